@@ -1,0 +1,109 @@
+-- Tables of the Info database: customers, sites, devices and saved settings.
+-- The program creates the file from this text when it does not exist yet.
+-- Keys are counters given by the database; rows are never removed, a delete
+-- sets Deleted. Column order matters: some readers take columns by position.
+
+-- Clients. Positions 0 to 9 are read by position.
+CREATE TABLE Company_tbl (
+    CompanyID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Client    TEXT,
+    Contact   TEXT,
+    Address   TEXT,
+    Town      TEXT,
+    PostCode  TEXT,
+    Phone     TEXT,
+    Email     TEXT,
+    Notes     TEXT,
+    Deleted   BOOLEAN NOT NULL DEFAULT 0
+);
+
+-- Sites of a client. Site must stay the second column.
+CREATE TABLE SiteInfo_tbl (
+    SiteID    INTEGER PRIMARY KEY AUTOINCREMENT,
+    Site      TEXT,
+    GSM_No    TEXT,
+    ModemPW   INTEGER,
+    PhoneNo   TEXT,
+    Address   TEXT,
+    PostCode  TEXT,
+    MapRef    TEXT,
+    Email     TEXT,
+    SiteNotes TEXT,
+    CompanyID INTEGER,
+    Deleted   BOOLEAN NOT NULL DEFAULT 0
+);
+
+-- Devices (tags) of a site; TagNo is the unit address as digits.
+CREATE TABLE TagInfo_tbl (
+    TagID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    TagNo       TEXT,
+    Description TEXT,
+    ModelNo     TEXT,
+    Ref         TEXT,
+    MemMapID    INTEGER,
+    Location    TEXT,
+    Installed   TEXT,
+    Notes       TEXT,
+    SiteID      INTEGER,
+    Deleted     BOOLEAN NOT NULL DEFAULT 0
+);
+
+-- Saved settings: ten rows per record, one per set-up window. ParaId must
+-- stay the first column and must increase with every added row.
+CREATE TABLE Parameter_tbl (
+    ParaId         INTEGER PRIMARY KEY AUTOINCREMENT,
+    CustomerID     INTEGER,
+    SiteID         INTEGER,
+    DeviceID       INTEGER,
+    DeviceNo       TEXT,
+    FormID         INTEGER NOT NULL DEFAULT 10000,
+    NoOfParameters INTEGER NOT NULL DEFAULT 0,
+    RecordNo       INTEGER NOT NULL DEFAULT -1,
+    DateTime       TEXT,
+    Type           INTEGER,
+    Model          TEXT,
+    Memo           TEXT,
+    Deleted        BOOLEAN NOT NULL DEFAULT 0,
+    -- Group p holds the p-th visible row of the window: label, raw value, shown text, row index.
+    Parameter_0_1 TEXT, Parameter_0_2 TEXT, Parameter_0_3 TEXT, Parameter_0_4 TEXT,
+    Parameter_1_1 TEXT, Parameter_1_2 TEXT, Parameter_1_3 TEXT, Parameter_1_4 TEXT,
+    Parameter_2_1 TEXT, Parameter_2_2 TEXT, Parameter_2_3 TEXT, Parameter_2_4 TEXT,
+    Parameter_3_1 TEXT, Parameter_3_2 TEXT, Parameter_3_3 TEXT, Parameter_3_4 TEXT,
+    Parameter_4_1 TEXT, Parameter_4_2 TEXT, Parameter_4_3 TEXT, Parameter_4_4 TEXT,
+    Parameter_5_1 TEXT, Parameter_5_2 TEXT, Parameter_5_3 TEXT, Parameter_5_4 TEXT,
+    Parameter_6_1 TEXT, Parameter_6_2 TEXT, Parameter_6_3 TEXT, Parameter_6_4 TEXT,
+    Parameter_7_1 TEXT, Parameter_7_2 TEXT, Parameter_7_3 TEXT, Parameter_7_4 TEXT,
+    Parameter_8_1 TEXT, Parameter_8_2 TEXT, Parameter_8_3 TEXT, Parameter_8_4 TEXT,
+    Parameter_9_1 TEXT, Parameter_9_2 TEXT, Parameter_9_3 TEXT, Parameter_9_4 TEXT,
+    Parameter_10_1 TEXT, Parameter_10_2 TEXT, Parameter_10_3 TEXT, Parameter_10_4 TEXT,
+    Parameter_11_1 TEXT, Parameter_11_2 TEXT, Parameter_11_3 TEXT, Parameter_11_4 TEXT,
+    Parameter_12_1 TEXT, Parameter_12_2 TEXT, Parameter_12_3 TEXT, Parameter_12_4 TEXT,
+    Parameter_13_1 TEXT, Parameter_13_2 TEXT, Parameter_13_3 TEXT, Parameter_13_4 TEXT,
+    Parameter_14_1 TEXT, Parameter_14_2 TEXT, Parameter_14_3 TEXT, Parameter_14_4 TEXT,
+    Parameter_15_1 TEXT, Parameter_15_2 TEXT, Parameter_15_3 TEXT, Parameter_15_4 TEXT,
+    Parameter_16_1 TEXT, Parameter_16_2 TEXT, Parameter_16_3 TEXT, Parameter_16_4 TEXT,
+    Parameter_17_1 TEXT, Parameter_17_2 TEXT, Parameter_17_3 TEXT, Parameter_17_4 TEXT,
+    Parameter_18_1 TEXT, Parameter_18_2 TEXT, Parameter_18_3 TEXT, Parameter_18_4 TEXT,
+    Parameter_19_1 TEXT, Parameter_19_2 TEXT, Parameter_19_3 TEXT, Parameter_19_4 TEXT,
+    Parameter_20_1 TEXT, Parameter_20_2 TEXT, Parameter_20_3 TEXT, Parameter_20_4 TEXT,
+    Parameter_21_1 TEXT, Parameter_21_2 TEXT, Parameter_21_3 TEXT, Parameter_21_4 TEXT,
+    Parameter_22_1 TEXT, Parameter_22_2 TEXT, Parameter_22_3 TEXT, Parameter_22_4 TEXT,
+    Parameter_23_1 TEXT, Parameter_23_2 TEXT, Parameter_23_3 TEXT, Parameter_23_4 TEXT,
+    Parameter_24_1 TEXT, Parameter_24_2 TEXT, Parameter_24_3 TEXT, Parameter_24_4 TEXT,
+    Parameter_25_1 TEXT, Parameter_25_2 TEXT, Parameter_25_3 TEXT, Parameter_25_4 TEXT,
+    Parameter_26_1 TEXT, Parameter_26_2 TEXT, Parameter_26_3 TEXT, Parameter_26_4 TEXT,
+    Parameter_27_1 TEXT, Parameter_27_2 TEXT, Parameter_27_3 TEXT, Parameter_27_4 TEXT,
+    Parameter_28_1 TEXT, Parameter_28_2 TEXT, Parameter_28_3 TEXT, Parameter_28_4 TEXT,
+    Parameter_29_1 TEXT, Parameter_29_2 TEXT, Parameter_29_3 TEXT, Parameter_29_4 TEXT,
+    Parameter_30_1 TEXT, Parameter_30_2 TEXT, Parameter_30_3 TEXT, Parameter_30_4 TEXT
+);
+
+-- Seed rows. Client 2 is the pseudo-client under which application templates
+-- are filed; client 1 with its site and device "01" gives a first start a
+-- device list to work with. The "YQ ID" row addresses the link modem and
+-- belongs to every site.
+INSERT INTO Company_tbl (CompanyID, Client, Address, Deleted) VALUES (1, 'Default Client', '', 0);
+INSERT INTO Company_tbl (CompanyID, Client, Address, Deleted) VALUES (2, 'Application Settings', 'VELL APPLICATION SETTINGS', 0);
+INSERT INTO SiteInfo_tbl (SiteID, Site, CompanyID, Deleted) VALUES (1, 'Default Site', 1, 0);
+INSERT INTO TagInfo_tbl (TagNo, Description, SiteID, Deleted) VALUES ('01', 'Test 01', 1, 0);
+INSERT INTO TagInfo_tbl (TagNo, Description, SiteID, Deleted) VALUES ('YQ ID', 'Link modem', 0, 0);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program.
+# Arguments are passed on to the program.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+install_missing
+configure_and_build
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting under Xvfb."
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/bin/vozedaduz" "$@"
+fi
+exec "$BUILD_DIR/bin/vozedaduz" "$@"

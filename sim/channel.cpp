@@ -1,0 +1,100 @@
+#include "channel.h"
+
+namespace vz::sim {
+
+Channel::Channel(Simulator &sim, QString frontEnd, const ShapeList *shapes, QObject *parent)
+    : QObject(parent)
+    , m_sim(sim)
+    , m_frontEnd(std::move(frontEnd))
+    , m_framer(shapes)
+{
+    // Delays and gaps stand for line timing: coarse timers may fire 5 % early.
+    m_gap.setSingleShot(true);
+    m_gap.setTimerType(Qt::PreciseTimer);
+    connect(&m_gap, &QTimer::timeout, this, [this] { take(m_framer.flush(), m_lastWriter); });
+}
+
+void Channel::setBaud(int baud)
+{
+    m_baud = qMax(0, baud);
+}
+
+int Channel::gapMs() const
+{
+    // At low speeds 3.5 characters of silence take longer than the default gap.
+    if (m_gapMs > 0 && m_baud > 0)
+        return qMax(m_gapMs, (35000 + m_baud - 1) / m_baud);
+    return m_gapMs;
+}
+
+void Channel::feed(const QByteArray &bytes, const Writer &writer)
+{
+    m_lastWriter = writer;
+    take(m_framer.feed(bytes), writer);
+    if (m_gapMs == 0 && m_framer.headIsForeign())
+        take(m_framer.flush(), writer);
+    if (gapMs() > 0 && m_framer.hasPending())
+        m_gap.start(gapMs());
+    else
+        m_gap.stop();
+}
+
+void Channel::endOfDatagram()
+{
+    m_gap.stop();
+    take(m_framer.flush(), m_lastWriter);
+}
+
+void Channel::take(const StreamFramer::Output &out, const Writer &writer)
+{
+    for (const QByteArray &junk : out.discarded) {
+        m_sim.logDiscarded(m_frontEnd, junk);
+        emit discarded(junk);
+    }
+    for (Request request : out.requests) {
+        request.frontEnd = m_frontEnd;
+        m_queue.enqueue({request, writer});
+    }
+    next();
+}
+
+void Channel::next()
+{
+    while (!m_busy && !m_queue.isEmpty()) {
+        const Pending p = m_queue.dequeue();
+        const ReplyPlan plan = m_sim.handle(p.request);
+        if (plan.silent)
+            continue;
+        m_busy = true;
+        const int delay = plan.delayMs + wireMs(p.request.frame.size() + plan.bytes.size());
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, p, plan] { send(p.request, p.writer, plan); });
+    }
+}
+
+void Channel::send(const Request &request, const Writer &writer, const ReplyPlan &plan)
+{
+    if (plan.splitAt <= 0) {
+        finish(request, writer, plan, plan.bytes);
+        return;
+    }
+    writer(plan.bytes.left(plan.splitAt));
+    QTimer::singleShot(plan.splitGapMs, Qt::PreciseTimer, this, [this, request, writer, plan] {
+        finish(request, writer, plan, plan.bytes.mid(plan.splitAt));
+    });
+}
+
+void Channel::finish(const Request &request, const Writer &writer, const ReplyPlan &plan, const QByteArray &lastPart)
+{
+    // Logged before the last byte leaves, so whoever reacts to the reply finds it in the log.
+    m_sim.logReply(request, plan);
+    m_busy = false;
+    writer(lastPart);
+    next();
+}
+
+int Channel::wireMs(qsizetype bytes) const
+{
+    return m_baud > 0 ? static_cast<int>((bytes * 10 * 1000 + m_baud - 1) / m_baud) : 0;
+}
+
+} // namespace vz::sim

@@ -1,0 +1,253 @@
+// devsim: the instrument simulator as a program, for trying the tool without
+// hardware and for end-to-end tests. See docs/simulator.md.
+
+#include "faults.h"
+#include "ptyfrontend.h"
+#include "registerimage.h"
+#include "simulator.h"
+#include "tcpfrontend.h"
+#include "udpfrontend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace vz::sim;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop through a socket pair, so that cleanup
+// (removing the symlink) runs on the main path.
+bool watchStopSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return false;
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        app.quit();
+    });
+    return true;
+}
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int usageError(const QString &message)
+{
+    QTextStream(stderr) << "devsim: " << message << Qt::endl;
+    return 2;
+}
+
+std::optional<quint16> parsePort(const QString &text)
+{
+    bool ok = false;
+    const uint v = text.toUInt(&ok);
+    if (!ok || v > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(v);
+}
+
+// "N" or "N:SUB" (the switch kind of a remote switch, model 20).
+bool parseModel(const QString &text, int &model, std::optional<quint16> &sub)
+{
+    bool ok = false;
+    model = text.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+    if (!ok || model < 0)
+        return false;
+    if (text.contains(QLatin1Char(':'))) {
+        const int s = text.section(QLatin1Char(':'), 1).toInt(&ok);
+        if (!ok || s < 0 || s > 65535)
+            return false;
+        sub = static_cast<quint16>(s);
+    }
+    return true;
+}
+
+// An image from "MODEL[:SUB]" or a file path.
+std::optional<RegisterImage> imageFrom(const QString &what, const QString &dir, QString *error)
+{
+    int model = 0;
+    std::optional<quint16> sub;
+    if (parseModel(what, model, sub)) {
+        if (dir.isEmpty()) {
+            *error = QStringLiteral("no image folder found; give --images DIR");
+            return std::nullopt;
+        }
+        return RegisterImage::loadModel(dir, model, error, sub);
+    }
+    return RegisterImage::load(what, error);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("devsim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated instruments answering Modbus on a pty, TCP or UDP."));
+    parser.addHelpOption();
+    const QCommandLineOption ptyOpt(QStringLiteral("pty"), QStringLiteral("Serve RTU on a new pty; prints 'serial: PATH'."));
+    const QCommandLineOption linkOpt(QStringLiteral("link"), QStringLiteral("Symlink PATH to the pty slave (implies --pty)."), QStringLiteral("PATH"));
+    const QCommandLineOption tcpOpt(QStringLiteral("tcp"), QStringLiteral("Serve Modbus TCP on 127.0.0.1:PORT (0: a free port); prints 'tcp: 127.0.0.1:PORT'."), QStringLiteral("PORT"));
+    const QCommandLineOption rtuTcpOpt(QStringLiteral("rtu-tcp"), QStringLiteral("Serve plain RTU frames over TCP on 127.0.0.1:PORT; prints 'rtu-tcp: 127.0.0.1:PORT'."), QStringLiteral("PORT"));
+    const QCommandLineOption udpOpt(QStringLiteral("udp"), QStringLiteral("Serve Modbus over UDP on 127.0.0.1:PORT; prints 'udp: 127.0.0.1:PORT'."), QStringLiteral("PORT"));
+    const QCommandLineOption modelOpt(QStringLiteral("model"), QStringLiteral("Model code of the units without their own image, N or 20:SUB (default 0)."), QStringLiteral("N"));
+    const QCommandLineOption imageOpt(QStringLiteral("image"), QStringLiteral("Image file for the units without their own image (instead of --model)."), QStringLiteral("FILE"));
+    const QCommandLineOption imagesOpt(QStringLiteral("images"), QStringLiteral("Folder of the model images."), QStringLiteral("DIR"));
+    const QCommandLineOption unitOpt(QStringLiteral("unit"), QStringLiteral("Unit address (default 1); ID=MODEL[:SUB] or ID=FILE gives it its own image. Repeatable."), QStringLiteral("ID"));
+    const QCommandLineOption baudOpt(QStringLiteral("baud"), QStringLiteral("Emulate the wire time of this baud rate on the pty and RTU over TCP."), QStringLiteral("N"));
+    const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Inject a fault, e.g. silence@100, exception:2@40,unit=1, delay:300@3, badcrc@1, short@1, long@1, split@1. Repeatable."), QStringLiteral("SPEC"));
+    const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Append every request and reply to FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print every request and reply."));
+    parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
+                       faultOpt, logOpt, verboseOpt});
+    parser.process(app);
+
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    const bool wantPty = parser.isSet(ptyOpt) || parser.isSet(linkOpt);
+    if (!wantPty && !parser.isSet(tcpOpt) && !parser.isSet(udpOpt) && !parser.isSet(rtuTcpOpt))
+        return usageError(QStringLiteral("nothing to serve: give --pty, --tcp, --rtu-tcp or --udp"));
+    if (parser.isSet(modelOpt) && parser.isSet(imageOpt))
+        return usageError(QStringLiteral("give --model or --image, not both"));
+
+    const QString imageDir = parser.isSet(imagesOpt) ? parser.value(imagesOpt) : RegisterImage::defaultImageDir();
+    const QString defaultImage = parser.isSet(imageOpt) ? parser.value(imageOpt)
+                                                        : parser.isSet(modelOpt) ? parser.value(modelOpt) : QStringLiteral("0");
+
+    Simulator sim;
+    QStringList unitSpecs = parser.values(unitOpt);
+    if (unitSpecs.isEmpty())
+        unitSpecs << QStringLiteral("1");
+    for (const QString &spec : std::as_const(unitSpecs)) {
+        bool ok = false;
+        const uint id = spec.section(QLatin1Char('='), 0, 0).toUInt(&ok);
+        if (!ok || id < 1 || id > 255)
+            return usageError(QStringLiteral("bad unit '%1': the address is 1..255").arg(spec));
+        const QString what = spec.contains(QLatin1Char('=')) ? spec.section(QLatin1Char('='), 1) : defaultImage;
+        QString error;
+        auto image = imageFrom(what, imageDir, &error);
+        if (!image)
+            return usageError(error);
+        sim.bus().addUnit(static_cast<quint8>(id), *image);
+        out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
+              << " sub " << image->value(6) << Qt::endl;
+    }
+
+    for (const QString &spec : parser.values(faultOpt)) {
+        QString error;
+        const auto fault = Fault::parse(spec, &error);
+        if (!fault)
+            return usageError(error);
+        sim.faults().add(*fault);
+    }
+
+    int baud = 0;
+    if (parser.isSet(baudOpt)) {
+        bool ok = false;
+        baud = parser.value(baudOpt).toInt(&ok);
+        if (!ok || baud < 50 || baud > 4000000)
+            return usageError(QStringLiteral("bad baud rate '%1'").arg(parser.value(baudOpt)));
+    }
+
+    sim.log().setCapacity(10000);
+    if (parser.isSet(logOpt)) {
+        QString error;
+        if (!sim.log().writeTo(parser.value(logOpt), &error))
+            return usageError(error);
+    }
+    if (parser.isSet(verboseOpt)) {
+        QObject::connect(&sim.log(), &RequestLog::added, &app, [](const LogEntry &e) { out() << e.toString() << Qt::endl; });
+    }
+
+    if (!watchStopSignals(app)) {
+        QTextStream(stderr) << "devsim: cannot watch for signals" << Qt::endl;
+        return 1;
+    }
+
+    std::unique_ptr<PtyFrontEnd> pty;
+    std::unique_ptr<TcpFrontEnd> tcp;
+    std::unique_ptr<TcpFrontEnd> rtuTcp;
+    std::unique_ptr<UdpFrontEnd> udp;
+
+    auto portOf = [&](const QCommandLineOption &opt) { return parsePort(parser.value(opt)); };
+    QString error;
+    if (wantPty) {
+        pty = std::make_unique<PtyFrontEnd>(sim);
+        pty->channel().setBaud(baud);
+        if (!pty->open(&error, parser.value(linkOpt))) {
+            QTextStream(stderr) << "devsim: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "serial: " << pty->slavePath() << Qt::endl;
+        if (!pty->linkPath().isEmpty())
+            out() << "link: " << pty->linkPath() << Qt::endl;
+    }
+    if (parser.isSet(tcpOpt)) {
+        const auto port = portOf(tcpOpt);
+        if (!port)
+            return usageError(QStringLiteral("bad TCP port '%1'").arg(parser.value(tcpOpt)));
+        tcp = std::make_unique<TcpFrontEnd>(sim, TcpFrontEnd::Framing::Mbap);
+        if (!tcp->listen(*port, &error)) {
+            QTextStream(stderr) << "devsim: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "tcp: 127.0.0.1:" << tcp->port() << Qt::endl;
+    }
+    if (parser.isSet(rtuTcpOpt)) {
+        const auto port = portOf(rtuTcpOpt);
+        if (!port)
+            return usageError(QStringLiteral("bad TCP port '%1'").arg(parser.value(rtuTcpOpt)));
+        rtuTcp = std::make_unique<TcpFrontEnd>(sim, TcpFrontEnd::Framing::Rtu);
+        rtuTcp->setBaud(baud);
+        if (!rtuTcp->listen(*port, &error)) {
+            QTextStream(stderr) << "devsim: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "rtu-tcp: 127.0.0.1:" << rtuTcp->port() << Qt::endl;
+    }
+    if (parser.isSet(udpOpt)) {
+        const auto port = portOf(udpOpt);
+        if (!port)
+            return usageError(QStringLiteral("bad UDP port '%1'").arg(parser.value(udpOpt)));
+        udp = std::make_unique<UdpFrontEnd>(sim);
+        if (!udp->bind(*port, &error)) {
+            QTextStream(stderr) << "devsim: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "udp: 127.0.0.1:" << udp->port() << Qt::endl;
+    }
+
+    const int rc = app.exec();
+    if (pty)
+        pty->close(); // removes the symlink
+    return rc;
+}

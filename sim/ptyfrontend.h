@@ -1,0 +1,49 @@
+#pragma once
+
+#include "channel.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <memory>
+
+namespace vz::sim {
+
+// A serial line as a pseudo-terminal: the program under test (or mbpoll) opens
+// the slave side, e.g. /dev/pts/7, as if it were a serial port. The simulator
+// keeps the slave open as well, so the line stays up between clients.
+class PtyFrontEnd : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PtyFrontEnd(Simulator &sim, QObject *parent = nullptr);
+    ~PtyFrontEnd() override;
+
+    // Opens the pair in raw mode. With `linkPath`, also makes a symlink there to the
+    // slave (an existing symlink is replaced; any other file is left and is an error).
+    bool open(QString *error, const QString &linkPath = {});
+    void close(); // also removes the symlink
+    bool isOpen() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
+    QString linkPath() const { return m_linkPath; }
+
+    Channel &channel() { return m_channel; }
+
+private:
+    void readMaster();
+    void writeMaster(const QByteArray &bytes);
+    void flushOut();
+
+    Channel m_channel;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QString m_linkPath;
+    std::unique_ptr<QSocketNotifier> m_readable;
+    std::unique_ptr<QSocketNotifier> m_writable;
+    QTimer m_rearm;
+    QByteArray m_out;
+};
+
+} // namespace vz::sim

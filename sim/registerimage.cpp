@@ -1,0 +1,196 @@
+#include "registerimage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringConverter>
+#include <QTextStream>
+
+namespace vz::sim {
+
+namespace {
+
+// Decimal, or hexadecimal with a 0x prefix; 0..65535, no sign.
+std::optional<quint16> parseWord(const QString &token)
+{
+    bool ok = false;
+    uint v = 0;
+    if (token.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const QString digits = token.mid(2);
+        static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
+        if (!hexDigits.match(digits).hasMatch())
+            return std::nullopt;
+        v = digits.toUInt(&ok, 16);
+    } else {
+        static const QRegularExpression decDigits(QStringLiteral("^[0-9]{1,5}$"));
+        if (!decDigits.match(token).hasMatch())
+            return std::nullopt;
+        v = token.toUInt(&ok, 10);
+    }
+    if (!ok || v > 0xFFFF)
+        return std::nullopt;
+    return static_cast<quint16>(v);
+}
+
+} // namespace
+
+std::optional<RegisterImage> RegisterImage::parse(const QString &text, const QString &source, QString *error)
+{
+    RegisterImage image;
+    QHash<quint16, int> lineOfAddress;
+    int lineNo = 0;
+
+    auto fail = [&](int line, const QString &message) -> std::optional<RegisterImage> {
+        if (error)
+            *error = QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message);
+        return std::nullopt;
+    };
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &rawLine : lines) {
+        ++lineNo;
+        QString line = rawLine;
+        const qsizetype hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+
+        static const QRegularExpression spaces(QStringLiteral("\\s+"));
+        const QStringList tokens = line.split(spaces);
+        const QString &head = tokens.first();
+
+        if (head == QLatin1String("model")) {
+            if (image.m_model)
+                return fail(lineNo, QStringLiteral("model given twice"));
+            const auto model = tokens.size() == 2 ? parseWord(tokens[1]) : std::nullopt;
+            if (!model)
+                return fail(lineNo, QStringLiteral("expected 'model CODE', got '%1'").arg(line));
+            image.m_model = *model;
+        } else if (head == QLatin1String("name")) {
+            image.m_name = line.mid(head.size()).trimmed();
+        } else if (head == QLatin1String("invalid")) {
+            const QStringList ends = tokens.size() == 2 ? tokens[1].split(QLatin1Char('-')) : QStringList();
+            const auto first = !ends.isEmpty() ? parseWord(ends.first()) : std::nullopt;
+            const auto last = ends.size() == 2 ? parseWord(ends[1]) : first;
+            if (ends.size() > 2 || !first || !last || *last < *first)
+                return fail(lineNo, QStringLiteral("expected 'invalid FIRST[-LAST]' with FIRST <= LAST, got '%1'").arg(line));
+            image.addInvalidRange(*first, *last);
+        } else {
+            if (tokens.size() != 2)
+                return fail(lineNo, QStringLiteral("expected 'address value', got '%1'").arg(line));
+            const auto address = parseWord(tokens[0]);
+            if (!address)
+                return fail(lineNo, QStringLiteral("bad address '%1' (0..65535)").arg(tokens[0]));
+            const auto value = parseWord(tokens[1]);
+            if (!value)
+                return fail(lineNo, QStringLiteral("bad value '%1' (0..65535 or 0x0000..0xFFFF)").arg(tokens[1]));
+            if (lineOfAddress.contains(*address))
+                return fail(lineNo, QStringLiteral("register %1 already set on line %2").arg(*address).arg(lineOfAddress.value(*address)));
+            lineOfAddress.insert(*address, lineNo);
+            image.setValue(*address, *value);
+        }
+    }
+
+    // A value for a register that does not exist is a contradiction in the file.
+    for (auto it = lineOfAddress.cbegin(); it != lineOfAddress.cend(); ++it) {
+        if (!image.exists(it.key()))
+            return fail(it.value(), QStringLiteral("register %1 lies in an invalid range").arg(it.key()));
+    }
+    return image;
+}
+
+std::optional<RegisterImage> RegisterImage::load(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    return parse(in.readAll(), QFileInfo(path).fileName(), error);
+}
+
+QString RegisterImage::modelFileName(int model)
+{
+    return QStringLiteral("model%1.txt").arg(model, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<RegisterImage> RegisterImage::loadModel(const QString &dir, int model, QString *error,
+                                                      std::optional<quint16> subKind)
+{
+    auto image = load(QDir(dir).filePath(modelFileName(model)), error);
+    if (!image)
+        return std::nullopt;
+    if (image->m_model && *image->m_model != model) {
+        if (error)
+            *error = QStringLiteral("%1: declares model %2, expected %3")
+                         .arg(modelFileName(model)).arg(*image->m_model).arg(model);
+        return std::nullopt;
+    }
+    image->m_model = model;
+    if (subKind)
+        image->setValue(6, *subKind);
+    return image;
+}
+
+QString RegisterImage::defaultImageDir()
+{
+    QStringList candidates;
+    const QString fromEnv = qEnvironmentVariable("VZ_SIM_IMAGES");
+    if (!fromEnv.isEmpty())
+        candidates << fromEnv;
+    if (QCoreApplication::instance()) {
+        const QString appDir = QCoreApplication::applicationDirPath();
+        candidates << appDir + QStringLiteral("/sim-images") << appDir + QStringLiteral("/../sim-images");
+    }
+#ifdef VZ_SIM_IMAGE_DIR
+    candidates << QStringLiteral(VZ_SIM_IMAGE_DIR);
+#endif
+    for (const QString &dir : std::as_const(candidates)) {
+        if (QFileInfo(dir).isDir())
+            return QDir(dir).absolutePath();
+    }
+    return {};
+}
+
+QVector<quint16> RegisterImage::values(quint16 first, quint16 count) const
+{
+    QVector<quint16> out;
+    out.reserve(count);
+    for (uint a = first; a < uint(first) + count && a <= 0xFFFF; ++a)
+        out.append(value(static_cast<quint16>(a)));
+    return out;
+}
+
+bool RegisterImage::exists(quint16 address) const
+{
+    for (const Range &r : m_invalid) {
+        if (address >= r.first && address <= r.last)
+            return false;
+    }
+    return true;
+}
+
+bool RegisterImage::allExist(quint16 first, quint16 count) const
+{
+    const uint last = uint(first) + count - 1;
+    for (const Range &r : m_invalid) {
+        if (count > 0 && first <= r.last && last >= r.first)
+            return false;
+    }
+    return true;
+}
+
+void RegisterImage::addInvalidRange(quint16 first, quint16 last)
+{
+    m_invalid.append({first, last});
+}
+
+} // namespace vz::sim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "simunit.h"
+
+#include <map>
+#include <memory>
+
+namespace vz::sim {
+
+// The units on one simulated line (or behind one TCP address), by unit address.
+// Unit 0 (broadcast) and addresses without a unit never answer.
+class SimBus
+{
+public:
+    // Replaces any unit already at `address`. Address 0 is refused (returns nullptr).
+    SimUnit *addUnit(quint8 address, RegisterImage image);
+    void removeUnit(quint8 address);
+    SimUnit *unit(quint8 address) const;
+    QList<quint8> addresses() const;
+
+    // Silence for unit 0 and unknown units; otherwise the unit's reply.
+    Reply process(quint8 address, const QByteArray &pdu);
+
+private:
+    std::map<quint8, std::unique_ptr<SimUnit>> m_units;
+};
+
+} // namespace vz::sim

@@ -1,0 +1,90 @@
+#include "simulator.h"
+
+#include "pdu.h"
+
+namespace vz::sim {
+
+Simulator::Simulator(QObject *parent)
+    : QObject(parent)
+    , m_rtu(std::make_shared<RtuShape>())
+{
+    m_serialShapes.append(m_rtu);
+    m_mbapShapes.append(std::make_shared<MbapShape>());
+}
+
+ReplyPlan Simulator::handle(const Request &request)
+{
+    ReplyPlan plan;
+    LogEntry entry{{}, request.frontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, {}};
+
+    if (!m_bus.unit(request.unit)) {
+        entry.note = request.unit == 0 ? QStringLiteral("no reply: broadcast") : QStringLiteral("no reply: no unit %1").arg(request.unit);
+        m_log.add(entry);
+        return plan;
+    }
+
+    const QList<Fault> hits = m_faults.take(request.unit, request.pdu);
+    QStringList notes;
+    for (const Fault &f : hits)
+        notes << f.toString();
+    plan.note = notes.join(QLatin1Char(' '));
+
+    auto has = [&hits](Fault::Kind kind) -> const Fault * {
+        for (const Fault &f : hits) {
+            if (f.kind == kind)
+                return &f;
+        }
+        return nullptr;
+    };
+
+    // Silence and exception faults stand for a unit that never acted on the request.
+    Reply reply = Reply::silence();
+    if (has(Fault::Kind::Silence))
+        reply = Reply::silence();
+    else if (const Fault *e = has(Fault::Kind::Exception))
+        reply = Reply::exception(functionOf(request.pdu), static_cast<quint8>(e->arg));
+    else
+        reply = m_bus.process(request.unit, request.pdu);
+
+    if (reply.isSilent()) {
+        entry.note = QStringLiteral("no reply") + (plan.note.isEmpty() ? QString() : QStringLiteral(": ") + plan.note);
+        m_log.add(entry);
+        return plan;
+    }
+    m_log.add(entry);
+
+    QByteArray bytes = request.shape->encode(request, reply.pdu());
+    if (has(Fault::Kind::BadCrc) && !bytes.isEmpty())
+        bytes[bytes.size() - 1] = static_cast<char>(~static_cast<quint8>(bytes[bytes.size() - 1]));
+    if (const Fault *f = has(Fault::Kind::Short))
+        bytes.chop(qMin<qsizetype>(f->arg, bytes.size()));
+    if (const Fault *f = has(Fault::Kind::Long))
+        bytes.append(QByteArray(f->arg, '\0'));
+    for (const Fault &f : hits) {
+        if (f.kind == Fault::Kind::Delay)
+            plan.delayMs += f.arg;
+    }
+    if (const Fault *f = has(Fault::Kind::Split)) {
+        const qsizetype at = f->arg2 > 0 ? f->arg2 : bytes.size() / 2;
+        if (at > 0 && at < bytes.size()) {
+            plan.splitAt = at;
+            plan.splitGapMs = f->arg;
+        }
+    }
+    plan.silent = false;
+    plan.bytes = bytes;
+    plan.pdu = reply.pdu();
+    return plan;
+}
+
+void Simulator::logReply(const Request &request, const ReplyPlan &plan)
+{
+    m_log.add({{}, request.frontEnd, LogEntry::Kind::Reply, request.unit, plan.bytes, plan.pdu, plan.note});
+}
+
+void Simulator::logDiscarded(const QString &frontEnd, const QByteArray &bytes)
+{
+    m_log.add({{}, frontEnd, LogEntry::Kind::Discarded, -1, bytes, {}, QStringLiteral("discarded")});
+}
+
+} // namespace vz::sim

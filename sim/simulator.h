@@ -1,0 +1,61 @@
+#pragma once
+
+#include "faults.h"
+#include "frameshape.h"
+#include "requestlog.h"
+#include "simbus.h"
+#include "streamframer.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace vz::sim {
+
+// How one reply leaves: its bytes after faults, and when.
+struct ReplyPlan {
+    bool silent = true;
+    QByteArray bytes;
+    QByteArray pdu;         // the reply PDU, before faults touched the bytes
+    int delayMs = 0;
+    qsizetype splitAt = -1; // > 0: two writes, the second splitGapMs after the first
+    int splitGapMs = 0;
+    QString note;           // faults that acted, or why there is no reply
+};
+
+// The simulator core that all front ends share: the units, the faults in force,
+// the request log and the frame shapes of serial-style streams.
+class Simulator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Simulator(QObject *parent = nullptr);
+
+    SimBus &bus() { return m_bus; }
+    const SimBus &bus() const { return m_bus; }
+    FaultInjector &faults() { return m_faults; }
+    const FaultInjector &faults() const { return m_faults; }
+    RequestLog &log() { return m_log; }
+    const RequestLog &log() const { return m_log; }
+
+    // Shapes of RTU streams (pty, in-process, RTU over TCP), tried in order.
+    const ShapeList &serialShapes() const { return m_serialShapes; }
+    void addSerialShape(std::shared_ptr<const FrameShape> shape) { m_serialShapes.append(std::move(shape)); }
+    RtuShape &rtuShape() { return *m_rtu; }
+    const ShapeList &mbapShapes() const { return m_mbapShapes; }
+
+    // Logs the request, asks the faults and the unit, and frames the reply.
+    ReplyPlan handle(const Request &request);
+    void logReply(const Request &request, const ReplyPlan &plan);
+    void logDiscarded(const QString &frontEnd, const QByteArray &bytes);
+
+private:
+    SimBus m_bus;
+    FaultInjector m_faults;
+    RequestLog m_log;
+    std::shared_ptr<RtuShape> m_rtu;
+    ShapeList m_serialShapes;
+    ShapeList m_mbapShapes;
+};
+
+} // namespace vz::sim

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace vz {
+
+class Prompts;
+
+// Folders the program works from: the start folder holds the Data database,
+// pictures and report definitions; the Info folder holds the Info database.
+struct AppFolders {
+    QString start;
+    QString info;
+};
+
+// The start folder is $VOZEDADUZ_DATA_DIR when set, else "../data" beside the
+// program's folder; the Info folder is the user's data folder.
+AppFolders defaultFolders(const QString& programDir);
+
+struct DatabaseCheck {
+    QString dataPath;
+    QString infoPath;
+    QString dataError;  // empty when the Data database is usable
+    QString infoError;  // empty when the Info database is usable
+};
+
+// Checks the Data database and opens (creating on first run) the Info database.
+DatabaseCheck openDatabases(const AppFolders& folders);
+
+// Tells the user about every database problem. Returns false when the program
+// cannot go on: without its Data database it could read and write wrong values.
+bool reportDatabaseProblems(const DatabaseCheck& check, Prompts& prompts);
+
+} // namespace vz

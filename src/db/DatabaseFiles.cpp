@@ -1,0 +1,112 @@
+#include "db/DatabaseFiles.h"
+
+#include "db/SqlScript.h"
+#include "platform/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vz::DatabaseFiles {
+
+namespace {
+
+bool hasTables(Database& db, const QStringList& tables, QString* errorText)
+{
+    for (const QString& table : tables) {
+        const auto r = db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                {table});
+        if (!r || r->rows.isEmpty() || r->rows[0].value(0).toInt() != 1) {
+            if (errorText) {
+                *errorText = r ? QStringLiteral("The database %1 has no table %2.").arg(db.path(), table)
+                               : db.errorText();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString fileName(const QString& kind)
+{
+    // This build's edition files its databases under the prefix "Keltavox".
+    return QStringLiteral("Keltavox") + kind + QStringLiteral(".mdb");
+}
+
+QStringList requiredTables(const QString& kind)
+{
+    if (kind.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0) {
+        return {QStringLiteral("MemMapData_tbl"), QStringLiteral("MemMap_tbl"), QStringLiteral("DeviceType_tbl"),
+                QStringLiteral("FirmVer_tbl"), QStringLiteral("AppType_tbl"), QStringLiteral("AppModels_tbl")};
+    }
+    return {QStringLiteral("Company_tbl"), QStringLiteral("SiteInfo_tbl"), QStringLiteral("TagInfo_tbl"),
+            QStringLiteral("Parameter_tbl")};
+}
+
+bool checkDataDatabase(const QString& path, QString* errorText)
+{
+    Database db;
+    if (!db.openFile(path, Database::Mode::ReadOnly)) {
+        if (errorText)
+            *errorText = db.errorText();
+        return false;
+    }
+    return hasTables(db, requiredTables(QStringLiteral("Data")), errorText);
+}
+
+QString infoSchema()
+{
+    QFile f(QStringLiteral(":/db/infodb/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+bool ensureInfoDatabase(const QString& path, QString* errorText)
+{
+    if (QFileInfo::exists(path)) {
+        Database db;
+        if (!db.openFile(path, Database::Mode::ReadWrite)) {
+            if (errorText)
+                *errorText = db.errorText();
+            return false;
+        }
+        return hasTables(db, requiredTables(QStringLiteral("Info")), errorText);
+    }
+
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        if (errorText)
+            *errorText = QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath());
+        return false;
+    }
+    // Build the new file aside and move it into place only when complete, so
+    // that a failure never leaves a half-made database behind.
+    const QString partial = path + QStringLiteral(".new");
+    QFile::remove(partial);
+    bool ok = false;
+    {
+        Database db;
+        if (!db.openFile(partial, Database::Mode::ReadWrite, true)) {
+            if (errorText)
+                *errorText = db.errorText();
+        } else {
+            QString why;
+            ok = runSqlScript(db, infoSchema(), &why);
+            if (!ok && errorText)
+                *errorText = QStringLiteral("The Info database could not be created: %1").arg(why);
+        }
+    }
+    if (ok && !QFile::rename(partial, path)) {
+        ok = false;
+        if (errorText)
+            *errorText = QStringLiteral("The Info database could not be written to %1.").arg(path);
+    }
+    if (!ok)
+        QFile::remove(partial);
+    return ok;
+}
+
+} // namespace vz::DatabaseFiles

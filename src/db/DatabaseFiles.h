@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vz {
+
+// The two database files of the program: the Data database (memory maps and
+// reference tables, generated at build time, read only) and the Info database
+// (customers, sites, devices, saved settings; created on first run).
+namespace DatabaseFiles {
+
+// File name of a database of the given kind ("Data" or "Info") for this build.
+QString fileName(const QString& kind);
+
+// Tables that must be present for a file to count as a database of its kind.
+QStringList requiredTables(const QString& kind);
+
+// Checks that the Data database at path opens read only and holds its tables.
+bool checkDataDatabase(const QString& path, QString* errorText);
+
+// Opens the Info database at path, creating it from the built-in schema when
+// the file does not exist yet. A file that exists but is damaged or lacks the
+// tables is left untouched and reported.
+bool ensureInfoDatabase(const QString& path, QString* errorText);
+
+// The schema text the Info database is created from.
+QString infoSchema();
+
+} // namespace DatabaseFiles
+} // namespace vz

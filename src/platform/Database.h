@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+
+namespace vz {
+
+// Rows of one query, with the column names in the order the query gave them.
+struct ResultSet {
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    int columnIndex(const QString& name) const; // -1 when missing; names compare case-insensitively
+    QVariant value(int row, const QString& column) const;
+    bool isEmpty() const { return rows.isEmpty(); }
+};
+
+// One connection to a database file named by a connection string of the form
+// "Provider=...;Data Source=<path>;...". Each routine opens its own connection
+// and lets it go when it returns. Statements take bound values only; callers
+// never splice outside text into SQL.
+class Database {
+public:
+    enum class Mode { ReadOnly, ReadWrite };
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The path after "Data Source=" (key case and blanks ignored; backslashes
+    // become slashes). Empty when the string has none.
+    static QString dataSourceOf(const QString& connectionString);
+
+    // Opens an existing database file. A missing file, a file that is not a
+    // database and an empty connection string fail with errorText set.
+    bool open(const QString& connectionString, Mode mode = Mode::ReadWrite);
+    // Opens a database file by path, creating it when createIfMissing is set.
+    bool openFile(const QString& path, Mode mode, bool createIfMissing = false);
+    void close();
+    bool isOpen() const;
+
+    // Runs one statement with '?' placeholders filled from binds, in order.
+    bool exec(const QString& sql, const QVariantList& binds = {});
+    // Runs one query and returns all its rows; nullopt on failure.
+    std::optional<ResultSet> query(const QString& sql, const QVariantList& binds = {});
+
+    QVariant lastInsertId() const { return lastInsertId_; }
+    int rowsAffected() const { return rowsAffected_; }
+
+    bool transaction();
+    bool commit();
+    void rollback();
+
+    QString path() const { return path_; }
+    QString errorText() const { return error_; }
+
+private:
+    QString connectionName_;
+    QString path_;
+    QString error_;
+    QVariant lastInsertId_;
+    int rowsAffected_ = 0;
+};
+
+// Keeps a write that spans several statements all-or-nothing: rolls back
+// unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db), active_(db.transaction()) {}
+    ~Transaction() { if (active_) db_.rollback(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool started() const { return active_; }
+    bool commit() { const bool ok = active_ && db_.commit(); active_ = false; return ok; }
+
+private:
+    Database& db_;
+    bool active_;
+};
+
+} // namespace vz

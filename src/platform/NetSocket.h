@@ -1,0 +1,97 @@
+#pragma once
+
+// A TCP or UDP socket used the way the old program used its Winsock control: remote host and
+// port, local port, connect, close, state, send, a count of received bytes, read all and peek.
+//
+// State and error numbers are the old control's, so ported code tests the same values
+// (Connected is 7, Error is 9). Received data collects in a buffer when the event loop runs;
+// a caller waits with events running (waitUntil woken by dataArrived) before it reads.
+//
+// UDP: connectToPeer binds the local port (any when 0) and fixes the remote host and port;
+// the socket then counts as Connected, sends each sendData as one datagram to that peer and
+// appends the datagrams it receives from it to the buffer.
+//
+// Errors set state Error (9), lastError()/lastErrorText() and emit errorOccurred; the socket
+// stays in Error until close(). A peer closing a TCP connection is not an error: the state
+// becomes Closing (8) and disconnected() is emitted. close() emits nothing. connectToPeer sets
+// no time limit of its own: the caller bounds its wait and closes.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+namespace vz {
+
+class NetSocket : public QObject {
+    Q_OBJECT
+public:
+    enum Protocol { Tcp = 0, Udp = 1 };
+    enum State { Closed = 0, ResolvingHost = 4, Connecting = 6, Connected = 7, Closing = 8, Error = 9 };
+    enum Code : int {
+        NoError = 0,
+        PermissionDenied = 10013,
+        AddressInUse = 10048,
+        NetworkUnreachable = 10051,
+        ConnectionAborted = 10053,
+        TimedOut = 10060,
+        ConnectionRefused = 10061,
+        HostNotFound = 11001,
+        OtherSocketError = 10000,  // any failure the numbers above do not name
+        WrongState = 40006,        // sendData or connectToPeer in a state that does not allow it
+    };
+
+    explicit NetSocket(QObject* parent = nullptr);
+    ~NetSocket() override;
+
+    void setProtocol(Protocol protocol);  // takes effect at the next connectToPeer
+    Protocol protocol() const { return protocol_; }
+    void setRemoteHost(const QString& host);
+    QString remoteHost() const { return remoteHost_; }
+    void setRemotePort(quint16 port);
+    quint16 remotePort() const { return remotePort_; }
+    void setLocalPort(quint16 port);  // 0: any
+    quint16 localPort() const;        // the bound port once connected, else the one set
+
+    // Starts connecting; connected() or errorOccurred() follows. False when the socket is not
+    // Closed or no host/port is set.
+    bool connectToPeer();
+    void close();  // drops the connection and whatever was received; state Closed
+    State state() const { return state_; }
+
+    bool sendData(const QByteArray& data);  // false (WrongState) unless Connected
+    int bytesReceived() const { return int(received_.size()); }
+    QByteArray getData();         // all received bytes, removing them
+    QByteArray peekData() const;  // all received bytes, leaving them
+
+    int lastError() const { return lastError_; }
+    QString lastErrorText() const { return lastErrorText_; }
+
+signals:
+    void connected();
+    void disconnected();
+    void dataArrived();
+    void errorOccurred(int code, const QString& text);
+
+private:
+    QAbstractSocket& socket();
+    bool fail(int code, const QString& text, bool setErrorState);
+    void onStateChanged(QAbstractSocket::SocketState qtState);
+    void onReadyRead();
+    void onSocketError(QAbstractSocket::SocketError error);
+
+    QTcpSocket tcp_;
+    QUdpSocket udp_;
+    Protocol protocol_ = Tcp;
+    Protocol active_ = Tcp;  // the protocol of the current connection
+    QString remoteHost_;
+    quint16 remotePort_ = 0;
+    quint16 localPort_ = 0;
+    State state_ = Closed;
+    QByteArray received_;
+    int lastError_ = NoError;
+    QString lastErrorText_;
+};
+
+}  // namespace vz

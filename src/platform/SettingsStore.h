@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+namespace vz {
+
+// Per-user settings in sections and keys, kept as an INI file under the
+// application title. Reads never fail: a missing key, a missing file or an
+// unreadable file gives the caller's default, and errorText() says why.
+class SettingsStore {
+public:
+    // The user's own settings file for the given application title.
+    explicit SettingsStore(const QString& appTitle = QStringLiteral("VozedadUZ"));
+    // A settings file at an explicit path (tests, portable set-ups).
+    static SettingsStore atFile(const QString& iniPath);
+
+    SettingsStore(SettingsStore&&) noexcept;
+    SettingsStore& operator=(SettingsStore&&) noexcept;
+    ~SettingsStore();
+
+    QString get(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    // The value as a whole number; the default when it is missing or not a number.
+    long long getNumber(const QString& section, const QString& key, long long defaultValue) const;
+    // Writes the value at once; false (with errorText) when the file cannot be written.
+    bool save(const QString& section, const QString& key, const QString& value);
+
+    QString fileName() const;
+    // Empty while everything works; otherwise what went wrong last.
+    QString errorText() const { return error_; }
+
+private:
+    struct FromFile {};
+    SettingsStore(FromFile, const QString& iniPath);
+    void checkReadable();
+
+    std::unique_ptr<QSettings> settings_;
+    mutable QString error_;
+};
+
+} // namespace vz

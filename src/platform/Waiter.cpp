@@ -1,0 +1,275 @@
+#include "platform/Waiter.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+namespace vz {
+
+namespace {
+
+Clock* installedClock = nullptr;
+
+constexpr qint64 nsPerMs = 1'000'000;
+
+// Runs a nested event loop for budgetNs of real time, or until done() holds after a wake.
+// Returns whether done() was seen to hold.
+bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bool met = false;
+    if (done) {
+        for (const WakeOn& wake : wakeOn) {
+            wake.connect(&loop, [&] {
+                if (!met && done()) {
+                    met = true;
+                    loop.quit();
+                }
+            });
+        }
+    }
+    // A timer may fire a little early and a nested wait may quit us late: loop on real time.
+    while (!met) {
+        const qint64 leftNs = budgetNs - elapsed.nsecsElapsed();
+        if (leftNs <= 0)
+            break;
+        const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;
+        timer.start(int(std::min<qint64>(leftMs, std::numeric_limits<int>::max())));
+        loop.exec();
+    }
+    return met;
+}
+
+// Lets what is pending run: posted events, and the timers and sockets that are ready. A few
+// passes, so that a short chain of posted events completes at the same virtual instant.
+void runPendingEvents()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    for (int pass = 0; pass < 8; ++pass) {
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+}
+
+}  // namespace
+
+void WaitMs(int ms)
+{
+    Clock::instance().wait(std::max(ms, 0), {}, {});
+}
+
+bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    if (!done) {
+        WaitMs(timeoutMs);
+        return false;
+    }
+    return Clock::instance().wait(std::max(timeoutMs, 0), done, wakeOn);
+}
+
+// ---- Clock
+
+Clock::~Clock()
+{
+    if (installedClock == this)
+        installedClock = nullptr;
+}
+
+Clock& Clock::instance()
+{
+    if (installedClock)
+        return *installedClock;
+    static RealClock realClock;
+    return realClock;
+}
+
+Clock* Clock::setInstance(Clock* clock)
+{
+    Clock* previous = installedClock;
+    installedClock = clock;
+    return previous;
+}
+
+// ---- RealClock
+
+RealClock::RealClock()
+{
+    elapsed_.start();
+}
+
+qint64 RealClock::nowMs() const
+{
+    return elapsed_.elapsed();
+}
+
+bool RealClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    if (done && done())
+        return true;
+    if (runEventLoop(timeoutMs * nsPerMs, done, wakeOn))
+        return true;
+    return done ? done() : true;
+}
+
+void RealClock::arm(ClockTimer& timer)
+{
+    timer.real_.setSingleShot(timer.singleShot_);
+    timer.real_.start(timer.singleShot_ ? timer.interval_ : std::max(timer.interval_, 1));
+}
+
+void RealClock::disarm(ClockTimer& timer)
+{
+    timer.real_.stop();
+}
+
+// ---- VirtualClock
+
+VirtualClock::VirtualClock(qint64 startMs)
+    : now_(startMs)
+{
+}
+
+VirtualClock::~VirtualClock() = default;
+
+void VirtualClock::setRealGraceMs(int ms)
+{
+    graceMs_ = std::max(ms, 0);
+}
+
+bool VirtualClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    const qint64 deadline = now_ + timeoutMs;
+    runPendingEvents();
+    if (done && done())
+        return true;
+    if (done && graceMs_ > 0 && runEventLoop(graceMs_ * nsPerMs, done, wakeOn))
+        return true;
+    while (fireNextDue(deadline)) {
+        runPendingEvents();
+        if (done && done())
+            return true;
+    }
+    now_ = std::max(now_, deadline);
+    return done ? done() : true;
+}
+
+void VirtualClock::arm(ClockTimer& timer)
+{
+    disarm(timer);
+    const int interval = timer.singleShot_ ? timer.interval_ : std::max(timer.interval_, 1);
+    entries_.push_back({now_ + interval, nextOrder_++, &timer});
+}
+
+void VirtualClock::disarm(ClockTimer& timer)
+{
+    std::erase_if(entries_, [&](const Entry& e) { return e.timer == &timer || e.timer.isNull(); });
+}
+
+// Fires the earliest timer due by deadline, skipping timers whose handler is running.
+bool VirtualClock::fireNextDue(qint64 deadline)
+{
+    std::erase_if(entries_, [](const Entry& e) { return e.timer.isNull(); });
+    auto next = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->due > deadline || it->timer->firing_)
+            continue;
+        if (next == entries_.end() || std::tie(it->due, it->order) < std::tie(next->due, next->order))
+            next = it;
+    }
+    if (next == entries_.end())
+        return false;
+
+    const Entry entry = *next;
+    entries_.erase(next);
+    now_ = std::max(now_, entry.due);
+    ClockTimer* timer = entry.timer.data();
+    if (timer->singleShot_) {
+        timer->clock_ = nullptr;
+    } else {
+        const int interval = std::max(timer->interval_, 1);
+        qint64 due = entry.due + interval;
+        if (due <= now_)
+            due = now_ + interval;
+        entries_.push_back({due, nextOrder_++, timer});
+    }
+
+    QPointer<ClockTimer> alive(timer);
+    timer->firing_ = true;
+    emit timer->timeout();
+    if (alive)
+        alive->firing_ = false;
+    return true;
+}
+
+// ---- ClockTimer
+
+ClockTimer::ClockTimer(QObject* parent)
+    : QObject(parent)
+{
+    real_.setTimerType(Qt::PreciseTimer);
+    connect(&real_, &QTimer::timeout, this, &ClockTimer::onRealTimeout);
+}
+
+ClockTimer::~ClockTimer()
+{
+    stop();
+}
+
+void ClockTimer::setInterval(int ms)
+{
+    interval_ = std::max(ms, 0);
+    if (isActive())
+        start();
+}
+
+void ClockTimer::setSingleShot(bool singleShot)
+{
+    singleShot_ = singleShot;
+}
+
+void ClockTimer::start()
+{
+    stop();
+    clock_ = &Clock::instance();
+    clock_->arm(*this);
+}
+
+void ClockTimer::start(int ms)
+{
+    interval_ = std::max(ms, 0);
+    start();
+}
+
+void ClockTimer::stop()
+{
+    if (clock_)
+        clock_->disarm(*this);
+    clock_ = nullptr;
+}
+
+void ClockTimer::onRealTimeout()
+{
+    if (singleShot_)
+        clock_ = nullptr;
+    firing_ = true;
+    QPointer<ClockTimer> alive(this);
+    emit timeout();
+    if (alive)
+        firing_ = false;
+}
+
+}  // namespace vz

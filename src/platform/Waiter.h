@@ -1,0 +1,185 @@
+#pragma once
+
+// Waiting with events running, and the clock that waits and timers run on.
+//
+// Everything runs on the GUI thread. A wait runs a nested event loop, so timers, sockets and
+// clicks are served while it waits. Waits nest: a wait never ends before its own time, even when
+// a handler that runs during it starts and ends another wait (the inner wait runs to its own
+// end first, so the outer one may end later than asked, never earlier).
+//
+// Clocks:
+// - RealClock (the default): QElapsedTimer for time, a nested QEventLoop and a precise QTimer
+//   for waiting.
+// - VirtualClock (for tests): time only moves when someone waits. A wait first lets pending
+//   events run, then jumps to each due ClockTimer in order of due time, fires it (its handler
+//   may wait in turn), lets events run again, and ends at its deadline. A 25-minute countdown
+//   of WaitMs calls takes milliseconds.
+//
+// waitUntil under the VirtualClock: a reply that travels over a real pty or socket needs real
+// time, which virtual time knows nothing about. So waitUntil first waits *real* time, up to the
+// clock's grace (realGraceMs, default 500 ms), with virtual time standing still; it returns as
+// soon as the condition holds. Only when the grace has run out does virtual time move on
+// through the due timers to the deadline. A reply over real I/O therefore arrives at the
+// virtual instant the wait began; a missing reply costs one grace of real time. WaitMs gets no
+// grace: a fixed pause waits for nothing, so it stays purely virtual. Code that waits for real
+// I/O uses waitUntil. A grace of 0 makes waitUntil purely virtual too (in-process peers).
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace vz {
+
+class Clock;
+class ClockTimer;
+
+// A signal that wakes a waitUntil to test its condition again, e.g. {&port, &CommPort::dataArrived}.
+class WakeOn {
+public:
+    template <typename Sender, typename Signal>
+    WakeOn(const Sender* sender, Signal signal)
+        : connect_([sender, signal](QObject* context, const std::function<void()>& slot) {
+              return QObject::connect(sender, signal, context, slot);
+          })
+    {
+    }
+
+    QMetaObject::Connection connect(QObject* context, const std::function<void()>& slot) const
+    {
+        return connect_(context, slot);
+    }
+
+private:
+    std::function<QMetaObject::Connection(QObject*, const std::function<void()>&)> connect_;
+};
+
+// Waits ms milliseconds on the installed clock with events running. 0 or less lets pending
+// events run once and returns.
+void WaitMs(int ms);
+
+// Waits with events running until done() holds (true) or timeoutMs has passed (false).
+// done() is tested at the start, after each wakeOn signal and at the end; it is not polled.
+bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn = {});
+
+// The time source of waits and ClockTimers. Install a clock for a test with setInstance and put
+// the previous one back at the end (tests/support has a scoped helper).
+class Clock : public QObject {
+    Q_OBJECT
+public:
+    ~Clock() override;
+
+    virtual qint64 nowMs() const = 0;
+    virtual bool isVirtual() const = 0;
+
+    // The installed clock, or the process's real clock when none is installed.
+    static Clock& instance();
+    // Installs clock (not owned; nullptr means the real clock) and returns the one installed
+    // before (nullptr when it was the real clock). A destroyed clock uninstalls itself.
+    static Clock* setInstance(Clock* clock);
+
+protected:
+    Clock() = default;
+
+    // Runs events until timeoutMs has passed, or until done() holds when done is set.
+    // Returns done() at the end, or true when there is no condition.
+    virtual bool wait(qint64 timeoutMs, const std::function<bool()>& done,
+                      std::initializer_list<WakeOn> wakeOn) = 0;
+    virtual void arm(ClockTimer& timer) = 0;
+    virtual void disarm(ClockTimer& timer) = 0;
+
+    friend class ClockTimer;
+    friend void WaitMs(int);
+    friend bool waitUntil(int, const std::function<bool()>&, std::initializer_list<WakeOn>);
+};
+
+class RealClock final : public Clock {
+    Q_OBJECT
+public:
+    RealClock();
+    qint64 nowMs() const override;
+    bool isVirtual() const override { return false; }
+
+protected:
+    bool wait(qint64 timeoutMs, const std::function<bool()>& done,
+              std::initializer_list<WakeOn> wakeOn) override;
+    void arm(ClockTimer& timer) override;
+    void disarm(ClockTimer& timer) override;
+
+private:
+    QElapsedTimer elapsed_;
+};
+
+class VirtualClock : public Clock {
+    Q_OBJECT
+public:
+    explicit VirtualClock(qint64 startMs = 0);
+    ~VirtualClock() override;
+
+    qint64 nowMs() const override { return now_; }
+    bool isVirtual() const override { return true; }
+
+    // Real time that waitUntil grants real I/O before virtual time moves on (see the top).
+    void setRealGraceMs(int ms);
+    int realGraceMs() const { return graceMs_; }
+
+protected:
+    bool wait(qint64 timeoutMs, const std::function<bool()>& done,
+              std::initializer_list<WakeOn> wakeOn) override;
+    void arm(ClockTimer& timer) override;
+    void disarm(ClockTimer& timer) override;
+
+private:
+    struct Entry {
+        qint64 due;
+        quint64 order;
+        QPointer<ClockTimer> timer;
+    };
+    bool fireNextDue(qint64 deadline);
+
+    qint64 now_;
+    int graceMs_ = 500;
+    quint64 nextOrder_ = 0;
+    std::vector<Entry> entries_;
+};
+
+// A timer on the clock that was installed when it was started: QTimer-like, single-shot or
+// periodic. A handler is never re-entered by its own timer while it waits; a periodic timer
+// that falls behind fires once late and then keeps its interval from there. A periodic
+// interval below 1 ms counts as 1 ms.
+class ClockTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit ClockTimer(QObject* parent = nullptr);
+    ~ClockTimer() override;
+
+    void setInterval(int ms);
+    int interval() const { return interval_; }
+    void setSingleShot(bool singleShot);
+    bool isSingleShot() const { return singleShot_; }
+
+    void start();            // (re)starts with the current interval
+    void start(int ms);      // sets the interval and (re)starts
+    void stop();
+    bool isActive() const { return !clock_.isNull(); }
+
+signals:
+    void timeout();
+
+private:
+    friend class RealClock;
+    friend class VirtualClock;
+    void onRealTimeout();
+
+    QTimer real_;
+    QPointer<Clock> clock_;  // the clock it is armed on, while active
+    int interval_ = 0;
+    bool singleShot_ = false;
+    bool firing_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,152 @@
+#include "db/DatabaseFiles.h"
+#include "db/SqlScript.h"
+#include "platform/Database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vz;
+
+TEST(SqlScript, SplitsAtSemicolonsOutsideQuotesAndComments)
+{
+    const QString script = "-- a comment; not a statement\n"
+                           "CREATE TABLE T (V TEXT); /* block; comment */\n"
+                           "INSERT INTO T VALUES ('a;b'); INSERT INTO T VALUES ('it''s; fine');\n"
+                           ";;\n"
+                           "INSERT INTO T VALUES (\"q;\")";
+    const QStringList s = splitSqlStatements(script);
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(s[0], "CREATE TABLE T (V TEXT)");
+    EXPECT_EQ(s[1], "INSERT INTO T VALUES ('a;b')");
+    EXPECT_EQ(s[2], "INSERT INTO T VALUES ('it''s; fine')");
+    EXPECT_EQ(s[3], "INSERT INTO T VALUES (\"q;\")");
+}
+
+TEST(SqlScript, AFailingStatementLeavesNothingApplied)
+{
+    QTemporaryDir dir;
+    Database db;
+    ASSERT_TRUE(db.openFile(dir.filePath("s.db"), Database::Mode::ReadWrite, true));
+    ASSERT_TRUE(db.exec("CREATE TABLE T (V INTEGER)"));
+    QString why;
+    EXPECT_FALSE(runSqlScript(db, "INSERT INTO T VALUES (1); INSERT INTO Nowhere VALUES (2);", &why));
+    EXPECT_TRUE(why.contains("statement 2")) << why.toStdString();
+    auto r = db.query("SELECT count(*) FROM T");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->rows[0][0].toInt(), 0);
+}
+
+TEST(InfoDatabase, FirstRunCreatesTheSchemaAndSeedRows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/folder/" + DatabaseFiles::fileName("Info"));
+    QString why;
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, &why)) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(path + ".new"));
+
+    Database db;
+    ASSERT_TRUE(db.openFile(path, Database::Mode::ReadOnly));
+    // Readers take some columns by position.
+    auto params = db.query("SELECT * FROM Parameter_tbl");
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->columns.first(), "ParaId");
+    EXPECT_EQ(params->columns.size(), 13 + 31 * 4);
+    EXPECT_EQ(params->columns.last(), "Parameter_30_4");
+    auto sites = db.query("SELECT * FROM SiteInfo_tbl");
+    ASSERT_TRUE(sites);
+    EXPECT_EQ(sites->columns.value(1), "Site");
+    EXPECT_LE(sites->columns.size(), 21);
+    auto clients = db.query("SELECT * FROM Company_tbl");
+    ASSERT_TRUE(clients);
+    EXPECT_GE(clients->columns.size(), 10);
+
+    // The pseudo-client of application templates is client 2.
+    auto pseudo = db.query("SELECT CompanyID FROM Company_tbl WHERE Address = ?", {"VELL APPLICATION SETTINGS"});
+    ASSERT_TRUE(pseudo);
+    ASSERT_EQ(pseudo->rows.size(), 1);
+    EXPECT_EQ(pseudo->rows[0][0].toInt(), 2);
+    auto link = db.query("SELECT SiteID FROM TagInfo_tbl WHERE TagNo = 'YQ ID' AND Deleted = False");
+    ASSERT_TRUE(link);
+    ASSERT_EQ(link->rows.size(), 1);
+    EXPECT_EQ(link->rows[0][0].toInt(), 0);
+}
+
+TEST(InfoDatabase, KeysIncreaseWithEveryAddedRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("i.mdb");
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
+    Database db;
+    ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
+    ASSERT_TRUE(db.exec("INSERT INTO Parameter_tbl (CustomerID) VALUES (1)"));
+    const int first = db.lastInsertId().toInt();
+    ASSERT_TRUE(db.exec("UPDATE Parameter_tbl SET Deleted = True WHERE ParaId = ?", {first}));
+    ASSERT_TRUE(db.exec("INSERT INTO Parameter_tbl (CustomerID) VALUES (1)"));
+    EXPECT_GT(db.lastInsertId().toInt(), first);
+}
+
+TEST(InfoDatabase, ExistingFilesAreKeptAndBadOnesReportedUntouched)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.mdb");
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(good, nullptr));
+    {
+        Database db;
+        ASSERT_TRUE(db.openFile(good, Database::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("INSERT INTO Company_tbl (Client) VALUES ('Kept')"));
+    }
+    QString why;
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(good, &why)) << why.toStdString();
+    {
+        Database db;
+        ASSERT_TRUE(db.openFile(good, Database::Mode::ReadOnly));
+        auto r = db.query("SELECT count(*) FROM Company_tbl WHERE Client = 'Kept'");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->rows[0][0].toInt(), 1);
+    }
+
+    const QString garbage = dir.filePath("garbage.mdb");
+    const QByteArray junk(3000, '\x5a');
+    {
+        QFile f(garbage);
+        f.open(QIODevice::WriteOnly);
+        f.write(junk);
+    }
+    EXPECT_FALSE(DatabaseFiles::ensureInfoDatabase(garbage, &why));
+    EXPECT_FALSE(why.isEmpty());
+    QFile f(garbage);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), junk);
+
+    const QString foreign = dir.filePath("foreign.mdb");
+    {
+        Database db;
+        ASSERT_TRUE(db.openFile(foreign, Database::Mode::ReadWrite, true));
+        ASSERT_TRUE(db.exec("CREATE TABLE Other (V INTEGER)"));
+    }
+    EXPECT_FALSE(DatabaseFiles::ensureInfoDatabase(foreign, &why));
+    EXPECT_TRUE(why.contains("Company_tbl")) << why.toStdString();
+}
+
+TEST(InfoDatabase, UncreatableFolderIsReported)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("file");
+    {
+        QFile f(blocker);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+    }
+    QString why;
+    EXPECT_FALSE(DatabaseFiles::ensureInfoDatabase(blocker + "/sub/i.mdb", &why));
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(DataDatabase, TheBuiltFileHoldsEveryReferenceTable)
+{
+    QString why;
+    EXPECT_TRUE(DatabaseFiles::checkDataDatabase(VZ_TEST_DATA_DB, &why)) << why.toStdString();
+    EXPECT_FALSE(DatabaseFiles::checkDataDatabase(QString(VZ_TEST_DATA_DB) + ".missing", &why));
+    EXPECT_TRUE(why.contains("not found"));
+}

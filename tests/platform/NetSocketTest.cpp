@@ -1,0 +1,221 @@
+#include "platform/NetSocket.h"
+#include "platform/Waiter.h"
+
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace vz;
+
+namespace {
+
+QByteArray allByteValues()
+{
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.append(char(b));
+    return bytes;
+}
+
+// A loopback port on which nothing listens.
+quint16 unusedTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A NetSocket aimed at a loopback peer, with its signals recorded.
+class NetSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QObject::connect(&socket, &NetSocket::connected, [this] { log.push_back(QStringLiteral("connected")); });
+        QObject::connect(&socket, &NetSocket::disconnected, [this] { log.push_back(QStringLiteral("disconnected")); });
+        QObject::connect(&socket, &NetSocket::errorOccurred, [this](int code, const QString& text) {
+            log.push_back(QStringLiteral("error %1").arg(code));
+            errorText = text;
+        });
+        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    }
+
+    bool waitForState(NetSocket::State state)
+    {
+        return waitUntil(5000, [&] { return socket.state() == state; },
+                         {{&socket, &NetSocket::connected}, {&socket, &NetSocket::disconnected},
+                          {&socket, &NetSocket::errorOccurred}});
+    }
+
+    bool waitForBytes(int n)
+    {
+        return waitUntil(5000, [&] { return socket.bytesReceived() >= n; }, {{&socket, &NetSocket::dataArrived}});
+    }
+
+    NetSocket socket;
+    std::vector<QString> log;
+    QString errorText;
+};
+
+// A connected TCP peer: the far end of socket, accepted by a loopback server.
+class NetSocketTcp : public NetSocketTest {
+protected:
+    void SetUp() override
+    {
+        NetSocketTest::SetUp();
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        socket.setProtocol(NetSocket::Tcp);
+        socket.setRemotePort(server.serverPort());
+        ASSERT_TRUE(socket.connectToPeer());
+        ASSERT_TRUE(waitForState(NetSocket::Connected)) << errorText.toStdString();
+        ASSERT_TRUE(waitUntil(5000, [&] { return server.hasPendingConnections(); },
+                              {{&server, &QTcpServer::newConnection}}));
+        peer = server.nextPendingConnection();
+    }
+
+    QByteArray peerReceive(qsizetype n)
+    {
+        QByteArray got;
+        waitUntil(5000, [&] {
+            got += peer->readAll();
+            return got.size() >= n;
+        }, {{peer.data(), &QTcpSocket::readyRead}});
+        return got;
+    }
+
+    QTcpServer server;
+    QPointer<QTcpSocket> peer;
+};
+
+}  // namespace
+
+TEST_F(NetSocketTcp, CarriesBytesBothWaysAndPeekLeavesThemInPlace)
+{
+    const QByteArray bytes = allByteValues();
+    ASSERT_TRUE(socket.sendData(bytes));
+    EXPECT_EQ(peerReceive(bytes.size()), bytes);
+
+    peer->write(bytes);
+    ASSERT_TRUE(waitForBytes(int(bytes.size())));
+    EXPECT_EQ(socket.bytesReceived(), bytes.size());
+    EXPECT_EQ(socket.peekData(), bytes);
+    EXPECT_EQ(socket.bytesReceived(), bytes.size()) << "peek must not consume";
+    EXPECT_EQ(socket.getData(), bytes);
+    EXPECT_EQ(socket.bytesReceived(), 0);
+    EXPECT_TRUE(socket.getData().isEmpty());
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("connected")});
+}
+
+TEST_F(NetSocketTcp, PeerClosingGivesDisconnectedAndKeepsWhatArrived)
+{
+    peer->write("-1");
+    peer->disconnectFromHost();
+    ASSERT_TRUE(waitForState(NetSocket::Closing));
+    EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("connected"), QStringLiteral("disconnected")}))
+        << "a peer closing is not an error";
+    EXPECT_EQ(socket.getData(), QByteArray("-1"));
+    EXPECT_FALSE(socket.sendData("x"));
+    EXPECT_EQ(socket.lastError(), NetSocket::WrongState);
+
+    socket.close();
+    EXPECT_EQ(socket.state(), NetSocket::Closed);
+    // The same object connects again.
+    log.clear();
+    ASSERT_TRUE(socket.connectToPeer());
+    EXPECT_TRUE(waitForState(NetSocket::Connected));
+}
+
+TEST_F(NetSocketTcp, CloseDropsTheConnectionSilently)
+{
+    peer->write("stale");
+    ASSERT_TRUE(waitForBytes(5));
+    socket.close();
+    EXPECT_EQ(socket.state(), NetSocket::Closed);
+    EXPECT_EQ(socket.bytesReceived(), 0);
+    EXPECT_TRUE(waitUntil(5000, [&] { return peer->state() == QAbstractSocket::UnconnectedState; },
+                          {{peer.data(), &QTcpSocket::disconnected}}));
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("connected")}) << "close() itself emits nothing";
+    EXPECT_FALSE(socket.sendData("x"));
+}
+
+TEST_F(NetSocketTest, RefusedConnectionIsAnErrorEventAndTheSocketRecovers)
+{
+    socket.setProtocol(NetSocket::Tcp);
+    socket.setRemotePort(unusedTcpPort());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        log.clear();
+        ASSERT_TRUE(socket.connectToPeer());
+        ASSERT_TRUE(waitForState(NetSocket::Error));
+        EXPECT_EQ(log, std::vector<QString>{QStringLiteral("error %1").arg(NetSocket::ConnectionRefused)});
+        EXPECT_EQ(socket.lastError(), NetSocket::ConnectionRefused);
+        EXPECT_TRUE(errorText.contains(QStringLiteral("127.0.0.1"))) << errorText.toStdString();
+        EXPECT_FALSE(socket.connectToPeer()) << "a socket in error must be closed first";
+        socket.close();
+        EXPECT_EQ(socket.state(), NetSocket::Closed);
+    }
+}
+
+TEST_F(NetSocketTest, UdpSendsDatagramsToThePeerAndCollectsItsReplies)
+{
+    QUdpSocket peer;
+    ASSERT_TRUE(peer.bind(QHostAddress::LocalHost, 0));
+    socket.setProtocol(NetSocket::Udp);
+    socket.setRemotePort(peer.localPort());
+    ASSERT_TRUE(socket.connectToPeer());
+    ASSERT_TRUE(waitForState(NetSocket::Connected)) << errorText.toStdString();
+    EXPECT_NE(socket.localPort(), 0);
+
+    const QByteArray request("\x00\x01\x00\x00\x00\x06\x01\x03\x00\x64\x00\x02", 12);
+    ASSERT_TRUE(socket.sendData(request));
+    ASSERT_TRUE(waitUntil(5000, [&] { return peer.hasPendingDatagrams(); }, {{&peer, &QUdpSocket::readyRead}}));
+    const QNetworkDatagram got = peer.receiveDatagram();
+    EXPECT_EQ(got.data(), request);
+    EXPECT_EQ(got.senderPort(), socket.localPort());
+
+    // Two datagrams in reply: both are appended, in order, to one buffer.
+    peer.writeDatagram(QByteArray("\x00\x01\x00\x00", 4), got.senderAddress(), quint16(got.senderPort()));
+    peer.writeDatagram(QByteArray("\x00\x07\x01\x03", 4), got.senderAddress(), quint16(got.senderPort()));
+    ASSERT_TRUE(waitForBytes(8));
+    EXPECT_EQ(socket.peekData(), QByteArray("\x00\x01\x00\x00\x00\x07\x01\x03", 8));
+    EXPECT_EQ(socket.getData().size(), 8);
+    EXPECT_EQ(socket.bytesReceived(), 0);
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("connected")});
+}
+
+TEST_F(NetSocketTest, UdpToAPortWithNobodyGivesAnErrorEventNotACrash)
+{
+    // Bind a peer port and free it again, so that the datagram meets a closed port.
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+        port = probe.localPort();
+    }
+    socket.setProtocol(NetSocket::Udp);
+    socket.setRemotePort(port);
+    ASSERT_TRUE(socket.connectToPeer());
+    ASSERT_TRUE(waitForState(NetSocket::Connected));
+    socket.sendData("ping");
+    // Loopback reports the closed port; the socket must then be in Error with an event.
+    EXPECT_TRUE(waitForState(NetSocket::Error));
+    EXPECT_EQ(log.back(), QStringLiteral("error %1").arg(NetSocket::ConnectionRefused));
+    EXPECT_TRUE(errorText.contains(QStringLiteral("UDP to 127.0.0.1"))) << errorText.toStdString();
+    socket.close();
+    EXPECT_EQ(socket.state(), NetSocket::Closed);
+}
+
+TEST_F(NetSocketTest, ConnectNeedsAHostAndPortAndSendNeedsAConnection)
+{
+    socket.setRemotePort(0);
+    EXPECT_FALSE(socket.connectToPeer());
+    EXPECT_EQ(socket.lastError(), NetSocket::WrongState);
+    EXPECT_EQ(socket.state(), NetSocket::Closed);
+    EXPECT_FALSE(socket.sendData("x"));
+    EXPECT_EQ(socket.lastError(), NetSocket::WrongState);
+    EXPECT_EQ(log.size(), 2u);
+}

@@ -1,0 +1,316 @@
+#include "Installed.h"
+#include "platform/Waiter.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace vz;
+using vz::test::ScopedStatus;
+using vz::test::ScopedVirtualClock;
+
+namespace {
+
+// Generous upper bound for real waits on a loaded machine: they must end, not be precise.
+constexpr qint64 slackMs = 1500;
+
+ClockTimer* makeTimer(QObject* owner, int ms, bool singleShot)
+{
+    auto* t = new ClockTimer(owner);
+    t->setSingleShot(singleShot);
+    t->setInterval(ms);
+    return t;
+}
+
+}  // namespace
+
+// ---- Real clock
+
+TEST(RealClockWait, WaitMsLastsAtLeastItsTime)
+{
+    for (int ms : {1, 20, 60}) {
+        QElapsedTimer real;
+        real.start();
+        WaitMs(ms);
+        EXPECT_GE(real.elapsed(), ms);
+        EXPECT_LT(real.elapsed(), ms + slackMs);
+    }
+}
+
+TEST(RealClockWait, OuterWaitLastsItsFullTimeWhenAnInnerWaitEndsInside)
+{
+    QElapsedTimer real;
+    real.start();
+    qint64 innerStart = -1;
+    qint64 innerEnd = -1;
+    QTimer::singleShot(50, [&] {
+        innerStart = real.elapsed();
+        WaitMs(100);
+        innerEnd = real.elapsed();
+    });
+    WaitMs(500);
+    const qint64 outerEnd = real.elapsed();
+
+    ASSERT_GE(innerStart, 0) << "the handler did not run during the wait";
+    EXPECT_GE(innerEnd - innerStart, 100);
+    EXPECT_LT(innerEnd, 500) << "the inner wait should end inside the outer one";
+    EXPECT_GE(outerEnd, 500);
+}
+
+TEST(RealClockWait, WaitUntilTestsOnEachWakeAndReturnsOnceTheConditionHolds)
+{
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QElapsedTimer real;
+    real.start();
+    ticker.start();
+
+    // Early wake-ups (ticks 1..4) must not end the wait; the fifth does, long before 5 s.
+    EXPECT_TRUE(waitUntil(5000, [&] { return ticks >= 5; }, {{&ticker, &QTimer::timeout}}));
+    EXPECT_EQ(ticks, 5);
+    EXPECT_GE(real.elapsed(), 45);
+    EXPECT_LT(real.elapsed(), 5000);
+
+    real.restart();
+    EXPECT_FALSE(waitUntil(80, [] { return false; }, {{&ticker, &QTimer::timeout}}));
+    EXPECT_GE(real.elapsed(), 80);
+}
+
+TEST(RealClockTimer, SingleShotFiresOncePeriodicUntilStopped)
+{
+    QObject owner;
+    ClockTimer* once = makeTimer(&owner, 10, true);
+    ClockTimer* every = makeTimer(&owner, 10, false);
+    int onceCount = 0;
+    int everyCount = 0;
+    QObject::connect(once, &ClockTimer::timeout, [&] { ++onceCount; });
+    QObject::connect(every, &ClockTimer::timeout, [&] {
+        if (++everyCount == 3)
+            every->stop();
+    });
+    once->start();
+    every->start();
+    WaitMs(120);
+    EXPECT_EQ(onceCount, 1);
+    EXPECT_FALSE(once->isActive());
+    EXPECT_EQ(everyCount, 3);
+    EXPECT_FALSE(every->isActive());
+}
+
+// ---- Virtual clock
+
+TEST(VirtualClockWait, TimersFireInDueOrderAndTimeEndsAtTheDeadline)
+{
+    ScopedVirtualClock clock;
+    QObject owner;
+    std::vector<QString> log;
+    auto add = [&](const char* name, int ms, bool singleShot) {
+        ClockTimer* t = makeTimer(&owner, ms, singleShot);
+        QObject::connect(t, &ClockTimer::timeout, [&log, &clock, name] {
+            log.push_back(QStringLiteral("%1@%2").arg(QLatin1String(name)).arg(clock.nowMs()));
+        });
+        t->start();
+    };
+    add("A", 30, true);
+    add("B", 10, true);
+    add("C", 20, false);
+    add("D", 10, true);  // same due time as B, started later: fires after B
+
+    QElapsedTimer real;
+    real.start();
+    WaitMs(65);
+    EXPECT_EQ(log, (std::vector<QString>{"B@10", "D@10", "C@20", "A@30", "C@40", "C@60"}));
+    EXPECT_EQ(clock.nowMs(), 65);
+    EXPECT_LT(real.elapsed(), slackMs);
+}
+
+TEST(VirtualClockWait, NestedWaitsEachLastTheirOwnTime)
+{
+    struct Case {
+        int outer, innerStartsAt, inner;
+        qint64 innerEnds, outerEnds;
+    };
+    const Case cases[] = {
+        {500, 50, 100, 150, 500},  // inner ends inside: the outer still lasts its full time
+        {100, 50, 200, 250, 250},  // inner runs past the outer's end: the outer cannot end first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "outer " << c.outer << ", inner " << c.inner << " at " << c.innerStartsAt);
+        ScopedVirtualClock clock;
+        QObject owner;
+        ClockTimer* starter = makeTimer(&owner, c.innerStartsAt, true);
+        ClockTimer* ticker = makeTimer(&owner, 40, false);
+        qint64 innerEnd = -1;
+        QObject::connect(starter, &ClockTimer::timeout, [&] {
+            WaitMs(c.inner);
+            innerEnd = clock.nowMs();
+        });
+        std::vector<qint64> ticks;
+        QObject::connect(ticker, &ClockTimer::timeout, [&] { ticks.push_back(clock.nowMs()); });
+        starter->start();
+        ticker->start();
+
+        WaitMs(c.outer);
+        EXPECT_EQ(innerEnd, c.innerEnds);
+        EXPECT_EQ(clock.nowMs(), c.outerEnds);
+        // The ticker kept its schedule through the nesting: 40, 80, ... up to the end.
+        std::vector<qint64> expected;
+        for (qint64 t = 40; t <= c.outerEnds; t += 40)
+            expected.push_back(t);
+        EXPECT_EQ(ticks, expected);
+    }
+}
+
+TEST(VirtualClockWait, PeriodicHandlerThatWaitsIsNotReentered)
+{
+    ScopedVirtualClock clock;
+    QObject owner;
+    ClockTimer* timer = makeTimer(&owner, 100, false);
+    int depth = 0;
+    int maxDepth = 0;
+    std::vector<qint64> fired;
+    QObject::connect(timer, &ClockTimer::timeout, [&] {
+        fired.push_back(clock.nowMs());
+        maxDepth = std::max(maxDepth, ++depth);
+        WaitMs(250);
+        --depth;
+    });
+    timer->start();
+    WaitMs(900);
+    EXPECT_EQ(maxDepth, 1);
+    // Late ticks fire once when the handler returns; the schedule continues from there.
+    EXPECT_EQ(fired, (std::vector<qint64>{100, 350, 600, 850}));
+    EXPECT_EQ(clock.nowMs(), 1100);
+}
+
+TEST(VirtualClockWait, ThirtyMinuteCountdownRunsInMilliseconds)
+{
+    ScopedVirtualClock clock;
+    ScopedStatus status;
+    QObject owner;
+    ClockTimer* tenSeconds = makeTimer(&owner, 10'000, false);
+    int tenSecondTicks = 0;
+    QObject::connect(tenSeconds, &ClockTimer::timeout, [&] { ++tenSecondTicks; });
+    tenSeconds->start();
+
+    QElapsedTimer real;
+    real.start();
+    for (int left = 1800; left > 0; --left) {
+        StatusSink::instance().setPanelText(1, QStringLiteral("%1 s left").arg(left));
+        WaitMs(1000);
+    }
+    EXPECT_EQ(clock.nowMs(), 1'800'000);
+    EXPECT_EQ(tenSecondTicks, 180);
+    EXPECT_EQ(status.history(1).size(), 1800);
+    EXPECT_EQ(status.panelText(1), QStringLiteral("1 s left"));
+    EXPECT_LT(real.elapsed(), 3000);
+}
+
+TEST(VirtualClockWait, WaitUntilEndsAtTheVirtualInstantTheConditionHolds)
+{
+    ScopedVirtualClock clock;
+    clock.setRealGraceMs(0);
+    QObject owner;
+    ClockTimer* reply = makeTimer(&owner, 300, true);
+    bool arrived = false;
+    QObject::connect(reply, &ClockTimer::timeout, [&] { arrived = true; });
+
+    reply->start();
+    EXPECT_TRUE(waitUntil(1000, [&] { return arrived; }, {{reply, &ClockTimer::timeout}}));
+    EXPECT_EQ(clock.nowMs(), 300);
+    EXPECT_FALSE(reply->isActive()) << "a single-shot timer is done once it fired";
+
+    EXPECT_FALSE(waitUntil(1000, [] { return false; }));
+    EXPECT_EQ(clock.nowMs(), 1300);
+}
+
+TEST(VirtualClockWait, WaitUntilGivesRealIoItsGraceBeforeVirtualTimeMovesOn)
+{
+    // A real timer stands for a reply on a real socket: it takes real time, not virtual time.
+    for (int grace : {2000, 0}) {
+        SCOPED_TRACE(testing::Message() << "grace " << grace);
+        ScopedVirtualClock clock(1000);
+        clock.setRealGraceMs(grace);
+        QTimer io;
+        io.setSingleShot(true);
+        bool arrived = false;
+        QObject::connect(&io, &QTimer::timeout, [&] { arrived = true; });
+        io.start(30);
+
+        QElapsedTimer real;
+        real.start();
+        const bool got = waitUntil(200, [&] { return arrived; }, {{&io, &QTimer::timeout}});
+        if (grace > 0) {
+            EXPECT_TRUE(got);
+            EXPECT_EQ(clock.nowMs(), 1000) << "a reply within the grace arrives without virtual time passing";
+            EXPECT_LT(real.elapsed(), grace);
+        } else {
+            EXPECT_FALSE(got) << "without grace, real I/O cannot beat the virtual deadline";
+            EXPECT_EQ(clock.nowMs(), 1200);
+        }
+    }
+}
+
+TEST(VirtualClockWait, EventsPostedByAHandlerRunAtTheSameInstant)
+{
+    ScopedVirtualClock clock;
+    QObject owner;
+    ClockTimer* timer = makeTimer(&owner, 100, true);
+    std::vector<qint64> seen;
+    QObject::connect(timer, &ClockTimer::timeout, [&] {
+        QMetaObject::invokeMethod(&owner, [&] {
+            seen.push_back(clock.nowMs());
+            QMetaObject::invokeMethod(&owner, [&] { seen.push_back(clock.nowMs()); }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    });
+    ClockTimer* later = makeTimer(&owner, 200, true);
+    QObject::connect(later, &ClockTimer::timeout, [&] { seen.push_back(clock.nowMs()); });
+    timer->start();
+    later->start();
+    WaitMs(300);
+    EXPECT_EQ(seen, (std::vector<qint64>{100, 100, 200}));
+}
+
+TEST(VirtualClockTimer, SurvivesDestructionOfTimerOrClock)
+{
+    QObject owner;
+    int fired = 0;
+    {
+        ScopedVirtualClock clock;
+        // Destroyed while armed: must not fire.
+        ClockTimer* gone = makeTimer(&owner, 10, true);
+        QObject::connect(gone, &ClockTimer::timeout, [&] { ++fired; });
+        gone->start();
+        delete gone;
+        // Deletes itself from its own handler.
+        ClockTimer* selfDeleting = makeTimer(&owner, 10, false);
+        QObject::connect(selfDeleting, &ClockTimer::timeout, [&fired, selfDeleting] {
+            ++fired;
+            delete selfDeleting;
+        });
+        selfDeleting->start();
+        WaitMs(100);
+        EXPECT_EQ(fired, 1);
+    }
+    EXPECT_FALSE(Clock::instance().isVirtual()) << "the scoped clock put the real one back";
+
+    // A timer that outlives its virtual clock stops, and starts again on the real clock.
+    ClockTimer* survivor = makeTimer(&owner, 5, true);
+    QObject::connect(survivor, &ClockTimer::timeout, [&] { ++fired; });
+    {
+        auto clock = std::make_unique<VirtualClock>();
+        Clock::setInstance(clock.get());
+        survivor->start();
+        EXPECT_TRUE(survivor->isActive());
+    }
+    EXPECT_FALSE(survivor->isActive());
+    EXPECT_FALSE(Clock::instance().isVirtual()) << "a destroyed clock uninstalls itself";
+    survivor->start();
+    EXPECT_TRUE(waitUntil(2000, [&] { return fired == 2; }, {{survivor, &ClockTimer::timeout}}));
+}

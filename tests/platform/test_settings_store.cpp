@@ -1,0 +1,75 @@
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using vz::SettingsStore;
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+} // namespace
+
+TEST(SettingsStore, SavedValuesReadBackFromANewStore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.ini");
+    {
+        auto s = SettingsStore::atFile(path);
+        EXPECT_TRUE(s.save("Properties", "CommSettings", "19200,N,8,1"));
+        EXPECT_TRUE(s.save("Properties", "CommType", "2"));
+        EXPECT_TRUE(s.save("Settings", "MainLeft", "1500"));
+    }
+    auto s = SettingsStore::atFile(path);
+    EXPECT_EQ(s.get("Properties", "CommSettings"), "19200,N,8,1");
+    EXPECT_EQ(s.getNumber("Properties", "CommType", 0), 2);
+    EXPECT_EQ(s.getNumber("Settings", "MainLeft", 0), 1500);
+    // Sections keep keys apart.
+    EXPECT_EQ(s.get("Settings", "CommType", "none"), "none");
+    EXPECT_TRUE(s.errorText().isEmpty());
+}
+
+TEST(SettingsStore, MissingOrGarbageValuesGiveTheDefault)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "s.ini", "[Properties]\nCommType=abc\nResponseTime=\nUnits= 1 \n");
+    auto s = SettingsStore::atFile(path);
+    EXPECT_EQ(s.getNumber("Properties", "CommType", 7), 7);
+    EXPECT_EQ(s.getNumber("Properties", "ResponseTime", 3), 3);
+    EXPECT_EQ(s.getNumber("Properties", "Units", 0), 1);
+    EXPECT_EQ(s.getNumber("Properties", "Missing", -4), -4);
+    EXPECT_EQ(s.get("Nowhere", "Nothing", "d"), "d");
+}
+
+TEST(SettingsStore, UnreadableFileGivesDefaultsAndSaysSo)
+{
+    QTemporaryDir dir;
+    // A folder where the file should be cannot be read by anyone, root included.
+    const QString path = dir.filePath("s.ini");
+    ASSERT_TRUE(QDir().mkpath(path + "/inner"));
+    auto s = SettingsStore::atFile(path);
+    EXPECT_EQ(s.getNumber("Properties", "CommType", 0), 0);
+    EXPECT_EQ(s.get("Properties", "CommSettings", "19200,N,8,1"), "19200,N,8,1");
+    EXPECT_FALSE(s.errorText().isEmpty());
+    EXPECT_FALSE(s.save("Properties", "CommType", "1"));
+}
+
+TEST(SettingsStore, UnwritableFolderFailsTheSaveWithAText)
+{
+    QTemporaryDir dir;
+    // A path below a plain file can never be created, whoever runs the test.
+    const QString blocker = writeFile(dir, "file", "x");
+    auto s = SettingsStore::atFile(blocker + "/sub/s.ini");
+    EXPECT_FALSE(s.save("Properties", "CommType", "1"));
+    EXPECT_TRUE(s.errorText().contains("CommType"));
+}

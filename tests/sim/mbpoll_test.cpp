@@ -1,0 +1,276 @@
+// End to end against an independent Modbus master, mbpoll, over TCP and over a
+// pty, and the devsim program itself. mbpoll runs as a separate process while
+// the simulator's event loop keeps serving.
+
+#include "pdu.h"
+#include "ptyfrontend.h"
+#include "registerimage.h"
+#include "simtestsupport.h"
+#include "tcpfrontend.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace vz::sim;
+using namespace vz::sim::test;
+
+namespace {
+
+QString mbpollPath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("mbpoll"));
+}
+
+#define REQUIRE_MBPOLL()                                                                                  \
+    do {                                                                                                  \
+        ASSERT_FALSE(mbpollPath().isEmpty())                                                              \
+            << "mbpoll is not installed: these tests need the Debian package 'mbpoll' "                   \
+               "(scripts/test.sh installs it)";                                                           \
+    } while (0)
+
+// "[3]: \t580" lines of mbpoll's output, by reference number, as 16-bit patterns.
+QMap<int, quint16> polledValues(const QString &out)
+{
+    QMap<int, quint16> values;
+    static const QRegularExpression line(QStringLiteral("^\\[(\\d+)\\]:\\s+(-?\\d+)\\s*$"), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        values.insert(m.captured(1).toInt(), static_cast<quint16>(m.captured(2).toInt()));
+    }
+    return values;
+}
+
+ProcessResult mbpoll(const QStringList &target, const QStringList &args)
+{
+    // -0: PDU addressing (register numbers as the unit sees them); -1: poll once; -o: time-out in s.
+    return runProcess(mbpollPath(), QStringList{QStringLiteral("-0"), QStringLiteral("-1"), QStringLiteral("-o"),
+                                                QStringLiteral("1")} + target + args);
+}
+
+enum class Line { Tcp, Rtu };
+void PrintTo(Line line, std::ostream *os)
+{
+    *os << (line == Line::Tcp ? "tcp" : "rtu on a pty");
+}
+
+class AgainstMbpoll : public ::testing::TestWithParam<Line>
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_MBPOLL();
+        QString error;
+        const auto image = RegisterImage::loadModel(RegisterImage::defaultImageDir(), 0, &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        unit = sim.bus().addUnit(1, *image);
+        if (GetParam() == Line::Tcp) {
+            ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+            target = {QStringLiteral("-m"), QStringLiteral("tcp"), QStringLiteral("-p"), QString::number(tcp.port()),
+                      QStringLiteral("-a"), QStringLiteral("1")};
+            after = {QStringLiteral("127.0.0.1")};
+        } else {
+            ASSERT_TRUE(pty.open(&error)) << error.toStdString();
+            target = {QStringLiteral("-m"), QStringLiteral("rtu"), QStringLiteral("-b"), QStringLiteral("19200"),
+                      QStringLiteral("-P"), QStringLiteral("none"), QStringLiteral("-a"), QStringLiteral("1")};
+            after = {pty.slavePath()};
+        }
+    }
+
+    ProcessResult run(const QStringList &args, const QStringList &values = {})
+    {
+        return mbpoll(target, args + after + values);
+    }
+
+    // What mbpoll put on the wire, without the transport's framing.
+    QByteArray lastRequestPdu() const
+    {
+        const auto requests = sim.log().requests();
+        return requests.isEmpty() ? QByteArray() : requests.last().pdu;
+    }
+
+    Simulator sim;
+    SimUnit *unit = nullptr;
+    TcpFrontEnd tcp{sim};
+    PtyFrontEnd pty{sim};
+    QStringList target;
+    QStringList after;
+};
+
+} // namespace
+
+TEST_P(AgainstMbpoll, ReadsTheIdentityRegisters)
+{
+    const ProcessResult r = run({QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("6")});
+    ASSERT_TRUE(r.finished) << r.out.toStdString() << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    const auto values = polledValues(r.out);
+    ASSERT_EQ(values.size(), 6) << r.out.toStdString();
+    for (int reg = 1; reg <= 6; ++reg)
+        EXPECT_EQ(values.value(reg), unit->image().value(static_cast<quint16>(reg))) << "register " << reg;
+    EXPECT_EQ(values.value(5), 0) << "model code of model00.txt";
+    EXPECT_EQ(lastRequestPdu(), readRequestPdu(1, 6));
+    if (GetParam() == Line::Rtu) {
+        EXPECT_EQ(sim.log().requests().last().frame, rtu("01 03 00 01 00 06"));
+    }
+}
+
+TEST_P(AgainstMbpoll, WriteIsEchoedAndStored)
+{
+    const ProcessResult r = run({QStringLiteral("-r"), QStringLiteral("20")}, {QStringLiteral("1234")});
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Written 1 references"))) << r.out.toStdString();
+    EXPECT_EQ(unit->image().value(20), 1234);
+    EXPECT_EQ(lastRequestPdu(), writeRequestPdu(20, 1234));
+    EXPECT_EQ(sim.log().replies().last().pdu, writeRequestPdu(20, 1234));
+
+    const ProcessResult back = run({QStringLiteral("-r"), QStringLiteral("20")});
+    EXPECT_EQ(polledValues(back.out).value(20), 1234) << back.out.toStdString();
+}
+
+TEST_P(AgainstMbpoll, ExceptionReplyIsReportedAsAnError)
+{
+    sim.faults().add(Fault::exception(exc::IllegalAddress).at(40));
+    const ProcessResult r = run({QStringLiteral("-r"), QStringLiteral("40")});
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Illegal data address"))) << r.err.toStdString();
+    EXPECT_TRUE(polledValues(r.out).isEmpty());
+    EXPECT_EQ(sim.log().replies().last().pdu, bytes("83 02"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, AgainstMbpoll, ::testing::Values(Line::Tcp, Line::Rtu),
+                         [](const auto &p) { return p.param == Line::Tcp ? "Tcp" : "Rtu"; });
+
+namespace {
+
+// devsim as a child process: reads its announcement lines while it runs.
+class Devsim
+{
+public:
+    explicit Devsim(const QStringList &args)
+    {
+        m_process.start(QStringLiteral(VZ_DEVSIM), args);
+    }
+    ~Devsim()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    // The value of the first "key: value" line, waiting for it to be printed.
+    QString announced(const QString &key)
+    {
+        const QString prefix = key + QStringLiteral(": ");
+        QString found;
+        waitUntil([&] {
+            m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+            for (const QString &line : m_out.split(QLatin1Char('\n'))) {
+                if (line.startsWith(prefix) && m_out.contains(line + QLatin1Char('\n')))
+                    found = line.mid(prefix.size());
+            }
+            return !found.isEmpty() || m_process.state() == QProcess::NotRunning;
+        }, 5000);
+        return found;
+    }
+    // SIGTERM, then the exit code (-1 when it did not end normally in time).
+    int stop()
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 5000);
+        if (m_process.state() != QProcess::NotRunning || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    QString m_out;
+};
+
+} // namespace
+
+TEST(DevsimProgram, ServesPtyAndTcpAndCleansUpOnSigterm)
+{
+    REQUIRE_MBPOLL();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("ttyVZ"));
+    const QString logFile = dir.filePath(QStringLiteral("sim.log"));
+    Devsim devsim({QStringLiteral("--pty"), QStringLiteral("--link"), link, QStringLiteral("--tcp"), QStringLiteral("0"),
+                   QStringLiteral("--model"), QStringLiteral("20:23"), QStringLiteral("--unit"), QStringLiteral("1"),
+                   QStringLiteral("--unit"), QStringLiteral("2=11"), QStringLiteral("--fault"),
+                   QStringLiteral("exception:2@40,unit=1"), QStringLiteral("--log"), logFile});
+    const QString serial = devsim.announced(QStringLiteral("serial"));
+    const QString tcp = devsim.announced(QStringLiteral("tcp"));
+    ASSERT_TRUE(serial.startsWith(QLatin1String("/dev/pts/"))) << devsim.errors().toStdString();
+    ASSERT_TRUE(tcp.startsWith(QLatin1String("127.0.0.1:"))) << devsim.errors().toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), serial);
+    const QString port = tcp.section(QLatin1Char(':'), 1);
+
+    const QStringList rtuUnit1{QStringLiteral("-m"), QStringLiteral("rtu"), QStringLiteral("-b"), QStringLiteral("19200"),
+                               QStringLiteral("-P"), QStringLiteral("none"), QStringLiteral("-a"), QStringLiteral("1")};
+    ProcessResult r = mbpoll(rtuUnit1, {QStringLiteral("-r"), QStringLiteral("5"), QStringLiteral("-c"), QStringLiteral("2"), link});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(polledValues(r.out), (QMap<int, quint16>{{5, 20}, {6, 23}})) << "remote switch of kind 23";
+
+    const QStringList tcpUnit2{QStringLiteral("-m"), QStringLiteral("tcp"), QStringLiteral("-p"), port, QStringLiteral("-a"), QStringLiteral("2")};
+    r = mbpoll(tcpUnit2, {QStringLiteral("-r"), QStringLiteral("5"), QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(polledValues(r.out).value(5), 11) << r.out.toStdString() << r.err.toStdString();
+    r = mbpoll(tcpUnit2, {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(r.exitCode, 0) << "the fault is for unit 1 only: " << r.err.toStdString();
+
+    const QStringList tcpUnit1{QStringLiteral("-m"), QStringLiteral("tcp"), QStringLiteral("-p"), port, QStringLiteral("-a"), QStringLiteral("1")};
+    r = mbpoll(tcpUnit1, {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("127.0.0.1")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Illegal data address"))) << r.err.toStdString();
+
+    EXPECT_EQ(devsim.stop(), 0) << devsim.errors().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink()) << "symlink removed at exit";
+
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QLatin1String(" pty unit=1 > ") + hex(rtu("01 03 00 05 00 02")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("[exception:2@40,unit=1]"))) << text.toStdString();
+}
+
+TEST(DevsimProgram, RefusesBadArgumentsWithAClearMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString image = dir.filePath(QStringLiteral("mine.txt"));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 10\n2 twenty\n");
+    file.close();
+
+    struct Case {
+        QStringList args;
+        const char *message;
+    } const cases[] = {
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--image"), image}, "mine.txt:2: bad value 'twenty'"},
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--fault"), QStringLiteral("fizzle@1")}, "bad fault 'fizzle@1'"},
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("99")}, "model99.txt"},
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--unit"), QStringLiteral("0")}, "bad unit '0'"},
+        {{QStringLiteral("--tcp"), QStringLiteral("70000")}, "bad TCP port '70000'"},
+        {{QStringLiteral("--model"), QStringLiteral("1")}, "nothing to serve"},
+    };
+    for (const auto &c : cases) {
+        const ProcessResult r = runProcess(QStringLiteral(VZ_DEVSIM), c.args);
+        ASSERT_TRUE(r.finished) << c.message;
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    }
+}

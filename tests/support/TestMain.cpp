@@ -1,0 +1,27 @@
+// main() of the test programs: a Qt application object for event loops (QApplication when
+// built with VZ_TEST_GUI, on the offscreen platform unless QT_QPA_PLATFORM says otherwise), a
+// fixed locale, and an empty ScriptedPrompts so that a prompt no test expected fails the test.
+
+#include "Installed.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#ifdef VZ_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestApplication app(argc, argv);
+    QLocale::setDefault(QLocale::c());
+    ::testing::InitGoogleTest(&argc, argv);
+    vz::test::ScopedPrompts noPromptsExpected;
+    return RUN_ALL_TESTS();
+}
