@@ -72,8 +72,10 @@ std::optional<CommPort::Settings> CommPort::parseSettings(const QString& text, Q
     const QString stop = fields[3].trimmed();
     if (stop == u"1")
         s.stopBits = QSerialPort::OneStop;
-    else if (stop == u"1.5")
+    else if (stop == u"1.5" && dataBits == 5)
         s.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == u"1.5")
+        return bad(QStringLiteral("1.5 stop bits go only with 5 data bits."));
     else if (stop == u"2")
         s.stopBits = QSerialPort::TwoStop;
     else
@@ -131,7 +133,9 @@ bool CommPort::applySettings(const Settings& s, QString* reason)
     // A pseudo-terminal carries bytes, not bits on a line: its driver keeps 8 data bits and no
     // parity whatever is asked, so those two are not applied there.
     const bool framing = isPseudoTerminal() || (port_.setDataBits(s.dataBits) && port_.setParity(s.parity));
-    const bool ok = framing && port_.setBaudRate(s.baudRate) && port_.setStopBits(s.stopBits)
+    // termios has no 1.5 stop bits; with 5 data bits a UART sends 1.5 when asked for 2.
+    const QSerialPort::StopBits stopBits = s.stopBits == QSerialPort::OneAndHalfStop ? QSerialPort::TwoStop : s.stopBits;
+    const bool ok = framing && port_.setBaudRate(s.baudRate) && port_.setStopBits(stopBits)
                     && port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!ok && reason)
         *reason = port_.errorString();

@@ -45,7 +45,7 @@ public:
     };
 
     // Parses "speed,parity,data bits,stop bits", e.g. "19200,N,8,1": parity N, E, O, M or S;
-    // data bits 5 to 8; stop bits 1, 1.5 or 2. On a bad text returns nothing and, when error
+    // data bits 5 to 8; stop bits 1, 2, or 1.5 with 5 data bits. On a bad text returns nothing and, when error
     // is given, says what is wrong.
     static std::optional<Settings> parseSettings(const QString& text, QString* error = nullptr);
 

@@ -54,7 +54,8 @@ public:
     void setLocalPort(quint16 port);  // 0: any
     quint16 localPort() const;        // the bound port once connected, else the one set
 
-    // Starts connecting; connected() or errorOccurred() follows. False when the socket is not
+    // Starts connecting; connected() or errorOccurred() follows (to a numeric address it may
+    // come before this returns, so callers test state() first). False when the socket is not
     // Closed or no host/port is set.
     bool connectToPeer();
     void close();  // drops the connection and whatever was received; state Closed

@@ -104,6 +104,7 @@ TEST(CommPortSettings, ParsesGoodTextsAndExplainsBadOnes)
         {"19200,N,4,1", "data bits \"4\""},
         {"19200,N,8,3", "stop bits \"3\""},
         {"19200,N,8,1,5", "expected speed, parity"},
+        {"19200,N,8,1.5", "1.5 stop bits go only with 5 data bits"},
     };
     for (const auto& [text, why] : bad) {
         SCOPED_TRACE(text);
@@ -128,6 +129,7 @@ TEST_F(CommPortPty, AppliesTheSettingsToTheLine)
         {"1200,O,8,1", B1200, false},
         {"2400,M,7,1", B2400, false},
         {"38400,S,6,2", B38400, true},
+        {"4800,N,5,1.5", B4800, true},
     };
     // The first case is applied at open, the rest while the port is open.
     for (const Case& c : cases) {
@@ -142,36 +144,19 @@ TEST_F(CommPortPty, AppliesTheSettingsToTheLine)
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(CommPortPty, RefusedSettingsLeaveTheOldOnesInForce)
+TEST_F(CommPortPty, BadSettingsTextIsRefusedAndTheOldSettingsStay)
 {
     ASSERT_TRUE(port.setSettings(QStringLiteral("19200,N,8,1")));
     ASSERT_TRUE(port.open());
-    // A text that does not parse, and one that parses but this driver cannot do.
-    const std::pair<const char*, int> refused[] = {
-        {"19200,Q,8,1", CommPort::BadSettings},
-        {"9600,N,8,1.5", CommPort::SettingsRefused},
-    };
-    for (const auto& [text, code] : refused) {
-        SCOPED_TRACE(text);
-        events.clear();
-        EXPECT_FALSE(port.setSettings(QString::fromLatin1(text)));
-        EXPECT_EQ(port.lastError(), code);
-        ASSERT_EQ(events.size(), 1u);
-        EXPECT_TRUE(events[0].text.contains(QString::fromLatin1(text))) << events[0].text.toStdString();
-        EXPECT_EQ(port.settings(), QStringLiteral("19200,N,8,1"));
-        const termios t = lineSettings();
-        EXPECT_EQ(::cfgetospeed(&t), speed_t(B19200));
-        EXPECT_TRUE(port.isOpen());
-    }
-
-    // Settings the driver refuses at open leave the port closed.
-    port.close();
-    CommPort other;
-    other.setPortName(pty.slaveName());
-    ASSERT_TRUE(other.setSettings(QStringLiteral("9600,N,8,1.5")));
-    EXPECT_FALSE(other.open());
-    EXPECT_EQ(other.lastError(), CommPort::SettingsRefused);
-    EXPECT_FALSE(other.isOpen());
+    EXPECT_FALSE(port.setSettings(QStringLiteral("9600,Q,8,1")));
+    EXPECT_EQ(port.lastError(), CommPort::BadSettings);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].text.contains(QStringLiteral("\"9600,Q,8,1\": the parity \"Q\"")))
+        << events[0].text.toStdString();
+    EXPECT_EQ(port.settings(), QStringLiteral("19200,N,8,1"));
+    const termios t = lineSettings();
+    EXPECT_EQ(::cfgetospeed(&t), speed_t(B19200));
+    EXPECT_TRUE(port.isOpen());
 }
 
 TEST_F(CommPortPty, CarriesEveryByteValueBothWays)

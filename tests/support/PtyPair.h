@@ -2,7 +2,9 @@
 
 // A pseudo-terminal pair for serial tests: the program opens slaveName() as its serial port,
 // the test plays the far end on the master side. The slave stays open here too, so the pty
-// lives until closeMaster() (which makes the port vanish) or destruction.
+// lives until closeMaster() (which makes the port vanish) or destruction. Close the port before
+// the pair goes: Qt keeps a lock file named after /dev/pts/N while the port is open, and another
+// process may get the same N next.
 
 #include <QByteArray>
 #include <QObject>

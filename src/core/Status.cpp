@@ -1,0 +1,48 @@
+#include "core/Status.h"
+
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "shell/ShellState.h"
+
+#include <QCoreApplication>
+
+namespace vz {
+
+namespace {
+const QString kTooBig = QStringLiteral("The number entered is too big");
+const QString kCrLf = QStringLiteral("\r\n");
+} // namespace
+
+void ShowStatus(int errNo, const QString& text)
+{
+    StatusSink::instance().setPanelText(1, errNo == kErrOverflow ? kTooBig : text);
+}
+
+void ShowStatusWithPrefix(const QString& prefix, int errNo, const QString& text)
+{
+    StatusSink::instance().setPanelText(1, prefix + QStringLiteral(" - ") + (errNo == kErrOverflow ? kTooBig : text));
+}
+
+QString FormatErrorLogText(const QString& statusText, const QString& module, const QString& procedure,
+                           const QString& lineText, int errNo, const QString& description)
+{
+    return statusText + kCrLf + QStringLiteral("Err in ") + module + QLatin1Char(' ') + procedure + QLatin1Char(' ')
+        + lineText + kCrLf + QStringLiteral("Error Number : ") + QString::number(errNo) + kCrLf + description;
+}
+
+void PrintToProgramLog(const QString& text)
+{
+    ProgramLogSink* log = shell().programLog;
+    if (log && log->isOpen())
+        log->printLine(text);
+}
+
+void ShowUnexpectedError(const QString& title, int errNo, const QString& description)
+{
+    Prompts::instance().message(QStringLiteral("Number - ") + QString::number(errNo) + kCrLf + description + kCrLf
+                                    + QStringLiteral("Please capture the screen and inform ")
+                                    + QCoreApplication::organizationName() + QStringLiteral("."),
+                                Prompts::OKOnly, Prompts::NoIcon, title);
+}
+
+} // namespace vz

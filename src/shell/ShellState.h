@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <cstdint>
+
+namespace vz {
+
+// The identity of the connected unit, as the identification and the Info
+// screen fill it.
+struct DeviceIdentity {
+    int32_t ModelCode = -1;        // -1 before an identification and after a disconnect
+    int32_t SubModel = 0;          // register 6: the switch kind of a remote switch amplifier
+    float SoftVersion = 0.0f;      // software version x 100, as read
+    bool oldAmpSoftVer = false;    // the unit uses the old register map
+    bool LongRange = false;
+    uint16_t TypeWord = 0;         // register 2
+    int32_t TxFrequency = 0;       // transducer frequency in kHz; 151 marks the sonar-series sensor
+    int32_t SensorNo = 0;
+    QString SerialNo;
+    int32_t BrandCode = 0;
+    QString BrandName;
+    QString CableTypeText;
+};
+
+// Where error entries of the program log go. The log itself belongs to the
+// main window; until it is open, isOpen() is false and nothing is written.
+class ProgramLogSink {
+public:
+    virtual ~ProgramLogSink() = default;
+    virtual bool isOpen() const = 0;
+    virtual void printLine(const QString& text) = 0;
+};
+
+// State the main window owns and every subsystem reads: the device in use,
+// the open windows, the folders and the device identity. One instance for
+// the program; tests reset it.
+struct ShellState {
+    static constexpr int kWindowCount = 51;
+
+    int32_t glDeviceID = 1;                       // Modbus unit address in use
+    int16_t giProtocolID = 0;                     // 1 while the link modem itself is addressed
+    std::array<uint8_t, kWindowCount> gFormOpen{}; // non-zero while window n is loaded
+    uint8_t gbyCommType = 0;                      // connection type 0 to 5
+    uint8_t gbyVer2Mode = 0;
+    int16_t giCheckIsPaused = 1;
+    uint8_t gbyEditionCode = 10;                  // this build's edition
+    QString gsBaseDir;                            // start folder (data folder)
+    QString gsInfoDir;                            // folder of the Info database
+    int16_t giInfoFilePath = 0;
+    int32_t glClientID = 1;
+    int32_t glSiteID = 1;
+    QList<QVariantList> gvTagTable;               // device rows of the current site
+    std::array<int16_t, 10> giSettingFormNos{10, 0, 1, 2, 3, 4, 10000, 10000, 10000, 10000};
+    QList<std::array<int32_t, 2>> glDeviceIdTable; // device ID, pause kind
+    bool connected = false;                       // the first toolbar button reads "Disconnect"
+    DeviceIdentity identity;
+    ProgramLogSink* programLog = nullptr;         // not owned
+
+    // The program's one instance.
+    static ShellState& instance();
+    // Back to the state at start (tests).
+    static void reset();
+};
+
+inline ShellState& shell() { return ShellState::instance(); }
+
+} // namespace vz
