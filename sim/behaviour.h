@@ -44,7 +44,7 @@ struct Verdict {
     static Verdict silence() { return {Kind::Silence, 0}; }
 };
 
-// One piece of instrument behaviour beyond plain register storage (command
+// One kind of instrument behaviour beyond plain register storage (command
 // register, unlock guards, clock, ...). A unit asks its behaviours in the
 // order they were added; all hooks default to "not mine".
 class Behaviour

@@ -31,7 +31,7 @@ void Channel::feed(const QByteArray &bytes, const Writer &writer)
 {
     m_lastWriter = writer;
     take(m_framer.feed(bytes), writer);
-    if (m_gapMs == 0 && m_framer.headIsForeign())
+    if (m_gapMs == 0 && m_framer.headIsStuck())
         take(m_framer.flush(), writer);
     if (gapMs() > 0 && m_framer.hasPending())
         m_gap.start(gapMs());

@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption imagesOpt(QStringLiteral("images"), QStringLiteral("Folder of the model images."), QStringLiteral("DIR"));
     const QCommandLineOption unitOpt(QStringLiteral("unit"), QStringLiteral("Unit address (default 1); ID=MODEL[:SUB] or ID=FILE gives it its own image. Repeatable."), QStringLiteral("ID"));
     const QCommandLineOption baudOpt(QStringLiteral("baud"), QStringLiteral("Emulate the wire time of this baud rate on the pty and RTU over TCP."), QStringLiteral("N"));
-    const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Inject a fault, e.g. silence@100, exception:2@40,unit=1, delay:300@3, badcrc@1, short@1, long@1, split@1. Repeatable."), QStringLiteral("SPEC"));
+    const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Inject a fault, e.g. silence@100, exception:2@40,unit=1, delay:300@3, badcrc@1, short@1, long@1, split@1. Repeatable."), QStringLiteral("FAULT"));
     const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Append every request and reply to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print every request and reply."));
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
@@ -144,15 +144,15 @@ int main(int argc, char *argv[])
                                                         : parser.isSet(modelOpt) ? parser.value(modelOpt) : QStringLiteral("0");
 
     Simulator sim;
-    QStringList unitSpecs = parser.values(unitOpt);
-    if (unitSpecs.isEmpty())
-        unitSpecs << QStringLiteral("1");
-    for (const QString &spec : std::as_const(unitSpecs)) {
+    QStringList unitArgs = parser.values(unitOpt);
+    if (unitArgs.isEmpty())
+        unitArgs << QStringLiteral("1");
+    for (const QString &unitArg : std::as_const(unitArgs)) {
         bool ok = false;
-        const uint id = spec.section(QLatin1Char('='), 0, 0).toUInt(&ok);
+        const uint id = unitArg.section(QLatin1Char('='), 0, 0).toUInt(&ok);
         if (!ok || id < 1 || id > 255)
-            return usageError(QStringLiteral("bad unit '%1': the address is 1..255").arg(spec));
-        const QString what = spec.contains(QLatin1Char('=')) ? spec.section(QLatin1Char('='), 1) : defaultImage;
+            return usageError(QStringLiteral("bad unit '%1': the address is 1..255").arg(unitArg));
+        const QString what = unitArg.contains(QLatin1Char('=')) ? unitArg.section(QLatin1Char('='), 1) : defaultImage;
         QString error;
         auto image = imageFrom(what, imageDir, &error);
         if (!image)
@@ -162,9 +162,9 @@ int main(int argc, char *argv[])
               << " sub " << image->value(6) << Qt::endl;
     }
 
-    for (const QString &spec : parser.values(faultOpt)) {
+    for (const QString &faultArg : parser.values(faultOpt)) {
         QString error;
-        const auto fault = Fault::parse(spec, &error);
+        const auto fault = Fault::parse(faultArg, &error);
         if (!fault)
             return usageError(error);
         sim.faults().add(*fault);

@@ -38,13 +38,10 @@ ReplyPlan Simulator::handle(const Request &request)
     };
 
     // Silence and exception faults stand for a unit that never acted on the request.
-    Reply reply = Reply::silence();
-    if (has(Fault::Kind::Silence))
-        reply = Reply::silence();
-    else if (const Fault *e = has(Fault::Kind::Exception))
-        reply = Reply::exception(functionOf(request.pdu), static_cast<quint8>(e->arg));
-    else
-        reply = m_bus.process(request.unit, request.pdu);
+    const Fault *exception = has(Fault::Kind::Exception);
+    const Reply reply = has(Fault::Kind::Silence) ? Reply::silence()
+                        : exception               ? Reply::exception(functionOf(request.pdu), static_cast<quint8>(exception->arg))
+                                                  : m_bus.process(request.unit, request.pdu);
 
     if (reply.isSilent()) {
         entry.note = QStringLiteral("no reply") + (plan.note.isEmpty() ? QString() : QStringLiteral(": ") + plan.note);

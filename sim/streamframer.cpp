@@ -47,12 +47,13 @@ bool StreamFramer::takeHead(Output &out)
     return false;
 }
 
-bool StreamFramer::headIsForeign() const
+bool StreamFramer::headIsStuck() const
 {
     if (m_buffer.isEmpty())
         return false;
+    // An intact complete frame would have been taken already.
     for (const auto &shape : *m_shapes) {
-        if (shape->measure(m_buffer).fit != FrameShape::Fit::NotMine)
+        if (shape->measure(m_buffer).fit == FrameShape::Fit::NeedMore)
             return false;
     }
     return true;

@@ -30,9 +30,9 @@ public:
     Output feed(QByteArrayView bytes);
     Output flush(); // the line fell silent
     bool hasPending() const { return !m_buffer.isEmpty(); }
-    // True when no shape takes the bytes at the head for the start of a frame of
-    // known length: on a stream without a silence gap (MBAP) they are noise.
-    bool headIsForeign() const;
+    // True when bytes wait at the head that no shape expects to complete: on a
+    // stream without a silence gap (MBAP over TCP) they are noise.
+    bool headIsStuck() const;
 
     // A stream that never resyncs sensibly keeps at most this much.
     static constexpr qsizetype MaxBuffer = 4096;

@@ -58,7 +58,7 @@ TEST(RtuFraming, CutsResyncsAndUsesTheGap)
         {"two frames in one chunk", {read + write}, {hex(read), hex(write)}, {}},
         {"noise before a frame", {bytes("FF 00 FF") + read}, {hex(read)}, {QStringLiteral("FF 00 FF")}},
         {"noise that starts like a read", {bytes("01 03 12") + read}, {hex(read)}, {QStringLiteral("01 03 12")}},
-        {"noise, then the frame in pieces",
+        {"noise, then the frame in parts",
          {bytes("01 03 12") + read.left(4), read.mid(4)}, {hex(read)}, {QStringLiteral("01 03 12")}},
         {"a bad CRC followed by a good frame", {badCrc + write}, {hex(write)}, {hex(badCrc)}},
         {"a bad CRC alone waits for the gap", {badCrc, gap}, {}, {hex(badCrc)}},

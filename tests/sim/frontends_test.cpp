@@ -102,11 +102,16 @@ TEST_F(Transports, TcpClosesAConnectionThatSendsNoMbapFrame)
 {
     TcpFrontEnd server(sim);
     ASSERT_TRUE(server.listen(0, nullptr));
-    auto client = connectTo(server);
-    client->write(bytes("00 01 00 00 00 00 01 03")); // length 0
-    EXPECT_TRUE(waitUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }, 3000));
-    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }, 3000));
-
+    const char *const badHeaders[] = {
+        "00 01 00 00 00 00 01 03",             // length 0
+        "00 01 00 01 00 06 01 03 00 01 00 01", // protocol id 1
+    };
+    for (const char *bad : badHeaders) {
+        auto client = connectTo(server);
+        client->write(bytes(bad));
+        EXPECT_TRUE(waitUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }, 3000)) << bad;
+        EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }, 3000)) << bad;
+    }
     auto again = connectTo(server);
     again->write(bytes("00 01 00 00 00 06 01 03 00 01 00 01"));
     EXPECT_EQ(readFrom(*again, 11).size(), 11) << "the server still accepts";
