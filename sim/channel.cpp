@@ -62,6 +62,8 @@ void Channel::next()
 {
     while (!m_busy && !m_queue.isEmpty()) {
         const Pending p = m_queue.dequeue();
+        if (m_interceptor && m_interceptor(p.request, p.writer))
+            continue;
         const ReplyPlan plan = m_sim.handle(p.request);
         if (plan.silent)
             continue;

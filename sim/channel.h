@@ -21,6 +21,9 @@ class Channel : public QObject
     Q_OBJECT
 public:
     using Writer = std::function<void(const QByteArray &)>;
+    // Sees each request, in turn, before the simulator does. True: the front end took
+    // it over (answered it or not, and logged it); false: the simulator handles it.
+    using Interceptor = std::function<bool(const Request &, const Writer &)>;
 
     Channel(Simulator &sim, QString frontEnd, const ShapeList *shapes, QObject *parent = nullptr);
 
@@ -37,6 +40,7 @@ public:
     void feed(const QByteArray &bytes, const Writer &writer);
     // The bytes fed so far were one datagram: frame them now.
     void endOfDatagram();
+    void setInterceptor(Interceptor interceptor) { m_interceptor = std::move(interceptor); }
     bool isIdle() const { return !m_busy && m_queue.isEmpty() && !m_framer.hasPending(); }
 
 signals:
@@ -60,6 +64,7 @@ private:
     int m_gapMs = 20;
     int m_baud = 0;
     Writer m_lastWriter;
+    Interceptor m_interceptor;
     QQueue<Pending> m_queue;
     bool m_busy = false;
 };

@@ -2,6 +2,8 @@
 // hardware and for end-to-end tests. See docs/simulator.md.
 
 #include "faults.h"
+#include "linkmodem.h"
+#include "linkserverfrontend.h"
 #include "ptyfrontend.h"
 #include "registerimage.h"
 #include "simulator.h"
@@ -127,15 +129,29 @@ int main(int argc, char *argv[])
     const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Inject a fault, e.g. silence@100, exception:2@40,unit=1, delay:300@3, badcrc@1, short@1, long@1, split@1. Repeatable."), QStringLiteral("FAULT"));
     const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Append every request and reply to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print every request and reply."));
+    const QCommandLineOption hartOpt(QStringLiteral("hart"), QStringLiteral("The pty speaks HART short frames (commands 131 and 134) instead of RTU."));
+    const QCommandLineOption linkModemOpt(QStringLiteral("link-modem"), QStringLiteral("Unit 1 is also the link modem: functions 0xA3/0xA6 reach its registers (model 5 image)."));
+    const QCommandLineOption linkServerOpt(QStringLiteral("link-server"), QStringLiteral("Link-server stand-in on 127.0.0.1:PORT (implies --link-modem); prints 'link-server: 127.0.0.1:PORT'."), QStringLiteral("PORT"));
+    const QCommandLineOption linkAnswerOpt(QStringLiteral("link-answer"), QStringLiteral("Scripted link-server answer, e.g. modem-lost,after=3,for=20000, server-drop,once, drop,after=5, silence,times=2. Repeatable."), QStringLiteral("RULE"));
+    const QCommandLineOption linkSetupOpt(QStringLiteral("link-setup-reply"), QStringLiteral("Link-server answer to an opening line (default -7; '' for none)."), QStringLiteral("TEXT"));
+    const QCommandLineOption linkReconnectOpt(QStringLiteral("link-reconnect-reply"), QStringLiteral("Link-server answer to a re-connection line (default -7, or -9; '' for none)."), QStringLiteral("TEXT"));
+    const QCommandLineOption linkDelayOpt(QStringLiteral("link-delay"), QStringLiteral("Milliseconds from an opening line to its answer (default 2500)."), QStringLiteral("MS"));
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
-                       faultOpt, logOpt, verboseOpt});
+                       faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
+                       linkReconnectOpt, linkDelayOpt});
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     const bool wantPty = parser.isSet(ptyOpt) || parser.isSet(linkOpt);
-    if (!wantPty && !parser.isSet(tcpOpt) && !parser.isSet(udpOpt) && !parser.isSet(rtuTcpOpt))
-        return usageError(QStringLiteral("nothing to serve: give --pty, --tcp, --rtu-tcp or --udp"));
+    if (!wantPty && !parser.isSet(tcpOpt) && !parser.isSet(udpOpt) && !parser.isSet(rtuTcpOpt) && !parser.isSet(linkServerOpt))
+        return usageError(QStringLiteral("nothing to serve: give --pty, --tcp, --rtu-tcp, --udp or --link-server"));
+    for (const QCommandLineOption *opt : {&linkAnswerOpt, &linkSetupOpt, &linkReconnectOpt, &linkDelayOpt}) {
+        if (parser.isSet(*opt) && !parser.isSet(linkServerOpt))
+            return usageError(QStringLiteral("--%1 needs --link-server").arg(opt->names().first()));
+    }
+    if (parser.isSet(hartOpt) && !wantPty)
+        return usageError(QStringLiteral("--hart needs --pty (or --link)"));
     if (parser.isSet(modelOpt) && parser.isSet(imageOpt))
         return usageError(QStringLiteral("give --model or --image, not both"));
 
@@ -160,6 +176,36 @@ int main(int argc, char *argv[])
         sim.bus().addUnit(static_cast<quint8>(id), *image);
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;
+    }
+
+    if (parser.isSet(linkModemOpt) || parser.isSet(linkServerOpt)) {
+        QString error;
+        auto image = imageFrom(QStringLiteral("5"), imageDir, &error);
+        if (!image)
+            return usageError(error);
+        SimUnit *unit = sim.bus().unit(1);
+        if (!unit) {
+            unit = sim.bus().addUnit(1, *image);
+            out() << "unit: 1 model 5 sub " << image->value(6) << Qt::endl;
+        }
+        unit->addBehaviour<LinkModemBehaviour>(*image);
+        out() << "link-modem: unit 1" << Qt::endl;
+    }
+
+    QList<LinkRule> linkRules;
+    for (const QString &ruleArg : parser.values(linkAnswerOpt)) {
+        QString error;
+        const auto rule = LinkRule::parse(ruleArg, &error);
+        if (!rule)
+            return usageError(error);
+        linkRules.append(*rule);
+    }
+    int linkDelay = LinkServerFrontEnd::ReplyDelayMs;
+    if (parser.isSet(linkDelayOpt)) {
+        bool ok = false;
+        linkDelay = parser.value(linkDelayOpt).toInt(&ok);
+        if (!ok || linkDelay < 0 || linkDelay > 600000)
+            return usageError(QStringLiteral("bad link delay '%1'").arg(parser.value(linkDelayOpt)));
     }
 
     for (const QString &faultArg : parser.values(faultOpt)) {
@@ -197,11 +243,12 @@ int main(int argc, char *argv[])
     std::unique_ptr<TcpFrontEnd> tcp;
     std::unique_ptr<TcpFrontEnd> rtuTcp;
     std::unique_ptr<UdpFrontEnd> udp;
+    std::unique_ptr<LinkServerFrontEnd> linkServer;
 
     auto portOf = [&](const QCommandLineOption &opt) { return parsePort(parser.value(opt)); };
     QString error;
     if (wantPty) {
-        pty = std::make_unique<PtyFrontEnd>(sim);
+        pty = std::make_unique<PtyFrontEnd>(sim, parser.isSet(hartOpt) ? SerialProtocol::Hart : SerialProtocol::Rtu);
         pty->channel().setBaud(baud);
         if (!pty->open(&error, parser.value(linkOpt))) {
             QTextStream(stderr) << "devsim: " << error << Qt::endl;
@@ -244,6 +291,26 @@ int main(int argc, char *argv[])
             return 1;
         }
         out() << "udp: 127.0.0.1:" << udp->port() << Qt::endl;
+    }
+
+    if (parser.isSet(linkServerOpt)) {
+        const auto port = portOf(linkServerOpt);
+        if (!port)
+            return usageError(QStringLiteral("bad TCP port '%1'").arg(parser.value(linkServerOpt)));
+        linkServer = std::make_unique<LinkServerFrontEnd>(sim);
+        linkServer->setBaud(baud);
+        linkServer->setReplyDelayMs(linkDelay);
+        if (parser.isSet(linkSetupOpt))
+            linkServer->setSetupReply(parser.value(linkSetupOpt).toLatin1());
+        if (parser.isSet(linkReconnectOpt))
+            linkServer->setReconnectReply(parser.value(linkReconnectOpt).toLatin1());
+        for (const LinkRule &rule : std::as_const(linkRules))
+            linkServer->addRule(rule);
+        if (!linkServer->listen(*port, &error)) {
+            QTextStream(stderr) << "devsim: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "link-server: 127.0.0.1:" << linkServer->port() << Qt::endl;
     }
 
     const int rc = app.exec();

@@ -3,8 +3,14 @@
 namespace vz::sim {
 
 InProcessFrontEnd::InProcessFrontEnd(Simulator &sim, QObject *parent)
+    : InProcessFrontEnd(sim, SerialProtocol::Rtu, parent)
+{
+}
+
+InProcessFrontEnd::InProcessFrontEnd(Simulator &sim, SerialProtocol protocol, QObject *parent)
     : QObject(parent)
-    , m_channel(sim, QStringLiteral("inproc"), &sim.serialShapes())
+    , m_channel(sim, protocol == SerialProtocol::Hart ? QStringLiteral("inproc-hart") : QStringLiteral("inproc"),
+                &sim.serialShapes(protocol))
 {
 }
 

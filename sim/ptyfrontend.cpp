@@ -13,8 +13,14 @@
 namespace vz::sim {
 
 PtyFrontEnd::PtyFrontEnd(Simulator &sim, QObject *parent)
+    : PtyFrontEnd(sim, SerialProtocol::Rtu, parent)
+{
+}
+
+PtyFrontEnd::PtyFrontEnd(Simulator &sim, SerialProtocol protocol, QObject *parent)
     : QObject(parent)
-    , m_channel(sim, QStringLiteral("pty"), &sim.serialShapes())
+    , m_channel(sim, protocol == SerialProtocol::Hart ? QStringLiteral("pty-hart") : QStringLiteral("pty"),
+                &sim.serialShapes(protocol))
 {
     // After a read error the notifier rests a moment instead of firing in a loop.
     m_rearm.setSingleShot(true);

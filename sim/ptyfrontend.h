@@ -18,6 +18,8 @@ class PtyFrontEnd : public QObject
     Q_OBJECT
 public:
     explicit PtyFrontEnd(Simulator &sim, QObject *parent = nullptr);
+    // A line of the given protocol; a HART line logs as "pty-hart".
+    PtyFrontEnd(Simulator &sim, SerialProtocol protocol, QObject *parent = nullptr);
     ~PtyFrontEnd() override;
 
     // Opens the pair in raw mode. With `linkPath`, also makes a symlink there to the

@@ -16,7 +16,7 @@ struct LogEntry {
         Discarded, // bytes the framer dropped: noise, a bad check code, an incomplete frame
     };
     QDateTime time;
-    QString frontEnd; // "pty", "tcp", "udp", "rtu-tcp", "inproc"
+    QString frontEnd; // "pty", "pty-hart", "tcp", "udp", "rtu-tcp", "link", "inproc", "inproc-hart"
     Kind kind = Kind::Request;
     int unit = -1;    // -1 when the bytes carry no unit
     QByteArray frame; // bytes on the wire

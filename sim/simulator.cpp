@@ -7,8 +7,10 @@ namespace vz::sim {
 Simulator::Simulator(QObject *parent)
     : QObject(parent)
     , m_rtu(std::make_shared<RtuShape>())
+    , m_hart(std::make_shared<HartShape>())
 {
     m_serialShapes.append(m_rtu);
+    m_hartShapes.append(m_hart);
     m_mbapShapes.append(std::make_shared<MbapShape>());
 }
 

@@ -2,6 +2,7 @@
 
 #include "faults.h"
 #include "frameshape.h"
+#include "hartshape.h"
 #include "requestlog.h"
 #include "simbus.h"
 #include "streamframer.h"
@@ -23,6 +24,9 @@ struct ReplyPlan {
     QString note;           // faults that acted, or why there is no reply
 };
 
+// The frame kinds a serial line speaks: Modbus RTU, or HART short frames (a HART modem on the port).
+enum class SerialProtocol { Rtu, Hart };
+
 // The simulator core that all front ends share: the units, the faults in force,
 // the request log and the frame shapes of serial-style streams.
 class Simulator : public QObject
@@ -42,6 +46,12 @@ public:
     const ShapeList &serialShapes() const { return m_serialShapes; }
     void addSerialShape(std::shared_ptr<const FrameShape> shape) { m_serialShapes.append(std::move(shape)); }
     RtuShape &rtuShape() { return *m_rtu; }
+    // Shapes of a serial line of the given protocol (serialShapes() for RTU).
+    const ShapeList &serialShapes(SerialProtocol protocol) const
+    {
+        return protocol == SerialProtocol::Hart ? m_hartShapes : m_serialShapes;
+    }
+    HartShape &hartShape() { return *m_hart; }
     const ShapeList &mbapShapes() const { return m_mbapShapes; }
 
     // Logs the request, asks the faults and the unit, and frames the reply.
@@ -55,6 +65,8 @@ private:
     RequestLog m_log;
     std::shared_ptr<RtuShape> m_rtu;
     ShapeList m_serialShapes;
+    std::shared_ptr<HartShape> m_hart;
+    ShapeList m_hartShapes;
     ShapeList m_mbapShapes;
 };
 

@@ -1,6 +1,8 @@
-// Start-up of the program: opens both databases and shows the main window.
+// Start-up of the program: opens both databases, loads the memory maps and
+// reference tables, and shows the main window.
 #include "app/Startup.h"
 #include "platform/Prompts.h"
+#include "platform/SettingsStore.h"
 #include "platform/WidgetPrompts.h"
 
 #include <QApplication>
@@ -16,10 +18,16 @@ int main(int argc, char** argv)
     vz::WidgetPrompts prompts;
     vz::Prompts::setInstance(&prompts);
 
-    const vz::AppFolders folders = vz::defaultFolders(QApplication::applicationDirPath());
+    const vz::SettingsStore settings;
+    const vz::AppFolders folders =
+        vz::chooseInfoFolder(vz::defaultFolders(QApplication::applicationDirPath()), settings);
     const vz::DatabaseCheck check = vz::openDatabases(folders);
     if (!vz::reportDatabaseProblems(check, prompts))
         return 1;
+    // A memory map that cannot be loaded has been reported; without it the
+    // program would read and write wrong values.
+    if (!vz::loadProgramState(folders, settings))
+        return 2;
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("VozedadUZ"));

@@ -1,5 +1,6 @@
 #include "db/DatabaseFiles.h"
 
+#include "core/ConnectionString.h"
 #include "db/SqlScript.h"
 #include "platform/Database.h"
 
@@ -31,8 +32,8 @@ bool hasTables(Database& db, const QStringList& tables, QString* errorText)
 
 QString fileName(const QString& kind)
 {
-    // This build's edition files its databases under the prefix "Keltavox".
-    return QStringLiteral("Keltavox") + kind + QStringLiteral(".mdb");
+    // The edition's prefix table is the one the connection strings use.
+    return DatabaseFileName(kind);
 }
 
 QStringList requiredTables(const QString& kind)

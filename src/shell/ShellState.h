@@ -8,6 +8,11 @@
 
 namespace vz {
 
+// The main window's status-bar panels: panel 1 ("Status") carries progress and outcome texts,
+// the "Connection" panel the connection state and the traffic count.
+inline constexpr int kPanelStatus = 1;
+inline constexpr int kPanelConnection = 2;
+
 // The identity of the connected unit, as the identification and the Info
 // screen fill it.
 struct DeviceIdentity {
@@ -56,6 +61,7 @@ struct ShellState {
     std::array<int16_t, 10> giSettingFormNos{10, 0, 1, 2, 3, 4, 10000, 10000, 10000, 10000};
     QList<std::array<int32_t, 2>> glDeviceIdTable; // device ID, pause kind
     bool connected = false;                       // the first toolbar button reads "Disconnect"
+    uint8_t chkYQRDCMDLOG = 0;                    // "VellLink: Read SD Data" (hidden); 1: reads are SD-card block reads
     DeviceIdentity identity;
     ProgramLogSink* programLog = nullptr;         // not owned
 

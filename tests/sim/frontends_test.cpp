@@ -265,3 +265,17 @@ TEST_F(Transports, PtyEmulatesWireTime)
     EXPECT_EQ(client.take(9), rtu("01 03 04 27 F7 01 02"));
     EXPECT_GE(clock.elapsed(), 71) << "(8 + 9) bytes x 10 bits at 2400 baud";
 }
+
+TEST_F(Transports, PtyServesHartWhenAskedTo)
+{
+    PtyFrontEnd pty(sim, SerialProtocol::Hart);
+    ASSERT_TRUE(pty.open(nullptr));
+    PtyClient client(pty.slavePath());
+    client.write(bytes("FF FF FF FF FF 02 01 83 04 00 01 00 01 84"));
+    EXPECT_EQ(hex(client.take(14)), QStringLiteral("FF FF FF FF FF 06 01 83 04 00 00 27 F7 50"));
+    client.write(rtu("01 03 00 01 00 01"));
+    spin(80);
+    EXPECT_TRUE(client.take(0).isEmpty()) << "a HART line does not speak RTU";
+    ASSERT_FALSE(sim.log().requests().isEmpty());
+    EXPECT_EQ(sim.log().requests().first().frontEnd, QStringLiteral("pty-hart"));
+}

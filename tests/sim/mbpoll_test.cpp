@@ -14,11 +14,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vz::sim;
 using namespace vz::sim::test;
@@ -246,6 +249,55 @@ TEST(DevsimProgram, ServesPtyAndTcpAndCleansUpOnSigterm)
     EXPECT_TRUE(text.contains(QLatin1String("[exception:2@40,unit=1]"))) << text.toStdString();
 }
 
+TEST(DevsimProgram, ServesHartOnThePtyAndTheLinkServer)
+{
+    Devsim devsim({QStringLiteral("--pty"), QStringLiteral("--hart"), QStringLiteral("--link-server"), QStringLiteral("0"),
+                   QStringLiteral("--link-delay"), QStringLiteral("0"), QStringLiteral("--link-answer"),
+                   QStringLiteral("modem-lost,after=1,once")});
+    const QString serial = devsim.announced(QStringLiteral("serial"));
+    const QString server = devsim.announced(QStringLiteral("link-server"));
+    ASSERT_TRUE(serial.startsWith(QLatin1String("/dev/pts/"))) << devsim.errors().toStdString();
+    ASSERT_TRUE(server.startsWith(QLatin1String("127.0.0.1:"))) << devsim.errors().toStdString();
+    EXPECT_EQ(devsim.announced(QStringLiteral("link-modem")), QStringLiteral("unit 1"));
+
+    // HART on the pty: the program's read of register 1 (model 0 image: 10231).
+    const int fd = ::open(QFile::encodeName(serial).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const QByteArray hartRead = bytes("FF FF FF FF FF 02 01 83 04 00 01 00 01 84");
+    ASSERT_EQ(::write(fd, hartRead.constData(), hartRead.size()), hartRead.size());
+    QByteArray got;
+    waitUntil([&] {
+        char buf[64];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            got.append(buf, n);
+        return got.size() >= 14;
+    }, 3000);
+    ::close(fd);
+    EXPECT_EQ(hex(got), QStringLiteral("FF FF FF FF FF 06 01 83 04 00 00 27 F7 50"));
+
+    // The link server: session, the link modem's status word, then the scripted "-5", then the relay.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.section(QLatin1Char(':'), 1).toUShort());
+    ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
+    auto transact = [&](const QByteArray &request, qsizetype expect) {
+        client.write(request);
+        QByteArray reply;
+        waitUntil([&] {
+            reply += client.readAll();
+            return reply.size() >= expect;
+        }, 3000);
+        return reply;
+    };
+    const QByteArray opening = "Master=1," + QByteArray(30, ' ') + QByteArray("\x12\x67", 2) + QByteArray("12345").leftJustified(12) + "\r\n";
+    EXPECT_EQ(transact(opening, 4), QByteArray("-7\r\n"));
+    EXPECT_EQ(transact(rtu("01 A3 00 18 00 01"), 7), rtu("01 A3 02 00 0F"));
+    EXPECT_EQ(transact(rtu("01 03 00 01 00 01"), 4), QByteArray("-5\r\n"));
+    EXPECT_EQ(transact(rtu("01 03 00 01 00 01"), 7), rtu("01 03 02 27 F7"));
+
+    EXPECT_EQ(devsim.stop(), 0) << devsim.errors().toStdString();
+}
+
 TEST(DevsimProgram, RefusesBadArgumentsWithAClearMessage)
 {
     QTemporaryDir dir;
@@ -266,6 +318,10 @@ TEST(DevsimProgram, RefusesBadArgumentsWithAClearMessage)
         {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--unit"), QStringLiteral("0")}, "bad unit '0'"},
         {{QStringLiteral("--tcp"), QStringLiteral("70000")}, "bad TCP port '70000'"},
         {{QStringLiteral("--model"), QStringLiteral("1")}, "nothing to serve"},
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--hart")}, "--hart needs --pty"},
+        {{QStringLiteral("--link-server"), QStringLiteral("0"), QStringLiteral("--link-answer"), QStringLiteral("fizzle")}, "bad link answer 'fizzle'"},
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--link-answer"), QStringLiteral("drop")}, "--link-answer needs --link-server"},
+        {{QStringLiteral("--link-server"), QStringLiteral("0"), QStringLiteral("--link-delay"), QStringLiteral("soon")}, "bad link delay 'soon'"},
     };
     for (const auto &c : cases) {
         const ProcessResult r = runProcess(QStringLiteral(VZ_DEVSIM), c.args);

@@ -1,0 +1,85 @@
+#pragma once
+
+// State of the register protocol engine: the request and reply buffers, the exchange's flags
+// and counters, the time-out settings, and the main window's serial port and socket that every
+// exchange goes through. One instance for the program; tests reset it.
+
+#include "platform/CommPort.h"
+#include "platform/NetSocket.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace vz {
+
+// Why the last exchange (or the packing before it) did not give a valid reply. Callers that
+// want to say more than "failed" read it; the status texts do not depend on it.
+enum class ExchangeFailure {
+    None,            // the last exchange gave a valid reply
+    Busy,            // another exchange was in flight; nothing was packed, sent or read
+    Refused,         // the packer refused a value, address or count; nothing was built
+    BadDeviceId,     // the device ID is outside 0 to 255
+    NoRequest,       // an empty request
+    NoReply,         // nothing, or fewer than 6 bytes, after both passes
+    BadLength,       // a reply of the wrong length
+    BadCheck,        // wrong CRC or HART check byte
+    ForeignReply,    // a reply from another unit, to another function, or a wrong write echo
+    DeviceStatus,    // a HART reply with a non-zero status byte
+    DeviceException, // a Modbus exception reply (lastFailureText names the code)
+    BadHeader,       // a Modbus TCP reply whose header does not match the request
+    ModemLost,       // the link server answered "-5"
+    ServerDropped,   // the link server answered "-1", or could not be reconnected
+    NotConnected,    // a link-server request while no connection is open
+    TransportError,  // the port or socket failed, or closed during the exchange
+};
+
+struct CoreState {
+    // Request frames.
+    QByteArray gbyTxBuf;                   // the request frame of the next exchange
+    std::array<uint8_t, 2> gbyHiLo{};      // Dec2Byte: [0] low, [1] high; CRC16OfBytes: [0] high, [1] low
+    std::array<uint8_t, 4> gbyLongBytes{}; // Dec2Byte4Words: [0] least significant
+    int32_t glDiagFlags = -1;              // cached pause-status word; -1: read it again
+    bool gbRdSDCard = false;               // set by the SD-card logger window while it reads blocks
+
+    // The exchange.
+    QByteArray gvRxRaw;                    // raw reply of the current exchange
+    QByteArray gbyRxBuf;                   // the checked reply, RTU layout
+    bool gbTimeOut = true;                 // false exactly while an exchange waits
+    bool mblQueryBusy = false;             // an exchange is in flight
+    double mdTrafficBytes = 0;             // request and reply bytes since connecting
+    ExchangeFailure lastFailure = ExchangeFailure::None;
+    QString lastFailureText;               // a refusal's status text, or the transport error
+
+    // Network paths.
+    int16_t miNetReplyLen = 4;
+    bool mblNetSent = false;
+    bool mblNetComplete = false;
+    QString msModemLostSince;              // seconds since midnight of the first "-5", or empty
+    std::array<uint8_t, 6> gbyTcpHeader{0, 0, 0, 0, 0, 6};
+
+    // Waits and time-outs.
+    uint8_t gbyResponseTime = 0;           // index into the time-out list ("ResponseTime")
+    int32_t glReplyTimeout = 20;           // ms, set by UpdateReplyTimeout
+    uint8_t gbyCycleTime = 0;              // index into the cycle list ("CycleTime")
+    int32_t glPollInterval = 100;          // ms, set by UpdatePollInterval
+
+    // The main window's serial port and socket; the connection manager sets them.
+    QPointer<CommPort> MSComm1;
+    QPointer<NetSocket> Winsock1;
+
+    // The time of day in seconds since midnight (the link server's "-5" count); tests replace it.
+    std::function<int32_t()> secondsSinceMidnight;
+
+    static CoreState& instance();
+    // Back to the state at start (tests). The port and socket pointers are cleared too.
+    static void reset();
+};
+
+inline CoreState& core() { return CoreState::instance(); }
+
+}  // namespace vz

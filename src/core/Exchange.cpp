@@ -1,0 +1,682 @@
+#include "core/Exchange.h"
+
+#include "core/CoreState.h"
+#include "core/Frames.h"
+#include "core/Neighbours.h"
+#include "platform/StatusSink.h"
+#include "platform/Waiter.h"
+#include "shell/ShellState.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace vz {
+
+namespace {
+
+// Old run-time error numbers that the failure handler reports.
+constexpr int kErrOverflow = 6;
+constexpr int kErrSubscript = 9;
+
+constexpr int kPauseMs = 200;         // between the passes, and after the last one
+constexpr int kHartKeyUpMs = 130;     // the HART modem's carrier before the request
+constexpr int kLinkEntryMs = 50;
+constexpr int kLinkReconnectMs = 10000;
+constexpr int kSocketRetryMs = 500;
+constexpr int kSocketRetries = 11;
+constexpr int kModemLostLimitS = 300;
+constexpr int kSecondsPerDay = 86400;
+constexpr int kMaxReconnectRestarts = 2;
+
+enum CommType : uint8_t { Direct = 0, DialUp = 1, Tcp = 2, Udp = 3, Hart = 4, LinkServer = 5 };
+
+bool isNetwork(uint8_t type)
+{
+    return type == Tcp || type == Udp || type == LinkServer;
+}
+
+bool isReadFunction(uint8_t fn)
+{
+    return fn == kFnRead || fn == kFnLinkRead;
+}
+
+bool isWriteFunction(uint8_t fn)
+{
+    return fn == kFnWrite || fn == kFnLinkWrite;
+}
+
+uint8_t byteAt(const QByteArray& bytes, qsizetype i)
+{
+    return uint8_t(bytes[i]);
+}
+
+struct RunTimeError {
+    int number = 0;
+    QString description;
+};
+
+// Lets the port or socket hand over what has reached the driver, so that the discard before a
+// send really empties the line of stale bytes.
+void takeWhatHasArrived()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+class Exchange {
+public:
+    Exchange(const QByteArray& request, int16_t noBytes)
+        : s_(core())
+        , request_(request)
+        , noBytes_(noBytes)
+        , type_(shell().gbyCommType)
+    {
+    }
+
+    int16_t run();
+
+private:
+    enum class Flow { Go, Restart, Check, Stop };
+
+    Flow passes();
+    Flow send();
+    Flow sendSerial();
+    Flow sendNet();
+    Flow sendLink();
+    void reconnectSocket(NetSocket& socket);
+    void waitForReply(int32_t timeoutMs);
+    Flow collect();
+    Flow collectLink();
+    void modemLost();
+    void pause();
+    bool check();
+    bool checkRtu();
+    bool checkHart();
+    bool checkNet();
+    void endOfCall();
+    void classifyNoReply();
+
+    bool fail(ExchangeFailure why)
+    {
+        failure_ = why;
+        return false;
+    }
+    Flow stop(ExchangeFailure why)
+    {
+        failure_ = why;
+        return Flow::Stop;
+    }
+    Flow error(int number, const QString& description)
+    {
+        error_ = RunTimeError{number, description};
+        return Flow::Stop;
+    }
+    Flow portError(CommPort* port);
+    Flow socketError(NetSocket* socket);
+    bool transportUp() const;
+
+    CoreState& s_;
+    const QByteArray request_;  // the exchange's own copy
+    const int16_t noBytes_;
+    const uint8_t type_;
+    int pass_ = 1;
+    int restarts_ = 0;
+    int16_t result_ = 0;
+    ExchangeFailure failure_ = ExchangeFailure::NoReply;
+    std::optional<RunTimeError> error_;
+};
+
+int16_t Exchange::run()
+{
+    s_.mblQueryBusy = true;
+    s_.miNetReplyLen = 4;
+    if (isNetwork(type_)) {
+        s_.mblNetSent = false;
+        if (type_ == LinkServer)
+            WaitMs(kLinkEntryMs);
+    }
+    if (passes() == Flow::Check && check()) {
+        result_ = kQueryValid;
+        failure_ = ExchangeFailure::None;
+        if (!s_.Winsock1 || s_.Winsock1->state() == NetSocket::Closed)
+            ConnectionServices::instance().setLastSockError(0);
+    }
+    if (error_) {
+        result_ = 0;
+        failure_ = ExchangeFailure::TransportError;
+        s_.gvRxRaw.clear();
+        const QString text = QStringLiteral("; QueryModBus Error-") + QString::number(error_->number)
+            + QStringLiteral(": ") + error_->description;
+        StatusSink& status = StatusSink::instance();
+        status.setPanelText(kPanelStatus, status.panelText(kPanelStatus) + text);
+        s_.lastFailureText = text.mid(2);
+    }
+    endOfCall();
+    return result_;
+}
+
+Exchange::Flow Exchange::passes()
+{
+    while (pass_ <= 2) {
+        s_.mdTrafficBytes += double(request_.size());
+        const Flow sent = send();
+        if (sent == Flow::Restart)
+            continue;
+        if (sent == Flow::Stop)
+            return Flow::Stop;
+
+        waitForReply(ReplyWaitMs(type_, s_.MSComm1 ? s_.MSComm1->settings() : QString(), noBytes_));
+        if (error_)
+            return Flow::Stop;
+        if (collect() == Flow::Stop)
+            return Flow::Stop;
+        ++pass_;
+
+        const bool complete = (type_ == Tcp || type_ == Udp) ? s_.mblNetComplete : s_.gvRxRaw.size() >= 6;
+        if (complete)
+            return Flow::Check;
+        pause();
+    }
+    classifyNoReply();
+    return Flow::Stop;
+}
+
+Exchange::Flow Exchange::send()
+{
+    switch (type_) {
+    case Direct:
+    case DialUp:
+    case Hart:
+        return sendSerial();
+    case Tcp:
+    case Udp:
+        return sendNet();
+    case LinkServer:
+        return sendLink();
+    default:
+        return stop(ExchangeFailure::NotConnected);
+    }
+}
+
+Exchange::Flow Exchange::portError(CommPort* port)
+{
+    if (port && port->lastError() != CommPort::NoError && !port->isOpen())
+        return error(port->lastError(), port->lastErrorText());
+    return error(CommPort::PortNotOpen, QStringLiteral("The serial port is not open."));
+}
+
+Exchange::Flow Exchange::socketError(NetSocket* socket)
+{
+    if (socket && socket->lastError() != NetSocket::NoError)
+        return error(socket->lastError(), socket->lastErrorText());
+    if (socket && (socket->state() == NetSocket::Closing || socket->state() == NetSocket::Closed))
+        return error(NetSocket::ConnectionAborted, QStringLiteral("The connection was closed by the other end."));
+    return error(NetSocket::WrongState, QStringLiteral("The network socket is not connected."));
+}
+
+Exchange::Flow Exchange::sendSerial()
+{
+    CommPort* port = s_.MSComm1.data();
+    if (!port || !port->isOpen())
+        return portError(port);
+
+    if (type_ == DialUp) {
+        if (!port->output(request_))
+            return portError(port);
+        port->input();
+        s_.gvRxRaw.clear();
+        return Flow::Go;
+    }
+
+    takeWhatHasArrived();
+    if (!port->isOpen())
+        return portError(port);
+    port->input();
+    s_.gvRxRaw.clear();
+    if (type_ == Hart) {
+        // A pty has no modem lines; the module's keying is then simply not applied.
+        port->setDTREnable(false);
+        port->setRTSEnable(true);
+        const bool sent = port->output(request_);
+        if (sent)
+            WaitMs(kHartKeyUpMs);
+        port->setRTSEnable(false);
+        port->setDTREnable(false);
+        if (!sent)
+            return portError(port);
+        return Flow::Go;
+    }
+    if (!port->output(request_))
+        return portError(port);
+    return Flow::Go;
+}
+
+void Exchange::reconnectSocket(NetSocket& socket)
+{
+    socket.close();
+    WaitMs(kSocketRetryMs);
+    socket.connectToPeer();
+    // Up to 11 x 500 ms for the connection; a refused or failed attempt ends the wait early.
+    waitUntil(
+        kSocketRetries * kSocketRetryMs,
+        [&] {
+            const NetSocket::State st = socket.state();
+            return st == NetSocket::Connected || st == NetSocket::Error || st == NetSocket::Closed;
+        },
+        {WakeOn(&socket, &NetSocket::connected), WakeOn(&socket, &NetSocket::errorOccurred),
+         WakeOn(&socket, &NetSocket::disconnected)});
+}
+
+Exchange::Flow Exchange::sendNet()
+{
+    NetSocket* socket = s_.Winsock1.data();
+    if (!socket)
+        return socketError(nullptr);
+    if (socket->state() != NetSocket::Connected && shell().connected)
+        reconnectSocket(*socket);
+    if (s_.mblNetSent)
+        return Flow::Go;
+    if (request_.size() < 6)
+        return error(kErrSubscript, QStringLiteral("Subscript out of range"));
+
+    takeWhatHasArrived();
+    socket->getData();
+    s_.gvRxRaw.clear();
+    QByteArray frame;
+    frame.reserve(12);
+    for (uint8_t b : s_.gbyTcpHeader)
+        frame.append(char(b));
+    frame.append(request_.left(6));
+    const uint8_t fn = byteAt(request_, 1);
+    if (isWriteFunction(fn))
+        s_.miNetReplyLen = 12;
+    else if (isReadFunction(fn))
+        s_.miNetReplyLen = int16_t(9 + 2 * byteAt(request_, 5));
+    else
+        s_.miNetReplyLen = int16_t(noBytes_ + 4);  // the RTU length less the CRC, plus the header
+    s_.mblNetSent = true;
+    s_.mblNetComplete = false;
+    if (!socket->sendData(frame))
+        return socketError(socket);
+    return Flow::Go;
+}
+
+Exchange::Flow Exchange::sendLink()
+{
+    if (s_.mblNetSent) {
+        s_.gvRxRaw.clear();
+        return Flow::Go;
+    }
+    NetSocket* socket = s_.Winsock1.data();
+    const bool up = socket && socket->state() == NetSocket::Connected;
+    if (shell().connected && !up) {
+        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Pelorin dropped connection, reconnecting."));
+        if (socket)
+            socket->close();
+        WaitMs(kLinkReconnectMs);
+        const int16_t r = ConnectionServices::instance().ReconnectLinkServer();
+        if (r <= 0) {
+            if (pass_ == 1) {
+                pass_ = 2;
+                return Flow::Restart;
+            }
+            ConnectionServices::instance().mnuDisConnect_Click();
+            return stop(ExchangeFailure::ServerDropped);
+        }
+        if (r == ConnectionServices::kServerRefused)
+            return stop(ExchangeFailure::ServerDropped);
+        if (r == ConnectionServices::kReconnected && ++restarts_ <= kMaxReconnectRestarts)
+            return Flow::Restart;
+        socket = s_.Winsock1.data();
+    } else if (!shell().connected) {
+        return stop(ExchangeFailure::NotConnected);
+    } else {
+        takeWhatHasArrived();
+        s_.gvRxRaw = socket->getData();  // stale bytes, thrown away
+    }
+
+    s_.mblNetComplete = false;
+    if (socket && socket->state() == NetSocket::Connected && !socket->sendData(request_))
+        return socketError(socket);
+    s_.gvRxRaw.clear();
+    s_.mblNetSent = true;
+    return Flow::Go;
+}
+
+bool Exchange::transportUp() const
+{
+    if (isNetwork(type_))
+        return s_.Winsock1 && s_.Winsock1->state() == NetSocket::Connected;
+    return s_.MSComm1 && s_.MSComm1->isOpen();
+}
+
+void Exchange::waitForReply(int32_t timeoutMs)
+{
+    bool timerFired = false;
+    ClockTimer TimerRec;
+    TimerRec.setSingleShot(true);
+    QObject::connect(&TimerRec, &ClockTimer::timeout, [&] {
+        timerFired = true;
+        s_.gbTimeOut = true;
+    });
+
+    // Only a transport that goes away during the wait ends it early; one that was already down
+    // (a dropped link-server socket that could not be re-opened) waits out the time as before.
+    const bool upAtStart = transportUp();
+    auto arrived = [&] {
+        switch (type_) {
+        case Direct:
+        case DialUp:
+            return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
+        case Tcp:
+        case Udp:
+        case LinkServer:
+            return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
+        default:
+            return false;  // HART: the wait always lasts the whole interval
+        }
+    };
+    auto done = [&] { return timerFired || (upAtStart && !transportUp()) || arrived(); };
+
+    s_.gbTimeOut = false;
+    TimerRec.start(timeoutMs);
+    if (isNetwork(type_) && s_.Winsock1) {
+        NetSocket* socket = s_.Winsock1.data();
+        waitUntil(timeoutMs, done,
+                  {WakeOn(&TimerRec, &ClockTimer::timeout), WakeOn(socket, &NetSocket::dataArrived),
+                   WakeOn(socket, &NetSocket::disconnected), WakeOn(socket, &NetSocket::errorOccurred)});
+    } else if (!isNetwork(type_) && s_.MSComm1) {
+        CommPort* port = s_.MSComm1.data();
+        waitUntil(timeoutMs, done,
+                  {WakeOn(&TimerRec, &ClockTimer::timeout), WakeOn(port, &CommPort::dataArrived),
+                   WakeOn(port, &CommPort::errorOccurred)});
+    } else {
+        waitUntil(timeoutMs, done, {WakeOn(&TimerRec, &ClockTimer::timeout)});
+    }
+    TimerRec.stop();
+    s_.gbTimeOut = true;
+
+    // A transport that went away ends the exchange, unless what came before it is still to be
+    // read: a complete reply, or a link server's control text.
+    const bool controlText = type_ == LinkServer && s_.Winsock1 && s_.Winsock1->bytesReceived() >= 2;
+    if (upAtStart && !transportUp() && !arrived() && !controlText) {
+        if (isNetwork(type_))
+            socketError(s_.Winsock1.data());
+        else
+            portError(s_.MSComm1.data());
+    }
+}
+
+Exchange::Flow Exchange::collect()
+{
+    switch (type_) {
+    case Tcp:
+    case Udp: {
+        NetSocket* socket = s_.Winsock1.data();
+        if (!socket)
+            return socketError(nullptr);
+        if (socket->bytesReceived() >= s_.miNetReplyLen) {
+            s_.gvRxRaw = socket->getData();
+            s_.mblNetComplete = true;
+        } else if (pass_ == 2) {
+            s_.gvRxRaw = socket->getData();
+        }
+        return Flow::Go;
+    }
+    case LinkServer:
+        return collectLink();
+    default: {
+        CommPort* port = s_.MSComm1.data();
+        if (!port || !port->isOpen())
+            return portError(port);
+        s_.gvRxRaw = port->input();
+        return Flow::Go;
+    }
+    }
+}
+
+Exchange::Flow Exchange::collectLink()
+{
+    NetSocket* socket = s_.Winsock1.data();
+    if (!socket)
+        return Flow::Go;
+    const int count = socket->bytesReceived();
+    if (count < 2)
+        return Flow::Go;
+    const bool all = count >= 7;
+    s_.gvRxRaw = all ? socket->getData() : socket->peekData();
+    if (s_.gvRxRaw.startsWith("-5")) {
+        modemLost();
+        return Flow::Stop;
+    }
+    if (!all && s_.gvRxRaw.startsWith("-1")) {
+        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Connection dropped by server."));
+        ConnectionServices::instance().mnuDisConnect_Click();
+        return stop(ExchangeFailure::ServerDropped);
+    }
+    s_.msModemLostSince.clear();
+    return Flow::Go;
+}
+
+void Exchange::modemLost()
+{
+    failure_ = ExchangeFailure::ModemLost;
+    const int32_t now = s_.secondsSinceMidnight ? s_.secondsSinceMidnight() : 0;
+    if (s_.msModemLostSince.isEmpty())
+        s_.msModemLostSince = QString::number(now);
+    StatusSink& status = StatusSink::instance();
+    status.setPanelText(kPanelStatus, QStringLiteral("Modem disconnected, waiting for its reconnection..."));
+
+    auto& open = shell().gFormOpen;
+    if (!open[FormServices::kDiagnosticsWindow] && !open[FormServices::kTankViewWindow])
+        return;
+    int32_t lost = now - s_.msModemLostSince.toInt();
+    if (now < s_.msModemLostSince.toInt())
+        lost += kSecondsPerDay;
+    if (lost < kModemLostLimitS)
+        return;
+    status.setPanelText(kPanelStatus, QStringLiteral("Modem disconnected over 5 mins, so close Pelorin"));
+    ConnectionServices::instance().mnuDisConnect_Click();
+    if (open[FormServices::kDiagnosticsWindow])
+        FormServices::instance().unloadForm(FormServices::kDiagnosticsWindow);
+    if (open[FormServices::kTankViewWindow])
+        FormServices::instance().unloadForm(FormServices::kTankViewWindow);
+}
+
+void Exchange::pause()
+{
+    s_.gbTimeOut = false;
+    WaitMs(kPauseMs);
+    s_.gbTimeOut = true;
+}
+
+bool Exchange::check()
+{
+    if (type_ == Tcp || type_ == Udp)
+        return checkNet();
+    s_.gbyRxBuf = s_.gvRxRaw;
+    s_.mdTrafficBytes += double(s_.gbyRxBuf.size());
+    return type_ == Hart ? checkHart() : checkRtu();
+}
+
+bool Exchange::checkRtu()
+{
+    const QByteArray& rx = s_.gbyRxBuf;
+    const qsizetype n = rx.size();
+    if (n != noBytes_)
+        return fail(ExchangeFailure::BadLength);
+    const uint16_t crc = Crc16Modbus(rx, int(n) - 3);
+    if (byteAt(rx, n - 2) != (crc & 0xFF) || byteAt(rx, n - 1) != (crc >> 8))
+        return fail(ExchangeFailure::BadCheck);
+    // The reply must answer this request: same unit, same function; a read carries the byte
+    // count of its registers, a write echoes its address and value.
+    if (request_.size() < 6 || rx[0] != request_[0] || rx[1] != request_[1])
+        return fail(ExchangeFailure::ForeignReply);
+    const uint8_t fn = byteAt(request_, 1);
+    if (isReadFunction(fn) && byteAt(rx, 2) != n - 5)
+        return fail(ExchangeFailure::ForeignReply);
+    if (isWriteFunction(fn) && rx.mid(2, 4) != request_.mid(2, 4))
+        return fail(ExchangeFailure::ForeignReply);
+    return true;
+}
+
+bool Exchange::checkHart()
+{
+    QByteArray& rx = s_.gbyRxBuf;
+    const qsizetype n = rx.size();
+    if (request_.size() < 13) {
+        error(kErrSubscript, QStringLiteral("Subscript out of range"));
+        return false;
+    }
+    qsizetype d = rx.indexOf(char(6));
+    if (d < 0)
+        d = n;
+    const bool write = byteAt(request_, 7) == kHartWrite;
+    const qsizetype c = write ? d + 10 : d + 6 + 2 * MakeWord(byteAt(request_, 11), byteAt(request_, 12));
+    if (c > 255) {
+        error(kErrOverflow, QStringLiteral("Overflow"));
+        return false;
+    }
+    if (c >= n) {
+        error(kErrSubscript, QStringLiteral("Subscript out of range"));
+        return false;
+    }
+    if (byteAt(rx, c) != HartCheckByte(rx, int(c)))
+        return fail(ExchangeFailure::BadCheck);
+
+    rx = rx.mid(d, c - d + 1);
+    if (rx[4] != 0 || rx[5] != 0)
+        return fail(ExchangeFailure::DeviceStatus);
+    // Address, command and byte count must answer this request, a write must echo it.
+    if (rx[1] != request_[6] || rx[2] != request_[7] || byteAt(rx, 3) != c - d - 4)
+        return fail(ExchangeFailure::ForeignReply);
+    if (write && rx.mid(6, 4) != request_.mid(9, 4))
+        return fail(ExchangeFailure::ForeignReply);
+
+    const int shift = byteAt(rx, 2) == kHartWrite ? 4 : 3;
+    QByteArray shifted(rx.size(), 0);
+    for (qsizetype i = 0; i + shift < rx.size(); ++i)
+        shifted[i] = rx[i + shift];
+    rx = shifted;
+    return true;
+}
+
+bool Exchange::checkNet()
+{
+    const QByteArray& reply = s_.gvRxRaw;
+    s_.mdTrafficBytes += double(reply.size());
+    const qsizetype len = s_.miNetReplyLen;
+    if (reply.size() < len || len < 9 || request_.size() < 6)
+        return fail(ExchangeFailure::BadLength);
+    const uint8_t fn = byteAt(request_, 1);
+    const int count = MakeWord(byteAt(request_, 4), byteAt(request_, 5));
+    int expectedLength = int(len) - 6;
+    if (isWriteFunction(fn))
+        expectedLength = 6;
+    else if (isReadFunction(fn))
+        expectedLength = 2 * count + 3;
+    if (reply[2] != 0 || reply[3] != 0 || reply[4] != 0 || byteAt(reply, 5) != expectedLength)
+        return fail(ExchangeFailure::BadHeader);
+    if (reply[6] != request_[0] || reply[7] != request_[1])
+        return fail(ExchangeFailure::ForeignReply);
+    if (isReadFunction(fn) && byteAt(reply, 8) != 2 * count)
+        return fail(ExchangeFailure::BadHeader);
+    if (isWriteFunction(fn) && reply.mid(8, 4) != request_.mid(2, 4))
+        return fail(ExchangeFailure::ForeignReply);
+    s_.gbyRxBuf = reply.mid(6, len - 6);
+    s_.mblNetSent = false;
+    return true;
+}
+
+// Names what came back when no valid reply did: an exception reply is told apart.
+void Exchange::classifyNoReply()
+{
+    const QByteArray& raw = s_.gvRxRaw;
+    const qsizetype at = (type_ == Tcp || type_ == Udp) ? 6 : 0;
+    if (request_.size() > 1 && raw.size() >= at + 3 && raw[at] == request_[0]
+        && byteAt(raw, at + 1) == (byteAt(request_, 1) | 0x80)) {
+        failure_ = ExchangeFailure::DeviceException;
+        s_.lastFailureText = QStringLiteral("The unit answered with exception %1.").arg(byteAt(raw, at + 2));
+        return;
+    }
+    failure_ = ExchangeFailure::NoReply;
+}
+
+void Exchange::endOfCall()
+{
+    s_.lastFailure = failure_;
+    if (failure_ == ExchangeFailure::None)
+        s_.lastFailureText.clear();
+    s_.gbTimeOut = true;
+    s_.mblQueryBusy = false;
+    if (result_ == kQueryValid)
+        ConnectionServices::instance().setIdleTicks(0);
+    if (shell().connected) {
+        StatusSink::instance().setPanelText(kPanelConnection, FormatByteSize(s_.mdTrafficBytes));
+        ConnectionServices::instance().CheckConnectionTime();
+    }
+}
+
+QString roundedText(double value, int places)
+{
+    const double scale = std::pow(10.0, places);
+    return QString::number(std::round(value * scale) / scale, 'f', places);
+}
+
+}  // namespace
+
+int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes)
+{
+    CoreState& s = core();
+    if (s.mblQueryBusy) {
+        s.lastFailure = ExchangeFailure::Busy;
+        return 0;
+    }
+    if (Message.isEmpty()) {
+        s.lastFailure = ExchangeFailure::NoRequest;
+        s.lastFailureText.clear();
+        return 0;
+    }
+    s.lastFailureText.clear();
+    Exchange exchange(Message, NoBytes);
+    return exchange.run();
+}
+
+bool IsExchangeBusy()
+{
+    return core().mblQueryBusy;
+}
+
+QString FormatByteSize(double n)
+{
+    constexpr double kKilo = 1024.0;
+    if (n < kKilo)
+        return QString::number(qint64(n)) + QStringLiteral(" bytes");
+    if (n < kKilo * kKilo)
+        return roundedText(n / kKilo, 1) + QStringLiteral(" KB");
+    if (n < kKilo * kKilo * kKilo)
+        return roundedText(n / (kKilo * kKilo), 2) + QStringLiteral(" MB");
+    if (n < kKilo * kKilo * kKilo * kKilo)
+        return roundedText(n / (kKilo * kKilo * kKilo), 2) + QStringLiteral(" GB");
+    return {};
+}
+
+int32_t ReplyWaitMs(uint8_t commType, const QString& portSettings, int16_t NoBytes)
+{
+    double t = core().glReplyTimeout;
+    if (commType == Direct || commType == Hart) {
+        int speed = portSettings.section(QLatin1Char(','), 0, 0).trimmed().toInt();
+        if (speed < 1200)
+            speed = 1200;
+        const double perByte = 1000.0 / speed * 8;
+        if (perByte > 2)
+            t = std::nearbyint(perByte * (NoBytes + 10) + t);  // halves to the even neighbour
+        else
+            t = NoBytes + t;
+    }
+    return int32_t(std::clamp(t, 1.0, 65535.0));
+}
+
+}  // namespace vz

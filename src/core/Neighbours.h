@@ -1,0 +1,111 @@
+#pragma once
+
+// What the register engine asks of the connection manager, the windows and the main window's
+// pointer, as small interfaces. The subsystems that own these install their implementations
+// with setInstance; until then a stand-in answers, and says so where a user could notice (see
+// docs/standins.md).
+
+#include <cstdint>
+
+namespace vz {
+
+// The connection manager's services (the main window's connect/disconnect, keep-alive and
+// socket-error handling).
+class ConnectionServices {
+public:
+    // Results of ReconnectLinkServer.
+    static constexpr int16_t kReconnected = 7;    // the server answered "-7"
+    static constexpr int16_t kServerRefused = 9;  // the server answered "-9"
+    static constexpr int16_t kNoAnswer = 255;
+    static constexpr int16_t kNotConnected = -1;  // the socket did not connect
+
+    virtual ~ConnectionServices();
+
+    // Closes the connection of whatever type and resets the device-related state; afterwards
+    // vz::shell().connected is false.
+    virtual void mnuDisConnect_Click() = 0;
+    // Re-opens the link-server socket after a drop and repeats the set-up; see the constants.
+    virtual int16_t ReconnectLinkServer() = 0;
+    // Runs at the end of every exchange while connected; may disconnect (dial-up, link server).
+    virtual void CheckConnectionTime() = 0;
+
+    // miIdleTicks: the keep-alive timer's idle count; the exchange sets it to 0 after a valid reply.
+    virtual int16_t idleTicks() const = 0;
+    virtual void setIdleTicks(int16_t ticks) = 0;
+    // miLastSockError: the socket error last reported; cleared after a valid reply on a closed socket.
+    virtual int16_t lastSockError() const = 0;
+    virtual void setLastSockError(int16_t error) = 0;
+
+    // The installed services, or the stand-in when none is installed.
+    static ConnectionServices& instance();
+    // Installs services (not owned; nullptr puts the stand-in back); returns the previous ones.
+    static ConnectionServices* setInstance(ConnectionServices* services);
+};
+
+// Windows that the engine closes: the diagnostics window (5) and the tank view (11) when the
+// link server has lost the modem for five minutes.
+class FormServices {
+public:
+    static constexpr int kDiagnosticsWindow = 5;
+    static constexpr int kTankViewWindow = 11;
+
+    virtual ~FormServices();
+
+    // Unloads window windowNumber when it is open; its own Unload runs.
+    virtual void unloadForm(int windowNumber) = 0;
+
+    static FormServices& instance();
+    static FormServices* setInstance(FormServices* services);
+};
+
+// The main window's mouse pointer, which each single register access sets.
+class UiHooks {
+public:
+    enum MousePointer { Default = 0, Hourglass = 11 };
+
+    virtual ~UiHooks();
+    virtual void setMousePointer(MousePointer pointer) = 0;
+
+    static UiHooks& instance();
+    static UiHooks* setInstance(UiHooks* hooks);
+};
+
+// ---- Stand-ins, used until the owning subsystems install theirs.
+
+// Closes the port or socket held in the core state and marks the program disconnected (no
+// modem hang-up, no toolbar). Re-connecting to the link server says plainly that it is not
+// available yet. The connect-time limit of dial-up and link-server connections is not kept; the
+// first exchange on such a connection says so once.
+class StandInConnectionServices final : public ConnectionServices {
+public:
+    void mnuDisConnect_Click() override;
+    int16_t ReconnectLinkServer() override;
+    void CheckConnectionTime() override;
+    int16_t idleTicks() const override { return idleTicks_; }
+    void setIdleTicks(int16_t ticks) override { idleTicks_ = ticks; }
+    int16_t lastSockError() const override { return lastSockError_; }
+    void setLastSockError(int16_t error) override { lastSockError_ = error; }
+
+private:
+    int16_t idleTicks_ = 0;
+    int16_t lastSockError_ = 0;
+    bool toldTimeLimit_ = false;
+};
+
+// There are no windows yet: clears the window's open flag and logs a warning.
+class StandInFormServices final : public FormServices {
+public:
+    void unloadForm(int windowNumber) override;
+};
+
+// No widgets in the logic: the pointer stays as it is until the main window installs its hook.
+class StandInUiHooks final : public UiHooks {
+public:
+    void setMousePointer(MousePointer pointer) override { last_ = pointer; }
+    MousePointer last() const { return last_; }
+
+private:
+    MousePointer last_ = Default;
+};
+
+}  // namespace vz

@@ -1,0 +1,356 @@
+// The exchange on the direct serial path, through a real serial port on a pty, against the
+// simulator (or a scripted peer where the simulator cannot misbehave the way a test needs).
+// Time-outs run on the virtual clock; the in-process peer answers within the real grace.
+
+#include "ExchangeTestSupport.h"
+#include "PtyPair.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "core/RegisterAccess.h"
+#include "core/Timing.h"
+#include "crc16.h"
+#include "ptyfrontend.h"
+#include "simulator.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace vz;
+using vz::sim::Fault;
+using vz::test::bytes;
+using vz::test::hex;
+
+namespace {
+
+QByteArray withCrc(const char* hexText)
+{
+    QByteArray frame = bytes(QString::fromLatin1(hexText));
+    sim::appendCrc(frame);
+    return frame;
+}
+
+class SerialPath : public test::CoreFixture {
+protected:
+    void SetUp() override
+    {
+        clock.setRealGraceMs(80);
+        sim::RegisterImage image;
+        image.setValue(100, 10);
+        image.setValue(101, 20);
+        image.setValue(4158, 0x0001);
+        image.setValue(4159, 0x86A0);
+        unit = sim.bus().addUnit(1, image);
+        QString error;
+        ASSERT_TRUE(pty.open(&error)) << error.toStdString();
+        port.setPortName(pty.slavePath());
+        ASSERT_TRUE(port.setSettings("19200,N,8,1"));
+        ASSERT_TRUE(port.open());
+        core().MSComm1 = &port;
+        core().glReplyTimeout = 100;
+        shell().gbyCommType = 0;
+        shell().connected = true;
+    }
+    void TearDown() override { port.close(); }
+
+    QStringList wire() const { return test::wireFrames(sim.log()); }
+
+    test::ScopedVirtualClock clock;
+    test::ScopedConnection connection;
+    sim::Simulator sim;
+    sim::PtyFrontEnd pty{sim};
+    CommPort port;
+    sim::SimUnit* unit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SerialPath, ReadAndWriteGoOverTheWireAndBack)
+{
+    ASSERT_TRUE(ReadRegisters(1, 100, 2));
+    EXPECT_EQ(hex(core().gbyRxBuf), hex(withCrc("01 03 04 00 0A 00 14")));
+    EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 10);
+    EXPECT_EQ(MakeWord(core().gbyRxBuf[5], core().gbyRxBuf[6]), 20);
+
+    ASSERT_TRUE(WriteRegister(1, 20, 1234));
+    EXPECT_EQ(unit->image().value(20), 1234);
+    EXPECT_EQ(wire(), (QStringList{hex(withCrc("01 03 00 64 00 02")), hex(withCrc("01 06 00 14 04 D2"))}));
+
+    // While connected the traffic goes to the "Connection" panel and the time check runs.
+    EXPECT_EQ(status.panelText(kPanelConnection), "33 bytes");  // 8 + 9, then 8 + 8
+    EXPECT_EQ(connection.timeChecks, 2);
+    EXPECT_EQ(connection.idle, 0);
+    EXPECT_EQ(connection.sockError, 0) << "no socket in use: cleared after a valid reply";
+    EXPECT_TRUE(core().gbTimeOut);
+    EXPECT_FALSE(IsExchangeBusy());
+
+    shell().connected = false;
+    status.clear();
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    EXPECT_TRUE(status.history(kPanelConnection).isEmpty());
+    EXPECT_EQ(connection.timeChecks, 2);
+}
+
+TEST_F(SerialPath, MultiRegisterValues)
+{
+    EXPECT_EQ(ReadMultiRegisterValue(4158, 2, "Full scale"), 100000.0);
+    EXPECT_EQ(status.history(kPanelStatus), (QStringList{"Reading Full scale, please wait...", ""}));
+
+    struct Case {
+        double value;
+        int32_t high, low;
+    } cases[] = {{4294967295.0, 65535, 65535}, {131072, 2, 0}, {65536, 1, 0}, {100000, 1, 34464}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        status.clear();
+        EXPECT_TRUE(WriteMultiRegisterValue(2015, c.value, 2, "Flow max")) << c.value;
+        EXPECT_EQ(unit->image().value(2015), c.high) << c.value;
+        EXPECT_EQ(unit->image().value(2016), c.low) << c.value;
+        EXPECT_EQ(status.panelText(kPanelStatus), "Write to Flow max was successful.");
+    }
+}
+
+TEST_F(SerialPath, ValuesThatDoNotFitAreRefusedAndNothingIsSent)
+{
+    unit->image().setValue(20, 77);
+    unit->image().setValue(2015, 7);
+    unit->image().setValue(2016, 7);
+    sim.log().clear();
+
+    EXPECT_FALSE(WriteRegister(1, 20, -5));
+    EXPECT_EQ(status.panelText(kPanelStatus), "Value -5 does not fit register 20 (0 to 65535); nothing was sent.");
+    EXPECT_FALSE(WriteRegisterRetry(1, 20, 65536, 3, 50));
+    EXPECT_EQ(status.panelText(kPanelStatus), "Value 65536 does not fit register 20 (0 to 65535); nothing was sent.");
+
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {-1, "Value written is negative; nothing was written to Volume."},
+        {12.5, "Value written is not a whole number; nothing was written to Volume."},
+        {100000.5, "Value written is not a whole number; nothing was written to Volume."},
+        {4294967296.0, "Value written is too big."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(WriteMultiRegisterValue(2015, c.value, 2, "Volume")) << c.value;
+        EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.text)) << c.value;
+    }
+    EXPECT_TRUE(wire().isEmpty()) << wire().join(" | ").toStdString();
+    EXPECT_EQ(unit->image().value(20), 77);
+    EXPECT_EQ(unit->image().value(2015), 7);
+    EXPECT_EQ(unit->image().value(2016), 7);
+}
+
+TEST_F(SerialPath, BadRepliesFailTheExchangeAndNeverReachTheCaller)
+{
+    struct Case {
+        const char* what;
+        Fault fault;
+        int framesPerAttempt;  // 2: the short reply led to a second pass
+        ExchangeFailure failure;
+    } cases[] = {
+        {"one byte short", Fault::shortReply(1), 1, ExchangeFailure::BadLength},
+        {"too short to check", Fault::shortReply(2), 2, ExchangeFailure::NoReply},
+        {"one byte long", Fault::longReply(1), 1, ExchangeFailure::BadLength},
+        {"corrupted", Fault::badCrc(), 1, ExchangeFailure::BadCheck},
+        {"exception", Fault::exception(2), 2, ExchangeFailure::DeviceException},
+        {"silent", Fault::silence(), 2, ExchangeFailure::NoReply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.faults().clear();
+        sim.faults().add(Fault(c.fault).at(100));
+        sim.log().clear();
+        status.clear();
+        EXPECT_EQ(ReadMultiRegisterValue(100, 1, "Level"), -1.0);
+        EXPECT_EQ(status.panelText(kPanelStatus), "Read Level failed.");
+        EXPECT_EQ(core().lastFailure, c.failure);
+        EXPECT_EQ(wire().size(), 3 * c.framesPerAttempt);
+    }
+
+    // The reply of an exchange that got nothing back stays the previous one.
+    sim.faults().clear();
+    ASSERT_TRUE(ReadRegisters(1, 101, 1));
+    const QByteArray previous = core().gbyRxBuf;
+    sim.faults().add(Fault::silence());
+    EXPECT_FALSE(ReadRegisters(1, 100, 1));
+    EXPECT_EQ(core().gbyRxBuf, previous);
+}
+
+TEST_F(SerialPath, AnExchangeWithASilentUnitRunsOnVirtualTime)
+{
+    sim.faults().add(Fault::silence());
+    QElapsedTimer real;
+    real.start();
+    const qint64 start = clock.nowMs();
+    EXPECT_FALSE(ReadRegisters(1, 100, 1));
+    // Two passes of (100 ms + 7 bytes at 1 ms) and a 200 ms pause after each.
+    EXPECT_EQ(clock.nowMs() - start, 2 * (107 + 200));
+    EXPECT_LT(real.elapsed(), 2000);
+    EXPECT_EQ(wire().size(), 2) << "the serial path sends again on the second pass";
+}
+
+TEST_F(SerialPath, RetriesPutTheirAttemptsOnTheWireAndWaitAfterEach)
+{
+    sim.faults().add(Fault::silence());
+    qint64 start = clock.nowMs();
+    EXPECT_FALSE(ReadRegistersRetry(1, 100, 1, 3, 50));
+    EXPECT_EQ(wire().size(), 6);
+    EXPECT_EQ(clock.nowMs() - start, 3 * (2 * 307 + 50));
+
+    sim.log().clear();
+    start = clock.nowMs();
+    EXPECT_FALSE(WriteRegisterRetry(1, 20, 5, 3, 50));
+    EXPECT_EQ(wire().size(), 4) << "a try count of 3 makes two write attempts";
+    EXPECT_EQ(clock.nowMs() - start, 2 * (2 * 308 + 50));
+
+    sim.log().clear();
+    EXPECT_FALSE(WriteRegisterRetry(1, 20, 5, 2, 50));
+    EXPECT_EQ(wire().size(), 2);
+
+    // A first attempt that succeeds: one request, one wait.
+    sim.faults().clear();
+    sim.log().clear();
+    start = clock.nowMs();
+    EXPECT_TRUE(ReadRegistersRetry(1, 100, 1, 3, 50));
+    EXPECT_TRUE(WriteRegisterRetry(1, 20, 9, 3, 50));
+    EXPECT_EQ(wire().size(), 2);
+    EXPECT_EQ(clock.nowMs() - start, 2 * 50);
+    EXPECT_EQ(unit->image().value(20), 9);
+}
+
+TEST_F(SerialPath, AnExchangeInFlightIsNotEnteredAgain)
+{
+    clock.setRealGraceMs(2000);
+    sim.faults().add(Fault::delay(150).at(100).once());
+    ASSERT_TRUE(CMD3PackData(1, 100, 1));
+    const QByteArray outer = core().gbyTxBuf;
+    core().gbyRxBuf = bytes("AA BB");
+
+    struct Seen {
+        bool ran = false;
+        bool timeOut = true;
+        bool read = true;
+        ExchangeFailure failure = ExchangeFailure::None;
+        int16_t query = -1;
+        bool retried = true;
+        qint64 retryMs = -1;
+        QByteArray txBuf, rxBuf;
+    } seen;
+    // A timer tick of another window that polls while the exchange waits.
+    QTimer::singleShot(30, [&] {
+        seen.ran = true;
+        seen.timeOut = core().gbTimeOut;
+        seen.read = ReadRegisters(1, 101, 1);
+        seen.failure = core().lastFailure;
+        seen.query = QueryModBus(bytes("01 03 00 65 00 01 94 15"), 7);
+        const qint64 before = clock.nowMs();
+        seen.retried = ReadRegistersRetry(1, 101, 1, 3, 500);
+        seen.retryMs = clock.nowMs() - before;
+        seen.txBuf = core().gbyTxBuf;
+        seen.rxBuf = core().gbyRxBuf;
+    });
+    EXPECT_EQ(QueryModBus(outer, 7), kQueryValid);
+
+    ASSERT_TRUE(seen.ran);
+    EXPECT_FALSE(seen.timeOut) << "gbTimeOut is False while the exchange waits";
+    EXPECT_FALSE(seen.read);
+    EXPECT_EQ(seen.failure, ExchangeFailure::Busy);
+    EXPECT_EQ(seen.query, 0);
+    EXPECT_FALSE(seen.retried);
+    EXPECT_EQ(seen.retryMs, 0) << "a refused attempt is not waited after";
+    EXPECT_EQ(seen.txBuf, outer) << "the frame in flight was not repacked";
+    EXPECT_EQ(seen.rxBuf, bytes("AA BB")) << "the reply buffer was not touched";
+    EXPECT_EQ(wire(), QStringList{hex(outer)}) << "only the outer request went on the wire";
+    EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 10) << "the outer exchange got its own answer";
+}
+
+TEST_F(SerialPath, APortThatClosesMidExchangeEndsItWithTheErrorText)
+{
+    clock.setRealGraceMs(3000);
+    sim.faults().add(Fault::delay(1000).at(100));
+    status.setPanelText(kPanelStatus, "Querying Level");
+    QTimer::singleShot(50, [&] { pty.close(); });
+    QElapsedTimer real;
+    real.start();
+    EXPECT_FALSE(ReadRegisters(1, 100, 1));
+    EXPECT_LT(real.elapsed(), 1000) << "the wait ended when the port went away";
+    EXPECT_TRUE(status.panelText(kPanelStatus).startsWith("Querying Level; QueryModBus Error-1011: "))
+        << status.panelText(kPanelStatus).toStdString();
+    EXPECT_EQ(core().lastFailure, ExchangeFailure::TransportError);
+    EXPECT_TRUE(core().gvRxRaw.isEmpty());
+    EXPECT_FALSE(IsExchangeBusy());
+
+    // Later requests fail at once with the same report.
+    status.clear();
+    EXPECT_FALSE(ReadRegisters(1, 100, 1));
+    EXPECT_TRUE(status.panelText(kPanelStatus).startsWith("; QueryModBus Error-1011: "));
+}
+
+namespace {
+
+// A peer on a pty that answers each request with the next scripted reply.
+class ScriptedSerialPeer : public test::CoreFixture {
+protected:
+    void SetUp() override
+    {
+        clock.setRealGraceMs(80);
+        ASSERT_TRUE(pty.isValid());
+        port.setPortName(pty.slaveName());
+        ASSERT_TRUE(port.setSettings("19200,N,8,1"));
+        ASSERT_TRUE(port.open());
+        core().MSComm1 = &port;
+        core().glReplyTimeout = 100;
+        shell().gbyCommType = 0;
+        QObject::connect(&pty, &test::PtyPair::masterReadable, [this] {
+            const QByteArray got = pty.readMaster();
+            received += got;
+            if (!got.isEmpty() && !replies.isEmpty())
+                pty.writeMaster(replies.takeFirst());
+        });
+    }
+    void TearDown() override { port.close(); }
+
+    test::ScopedVirtualClock clock;
+    test::PtyPair pty;
+    CommPort port;
+    QList<QByteArray> replies;
+    QByteArray received;
+};
+
+}  // namespace
+
+TEST_F(ScriptedSerialPeer, AReplyToAnotherRequestIsNotTaken)
+{
+    struct Case {
+        const char* what;
+        bool write;
+        const char* reply;  // without CRC
+    } cases[] = {
+        {"another unit", false, "02 03 02 00 2A"},
+        {"another function", false, "01 04 02 00 2A"},
+        {"the byte count of another read", false, "01 03 03 00 2A"},
+        {"a write echo with another value", true, "01 06 00 14 04 D3"},
+        {"a write echo of another register", true, "01 06 00 15 04 D2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        received.clear();
+        replies = {withCrc(c.reply)};
+        const bool ok = c.write ? WriteRegister(1, 20, 1234) : ReadRegisters(1, 100, 1);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(core().lastFailure, ExchangeFailure::ForeignReply);
+        EXPECT_EQ(received.size(), 8) << "a complete reply that fails its check is not asked for again";
+    }
+    replies = {withCrc("01 03 02 00 2A")};
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 42);
+}
+
+TEST_F(ScriptedSerialPeer, StaleBytesOnTheLineAreDiscardedBeforeSending)
+{
+    // A late answer to an earlier request is waiting in the port when the next request starts.
+    pty.writeMaster(withCrc("01 03 02 00 63"));
+    ASSERT_TRUE(waitUntil(1000, [&] { return port.inBufferCount() >= 7; }, {WakeOn(&port, &CommPort::dataArrived)}));
+    replies = {withCrc("01 03 02 00 2A")};
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 42);
+}
