@@ -16,6 +16,7 @@ constexpr qsizetype DialLength = 30;
 constexpr qsizetype PasswordAt = TagLength + DialLength; // two raw bytes, high byte first
 constexpr qsizetype ModemNumberAt = PasswordAt + 2;
 constexpr qsizetype MaxOpeningLine = 512;
+constexpr qsizetype MaxSetupsKept = 1000; // a long devsim run keeps the newest
 const QString kFrontEnd = QStringLiteral("link");
 
 // A short control text of the client in a session, "-1" CR LF (the end of the
@@ -248,6 +249,8 @@ private:
         setup.modemNumber = QString::fromLatin1(number);
         setup.reconnect = setup.dialField == QByteArray(DialLength, '1');
         m_server.m_setups.append(setup);
+        if (m_server.m_setups.size() > MaxSetupsKept)
+            m_server.m_setups.removeFirst();
         m_modemNumber = setup.modemNumber;
 
         // The password stays out of the log.

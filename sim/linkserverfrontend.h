@@ -108,7 +108,7 @@ public:
 
     int connectionCount() const;
     int sessionCount() const;
-    // Every opening line received, in order.
+    // The opening lines received, in order (the newest 1000).
     const QList<LinkSetup> &setups() const { return m_setups; }
     // Session requests seen so far, relayed or answered by a rule.
     int sessionRequests() const { return m_sessionRequests; }

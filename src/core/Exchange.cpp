@@ -114,7 +114,9 @@ private:
         return Flow::Stop;
     }
     Flow portError(CommPort* port);
-    Flow socketError(NetSocket* socket);
+    Flow portCallFailed(CommPort& port);
+    Flow socketLost(NetSocket* socket);
+    Flow socketCallFailed(NetSocket& socket);
     bool transportUp() const;
 
     CoreState& s_;
@@ -145,7 +147,8 @@ int16_t Exchange::run()
     }
     if (error_) {
         result_ = 0;
-        failure_ = ExchangeFailure::TransportError;
+        if (failure_ == ExchangeFailure::NoReply)
+            failure_ = ExchangeFailure::TransportError;
         s_.gvRxRaw.clear();
         const QString text = QStringLiteral("; QueryModBus Error-") + QString::number(error_->number)
             + QStringLiteral(": ") + error_->description;
@@ -200,20 +203,35 @@ Exchange::Flow Exchange::send()
     }
 }
 
+// The port is not open: it failed and was closed (its last error says so), or it was closed.
+// The port's error numbers persist, so only a failure counts as the reason here.
 Exchange::Flow Exchange::portError(CommPort* port)
 {
-    if (port && port->lastError() != CommPort::NoError && !port->isOpen())
+    if (port && !port->isOpen() && port->lastError() == CommPort::PortFailed)
         return error(port->lastError(), port->lastErrorText());
     return error(CommPort::PortNotOpen, QStringLiteral("The serial port is not open."));
 }
 
-Exchange::Flow Exchange::socketError(NetSocket* socket)
+// A call on the port has just failed and set its error.
+Exchange::Flow Exchange::portCallFailed(CommPort& port)
 {
-    if (socket && socket->lastError() != NetSocket::NoError)
+    return error(port.lastError(), port.lastErrorText());
+}
+
+// The socket stopped being connected during the wait.
+Exchange::Flow Exchange::socketLost(NetSocket* socket)
+{
+    if (socket && socket->state() == NetSocket::Error)
         return error(socket->lastError(), socket->lastErrorText());
     if (socket && (socket->state() == NetSocket::Closing || socket->state() == NetSocket::Closed))
         return error(NetSocket::ConnectionAborted, QStringLiteral("The connection was closed by the other end."));
     return error(NetSocket::WrongState, QStringLiteral("The network socket is not connected."));
+}
+
+// A call on the socket has just failed and set its error.
+Exchange::Flow Exchange::socketCallFailed(NetSocket& socket)
+{
+    return error(socket.lastError(), socket.lastErrorText());
 }
 
 Exchange::Flow Exchange::sendSerial()
@@ -224,7 +242,7 @@ Exchange::Flow Exchange::sendSerial()
 
     if (type_ == DialUp) {
         if (!port->output(request_))
-            return portError(port);
+            return portCallFailed(*port);
         port->input();
         s_.gvRxRaw.clear();
         return Flow::Go;
@@ -245,11 +263,11 @@ Exchange::Flow Exchange::sendSerial()
         port->setRTSEnable(false);
         port->setDTREnable(false);
         if (!sent)
-            return portError(port);
+            return portCallFailed(*port);
         return Flow::Go;
     }
     if (!port->output(request_))
-        return portError(port);
+        return portCallFailed(*port);
     return Flow::Go;
 }
 
@@ -273,7 +291,7 @@ Exchange::Flow Exchange::sendNet()
 {
     NetSocket* socket = s_.Winsock1.data();
     if (!socket)
-        return socketError(nullptr);
+        return socketLost(nullptr);
     if (socket->state() != NetSocket::Connected && shell().connected)
         reconnectSocket(*socket);
     if (s_.mblNetSent)
@@ -299,7 +317,7 @@ Exchange::Flow Exchange::sendNet()
     s_.mblNetSent = true;
     s_.mblNetComplete = false;
     if (!socket->sendData(frame))
-        return socketError(socket);
+        return socketCallFailed(*socket);
     return Flow::Go;
 }
 
@@ -339,7 +357,7 @@ Exchange::Flow Exchange::sendLink()
 
     s_.mblNetComplete = false;
     if (socket && socket->state() == NetSocket::Connected && !socket->sendData(request_))
-        return socketError(socket);
+        return socketCallFailed(*socket);
     s_.gvRxRaw.clear();
     s_.mblNetSent = true;
     return Flow::Go;
@@ -403,7 +421,7 @@ void Exchange::waitForReply(int32_t timeoutMs)
     const bool controlText = type_ == LinkServer && s_.Winsock1 && s_.Winsock1->bytesReceived() >= 2;
     if (upAtStart && !transportUp() && !arrived() && !controlText) {
         if (isNetwork(type_))
-            socketError(s_.Winsock1.data());
+            socketLost(s_.Winsock1.data());
         else
             portError(s_.MSComm1.data());
     }
@@ -416,7 +434,7 @@ Exchange::Flow Exchange::collect()
     case Udp: {
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
-            return socketError(nullptr);
+            return socketLost(nullptr);
         if (socket->bytesReceived() >= s_.miNetReplyLen) {
             s_.gvRxRaw = socket->getData();
             s_.mblNetComplete = true;
@@ -526,6 +544,8 @@ bool Exchange::checkHart()
 {
     QByteArray& rx = s_.gbyRxBuf;
     const qsizetype n = rx.size();
+    // A reply too short for the check byte the request calls for ends in the failure handler.
+    failure_ = ExchangeFailure::BadLength;
     if (request_.size() < 13) {
         error(kErrSubscript, QStringLiteral("Subscript out of range"));
         return false;

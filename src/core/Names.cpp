@@ -114,12 +114,17 @@ QString GetBrandName(int16_t brandCode)
     }
 }
 
-QString GetEditionMakerName()
+QString EditionMakerName(int editionCode)
 {
     static const std::array<const char*, 11> kMakers{
         "Vell", "Kestine", "KAV", "DRQ", "Mervalon", "Sarvent", "Tonalex", "JQD", "NLR Vell", "Pirtan", "ZRX"};
-    const uint8_t edition = shell().gbyEditionCode;
-    return edition < kMakers.size() ? QString::fromLatin1(kMakers[edition]) : QStringLiteral("Not Known");
+    return editionCode >= 0 && editionCode < int(kMakers.size()) ? QString::fromLatin1(kMakers[size_t(editionCode)])
+                                                                  : QStringLiteral("Not Known");
+}
+
+QString GetEditionMakerName()
+{
+    return EditionMakerName(shell().gbyEditionCode);
 }
 
 QString GetFormTitle(int16_t menuNo, const QString& modelName)

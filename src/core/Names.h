@@ -21,6 +21,8 @@ QString GetBrandName(int16_t brandCode);
 
 // Maker of the running edition.
 QString GetEditionMakerName();
+// Maker of an edition by its code; "Not Known" for a code outside 0 to 10.
+QString EditionMakerName(int editionCode);
 
 // Caption of the set-up window of a menu number for a model name; the empty
 // text for a menu without a set-up window.

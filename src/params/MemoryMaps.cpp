@@ -270,7 +270,10 @@ bool ModelNoUpdate(QString* errorText)
     const auto r = db.query(QStringLiteral("SELECT MemMap_tbl.MemMapID, TypeName, ModelNo, ConvNo"
                                            " FROM MemMap_tbl, DeviceType_tbl"
                                            " WHERE (MemMap_tbl.UnitType > ?)"
-                                           " AND MemMap_tbl.MemMapID = DeviceType_tbl.MemMapId"),
+                                           " AND MemMap_tbl.MemMapID = DeviceType_tbl.MemMapId"
+                                           // A device record stores its model as a position in
+                                           // this list, so the order must never change.
+                                           " ORDER BY DeviceType_tbl.ID"),
                             {1});
     if (!r)
         return fail();

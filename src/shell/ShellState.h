@@ -65,6 +65,51 @@ struct ShellState {
     DeviceIdentity identity;
     ProgramLogSink* programLog = nullptr;         // not owned
 
+    // ---- The main window's Load fills these from section "Properties" (key names in quotes).
+    uint8_t gbyAccessPriority = 0;                // "AccessPriority": access level 0 to 8
+    QString gsPassword;                           // "Password"
+    int32_t glTCPServerPortNo = 1000;             // "TCPServerPortNo"
+    int32_t glTCPServerTimeout = 60;              // "TCPServerTimeout", seconds
+    int16_t giDialMode4VellLink = 1;              // "DialMode4VellLink"
+    QString gsHostName;                           // "HostName", exactly 16 characters
+    QString gsPhoneNo;                            // "PhoneNo", exactly 36 characters
+    QString gsModemNo;                            // "ModemNo"
+    QString gsModemPW;                            // "ModemPW"
+    QString gsDialNumber;                         // "DialNumber"
+    uint8_t gbyDialupFreq = 0;                    // "DialupFreq"
+    uint8_t gbyDialupDuration = 0;                // "DialupDuration"
+    QString gsTankDBPath;                         // "TankDBPath"
+    int16_t giCommPort = 1;                       // "CommPort"
+    QString gsRemotePortNumber = QStringLiteral("502"); // "RemotePortNumber"
+    int32_t glModemSetupTime = 10000;             // "ModemSetupTime", ms
+    QString gsCommSettings = QStringLiteral("19200,N,8,1"); // "Settings": the serial port's settings text
+    QString gsSensorPortSettings;                 // the probe logger's port settings
+    int16_t giComRange = 12;                      // "ComRange"
+    std::array<QString, 16> gsModemIni{};         // "ModemIni0" to "ModemIni15"
+    bool gbIniB4Connect = false;                  // "iniB4Connect"
+    double gdGPRSConPeriod = 0.5;                 // "GPRSConPeriod", hours
+    double gdModemConPeriod = 0.5;                // "ModemConPeriod", hours
+    int16_t giNoOfReDial = 3;                     // "NoOfReDial"
+
+    // ---- Run state of the main window and the windows it coordinates.
+    uint8_t ActiveFrmNo = 0;                      // window activated last (owns polling); 255 while the options dialog loads
+    bool gbSplashDone = false;                    // the splash window's timer has fired
+    bool gbSkipIdChange = false;                  // the next device-ID change only takes the new ID
+    bool gbOldFwMsgShown = false;
+    bool gbDataLogOpen = false;
+    bool blDiagActivated = false;                 // the diagnostics window may poll
+    bool gbViewActivated = false;                 // the tank view may poll
+    int32_t ProbeCal = -1;
+    int32_t FactProbeCal = -1;
+    int32_t glChartLastY = 0;
+    int32_t glChartX = 0;
+    int16_t giChartStep = 10;
+    int32_t glOkCount = 0;
+    int32_t glFailCount = 0;
+    int32_t gbyLastTagIndex = 0;                  // entries of the device-ID list - 1 (wider than a byte: a site may hold more than 256 devices)
+    QList<QVariantList> gvListRows;               // rows of the client, site or device list read last: [row][column]
+    QString mainTag;                              // the main window's Tag: mode of the saved-settings window ("Save", "Load", ...)
+
     // The program's one instance.
     static ShellState& instance();
     // Back to the state at start (tests).

@@ -7,7 +7,10 @@
 #include "core/Neighbours.h"
 #include "requestlog.h"
 
+#include <QHostAddress>
 #include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace vz::test {
 
@@ -53,13 +56,41 @@ public:
 
 using ScopedForms = Installed<FormServices, RecordingForms>;
 
-// The request frames as they arrived at the simulator.
+// The request frames addressed to a unit as they arrived at the simulator.
 inline QStringList wireFrames(const sim::RequestLog& log)
 {
     QStringList frames;
-    for (const sim::LogEntry& entry : log.requests())
-        frames.append(hex(entry.frame));
+    for (const sim::LogEntry& entry : log.requests()) {
+        if (entry.unit >= 0)
+            frames.append(hex(entry.frame));
+    }
     return frames;
 }
+
+// A TCP peer that answers each chunk it receives with the next scripted reply, or closes the
+// connection where the script has an empty reply.
+class ScriptedTcpPeer {
+public:
+    ScriptedTcpPeer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* client = server.nextPendingConnection();
+            QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] {
+                received.append(client->readAll());
+                if (replies.isEmpty())
+                    return;
+                const QByteArray reply = replies.takeFirst();
+                if (reply.isEmpty())
+                    client->abort();
+                else
+                    client->write(reply);
+            });
+        });
+    }
+    QTcpServer server;
+    QList<QByteArray> replies;
+    QList<QByteArray> received;
+};
 
 }  // namespace vz::test

@@ -88,6 +88,35 @@ TEST_F(SerialPath, ReadAndWriteGoOverTheWireAndBack)
     ASSERT_TRUE(ReadRegisters(1, 100, 1));
     EXPECT_TRUE(status.history(kPanelConnection).isEmpty());
     EXPECT_EQ(connection.timeChecks, 2);
+
+    // A dial-up modem on the same port: the reply time-out alone, whatever the speed.
+    shell().gbyCommType = 1;
+    ASSERT_TRUE(port.setSettings("1200,N,8,1"));
+    sim.faults().add(Fault::silence().at(101));
+    const qint64 start = clock.nowMs();
+    EXPECT_FALSE(ReadRegisters(1, 101, 1));
+    EXPECT_EQ(clock.nowMs() - start, 2 * (100 + 200));
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 10);
+}
+
+namespace {
+class RecordingPointer : public UiHooks {
+public:
+    void setMousePointer(MousePointer pointer) override { shown.append(pointer); }
+    QList<MousePointer> shown;
+};
+}  // namespace
+
+TEST_F(SerialPath, EachAccessShowsTheHourglassAndPutsThePointerBack)
+{
+    test::Installed<UiHooks, RecordingPointer> pointer;
+    sim.faults().add(Fault::silence().at(101));
+    EXPECT_TRUE(ReadRegisters(1, 100, 1));
+    EXPECT_FALSE(ReadRegisters(1, 101, 1));
+    EXPECT_FALSE(WriteRegister(1, 20, -1));
+    const QList<UiHooks::MousePointer> perAccess{UiHooks::Hourglass, UiHooks::Default};
+    EXPECT_EQ(pointer.shown, perAccess + perAccess + perAccess);
 }
 
 TEST_F(SerialPath, MultiRegisterValues)

@@ -156,7 +156,8 @@ TEST_F(Frames, CheckCodes)
     EXPECT_EQ(core().gbyHiLo[1], 0x84);  // low byte
     EXPECT_EQ(CRC16OfString(QString::fromLatin1(request.constData(), request.size())),
               QString(QChar(0x84)) + QChar(0x0A));
-    EXPECT_EQ(CRC16OfString("\xE9"), CRC16OfString(QString(QChar(0xE9)))) << "Latin-1 codes";
+    const uint16_t e9 = Crc16Modbus(QByteArray(1, char(0xE9)), 0);
+    EXPECT_EQ(CRC16OfString(QString(QChar(0xE9))), QString(QChar(e9 & 0xFF)) + QChar(e9 >> 8)) << "Latin-1 codes";
 
     // The HART check byte starts at the first delimiter (2 or 6), else at index 0.
     EXPECT_EQ(HartCheckByte(bytes("FF FF 02 01 83"), 5), 0x02 ^ 0x01 ^ 0x83);

@@ -241,11 +241,12 @@ TEST_F(LinkServer, ScriptedAnswersStandInForTheRelay)
 
 TEST_F(LinkServer, ModemLostForAWhileThenBack)
 {
-    server.addRule(LinkRule::modemLost().forMilliseconds(150));
+    // The time counts from the first "-5"; generous, so that a busy machine cannot end it early.
+    server.addRule(LinkRule::modemLost().forMilliseconds(500));
     auto client = session();
     EXPECT_EQ(client->transact(read, 4), QByteArray("-5\r\n"));
     EXPECT_EQ(client->transact(read, 4), QByteArray("-5\r\n"));
-    spin(160);
+    spin(510);
     EXPECT_EQ(client->transact(read, readReply.size()), readReply);
     EXPECT_TRUE(server.rules().isEmpty()) << "spent";
 }

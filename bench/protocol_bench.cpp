@@ -1,0 +1,342 @@
+// protocol_bench: how long the program's register exchange (QueryModBus) takes against the
+// simulator, and how much processor time it spends doing it.
+//
+// Function-3 reads of 1 and of 100 registers, over loopback Modbus TCP and over a pty on which
+// the simulator emulates the wire time of 9600 and 19200 baud, plus one exchange per line that
+// gets no reply (both passes and pauses run out), and a HART read at 1200 baud. devsim runs as a child process, so the
+// processor time measured (getrusage, user + system) is the exchange's alone.
+//
+// For every case it prints, per exchange: the elapsed time (median, 95th percentile, worst),
+// the wire time the request and reply need at the line's speed (10 bits a byte), the time the
+// exchange must wait by its own rules (a reply that never comes: two reply waits and two
+// pauses), and the processor time with its share of the elapsed time. Targets: on the pty,
+// elapsed within 10 % of wire time plus the mandated waits; processor time under 5 % of the
+// elapsed time wherever the exchange mostly waits (the pty cases).
+//
+// Usage: protocol_bench [--rounds N] [--only TEXT] [--each] [--sim-log FILE] [--devsim PATH]
+
+#include "core/CoreState.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "platform/CommPort.h"
+#include "platform/NetSocket.h"
+#include "platform/Waiter.h"
+#include "shell/ShellState.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+
+#include <algorithm>
+#include <numeric>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+bool g_each = false; // print every exchange
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+qint64 cpuMicroseconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
+// devsim as a child process, announcing where it serves.
+class Devsim
+{
+public:
+    Devsim(const QString &program, const QStringList &args)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, args);
+    }
+    ~Devsim()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(3000))
+                m_process.kill();
+            m_process.waitForFinished(1000);
+        }
+    }
+    // The value of the "key: value" line devsim prints once it serves.
+    QString announced(const QString &key)
+    {
+        const QString prefix = key + QStringLiteral(": ");
+        QString found;
+        vz::waitUntil(5000, [&] {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    found = line.mid(prefix.size());
+            }
+            return !found.isEmpty() || m_process.state() == QProcess::NotRunning;
+        }, {vz::WakeOn(&m_process, &QProcess::readyReadStandardOutput), vz::WakeOn(&m_process, &QProcess::finished)});
+        return found;
+    }
+
+private:
+    QProcess m_process;
+};
+
+struct Case {
+    QString name;
+    uint8_t commType = 0; // 0 direct serial (the pty), 2 Modbus TCP, 4 HART (on the pty)
+    int baud = 0;         // emulated by the simulator; 0: no wire time (loopback TCP)
+    int registers = 1;
+    bool silent = false;  // addressed to a unit the simulator does not have: no reply
+    int rounds = 1;
+};
+
+struct Figures {
+    std::vector<double> elapsedMs;
+    double cpuMs = 0;
+    int valid = 0;
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Request and reply at 10 bits a byte: RTU 8 and 2n + 5 bytes; HART 14 and 2n + 12 (five
+// preamble bytes, delimiter, address, command, byte count, two status bytes, check byte).
+// Without a reply the request crosses the line while the reply wait already runs, so it
+// adds nothing.
+double wireMs(const Case &c)
+{
+    if (c.baud <= 0 || c.silent)
+        return 0;
+    const int bytes = c.commType == 4 ? 14 + 2 * c.registers + 12 : 8 + 2 * c.registers + 5;
+    return bytes * 10.0 * 1000.0 / c.baud;
+}
+
+// What the exchange waits by its own rules beyond the wire: for no reply, two reply waits and
+// two 200 ms pauses; a reply that arrives ends the wait at once on these paths, except on
+// HART, where the modem's 130 ms key-up and the whole reply wait always run.
+double mandatedMs(const Case &c, const QString &portSettings)
+{
+    const int16_t noBytes = int16_t(2 * c.registers + 5);
+    if (c.commType == 4)
+        return 130.0 + vz::ReplyWaitMs(c.commType, portSettings, noBytes);
+    if (!c.silent)
+        return 0;
+    return 2.0 * (vz::ReplyWaitMs(c.commType, portSettings, noBytes) + 200);
+}
+
+// The time an exchange should take: HART's wait covers the wire, elsewhere they add up.
+double targetMs(const Case &c, const QString &portSettings)
+{
+    const double wire = wireMs(c);
+    const double mandated = mandatedMs(c, portSettings);
+    return c.commType == 4 ? std::max(wire, mandated) : wire + mandated;
+}
+
+Figures run(const Case &c)
+{
+    Figures f;
+    const int16_t noBytes = int16_t(2 * c.registers + 5);
+    for (int round = -1; round < c.rounds; ++round) { // round -1 warms up
+        if (!vz::CMD3PackData(c.silent ? 2 : 1, 0, int16_t(c.registers))) {
+            out() << "  packing failed" << Qt::endl;
+            return f;
+        }
+        const QByteArray request = vz::core().gbyTxBuf;
+        QElapsedTimer clock;
+        const qint64 cpu0 = cpuMicroseconds();
+        clock.start();
+        const int16_t result = vz::QueryModBus(request, noBytes);
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        const qint64 cpu1 = cpuMicroseconds();
+        if (round < 0)
+            continue;
+        if (g_each)
+            out() << QStringLiteral("  #%1 %2 ms, cpu %3 ms%4\n").arg(round).arg(elapsed, 0, 'f', 3)
+                         .arg(double(cpu1 - cpu0) / 1000.0, 0, 'f', 3)
+                         .arg(result == vz::kQueryValid ? QString() : QStringLiteral(", no valid reply"));
+        f.elapsedMs.push_back(elapsed);
+        f.cpuMs += double(cpu1 - cpu0) / 1000.0;
+        if (result == vz::kQueryValid)
+            ++f.valid;
+    }
+    return f;
+}
+
+bool report(const Case &c, const Figures &f, const QString &portSettings)
+{
+    const double wire = wireMs(c);
+    const double mandated = mandatedMs(c, portSettings);
+    const double median = percentile(f.elapsedMs, 0.5);
+    const double total = std::accumulate(f.elapsedMs.begin(), f.elapsedMs.end(), 0.0);
+    const double cpuPerExchange = f.elapsedMs.empty() ? 0 : f.cpuMs / double(f.elapsedMs.size());
+    const double cpuShare = total > 0 ? 100.0 * f.cpuMs / total : 0;
+
+    out() << QStringLiteral("%1\n").arg(c.name);
+    out() << QStringLiteral("  exchanges %1, valid replies %2\n").arg(f.elapsedMs.size()).arg(f.valid);
+    out() << QStringLiteral("  elapsed   median %1 ms, p95 %2 ms, worst %3 ms\n")
+                 .arg(median, 0, 'f', 3)
+                 .arg(percentile(f.elapsedMs, 0.95), 0, 'f', 3)
+                 .arg(percentile(f.elapsedMs, 1.0), 0, 'f', 3);
+    out() << QStringLiteral("  wire      %1 ms; mandated waits %2 ms\n").arg(wire, 0, 'f', 3).arg(mandated, 0, 'f', 1);
+    out() << QStringLiteral("  cpu       %1 ms per exchange, %2 % of elapsed\n").arg(cpuPerExchange, 0, 'f', 3).arg(cpuShare, 0, 'f', 2);
+
+    bool ok = f.valid == (c.silent ? 0 : int(f.elapsedMs.size()));
+    if (c.baud > 0) {
+        const double target = targetMs(c, portSettings);
+        const double over = target > 0 ? 100.0 * (median - target) / target : 0;
+        const bool timeOk = median <= target * 1.10;
+        const bool cpuOk = cpuShare < 5.0;
+        out() << QStringLiteral("  target    elapsed <= %1 ms (+10 %): median %2 %3 (%4 %); cpu < 5 %: %5\n")
+                     .arg(target * 1.10, 0, 'f', 3)
+                     .arg(median, 0, 'f', 3)
+                     .arg(timeOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                     .arg(over, 0, 'f', 1)
+                     .arg(cpuOk ? QStringLiteral("met") : QStringLiteral("MISSED"));
+        ok = ok && timeOk && cpuOk;
+    }
+    out() << Qt::endl;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("protocol_bench"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times register exchanges against the simulator."));
+    parser.addHelpOption();
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Exchanges per case (default 40)."), QStringLiteral("N"), QStringLiteral("40"));
+    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Run only the cases whose name contains TEXT."), QStringLiteral("TEXT"));
+    const QCommandLineOption eachOpt(QStringLiteral("each"), QStringLiteral("Also print every exchange's elapsed and processor time."));
+    const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
+    parser.addOptions({roundsOpt, onlyOpt, eachOpt, simLogOpt, devsimOpt});
+    parser.process(app);
+
+    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
+    const QString only = parser.value(onlyOpt);
+    g_each = parser.isSet(eachOpt);
+    auto wanted = [&](const Case &c) { return only.isEmpty() || c.name.contains(only); };
+    const QStringList simLog = parser.isSet(simLogOpt) ? QStringList{QStringLiteral("--log"), parser.value(simLogOpt)} : QStringList();
+    const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
+                                                   : QCoreApplication::applicationDirPath() + QStringLiteral("/devsim");
+    if (!QFileInfo(devsim).isExecutable()) {
+        QTextStream(stderr) << "protocol_bench: no simulator at " << devsim << " (give --devsim PATH)" << Qt::endl;
+        return 2;
+    }
+
+    out() << "protocol_bench: QueryModBus against devsim, " << rounds << " exchanges per case\n" << Qt::endl;
+    bool allMet = true;
+
+    // Loopback Modbus TCP.
+    {
+        Devsim sim(devsim, QStringList{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("0")} + simLog);
+        const QString where = sim.announced(QStringLiteral("tcp"));
+        if (where.isEmpty()) {
+            QTextStream(stderr) << "protocol_bench: devsim did not start TCP" << Qt::endl;
+            return 1;
+        }
+        vz::CoreState::reset();
+        vz::shell().gbyCommType = 2;
+        vz::shell().connected = true;
+        vz::core().glReplyTimeout = 100;
+        vz::NetSocket socket;
+        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+        socket.setRemotePort(quint16(where.section(QLatin1Char(':'), 1).toUInt()));
+        socket.connectToPeer();
+        vz::waitUntil(3000, [&] { return socket.state() == vz::NetSocket::Connected; }, {vz::WakeOn(&socket, &vz::NetSocket::connected)});
+        vz::core().Winsock1 = &socket;
+        for (int registers : {1, 100}) {
+            const Case c{QStringLiteral("Modbus TCP, loopback, read of %1 register(s)").arg(registers), 2, 0, registers, false, rounds * 5};
+            if (wanted(c))
+                allMet = report(c, run(c), {}) && allMet;
+        }
+        vz::core().Winsock1 = nullptr;
+        socket.close();
+    }
+
+    // A pty at 9600 and 19200 baud, the simulator emulating the wire time.
+    for (int baud : {9600, 19200}) {
+        Devsim sim(devsim, QStringList{QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud),
+                                       QStringLiteral("--model"), QStringLiteral("0")} + simLog);
+        const QString path = sim.announced(QStringLiteral("serial"));
+        if (path.isEmpty()) {
+            QTextStream(stderr) << "protocol_bench: devsim did not open a pty" << Qt::endl;
+            return 1;
+        }
+        const QString settings = QStringLiteral("%1,N,8,1").arg(baud);
+        vz::CoreState::reset();
+        vz::shell().gbyCommType = 0;
+        vz::shell().connected = true;
+        vz::core().glReplyTimeout = 100;
+        vz::CommPort port;
+        port.setPortName(path);
+        port.setSettings(settings);
+        if (!port.open()) {
+            QTextStream(stderr) << "protocol_bench: cannot open " << path << ": " << port.lastErrorText() << Qt::endl;
+            return 1;
+        }
+        vz::core().MSComm1 = &port;
+        for (int registers : {1, 100}) {
+            const Case c{QStringLiteral("pty at %1 baud, read of %2 register(s)").arg(baud).arg(registers), 0, baud, registers, false, rounds};
+            if (wanted(c))
+                allMet = report(c, run(c), settings) && allMet;
+        }
+        const Case silent{QStringLiteral("pty at %1 baud, read of 1 register, no reply").arg(baud), 0, baud, 1, true, 3};
+        if (wanted(silent))
+            allMet = report(silent, run(silent), settings) && allMet;
+        vz::core().MSComm1 = nullptr;
+        port.close();
+    }
+
+    // HART on a pty at 1200 baud, the speed of a HART modem.
+    {
+        const Case c{QStringLiteral("HART on a pty at 1200 baud, read of 1 register"), 4, 1200, 1, false, std::max(1, rounds / 4)};
+        if (wanted(c)) {
+            Devsim sim(devsim, QStringList{QStringLiteral("--pty"), QStringLiteral("--hart"), QStringLiteral("--baud"),
+                                           QStringLiteral("1200"), QStringLiteral("--model"), QStringLiteral("0")} + simLog);
+            const QString path = sim.announced(QStringLiteral("serial"));
+            if (path.isEmpty()) {
+                QTextStream(stderr) << "protocol_bench: devsim did not open a pty" << Qt::endl;
+                return 1;
+            }
+            const QString settings = QStringLiteral("1200,O,8,1");
+            vz::CoreState::reset();
+            vz::shell().gbyCommType = 4;
+            vz::shell().connected = true;
+            vz::shell().glDeviceID = 1;
+            vz::core().glReplyTimeout = 100;
+            vz::CommPort port;
+            port.setPortName(path);
+            port.setSettings(settings);
+            if (!port.open()) {
+                QTextStream(stderr) << "protocol_bench: cannot open " << path << ": " << port.lastErrorText() << Qt::endl;
+                return 1;
+            }
+            vz::core().MSComm1 = &port;
+            allMet = report(c, run(c), settings) && allMet;
+            vz::core().MSComm1 = nullptr;
+            port.close();
+        }
+    }
+
+    out() << (allMet ? "all targets met" : "some targets MISSED") << Qt::endl;
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,218 @@
+// The exchange on the Modbus TCP and UDP paths, through the real socket on loopback, against
+// the simulator's front ends and a scripted TCP peer. Time-outs run on the virtual clock.
+
+#include "ExchangeTestSupport.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "core/RegisterAccess.h"
+#include "simulator.h"
+#include "tcpfrontend.h"
+#include "udpfrontend.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+using namespace vz;
+using vz::sim::Fault;
+using vz::test::bytes;
+using vz::test::hex;
+
+namespace {
+
+constexpr int kGraceMs = 200;
+
+bool connectSocket(NetSocket& socket, NetSocket::Protocol protocol, quint16 port)
+{
+    socket.setProtocol(protocol);
+    socket.setRemoteHost("127.0.0.1");
+    socket.setRemotePort(port);
+    if (!socket.connectToPeer())
+        return false;
+    return waitUntil(3000, [&] { return socket.state() == NetSocket::Connected; },
+                     {WakeOn(&socket, &NetSocket::connected)});
+}
+
+class NetworkPath : public test::CoreFixture {
+protected:
+    NetworkPath()
+    {
+        clock.setRealGraceMs(kGraceMs);
+        sim::RegisterImage image;
+        image.setValue(100, 10);
+        image.setValue(101, 20);
+        unit = sim.bus().addUnit(1, image);
+        core().Winsock1 = &socket;
+        core().glReplyTimeout = 100;
+        shell().connected = true;
+    }
+
+    void useTcp()
+    {
+        QString error;
+        ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+        shell().gbyCommType = 2;
+        ASSERT_TRUE(connectSocket(socket, NetSocket::Tcp, tcp.port()));
+    }
+
+    QStringList wire() const { return test::wireFrames(sim.log()); }
+
+    test::ScopedVirtualClock clock;
+    test::ScopedConnection connection;
+    sim::Simulator sim;
+    sim::TcpFrontEnd tcp{sim};
+    sim::UdpFrontEnd udp{sim};
+    NetSocket socket;
+    sim::SimUnit* unit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NetworkPath, TcpReadAndWriteCarryTheModbusTcpHeader)
+{
+    useTcp();
+    ASSERT_TRUE(ReadRegisters(1, 100, 2));
+    EXPECT_EQ(core().miNetReplyLen, 13);
+    EXPECT_EQ(hex(core().gbyRxBuf), "01 03 04 00 0A 00 14");
+
+    core().glDiagFlags = 0;
+    ASSERT_TRUE(WriteRegister(1, 100, 256));
+    EXPECT_EQ(core().miNetReplyLen, 12);
+    EXPECT_EQ(hex(core().gbyRxBuf), "01 06 00 64 01 00");
+    EXPECT_EQ(unit->image().value(100), 256);
+    EXPECT_EQ(core().glDiagFlags, -1);
+
+    EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 00 00 00 00 06 01 06 00 64 01 00"}));
+    EXPECT_EQ(status.panelText(kPanelConnection), "41 bytes");  // the RTU requests and the replies: (8 + 13) + (8 + 12)
+    EXPECT_EQ(connection.idle, 0);
+}
+
+TEST_F(NetworkPath, UdpCarriesTheSameFrames)
+{
+    QString error;
+    ASSERT_TRUE(udp.bind(0, &error)) << error.toStdString();
+    shell().gbyCommType = 3;
+    ASSERT_TRUE(connectSocket(socket, NetSocket::Udp, udp.port()));
+    ASSERT_TRUE(ReadRegisters(1, 100, 2));
+    EXPECT_EQ(hex(core().gbyRxBuf), "01 03 04 00 0A 00 14");
+    ASSERT_TRUE(WriteRegister(1, 101, 7));
+    EXPECT_EQ(unit->image().value(101), 7);
+    EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 00 00 00 00 06 01 06 00 65 00 07"}));
+}
+
+TEST_F(NetworkPath, AReplySplitAcrossSegmentsIsCompletedWithoutSendingAgain)
+{
+    useTcp();
+    // The second half arrives after the first pass has given up waiting.
+    sim.faults().add(Fault::split(kGraceMs + 100).at(100));
+    ASSERT_TRUE(ReadRegisters(1, 100, 2));
+    EXPECT_EQ(hex(core().gbyRxBuf), "01 03 04 00 0A 00 14");
+    EXPECT_EQ(wire().size(), 1);
+}
+
+TEST_F(NetworkPath, BadRepliesFailTheExchangeAndNeverReachTheCaller)
+{
+    useTcp();
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool write;
+        ExchangeFailure failure;
+    } cases[] = {
+        {"one byte short", Fault::shortReply(1), false, ExchangeFailure::NoReply},
+        {"exception", Fault::exception(2), false, ExchangeFailure::DeviceException},
+        {"silent", Fault::silence(), false, ExchangeFailure::NoReply},
+        {"a write echo with a corrupted value", Fault::badCrc(), true, ExchangeFailure::ForeignReply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.faults().clear();
+        sim.faults().add(Fault(c.fault).at(100));
+        sim.log().clear();
+        status.clear();
+        if (c.write) {
+            EXPECT_FALSE(WriteMultiRegisterValue(100, 5, 1, "Command"));
+            EXPECT_EQ(status.panelText(kPanelStatus), "Write to addr Command failed.");
+            EXPECT_EQ(wire().size(), 2) << "two write attempts, each sent once";
+        } else {
+            EXPECT_EQ(ReadMultiRegisterValue(100, 1, "Level"), -1.0);
+            EXPECT_EQ(status.panelText(kPanelStatus), "Read Level failed.");
+            EXPECT_EQ(wire().size(), 3) << "three attempts, each sent once";
+        }
+        EXPECT_EQ(core().lastFailure, c.failure);
+    }
+
+    // Bytes beyond the length in the header are dropped; the reply itself is good.
+    sim.faults().clear();
+    unit->image().setValue(100, 10);
+    sim.faults().add(Fault::longReply(2).at(100).once());
+    EXPECT_EQ(ReadMultiRegisterValue(100, 1, "Level"), 10.0);
+}
+
+TEST_F(NetworkPath, ADroppedSocketIsReconnectedBeforeSending)
+{
+    useTcp();
+    socket.close();
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    EXPECT_EQ(socket.state(), NetSocket::Connected);
+    EXPECT_EQ(wire().size(), 1);
+
+    // Not connected at all: the send fails and says why.
+    socket.close();
+    shell().connected = false;
+    status.setPanelText(kPanelStatus, "Querying Level");
+    EXPECT_FALSE(ReadRegisters(1, 100, 1));
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "Querying Level; QueryModBus Error-40006: Data cannot be sent: the socket is not connected.");
+    EXPECT_EQ(core().lastFailure, ExchangeFailure::TransportError);
+}
+
+TEST_F(NetworkPath, TcpRepliesAreCheckedAgainstTheRequest)
+{
+    test::ScriptedTcpPeer peer;
+    shell().gbyCommType = 2;
+    ASSERT_TRUE(connectSocket(socket, NetSocket::Tcp, peer.server.serverPort()));
+    struct Case {
+        const char* what;
+        const char* reply;
+        int16_t result;
+        ExchangeFailure failure;
+    } cases[] = {
+        {"any transaction identifier", "12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None},
+        {"another protocol", "00 00 00 01 00 07 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
+        {"another length", "00 00 00 00 00 08 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
+        {"another unit", "00 00 00 00 00 07 02 03 04 00 0A 00 14", 0, ExchangeFailure::ForeignReply},
+        {"another function", "00 00 00 00 00 07 01 04 04 00 0A 00 14", 0, ExchangeFailure::ForeignReply},
+        {"another byte count", "00 00 00 00 00 07 01 03 02 00 0A 00 14", 0, ExchangeFailure::BadHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.replies = {bytes(QString::fromLatin1(c.reply))};
+        peer.received.clear();
+        core().gbyRxBuf.clear();
+        ASSERT_TRUE(CMD3PackData(1, 100, 2));
+        EXPECT_EQ(QueryModBus(core().gbyTxBuf, 9), c.result);
+        EXPECT_EQ(core().lastFailure, c.failure);
+        EXPECT_EQ(peer.received.size(), 1);
+        EXPECT_EQ(hex(core().gbyRxBuf), c.result == -1 ? QString("01 03 04 00 0A 00 14") : QString())
+            << "the reply buffer is written only for a valid reply";
+    }
+}
+
+TEST_F(NetworkPath, ASocketClosedMidExchangeEndsItWithTheErrorText)
+{
+    test::ScriptedTcpPeer peer;
+    shell().gbyCommType = 2;
+    ASSERT_TRUE(connectSocket(socket, NetSocket::Tcp, peer.server.serverPort()));
+    peer.replies = {QByteArray()};  // close instead of answering
+    clock.setRealGraceMs(3000);
+    status.setPanelText(kPanelStatus, "Querying Level");
+    QElapsedTimer real;
+    real.start();
+    EXPECT_FALSE(ReadRegisters(1, 100, 1));
+    EXPECT_LT(real.elapsed(), 2000) << "the wait ended when the connection closed";
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "Querying Level; QueryModBus Error-10053: The connection was closed by the other end.");
+    EXPECT_EQ(core().lastFailure, ExchangeFailure::TransportError);
+    EXPECT_FALSE(IsExchangeBusy());
+}
