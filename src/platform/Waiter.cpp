@@ -118,6 +118,8 @@ qint64 RealClock::nowMs() const
 
 bool RealClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
 {
+    // Pending events run first, so that even a wait of 0 serves what has already arrived.
+    runPendingEvents();
     if (done && done())
         return true;
     if (runEventLoop(timeoutMs * nsPerMs, done, wakeOn))

@@ -40,6 +40,15 @@ TEST(RealClockWait, WaitMsLastsAtLeastItsTime)
     }
 }
 
+TEST(RealClockWait, ZeroWaitServesEventsAlreadyPosted)
+{
+    bool served = false;
+    QObject context;
+    QMetaObject::invokeMethod(&context, [&] { served = true; }, Qt::QueuedConnection);
+    vz::WaitMs(0);
+    EXPECT_TRUE(served);
+}
+
 TEST(RealClockWait, OuterWaitLastsItsFullTimeWhenAnInnerWaitEndsInside)
 {
     QElapsedTimer real;
