@@ -1,6 +1,7 @@
 // devsim: the instrument simulator as a program, for trying the tool without
 // hardware and for end-to-end tests. See docs/simulator.md.
 
+#include "commandregister.h"
 #include "faults.h"
 #include "linkmodem.h"
 #include "linkserverfrontend.h"
@@ -9,9 +10,13 @@
 #include "simulator.h"
 #include "tcpfrontend.h"
 #include "udpfrontend.h"
+#include "unitvariant.h"
+
+#include "params/RegisterMap.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -91,8 +96,8 @@ bool parseModel(const QString &text, int &model, std::optional<quint16> &sub)
     return true;
 }
 
-// An image from "MODEL[:SUB]" or a file path.
-std::optional<RegisterImage> imageFrom(const QString &what, const QString &dir, QString *error)
+// An image from "MODEL[:SUB]" or a file path; with oldMap, a model's old-map image.
+std::optional<RegisterImage> imageFrom(const QString &what, const QString &dir, QString *error, bool oldMap = false)
 {
     int model = 0;
     std::optional<quint16> sub;
@@ -101,9 +106,31 @@ std::optional<RegisterImage> imageFrom(const QString &what, const QString &dir, 
             *error = QStringLiteral("no image folder found; give --images DIR");
             return std::nullopt;
         }
-        return RegisterImage::loadModel(dir, model, error, sub);
+        if (!oldMap)
+            return RegisterImage::loadModel(dir, model, error, sub);
+        const QString path = QDir(dir).filePath(oldMapFileName(model));
+        if (!QFileInfo::exists(path)) {
+            *error = QStringLiteral("model %1 has no old-map image (%2)").arg(model).arg(path);
+            return std::nullopt;
+        }
+        return RegisterImage::load(path, error);
     }
     return RegisterImage::load(what, error);
+}
+
+// "software", "hardware" or "cal": how the units start paused.
+std::optional<CommandRegisterBehaviour::Hold> parsePaused(const QString &text, bool &software)
+{
+    software = false;
+    if (text == QLatin1String("software")) {
+        software = true;
+        return CommandRegisterBehaviour::Hold::None;
+    }
+    if (text == QLatin1String("hardware"))
+        return CommandRegisterBehaviour::Hold::Hardware;
+    if (text == QLatin1String("cal"))
+        return CommandRegisterBehaviour::Hold::Calibration;
+    return std::nullopt;
 }
 
 } // namespace
@@ -136,9 +163,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption linkSetupOpt(QStringLiteral("link-setup-reply"), QStringLiteral("Link-server answer to an opening line (default -7; '' for none)."), QStringLiteral("TEXT"));
     const QCommandLineOption linkReconnectOpt(QStringLiteral("link-reconnect-reply"), QStringLiteral("Link-server answer to a re-connection line (default -7, or -9; '' for none)."), QStringLiteral("TEXT"));
     const QCommandLineOption linkDelayOpt(QStringLiteral("link-delay"), QStringLiteral("Milliseconds from an opening line to its answer (default 2500)."), QStringLiteral("MS"));
+    const QCommandLineOption versionOpt(QStringLiteral("version"), QStringLiteral("Firmware version x 100 of the units (register 3; register 4 on the old map)."), QStringLiteral("N"));
+    const QCommandLineOption longRangeOpt(QStringLiteral("long-range"), QStringLiteral("The units are long-range units (status byte bit 1)."));
+    const QCommandLineOption oldMapOpt(QStringLiteral("old-map"), QStringLiteral("Models given by number use their old-map image (old firmware, e.g. model00-oldmap.txt)."));
+    const QCommandLineOption pausedOpt(QStringLiteral("paused"), QStringLiteral("The units start paused: software (register 100 holds 256), hardware (test wire on ground) or cal (calibration mode)."), QStringLiteral("KIND"));
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
-                       linkReconnectOpt, linkDelayOpt});
+                       linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt});
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty())
@@ -159,6 +190,23 @@ int main(int argc, char *argv[])
     const QString defaultImage = parser.isSet(imageOpt) ? parser.value(imageOpt)
                                                         : parser.isSet(modelOpt) ? parser.value(modelOpt) : QStringLiteral("0");
 
+    UnitVariant variant;
+    variant.longRange = parser.isSet(longRangeOpt);
+    if (parser.isSet(versionOpt)) {
+        bool ok = false;
+        const uint v = parser.value(versionOpt).toUInt(&ok);
+        if (!ok || v > 65535)
+            return usageError(QStringLiteral("bad version '%1': 0..65535 (version x 100)").arg(parser.value(versionOpt)));
+        variant.version = static_cast<quint16>(v);
+    }
+    bool pausedBySoftware = false;
+    std::optional<CommandRegisterBehaviour::Hold> hold = CommandRegisterBehaviour::Hold::None;
+    if (parser.isSet(pausedOpt)) {
+        hold = parsePaused(parser.value(pausedOpt), pausedBySoftware);
+        if (!hold)
+            return usageError(QStringLiteral("bad pause kind '%1': software, hardware or cal").arg(parser.value(pausedOpt)));
+    }
+
     Simulator sim;
     QStringList unitArgs = parser.values(unitOpt);
     if (unitArgs.isEmpty())
@@ -170,10 +218,14 @@ int main(int argc, char *argv[])
             return usageError(QStringLiteral("bad unit '%1': the address is 1..255").arg(unitArg));
         const QString what = unitArg.contains(QLatin1Char('=')) ? unitArg.section(QLatin1Char('='), 1) : defaultImage;
         QString error;
-        auto image = imageFrom(what, imageDir, &error);
+        auto image = imageFrom(what, imageDir, &error, parser.isSet(oldMapOpt));
         if (!image)
             return usageError(error);
-        sim.bus().addUnit(static_cast<quint8>(id), *image);
+        variant.applyTo(*image);
+        if (pausedBySoftware)
+            image->setValue(vz::RegCommand, vz::CmdPause);
+        SimUnit *unit = sim.bus().addUnit(static_cast<quint8>(id), *image);
+        unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;
     }

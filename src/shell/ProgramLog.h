@@ -36,6 +36,9 @@ public:
     // written: the log then counts as closed, and errorText() says why.
     bool open(const QString& folder, const QString& fallbackFolder, int revision);
 
+    // The date and time the lines carry from now on.
+    void setClock(Now now) { now_ = std::move(now); }
+
     bool isOpen() const override;
     // One entry: text + CR LF. Nothing while the log is closed.
     void printLine(const QString& text) override;

@@ -330,3 +330,65 @@ TEST(DevsimProgram, RefusesBadArgumentsWithAClearMessage)
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }
 }
+
+TEST(DevsimProgram, UnitVariantsShowInTheIdentityAndPauseRegisters)
+{
+    REQUIRE_MBPOLL();
+    auto tcpTarget = [](const QString &announced) {
+        return QStringList{QStringLiteral("-m"), QStringLiteral("tcp"), QStringLiteral("-p"),
+                           announced.section(QLatin1Char(':'), 1), QStringLiteral("-a"), QStringLiteral("1")};
+    };
+    auto read = [](const QStringList &target, int first, int count) {
+        const ProcessResult r = mbpoll(target, {QStringLiteral("-r"), QString::number(first), QStringLiteral("-c"),
+                                                QString::number(count), QStringLiteral("127.0.0.1")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return polledValues(r.out);
+    };
+
+    // New map: version in register 3, long range in bit 1 of register 2, held paused by hardware.
+    {
+        Devsim devsim({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("0"),
+                       QStringLiteral("--version"), QStringLiteral("551"), QStringLiteral("--long-range"),
+                       QStringLiteral("--paused"), QStringLiteral("hardware")});
+        const QStringList target = tcpTarget(devsim.announced(QStringLiteral("tcp")));
+        EXPECT_EQ(read(target, 2, 2), (QMap<int, quint16>{{2, 0x0002}, {3, 551}}));
+        EXPECT_EQ(read(target, 113, 1).value(113), 0xC000);
+        const ProcessResult w = mbpoll(target, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("127.0.0.1"),
+                                                QStringLiteral("0")});
+        EXPECT_EQ(w.exitCode, 0) << w.err.toStdString();
+        EXPECT_EQ(read(target, 113, 1).value(113), 0xC000) << "a run command cannot end a hardware pause";
+        EXPECT_EQ(devsim.stop(), 0);
+    }
+    // Software pause: 100 reads 256 and 113 shows bit 15 until the run command.
+    {
+        Devsim devsim({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--paused"), QStringLiteral("software")});
+        const QStringList target = tcpTarget(devsim.announced(QStringLiteral("tcp")));
+        EXPECT_EQ(read(target, 100, 1).value(100), 256);
+        EXPECT_EQ(read(target, 113, 1).value(113), 0x8000);
+        mbpoll(target, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("127.0.0.1"), QStringLiteral("0")});
+        EXPECT_EQ(read(target, 113, 1).value(113), 0);
+        EXPECT_EQ(devsim.stop(), 0);
+    }
+    // Old map: the version in register 4, the status byte (long range) in register 3.
+    {
+        Devsim devsim({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--old-map"), QStringLiteral("--version"),
+                       QStringLiteral("320"), QStringLiteral("--long-range")});
+        const QStringList target = tcpTarget(devsim.announced(QStringLiteral("tcp")));
+        EXPECT_EQ(read(target, 3, 2), (QMap<int, quint16>{{3, 0x0002}, {4, 320}}));
+        EXPECT_EQ(devsim.stop(), 0);
+    }
+
+    const struct {
+        QStringList args;
+        const char *message;
+    } refused[] = {
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--paused"), QStringLiteral("sleepy")}, "bad pause kind 'sleepy'"},
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--version"), QStringLiteral("x")}, "bad version 'x'"},
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--old-map"), QStringLiteral("--model"), QStringLiteral("1")}, "model 1 has no old-map image"},
+    };
+    for (const auto &c : refused) {
+        const ProcessResult r = runProcess(QStringLiteral(VZ_DEVSIM), c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    }
+}

@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "shell/StartFolders.h"
 #include "ScriptedPrompts.h"
 
 #include <QDir>

@@ -1,0 +1,201 @@
+#include "core/EntryFilters.h"
+
+#include "core/NumberFormat.h"
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "shell/ShellState.h"
+
+#include <QDebug>
+#include <QMetaType>
+
+#include <cfloat>
+#include <cmath>
+
+namespace vz {
+
+namespace {
+
+// Until the widget layer installs its sender: says once that keys cannot be sent.
+class StandInKeySender final : public KeySender {
+public:
+    void sendKeys(const QString& keys, bool) override
+    {
+        if (!told_) {
+            told_ = true;
+            qWarning() << "Sending keys" << keys << "is not available yet: no window has installed a key sender.";
+        }
+    }
+
+private:
+    bool told_ = false;
+};
+
+KeySender* installedSender = nullptr;
+
+StandInKeySender& standInSender()
+{
+    static StandInKeySender standIn;
+    return standIn;
+}
+
+bool isDigit(int16_t key)
+{
+    return key >= '0' && key <= '9';
+}
+
+void status(const QString& text)
+{
+    StatusSink::instance().setPanelText(kPanelStatus, text);
+}
+
+// The run-time error of a time part that is not a number.
+constexpr int kErrTypeMismatch = 13;
+
+}  // namespace
+
+KeySender::~KeySender()
+{
+    if (installedSender == this)
+        installedSender = nullptr;
+}
+
+KeySender& KeySender::instance()
+{
+    return installedSender ? *installedSender : static_cast<KeySender&>(standInSender());
+}
+
+KeySender* KeySender::setInstance(KeySender* sender)
+{
+    KeySender* previous = installedSender;
+    installedSender = sender;
+    return previous;
+}
+
+bool KeySender::isStandIn()
+{
+    return installedSender == nullptr;
+}
+
+void SendKeysSafe(const QString& keys, bool wait)
+{
+    try {
+        KeySender::instance().sendKeys(keys, wait);
+    } catch (...) {
+        // Key sending never stops the caller.
+    }
+}
+
+void NumericKeyFilter(int16_t& KeyAscii, bool digitsOnly, bool minusAllowed)
+{
+    if (KeyAscii == kKeyEnter) {
+        SendKeysSafe(QStringLiteral("{TAB}"), false);
+        KeyAscii = 0;
+        return;
+    }
+    if (KeyAscii == kKeyBackspace || KeyAscii == kKeyPoint)
+        return;
+    if (KeyAscii == kKeyMinus && minusAllowed)
+        return;
+    if (digitsOnly && !isDigit(KeyAscii))
+        KeyAscii = 0;
+}
+
+void VellKeyPress(int16_t& KeyAscii, bool digitsOnly)
+{
+    NumericKeyFilter(KeyAscii, digitsOnly, false);
+}
+
+float TextToDecimal(QString& text)
+{
+    text = text.trimmed();
+    const double value = LeadingDecimal(text);
+    if (std::fabs(value) > double(FLT_MAX)) {
+        Prompts::instance().message(QStringLiteral("Converting ") + text + QStringLiteral(" to decimal value failed."),
+                                    Prompts::OKOnly);
+        return -1.0f;
+    }
+    return float(value);
+}
+
+bool CheckDateEntry(const QStringList& parts)
+{
+    if (parts.size() != 3) {
+        status(QStringLiteral("Date entered must be dd/mm/yy."));
+        return false;
+    }
+    if (LeadingDecimal(parts[1]) > 12) {
+        status(QStringLiteral("Month entered must be <= 12."));
+        return false;
+    }
+    if (LeadingDecimal(parts[0]) > 31) {
+        status(QStringLiteral("Date entered is invalid."));
+        return false;
+    }
+    return true;
+}
+
+bool CheckTimeEntry(const QStringList& parts)
+{
+    if (parts.size() != 3) {
+        status(QStringLiteral("Date entered must be hh:mm:ss."));
+        return false;
+    }
+    double value[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<double> v = ParseDecimal(parts[i]);
+        if (!v) {
+            // A part that is not a number: its error joins the text already on the panel.
+            status(StatusSink::instance().panelText(kPanelStatus) + QString::number(kErrTypeMismatch)
+                   + QStringLiteral("-Type mismatch"));
+            return false;
+        }
+        value[i] = *v;
+    }
+    if (value[0] > 24) {
+        status(QStringLiteral("Hours entered must be <= 24."));
+        return false;
+    }
+    if (value[1] > 59) {
+        status(QStringLiteral("Minutes entered must be <= 59."));
+        return false;
+    }
+    if (value[2] > 59) {
+        status(QStringLiteral("Seconds entered must be <= 59."));
+        return false;
+    }
+    return true;
+}
+
+QString FormatNullSafe(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormatGeneral(value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
+int32_t GetSpaceRightOfForm(int32_t left, int32_t width, int32_t screenWidth)
+{
+    if (left > 0)
+        return screenWidth - left - width;
+    if (left == 0)
+        return screenWidth - width;
+    return left + width;
+}
+
+}  // namespace vz

@@ -1,0 +1,510 @@
+#include "params/ParameterIO.h"
+
+#include "core/CoreState.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "core/LeadingNumber.h"
+#include "core/Neighbours.h"
+#include "core/NumberFormat.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "params/DeviceList.h"
+#include "params/ParamState.h"
+#include "params/Pause.h"
+#include "params/RegisterMap.h"
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "shell/ShellState.h"
+
+#include <cmath>
+
+namespace vz {
+
+namespace {
+
+constexpr int kTries = 3;
+constexpr int kMaxRowIndex = 255;
+constexpr int kModemRowPauseMs = 200;
+constexpr int16_t kSingleReadReplyBytes = 7;
+constexpr int16_t kWriteReplyBytes = 8;
+constexpr int kDiagnosticsMenu = 5;
+constexpr double kDiagnosticsMilli = 1000.0;
+constexpr int32_t kRegisterMax = 65535;
+
+// The description of the old run-time error of a row the screen does not have.
+const QString kNoControlText = QStringLiteral("Control array element '%1' doesn't exist");
+
+void status(const QString& text)
+{
+    StatusSink::instance().setPanelText(kPanelStatus, text);
+}
+
+// The hourglass for the length of an operation.
+class Hourglass {
+public:
+    explicit Hourglass(bool show = true)
+    {
+        if (show)
+            UiHooks::instance().setMousePointer(UiHooks::Hourglass);
+    }
+    ~Hourglass() { UiHooks::instance().setMousePointer(UiHooks::Default); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+ParamTable& table()
+{
+    return params().gvParamTable;
+}
+
+const ParamCell& cell(int m, int r, ParamColumn c)
+{
+    return table().at(m, r, c);
+}
+
+double number(int m, int r, ParamColumn c)
+{
+    return cell(m, r, c).toNumber();
+}
+
+QString label(int m, int r)
+{
+    return cell(m, r, ParamColumn::Label).toText();
+}
+
+int unitsCode(int m, int r)
+{
+    return RoundToLong(number(m, r, ParamColumn::Units)).value_or(0);
+}
+
+bool isTemperature(int m, int r)
+{
+    return unitsCode(m, r) == UnitsTemperature;
+}
+
+bool longRangeDistance(int m, int r)
+{
+    return unitsCode(m, r) == UnitsDistance && shell().identity.LongRange;
+}
+
+int32_t temperatureOffset(int m, int r)
+{
+    return isTemperature(m, r) ? kTemperatureOffset : 0;
+}
+
+// The divisor from raw to shown value: column 6, a quarter of it for distances of a long-range
+// unit. Nothing when the cell holds no usable number.
+std::optional<double> displayResolution(int m, int r)
+{
+    const ParamCell& c = cell(m, r, ParamColumn::resolution);
+    if (!c.isNumber() || c.toNumber() == 0.0)
+        return std::nullopt;
+    double d = c.toNumber();
+    if (longRangeDistance(m, r))
+        d /= 4.0;
+    return d;
+}
+
+std::optional<double> displayFactor(int m, int r)
+{
+    const ParamCell& c = cell(m, r, ParamColumn::DisplayFactor);
+    if (!c.isNumber() || c.toNumber() == 0.0)
+        return std::nullopt;
+    return c.toNumber();
+}
+
+// The last value the unit confirmed, as the register holds it.
+double confirmedRaw(int m, int r)
+{
+    return number(m, r, ParamColumn::ConfirmedValue) + temperatureOffset(m, r);
+}
+
+// A numeric row shows a raw value (in the row's table form) as a read shows it.
+void showValue(ParamComboBox& combo, int m, int r, double value)
+{
+    const std::optional<double> d = displayResolution(m, r);
+    const std::optional<double> factor = displayFactor(m, r);
+    if (d && factor)
+        combo.setText(FormatPicture(value * *factor / *d, cell(m, r, ParamColumn::dataFormat).toText()));
+}
+
+// Column 12 back to the last confirmed value, and a numeric row shows it again.
+void revertRow(ParamComboBox& combo, int m, int r)
+{
+    const ParamCell confirmed = cell(m, r, ParamColumn::ConfirmedValue);
+    table().set(m, r, ParamColumn::WorkingValue, confirmed);
+    if (combo.isNumericRow())
+        showValue(combo, m, r, confirmed.toNumber());
+}
+
+// A fault in the call itself (a range beyond the rows): its description in a box titled with
+// the program's name.
+void runTimeErrorBox(const QString& description)
+{
+    Prompts::instance().message(description, Prompts::OKOnly);
+}
+
+bool slowPath()
+{
+    const uint8_t type = shell().gbyCommType;
+    return type == 1 || type == 5;
+}
+
+bool ver2Mode()
+{
+    return shell().gbyVer2Mode != 0;
+}
+
+uint8_t replyByte(int at)
+{
+    const QByteArray& rx = core().gbyRxBuf;
+    return at >= 0 && at < rx.size() ? uint8_t(rx[at]) : 0;
+}
+
+// The packer refused (nothing was or will be sent on a retry).
+bool packRefused()
+{
+    const ExchangeFailure why = core().lastFailure;
+    return why == ExchangeFailure::Refused || why == ExchangeFailure::BadDeviceId;
+}
+
+}  // namespace
+
+int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer)
+{
+    const ParamColumn column = oldAmpSoftVer ? ParamColumn::AddressDec : ParamColumn::AddressDecNew;
+    return RoundToLong(number(menuNo, row, column)).value_or(0);
+}
+
+bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& formName)
+{
+    const int m = formNo;
+    const int r = paramNo;
+    ParamComboBox* combo = formName.cboParameter(r);
+    if (!combo)
+        return false;
+
+    QString picture = cell(m, r, ParamColumn::dataFormat).toText();
+    const std::optional<double> d = displayResolution(m, r);
+    if (m == kDiagnosticsMenu && number(m, r, ParamColumn::resolution) == kDiagnosticsMilli)
+        picture = value / kDiagnosticsMilli >= 100.0 ? QStringLiteral("0.00") : QStringLiteral("0.000");
+    if (isTemperature(m, r))
+        value -= kTemperatureOffset;
+
+    if (combo->isNumericRow()) {
+        const std::optional<double> factor = displayFactor(m, r);
+        if (!d || !factor)
+            return false;
+        table().set(m, r, ParamColumn::WorkingValue, ParamCell(double(value)));
+        table().set(m, r, ParamColumn::ConfirmedValue, ParamCell(double(value)));
+        combo->setText(FormatPicture(double(value) * *factor / *d, picture));
+        return true;
+    }
+    if (!combo->setListIndex(value))
+        return false;
+    table().set(m, r, ParamColumn::WorkingValue, ParamCell(double(value)));
+    table().set(m, r, ParamColumn::ConfirmedValue, ParamCell(double(value)));
+    return true;
+}
+
+bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& formName, bool oldAmpSoftVer)
+{
+    Hourglass pointer;
+    ScreenInUse use(formName);
+    if (!core().gbTimeOut)
+        return false;
+    if (StartParam < 0 || StartParam > kMaxRowIndex || EndParam < 0 || EndParam > kMaxRowIndex) {
+        runTimeErrorBox(QStringLiteral("Overflow"));
+        return false;
+    }
+
+    int errors = 0;
+    for (int i = StartParam; i <= EndParam; ++i) {
+        if (!formName.cboParameter(i)) {
+            runTimeErrorBox(kNoControlText.arg(i));
+            return false;
+        }
+        int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
+        if (formName.Visible() && address != 0) {
+            const QString text = label(formNo, i);
+            formName.cboParameter(i)->setBackColor(kRowBusy);
+            status(QStringLiteral("Querying ") + text);
+            address = Ver2AdjustedRegister(formNo, address, oldAmpSoftVer, ver2Mode());
+            for (int attempt = 1; attempt <= kTries; ++attempt) {
+                const bool built = CMD3PackData(shell().glDeviceID, address, 1);
+                if (built && QueryModBus(core().gbyTxBuf, kSingleReadReplyBytes) == kQueryValid) {
+                    status(QStringLiteral("Read from ") + text + QStringLiteral("- was Successful"));
+                    int32_t value = MakeWord(replyByte(3), replyByte(4));
+                    const bool shown = ParameterUpdate(i, value, formNo, formName);
+                    if (ParamComboBox* combo = formName.cboParameter(i))
+                        combo->setBackColor(shown ? kRowOk : kRowFailed);
+                    if (!shown)
+                        ++errors;
+                    break;
+                }
+                const bool refused = !built && packRefused();
+                if (attempt == kTries || refused) {
+                    status(QStringLiteral("Failed Reading ") + text
+                           + (refused ? QStringLiteral(" - ") + core().lastFailureText : QString()));
+                    if (ParamComboBox* combo = formName.cboParameter(i))
+                        combo->setBackColor(kRowFailed);
+                    ++errors;
+                }
+                if (refused)
+                    break;  // a request that cannot be built stays so; nothing to wait for
+                WaitMs(GetRetryWait());
+            }
+        }
+        if (ParamComboBox* combo = formName.cboParameter(i))
+            combo->setTag(kTagFalse);
+        if (slowPath() && i < EndParam)
+            WaitMs(kModemRowPauseMs);
+    }
+    return errors == 0;
+}
+
+bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, int formNo,
+               ParameterScreen& formName, bool oldAmpSoftVer)
+{
+    const bool diagnostics = formNo == kDiagnosticsMenu;
+    Hourglass pointer(!diagnostics);
+    ScreenInUse use(formName);
+    if (!diagnostics)
+        status(QStringLiteral("Reading parameters for ") + formName.Caption() + QStringLiteral("..."));
+
+    const int16_t expected = int16_t(noOfRegs * 2 + 5);
+    const int lastRow = StartParam + NoOfParams - 1;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (!CMD3PackData(shell().glDeviceID, StartAdds, int16_t(noOfRegs))) {
+            if (packRefused())
+                break;
+            WaitMs(GetRetryWait());
+            continue;
+        }
+        if (QueryModBus(core().gbyTxBuf, expected) == kQueryValid) {
+            if (diagnostics) {
+                const std::optional<int32_t> cycleUnit = formName.glFirstDevId();
+                if (cycleUnit && *cycleUnit != shell().glDeviceID)
+                    return true;  // the user chose another unit during the cycle
+            }
+            const int lastByte = 2 + 2 * noOfRegs;  // index of the last data byte
+            for (int r = StartParam; r <= lastRow; ++r) {
+                int k = 0;
+                if (!oldAmpSoftVer) {
+                    const int32_t a = RoundToLong(number(formNo, r, ParamColumn::AddressDecNew)).value_or(0);
+                    if (a >= StartAdds + noOfRegs)
+                        continue;
+                    k = (a - StartAdds) * 2 + 3;
+                } else {
+                    k = RoundToLong(number(formNo, r, ParamColumn::StringPos)).value_or(0);
+                    if (k <= 2)
+                        continue;
+                }
+                // A row whose register lies below the block or whose bytes lie outside the
+                // reply is not in this block.
+                if (k < 3 || k + 1 > lastByte)
+                    continue;
+                if (!formName.cboParameter(r))
+                    continue;
+                int32_t value = MakeWord(replyByte(k), replyByte(k + 1));
+                const bool shown = ParameterUpdate(r, value, formNo, formName);
+                if (ParamComboBox* combo = formName.cboParameter(r))
+                    combo->setBackColor(shown ? kRowOk : kRowFailed);
+                if (shown)
+                    status(QString());
+            }
+            return true;
+        }
+        if (attempt == kTries) {
+            for (int r = StartParam; r <= lastRow; ++r) {
+                if (ParamComboBox* combo = formName.cboParameter(r))
+                    combo->setBackColor(kRowFailed);
+            }
+            status(formName.Caption() + QStringLiteral(": Unable to read successfully..."));
+        }
+        WaitMs(GetRetryWait());
+    }
+    return false;
+}
+
+bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
+{
+    const int m = formNo;
+    const int r = paramNo;
+    ParamComboBox* combo = formName.cboParameter(r);
+    ParamLabel* caption = formName.labParameter(r);
+    const std::optional<double> d = displayResolution(m, r);
+    const std::optional<double> factor = displayFactor(m, r);
+    if (!combo || !caption || !d || !factor)
+        return false;
+    const double storedResolution = number(m, r, ParamColumn::resolution);
+
+    double working = 0.0;  // the register value the entry stands for
+    if (combo->isNumericRow()) {
+        const QString text = combo->Text();
+        if (text.trimmed().isEmpty()) {
+            // An empty entry writes nothing; the row shows what the unit holds.
+            revertRow(*combo, m, r);
+            combo->setBackColor(kRowFailed);
+            return false;
+        }
+        if (!StartsWithNumber(text)) {
+            status(QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
+            revertRow(*combo, m, r);
+            return false;
+        }
+        const double n = LeadingDecimal(text);
+        working = RoundHalfEven(n * *d);
+        combo->setText(FormatPicture(n, cell(m, r, ParamColumn::dataFormat).toText()));
+    } else {
+        working = combo->ListIndex();
+    }
+    working += temperatureOffset(m, r);
+    working /= *factor;
+
+    const std::optional<int32_t> raw = RoundToLong(working);
+    if (raw && double(*raw) == confirmedRaw(m, r)) {
+        table().set(m, r, ParamColumn::WorkingValue, cell(m, r, ParamColumn::ConfirmedValue));
+        combo->setBackColor(kRowOk);
+        return false;
+    }
+
+    const double shown = working / storedResolution;
+    const double low = number(m, r, ParamColumn::min);
+    const double high = number(m, r, ParamColumn::max);
+    if (!(shown >= low && shown <= high)) {
+        double limitScale = *factor;
+        if (longRangeDistance(m, r))
+            limitScale *= 4.0;
+        status(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
+               + QStringLiteral(",  Data must be between ") + FormatGeneral(low * limitScale) + QStringLiteral(" and ")
+               + FormatGeneral(high * limitScale));
+        revertRow(*combo, m, r);
+        return false;
+    }
+    if (!raw || *raw < 0 || *raw > kRegisterMax) {
+        // Limits that the register cannot hold after scaling: refused, never sent.
+        status(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
+               + QStringLiteral(",  Data does not fit the register: the value to write, ") + FormatGeneral(working)
+               + QStringLiteral(", is outside 0 to 65535. Nothing was sent."));
+        revertRow(*combo, m, r);
+        return false;
+    }
+    table().set(m, r, ParamColumn::WorkingValue, ParamCell(working - temperatureOffset(m, r)));
+    return true;
+}
+
+bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& formName, bool oldAmpSoftVer)
+{
+    Hourglass pointer;
+    ScreenInUse use(formName);
+    if (!core().gbTimeOut)
+        return false;
+
+    bool result = false;
+    for (int i = StartParam; i <= EndParam; ++i) {
+        if (!formName.cboParameter(i))
+            return result;  // a row the screen does not have ends the operation
+        const int32_t oldMapAddress = RoundToLong(number(formNo, i, ParamColumn::AddressDec)).value_or(0);
+        int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
+        if (oldMapAddress != 0 && address != 0) {
+            const QString text = label(formNo, i);
+            formName.cboParameter(i)->setBackColor(kRowBusy);
+            status(QStringLiteral("Writing to ") + text);
+            result = false;
+            // A row never read has no value to write: nothing is sent for it.
+            const bool hasValue = cell(formNo, i, ParamColumn::WorkingValue).isNumber();
+            const double registerValue = number(formNo, i, ParamColumn::WorkingValue) + temperatureOffset(formNo, i);
+            const std::optional<int32_t> value = RoundToLong(registerValue);
+            address = Ver2AdjustedRegister(formNo, address, oldAmpSoftVer, ver2Mode());
+
+            QString refusal;
+            for (int attempt = 1; attempt <= kTries; ++attempt) {
+                bool built = false;
+                if (!hasValue) {
+                    refusal = QStringLiteral("No value has been read for it yet; nothing was sent.");
+                    core().lastFailure = ExchangeFailure::Refused;
+                    core().lastFailureText = refusal;
+                } else if (value) {
+                    built = CMD6PackData(shell().glDeviceID, kFnWrite, address, *value);
+                    if (!built && packRefused())
+                        refusal = core().lastFailureText;
+                } else {
+                    refusal = QStringLiteral("Value %1 does not fit register %2 (0 to 65535); nothing was sent.")
+                                  .arg(FormatGeneral(registerValue))
+                                  .arg(address);
+                    core().lastFailure = ExchangeFailure::Refused;
+                    core().lastFailureText = refusal;
+                }
+                if (built && QueryModBus(core().gbyTxBuf, kWriteReplyBytes) == kQueryValid) {
+                    status(QStringLiteral("Successful in writing to ") + text);
+                    int32_t echo = MakeWord(replyByte(4), replyByte(5));
+                    result = ParameterUpdate(i, echo, formNo, formName);
+                    break;
+                }
+                if (attempt == kTries || !refusal.isEmpty()) {
+                    int32_t confirmed = RoundToLong(confirmedRaw(formNo, i)).value_or(0);
+                    ParameterUpdate(i, confirmed, formNo, formName);
+                    result = false;
+                }
+                if (!refusal.isEmpty())
+                    break;  // a value the register cannot hold is never sent
+                WaitMs(GetRetryWait());
+            }
+
+            ParamComboBox* combo = formName.cboParameter(i);
+            if (!result) {
+                status(QStringLiteral("Failed Writing to ") + text
+                       + (refusal.isEmpty() ? QString() : QStringLiteral(" - ") + refusal));
+                if (combo)
+                    combo->setBackColor(kRowFailed);
+            } else {
+                if (combo)
+                    combo->setBackColor(kRowWritten);
+                if (address != RegCommand && address != RegPauseStatus)
+                    ShowPausedNoteAfterChange(shell().glDeviceID, address, text, DeviceIdList::instance().Text());
+            }
+        }
+        if (ParamComboBox* combo = formName.cboParameter(i))
+            combo->setTag(kTagFalse);
+    }
+    return result;
+}
+
+bool allowInput2Tbl(int16_t iRow, int16_t icol, int16_t iVesselId)
+{
+    constexpr int16_t kFreeTable = 200;
+    constexpr int16_t kLastPoint = 32;
+    if (iRow == 0 || icol == 0)
+        return false;
+    if (iVesselId == kFreeTable) {
+        if (iRow == 1 && icol == 1) {
+            status(QStringLiteral("This value must be = LowLevel - HiLevel."));
+            return false;
+        }
+        if (iRow == 1 && icol == 2) {
+            status(QStringLiteral("This value must be = 100%."));
+            return false;
+        }
+        if (iRow == 1 && icol == 3) {
+            status(QStringLiteral("This value must be = FSV."));
+            return false;
+        }
+        if (iRow == kLastPoint && icol == 1) {
+            status(QStringLiteral("This value must be = 0."));
+            return false;
+        }
+        return true;
+    }
+    if (iRow == 1 || iRow == 2 || iRow == kLastPoint) {
+        status(QStringLiteral("Critical Point is Locked"));
+        return false;
+    }
+    if (icol == 3) {
+        status(QStringLiteral("This value cannot be changed."));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vz

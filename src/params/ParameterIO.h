@@ -1,0 +1,74 @@
+#pragma once
+
+// Reading, showing, checking and writing parameter rows of a screen (see ParameterScreen.h).
+//
+// Progress and outcome texts go to panel 1 of the status bar; a label in them is the row's
+// table label (column 0) without its unit suffix. Every exchange goes through QueryModBus on
+// the connected path for unit glDeviceID, three tries each, with GetRetryWait() after a failed
+// try. While an exchange is waiting (gbTimeOut false) ParameterRead and ParameterWrite do
+// nothing.
+//
+// Column 12 (WorkingValue) holds the row's value in the same form that a read leaves there
+// (for temperature rows, tenths of a degree Celsius: the raw register value less 2732);
+// ParameterWrite turns it back into the register value. Column 11 (ConfirmedValue) holds the
+// last value the unit confirmed, in the same form.
+
+#include "params/ParameterScreen.h"
+
+#include <cstdint>
+
+namespace vz {
+
+// Offset of temperature rows (unit code 9): the register holds tenths of a kelvin.
+inline constexpr int32_t kTemperatureOffset = 2732;
+
+// The register of row r of menu m on the register map in use: column 2 on the old map,
+// column 15 on the new one; 0 when the row has none there.
+int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer);
+
+// Reads rows StartParam to EndParam one register each, shows each value in its row (light
+// grey while querying, light green when shown, red on failure) and sets every Tag of the range
+// to "False". Reads only while the screen is shown; on the dial-up and link-server paths it
+// leaves 200 ms between rows. True when every row read could be shown; false when an exchange
+// was waiting, a row failed, or the range or a row does not exist on the screen (the latter
+// also shows a message box).
+bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& formName, bool oldAmpSoftVer);
+
+// Reads noOfRegs registers from StartAdds in one request and shows rows StartParam to
+// StartParam + NoOfParams - 1 whose registers lie in the block (new map: by column 15; old
+// map: by the reply position of column 13). False when the third request failed (every row of
+// the range red, "<caption>: Unable to read successfully..."). Diagnostics (menu 5): a reply
+// that comes after the user chose another unit leaves the rows as they are.
+bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, int formNo,
+               ParameterScreen& formName, bool oldAmpSoftVer);
+
+// Shows the raw register value in row paramNo and records it in columns 11 and 12: numeric
+// rows show value x DisplayFactor / resolution with the row's picture (a quarter resolution
+// for distances of a long-range unit), list rows select entry value. Temperature rows take
+// 2732 off value first (the caller's variable changes). False when the value cannot be shown
+// (an entry beyond the list, a row without a number in its resolution or display factor);
+// the columns are then unchanged.
+bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& formName);
+
+// Turns the row's entry into the value to write (column 12) and decides whether a write is
+// due. Unchanged value: the row turns light green, false. Outside the row's limits, or a value
+// that does not fit the 16-bit register after scaling: a refusal text, the row shows its last
+// confirmed value again, column 12 returns to it, false. A typed text that is not a number is
+// refused the same way ("Convert <text> to decimal value failed."); an empty entry turns the
+// row red and shows the last confirmed value again. True when a write is due.
+bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName);
+
+// Writes column 12 of rows StartParam to EndParam, one function-6 request each (rows whose
+// column 2 or whose register on the map in use is 0 are skipped), shows the unit's echo (cyan)
+// or the last confirmed value after a failure (red), sets every Tag of the range to "False"
+// and, after a confirmed write to a register other than 100 and 113, shows the paused-unit
+// note when the pause-state check finds the unit paused. The result of the last row written;
+// false when an exchange was waiting or no row has a register.
+bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& formName, bool oldAmpSoftVer);
+
+// Whether a cell of the level-to-volume and head-to-flow grids may be edited (row 0 and
+// column 0 are headers; rows 1 to 32 the points; columns 1 level, 2 percent, 3 volume or flow;
+// iVesselId 200 is the free table). A locked cell puts its reason on panel 1.
+bool allowInput2Tbl(int16_t iRow, int16_t icol, int16_t iVesselId);
+
+}  // namespace vz

@@ -1,0 +1,141 @@
+#pragma once
+
+// What every parameter screen offers to the parameter routines (read, write, refresh, saved
+// settings): a value box and a label per row, the read and write buttons, its caption and
+// whether it is shown. Row i of a screen of menu m shows cell (m, i, .) of the current
+// parameter table. The screens implement this with widgets (screens/common); tests implement
+// it in plain C++.
+//
+// The members keep the names the rest of the program uses for them: cboParameter(i),
+// labParameter(i), cmdFunction(i) (0 reads all rows, 1 writes all rows), and on a value box
+// Text, ListIndex, ShowDropButtonWhen (0: a numeric row, typed; other: a list row), BackColor
+// (0x00BBGGRR, see the row colours below) and Tag ("True" from the user's change until the
+// row has been dealt with, "False" otherwise).
+
+#include "core/FormRegistry.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vz {
+
+// Row colours, 0x00BBGGRR.
+inline constexpr uint32_t kRowNotRead = 0x8000000C;  // system colour (application workspace): not read since the unit changed
+inline constexpr uint32_t kRowBusy = 0x00E0E0E0;     // light grey: being read or written; rows that do not apply
+inline constexpr uint32_t kRowOk = 0x00C0FFC0;       // light green: read, unchanged, or written from the row's own edit
+inline constexpr uint32_t kRowWritten = 0x00FFFF00;  // cyan: written and confirmed by the unit (write-all)
+inline constexpr uint32_t kRowFailed = 0x000000FF;   // red: reading or writing failed, or the entry is empty
+
+// Tag values of a value box.
+inline const QString kTagTrue = QStringLiteral("True");
+inline const QString kTagFalse = QStringLiteral("False");
+
+// ShowDropButtonWhen of a numeric row; a list row has any other value (1: while focused).
+inline constexpr int kDropButtonNever = 0;
+inline constexpr int kDropButtonFocus = 1;
+
+// The text of a row that does not apply; such a row is never written.
+inline const QString kNotApplicable = QStringLiteral("N/A");
+
+// The value box of a row.
+class ParamComboBox {
+public:
+    virtual ~ParamComboBox();
+
+    virtual QString Text() const = 0;
+    virtual void setText(const QString& text) = 0;
+    // List rows: the selected entry from 0, -1 when none is selected.
+    virtual int ListIndex() const = 0;
+    // Selects entry index (-1 clears the selection); false, and nothing changed, when index
+    // lies beyond the list.
+    virtual bool setListIndex(int index) = 0;
+    virtual int ListCount() const = 0;
+    virtual void Clear() = 0;
+    virtual void AddItem(const QString& entry) = 0;
+    virtual int ShowDropButtonWhen() const = 0;
+    virtual void setShowDropButtonWhen(int when) = 0;
+    virtual uint32_t BackColor() const = 0;
+    virtual void setBackColor(uint32_t colour) = 0;
+    virtual QString Tag() const = 0;
+    virtual void setTag(const QString& tag) = 0;
+    virtual bool Enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool Visible() const = 0;
+    virtual void setVisible(bool visible) = 0;
+
+    bool isNumericRow() const { return ShowDropButtonWhen() == kDropButtonNever; }
+};
+
+// The label of a row.
+class ParamLabel {
+public:
+    virtual ~ParamLabel();
+    virtual QString Caption() const = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    virtual bool Visible() const = 0;
+    virtual void setVisible(bool visible) = 0;
+};
+
+// A command button of the screen.
+class ParamButton {
+public:
+    virtual ~ParamButton();
+    virtual bool Enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+};
+
+class ParameterScreen : public FormObject {
+public:
+    ~ParameterScreen() override;
+
+    // nullptr when the screen has no such row or button.
+    virtual ParamComboBox* cboParameter(int index) = 0;
+    virtual ParamLabel* labParameter(int index) = 0;
+    virtual ParamButton* cmdFunction(int index) = 0;
+    virtual QString Caption() const = 0;
+    virtual bool Visible() const = 0;
+
+    // The diagnostics window's glFirstDevId: the unit its current cycle started on. Other
+    // screens have none.
+    virtual std::optional<int32_t> glFirstDevId() const { return std::nullopt; }
+
+    // The parameter routines hold the screen while they run, waits included; a screen closed
+    // meanwhile goes away only after the last release.
+    virtual void beginUse() {}
+    virtual void endUse() {}
+};
+
+// Holds a screen for the length of an operation.
+class ScreenInUse {
+public:
+    explicit ScreenInUse(ParameterScreen& screen) : screen_(screen) { screen_.beginUse(); }
+    ~ScreenInUse() { screen_.endUse(); }
+    ScreenInUse(const ScreenInUse&) = delete;
+    ScreenInUse& operator=(const ScreenInUse&) = delete;
+
+private:
+    ParameterScreen& screen_;
+};
+
+// ---- What the screens share
+
+// Prepares rows 0 to lastRow for the current table (loadParameters' common part): each label
+// reads column 0 followed by column 18 (LabelSuffix), each value box becomes a list row when
+// column 14 is 1 and a numeric row otherwise, every Tag reads "False", and a row without a
+// label in the table is hidden (shown otherwise). List entries are the screen's own.
+void PrepareRows(ParameterScreen& screen, int menuNo, int lastRow);
+
+// The edit sequence of a row the user leaves (validate): nothing while the screen's read
+// button is disabled, for an "N/A" row or unless the Tag reads "True"; otherwise ParamWrFormat
+// and, when a write is due, ParameterWrite of the row, which ends light green when the unit
+// confirmed it and red otherwise. The Tag reads "False" afterwards. True when the row was
+// written and confirmed.
+bool RowEditSequence(ParameterScreen& screen, int row, int menuNo, bool oldAmpSoftVer);
+
+// The colours of a unit change (the main window's idChangeRefresh): when the screen is shown,
+// the value boxes 0 to lastRow take the system colour of rows not read since the unit changed.
+void MarkRowsNotRead(ParameterScreen& screen, int lastRow);
+
+}  // namespace vz

@@ -1,0 +1,355 @@
+#include "params/Pause.h"
+
+#include "core/CoreState.h"
+#include "core/Frames.h"
+#include "core/NumberFormat.h"
+#include "core/RegisterAccess.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "params/DeviceList.h"
+#include "params/ParamState.h"
+#include "params/RegisterMap.h"
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "shell/ShellState.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int16_t kTries = 3;
+constexpr int32_t kStatusFromRegister113 = 514;  // software version x 100
+constexpr int32_t kPollFromVersion = 552;
+constexpr int kPolls = 30;
+constexpr int kSecondMs = 1000;
+constexpr int kSettleMs = 200;
+constexpr int kInfoTypeRow = 1;
+constexpr int kInfoFrequencyRow = 5;
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kStorageSentences =
+    QStringLiteral("Parameter changed is stored in RAM and NVROM if the unit is in Run mode. ") + kCrLf
+    + QStringLiteral("If the unit is paused, new value is stored in RAM only, which is stored in NVROM when the unit "
+                     "resumes pulsing before power off.")
+    + kCrLf + QStringLiteral("If user cycles power before unit goes in Run mode,  the value stored in RAM is lost.");
+
+void status(const QString& text)
+{
+    StatusSink::instance().setPanelText(kPanelStatus, text);
+}
+
+QString panel()
+{
+    return StatusSink::instance().panelText(kPanelStatus);
+}
+
+bool bit(int32_t word, int b)
+{
+    return ((word >> b) & 1) != 0;
+}
+
+// The register just read with ReadRegisters.
+int32_t registerRead()
+{
+    const QByteArray& rx = core().gbyRxBuf;
+    return rx.size() >= 5 ? MakeWord(uint8_t(rx[3]), uint8_t(rx[4])) : 0;
+}
+
+bool confirmsByReadBack(int32_t modelCode)
+{
+    return modelCode == 11 || (modelCode >= 20 && modelCode <= 26) || (modelCode >= 2021 && modelCode <= 2026);
+}
+
+// The texts of a pause and of an unpause.
+struct Direction {
+    bool pause;
+    uint16_t command;
+    QString start;
+    QString writeFailed;
+    QString readFailed;
+    QString succeeded;
+    QString otherValue;
+    QString waited;
+    QString waitFailed;
+};
+
+const Direction& pauseTexts()
+{
+    static const Direction d{true,
+                             CmdPause,
+                             QStringLiteral("Pausing transducer..."),
+                             QStringLiteral("Pause unit failed."),
+                             QStringLiteral("Reading of unit paused  status failed."),
+                             QStringLiteral("Pausing of unit was successful."),
+                             QStringLiteral("Pausing data read is = "),
+                             QStringLiteral("Pause transducer was successful."),
+                             QStringLiteral(" Pause transducer failed.")};
+    return d;
+}
+
+const Direction& unpauseTexts()
+{
+    static const Direction d{false,
+                             CmdRun,
+                             QStringLiteral("UnPausing transducer..."),
+                             QStringLiteral("Un-pause transducer failed."),
+                             QStringLiteral("Reading of unit unpaused  status failed."),
+                             QStringLiteral("UnPausing of unit was successful."),
+                             QStringLiteral("Unpausing data read is = "),
+                             QStringLiteral("UnPause transducer was successful."),
+                             QStringLiteral(" UnPause transducer failed.")};
+    return d;
+}
+
+bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, int32_t txFrequency,
+                 int32_t typeValue, int32_t softVersion, int32_t modelCode)
+{
+    status(dir.start);
+    if (!WriteRegisterRetry(deviceId, RegCommand, dir.command, kTries, writeWaitMs)) {
+        status(dir.writeFailed);
+        return false;
+    }
+    WaitMs(kSettleMs);
+
+    bool confirmed = false;
+    if (confirmsByReadBack(modelCode)) {
+        if (!ReadRegistersRetry(deviceId, RegCommand, 1, kTries, GetRetryWait())) {
+            status(dir.readFailed);
+        } else if (const int32_t v = registerRead(); v == dir.command) {
+            status(dir.succeeded);
+            confirmed = true;
+        } else {
+            status(dir.otherValue + QString::number(v) + QStringLiteral("."));
+        }
+    } else if (WaitPauseStatus(deviceId, dir.pause, readWaitMs, txFrequency, typeValue, softVersion)) {
+        status(dir.waited);
+        confirmed = true;
+    } else {
+        status(panel() + dir.waitFailed);
+    }
+
+    if (!confirmed) {
+        // A pause that could not be confirmed must not leave the unit paused: the run command
+        // goes out again. The failure text stays on the panel.
+        if (dir.pause)
+            WriteRegisterRetry(deviceId, RegCommand, CmdRun, kTries, writeWaitMs);
+        return false;
+    }
+    PauseState::instance().gbTxPaused = dir.pause;
+    return true;
+}
+
+// The row of glDeviceIdTable of the list's selection, or -1.
+int selectedDeviceRow()
+{
+    const int row = DeviceIdList::instance().ListIndex();
+    return row >= 0 && row < shell().glDeviceIdTable.size() ? row : -1;
+}
+
+}  // namespace
+
+PauseState& PauseState::instance()
+{
+    static PauseState state;
+    return state;
+}
+
+void PauseState::reset()
+{
+    instance() = PauseState{};
+}
+
+int32_t GetInfoTypeValue()
+{
+    return RoundToLong(params().gvParamTable.at(kInfoMenu, kInfoTypeRow, ParamColumn::WorkingValue).toNumber())
+        .value_or(0);
+}
+
+int32_t GetInfoTxFrequency()
+{
+    return RoundToLong(params().gvParamTable.at(kInfoMenu, kInfoFrequencyRow, ParamColumn::WorkingValue).toNumber())
+        .value_or(0);
+}
+
+int32_t GetSoftVersionInt()
+{
+    return RoundToLong(double(shell().identity.SoftVersion)).value_or(0);
+}
+
+int16_t GetPauseWaitSeconds(int32_t txFrequency, int32_t typeValue, int32_t /*softVersion*/)
+{
+    if (!bit(typeValue, 0))
+        return 3;
+    return txFrequency >= 20 ? 16 : 30;
+}
+
+bool WaitPauseStatus(int32_t deviceId, bool paused, int32_t readWaitMs, int32_t txFrequency, int32_t typeValue,
+                     int32_t softVersion)
+{
+    const QString prefix = paused ? QString() : QStringLiteral("Un");
+    if (softVersion < kPollFromVersion) {
+        for (int k = GetPauseWaitSeconds(txFrequency, typeValue, softVersion); k >= 1; --k) {
+            status(prefix + QStringLiteral("Pausing transducer, time remaining: ") + QString::number(k)
+                   + QStringLiteral("s"));
+            WaitMs(kSecondMs);
+        }
+        return true;
+    }
+
+    bool reached = false;
+    for (int poll = 0; poll < kPolls; ++poll) {
+        status(prefix + QStringLiteral("Pausing transducer, time remaining: ") + QString::number(kPolls - poll)
+               + QStringLiteral("s"));
+        bool last = false;
+        if (!ReadRegistersRetry(deviceId, RegPauseStatus, 1, kTries, readWaitMs)) {
+            status(QStringLiteral("Check Tx ") + prefix + QStringLiteral("Pause status failed."));
+            last = true;
+        } else if (const bool pausedBit = bit(registerRead(), kPauseStatusPausedBit); pausedBit == paused) {
+            status(QStringLiteral("Transducer is ") + prefix + QStringLiteral("Paused."));
+            reached = true;
+            last = true;
+        } else if (poll == kPolls - 1) {
+            status(QStringLiteral("Transducer should be ") + prefix + QStringLiteral("Paused, but bit F = ")
+                   + QString::number(pausedBit ? 1 : 0) + QStringLiteral("."));
+        }
+        WaitMs(kSecondMs);
+        if (last)
+            break;
+    }
+    return reached;
+}
+
+bool PauseTransducer(int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, int32_t txFrequency,
+                     int32_t typeValue, int32_t softVersion, int32_t modelCode)
+{
+    return changeState(pauseTexts(), deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion,
+                       modelCode);
+}
+
+bool UnPauseTransducer(int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, int32_t txFrequency,
+                       int32_t typeValue, int32_t softVersion, int32_t modelCode)
+{
+    return changeState(unpauseTexts(), deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion,
+                       modelCode);
+}
+
+bool GetTransducerPausedFlag()
+{
+    return PauseState::instance().gbTxPaused;
+}
+
+bool ChkSensorIsPaused(int32_t deviceId)
+{
+    QString& advice = PauseState::instance().gsPauseAdvice;
+    advice.clear();
+    if (shell().giCheckIsPaused == 0)
+        return true;
+
+    const int32_t version = GetSoftVersionInt();
+    const bool from113 = version >= kStatusFromRegister113;
+    const uint16_t statusRegister = from113 ? RegPauseStatus : RegCommand;
+    int32_t& cached = core().glDiagFlags;
+    if (cached < 0) {
+        if (!ReadRegistersRetry(deviceId, statusRegister, 1, kTries, GetRetryWait())) {
+            status(from113 ? QStringLiteral("Reading of Diag Flag failed.")
+                           : QStringLiteral("Reading of Paused data failed."));
+            ShowStatusWithPrefix(QStringLiteral("ChkSensorIsPaused Err - "), 0, panel());
+            advice = advice + kCrLf + panel() + kCrLf + kCrLf + kCrLf + kStorageSentences;
+            return false;
+        }
+        cached = registerRead();
+    }
+    const int32_t word = cached;
+
+    // The kind goes to the row of the list's selection. Without a selection the kind found here
+    // still decides the note.
+    const int row = selectedDeviceRow();
+    int32_t localKind = 0;
+    auto record = [&](int32_t kind) {
+        localKind = kind;
+        if (row >= 0)
+            shell().glDeviceIdTable[row][1] = kind;
+    };
+    auto recordedKind = [&] { return row >= 0 ? shell().glDeviceIdTable[row][1] : localKind; };
+
+    const QString id = QString::number(deviceId);
+    QString headline;
+    QString text;
+    auto softwarePause = [&] {
+        text = QStringLiteral("Please Un-Pause the sensor via PNII.");
+        headline = QStringLiteral("Device ") + id + QStringLiteral(" is having software paused.");
+        record(kPauseKindSoftware);
+    };
+
+    if (from113) {
+        if (bit(word, kPauseStatusHardwareBit)) {
+            text = QStringLiteral("Please Un-Pause the sensor by removing the Test wire from Ground.");
+            headline = QStringLiteral("Device ") + id + QStringLiteral(" is having hardware paused.");
+            record(kPauseKindHardware);
+        } else if (bit(word, kPauseStatusCalibrationBit)) {
+            text = QStringLiteral("Please Un-Pause the sensor by press the Cal button till the unit goes in Run mode.");
+            headline = QStringLiteral("Device ") + id + QStringLiteral(" is in Cal Mode.");
+            record(kPauseKindCalibration);
+        } else if (bit(word, kPauseStatusPausedBit)) {
+            text = QStringLiteral("Please check if the unit is in Cal mode, or is having hardware paused.");
+            headline = QStringLiteral("Device ") + id + QStringLiteral(" is paused.");
+            record(kPauseKindPaused);
+        }
+        const int32_t kind = recordedKind();
+        if (kind != kPauseKindHardware && kind != kPauseKindCalibration
+            && ReadRegistersRetry(deviceId, RegCommand, 1, kTries, GetRetryWait()) && registerRead() == CmdPause)
+            softwarePause();
+    } else if (word == CmdPause) {
+        softwarePause();
+    }
+
+    if (!text.isEmpty()) {
+        const QString note = headline + kCrLf + kCrLf + kStorageSentences + kCrLf + kCrLf;
+        if (recordedKind() == kPauseKindPaused)
+            advice = note + text;
+        else
+            advice = note + QStringLiteral("To make sure new value is stored in both RAM and NRAM : ")
+                + QStringLiteral("Before recycle power, ") + text + kCrLf + kCrLf;
+    }
+    return true;
+}
+
+QString GetPauseAdvice()
+{
+    return PauseState::instance().gsPauseAdvice;
+}
+
+void ShowPausedNoteAfterChange(int32_t deviceId, int32_t address, const QString& label, const QString& deviceText)
+{
+    if (address == RegCommand || address == RegPauseStatus)
+        return;
+    ChkSensorIsPaused(deviceId);
+    const QString advice = GetPauseAdvice();
+    if (advice.isEmpty())
+        return;
+    Prompts::instance().message(QStringLiteral("Changing of ") + label + QStringLiteral(" was successful.") + kCrLf
+                                    + kCrLf + QStringLiteral("Note: ") + advice,
+                                Prompts::OKOnly, Prompts::NoIcon,
+                                QStringLiteral("Device ") + deviceText + QStringLiteral(" is Paused"));
+}
+
+ScopedPause::ScopedPause(int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, int32_t txFrequency,
+                         int32_t typeValue, int32_t softVersion, int32_t modelCode)
+    : deviceId_(deviceId)
+    , writeWaitMs_(writeWaitMs)
+    , readWaitMs_(readWaitMs)
+    , txFrequency_(txFrequency)
+    , typeValue_(typeValue)
+    , softVersion_(softVersion)
+    , modelCode_(modelCode)
+{
+    paused_ = PauseTransducer(deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion, modelCode);
+}
+
+ScopedPause::~ScopedPause()
+{
+    if (paused_ && !keep_)
+        UnPauseTransducer(deviceId_, writeWaitMs_, readWaitMs_, txFrequency_, typeValue_, softVersion_, modelCode_);
+}
+
+}  // namespace vz

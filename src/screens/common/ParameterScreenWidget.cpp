@@ -1,0 +1,414 @@
+#include "screens/common/ParameterScreenWidget.h"
+
+#include "core/EntryFilters.h"
+#include "params/ParameterIO.h"
+#include "screens/common/Colours.h"
+#include "screens/common/QtKeySender.h"
+#include "shell/ShellState.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vz {
+
+void ParamValueBox::showPopup()
+{
+    if (isEditable() && count() == 0)
+        return;  // a numeric row has no list
+    QComboBox::showPopup();
+}
+
+// ---- The row, label and button members over their widgets
+
+class ParameterScreenWidget::Row final : public ParamComboBox {
+public:
+    Row(ParameterScreenWidget& owner, int index, ParamValueBox* box)
+        : owner_(owner)
+        , index_(index)
+        , box_(box)
+    {
+    }
+
+    ParamValueBox* box() const { return box_; }
+
+    QString Text() const override { return box_->currentText(); }
+    void setText(const QString& text) override
+    {
+        if (box_->isEditable()) {
+            box_->setEditText(text);
+            return;
+        }
+        const int at = box_->findText(text);
+        if (at >= 0)
+            box_->setCurrentIndex(at);
+    }
+    int ListIndex() const override { return box_->isEditable() ? -1 : box_->currentIndex(); }
+    bool setListIndex(int index) override
+    {
+        if (index < -1 || index >= box_->count())
+            return false;
+        box_->setCurrentIndex(index);
+        return true;
+    }
+    int ListCount() const override { return box_->count(); }
+    void Clear() override { box_->clear(); }
+    void AddItem(const QString& entry) override { box_->addItem(entry); }
+    int ShowDropButtonWhen() const override { return dropWhen_; }
+    void setShowDropButtonWhen(int when) override
+    {
+        dropWhen_ = when;
+        const bool numeric = when == kDropButtonNever;
+        if (numeric == box_->isEditable())
+            return;
+        if (numeric) {
+            box_->clear();
+            box_->setEditable(true);
+            box_->setInsertPolicy(QComboBox::NoInsert);
+            owner_.wireLineEdit(index_);
+        } else {
+            box_->setEditable(false);
+        }
+        applyColour();
+    }
+    uint32_t BackColor() const override { return colour_; }
+    void setBackColor(uint32_t colour) override
+    {
+        colour_ = colour;
+        applyColour();
+        emit owner_.rowColourChanged(index_, colour);
+    }
+    QString Tag() const override { return tag_; }
+    void setTag(const QString& tag) override { tag_ = tag; }
+    bool Enabled() const override { return box_->isEnabled(); }
+    void setEnabled(bool enabled) override { box_->setEnabled(enabled); }
+    bool Visible() const override { return !box_->isHidden(); }
+    void setVisible(bool visible) override { box_->setVisible(visible); }
+
+    void applyColour()
+    {
+        QPalette palette = box_->palette();
+        const QColor colour = ColourFromVb(colour_, owner_.palette());
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::Button, colour);
+        palette.setColor(QPalette::Window, colour);
+        box_->setPalette(palette);
+        if (QLineEdit* edit = box_->lineEdit())
+            edit->setPalette(palette);
+    }
+
+private:
+    ParameterScreenWidget& owner_;
+    int index_;
+    ParamValueBox* box_;
+    int dropWhen_ = kDropButtonFocus;  // the box starts as a list until the row is set up
+    uint32_t colour_ = kRowNotRead;
+    QString tag_ = kTagFalse;
+};
+
+class ParameterScreenWidget::Label final : public ParamLabel {
+public:
+    explicit Label(QLabel* label) : label_(label) {}
+    QLabel* widget() const { return label_; }
+    QString Caption() const override { return label_->text(); }
+    void setCaption(const QString& caption) override { label_->setText(caption); }
+    bool Visible() const override { return !label_->isHidden(); }
+    void setVisible(bool visible) override { label_->setVisible(visible); }
+
+private:
+    QLabel* label_;
+};
+
+class ParameterScreenWidget::Button final : public ParamButton {
+public:
+    explicit Button(QPushButton* button) : button_(button) {}
+    QPushButton* widget() const { return button_; }
+    bool Enabled() const override { return button_->isEnabled(); }
+    void setEnabled(bool enabled) override { button_->setEnabled(enabled); }
+
+private:
+    QPushButton* button_;
+};
+
+// ---- The screen
+
+ParameterScreenWidget::ParameterScreenWidget(const Setup& setup, QWidget* parent)
+    : QWidget(parent)
+    , setup_(setup)
+{
+    QtKeySender::installIfNone();
+    setWindowTitle(setup.caption);
+
+    auto* grid = new QGridLayout;
+    for (int r = 0; r < setup.rowCount; ++r) {
+        auto* label = new QLabel;
+        auto* box = new ParamValueBox;
+        box->setMinimumWidth(140);
+        box->installEventFilter(this);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(box, r, 1);
+        labels_.push_back(std::make_unique<Label>(label));
+        rows_.push_back(std::make_unique<Row>(*this, r, box));
+        // A list row changed by the user.
+        connect(box, &QComboBox::activated, this, [this, r] { rows_[size_t(r)]->setTag(kTagTrue); });
+        // Rows start numeric until loadParameters says otherwise.
+        rows_.back()->setShowDropButtonWhen(kDropButtonNever);
+    }
+    grid->setColumnStretch(1, 1);
+    auto* rowsPanel = new QWidget;
+    rowsPanel->setLayout(grid);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(rowsPanel);
+
+    auto* buttons = new QHBoxLayout;
+    auto* readButton = new QPushButton(QStringLiteral("Read All Parameters"));
+    buttons_.push_back(std::make_unique<Button>(readButton));
+    buttons->addWidget(readButton);
+    connect(readButton, &QPushButton::clicked, this, [this] { cmdFunction_Click(0); });
+    if (setup.writeAll) {
+        auto* writeButton = new QPushButton(QStringLiteral("Write All Parameters"));
+        buttons_.push_back(std::make_unique<Button>(writeButton));
+        buttons->addWidget(writeButton);
+        connect(writeButton, &QPushButton::clicked, this, [this] { cmdFunction_Click(1); });
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll);
+    layout->addLayout(buttons);
+
+    if (setup.formId)
+        FormRegistry::instance().registerForm(*setup.formId, this);
+    if (setup.windowNumber >= 0 && setup.windowNumber < ShellState::kWindowCount)
+        shell().gFormOpen[size_t(setup.windowNumber)] = setup.openMark;
+}
+
+ParameterScreenWidget::~ParameterScreenWidget()
+{
+    if (setup_.windowNumber >= 0 && setup_.windowNumber < ShellState::kWindowCount)
+        shell().gFormOpen[size_t(setup_.windowNumber)] = 0;
+    // The widgets go with the window; the members over them go first.
+    for (const auto& row : rows_) {
+        row->box()->removeEventFilter(this);
+        if (QLineEdit* edit = row->box()->lineEdit())
+            edit->removeEventFilter(this);
+    }
+}
+
+ParamComboBox* ParameterScreenWidget::cboParameter(int index)
+{
+    return index >= 0 && index < int(rows_.size()) ? rows_[size_t(index)].get() : nullptr;
+}
+
+ParamLabel* ParameterScreenWidget::labParameter(int index)
+{
+    return index >= 0 && index < int(labels_.size()) ? labels_[size_t(index)].get() : nullptr;
+}
+
+ParamButton* ParameterScreenWidget::cmdFunction(int index)
+{
+    return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)].get() : nullptr;
+}
+
+QString ParameterScreenWidget::Caption() const
+{
+    return windowTitle();
+}
+
+bool ParameterScreenWidget::Visible() const
+{
+    return isVisible();
+}
+
+void ParameterScreenWidget::beginUse()
+{
+    ++useCount_;
+}
+
+void ParameterScreenWidget::endUse()
+{
+    if (--useCount_ == 0 && closePending_) {
+        closePending_ = false;
+        // Closed while an operation ran: the close takes place now that it has ended.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+QComboBox* ParameterScreenWidget::valueBox(int row) const
+{
+    return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)]->box() : nullptr;
+}
+
+QLabel* ParameterScreenWidget::labelWidget(int row) const
+{
+    return row >= 0 && row < int(labels_.size()) ? labels_[size_t(row)]->widget() : nullptr;
+}
+
+QPushButton* ParameterScreenWidget::button(int index) const
+{
+    return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)]->widget() : nullptr;
+}
+
+void ParameterScreenWidget::loadParameters(int32_t /*lModelNo*/)
+{
+    PrepareRows(*this, setup_.menuNo, setup_.rowCount - 1);
+}
+
+void ParameterScreenWidget::setRowList(int row, const QStringList& entries)
+{
+    QComboBox* box = valueBox(row);
+    if (!box)
+        return;
+    const int selected = box->currentIndex();
+    box->clear();
+    box->addItems(entries);
+    if (selected < box->count())
+        box->setCurrentIndex(selected);
+}
+
+void ParameterScreenWidget::cmdFunction_Click(int index)
+{
+    QPushButton* pressed = button(index);
+    if (!pressed || !pressed->isEnabled())
+        return;
+    if (index == 0)
+        readAll();
+    else if (index == 1)
+        writeAll();
+}
+
+void ParameterScreenWidget::readAll()
+{
+    ScreenInUse use(*this);
+    setButtonsEnabled(false);
+    for (const auto& row : rows_)
+        row->setTag(kTagFalse);
+    loadParameters(shell().identity.ModelCode);
+    readAllRows();
+    setButtonsEnabled(true);
+}
+
+void ParameterScreenWidget::writeAll()
+{
+    ScreenInUse use(*this);
+    setButtonsEnabled(false);
+    writeAllRows();
+    setButtonsEnabled(true);
+}
+
+void ParameterScreenWidget::readAllRows()
+{
+    ParameterRead(0, setup_.rowCount - 1, setup_.menuNo, *this, oldMap());
+}
+
+void ParameterScreenWidget::writeAllRows()
+{
+    ParameterWrite(0, setup_.rowCount - 1, setup_.menuNo, *this, oldMap());
+}
+
+void ParameterScreenWidget::rowWritten(int /*row*/)
+{
+}
+
+void ParameterScreenWidget::setButtonsEnabled(bool enabled)
+{
+    for (const auto& b : buttons_)
+        b->setEnabled(enabled);
+}
+
+bool ParameterScreenWidget::oldMap() const
+{
+    return shell().identity.oldAmpSoftVer;
+}
+
+void ParameterScreenWidget::validateRow(int row)
+{
+    // One row's edit at a time: a row left while another row's write waits is dealt with
+    // when it is left again (its Tag stays "True").
+    if (validating_)
+        return;
+    QScopedValueRollback<bool> busy(validating_, true);
+    if (RowEditSequence(*this, row, setup_.menuNo, oldMap()))
+        rowWritten(row);
+}
+
+void ParameterScreenWidget::wireLineEdit(int row)
+{
+    QLineEdit* edit = valueBox(row)->lineEdit();
+    if (!edit)
+        return;
+    edit->installEventFilter(this);
+    // A numeric row changed by the user (not by a read).
+    connect(edit, &QLineEdit::textEdited, this, [this, row] { rows_[size_t(row)]->setTag(kTagTrue); });
+}
+
+int ParameterScreenWidget::rowOf(const QObject* object) const
+{
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const ParamValueBox* box = rows_[r]->box();
+        if (object == box || object == box->lineEdit())
+            return int(r);
+    }
+    return -1;
+}
+
+bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const int row = rowOf(watched);
+    if (row < 0)
+        return QWidget::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int16_t ascii = 0;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            ascii = kKeyEnter;
+        else if (!key->text().isEmpty() && key->text().at(0).unicode() < 0x7FFF)
+            ascii = int16_t(key->text().at(0).unicode());
+        if (ascii != 0) {
+            VellKeyPress(ascii, false);
+            if (ascii == 0)
+                return true;  // dropped (Enter has become a move to the next field)
+        }
+        break;
+    }
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the row, not opening its list or switching windows.
+        if (watched == rows_[size_t(row)]->box() && reason != Qt::PopupFocusReason
+            && reason != Qt::ActiveWindowFocusReason && reason != Qt::MenuBarFocusReason)
+            QMetaObject::invokeMethod(this, [this, row] { validateRow(row); }, Qt::QueuedConnection);
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (ParamButton* read = cmdFunction(0); read && read->Enabled())
+            ParameterRead(row, row, setup_.menuNo, *this, oldMap());
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ParameterScreenWidget::closeEvent(QCloseEvent* event)
+{
+    if (useCount_ > 0) {
+        // An operation on this screen is waiting: hide now, close when it has ended.
+        event->ignore();
+        hide();
+        closePending_ = true;
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+}  // namespace vz

@@ -1,0 +1,115 @@
+#pragma once
+
+// The parameter screen as a window: a label and a value box per row, "Read All Parameters"
+// and "Write All Parameters" below. The screens of the program derive from it and add their
+// own rows, lists and rules (loadParameters, readAllRows, rowWritten).
+//
+// Numeric rows are editable combo boxes that take typed numbers ("," or "." as decimal mark,
+// Enter moves to the next field); list rows are combo boxes the user chooses an entry from.
+// A user's change marks the row (Tag "True"); leaving the row runs the shared edit sequence
+// (check, write, colours). A double click reads the row again. Row colours follow BackColor
+// (0x00BBGGRR or a system colour).
+
+#include "params/ParameterScreen.h"
+
+#include <QComboBox>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace vz {
+
+// A row's value box: a numeric row (editable, without entries) opens no list.
+class ParamValueBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+};
+
+class ParameterScreenWidget : public QWidget, public ParameterScreen {
+    Q_OBJECT
+public:
+    struct Setup {
+        int menuNo = 0;                // first index of the parameter table
+        int rowCount = 0;              // rows 0 to rowCount - 1
+        QString caption;               // the window title
+        std::optional<FormId> formId;  // registered under it while loaded
+        int windowNumber = -1;         // its gFormOpen element, -1 for none
+        uint8_t openMark = 1;          // the value its gFormOpen element holds while loaded
+        bool writeAll = true;          // has the "Write All Parameters" button
+    };
+
+    explicit ParameterScreenWidget(const Setup& setup, QWidget* parent = nullptr);
+    ~ParameterScreenWidget() override;
+
+    // ---- ParameterScreen
+    ParamComboBox* cboParameter(int index) override;
+    ParamLabel* labParameter(int index) override;
+    ParamButton* cmdFunction(int index) override;
+    QString Caption() const override;
+    bool Visible() const override;
+    void beginUse() override;
+    void endUse() override;
+
+    int menuNo() const { return setup_.menuNo; }
+    int rowCount() const { return setup_.rowCount; }
+
+    // Prepares the rows for a model: labels with their unit suffix, row kinds and Tags from
+    // the current table; rows without a label are hidden. Screens add their lists and rules.
+    virtual void loadParameters(int32_t lModelNo);
+    // 0: read all rows; 1: write all rows. Does nothing while that button is disabled.
+    void cmdFunction_Click(int index);
+    // The entries of a list row.
+    void setRowList(int row, const QStringList& entries);
+
+    // The widgets of a row and the buttons (layouts of derived screens, tests).
+    QComboBox* valueBox(int row) const;
+    QLabel* labelWidget(int row) const;
+    QPushButton* button(int index) const;
+
+signals:
+    // Every colour a row takes, in order (BackColor value).
+    void rowColourChanged(int row, quint32 colour);
+
+protected:
+    // The reading of read-all, between disabling and enabling the buttons: by default one
+    // ParameterRead over all rows. Screens with register blocks use BlockRead first.
+    virtual void readAllRows();
+    // The writing of write-all: by default one ParameterWrite over all rows.
+    virtual void writeAllRows();
+    // Follow-ups of a row written and confirmed from its own edit.
+    virtual void rowWritten(int row);
+
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Row;
+    class Label;
+    class Button;
+
+    void readAll();
+    void writeAll();
+    void validateRow(int row);
+    void wireLineEdit(int row);
+    void setButtonsEnabled(bool enabled);
+    int rowOf(const QObject* object) const;
+    bool oldMap() const;
+
+    Setup setup_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<std::unique_ptr<Label>> labels_;
+    std::vector<std::unique_ptr<Button>> buttons_;
+    int useCount_ = 0;
+    bool closePending_ = false;
+    bool validating_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,170 @@
+#include "shell/LaterServices.h"
+
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "shell/ShellState.h"
+
+namespace vz {
+
+void NotAvailableYet(const QString& what)
+{
+    const QString text = what + QStringLiteral(" is not available yet.");
+    StatusSink::instance().setPanelText(kPanelStatus, text);
+    Prompts::instance().message(text, Prompts::OKOnly, Prompts::Information, QStringLiteral("VozedadUZ"));
+}
+
+namespace {
+
+// ---- Stand-ins
+
+class StandInConnectionCommands final : public ConnectionCommands {
+public:
+    void mnuConnect_Click(bool, bool) override { NotAvailableYet(QStringLiteral("Connecting to an instrument")); }
+    void tmrChkConnStatus_Timer() override
+    {
+        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("The connection check is not available yet."));
+    }
+    void labTitle_DblClick() override { NotAvailableYet(QStringLiteral("Opening the port for programming")); }
+};
+
+class StandInUnitIdentification final : public UnitIdentification {
+public:
+    int16_t readAmpModel(int32_t) override
+    {
+        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Identifying the unit is not available yet."));
+        return -1;
+    }
+};
+
+class StandInQuickStartScreens final : public QuickStartScreens {
+public:
+    void showQuickStart() override { NotAvailableYet(QStringLiteral("The Quick Start screen")); }
+    void showOutputAdjust() override { NotAvailableYet(QStringLiteral("The Output Adjustment screen")); }
+    void showAdvSonar() override { NotAvailableYet(QStringLiteral("The advanced sonar window")); }
+};
+
+class StandInDiagnosticsWindow final : public DiagnosticsWindow {
+public:
+    void mnuDiagnostic_Click() override { NotAvailableYet(QStringLiteral("The diagnostics window")); }
+    int extraValueSelection(int) const override { return -1; }
+    void resetForNewDevice() override {}
+};
+
+class StandInOptionsAndTankView final : public OptionsAndTankView {
+public:
+    void showOptions() override { NotAvailableYet(QStringLiteral("The options dialog")); }
+    void ShowTankView() override { NotAvailableYet(QStringLiteral("The network tank view")); }
+};
+
+class StandInSetupScreens final : public SetupScreens {
+public:
+    void showInfoScreen() override { NotAvailableYet(QStringLiteral("The Info screen")); }
+    void setModelRdFlag(bool) override {}
+    void showTxSetup() override { NotAvailableYet(QStringLiteral("The Transducer Set-up screen")); }
+    void showTracking() override { NotAvailableYet(QStringLiteral("The Tracking screen")); }
+    void showFactory() override { NotAvailableYet(QStringLiteral("The Factory screen")); }
+};
+
+class StandInVolumeAndFlowTables final : public VolumeAndFlowTables {
+public:
+    void showVessel() override { NotAvailableYet(QStringLiteral("The vessel volume window")); }
+    void showFlow() override { NotAvailableYet(QStringLiteral("The head-to-flow table window")); }
+    void markClicked(int) override {}
+};
+
+class StandInSavedSettingsAndReports final : public SavedSettingsAndReports {
+public:
+    void showExport() override
+    {
+        // No window opened in the Tag's mode, so the mode does not stand.
+        shell().mainTag.clear();
+        NotAvailableYet(QStringLiteral("Saving and loading settings"));
+    }
+    void ReportCurrentSettings() override { NotAvailableYet(QStringLiteral("The current-settings report")); }
+    void previewStoredSetup() override { NotAvailableYet(QStringLiteral("The stored-settings report")); }
+    void previewStoredMap(int) override { NotAvailableYet(QStringLiteral("The stored-map report")); }
+};
+
+class StandInFirmwareProgramming final : public FirmwareProgramming {
+public:
+    void FlashTransmitter() override { NotAvailableYet(QStringLiteral("Programming the transmitter")); }
+    void FlashSensor() override { NotAvailableYet(QStringLiteral("Programming the sensor")); }
+    void buildProgrammingFile(bool) override { NotAvailableYet(QStringLiteral("Building a programming file")); }
+};
+
+class StandInFlowTransmitterWindows final : public FlowTransmitterWindows {
+public:
+    void showStrevixM() override { NotAvailableYet(QStringLiteral("The flow transmitter window")); }
+};
+
+class StandInSwitchSetupWindow final : public SwitchSetupWindow {
+public:
+    void showCorvSetup() override { NotAvailableYet(QStringLiteral("The switch set-up window")); }
+};
+
+class StandInServiceTools final : public ServiceTools {
+public:
+    bool advFunctionsIdle() const override { return true; }
+    void PauseStatusB4CloseForm() override {}
+    void appendPauseStatus(const QString&) override {}
+    void showAdvFunctions() override { NotAvailableYet(QStringLiteral("The advanced functions window")); }
+    void showIDSearch() override { NotAvailableYet(QStringLiteral("The ID search")); }
+    void showProfiBus() override { NotAvailableYet(QStringLiteral("The ProfiBus commissioning window")); }
+    void showDeviceNet() override { NotAvailableYet(QStringLiteral("The DeviceNet commissioning window")); }
+    void showErrFromUnit() override { NotAvailableYet(QStringLiteral("Reading a unit's error code")); }
+    void vellLinkLogDownload() override { NotAvailableYet(QStringLiteral("The link server's log download")); }
+};
+
+class StandInModemTools final : public ModemTools {
+public:
+    void showGsmProgrammer() override { NotAvailableYet(QStringLiteral("The GSM modem programmer")); }
+};
+
+class StandInAboutWindow final : public AboutWindow {
+public:
+    void showAbout() override { NotAvailableYet(QStringLiteral("The about window")); }
+};
+
+} // namespace
+
+#define VZ_LATER_SERVICE_IMPL(Name)                                                                                    \
+    namespace {                                                                                                        \
+    Name* installed##Name = nullptr;                                                                                   \
+    }                                                                                                                  \
+    Name::~Name()                                                                                                      \
+    {                                                                                                                  \
+        if (installed##Name == this)                                                                                   \
+            installed##Name = nullptr;                                                                                 \
+    }                                                                                                                  \
+    Name& Name::instance()                                                                                             \
+    {                                                                                                                  \
+        if (installed##Name)                                                                                           \
+            return *installed##Name;                                                                                   \
+        static StandIn##Name standIn;                                                                                  \
+        return standIn;                                                                                                \
+    }                                                                                                                  \
+    Name* Name::setInstance(Name* service)                                                                             \
+    {                                                                                                                  \
+        Name* previous = installed##Name;                                                                              \
+        installed##Name = service;                                                                                     \
+        return previous;                                                                                               \
+    }
+
+VZ_LATER_SERVICE_IMPL(ConnectionCommands)
+VZ_LATER_SERVICE_IMPL(UnitIdentification)
+VZ_LATER_SERVICE_IMPL(QuickStartScreens)
+VZ_LATER_SERVICE_IMPL(DiagnosticsWindow)
+VZ_LATER_SERVICE_IMPL(OptionsAndTankView)
+VZ_LATER_SERVICE_IMPL(SetupScreens)
+VZ_LATER_SERVICE_IMPL(VolumeAndFlowTables)
+VZ_LATER_SERVICE_IMPL(SavedSettingsAndReports)
+VZ_LATER_SERVICE_IMPL(FirmwareProgramming)
+VZ_LATER_SERVICE_IMPL(FlowTransmitterWindows)
+VZ_LATER_SERVICE_IMPL(SwitchSetupWindow)
+VZ_LATER_SERVICE_IMPL(ServiceTools)
+VZ_LATER_SERVICE_IMPL(ModemTools)
+VZ_LATER_SERVICE_IMPL(AboutWindow)
+
+#undef VZ_LATER_SERVICE_IMPL
+
+} // namespace vz

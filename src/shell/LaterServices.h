@@ -1,0 +1,150 @@
+#pragma once
+
+// What the main window calls in windows and services that later work builds:
+// one small interface per neighbour, each with a stand-in that tells the user
+// plainly that the function is not available yet (a box and the status
+// panel), never a silent no-op. The work that builds the real thing installs
+// its implementation with setInstance and removes the stand-in and its line
+// in docs/standins.md.
+//
+// Queries about windows that cannot be open yet answer truthfully ("not
+// open", no selection) without a box.
+
+#include <QString>
+#include <cstdint>
+
+namespace vz {
+
+// Box and status text: "<what> is not available yet.".
+void NotAvailableYet(const QString& what);
+
+#define VZ_LATER_SERVICE(Name)                                                                                         \
+public:                                                                                                                \
+    virtual ~Name();                                                                                                   \
+    static Name& instance();                                                                                           \
+    static Name* setInstance(Name* service);
+
+// Connecting, the connection check and the programming port (connection manager).
+class ConnectionCommands {
+    VZ_LATER_SERVICE(ConnectionCommands)
+    // Connects by the stored connection type; blOpenInfo opens the Info screen afterwards.
+    virtual void mnuConnect_Click(bool blOpenInfo, bool blChkModel) = 0;
+    // The 10-second connection check of dial-up and link-server connections.
+    virtual void tmrChkConnStatus_Timer() = 0;
+    // Double-click on the title: opens the serial port for programming while disconnected.
+    virtual void labTitle_DblClick() = 0;
+};
+
+// Identification of the unit at an address (readAmpModel).
+class UnitIdentification {
+    VZ_LATER_SERVICE(UnitIdentification)
+    // 1 long-range unit, 0 other unit, -1 failure.
+    virtual int16_t readAmpModel(int32_t deviceId) = 0;
+};
+
+// Quick Start and Output Adjustment screens, the clarifier display.
+class QuickStartScreens {
+    VZ_LATER_SERVICE(QuickStartScreens)
+    virtual void showQuickStart() = 0;   // opens the screen and reads it
+    virtual void showOutputAdjust() = 0; // opens the screen and reads it
+    virtual void showAdvSonar() = 0;     // frmAdvSonar, modeless
+};
+
+// The diagnostics window.
+class DiagnosticsWindow {
+    VZ_LATER_SERVICE(DiagnosticsWindow)
+    virtual void mnuDiagnostic_Click() = 0;
+    // The row chosen in extra-value selector cboDiag(t), t = 0 to 2; -1 when none.
+    virtual int extraValueSelection(int t) const = 0;
+    // idChangeDiagnosticRefresh's work on the window: its rows, echo display, selector tags and poll timer.
+    virtual void resetForNewDevice() = 0;
+};
+
+// Options dialog and network tank view.
+class OptionsAndTankView {
+    VZ_LATER_SERVICE(OptionsAndTankView)
+    virtual void showOptions() = 0;  // frmProperties, modal
+    virtual void ShowTankView() = 0; // frmView
+};
+
+// Info, Transducer Set-up, Tracking and Factory screens.
+class SetupScreens {
+    VZ_LATER_SERVICE(SetupScreens)
+    // Shows the Info screen in normal state and runs its cmdFunction_Click(0).
+    virtual void showInfoScreen() = 0;
+    virtual void setModelRdFlag(bool blFlag) = 0;
+    virtual void showTxSetup() = 0;
+    virtual void showTracking() = 0;
+    virtual void showFactory() = 0;
+};
+
+// Vessel volume and head-to-flow table windows.
+class VolumeAndFlowTables {
+    VZ_LATER_SERVICE(VolumeAndFlowTables)
+    virtual void showVessel() = 0;
+    virtual void showFlow() = 0;
+    // Sets the Tag of window 49 or 50 to "Clicked" (a mouse press on the main window).
+    virtual void markClicked(int windowNumber) = 0;
+};
+
+// Saved settings and reports.
+class SavedSettingsAndReports {
+    VZ_LATER_SERVICE(SavedSettingsAndReports)
+    // frmExport in the mode of the main window's Tag (shell().mainTag).
+    virtual void showExport() = 0;
+    virtual void ReportCurrentSettings() = 0;
+    virtual void previewStoredSetup() = 0;
+    virtual void previewStoredMap(int deviceIndex) = 0;
+};
+
+// Firmware programming.
+class FirmwareProgramming {
+    VZ_LATER_SERVICE(FirmwareProgramming)
+    virtual void FlashTransmitter() = 0;
+    virtual void FlashSensor() = 0;
+    // Builds a programming file from a text image (".pga" for a transmitter, ".pgt" otherwise).
+    virtual void buildProgrammingFile(bool blTransmitter) = 0;
+};
+
+// Open-channel flow transmitter windows.
+class FlowTransmitterWindows {
+    VZ_LATER_SERVICE(FlowTransmitterWindows)
+    virtual void showStrevixM() = 0;
+};
+
+// Point-level switch set-up window.
+class SwitchSetupWindow {
+    VZ_LATER_SERVICE(SwitchSetupWindow)
+    virtual void showCorvSetup() = 0; // opens the window and reads it
+};
+
+// Service, commissioning and test tools.
+class ServiceTools {
+    VZ_LATER_SERVICE(ServiceTools)
+    // cmdAdvFunctions(9) of the advanced-functions window is enabled: no operation runs there.
+    virtual bool advFunctionsIdle() const = 0;
+    virtual void PauseStatusB4CloseForm() = 0;
+    virtual void appendPauseStatus(const QString& text) = 0;
+    virtual void showAdvFunctions() = 0;
+    virtual void showIDSearch() = 0;
+    virtual void showProfiBus() = 0;
+    virtual void showDeviceNet() = 0;
+    virtual void showErrFromUnit() = 0;
+    virtual void vellLinkLogDownload() = 0;
+};
+
+// GSM modem programmer and link-modem set-up.
+class ModemTools {
+    VZ_LATER_SERVICE(ModemTools)
+    virtual void showGsmProgrammer() = 0;
+};
+
+// The about window.
+class AboutWindow {
+    VZ_LATER_SERVICE(AboutWindow)
+    virtual void showAbout() = 0;
+};
+
+#undef VZ_LATER_SERVICE
+
+} // namespace vz

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+namespace vz {
+
+// The program's start: sets the edition (kBuildEditionCode), shows the
+// splash window (which records the start folder), checks the Data database,
+// loads the main window hidden, waits until the splash has been up for its
+// timer, removes it and shows the main window; then runs the event loop until
+// the main window's Unload ends the program. Returns the exit code.
+//
+// "--exit-after-start": print the window's title and device list to standard
+// output and close the main window as soon as it is shown (the start-up test).
+int Main(const QStringList& arguments);
+
+} // namespace vz

@@ -1,0 +1,196 @@
+#include "shell/MainSettings.h"
+
+#include "core/CoreState.h"
+#include "core/LeadingNumber.h"
+#include "platform/SettingsStore.h"
+#include "shell/ShellState.h"
+
+#include <climits>
+#include <cmath>
+
+namespace vz {
+
+namespace {
+
+constexpr int kTypeMismatch = 13;
+constexpr int kOverflow = 6;
+
+std::optional<double> parseNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+std::optional<long long> WholeFromSetting(const QString& text, long long min, long long max, SettingError* error)
+{
+    const std::optional<double> n = parseNumber(text);
+    if (!n) {
+        if (error)
+            *error = {kTypeMismatch, QStringLiteral("Type mismatch")};
+        return std::nullopt;
+    }
+    const double r = RoundHalfEven(*n);
+    if (r < double(min) || r > double(max)) {
+        if (error)
+            *error = {kOverflow, QStringLiteral("Overflow")};
+        return std::nullopt;
+    }
+    return static_cast<long long>(r);
+}
+
+std::optional<double> NumberFromSetting(const QString& text, SettingError* error)
+{
+    const std::optional<double> n = parseNumber(text);
+    if (!n && error)
+        *error = {kTypeMismatch, QStringLiteral("Type mismatch")};
+    return n;
+}
+
+std::optional<bool> BoolFromSetting(const QString& text, SettingError* error)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    const std::optional<double> n = parseNumber(t);
+    if (!n) {
+        if (error)
+            *error = {kTypeMismatch, QStringLiteral("Type mismatch")};
+        return std::nullopt;
+    }
+    return *n != 0.0;
+}
+
+QString PadOrCut(const QString& text, int n)
+{
+    return text.leftJustified(n, QLatin1Char(' '), true);
+}
+
+SettingsReader::SettingsReader(const SettingsStore& settings, const QString& section, ErrorSink onError)
+    : settings_(settings)
+    , section_(section)
+    , onError_(std::move(onError))
+{
+}
+
+bool SettingsReader::has(const QString& key) const
+{
+    // A key holds a value when reading it with two different defaults gives the same text.
+    return settings_.get(section_, key, QStringLiteral("\x01")) == settings_.get(section_, key, QStringLiteral("\x02"));
+}
+
+QString SettingsReader::text(const QString& key, const QString& defaultValue) const
+{
+    return settings_.get(section_, key, defaultValue);
+}
+
+void SettingsReader::report(const QString& key, const QString& stored, const SettingError& error) const
+{
+    if (onError_)
+        onError_(error.errNo, error.description + QStringLiteral(": \"%1\" = \"%2\"").arg(key, stored));
+}
+
+long long SettingsReader::whole(const QString& key, long long defaultValue, long long min, long long max) const
+{
+    if (!has(key))
+        return defaultValue;
+    const QString stored = text(key);
+    SettingError error;
+    const std::optional<long long> n = WholeFromSetting(stored, min, max, &error);
+    if (!n) {
+        report(key, stored, error);
+        return defaultValue;
+    }
+    return *n;
+}
+
+double SettingsReader::number(const QString& key, double defaultValue) const
+{
+    if (!has(key))
+        return defaultValue;
+    const QString stored = text(key);
+    SettingError error;
+    const std::optional<double> n = NumberFromSetting(stored, &error);
+    if (!n) {
+        report(key, stored, error);
+        return defaultValue;
+    }
+    return *n;
+}
+
+bool SettingsReader::boolean(const QString& key, bool defaultValue) const
+{
+    if (!has(key))
+        return defaultValue;
+    const QString stored = text(key);
+    SettingError error;
+    const std::optional<bool> b = BoolFromSetting(stored, &error);
+    if (!b) {
+        report(key, stored, error);
+        return defaultValue;
+    }
+    return *b;
+}
+
+long long SettingsReader::inRange(const QString& key, long long defaultValue, long long min, long long max,
+                                  const QString& what) const
+{
+    const long long n = whole(key, defaultValue, LLONG_MIN / 2, LLONG_MAX / 2);
+    if (n < min || n > max) {
+        if (onError_)
+            onError_(380, QStringLiteral("Invalid property value: \"%1\" = %2 is not %3; %4 is used")
+                              .arg(key)
+                              .arg(n)
+                              .arg(what)
+                              .arg(defaultValue));
+        return defaultValue;
+    }
+    return n;
+}
+
+uint8_t ReadAccessPriority(const SettingsStore& settings, const SettingsReader::ErrorSink& onError)
+{
+    const SettingsReader props(settings, QString::fromLatin1(kPropertiesSection), onError);
+    return uint8_t(props.inRange(QStringLiteral("AccessPriority"), 0, 0, 8, QStringLiteral("an access level (0 to 8)")));
+}
+
+WindowPosition ReadWindowPosition(const SettingsStore& settings, const SettingsReader::ErrorSink& onError)
+{
+    const SettingsReader window(settings, QString::fromLatin1(kWindowSection), onError);
+    // Twips of a 16-bit coordinate space are far beyond any screen; the window is kept on screen by the view.
+    constexpr long long kLimit = 32767LL * 15;
+    WindowPosition p;
+    p.leftTw = int(window.whole(QStringLiteral("MainLeft"), 0, -kLimit, kLimit));
+    p.topTw = int(window.whole(QStringLiteral("MainTop"), 0, -kLimit, kLimit));
+    p.heightTw = int(window.inRange(QStringLiteral("MainHeight"), 2000, 1, kLimit, QStringLiteral("a window height")));
+    return p;
+}
+
+bool SaveUnloadKeys(SettingsStore& settings, const QString& portSettings)
+{
+    const ShellState& sh = shell();
+    const QString section = QString::fromLatin1(kPropertiesSection);
+    const std::array<QString, 9> values{
+        QString::number(sh.glDeviceID),         portSettings,
+        QString::number(sh.gbyCommType),        QString::number(core().gbyResponseTime),
+        QString::number(sh.glTCPServerPortNo),  QString::number(sh.glTCPServerTimeout),
+        QString::number(sh.giProtocolID),       QString::number(sh.giInfoFilePath),
+        QString::number(sh.giCheckIsPaused),
+    };
+    bool ok = true;
+    for (size_t i = 0; i < kUnloadKeys.size(); ++i)
+        ok = settings.save(section, QString::fromLatin1(kUnloadKeys[i]), values[i]) && ok;
+    return ok;
+}
+
+} // namespace vz

@@ -1,0 +1,661 @@
+#include "shell/MainShell.h"
+
+#include "core/ConnectionString.h"
+#include "core/CoreState.h"
+#include "core/LeadingNumber.h"
+#include "core/Names.h"
+#include "core/Neighbours.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "core/UnitTables.h"
+#include "db/ReferenceData.h"
+#include "params/MemoryMaps.h"
+#include "params/ParamState.h"
+#include "platform/Prompts.h"
+#include "platform/SettingsStore.h"
+#include "platform/StatusSink.h"
+#include "shell/LaterServices.h"
+#include "shell/MainSettings.h"
+#include "shell/MainTitle.h"
+#include "shell/ProgressWindow.h"
+#include "shell/ShellState.h"
+#include "shell/Version.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+#include <climits>
+#include <cmath>
+
+namespace vz {
+
+MainView::~MainView() = default;
+
+namespace {
+
+QPointer<MainShell> currentShell;
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kAppTitle = QStringLiteral("VozedadUZ");
+constexpr double kFeetPerMetre = 3.28084;
+constexpr int kErrInvalidIndex = 381;  // invalid property array index
+constexpr int kErrInvalidValue = 380;  // invalid property value
+constexpr int kErrFileNotFound = 53;
+
+// The windows the Unload closes, in its order: Quick Start, Info, Output
+// Adjustment, Transducer Set-up, Tracking, Factory, diagnostics, tank view.
+constexpr std::array<int, 8> kWindowsClosedAtUnload{0, 10, 1, 2, 3, 4, 5, 11};
+
+int32_t clampToInt32(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
+} // namespace
+
+MainShell::MainShell(MainView& view, SettingsStore& settings, const AppFolders& folders)
+    : view_(view)
+    , settings_(settings)
+    , folders_(folders)
+{
+    currentShell = this;
+    // The controls every exchange goes through.
+    core().MSComm1 = &port_;
+    core().Winsock1 = &socket_;
+    shell().programLog = &log_;
+
+    // The three shared timers in their design states.
+    timerRec_.setSingleShot(true);
+    tmrWait_.setSingleShot(true);
+    tmrWait_.setInterval(0);
+    tmrChkConnStatus_.setInterval(10000);
+    connect(&tmrChkConnStatus_, &ClockTimer::timeout, this,
+            [] { ConnectionCommands::instance().tmrChkConnStatus_Timer(); });
+    tmrChkConnStatus_.start();
+
+    ProgressWindow::setMainGeometry([this] { return view_.geometryTwips(); });
+}
+
+MainShell::~MainShell()
+{
+    if (core().MSComm1 == &port_)
+        core().MSComm1 = nullptr;
+    if (core().Winsock1 == &socket_)
+        core().Winsock1 = nullptr;
+    if (shell().programLog == &log_)
+        shell().programLog = nullptr;
+    ProgressWindow::setMainGeometry({});
+    if (currentShell == this)
+        currentShell = nullptr;
+}
+
+MainShell* MainShell::current()
+{
+    return currentShell.data();
+}
+
+void MainShell::setLogClock(ProgramLog::Now now)
+{
+    log_.setClock(std::move(now));
+}
+
+// A failing statement of the Load: the error entry goes to the program log
+// when it is open; nothing is shown, and the Load goes on.
+void MainShell::loadError(int step, int errNo, const QString& description)
+{
+    PrintToProgramLog(FormatErrorLogText(StatusSink::instance().panelText(kPanelStatus), QStringLiteral("Main"),
+                                         QStringLiteral("FormLoad"), QStringLiteral("in line %1").arg(step), errNo,
+                                         description));
+}
+
+void MainShell::openProgramLog()
+{
+    // The current folder, or the user's data folder when that cannot be written.
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!log_.open(QDir::currentPath(), fallback, kVersionRevision))
+        ShowStatus(0, log_.errorText());
+}
+
+MainShell::LoadResult MainShell::Form_Load()
+{
+    ShellState& sh = shell();
+    CoreState& co = core();
+    int current = 0;
+    const auto step = [&](int n) {
+        current = n;
+        if (loadTrace)
+            loadTrace(n);
+    };
+    const auto sink = [this, &current](int errNo, const QString& description) { loadError(current, errNo, description); };
+    const QString properties = QString::fromLatin1(kPropertiesSection);
+    const SettingsReader props(settings_, properties, sink);
+
+    // 1. Access level and stored password.
+    step(1);
+    sh.gbyAccessPriority = ReadAccessPriority(settings_, sink);
+    sh.gsPassword = props.text(QStringLiteral("Password"));
+
+    // 2. The program log, above access level 5 only.
+    step(2);
+    if (sh.gbyAccessPriority > 5)
+        openProgramLog();
+
+    // 3. No device identified yet.
+    step(3);
+    sh.gbSkipIdChange = false;
+    sh.gbDataLogOpen = false;
+    co.gbRdSDCard = false;
+    co.gbTimeOut = true;
+    sh.identity.ModelCode = -1;
+    sh.ProbeCal = -1;
+    sh.FactProbeCal = -1;
+    co.glDiagFlags = -1;
+
+    // 4. The link server's end line; no socket error yet.
+    step(4);
+    mbyServerEndLine = QByteArray("-1\r\n");
+    ConnectionServices::instance().setLastSockError(0);
+
+    // 5. Sensor selector, the window's Tag, the modem-lost time.
+    step(5);
+    view_.initSensorSelector({QStringLiteral("1"), QStringLiteral("2")});
+    sh.mainTag.clear();
+    co.msModemLostSince.clear();
+
+    // 6. Toolbar and menus without an identified model.
+    step(6);
+    view_.setComponentVisibleStatus();
+
+    // 7. Firmware-version and application-type tables (results not examined).
+    step(7);
+    LoadFirmVersions();
+    dbState().gvAppTypeTable = {QVariantList(DbState::kAppTypeColumns)};
+    LoadAppTypes();
+
+    // 8. Network header, link-server exchange flags, the saved-settings windows.
+    step(8);
+    co.gbyTcpHeader[5] = 6;
+    co.mblNetSent = false;
+    co.mblNetComplete = false;
+    sh.giSettingFormNos = {10, 0, 1, 2, 3, 4, 10000, 10000, 10000, 10000};
+
+    // 9. The report object: the report class comes with the saved-settings
+    //    work (SavedSettingsAndReports); creating it runs no code of its own.
+    step(9);
+
+    // 10. Window position (section "Settings").
+    step(10);
+    const WindowPosition pos = ReadWindowPosition(settings_, sink);
+    view_.setWindowPosition(pos.leftTw, pos.topTw, pos.heightTw);
+
+    // 11, 12. Progress bar and device-ID list.
+    step(11);
+    view_.placeProgressBar();
+    step(12);
+    view_.placeDeviceIdList();
+
+    // 13. SetDisplayMode(-1): the display mode belongs to the identification
+    //     (register core); it starts as "not read" with every identity.
+    step(13);
+
+    // 14. Edition branding.
+    step(14);
+    const QString brandingProblem = view_.applyBranding(currentEdition(), sh.gsBaseDir);
+    if (!brandingProblem.isEmpty())
+        loadError(14, kErrFileNotFound, brandingProblem);
+
+    // 15. Chart and poll counters.
+    step(15);
+    sh.glChartLastY = 0;
+    sh.giChartStep = 10;
+    sh.glChartX = 0;
+    sh.glOkCount = 0;
+    sh.glFailCount = 0;
+
+    // 16. The Info database folder.
+    step(16);
+    chooseInfoFolder();
+
+    // 17. The Info database (created on first run).
+    step(17);
+    {
+        const DatabaseCheck info = openInfoDatabase(sh.gsInfoDir);
+        if (!info.infoError.isEmpty()) {
+            reportDatabaseProblems(info, Prompts::instance());
+            loadError(17, 3704, info.infoError);
+        }
+    }
+
+    // 18. Connection keys, then the distance factor.
+    step(18);
+    readConnectionKeys();
+
+    // 19. Display units.
+    step(19);
+    SetTimeUnit(props.int16(QStringLiteral("TimeUnitIndex"), 0));
+    SetVolumeUnit(props.int16(QStringLiteral("VolUnitIndex"), 0));
+    SetTotalUnit(props.int16(QStringLiteral("TotalUnitIndex"), 0));
+    // "DistUnitIndex" goes to SetDistUnit, which the register core does not offer yet.
+    props.int16(QStringLiteral("DistUnitIndex"), 1);
+
+    // 20. Poll cycle and reply time-out.
+    step(20);
+    {
+        const QString cycle = props.text(QStringLiteral("CycleTime"), QStringLiteral("1"));
+        if (cycle.trimmed().isEmpty()) {
+            co.gbyCycleTime = 1;
+        } else {
+            const double n = RoundHalfEven(LeadingNumber(cycle));
+            if (n < 0 || n > 255) {
+                sink(6, QStringLiteral("Overflow: \"CycleTime\" = \"%1\"").arg(cycle));
+                co.gbyCycleTime = 1;
+            } else {
+                co.gbyCycleTime = uint8_t(n);
+            }
+        }
+        UpdatePollInterval();
+        const int lastTimeout = int(GetTimeoutList().size()) - 1;
+        co.gbyResponseTime = uint8_t(props.inRange(QStringLiteral("ResponseTime"), 0, 0, lastTimeout,
+                                                   QStringLiteral("an entry of the time-out list")));
+        UpdateReplyTimeout();
+    }
+
+    // 21. Dial-up, tank view, port and modem keys.
+    step(21);
+    sh.gbyDialupFreq = props.byte(QStringLiteral("DialupFreq"), 0);
+    sh.gbyDialupDuration = props.byte(QStringLiteral("DialupDuration"), 0);
+    sh.gbyVer2Mode = props.byte(QStringLiteral("Ver2Mode"), 0);
+    sh.gsTankDBPath = props.text(QStringLiteral("TankDBPath"));
+    sh.giCommPort = props.int16(QStringLiteral("CommPort"), 1);
+    sh.gsRemotePortNumber = props.text(QStringLiteral("RemotePortNumber"), QStringLiteral("502"));
+    sh.glModemSetupTime = props.int32(QStringLiteral("ModemSetupTime"), 10000);
+    sh.gsCommSettings = props.text(QStringLiteral("Settings"), QStringLiteral("19200,N,8,1"));
+    sh.gsSensorPortSettings = QStringLiteral("57600,n,8,1");
+    sh.giComRange = props.int16(QStringLiteral("ComRange"), 12);
+    keysRead_ = true;
+
+    // 22. The serial port's settings.
+    step(22);
+    if (!sh.gsCommSettings.isEmpty() && !port_.setSettings(sh.gsCommSettings))
+        loadError(22, kErrInvalidValue,
+                  QStringLiteral("Invalid property value: \"Settings\" = \"%1\" (%2)")
+                      .arg(sh.gsCommSettings, port_.lastErrorText()));
+
+    // 23. The device-ID list of the current site.
+    step(23);
+    {
+        const int index = dbcboSiteInfoRefresh(DeviceList, 4, sh.glDeviceID);
+        const int count = view_.deviceIdList().count();
+        if (count == 0) {
+            loadError(23, kErrInvalidIndex, QStringLiteral("Invalid property array index: the device-ID list is empty"));
+        } else {
+            selectDeviceIndex(index);
+            view_.setDeviceIdTag(QString::number(view_.deviceIdIndex()));
+            sh.gbyLastTagIndex = count - 1;
+        }
+        view_.showDeviceIdList();
+    }
+
+    // 24. The parameter tables of the memory maps. A map that cannot be loaded
+    //     has shown its stop box: the window unloads, which ends the program.
+    step(24);
+    for (const int32_t map : kStoredMemMaps) {
+        if (!ParameterPropRefresh(map)) {
+            runUnloadSteps(true);
+            return LoadResult::EndProgram;
+        }
+    }
+
+    // 25. Modem initialisation strings and further keys.
+    step(25);
+    for (int i = 0; i < int(sh.gsModemIni.size()); ++i)
+        sh.gsModemIni[size_t(i)] = props.text(QStringLiteral("ModemIni%1").arg(i));
+    sh.gbIniB4Connect = props.boolean(QStringLiteral("iniB4Connect"), false);
+    sh.gdGPRSConPeriod = props.number(QStringLiteral("GPRSConPeriod"), 0.5);
+    sh.gdModemConPeriod = props.number(QStringLiteral("ModemConPeriod"), 0.5);
+    sh.giNoOfReDial = props.int16(QStringLiteral("NoOfReDial"), 3);
+    sh.giCheckIsPaused = props.int16(QStringLiteral("CheckIsPaused"), 0);
+
+    // 26. Reply time-out and speed lists.
+    step(26);
+    view_.fillTimeOutList(GetTimeoutList(), co.gbyResponseTime);
+    view_.fillSpeedList(GetBaudRateList(), port_.settings().section(QLatin1Char(','), 0, 0));
+
+    // 27. Help file and the Application menu of the edition.
+    step(27);
+    {
+        const EditionSpec edition = currentEdition();
+        helpFile = edition.helpFile.isEmpty()
+            ? QString()
+            : QDir(QCoreApplication::applicationDirPath()).filePath(edition.helpFile);
+        view_.setApplicationMenuVisible(edition.applicationMenuShown);
+    }
+
+    // 28. The SD-card button.
+    step(28);
+    view_.hideSdCardButton();
+
+    // 29. The device-ID table: one row per entry, column 0 the numeric ID.
+    step(29);
+    sh.glDeviceIdTable.clear();
+    {
+        DeviceIdEntries& list = view_.deviceIdList();
+        if (list.count() == 0)
+            loadError(29, 9, QStringLiteral("Subscript out of range: the device-ID list is empty"));
+        for (int i = 0; i < list.count(); ++i) {
+            const QString text = list.itemText(i);
+            const int32_t id = IsNumericText(text) ? clampToInt32(RoundHalfEven(LeadingNumber(text))) : 0;
+            sh.glDeviceIdTable.append({id, 0});
+        }
+    }
+    return LoadResult::Loaded;
+}
+
+void MainShell::chooseInfoFolder()
+{
+    ShellState& sh = shell();
+    const SettingsReader props(settings_, QString::fromLatin1(kPropertiesSection),
+                               [this](int errNo, const QString& d) { loadError(16, errNo, d); });
+    sh.giInfoFilePath = props.int16(QString::fromLatin1(kInfoFilePathKey), 0);
+    if (sh.giInfoFilePath != 1) {
+        // The local Info database lives in the user's data folder: the start folder is read only.
+        sh.gsInfoDir = folders_.info;
+        return;
+    }
+    const InfoFolderChoice choice =
+        ChooseInfoFolder(1, props.text(QString::fromLatin1(kSharedInfoDirKey)), folders_.info, &FindFile);
+    sh.gsInfoDir = choice.dir;
+    sh.giInfoFilePath = choice.infoFilePath;
+}
+
+void MainShell::readConnectionKeys()
+{
+    ShellState& sh = shell();
+    const SettingsReader props(settings_, QString::fromLatin1(kPropertiesSection),
+                               [this](int errNo, const QString& d) { loadError(18, errNo, d); });
+    sh.giProtocolID = props.int16(QStringLiteral("ProtocolID"), 0);
+    // A stored 0 (or a negative number, which no list holds) is used as 1.
+    sh.glClientID = std::max<int32_t>(1, props.int32(QStringLiteral("ClientID"), 1));
+    sh.glSiteID = std::max<int32_t>(1, props.int32(QStringLiteral("SiteID"), 1));
+    GetASiteInfo(sh.glSiteID);
+    sh.glDeviceID = std::max<int32_t>(1, props.int32(QStringLiteral("DeviceID"), 1));
+    sh.glTCPServerPortNo = props.int32(QStringLiteral("TCPServerPortNo"), 1000);
+    sh.glTCPServerTimeout = props.int32(QStringLiteral("TCPServerTimeout"), 60);
+    view_.showServerBoxes(sh.glTCPServerPortNo, sh.glTCPServerTimeout);
+    sh.giDialMode4VellLink = props.int16(QStringLiteral("DialMode4VellLink"), 1);
+    miLastDeviceID = int16_t(std::clamp<int32_t>(sh.glDeviceID, INT16_MIN, INT16_MAX));
+    sh.gbyCommType = uint8_t(props.inRange(QStringLiteral("CommType"), 0, 0, 5, QStringLiteral("a connection type (0 to 5)")));
+    socket_.setProtocol(sh.gbyCommType == 2 || sh.gbyCommType == 5 ? NetSocket::Tcp : NetSocket::Udp);
+    sh.gsHostName = PadOrCut(props.text(QStringLiteral("HostName"), QStringLiteral("0")), 16);
+    sh.gsPhoneNo = PadOrCut(props.text(QStringLiteral("PhoneNo"), QStringLiteral("0")), 36);
+    sh.gsModemNo = props.text(QStringLiteral("ModemNo"));
+    sh.gsModemPW = props.text(QStringLiteral("ModemPW"));
+    const double units = props.number(QStringLiteral("Units"), 0);
+    sh.gsDialNumber = props.text(QStringLiteral("DialNumber"));
+    params().gdDistFactor = units == 1.0 ? kFeetPerMetre : 1.0;
+}
+
+void MainShell::Form_Activate()
+{
+    ShellState& sh = shell();
+    view_.afterSetAccessPriority();
+    if (sh.gbyCommType == 0 && !view_.isFlashButtonEnabled())
+        sh.gsCommSettings = port_.settings();
+    if (sh.connected && (sh.gbyCommType == 1 || sh.gbyCommType == 5))
+        tmrChkConnStatus_.start();
+    else
+        tmrChkConnStatus_.stop();
+    sh.blDiagActivated = false;
+    sh.gbViewActivated = false;
+    view_.setSettingsFrameVisible(sh.gbyAccessPriority > 6);
+    if (sh.giProtocolID < 0)
+        sh.giProtocolID = IsNumericText(view_.deviceIdText()) ? 0 : 1;
+}
+
+void MainShell::Form_MouseDown()
+{
+    const ShellState& sh = shell();
+    if (sh.gFormOpen[kVesselWindow] != 0)
+        VolumeAndFlowTables::instance().markClicked(kVesselWindow);
+    if (sh.gFormOpen[kFlowWindow] != 0)
+        VolumeAndFlowTables::instance().markClicked(kFlowWindow);
+}
+
+void MainShell::Form_Resize()
+{
+    view_.placeProgressBar();
+    view_.layoutTitleArea();
+    view_.placeDeviceIdList();
+}
+
+bool MainShell::Form_QueryUnload()
+{
+    if (shell().gFormOpen[kAdvFunctionsWindow] == 0)
+        return false;
+    ServiceTools& tools = ServiceTools::instance();
+    if (tools.advFunctionsIdle()) {
+        tools.PauseStatusB4CloseForm();
+        return false;
+    }
+    ShowStatus(0, QStringLiteral("Please close form Advance Functions first"));
+    tools.appendPauseStatus(QStringLiteral(". You cannot close the form now."));
+    return true;
+}
+
+void MainShell::runUnloadSteps(bool saveKeys)
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    ShellState& sh = shell();
+
+    // 1. The nine keys. A start that ended before the keys were read saves
+    //    nothing: it would overwrite the user's settings with defaults.
+    if (saveKeys && keysRead_)
+        SaveUnloadKeys(settings_, port_.settings());
+
+    // 2. Disconnect.
+    ConnectionServices::instance().mnuDisConnect_Click();
+
+    // 3. A link-server session ends with "-1" CR LF.
+    if (socket_.state() == NetSocket::Connected && sh.gbyCommType == 5) {
+        socket_.sendData(mbyServerEndLine);
+        WaitMs(500);
+    }
+    // 4, 5. Socket and port.
+    socket_.close();
+    if (port_.isOpen())
+        port_.close();
+
+    // 6. The program log's end line.
+    log_.close();
+
+    // 7. The other windows, each running its own Unload.
+    for (const int window : kWindowsClosedAtUnload) {
+        if (sh.gFormOpen[size_t(window)] != 0)
+            FormServices::instance().unloadForm(window);
+    }
+    if (ProgressWindow::isLoaded())
+        frmStatus().unload();
+    tmrChkConnStatus_.stop();
+    timerRec_.stop();
+    tmrWait_.stop();
+}
+
+void MainShell::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    runUnloadSteps(true);
+    // 8. End the program.
+    view_.endProgram();
+}
+
+void MainShell::mnuFileExit_Click()
+{
+    Form_Unload();
+}
+
+void MainShell::setMainTitle(bool blShowModel, int32_t lModelNo)
+{
+    const ShellState& sh = shell();
+    TitleParts parts;
+    parts.captionBase = currentEdition().captionBase;
+    parts.deviceListText = view_.deviceIdText();
+    parts.deviceId = sh.glDeviceID;
+    parts.commType = sh.gbyCommType;
+    parts.portSettings = port_.settings();
+    parts.phoneNo = sh.gsPhoneNo;
+    parts.modemNo = sh.gsModemNo;
+    parts.hostName = sh.gsHostName;
+    parts.showModel = blShowModel;
+    parts.modelName = blShowModel ? ModelNameFromCode(lModelNo) : QString();
+    msMainTitle = ComposeMainTitle(parts);
+    view_.setCaption(msMainTitle);
+}
+
+void MainShell::selectDeviceIndex(int index)
+{
+    view_.setDeviceIdIndex(index);
+    cboDeviceID_Click();
+}
+
+int MainShell::dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID)
+{
+    return vz::dbcboSiteInfoRefresh(CombNo, NoColumn, DefaultID, &view_.deviceIdList());
+}
+
+void MainShell::cboDeviceID_Click()
+{
+    ShellState& sh = shell();
+    // 1. The saved-settings window is saving: the list only shows.
+    if (sh.gFormOpen[kSavedSettingsWindow] != 0 && sh.mainTag == QLatin1String("Save"))
+        return;
+    const QString text = view_.deviceIdText();
+    // 2. The unit address from the list's text.
+    sh.glDeviceID = clampToInt32(RoundHalfEven(LeadingNumber(text)));
+    // 3. The Info screen has just written a new address into the unit.
+    if (sh.gbSkipIdChange) {
+        sh.gbSkipIdChange = false;
+        return;
+    }
+    // 4. The link modem's entry addresses the modem itself at address 1.
+    sh.giProtocolID = 0;
+    if (!IsNumericText(text)) {
+        sh.giProtocolID = 1;
+        sh.glDeviceID = 1;
+    }
+    // 5. The options dialog is filling the list.
+    if (sh.ActiveFrmNo == 255)
+        return;
+    // 6.
+    sh.gbOldFwMsgShown = false;
+    view_.setDeviceIdEnabled(false);
+    setMainTitle(false, sh.identity.ModelCode);
+
+    // 7. Identify again only while connected and when the unit changed.
+    const bool linkModemEntry = text == QLatin1String(kLinkModemTag);
+    const int32_t model = sh.identity.ModelCode;
+    const bool identify = sh.connected
+        && (sh.glDeviceID != miLastDeviceID || (linkModemEntry && model != 5) || (!linkModemEntry && model == 5));
+    if (!identify) {
+        view_.setDeviceIdEnabled(true);
+        return;
+    }
+
+    // Whatever happens below, the list ends enabled and the progress window hidden.
+    struct Finish {
+        MainView& view;
+        ~Finish()
+        {
+            if (ProgressWindow::isLoaded()) {
+                ProgressWindow& p = frmStatus();
+                p.hide();
+                p.setMessage(QString());
+                p.setValue(0);
+            }
+            view.setDeviceIdEnabled(true);
+        }
+    } finish{view_};
+
+    // 8. The progress window, its tick off.
+    {
+        ProgressWindow& p = frmStatus();
+        p.show();
+        p.setTimerEnabled(false);
+        p.setMax(200);
+        p.setValue(20);
+        p.setMessage(QStringLiteral("Changing ID's in progress....."));
+        p.setValue(p.value() + 10);
+    }
+
+    // 9. Two identifications; only the second counts.
+    int16_t result = -1;
+    for (int i = 0; i < 2; ++i) {
+        WaitMs((core().gbyResponseTime + 2) * 100);
+        result = UnitIdentification::instance().readAmpModel(sh.glDeviceID);
+    }
+    bool changeBack = false;
+    if (result == -1) {
+        const int previous = view_.deviceIdTag().toInt();
+        const QString question = QStringLiteral("Unable to read amplifier model number from ID: ") + view_.deviceIdText()
+            + QStringLiteral(".") + kCrLf + QStringLiteral("Do you want to change back to previous ID: ")
+            + view_.deviceIdList().itemText(previous) + QStringLiteral("?") + kCrLf + kCrLf;
+        changeBack = Prompts::instance().message(question, Prompts::YesNo, Prompts::Information, kAppTitle)
+            == Prompts::Yes;
+    }
+
+    if (!changeBack) {
+        // 10. Keep the new ID.
+        view_.setDeviceIdTag(QString::number(view_.deviceIdIndex()));
+        miLastDeviceID = int16_t(std::clamp<int32_t>(sh.glDeviceID, INT16_MIN, INT16_MAX));
+        view_.setComponentVisibleStatus();
+        // SetDisplayMode(-1) and ReadDisplayMode: the display mode belongs to the
+        // identification in the register core, which reads it there.
+        SetupScreens::instance().showInfoScreen();
+        if (ProgressWindow::isLoaded()) {
+            ProgressWindow& p = frmStatus();
+            p.hide();
+            p.setMessage(QString());
+            p.setValue(0);
+        }
+        view_.setDeviceIdEnabled(true);
+        if (sh.gFormOpen[kDiagnosticsWindow] == 5)
+            FormServices::instance().unloadForm(kDiagnosticsWindow);
+        view_.setDiagnosticCaption(QStringLiteral("Diag"));
+        return;
+    }
+
+    // 11. Change back to the previous ID (the nested Click identifies it when needed).
+    sh.glDeviceID = miLastDeviceID;
+    selectDeviceIndex(view_.deviceIdTag().toInt());
+    SetupScreens::instance().setModelRdFlag(false);
+    SetupScreens::instance().showInfoScreen();
+    if (sh.gFormOpen[kDiagnosticsWindow] == 5) {
+        // The diagnostics window's three extra values follow its selectors.
+        ParamTable& table = params().gvParamTable;
+        for (int t = 0; t < 3; ++t) {
+            const int row = DiagnosticsWindow::instance().extraValueSelection(t);
+            if (row < 0)
+                continue; // a selector without a choice: nothing to copy
+            for (int column = 0; column < ParamTable::kColumns; ++column) {
+                if (column == 13 || column == 14)
+                    continue;
+                table.set(5, t + 14, column, table.at(t + 6, row, column));
+            }
+        }
+    }
+    if (ProgressWindow::isLoaded()) {
+        ProgressWindow& p = frmStatus();
+        p.hide();
+        p.setMessage(QString());
+        p.setValue(0);
+    }
+    StatusSink::instance().setPanelText(kPanelStatus, QString());
+    view_.setDeviceIdEnabled(true);
+}
+
+} // namespace vz

@@ -1,0 +1,173 @@
+#pragma once
+
+// The main window's logic (frmMain without its widgets): its Load in the
+// fixed order of its 29 steps, its activation, the refusal or permission to
+// close, its Unload, the window title, the device-ID list and its change.
+// The window itself implements MainView; tests implement it in plain C++.
+//
+// The main window owns, for the whole run, the serial port and the socket
+// every exchange goes through (registered in core().MSComm1/Winsock1), the
+// three shared timers and the program log (registered in shell().programLog).
+
+#include "platform/CommPort.h"
+#include "platform/NetSocket.h"
+#include "platform/Waiter.h"
+#include "shell/Editions.h"
+#include "shell/ProgramLog.h"
+#include "shell/SiteLists.h"
+#include "shell/StartFolders.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vz {
+
+class SettingsStore;
+
+// What the main window's logic does to the window's controls.
+class MainView {
+public:
+    virtual ~MainView();
+
+    // Load step 5: the sensor-number list gets its items; the list and its label are hidden.
+    virtual void initSensorSelector(const QStringList& items) = 0;
+    // The toolbar and menus fitted to the identified model (none identified at load).
+    virtual void setComponentVisibleStatus() = 0;
+    // Load step 10: left, top and height in twips (the width is the design width).
+    virtual void setWindowPosition(int leftTw, int topTw, int heightTw) = 0;
+    // The progress bar 80 twips below the status bar's top and 2800 twips right of its left edge.
+    virtual void placeProgressBar() = 0;
+    // The device-ID list 50 twips right of and below the "Device ID" button's corner.
+    virtual void placeDeviceIdList() = 0;
+    // The logo Picture2 at the right edge, the title picture PicTitle just left of it.
+    virtual void layoutTitleArea() = 0;
+    // Load step 14: title area, logo, caption and the edition's toolbar texts. Returns a
+    // description of what could not be applied (a missing picture), empty when all was.
+    virtual QString applyBranding(const EditionSpec& edition, const QString& startFolder) = 0;
+    // The link server's port number and wait boxes (txtPortNo, txtTCPTimeOut).
+    virtual void showServerBoxes(int32_t portNo, int32_t timeoutSeconds) = 0;
+    // Load step 26: the reply time-out list with its selection, the speed list with its text.
+    virtual void fillTimeOutList(const QStringList& items, int index) = 0;
+    virtual void fillSpeedList(const QStringList& items, const QString& text) = 0;
+    // Load step 27: File > "Application".
+    virtual void setApplicationMenuVisible(bool visible) = 0;
+    // Load step 28: the SD-card button, never shown.
+    virtual void hideSdCardButton() = 0;
+
+    // The device-ID list cboDeviceID.
+    virtual DeviceIdEntries& deviceIdList() = 0;
+    virtual int deviceIdIndex() const = 0;
+    // Selects an entry without raising the list's Click (the logic raises it).
+    virtual void setDeviceIdIndex(int index) = 0;
+    virtual QString deviceIdText() const = 0;
+    virtual QString deviceIdTag() const = 0;
+    virtual void setDeviceIdTag(const QString& tag) = 0;
+    virtual void setDeviceIdEnabled(bool enabled) = 0;
+    virtual void showDeviceIdList() = 0;
+
+    virtual void setCaption(const QString& caption) = 0;
+
+    // Activation: the access-level rules of the window's controls.
+    virtual void afterSetAccessPriority() = 0;
+    // The toolbar button "Flash" is enabled.
+    virtual bool isFlashButtonEnabled() const = 0;
+    // frameSettings (speed and time-out selectors).
+    virtual void setSettingsFrameVisible(bool visible) = 0;
+    // The caption of the toolbar button "Diagnostic".
+    virtual void setDiagnosticCaption(const QString& caption) = 0;
+
+    // The window's left, top, width and height in twips.
+    virtual QRect geometryTwips() const = 0;
+    // Ends the program: no further event of any window runs.
+    virtual void endProgram() = 0;
+};
+
+class MainShell final : public QObject {
+    Q_OBJECT
+public:
+    enum class LoadResult { Loaded, EndProgram };
+
+    // Window numbers the main window's logic opens or closes.
+    static constexpr int kAdvFunctionsWindow = 29;
+    static constexpr int kSavedSettingsWindow = 40;
+    static constexpr int kDiagnosticsWindow = 5;
+    static constexpr int kFlowWindow = 49;
+    static constexpr int kVesselWindow = 50;
+
+    // folders: the start folder and the local Info folder (the user's data folder).
+    MainShell(MainView& view, SettingsStore& settings, const AppFolders& folders);
+    ~MainShell() override;
+
+    // The main window's logic while one exists, else nullptr.
+    static MainShell* current();
+
+    // Form_Load: the 29 steps in order; a failing step is logged and the next
+    // one runs. EndProgram when a memory map could not be loaded: the Unload
+    // has then run and the program must end.
+    LoadResult Form_Load();
+    void Form_Activate();
+    // A mouse press on the client area, the title label, the toolbar or the logo.
+    void Form_MouseDown();
+    void Form_Resize();
+    // True when the closing must be refused (Cancel).
+    bool Form_QueryUnload();
+    // Saves the nine keys, disconnects, closes port, socket and log, unloads the
+    // other windows and ends the program. Runs once; later calls do nothing.
+    void Form_Unload();
+    // File > "E&xit": the Unload without QueryUnload.
+    void mnuFileExit_Click();
+
+    // Rebuilds and sets the caption (msMainTitle).
+    void setMainTitle(bool blShowModel, int32_t lModelNo);
+    // The device-ID list's Click.
+    void cboDeviceID_Click();
+    // Selects an entry of the device-ID list and raises its Click, as setting ListIndex does.
+    void selectDeviceIndex(int index);
+    // Reads a client, site or device list; the device list fills cboDeviceID.
+    int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID);
+
+    CommPort& MSComm1() { return port_; }
+    NetSocket& Winsock1() { return socket_; }
+    ClockTimer& TimerRec() { return timerRec_; }
+    ClockTimer& tmrWait() { return tmrWait_; }
+    ClockTimer& tmrChkConnStatus() { return tmrChkConnStatus_; }
+    ProgramLog& programLog() { return log_; }
+
+    // Fields of the main window that other parts share.
+    int16_t miLastDeviceID = 0;
+    QString msMainTitle;
+    QByteArray mbyServerEndLine;
+    int16_t miCommErrCount = 0;
+    QString helpFile;            // the edition's help file; empty: none
+
+    // Called with each Load step's number as it starts (tests record the order).
+    std::function<void(int step)> loadTrace;
+    // The date and time of the program log's lines (tests fix it); the clock when empty.
+    void setLogClock(ProgramLog::Now now);
+
+    bool isUnloaded() const { return unloaded_; }
+
+private:
+    void loadError(int step, int errNo, const QString& description);
+    void runUnloadSteps(bool saveKeys);
+    void openProgramLog();
+    void readConnectionKeys();
+    void chooseInfoFolder();
+
+    MainView& view_;
+    SettingsStore& settings_;
+    AppFolders folders_;
+    CommPort port_;
+    NetSocket socket_;
+    ClockTimer timerRec_;
+    ClockTimer tmrWait_;
+    ClockTimer tmrChkConnStatus_;
+    ProgramLog log_;
+    bool keysRead_ = false;
+    bool unloaded_ = false;
+};
+
+} // namespace vz

@@ -1,0 +1,176 @@
+#include "shell/SiteLists.h"
+
+#include "core/ConnectionString.h"
+#include "core/LeadingNumber.h"
+#include "core/Status.h"
+#include "platform/Database.h"
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "shell/ShellState.h"
+
+#include <cmath>
+
+namespace vz {
+
+DeviceIdEntries::~DeviceIdEntries() = default;
+
+namespace {
+
+constexpr int kErrDatabase = 3704;     // database not opened or statement failed
+constexpr int kErrBadArgument = 5;     // invalid procedure call or argument
+constexpr int kErrNoSuchColumn = 3265; // item not found in the collection
+
+// A failure of the list routine: where it happened and why.
+struct ListFailure {
+    int line;
+    int errNo;
+    QString description;
+};
+
+std::optional<double> wholeText(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    return n;
+}
+
+QString queryText(uint8_t combNo, bool hideApplicationClient)
+{
+    switch (combNo) {
+    case ClientList:
+        return QStringLiteral("SELECT Company_tbl.* FROM Company_tbl WHERE Deleted = 0")
+            + (hideApplicationClient ? QStringLiteral(" AND CompanyID <> ?") : QString())
+            + QStringLiteral(" ORDER BY Company_tbl.Client COLLATE NOCASE");
+    case SiteList:
+        return QStringLiteral("SELECT SiteID, Site, GSM_No AS ModemNo, ModemPW, PhoneNo AS DialNo, "
+                              "Address, PostCode, MapRef, Email, SiteNotes AS Notes, CompanyID "
+                              "FROM SiteInfo_tbl WHERE CompanyID = ? AND Deleted = 0 "
+                              "ORDER BY SiteInfo_tbl.Site COLLATE NOCASE");
+    default:
+        return QStringLiteral("SELECT TagID, TagNo, Description, ModelNo, Ref, MemMapID FROM TagInfo_tbl"
+                              " WHERE (SiteID = ? AND TagNo <> '' AND Deleted = 0)"
+                              " OR (TagNo = ? AND SiteID = 0)"
+                              " ORDER BY TagInfo_tbl.TagNo COLLATE NOCASE");
+    }
+}
+
+} // namespace
+
+bool IsNumericText(const QString& text)
+{
+    return wholeText(text).has_value();
+}
+
+QString FormatTag(const QString& tag)
+{
+    const std::optional<double> n = wholeText(tag);
+    if (!n)
+        return tag;
+    const double r = RoundHalfEven(*n);
+    const QString digits = QString::number(std::fabs(r), 'f', 0).rightJustified(2, QLatin1Char('0'));
+    return r < 0 ? QStringLiteral("-") + digits : digits;
+}
+
+int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, DeviceIdEntries* deviceList)
+{
+    ShellState& sh = shell();
+    sh.gvListRows = {QVariantList{QVariant()}};
+    if (DefaultID < 1)
+        return 0;
+
+    int result = 0;
+    const auto run = [&]() -> std::optional<ListFailure> {
+        if (CombNo > DeviceList)
+            return ListFailure{3, kErrBadArgument, QStringLiteral("Invalid procedure call or argument: list %1").arg(CombNo)};
+        Database db;
+        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly))
+            return ListFailure{1, kErrDatabase, db.errorText()};
+
+        const bool hideApplicationClient = CombNo == ClientList && sh.gbyAccessPriority < 6;
+        QVariantList binds;
+        if (hideApplicationClient)
+            binds << 2;
+        else if (CombNo == SiteList)
+            binds << sh.glClientID;
+        else if (CombNo == DeviceList)
+            binds << sh.glSiteID << QString::fromLatin1(kLinkModemTag);
+        if (CombNo == DeviceList && deviceList)
+            deviceList->clear();
+
+        const std::optional<ResultSet> r = db.query(queryText(CombNo, hideApplicationClient), binds);
+        if (!r)
+            return ListFailure{4, kErrDatabase, db.errorText()};
+
+        // Columns 0 to last are copied.
+        const int last = CombNo == SiteList ? int(NoColumn) : int(NoColumn) - 1;
+        if (last < 0)
+            return ListFailure{5, 6, QStringLiteral("Overflow")};
+        if (CombNo == DeviceList)
+            sh.gvTagTable.clear();
+        if (r->rows.isEmpty())
+            return std::nullopt;
+        if (last >= r->columns.size())
+            return ListFailure{6, kErrNoSuchColumn,
+                               QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                              "name or ordinal: column %1")
+                                   .arg(last)};
+
+        sh.gvListRows.clear();
+        const int addressColumn = r->columnIndex(QStringLiteral("Address"));
+        bool applicationClientFound = false;
+        int row = 0;
+        for (const QVariantList& record : r->rows) {
+            if (CombNo == ClientList && !applicationClientFound && addressColumn >= 0
+                && record.value(addressColumn).toString().trimmed() == QLatin1String(kApplicationSettingsAddress)) {
+                applicationClientFound = true;
+                continue;
+            }
+            QVariantList cells;
+            for (int c = 0; c <= last; ++c) {
+                QVariant v = record.value(c);
+                if (CombNo == SiteList && v.toString().trimmed() == QLatin1String(kPlaceholderPhoneNo))
+                    v = QString();
+                cells << v;
+            }
+            sh.gvListRows << cells;
+            if (CombNo == DeviceList) {
+                sh.gvTagTable << cells;
+                const QString tag = record.value(1).toString();
+                if (deviceList)
+                    deviceList->addItem(FormatTag(tag));
+                const std::optional<double> n = wholeText(tag);
+                if (n && *n == double(DefaultID))
+                    result = row;
+            } else {
+                const std::optional<double> id = wholeText(record.value(0).toString());
+                if (id && *id == double(DefaultID))
+                    result = row;
+            }
+            ++row;
+        }
+        if (sh.gvListRows.isEmpty())
+            sh.gvListRows = {QVariantList{QVariant()}};
+        if (CombNo == DeviceList && sh.giProtocolID == 1 && row > 0)
+            result = row - 1;
+        return std::nullopt;
+    };
+
+    const std::optional<ListFailure> failure = run();
+    if (!failure)
+        return result;
+    const QString text =
+        FormatErrorLogText(StatusSink::instance().panelText(kPanelStatus), QStringLiteral("Main"),
+                           QStringLiteral("SiteInfoFresh"), QStringLiteral("in line %1").arg(failure->line),
+                           failure->errNo, failure->description);
+    PrintToProgramLog(text);
+    Prompts::instance().message(text, Prompts::OKOnly, Prompts::Critical, QStringLiteral("VozedadUZ"));
+    return 0;
+}
+
+} // namespace vz

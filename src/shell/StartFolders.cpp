@@ -1,0 +1,61 @@
+#include "shell/StartFolders.h"
+
+#include "db/DatabaseFiles.h"
+#include "platform/Prompts.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace vz {
+
+AppFolders defaultFolders(const QString& programDir)
+{
+    AppFolders f;
+    const QString fromEnv = qEnvironmentVariable("VOZEDADUZ_DATA_DIR");
+    f.start = fromEnv.isEmpty() ? QDir::cleanPath(programDir + QStringLiteral("/../data")) : QDir::cleanPath(fromEnv);
+    f.info = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return f;
+}
+
+DatabaseCheck checkDataDatabase(const QString& startFolder)
+{
+    DatabaseCheck c;
+    c.dataPath = startFolder + QLatin1Char('/') + DatabaseFiles::fileName(QStringLiteral("Data"));
+    if (!DatabaseFiles::checkDataDatabase(c.dataPath, &c.dataError) && c.dataError.isEmpty())
+        c.dataError = QStringLiteral("The Data database could not be read.");
+    return c;
+}
+
+DatabaseCheck openInfoDatabase(const QString& infoFolder)
+{
+    DatabaseCheck c;
+    c.infoPath = infoFolder + QLatin1Char('/') + DatabaseFiles::fileName(QStringLiteral("Info"));
+    if (!DatabaseFiles::ensureInfoDatabase(c.infoPath, &c.infoError) && c.infoError.isEmpty())
+        c.infoError = QStringLiteral("The Info database could not be opened.");
+    return c;
+}
+
+DatabaseCheck openDatabases(const AppFolders& folders)
+{
+    DatabaseCheck c = checkDataDatabase(folders.start);
+    const DatabaseCheck info = openInfoDatabase(folders.info);
+    c.infoPath = info.infoPath;
+    c.infoError = info.infoError;
+    return c;
+}
+
+bool reportDatabaseProblems(const DatabaseCheck& check, Prompts& prompts)
+{
+    if (!check.dataError.isEmpty()) {
+        prompts.message(check.dataError + QStringLiteral("\r\n\r\nVozedadUZ will close to prevent incorrect data reading and writing."),
+                        Prompts::OKOnly, Prompts::Critical, QStringLiteral("VozedadUZ"));
+        return false;
+    }
+    if (!check.infoError.isEmpty()) {
+        prompts.message(check.infoError + QStringLiteral("\r\n\r\nCustomer, site and device records are not available."),
+                        Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("VozedadUZ"));
+    }
+    return true;
+}
+
+} // namespace vz

@@ -1,0 +1,938 @@
+#include "shell/frmMain.h"
+
+#include "core/CoreState.h"
+#include "core/Status.h"
+#include "core/Neighbours.h"
+#include "core/Timing.h"
+#include "platform/Prompts.h"
+#include "shell/Colours.h"
+#include "shell/LaterServices.h"
+#include "shell/ShellState.h"
+#include "shell/ToolbarIcons.h"
+#include "shell/Twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace vz {
+
+namespace {
+
+const char* const kKeyProperty = "key";
+
+QString keyOf(const QObject* o)
+{
+    return o ? o->property(kKeyProperty).toString() : QString();
+}
+
+// The toolbar's drop-down items, per button, in order: text and Key.
+struct Item {
+    const char* text;
+    const char* key;
+    bool shown;
+};
+constexpr std::array<Item, 11> kSetupItems{{
+    {"Info Screen", "InfoScreen", true},
+    {"Quick Start", "QuickStart", true},
+    {"Output Adjust", "OutputAdjust", true},
+    {"Tx Setup", "TxSetup", true},
+    {"Tracking", "Tracking", true},
+    {"Factory", "Factory", true},
+    {"Calibrate", "Calibrate", false},
+    {"ID Search", "IDSearch", true},
+    {"Adv Functions", "AdvFunctions", true},
+    {"Volume", "Volume", true},
+    {"Flow", "Flow", true},
+}};
+constexpr std::array<Item, 5> kFlashItems{{
+    {"Transmitter (Amp)", "Transmitter", true},
+    {"Sensor (Tx or Probe)", "Transducer", true},
+    {"CBFile", "CBFile", false},
+    {"IBFile", "IBFile", false},
+    {"ID Search", "IDSearch", false},
+}};
+constexpr std::array<Item, 4> kReportItems{{
+    {"Preview Current Setup", "PreCurrentSetup", true},
+    {"Save Current Setup", "SaveCurrentSetup", false},
+    {"Preview Stored Setup", "PreviewSetup", true},
+    {"Preview Stored Map", "PreviewMap", true},
+}};
+
+// Light grey &H00E0E0E0&: the logo box's design colour.
+constexpr uint32_t kLogoDesignColour = 0x00E0E0E0;
+constexpr uint32_t kButtonFace = 0x8000000F;
+
+QPixmap loadPicture(const QString& startFolder, const PictureSpec& spec, QString* problem)
+{
+    const QString path = startFolder + QLatin1Char('/') + spec.file;
+    QPixmap pm(path);
+    if (pm.isNull() && problem)
+        *problem = QStringLiteral("File not found: ") + QDir::toNativeSeparators(path);
+    return pm;
+}
+
+} // namespace
+
+// The device-ID list as the list routine fills it: the combo box's entries.
+class frmMain::ComboDeviceIdEntries final : public DeviceIdEntries {
+public:
+    explicit ComboDeviceIdEntries(QComboBox* box)
+        : box_(box)
+    {
+    }
+    void clear() override
+    {
+        const QSignalBlocker block(box_);
+        box_->clear();
+    }
+    void addItem(const QString& text) override
+    {
+        const QSignalBlocker block(box_);
+        box_->addItem(text);
+    }
+    int count() const override { return box_->count(); }
+    QString itemText(int index) const override { return box_->itemText(index); }
+
+private:
+    QComboBox* box_;
+};
+
+// The device-ID list as the parameter routines read it: its text and its selected row.
+class frmMain::SelectedDevice final : public DeviceIdList {
+public:
+    explicit SelectedDevice(QComboBox* box)
+        : box_(box)
+    {
+    }
+    QString Text() const override { return box_->currentText(); }
+    int ListIndex() const override { return box_->currentIndex(); }
+
+private:
+    QComboBox* box_;
+};
+
+// The mouse pointer each register access sets: the hourglass over the whole program.
+class frmMain::PointerHooks final : public UiHooks {
+public:
+    ~PointerHooks() override
+    {
+        if (waiting_)
+            QApplication::restoreOverrideCursor();
+    }
+    void setMousePointer(MousePointer pointer) override
+    {
+        if (pointer == Hourglass && !waiting_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (pointer != Hourglass && waiting_)
+            QApplication::restoreOverrideCursor();
+        waiting_ = pointer == Hourglass;
+    }
+
+private:
+    bool waiting_ = false;
+};
+
+frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Pelorin"));
+    onEndProgram = [] { QCoreApplication::exit(0); };
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+    buildControls();
+    resize(TwipsToPx(kDesignWidthTw), TwipsToPx(2000));
+    pointerHooks_ = std::make_unique<PointerHooks>();
+    previousHooks_ = UiHooks::setInstance(pointerHooks_.get());
+    logic_ = std::make_unique<MainShell>(*this, settings, folders);
+}
+
+frmMain::~frmMain()
+{
+    logic_.reset();
+    if (&StatusSink::instance() == statusSink_.get())
+        StatusSink::setInstance(previousSink_);
+    if (&UiHooks::instance() == pointerHooks_.get())
+        UiHooks::setInstance(previousHooks_);
+    if (&DeviceIdList::instance() == selectedDevice_.get())
+        DeviceIdList::setInstance(previousSelectedDevice_);
+}
+
+// ---- Building the window
+
+QAction* frmMain::addMenuItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    menuItems_.insert(a->objectName(), a);
+    return a;
+}
+
+void frmMain::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QMenu* custom = file->addMenu(QStringLiteral("Custom Settings"));
+    custom->setObjectName(QStringLiteral("mnuFileSettings"));
+    menuItems_.insert(custom->objectName(), custom->menuAction());
+    addMenuItem(custom, "mnuFileSave", QStringLiteral("Save Current Setting"));
+    addMenuItem(custom, "mnuFileLoad", QStringLiteral("Load Specific Setting"));
+    addMenuItem(file, "mnuFileApplication", QStringLiteral("Application"));
+    addMenuItem(file, "mnuFileGSMPrgmr", QStringLiteral("GSM Edit"))->setVisible(false);
+    addMenuItem(file, "mnuFileProfiBus", QStringLiteral("ProfiBus"))->setVisible(false);
+    addMenuItem(file, "mnuFileDeviceNet", QStringLiteral("DeviceNet"))->setVisible(false);
+    addMenuItem(file, "mnuFileErrDetected", QStringLiteral("Error Detected"))->setVisible(false);
+    addMenuItem(file, "mnuFileVellLink", QStringLiteral("VellLink"))->setVisible(false);
+    // Items hidden in the window's definition that nothing shows.
+    addMenuItem(file, "mnuFileTest", QStringLiteral("Test"))->setVisible(false);
+    addMenuItem(file, "AdvSonar", QStringLiteral("Advanced Sonar"))->setVisible(false);
+    addMenuItem(file, "mnuFileInitialiseType", QStringLiteral("Initialise Type"))->setVisible(false);
+    addMenuItem(file, "mnuFileInitialiseSonar", QStringLiteral("Initialise Sonar"))->setVisible(false);
+    addMenuItem(file, "mnuFileInitialiseGantorel", QStringLiteral("Initialise Gantorel"))->setVisible(false);
+    file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar5"));
+    addMenuItem(file, "mnuFileExit", QStringLiteral("E&xit"));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    QAction* toolbarItem = addMenuItem(view, "mnuViewToolbar", QStringLiteral("&Toolbar"));
+    toolbarItem->setCheckable(true);
+    toolbarItem->setChecked(true);
+    QAction* statusItem = addMenuItem(view, "mnuViewStatusBar", QStringLiteral("Status &Bar"));
+    statusItem->setCheckable(true);
+    statusItem->setChecked(true);
+    view->addSeparator()->setObjectName(QStringLiteral("mnuViewBar0"));
+    addMenuItem(view, "mnuViewOptions", QStringLiteral("&Options..."));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    addMenuItem(help, "mnuHelpContents", QStringLiteral("&Contents"));
+    help->addSeparator()->setObjectName(QStringLiteral("mnuHelpBar0"));
+    addMenuItem(help, "mnuHelpAbout", QStringLiteral("&About "));
+
+    // Commands.
+    const auto on = [this](const char* name, auto handler) {
+        connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("mnuFileSave", [] {
+        shell().mainTag = QStringLiteral("Save");
+        SavedSettingsAndReports::instance().showExport();
+    });
+    on("mnuFileLoad", [] {
+        shell().mainTag = QStringLiteral("Load");
+        SavedSettingsAndReports::instance().showExport();
+    });
+    on("mnuFileApplication", [] {
+        shell().mainTag = QStringLiteral("Application");
+        SavedSettingsAndReports::instance().showExport();
+    });
+    on("mnuFileGSMPrgmr", [] { ModemTools::instance().showGsmProgrammer(); });
+    on("mnuFileProfiBus", [] { ServiceTools::instance().showProfiBus(); });
+    on("mnuFileDeviceNet", [] { ServiceTools::instance().showDeviceNet(); });
+    on("mnuFileErrDetected", [] { ServiceTools::instance().showErrFromUnit(); });
+    on("mnuFileVellLink", [] { ServiceTools::instance().vellLinkLogDownload(); });
+    on("AdvSonar", [] { QuickStartScreens::instance().showAdvSonar(); });
+    on("mnuFileExit", [this] { logic_->mnuFileExit_Click(); });
+    on("mnuViewToolbar", [this](bool checked) { tbToolBar_->setVisible(checked); });
+    on("mnuViewStatusBar", [this](bool checked) { statusBar()->setVisible(checked); });
+    on("mnuViewOptions", [] { OptionsAndTankView::instance().showOptions(); });
+    on("mnuHelpContents", [this] { mnuHelpContents_Click(); });
+    on("mnuHelpAbout", [] { AboutWindow::instance().showAbout(); });
+}
+
+QToolButton* frmMain::addToolbarButton(const QString& caption, const QString& key, const QString& toolTip)
+{
+    auto* b = new QToolButton(tbToolBar_);
+    b->setText(caption);
+    b->setProperty(kKeyProperty, key);
+    b->setObjectName(QStringLiteral("tbButton%1").arg(buttons_.size() + 1));
+    b->setToolTip(toolTip);
+    b->setIcon(ToolbarIcon(key));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    tbToolBar_->addWidget(b);
+    buttons_.append(b);
+    connect(b, &QToolButton::clicked, this, [this, b] { tbToolBar_ButtonClick(b); });
+    return b;
+}
+
+QAction* frmMain::addButtonMenuItem(QToolButton* button, const QString& text, const QString& key)
+{
+    QMenu* menu = button->menu();
+    if (!menu) {
+        menu = new QMenu(button);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        connect(menu, &QMenu::triggered, this, &frmMain::tbToolBar_ButtonMenuClick);
+    }
+    QAction* a = menu->addAction(text);
+    a->setProperty(kKeyProperty, key);
+    a->setObjectName(keyOf(button) + QLatin1Char('/') + key);
+    return a;
+}
+
+void frmMain::buildToolbar()
+{
+    tbToolBar_ = addToolBar(QStringLiteral("tbToolBar"));
+    tbToolBar_->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar_->setMovable(false);
+    tbToolBar_->setFloatable(false);
+    tbToolBar_->setIconSize(QSize(24, 24));
+    tbToolBar_->installEventFilter(this);
+
+    addToolbarButton(QStringLiteral("Connect"), QStringLiteral("Connect"), QStringLiteral("Enable Communication"));
+    QToolButton* deviceId = addToolbarButton(QStringLiteral("Device ID"), QStringLiteral("Device ID"), QString());
+    deviceId->setFixedWidth(84);
+    QToolButton* setup =
+        addToolbarButton(QStringLiteral("Setup"), QStringLiteral("Parameters"), QStringLiteral("Connect to Parameters"));
+    addToolbarButton(QStringLiteral("Diag"), QStringLiteral("Diagnostic"), QStringLiteral("Play Back Diagnostic"))
+        ->setEnabled(false);
+    QToolButton* sonar = addToolbarButton(QStringLiteral("Sonar"), QStringLiteral("Diagnostic2"), QString());
+    sonar->setEnabled(false);
+    QToolButton* netView =
+        addToolbarButton(QStringLiteral("NetView"), QStringLiteral("TankView"), QStringLiteral("Tank Summary View"));
+    netView->setEnabled(false);
+    QToolButton* flash =
+        addToolbarButton(QStringLiteral("Flash"), QStringLiteral("Flash"), QStringLiteral("Software Programing Only"));
+    flash->setEnabled(false);
+    QToolButton* report = addToolbarButton(QStringLiteral("Report"), QStringLiteral("Report"),
+                                           QStringLiteral("Display report for Current Settings"));
+
+    for (const Item& i : kSetupItems)
+        addButtonMenuItem(setup, QString::fromLatin1(i.text), QString::fromLatin1(i.key))->setVisible(i.shown);
+    for (const Item& i : kFlashItems)
+        addButtonMenuItem(flash, QString::fromLatin1(i.text), QString::fromLatin1(i.key))->setVisible(i.shown);
+    for (const Item& i : kReportItems)
+        addButtonMenuItem(report, QString::fromLatin1(i.text), QString::fromLatin1(i.key))->setVisible(i.shown);
+
+    // The "Sonar" button is hidden in the window's definition.
+    for (QAction* a : tbToolBar_->actions()) {
+        if (tbToolBar_->widgetForAction(a) == sonar)
+            a->setVisible(false);
+    }
+
+    // The device-ID list lies over the "Device ID" button.
+    cboDeviceID_ = new QComboBox(tbToolBar_);
+    cboDeviceID_->setObjectName(QStringLiteral("cboDeviceID"));
+    cboDeviceID_->setEditable(false);
+    cboDeviceID_->hide();
+    deviceList_ = std::make_unique<ComboDeviceIdEntries>(cboDeviceID_);
+    selectedDevice_ = std::make_unique<SelectedDevice>(cboDeviceID_);
+    previousSelectedDevice_ = DeviceIdList::setInstance(selectedDevice_.get());
+    connect(cboDeviceID_, &QComboBox::activated, this, [this] { logic_->cboDeviceID_Click(); });
+
+    // Title picture with its label, and the edition's logo: over the toolbar's
+    // right end, laid out by Resize.
+    PicTitle_ = new QFrame(this);
+    PicTitle_->setObjectName(QStringLiteral("PicTitle"));
+    auto* titleLayout = new QHBoxLayout(PicTitle_);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    labTitle_ = new QLabel(QStringLiteral("Vell"), PicTitle_);
+    labTitle_->setObjectName(QStringLiteral("labTitle"));
+    labTitle_->setAlignment(Qt::AlignCenter);
+    QFont titleFont = labTitle_->font();
+    titleFont.setBold(true);
+    titleFont.setPointSize(14);
+    labTitle_->setFont(titleFont);
+    titleLayout->addWidget(labTitle_);
+    PicTitle_->setFixedSize(TwipsToPx(2300), TwipsToPx(600));
+    PicTitle_->installEventFilter(this);
+    labTitle_->installEventFilter(this);
+    Picture2_ = new QLabel(this);
+    Picture2_->setObjectName(QStringLiteral("Picture2"));
+    Picture2_->setAutoFillBackground(true);
+    Picture2_->setFixedSize(TwipsToPx(1100), TwipsToPx(650));
+    QPalette pal = Picture2_->palette();
+    pal.setColor(QPalette::Window, VbColour(kLogoDesignColour));
+    Picture2_->setPalette(pal);
+    Picture2_->installEventFilter(this);
+    deviceId->installEventFilter(this);
+}
+
+void frmMain::buildStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("sbrStatusBar"));
+    statusSink_ = std::make_unique<StatusBarSink>(statusBar(), 2);
+    statusSink_->panelLabel(kPanelStatus)->setObjectName(QStringLiteral("Status"));
+    statusSink_->panelLabel(kPanelConnection)->setObjectName(QStringLiteral("Connection"));
+    statusSink_->panelLabel(kPanelConnection)->setMinimumWidth(TwipsToPx(1500));
+    statusSink_->setPanelText(kPanelConnection, QStringLiteral("DisConnected"));
+    previousSink_ = StatusSink::setInstance(statusSink_.get());
+
+    ProgressBar_ = new QProgressBar(statusBar());
+    ProgressBar_->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar_->setTextVisible(false);
+    ProgressBar_->setFixedSize(TwipsToPx(3000), TwipsToPx(200));
+    ProgressBar_->hide();
+}
+
+void frmMain::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(4, 2, 4, 2);
+
+    labSensorNo_ = new QLabel(QStringLiteral("Sensor No. Selected: "), central);
+    labSensorNo_->setObjectName(QStringLiteral("labSensorNo"));
+    cboSensorNo_ = new QComboBox(central);
+    cboSensorNo_->setObjectName(QStringLiteral("cboSensorNo"));
+    row->addWidget(labSensorNo_);
+    row->addWidget(cboSensorNo_);
+
+    frameSettings_ = new QFrame(central);
+    frameSettings_->setObjectName(QStringLiteral("frameSettings"));
+    auto* settingsRow = new QHBoxLayout(frameSettings_);
+    settingsRow->setContentsMargins(0, 0, 0, 0);
+    cboSpeed_ = new QComboBox(frameSettings_);
+    cboSpeed_->setObjectName(QStringLiteral("cboSpeed"));
+    cboSpeed_->setEditable(true);
+    cboTimeOut_ = new QComboBox(frameSettings_);
+    cboTimeOut_->setObjectName(QStringLiteral("cboTimeOut"));
+    cboTimeOut_->setEditable(true);
+    settingsRow->addWidget(new QLabel(QStringLiteral("Speed:"), frameSettings_));
+    settingsRow->addWidget(cboSpeed_);
+    settingsRow->addWidget(new QLabel(QStringLiteral("Time out:"), frameSettings_));
+    settingsRow->addWidget(cboTimeOut_);
+    frameSettings_->hide();
+    row->addWidget(frameSettings_);
+
+    // The selectors' own rules (the serial settings text, the reply time-out).
+    connect(cboTimeOut_, &QComboBox::currentIndexChanged, this, [](int index) {
+        if (index < 0)
+            return;
+        core().gbyResponseTime = uint8_t(index);
+        UpdateReplyTimeout();
+    });
+    connect(cboSpeed_, &QComboBox::currentTextChanged, this, [this](const QString& speed) {
+        if (!logic_ || speed.trimmed().isEmpty())
+            return;
+        const QString tail = shell().gbyCommType == 4 ? QStringLiteral(",o,8,1") : QStringLiteral(",n,8,1");
+        if (!logic_->MSComm1().setSettings(speed.trimmed() + tail))
+            ShowStatus(0, logic_->MSComm1().lastErrorText());
+        const int32_t model = shell().identity.ModelCode;
+        logic_->setMainTitle(model >= 0, model);
+    });
+
+    lblPortNo_ = new QLabel(QStringLiteral("Server Port No:"), central);
+    lblPortNo_->setObjectName(QStringLiteral("lblPortNo"));
+    txtPortNo_ = new QLineEdit(QStringLiteral("25"), central);
+    txtPortNo_->setObjectName(QStringLiteral("txtPortNo"));
+    lblServerTimeout_ = new QLabel(QStringLiteral("ServerTimeout:"), central);
+    lblServerTimeout_->setObjectName(QStringLiteral("lblServerTimeout"));
+    txtTCPTimeOut_ = new QLineEdit(QStringLiteral("60"), central);
+    txtTCPTimeOut_->setObjectName(QStringLiteral("txtTCPTimeOut"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPortNo_, txtPortNo_, lblServerTimeout_, txtTCPTimeOut_}) {
+        w->hide();
+        row->addWidget(w);
+    }
+    txtPortNo_->setMaximumWidth(60);
+    txtTCPTimeOut_->setMaximumWidth(60);
+
+    cmdSDCard_ = new QPushButton(QStringLiteral("SD Card"), central);
+    cmdSDCard_->setObjectName(QStringLiteral("cmdSDCard"));
+    row->addWidget(cmdSDCard_);
+    row->addStretch(1);
+    setCentralWidget(central);
+}
+
+// ---- Lookups
+
+QToolButton* frmMain::toolbarButton(int index) const
+{
+    return index >= 1 && index <= buttons_.size() ? buttons_[index - 1] : nullptr;
+}
+
+QToolButton* frmMain::toolbarButton(const QString& key) const
+{
+    for (QToolButton* b : buttons_) {
+        if (keyOf(b) == key)
+            return b;
+    }
+    return nullptr;
+}
+
+QAction* frmMain::buttonMenuItem(const QString& buttonKey, const QString& itemKey) const
+{
+    const QToolButton* b = toolbarButton(buttonKey);
+    if (!b || !b->menu())
+        return nullptr;
+    for (QAction* a : b->menu()->actions()) {
+        if (keyOf(a) == itemKey)
+            return a;
+    }
+    return nullptr;
+}
+
+QAction* frmMain::menuItem(const QString& name) const
+{
+    return menuItems_.value(name);
+}
+
+// ---- MainView
+
+void frmMain::initSensorSelector(const QStringList& items)
+{
+    cboSensorNo_->addItems(items);
+    labSensorNo_->hide();
+    cboSensorNo_->hide();
+}
+
+void frmMain::setComponentVisibleStatus()
+{
+    // The starting state of every call: nothing of a unit is offered.
+    buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("InfoScreen"))->setEnabled(false);
+    for (const char* key : {"QuickStart", "OutputAdjust", "TxSetup", "Tracking", "Factory", "AdvFunctions", "Volume", "Flow"})
+        buttonMenuItem(QStringLiteral("Parameters"), QString::fromLatin1(key))->setVisible(false);
+    buttonMenuItem(QStringLiteral("Report"), QStringLiteral("PreviewMap"))->setVisible(false);
+    for (const char* name : {"mnuFileSave", "mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileInitialiseGantorel",
+                             "mnuFileInitialiseSonar", "mnuFileDeviceNet"})
+        menuItem(QString::fromLatin1(name))->setEnabled(false);
+    buttonMenuItem(QStringLiteral("Report"), QStringLiteral("PreCurrentSetup"))->setEnabled(false);
+    buttonMenuItem(QStringLiteral("Report"), QStringLiteral("SaveCurrentSetup"))->setEnabled(false);
+
+    if (shell().identity.ModelCode < 0) {
+        // No unit: the windows that need one close, in this order.
+        const ShellState& sh = shell();
+        const auto closeIf = [](bool open, int window) {
+            if (open)
+                FormServices::instance().unloadForm(window);
+        };
+        closeIf(sh.gFormOpen[0] == 1 || sh.gFormOpen[0] == 2 || sh.gFormOpen[0] == 5, 0);
+        closeIf(sh.gFormOpen[1] == 1, 1);
+        closeIf(sh.gFormOpen[2] == 2, 2);
+        closeIf(sh.gFormOpen[3] == 3, 3);
+        closeIf(sh.gFormOpen[4] == 4, 4);
+        for (const int window : {5, 11, 29, 20})
+            closeIf(sh.gFormOpen[size_t(window)] != 0, window);
+        closeIf(sh.gFormOpen[40] != 0 && sh.mainTag.isEmpty(), 40);
+        for (const int window : {47, 49, 50})
+            closeIf(sh.gFormOpen[size_t(window)] != 0, window);
+    }
+    // With a unit identified the model's own items and screens follow (connect and identification work).
+}
+
+void frmMain::setWindowPosition(int leftTw, int topTw, int heightTw)
+{
+    QPoint topLeft(TwipsToPx(leftTw), TwipsToPx(topTw));
+    // A stored position off every screen would hide the window: it goes to the top-left corner.
+    const QRect wanted(topLeft, QSize(TwipsToPx(kDesignWidthTw), TwipsToPx(heightTw)));
+    bool onScreen = false;
+    for (const QScreen* s : QGuiApplication::screens())
+        onScreen = onScreen || s->availableGeometry().intersects(wanted);
+    if (!onScreen && QGuiApplication::primaryScreen())
+        topLeft = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+    // The height counts the frame, as the old window's did; the content never shrinks below its need.
+    const int frame = frameGeometry().height() - geometry().height();
+    const int height = std::max(TwipsToPx(heightTw) - std::max(frame, 0), minimumSizeHint().height());
+    move(topLeft);
+    setFixedWidth(TwipsToPx(kDesignWidthTw));
+    resize(TwipsToPx(kDesignWidthTw), height);
+}
+
+void frmMain::placeProgressBar()
+{
+    ProgressBar_->move(TwipsToPx(2800), TwipsToPx(80));
+}
+
+void frmMain::placeDeviceIdList()
+{
+    const QToolButton* anchor = toolbarButton(QStringLiteral("Device ID"));
+    if (!anchor)
+        return;
+    const QPoint corner = anchor->geometry().topLeft() + QPoint(TwipsToPx(50), TwipsToPx(50));
+    cboDeviceID_->move(corner);
+    cboDeviceID_->setFixedWidth(std::max(anchor->width() - 2 * TwipsToPx(50), 40));
+    cboDeviceID_->raise();
+}
+
+void frmMain::layoutTitleArea()
+{
+    // Picture2 right-aligned, PicTitle just left of it, both in the toolbar's band.
+    const int bandTop = tbToolBar_->isVisible() ? tbToolBar_->y() : menuBar()->height();
+    const int bandHeight = tbToolBar_->isVisible() ? tbToolBar_->height() : TwipsToPx(600);
+    const auto top = [&](const QWidget* w, const std::optional<int>& topTw) {
+        return topTw ? bandTop + TwipsToPx(*topTw) : bandTop + std::max(0, (bandHeight - w->height()) / 2);
+    };
+    Picture2_->move(width() - Picture2_->width(), top(Picture2_, picture2TopTw_));
+    PicTitle_->move(width() - (Picture2_->width() + PicTitle_->width()), top(PicTitle_, picTitleTopTw_));
+    Picture2_->raise();
+    PicTitle_->raise();
+}
+
+QString frmMain::applyBranding(const EditionSpec& edition, const QString& startFolder)
+{
+    const MainBranding& b = edition.main;
+    QStringList problems;
+    QString problem;
+
+    // PicTitle: sizes, then its picture.
+    if (b.picTitleWidthTw > 0)
+        PicTitle_->setFixedWidth(TwipsToPx(b.picTitleWidthTw));
+    if (b.picTitleHeightTw > 0)
+        PicTitle_->setFixedHeight(TwipsToPx(b.picTitleHeightTw));
+    if (!b.picTitlePicture.file.isEmpty()) {
+        const QPixmap pm = loadPicture(startFolder, b.picTitlePicture, &problem);
+        if (pm.isNull()) {
+            problems << problem;
+        } else {
+            labTitle_->setPixmap(pm);
+            if (b.picTitlePicture.sizedToPicture)
+                PicTitle_->setFixedSize(pm.size());
+        }
+    }
+    PicTitle_->setVisible(b.picTitleVisible);
+
+    // labTitle: size and font, then its text.
+    labTitle_->setVisible(b.labTitleVisible);
+    if (b.labTitleWidthTw > 0)
+        labTitle_->setFixedWidth(TwipsToPx(b.labTitleWidthTw));
+    if (b.labTitleFontPt > 0) {
+        QFont f = labTitle_->font();
+        f.setPointSize(b.labTitleFontPt);
+        labTitle_->setFont(f);
+    }
+    if (b.labTitleLeftAligned)
+        labTitle_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (!b.labTitleText.isEmpty())
+        labTitle_->setText(b.labTitleText);
+
+    // Picture2: sizes, picture, back colour.
+    if (b.picture2.widthTw > 0 || b.picture2.heightTw > 0)
+        Picture2_->setFixedSize(b.picture2.widthTw > 0 ? TwipsToPx(b.picture2.widthTw) : Picture2_->width(),
+                                b.picture2.heightTw > 0 ? TwipsToPx(b.picture2.heightTw) : Picture2_->height());
+    if (b.picture2WidthTw > 0)
+        Picture2_->setFixedWidth(TwipsToPx(b.picture2WidthTw));
+    if (!b.picture2.file.isEmpty()) {
+        const QPixmap pm = loadPicture(startFolder, b.picture2, &problem);
+        if (pm.isNull())
+            problems << problem;
+        else
+            Picture2_->setPixmap(pm.scaled(Picture2_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        Picture2_->setAlignment(Qt::AlignCenter);
+    }
+    QPalette pal = Picture2_->palette();
+    pal.setColor(QPalette::Window, VbColour(b.picture2Face ? kButtonFace : kLogoDesignColour));
+    Picture2_->setPalette(pal);
+    Picture2_->setVisible(b.picture2Visible);
+
+    picture2TopTw_ = b.picture2.topTw;
+    if (b.picTitleTopBelowToolbar)
+        picTitleTopTw_ = 150;
+    layoutTitleArea();
+
+    if (!b.captionAtLoad.isEmpty())
+        setWindowTitle(b.captionAtLoad);
+
+    // Edition 3: toolbar button 4 hidden, Setup items 3 to 6 renamed (their Keys stay).
+    if (b.hideToolbarButton4) {
+        for (QAction* a : tbToolBar_->actions()) {
+            if (tbToolBar_->widgetForAction(a) == toolbarButton(4))
+                a->setVisible(false);
+        }
+    }
+    if (!b.setupItemTexts3To6.isEmpty()) {
+        const QList<QAction*> items = toolbarButton(QStringLiteral("Parameters"))->menu()->actions();
+        for (int i = 0; i < b.setupItemTexts3To6.size() && i + 2 < items.size(); ++i)
+            items[i + 2]->setText(b.setupItemTexts3To6[i]);
+    }
+    return problems.join(QStringLiteral("; "));
+}
+
+void frmMain::showServerBoxes(int32_t portNo, int32_t timeoutSeconds)
+{
+    txtPortNo_->setText(QString::number(portNo));
+    txtTCPTimeOut_->setText(QString::number(timeoutSeconds));
+}
+
+void frmMain::fillTimeOutList(const QStringList& items, int index)
+{
+    const QSignalBlocker block(cboTimeOut_);
+    cboTimeOut_->clear();
+    cboTimeOut_->addItems(items);
+    cboTimeOut_->setCurrentIndex(index);
+}
+
+void frmMain::fillSpeedList(const QStringList& items, const QString& text)
+{
+    const QSignalBlocker block(cboSpeed_);
+    cboSpeed_->clear();
+    cboSpeed_->addItems(items);
+    cboSpeed_->setCurrentText(text);
+}
+
+void frmMain::setApplicationMenuVisible(bool visible)
+{
+    menuItem(QStringLiteral("mnuFileApplication"))->setVisible(visible);
+}
+
+void frmMain::hideSdCardButton()
+{
+    cmdSDCard_->hide();
+}
+
+DeviceIdEntries& frmMain::deviceIdList()
+{
+    return *deviceList_;
+}
+
+int frmMain::deviceIdIndex() const
+{
+    return cboDeviceID_->currentIndex();
+}
+
+void frmMain::setDeviceIdIndex(int index)
+{
+    const QSignalBlocker block(cboDeviceID_);
+    cboDeviceID_->setCurrentIndex(index);
+}
+
+QString frmMain::deviceIdText() const
+{
+    return cboDeviceID_->currentText();
+}
+
+QString frmMain::deviceIdTag() const
+{
+    return deviceIdTag_;
+}
+
+void frmMain::setDeviceIdTag(const QString& tag)
+{
+    deviceIdTag_ = tag;
+}
+
+void frmMain::setDeviceIdEnabled(bool enabled)
+{
+    cboDeviceID_->setEnabled(enabled);
+}
+
+void frmMain::showDeviceIdList()
+{
+    placeDeviceIdList();
+    cboDeviceID_->show();
+}
+
+void frmMain::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void frmMain::afterSetAccessPriority()
+{
+    // The controls keep the visibility of the window's definition until the
+    // access-level rules of the connect and identification work apply here.
+}
+
+bool frmMain::isFlashButtonEnabled() const
+{
+    const QToolButton* flash = toolbarButton(QStringLiteral("Flash"));
+    return flash && flash->isEnabled();
+}
+
+void frmMain::setSettingsFrameVisible(bool visible)
+{
+    frameSettings_->setVisible(visible);
+}
+
+void frmMain::setDiagnosticCaption(const QString& caption)
+{
+    if (QToolButton* b = toolbarButton(QStringLiteral("Diagnostic")))
+        b->setText(caption);
+}
+
+QRect frmMain::geometryTwips() const
+{
+    const QRect g = frameGeometry();
+    return QRect(PxToTwips(g.x()), PxToTwips(g.y()), PxToTwips(g.width()), PxToTwips(g.height()));
+}
+
+void frmMain::endProgram()
+{
+    if (onEndProgram)
+        onEndProgram();
+}
+
+// ---- Events
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && logic_ && !logic_->isUnloaded())
+        logic_->Form_Activate();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (!logic_->isUnloaded() && logic_->Form_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    logic_->Form_Unload();
+    event->accept();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    layoutTitleArea();
+    placeDeviceIdList();
+}
+
+void frmMain::mousePressEvent(QMouseEvent* event)
+{
+    logic_->Form_MouseDown();
+    QMainWindow::mousePressEvent(event);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (logic_)
+        logic_->Form_Resize();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && watched == toolbarButton(QStringLiteral("Device ID"))) {
+        placeDeviceIdList();
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && logic_) {
+        logic_->Form_MouseDown();
+        if (watched == tbToolBar_) {
+            // The Setup items "Volume" and "Flow" by the model read.
+            const int32_t model = shell().identity.ModelCode;
+            buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("Volume"))->setEnabled(model != 1 && model != 8);
+            buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("Flow"))->setEnabled(model != 1);
+        }
+        if (watched == Picture2_) {
+            const uint8_t edition = shell().gbyEditionCode;
+            if (edition == 7 || edition == 8 || edition == 10) {
+                // A click on the logo acts as a double click on the title: it opens
+                // the serial port for programming while disconnected on a direct link.
+                if (!shell().connected && shell().gbyCommType == 0)
+                    ConnectionCommands::instance().labTitle_DblClick();
+            }
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && (watched == PicTitle_ || watched == labTitle_)) {
+        if (!shell().connected && shell().gbyCommType == 0)
+            ConnectionCommands::instance().labTitle_DblClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Toolbar and menu dispatch
+
+void frmMain::tbToolBar_ButtonClick(QToolButton* button)
+{
+    const QString key = keyOf(button);
+    ShellState& sh = shell();
+    if (key == QLatin1String("Connect")) {
+        ConnectionCommands::instance().mnuConnect_Click(true, false);
+    } else if (key == QLatin1String("Disconnect")) {
+        ConnectionServices::instance().mnuDisConnect_Click();
+    } else if (key == QLatin1String("Parameters")) {
+        // Opens the model's first screen while connected with a unit identified.
+        const int32_t model = sh.identity.ModelCode;
+        if (!sh.connected || model < 0)
+            return;
+        if (model >= 20 && model <= 26)
+            SwitchSetupWindow::instance().showCorvSetup();
+        else if (model == 5)
+            NotAvailableYet(QStringLiteral("The link-modem set-up window"));
+        else
+            QuickStartScreens::instance().showQuickStart();
+    } else if (key == QLatin1String("Diagnostic")) {
+        logic_->tmrChkConnStatus().stop();
+        DiagnosticsWindow::instance().mnuDiagnostic_Click();
+    } else if (key == QLatin1String("Diagnostic2")) {
+        QuickStartScreens::instance().showAdvSonar();
+    } else if (key == QLatin1String("TankView")) {
+        sh.gbViewActivated = true;
+        logic_->tmrChkConnStatus().stop();
+        OptionsAndTankView::instance().ShowTankView();
+    } else if (key == QLatin1String("Report")) {
+        SavedSettingsAndReports::instance().ReportCurrentSettings();
+    }
+    // "Flash" acts through its items; "Device ID" does nothing.
+}
+
+void frmMain::tbToolBar_ButtonMenuClick(QAction* item)
+{
+    const QString key = keyOf(item);
+    if (key == QLatin1String("InfoScreen"))
+        SetupScreens::instance().showInfoScreen();
+    else if (key == QLatin1String("QuickStart"))
+        tbToolBar_ButtonClick(toolbarButton(QStringLiteral("Parameters")));
+    else if (key == QLatin1String("OutputAdjust"))
+        QuickStartScreens::instance().showOutputAdjust();
+    else if (key == QLatin1String("TxSetup"))
+        SetupScreens::instance().showTxSetup();
+    else if (key == QLatin1String("Tracking"))
+        SetupScreens::instance().showTracking();
+    else if (key == QLatin1String("Factory"))
+        SetupScreens::instance().showFactory();
+    else if (key == QLatin1String("IDSearch"))
+        ServiceTools::instance().showIDSearch();
+    else if (key == QLatin1String("AdvFunctions"))
+        ServiceTools::instance().showAdvFunctions();
+    else if (key == QLatin1String("Volume"))
+        VolumeAndFlowTables::instance().showVessel();
+    else if (key == QLatin1String("Flow")) {
+        if (shell().identity.ModelCode == 8)
+            FlowTransmitterWindows::instance().showStrevixM();
+        else
+            VolumeAndFlowTables::instance().showFlow();
+    } else if (key == QLatin1String("Transmitter"))
+        FirmwareProgramming::instance().FlashTransmitter();
+    else if (key == QLatin1String("Transducer"))
+        FirmwareProgramming::instance().FlashSensor();
+    else if (key == QLatin1String("CBFile"))
+        FirmwareProgramming::instance().buildProgrammingFile(true);
+    else if (key == QLatin1String("IBFile"))
+        FirmwareProgramming::instance().buildProgrammingFile(false);
+    else if (key == QLatin1String("PreCurrentSetup"))
+        SavedSettingsAndReports::instance().ReportCurrentSettings();
+    else if (key == QLatin1String("PreviewSetup"))
+        SavedSettingsAndReports::instance().previewStoredSetup();
+    else if (key == QLatin1String("PreviewMap"))
+        SavedSettingsAndReports::instance().previewStoredMap(cboDeviceID_->currentIndex());
+    ProgressBar_->hide();
+    UiHooks::instance().setMousePointer(UiHooks::Default);
+}
+
+void frmMain::mnuHelpContents_Click()
+{
+    if (!logic_->helpFile.isEmpty()) {
+        if (!QFileInfo::exists(logic_->helpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(logic_->helpFile)))
+            Prompts::instance().message(QStringLiteral("The help file %1 could not be opened.")
+                                            .arg(QDir::toNativeSeparators(logic_->helpFile)),
+                                        Prompts::OKOnly);
+        return;
+    }
+    Prompts::instance().message(currentEdition().helpMessage, Prompts::OKOnly, Prompts::Information, windowTitle());
+}
+
+} // namespace vz

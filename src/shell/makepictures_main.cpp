@@ -1,0 +1,107 @@
+// Build tool: draws the editions' pictures (logos and title pictures) into a
+// folder, one PNG per picture name, at the size the windows give it. The
+// pictures are our own: the edition's maker and caption on a plain ground.
+//
+//   vz_makepictures <output folder>
+
+#include "shell/Editions.h"
+#include "shell/Twips.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTextStream>
+
+namespace {
+
+QColor editionColour(int edition)
+{
+    return QColor::fromHsv((edition * 47 + 200) % 360, 150, 150);
+}
+
+// A size for a picture the windows only give in part (or show "sized to the picture").
+QSize pictureSize(const vz::PictureUse& use)
+{
+    int w = use.widthTw;
+    int h = use.heightTw;
+    if (w <= 0 && h <= 0) {
+        w = 3000;
+        h = 1000;
+    } else if (w <= 0) {
+        w = h * 2;
+    } else if (h <= 0) {
+        h = std::max(w / 3, 400);
+    }
+    return {std::max(vz::TwipsToPx(w), 16), std::max(vz::TwipsToPx(h), 16)};
+}
+
+QImage draw(const vz::PictureUse& use)
+{
+    const vz::EditionSpec e = vz::editionSpec(use.edition);
+    const QSize size = pictureSize(use);
+    QImage image(size, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor base = editionColour(use.edition);
+    QLinearGradient ground(0, 0, size.width(), size.height());
+    ground.setColorAt(0, base.lighter(150));
+    ground.setColorAt(1, base);
+    p.fillRect(image.rect(), ground);
+    p.setPen(QPen(base.darker(180), 2));
+    p.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
+
+    // A round mark on the left, the names beside it.
+    const int mark = std::min(size.height() - 8, size.width() / 4);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(base.darker(200), 2));
+    p.drawEllipse(QRectF(5, (size.height() - mark) / 2.0, mark, mark));
+    QFont markFont(QStringLiteral("DejaVu Sans"));
+    markFont.setBold(true);
+    markFont.setPixelSize(std::max(mark / 2, 6));
+    p.setFont(markFont);
+    p.setPen(base.darker(200));
+    p.drawText(QRectF(5, (size.height() - mark) / 2.0, mark, mark), Qt::AlignCenter, e.makerName.left(1));
+
+    const QRectF textArea(mark + 12, 2, size.width() - mark - 16, size.height() - 4);
+    QFont nameFont(QStringLiteral("DejaVu Sans"));
+    nameFont.setBold(true);
+    const bool twoLines = size.height() >= 60;
+    nameFont.setPixelSize(std::max(int(size.height() * (twoLines ? 0.28 : 0.5)), 7));
+    p.setFont(nameFont);
+    p.setPen(Qt::white);
+    const QString title = twoLines ? e.makerName + QLatin1Char('\n') + e.captionBase
+                                   : e.makerName + QStringLiteral("  ") + e.captionBase;
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, title);
+    p.end();
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream err(stderr);
+    if (argc != 2) {
+        err << "usage: vz_makepictures <output folder>\n";
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        err << "cannot create " << out.path() << "\n";
+        return 1;
+    }
+    for (const vz::PictureUse& use : vz::AllEditionPictures()) {
+        const QString path = out.filePath(use.file);
+        if (!draw(use).save(path, "PNG")) {
+            err << "cannot write " << path << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}

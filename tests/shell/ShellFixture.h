@@ -1,0 +1,214 @@
+#pragma once
+
+// What the shell's tests share: a start folder with a small Data database, a
+// local Info folder with the Info database, a settings file, a current
+// folder of their own (the program log lands there), clean state objects,
+// and a main-window view without widgets that records what the logic does.
+
+#include "DataDbFixture.h"
+#include "Installed.h"
+
+#include "core/CoreState.h"
+#include "core/FormRegistry.h"
+#include "core/UnitTables.h"
+#include "db/DatabaseFiles.h"
+#include "db/ReferenceData.h"
+#include "params/ParamState.h"
+#include "platform/Database.h"
+#include "platform/SettingsStore.h"
+#include "shell/MainShell.h"
+#include "shell/ProgressWindow.h"
+#include "shell/ShellState.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vz::test {
+
+inline void resetShellStates()
+{
+    ShellState::reset();
+    CoreState::reset();
+    ParamState::reset();
+    DbState::reset();
+    DisplayUnitState::reset();
+    FormRegistry::reset();
+    if (ProgressWindow::isLoaded())
+        frmStatus().unload();
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The main window without widgets: keeps what the logic sets and records each
+// call as a short text.
+class FakeMainView final : public MainView {
+public:
+    QStringList events;
+    PlainDeviceIdEntries list;
+    int index = -1;
+    QString tag;
+    bool listEnabled = true;
+    bool listShown = false;
+    QString caption;
+    QStringList timeOuts;
+    int timeOutIndex = -1;
+    QString speedText;
+    bool settingsFrameVisible = false;
+    bool applicationMenuVisible = true;
+    bool flashEnabled = false;
+    QString diagnosticCaption;
+    int endCalls = 0;
+    QString brandingProblem;
+
+    void initSensorSelector(const QStringList& items) override { events << "initSensorSelector " + items.join(','); }
+    void setComponentVisibleStatus() override { events << "setComponentVisibleStatus"; }
+    void setWindowPosition(int l, int t, int h) override { events << QStringLiteral("setWindowPosition %1 %2 %3").arg(l).arg(t).arg(h); }
+    void placeProgressBar() override { events << "placeProgressBar"; }
+    void placeDeviceIdList() override { events << "placeDeviceIdList"; }
+    void layoutTitleArea() override { events << "layoutTitleArea"; }
+    QString applyBranding(const EditionSpec& e, const QString&) override
+    {
+        events << QStringLiteral("applyBranding %1").arg(e.code);
+        return brandingProblem;
+    }
+    void showServerBoxes(int32_t port, int32_t timeout) override
+    {
+        events << QStringLiteral("showServerBoxes %1 %2").arg(port).arg(timeout);
+    }
+    void fillTimeOutList(const QStringList& items, int i) override
+    {
+        timeOuts = items;
+        timeOutIndex = i;
+        events << QStringLiteral("fillTimeOutList %1").arg(i);
+    }
+    void fillSpeedList(const QStringList&, const QString& text) override
+    {
+        speedText = text;
+        events << "fillSpeedList " + text;
+    }
+    void setApplicationMenuVisible(bool v) override
+    {
+        applicationMenuVisible = v;
+        events << QStringLiteral("setApplicationMenuVisible %1").arg(v);
+    }
+    void hideSdCardButton() override { events << "hideSdCardButton"; }
+    DeviceIdEntries& deviceIdList() override { return list; }
+    int deviceIdIndex() const override { return index; }
+    void setDeviceIdIndex(int i) override
+    {
+        index = i;
+        events << QStringLiteral("setDeviceIdIndex %1").arg(i);
+    }
+    QString deviceIdText() const override { return list.itemText(index); }
+    QString deviceIdTag() const override { return tag; }
+    void setDeviceIdTag(const QString& t) override
+    {
+        tag = t;
+        events << "setDeviceIdTag " + t;
+    }
+    void setDeviceIdEnabled(bool e) override
+    {
+        listEnabled = e;
+        events << QStringLiteral("setDeviceIdEnabled %1").arg(e);
+    }
+    void showDeviceIdList() override
+    {
+        listShown = true;
+        events << "showDeviceIdList";
+    }
+    void setCaption(const QString& c) override
+    {
+        caption = c;
+        events << "setCaption " + c;
+    }
+    void afterSetAccessPriority() override { events << "afterSetAccessPriority"; }
+    bool isFlashButtonEnabled() const override { return flashEnabled; }
+    void setSettingsFrameVisible(bool v) override { settingsFrameVisible = v; }
+    void setDiagnosticCaption(const QString& c) override { diagnosticCaption = c; }
+    QRect geometryTwips() const override { return QRect(1500, 3000, 11475, 2000); }
+    void endProgram() override { ++endCalls; }
+};
+
+// Folders, databases and settings of one test; the current folder is the
+// test's own while it runs.
+class ShellFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    AppFolders folders{dir.filePath("data"), dir.filePath("info")};
+    QString settingsPath = dir.filePath("settings.ini");
+    SettingsStore settings = SettingsStore::atFile(settingsPath);
+    ScopedPrompts prompts;
+    QString previousCurrent = QDir::currentPath();
+    QString workDir = dir.filePath("work");
+
+    QString dataPath() const { return folders.start + "/KeltavoxData.mdb"; }
+    QString infoPath() const { return folders.info + "/KeltavoxInfo.mdb"; }
+    QString logPath() const { return workDir + "/VozedadUZ.log"; }
+
+    void SetUp() override
+    {
+        resetShellStates();
+        ASSERT_TRUE(QDir().mkpath(folders.start));
+        ASSERT_TRUE(QDir().mkpath(workDir));
+        ASSERT_TRUE(QDir::setCurrent(workDir));
+        QString why;
+        ASSERT_TRUE(createDataDatabase(dataPath(), &why)) << why.toStdString();
+        ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(infoPath(), &why)) << why.toStdString();
+        Database db;
+        ASSERT_TRUE(db.openFile(dataPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(insertMemMapRows(db, fifteenMaps(8)));
+        ASSERT_TRUE(db.exec("INSERT INTO FirmVer_tbl (MNumber, Model, Version) VALUES (1160, 'Quorl', 390)"));
+        ASSERT_TRUE(db.exec("INSERT INTO AppType_tbl (AppType, AppTypeNo) VALUES ('Sump', 1), ('Silo', 2)"));
+        shell().gsBaseDir = folders.start;
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previousCurrent);
+        resetShellStates();
+    }
+
+    void saveProperty(const char* key, const QString& value) { ASSERT_TRUE(settings.save("Properties", key, value)); }
+
+    // Gives site 1 exactly these device tags (the seeded "01" goes).
+    void seedTags(const QStringList& tags, int siteId = 1)
+    {
+        Database info;
+        ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(info.exec("UPDATE TagInfo_tbl SET Deleted = 1 WHERE SiteID = ?", {siteId}));
+        Transaction t(info);
+        for (const QString& tag : tags)
+            ASSERT_TRUE(info.exec("INSERT INTO TagInfo_tbl (TagNo, Description, SiteID, Deleted) VALUES (?, ?, ?, 0)",
+                                  {tag, "Device " + tag, siteId}));
+        ASSERT_TRUE(t.commit());
+    }
+
+    // The keys of a section of the settings file, sorted.
+    QStringList keysOf(const QString& section) const
+    {
+        QSettings ini(settingsPath, QSettings::IniFormat);
+        ini.beginGroup(section);
+        QStringList keys = ini.childKeys();
+        keys.sort();
+        return keys;
+    }
+    QString valueOf(const QString& section, const QString& key) const
+    {
+        QSettings ini(settingsPath, QSettings::IniFormat);
+        return ini.value(section + "/" + key).toString();
+    }
+};
+
+// A fixed date and time for the program log's lines.
+inline QDateTime fixedTime(int second = 0)
+{
+    return QDateTime(QDate(2024, 3, 5), QTime(14, 7, second));
+}
+
+} // namespace vz::test

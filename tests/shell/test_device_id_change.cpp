@@ -1,0 +1,238 @@
+// The window title and the device-ID change.
+
+#include "ShellFixture.h"
+
+#include "core/Neighbours.h"
+#include "shell/LaterServices.h"
+#include "shell/MainTitle.h"
+
+using namespace vz;
+using namespace vz::test;
+
+TEST(MainTitle, NamesTheDeviceAndTheConnection)
+{
+    struct Case {
+        QString listText;
+        int32_t id;
+        uint8_t commType;
+        bool showModel;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"01", 1, 0, true, "Kelta Vox - ID: 001 - Comm Speed: 19200 - Acoustic Wave"},
+        {"07", 7, 4, false, "Kelta Vox - ID: 007 - Comm Speed: 19200"},
+        {"123", 123, 0, false, "Kelta Vox - ID: 123 - Comm Speed: 19200"},
+        {"YQ ID", 1, 5, false, "Kelta Vox - YQ ID - GPRS No: 447700"},
+        {"12", 12, 1, false, "Kelta Vox - ID: 012 - CSD No: 0123 456"},
+        {"12", 12, 2, false, "Kelta Vox - ID: 012 - Host IP: 10.0.0.5"},
+        {"12", 12, 3, false, "Kelta Vox - ID: 012 - Host IP: 10.0.0.5"},
+    };
+    for (const Case& c : cases) {
+        TitleParts p;
+        p.captionBase = "Kelta Vox";
+        p.deviceListText = c.listText;
+        p.deviceId = c.id;
+        p.commType = c.commType;
+        p.portSettings = "19200,N,8,1";
+        p.phoneNo = QString("0123 456").leftJustified(36);
+        p.modemNo = " 447700 ";
+        p.hostName = QString("10.0.0.5").leftJustified(16);
+        p.showModel = c.showModel;
+        p.modelName = "Acoustic Wave";
+        EXPECT_EQ(ComposeMainTitle(p), c.expected);
+    }
+}
+
+namespace {
+
+// Identification, Info screen and diagnostics as the device change sees them.
+struct Neighbours final : UnitIdentification, SetupScreens, DiagnosticsWindow {
+    QList<int16_t> results;   // readAmpModel results, in order
+    QList<int32_t> identified;
+    QStringList calls;
+    int selection[3] = {-1, -1, -1};
+
+    int16_t readAmpModel(int32_t id) override
+    {
+        identified << id;
+        return results.isEmpty() ? int16_t(0) : results.takeFirst();
+    }
+    void showInfoScreen() override { calls << "showInfoScreen"; }
+    void setModelRdFlag(bool f) override { calls << QStringLiteral("setModelRdFlag %1").arg(f); }
+    void showTxSetup() override {}
+    void showTracking() override {}
+    void showFactory() override {}
+    void mnuDiagnostic_Click() override {}
+    int extraValueSelection(int t) const override { return selection[t]; }
+    void resetForNewDevice() override {}
+};
+
+struct DeviceIdChange : ShellFixture {
+    FakeMainView view;
+    std::unique_ptr<MainShell> logic;
+    Neighbours n;
+    UnitIdentification* prevId = nullptr;
+    SetupScreens* prevScreens = nullptr;
+    DiagnosticsWindow* prevDiag = nullptr;
+    ScopedVirtualClock clock;
+
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        seedTags({"07", "12"});
+        logic = std::make_unique<MainShell>(view, settings, folders);
+        ASSERT_EQ(logic->Form_Load(), MainShell::LoadResult::Loaded);
+        prevId = UnitIdentification::setInstance(&n);
+        prevScreens = SetupScreens::setInstance(&n);
+        prevDiag = DiagnosticsWindow::setInstance(&n);
+        // Connected to unit 7, a model-0 unit.
+        shell().connected = true;
+        shell().identity.ModelCode = 0;
+        logic->miLastDeviceID = 7;
+        view.events.clear();
+    }
+    void TearDown() override
+    {
+        UnitIdentification::setInstance(prevId);
+        SetupScreens::setInstance(prevScreens);
+        DiagnosticsWindow::setInstance(prevDiag);
+        shell().connected = false;
+        logic.reset();
+        ShellFixture::TearDown();
+    }
+    void choose(int index)
+    {
+        view.index = index;
+        logic->cboDeviceID_Click();
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceIdChange, WhileDisconnectedOnlyTheIdAndTheTitleChange)
+{
+    shell().connected = false;
+    choose(2);
+    EXPECT_EQ(shell().glDeviceID, 1);
+    EXPECT_EQ(shell().giProtocolID, 1);
+    EXPECT_EQ(view.caption, "Kelta Vox - YQ ID - Comm Speed: 19200");
+    EXPECT_TRUE(n.identified.isEmpty());
+    EXPECT_TRUE(view.listEnabled);
+    choose(1);
+    EXPECT_EQ(shell().glDeviceID, 12);
+    EXPECT_EQ(shell().giProtocolID, 0);
+    EXPECT_EQ(view.caption, "Kelta Vox - ID: 012 - Comm Speed: 19200");
+}
+
+TEST_F(DeviceIdChange, TheUnitAlreadyIdentifiedIsNotAskedAgain)
+{
+    choose(0);
+    EXPECT_EQ(shell().glDeviceID, 7);
+    EXPECT_TRUE(n.identified.isEmpty());
+    EXPECT_TRUE(view.listEnabled);
+    EXPECT_FALSE(ProgressWindow::isLoaded());
+}
+
+TEST_F(DeviceIdChange, ANewUnitIsIdentifiedTwiceAndKept)
+{
+    ScopedStatus status;
+    n.results = {-1, 0}; // only the second attempt counts
+    shell().gFormOpen[5] = 5;
+    struct Forms final : FormServices {
+        QList<int> unloaded;
+        void unloadForm(int w) override { unloaded << w; }
+    } forms;
+    FormServices* prevForms = FormServices::setInstance(&forms);
+
+    QString messageWhileWaiting;
+    bool listEnabledWhileWaiting = true;
+    n.calls.clear();
+    struct Probe final : UnitIdentification {
+        Neighbours* n;
+        QString* message;
+        bool* enabled;
+        FakeMainView* view;
+        int16_t readAmpModel(int32_t id) override
+        {
+            *message = frmStatus().message();
+            *enabled = view->listEnabled;
+            return n->readAmpModel(id);
+        }
+    } probe;
+    probe.n = &n;
+    probe.message = &messageWhileWaiting;
+    probe.enabled = &listEnabledWhileWaiting;
+    probe.view = &view;
+    UnitIdentification::setInstance(&probe);
+
+    const qint64 before = Clock::instance().nowMs();
+    choose(1);
+    EXPECT_EQ(n.identified, QList<int32_t>({12, 12}));
+    EXPECT_EQ(Clock::instance().nowMs() - before, 2 * 200); // two settle waits at time-out index 0
+    EXPECT_EQ(messageWhileWaiting, "Changing ID's in progress.....");
+    EXPECT_FALSE(listEnabledWhileWaiting);
+    EXPECT_EQ(logic->miLastDeviceID, 12);
+    EXPECT_EQ(view.tag, "1");
+    EXPECT_EQ(n.calls, QStringList({"showInfoScreen"}));
+    EXPECT_EQ(forms.unloaded, QList<int>({5}));
+    EXPECT_EQ(view.diagnosticCaption, "Diag");
+    EXPECT_TRUE(view.events.contains("setComponentVisibleStatus"));
+    EXPECT_TRUE(view.listEnabled);
+    // The progress window stays loaded, hidden, empty and without its tick.
+    ASSERT_TRUE(ProgressWindow::isLoaded());
+    EXPECT_FALSE(frmStatus().isVisible());
+    EXPECT_FALSE(frmStatus().isTimerEnabled());
+    EXPECT_EQ(frmStatus().message(), "");
+    EXPECT_EQ(frmStatus().value(), 0);
+    FormServices::setInstance(prevForms);
+}
+
+TEST_F(DeviceIdChange, AFailedSecondReadOffersTheWayBack)
+{
+    // No: the new ID stays.
+    n.results = {0, -1};
+    prompts.expectMessage(Prompts::No,
+                          "Unable to read amplifier model number from ID: 12.\r\n"
+                          "Do you want to change back to previous ID: 07?\r\n\r\n",
+                          "VozedadUZ");
+    choose(1);
+    EXPECT_EQ(prompts.shown().at(0).buttons, Prompts::YesNo);
+    EXPECT_EQ(prompts.shown().at(0).icon, Prompts::Information);
+    EXPECT_EQ(shell().glDeviceID, 12);
+    EXPECT_EQ(logic->miLastDeviceID, 12);
+    EXPECT_EQ(view.tag, "1");
+
+    // Yes: back to 12 from the link modem's entry; the nested Click finds 12 identified.
+    n.results = {0, -1};
+    n.calls.clear();
+    prompts.expectMessage(Prompts::Yes, "from ID: YQ ID.\r\nDo you want to change back to previous ID: 12?");
+    shell().gFormOpen[5] = 5;
+    n.selection[0] = 3;
+    n.selection[2] = 1;
+    ParamTable& table = params().gvParamTable;
+    table.set(6, 3, 0, ParamCell(QString("Temperature")));
+    table.set(6, 3, 13, ParamCell(99.0));
+    table.set(8, 1, 2, ParamCell(450.0));
+    choose(2);
+    EXPECT_EQ(shell().glDeviceID, 12);
+    EXPECT_EQ(shell().giProtocolID, 0);
+    EXPECT_EQ(view.index, 1);
+    EXPECT_EQ(logic->miLastDeviceID, 12);
+    EXPECT_EQ(n.calls, QStringList({"setModelRdFlag 0", "showInfoScreen"}));
+    EXPECT_EQ(table.at(5, 14, 0).toText(), "Temperature");
+    EXPECT_TRUE(table.at(5, 14, 13).isEmpty()); // columns 13 and 14 stay
+    EXPECT_EQ(table.at(5, 16, 2).toNumber(), 450.0);
+    EXPECT_TRUE(view.listEnabled);
+    EXPECT_FALSE(frmStatus().isVisible());
+    shell().gFormOpen[5] = 0;
+}
+
+TEST_F(DeviceIdChange, ASkippedChangeOnlyTakesTheNewId)
+{
+    shell().gbSkipIdChange = true;
+    choose(1);
+    EXPECT_EQ(shell().glDeviceID, 12);
+    EXPECT_FALSE(shell().gbSkipIdChange);
+    EXPECT_TRUE(n.identified.isEmpty());
+    EXPECT_TRUE(view.events.filter("setCaption").isEmpty());
+}

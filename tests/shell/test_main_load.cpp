@@ -1,0 +1,380 @@
+// The main window's Load and Unload without widgets: the order of the steps,
+// what they read and set, the nine keys, and starts from damaged settings.
+
+#include "ShellFixture.h"
+
+#include "core/ConnectionString.h"
+#include "params/MemoryMaps.h"
+#include "shell/LaterServices.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <iostream>
+
+using namespace vz;
+using namespace vz::test;
+using C = ParamColumn;
+
+namespace {
+
+struct MainLoad : ShellFixture {
+    FakeMainView view;
+    std::unique_ptr<MainShell> shellLogic;
+
+    MainShell& logic()
+    {
+        if (!shellLogic)
+            shellLogic = std::make_unique<MainShell>(view, settings, folders);
+        return *shellLogic;
+    }
+    void TearDown() override
+    {
+        shellLogic.reset();
+        ShellFixture::TearDown();
+    }
+};
+
+// The row of a unit kind in the fixture's maps: row i has unit kind i % 10.
+constexpr int kDistanceRow = 2;
+constexpr int kFlowRow = 7;
+
+} // namespace
+
+TEST_F(MainLoad, RunsItsStepsInOrderAndTheWindowSeesThemThere)
+{
+    seedTags({"07", "12"});
+    saveProperty("AccessPriority", "6");
+    QStringList order;
+    QByteArray logAtStep3;
+    bool tagsBeforeMaps = false;
+    logic().loadTrace = [&](int step) {
+        order << QString::number(step);
+        view.events << QStringLiteral("step %1").arg(step);
+        if (step == 3)
+            logAtStep3 = readFile(logPath());
+        if (step == 24)
+            tagsBeforeMaps = shell().gvTagTable.size() == 3;
+    };
+    logic().setLogClock([] { return fixedTime(); });
+
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+
+    QStringList all;
+    for (int i = 1; i <= 29; ++i)
+        all << QString::number(i);
+    EXPECT_EQ(order, all);
+    // The log is open and carries its start line before anything else is loaded.
+    EXPECT_TRUE(logAtStep3.contains(" : VozedadUZ started, Version is 1\r\n\r\n"));
+    // The device rows stand before the memory maps load (they read the first row).
+    EXPECT_TRUE(tagsBeforeMaps);
+
+    const QStringList expected{
+        "step 1", "step 2", "step 3", "step 4", "step 5", "initSensorSelector 1,2", "step 6",
+        "setComponentVisibleStatus", "step 7", "step 8", "step 9", "step 10", "setWindowPosition 0 0 2000", "step 11",
+        "placeProgressBar", "step 12", "placeDeviceIdList", "step 13", "step 14", "applyBranding 10", "step 15",
+        "step 16", "step 17", "step 18", "showServerBoxes 1000 60", "step 19", "step 20", "step 21", "step 22",
+        "step 23",
+        // The list is filled, its entry selected; its Click takes the ID and builds the caption.
+        "setDeviceIdIndex 0", "setDeviceIdEnabled 0", "setCaption Kelta Vox - ID: 007 - Comm Speed: 19200",
+        "setDeviceIdEnabled 1", "setDeviceIdTag 0", "showDeviceIdList", "step 24", "step 25", "step 26",
+        "fillTimeOutList 0", "fillSpeedList 19200", "step 27", "setApplicationMenuVisible 0", "step 28",
+        "hideSdCardButton", "step 29"};
+    EXPECT_EQ(view.events, expected);
+
+    const ShellState& sh = shell();
+    EXPECT_EQ(view.list.items, QStringList({"07", "12", "YQ ID"}));
+    EXPECT_EQ(sh.glDeviceID, 7);
+    EXPECT_EQ(sh.giProtocolID, 0);
+    EXPECT_EQ(logic().miLastDeviceID, 1); // the stored (default) ID, before the list's Click
+    EXPECT_EQ(sh.gbyLastTagIndex, 2);
+    ASSERT_EQ(sh.glDeviceIdTable.size(), 3);
+    EXPECT_EQ(sh.glDeviceIdTable[0], (std::array<int32_t, 2>{7, 0}));
+    EXPECT_EQ(sh.glDeviceIdTable[1], (std::array<int32_t, 2>{12, 0}));
+    EXPECT_EQ(sh.glDeviceIdTable[2], (std::array<int32_t, 2>{0, 0})); // "YQ ID" is not a number
+    EXPECT_EQ(logic().mbyServerEndLine, QByteArray("-1\r\n"));
+    EXPECT_EQ(sh.gsSensorPortSettings, "57600,n,8,1");
+    EXPECT_EQ(sh.gsHostName, "0" + QString(15, ' '));
+    EXPECT_EQ(sh.gsPhoneNo.size(), 36);
+    EXPECT_EQ(sh.gsInfoDir, folders.info);
+    EXPECT_EQ(core().glReplyTimeout, 20);
+    EXPECT_EQ(core().glPollInterval, 500); // "CycleTime" 1
+    EXPECT_EQ(core().gbyTcpHeader[5], 6);
+    EXPECT_TRUE(logic().helpFile.isEmpty());
+    EXPECT_EQ(logic().MSComm1().settings(), "19200,N,8,1");
+    EXPECT_EQ(view.timeOuts.size(), 41);
+}
+
+TEST_F(MainLoad, LoadsUnitsAndTheFifteenMapsQuickly)
+{
+    saveProperty("Units", "1");
+    saveProperty("TimeUnitIndex", "1");
+    saveProperty("VolUnitIndex", "2");
+    saveProperty("TotalUnitIndex", "3");
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+    const qint64 ms = timer.elapsed();
+    std::cout << "[ figure   ] main window load with 15 maps: " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, 1000);
+
+    EXPECT_EQ(params().gdDistFactor, 3.28084);
+    EXPECT_EQ(GetTimeUnitAbbr(), "M");
+    EXPECT_EQ(GetVolumeUnitAbbr(), "L");
+    EXPECT_EQ(GetTotalUnitAbbr(), "ML");
+    ASSERT_EQ(params().storedTables.size(), kStoredMemMaps.size());
+    for (const int32_t map : kStoredMemMaps) {
+        const ParamTable* t = params().storedTable(map);
+        ASSERT_NE(t, nullptr) << map;
+        EXPECT_EQ(t->at(0, kDistanceRow, C::LabelSuffix).toText(), "(ft):") << map;
+        EXPECT_EQ(t->at(0, kFlowRow, C::LabelSuffix).toText(), "(LM):") << map;
+    }
+    EXPECT_EQ(dbState().gvFirmVerTable[1][0], "Quorl");
+    EXPECT_EQ(dbState().gvAppTypeTable.size(), 2);
+    EXPECT_EQ(dbState().gvSiteInfo[1], "Default Site");
+}
+
+TEST_F(MainLoad, TheFirstDeviceOfTheSiteShapesTheMapsItsListIsReadBefore)
+{
+    {
+        Database info;
+        ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(info.exec("UPDATE TagInfo_tbl SET ModelNo = '3' WHERE TagNo = '01'"));
+    }
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+    // A laser first: distance rows carry no unit.
+    EXPECT_EQ(params().storedTable(11)->at(0, kDistanceRow, C::LabelSuffix).toText(), ":");
+}
+
+TEST_F(MainLoad, AMapWithoutRowsEndsTheProgramThroughTheUnload)
+{
+    {
+        Database db;
+        ASSERT_TRUE(db.openFile(dataPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("DELETE FROM MemMapData_tbl WHERE MemMapID = ?", {11}));
+    }
+    saveProperty("AccessPriority", "7");
+    logic().setLogClock([] { return fixedTime(); });
+    prompts.expectMessage(Prompts::OK, "Error number: 11\r\nNo data stored", "VozedadUZ");
+    QStringList order;
+    logic().loadTrace = [&](int step) { order << QString::number(step); };
+
+    EXPECT_EQ(logic().Form_Load(), MainShell::LoadResult::EndProgram);
+    EXPECT_EQ(order.last(), "24");
+    EXPECT_TRUE(logic().isUnloaded());
+    EXPECT_EQ(keysOf("Properties").size(), 9 + 1); // the nine and the stored "AccessPriority"
+    EXPECT_TRUE(readFile(logPath()).endsWith(" : VozedadUZ End\r\n\r\n\r\n"));
+}
+
+TEST_F(MainLoad, TheSharedInfoFolderIsUsedWhenItsDatabaseIsThere)
+{
+    const QString shared = dir.filePath("PN DB");
+    saveProperty("InfoFilePath", "1");
+    saveProperty("SharedInfoDir", shared);
+    prompts.expectMessage(Prompts::OK, "was not found");
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+    EXPECT_EQ(shell().gsInfoDir, folders.info);
+    EXPECT_EQ(shell().giInfoFilePath, 0); // saved as 0 at the end
+    logic().Form_Unload();
+    EXPECT_EQ(valueOf("Properties", "InfoFilePath"), "0");
+
+    resetShellStates();
+    shell().gsBaseDir = folders.start;
+    saveProperty("InfoFilePath", "1");
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(shared + "/KeltavoxInfo.mdb", nullptr));
+    FakeMainView secondView;
+    MainShell second(secondView, settings, folders);
+    ASSERT_EQ(second.Form_Load(), MainShell::LoadResult::Loaded);
+    EXPECT_EQ(shell().gsInfoDir, shared);
+    EXPECT_EQ(shell().giInfoFilePath, 1);
+    EXPECT_TRUE(GetConnectionString("Info").contains(shared + "/KeltavoxInfo.mdb"));
+}
+
+TEST_F(MainLoad, UnloadSavesExactlyTheNineKeysAndNothingInSettings)
+{
+    seedTags({"07", "12"});
+    ASSERT_TRUE(settings.save("Settings", "MainLeft", "1500"));
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+    EXPECT_EQ(view.events.filter("setWindowPosition").value(0), "setWindowPosition 1500 0 2000");
+
+    logic().Form_Unload();
+    EXPECT_EQ(view.endCalls, 1);
+    EXPECT_EQ(keysOf("Properties"), QStringList({"CheckIsPaused", "CommType", "DeviceID", "InfoFilePath", "ProtocolID",
+                                                 "ResponseTime", "Settings", "TCPServerPortNo", "TCPServerTimeout"}));
+    EXPECT_EQ(valueOf("Properties", "DeviceID"), "7");
+    EXPECT_EQ(valueOf("Properties", "Settings"), "19200,N,8,1");
+    EXPECT_EQ(valueOf("Properties", "CommType"), "0");
+    EXPECT_EQ(valueOf("Properties", "ResponseTime"), "0");
+    EXPECT_EQ(valueOf("Properties", "TCPServerPortNo"), "1000");
+    EXPECT_EQ(valueOf("Properties", "TCPServerTimeout"), "60");
+    EXPECT_EQ(valueOf("Properties", "ProtocolID"), "0");
+    EXPECT_EQ(valueOf("Properties", "InfoFilePath"), "0");
+    EXPECT_EQ(valueOf("Properties", "CheckIsPaused"), "0");
+    // Section "Settings" is only read: it holds what was there before.
+    EXPECT_EQ(keysOf("Settings"), QStringList({"MainLeft"}));
+    // The disconnect ran; a second Unload (close after Exit) does nothing more.
+    EXPECT_EQ(StatusSink::instance().panelText(kPanelConnection), "DisConnected");
+    logic().Form_Unload();
+    EXPECT_EQ(view.endCalls, 1);
+}
+
+TEST_F(MainLoad, StartsFromDamagedSettingsWithDefaultsAndLogsEachBadValue)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Properties", "AccessPriority", "6"},      // the log is open for the entries
+        {"Properties", "CommType", "9"},            // no such connection type
+        {"Properties", "ResponseTime", "75"},       // beyond the time-out list
+        {"Properties", "ClientID", "first"},        // not a number
+        {"Properties", "DeviceID", "-4"},           // no unit has it
+        {"Properties", "TCPServerPortNo", "1e40"},  // beyond 32 bits
+        {"Properties", "CycleTime", "2.5 seconds"}, // the number at its start counts
+        {"Properties", "Units", "metres"},
+        {"Properties", "iniB4Connect", "perhaps"},
+        {"Properties", "Settings", "fast,Q,9,3"},   // the port keeps its own settings
+        {"Properties", "TimeUnitIndex", "99"},      // the unit's default row
+        {"Settings", "MainHeight", "tall"},
+        {"Settings", "MainLeft", "-1e12"},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(settings.save(c.section, c.key, c.stored));
+    logic().setLogClock([] { return fixedTime(); });
+
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+
+    const ShellState& sh = shell();
+    EXPECT_EQ(sh.gbyAccessPriority, 6);
+    EXPECT_EQ(sh.gbyCommType, 0);
+    EXPECT_EQ(logic().Winsock1().protocol(), NetSocket::Udp);
+    EXPECT_EQ(core().gbyResponseTime, 0);
+    EXPECT_EQ(core().glReplyTimeout, 20);
+    EXPECT_EQ(view.timeOutIndex, 0);
+    EXPECT_EQ(sh.glClientID, 1);
+    EXPECT_EQ(sh.glDeviceID, 1); // the list's first entry "01"
+    EXPECT_EQ(view.list.items, QStringList({"01", "YQ ID"}));
+    EXPECT_EQ(sh.glTCPServerPortNo, 1000);
+    EXPECT_EQ(core().gbyCycleTime, 2);
+    EXPECT_EQ(params().gdDistFactor, 1.0);
+    EXPECT_FALSE(sh.gbIniB4Connect);
+    EXPECT_EQ(logic().MSComm1().settings(), "9600,N,8,1");
+    EXPECT_EQ(sh.gsCommSettings, "fast,Q,9,3");
+    EXPECT_EQ(view.speedText, "9600");
+    EXPECT_EQ(GetTimeUnitAbbr(), "S");
+    EXPECT_EQ(view.events.filter("setWindowPosition").value(0), "setWindowPosition 0 0 2000");
+
+    const QString log = QString::fromLocal8Bit(readFile(logPath()));
+    for (const char* key : {"CommType", "ResponseTime", "ClientID", "TCPServerPortNo", "Units",
+                            "iniB4Connect", "Settings", "MainHeight", "MainLeft"})
+        EXPECT_TRUE(log.contains(QStringLiteral("\"%1\"").arg(key))) << key;
+    EXPECT_TRUE(log.contains("Err in Main FormLoad in line 18\r\nError Number : 13\r\nType mismatch: \"ClientID\" = \"first\"\r\n"));
+    EXPECT_TRUE(log.contains("Err in Main FormLoad in line 10\r\nError Number : 13"));
+    EXPECT_TRUE(log.contains("Err in Main FormLoad in line 22\r\nError Number : 380"));
+
+    // What the Unload writes back is sound again.
+    logic().Form_Unload();
+    EXPECT_EQ(valueOf("Properties", "CommType"), "0");
+    EXPECT_EQ(valueOf("Properties", "ResponseTime"), "0");
+    EXPECT_EQ(valueOf("Properties", "Settings"), "9600,N,8,1");
+}
+
+TEST_F(MainLoad, AnInfoDatabaseThatCannotBeMadeIsReportedAndTheStartGoesOn)
+{
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    folders.info = dir.filePath("blocker/info"); // below a file: no folder can be made there
+    prompts.expectMessage(Prompts::OK, "records are not available", "VozedadUZ");
+    prompts.expectMessage(Prompts::OK, "Err in Main SiteInfoFresh in line 1", "VozedadUZ");
+
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+    EXPECT_EQ(prompts.shown()[1].icon, Prompts::Critical);
+    EXPECT_TRUE(view.list.items.isEmpty());
+    EXPECT_TRUE(view.listShown);
+    EXPECT_TRUE(shell().glDeviceIdTable.isEmpty());
+    EXPECT_EQ(shell().gbyLastTagIndex, 0);
+    // The maps still loaded: the program works without records.
+    EXPECT_EQ(params().storedTables.size(), kStoredMemMaps.size());
+}
+
+TEST_F(MainLoad, ActivationFollowsTheAccessLevelAndTheConnection)
+{
+    saveProperty("AccessPriority", "7");
+    saveProperty("CommType", "5");
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+    shell().blDiagActivated = true;
+    shell().gbViewActivated = true;
+
+    logic().Form_Activate();
+    EXPECT_TRUE(view.settingsFrameVisible);
+    EXPECT_FALSE(logic().tmrChkConnStatus().isActive()); // not connected
+    EXPECT_FALSE(shell().blDiagActivated);
+    EXPECT_FALSE(shell().gbViewActivated);
+
+    shell().connected = true;
+    logic().Form_Activate();
+    EXPECT_TRUE(logic().tmrChkConnStatus().isActive()); // a link-server connection is checked
+    EXPECT_EQ(logic().tmrChkConnStatus().interval(), 10000);
+
+    shell().gbyCommType = 2;
+    shell().gbyAccessPriority = 6;
+    logic().Form_Activate();
+    EXPECT_FALSE(logic().tmrChkConnStatus().isActive());
+    EXPECT_FALSE(view.settingsFrameVisible);
+    shell().connected = false;
+}
+
+TEST_F(MainLoad, ClosingIsRefusedOnlyWhileTheAdvancedFunctionsWindowIsBusy)
+{
+    struct BusyTools final : ServiceTools {
+        bool idle = false;
+        QString status;
+        int offers = 0;
+        bool advFunctionsIdle() const override { return idle; }
+        void PauseStatusB4CloseForm() override { ++offers; }
+        void appendPauseStatus(const QString& text) override { status += text; }
+        void showAdvFunctions() override {}
+        void showIDSearch() override {}
+        void showProfiBus() override {}
+        void showDeviceNet() override {}
+        void showErrFromUnit() override {}
+        void vellLinkLogDownload() override {}
+    } tools;
+    ServiceTools* previous = ServiceTools::setInstance(&tools);
+    ScopedStatus status;
+
+    EXPECT_FALSE(logic().Form_QueryUnload()); // the window is not open
+    shell().gFormOpen[29] = 29;
+    EXPECT_TRUE(logic().Form_QueryUnload());
+    EXPECT_EQ(status.panelText(1), "Please close form Advance Functions first");
+    EXPECT_EQ(tools.status, ". You cannot close the form now.");
+    tools.idle = true;
+    EXPECT_FALSE(logic().Form_QueryUnload());
+    EXPECT_EQ(tools.offers, 1);
+    ServiceTools::setInstance(previous);
+}
+
+TEST(GeneratedDataDatabase, TheMainWindowLoadsTheFifteenMapsQuickly)
+{
+    const QString start = QStringLiteral(VZ_TEST_DATA_DIR);
+    resetShellStates();
+    QTemporaryDir dir;
+    const AppFolders folders{start, dir.filePath("info")};
+    SettingsStore settings = SettingsStore::atFile(dir.filePath("settings.ini"));
+    ScopedPrompts prompts; // a stop box fails the test and names the map
+    FakeMainView view;
+    shell().gsBaseDir = start;
+    MainShell logic(view, settings, folders);
+
+    QElapsedTimer timer;
+    timer.start();
+    const MainShell::LoadResult result = logic.Form_Load();
+    const qint64 ms = timer.elapsed();
+    std::cout << "[ figure   ] main window load from the generated Data database: " << ms << " ms" << std::endl;
+    ASSERT_EQ(result, MainShell::LoadResult::Loaded);
+    EXPECT_LT(ms, 1000);
+    EXPECT_EQ(params().storedTables.size(), kStoredMemMaps.size());
+    resetShellStates();
+}
