@@ -4,7 +4,6 @@
 #include "platform/StatusSink.h"
 #include "shell/ShellState.h"
 
-#include <QCoreApplication>
 
 namespace vz {
 
@@ -41,7 +40,7 @@ void ShowUnexpectedError(const QString& title, int errNo, const QString& descrip
 {
     Prompts::instance().message(QStringLiteral("Number - ") + QString::number(errNo) + kCrLf + description + kCrLf
                                     + QStringLiteral("Please capture the screen and inform ")
-                                    + QCoreApplication::organizationName() + QStringLiteral("."),
+                                    + shell().gsCompanyName + QStringLiteral("."),
                                 Prompts::OKOnly, Prompts::NoIcon, title);
 }
 

@@ -26,6 +26,7 @@ int Main(const QStringList& arguments)
 {
     // 1. The edition of this build.
     shell().gbyEditionCode = kBuildEditionCode;
+    shell().gsCompanyName = editionSpec(kBuildEditionCode).company.name;
     frmStatusView::install();
 
     // 2. The splash window; its Load records the start folder.

@@ -52,6 +52,7 @@ struct ShellState {
     uint8_t gbyVer2Mode = 0;
     int16_t giCheckIsPaused = 1;
     uint8_t gbyEditionCode = 10;                  // this build's edition
+    QString gsCompanyName;                        // the company behind the edition, for texts that name it
     QString gsBaseDir;                            // start folder (data folder)
     QString gsInfoDir;                            // folder of the Info database
     int16_t giInfoFilePath = 0;

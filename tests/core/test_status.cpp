@@ -59,7 +59,8 @@ TEST(Status, ProgramLogGetsEntriesOnlyWhileOpen)
 TEST(Status, UnexpectedErrorAsksToReportToTheCompany)
 {
     test::ScopedPrompts prompts;
-    QCoreApplication::setOrganizationName("Keltavox");
+    ShellState::reset();
+    shell().gsCompanyName = "Keltavox";
     prompts.expectMessage(Prompts::OK, "Number - 11\r\nDivision by zero\r\nPlease capture the screen and inform Keltavox.",
                           "Flow Calculation");
     ShowUnexpectedError("Flow Calculation", 11, "Division by zero");
