@@ -418,37 +418,38 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
             const std::optional<int32_t> value = RoundToLong(registerValue);
             address = Ver2AdjustedRegister(formNo, address, oldAmpSoftVer, ver2Mode());
 
+            // A value the register cannot hold, or a row never read, is never sent.
             QString refusal;
+            if (!hasValue)
+                refusal = QStringLiteral("No value has been read for it yet; nothing was sent.");
+            else if (!value)
+                refusal = QStringLiteral("Value %1 does not fit register %2 (0 to 65535); nothing was sent.")
+                              .arg(FormatGeneral(registerValue))
+                              .arg(address);
+            if (!refusal.isEmpty()) {
+                core().lastFailure = ExchangeFailure::Refused;
+                core().lastFailureText = refusal;
+            }
             for (int attempt = 1; attempt <= kTries; ++attempt) {
-                bool built = false;
-                if (!hasValue) {
-                    refusal = QStringLiteral("No value has been read for it yet; nothing was sent.");
-                    core().lastFailure = ExchangeFailure::Refused;
-                    core().lastFailureText = refusal;
-                } else if (value) {
-                    built = CMD6PackData(shell().glDeviceID, kFnWrite, address, *value);
+                if (refusal.isEmpty()) {
+                    const bool built = CMD6PackData(shell().glDeviceID, kFnWrite, address, *value);
+                    if (built && QueryModBus(core().gbyTxBuf, kWriteReplyBytes) == kQueryValid) {
+                        status(QStringLiteral("Successful in writing to ") + text);
+                        int32_t echo = MakeWord(replyByte(4), replyByte(5));
+                        result = ParameterUpdate(i, echo, formNo, formName);
+                        break;
+                    }
                     if (!built && packRefused())
-                        refusal = core().lastFailureText;
-                } else {
-                    refusal = QStringLiteral("Value %1 does not fit register %2 (0 to 65535); nothing was sent.")
-                                  .arg(FormatGeneral(registerValue))
-                                  .arg(address);
-                    core().lastFailure = ExchangeFailure::Refused;
-                    core().lastFailureText = refusal;
-                }
-                if (built && QueryModBus(core().gbyTxBuf, kWriteReplyBytes) == kQueryValid) {
-                    status(QStringLiteral("Successful in writing to ") + text);
-                    int32_t echo = MakeWord(replyByte(4), replyByte(5));
-                    result = ParameterUpdate(i, echo, formNo, formName);
-                    break;
+                        refusal = core().lastFailureText;  // the packer's reason
                 }
                 if (attempt == kTries || !refusal.isEmpty()) {
+                    // The row shows the last confirmed value again.
                     int32_t confirmed = RoundToLong(confirmedRaw(formNo, i)).value_or(0);
                     ParameterUpdate(i, confirmed, formNo, formName);
                     result = false;
                 }
                 if (!refusal.isEmpty())
-                    break;  // a value the register cannot hold is never sent
+                    break;  // what cannot be built is not tried again
                 WaitMs(GetRetryWait());
             }
 
@@ -461,8 +462,8 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
             } else {
                 if (combo)
                     combo->setBackColor(kRowWritten);
-                if (address != RegCommand && address != RegPauseStatus)
-                    ShowPausedNoteAfterChange(shell().glDeviceID, address, text, DeviceIdList::instance().Text());
+                // Not after a write to the command or pause status register.
+                ShowPausedNoteAfterChange(shell().glDeviceID, address, text, DeviceIdList::instance().Text());
             }
         }
         if (ParamComboBox* combo = formName.cboParameter(i))

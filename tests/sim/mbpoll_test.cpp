@@ -342,7 +342,14 @@ TEST(DevsimProgram, UnitVariantsShowInTheIdentityAndPauseRegisters)
         const ProcessResult r = mbpoll(target, {QStringLiteral("-r"), QString::number(first), QStringLiteral("-c"),
                                                 QString::number(count), QStringLiteral("127.0.0.1")});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return polledValues(r.out);
+        // Values from 32768 up come as "32768 (-32768)".
+        QMap<int, quint16> values;
+        static const QRegularExpression line(QStringLiteral("^\\[(\\d+)\\]:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(r.out); it.hasNext();) {
+            const auto m = it.next();
+            values.insert(m.captured(1).toInt(), static_cast<quint16>(m.captured(2).toUInt()));
+        }
+        return values;
     };
 
     // New map: version in register 3, long range in bit 1 of register 2, held paused by hardware.

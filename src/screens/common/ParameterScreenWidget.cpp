@@ -73,8 +73,11 @@ public:
             box_->clear();
             box_->setEditable(true);
             box_->setInsertPolicy(QComboBox::NoInsert);
+            // A numeric row shows no drop button.
+            box_->setStyleSheet(QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down { width: 0px; border: none; } QComboBox::down-arrow { image: none; width: 0px; }"));
             owner_.wireLineEdit(index_);
         } else {
+            box_->setStyleSheet(QString());
             box_->setEditable(false);
         }
         applyColour();
