@@ -2,6 +2,7 @@
 // hardware and for end-to-end tests. See docs/simulator.md.
 
 #include "commandregister.h"
+#include "infounit.h"
 #include "faults.h"
 #include "linkmodem.h"
 #include "linkserverfrontend.h"
@@ -167,9 +168,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption longRangeOpt(QStringLiteral("long-range"), QStringLiteral("The units are long-range units (status byte bit 1)."));
     const QCommandLineOption oldMapOpt(QStringLiteral("old-map"), QStringLiteral("Models given by number use their old-map image (old firmware, e.g. model00-oldmap.txt)."));
     const QCommandLineOption pausedOpt(QStringLiteral("paused"), QStringLiteral("The units start paused: software (register 100 holds 256), hardware (test wire on ground) or cal (calibration mode)."), QStringLiteral("KIND"));
+    const QCommandLineOption restartSilenceOpt(QStringLiteral("restart-silence"), QStringLiteral("Requests a unit leaves unanswered after a restart command (default 2; -1: it never comes back)."), QStringLiteral("N"));
+    const QCommandLineOption dualSensorOpt(QStringLiteral("dual-sensor"), QStringLiteral("The units have a second transducer: register 103 selects the sensor block 401 to 406."));
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
-                       linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt});
+                       linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
+                       restartSilenceOpt, dualSensorOpt});
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty())
@@ -225,6 +229,14 @@ int main(int argc, char *argv[])
         if (pausedBySoftware)
             image->setValue(vz::RegCommand, vz::CmdPause);
         SimUnit *unit = sim.bus().addUnit(static_cast<quint8>(id), *image);
+        unit->addBehaviour<RestartSilenceBehaviour>(parser.isSet(restartSilenceOpt) ? parser.value(restartSilenceOpt).toInt() : 2);
+        if (parser.isSet(dualSensorOpt)) {
+            std::array<quint16, SensorSelectBehaviour::kCount> second{};
+            for (int k = 0; k < SensorSelectBehaviour::kCount; ++k)
+                second[size_t(k)] = image->value(quint16(SensorSelectBehaviour::kFirst + k));
+            second[0] = quint16(second[0] + 1);  // its own serial number
+            unit->addBehaviour<SensorSelectBehaviour>(second);
+        }
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;

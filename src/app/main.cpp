@@ -1,5 +1,7 @@
 // The program: Main starts it with this build's edition.
 #include "platform/WidgetPrompts.h"
+#include "screens/quickstart_output/QuickStartService.h"
+#include "screens/setup/SetupScreensService.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -11,6 +13,10 @@ int main(int argc, char** argv)
 
     vz::WidgetPrompts prompts;
     vz::Prompts::setInstance(&prompts);
+    // The toolbar's "Parameters" opens the Quick Start window through this service.
+    vz::QuickStartScreensService quickStart;
+    // The Info screen after every connect and device-ID change, and the Tracking screen.
+    vz::SetupScreensService setupScreens;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
+#include "shell/MainShell.h"
 #include "shell/ShellState.h"
 
 namespace vz {
@@ -48,6 +49,7 @@ public:
     void mnuDiagnostic_Click() override { NotAvailableYet(QStringLiteral("The diagnostics window")); }
     int extraValueSelection(int) const override { return -1; }
     void resetForNewDevice() override {}
+    void clearAnalogPlot() override {}  // never open
 };
 
 class StandInOptionsAndTankView final : public OptionsAndTankView {
@@ -58,11 +60,26 @@ public:
 
 class StandInSetupScreens final : public SetupScreens {
 public:
-    void showInfoScreen() override { NotAvailableYet(QStringLiteral("The Info screen")); }
-    void setModelRdFlag(bool) override {}
+    // The screen itself is not there; what its read does for the main window is: it identifies
+    // the unit (unless marked read) and fits the toolbar and menus to the model and the level.
+    void showInfoScreen() override
+    {
+        NotAvailableYet(QStringLiteral("The Info screen"));
+        if (!modelRead_)
+            UnitIdentification::instance().readAmpModel(shell().glDeviceID);
+        if (MainShell* main = MainShell::current()) {
+            main->view().setComponentVisibleStatus();
+            main->view().afterSetAccessPriority();
+        }
+    }
+    void setModelRdFlag(bool blFlag) override { modelRead_ = blFlag; }
+    void restoreInfoScreen(int) override {}  // never open
     void showTxSetup() override { NotAvailableYet(QStringLiteral("The Transducer Set-up screen")); }
     void showTracking() override { NotAvailableYet(QStringLiteral("The Tracking screen")); }
     void showFactory() override { NotAvailableYet(QStringLiteral("The Factory screen")); }
+
+private:
+    bool modelRead_ = false;
 };
 
 class StandInVolumeAndFlowTables final : public VolumeAndFlowTables {
@@ -113,11 +130,13 @@ public:
     void showDeviceNet() override { NotAvailableYet(QStringLiteral("The DeviceNet commissioning window")); }
     void showErrFromUnit() override { NotAvailableYet(QStringLiteral("Reading a unit's error code")); }
     void vellLinkLogDownload() override { NotAvailableYet(QStringLiteral("The link server's log download")); }
+    void cmdTest_Click(int) override { NotAvailableYet(QStringLiteral("The register test panel")); }
 };
 
 class StandInModemTools final : public ModemTools {
 public:
     void showGsmProgrammer() override { NotAvailableYet(QStringLiteral("The GSM modem programmer")); }
+    void showLinkModemStatus() override { NotAvailableYet(QStringLiteral("The link modem's status")); }
 };
 
 class StandInAboutWindow final : public AboutWindow {

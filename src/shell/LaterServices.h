@@ -58,6 +58,8 @@ class DiagnosticsWindow {
     virtual int extraValueSelection(int t) const = 0;
     // idChangeDiagnosticRefresh's work on the window: its rows, echo display, selector tags and poll timer.
     virtual void resetForNewDevice() = 0;
+    // Clears its analog plot picAnalog (a new model was applied while it is open).
+    virtual void clearAnalogPlot() = 0;
 };
 
 // Options dialog and network tank view.
@@ -76,6 +78,8 @@ class SetupScreens {
     virtual void showTxSetup() = 0;
     virtual void showTracking() = 0;
     virtual void showFactory() = 0;
+    // The Info screen, when loaded, in normal window state with its top edge at topTw (twips).
+    virtual void restoreInfoScreen(int topTw) = 0;
 };
 
 // Vessel volume and head-to-flow table windows.
@@ -131,12 +135,16 @@ class ServiceTools {
     virtual void showDeviceNet() = 0;
     virtual void showErrFromUnit() = 0;
     virtual void vellLinkLogDownload() = 0;
+    // The register test panel's buttons cmdTest(0) to cmdTest(4).
+    virtual void cmdTest_Click(int index) = 0;
 };
 
 // GSM modem programmer and link-modem set-up.
 class ModemTools {
     VZ_LATER_SERVICE(ModemTools)
     virtual void showGsmProgrammer() = 0;
+    // The link modem's status lamps (the hidden button cmdVellLinkModemStatus).
+    virtual void showLinkModemStatus() = 0;
 };
 
 // The about window.

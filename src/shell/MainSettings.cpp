@@ -3,6 +3,7 @@
 #include "core/CoreState.h"
 #include "core/LeadingNumber.h"
 #include "platform/SettingsStore.h"
+#include "shell/AccessPasswords.h"
 #include "shell/ShellState.h"
 
 #include <climits>
@@ -158,10 +159,34 @@ long long SettingsReader::inRange(const QString& key, long long defaultValue, lo
     return n;
 }
 
-uint8_t ReadAccessPriority(const SettingsStore& settings, const SettingsReader::ErrorSink& onError)
+StartAccess ReadAccessPriority(SettingsStore& settings, uint8_t editionCode, const SettingsReader::ErrorSink& onError)
 {
-    const SettingsReader props(settings, QString::fromLatin1(kPropertiesSection), onError);
-    return uint8_t(props.inRange(QStringLiteral("AccessPriority"), 0, 0, 8, QStringLiteral("an access level (0 to 8)")));
+    const QString section = QString::fromLatin1(kPropertiesSection);
+    const SettingsReader props(settings, section, onError);
+    const AccessPasswords passwords(settings, editionCode);
+    StartAccess access;
+    access.credential = props.text(QStringLiteral("Password"));
+    int level = 0;
+    if (AccessPasswords::isCredential(access.credential)) {
+        level = passwords.levelOfCredential(access.credential);
+    } else if (!access.credential.trimmed().isEmpty()) {
+        // Kept in clear by an older version: checked once, then only its credential stays.
+        QString credential;
+        level = std::max(0, passwords.levelOfPassword(access.credential, &credential));
+        access.credential = credential;
+        if (!settings.save(section, QStringLiteral("Password"), credential) && onError)
+            onError(75, QStringLiteral("Path/File access error: the stored password could not be replaced by its "
+                                       "credential (%1)").arg(settings.errorText()));
+    } else {
+        access.credential.clear();
+    }
+    access.level = uint8_t(level);
+    const long long stored =
+        props.inRange(QStringLiteral("AccessPriority"), 0, 0, 8, QStringLiteral("an access level (0 to 8)"));
+    if (stored != level && onError)
+        onError(5, QStringLiteral("Invalid procedure call: \"AccessPriority\" = %1 is not the level the stored "
+                                  "password gives (%2); %2 is used").arg(stored).arg(level));
+    return access;
 }
 
 WindowPosition ReadWindowPosition(const SettingsStore& settings, const SettingsReader::ErrorSink& onError)

@@ -73,9 +73,16 @@ private:
     ErrorSink onError_;
 };
 
-// The access level at start ("AccessPriority" of section "Properties",
-// 0 to 8). All of the start-up's trust in the level goes through here.
-uint8_t ReadAccessPriority(const SettingsStore& settings, const SettingsReader::ErrorSink& onError);
+// The access level at start and the stored credential. All of the start-up's trust in the
+// level goes through here: the level is the one the stored "Password" proves against the
+// edition's password table (AccessPasswords), 0 when it proves none. A stored
+// "AccessPriority" that differs from it is reported and not used. A password found stored in
+// clear (an older settings file) is checked and replaced by its credential in the settings.
+struct StartAccess {
+    uint8_t level = 0;
+    QString credential; // what "Password" holds afterwards
+};
+StartAccess ReadAccessPriority(SettingsStore& settings, uint8_t editionCode, const SettingsReader::ErrorSink& onError);
 
 // The main window's position in twips (section "Settings"; defaults 0, 0, 2000).
 struct WindowPosition {

@@ -16,6 +16,7 @@
 #include "platform/StatusSink.h"
 #include "shell/LaterServices.h"
 #include "shell/MainSettings.h"
+#include "shell/Identification.h"
 #include "shell/MainTitle.h"
 #include "shell/ProgressWindow.h"
 #include "shell/ShellState.h"
@@ -77,6 +78,11 @@ MainShell::MainShell(MainView& view, SettingsStore& settings, const AppFolders& 
     tmrChkConnStatus_.start();
 
     ProgressWindow::setMainGeometry([this] { return view_.geometryTwips(); });
+
+    // The identification, unless another was installed before (tests).
+    identification_ = std::make_unique<Identification>();
+    if (UnitIdentification* previous = UnitIdentification::setInstance(identification_.get()))
+        UnitIdentification::setInstance(previous);
 }
 
 MainShell::~MainShell()
@@ -135,8 +141,11 @@ MainShell::LoadResult MainShell::Form_Load()
 
     // 1. Access level and stored password.
     step(1);
-    sh.gbyAccessPriority = ReadAccessPriority(settings_, sink);
-    sh.gsPassword = props.text(QStringLiteral("Password"));
+    {
+        const StartAccess access = ReadAccessPriority(settings_, sh.gbyEditionCode, sink);
+        sh.gbyAccessPriority = access.level;
+        sh.gsPassword = access.credential;
+    }
 
     // 2. The program log, above access level 5 only.
     step(2);
@@ -197,9 +206,9 @@ MainShell::LoadResult MainShell::Form_Load()
     step(12);
     view_.placeDeviceIdList();
 
-    // 13. SetDisplayMode(-1): the display mode belongs to the identification
-    //     (register core); it starts as "not read" with every identity.
+    // 13. The display mode is not read yet.
     step(13);
+    SetDisplayMode(-1);
 
     // 14. Edition branding.
     step(14);
@@ -270,6 +279,7 @@ MainShell::LoadResult MainShell::Form_Load()
     sh.gbyVer2Mode = props.byte(QStringLiteral("Ver2Mode"), 0);
     sh.gsTankDBPath = props.text(QStringLiteral("TankDBPath"));
     sh.giCommPort = props.int16(QStringLiteral("CommPort"), 1);
+    sh.gsCommPortName = props.text(QStringLiteral("CommPortName"));
     sh.gsRemotePortNumber = props.text(QStringLiteral("RemotePortNumber"), QStringLiteral("502"));
     sh.glModemSetupTime = props.int32(QStringLiteral("ModemSetupTime"), 10000);
     sh.gsCommSettings = props.text(QStringLiteral("Settings"), QStringLiteral("19200,N,8,1"));
@@ -613,8 +623,8 @@ void MainShell::cboDeviceID_Click()
         view_.setDeviceIdTag(QString::number(view_.deviceIdIndex()));
         miLastDeviceID = int16_t(std::clamp<int32_t>(sh.glDeviceID, INT16_MIN, INT16_MAX));
         view_.setComponentVisibleStatus();
-        // SetDisplayMode(-1) and ReadDisplayMode: the display mode belongs to the
-        // identification in the register core, which reads it there.
+        SetDisplayMode(-1);
+        ReadDisplayMode();
         SetupScreens::instance().showInfoScreen();
         if (ProgressWindow::isLoaded()) {
             ProgressWindow& p = frmStatus();

@@ -22,10 +22,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace vz {
 
 class SettingsStore;
+class MainControls;
+class Identification;
 
 // What the main window's logic does to the window's controls.
 class MainView {
@@ -72,6 +75,8 @@ public:
 
     // Activation: the access-level rules of the window's controls.
     virtual void afterSetAccessPriority() = 0;
+    // The toolbar, its items, the menus and the other controls the rules switch.
+    virtual MainControls& controls() = 0;
     // The toolbar button "Flash" is enabled.
     virtual bool isFlashButtonEnabled() const = 0;
     // frameSettings (speed and time-out selectors).
@@ -129,6 +134,8 @@ public:
     // Reads a client, site or device list; the device list fills cboDeviceID.
     int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID);
 
+    MainView& view() { return view_; }
+    SettingsStore& settings() { return settings_; }
     CommPort& MSComm1() { return port_; }
     NetSocket& Winsock1() { return socket_; }
     ClockTimer& TimerRec() { return timerRec_; }
@@ -166,6 +173,7 @@ private:
     ClockTimer tmrWait_;
     ClockTimer tmrChkConnStatus_;
     ProgramLog log_;
+    std::unique_ptr<Identification> identification_;
     bool keysRead_ = false;
     bool unloaded_ = false;
 };

@@ -20,7 +20,7 @@ struct DeviceIdentity {
     int32_t SubModel = 0;          // register 6: the switch kind of a remote switch amplifier
     float SoftVersion = 0.0f;      // software version x 100, as read
     bool oldAmpSoftVer = false;    // the unit uses the old register map
-    bool LongRange = false;
+    bool LongRange = false;        // the main window's long-range flag (status byte bit 1)
     uint16_t TypeWord = 0;         // register 2
     int32_t TxFrequency = 0;       // transducer frequency in kHz; 151 marks the sonar-series sensor
     int32_t SensorNo = 0;
@@ -28,6 +28,13 @@ struct DeviceIdentity {
     int32_t BrandCode = 0;
     QString BrandName;
     QString CableTypeText;
+    bool gbSmartTdr = false;       // a smart radar unit (status byte bit 6, model 11): cable type in register 8
+    bool DualSensorMode = false;
+    int16_t DisplayMode = -1;      // register 19 of a model-0 unit; -1: not read
+    bool modelChanged = false;     // the main window's model-changed flag
+    // The max cells (column 9) of rows 0 to 18 of menus 0 to 11 of the current parameter table
+    // hold the long-range x 4. A fresh copy of a stored table never does.
+    bool maxScaledForLongRange = false;
 };
 
 // Where error entries of the program log go. The log itself belongs to the
@@ -68,7 +75,7 @@ struct ShellState {
 
     // ---- The main window's Load fills these from section "Properties" (key names in quotes).
     uint8_t gbyAccessPriority = 0;                // "AccessPriority": access level 0 to 8
-    QString gsPassword;                           // "Password"
+    QString gsPassword;                           // "Password": the stored credential (a salted hash), never the clear text
     int32_t glTCPServerPortNo = 1000;             // "TCPServerPortNo"
     int32_t glTCPServerTimeout = 60;              // "TCPServerTimeout", seconds
     int16_t giDialMode4VellLink = 1;              // "DialMode4VellLink"
@@ -81,6 +88,7 @@ struct ShellState {
     uint8_t gbyDialupDuration = 0;                // "DialupDuration"
     QString gsTankDBPath;                         // "TankDBPath"
     int16_t giCommPort = 1;                       // "CommPort"
+    QString gsCommPortName;                       // "CommPortName": the serial port's system name; empty: from giCommPort
     QString gsRemotePortNumber = QStringLiteral("502"); // "RemotePortNumber"
     int32_t glModemSetupTime = 10000;             // "ModemSetupTime", ms
     QString gsCommSettings = QStringLiteral("19200,N,8,1"); // "Settings": the serial port's settings text

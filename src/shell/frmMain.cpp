@@ -2,6 +2,10 @@
 
 #include "core/CoreState.h"
 #include "core/Status.h"
+#include "link/ConnectionManager.h"
+#include "shell/ControlRules.h"
+#include "shell/MainSettings.h"
+#include "shell/ToolbarDesign.h"
 #include "core/Neighbours.h"
 #include "core/Timing.h"
 #include "platform/Prompts.h"
@@ -13,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -43,39 +48,6 @@ QString keyOf(const QObject* o)
 {
     return o ? o->property(kKeyProperty).toString() : QString();
 }
-
-// The toolbar's drop-down items, per button, in order: text and Key.
-struct Item {
-    const char* text;
-    const char* key;
-    bool shown;
-};
-constexpr std::array<Item, 11> kSetupItems{{
-    {"Info Screen", "InfoScreen", true},
-    {"Quick Start", "QuickStart", true},
-    {"Output Adjust", "OutputAdjust", true},
-    {"Tx Setup", "TxSetup", true},
-    {"Tracking", "Tracking", true},
-    {"Factory", "Factory", true},
-    {"Calibrate", "Calibrate", false},
-    {"ID Search", "IDSearch", true},
-    {"Adv Functions", "AdvFunctions", true},
-    {"Volume", "Volume", true},
-    {"Flow", "Flow", true},
-}};
-constexpr std::array<Item, 5> kFlashItems{{
-    {"Transmitter (Amp)", "Transmitter", true},
-    {"Sensor (Tx or Probe)", "Transducer", true},
-    {"CBFile", "CBFile", false},
-    {"IBFile", "IBFile", false},
-    {"ID Search", "IDSearch", false},
-}};
-constexpr std::array<Item, 4> kReportItems{{
-    {"Preview Current Setup", "PreCurrentSetup", true},
-    {"Save Current Setup", "SaveCurrentSetup", false},
-    {"Preview Stored Setup", "PreviewSetup", true},
-    {"Preview Stored Map", "PreviewMap", true},
-}};
 
 // Light grey &H00E0E0E0&: the logo box's design colour.
 constexpr uint32_t kLogoDesignColour = 0x00E0E0E0;
@@ -151,8 +123,129 @@ private:
     bool waiting_ = false;
 };
 
+// The toolbar, its items, the menus and the other controls as the logic's rules switch them.
+class frmMain::WidgetControls final : public MainControls {
+public:
+    explicit WidgetControls(frmMain& w)
+        : w_(w)
+    {
+    }
+
+    bool buttonEnabled(const QString& key) const override
+    {
+        const QToolButton* b = w_.toolbarButton(key);
+        return b && b->isEnabled();
+    }
+    void setButtonEnabled(const QString& key, bool enabled) override
+    {
+        if (QToolButton* b = w_.toolbarButton(key))
+            b->setEnabled(enabled);
+    }
+    QString buttonCaption(const QString& key) const override
+    {
+        const QToolButton* b = w_.toolbarButton(key);
+        return b ? b->text() : QString();
+    }
+    void setButtonCaption(const QString& key, const QString& caption) override
+    {
+        if (QToolButton* b = w_.toolbarButton(key))
+            b->setText(caption);
+    }
+    ButtonLook firstButton() const override
+    {
+        const QToolButton* b = w_.toolbarButton(1);
+        return {keyOf(b), b->text(), b->toolTip(), b->property("image").toInt()};
+    }
+    void setFirstButton(const ButtonLook& look) override
+    {
+        QToolButton* b = w_.toolbarButton(1);
+        b->setProperty(kKeyProperty, look.key);
+        b->setText(look.caption);
+        b->setToolTip(look.toolTip);
+        b->setProperty("image", look.image);
+        b->setIcon(ToolbarIcon(look.image == kConnectedLook.image ? kConnectedLook.key : kDisconnectedLook.key));
+    }
+    bool firstButtonEnabled() const override { return w_.toolbarButton(1)->isEnabled(); }
+    void setFirstButtonEnabled(bool enabled) override { w_.toolbarButton(1)->setEnabled(enabled); }
+
+    bool itemVisible(const QString& buttonKey, const QString& itemKey) const override
+    {
+        const QAction* a = w_.buttonMenuItem(buttonKey, itemKey);
+        return a && a->isVisible();
+    }
+    void setItemVisible(const QString& buttonKey, const QString& itemKey, bool visible) override
+    {
+        if (QAction* a = w_.buttonMenuItem(buttonKey, itemKey))
+            a->setVisible(visible);
+    }
+    bool itemEnabled(const QString& buttonKey, const QString& itemKey) const override
+    {
+        const QAction* a = w_.buttonMenuItem(buttonKey, itemKey);
+        return a && a->isEnabled();
+    }
+    void setItemEnabled(const QString& buttonKey, const QString& itemKey, bool enabled) override
+    {
+        if (QAction* a = w_.buttonMenuItem(buttonKey, itemKey))
+            a->setEnabled(enabled);
+    }
+    QString itemText(const QString& buttonKey, const QString& itemKey) const override
+    {
+        const QAction* a = w_.buttonMenuItem(buttonKey, itemKey);
+        return a ? a->text() : QString();
+    }
+    void setItemText(const QString& buttonKey, const QString& itemKey, const QString& text) override
+    {
+        if (QAction* a = w_.buttonMenuItem(buttonKey, itemKey))
+            a->setText(text);
+    }
+
+    bool menuVisible(const QString& name) const override
+    {
+        const QAction* a = w_.menuItem(name);
+        return a && a->isVisible();
+    }
+    void setMenuVisible(const QString& name, bool visible) override
+    {
+        if (QAction* a = w_.menuItem(name))
+            a->setVisible(visible);
+    }
+    bool menuEnabled(const QString& name) const override
+    {
+        const QAction* a = w_.menuItem(name);
+        return a && a->isEnabled();
+    }
+    void setMenuEnabled(const QString& name, bool enabled) override
+    {
+        if (QAction* a = w_.menuItem(name))
+            a->setEnabled(enabled);
+    }
+
+    bool controlVisible(const QString& name) const override
+    {
+        const QWidget* c = w_.findChild<QWidget*>(name);
+        return c && !c->isHidden();
+    }
+    void setControlVisible(const QString& name, bool visible) override
+    {
+        if (QWidget* c = w_.findChild<QWidget*>(name))
+            c->setVisible(visible);
+    }
+
+    int mainTopTw() const override { return w_.geometryTwips().top(); }
+    void setMainHeightTw(int heightTw) override
+    {
+        const int frame = std::max(w_.frameGeometry().height() - w_.geometry().height(), 0);
+        w_.resize(w_.width(), std::max(TwipsToPx(heightTw) - frame, w_.minimumSizeHint().height()));
+    }
+    int speedIndex() const override { return w_.cboSpeed_->currentIndex(); }
+
+private:
+    frmMain& w_;
+};
+
 frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , settings_(settings)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
@@ -164,11 +257,14 @@ frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* pa
     resize(TwipsToPx(kDesignWidthTw), TwipsToPx(2000));
     pointerHooks_ = std::make_unique<PointerHooks>();
     previousHooks_ = UiHooks::setInstance(pointerHooks_.get());
+    controls_ = std::make_unique<WidgetControls>(*this);
     logic_ = std::make_unique<MainShell>(*this, settings, folders);
+    connections_ = std::make_unique<ConnectionManager>(*logic_);
 }
 
 frmMain::~frmMain()
 {
+    connections_.reset();
     logic_.reset();
     if (&StatusSink::instance() == statusSink_.get())
         StatusSink::setInstance(previousSink_);
@@ -299,36 +395,29 @@ void frmMain::buildToolbar()
     tbToolBar_->setIconSize(QSize(24, 24));
     tbToolBar_->installEventFilter(this);
 
-    addToolbarButton(QStringLiteral("Connect"), QStringLiteral("Connect"), QStringLiteral("Enable Communication"));
-    QToolButton* deviceId = addToolbarButton(QStringLiteral("Device ID"), QStringLiteral("Device ID"), QString());
-    deviceId->setFixedWidth(84);
-    QToolButton* setup =
-        addToolbarButton(QStringLiteral("Setup"), QStringLiteral("Parameters"), QStringLiteral("Connect to Parameters"));
-    addToolbarButton(QStringLiteral("Diag"), QStringLiteral("Diagnostic"), QStringLiteral("Play Back Diagnostic"))
-        ->setEnabled(false);
-    QToolButton* sonar = addToolbarButton(QStringLiteral("Sonar"), QStringLiteral("Diagnostic2"), QString());
-    sonar->setEnabled(false);
-    QToolButton* netView =
-        addToolbarButton(QStringLiteral("NetView"), QStringLiteral("TankView"), QStringLiteral("Tank Summary View"));
-    netView->setEnabled(false);
-    QToolButton* flash =
-        addToolbarButton(QStringLiteral("Flash"), QStringLiteral("Flash"), QStringLiteral("Software Programing Only"));
-    flash->setEnabled(false);
-    QToolButton* report = addToolbarButton(QStringLiteral("Report"), QStringLiteral("Report"),
-                                           QStringLiteral("Display report for Current Settings"));
-
-    for (const Item& i : kSetupItems)
-        addButtonMenuItem(setup, QString::fromLatin1(i.text), QString::fromLatin1(i.key))->setVisible(i.shown);
-    for (const Item& i : kFlashItems)
-        addButtonMenuItem(flash, QString::fromLatin1(i.text), QString::fromLatin1(i.key))->setVisible(i.shown);
-    for (const Item& i : kReportItems)
-        addButtonMenuItem(report, QString::fromLatin1(i.text), QString::fromLatin1(i.key))->setVisible(i.shown);
-
-    // The "Sonar" button is hidden in the window's definition.
-    for (QAction* a : tbToolBar_->actions()) {
-        if (tbToolBar_->widgetForAction(a) == sonar)
-            a->setVisible(false);
+    for (const ToolbarButtonDesign& d : kToolbarButtons) {
+        QToolButton* b = addToolbarButton(QString::fromLatin1(d.caption), QString::fromLatin1(d.key),
+                                          QString::fromLatin1(d.toolTip));
+        b->setEnabled(d.enabled);
+        if (!d.shown) {
+            for (QAction* a : tbToolBar_->actions()) {
+                if (tbToolBar_->widgetForAction(a) == b)
+                    a->setVisible(false);
+            }
+        }
     }
+    QToolButton* deviceId = toolbarButton(QStringLiteral("Device ID"));
+    deviceId->setFixedWidth(84);
+    toolbarButton(1)->setProperty("image", kDisconnectedLook.image);
+    const auto addItems = [this](const char* buttonKey, const auto& items) {
+        for (const ToolbarItemDesign& i : items)
+            addButtonMenuItem(toolbarButton(QString::fromLatin1(buttonKey)), QString::fromLatin1(i.text),
+                              QString::fromLatin1(i.key))
+                ->setVisible(i.shown);
+    };
+    addItems("Parameters", kSetupItems);
+    addItems("Flash", kFlashItems);
+    addItems("Report", kReportItems);
 
     // The device-ID list lies over the "Device ID" button.
     cboDeviceID_ = new QComboBox(tbToolBar_);
@@ -389,7 +478,7 @@ void frmMain::buildControls()
 {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
-    auto* row = new QHBoxLayout(central);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 2, 4, 2);
 
     labSensorNo_ = new QLabel(QStringLiteral("Sensor No. Selected: "), central);
@@ -451,7 +540,66 @@ void frmMain::buildControls()
     cmdSDCard_ = new QPushButton(QStringLiteral("SD Card"), central);
     cmdSDCard_->setObjectName(QStringLiteral("cmdSDCard"));
     row->addWidget(cmdSDCard_);
+
+    auto* linkModemStatus = new QPushButton(QStringLiteral("VellLink Status"), central);
+    linkModemStatus->setObjectName(QStringLiteral("cmdVellLinkModemStatus"));
+    linkModemStatus->hide();
+    connect(linkModemStatus, &QPushButton::clicked, this, [] { ModemTools::instance().showLinkModemStatus(); });
+    row->addWidget(linkModemStatus);
+
+    auto* sdFrame = new QFrame(central);
+    sdFrame->setObjectName(QStringLiteral("frameSDCard"));
+    auto* sdRow = new QHBoxLayout(sdFrame);
+    sdRow->setContentsMargins(0, 0, 0, 0);
+    auto* readSd = new QCheckBox(QStringLiteral("VellLink: Read SD Data"), sdFrame);
+    readSd->setObjectName(QStringLiteral("chkYQRDCMDLOG"));
+    connect(readSd, &QCheckBox::toggled, this, [](bool on) { shell().chkYQRDCMDLOG = on ? 1 : 0; });
+    auto* blocks = new QLineEdit(sdFrame);
+    blocks->setObjectName(QStringLiteral("txtNoOfBlocks"));
+    blocks->setMaximumWidth(50);
+    sdRow->addWidget(readSd);
+    sdRow->addWidget(blocks);
+    sdFrame->hide();
+    row->addWidget(sdFrame);
     row->addStretch(1);
+
+    // The register test panel (service tools), on a row of its own.
+    auto* panel = new QWidget(central);
+    panel->setObjectName(QStringLiteral("registerTestPanel"));
+    auto* panelRow = new QHBoxLayout(panel);
+    panelRow->setContentsMargins(0, 0, 0, 0);
+    const auto field = [&](const char* labelName, const char* labelText, const char* boxName, const char* text) {
+        auto* label = new QLabel(QString::fromLatin1(labelText), panel);
+        label->setObjectName(QString::fromLatin1(labelName));
+        auto* box = new QLineEdit(QString::fromLatin1(text), panel);
+        box->setObjectName(QString::fromLatin1(boxName));
+        box->setMaximumWidth(60);
+        panelRow->addWidget(label);
+        panelRow->addWidget(box);
+    };
+    field("lblAddr", "Addr:", "txtAddr", "1");
+    field("lblNoOfRegs", "NoOfRegs:", "txtNoOfRegs", "1");
+    field("lblData", "Data:", "txtData", "");
+    for (int i = 0; i < int(kTestButtonCaptions.size()); ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(kTestButtonCaptions[size_t(i)]), panel);
+        b->setObjectName(QStringLiteral("cmdTest%1").arg(i));
+        connect(b, &QPushButton::clicked, this, [i] { ServiceTools::instance().cmdTest_Click(i); });
+        panelRow->addWidget(b);
+    }
+    auto* output = new QLineEdit(panel);
+    output->setObjectName(QStringLiteral("txtData2"));
+    panelRow->addWidget(output, 1);
+    for (const char* name : kRegisterTestPanel)
+        panel->findChild<QWidget*>(QString::fromLatin1(name))->hide();
+
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* top = new QWidget(central);
+    top->setLayout(row);
+    rows->addWidget(top);
+    rows->addWidget(panel);
+    central->setLayout(rows);
     setCentralWidget(central);
 }
 
@@ -499,36 +647,7 @@ void frmMain::initSensorSelector(const QStringList& items)
 
 void frmMain::setComponentVisibleStatus()
 {
-    // The starting state of every call: nothing of a unit is offered.
-    buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("InfoScreen"))->setEnabled(false);
-    for (const char* key : {"QuickStart", "OutputAdjust", "TxSetup", "Tracking", "Factory", "AdvFunctions", "Volume", "Flow"})
-        buttonMenuItem(QStringLiteral("Parameters"), QString::fromLatin1(key))->setVisible(false);
-    buttonMenuItem(QStringLiteral("Report"), QStringLiteral("PreviewMap"))->setVisible(false);
-    for (const char* name : {"mnuFileSave", "mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileInitialiseGantorel",
-                             "mnuFileInitialiseSonar", "mnuFileDeviceNet"})
-        menuItem(QString::fromLatin1(name))->setEnabled(false);
-    buttonMenuItem(QStringLiteral("Report"), QStringLiteral("PreCurrentSetup"))->setEnabled(false);
-    buttonMenuItem(QStringLiteral("Report"), QStringLiteral("SaveCurrentSetup"))->setEnabled(false);
-
-    if (shell().identity.ModelCode < 0) {
-        // No unit: the windows that need one close, in this order.
-        const ShellState& sh = shell();
-        const auto closeIf = [](bool open, int window) {
-            if (open)
-                FormServices::instance().unloadForm(window);
-        };
-        closeIf(sh.gFormOpen[0] == 1 || sh.gFormOpen[0] == 2 || sh.gFormOpen[0] == 5, 0);
-        closeIf(sh.gFormOpen[1] == 1, 1);
-        closeIf(sh.gFormOpen[2] == 2, 2);
-        closeIf(sh.gFormOpen[3] == 3, 3);
-        closeIf(sh.gFormOpen[4] == 4, 4);
-        for (const int window : {5, 11, 29, 20})
-            closeIf(sh.gFormOpen[size_t(window)] != 0, window);
-        closeIf(sh.gFormOpen[40] != 0 && sh.mainTag.isEmpty(), 40);
-        for (const int window : {47, 49, 50})
-            closeIf(sh.gFormOpen[size_t(window)] != 0, window);
-    }
-    // With a unit identified the model's own items and screens follow (connect and identification work).
+    SetComponentVisibleStatus(*controls_, ReadWindowPosition(settings_, {}).heightTw);
 }
 
 void frmMain::setWindowPosition(int leftTw, int topTw, int heightTw)
@@ -739,8 +858,12 @@ void frmMain::setCaption(const QString& caption)
 
 void frmMain::afterSetAccessPriority()
 {
-    // The controls keep the visibility of the window's definition until the
-    // access-level rules of the connect and identification work apply here.
+    AfterSetAccessPriority(*controls_);
+}
+
+MainControls& frmMain::controls()
+{
+    return *controls_;
 }
 
 bool frmMain::isFlashButtonEnabled() const
@@ -820,12 +943,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::MouseButtonPress && logic_) {
         logic_->Form_MouseDown();
-        if (watched == tbToolBar_) {
-            // The Setup items "Volume" and "Flow" by the model read.
-            const int32_t model = shell().identity.ModelCode;
-            buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("Volume"))->setEnabled(model != 1 && model != 8);
-            buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("Flow"))->setEnabled(model != 1);
-        }
+        if (watched == tbToolBar_)
+            ToolbarMouseDown(*controls_);
         if (watched == Picture2_) {
             const uint8_t edition = shell().gbyEditionCode;
             if (edition == 7 || edition == 8 || edition == 10) {
@@ -851,6 +970,7 @@ void frmMain::tbToolBar_ButtonClick(QToolButton* button)
     ShellState& sh = shell();
     if (key == QLatin1String("Connect")) {
         ConnectionCommands::instance().mnuConnect_Click(true, false);
+        tbToolBar_->setProperty("HelpContextID", 99000500);
     } else if (key == QLatin1String("Disconnect")) {
         ConnectionServices::instance().mnuDisConnect_Click();
     } else if (key == QLatin1String("Parameters")) {

@@ -11,6 +11,7 @@
 #include "core/Neighbours.h"
 #include "params/DeviceList.h"
 #include "platform/StatusBarSink.h"
+#include "shell/MainControls.h"
 #include "shell/MainShell.h"
 
 #include <QMainWindow>
@@ -32,6 +33,7 @@ class QToolButton;
 
 namespace vz {
 
+class ConnectionManager;
 class SettingsStore;
 
 class frmMain final : public QMainWindow, public MainView {
@@ -82,6 +84,7 @@ public:
     void showDeviceIdList() override;
     void setCaption(const QString& caption) override;
     void afterSetAccessPriority() override;
+    MainControls& controls() override;
     bool isFlashButtonEnabled() const override;
     void setSettingsFrameVisible(bool visible) override;
     void setDiagnosticCaption(const QString& caption) override;
@@ -100,6 +103,7 @@ private:
     class ComboDeviceIdEntries;
     class SelectedDevice;
     class PointerHooks;
+    class WidgetControls;
 
     void buildMenus();
     void buildToolbar();
@@ -141,7 +145,10 @@ private:
     StatusSink* previousSink_ = nullptr;
     std::unique_ptr<PointerHooks> pointerHooks_;
     UiHooks* previousHooks_ = nullptr;
+    SettingsStore& settings_;
+    std::unique_ptr<WidgetControls> controls_;
     std::unique_ptr<MainShell> logic_;
+    std::unique_ptr<ConnectionManager> connections_;
 };
 
 } // namespace vz

@@ -65,6 +65,8 @@ struct Neighbours final : UnitIdentification, SetupScreens, DiagnosticsWindow {
     void mnuDiagnostic_Click() override {}
     int extraValueSelection(int t) const override { return selection[t]; }
     void resetForNewDevice() override {}
+    void clearAnalogPlot() override {}
+    void restoreInfoScreen(int) override {}
 };
 
 struct DeviceIdChange : ShellFixture {
@@ -168,7 +170,9 @@ TEST_F(DeviceIdChange, ANewUnitIsIdentifiedTwiceAndKept)
     const qint64 before = Clock::instance().nowMs();
     choose(1);
     EXPECT_EQ(n.identified, QList<int32_t>({12, 12}));
-    EXPECT_EQ(Clock::instance().nowMs() - before, 2 * 200); // two settle waits at time-out index 0
+    // Two settle waits at time-out index 0, then the display-mode read of the model-0 unit:
+    // three attempts without a line, 10 ms after each.
+    EXPECT_EQ(Clock::instance().nowMs() - before, 2 * 200 + 3 * 10);
     EXPECT_EQ(messageWhileWaiting, "Changing ID's in progress.....");
     EXPECT_FALSE(listEnabledWhileWaiting);
     EXPECT_EQ(logic->miLastDeviceID, 12);

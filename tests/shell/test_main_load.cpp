@@ -43,7 +43,7 @@ constexpr int kFlowRow = 7;
 TEST_F(MainLoad, RunsItsStepsInOrderAndTheWindowSeesThemThere)
 {
     seedTags({"07", "12"});
-    saveProperty("AccessPriority", "6");
+    saveAccessLevel(6);
     QStringList order;
     QByteArray logAtStep3;
     bool tagsBeforeMaps = false;
@@ -152,7 +152,7 @@ TEST_F(MainLoad, AMapWithoutRowsEndsTheProgramThroughTheUnload)
         ASSERT_TRUE(db.openFile(dataPath(), Database::Mode::ReadWrite));
         ASSERT_TRUE(db.exec("DELETE FROM MemMapData_tbl WHERE MemMapID = ?", {11}));
     }
-    saveProperty("AccessPriority", "7");
+    saveAccessLevel(7);
     logic().setLogClock([] { return fixedTime(); });
     prompts.expectMessage(Prompts::OK, "Error number: 11\r\nNo data stored", "VozedadUZ");
     QStringList order;
@@ -161,7 +161,7 @@ TEST_F(MainLoad, AMapWithoutRowsEndsTheProgramThroughTheUnload)
     EXPECT_EQ(logic().Form_Load(), MainShell::LoadResult::EndProgram);
     EXPECT_EQ(order.last(), "24");
     EXPECT_TRUE(logic().isUnloaded());
-    EXPECT_EQ(keysOf("Properties").size(), 9 + 1); // the nine and the stored "AccessPriority"
+    EXPECT_EQ(keysOf("Properties").size(), 9 + 2); // the nine, the stored "AccessPriority" and "Password"
     EXPECT_TRUE(readFile(logPath()).endsWith(" : VozedadUZ End\r\n\r\n\r\n"));
 }
 
@@ -225,7 +225,6 @@ TEST_F(MainLoad, StartsFromDamagedSettingsWithDefaultsAndLogsEachBadValue)
         const char* stored;
     };
     const Case cases[] = {
-        {"Properties", "AccessPriority", "6"},      // the log is open for the entries
         {"Properties", "CommType", "9"},            // no such connection type
         {"Properties", "ResponseTime", "75"},       // beyond the time-out list
         {"Properties", "ClientID", "first"},        // not a number
@@ -239,6 +238,7 @@ TEST_F(MainLoad, StartsFromDamagedSettingsWithDefaultsAndLogsEachBadValue)
         {"Settings", "MainHeight", "tall"},
         {"Settings", "MainLeft", "-1e12"},
     };
+    saveAccessLevel(6); // the log is open for the entries
     for (const Case& c : cases)
         ASSERT_TRUE(settings.save(c.section, c.key, c.stored));
     logic().setLogClock([] { return fixedTime(); });
@@ -301,7 +301,7 @@ TEST_F(MainLoad, AnInfoDatabaseThatCannotBeMadeIsReportedAndTheStartGoesOn)
 
 TEST_F(MainLoad, ActivationFollowsTheAccessLevelAndTheConnection)
 {
-    saveProperty("AccessPriority", "7");
+    saveAccessLevel(7);
     saveProperty("CommType", "5");
     ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
     shell().blDiagActivated = true;
@@ -341,6 +341,7 @@ TEST_F(MainLoad, ClosingIsRefusedOnlyWhileTheAdvancedFunctionsWindowIsBusy)
         void showDeviceNet() override {}
         void showErrFromUnit() override {}
         void vellLinkLogDownload() override {}
+        void cmdTest_Click(int) override {}
     } tools;
     ServiceTools* previous = ServiceTools::setInstance(&tools);
     ScopedStatus status;

@@ -33,7 +33,7 @@ struct ProgramLogRuns : ShellFixture {
 
 TEST_F(ProgramLogRuns, TwoRunsAtLevelSixLeaveTwoStartEndPairsWithTheirBlankLines)
 {
-    saveProperty("AccessPriority", "6");
+    saveAccessLevel(6);
     run(1);
     run(2, [] { PrintToProgramLog("an entry"); });
 
@@ -50,8 +50,11 @@ TEST_F(ProgramLogRuns, TwoRunsAtLevelSixLeaveTwoStartEndPairsWithTheirBlankLines
 
 TEST_F(ProgramLogRuns, LevelFiveAndBelowWriteNothing)
 {
-    for (const char* level : {"5", "0"}) {
-        saveProperty("AccessPriority", level);
+    for (const int level : {5, 0}) {
+        if (level > 0)
+            saveAccessLevel(level);
+        else
+            SaveAccess(settings, 0, QString());
         run(1, [] { PrintToProgramLog("an entry"); });
         EXPECT_FALSE(QFile::exists(logPath())) << level;
     }
@@ -63,7 +66,7 @@ TEST_F(ProgramLogRuns, LevelFiveAndBelowWriteNothing)
 
 TEST_F(ProgramLogRuns, ALaterLevelChangeNeitherOpensNorClosesIt)
 {
-    saveProperty("AccessPriority", "5");
+    saveAccessLevel(5);
     run(1, [] {
         shell().gbyAccessPriority = 8;
         PrintToProgramLog("not written");

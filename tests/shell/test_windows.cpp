@@ -138,7 +138,7 @@ TEST_F(MainWindow, ShowsTheDisconnectedStateTitledForThisEdition)
 TEST_F(MainWindow, ClosingSavesTheNineKeysAndEndsTheProgram)
 {
     seedTags({"07", "12"});
-    saveProperty("AccessPriority", "7");
+    saveAccessLevel(7);
     frmMain& w = load();
     w.show();
     w.logic().Form_Activate();
@@ -155,8 +155,8 @@ TEST_F(MainWindow, ClosingSavesTheNineKeysAndEndsTheProgram)
     EXPECT_TRUE(w.close());
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(keysOf("Properties"), QStringList({"AccessPriority", "CheckIsPaused", "CommType", "DeviceID", "InfoFilePath",
-                                                 "ProtocolID", "ResponseTime", "Settings", "TCPServerPortNo",
-                                                 "TCPServerTimeout"}));
+                                                 "Password", "ProtocolID", "ResponseTime", "Settings",
+                                                 "TCPServerPortNo", "TCPServerTimeout"}));
     EXPECT_EQ(valueOf("Properties", "DeviceID"), "12");
     EXPECT_EQ(valueOf("Properties", "ResponseTime"), "5");
     EXPECT_EQ(valueOf("Properties", "Settings"), "9600,n,8,1");

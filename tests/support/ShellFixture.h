@@ -6,6 +6,7 @@
 // and a main-window view without widgets that records what the logic does.
 
 #include "DataDbFixture.h"
+#include "FakeMainControls.h"
 #include "Installed.h"
 
 #include "core/CoreState.h"
@@ -16,6 +17,8 @@
 #include "params/ParamState.h"
 #include "platform/Database.h"
 #include "platform/SettingsStore.h"
+#include "shell/AccessPasswords.h"
+#include "shell/ControlRules.h"
 #include "shell/MainShell.h"
 #include "shell/ProgressWindow.h"
 #include "shell/ShellState.h"
@@ -66,9 +69,15 @@ public:
     QString diagnosticCaption;
     int endCalls = 0;
     QString brandingProblem;
+    FakeMainControls fakeControls; // the toolbar and menus as the rules leave them
+    int storedHeightTw = 2000;     // "MainHeight"
 
     void initSensorSelector(const QStringList& items) override { events << "initSensorSelector " + items.join(','); }
-    void setComponentVisibleStatus() override { events << "setComponentVisibleStatus"; }
+    void setComponentVisibleStatus() override
+    {
+        events << "setComponentVisibleStatus";
+        SetComponentVisibleStatus(fakeControls, storedHeightTw);
+    }
     void setWindowPosition(int l, int t, int h) override { events << QStringLiteral("setWindowPosition %1 %2 %3").arg(l).arg(t).arg(h); }
     void placeProgressBar() override { events << "placeProgressBar"; }
     void placeDeviceIdList() override { events << "placeDeviceIdList"; }
@@ -128,7 +137,12 @@ public:
         caption = c;
         events << "setCaption " + c;
     }
-    void afterSetAccessPriority() override { events << "afterSetAccessPriority"; }
+    void afterSetAccessPriority() override
+    {
+        events << "afterSetAccessPriority";
+        AfterSetAccessPriority(fakeControls);
+    }
+    MainControls& controls() override { return fakeControls; }
     bool isFlashButtonEnabled() const override { return flashEnabled; }
     void setSettingsFrameVisible(bool v) override { settingsFrameVisible = v; }
     void setDiagnosticCaption(const QString& c) override { diagnosticCaption = c; }
@@ -175,6 +189,18 @@ protected:
     }
 
     void saveProperty(const char* key, const QString& value) { ASSERT_TRUE(settings.save("Properties", key, value)); }
+
+    // Gives this edition a password for the level (in the settings' password table) and
+    // stores it as given in the options dialog: the level and the password's credential.
+    void saveAccessLevel(int level)
+    {
+        const QString password = QStringLiteral("test-level-%1").arg(level);
+        ASSERT_TRUE(settings.save(kAccessPasswordsSection, AccessPasswords::entryKey(shell().gbyEditionCode, level),
+                                  AccessPasswords::makeEntry(password, 1000)));
+        QString credential;
+        ASSERT_EQ(AccessPasswords(settings, shell().gbyEditionCode).levelOfPassword(password, &credential), level);
+        ASSERT_TRUE(SaveAccess(settings, uint8_t(level), credential));
+    }
 
     // Gives site 1 exactly these device tags (the seeded "01" goes).
     void seedTags(const QStringList& tags, int siteId = 1)

@@ -1,0 +1,155 @@
+#pragma once
+
+// The Quick Start window's logic (window number 0, menu 0): which rows a model shows and with
+// which lists, read all, write all, the single-row read and the write rules of a changed row.
+// It works on the parameter-screen interface only; the window (frmQuickStart) adds the
+// widgets, the row locks, placement and the events. Tests drive it on a plain screen.
+
+#include "params/ParameterScreen.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+namespace vz {
+
+inline constexpr int kQuickStartMenu = 0;
+inline constexpr int kQuickStartRows = 22;
+inline constexpr uint32_t kRowPreset = 0x00FFFFA0;  // back colour of the rate preset rows
+
+// The selected sensor of a dual-sensor unit (register 103), -1 while not read, and the
+// dual-sensor flag that follows the display mode. One instance; tests reset it.
+struct SensorSelectionState {
+    int32_t selectedSensorNo = -1;
+    static SensorSelectionState& instance();
+    static void reset();
+};
+namespace qs {
+void SetSelectedSensorNo(int32_t sensorNo);
+int32_t GetSelectedSensorNo();
+// True while the connected unit serves two sensors chosen by register 103.
+bool IsDualSensorMode();
+// Caches the unit's display mode; a model-0 unit from 3.90 in mode 6 or 7 is dual-sensor.
+void SetDisplayMode(int16_t mode);
+}  // namespace qs
+
+// The window-wide key filter: Enter moves to the next control ("{TAB}") and is dropped;
+// digits, "." and Backspace pass; "," becomes "."; everything else is dropped.
+void QuickStartKeyPress(int16_t& keyAscii);
+
+// Where a row stands: column 0 (rows 0 to 10), 1 (rows 11 to 21) or 2 (preset rows beside
+// their rate row), and its line from the top.
+struct RowPlace {
+    int line = 0;
+    int column = 0;
+    bool operator==(const RowPlace&) const = default;
+};
+
+// What the logic needs of the window beyond the parameter-screen interface.
+class QuickStartView {
+public:
+    virtual ~QuickStartView();
+    virtual void setRowLocked(int row, bool locked) = 0;
+    virtual bool rowLocked(int row) const = 0;
+    virtual void setRowToolTip(int row, const QString& tip) = 0;
+    virtual void setWindowCaption(const QString& caption) = 0;
+    virtual void setAmpResetVisible(bool visible) = 0;
+    // The places of the rows changed (after loadParameters).
+    virtual void placesChanged() = 0;
+};
+
+class QuickStart {
+public:
+    QuickStart(ParameterScreen& screen, QuickStartView& view);
+    virtual ~QuickStart();
+
+    // ---- Window events
+    void formLoad();
+    void formActivate();
+    // Read all (0) and write all (1) between disabling and enabling the buttons.
+    void readAllRows();
+    void writeAllRows();
+    // The Change event of a row changed by the user (list choice or typed text).
+    void rowChanged(int index);
+    // Re-reads one row (double click, refused changes, other windows).
+    void cboParameter_DblClick(int index);
+    // Writes a changed row the user leaves; also run by write all and the rate presets.
+    void cboParameter_Validate(int index);
+
+    void loadParameters(int32_t lModelNo);
+    void setVolumeMode(int16_t mode) { volumeMode_ = mode; }
+
+    // ---- Window variables
+    int iAppTypeRow = 2;
+    int iFailSafeRow = 7;
+    int iDispModeRow = 10;
+    int iDispModeOffset = 0;
+    int iDensityRow = 7;
+    int iDensityOffset = 0;
+    bool blTdrDispList = false;
+    int iAppTypeIndex = 0;
+    int iFillPreset = 0;
+    int iEmptyPreset = 0;
+    QString formTag = QStringLiteral("Loading");  // "Loading" until the first activation
+    bool writingAll = false;                       // cmdFunction(1)'s Tag "Writting"
+    bool restoreMode = false;                      // loaded while saved settings are restored
+
+    const std::array<RowPlace, kQuickStartRows>& places() const { return places_; }
+    // Row count N of the model's block (rows 0 to N - 1), and its first register and size.
+    struct Block {
+        int32_t first = 12;
+        int registers = 17;
+        int rows = 11;
+    };
+    Block blockFor() const;
+    bool sonarFrequency() const;  // frequency 151
+    bool sonarSeries() const;     // model 0 at frequency 151
+
+protected:
+    // ---- Follow-ups of the rate presets, sonar tables, flow elements, the amplifier reset and
+    // the other windows that come later; they do nothing here.
+    virtual void UpdateControlStatus(int /*row*/) {}
+    virtual void WriteRateDerivedRows() {}
+    virtual void SyncRatePreset(int /*row*/) {}
+    virtual void WriteOutputType2AndAppSel(int /*app1*/, int /*app2*/) {}
+    virtual void AutoSetGainThresholdEWidth(int /*density*/) {}
+    virtual void AutoSetGainThresholdEWidth2(int /*density*/) {}
+    virtual void loadFlowParameters(int /*lastParams*/) {}
+    virtual void ReadFlowElementRow(int /*row*/, int /*lastParams*/) {}
+    virtual bool WriteFlowElementRow(int /*row*/, int /*lastParams*/) { return false; }
+    virtual bool RecalcFlowMax() { return false; }
+    virtual void InitFlowElementTable() {}
+    virtual void openPumpControl() {}
+    virtual void diagnosticsSetter(const char* /*name*/, int /*value*/) {}
+
+private:
+    ParamComboBox& row(int r) { return *screen_.cboParameter(r); }
+    bool busy();
+    int32_t model() const;
+    int32_t soft() const;
+    bool oldMap() const;
+    void setList(int r, const QStringList& entries);
+    void showRows();
+    void applyModel11Places();
+    void decodeDisplayMode(const Block& block);
+    void decodeOffsetRow(int r, int rawWord, int offset);
+    void readOffsetRow(int r, int offset);
+    void readTdrDisplayMode(int r);
+    void RelabelLevel2Rows();
+    bool ReadFlowMaxRow(int r);
+    void pauseNote(int32_t address, int r);
+    void presetChanged(int index);
+    bool firmwareRefuses(int index, int listIndex) const;
+    void afterWrite(int index);
+    void lockSensorRows();
+
+    ParameterScreen& screen_;
+    QuickStartView& view_;
+    std::array<RowPlace, kQuickStartRows> places_{};
+    int16_t volumeMode_ = 0;
+    bool presetRows_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,67 @@
+#include "screens/quickstart_output/QuickStartService.h"
+
+#include "screens/quickstart_output/frmQuickStart.h"
+#include "shell/ShellState.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace vz {
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+}
+
+QuickStartScreensService::QuickStartScreensService()
+{
+    previous_ = QuickStartScreens::setInstance(this);
+}
+
+QuickStartScreensService::~QuickStartScreensService()
+{
+    delete window_.data();
+    QuickStartScreens::setInstance(previous_);
+}
+
+frmQuickStart* QuickStartScreensService::window() const
+{
+    return window_.data();
+}
+
+void QuickStartScreensService::showQuickStart()
+{
+    const int32_t model = shell().identity.ModelCode;
+    if (model == 5 || (model >= 20 && model <= 26))
+        return;  // those units have set-up windows of their own
+    if (!window_) {
+        // The main window: the visible main window among the top-level windows.
+        QWidget* main = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->inherits("QMainWindow")) {
+                main = w;
+                break;
+            }
+        }
+        window_ = new frmQuickStart;
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+        if (main)
+            window_->move(main->x() + 400 / kTwipsPerPixel, main->y() + 2400 / kTwipsPerPixel);
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    window_->openerActivate();
+    window_->cmdFunction_Click(0);
+}
+
+void QuickStartScreensService::showOutputAdjust()
+{
+    NotAvailableYet(QStringLiteral("The Output Adjustment screen"));
+}
+
+void QuickStartScreensService::showAdvSonar()
+{
+    NotAvailableYet(QStringLiteral("The advanced sonar window"));
+}
+
+}  // namespace vz

@@ -1,0 +1,32 @@
+#pragma once
+
+// Opens the Quick Start window for the main window's toolbar ("Parameters"): one window at a
+// time, placed 400 twips right of and 2400 twips below the main window's top-left corner, and
+// its Read All started. The Output Adjustment window and the clarifier display are not here
+// yet.
+
+#include "shell/LaterServices.h"
+
+#include <QPointer>
+
+namespace vz {
+
+class frmQuickStart;
+
+class QuickStartScreensService final : public QuickStartScreens {
+public:
+    QuickStartScreensService();
+    ~QuickStartScreensService() override;
+
+    void showQuickStart() override;
+    void showOutputAdjust() override;
+    void showAdvSonar() override;
+
+    frmQuickStart* window() const;
+
+private:
+    QPointer<frmQuickStart> window_;
+    QuickStartScreens* previous_ = nullptr;
+};
+
+}  // namespace vz

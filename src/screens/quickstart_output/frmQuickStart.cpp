@@ -1,0 +1,255 @@
+#include "screens/quickstart_output/frmQuickStart.h"
+
+#include "core/EntryFilters.h"
+#include "shell/ShellState.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace vz {
+
+namespace {
+ParameterScreenWidget::Setup quickStartSetup()
+{
+    ParameterScreenWidget::Setup s;
+    s.menuNo = kQuickStartMenu;
+    s.rowCount = kQuickStartRows;
+    s.caption = shell().identity.ModelCode == 11 ? QStringLiteral("Quick Set Menu") : QStringLiteral("Quick Start Menu");
+    s.formId = FormId::QuickStart;
+    s.windowNumber = 0;
+    s.openMark = 1;
+    s.writeAll = true;
+    return s;
+}
+}  // namespace
+
+frmQuickStart::frmQuickStart(QWidget* parent)
+    : ParameterScreenWidget(quickStartSetup(), parent)
+    , locked_(size_t(kQuickStartRows), false)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    // "Write All Parameters" stays hidden; "Amp Reset" takes its place when the unit has one.
+    button(1)->setVisible(false);
+    ampReset_ = new QPushButton(QStringLiteral("Amp Reset"), this);
+    ampReset_->setVisible(false);
+    if (auto* bar = qobject_cast<QHBoxLayout*>(button(0)->parentWidget()->layout()->itemAt(1)->layout()))
+        bar->addWidget(ampReset_);
+    // The amplifier reset itself comes with the reset procedure; the button does nothing yet.
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    for (int r = 0; r < kQuickStartRows; ++r) {
+        QLabel* lab = labelWidget(r);
+        lab->setFont(font);
+        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lab->setStyleSheet(QStringLiteral("QLabel { color: #404000; background-color: #C0C0C0; }"));
+        // A row the user changes: the Change event with its guards (loading, busy, presets).
+        connect(valueBox(r), &QComboBox::activated, this, [this, r] {
+            cboParameter(r)->setTag(kTagFalse);
+            logic_->rowChanged(r);
+        });
+    }
+
+    QuickStartView& view = *this;
+    ParameterScreen& screen = *this;
+    logic_ = std::make_unique<QuickStart>(screen, view);
+    logic_->formLoad();
+}
+
+frmQuickStart::~frmQuickStart() = default;
+
+void frmQuickStart::loadParameters(int32_t lModelNo)
+{
+    if (logic_)
+        logic_->loadParameters(lModelNo);
+}
+
+void frmQuickStart::readAllRows()
+{
+    logic_->readAllRows();
+}
+
+void frmQuickStart::writeAllRows()
+{
+    logic_->writeAllRows();
+}
+
+void frmQuickStart::activate()
+{
+    if (activating_)
+        return;
+    if (ParamButton* read = cmdFunction(0); read && !read->Enabled()) {
+        // A read or write runs: the activation follows when it has ended.
+        if (!activatePending_) {
+            activatePending_ = true;
+            QTimer::singleShot(50, this, [this] {
+                activatePending_ = false;
+                activate();
+            });
+        }
+        return;
+    }
+    QScopedValueRollback<bool> guard(activating_, true);
+    logic_->formActivate();
+}
+
+void frmQuickStart::openerActivate()
+{
+    activatedByOpener_ = !isActiveWindow();
+    activate();
+}
+
+bool frmQuickStart::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        // The activation event of a window whose opener has just run the activation itself
+        // adds nothing.
+        if (activatedByOpener_)
+            activatedByOpener_ = false;
+        else
+            QTimer::singleShot(0, this, [this] { activate(); });
+    }
+    return ParameterScreenWidget::event(e);
+}
+
+int frmQuickStart::rowOfWidget(const QObject* object) const
+{
+    for (int r = 0; r < kQuickStartRows; ++r) {
+        const QComboBox* box = valueBox(r);
+        if (object == box || (box->lineEdit() && object == box->lineEdit()))
+            return r;
+    }
+    return -1;
+}
+
+bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
+{
+    const int r = rowOfWidget(watched);
+    if (r < 0)
+        return ParameterScreenWidget::eventFilter(watched, e);
+    ParamComboBox* box = cboParameter(r);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
+        if (!box->isNumericRow() || locked_[size_t(r)]) {
+            // A list row takes no typing; Enter still moves on.
+            if (enter)
+                SendKeysSafe(QStringLiteral("{TAB}"), false);
+            return true;
+        }
+        int16_t ascii = 0;
+        if (enter)
+            ascii = kKeyEnter;
+        else if (key->key() == Qt::Key_Backspace)
+            ascii = 8;
+        else if (!key->text().isEmpty())
+            ascii = int16_t(key->text().at(0).unicode());
+        else
+            return false;  // cursor keys and the like
+        const int16_t typed = ascii;
+        QuickStartKeyPress(ascii);
+        if (ascii == 0)
+            return true;
+        if (ascii != typed) {
+            // "," becomes ".".
+            if (QLineEdit* edit = valueBox(r)->lineEdit()) {
+                edit->insert(QStringLiteral("."));
+                box->setTag(kTagTrue);
+            }
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        return locked_[size_t(r)] && !box->isNumericRow();
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (watched == valueBox(r) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::MenuBarFocusReason) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, r] {
+                    if (validating_)
+                        return;
+                    QScopedValueRollback<bool> busy(validating_, true);
+                    logic_->cboParameter_Validate(r);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        logic_->cboParameter_DblClick(r);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- QuickStartView
+
+void frmQuickStart::setRowLocked(int row, bool locked)
+{
+    if (row < 0 || row >= kQuickStartRows)
+        return;
+    locked_[size_t(row)] = locked;
+    if (QLineEdit* edit = valueBox(row)->lineEdit())
+        edit->setReadOnly(locked);
+}
+
+bool frmQuickStart::rowLocked(int row) const
+{
+    return row >= 0 && row < kQuickStartRows && locked_[size_t(row)];
+}
+
+void frmQuickStart::setRowToolTip(int row, const QString& tip)
+{
+    if (QComboBox* box = valueBox(row))
+        box->setToolTip(tip);
+}
+
+void frmQuickStart::setWindowCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void frmQuickStart::setAmpResetVisible(bool visible)
+{
+    ampReset_->setVisible(visible);
+}
+
+void frmQuickStart::placesChanged()
+{
+    auto* grid = qobject_cast<QGridLayout*>(labelWidget(0)->parentWidget()->layout());
+    if (!grid)
+        return;
+    for (int r = 0; r < kQuickStartRows; ++r) {
+        grid->removeWidget(labelWidget(r));
+        grid->removeWidget(valueBox(r));
+    }
+    const auto& places = logic_->places();
+    for (int r = 0; r < kQuickStartRows; ++r) {
+        const RowPlace p = places[size_t(r)];
+        if (p.column == 2) {
+            grid->addWidget(valueBox(r), p.line, 4);
+            grid->addWidget(labelWidget(r), p.line + 20, 5);  // a preset row has no label shown
+        } else {
+            grid->addWidget(labelWidget(r), p.line, p.column * 2);
+            grid->addWidget(valueBox(r), p.line, p.column * 2 + 1);
+        }
+    }
+}
+
+}  // namespace vz

@@ -1,0 +1,63 @@
+#pragma once
+
+// The Quick Start window (window number 0): the rows of menu 0 in two columns, "Read All
+// Parameters" and the hidden "Write All Parameters", "Amp Reset" by model and access level.
+// Its logic lives in QuickStart (no widgets); this class gives it the widgets, the row locks,
+// the places of the rows, the window-wide key filter and the events.
+
+#include "screens/common/ParameterScreenWidget.h"
+#include "screens/quickstart_output/QuickStart.h"
+
+#include <vector>
+
+class QPushButton;
+
+namespace vz {
+
+class frmQuickStart : public ParameterScreenWidget, private QuickStartView {
+    Q_OBJECT
+public:
+    explicit frmQuickStart(QWidget* parent = nullptr);
+    ~frmQuickStart() override;
+
+    void loadParameters(int32_t lModelNo) override;
+    void cboParameter_DblClick(int index) { logic_->cboParameter_DblClick(index); }
+    void cboParameter_Validate(int index) { logic_->cboParameter_Validate(index); }
+    void setVolumeMode(int16_t mode) { logic_->setVolumeMode(mode); }
+
+    QuickStart& logic() { return *logic_; }
+    bool isRowLocked(int row) const { return rowLocked(row); }
+    QPushButton* ampResetButton() const { return ampReset_; }
+    // Runs the activation now (the window's activation event does the same).
+    void activate();
+    // The same, run by the opener right after showing the window: the window's own activation
+    // event that follows is then skipped.
+    void openerActivate();
+
+protected:
+    void readAllRows() override;
+    void writeAllRows() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // ---- QuickStartView
+    void setRowLocked(int row, bool locked) override;
+    bool rowLocked(int row) const override;
+    void setRowToolTip(int row, const QString& tip) override;
+    void setWindowCaption(const QString& caption) override;
+    void setAmpResetVisible(bool visible) override;
+    void placesChanged() override;
+
+    int rowOfWidget(const QObject* object) const;
+
+    std::unique_ptr<QuickStart> logic_;
+    std::vector<bool> locked_;
+    QPushButton* ampReset_ = nullptr;
+    bool activating_ = false;
+    bool activatePending_ = false;
+    bool activatedByOpener_ = false;
+    bool validating_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,55 @@
+#pragma once
+
+// The bit-switch editors: a small modal window with one two-entry switch per bit of a
+// parameter word held in a row of its parent screen. Each change shows the running word in
+// the parent row and on the status panel; closing the editor writes the word once through the
+// parent row (frmAdvFilters for the Tracking and Factory screens' "AdvFilter" and "Mode Cntrl"
+// rows, frmPumpCtrlDirFlags and frmPumpCtrllAdvCtrls for the Pump Control screen's rows 10 and 7).
+
+#include "screens/setup/SetupLogic.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+
+namespace vz {
+
+class ParameterScreen;
+
+// Writes word through row `row` of the parent screen of menu `menuNo`: the row shows the word,
+// ParamWrFormat decides whether a write is due, and the row ends light green after a confirmed
+// write and red after a failed one (or when its text came out empty). True when written.
+bool WriteBitWord(ParameterScreen& parent, int menuNo, int row, int64_t word);
+
+class BitSwitchEditor : public QDialog {
+    Q_OBJECT
+public:
+    // locked: the access level allows no change (every switch locked).
+    BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int parentMenu, int parentRow, int64_t word,
+                    bool locked, QWidget* parentWidget = nullptr);
+    ~BitSwitchEditor() override;
+
+    // The user chose entry `text` on switch `index` (what the switch's Validate does).
+    void cboParameter_Validate(int index, const QString& text);
+    QComboBox* switchBox(int index) const;
+    QLabel* switchLabel(int index) const;
+    int64_t word() const { return edit_.word(); }
+    // True once the closing write ran.
+    bool closed() const { return closed_; }
+
+    void done(int result) override;
+
+private:
+    BitWordEdit edit_;
+    ParameterScreen& parent_;
+    int parentMenu_;
+    int parentRow_;
+    std::vector<QComboBox*> boxes_;
+    std::vector<QLabel*> labels_;
+    bool closed_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,239 @@
+#include "screens/setup/SetupScreenFrame.h"
+
+#include "core/EntryFilters.h"
+#include "core/Status.h"
+#include "params/ParamState.h"
+#include "params/ParameterIO.h"
+#include "screens/setup/SetupLogic.h"
+#include "shell/ShellState.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace vz {
+
+SetupScreenFrame::SetupScreenFrame(const Setup& setup, const Options& options, QWidget* parent)
+    : ParameterScreenWidget(setup, parent)
+    , options_(options)
+{
+    // Write All is reached only through cmdFunction_Click(1); its button stays hidden.
+    if (QPushButton* writeAll = button(1))
+        writeAll->setVisible(false);
+    for (int r = 0; r < rowCount(); ++r) {
+        valueBox(r)->setVisible(false);
+        labelWidget(r)->setVisible(false);
+    }
+}
+
+SetupScreenFrame::~SetupScreenFrame()
+{
+    const int menu = menuNo();
+    if (menu >= 0 && menu < ShellState::kWindowCount)
+        shell().gFormOpen[size_t(menu)] = 0;
+}
+
+void SetupScreenFrame::ShowUnableToRead()
+{
+    ShowStatus(0, kUnableToRead);
+}
+
+bool SetupScreenFrame::oldMapInUse() const
+{
+    return shell().identity.oldAmpSoftVer;
+}
+
+void SetupScreenFrame::showRowsByAddress(int first, int last)
+{
+    const ParamTable& table = params().gvParamTable;
+    const int menu = menuNo();
+    for (int r = first; r <= last; ++r) {
+        ParamComboBox* box = cboParameter(r);
+        ParamLabel* label = labParameter(r);
+        if (!box || !label)
+            continue;
+        const bool shown = table.at(menu, r, ParamColumn::AddressDec).toNumber() > 0;
+        if (shown) {
+            label->setCaption(table.at(menu, r, ParamColumn::Label).toText()
+                              + table.at(menu, r, ParamColumn::LabelSuffix).toText());
+            const bool list = int(table.at(menu, r, ParamColumn::Type).toNumber()) == 1;
+            box->setShowDropButtonWhen(list ? kDropButtonFocus : kDropButtonNever);
+        }
+        label->setVisible(shown);
+        box->setVisible(shown);
+        box->setTag(kTagFalse);
+    }
+}
+
+void SetupScreenFrame::setRowLocked(int row, bool locked)
+{
+    QComboBox* box = valueBox(row);
+    if (!box)
+        return;
+    if (QLineEdit* edit = box->lineEdit())
+        edit->setReadOnly(locked);
+    else
+        box->setEnabled(!locked);
+    box->setProperty("locked", locked);
+}
+
+void SetupScreenFrame::Form_Activate()
+{
+    const int menu = menuNo();
+    shell().ActiveFrmNo = uint8_t(menu);
+    if (menu >= 0 && menu < ShellState::kWindowCount)
+        shell().gFormOpen[size_t(menu)] = uint8_t(menu);
+    onActivate();
+}
+
+bool SetupScreenFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return ParameterScreenWidget::event(e);
+}
+
+void SetupScreenFrame::closeEvent(QCloseEvent* e)
+{
+    ParameterScreenWidget::closeEvent(e);
+    const int menu = menuNo();
+    if (menu >= 0 && menu < ShellState::kWindowCount)
+        shell().gFormOpen[size_t(menu)] = 0;
+}
+
+void SetupScreenFrame::readAllRows()
+{
+    readRows();
+    setupState().gbFormBusy = false;
+}
+
+void SetupScreenFrame::writeAllRows()
+{
+    writeRows();
+    setupState().gbFormBusy = false;
+}
+
+void SetupScreenFrame::writeRows()
+{
+    ParameterWrite(0, 9, menuNo(), *this, oldMapInUse());
+}
+
+void SetupScreenFrame::cboParameter_DblClick(int index)
+{
+    ParamButton* read = cmdFunction(0);
+    ParamComboBox* box = cboParameter(index);
+    if (!read || !read->Enabled() || !box)
+        return;
+    ScreenInUse use(*this);
+    const bool ok = ParameterRead(index, index, menuNo(), *this, oldMapInUse());
+    afterDoubleClickRead(index, ok);
+    if (ParamComboBox* again = cboParameter(index))
+        again->setTag(kTagFalse);
+}
+
+void SetupScreenFrame::cboParameter_Validate(int index)
+{
+    // One change at a time: a row left while another row's write waits is handled when it is
+    // left again (its Tag stays "True").
+    if (changing_)
+        return;
+    QScopedValueRollback<bool> busy(changing_, true);
+    ParamButton* read = cmdFunction(0);
+    if (!read || !read->Enabled() || !cboParameter(index))
+        return;
+    ScreenInUse use(*this);
+    rowChange(index);
+}
+
+void SetupScreenFrame::rowChange(int index)
+{
+    ParamComboBox* box = cboParameter(index);
+    if (options_.convertCheck) {
+        QString text = box->Text();
+        if (TextToDecimal(text) == -1.0f) {
+            ShowStatus(0, QStringLiteral("Convert ") + box->Text() + QStringLiteral(" to decimal value failed."));
+            box->setTag(kTagFalse);
+            setupState().gbFormBusy = false;
+            return;
+        }
+    }
+    if (box->Tag() == kTagTrue && box->Text() != kNotApplicable && !handleSpecialRow(index)) {
+        if (ParamWrFormat(index, menuNo(), *this)) {
+            if (box->Text().isEmpty()) {
+                // Nothing to write; the row stays marked so that leaving it again checks it again.
+                box->setBackColor(kRowFailed);
+                return;
+            }
+            const bool written = ParameterWrite(index, index, menuNo(), *this, oldMapInUse());
+            box->setBackColor(written ? kRowOk : kRowFailed);
+            if (written)
+                rowWritten(index);
+        }
+    }
+    box->setTag(kTagFalse);
+    setupState().gbFormBusy = false;
+}
+
+int SetupScreenFrame::rowOfWidget(const QObject* object) const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        QComboBox* box = valueBox(r);
+        if (object == box || object == box->lineEdit())
+            return r;
+    }
+    return -1;
+}
+
+bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    const int row = rowOfWidget(watched);
+    if (row < 0)
+        return ParameterScreenWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        int16_t ascii = 0;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            ascii = 13;
+        else if (!key->text().isEmpty() && key->text().at(0).unicode() < 0x7FFF)
+            ascii = int16_t(key->text().at(0).unicode());
+        if (ascii == 0)
+            return false;  // cursor and function keys
+        const int16_t typed = ascii;
+        if (options_.mainNumericFilter) {
+            VellKeyPress(ascii, true);
+        } else {
+            SetupKeyPress(ascii);
+        }
+        if (ascii == 0)
+            return true;
+        if (ascii != typed) {
+            // "," typed: the row receives "." instead.
+            QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."));
+            QCoreApplication::sendEvent(watched, &replaced);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (watched == valueBox(row) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::MenuBarFocusReason)
+            QMetaObject::invokeMethod(this, [this, row] { cboParameter_Validate(row); }, Qt::QueuedConnection);
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        cboParameter_DblClick(row);
+        return true;
+    default:
+        return ParameterScreenWidget::eventFilter(watched, e);
+    }
+}
+
+}  // namespace vz

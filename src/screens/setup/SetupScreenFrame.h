@@ -1,0 +1,71 @@
+#pragma once
+
+// The set-up screen frame shared by the Info, Tracking and Pump Control screens: a parameter
+// screen window (screens/common) with the set-up screens' own rules on top: the open-window
+// bookkeeping on activation, the key filter (Enter moves on, "," becomes ".", only digits,
+// "." and Backspace pass), the one-row re-read on double click with a follow-up per screen,
+// and the change of a row the user leaves (check, write, light green or red, busy flag
+// cleared). Each screen adds its rows, block reads and special rows.
+
+#include "screens/common/ParameterScreenWidget.h"
+
+namespace vz {
+
+class SetupScreenFrame : public ParameterScreenWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        bool mainNumericFilter = false;  // the Info screen: the main window's numeric filter ("," dropped)
+        bool convertCheck = false;       // Tracking: the row's text must convert to a number
+    };
+
+    SetupScreenFrame(const Setup& setup, const Options& options, QWidget* parent = nullptr);
+    ~SetupScreenFrame() override;
+
+    // Leaving a changed row (public for the screens that call each other).
+    void cboParameter_Validate(int index);
+    // Double click on a row: the re-read and the screen's follow-up.
+    void cboParameter_DblClick(int index);
+    // Activation: the window's number becomes ActiveFrmNo and its gFormOpen entry.
+    void Form_Activate();
+
+    // The status text of a failed block read on this screen.
+    static void ShowUnableToRead();
+
+protected:
+    // A special row handled by the screen instead of the ordinary write; true when handled.
+    virtual bool handleSpecialRow(int /*index*/) { return false; }
+    // After the re-read of a double click (Tag still to be reset).
+    virtual void afterDoubleClickRead(int /*index*/, bool /*readOk*/) {}
+    // Screen-specific work on every activation.
+    virtual void onActivate() {}
+    // The frame's row change; screens with their own sequence override it.
+    virtual void rowChange(int index);
+
+    bool oldMapInUse() const;
+    // Rows first to last by the frame's rule: a row with a register on the old map
+    // (AddressDec > 0) shows its label (Label + suffix) and its box, a list box when its Type
+    // is 1; other rows are hidden. Every Tag reads "False".
+    void showRowsByAddress(int first, int last);
+    // A locked row shows its value but takes no entry.
+    void setRowLocked(int row, bool locked);
+    void readAllRows() override;
+    void writeAllRows() override;
+    // The reads of Read All (the frame clears the busy flag afterwards).
+    virtual void readRows() {}
+    // The write range of Write All.
+    virtual void writeRows();
+
+    bool event(QEvent* event) override;
+    // Unload: the window's gFormOpen entry goes back to 0.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int rowOfWidget(const QObject* object) const;
+
+    Options options_;
+    bool changing_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,142 @@
+#include "screens/setup/SetupScreensService.h"
+
+#include "screens/setup/frmInfo.h"
+#include "screens/setup/frmTrack.h"
+#include "shell/MainShell.h"
+#include "shell/Twips.h"
+
+#include <QRect>
+#include <QWidget>
+
+namespace vz {
+
+namespace {
+
+// The main window's left and top in twips; (0, 0) without one.
+QPoint MainTopLeftTw()
+{
+    if (MainShell* main = MainShell::current()) {
+        const QRect g = main->view().geometryTwips();
+        return g.topLeft();
+    }
+    return {};
+}
+
+void ShowAt(QWidget& window, int dxTw, int dyTw)
+{
+    const QPoint origin = MainTopLeftTw();
+    window.move(TwipsToPx(origin.x() + dxTw), TwipsToPx(origin.y() + dyTw));
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
+}  // namespace
+
+SetupScreensService::SetupScreensService()
+    : previous_(SetupScreens::setInstance(this))
+    , previousHooks_(SetupShellHooks::setInstance(this))
+{
+}
+
+SetupScreensService::~SetupScreensService()
+{
+    delete info_.data();
+    delete track_.data();
+    SetupScreens::setInstance(previous_);
+    SetupShellHooks::setInstance(previousHooks_);
+}
+
+frmInfo* SetupScreensService::info() const
+{
+    return info_.data();
+}
+
+frmTrack* SetupScreensService::track() const
+{
+    return track_.data();
+}
+
+SetupScreens* SetupScreensService::standIn()
+{
+    // The stand-in answers while this service is taken out for a moment.
+    SetupScreens::setInstance(previous_);
+    SetupScreens* standIn = &SetupScreens::instance();
+    SetupScreens::setInstance(this);
+    return standIn;
+}
+
+void SetupScreensService::showInfoScreen()
+{
+    if (!info_)
+        info_ = new frmInfo;
+    ShowAt(*info_, 0, 2000);
+    info_->cmdFunction_Click(0);
+}
+
+void SetupScreensService::setModelRdFlag(bool blFlag)
+{
+    if (info_)
+        info_->setModelRdFlag(blFlag);
+}
+
+void SetupScreensService::showTxSetup()
+{
+    standIn()->showTxSetup();
+}
+
+void SetupScreensService::showTracking()
+{
+    if (!track_)
+        track_ = new frmTrack;
+    ShowAt(*track_, 1200, 3200);
+    track_->cmdFunction_Click(0);
+}
+
+void SetupScreensService::showFactory()
+{
+    standIn()->showFactory();
+}
+
+void SetupScreensService::restoreInfoScreen(int topTw)
+{
+    if (!info_)
+        return;
+    info_->showNormal();
+    info_->move(info_->x(), TwipsToPx(topTw));
+}
+
+void SetupScreensService::setMainTitle(bool blShowModel, int32_t lModelNo)
+{
+    if (MainShell* main = MainShell::current())
+        main->setMainTitle(blShowModel, lModelNo);
+}
+
+void SetupScreensService::setComponentVisibleStatus()
+{
+    if (MainShell* main = MainShell::current())
+        main->view().setComponentVisibleStatus();
+}
+
+void SetupScreensService::afterSetAccessPriority()
+{
+    if (MainShell* main = MainShell::current())
+        main->view().afterSetAccessPriority();
+}
+
+void SetupScreensService::setMainEnabled(bool enabled)
+{
+    if (MainShell* main = MainShell::current()) {
+        if (auto* window = dynamic_cast<QWidget*>(&main->view()))
+            window->setEnabled(enabled);
+    }
+}
+
+QString SetupScreensService::deviceIdText() const
+{
+    if (MainShell* main = MainShell::current())
+        return main->view().deviceIdText();
+    return SetupShellHooks::deviceIdText();
+}
+
+}  // namespace vz

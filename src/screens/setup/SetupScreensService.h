@@ -1,0 +1,52 @@
+#pragma once
+
+// The set-up screens as the main window reaches them: the Info screen after every connect and
+// device-ID change and from the toolbar, the Tracking screen from the toolbar; and the main
+// window's services the screens call back (title, toolbar fitted to the model, access rules,
+// device-ID list). The program creates one for its run; it installs itself in place of the
+// stand-ins and puts them back when it goes. The Transducer Set-up and Factory screens are
+// still the stand-in's.
+
+#include "screens/setup/SetupServices.h"
+#include "shell/LaterServices.h"
+
+#include <QPointer>
+
+namespace vz {
+
+class frmInfo;
+class frmTrack;
+
+class SetupScreensService final : public SetupScreens, public SetupShellHooks {
+public:
+    SetupScreensService();
+    ~SetupScreensService() override;
+
+    // ---- SetupScreens
+    void showInfoScreen() override;
+    void setModelRdFlag(bool blFlag) override;
+    void showTxSetup() override;
+    void showTracking() override;
+    void showFactory() override;
+    void restoreInfoScreen(int topTw) override;
+
+    // ---- SetupShellHooks
+    void setMainTitle(bool blShowModel, int32_t lModelNo) override;
+    void setComponentVisibleStatus() override;
+    void afterSetAccessPriority() override;
+    void setMainEnabled(bool enabled) override;
+    QString deviceIdText() const override;
+
+    frmInfo* info() const;
+    frmTrack* track() const;
+
+private:
+    SetupScreens* standIn();
+
+    QPointer<frmInfo> info_;
+    QPointer<frmTrack> track_;
+    SetupScreens* previous_ = nullptr;
+    SetupShellHooks* previousHooks_ = nullptr;
+};
+
+}  // namespace vz

@@ -1,0 +1,57 @@
+#include "screens/setup/SetupServices.h"
+
+#include "core/CoreState.h"
+#include "core/Frames.h"
+#include "core/RegisterAccess.h"
+#include "core/Timing.h"
+#include "params/DeviceList.h"
+#include "screens/setup/SetupLogic.h"
+#include "shell/LaterServices.h"
+#include "shell/ShellState.h"
+
+namespace vz {
+
+SetupShellHooks::~SetupShellHooks() = default;
+
+int16_t SetupShellHooks::readAmpModel(int32_t deviceId)
+{
+    return UnitIdentification::instance().readAmpModel(deviceId);
+}
+
+QString SetupShellHooks::deviceIdText() const
+{
+    return DeviceIdList::instance().Text();
+}
+
+bool SetupShellHooks::readSensorNo(int32_t& sensorNo)
+{
+    if (!ReadRegistersRetry(shell().glDeviceID, kRegSensorNo, 1, 3, GetRetryWait()))
+        return false;
+    const QByteArray& rx = core().gbyRxBuf;
+    sensorNo = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
+    return true;
+}
+
+bool SetupShellHooks::changeSensorNo(int32_t sensorNo)
+{
+    return WriteRegisterRetry(shell().glDeviceID, kRegSensorNo, sensorNo, 3, GetRetryWait());
+}
+
+namespace {
+SetupShellHooks g_defaultHooks;
+SetupShellHooks* g_hooks = nullptr;
+}  // namespace
+
+SetupShellHooks& SetupShellHooks::instance()
+{
+    return g_hooks ? *g_hooks : g_defaultHooks;
+}
+
+SetupShellHooks* SetupShellHooks::setInstance(SetupShellHooks* hooks)
+{
+    SetupShellHooks* previous = g_hooks;
+    g_hooks = hooks;
+    return previous;
+}
+
+}  // namespace vz

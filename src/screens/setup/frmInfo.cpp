@@ -1,0 +1,510 @@
+#include "screens/setup/frmInfo.h"
+
+#include "core/CoreState.h"
+#include "core/Frames.h"
+#include "core/Names.h"
+#include "core/RegisterAccess.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "params/MemoryMaps.h"
+#include "params/ParamState.h"
+#include "params/ParameterIO.h"
+#include "params/TypeWord.h"
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "platform/Waiter.h"
+#include "screens/setup/SetupLogic.h"
+#include "screens/setup/SetupServices.h"
+#include "shell/ShellState.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vz {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+int32_t ReplyWord(int k)
+{
+    const QByteArray& rx = core().gbyRxBuf;
+    if (rx.size() < 5 + 2 * k)
+        return 0;
+    return MakeWord(uint8_t(rx[3 + 2 * k]), uint8_t(rx[4 + 2 * k]));
+}
+
+double Cell(int row, ParamColumn column)
+{
+    return params().gvParamTable.at(kMenuInfo, row, column).toNumber();
+}
+
+QString PanelText()
+{
+    return StatusSink::instance().panelText(kPanelStatus);
+}
+
+}  // namespace
+
+frmInfo::frmInfo(QWidget* parent)
+    : SetupScreenFrame({kMenuInfo, kRows, QStringLiteral("Info"), FormId::Info, kMenuInfo, kMenuInfo, false},
+                       {true, false}, parent)
+{
+    labType_ = new QLabel(QStringLiteral("Type"));
+    txtType_ = new QPlainTextEdit;
+    txtType_->setReadOnly(true);
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSizeF(9.75);
+    bold.setBold(true);
+    txtType_->setFont(bold);
+    labType_->setVisible(false);
+    txtType_->setVisible(false);
+
+    frmAdvance_ = new QGroupBox;
+    auto* advLayout = new QVBoxLayout(frmAdvance_);
+    const char* const tags[2] = {"32768", "1"};
+    const char* const captions[2] = {"Restart Amp", "Restart Sensor"};
+    for (int i = 0; i < 2; ++i) {
+        restart_[i] = new QPushButton(QString::fromLatin1(captions[i]));
+        restart_[i]->setProperty("Tag", QString::fromLatin1(tags[i]));
+        restart_[i]->setVisible(false);
+        advLayout->addWidget(restart_[i]);
+        connect(restart_[i], &QPushButton::clicked, this, [this, i] { cmdAdvFunctions_Click(i); });
+    }
+
+    if (auto* outer = qobject_cast<QVBoxLayout*>(layout())) {
+        outer->insertWidget(1, labType_);
+        outer->insertWidget(2, txtType_);
+        outer->insertWidget(3, frmAdvance_);
+    }
+    shell().ActiveFrmNo = uint8_t(kMenuInfo);
+    resize(480, 560);
+}
+
+frmInfo::~frmInfo() = default;
+
+QPushButton* frmInfo::cmdAdvFunctions(int index) const
+{
+    return index == 0 || index == 1 ? restart_[index] : nullptr;
+}
+
+void frmInfo::cmdFunction_Click(int index)
+{
+    if (index == 0)
+        ParameterScreenWidget::cmdFunction_Click(0);
+}
+
+void frmInfo::setTypeVisible(bool visible)
+{
+    labType_->setVisible(visible);
+    txtType_->setVisible(visible);
+}
+
+void frmInfo::setAdvEnabled(bool enabled)
+{
+    for (QPushButton* b : restart_)
+        b->setEnabled(enabled);
+    frmAdvance_->setEnabled(enabled);
+}
+
+void frmInfo::onActivate()
+{
+    const uint8_t level = shell().gbyAccessPriority;
+    frmAdvance_->setVisible(level >= 2 && shell().identity.ModelCode != 5);
+    const bool row0 = level >= 4 || (level == 3 && shell().gbyEditionCode == 4);
+    setRowLocked(0, !row0);
+    setRowLocked(4, level < 4);
+    setRowLocked(3, level < 2);
+    setRowLocked(7, level < 2);
+    for (int r : {2, 5, 6})
+        setRowLocked(r, level < 7);
+    sensorKind_ = -1;
+    modelRead_ = false;
+}
+
+void frmInfo::loadParameters(int32_t lModelNo)
+{
+    restart_[0]->setVisible(false);
+    restart_[1]->setVisible(false);
+    ParamTable& table = params().gvParamTable;
+    const bool remote = GetIsRemoteSwitch();
+    if (remote) {
+        for (int r = 8; r <= 11; ++r)
+            table.set(kMenuInfo, r, ParamColumn::AddressDec, ParamCell(0));
+    }
+    if (lModelNo == 26) {
+        table.set(kMenuInfo, 5, ParamColumn::AddressDecNew, ParamCell(406));
+        table.set(kMenuInfo, 9, ParamColumn::AddressDecNew, ParamCell(406));
+        for (int r = 8; r <= 11; ++r)
+            table.set(kMenuInfo, r, ParamColumn::AddressDec, table.at(kMenuInfo, r, ParamColumn::AddressDecNew));
+    }
+    showRowsByAddress(0, kRows - 1);
+    // Row 1 is the type word, shown decoded in the type text only.
+    labParameter(1)->setVisible(false);
+    cboParameter(1)->setVisible(false);
+    if (InfoSensorRowsHidden(lModelNo, remote)) {
+        for (int r = 4; r <= 7; ++r) {
+            labParameter(r)->setVisible(false);
+            cboParameter(r)->setVisible(false);
+        }
+    }
+    if (IsSwitchModel(lModelNo)) {
+        if (remote) {
+            restart_[0]->setText(QStringLiteral(" Restart Amp"));
+            restart_[0]->setVisible(true);
+        }
+        restart_[1]->setText(QStringLiteral(" Restart Sensor"));
+        restart_[1]->setVisible(true);
+    } else if (lModelNo == 2) {
+        restart_[0]->setText(QStringLiteral(" Restart Unit"));
+        restart_[0]->setVisible(true);
+    } else if (lModelNo != 11) {
+        restart_[0]->setText(QStringLiteral(" Restart Amp"));
+        restart_[1]->setText(QStringLiteral(" Restart Sensor"));
+        restart_[0]->setVisible(true);
+        restart_[1]->setVisible(true);
+    }
+    // The restart frame needs the access level of the activation as well.
+    frmAdvance_->setVisible(lModelNo != 5 && shell().gbyAccessPriority >= 2);
+    txtType_->setFixedHeight(lModelNo == 26 || lModelNo == 19 ? 1150 / 15 : 2300 / 15);
+}
+
+void frmInfo::readRows()
+{
+    SetupShellHooks& hooks = SetupShellHooks::instance();
+    DeviceIdentity& id = shell().identity;
+    setAdvEnabled(false);
+    hooks.setMainEnabled(false);
+    for (int r = 0; r < kRows; ++r) {
+        cboParameter(r)->setTag(kTagFalse);
+        cboParameter(r)->setBackColor(kRowNotRead);
+    }
+
+    bool identified = true;
+    if (!modelRead_ || id.ModelCode < 0) {
+        hooks.setMainTitle(false, id.ModelCode);
+        int16_t result = hooks.readAmpModel(shell().glDeviceID);
+        if (result == -1) {
+            WaitMs(5000);
+            result = hooks.readAmpModel(shell().glDeviceID);
+        }
+        if (result == -1) {
+            identified = false;
+            for (int r = 0; r < kRows; ++r)
+                cboParameter(r)->setBackColor(kRowFailed);
+            setTypeVisible(false);
+            queryLinkModem();
+        } else {
+            modelRead_ = true;
+            if (IsSwitchModel(id.ModelCode)) {
+                if (shell().gFormOpen[0] == 1)
+                    hooks.unloadQuickStart();
+            } else if (shell().gFormOpen[0] == 2) {
+                hooks.unloadCorvSetup();
+            }
+            hooks.setComponentVisibleStatus();
+            hooks.afterSetAccessPriority();
+            hooks.setMainTitle(true, id.ModelCode);
+        }
+    }
+
+    if (identified) {
+        const int32_t model = id.ModelCode;
+        loadParameters(model);
+        blockReadInfo(true);
+        // The sonar series: a 151 kHz transducer.
+        if (Cell(5, ParamColumn::WorkingValue) == 151.0 && cboParameter(6)->Visible()) {
+            if (model == 0) {
+                txtType_->setPlainText(id.BrandName + kCrLf + QStringLiteral("Sonar Series"));
+                PatchSonarSeriesTable(model, id.SoftVersion, 151);
+                id.TxFrequency = 151;
+                hooks.setMainTitle(true, model);
+            } else if (model == 1) {
+                id.TxFrequency = 150;
+                params().gvParamTable.set(kMenuInfo, 5, ParamColumn::WorkingValue, ParamCell(150));
+                params().gvParamTable.set(kMenuInfo, 5, ParamColumn::ConfirmedValue, ParamCell(150));
+            }
+        }
+        if (IsSwitchModel(model) && !shell().gbOldFwMsgShown)
+            firmwareAdvice();
+    }
+
+    setAdvEnabled(true);
+    hooks.setMainEnabled(true);
+}
+
+void frmInfo::queryLinkModem()
+{
+    if (shell().gbyCommType != 5)
+        return;
+    bool numeric = false;
+    SetupShellHooks::instance().deviceIdText().trimmed().toInt(&numeric);
+    if (!numeric)
+        return;
+    WaitMs(GetRetryWait());
+    shell().giProtocolID = 1;
+    const bool ok = ReadRegistersRetry(1, 1, 6, 2, GetRetryWait());
+    QString text;
+    if (ok) {
+        text = QStringLiteral("Reading of data from Modem was successfully:") + kCrLf + QStringLiteral("Serial Number: ")
+               + QString::number(ReplyWord(0)) + kCrLf + QStringLiteral("Software Version: ")
+               + QString::number(ReplyWord(2) / 100.0, 'f', 2) + kCrLf + kCrLf
+               + QStringLiteral("Unable to read model number, from ID: ") + QString::number(shell().glDeviceID) + kCrLf
+               + kCrLf + QStringLiteral("Please check wiring, and make sure correct ID is selected.");
+    } else {
+        text = QStringLiteral("Unable to read from Modem.") + kCrLf + kCrLf
+               + QStringLiteral("Please check modem settings and communications...");
+    }
+    // Requests address the units again before anything else can run.
+    shell().giProtocolID = 0;
+    Prompts::instance().message(text, Prompts::OKOnly);
+}
+
+void frmInfo::blockReadInfo(bool blRdAmp)
+{
+    ScreenInUse use(*this);
+    SetupShellHooks& hooks = SetupShellHooks::instance();
+    DeviceIdentity& id = shell().identity;
+    const int32_t model = id.ModelCode;
+    const bool old = oldMapInUse();
+    const InfoBlockPlan plan = InfoBlockPlanFor(model, id.SoftVersion, old);
+    id.BrandCode = 0;
+
+    if (blRdAmp) {
+        ShowStatus(0, QStringLiteral("Reading amp parameters for Info ..."));
+        if (!BlockRead(8, 4, plan.ampStart, 0, kMenuInfo, *this, old)) {
+            ShowStatus(0, kUnableToRead);
+            setTypeVisible(false);
+        } else {
+            if (!old) {
+                id.BrandCode = int32_t(uint8_t(core().gbyRxBuf[3]));
+                id.BrandName = GetBrandName(int16_t(id.BrandCode));
+            }
+            const int32_t typeValue = int32_t(std::lround(cboParameter(1)->Text().toDouble()));
+            setupState().glTypeValue = typeValue;
+            id.TypeWord = uint16_t(typeValue);
+            id.SerialNo = QString::number(std::lround(cboParameter(0)->Text().toDouble()));
+            setTypeVisible(true);
+            QPalette palette = txtType_->palette();
+            palette.setColor(QPalette::Base, QColor(0xC0, 0xFF, 0xC0));
+            txtType_->setPalette(palette);
+            txtType_->setPlainText(GetTypeDesc(typeValue, old ? 1 : 0, 0, model).trimmed());
+            if (model == 5)
+                cboParameter(3)->setText(hooks.deviceIdText());
+            if (model == 11) {
+                const QString bits = Dec2Bin16(typeValue);
+                if (bits.mid(9, 1) == QStringLiteral("0")) {
+                    for (int r = 4; r <= 7; ++r) {
+                        labParameter(r)->setVisible(true);
+                        cboParameter(r)->setVisible(true);
+                    }
+                    setRowLocked(5, true);
+                    restart_[0]->setText(QStringLiteral(" Restart Amp"));
+                    restart_[1]->setText(QStringLiteral(" Restart Probe"));
+                    restart_[0]->setVisible(true);
+                    restart_[1]->setVisible(true);
+                } else {
+                    ShowStatus(0, QStringLiteral("This is a Smart TDR unit."));
+                    restart_[0]->setText(QStringLiteral(" Restart Unit"));
+                    restart_[0]->setVisible(true);
+                }
+            }
+        }
+        hooks.setSetupEntriesEnabled(true);
+    }
+
+    setupState().SensorSoftVersion = -1.0f;
+    if (!cboParameter(4)->Visible()) {
+        setupState().SensorSoftVersion = id.SoftVersion;
+        return;
+    }
+    if ((model == 0 || model == 4) && sensorKind_ < 0) {
+        if (ReadRegistersRetry(shell().glDeviceID, kRegSensorKind, 1, 3, GetRetryWait()))
+            sensorKind_ = ReplyWord(0);
+    }
+    const std::optional<int32_t> kind = sensorKind_ >= 0 ? std::optional<int32_t>(sensorKind_) : std::nullopt;
+    if (TransducerMismatch(model, kind)) {
+        for (int r = 4; r <= 7; ++r)
+            cboParameter(r)->setBackColor(kRowFailed);
+        Prompts::instance().message(QStringLiteral("Transducer mismatched.") + kCrLf + kCrLf
+                                        + QStringLiteral("Please make sure correct transducer are used.") + kCrLf + kCrLf,
+                                    Prompts::OKOnly, Prompts::NoIcon, QStringLiteral("Error No 08"));
+        hooks.setSetupEntriesEnabled(false);
+    } else if (model == 0 || model == 4) {
+        BlockRead(plan.sensorCount, 4, plan.sensorStart, 4, kMenuInfo, *this, old);
+    } else {
+        ShowStatus(0, QStringLiteral("Reading sensor parameters for Info ..."));
+        BlockRead(plan.sensorCount, 4, plan.sensorStart, 4, kMenuInfo, *this, old);
+        if (model == 11 && cboParameter(5)->BackColor() == kRowOk) {
+            const QString bits = Dec2Bin16(setupState().glTypeValue);
+            cboParameter(5)->setText(bits.mid(10, 1) == QStringLiteral("0") ? QStringLiteral("Remote TDR")
+                                                                             : QStringLiteral("Integral TDR"));
+        }
+        if (model == 19 || model == 26)
+            readSecondTransducer(plan);
+    }
+    if (cboParameter(6)->BackColor() == kRowOk)
+        setupState().SensorSoftVersion = float(Cell(6, ParamColumn::WorkingValue));
+}
+
+void frmInfo::readSecondTransducer(const InfoBlockPlan& plan)
+{
+    DeviceIdentity& id = shell().identity;
+    const int32_t unit = shell().glDeviceID;
+    id.SensorNo = 0;
+    bool read = false;
+    if (ReadRegistersRetry(unit, kRegSensorNo, 1, 3, GetRetryWait())) {
+        id.SensorNo = ReplyWord(0);
+        const int32_t other = id.SensorNo == 1 ? 2 : 1;
+        SetupShellHooks::instance().setSensorNo(id.SensorNo);
+        if (WriteRegisterRetry(unit, kRegSensorNo, other, 3, GetRetryWait()))
+            read = BlockRead(plan.sensorCount, 4, plan.sensorStart, 8, kMenuInfo, *this, oldMapInUse());
+        // The unit goes back to the sensor selected before, whatever happened.
+        WriteRegisterRetry(unit, kRegSensorNo, id.SensorNo, 3, GetRetryWait());
+    }
+    if (!read) {
+        for (int r = 8; r <= 11; ++r)
+            cboParameter(r)->setBackColor(kRowFailed);
+        ShowStatus(0, QStringLiteral("Reading data from second transducer failed."));
+    }
+}
+
+void frmInfo::firmwareAdvice()
+{
+    const DeviceIdentity& id = shell().identity;
+    const QString text = FirmwareAdviceText(GetIsRemoteSwitch(), id.SoftVersion, setupState().SensorSoftVersion,
+                                            LatestFirmwareVersion(20), LatestFirmwareVersion(id.ModelCode));
+    if (text.isEmpty())
+        return;
+    Prompts::instance().message(text, Prompts::OKOnly, Prompts::Information, QStringLiteral("Old Firmware"));
+    shell().gbOldFwMsgShown = true;
+}
+
+void frmInfo::cmdAdvFunctions_Click(int index)
+{
+    QPushButton* clicked = cmdAdvFunctions(index);
+    if (!clicked || !clicked->isEnabled())
+        return;
+    ScreenInUse use(*this);
+    frmAdvance_->setEnabled(false);
+    const RestartPlan plan = RestartPlanFor(index, clicked->property("Tag").toString(), restart_[1]->isHidden(),
+                                            shell().identity.ModelCode, shell().identity.gbSmartTdr);
+    const QString caption = clicked->text();
+    const bool sent = WriteRegister(shell().glDeviceID, plan.address, plan.value);
+    ShowStatus(0, caption + (sent ? QStringLiteral(" was successful") : QStringLiteral(" Failed")));
+    if (index == 0) {
+        for (int r = 0; r < kRows; ++r)
+            cboParameter(r)->setBackColor(kRowNotRead);
+        ShowStatus(0, QStringLiteral("Waiting for the unit to restart..."));
+        bool back = false;
+        for (int cycle = 0; cycle < plan.cycles && !back; ++cycle) {
+            for (int count = 1; count <= plan.secondsPerCycle; ++count) {
+                WaitMs(1000);
+                ShowStatus(0, RestartWaitText(cycle, count, plan.secondsPerCycle));
+            }
+            back = ReadRegisters(shell().glDeviceID, 1, 5);
+        }
+        ShowStatus(0, QStringLiteral("Reading parameters..."));
+        frmAdvance_->setEnabled(true);
+        cmdFunction_Click(0);
+    }
+    frmAdvance_->setEnabled(true);
+}
+
+void frmInfo::failEnd(int index)
+{
+    setupState().gbFormBusy = false;
+    cboParameter(index)->setBackColor(kRowFailed);
+    // Still marked as changed: leaving the row again tries the change again.
+    cboParameter(index)->setTag(kTagTrue);
+}
+
+void frmInfo::unpauseAfterFailure(int index)
+{
+    const int32_t unit = shell().glDeviceID;
+    if (!WriteRegister(unit, kRegCommand, kCmdRunning) && !WriteRegister(unit, kRegCommand, kCmdRunning))
+        ShowStatus(0, PanelText() + QStringLiteral(", and Failed Pausing Tx"));
+    failEnd(index);
+}
+
+void frmInfo::rowChange(int index)
+{
+    if (index == 8)
+        return;
+    ParamComboBox* box = cboParameter(index);
+    const bool old = oldMapInUse();
+    const int32_t unit = shell().glDeviceID;
+    if (box->Tag() == kTagTrue && box->Text() != kNotApplicable && ParamWrFormat(index, kMenuInfo, *this)) {
+        if (box->Text().isEmpty()) {
+            box->setBackColor(kRowFailed);  // the Tag stays "True"
+            return;
+        }
+        int32_t sensor = 0;
+        if (index == 7) {
+            ShowStatus(0, QStringLiteral("Pausing Transducer"));
+            if (!WriteRegisterRetry(unit, kRegCommand, kCmdPause, 3, GetRetryWait())) {
+                ShowStatus(0, QStringLiteral("Failed Pausing Transducer"));
+                failEnd(index);
+                return;
+            }
+            if (!old) {
+                ShowStatus(0, QStringLiteral("Getting Sensor ID"));
+                if (!ReadRegistersRetry(unit, kRegSensorNo, 1, 3, GetRetryWait())) {
+                    ShowStatus(0, QStringLiteral("Failed Reading from Sensor ID"));
+                    unpauseAfterFailure(index);
+                    return;
+                }
+                sensor = ReplyWord(0);
+                ShowStatus(0, QStringLiteral("Changing Transducer ID"));
+            }
+        }
+        if (!ParameterWrite(index, index, kMenuInfo, *this, old)) {
+            box->setBackColor(kRowFailed);
+            if (index == 7) {
+                unpauseAfterFailure(index);
+                return;
+            }
+        } else {
+            if (index == 7) {
+                if (!old) {
+                    ShowStatus(0, QStringLiteral("Writing to Sensor"));
+                    const int32_t value = int32_t(std::lround(box->Text().toDouble()));
+                    if (!WriteRegisterRetry(unit, kRegTransducerIdBase + sensor, value, 3, GetRetryWait())) {
+                        ShowStatus(0, QStringLiteral("Failed Writing to Sensor"));
+                        unpauseAfterFailure(index);
+                        return;
+                    }
+                }
+                ShowStatus(0, QStringLiteral("Un-Pausing Transducer"));
+                if (!WriteRegisterRetry(unit, kRegCommand, kCmdRunning, 3, GetRetryWait())) {
+                    unpauseAfterFailure(index);
+                    return;
+                }
+                box->setBackColor(kRowOk);
+                ShowStatus(0, QStringLiteral("Successfully in Writing to ") + labParameter(index)->Caption());
+                if (shell().gFormOpen[0] == 1 && IsDualSensorMode() && sensor <= 2)
+                    SetupShellHooks::instance().setQuickStartRowText(12 + sensor, box->Text());
+            } else {
+                box->setBackColor(kRowOk);
+            }
+            if (index == 0) {
+                shell().identity.SerialNo = box->Text().trimmed();
+                txtType_->setPlainText(GetTypeDesc(int32_t(std::lround(cboParameter(1)->Text().toDouble())),
+                                                   old ? 1 : 0, 0, shell().identity.ModelCode));
+            } else if (index == 3) {
+                shell().gbSkipIdChange = true;
+                SetupShellHooks::instance().setDeviceIdText(
+                    QStringLiteral("%1").arg(std::lround(box->Text().toDouble()), 2, 10, QLatin1Char('0')));
+            }
+        }
+    }
+    box->setTag(kTagFalse);
+    setupState().gbFormBusy = false;
+}
+
+}  // namespace vz

@@ -1,0 +1,62 @@
+#pragma once
+
+// The Info screen (window 10): identifies the unit again, reads the amplifier and sensor
+// identity blocks, decodes the type word, checks the transducer against the amplifier,
+// advises on old switch firmware, restarts the amplifier or the sensor and changes the
+// editable identity rows (serial number, device ID, transducer ID).
+
+#include "screens/setup/SetupScreenFrame.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vz {
+
+class frmInfo : public SetupScreenFrame {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 13;
+
+    explicit frmInfo(QWidget* parent = nullptr);
+    ~frmInfo() override;
+
+    // 0: identification (when due) and the full read.
+    void cmdFunction_Click(int index);
+    void blockReadInfo(bool blRdAmp);
+    void loadParameters(int32_t lModelNo) override;
+    void setModelRdFlag(bool blFlag) { modelRead_ = blFlag; }
+    bool modelRead() const { return modelRead_; }
+    // The restart buttons (0 amplifier or unit, 1 sensor or probe).
+    void cmdAdvFunctions_Click(int index);
+
+    QPushButton* cmdAdvFunctions(int index) const;
+    QGroupBox* frmAdvance() const { return frmAdvance_; }
+    QPlainTextEdit* txtType() const { return txtType_; }
+    QLabel* labType() const { return labType_; }
+
+protected:
+    void readRows() override;
+    void rowChange(int index) override;
+    void onActivate() override;
+    void afterDoubleClickRead(int, bool) override {}
+
+private:
+    void setTypeVisible(bool visible);
+    void setAdvEnabled(bool enabled);
+    void queryLinkModem();
+    void firmwareAdvice();
+    void readSecondTransducer(const struct InfoBlockPlan& plan);
+    void unpauseAfterFailure(int index);
+    void failEnd(int index);
+
+    QLabel* labType_ = nullptr;
+    QPlainTextEdit* txtType_ = nullptr;
+    QGroupBox* frmAdvance_ = nullptr;
+    QPushButton* restart_[2] = {nullptr, nullptr};
+    bool modelRead_ = false;
+    int32_t sensorKind_ = -1;
+};
+
+}  // namespace vz

@@ -1,0 +1,72 @@
+#include "screens/setup/frmPumpCtrl.h"
+
+#include "params/ParameterIO.h"
+#include "platform/Waiter.h"
+#include "screens/setup/BitSwitchEditor.h"
+#include "screens/setup/SetupLogic.h"
+#include "shell/ShellState.h"
+
+#include <cmath>
+
+namespace vz {
+
+frmPumpCtrl::frmPumpCtrl(QWidget* parent)
+    : SetupScreenFrame({kMenuPumpCtrl, kRows, QStringLiteral("Pump Control"), std::nullopt, kMenuPumpCtrl,
+                        kMenuPumpCtrl, true},
+                       {false, false}, parent)
+{
+    showRowsByAddress(0, kRows - 1);
+    resize(470, 600);
+}
+
+frmPumpCtrl::~frmPumpCtrl() = default;
+
+void frmPumpCtrl::loadParameters(int32_t /*lModelNo*/)
+{
+    showRowsByAddress(0, kRows - 1);
+}
+
+void frmPumpCtrl::onActivate()
+{
+    const bool locked = shell().gbyAccessPriority == 0;
+    for (int r = 0; r < kRows; ++r)
+        setRowLocked(r, locked);
+}
+
+void frmPumpCtrl::readRows()
+{
+    const bool old = oldMapInUse();
+    if (!BlockRead(4, 4, 8, 0, kMenuPumpCtrl, *this, old))
+        ShowUnableToRead();
+    WaitMs(100);
+    if (!ParameterRead(4, 7, kMenuPumpCtrl, *this, old))
+        ShowUnableToRead();
+    WaitMs(100);
+    if (!ParameterRead(8, 10, kMenuPumpCtrl, *this, old))
+        ShowUnableToRead();
+}
+
+void frmPumpCtrl::afterDoubleClickRead(int index, bool /*readOk*/)
+{
+    // The editor opens whatever the read gave, with the row's current text.
+    if (index == kAdvCtrlsRow || index == kDirFlagsRow)
+        openEditor(index);
+}
+
+void frmPumpCtrl::openEditor(int row)
+{
+    const int64_t word = std::llround(cboParameter(row)->Text().trimmed().toDouble());
+    const bool locked = shell().gbyAccessPriority < 2;
+    BitSwitchEditor editor(row == kDirFlagsRow ? PumpDirFlagsDef() : PumpAdvCtrlsDef(), *this, kMenuPumpCtrl, row,
+                           word, locked, this);
+    editor.setWindowFlag(Qt::Window);
+    editor.move(geometry().right(), geometry().top() + 100 / 15);
+    if (editorRunner)
+        editorRunner(editor);
+    else
+        editor.exec();
+    if (!editor.closed())
+        editor.done(QDialog::Accepted);
+}
+
+}  // namespace vz

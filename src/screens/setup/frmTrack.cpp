@@ -1,0 +1,200 @@
+#include "screens/setup/frmTrack.h"
+
+#include "core/Names.h"
+#include "core/Status.h"
+#include "params/ParamState.h"
+#include "params/ParameterIO.h"
+#include "params/Pause.h"
+#include "platform/Waiter.h"
+#include "screens/setup/BitSwitchEditor.h"
+#include "screens/setup/SetupServices.h"
+#include "shell/ShellState.h"
+
+#include <cmath>
+
+namespace vz {
+
+namespace {
+
+ParamCell TrackCell(int row, ParamColumn column)
+{
+    return params().gvParamTable.at(kMenuTracking, row, column);
+}
+
+void SetTrackCell(int row, ParamColumn column, const ParamCell& value)
+{
+    params().gvParamTable.set(kMenuTracking, row, column, value);
+}
+
+}  // namespace
+
+frmTrack::frmTrack(QWidget* parent)
+    : SetupScreenFrame({kMenuTracking, kRows, QStringLiteral("Tracking Menu"), FormId::Track, kMenuTracking,
+                        kMenuTracking, true},
+                       {false, true}, parent)
+{
+    resize(480, 720);
+}
+
+frmTrack::~frmTrack() = default;
+
+void frmTrack::onActivate()
+{
+    const int32_t model = shell().identity.ModelCode;
+    setWindowTitle(GetFormTitle(kMenuTracking, ModelNameFromCode(model)));
+    loadParameters(model);
+}
+
+void frmTrack::loadParameters(int32_t lModelNo)
+{
+    roles_ = TrackRolesFor(lModelNo);
+    const bool dual = IsDualSensorMode();
+    if (dual && lModelNo == 0) {
+        SetTrackCell(15, ParamColumn::AddressDec, ParamCell(kRegSensorNo));
+    } else if (lModelNo == 0) {
+        SetTrackCell(15, ParamColumn::AddressDec, ParamCell(0));
+    }
+    if ((lModelNo >= 1 && lModelNo <= 19) || lModelNo > 25) {
+        const DeviceIdentity& id = shell().identity;
+        for (int r : {roles_.pairFirst, roles_.pairFirst + 1}) {
+            if (id.SoftVersion > 560.0f && !id.oldAmpSoftVer)
+                SetTrackCell(r, ParamColumn::AddressDec, TrackCell(r, ParamColumn::AddressDecNew));
+            else
+                SetTrackCell(r, ParamColumn::AddressDec, ParamCell(0));
+        }
+    }
+    showRowsByAddress(0, 24);
+    for (int r = 25; r < kRows; ++r) {
+        labParameter(r)->setVisible(false);
+        cboParameter(r)->setVisible(false);
+        cboParameter(r)->setTag(kTagFalse);
+    }
+    const bool locked = shell().gbyAccessPriority == 0;
+    for (int r = 0; r <= 24; ++r)
+        setRowLocked(r, locked);
+    if (dual && lModelNo == 0)
+        setRowList(15, {QStringLiteral("1"), QStringLiteral("2")});
+    if (cboParameter(3)->isNumericRow() == false)
+        setRowList(3, TrackRow3List(lModelNo));
+    for (int r : {4, 5})
+        setRowLocked(r, lModelNo >= 20);
+}
+
+void frmTrack::readRows()
+{
+    const int32_t model = shell().identity.ModelCode;
+    const DeviceIdentity& id = shell().identity;
+    const bool old = oldMapInUse();
+    loadParameters(model);
+    const std::optional<BlockPlan> first = TrackFirstBlock(model, old);
+    if (!first) {
+        ParameterRead(0, 5, kMenuTracking, *this, old);
+        return;
+    }
+    if (!BlockRead(first->count, first->rows, first->start, first->firstRow, kMenuTracking, *this, old))
+        ShowUnableToRead();
+    if (model == 11)
+        return;
+    if (model == 19) {
+        if (!BlockRead(2, 2, 32, 14, kMenuTracking, *this, old))
+            ShowUnableToRead();
+        if (!BlockRead(35, 8, 421, 16, kMenuTracking, *this, old))
+            ShowUnableToRead();
+        return;
+    }
+    ParamComboBox* rowA = cboParameter(roles_.rowA);
+    if (TrackRowAApplies(id.SoftVersion)) {
+        rowA->setEnabled(true);
+        ParameterRead(roles_.rowA, roles_.rowA, kMenuTracking, *this, old);
+        WaitMs(100);
+    } else {
+        rowA->setEnabled(false);
+        if (rowA->isNumericRow()) {
+            rowA->setText(kNotApplicable);
+        } else {
+            rowA->AddItem(kNotApplicable);
+            rowA->setListIndex(0);
+        }
+        rowA->setBackColor(kRowBusy);
+    }
+    ParamComboBox* rowB = cboParameter(roles_.rowB);
+    if (!TrackRowBApplies(id.SoftVersion, id.BrandCode)) {
+        rowB->setEnabled(false);
+        rowB->setText(kNotApplicable);
+        rowB->setBackColor(kRowBusy);
+    } else {
+        ParameterRead(roles_.rowB, roles_.rowB, kMenuTracking, *this, old);
+        rowB->setEnabled(true);
+    }
+    if (model == 0) {
+        if (IsDualSensorMode()) {
+            int32_t sensorNo = 0;
+            if (SetupShellHooks::instance().readSensorNo(sensorNo) && sensorNo >= 1 && sensorNo <= 2) {
+                cboParameter(15)->setListIndex(sensorNo - 1);
+                cboParameter(15)->setBackColor(kRowOk);
+            } else {
+                cboParameter(15)->setBackColor(kRowFailed);
+            }
+        } else if (!BlockRead(14, 3, old ? 310 : 432, roles_.rowA + 1, kMenuTracking, *this, old)) {
+            ShowUnableToRead();
+        }
+    } else if (cboParameter(roles_.pairFirst)->Visible()) {
+        const int32_t start = int32_t(TrackCell(roles_.pairFirst, ParamColumn::AddressDecNew).toNumber());
+        if (!BlockRead(2, 2, start, roles_.pairFirst, kMenuTracking, *this, old))
+            ShowUnableToRead();
+    }
+}
+
+bool frmTrack::handleSpecialRow(int index)
+{
+    if (index != roles_.sensorNoRow || !IsDualSensorMode() || shell().identity.ModelCode != 0)
+        return false;
+    ParamComboBox* box = cboParameter(index);
+    const int32_t sensorNo = box->ListIndex() + 1;
+    if (SetupShellHooks::instance().changeSensorNo(sensorNo)) {
+        box->setBackColor(kRowOk);
+        ShowPausedNoteAfterChange(shell().glDeviceID, int32_t(TrackCell(index, ParamColumn::AddressDecNew).toNumber()),
+                                  TrackCell(index, ParamColumn::Label).toText(),
+                                  SetupShellHooks::instance().deviceIdText());
+    } else {
+        ShowStatus(0, QStringLiteral("Change SensorNo failed."));
+        box->setBackColor(kRowFailed);
+    }
+    return true;
+}
+
+void frmTrack::rowWritten(int row)
+{
+    if (row == 1 && shell().identity.ModelCode == 0 && shell().gFormOpen[0] == 1)
+        SetupShellHooks::instance().quickStartReRead(6);
+}
+
+void frmTrack::afterDoubleClickRead(int index, bool /*readOk*/)
+{
+    const QString label = TrackCell(index, ParamColumn::Label).toText().trimmed();
+    if (!isVisible() || (label != QStringLiteral("Mode Cntrl") && label != QStringLiteral("AdvFilter")))
+        return;
+    ParamComboBox* box = cboParameter(index);
+    if (box->BackColor() != kRowOk) {
+        ShowStatus(0, QStringLiteral("Cannot show Switches table because reading from ") + label
+                          + QStringLiteral(" failed."));
+        return;
+    }
+    setupState().giAdvFilterParent = int16_t(kMenuTracking);
+    advFilter_ = int32_t(std::llround(TrackCell(index, ParamColumn::WorkingValue).toNumber()));
+    advFilterIndex_ = int16_t(index);
+    isModeCntrl_ = label == QStringLiteral("Mode Cntrl");
+    const bool locked = shell().gbyAccessPriority < 2;
+    BitSwitchEditor editor(AdvFilterEditorDef(isModeCntrl_), *this, kMenuTracking, advFilterIndex_, advFilter_, locked,
+                           this);
+    editor.setWindowFlag(Qt::Window);
+    editor.move(geometry().right(), geometry().top());
+    if (editorRunner)
+        editorRunner(editor);
+    else
+        editor.exec();
+    if (!editor.closed())
+        editor.done(QDialog::Accepted);
+}
+
+}  // namespace vz

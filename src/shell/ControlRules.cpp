@@ -1,0 +1,271 @@
+#include "shell/ControlRules.h"
+
+#include "core/Neighbours.h"
+#include "shell/LaterServices.h"
+#include "shell/ScreenRefresh.h"
+#include "shell/ShellState.h"
+#include "shell/ToolbarDesign.h"
+
+#include <QStringList>
+
+namespace vz {
+
+MainControls::~MainControls() = default;
+
+namespace {
+
+const QString kSetup = QStringLiteral("Parameters");
+const QString kReport = QStringLiteral("Report");
+
+// The Setup items of a unit; "InfoScreen", "Calibrate" and "IDSearch" are not among them.
+const QStringList kUnitSetupItems{QStringLiteral("QuickStart"), QStringLiteral("OutputAdjust"),
+                                  QStringLiteral("TxSetup"),    QStringLiteral("Tracking"),
+                                  QStringLiteral("Factory"),    QStringLiteral("AdvFunctions"),
+                                  QStringLiteral("Volume"),     QStringLiteral("Flow")};
+// The File items a unit enables.
+const QStringList kUnitFileItems{QStringLiteral("mnuFileSave"),           QStringLiteral("mnuFileProfiBus"),
+                                 QStringLiteral("mnuFileGSMPrgmr"),       QStringLiteral("mnuFileInitialiseGantorel"),
+                                 QStringLiteral("mnuFileInitialiseSonar"), QStringLiteral("mnuFileDeviceNet")};
+
+bool isSwitch(int32_t model)
+{
+    return model >= 20 && model <= 26;
+}
+
+void closeWindow(int windowNumber)
+{
+    FormServices::instance().unloadForm(windowNumber);
+}
+
+// Closes window n when its gFormOpen entry holds the value given (any non-zero value when 0).
+void closeIf(int n, int value = 0)
+{
+    const uint8_t entry = shell().gFormOpen[size_t(n)];
+    if (value == 0 ? entry != 0 : entry == value)
+        closeWindow(n);
+}
+
+void startingState(MainControls& c)
+{
+    c.setItemEnabled(kSetup, QStringLiteral("InfoScreen"), false);
+    for (const QString& item : kUnitSetupItems)
+        c.setItemVisible(kSetup, item, false);
+    c.setItemVisible(kReport, QStringLiteral("PreviewMap"), false);
+    for (const QString& name : kUnitFileItems)
+        c.setMenuEnabled(name, false);
+    c.setItemEnabled(kReport, QStringLiteral("PreCurrentSetup"), false);
+    c.setItemEnabled(kReport, QStringLiteral("SaveCurrentSetup"), false);
+}
+
+// Without a unit every window that needs one closes, in this order.
+void closeUnitWindows()
+{
+    const ShellState& sh = shell();
+    closeIf(0, 1); // Quick Start
+    closeIf(0, 2); // switch set-up
+    closeIf(0, 5); // link-modem set-up
+    closeIf(1, 1);
+    closeIf(2, 2);
+    closeIf(3, 3);
+    closeIf(4, 4);
+    for (const int n : {5, 11, 29, 20})
+        closeIf(n);
+    if (sh.gFormOpen[40] != 0 && sh.mainTag.isEmpty())
+        closeWindow(40);
+    for (const int n : {47, 49, 50})
+        closeIf(n);
+}
+
+} // namespace
+
+void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
+{
+    ShellState& sh = shell();
+    const int32_t model = sh.identity.ModelCode;
+
+    // 1, 2.
+    startingState(c);
+    if (model < 0) {
+        closeUnitWindows();
+        return;
+    }
+
+    // 3. A unit is identified.
+    c.setItemEnabled(kSetup, QStringLiteral("InfoScreen"), true);
+    c.setItemVisible(kSetup, QStringLiteral("QuickStart"), true);
+    c.setItemText(kSetup, QStringLiteral("QuickStart"), model == 11 ? QStringLiteral("Quick Set") : QStringLiteral("Quick Start"));
+    c.setButtonEnabled(kReport, true);
+    for (const int n : {40, 47, 49, 50})
+        closeIf(n);
+    if (model == 100)
+        return;
+    c.setItemText(kSetup, QStringLiteral("OutputAdjust"), QStringLiteral("Output Adjust"));
+
+    if (!isSwitch(model)) {
+        // 4.
+        if (model == 5) {
+            c.setButtonEnabled(kReport, false);
+            c.setItemVisible(kSetup, QStringLiteral("OutputAdjust"), true);
+            closeIf(0, 1);
+            closeIf(0, 2);
+            if (sh.gFormOpen[0] == 5)
+                MarkLinkModemRowsNotRead();
+        } else {
+            c.setItemVisible(kSetup, QStringLiteral("TxSetup"), true);
+            if ((sh.identity.SoftVersion >= 578.0f && model == 0) || model == 11) {
+                c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Advanced Setup"));
+            } else if (model == 2) {
+                c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Sensor Setup"));
+                c.setItemText(kSetup, QStringLiteral("OutputAdjust"), QStringLiteral("Advanced"));
+            } else {
+                c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Tx Setup"));
+            }
+            c.setItemVisible(kSetup, QStringLiteral("Tracking"), true);
+            c.setItemText(kSetup, QStringLiteral("Tracking"), model == 11 ? QStringLiteral("TDR Setup") : QStringLiteral("Tracking"));
+            const bool tables = model != 11 && model != 2;
+            c.setItemVisible(kSetup, QStringLiteral("Volume"), tables);
+            c.setItemVisible(kSetup, QStringLiteral("Flow"), tables);
+            c.setItemVisible(kSetup, QStringLiteral("AdvFunctions"), true);
+            c.setItemVisible(kSetup, QStringLiteral("Factory"), true);
+            c.setItemVisible(kReport, QStringLiteral("PreviewMap"), true);
+            c.setItemVisible(kSetup, QStringLiteral("OutputAdjust"), true);
+            closeIf(0, 2);
+            closeIf(0, 5);
+            if (sh.gFormOpen[0] == 1)
+                idChangeRefresh(FormId::QuickStart, 0);
+        }
+        if (sh.gFormOpen[1] == 1)
+            idChangeRefresh(FormId::OutputAdjust, 1);
+    } else {
+        // 5.
+        if (sh.gbyAccessPriority >= 4)
+            c.setItemVisible(kSetup, QStringLiteral("Factory"), true);
+        closeIf(0, 1);
+        closeIf(0, 5);
+        if (sh.gFormOpen[0] == 2)
+            idChangeRefresh(FormId::CorvSetup, 0);
+        closeIf(1, 1);
+    }
+
+    // 6.
+    if (model == 26)
+        c.setItemVisible(kSetup, QStringLiteral("TxSetup"), true);
+
+    // 7.
+    if (isSwitch(model) || model == 5) {
+        closeIf(2, 2);
+        closeIf(3, 3);
+        closeIf(4, 4);
+    } else {
+        if (sh.gFormOpen[1] == 1)
+            idChangeRefresh(FormId::OutputAdjust, 1);
+        if (sh.gFormOpen[2] == 2)
+            idChangeRefresh(FormId::TxSetup, 2);
+        if (sh.gFormOpen[3] == 3)
+            idChangeRefresh(FormId::Track, 3);
+        if (sh.gFormOpen[4] == 4)
+            idChangeRefresh(FormId::Factory, 4);
+    }
+
+    // 8, 9.
+    bool fileItems = true;
+    if (model == 5) {
+        for (const int n : {5, 11, 29, 20})
+            closeIf(n);
+        for (const char* key : {"Diagnostic", "TankView", "Diagnostic2"})
+            c.setButtonEnabled(QString::fromLatin1(key), false);
+        c.setMenuEnabled(QStringLiteral("mnuFileSave"), false);
+        fileItems = false;
+    } else {
+        if (sh.gFormOpen[5] != 0)
+            DiagnosticsWindow::instance().clearAnalogPlot();
+        c.setButtonEnabled(QStringLiteral("Diagnostic"), true);
+        c.setButtonCaption(QStringLiteral("Diagnostic"), QStringLiteral("Diag"));
+        c.setButtonEnabled(QStringLiteral("TankView"), true);
+        c.setButtonEnabled(QStringLiteral("Diagnostic2"), true);
+        c.setMenuEnabled(QStringLiteral("mnuFileSave"), true);
+        c.setItemEnabled(kReport, QStringLiteral("PreCurrentSetup"), true);
+    }
+    for (const char* name : {"mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileInitialiseGantorel", "mnuFileInitialiseSonar",
+                             "mnuFileDeviceNet", "mnuFileLoad", "mnuFileApplication"})
+        c.setMenuEnabled(QString::fromLatin1(name), fileItems);
+
+    // 10, 11.
+    if (model != 0)
+        closeIf(12);
+    if (model != 8) {
+        closeIf(46);
+        closeIf(48);
+    }
+
+    // 12.
+    const bool sensorSelector = model == 19 || model == 26;
+    c.setControlVisible(QStringLiteral("labSensorNo"), sensorSelector);
+    c.setControlVisible(QStringLiteral("cboSensorNo"), sensorSelector);
+    const int heightTw = sensorSelector ? kSensorSelectorHeightTw : storedMainHeightTw;
+    c.setMainHeightTw(heightTw);
+
+    // 13. The Info screen just below the main window.
+    if (sh.gFormOpen[10] == 10)
+        SetupScreens::instance().restoreInfoScreen(c.mainTopTw() + heightTw);
+}
+
+void AfterSetAccessPriority(MainControls& c)
+{
+    const ShellState& sh = shell();
+    const uint8_t level = sh.gbyAccessPriority;
+    const bool maker = sh.gbyEditionCode == 0;
+    const int32_t model = sh.identity.ModelCode;
+
+    // 1.
+    for (const char* name : kRegisterTestPanel)
+        c.setControlVisible(QString::fromLatin1(name), true);
+    // 2.
+    c.setMenuVisible(QStringLiteral("mnuFileVellLink"), level == 8);
+    // 3.
+    const bool engineering = level == 7;
+    c.setItemVisible(QStringLiteral("Flash"), QStringLiteral("CBFile"), engineering);
+    c.setItemVisible(QStringLiteral("Flash"), QStringLiteral("IBFile"), engineering);
+    c.setMenuVisible(QStringLiteral("mnuFileErrDetected"), engineering);
+    for (const char* name : {"lblServerTimeout", "lblPortNo", "txtPortNo", "txtTCPTimeOut"})
+        c.setControlVisible(QString::fromLatin1(name), engineering);
+    if (!engineering && level < 4) {
+        for (const char* name : kRegisterTestPanel)
+            c.setControlVisible(QString::fromLatin1(name), false);
+    }
+    // 4.
+    for (const char* name : {"mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileDeviceNet"})
+        c.setMenuVisible(QString::fromLatin1(name), maker && level >= 4);
+    // 5.
+    if (level < 3 || model < 0)
+        c.setItemVisible(kSetup, QStringLiteral("AdvFunctions"), false);
+    else if (!isSwitch(model) && model != 5)
+        c.setItemVisible(kSetup, QStringLiteral("AdvFunctions"), true);
+    // 6.
+    c.setControlVisible(QStringLiteral("frameSDCard"), maker && level >= 7);
+}
+
+void ToolbarMouseDown(MainControls& c)
+{
+    const int32_t model = shell().identity.ModelCode;
+    c.setItemEnabled(kSetup, QStringLiteral("Volume"), model != 1 && model != 8);
+    c.setItemEnabled(kSetup, QStringLiteral("Flow"), model != 1);
+}
+
+void ApplyDisconnectedMenus(MainControls& c)
+{
+    c.setItemEnabled(kSetup, QStringLiteral("InfoScreen"), false);
+    for (const QString& item : kUnitSetupItems)
+        c.setItemVisible(kSetup, item, false);
+    c.setItemVisible(kReport, QStringLiteral("PreviewMap"), false);
+    for (const QString& name : kUnitFileItems)
+        c.setMenuEnabled(name, false);
+    c.setButtonEnabled(kReport, true);
+    c.setItemEnabled(kReport, QStringLiteral("PreCurrentSetup"), false);
+    c.setItemEnabled(kReport, QStringLiteral("SaveCurrentSetup"), false);
+    c.setItemVisible(kReport, QStringLiteral("PreviewMap"), false);
+    c.setButtonEnabled(QStringLiteral("Diagnostic"), false);
+    c.setButtonEnabled(QStringLiteral("TankView"), false);
+}
+
+} // namespace vz

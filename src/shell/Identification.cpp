@@ -1,0 +1,273 @@
+#include "shell/Identification.h"
+
+#include "core/CoreState.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "core/Names.h"
+#include "core/Neighbours.h"
+#include "core/RegisterAccess.h"
+#include "core/Timing.h"
+#include "params/MemoryMaps.h"
+#include "params/ParamState.h"
+#include "params/RegisterMap.h"
+#include "platform/StatusSink.h"
+#include "shell/ScreenRefresh.h"
+#include "shell/ShellState.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int kSettleMs = 500;
+constexpr int kIdentityReplyBytes = 17;
+constexpr uint8_t kLongRangeBit = 0x02;  // status byte bit 1
+constexpr uint8_t kSmartTdrBit = 0x40;   // status byte bit 6 (model 11)
+constexpr int kModelZeroMap = 11;        // the stored table of model 0
+constexpr int kRadarModel = 11;
+constexpr int kDualSensorModel = 19;
+constexpr int kLastScaledMenu = 11;
+constexpr int kLastScaledRow = 18;
+
+// Register n of the identity reply in gbyRxBuf (registers 1 to 6).
+int32_t identityRegister(int n)
+{
+    const QByteArray& rx = core().gbyRxBuf;
+    const int at = 3 + 2 * (n - 1);
+    if (rx.size() < at + 2)
+        return 0;
+    return MakeWord(uint8_t(rx[at]), uint8_t(rx[at + 1]));
+}
+
+void appendStatus(const QString& text)
+{
+    StatusSink& status = StatusSink::instance();
+    status.setPanelText(kPanelStatus, status.panelText(kPanelStatus) + text);
+}
+
+// The current table becomes a fresh copy: its limits carry no long-range factor.
+void tableReplaced()
+{
+    shell().identity.maxScaledForLongRange = false;
+}
+
+struct Pointer {
+    Pointer() { UiHooks::instance().setMousePointer(UiHooks::Hourglass); }
+    ~Pointer() { UiHooks::instance().setMousePointer(UiHooks::Default); }
+};
+
+} // namespace
+
+bool checkLongRange()
+{
+    return shell().identity.LongRange;
+}
+
+void setLongRange(bool value)
+{
+    shell().identity.LongRange = value;
+}
+
+void setModelChanged(bool blStatus)
+{
+    shell().identity.modelChanged = blStatus;
+}
+
+bool getModelChanged()
+{
+    return shell().identity.modelChanged;
+}
+
+void ApplyLongRangeLimits(bool longRange)
+{
+    DeviceIdentity& id = shell().identity;
+    if (longRange == id.maxScaledForLongRange)
+        return;
+    ParamTable& table = params().gvParamTable;
+    const double factor = longRange ? 4.0 : 0.25;
+    for (int m = 0; m <= kLastScaledMenu; ++m) {
+        for (int r = 0; r <= kLastScaledRow; ++r) {
+            const ParamCell& cell = table.at(m, r, ParamColumn::max);
+            if (cell.isNumber())
+                table.set(m, r, ParamColumn::max, ParamCell(cell.toNumber() * factor));
+        }
+    }
+    id.maxScaledForLongRange = longRange;
+}
+
+void SetDisplayMode(int16_t iMode)
+{
+    DeviceIdentity& id = shell().identity;
+    id.DisplayMode = iMode;
+    id.DualSensorMode = id.ModelCode == 0 && id.SoftVersion >= 390.0f && (iMode == 6 || iMode == 7);
+}
+
+std::optional<bool> ReadDisplayMode()
+{
+    DeviceIdentity& id = shell().identity;
+    if (id.ModelCode != 0)
+        return std::nullopt;
+    id.DisplayMode = -1;
+    id.DualSensorMode = false;
+    if (!ReadRegistersRetry(shell().glDeviceID, RegDisplayMode, 1, 3, GetRetryWait())) {
+        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Read display mode from unit failed."));
+        return false;
+    }
+    const QByteArray& rx = core().gbyRxBuf;
+    const int16_t mode = int16_t(MakeWord(uint8_t(rx[3]), uint8_t(rx[4])));
+    id.DisplayMode = mode;
+    id.DualSensorMode = id.SoftVersion >= 390.0f && (mode == 6 || mode == 7);
+    return true;
+}
+
+void SetDualSensorMode(bool blOn)
+{
+    shell().identity.DualSensorMode = blOn;
+}
+
+void SetSmartTdrFlag(bool value)
+{
+    shell().identity.gbSmartTdr = value;
+}
+
+int16_t Identification::readAmpModel(int32_t ID)
+{
+    ShellState& sh = shell();
+    DeviceIdentity& id = sh.identity;
+    CoreState& co = core();
+    StatusSink& status = StatusSink::instance();
+
+    // 1.
+    const Pointer pointer;
+    const bool linkModem = sh.giProtocolID == 1;
+    const QString failedId = linkModem ? QStringLiteral(": YQID") : QStringLiteral(" ") + QString::number(ID);
+
+    // 2. With a sonar-series sensor the table is selected anew.
+    const int32_t previousModel = id.TxFrequency == 151 ? -1 : id.ModelCode;
+
+    // 3.
+    id.oldAmpSoftVer = false;
+    id.SoftVersion = 350.0f;
+    id.ModelCode = -1;
+    sh.ProbeCal = -1;
+    sh.FactProbeCal = -1;
+    co.glDiagFlags = -1;
+    id.TxFrequency = -1;
+    id.SensorNo = 0;
+    id.BrandName.clear();
+    id.CableTypeText.clear();
+
+    // 4.
+    WaitMs(kSettleMs);
+
+    int16_t result = -1;
+    bool refresh = false;
+    if (!CMD3PackData(ID, kIdentityFirst, kIdentityCount)) {
+        // 5.
+        status.setPanelText(kPanelStatus, QStringLiteral("Reading Model number unsuccesfull A2, Device ID") + failedId);
+        setLongRange(false);
+        refresh = true;
+    } else if (QueryModBus(co.gbyTxBuf, kIdentityReplyBytes) != kQueryValid) {
+        // 6.
+        status.setPanelText(kPanelStatus, QStringLiteral("Reading Model number unsuccesfull A1, Device ID") + failedId);
+        setLongRange(false);
+        refresh = true;
+    } else {
+        // 7.
+        status.setPanelText(kPanelStatus, QStringLiteral("*Reading ID: ")
+                                              + (linkModem ? QStringLiteral("YQID") : QString::number(ID))
+                                              + QStringLiteral(" was Successful"));
+
+        // 8.
+        const int32_t reg2 = identityRegister(RegTypeWord);
+        const int32_t reg3 = identityRegister(RegSoftVersion);
+        const int32_t reg4 = identityRegister(RegOldSoftVersion);
+        const int32_t reg5 = identityRegister(RegModelCode);
+        id.ModelCode = reg5;
+        SetIsRemoteSwitch(reg5 == kRemoteSwitchModelCode);
+        id.SubModel = identityRegister(RegSubModel);
+
+        // 9. The second transmitter series on a direct line needs the longer retry wait.
+        if (sh.gbyCommType == 0 && id.ModelCode == 2 && co.gbyResponseTime == 0)
+            co.gbyResponseTime = 1;
+
+        // 10, 11.
+        uint8_t statusByte = 0;
+        if (UsesNewRegisterMap(uint16_t(reg3), uint16_t(reg5))) {
+            id.oldAmpSoftVer = false;
+            id.SoftVersion = float(reg3);
+            statusByte = uint8_t(reg2 & 0xFF);
+            const int32_t model = id.ModelCode;
+            if ((id.SoftVersion >= 580.0f && model == 0) || model != previousModel || (model >= 20 && model <= 26)) {
+                SelectModelParamTable(model);
+                tableReplaced();
+                if (model == kRemoteSwitchModelCode)
+                    id.ModelCode = id.SubModel;
+                refresh = true;
+            }
+        } else {
+            id.oldAmpSoftVer = true;
+            id.SoftVersion = float(reg4);
+            statusByte = uint8_t(reg3 & 0xFF);
+            const ParamTable* modelZero = params().storedTable(kModelZeroMap);
+            params().gvParamTable = modelZero ? *modelZero : ParamTable{};
+            tableReplaced();
+            id.ModelCode = 0;
+            refresh = true;
+        }
+
+        // 12. The limits carry the x 4 exactly when the unit is long range, on a fresh table too.
+        const bool longRange = (statusByte & kLongRangeBit) != 0;
+        setLongRange(longRange);
+        ApplyLongRangeLimits(longRange);
+        result = longRange ? 1 : 0;
+
+        // 13. A radar unit: its cable type.
+        if (id.ModelCode == kRadarModel) {
+            const bool smart = (statusByte & kSmartTdrBit) != 0;
+            const uint16_t reg = CableTypeRegister(smart);
+            SetSmartTdrFlag(smart);
+            if (!ReadRegistersRetry(ID, reg, 1, 3, GetRetryWait())) {
+                result = -1;
+                appendStatus(QStringLiteral(". Reading of cable Type failed."));
+            } else {
+                const QByteArray& rx = co.gbyRxBuf;
+                const int32_t cable = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
+                if (cable == kCable4mm)
+                    id.CableTypeText = QStringLiteral("Cable diameter is 4mm");
+                else if (cable == kCable8mm)
+                    id.CableTypeText = QStringLiteral("Cable diameter is 8mm");
+                // The Factory screen's cable-type row uses the register this unit has.
+                params().gvParamTable.set(4, 1, ParamColumn::AddressDecNew, ParamCell(int(reg)));
+            }
+            if ((sh.gbyCommType == 0 || sh.gbyCommType == 4) && co.gbyCycleTime == 0) {
+                co.gbyCycleTime = 1;
+                UpdatePollInterval();
+            }
+        }
+
+        // 14.
+        if (id.ModelCode == kDualSensorModel)
+            SetDualSensorMode(true);
+
+        // 15, 16.
+        const QString name = ModelNameFromCode(id.ModelCode);
+        if (name.trimmed() == QLatin1String("Unknown")) {
+            setLongRange(false);
+            result = -1;
+            refresh = true;
+            appendStatus(QStringLiteral(". However, Model is ") + name + QStringLiteral("."));
+        } else {
+            appendStatus(QStringLiteral(". Model is ") + name + QStringLiteral("."));
+        }
+    }
+
+    // 17.
+    if (refresh) {
+        setModelChanged(true);
+        RefreshOpenScreens();
+    }
+    // 18.
+    return result;
+}
+
+} // namespace vz

@@ -1,0 +1,455 @@
+// The Quick Start logic without widgets: rows and lists by model, firmware and access level,
+// the key filter, and the write rules against the simulator through the real transport.
+
+#include "FakeScreen.h"
+#include "QuickStartFixture.h"
+#include "core/EntryFilters.h"
+
+#include <gtest/gtest.h>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+class FakeView : public QuickStartView {
+public:
+    void setRowLocked(int row, bool locked) override { locked_[size_t(row)] = locked; }
+    bool rowLocked(int row) const override { return locked_[size_t(row)]; }
+    void setRowToolTip(int, const QString&) override {}
+    void setWindowCaption(const QString& c) override { caption = c; }
+    void setAmpResetVisible(bool v) override { ampReset = v; }
+    void placesChanged() override { ++placed; }
+    std::array<bool, kQuickStartRows> locked_{};
+    QString caption;
+    bool ampReset = false;
+    int placed = 0;
+};
+
+class RecordingKeys : public KeySender {
+public:
+    void sendKeys(const QString& keys, bool) override { sent.append(keys); }
+    QStringList sent;
+};
+
+class QuickStartLogic : public QuickStartFixture {
+protected:
+    void load(int model, int version, int access = 2)
+    {
+        shell().identity.ModelCode = model;
+        shell().identity.SoftVersion = float(version);
+        shell().gbyAccessPriority = uint8_t(access);
+        logic.loadParameters(model);
+    }
+    QStringList list(int r) { return screen.row(r).list; }
+
+    FakeScreen screen{kQuickStartRows};
+    FakeView view;
+    QuickStart logic{screen, view};
+};
+
+}  // namespace
+
+TEST_F(QuickStartLogic, RowsAndListsFollowModelFirmwareAndAccess)
+{
+    defineModel0Rows();
+    load(0, 576);
+    EXPECT_EQ(list(2), (QStringList{"Liquids", "Solids", "Slurry", "Position"}));
+    EXPECT_EQ(list(10).size(), 8);
+    EXPECT_FALSE(screen.row(15).visible) << "no preset rows before 5.77";
+    EXPECT_FALSE(screen.row(11).visible) << "single-sensor unit hides the second levels";
+
+    load(0, 373);
+    EXPECT_EQ(list(2), (QStringList{"Liquids", "Solids", "Slurry"}));
+
+    load(0, 514, 7);
+    EXPECT_EQ(list(2).last(), "PumpControl");
+    load(0, 514, 6);
+    EXPECT_NE(list(2).last(), "PumpControl");
+
+    // From 5.77: application names and the two preset rows beside the rate rows.
+    load(0, 580);
+    EXPECT_EQ(list(2), (QStringList{"Liquid", "Solid", "Slurry", "Powder", "Hidden4", "Agitated", "Other"}));
+    for (int r : {15, 16}) {
+        EXPECT_TRUE(screen.row(r).visible);
+        EXPECT_FALSE(screen.labels[size_t(r)].visible);
+        EXPECT_EQ(list(r), (QStringList{"Slow", "Medium", "Fast", "View", "Custom"}));
+        EXPECT_EQ(screen.row(r).BackColor(), kRowPreset);
+    }
+    EXPECT_EQ(logic.places()[15], (RowPlace{3, 2}));
+    EXPECT_EQ(logic.places()[16], (RowPlace{5, 2}));
+
+    // A dual-sensor unit shows rows 11 to 14 on registers 10, 11, 74 and 75.
+    qs::SetDisplayMode(6);
+    ASSERT_TRUE(qs::IsDualSensorMode());
+    load(0, 580);
+    for (int r = 11; r <= 14; ++r)
+        EXPECT_TRUE(screen.row(r).visible) << r;
+    EXPECT_EQ(cellValue(0, 13, ParamColumn::AddressDec), 74);
+    EXPECT_EQ(logic.blockFor().first, 10);
+    EXPECT_EQ(logic.blockFor().rows, 13);
+
+    // The sonar series (a window built for it).
+    shell().identity.DualSensorMode = false;
+    setTxFrequency(151);
+    FakeScreen sonarScreen{kQuickStartRows};
+    QuickStart sonar{sonarScreen, view};
+    shell().gbyAccessPriority = 7;
+    sonar.loadParameters(0);
+    EXPECT_EQ(sonar.iAppTypeRow, 20);
+    EXPECT_EQ(sonarScreen.row(6).list, (QStringList{"Material%", "Height", "Depth"}));
+    EXPECT_EQ(sonarScreen.row(7).list.size(), 6);
+    EXPECT_EQ(sonarScreen.row(4).list.size(), 6) << "fail-safe list on row 4";
+    EXPECT_TRUE(sonarScreen.row(2).list.isEmpty()) << "no list and no PumpControl";
+    EXPECT_EQ(sonar.blockFor().registers, 46);
+    setTxFrequency(0);
+}
+
+TEST_F(QuickStartLogic, Model11MovesRowsUpAndUsesTheShortDisplayList)
+{
+    defineModel11Rows();
+    load(11, 578);
+    EXPECT_TRUE(logic.blTdrDispList);
+    EXPECT_EQ(logic.iDispModeOffset, 3);
+    EXPECT_EQ(list(9), (QStringList{"Matrl%", "Material", "Space"}));
+    EXPECT_EQ(list(4), (QStringList{"Liquid", "Solid", "Slurry", "Powder", "Agitated"})) << "entry 4 left out";
+    EXPECT_FALSE(screen.row(4).visible);
+    for (int j = 5; j <= 10; ++j)
+        EXPECT_EQ(logic.places()[size_t(j)], (RowPlace{j - 1, 0})) << j;
+    EXPECT_EQ(logic.places()[15], (RowPlace{4, 2}));
+    EXPECT_EQ(logic.blockFor().rows, 9);
+
+    load(11, 577);
+    EXPECT_FALSE(logic.blTdrDispList);
+    EXPECT_EQ(list(9).size(), 8);
+    EXPECT_EQ(logic.iDispModeOffset, 0);
+}
+
+TEST_F(QuickStartLogic, OtherModelsGetTheirLists)
+{
+    defineModel0Rows();
+    load(19, 580);
+    EXPECT_EQ(list(7).size(), 6);
+    EXPECT_EQ(list(8).size(), 6);
+    EXPECT_EQ(list(2).size(), 7);
+    EXPECT_EQ(list(13).size(), 7);
+
+    load(22, 580, 6);
+    EXPECT_FALSE(screen.row(4).visible);
+    EXPECT_FALSE(screen.row(5).visible);
+    EXPECT_TRUE(screen.row(16).visible);
+    EXPECT_EQ(screen.labels[16].caption, "SwOn(%):");
+    EXPECT_FALSE(screen.row(16).enabled);
+
+    defineModel0Rows();
+    for (int model : {26, 100}) {
+        load(model, 580);
+        EXPECT_EQ(list(2).size(), 4) << model;
+        EXPECT_EQ(list(10).size(), 8) << model;
+    }
+    load(-1, 0);
+    EXPECT_EQ(list(2).size(), 3) << "no model identified: old-firmware lists";
+}
+
+TEST_F(QuickStartLogic, ActivationSetsCaptionAndAmpResetByModelVersionAndAccess)
+{
+    defineModel0Rows();
+    struct Case {
+        int model, version, access, freq;
+        bool amp;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {0, 572, 1, 0, false, "Quick Start Menu"}, {0, 571, 2, 0, false, "Quick Start Menu"},
+        {0, 572, 2, 0, true, "Quick Start Menu"},  {0, 580, 2, 151, false, "Quick Start Menu"},
+        {4, 725, 2, 0, false, "Quick Start Menu"}, {4, 726, 2, 0, true, "Quick Start Menu"},
+        {19, 570, 2, 0, true, "Quick Start Menu"}, {11, 578, 2, 0, false, "Quick Set Menu"},
+        {-1, 0, 8, 0, false, "Quick Start Menu"},
+    };
+    for (const Case& c : cases) {
+        setTxFrequency(c.freq);
+        load(c.model, c.version, c.access);
+        logic.formActivate();
+        EXPECT_EQ(view.ampReset, c.amp) << c.model << " " << c.version << " " << c.access;
+        EXPECT_EQ(view.caption, c.caption) << c.model;
+        EXPECT_TRUE(logic.formTag.isEmpty());
+        EXPECT_EQ(logic.iFillPreset, 3);
+    }
+}
+
+TEST(QuickStartKeys, FilterPassesDigitsPointAndBackspaceOnly)
+{
+    RecordingKeys keys;
+    KeySender* previous = KeySender::setInstance(&keys);
+    struct Case {
+        int16_t in, out;
+    };
+    const Case cases[] = {{'5', '5'}, {'0', '0'}, {'.', '.'}, {',', '.'}, {8, 8},  {'-', 0},
+                          {'+', 0},   {'a', 0},   {' ', 0},   {'E', 0},   {13, 0}};
+    for (const Case& c : cases) {
+        int16_t k = c.in;
+        QuickStartKeyPress(k);
+        EXPECT_EQ(k, c.out) << c.in;
+    }
+    EXPECT_EQ(keys.sent, QStringList{"{TAB}"}) << "Enter moves to the next control";
+    KeySender::setInstance(previous);
+}
+
+// ---- Write rules against the simulator
+
+namespace {
+class QuickStartRules : public QuickStartLogic {
+protected:
+    void open(int model, int version)
+    {
+        shell().identity.ModelCode = model;
+        openUnit(quickStartImage(quint16(version), quint16(model)));
+        logic.loadParameters(model);
+        logic.formActivate();
+        line.sim.log().clear();
+    }
+    // The user picks entry p of a list row and leaves it.
+    void choose(int r, int p)
+    {
+        screen.row(r).setListIndex(p);
+        logic.rowChanged(r);
+        logic.cboParameter_Validate(r);
+    }
+    void type(int r, const QString& text)
+    {
+        screen.row(r).text = text;
+        logic.rowChanged(r);
+        logic.cboParameter_Validate(r);
+    }
+};
+}  // namespace
+
+TEST_F(QuickStartRules, FirmwareGateRefusesDisplayModesTheVersionLacks)
+{
+    defineModel0Rows();
+    struct Case {
+        int model, version, position;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, 380, 0, true},  {0, 394, 0, false}, {0, 373, 1, true}, {0, 373, 6, true}, {0, 373, 3, false},
+        {7, 380, 3, false}, {0, 380, 5, false},
+    };
+    for (const Case& c : cases) {
+        line.sim.log().clear();
+        if (!line.unit)
+            open(c.model, c.version);
+        shell().identity.ModelCode = c.model;
+        shell().identity.SoftVersion = float(c.version);
+        logic.loadParameters(c.model);
+        screen.row(10).setListIndex(2);
+        params().gvParamTable.set(0, 10, ParamColumn::ConfirmedValue, ParamCell(2));
+        status.clear();
+        choose(10, c.position);
+        const bool wrote = !line.writes().isEmpty();
+        EXPECT_EQ(wrote, !c.refused) << c.model << " " << c.version << " " << c.position;
+        if (c.refused) {
+            EXPECT_TRUE(status.history(kPanelStatus)
+                            .contains(QStringLiteral("Not available in software version ")
+                                      + QString::number(c.version / 100.0, 'g', 6)));
+            EXPECT_EQ(line.readAddresses(), QList<int>{19}) << "the row is read again";
+        }
+        line.unit->image().setValue(19, 2);
+    }
+}
+
+TEST_F(QuickStartRules, ApplicationRowWritesTheApplicationNumber)
+{
+    defineModel0Rows();
+    open(0, 580);
+    // The unit holds application 1 (entry 1); choosing it again sends nothing.
+    params().gvParamTable.set(0, 2, ParamColumn::WorkingValue, ParamCell(1));
+    choose(2, 1);
+    EXPECT_TRUE(line.writes().isEmpty());
+    choose(2, 5);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{14, 5}}));
+    EXPECT_EQ(status.panelText(kPanelStatus), "Setting of AppType = Agitated was successful.");
+    EXPECT_EQ(logic.iAppTypeIndex, 5);
+
+    // Model 11 leaves out table entry 4: list entry 4 is table entry 5.
+    defineModel11Rows();
+    shell().identity.ModelCode = 11;
+    logic.loadParameters(11);
+    line.sim.log().clear();
+    choose(4, 4);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{14, 5}}));
+    EXPECT_EQ(status.panelText(kPanelStatus), "Setting of AppType = Agitated was successful.");
+}
+
+TEST_F(QuickStartRules, UnchangedNotApplicableAndBusyRowsSendNothing)
+{
+    defineModel0Rows();
+    open(0, 580);
+    logic.cboParameter_Validate(0);  // not marked
+    screen.row(0).text = "N/A";
+    screen.row(0).tag = kTagTrue;
+    logic.cboParameter_Validate(0);
+    screen.buttons[0].enabled = false;
+    type(1, "3");
+    EXPECT_EQ(screen.row(1).tag, kTagFalse) << "a change during a read is not marked";
+    screen.row(1).tag = kTagTrue;
+    logic.cboParameter_Validate(1);
+    EXPECT_EQ(screen.row(1).tag, kTagTrue) << "busy: left for later";
+    EXPECT_TRUE(line.sim.log().requests().isEmpty());
+}
+
+TEST_F(QuickStartRules, OffsetDisplayModeRowOfModel11AndItsLimits)
+{
+    defineModel11Rows();
+    open(11, 578);
+    params().gvParamTable.set(0, 9, ParamColumn::ConfirmedValue, ParamCell(1));
+    screen.row(9).setListIndex(1);
+    choose(9, 2);  // "Space": register value 5
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{19, 5}}));
+    EXPECT_EQ(cellValue(0, 9, ParamColumn::ConfirmedValue), 2);
+
+    // A maximum below the chosen entry's register value refuses it.
+    params().gvParamTable.set(0, 9, ParamColumn::max, ParamCell(4));
+    line.sim.log().clear();
+    choose(9, 0);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{19, 3}}));
+    params().gvParamTable.set(0, 9, ParamColumn::ConfirmedValue, ParamCell(0));
+    line.sim.log().clear();
+    choose(9, 2);
+    EXPECT_TRUE(line.writes().isEmpty());
+    EXPECT_EQ(status.panelText(kPanelStatus), "Display Mode value must be <= 4");
+    EXPECT_EQ(screen.row(9).ListIndex(), 0);
+}
+
+TEST_F(QuickStartRules, SonarDensityWritesPositionPlusOneAndGn4)
+{
+    defineModel0Rows();
+    defineRow(0, 7, {"Density", 54, 54, 0, 1, 0, 10, "0", 1});
+    setTxFrequency(151);
+    open(0, 580);
+    ASSERT_EQ(logic.iDensityRow, 7);
+    params().gvParamTable.set(0, 7, ParamColumn::ConfirmedValue, ParamCell(0));
+    screen.row(7).setListIndex(0);
+    choose(7, 5);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{54, 6}, {447, 8}}));
+    EXPECT_EQ(status.panelText(kPanelStatus), "GN4 had been changed according to selection of Density");
+    line.sim.log().clear();
+    choose(7, 5);
+    EXPECT_TRUE(line.writes().isEmpty()) << "the entry the unit holds";
+
+    // Writing the low level (register 12) sets Empty Dist to 1.25 times the raw value.
+    shell().identity.TxFrequency = 151;
+    line.sim.log().clear();
+    type(0, "4");
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 4000}, {452, 5000}}));
+    setTxFrequency(0);
+}
+
+TEST_F(QuickStartRules, RatePresetsFillAndLockTheRateRow)
+{
+    defineModel0Rows();
+    open(0, 580);
+    screen.row(2).setListIndex(2);
+    // "Medium" of application entry 2: MedFillRate 1.5 into the fill-rate row, written and locked.
+    screen.row(15).setListIndex(1);
+    logic.rowChanged(15);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{15, 1500}}));
+    EXPECT_EQ(screen.row(15).tag, kTagFalse) << "the preset row is never marked";
+    EXPECT_EQ(logic.iFillPreset, 1);
+    EXPECT_TRUE(view.rowLocked(3));
+    // "Custom" unlocks the row and writes nothing.
+    line.sim.log().clear();
+    screen.row(15).setListIndex(4);
+    logic.rowChanged(15);
+    EXPECT_FALSE(view.rowLocked(3));
+    EXPECT_TRUE(line.writes().isEmpty());
+    // Before 5.77 row 15 is an ordinary row.
+    shell().identity.SoftVersion = 576;
+    logic.rowChanged(15);
+    EXPECT_EQ(screen.row(15).tag, kTagTrue);
+}
+
+TEST_F(QuickStartRules, WriteAllWritesMarkedRowsOnlyAndRecolours)
+{
+    defineModel0Rows();
+    open(0, 380);
+    for (int r = 0; r <= 10; ++r)
+        screen.row(r).setBackColor(kRowOk);
+    screen.row(1).text = "0.7";
+    screen.row(1).tag = kTagTrue;
+    screen.row(10).setListIndex(0);  // "Flow Tbl": refused at 3.80, not read back during Write All
+    screen.row(10).tag = kTagTrue;
+    screen.buttons[0].enabled = false;
+    screen.buttons[1].enabled = false;
+    status.clear();
+    logic.writeAllRows();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{13, 700}}));
+    EXPECT_FALSE(line.readAddresses().contains(19)) << "the refused row is not read back";
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Not available in software version 3.8"));
+    EXPECT_EQ(screen.row(0).BackColor(), kRowWritten) << "unchanged light-green rows";
+    EXPECT_EQ(shell().identity.DisplayMode, 0) << "the cached display mode follows row 10";
+    EXPECT_FALSE(logic.writingAll);
+}
+
+TEST_F(QuickStartRules, Model1PercentLevelsWhileClarity)
+{
+    defineModel0Rows();
+    defineRow(0, 11, {"Low Level 2", 10, 10, UnitsDistance, 1000, 0, 60, "0.000", 0, 0, 1, "(m):"});
+    defineRow(0, 13, {"App 2", 30, 30, 0, 1, 0, 4, "0", 1});
+    open(1, 580);
+    ASSERT_EQ(list(13).first(), "Clarity");
+    screen.row(13).setListIndex(0);
+    params().gvParamTable.set(0, 11, ParamColumn::WorkingValue, ParamCell(9000));
+    type(11, "20");
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{10, 8000}}));
+    EXPECT_EQ(screen.row(11).text, "20.00");
+    line.sim.log().clear();
+    type(11, "100.5");
+    EXPECT_TRUE(line.writes().isEmpty());
+    EXPECT_EQ(status.panelText(kPanelStatus), "Low Level 2 must be >=0 and <= 100");
+    EXPECT_EQ(screen.row(11).text, "20.00");
+}
+
+TEST_F(QuickStartRules, SonarReadAllDecodesDensityAndStops)
+{
+    defineModel0Rows();
+    defineRow(0, 6, {"Display", 19, 19, 0, 1, 3, 5, "0", 1});
+    defineRow(0, 7, {"Density", 54, 54, 0, 1, 0, 10, "0", 1});
+    setTxFrequency(151);
+    open(0, 580);
+    line.unit->image().setValue(19, 4);
+    line.unit->image().setValue(54, 3);
+    logic.loadParameters(0);
+    logic.readAllRows();
+    const QList<int> reads = line.readAddresses();
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_EQ(reads.first(), 12);
+    EXPECT_EQ(line.wire().first().left(17), "01 03 00 0C 00 2E");
+    EXPECT_EQ(reads.mid(1), (QList<int>{14, 23})) << "rows 2 and 8, then nothing more";
+    EXPECT_EQ(screen.row(6).Text(), "Height");
+    EXPECT_EQ(screen.row(7).Text(), "1.2-3.0g");
+
+    // A density register of 0 is no entry: reported, red.
+    line.unit->image().setValue(54, 0);
+    logic.cboParameter_DblClick(7);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Incorrect Density index which is = -1");
+    EXPECT_EQ(screen.row(7).BackColor(), kRowFailed);
+    setTxFrequency(0);
+}
+
+TEST_F(QuickStartRules, Model11DoubleClickReadsTheDisplayMode)
+{
+    defineModel11Rows();
+    open(11, 578);
+    line.unit->image().setValue(19, 4);
+    logic.cboParameter_DblClick(9);
+    EXPECT_EQ(line.readAddresses(), QList<int>{19});
+    EXPECT_EQ(screen.row(9).Text(), "Material");
+    EXPECT_EQ(screen.row(9).BackColor(), kRowOk);
+    EXPECT_EQ(screen.row(9).tag, kTagFalse);
+    // Busy: nothing is read.
+    line.sim.log().clear();
+    screen.buttons[0].enabled = false;
+    logic.cboParameter_DblClick(9);
+    EXPECT_TRUE(line.sim.log().requests().isEmpty());
+}

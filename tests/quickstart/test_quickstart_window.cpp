@@ -1,0 +1,256 @@
+// The Quick Start window end to end: the real window offscreen, the real serial transport on a
+// pty and the simulator, on the virtual clock.
+
+#include "QuickStartFixture.h"
+#include "Installed.h"
+#include "screens/quickstart_output/frmQuickStart.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vz;
+using namespace vz::test;
+using vz::sim::Fault;
+
+namespace {
+
+class QuickStartWindow : public QuickStartFixture {
+protected:
+    ~QuickStartWindow() override { screen.reset(); }
+
+    void open(const sim::RegisterImage& image, int model)
+    {
+        shell().identity.ModelCode = model;
+        unit = &openUnit(image);
+        screen = std::make_unique<frmQuickStart>();
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        screen->activate();
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    void readAll()
+    {
+        line.sim.log().clear();
+        screen->button(0)->click();
+        settle();
+    }
+    // The user picks entry p of a list row and moves to another row.
+    void choose(int r, int p, int next = 0)
+    {
+        QComboBox* box = screen->valueBox(r);
+        box->setFocus();
+        settle();
+        box->setCurrentIndex(p);
+        emit box->activated(p);
+        screen->valueBox(next)->setFocus();
+        settle();
+    }
+    void typeInto(int r, const QString& text, int next = 1)
+    {
+        QComboBox* box = screen->valueBox(r);
+        box->setFocus();
+        settle();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, text);
+        screen->valueBox(next)->setFocus();
+        settle();
+    }
+    QString text(int r) const { return screen->valueBox(r)->currentText(); }
+    uint32_t colour(int r) const { return screen->cboParameter(r)->BackColor(); }
+    QStringList wireFrom(int n) const { return line.wire().mid(n); }
+
+    std::unique_ptr<frmQuickStart> screen;
+    sim::CommandRegisterBehaviour* unit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(QuickStartWindow, DualSensorUnitReadsSensorThenOneBlockAndTheTwoSensorRows)
+{
+    defineModel0Rows();
+    sim::RegisterImage image = quickStartImage(580);
+    image.setValue(19, 6);
+    shell().identity.SoftVersion = 580;
+    qs::SetDisplayMode(6);
+    ASSERT_TRUE(qs::IsDualSensorMode());
+    open(image, 0);
+
+    EXPECT_EQ(screen->windowTitle(), "Quick Start Menu");
+    EXPECT_TRUE(line.wire().contains("01 03 00 67 00 01 35 D5")) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(qs::GetSelectedSensorNo(), 2);
+    EXPECT_TRUE(screen->isRowLocked(13));
+    EXPECT_FALSE(screen->isRowLocked(14));
+    EXPECT_FALSE(screen->button(1)->isVisible()) << "Write All stays hidden";
+    EXPECT_TRUE(screen->ampResetButton()->isVisible());
+
+    readAll();
+    const QStringList wire = line.wire();
+    ASSERT_EQ(wire.size(), 3) << wire.join(" | ").toStdString();
+    EXPECT_TRUE(wire[0].startsWith("01 03 00 0A 00 11"));
+    EXPECT_TRUE(wire[1].startsWith("01 03 00 4A 00 01"));
+    EXPECT_TRUE(wire[2].startsWith("01 03 00 4B 00 01"));
+    EXPECT_EQ(text(0), "1.234");
+    EXPECT_EQ(text(11), "1.000") << "register 10";
+    EXPECT_EQ(text(10), "Diff O/P");
+    EXPECT_EQ(text(2), "Solid") << "application number 1";
+    EXPECT_EQ(text(13), "7");
+    EXPECT_EQ(text(14), "8");
+    for (int r = 0; r <= 14; ++r)
+        EXPECT_EQ(colour(r), kRowOk) << r;
+    EXPECT_TRUE(screen->button(0)->isEnabled());
+
+    // The transducer number: paused, register 404, the row, running again.
+    // The row is written while the unit is paused, so the write reports the pause.
+    ScopedPrompts prompts;
+    prompts.expectMessage(Prompts::OK, QStringLiteral("Changing of Tx ID 2 was successful."));
+    line.sim.log().clear();
+    typeInto(14, "9", 0);
+    const auto writes = line.writes();
+    ASSERT_GE(writes.size(), 4) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(writes.first(), (QPair<int, int>{100, 256}));
+    EXPECT_TRUE(writes.contains(QPair<int, int>{404, 9}));
+    EXPECT_TRUE(writes.contains(QPair<int, int>{75, 9}));
+    EXPECT_EQ(writes.last(), (QPair<int, int>{100, 0}));
+    EXPECT_EQ(colour(14), kRowOk);
+    EXPECT_EQ(line.unit->image().value(75), 9);
+
+    // A failed register-404 write leaves the row red with its old value and the unit running.
+    line.sim.faults().add(Fault::exception(2).at(404));
+    line.sim.log().clear();
+    typeInto(14, "5", 0);
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Change Transducer Id failed."));
+    EXPECT_EQ(colour(14), kRowFailed);
+    EXPECT_EQ(text(14), "9");
+    EXPECT_EQ(line.unit->image().value(75), 9);
+    EXPECT_EQ(line.writes().last(), (QPair<int, int>{100, 0})) << "not left paused";
+}
+
+TEST_F(QuickStartWindow, Model11IsTheQuickSetMenuWithItsApplicationRowHidden)
+{
+    defineModel11Rows();
+    sim::RegisterImage image = quickStartImage(578, 11);
+    image.setValue(19, 4);
+    shell().identity.SoftVersion = 578;
+    open(image, 11);
+
+    EXPECT_EQ(screen->windowTitle(), "Quick Set Menu");
+    EXPECT_FALSE(screen->valueBox(4)->isVisible());
+    EXPECT_FALSE(screen->labelWidget(4)->isVisible());
+    auto* grid = qobject_cast<QGridLayout*>(screen->labelWidget(0)->parentWidget()->layout());
+    ASSERT_NE(grid, nullptr);
+    for (int j = 5; j <= 10; ++j) {
+        int gridRow = -1, column = -1, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(screen->valueBox(j)), &gridRow, &column, &rs, &cs);
+        EXPECT_EQ(gridRow, j - 1) << "row " << j << " moved up";
+        EXPECT_EQ(column, 1);
+    }
+    EXPECT_TRUE(screen->valueBox(15)->isVisible());
+
+    readAll();
+    EXPECT_EQ(screen->valueBox(15)->currentText(), "View") << "the preset chosen at activation";
+    const QStringList wire = line.wire();
+    ASSERT_EQ(wire.size(), 3) << wire.join(" | ").toStdString();
+    EXPECT_TRUE(wire[0].startsWith("01 03 00 0C 00 11"));
+    EXPECT_TRUE(wire[1].startsWith("01 03 00 13 00 02")) << "display mode and lock code";
+    EXPECT_TRUE(wire[2].startsWith("01 03 00 14 00 01")) << "row 10 once more";
+    EXPECT_EQ(text(9), "Material");
+    EXPECT_EQ(text(10), "4321");
+    EXPECT_EQ(colour(9), kRowOk);
+}
+
+TEST_F(QuickStartWindow, FlowTableIsRefusedBefore394AndWrittenFrom394)
+{
+    for (int version : {380, 394}) {
+        SCOPED_TRACE(version);
+        defineModel0Rows();
+        screen.reset();
+        line.sim.log().clear();
+        if (!line.unit) {
+            open(quickStartImage(quint16(version)), 0);
+        } else {
+            line.unit->image().setValue(RegSoftVersion, quint16(version));
+            shell().identity.SoftVersion = float(version);
+            screen = std::make_unique<frmQuickStart>();
+            screen->show();
+            settle();
+            screen->activate();
+        }
+        readAll();
+        ASSERT_EQ(text(10), "Flow");
+        line.sim.log().clear();
+        status.clear();
+        choose(10, 0);
+        if (version == 380) {
+            EXPECT_TRUE(line.writes().isEmpty());
+            EXPECT_EQ(status.panelText(kPanelStatus), "Not available in software version 3.8");
+            EXPECT_EQ(line.readAddresses(), QList<int>{19}) << "the row is read again";
+            EXPECT_EQ(text(10), "Flow");
+        } else {
+            EXPECT_EQ(line.writes().value(0), (QPair<int, int>{19, 0}));
+            EXPECT_EQ(line.unit->image().value(19), 0);
+            EXPECT_EQ(text(10), "Flow Tbl");
+            EXPECT_EQ(colour(10), kRowOk);
+        }
+    }
+}
+
+TEST_F(QuickStartWindow, LevelsAreWrittenAndBadEntriesRefused)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    readAll();
+
+    // A new level: the raw value reaches the unit.
+    line.sim.log().clear();
+    typeInto(0, "2,5");
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 2500}}));
+    EXPECT_EQ(line.unit->image().value(12), 2500);
+    EXPECT_EQ(colour(0), kRowOk);
+
+    // Out of range and signs: refused, nothing sent, the old value back.
+    line.sim.log().clear();
+    status.clear();
+    typeInto(0, "75");
+    EXPECT_TRUE(line.writes().isEmpty());
+    EXPECT_TRUE(status.panelText(kPanelStatus).startsWith("Error writing Low Level")) << status.panelText(kPanelStatus).toStdString();
+    EXPECT_EQ(text(0), "2.500");
+    typeInto(0, "-x3");
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 3000}})) << "sign and letter swallowed";
+
+    // A write the unit does not answer: red, the old value kept.
+    line.sim.faults().add(Fault::silence().at(13).onFunction(6));
+    line.sim.log().clear();
+    typeInto(1, "1", 0);
+    EXPECT_EQ(colour(1), kRowFailed);
+    EXPECT_EQ(line.unit->image().value(13), 500);
+    EXPECT_EQ(text(1), "0.500");
+}
+
+TEST_F(QuickStartWindow, AUnitThatStopsAnsweringLeavesRedRowsAndFreeButtons)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    line.sim.faults().add(Fault::silence());
+    readAll();
+    for (int r = 0; r <= 10; ++r)
+        EXPECT_EQ(colour(r), kRowFailed) << r;
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Unable to read successfully..."));
+    EXPECT_TRUE(screen->button(0)->isEnabled());
+}

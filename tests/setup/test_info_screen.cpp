@@ -1,0 +1,223 @@
+// The Info screen end to end: the real window (offscreen), the real serial transport on a pty
+// and the simulator, on the virtual clock. Checks the frames on the wire, the rows' texts and
+// colours, the status texts and the boxes.
+
+#include "SetupTestSupport.h"
+#include "infounit.h"
+#include "screens/setup/frmInfo.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vz;
+using vz::test::cellValue;
+
+namespace {
+
+class InfoScreenE2E : public test::ParameterLineFixture {
+protected:
+    InfoScreenE2E()
+    {
+        SetupState::reset();
+        test::defineInfoRows();
+        shell().gbyAccessPriority = 3;
+        shell().identity.ModelCode = -1;
+    }
+    ~InfoScreenE2E() override
+    {
+        screen.reset();
+        SetupState::reset();
+    }
+
+    void start(const sim::RegisterImage& image)
+    {
+        openUnit(image);
+        hooks.model = image.value(RegModelCode);
+        hooks.version = image.value(RegSoftVersion);
+        screen = std::make_unique<frmInfo>();
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QString text(int row) { return screen->cboParameter(row)->Text(); }
+    uint32_t colour(int row) { return screen->cboParameter(row)->BackColor(); }
+
+    test::ScopedHooks hooks;
+    test::ScopedPrompts prompts;
+    std::unique_ptr<frmInfo> screen;
+};
+
+// Connect on a model-0 unit: identification, the amplifier block from the version's start
+// register, the brand code from its first register, the sensor block, light green rows.
+
+class InfoScreenVersions : public InfoScreenE2E, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InfoScreenVersions, AmplifierBlockStartsAtRegisterOneBelowVersion390)
+{
+    const quint16 version = quint16(GetParam());
+    const QString frame = version < 390 ? QStringLiteral("01 03 00 01 00 08 15 CC") : QStringLiteral("01 03 00 00 00 08 44 0C");
+    start(test::infoImage(version));
+    screen->cmdFunction_Click(0);
+    EXPECT_EQ(hooks.identifications, 1);
+    EXPECT_TRUE(line.wire().contains(frame)) << line.wire().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shell().identity.BrandCode, version < 390 ? 1 : 2);
+    for (int row : {0, 2, 3, 4, 5, 6, 7})
+        EXPECT_EQ(colour(row), kRowOk) << row;
+    EXPECT_EQ(text(0), QStringLiteral("333"));
+    EXPECT_EQ(shell().identity.SerialNo, QStringLiteral("333"));
+    EXPECT_EQ(text(4), QStringLiteral("5551"));
+    EXPECT_TRUE(screen->txtType()->isVisible());
+    EXPECT_FALSE(screen->txtType()->toPlainText().isEmpty());
+    EXPECT_FALSE(screen->cboParameter(1)->Visible());  // the type word is shown decoded only
+    EXPECT_EQ(setupState().SensorSoftVersion, 250.0f);
+    EXPECT_TRUE(screen->cmdFunction(0)->Enabled());
+    EXPECT_EQ(hooks.mainEnabled, (QList<bool>{false, true}));
+    // A second Read All without leaving the window does not identify the unit again.
+    screen->cmdFunction_Click(0);
+    EXPECT_EQ(hooks.identifications, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, InfoScreenVersions, ::testing::Values(389, 390));
+
+TEST_F(InfoScreenE2E, SensorKindFourOnModelZeroIsATransducerMismatch)
+{
+    sim::RegisterImage image = test::infoImage(580);
+    image.setValue(405, 4);
+    start(image);
+    prompts.expectMessage(Prompts::OK, QStringLiteral("Transducer mismatched."), QStringLiteral("Error No 08"));
+    screen->cmdFunction_Click(0);
+    for (int row = 4; row <= 7; ++row)
+        EXPECT_EQ(colour(row), kRowFailed) << row;
+    EXPECT_FALSE(line.readAddresses().contains(401));  // the sensor block is not read
+    EXPECT_EQ(hooks.setupEntries, (QList<bool>{true, false}));
+    EXPECT_EQ(colour(0), kRowOk);
+}
+
+TEST_F(InfoScreenE2E, UnitThatNeverAnswersLeavesEveryRowRed)
+{
+    hooks.fail = true;
+    start(test::infoImage(580));
+    screen->cmdFunction_Click(0);
+    EXPECT_EQ(hooks.identifications, 2);  // two attempts, 5 s apart
+    for (int row = 0; row < frmInfo::kRows; ++row)
+        EXPECT_EQ(colour(row), kRowFailed) << row;
+    EXPECT_FALSE(screen->txtType()->isVisible());
+    EXPECT_TRUE(screen->cmdFunction(0)->Enabled());
+    EXPECT_TRUE(screen->cmdAdvFunctions(0)->isEnabled());
+}
+
+TEST_F(InfoScreenE2E, UnitStoppingMidBlockGivesRedRowsAndTheSensorBlockStillReads)
+{
+    start(test::infoImage(580));
+    screen->cmdFunction_Click(0);
+    // Every attempt at the amplifier block goes unanswered.
+    line.sim.faults().add(sim::Fault::silence().at(0).onFunction(3));
+    screen->cmdFunction_Click(0);
+    for (int row : {0, 2, 3})
+        EXPECT_EQ(colour(row), kRowFailed) << row;
+    for (int row : {4, 5, 6, 7})
+        EXPECT_EQ(colour(row), kRowOk) << row;
+    EXPECT_TRUE(status.history(kPanelStatus).contains(kUnableToRead));
+    EXPECT_FALSE(screen->txtType()->isVisible());
+    EXPECT_EQ(shell().identity.BrandCode, 0);
+    EXPECT_TRUE(screen->cmdFunction(0)->Enabled());
+}
+
+TEST_F(InfoScreenE2E, RestartAmpSendsTheCommandAndCountsTheWaitDown)
+{
+    start(test::infoImage(580));
+    auto& restart = line.unit->addBehaviour<sim::RestartSilenceBehaviour>(2);  // both passes of the first read
+    screen->cmdFunction_Click(0);
+    ASSERT_TRUE(screen->cmdAdvFunctions(0)->isVisibleTo(screen.get()));
+    EXPECT_EQ(screen->cmdAdvFunctions(0)->text(), QStringLiteral(" Restart Amp"));
+    screen->cmdAdvFunctions_Click(0);
+    EXPECT_EQ(restart.restarts(), 1);
+    EXPECT_TRUE(line.wire().contains(QStringLiteral("01 06 00 64 80 00 A9 D5")));
+    const QStringList texts = status.history(kPanelStatus);
+    EXPECT_TRUE(texts.contains(QStringLiteral(" Restart Amp was successful")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Waiting for the unit to restart...")));
+    // The read after the first 7 s goes unanswered; the second cycle ends at 14 s.
+    for (int s = 1; s <= 14; ++s)
+        EXPECT_TRUE(texts.contains(QStringLiteral("Waiting for the unit to restart, time used: %1s").arg(s))) << s;
+    EXPECT_FALSE(texts.contains(QStringLiteral("Waiting for the unit to restart, time used: 15s")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Reading parameters...")));
+    EXPECT_EQ(colour(0), kRowOk);  // read again after the wait
+    EXPECT_TRUE(screen->frmAdvance()->isEnabled());
+}
+
+TEST_F(InfoScreenE2E, RestartThatNeverComesBackEndsWithRedRows)
+{
+    start(test::infoImage(580));
+    line.unit->addBehaviour<sim::RestartSilenceBehaviour>(-1);
+    screen->cmdFunction_Click(0);
+    screen->cmdAdvFunctions_Click(0);
+    const QStringList texts = status.history(kPanelStatus);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Waiting for the unit to restart, time used: 14s")));
+    EXPECT_EQ(colour(0), kRowFailed);
+    EXPECT_TRUE(screen->frmAdvance()->isEnabled());
+    EXPECT_TRUE(screen->cmdFunction(0)->Enabled());
+}
+
+TEST_F(InfoScreenE2E, TransducerIdChangePausesCopiesAndRunsAgain)
+{
+    sim::RegisterImage image = test::infoImage(580);
+    image.setValue(103, 2);
+    start(image);
+    screen->cmdFunction_Click(0);
+    const int before = line.writes().size();
+    prompts.expectMessage(Prompts::OK, {}, QStringLiteral("Paused"));
+    screen->cboParameter(7)->setText(QStringLiteral("12"));
+    screen->cboParameter(7)->setTag(kTagTrue);
+    screen->cboParameter_Validate(7);
+    const QList<QPair<int, int>> writes = line.writes().mid(before);
+    EXPECT_EQ(writes, (QList<QPair<int, int>>{{100, 256}, {404, 12}, {75, 12}, {100, 0}}));
+    EXPECT_EQ(colour(7), kRowOk);
+    EXPECT_EQ(screen->cboParameter(7)->Tag(), kTagFalse);
+    EXPECT_EQ(line.unit->image().value(75), 12);
+    EXPECT_EQ(line.unit->image().value(RegCommand), 0);
+}
+
+TEST_F(InfoScreenE2E, TransducerIdChangeThatFailsLeavesTheUnitRunning)
+{
+    start(test::infoImage(580));
+    screen->cmdFunction_Click(0);
+    // The unit refuses the transducer ID register itself.
+    line.sim.faults().add(sim::Fault::exception(2).at(404).onFunction(6));
+    screen->cboParameter(7)->setText(QStringLiteral("12"));
+    screen->cboParameter(7)->setTag(kTagTrue);
+    screen->cboParameter_Validate(7);
+    EXPECT_EQ(colour(7), kRowFailed);
+    EXPECT_EQ(screen->cboParameter(7)->Tag(), kTagTrue);  // leaving the row again retries
+    EXPECT_EQ(line.unit->image().value(RegCommand), 0);  // not left paused
+    EXPECT_EQ(line.writes().last(), (QPair<int, int>{100, 0}));
+}
+
+TEST_F(InfoScreenE2E, DeviceIdOutsideOneTo255IsRefusedAndAChangeRenamesTheList)
+{
+    start(test::infoImage(580));
+    screen->cmdFunction_Click(0);
+    const int before = line.writes().size();
+    for (const QString& bad : {QStringLiteral("0"), QStringLiteral("256")}) {
+        screen->cboParameter(3)->setText(bad);
+        screen->cboParameter(3)->setTag(kTagTrue);
+        screen->cboParameter_Validate(3);
+        EXPECT_EQ(line.writes().size(), before) << bad.toStdString();
+        EXPECT_EQ(text(3), QStringLiteral("1"));
+    }
+    screen->cboParameter(3)->setText(QStringLiteral("5"));
+    screen->cboParameter(3)->setTag(kTagTrue);
+    screen->cboParameter_Validate(3);
+    EXPECT_EQ(line.writes().last(), (QPair<int, int>{4, 5}));
+    EXPECT_EQ(hooks.deviceText, QStringLiteral("05"));
+    EXPECT_TRUE(shell().gbSkipIdChange);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The set-up screens' decisions without widgets: block plans per model, version and map, the
+// transducer check, the firmware advice, the restart plan, the key filter and the bit words.
+
+#include "db/ReferenceData.h"
+#include "screens/setup/SetupLogic.h"
+#include "shell/ShellState.h"
+
+#include <gtest/gtest.h>
+
+using namespace vz;
+
+TEST(SetupLogic, InfoBlockPlanFollowsModelVersionAndMap)
+{
+    struct Case {
+        int32_t model;
+        float version;
+        bool oldMap;
+        int32_t amp, sensor;
+        int count;
+    };
+    const Case cases[] = {
+        {0, 389, false, 1, 401, 4},  {0, 390, false, 0, 401, 4}, {1, 300, false, 0, 401, 4},
+        {0, 250, true, 1, 256, 4},   {22, 500, false, 0, 401, 6}, {26, 500, false, 0, 401, 6},
+        {19, 500, false, 0, 401, 4}, {27, 500, false, 0, 401, 4},
+    };
+    for (const Case& c : cases) {
+        const InfoBlockPlan p = InfoBlockPlanFor(c.model, c.version, c.oldMap);
+        EXPECT_EQ(p.ampStart, c.amp) << c.model << " " << c.version;
+        EXPECT_EQ(p.sensorStart, c.sensor) << c.model;
+        EXPECT_EQ(p.sensorCount, c.count) << c.model;
+    }
+}
+
+TEST(SetupLogic, TransducerMismatch)
+{
+    EXPECT_TRUE(TransducerMismatch(0, 4));
+    EXPECT_FALSE(TransducerMismatch(0, 1));
+    EXPECT_FALSE(TransducerMismatch(0, std::nullopt));  // unreadable kind on model 0: read the block
+    EXPECT_FALSE(TransducerMismatch(4, 4));
+    EXPECT_TRUE(TransducerMismatch(4, 0));
+    EXPECT_TRUE(TransducerMismatch(4, std::nullopt));  // unreadable kind on model 4 counts as mismatched
+    EXPECT_FALSE(TransducerMismatch(1, 4));
+}
+
+TEST(SetupLogic, FirmwareAdvice)
+{
+    // Remote switch, both versions behind: amplifier lines first, then the sensor lines.
+    const QString both = FirmwareAdviceText(true, 120, 110, 130, 115);
+    EXPECT_EQ(both, QStringLiteral("Current Amplifer version is 1.20\r\nLatest Amplifier version is 1.30\r\n\r\n"
+                                   "Current Sensor version is 1.10\r\nLatest Sensor version is 1.15\r\n\r\n"
+                                   "It is recommended to upgrade the firmware to optimise performance.\r\n\r\n"));
+    EXPECT_TRUE(FirmwareAdviceText(true, 120, 110, 0, 0).isEmpty());  // empty table entries never advise
+    EXPECT_TRUE(FirmwareAdviceText(false, 120, 120, 999, 120).isEmpty());
+    EXPECT_TRUE(FirmwareAdviceText(false, 120, 115, 999, 120).startsWith(QStringLiteral("Current Sensor version is 1.15")));
+    EXPECT_TRUE(FirmwareAdviceText(false, 120, -1, 999, 999).isEmpty());  // no sensor version read
+
+    DbState::reset();
+    dbState().gvFirmVerTable[20][2] = QStringLiteral("130");
+    EXPECT_EQ(LatestFirmwareVersion(20), 130.0f);
+    EXPECT_EQ(LatestFirmwareVersion(21), 0.0f);
+    EXPECT_EQ(LatestFirmwareVersion(31), 0.0f);
+    DbState::reset();
+}
+
+TEST(SetupLogic, RestartPlans)
+{
+    RestartPlan amp = RestartPlanFor(0, QStringLiteral("32768"), false, 0, false);
+    EXPECT_EQ(amp.address, 100);
+    EXPECT_EQ(amp.value, 32768);
+    EXPECT_EQ(amp.cycles * amp.secondsPerCycle, 14);
+    RestartPlan smart = RestartPlanFor(0, QStringLiteral("32768"), true, 11, true);
+    EXPECT_EQ(smart.address, 517);
+    EXPECT_EQ(smart.cycles * smart.secondsPerCycle, 60);
+    RestartPlan probe = RestartPlanFor(1, QStringLiteral("1"), false, 11, false);
+    EXPECT_EQ(probe.address, 100);
+    EXPECT_EQ(probe.value, 1);
+    EXPECT_EQ(probe.cycles, 0);
+    EXPECT_EQ(RestartWaitText(1, 3, 7), QStringLiteral("Waiting for the unit to restart, time used: 10s"));
+}
+
+TEST(SetupLogic, TrackingPlans)
+{
+    EXPECT_EQ(TrackFirstBlock(0, false)->start, 432);
+    EXPECT_EQ(TrackFirstBlock(0, true)->start, 348);
+    EXPECT_EQ(TrackFirstBlock(0, false)->rows, 11);
+    EXPECT_EQ(TrackFirstBlock(2, false)->rows, 13);
+    EXPECT_EQ(TrackFirstBlock(11, true)->start, 429);
+    EXPECT_EQ(TrackFirstBlock(19, false)->count, 53);
+    EXPECT_EQ(TrackFirstBlock(7, false)->count, 17);
+    EXPECT_FALSE(TrackFirstBlock(22, false).has_value());
+    EXPECT_EQ(TrackFirstBlock(26, false)->count, 17);
+    EXPECT_EQ(TrackRolesFor(0).rowA, 11);
+    EXPECT_EQ(TrackRolesFor(0).rowB, 16);
+    EXPECT_EQ(TrackRolesFor(2).rowA, 11);
+    EXPECT_EQ(TrackRolesFor(7).rowB, 13);
+    EXPECT_TRUE(TrackRowBApplies(390, 0));
+    EXPECT_FALSE(TrackRowBApplies(390, 1));
+    EXPECT_TRUE(TrackRowBApplies(391, 1));
+    EXPECT_FALSE(TrackRowBApplies(389, 0));
+    EXPECT_FALSE(TrackRowAApplies(305));
+    EXPECT_EQ(TrackRow3List(22), (QStringList{QStringLiteral("Solid"), QStringLiteral("Liquid")}));
+}
+
+TEST(SetupLogic, KeyFilter)
+{
+    struct Case {
+        int16_t in, out;
+    };
+    for (const Case c : {Case{'5', '5'}, Case{',', '.'}, Case{'.', '.'}, Case{8, 8}, Case{'-', 0}, Case{'a', 0}, Case{13, 0}}) {
+        int16_t key = c.in;
+        SetupKeyPress(key);
+        EXPECT_EQ(key, c.out) << c.in;
+    }
+}
+
+TEST(SetupLogic, BitWordsOpenEditAndClose)
+{
+    // Word 5: bits 0 and 2; enabling bit 15 gives 32773; enabling and disabling again is neutral.
+    BitWordEdit adv(AdvFilterEditorDef(false), 5);
+    EXPECT_EQ(adv.kept(0), 1);
+    EXPECT_EQ(adv.kept(1), 0);
+    EXPECT_EQ(adv.kept(2), 1);
+    EXPECT_EQ(adv.change(15, QStringLiteral("Enabled")), 1);
+    EXPECT_EQ(adv.word(), 32773);
+    EXPECT_EQ(adv.change(15, QStringLiteral("Enabled")), 1);  // no change, no double count
+    EXPECT_EQ(adv.word(), 32773);
+    EXPECT_EQ(adv.change(3, QStringLiteral("maybe")), 0);  // not an entry: back to the kept state
+    EXPECT_EQ(adv.closingWord(), 32773);
+
+    // Mode control word with bit 14: hidden rows keep their bits.
+    BitWordEdit mode(AdvFilterEditorDef(true), 0x4001);
+    EXPECT_TRUE(mode.def().switches[14].hidden);
+    EXPECT_TRUE(mode.def().switches[3].locked);
+    EXPECT_EQ(mode.closingWord(), 0x4001);
+
+    // Out of range: every switch clear.
+    BitWordEdit bad(AdvFilterEditorDef(false), 70000);
+    EXPECT_EQ(bad.closingWord(), 0);
+
+    // Pump direction flags: bit 2 has no switch and is not written back.
+    BitWordEdit dir(PumpDirFlagsDef(), 27);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(dir.kept(i), 1);
+    EXPECT_EQ(dir.closingWord(), 27);
+    EXPECT_EQ(BitWordEdit(PumpDirFlagsDef(), 4).closingWord(), 0);
+
+    BitWordEdit advCtl(PumpAdvCtrlsDef(), 96);
+    EXPECT_EQ(advCtl.kept(5), 1);
+    EXPECT_EQ(advCtl.kept(6), 1);
+    EXPECT_EQ(advCtl.def().switches[6].entry1, QStringLiteral("On"));
+    EXPECT_EQ(advCtl.kept(4), 0);
+}
+
+TEST(SetupLogic, DualSensorMode)
+{
+    ShellState::reset();
+    shell().identity.ModelCode = 19;
+    EXPECT_TRUE(IsDualSensorMode());
+    shell().identity.ModelCode = 0;
+    shell().identity.SoftVersion = 390;
+    shell().identity.DisplayMode = 6;
+    EXPECT_TRUE(IsDualSensorMode());
+    shell().identity.SoftVersion = 389;
+    EXPECT_FALSE(IsDualSensorMode());
+    ShellState::reset();
+}

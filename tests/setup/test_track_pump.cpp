@@ -1,0 +1,239 @@
+// The Tracking and Pump Control screens and their bit editors end to end: real windows
+// (offscreen), the real serial transport on a pty and the simulator, on the virtual clock.
+
+#include "SetupTestSupport.h"
+#include "screens/setup/BitSwitchEditor.h"
+#include "screens/setup/frmPumpCtrl.h"
+#include "screens/setup/frmTrack.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vz;
+
+namespace {
+
+class SetupScreensE2E : public test::ParameterLineFixture {
+protected:
+    SetupScreensE2E()
+    {
+        SetupState::reset();
+        shell().gbyAccessPriority = 3;
+        // Tracking, model 0: rows 0 to 10 in the block from 432, row 5 the advance filter word,
+        // row 11 (row A) at 500, rows 12 to 14 in the block from 432, row 16 (row B) at 501.
+        for (int r = 0; r <= 10; ++r)
+            test::defineRow(kMenuTracking, r, {QStringLiteral("Track %1").arg(r), 432 + r, 432 + r});
+        test::defineRow(kMenuTracking, 5, {"AdvFilter", 437, 437});
+        test::defineRow(kMenuTracking, 11, {"Row A", 500, 500});
+        for (int r = 12; r <= 14; ++r)
+            test::defineRow(kMenuTracking, r, {QStringLiteral("Track %1").arg(r), 426 + r, 426 + r});
+        test::defineRow(kMenuTracking, 16, {"Row B", 501, 501});
+        // Pump Control: rows 0 to 3 in the block from 8, rows 4 to 10 singly, row 7 the
+        // advanced controls, row 10 the direction flags.
+        for (int r = 0; r <= 3; ++r)
+            test::defineRow(kMenuPumpCtrl, r, {QStringLiteral("Pump %1").arg(r), 8 + r, 8 + r});
+        for (int r = 4; r <= 10; ++r)
+            test::defineRow(kMenuPumpCtrl, r, {QStringLiteral("Pump %1").arg(r), 16 + r, 16 + r, 0, 1, 0, 127});
+    }
+    ~SetupScreensE2E() override
+    {
+        track.reset();
+        pump.reset();
+        SetupState::reset();
+    }
+
+    sim::RegisterImage image()
+    {
+        sim::RegisterImage i = test::transmitterImage(580);
+        i.setValue(500, 50);
+        i.setValue(501, 51);
+        for (quint16 r = 8; r <= 11; ++r)
+            i.setValue(r, r);
+        for (quint16 r = 20; r <= 26; ++r)
+            i.setValue(r, r);
+        i.setValue(23, 96);  // advanced controls: bits 5 and 6
+        i.setValue(26, 27);  // direction flags: bits 0, 1, 3 and 4
+        return i;
+    }
+
+    template <typename Screen>
+    std::unique_ptr<Screen> open()
+    {
+        auto screen = std::make_unique<Screen>();
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return screen;
+    }
+
+    QList<QPair<int, int>> writesSince(int before) { return line.writes().mid(before); }
+
+    std::unique_ptr<frmTrack> track;
+    std::unique_ptr<frmPumpCtrl> pump;
+};
+
+TEST_F(SetupScreensE2E, TrackingReadsItsBlocksAndGatedRows)
+{
+    openUnit(image());
+    track = open<frmTrack>();
+    EXPECT_EQ(shell().gFormOpen[kMenuTracking], kMenuTracking);
+    EXPECT_EQ(shell().ActiveFrmNo, kMenuTracking);
+    EXPECT_EQ(track->windowTitle(), QStringLiteral("Tracking"));
+    track->cmdFunction_Click(0);
+    EXPECT_EQ(line.readAddresses(), (QList<int>{432, 500, 501, 432}));
+    EXPECT_TRUE(line.wire().first().startsWith(QStringLiteral("01 03 01 B0 00 27")));  // 39 from 432
+    EXPECT_TRUE(line.wire().last().startsWith(QStringLiteral("01 03 01 B0 00 0E")));   // 14 from 432
+    for (int r : {0, 5, 10, 11, 12, 14, 16})
+        EXPECT_EQ(track->cboParameter(r)->BackColor(), kRowOk) << r;
+    EXPECT_EQ(track->cboParameter(11)->Text(), QStringLiteral("50"));
+    EXPECT_EQ(track->cboParameter(12)->Text(), QStringLiteral("38"));
+    EXPECT_FALSE(track->cboParameter(15)->Visible());  // no dual-sensor mode
+    EXPECT_TRUE(track->cmdFunction(0)->Enabled());
+}
+
+TEST_F(SetupScreensE2E, TrackingRowBNeeds391Or390OnTheOwnBrand)
+{
+    openUnit(image());
+    shell().identity.SoftVersion = 390;
+    shell().identity.BrandCode = 1;
+    track = open<frmTrack>();
+    track->cmdFunction_Click(0);
+    EXPECT_EQ(track->cboParameter(16)->Text(), kNotApplicable);
+    EXPECT_EQ(track->cboParameter(16)->BackColor(), kRowBusy);
+    EXPECT_FALSE(line.readAddresses().contains(501));
+}
+
+TEST_F(SetupScreensE2E, TrackingBlockThatFailsStillReadsTheRestAndTextsThatAreNoNumberAreRefused)
+{
+    openUnit(image());
+    line.sim.faults().add(sim::Fault::silence().at(432).onFunction(3).count(1000));
+    track = open<frmTrack>();
+    track->cmdFunction_Click(0);
+    EXPECT_EQ(track->cboParameter(0)->BackColor(), kRowFailed);
+    EXPECT_EQ(track->cboParameter(11)->BackColor(), kRowOk);  // the single rows still read
+    EXPECT_TRUE(status.history(kPanelStatus).contains(kUnableToRead));
+    EXPECT_TRUE(track->cmdFunction(0)->Enabled());
+    EXPECT_FALSE(setupState().gbFormBusy);
+}
+
+TEST_F(SetupScreensE2E, AdvFilterEditorWritesTheComposedWordOnce)
+{
+    openUnit(image());
+    track = open<frmTrack>();
+    track->cmdFunction_Click(0);
+    const int before = line.writes().size();
+    bool opened = false;
+    track->editorRunner = [&](BitSwitchEditor& editor) {
+        opened = true;
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Advance Filter Switches"));
+        // 37: bits 0, 2 and 5.
+        EXPECT_EQ(editor.switchBox(0)->currentText(), QStringLiteral("Enabled"));
+        EXPECT_EQ(editor.switchBox(1)->currentText(), QStringLiteral("Disabled"));
+        EXPECT_EQ(editor.switchBox(5)->currentText(), QStringLiteral("Enabled"));
+        editor.cboParameter_Validate(15, QStringLiteral("Enabled"));
+        editor.cboParameter_Validate(1, QStringLiteral("Enabled"));
+        editor.cboParameter_Validate(1, QStringLiteral("Disabled"));
+        EXPECT_EQ(track->cboParameter(5)->Text(), QStringLiteral("32805"));
+        EXPECT_EQ(status.history(kPanelStatus).last(), QStringLiteral("AdvFilter = 32805"));
+        EXPECT_TRUE(line.writes().size() == before);  // nothing written before the close
+        editor.accept();
+    };
+    track->cboParameter_DblClick(5);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{437, 32805}}));
+    EXPECT_EQ(track->cboParameter(5)->BackColor(), kRowOk);
+    EXPECT_EQ(setupState().giAdvFilterParent, kMenuTracking);
+}
+
+TEST_F(SetupScreensE2E, AdvFilterRowThatFailedToReadOpensNoEditor)
+{
+    openUnit(image());
+    track = open<frmTrack>();
+    line.sim.faults().add(sim::Fault::silence().at(437).onFunction(3));
+    bool opened = false;
+    track->editorRunner = [&](BitSwitchEditor&) { opened = true; };
+    track->cboParameter_DblClick(5);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(status.history(kPanelStatus).last(),
+              QStringLiteral("Cannot show Switches table because reading from AdvFilter failed."));
+}
+
+TEST_F(SetupScreensE2E, PumpControlReadsItsRowsAndTheDirFlagsEditorWritesOneRegisterValue)
+{
+    openUnit(image());
+    pump = open<frmPumpCtrl>();
+    EXPECT_EQ(shell().gFormOpen[kMenuPumpCtrl], kMenuPumpCtrl);
+    pump->cmdFunction_Click(0);
+    EXPECT_EQ(line.readAddresses(), (QList<int>{8, 20, 21, 22, 23, 24, 25, 26}));
+    for (int r = 0; r <= 10; ++r)
+        EXPECT_EQ(pump->cboParameter(r)->BackColor(), kRowOk) << r;
+    EXPECT_FALSE(status.history(kPanelStatus).contains(kUnableToRead));
+
+    const int before = line.writes().size();
+    pump->editorRunner = [&](BitSwitchEditor& editor) {
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Pump - Dir Flags"));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(editor.switchBox(i)->currentIndex(), 1) << i;
+        EXPECT_EQ(editor.switchBox(0)->currentText(), QStringLiteral("Filling"));
+        editor.cboParameter_Validate(0, QStringLiteral("Emptying"));
+        EXPECT_EQ(pump->cboParameter(10)->Text(), QStringLiteral("26"));
+        EXPECT_EQ(status.history(kPanelStatus).last(), QStringLiteral("DirFlags = 26"));
+        editor.accept();
+    };
+    pump->cboParameter_DblClick(10);
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{26, 26}}));
+    EXPECT_EQ(line.unit->image().value(26), 26);
+    EXPECT_EQ(pump->cboParameter(10)->BackColor(), kRowOk);
+}
+
+TEST_F(SetupScreensE2E, PumpEditorsAtAccessLevelOneOnlyShowAndWriteNothing)
+{
+    openUnit(image());
+    pump = open<frmPumpCtrl>();
+    pump->cmdFunction_Click(0);
+    shell().gbyAccessPriority = 1;
+    const int before = line.writes().size();
+    pump->editorRunner = [&](BitSwitchEditor& editor) {
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Pump - Adv Controls"));
+        EXPECT_FALSE(editor.switchBox(0)->isEnabled());
+        EXPECT_EQ(editor.switchBox(5)->currentText(), QStringLiteral("Change"));
+        EXPECT_EQ(editor.switchBox(6)->currentText(), QStringLiteral("On"));
+        EXPECT_EQ(editor.switchBox(4)->currentIndex(), 0);
+        editor.reject();
+    };
+    pump->cboParameter_DblClick(7);
+    EXPECT_EQ(writesSince(before).size(), 0);
+    EXPECT_EQ(pump->cboParameter(7)->BackColor(), kRowOk);
+}
+
+TEST_F(SetupScreensE2E, PumpWordOutsideTheRowLimitsIsRefusedNotSent)
+{
+    sim::RegisterImage i = image();
+    i.setValue(26, 4);  // bit 2 only: no switch, so closing gives 0
+    openUnit(i);
+    pump = open<frmPumpCtrl>();
+    pump->cmdFunction_Click(0);
+    const int before = line.writes().size();
+    pump->editorRunner = [&](BitSwitchEditor& editor) {
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(editor.switchBox(b)->currentIndex(), 0);
+        editor.accept();
+    };
+    pump->cboParameter_DblClick(10);
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{26, 0}}));
+
+    // Advanced controls limited to 0..127 by the row: 128 and above is refused.
+    test::defineRow(kMenuPumpCtrl, 7, {"Pump 7", 23, 23, 0, 1, 0, 63});
+    const int before2 = line.writes().size();
+    pump->editorRunner = [&](BitSwitchEditor& editor) { editor.accept(); };  // 96 > 63
+    pump->cboParameter_DblClick(7);
+    EXPECT_EQ(writesSince(before2).size(), 0);
+    EXPECT_EQ(pump->cboParameter(7)->Text(), QStringLiteral("96"));
+}
+
+}  // namespace
