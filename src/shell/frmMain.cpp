@@ -180,13 +180,11 @@ public:
     }
     bool itemEnabled(const QString& buttonKey, const QString& itemKey) const override
     {
-        const QAction* a = w_.buttonMenuItem(buttonKey, itemKey);
-        return a && a->isEnabled();
+        return enabledState(w_.buttonMenuItem(buttonKey, itemKey));
     }
     void setItemEnabled(const QString& buttonKey, const QString& itemKey, bool enabled) override
     {
-        if (QAction* a = w_.buttonMenuItem(buttonKey, itemKey))
-            a->setEnabled(enabled);
+        setEnabledState(w_.buttonMenuItem(buttonKey, itemKey), enabled);
     }
     QString itemText(const QString& buttonKey, const QString& itemKey) const override
     {
@@ -209,16 +207,8 @@ public:
         if (QAction* a = w_.menuItem(name))
             a->setVisible(visible);
     }
-    bool menuEnabled(const QString& name) const override
-    {
-        const QAction* a = w_.menuItem(name);
-        return a && a->isEnabled();
-    }
-    void setMenuEnabled(const QString& name, bool enabled) override
-    {
-        if (QAction* a = w_.menuItem(name))
-            a->setEnabled(enabled);
-    }
+    bool menuEnabled(const QString& name) const override { return enabledState(w_.menuItem(name)); }
+    void setMenuEnabled(const QString& name, bool enabled) override { setEnabledState(w_.menuItem(name), enabled); }
 
     bool controlVisible(const QString& name) const override
     {
@@ -240,6 +230,24 @@ public:
     int speedIndex() const override { return w_.cboSpeed_->currentIndex(); }
 
 private:
+    // A hidden action reports itself disabled; the state set for it is kept aside and applies
+    // when it is shown.
+    static constexpr const char* kEnabledProperty = "enabledState";
+    static bool enabledState(const QAction* a)
+    {
+        if (!a)
+            return false;
+        const QVariant kept = a->property(kEnabledProperty);
+        return kept.isValid() ? kept.toBool() : (a->isEnabled() || !a->isVisible());
+    }
+    static void setEnabledState(QAction* a, bool enabled)
+    {
+        if (!a)
+            return;
+        a->setProperty(kEnabledProperty, enabled);
+        a->setEnabled(enabled);
+    }
+
     frmMain& w_;
 };
 

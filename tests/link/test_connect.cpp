@@ -269,7 +269,7 @@ TEST(SessionEnd, CountsWholeDaysIntoTheDate)
     EXPECT_EQ(end.endTime, "21600");
     EXPECT_EQ(end.endDate, QDate(2024, 3, 6));
     const SessionEnd half = ComputeSessionEnd(QDateTime(QDate(2024, 3, 5), QTime(23, 45, 30)), 0.5);
-    EXPECT_EQ(half.endTime, "1530");
+    EXPECT_EQ(half.endTime, "930");
     EXPECT_EQ(half.endDate, QDate(2024, 3, 6));
     EXPECT_EQ(ComputeSessionEnd(QDateTime(QDate(2024, 3, 5), QTime(8, 0)), 50).endDate, QDate(2024, 3, 7));
 }

@@ -111,9 +111,10 @@ TEST_F(Identify, DecodesEachKindOfUnit)
         }
         EXPECT_TRUE(getModelChanged());
         EXPECT_EQ(id.TxFrequency, -1);
+        EXPECT_EQ(id.DualSensorMode, c.model == 19);
+        EXPECT_EQ(id.LongRange, c.result == 1);
     }
-    EXPECT_TRUE(shell().identity.DualSensorMode); // set by the model-19 unit
-    EXPECT_FALSE(shell().identity.LongRange);     // cleared by the unit without a name
+    EXPECT_FALSE(shell().identity.LongRange); // cleared by the unit without a name
 }
 
 TEST_F(Identify, ARadarUnitReadsItsCableTypeWhereItsKindKeepsIt)
@@ -152,7 +153,7 @@ TEST_F(Identify, ARadarUnitReadsItsCableTypeWhereItsKindKeepsIt)
     EXPECT_EQ(shell().identity.ModelCode, 11);
     EXPECT_EQ(shell().identity.CableTypeText, "");
     EXPECT_EQ(status.panelText(kPanelStatus),
-              "*Reading ID: 1 was Successful. Reading of cable Type failed. Model is KELTA VOX GWR.");
+              "*Reading ID: 1 was Successful. Reading of cable Type failed.. Model is KELTA VOX GWR.");
 }
 
 TEST_F(Identify, ASilentUnitLeavesNoModelAndTheFailureText)

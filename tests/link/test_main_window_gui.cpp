@@ -91,7 +91,7 @@ TEST_F(MainWindowLink, ToolbarAndFileMenuFollowTheModelAndTheLevel)
         for (const char* name : {"mnuFileSave", "mnuFileLoad", "mnuFileApplication", "mnuFileProfiBus",
                                  "mnuFileGSMPrgmr", "mnuFileDeviceNet", "mnuFileInitialiseGantorel",
                                  "mnuFileInitialiseSonar"})
-            EXPECT_TRUE(w.menuItem(name)->isEnabled()) << name;
+            EXPECT_TRUE(w.controls().menuEnabled(name)) << name; // hidden ones too, once shown
         EXPECT_TRUE(w.menuItem("mnuFileSave")->isVisible());
         EXPECT_TRUE(w.menuItem("mnuFileLoad")->isVisible());
         for (const char* name : {"mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileDeviceNet", "mnuFileErrDetected",

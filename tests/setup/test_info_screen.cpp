@@ -220,4 +220,45 @@ TEST_F(InfoScreenE2E, DeviceIdOutsideOneTo255IsRefusedAndAChangeRenamesTheList)
     EXPECT_TRUE(shell().gbSkipIdChange);
 }
 
+TEST_F(InfoScreenE2E, DualSensorUnitReadsTheOtherTransducerAndSelectsItsSensorAgain)
+{
+    for (int r = 8; r <= 11; ++r)
+        test::defineRow(kMenuInfo, r, {QStringLiteral("Tx2 %1").arg(r), 250 + (r - 8), 401 + (r - 8)});
+    sim::RegisterImage image = test::infoImage(580, 19);
+    image.setValue(103, 2);
+    start(image);
+    line.unit->addBehaviour<sim::SensorSelectBehaviour>(std::array<quint16, 6>{6662, 43, 260, 8, 0, 0});
+    screen->cmdFunction_Click(0);
+    const QList<QPair<int, int>> to103 = [&] {
+        QList<QPair<int, int>> out;
+        for (const auto& w : line.writes())
+            if (w.first == 103)
+                out.append(w);
+        return out;
+    }();
+    EXPECT_EQ(to103, (QList<QPair<int, int>>{{103, 1}, {103, 2}}));
+    EXPECT_EQ(shell().identity.SensorNo, 2);
+    EXPECT_EQ(text(4), QStringLiteral("6662"));  // sensor 2, selected when the screen read
+    EXPECT_EQ(text(8), QStringLiteral("5551"));  // sensor 1, read with sensor 1 selected
+    for (int r = 4; r <= 11; ++r)
+        EXPECT_EQ(colour(r), kRowOk) << r;
+    EXPECT_EQ(line.unit->image().value(103), 2);
+}
+
+TEST_F(InfoScreenE2E, SecondTransducerThatDoesNotAnswerIsRedAndTheSensorIsSelectedAgain)
+{
+    for (int r = 8; r <= 11; ++r)
+        test::defineRow(kMenuInfo, r, {QStringLiteral("Tx2 %1").arg(r), 250 + (r - 8), 401 + (r - 8)});
+    sim::RegisterImage image = test::infoImage(580, 19);
+    start(image);
+    screen->cmdFunction_Click(0);
+    // From now on the sensor block stays silent after the switch to sensor 2.
+    line.sim.faults().add(sim::Fault::silence().at(401).onFunction(3));
+    screen->blockReadInfo(false);
+    for (int r = 8; r <= 11; ++r)
+        EXPECT_EQ(colour(r), kRowFailed) << r;
+    EXPECT_TRUE(status.history(kPanelStatus).contains(QStringLiteral("Reading data from second transducer failed.")));
+    EXPECT_EQ(line.unit->image().value(103), 1);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,19 @@ TEST_F(SetupScreensE2E, PumpWordOutsideTheRowLimitsIsRefusedNotSent)
     pump->cboParameter_DblClick(7);
     EXPECT_EQ(writesSince(before2).size(), 0);
     EXPECT_EQ(pump->cboParameter(7)->Text(), QStringLiteral("96"));
+}
+
+TEST_F(SetupScreensE2E, RowsTakeDigitsAndADecimalMarkOnly)
+{
+    openUnit(image());
+    track = open<frmTrack>();
+    track->cmdFunction_Click(0);
+    QComboBox* box = track->valueBox(0);
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, QStringLiteral("1a-,5"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("1.5"));
+    EXPECT_EQ(track->cboParameter(0)->Tag(), kTagTrue);
 }
 
 }  // namespace
