@@ -82,6 +82,11 @@ private:
     bool modelRead_ = false;
 };
 
+class StandInPumpControlScreen final : public PumpControlScreen {
+public:
+    void showPumpControl(int) override { NotAvailableYet(QStringLiteral("The Pump Control screen")); }
+};
+
 class StandInVolumeAndFlowTables final : public VolumeAndFlowTables {
 public:
     void showVessel() override { NotAvailableYet(QStringLiteral("The vessel volume window")); }
@@ -175,6 +180,7 @@ VZ_LATER_SERVICE_IMPL(QuickStartScreens)
 VZ_LATER_SERVICE_IMPL(DiagnosticsWindow)
 VZ_LATER_SERVICE_IMPL(OptionsAndTankView)
 VZ_LATER_SERVICE_IMPL(SetupScreens)
+VZ_LATER_SERVICE_IMPL(PumpControlScreen)
 VZ_LATER_SERVICE_IMPL(VolumeAndFlowTables)
 VZ_LATER_SERVICE_IMPL(SavedSettingsAndReports)
 VZ_LATER_SERVICE_IMPL(FirmwareProgramming)

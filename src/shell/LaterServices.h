@@ -82,6 +82,14 @@ class SetupScreens {
     virtual void restoreInfoScreen(int topTw) = 0;
 };
 
+// The Pump Control screen (window number 12), opened from the Quick Start screen's row 2.
+class PumpControlScreen {
+    VZ_LATER_SERVICE(PumpControlScreen)
+    // Shows the screen modeless (loading it once) at left 0 and top topTw (twips), in normal
+    // window state and in front, and runs its cmdFunction_Click(0) (read all).
+    virtual void showPumpControl(int topTw) = 0;
+};
+
 // Vessel volume and head-to-flow table windows.
 class VolumeAndFlowTables {
     VZ_LATER_SERVICE(VolumeAndFlowTables)

@@ -43,6 +43,8 @@ namespace vz {
 namespace {
 
 const char* const kKeyProperty = "key";
+// The toolbar's help context number: the help topic F1 opens while the toolbar has the focus.
+const char* const kHelpContextProperty = "HelpContextID";
 
 QString keyOf(const QObject* o)
 {
@@ -978,7 +980,7 @@ void frmMain::tbToolBar_ButtonClick(QToolButton* button)
     ShellState& sh = shell();
     if (key == QLatin1String("Connect")) {
         ConnectionCommands::instance().mnuConnect_Click(true, false);
-        tbToolBar_->setProperty("HelpContextID", 99000500);
+        tbToolBar_->setProperty(kHelpContextProperty, 99000500);
     } else if (key == QLatin1String("Disconnect")) {
         ConnectionServices::instance().mnuDisConnect_Click();
     } else if (key == QLatin1String("Parameters")) {
@@ -1001,7 +1003,10 @@ void frmMain::tbToolBar_ButtonClick(QToolButton* button)
         sh.gbViewActivated = true;
         logic_->tmrChkConnStatus().stop();
         OptionsAndTankView::instance().ShowTankView();
+    } else if (key == QLatin1String("Flash")) {
+        tbToolBar_->setProperty(kHelpContextProperty, 99000300);
     } else if (key == QLatin1String("Report")) {
+        tbToolBar_->setProperty(kHelpContextProperty, 99000700);
         SavedSettingsAndReports::instance().ReportCurrentSettings();
     }
     // "Flash" acts through its items; "Device ID" does nothing.
@@ -1033,20 +1038,26 @@ void frmMain::tbToolBar_ButtonMenuClick(QAction* item)
             FlowTransmitterWindows::instance().showStrevixM();
         else
             VolumeAndFlowTables::instance().showFlow();
-    } else if (key == QLatin1String("Transmitter"))
+    } else if (key == QLatin1String("Transmitter")) {
+        tbToolBar_->setProperty(kHelpContextProperty, 99000310);
         FirmwareProgramming::instance().FlashTransmitter();
-    else if (key == QLatin1String("Transducer"))
+    } else if (key == QLatin1String("Transducer")) {
+        tbToolBar_->setProperty(kHelpContextProperty, 99000322);
         FirmwareProgramming::instance().FlashSensor();
-    else if (key == QLatin1String("CBFile"))
+    } else if (key == QLatin1String("CBFile")) {
         FirmwareProgramming::instance().buildProgrammingFile(true);
-    else if (key == QLatin1String("IBFile"))
+    } else if (key == QLatin1String("IBFile")) {
         FirmwareProgramming::instance().buildProgrammingFile(false);
-    else if (key == QLatin1String("PreCurrentSetup"))
+    } else if (key == QLatin1String("PreCurrentSetup")) {
+        tbToolBar_->setProperty(kHelpContextProperty, 99000701);
         SavedSettingsAndReports::instance().ReportCurrentSettings();
-    else if (key == QLatin1String("PreviewSetup"))
+    } else if (key == QLatin1String("PreviewSetup")) {
+        tbToolBar_->setProperty(kHelpContextProperty, 99000702);
         SavedSettingsAndReports::instance().previewStoredSetup();
-    else if (key == QLatin1String("PreviewMap"))
+    } else if (key == QLatin1String("PreviewMap")) {
+        tbToolBar_->setProperty(kHelpContextProperty, 99000703);
         SavedSettingsAndReports::instance().previewStoredMap(cboDeviceID_->currentIndex());
+    }
     ProgressBar_->hide();
     UiHooks::instance().setMousePointer(UiHooks::Default);
 }

@@ -4,12 +4,16 @@
 #include "QuickStartFixture.h"
 #include "Installed.h"
 #include "screens/quickstart_output/frmQuickStart.h"
+#include "screens/setup/SetupLogic.h"
+#include "screens/setup/SetupScreensService.h"
+#include "screens/setup/frmPumpCtrl.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -253,4 +257,62 @@ TEST_F(QuickStartWindow, AUnitThatStopsAnsweringLeavesRedRowsAndFreeButtons)
         EXPECT_EQ(colour(r), kRowFailed) << r;
     EXPECT_TRUE(status.history(kPanelStatus).contains("Unable to read successfully..."));
     EXPECT_TRUE(screen->button(0)->isEnabled());
+}
+
+TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAndReadsIt)
+{
+    defineModel0Rows();
+    // The pump rows: 0 to 3 in the block from register 8, 4 to 10 singly from register 30.
+    for (int r = 0; r <= 10; ++r)
+        defineRow(kMenuPumpCtrl, r, {QStringLiteral("Pump %1").arg(r), r <= 3 ? 8 + r : 26 + r, r <= 3 ? 8 + r : 26 + r});
+    sim::RegisterImage image = quickStartImage(580);
+    for (quint16 r = 8; r <= 11; ++r)
+        image.setValue(r, quint16(r + 100));
+    for (quint16 r = 30; r <= 36; ++r)
+        image.setValue(r, quint16(r));
+    shell().gbyAccessPriority = 7;
+    SetupScreensService services;
+    open(image, 0);
+    readAll();
+    QComboBox* app = screen->valueBox(2);
+    ASSERT_EQ(app->count(), 8) << "seven applications and the pump entry";
+    ASSERT_EQ(app->itemText(7), "PumpControl");
+
+    // Choosing the entry is no application: nothing is written and nothing opens.
+    line.sim.log().clear();
+    choose(2, 7);
+    EXPECT_TRUE(line.writes().isEmpty());
+    EXPECT_EQ(services.pumpControl(), nullptr);
+
+    // Double-clicking it stacks the windows from the top of the screen and reads the pump rows.
+    const auto doubleClick = [&] {
+        QWidget* target = app->lineEdit() ? static_cast<QWidget*>(app->lineEdit()) : app;
+        const QPointF at(target->rect().center());
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        settle();
+    };
+    line.sim.log().clear();
+    doubleClick();
+    frmPumpCtrl* pump = services.pumpControl();
+    ASSERT_NE(pump, nullptr);
+    EXPECT_TRUE(pump->isVisible());
+    EXPECT_EQ(pump->windowTitle(), "Pump Control");
+    EXPECT_EQ(shell().gFormOpen[kMenuPumpCtrl], kMenuPumpCtrl);
+    EXPECT_EQ(screen->frameGeometry().top(), 0) << "no main window: the Quick Start window goes to the top";
+    EXPECT_EQ(pump->frameGeometry().topLeft(), QPoint(0, screen->frameGeometry().height()));
+    EXPECT_EQ(line.readAddresses(), (QList<int>{8, 30, 31, 32, 33, 34, 35, 36}));
+    EXPECT_TRUE(line.writes().isEmpty());
+    EXPECT_EQ(pump->cboParameter(0)->Text(), "108");
+    EXPECT_EQ(pump->cboParameter(10)->Text(), "36");
+    for (int r = 0; r <= 10; ++r)
+        EXPECT_EQ(pump->cboParameter(r)->BackColor(), kRowOk) << r;
+    EXPECT_EQ(text(2), "PumpControl");
+
+    // Again while it is open: the same window, in front and read once more.
+    line.sim.log().clear();
+    doubleClick();
+    EXPECT_EQ(services.pumpControl(), pump);
+    EXPECT_EQ(line.readAddresses().size(), 8);
 }

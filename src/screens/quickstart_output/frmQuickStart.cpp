@@ -1,7 +1,10 @@
 #include "screens/quickstart_output/frmQuickStart.h"
 
 #include "core/EntryFilters.h"
+#include "shell/LaterServices.h"
+#include "shell/MainShell.h"
 #include "shell/ShellState.h"
+#include "shell/Twips.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -28,6 +31,22 @@ ParameterScreenWidget::Setup quickStartSetup()
     s.writeAll = true;
     return s;
 }
+
+// The logic with the window's way of opening the Pump Control screen.
+class QuickStartWindowLogic final : public QuickStart {
+public:
+    QuickStartWindowLogic(ParameterScreen& screen, QuickStartView& view, frmQuickStart& window)
+        : QuickStart(screen, view)
+        , window_(window)
+    {
+    }
+
+protected:
+    void openPumpControl() override { window_.openPumpControl(); }
+
+private:
+    frmQuickStart& window_;
+};
 }  // namespace
 
 frmQuickStart::frmQuickStart(QWidget* parent)
@@ -60,7 +79,7 @@ frmQuickStart::frmQuickStart(QWidget* parent)
 
     QuickStartView& view = *this;
     ParameterScreen& screen = *this;
-    logic_ = std::make_unique<QuickStart>(screen, view);
+    logic_ = std::make_unique<QuickStartWindowLogic>(screen, view, *this);
     logic_->formLoad();
 }
 
@@ -105,6 +124,23 @@ void frmQuickStart::openerActivate()
 {
     activatedByOpener_ = !isActiveWindow();
     activate();
+}
+
+void frmQuickStart::openPumpControl()
+{
+    int mainHeightTw = 0;
+    if (MainShell* main = MainShell::current()) {
+        if (auto* window = dynamic_cast<QWidget*>(&main->view())) {
+            window->move(window->x(), 0);
+            mainHeightTw = main->view().geometryTwips().height();
+        }
+    }
+    move(x(), TwipsToPx(mainHeightTw));
+    const int topTw = mainHeightTw + PxToTwips(frameGeometry().height());
+    // This window stays while the Pump Control screen reads (a close waits for the end).
+    beginUse();
+    PumpControlScreen::instance().showPumpControl(topTw);
+    endUse();
 }
 
 bool frmQuickStart::event(QEvent* e)

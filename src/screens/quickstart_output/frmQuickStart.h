@@ -33,6 +33,9 @@ public:
     // The same, run by the opener right after showing the window: the window's own activation
     // event that follows is then skipped.
     void openerActivate();
+    // Row 2 showing "PumpControl" double-clicked: the main window goes to the top of the screen,
+    // this window right below it, and the Pump Control screen opens below both and reads.
+    void openPumpControl();
 
 protected:
     void readAllRows() override;

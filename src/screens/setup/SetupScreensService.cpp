@@ -1,6 +1,7 @@
 #include "screens/setup/SetupScreensService.h"
 
 #include "screens/setup/frmInfo.h"
+#include "screens/setup/frmPumpCtrl.h"
 #include "screens/setup/frmTrack.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -35,6 +36,7 @@ void ShowAt(QWidget& window, int dxTw, int dyTw)
 
 SetupScreensService::SetupScreensService()
     : previous_(SetupScreens::setInstance(this))
+    , previousPump_(PumpControlScreen::setInstance(this))
     , previousHooks_(SetupShellHooks::setInstance(this))
 {
 }
@@ -43,7 +45,9 @@ SetupScreensService::~SetupScreensService()
 {
     delete info_.data();
     delete track_.data();
+    delete pump_.data();
     SetupScreens::setInstance(previous_);
+    PumpControlScreen::setInstance(previousPump_);
     SetupShellHooks::setInstance(previousHooks_);
 }
 
@@ -55,6 +59,11 @@ frmInfo* SetupScreensService::info() const
 frmTrack* SetupScreensService::track() const
 {
     return track_.data();
+}
+
+frmPumpCtrl* SetupScreensService::pumpControl() const
+{
+    return pump_.data();
 }
 
 SetupScreens* SetupScreensService::standIn()
@@ -96,6 +105,17 @@ void SetupScreensService::showTracking()
 void SetupScreensService::showFactory()
 {
     standIn()->showFactory();
+}
+
+void SetupScreensService::showPumpControl(int topTw)
+{
+    if (!pump_)
+        pump_ = new frmPumpCtrl;
+    pump_->showNormal();
+    pump_->move(0, TwipsToPx(topTw));
+    pump_->raise();
+    pump_->activateWindow();
+    pump_->cmdFunction_Click(0);
 }
 
 void SetupScreensService::restoreInfoScreen(int topTw)

@@ -3,8 +3,9 @@
 // The set-up screens as the main window reaches them: the Info screen after every connect and
 // device-ID change and from the toolbar, the Tracking screen from the toolbar; and the main
 // window's services the screens call back (title, toolbar fitted to the model, access rules,
-// device-ID list). The program creates one for its run; it installs itself in place of the
-// stand-ins and puts them back when it goes. The Transducer Set-up and Factory screens are
+// device-ID list). It also opens the Pump Control screen for the Quick Start screen. The
+// program creates one for its run; it installs itself in place of the stand-ins and puts them
+// back when it goes. The Transducer Set-up and Factory screens are
 // still the stand-in's.
 
 #include "screens/setup/SetupServices.h"
@@ -15,9 +16,10 @@
 namespace vz {
 
 class frmInfo;
+class frmPumpCtrl;
 class frmTrack;
 
-class SetupScreensService final : public SetupScreens, public SetupShellHooks {
+class SetupScreensService final : public SetupScreens, public PumpControlScreen, public SetupShellHooks {
 public:
     SetupScreensService();
     ~SetupScreensService() override;
@@ -30,6 +32,9 @@ public:
     void showFactory() override;
     void restoreInfoScreen(int topTw) override;
 
+    // ---- PumpControlScreen
+    void showPumpControl(int topTw) override;
+
     // ---- SetupShellHooks
     void setMainTitle(bool blShowModel, int32_t lModelNo) override;
     void setComponentVisibleStatus() override;
@@ -39,13 +44,16 @@ public:
 
     frmInfo* info() const;
     frmTrack* track() const;
+    frmPumpCtrl* pumpControl() const;
 
 private:
     SetupScreens* standIn();
 
     QPointer<frmInfo> info_;
     QPointer<frmTrack> track_;
+    QPointer<frmPumpCtrl> pump_;
     SetupScreens* previous_ = nullptr;
+    PumpControlScreen* previousPump_ = nullptr;
     SetupShellHooks* previousHooks_ = nullptr;
 };
 
