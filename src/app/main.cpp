@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     vz::Prompts::setInstance(&prompts);
     // The toolbar's "Parameters" opens the Quick Start window through this service.
     vz::QuickStartScreensService quickStart;
-    // The Info screen after every connect and device-ID change, and the Tracking screen.
+    // The Info screen after every connect and device-ID change, the Tracking screen, and the Pump
+    // Control screen that the Quick Start screen opens.
     vz::SetupScreensService setupScreens;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);

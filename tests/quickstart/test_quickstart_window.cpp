@@ -263,8 +263,10 @@ TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAnd
 {
     defineModel0Rows();
     // The pump rows: 0 to 3 in the block from register 8, 4 to 10 singly from register 30.
-    for (int r = 0; r <= 10; ++r)
-        defineRow(kMenuPumpCtrl, r, {QStringLiteral("Pump %1").arg(r), r <= 3 ? 8 + r : 26 + r, r <= 3 ? 8 + r : 26 + r});
+    for (int r = 0; r <= 10; ++r) {
+        const int address = r <= 3 ? 8 + r : 26 + r;
+        defineRow(kMenuPumpCtrl, r, {QStringLiteral("Pump %1").arg(r), address, address});
+    }
     sim::RegisterImage image = quickStartImage(580);
     for (quint16 r = 8; r <= 11; ++r)
         image.setValue(r, quint16(r + 100));
