@@ -4,6 +4,7 @@
 #include "platform/StatusSink.h"
 #include "shell/LaterServices.h"
 #include "shell/ShellState.h"
+#include "shell/ServiceInstance.h"
 
 namespace vz {
 
@@ -63,34 +64,9 @@ public:
 
 } // namespace
 
-#define VZ_LINK_SERVICE_IMPL(Name)                                                                                     \
-    namespace {                                                                                                        \
-    Name* installed##Name = nullptr;                                                                                   \
-    }                                                                                                                  \
-    Name::~Name()                                                                                                      \
-    {                                                                                                                  \
-        if (installed##Name == this)                                                                                   \
-            installed##Name = nullptr;                                                                                 \
-    }                                                                                                                  \
-    Name& Name::instance()                                                                                             \
-    {                                                                                                                  \
-        if (installed##Name)                                                                                           \
-            return *installed##Name;                                                                                   \
-        static StandIn##Name standIn;                                                                                  \
-        return standIn;                                                                                                \
-    }                                                                                                                  \
-    Name* Name::setInstance(Name* service)                                                                             \
-    {                                                                                                                  \
-        Name* previous = installed##Name;                                                                              \
-        installed##Name = service;                                                                                     \
-        return previous;                                                                                               \
-    }
-
-VZ_LINK_SERVICE_IMPL(DialUpModem)
-VZ_LINK_SERVICE_IMPL(LinkServerSession)
-VZ_LINK_SERVICE_IMPL(ConnectionTimeLimit)
-VZ_LINK_SERVICE_IMPL(KeepAlive)
-
-#undef VZ_LINK_SERVICE_IMPL
+VZ_SERVICE_INSTANCE_IMPL(DialUpModem)
+VZ_SERVICE_INSTANCE_IMPL(LinkServerSession)
+VZ_SERVICE_INSTANCE_IMPL(ConnectionTimeLimit)
+VZ_SERVICE_INSTANCE_IMPL(KeepAlive)
 
 } // namespace vz

@@ -141,7 +141,7 @@ struct EditionSpec {
     AboutBranding about;
 };
 
-// The spec of an edition code; codes outside 0 to 10 get the design values
+// The branding of an edition code; codes outside 0 to 10 get the design values
 // ("Not Known", no database, no help).
 EditionSpec editionSpec(int code);
 

@@ -4,6 +4,7 @@
 #include "platform/StatusSink.h"
 #include "shell/MainShell.h"
 #include "shell/ShellState.h"
+#include "shell/ServiceInstance.h"
 
 namespace vz {
 
@@ -151,45 +152,20 @@ public:
 
 } // namespace
 
-#define VZ_LATER_SERVICE_IMPL(Name)                                                                                    \
-    namespace {                                                                                                        \
-    Name* installed##Name = nullptr;                                                                                   \
-    }                                                                                                                  \
-    Name::~Name()                                                                                                      \
-    {                                                                                                                  \
-        if (installed##Name == this)                                                                                   \
-            installed##Name = nullptr;                                                                                 \
-    }                                                                                                                  \
-    Name& Name::instance()                                                                                             \
-    {                                                                                                                  \
-        if (installed##Name)                                                                                           \
-            return *installed##Name;                                                                                   \
-        static StandIn##Name standIn;                                                                                  \
-        return standIn;                                                                                                \
-    }                                                                                                                  \
-    Name* Name::setInstance(Name* service)                                                                             \
-    {                                                                                                                  \
-        Name* previous = installed##Name;                                                                              \
-        installed##Name = service;                                                                                     \
-        return previous;                                                                                               \
-    }
-
-VZ_LATER_SERVICE_IMPL(ConnectionCommands)
-VZ_LATER_SERVICE_IMPL(UnitIdentification)
-VZ_LATER_SERVICE_IMPL(QuickStartScreens)
-VZ_LATER_SERVICE_IMPL(DiagnosticsWindow)
-VZ_LATER_SERVICE_IMPL(OptionsAndTankView)
-VZ_LATER_SERVICE_IMPL(SetupScreens)
-VZ_LATER_SERVICE_IMPL(PumpControlScreen)
-VZ_LATER_SERVICE_IMPL(VolumeAndFlowTables)
-VZ_LATER_SERVICE_IMPL(SavedSettingsAndReports)
-VZ_LATER_SERVICE_IMPL(FirmwareProgramming)
-VZ_LATER_SERVICE_IMPL(FlowTransmitterWindows)
-VZ_LATER_SERVICE_IMPL(SwitchSetupWindow)
-VZ_LATER_SERVICE_IMPL(ServiceTools)
-VZ_LATER_SERVICE_IMPL(ModemTools)
-VZ_LATER_SERVICE_IMPL(AboutWindow)
-
-#undef VZ_LATER_SERVICE_IMPL
+VZ_SERVICE_INSTANCE_IMPL(ConnectionCommands)
+VZ_SERVICE_INSTANCE_IMPL(UnitIdentification)
+VZ_SERVICE_INSTANCE_IMPL(QuickStartScreens)
+VZ_SERVICE_INSTANCE_IMPL(DiagnosticsWindow)
+VZ_SERVICE_INSTANCE_IMPL(OptionsAndTankView)
+VZ_SERVICE_INSTANCE_IMPL(SetupScreens)
+VZ_SERVICE_INSTANCE_IMPL(PumpControlScreen)
+VZ_SERVICE_INSTANCE_IMPL(VolumeAndFlowTables)
+VZ_SERVICE_INSTANCE_IMPL(SavedSettingsAndReports)
+VZ_SERVICE_INSTANCE_IMPL(FirmwareProgramming)
+VZ_SERVICE_INSTANCE_IMPL(FlowTransmitterWindows)
+VZ_SERVICE_INSTANCE_IMPL(SwitchSetupWindow)
+VZ_SERVICE_INSTANCE_IMPL(ServiceTools)
+VZ_SERVICE_INSTANCE_IMPL(ModemTools)
+VZ_SERVICE_INSTANCE_IMPL(AboutWindow)
 
 } // namespace vz
