@@ -100,6 +100,9 @@ bool ensureInfoDatabase(const QString& path, QString* errorText)
                 *errorText = QStringLiteral("The Info database could not be created: %1").arg(why);
         }
     }
+    // Site records hold modem passwords: owner only.
+    if (ok)
+        QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (ok && !QFile::rename(partial, path)) {
         ok = false;
         if (errorText)

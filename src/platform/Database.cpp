@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -47,19 +48,22 @@ Database::~Database()
 
 QString Database::dataSourceOf(const QString& connectionString)
 {
-    const QStringList parts = connectionString.split(QLatin1Char(';'));
-    for (const QString& part : parts) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString key = part.left(eq).simplified();
-        if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0) {
-            QString path = part.mid(eq + 1).trimmed();
-            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            return path;
-        }
-    }
-    return {};
+    static const QRegularExpression key(QStringLiteral("(^|;)\\s*data\\s+source\\s*="),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = key.match(connectionString);
+    if (!m.hasMatch())
+        return {};
+    const qsizetype from = m.capturedEnd();
+    // The path runs to the fixed tail the program writes after it, so that a
+    // folder name holding ";" stays whole; otherwise to the next ";".
+    qsizetype to = connectionString.lastIndexOf(QLatin1String(";Persist Security Info"), -1, Qt::CaseInsensitive);
+    if (to < from)
+        to = connectionString.indexOf(QLatin1Char(';'), from);
+    if (to < 0)
+        to = connectionString.size();
+    QString path = connectionString.mid(from, to - from).trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
 }
 
 bool Database::open(const QString& connectionString, Mode mode)

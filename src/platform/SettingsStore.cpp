@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace vz {
@@ -66,6 +67,8 @@ bool SettingsStore::save(const QString& section, const QString& key, const QStri
 {
     settings_->setValue(keyPath(section, key), value);
     settings_->sync();
+    // The settings hold a modem password and access credentials: owner only.
+    QFile::setPermissions(settings_->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (settings_->status() != QSettings::NoError) {
         error_ = QStringLiteral("The setting %1 could not be saved to %2.").arg(key, settings_->fileName());
         return false;

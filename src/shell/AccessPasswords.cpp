@@ -17,7 +17,7 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kKeyBytes = 32;
 constexpr int kSaltBytes = 16;
 constexpr int kMinIterations = 1000;
-constexpr int kMaxIterations = 10000000;
+constexpr int kMaxIterations = 200000; // bounds the time one check can take
 
 struct DefaultEntry {
     uint8_t edition;

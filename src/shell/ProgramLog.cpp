@@ -1,6 +1,7 @@
 #include "shell/ProgramLog.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace vz {
@@ -41,6 +42,12 @@ bool ProgramLog::open(const QString& folder, const QString& fallbackFolder, int 
             continue;
         QDir().mkpath(dir);
         file_.setFileName(QDir(dir).filePath(QString::fromLatin1(kProgramLogName)));
+        const QFileInfo existing(file_.fileName());
+        if (existing.exists() && (existing.isSymLink() || !existing.isFile())) {
+            // Opening a pipe would block; a link would write elsewhere.
+            reasons << file_.fileName() + QStringLiteral(": not a plain file");
+            continue;
+        }
         if (file_.open(QIODevice::WriteOnly | QIODevice::Append))
             break;
         reasons << file_.fileName() + QStringLiteral(": ") + file_.errorString();

@@ -16,7 +16,7 @@ ini="$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini"
 
 check_run() {
   local out
-  out="$(timeout 60 "$program" --exit-after-start 2>/dev/null)"
+  out="$(timeout 60 "$program" --exit-after-start 2>"$home/stderr")" || { echo "the program failed:"; cat "$home/stderr"; exit 1; }
   echo "$out"
   grep -qx "title: Kelta Vox - ID: 007 - Comm Speed: 19200" <<<"$out" || { echo "unexpected title"; exit 1; }
   grep -qx "devices: 07|12|YQ ID" <<<"$out" || { echo "unexpected device list"; exit 1; }

@@ -44,6 +44,8 @@ TEST(InfoDatabase, FirstRunCreatesTheSchemaAndSeedRows)
     QString why;
     ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, &why)) << why.toStdString();
     EXPECT_FALSE(QFile::exists(path + ".new"));
+    // Site records hold modem passwords: only the owner may read the file.
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
     Database db;
     ASSERT_TRUE(db.openFile(path, Database::Mode::ReadOnly));

@@ -17,6 +17,10 @@ TEST(Database, DataSourceIsTakenFromTheConnectionString)
         {"data source = /a b/c.mdb ;", "/a b/c.mdb"},
         {"Provider=x;Data Source=C:\\dir\\KeltavoxData.mdb", "C:/dir/KeltavoxData.mdb"},
         {"Provider=x;Persist Security Info=False", ""},
+        // A folder name may hold ";": the path runs to the fixed tail.
+        {"Provider=x;Data Source=/srv/share;old/KeltavoxInfo.mdb;Persist Security Info=False",
+         "/srv/share;old/KeltavoxInfo.mdb"},
+        {"Provider=x;MyData Source=/wrong.mdb", ""},
         {"", ""},
     };
     for (const auto& c : cases)

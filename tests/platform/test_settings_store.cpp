@@ -37,6 +37,8 @@ TEST(SettingsStore, SavedValuesReadBackFromANewStore)
     // Sections keep keys apart.
     EXPECT_EQ(s.get("Settings", "CommType", "none"), "none");
     EXPECT_TRUE(s.errorText().isEmpty());
+    // Credentials and a modem password live here: only the owner may read them.
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }
 
 TEST(SettingsStore, MissingOrGarbageValuesGiveTheDefault)

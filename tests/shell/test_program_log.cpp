@@ -8,6 +8,8 @@
 
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 using namespace vz;
 using namespace vz::test;
 
@@ -101,3 +103,30 @@ TEST(ProgramLog, AnUnwritableFolderFallsBackAndNeitherPlaceMeansClosed)
     nowhere.printLine("dropped");
     nowhere.close();
 }
+
+TEST(ProgramLog, ALinkOrPipeInPlaceOfTheLogIsNotWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("elsewhere.txt");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    const QString linked = dir.filePath("linked");
+    ASSERT_TRUE(QDir().mkpath(linked));
+    ASSERT_TRUE(QFile::link(target, linked + "/VozedadUZ.log"));
+    const QString piped = dir.filePath("piped");
+    ASSERT_TRUE(QDir().mkpath(piped));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped + "/VozedadUZ.log").constData(), 0600), 0);
+    const QString fallback = dir.filePath("user");
+
+    for (const QString& folder : {linked, piped}) {
+        ProgramLog log([] { return fixedTime(); });
+        ASSERT_TRUE(log.open(folder, fallback, 1)); // a pipe would block here
+        EXPECT_EQ(log.filePath(), fallback + "/VozedadUZ.log");
+        log.close();
+    }
+    EXPECT_EQ(readFile(target), QByteArray("kept"));
+}
+
