@@ -390,6 +390,8 @@ void Exchange::waitForReply(int32_t timeoutMs)
             return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
         case Tcp:
         case Udp:
+            // The Modbus TCP reply: its own length, header included, not the RTU one.
+            return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
         case LinkServer:
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
         default:

@@ -53,9 +53,21 @@ bool retry(int attempts, int32_t waitMs, Attempt attempt)
         const bool ok = attempt();
         if (!ok && nothingWasSent())
             return false;
+        if (!ok) {
+            WaitMs(waitMs);
+            continue;
+        }
+        // The wait after a success keeps the unit's pacing, but a timer may run a whole exchange
+        // inside it; the caller reads this attempt's reply, so it is put back afterwards.
+        CoreState& c = core();
+        const QByteArray rxBuf = c.gbyRxBuf;
+        const QByteArray rxRaw = c.gvRxRaw;
         WaitMs(waitMs);
-        if (ok)
-            return true;
+        c.gbyRxBuf = rxBuf;
+        c.gvRxRaw = rxRaw;
+        c.lastFailure = ExchangeFailure::None;
+        c.lastFailureText.clear();
+        return true;
     }
     return false;
 }

@@ -356,7 +356,8 @@ void ConnectionManager::identifyThroughLinkModem()
     for (int n = 1; n <= 3; ++n) {
         status.setPanelText(kPanelStatus, QStringLiteral("Communicating with Unit, Please Wait..."));
         WaitMs((co.gbyResponseTime + 2) * 100 * n);
-        if (UnitIdentification::instance().readAmpModel(1) != -1) {
+        // The serial number and version words must both be in the reply.
+        if (UnitIdentification::instance().readAmpModel(1) != -1 && co.gbyRxBuf.size() >= 9) {
             const QByteArray& rx = co.gbyRxBuf;
             serial = MakeWord(uint8_t(rx.at(3)), uint8_t(rx.at(4)));
             version = MakeWord(uint8_t(rx.at(7)), uint8_t(rx.at(8)));

@@ -443,9 +443,23 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
                         refusal = core().lastFailureText;  // the packer's reason
                 }
                 if (attempt == kTries || !refusal.isEmpty()) {
-                    // The row shows the last confirmed value again.
-                    int32_t confirmed = RoundToLong(confirmedRaw(formNo, i)).value_or(0);
-                    ParameterUpdate(i, confirmed, formNo, formName);
+                    // The row shows the last confirmed value again. A row never read has none:
+                    // it stays without a value (and empty), so no later write sends one.
+                    const std::optional<int32_t> confirmed = cell(formNo, i, ParamColumn::ConfirmedValue).isNumber()
+                                                                 ? RoundToLong(confirmedRaw(formNo, i))
+                                                                 : std::nullopt;
+                    if (confirmed) {
+                        int32_t back = *confirmed;
+                        ParameterUpdate(i, back, formNo, formName);
+                    } else {
+                        table().set(formNo, i, ParamColumn::WorkingValue, cell(formNo, i, ParamColumn::ConfirmedValue));
+                        if (ParamComboBox* combo = formName.cboParameter(i)) {
+                            if (combo->isNumericRow())
+                                combo->setText(QString());
+                            else
+                                combo->setListIndex(-1);
+                        }
+                    }
                     result = false;
                 }
                 if (!refusal.isEmpty())

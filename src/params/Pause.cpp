@@ -107,6 +107,10 @@ bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, in
     status(dir.start);
     if (!WriteRegisterRetry(deviceId, RegCommand, dir.command, kTries, writeWaitMs)) {
         status(dir.writeFailed);
+        // The unit may have taken the pause and only its reply was lost: the run command goes
+        // out anyway, best effort. The failure text stays on the panel.
+        if (dir.pause)
+            WriteRegisterRetry(deviceId, RegCommand, CmdRun, kTries, writeWaitMs);
         return false;
     }
     WaitMs(kSettleMs);

@@ -110,6 +110,17 @@ TEST_F(NetworkPath, AReplySplitAcrossSegmentsIsCompletedWithoutSendingAgain)
     EXPECT_EQ(wire().size(), 1);
 }
 
+TEST_F(NetworkPath, TheWaitLastsUntilTheWholeTcpReplyNotJustTheRtuLengthHasArrived)
+{
+    useTcp();
+    // The first segment holds as many bytes as the RTU reply would (9), four short of the
+    // Modbus TCP reply (13); the rest follows well inside the reply time-out.
+    sim.faults().add(Fault::split(40, 9).at(100));
+    ASSERT_TRUE(ReadRegisters(1, 100, 2)) << static_cast<int>(core().lastFailure);
+    EXPECT_EQ(hex(core().gbyRxBuf), "01 03 04 00 0A 00 14");
+    EXPECT_EQ(wire().size(), 1);
+}
+
 TEST_F(NetworkPath, BadRepliesFailTheExchangeAndNeverReachTheCaller)
 {
     useTcp();

@@ -389,6 +389,52 @@ TEST_F(ParameterIo, ParameterWriteFailuresShowTheConfirmedValueAndSendNothingWro
     }
 }
 
+// A failed write of a row that has never been read leaves it without a value: the row shows
+// nothing, stays red, and a later write (e.g. "Write All" again) sends nothing.
+TEST_F(ParameterIo, AFailedWriteOfARowNeverReadInventsNoValueForTheNextWrite)
+{
+    openUnit();
+    const int distanceBefore = line.unit->image().value(12);
+    const int modeBefore = line.unit->image().value(19);
+    const struct {
+        const char* what;
+        int row;
+        ParamCell typed;  // the working value when the first write runs
+        int writesFirst;  // write frames of the first write
+    } cases[] = {
+        {"numeric row, nothing typed", 0, ParamCell(), 0},
+        {"list row, nothing chosen", 2, ParamCell(), 0},
+        {"numeric row, typed, the unit refuses", 0, ParamCell(2000), 3 * 2},
+        {"list row, chosen, the unit refuses", 2, ParamCell(3), 3 * 2},
+    };
+    for (const auto& c : cases) {
+        params().gvParamTable.set(kMenu, c.row, ParamColumn::ConfirmedValue, ParamCell());
+        params().gvParamTable.set(kMenu, c.row, ParamColumn::WorkingValue, c.typed);
+        screen.row(c.row).text = c.typed.isNumber() ? QStringLiteral("20.00") : QString();
+        screen.row(c.row).index = c.typed.isNumber() ? 3 : -1;
+        line.sim.faults().clear();
+        line.sim.faults().add(Fault::exception(4).onFunction(6));
+        line.sim.log().clear();
+
+        EXPECT_FALSE(ParameterWrite(c.row, c.row, kMenu, screen, false)) << c.what;
+        EXPECT_EQ(line.writes().size(), c.writesFirst) << c.what;
+        EXPECT_FALSE(params().gvParamTable.at(kMenu, c.row, ParamColumn::WorkingValue).isNumber())
+            << c.what << ": working value " << cellValue(kMenu, c.row, ParamColumn::WorkingValue);
+        EXPECT_FALSE(params().gvParamTable.at(kMenu, c.row, ParamColumn::ConfirmedValue).isNumber()) << c.what;
+        EXPECT_EQ(screen.row(c.row).Text(), QString()) << c.what;
+        EXPECT_EQ(screen.row(c.row).BackColor(), kRowFailed) << c.what;
+
+        // Written again, with the unit accepting now: still nothing to send.
+        line.sim.faults().clear();
+        line.sim.log().clear();
+        EXPECT_FALSE(ParameterWrite(c.row, c.row, kMenu, screen, false)) << c.what;
+        EXPECT_TRUE(line.wire().isEmpty()) << c.what << ", sent: " << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(screen.row(c.row).BackColor(), kRowFailed) << c.what;
+        EXPECT_EQ(line.unit->image().value(12), distanceBefore) << c.what;
+        EXPECT_EQ(line.unit->image().value(19), modeBefore) << c.what;
+    }
+}
+
 TEST_F(ParameterIo, ParameterWriteSkipsRowsWithoutARegister)
 {
     openUnit();

@@ -2,9 +2,13 @@
 // the real serial transport on the virtual clock.
 
 #include "ParameterLineFixture.h"
+#include "core/CoreState.h"
 #include "core/Frames.h"
+#include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/Pause.h"
+#include "params/RegisterMap.h"
+#include "platform/Waiter.h"
 
 #include <gtest/gtest.h>
 
@@ -132,11 +136,43 @@ TEST_F(Pause, SwitchesAndTdrUnitsConfirmByReadingTheCommandBack)
     EXPECT_FALSE(pause(580, 21));
     EXPECT_EQ(status.panelText(kPanelStatus), "Pausing data read is = 0.");
 
-    line.sim.log().clear();
-    line.sim.faults().add(Fault::silence().at(RegCommand).onFunction(6));
-    EXPECT_FALSE(pause(580, 21));
-    EXPECT_EQ(status.panelText(kPanelStatus), "Pause unit failed.");
-    EXPECT_EQ(line.writes().size(), 2 * 2) << "a try count of 3 makes two write attempts, of two passes each";
+    // A failed pause write still sends the run command: only the reply may have been lost.
+    // A try count of 3 makes two write attempts; an unanswered one sends twice (two passes),
+    // a corrupted reply ends its attempt at once. The badcrc unit stores the pause.
+    const struct {
+        Fault lost;
+        int frames;
+    } cases[] = {{Fault::silence(), 2 * 2}, {Fault::badCrc(), 2}};
+    for (const auto& c : cases) {
+        line.sim.log().clear();
+        line.unit->image().setValue(RegCommand, CmdRun);
+        Fault f = c.lost;
+        line.sim.faults().add(f.at(RegCommand).onFunction(6).count(c.frames));
+        EXPECT_FALSE(pause(580, 21));
+        EXPECT_EQ(status.panelText(kPanelStatus), "Pause unit failed.");
+        QList<QPair<int, int>> expected(c.frames, {100, 256});
+        expected.append({100, 0});
+        EXPECT_EQ(commands(), expected) << Fault::kindName(c.lost.kind).toStdString();
+        EXPECT_EQ(line.unit->image().value(RegCommand), CmdRun) << "not left paused";
+        EXPECT_FALSE(GetTransducerPausedFlag());
+    }
+}
+
+// A timer may run a whole exchange during the wait that follows a successful read; the caller
+// still sees its own reply.
+TEST_F(Pause, AReadKeepsItsReplyThroughAnExchangeRunDuringThePostSuccessWait)
+{
+    openUnit();
+    ClockTimer tick;  // e.g. a poll timer of another window
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &ClockTimer::timeout, [] { ReadRegisters(1, RegTemperature, 1); });
+    tick.start(10);
+    ASSERT_TRUE(ReadRegistersRetry(1, 12, 1, 3, 100));
+    EXPECT_EQ(line.readAddresses(), (QList<int>{12, RegTemperature})) << "the timer's read ran inside the wait";
+    const QByteArray& rx = core().gbyRxBuf;
+    ASSERT_GE(rx.size(), 5);
+    EXPECT_EQ(MakeWord(uint8_t(rx[3]), uint8_t(rx[4])), line.unit->image().value(12));
+    EXPECT_EQ(core().lastFailure, ExchangeFailure::None);
 }
 
 TEST_F(Pause, ScopedPausePutsTheUnitBackUnlessTheUserKeepsItPaused)

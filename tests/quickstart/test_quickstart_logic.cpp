@@ -453,3 +453,46 @@ TEST_F(QuickStartRules, Model11DoubleClickReadsTheDisplayMode)
     logic.cboParameter_DblClick(9);
     EXPECT_TRUE(line.sim.log().requests().isEmpty());
 }
+
+// The transducer number of a dual-sensor unit, and the maximum flow of the flow transmitter, are
+// the number the entry begins with: the same one the row check takes.
+TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheLeadingNumberOfTheEntry)
+{
+    defineModel0Rows();
+    shell().identity.ModelCode = 0;
+    shell().identity.SoftVersion = 580;
+    qs::SetDisplayMode(6);
+    ASSERT_TRUE(qs::IsDualSensorMode());
+    sim::RegisterImage image = quickStartImage(580);
+    image.setValue(19, 6);
+    openUnit(image);
+    logic.loadParameters(0);
+    logic.formActivate();
+
+    const struct {
+        const char* entry;
+        int number;
+    } cases[] = {{"2abc", 2}, {"12 x", 12}, {"9", 9}};
+    for (const auto& c : cases) {
+        ScopedPrompts prompts;
+        prompts.expectMessage(Prompts::OK, QStringLiteral("was successful"));
+        params().gvParamTable.set(0, 14, ParamColumn::ConfirmedValue, ParamCell(8));
+        line.sim.log().clear();
+        type(14, QString::fromLatin1(c.entry));
+        const auto writes = line.writes();
+        EXPECT_TRUE(writes.contains(QPair<int, int>{404, c.number})) << c.entry;
+        EXPECT_TRUE(writes.contains(QPair<int, int>{75, c.number})) << c.entry;
+        EXPECT_FALSE(writes.contains(QPair<int, int>{404, 0})) << c.entry;
+        EXPECT_EQ(line.unit->image().value(75), c.number) << c.entry;
+    }
+
+    // Model 8: row 13 goes to two registers from 60, high word first.
+    defineRow(0, 13, {"Flow Max", 60, 60, 0, 10, 0, 10000, "0.0"});
+    shell().identity.ModelCode = 8;
+    logic.loadParameters(8);
+    screen.row(13).drop = kDropButtonNever;
+    params().gvParamTable.set(0, 13, ParamColumn::ConfirmedValue, ParamCell(0));
+    line.sim.log().clear();
+    type(13, QStringLiteral("5abc"));
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{60, 0}, {61, 50}}));
+}

@@ -3,6 +3,7 @@
 
 #include "QuickStartFixture.h"
 #include "Installed.h"
+#include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/SetupLogic.h"
 #include "screens/setup/SetupScreensService.h"
@@ -14,11 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace vz;
@@ -317,4 +321,77 @@ TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAnd
     doubleClick();
     EXPECT_EQ(services.pumpControl(), pump);
     EXPECT_EQ(line.readAddresses().size(), 8);
+}
+
+// The user closes the window (deleted on close, as the Quick Start service makes it) while its
+// own code waits for the unit: it is hidden at once and goes only when that code has finished.
+TEST_F(QuickStartWindow, ClosedWhileItsCodeWaitsForTheUnitItGoesWhenTheCodeIsDone)
+{
+    defineModel0Rows();
+    sim::RegisterImage image = quickStartImage(580);
+    image.setValue(19, 6);
+    shell().identity.SoftVersion = 580;
+    qs::SetDisplayMode(6);
+    ASSERT_TRUE(qs::IsDualSensorMode());
+    shell().identity.ModelCode = 0;
+    unit = &openUnit(image);
+
+    const auto closedDuring = [&](const char* what, const std::function<void(frmQuickStart&)>& entry) {
+        auto* w = new frmQuickStart;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        settle();
+        QPointer<frmQuickStart> alive(w);
+        line.sim.log().clear();
+        QTimer::singleShot(0, w, [w] { w->close(); });  // served during the wait
+        entry(*w);
+        EXPECT_FALSE(line.wire().isEmpty()) << what << ": the code waited for the unit";
+        ASSERT_TRUE(alive) << what << ": destroyed while its own code ran";
+        EXPECT_FALSE(alive->isVisible()) << what;
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(alive) << what << ": closed once the code was done";
+        delete alive.data();
+    };
+    closedDuring("activation (sensor number read)", [](frmQuickStart& w) { w.activate(); });
+    closedDuring("row double-clicked (row read)", [this](frmQuickStart& w) {
+        QWidget* target = w.valueBox(0)->lineEdit() ? static_cast<QWidget*>(w.valueBox(0)->lineEdit()) : w.valueBox(0);
+        const QPointF at(target->rect().center());
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    });
+}
+
+// Opened by the toolbar and closed during its activation read: no Read All follows on the
+// closed window, and it goes.
+TEST_F(QuickStartWindow, OpenedAndClosedDuringItsActivationStartsNoReadAll)
+{
+    defineModel0Rows();
+    sim::RegisterImage image = quickStartImage(580);
+    image.setValue(19, 6);
+    shell().identity.SoftVersion = 580;
+    qs::SetDisplayMode(6);
+    shell().identity.ModelCode = 0;
+    unit = &openUnit(image);
+    QuickStartScreensService service;
+
+    QTimer::singleShot(0, [&service] {
+        if (frmQuickStart* w = service.window())
+            w->close();
+    });
+    line.sim.log().clear();
+    service.showQuickStart();
+    EXPECT_EQ(line.wire().size(), 1) << "the sensor number read only: " << line.wire().join(" | ").toStdString();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(service.window(), nullptr);
+
+    // Opened again and left open: activation and Read All.
+    line.sim.log().clear();
+    service.showQuickStart();
+    ASSERT_NE(service.window(), nullptr);
+    EXPECT_TRUE(service.window()->isVisible());
+    EXPECT_GT(line.wire().size(), 1);
+    EXPECT_TRUE(line.wire().contains("01 03 00 67 00 01 35 D5"));
 }

@@ -200,6 +200,45 @@ TEST_F(InfoScreenE2E, TransducerIdChangeThatFailsLeavesTheUnitRunning)
     EXPECT_EQ(line.writes().last(), (QPair<int, int>{100, 0}));
 }
 
+// A pause whose reply is lost after the unit took it: the run command goes out anyway.
+TEST_F(InfoScreenE2E, TransducerIdChangeWhosePauseReplyIsLostRunsTheUnitAgain)
+{
+    start(test::infoImage(580));
+    screen->cmdFunction_Click(0);
+    const int before = line.writes().size();
+    // Every pause frame is stored by the unit, but its reply comes back corrupted.
+    line.sim.faults().add(sim::Fault::badCrc().at(RegCommand).onFunction(6).count(2));
+    screen->cboParameter(7)->setText(QStringLiteral("12"));
+    screen->cboParameter(7)->setTag(kTagTrue);
+    screen->cboParameter_Validate(7);
+    const QList<QPair<int, int>> writes = line.writes().mid(before);
+    EXPECT_EQ(writes, (QList<QPair<int, int>>{{100, 256}, {100, 256}, {100, 0}}));
+    EXPECT_TRUE(status.history(kPanelStatus).contains(QStringLiteral("Failed Pausing Transducer")));
+    EXPECT_EQ(colour(7), kRowFailed);
+    EXPECT_EQ(line.unit->image().value(RegCommand), 0);
+}
+
+// The sensor number read from the unit picks the register written: anything but 1 or 2 is
+// refused before any transducer ID is written, and the unit runs again.
+TEST_F(InfoScreenE2E, TransducerIdChangeRefusesASensorNumberOtherThanOneOrTwo)
+{
+    start(test::infoImage(580));
+    screen->cmdFunction_Click(0);
+    for (const int sensor : {0, 3, 65535}) {
+        line.unit->image().setValue(103, quint16(sensor));
+        const int before = line.writes().size();
+        const qsizetype statusBefore = status.history(kPanelStatus).size();
+        screen->cboParameter(7)->setText(QStringLiteral("12"));
+        screen->cboParameter(7)->setTag(kTagTrue);
+        screen->cboParameter_Validate(7);
+        EXPECT_EQ(line.writes().mid(before), (QList<QPair<int, int>>{{100, 256}, {100, 0}})) << sensor;
+        EXPECT_TRUE(status.history(kPanelStatus).mid(statusBefore).contains(QStringLiteral("Failed Reading from Sensor ID")))
+            << sensor;
+        EXPECT_EQ(colour(7), kRowFailed) << sensor;
+        EXPECT_EQ(line.unit->image().value(RegCommand), 0) << sensor;
+    }
+}
+
 TEST_F(InfoScreenE2E, DeviceIdOutsideOneTo255IsRefusedAndAChangeRenamesTheList)
 {
     start(test::infoImage(580));

@@ -4,6 +4,7 @@
 #include "core/EntryFilters.h"
 #include "core/Frames.h"
 #include "core/Names.h"
+#include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
@@ -911,7 +912,8 @@ void QuickStart::cboParameter_Validate(int index)
     }
     if (m == 8 && index == 13) {
         const double factor = num(index, ParamColumn::DisplayFactor);
-        const double raw = std::round(entry.toDouble() * num(index, ParamColumn::resolution) / (factor != 0 ? factor : 1));
+        // The number the entry check took (a leading number: "2abc" is 2).
+        const double raw = std::round(LeadingDecimal(entry) * num(index, ParamColumn::resolution) / (factor != 0 ? factor : 1));
         QString name = screen_.labParameter(13)->Caption();
         name.chop(1);
         if (WriteMultiRegisterValue(address, raw, 2, name)) {
@@ -934,7 +936,11 @@ void QuickStart::cboParameter_Validate(int index)
                           GetSoftVersionInt(), m);
         if (!pause.paused())
             return;
-        if (!WriteRegisterRetry(dev, kRegTransducerNo, entry.trimmed().toDouble() >= 0 ? int32_t(std::lround(entry.trimmed().toDouble())) : -1, 3, GetRetryWait())) {
+        // The number the entry check took (a leading number: "2abc" is 2); one the register
+        // cannot hold goes as -1, which is refused and never sent.
+        const double transducer = LeadingDecimal(entry);
+        const int32_t transducerNo = transducer >= 0 && transducer <= 65535 ? int32_t(std::lround(transducer)) : -1;
+        if (!WriteRegisterRetry(dev, kRegTransducerNo, transducerNo, 3, GetRetryWait())) {
             ShowStatus(0, QStringLiteral("Change Transducer Id failed."));
             box.setBackColor(kRowFailed);
             int32_t back = int32_t(num(index, ParamColumn::ConfirmedValue));

@@ -51,6 +51,9 @@ void QuickStartScreensService::showQuickStart()
     window_->raise();
     window_->activateWindow();
     window_->openerActivate();
+    // The activation waits for the instrument; a window closed meanwhile reads nothing.
+    if (!window_ || !window_->isVisible())
+        return;
     window_->cmdFunction_Click(0);
 }
 

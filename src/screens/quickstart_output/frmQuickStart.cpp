@@ -71,7 +71,9 @@ frmQuickStart::frmQuickStart(QWidget* parent)
         lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lab->setStyleSheet(QStringLiteral("QLabel { color: #404000; background-color: #C0C0C0; }"));
         // A row the user changes: the Change event with its guards (loading, busy, presets).
+        // A preset row writes its rate row: the window stays while that waits.
         connect(valueBox(r), &QComboBox::activated, this, [this, r] {
+            ScreenInUse use(*this);
             cboParameter(r)->setTag(kTagFalse);
             logic_->rowChanged(r);
         });
@@ -91,13 +93,30 @@ void frmQuickStart::loadParameters(int32_t lModelNo)
         logic_->loadParameters(lModelNo);
 }
 
+// The entry points below can wait for the instrument; each holds the window meanwhile, so a
+// close during the wait takes effect only when the code has finished.
+
+void frmQuickStart::cboParameter_DblClick(int index)
+{
+    ScreenInUse use(*this);
+    logic_->cboParameter_DblClick(index);
+}
+
+void frmQuickStart::cboParameter_Validate(int index)
+{
+    ScreenInUse use(*this);
+    logic_->cboParameter_Validate(index);
+}
+
 void frmQuickStart::readAllRows()
 {
+    ScreenInUse use(*this);
     logic_->readAllRows();
 }
 
 void frmQuickStart::writeAllRows()
 {
+    ScreenInUse use(*this);
     logic_->writeAllRows();
 }
 
@@ -116,6 +135,7 @@ void frmQuickStart::activate()
         }
         return;
     }
+    ScreenInUse use(*this);
     QScopedValueRollback<bool> guard(activating_, true);
     logic_->formActivate();
 }
@@ -138,9 +158,8 @@ void frmQuickStart::openPumpControl()
     move(x(), TwipsToPx(mainHeightTw));
     const int topTw = mainHeightTw + PxToTwips(frameGeometry().height());
     // This window stays while the Pump Control screen reads (a close waits for the end).
-    beginUse();
+    ScreenInUse use(*this);
     PumpControlScreen::instance().showPumpControl(topTw);
-    endUse();
 }
 
 bool frmQuickStart::event(QEvent* e)
@@ -220,14 +239,14 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
                     if (validating_)
                         return;
                     QScopedValueRollback<bool> busy(validating_, true);
-                    logic_->cboParameter_Validate(r);
+                    cboParameter_Validate(r);
                 },
                 Qt::QueuedConnection);
         }
         return false;
     }
     case QEvent::MouseButtonDblClick:
-        logic_->cboParameter_DblClick(r);
+        cboParameter_DblClick(r);
         return true;
     default:
         return false;

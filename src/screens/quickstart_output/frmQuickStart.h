@@ -21,8 +21,8 @@ public:
     ~frmQuickStart() override;
 
     void loadParameters(int32_t lModelNo) override;
-    void cboParameter_DblClick(int index) { logic_->cboParameter_DblClick(index); }
-    void cboParameter_Validate(int index) { logic_->cboParameter_Validate(index); }
+    void cboParameter_DblClick(int index);
+    void cboParameter_Validate(int index);
     void setVolumeMode(int16_t mode) { logic_->setVolumeMode(mode); }
 
     QuickStart& logic() { return *logic_; }

@@ -449,7 +449,8 @@ void frmInfo::rowChange(int index)
             ShowStatus(0, QStringLiteral("Pausing Transducer"));
             if (!WriteRegisterRetry(unit, kRegCommand, kCmdPause, 3, GetRetryWait())) {
                 ShowStatus(0, QStringLiteral("Failed Pausing Transducer"));
-                failEnd(index);
+                // Only the reply may have been lost while the unit paused: run goes out anyway.
+                unpauseAfterFailure(index);
                 return;
             }
             if (!old) {
@@ -460,6 +461,12 @@ void frmInfo::rowChange(int index)
                     return;
                 }
                 sensor = ReplyWord(0);
+                // The sensor number picks the register written below: only sensors 1 and 2 exist.
+                if (sensor != 1 && sensor != 2) {
+                    ShowStatus(0, QStringLiteral("Failed Reading from Sensor ID"));
+                    unpauseAfterFailure(index);
+                    return;
+                }
                 ShowStatus(0, QStringLiteral("Changing Transducer ID"));
             }
         }
