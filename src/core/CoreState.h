@@ -45,6 +45,7 @@ struct CoreState {
     std::array<uint8_t, 4> gbyLongBytes{}; // Dec2Byte4Words: [0] least significant
     int32_t glDiagFlags = -1;              // cached pause-status word; -1: read it again
     bool gbRdSDCard = false;               // set by the SD-card logger window while it reads blocks
+    int32_t screensInUse = 0;              // screen operations in progress (ScreenInUse), waits included
 
     // The exchange.
     QByteArray gvRxRaw;                    // raw reply of the current exchange

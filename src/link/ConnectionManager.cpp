@@ -352,12 +352,16 @@ void ConnectionManager::identifyThroughLinkModem()
     int32_t serial = -1;
     int32_t version = -1;
     const int16_t protocol = sh.giProtocolID;
-    sh.giProtocolID = 1;
     for (int n = 1; n <= 3; ++n) {
         status.setPanelText(kPanelStatus, QStringLiteral("Communicating with Unit, Please Wait..."));
         WaitMs((co.gbyResponseTime + 2) * 100 * n);
+        // The link modem is addressed for this read only; requests started during the waits
+        // around it address the units.
+        sh.giProtocolID = 1;
+        const bool read = UnitIdentification::instance().readAmpModel(1) != -1;
+        sh.giProtocolID = protocol;
         // The serial number and version words must both be in the reply.
-        if (UnitIdentification::instance().readAmpModel(1) != -1 && co.gbyRxBuf.size() >= 9) {
+        if (read && co.gbyRxBuf.size() >= 9) {
             const QByteArray& rx = co.gbyRxBuf;
             serial = MakeWord(uint8_t(rx.at(3)), uint8_t(rx.at(4)));
             version = MakeWord(uint8_t(rx.at(7)), uint8_t(rx.at(8)));
@@ -365,7 +369,6 @@ void ConnectionManager::identifyThroughLinkModem()
         }
         WaitMs((co.gbyResponseTime + n) * 100 * n);
     }
-    sh.giProtocolID = protocol;
     if (UnitIdentification::instance().readAmpModel(sh.glDeviceID) != -1)
         return;
     const QString id = main_.view().deviceIdText();
@@ -510,7 +513,9 @@ void ConnectionManager::MSComm1_OnComm(int commEvent)
 
 void ConnectionManager::recoverAfterCommError()
 {
-    if (IsExchangeBusy()) {
+    // Not inside an exchange, nor inside a screen sequence's waits: reading the model replaces
+    // the parameter table such a sequence may still be walking.
+    if (IsExchangeBusy() || core().screensInUse > 0) {
         recoveryRetry_.start(kRecoveryRetryMs);
         return;
     }

@@ -12,6 +12,7 @@
 // (0x00BBGGRR, see the row colours below) and Tag ("True" from the user's change until the
 // row has been dealt with, "False" otherwise).
 
+#include "core/CoreState.h"
 #include "core/FormRegistry.h"
 
 #include <QString>
@@ -110,8 +111,17 @@ public:
 // Holds a screen for the length of an operation.
 class ScreenInUse {
 public:
-    explicit ScreenInUse(ParameterScreen& screen) : screen_(screen) { screen_.beginUse(); }
-    ~ScreenInUse() { screen_.endUse(); }
+    // Also counted process-wide, so link recovery waits for every running screen sequence.
+    explicit ScreenInUse(ParameterScreen& screen) : screen_(screen)
+    {
+        ++core().screensInUse;
+        screen_.beginUse();
+    }
+    ~ScreenInUse()
+    {
+        screen_.endUse();
+        --core().screensInUse;
+    }
     ScreenInUse(const ScreenInUse&) = delete;
     ScreenInUse& operator=(const ScreenInUse&) = delete;
 

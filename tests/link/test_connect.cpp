@@ -368,6 +368,19 @@ TEST_F(Connect, OtherPortEventsAndEventsWhileProgrammingOrDisconnectedChangeNoth
     EXPECT_EQ(status.panelText(kPanelStatus), kModelZeroSuccess);
     ASSERT_TRUE(CMD3PackData(1, 19, 1));
     EXPECT_EQ(wire().last(), hex(core().gbyTxBuf)); // then its display mode (register 19)
+
+    // While a screen sequence is in progress (its waits included) the recovery, which replaces
+    // the parameter table, is put off until the sequence has ended.
+    handled = false;
+    core().screensInUse = 1;
+    manager->MSComm1_OnComm(ConnectionManager::kCommEventRxOver);
+    WaitMs(500);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(shell().connected);
+    core().screensInUse = 0;
+    ASSERT_TRUE(waitUntil(5000, [&] { return handled; }, {WakeOn(manager.get(), &ConnectionManager::commErrorHandled)}));
+    EXPECT_EQ(firstButton(), kConnectedLook);
+    EXPECT_EQ(main->miCommErrCount, 2);
     manager->mnuDisConnect_Click();
 }
 

@@ -4,6 +4,8 @@
 
 #include "SetupTestSupport.h"
 #include "infounit.h"
+#include "core/Frames.h"
+#include "platform/Waiter.h"
 #include "screens/setup/frmInfo.h"
 
 #include <QApplication>
@@ -99,6 +101,27 @@ TEST_F(InfoScreenE2E, SensorKindFourOnModelZeroIsATransducerMismatch)
     EXPECT_FALSE(line.readAddresses().contains(401));  // the sensor block is not read
     EXPECT_EQ(hooks.setupEntries, (QList<bool>{true, false}));
     EXPECT_EQ(colour(0), kRowOk);
+}
+
+TEST_F(InfoScreenE2E, LinkModemQueryAddressesTheModemOnlyInItsOwnRequest)
+{
+    hooks.fail = true;
+    start(test::infoImage(580));
+    shell().gbyCommType = 5;
+    // A request a timer packs during the query's waits goes out with the normal read code.
+    QList<int> codes;
+    ClockTimer probe;
+    QObject::connect(&probe, &ClockTimer::timeout, [&] {
+        if (CMD3PackData(1, 19, 1))
+            codes << uint8_t(core().gbyTxBuf.at(1));
+    });
+    probe.start(10);
+    prompts.expectMessage(Prompts::OK, QStringLiteral("Unable to read from Modem."));
+    screen->cmdFunction_Click(0);
+    probe.stop();
+    ASSERT_GT(codes.size(), 1);
+    EXPECT_EQ(codes.count(0x03), codes.size());
+    EXPECT_EQ(shell().giProtocolID, 0);
 }
 
 TEST_F(InfoScreenE2E, UnitThatNeverAnswersLeavesEveryRowRed)

@@ -98,6 +98,25 @@ TEST_F(SetupScreensE2E, TrackingReadsItsBlocksAndGatedRows)
     EXPECT_TRUE(track->cmdFunction(0)->Enabled());
 }
 
+TEST_F(SetupScreensE2E, CloseDuringAnOperationKeepsTheWindowCountedOpenUntilItReallyCloses)
+{
+    openUnit(image());
+    track = open<frmTrack>();
+    ASSERT_EQ(core().screensInUse, 0);
+    {
+        ScreenInUse use(*track);
+        EXPECT_EQ(core().screensInUse, 1);  // link recovery waits for this
+        track->close();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(shell().gFormOpen[kMenuTracking], kMenuTracking);
+    }
+    EXPECT_EQ(core().screensInUse, 0);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(shell().gFormOpen[kMenuTracking], 0);
+}
+
 TEST_F(SetupScreensE2E, TrackingRowBNeeds391Or390OnTheOwnBrand)
 {
     openUnit(image());

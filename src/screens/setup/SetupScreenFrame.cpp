@@ -102,6 +102,9 @@ bool SetupScreenFrame::event(QEvent* e)
 void SetupScreenFrame::closeEvent(QCloseEvent* e)
 {
     ParameterScreenWidget::closeEvent(e);
+    // A close put off while an operation runs keeps the window counted as open.
+    if (!e->isAccepted())
+        return;
     const int menu = menuNo();
     if (menu >= 0 && menu < ShellState::kWindowCount)
         shell().gFormOpen[size_t(menu)] = 0;

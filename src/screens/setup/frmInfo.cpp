@@ -1,6 +1,7 @@
 #include "screens/setup/frmInfo.h"
 
 #include "core/CoreState.h"
+#include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/Names.h"
 #include "core/RegisterAccess.h"
@@ -247,8 +248,23 @@ void frmInfo::queryLinkModem()
     if (!numeric)
         return;
     WaitMs(GetRetryWait());
-    shell().giProtocolID = 1;
-    const bool ok = ReadRegistersRetry(1, 1, 6, 2, GetRetryWait());
+    // The link modem is addressed only while its request is packed: a request a timer or click
+    // starts during the waits here addresses the units as usual.
+    constexpr int16_t kModemWords = 6;
+    bool ok = false;
+    for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+        if (attempt > 0)
+            WaitMs(GetRetryWait());
+        const int16_t protocol = shell().giProtocolID;
+        shell().giProtocolID = 1;
+        const bool packed = CMD3PackData(1, 1, kModemWords);
+        shell().giProtocolID = protocol;
+        if (!packed)
+            break;
+        ok = QueryModBus(core().gbyTxBuf, int16_t(kModemWords * 2 + 5)) == kQueryValid;
+        if (!ok && core().lastFailure == ExchangeFailure::Busy)
+            break;
+    }
     QString text;
     if (ok) {
         text = QStringLiteral("Reading of data from Modem was successfully:") + kCrLf + QStringLiteral("Serial Number: ")
@@ -260,8 +276,6 @@ void frmInfo::queryLinkModem()
         text = QStringLiteral("Unable to read from Modem.") + kCrLf + kCrLf
                + QStringLiteral("Please check modem settings and communications...");
     }
-    // Requests address the units again before anything else can run.
-    shell().giProtocolID = 0;
     Prompts::instance().message(text, Prompts::OKOnly);
 }
 
