@@ -3,7 +3,9 @@
 #include "screens/setup/frmInfo.h"
 #include "screens/setup/frmPumpCtrl.h"
 #include "screens/setup/frmTrack.h"
+#include "shell/MainControls.h"
 #include "shell/MainShell.h"
+#include "shell/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QRect>
@@ -144,6 +146,17 @@ void SetupScreensService::afterSetAccessPriority()
         main->view().afterSetAccessPriority();
 }
 
+void SetupScreensService::setSetupEntriesEnabled(bool enabled)
+{
+    // The set-up button of the toolbar and the entries of its menu that need a fitting transducer.
+    static const QString kSetupButton = QStringLiteral("Parameters");
+    if (MainShell* main = MainShell::current()) {
+        MainControls& controls = main->view().controls();
+        for (const QString& item : {QStringLiteral("Factory"), QStringLiteral("Tracking"), QStringLiteral("TxSetup")})
+            controls.setItemEnabled(kSetupButton, item, enabled);
+    }
+}
+
 void SetupScreensService::setMainEnabled(bool enabled)
 {
     if (MainShell* main = MainShell::current()) {
@@ -157,6 +170,29 @@ QString SetupScreensService::deviceIdText() const
     if (MainShell* main = MainShell::current())
         return main->view().deviceIdText();
     return SetupShellHooks::deviceIdText();
+}
+
+void SetupScreensService::setDeviceIdText(const QString& text)
+{
+    MainShell* main = MainShell::current();
+    if (!main)
+        return;
+    // Selecting the entry raises the list's Click, which takes the new address and, with
+    // gbSkipIdChange set, does not identify the unit again.
+    DeviceIdEntries& list = main->view().deviceIdList();
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.itemText(i) == text) {
+            main->selectDeviceIndex(i);
+            return;
+        }
+    }
+    // The list has no entry for the new address: the unit answers there now all the same, so
+    // the address is taken without changing the list.
+    bool numeric = false;
+    const int32_t id = text.trimmed().toInt(&numeric);
+    if (numeric)
+        shell().glDeviceID = id;
+    shell().gbSkipIdChange = false;
 }
 
 }  // namespace vz

@@ -39,8 +39,10 @@ public:
     void setMainTitle(bool blShowModel, int32_t lModelNo) override;
     void setComponentVisibleStatus() override;
     void afterSetAccessPriority() override;
+    void setSetupEntriesEnabled(bool enabled) override;
     void setMainEnabled(bool enabled) override;
     QString deviceIdText() const override;
+    void setDeviceIdText(const QString& text) override;
 
     frmInfo* info() const;
     frmTrack* track() const;
