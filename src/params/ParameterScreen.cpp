@@ -29,6 +29,24 @@ void PrepareRows(ParameterScreen& screen, int menuNo, int lastRow)
     }
 }
 
+RowWriteResult WriteChangedRow(ParameterScreen& screen, int row, int menuNo, bool oldAmpSoftVer)
+{
+    if (!ParamWrFormat(row, menuNo, screen))
+        return RowWriteResult::NotDue;
+    ParamComboBox* box = screen.cboParameter(row);
+    if (!box)
+        return RowWriteResult::NotDue;
+    if (box->Text().isEmpty()) {
+        box->setBackColor(kRowFailed);
+        return RowWriteResult::EmptyText;
+    }
+    const bool written = ParameterWrite(row, row, menuNo, screen, oldAmpSoftVer);
+    // The row's own edit ends light green when confirmed; write-all leaves cyan.
+    if (ParamComboBox* again = screen.cboParameter(row))
+        again->setBackColor(written ? kRowOk : kRowFailed);
+    return written ? RowWriteResult::Written : RowWriteResult::Failed;
+}
+
 bool RowEditSequence(ParameterScreen& screen, int row, int menuNo, bool oldAmpSoftVer)
 {
     ScreenInUse use(screen);
@@ -40,20 +58,12 @@ bool RowEditSequence(ParameterScreen& screen, int row, int menuNo, bool oldAmpSo
     if (combo->Text() == kNotApplicable || combo->Tag() != kTagTrue)
         return false;
 
-    bool written = false;
-    if (ParamWrFormat(row, menuNo, screen)) {
-        if (screen.cboParameter(row)->Text().isEmpty()) {
-            screen.cboParameter(row)->setBackColor(kRowFailed);
-        } else {
-            written = ParameterWrite(row, row, menuNo, screen, oldAmpSoftVer);
-            // The row's own edit ends light green when confirmed; write-all leaves cyan.
-            if (ParamComboBox* box = screen.cboParameter(row))
-                box->setBackColor(written ? kRowOk : kRowFailed);
-        }
-    }
+    const RowWriteResult result = WriteChangedRow(screen, row, menuNo, oldAmpSoftVer);
+    if (result == RowWriteResult::EmptyText)
+        return false;  // the row stays marked
     if (ParamComboBox* box = screen.cboParameter(row))
         box->setTag(kTagFalse);
-    return written;
+    return result == RowWriteResult::Written;
 }
 
 void MarkRowsNotRead(ParameterScreen& screen, int lastRow)

@@ -137,11 +137,16 @@ private:
 // label in the table is hidden (shown otherwise). List entries are the screen's own.
 void PrepareRows(ParameterScreen& screen, int menuNo, int lastRow);
 
+// The write of a changed row: ParamWrFormat and, when a write is due, ParameterWrite of the
+// row, which ends light green when the unit confirmed it and red otherwise. A text the format
+// check leaves empty turns the row red and writes nothing. The Tag is not touched.
+enum class RowWriteResult { NotDue, EmptyText, Written, Failed };
+RowWriteResult WriteChangedRow(ParameterScreen& screen, int row, int menuNo, bool oldAmpSoftVer);
+
 // The edit sequence of a row the user leaves (validate): nothing while the screen's read
-// button is disabled, for an "N/A" row or unless the Tag reads "True"; otherwise ParamWrFormat
-// and, when a write is due, ParameterWrite of the row, which ends light green when the unit
-// confirmed it and red otherwise. The Tag reads "False" afterwards. True when the row was
-// written and confirmed.
+// button is disabled, for an "N/A" row or unless the Tag reads "True"; otherwise
+// WriteChangedRow. The Tag reads "False" afterwards, except after an empty text, so that
+// leaving the row again checks it again. True when the row was written and confirmed.
 bool RowEditSequence(ParameterScreen& screen, int row, int menuNo, bool oldAmpSoftVer);
 
 // The colours of a unit change (the main window's idChangeRefresh): when the screen is shown,

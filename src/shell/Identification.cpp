@@ -124,6 +124,11 @@ void SetDualSensorMode(bool blOn)
     shell().identity.DualSensorMode = blOn;
 }
 
+bool IsDualSensorMode()
+{
+    return shell().identity.DualSensorMode;
+}
+
 void SetSmartTdrFlag(bool value)
 {
     shell().identity.gbSmartTdr = value;

@@ -39,6 +39,8 @@ void ApplyLongRangeLimits(bool longRange);
 void SetDisplayMode(int16_t iMode);
 std::optional<bool> ReadDisplayMode();
 void SetDualSensorMode(bool blOn);
+// True while the connected unit serves two sensors chosen by register 103.
+bool IsDualSensorMode();
 void SetSmartTdrFlag(bool value);
 
 } // namespace vz

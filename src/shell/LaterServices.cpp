@@ -43,6 +43,10 @@ public:
     void showQuickStart() override { NotAvailableYet(QStringLiteral("The Quick Start screen")); }
     void showOutputAdjust() override { NotAvailableYet(QStringLiteral("The Output Adjustment screen")); }
     void showAdvSonar() override { NotAvailableYet(QStringLiteral("The advanced sonar window")); }
+    // Never open.
+    void unloadQuickStart() override {}
+    void reReadRow(int) override {}
+    void setRowText(int, const QString&) override {}
 };
 
 class StandInDiagnosticsWindow final : public DiagnosticsWindow {
@@ -123,6 +127,7 @@ public:
 class StandInSwitchSetupWindow final : public SwitchSetupWindow {
 public:
     void showCorvSetup() override { NotAvailableYet(QStringLiteral("The switch set-up window")); }
+    void unloadCorvSetup() override {}  // never open
 };
 
 class StandInServiceTools final : public ServiceTools {

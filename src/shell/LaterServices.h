@@ -48,6 +48,11 @@ class QuickStartScreens {
     virtual void showQuickStart() = 0;   // opens the screen and reads it
     virtual void showOutputAdjust() = 0; // opens the screen and reads it
     virtual void showAdvSonar() = 0;     // frmAdvSonar, modeless
+    // What other screens do to an open Quick Start window: close it, re-read one of its rows
+    // (as its double-click does), show a text in one of its rows. Nothing while none is open.
+    virtual void unloadQuickStart() = 0;
+    virtual void reReadRow(int row) = 0;
+    virtual void setRowText(int row, const QString& text) = 0;
 };
 
 // The diagnostics window.
@@ -128,6 +133,7 @@ class FlowTransmitterWindows {
 class SwitchSetupWindow {
     VZ_LATER_SERVICE(SwitchSetupWindow)
     virtual void showCorvSetup() = 0; // opens the window and reads it
+    virtual void unloadCorvSetup() = 0; // closes it when open
 };
 
 // Service, commissioning and test tools.

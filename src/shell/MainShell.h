@@ -37,6 +37,8 @@ public:
 
     // Load step 5: the sensor-number list gets its items; the list and its label are hidden.
     virtual void initSensorSelector(const QStringList& items) = 0;
+    // The sensor number a dual-sensor unit reports: the list shows it on the given background.
+    virtual void setSensorSelection(int32_t sensorNo, uint32_t backColour) = 0;
     // The toolbar and menus fitted to the identified model (none identified at load).
     virtual void setComponentVisibleStatus() = 0;
     // Load step 10: left, top and height in twips (the width is the design width).

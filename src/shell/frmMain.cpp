@@ -655,6 +655,16 @@ void frmMain::initSensorSelector(const QStringList& items)
     cboSensorNo_->hide();
 }
 
+void frmMain::setSensorSelection(int32_t sensorNo, uint32_t backColour)
+{
+    // A number the list does not hold leaves no entry selected.
+    cboSensorNo_->setCurrentIndex(cboSensorNo_->findText(QString::number(sensorNo)));
+    QPalette pal = cboSensorNo_->palette();
+    pal.setColor(QPalette::Base, VbColour(backColour));
+    pal.setColor(QPalette::Button, VbColour(backColour));
+    cboSensorNo_->setPalette(pal);
+}
+
 void frmMain::setComponentVisibleStatus()
 {
     SetComponentVisibleStatus(*controls_, ReadWindowPosition(settings_, {}).heightTw);

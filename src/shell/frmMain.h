@@ -63,6 +63,7 @@ public:
 
     // ---- MainView
     void initSensorSelector(const QStringList& items) override;
+    void setSensorSelection(int32_t sensorNo, uint32_t backColour) override;
     void setComponentVisibleStatus() override;
     void setWindowPosition(int leftTw, int topTw, int heightTw) override;
     void placeProgressBar() override;

@@ -80,8 +80,8 @@ TEST_F(QuickStartLogic, RowsAndListsFollowModelFirmwareAndAccess)
     EXPECT_EQ(logic.places()[16], (RowPlace{5, 2}));
 
     // A dual-sensor unit shows rows 11 to 14 on registers 10, 11, 74 and 75.
-    qs::SetDisplayMode(6);
-    ASSERT_TRUE(qs::IsDualSensorMode());
+    SetDisplayMode(6);
+    ASSERT_TRUE(IsDualSensorMode());
     load(0, 580);
     for (int r = 11; r <= 14; ++r)
         EXPECT_TRUE(screen.row(r).visible) << r;
@@ -461,8 +461,8 @@ TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheLeadingNumberOfTheEn
     defineModel0Rows();
     shell().identity.ModelCode = 0;
     shell().identity.SoftVersion = 580;
-    qs::SetDisplayMode(6);
-    ASSERT_TRUE(qs::IsDualSensorMode());
+    SetDisplayMode(6);
+    ASSERT_TRUE(IsDualSensorMode());
     sim::RegisterImage image = quickStartImage(580);
     image.setValue(19, 6);
     openUnit(image);

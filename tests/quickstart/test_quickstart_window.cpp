@@ -94,8 +94,8 @@ TEST_F(QuickStartWindow, DualSensorUnitReadsSensorThenOneBlockAndTheTwoSensorRow
     sim::RegisterImage image = quickStartImage(580);
     image.setValue(19, 6);
     shell().identity.SoftVersion = 580;
-    qs::SetDisplayMode(6);
-    ASSERT_TRUE(qs::IsDualSensorMode());
+    SetDisplayMode(6);
+    ASSERT_TRUE(IsDualSensorMode());
     open(image, 0);
 
     EXPECT_EQ(screen->windowTitle(), "Quick Start Menu");
@@ -331,8 +331,8 @@ TEST_F(QuickStartWindow, ClosedWhileItsCodeWaitsForTheUnitItGoesWhenTheCodeIsDon
     sim::RegisterImage image = quickStartImage(580);
     image.setValue(19, 6);
     shell().identity.SoftVersion = 580;
-    qs::SetDisplayMode(6);
-    ASSERT_TRUE(qs::IsDualSensorMode());
+    SetDisplayMode(6);
+    ASSERT_TRUE(IsDualSensorMode());
     shell().identity.ModelCode = 0;
     unit = &openUnit(image);
 
@@ -371,7 +371,7 @@ TEST_F(QuickStartWindow, OpenedAndClosedDuringItsActivationStartsNoReadAll)
     sim::RegisterImage image = quickStartImage(580);
     image.setValue(19, 6);
     shell().identity.SoftVersion = 580;
-    qs::SetDisplayMode(6);
+    SetDisplayMode(6);
     shell().identity.ModelCode = 0;
     unit = &openUnit(image);
     QuickStartScreensService service;
@@ -394,4 +394,49 @@ TEST_F(QuickStartWindow, OpenedAndClosedDuringItsActivationStartsNoReadAll)
     EXPECT_TRUE(service.window()->isVisible());
     EXPECT_GT(line.wire().size(), 1);
     EXPECT_TRUE(line.wire().contains("01 03 00 67 00 01 35 D5"));
+}
+
+// What the set-up screens do to an open Quick Start window reaches it through their hooks:
+// a row re-read, a row's text, and the close after a switch was identified.
+TEST_F(QuickStartWindow, SetupScreensReReadShowAndCloseTheOpenWindow)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    shell().identity.ModelCode = 0;
+    unit = &openUnit(quickStartImage(580));
+    QuickStartScreensService service;
+    SetupScreensService setup;
+    SetupShellHooks& hooks = SetupShellHooks::instance();
+
+    // Nothing open: nothing happens and nothing is sent.
+    line.sim.log().clear();
+    hooks.quickStartReRead(6);
+    hooks.setQuickStartRowText(13, QStringLiteral("4"));
+    hooks.unloadQuickStart();
+    EXPECT_TRUE(line.wire().isEmpty());
+
+    service.showQuickStart();
+    frmQuickStart* w = service.window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(shell().gFormOpen[0], 1);
+    settle();
+
+    line.unit->image().setValue(18, 77);
+    line.sim.log().clear();
+    hooks.quickStartReRead(6);
+    EXPECT_EQ(line.readAddresses(), (QList<int>{18})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(w->valueBox(6)->currentText(), "77");
+    EXPECT_EQ(w->cboParameter(6)->BackColor(), kRowOk);
+
+    hooks.setQuickStartRowText(13, QStringLiteral("4"));
+    EXPECT_EQ(w->valueBox(13)->currentText(), "4");
+
+    QPointer<frmQuickStart> alive(w);
+    hooks.unloadQuickStart();
+    EXPECT_FALSE(alive->isVisible());
+    EXPECT_EQ(shell().gFormOpen[0], 0);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(service.window(), nullptr);
 }

@@ -62,6 +62,14 @@ public:
     void setMainEnabled(bool enabled) override { mainEnabled.append(enabled); }
     void setDeviceIdText(const QString& text) override { deviceText = text; }
     QString deviceIdText() const override { return QStringLiteral("01"); }
+    void setSensorNo(int32_t sensorNo) override { sensorShown.append(sensorNo); }
+    void unloadQuickStart() override { calls << QStringLiteral("unloadQuickStart"); }
+    void unloadCorvSetup() override { calls << QStringLiteral("unloadCorvSetup"); }
+    void quickStartReRead(int row) override { calls << QStringLiteral("quickStartReRead %1").arg(row); }
+    void setQuickStartRowText(int row, const QString& text) override
+    {
+        calls << QStringLiteral("setQuickStartRowText %1 %2").arg(row).arg(text);
+    }
 
     bool fail = false;
     int32_t model = 0;
@@ -70,6 +78,8 @@ public:
     QList<bool> setupEntries;
     QList<bool> mainEnabled;
     QString deviceText;
+    QList<int32_t> sensorShown;
+    QStringList calls;
 };
 
 using ScopedHooks = Installed<SetupShellHooks, RecordingHooks>;

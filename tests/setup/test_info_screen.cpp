@@ -208,6 +208,64 @@ TEST_F(InfoScreenE2E, TransducerIdChangePausesCopiesAndRunsAgain)
     EXPECT_EQ(line.unit->image().value(RegCommand), 0);
 }
 
+// With a dual-sensor unit and the Quick Start window open, the new transducer number also shows
+// in the Quick Start row of the sensor selected (row 12 + sensor).
+TEST_F(InfoScreenE2E, TransducerIdChangeOfADualSensorUnitShowsInTheQuickStartRow)
+{
+    sim::RegisterImage image = test::infoImage(580);
+    image.setValue(103, 2);
+    start(image);
+    screen->cmdFunction_Click(0);
+    SetDisplayMode(6);
+    ASSERT_TRUE(IsDualSensorMode());
+    shell().gFormOpen[0] = 1;
+    prompts.expectMessage(Prompts::OK, {}, QStringLiteral("Paused"));
+    screen->cboParameter(7)->setText(QStringLiteral("12"));
+    screen->cboParameter(7)->setTag(kTagTrue);
+    screen->cboParameter_Validate(7);
+    EXPECT_EQ(hooks.calls, QStringList{QStringLiteral("setQuickStartRowText 14 12")});
+
+    // Quick Start closed: nothing to show.
+    shell().gFormOpen[0] = 0;
+    hooks.calls.clear();
+    prompts.expectMessage(Prompts::OK, {}, QStringLiteral("Paused"));
+    screen->cboParameter(7)->setText(QStringLiteral("13"));
+    screen->cboParameter(7)->setTag(kTagTrue);
+    screen->cboParameter_Validate(7);
+    EXPECT_EQ(line.unit->image().value(75), 13);
+    EXPECT_TRUE(hooks.calls.isEmpty());
+}
+
+// After identifying the unit the Info screen closes the set-up window of the other family that
+// holds the Quick Start place: the Quick Start for a switch, the switch set-up for the others.
+TEST_F(InfoScreenE2E, IdentificationClosesTheQuickStartVariantOfTheOtherFamily)
+{
+    struct Case {
+        quint16 model;
+        uint8_t slot;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {0, 2, {QStringLiteral("unloadCorvSetup")}},
+        {0, 1, {}},
+        {21, 1, {QStringLiteral("unloadQuickStart")}},
+        {21, 2, {}},
+    };
+    shell().gbOldFwMsgShown = true;
+    start(test::infoImage(580));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        hooks.model = c.model;
+        screen->setModelRdFlag(false);
+        shell().gFormOpen[0] = c.slot;
+        hooks.calls.clear();
+        screen->cmdFunction_Click(0);
+        EXPECT_EQ(shell().identity.ModelCode, c.model);
+        EXPECT_EQ(hooks.calls, c.calls);
+    }
+    shell().gFormOpen[0] = 0;
+}
+
 TEST_F(InfoScreenE2E, TransducerIdChangeThatFailsLeavesTheUnitRunning)
 {
     start(test::infoImage(580));
@@ -305,6 +363,7 @@ TEST_F(InfoScreenE2E, DualSensorUnitReadsTheOtherTransducerAndSelectsItsSensorAg
     for (int r = 4; r <= 11; ++r)
         EXPECT_EQ(colour(r), kRowOk) << r;
     EXPECT_EQ(line.unit->image().value(103), 2);
+    EXPECT_EQ(hooks.sensorShown, (QList<int32_t>{2})) << "the main window shows the sensor selected";
 }
 
 TEST_F(InfoScreenE2E, SecondTransducerThatDoesNotAnswerIsRedAndTheSensorIsSelectedAgain)

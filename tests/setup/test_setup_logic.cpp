@@ -154,13 +154,14 @@ TEST(SetupLogic, BitWordsOpenEditAndClose)
 TEST(SetupLogic, DualSensorMode)
 {
     ShellState::reset();
-    shell().identity.ModelCode = 19;
-    EXPECT_TRUE(IsDualSensorMode());
     shell().identity.ModelCode = 0;
     shell().identity.SoftVersion = 390;
-    shell().identity.DisplayMode = 6;
+    SetDisplayMode(6);
     EXPECT_TRUE(IsDualSensorMode());
+    SetDisplayMode(5);
+    EXPECT_FALSE(IsDualSensorMode());
     shell().identity.SoftVersion = 389;
+    SetDisplayMode(7);
     EXPECT_FALSE(IsDualSensorMode());
     ShellState::reset();
 }

@@ -57,6 +57,14 @@ TEST_F(SetupShellHooksTest, SetupEntriesFollowTheTransducerCheck)
     EXPECT_TRUE(entry("TxSetup"));
 }
 
+// The sensor a dual-sensor unit reports shows in the main window's selector, light green.
+TEST_F(SetupShellHooksTest, SensorNumberShowsInTheMainWindowsSelector)
+{
+    view.events.clear();
+    SetupShellHooks::instance().setSensorNo(2);
+    EXPECT_EQ(view.events, QStringList{QStringLiteral("setSensorSelection 2 00c0ffc0")});
+}
+
 // After the Info screen wrote a new address into the connected unit, the list shows it and
 // the main window takes it without identifying the unit again.
 TEST_F(SetupShellHooksTest, NewDeviceIdIsSelectedWithoutIdentifyingAgain)

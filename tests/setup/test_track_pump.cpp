@@ -257,6 +257,48 @@ TEST_F(SetupScreensE2E, PumpWordOutsideTheRowLimitsIsRefusedNotSent)
     EXPECT_EQ(pump->cboParameter(7)->Text(), QStringLiteral("96"));
 }
 
+// Row 1 of a model-0 unit feeds a Quick Start row: a successful write makes an open Quick
+// Start window re-read its row 6; the switch set-up in that place, or another row, reads nothing.
+TEST_F(SetupScreensE2E, WritingRowOneMakesAnOpenQuickStartReReadItsRowSix)
+{
+    test::ScopedHooks hooks;
+    openUnit(image());
+    shell().identity.ModelCode = 0;
+    track = open<frmTrack>();
+    track->cmdFunction_Click(0);
+    const auto edit = [&](int row, const char* text) {
+        track->cboParameter(row)->setText(QString::fromLatin1(text));
+        track->cboParameter(row)->setTag(kTagTrue);
+        track->cboParameter_Validate(row);
+    };
+    struct Case {
+        uint8_t quickStartSlot;
+        int row;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {1, 1, {QStringLiteral("quickStartReRead 6")}},
+        {2, 1, {}},
+        {0, 1, {}},
+        {1, 2, {}},
+    };
+    for (const Case& c : cases) {
+        shell().gFormOpen[0] = c.quickStartSlot;
+        hooks.calls.clear();
+        edit(c.row, "9");
+        EXPECT_EQ(track->cboParameter(c.row)->BackColor(), kRowOk);
+        EXPECT_EQ(hooks.calls, c.calls) << "slot " << int(c.quickStartSlot) << " row " << c.row;
+    }
+    // A write that fails re-reads nothing.
+    shell().gFormOpen[0] = 1;
+    hooks.calls.clear();
+    line.sim.faults().add(sim::Fault::exception(2).at(433).onFunction(6));
+    edit(1, "7");
+    EXPECT_EQ(track->cboParameter(1)->BackColor(), kRowFailed);
+    EXPECT_TRUE(hooks.calls.isEmpty());
+    shell().gFormOpen[0] = 0;
+}
+
 TEST_F(SetupScreensE2E, RowsTakeDigitsAndADecimalMarkOnly)
 {
     openUnit(image());

@@ -73,6 +73,10 @@ public:
     int storedHeightTw = 2000;     // "MainHeight"
 
     void initSensorSelector(const QStringList& items) override { events << "initSensorSelector " + items.join(','); }
+    void setSensorSelection(int32_t sensorNo, uint32_t backColour) override
+    {
+        events << QStringLiteral("setSensorSelection %1 %2").arg(sensorNo).arg(backColour, 8, 16, QLatin1Char('0'));
+    }
     void setComponentVisibleStatus() override
     {
         events << "setComponentVisibleStatus";

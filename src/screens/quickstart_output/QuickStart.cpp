@@ -117,16 +117,6 @@ int32_t GetSelectedSensorNo()
 {
     return SensorSelectionState::instance().selectedSensorNo;
 }
-bool IsDualSensorMode()
-{
-    return shell().identity.DualSensorMode;
-}
-void SetDisplayMode(int16_t mode)
-{
-    DeviceIdentity& id = shell().identity;
-    id.DisplayMode = mode;
-    id.DualSensorMode = int32_t(id.SoftVersion) >= 390 && (mode == 6 || mode == 7) && id.ModelCode == 0;
-}
 }  // namespace qs
 
 void QuickStartKeyPress(int16_t& keyAscii)
@@ -230,7 +220,7 @@ void QuickStart::formActivate()
         return;
     for (int r = 0; r < kQuickStartRows; ++r)
         row(r).setTag(kTagFalse);
-    if (qs::IsDualSensorMode()) {
+    if (IsDualSensorMode()) {
         qs::SetSelectedSensorNo(-1);
         if (ReadRegistersRetry(shell().glDeviceID, kRegSensorNo, 1, 3, GetRetryWait())) {
             qs::SetSelectedSensorNo(replyWordAt(3));
@@ -334,7 +324,7 @@ void QuickStart::loadParameters(int32_t lModelNo)
                 setList(iDispModeRow, kDispFull);
             }
         }
-        const bool dual = qs::IsDualSensorMode();
+        const bool dual = IsDualSensorMode();
         const int addrs[] = {10, 11, 74, 75};
         for (int k = 0; k < 4; ++k)
             setCell(11 + k, ParamColumn::AddressDec, ParamCell(dual ? addrs[k] : 0));
@@ -432,7 +422,7 @@ void QuickStart::applyModel11Places()
 
 QuickStart::Block QuickStart::blockFor() const
 {
-    if (qs::IsDualSensorMode() || (model() == 1 && soft() >= 374))
+    if (IsDualSensorMode() || (model() == 1 && soft() >= 374))
         return {10, 17, 13};
     if (blTdrDispList)
         return {12, 17, iDispModeRow};
@@ -540,7 +530,7 @@ void QuickStart::readAllRows()
     }
     if (N < 10)
         ParameterRead(10, 10, kMenu, screen_, old);
-    if (qs::IsDualSensorMode() && model() == 0) {
+    if (IsDualSensorMode() && model() == 0) {
         if (qs::GetSelectedSensorNo() == -1 && ReadRegistersRetry(dev, kRegSensorNo, 1, 3, GetRetryWait()))
             qs::SetSelectedSensorNo(replyWordAt(3));
         lockSensorRows();
@@ -559,7 +549,7 @@ void QuickStart::writeAllRows()
         WaitMs(200);
     }
     if (model() == 0)
-        qs::SetDisplayMode(int16_t(row(iDispModeRow).ListIndex()));
+        SetDisplayMode(int16_t(row(iDispModeRow).ListIndex()));
     writingAll = false;
 }
 
@@ -928,7 +918,7 @@ void QuickStart::cboParameter_Validate(int index)
         return;
     }
 
-    const bool sensorRow = m == 0 && (index == 13 || index == 14) && qs::IsDualSensorMode();
+    const bool sensorRow = m == 0 && (index == 13 || index == 14) && IsDualSensorMode();
     if (sensorRow) {
         // The transducer number is written while the unit is paused; the unit runs again
         // afterwards on every path.
@@ -996,7 +986,7 @@ void QuickStart::afterWrite(int index)
             WriteRateDerivedRows();
     }
     if (index == iDispModeRow) {
-        qs::SetDisplayMode(int16_t(row(index).ListIndex()));
+        SetDisplayMode(int16_t(row(index).ListIndex()));
         diagnosticsSetter("setDispMode", row(index).ListIndex());
     }
     if (m == 8) {

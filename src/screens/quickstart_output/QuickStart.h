@@ -6,6 +6,7 @@
 // widgets, the row locks, placement and the events. Tests drive it on a plain screen.
 
 #include "params/ParameterScreen.h"
+#include "shell/Identification.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,10 +30,6 @@ struct SensorSelectionState {
 namespace qs {
 void SetSelectedSensorNo(int32_t sensorNo);
 int32_t GetSelectedSensorNo();
-// True while the connected unit serves two sensors chosen by register 103.
-bool IsDualSensorMode();
-// Caches the unit's display mode; a model-0 unit from 3.90 in mode 6 or 7 is dual-sensor.
-void SetDisplayMode(int16_t mode);
 }  // namespace qs
 
 // The window-wide key filter: Enter moves to the next control ("{TAB}") and is dropped;

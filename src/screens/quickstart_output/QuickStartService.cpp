@@ -57,6 +57,31 @@ void QuickStartScreensService::showQuickStart()
     window_->cmdFunction_Click(0);
 }
 
+void QuickStartScreensService::unloadQuickStart()
+{
+    if (!window_)
+        return;
+    // A window whose read still waits hides now and goes when the read has ended; either way it
+    // no longer counts as open.
+    window_->close();
+    if (shell().gFormOpen[0] == 1)
+        shell().gFormOpen[0] = 0;
+}
+
+void QuickStartScreensService::reReadRow(int row)
+{
+    if (window_ && window_->isVisible())
+        window_->cboParameter_DblClick(row);
+}
+
+void QuickStartScreensService::setRowText(int row, const QString& text)
+{
+    if (!window_)
+        return;
+    if (ParamComboBox* box = window_->cboParameter(row))
+        box->setText(text);
+}
+
 void QuickStartScreensService::showOutputAdjust()
 {
     NotAvailableYet(QStringLiteral("The Output Adjustment screen"));

@@ -21,6 +21,9 @@ public:
     void showQuickStart() override;
     void showOutputAdjust() override;
     void showAdvSonar() override;
+    void unloadQuickStart() override;
+    void reReadRow(int row) override;
+    void setRowText(int row, const QString& text) override;
 
     frmQuickStart* window() const;
 

@@ -27,14 +27,6 @@ bool IsSwitchModel(int32_t modelCode)
     return modelCode >= 20 && modelCode <= 26;
 }
 
-bool IsDualSensorMode()
-{
-    const DeviceIdentity& id = shell().identity;
-    if (id.ModelCode == 19)
-        return true;
-    return id.ModelCode == 0 && id.SoftVersion >= 390.0f && (id.DisplayMode == 6 || id.DisplayMode == 7);
-}
-
 InfoBlockPlan InfoBlockPlanFor(int32_t modelCode, float softVersion, bool oldAmpSoftVer)
 {
     InfoBlockPlan plan;

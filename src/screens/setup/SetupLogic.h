@@ -6,6 +6,8 @@
 // lists of the bit words. The windows (frmInfo, frmTrack, frmPumpCtrl, BitSwitchEditor) apply
 // these to their rows.
 
+#include "shell/Identification.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,10 +47,6 @@ inline constexpr int32_t kCmdRunning = 0;
 inline const QString kUnableToRead = QStringLiteral("Unable to read successfully...");
 
 bool IsSwitchModel(int32_t modelCode);  // 20 to 26
-
-// True while the unit serves two sensors chosen by register 103: model 19, or model 0 from
-// version 3.90 in display mode 6 or 7.
-bool IsDualSensorMode();
 
 // ---- Info screen
 

@@ -167,17 +167,11 @@ void SetupScreenFrame::rowChange(int index)
         }
     }
     if (box->Tag() == kTagTrue && box->Text() != kNotApplicable && !handleSpecialRow(index)) {
-        if (ParamWrFormat(index, menuNo(), *this)) {
-            if (box->Text().isEmpty()) {
-                // Nothing to write; the row stays marked so that leaving it again checks it again.
-                box->setBackColor(kRowFailed);
-                return;
-            }
-            const bool written = ParameterWrite(index, index, menuNo(), *this, oldMapInUse());
-            box->setBackColor(written ? kRowOk : kRowFailed);
-            if (written)
-                rowWritten(index);
-        }
+        const RowWriteResult result = WriteChangedRow(*this, index, menuNo(), oldMapInUse());
+        if (result == RowWriteResult::EmptyText)
+            return;  // nothing written; the row stays marked so that leaving it again checks it again
+        if (result == RowWriteResult::Written)
+            rowWritten(index);
     }
     box->setTag(kTagFalse);
     setupState().gbFormBusy = false;

@@ -1,5 +1,6 @@
 #include "screens/setup/SetupScreensService.h"
 
+#include "params/ParameterScreen.h"
 #include "screens/setup/frmInfo.h"
 #include "screens/setup/frmPumpCtrl.h"
 #include "screens/setup/frmTrack.h"
@@ -170,6 +171,12 @@ QString SetupScreensService::deviceIdText() const
     if (MainShell* main = MainShell::current())
         return main->view().deviceIdText();
     return SetupShellHooks::deviceIdText();
+}
+
+void SetupScreensService::setSensorNo(int32_t sensorNo)
+{
+    if (MainShell* main = MainShell::current())
+        main->view().setSensorSelection(sensorNo, kRowOk);
 }
 
 void SetupScreensService::setDeviceIdText(const QString& text)

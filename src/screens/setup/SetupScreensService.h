@@ -43,6 +43,7 @@ public:
     void setMainEnabled(bool enabled) override;
     QString deviceIdText() const override;
     void setDeviceIdText(const QString& text) override;
+    void setSensorNo(int32_t sensorNo) override;
 
     frmInfo* info() const;
     frmTrack* track() const;

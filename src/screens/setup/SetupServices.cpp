@@ -23,6 +23,26 @@ QString SetupShellHooks::deviceIdText() const
     return DeviceIdList::instance().Text();
 }
 
+void SetupShellHooks::unloadQuickStart()
+{
+    QuickStartScreens::instance().unloadQuickStart();
+}
+
+void SetupShellHooks::unloadCorvSetup()
+{
+    SwitchSetupWindow::instance().unloadCorvSetup();
+}
+
+void SetupShellHooks::quickStartReRead(int row)
+{
+    QuickStartScreens::instance().reReadRow(row);
+}
+
+void SetupShellHooks::setQuickStartRowText(int row, const QString& text)
+{
+    QuickStartScreens::instance().setRowText(row, text);
+}
+
 bool SetupShellHooks::readSensorNo(int32_t& sensorNo)
 {
     if (!ReadRegistersRetry(shell().glDeviceID, kRegSensorNo, 1, 3, GetRetryWait()))

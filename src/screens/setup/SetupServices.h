@@ -26,14 +26,14 @@ public:
     // The device-ID list: its text, and a new text after the unit's ID was changed.
     virtual QString deviceIdText() const;
     virtual void setDeviceIdText(const QString& /*text*/) {}
-    // The sensor selection of a dual-sensor unit, light green.
+    // The main window's sensor selection of a dual-sensor unit, light green.
     virtual void setSensorNo(int32_t /*sensorNo*/) {}
     // Closing the Quick Start variant of the other family.
-    virtual void unloadQuickStart() {}
-    virtual void unloadCorvSetup() {}
+    virtual void unloadQuickStart();
+    virtual void unloadCorvSetup();
     // The Quick Start screen: re-read a row (cboParameter_DblClick), or show a text in a row.
-    virtual void quickStartReRead(int /*row*/) {}
-    virtual void setQuickStartRowText(int /*row*/, const QString& /*text*/) {}
+    virtual void quickStartReRead(int row);
+    virtual void setQuickStartRowText(int row, const QString& text);
     // The sensor-number row of a dual-sensor unit (ReadSensorNo / ChangeSensorNo); the
     // default reads and writes register 103 directly.
     virtual bool readSensorNo(int32_t& sensorNo);
