@@ -97,6 +97,8 @@ public:
     virtual ParamButton* cmdFunction(int index) = 0;
     virtual QString Caption() const = 0;
     virtual bool Visible() const = 0;
+    // The read button (0, Read All) or the write button (1, Write All) pressed.
+    virtual void cmdFunction_Click(int /*index*/) {}
 
     // The diagnostics window's glFirstDevId: the unit its current cycle started on. Other
     // screens have none.

@@ -54,7 +54,11 @@ public:
     void mnuDiagnostic_Click() override { NotAvailableYet(QStringLiteral("The diagnostics window")); }
     int extraValueSelection(int) const override { return -1; }
     void resetForNewDevice() override {}
-    void clearAnalogPlot() override {}  // never open
+    void clearAnalogPlot() override {}
+    QString extraValueChooserText(int) const override { return {}; }
+    void setExtraValueText(int, const QString&) override {}
+    void setThreshold(int32_t) override {}
+    void selectSensorIndex(int) override {}  // never open
 };
 
 class StandInOptionsAndTankView final : public OptionsAndTankView {
@@ -79,6 +83,7 @@ public:
     }
     void setModelRdFlag(bool blFlag) override { modelRead_ = blFlag; }
     void restoreInfoScreen(int) override {}  // never open
+    void rereadInfoBlocks() override {}      // never open
     void showTxSetup() override { NotAvailableYet(QStringLiteral("The Transducer Set-up screen")); }
     void showTracking() override { NotAvailableYet(QStringLiteral("The Tracking screen")); }
     void showFactory() override { NotAvailableYet(QStringLiteral("The Factory screen")); }

@@ -65,6 +65,13 @@ class DiagnosticsWindow {
     virtual void resetForNewDevice() = 0;
     // Clears its analog plot picAnalog (a new model was applied while it is open).
     virtual void clearAnalogPlot() = 0;
+    // The text of extra-value chooser cboDiag(t), t = 0 to 2.
+    virtual QString extraValueChooserText(int t) const = 0;
+    // The extra-value box cboParameter(14 + t) shows text.
+    virtual void setExtraValueText(int t, const QString& text) = 0;
+    virtual void setThreshold(int32_t threshold) = 0;
+    // Its sensor-number box cboParameter(12) selects the list index.
+    virtual void selectSensorIndex(int listIndex) = 0;
 };
 
 // Options dialog and network tank view.
@@ -85,6 +92,8 @@ class SetupScreens {
     virtual void showFactory() = 0;
     // The Info screen, when loaded, in normal window state with its top edge at topTw (twips).
     virtual void restoreInfoScreen(int topTw) = 0;
+    // The Info screen's amplifier and sensor blocks read again (blockReadInfo(False)).
+    virtual void rereadInfoBlocks() = 0;
 };
 
 // The Pump Control screen (window number 12), opened from the Quick Start screen's row 2.

@@ -53,6 +53,7 @@ struct ShellState {
     static constexpr int kWindowCount = 51;
 
     int32_t glDeviceID = 1;                       // Modbus unit address in use
+    int32_t glSelectedSensorNo = -1;              // register 103 as last read or written; -1 not read
     int16_t giProtocolID = 0;                     // 1 while the link modem itself is addressed
     std::array<uint8_t, kWindowCount> gFormOpen{}; // non-zero while window n is loaded
     uint8_t gbyCommType = 0;                      // connection type 0 to 5

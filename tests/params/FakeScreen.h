@@ -93,6 +93,11 @@ public:
     QString Caption() const override { return title; }
     bool Visible() const override { return shown; }
     std::optional<int32_t> glFirstDevId() const override { return firstDevId; }
+    void cmdFunction_Click(int i) override
+    {
+        if (events)
+            events->append(QStringLiteral("%1 cmdFunction_Click %2").arg(title).arg(i));
+    }
     void beginUse() override { ++uses; }
     void endUse() override { --uses; }
 
@@ -105,6 +110,7 @@ public:
     bool shown = true;
     std::optional<int32_t> firstDevId;
     int uses = 0;
+    QStringList* events = nullptr;  // where the button presses are recorded, when set
 };
 
 }  // namespace vz::test

@@ -87,14 +87,14 @@ class QuickStartFixture : public ParameterLineFixture {
 protected:
     QuickStartFixture()
     {
-        SensorSelectionState::reset();
+        SetSelectedSensorNo(-1);
         DbState::reset();
         defineAppTypes();
         shell().gbyAccessPriority = 2;
     }
     ~QuickStartFixture() override
     {
-        SensorSelectionState::reset();
+        SetSelectedSensorNo(-1);
         DbState::reset();
     }
 };

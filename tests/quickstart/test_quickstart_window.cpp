@@ -100,7 +100,7 @@ TEST_F(QuickStartWindow, DualSensorUnitReadsSensorThenOneBlockAndTheTwoSensorRow
 
     EXPECT_EQ(screen->windowTitle(), "Quick Start Menu");
     EXPECT_TRUE(line.wire().contains("01 03 00 67 00 01 35 D5")) << line.wire().join(" | ").toStdString();
-    EXPECT_EQ(qs::GetSelectedSensorNo(), 2);
+    EXPECT_EQ(GetSelectedSensorNo(), 2);
     EXPECT_TRUE(screen->isRowLocked(13));
     EXPECT_FALSE(screen->isRowLocked(14));
     EXPECT_FALSE(screen->button(1)->isVisible()) << "Write All stays hidden";

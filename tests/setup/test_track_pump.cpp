@@ -5,6 +5,7 @@
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/frmPumpCtrl.h"
 #include "screens/setup/frmTrack.h"
+#include "shell/SensorNumber.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -297,6 +298,36 @@ TEST_F(SetupScreensE2E, WritingRowOneMakesAnOpenQuickStartReReadItsRowSix)
     EXPECT_EQ(track->cboParameter(1)->BackColor(), kRowFailed);
     EXPECT_TRUE(hooks.calls.isEmpty());
     shell().gFormOpen[0] = 0;
+}
+
+// A dual-sensor unit: Read All selects the unit's sensor in row 15; choosing the other one
+// writes register 103 and reads the screen again.
+TEST_F(SetupScreensE2E, SensorNumberRowOfADualSensorUnitReadsAndChangesTheSensor)
+{
+    test::defineRow(kMenuTracking, 15, {"Sensor No", 0, 103, 0, 1, 0, 1, "0", 1});
+    sim::RegisterImage i = image();
+    i.setValue(RegSensorNo, 2);
+    openUnit(i);
+    shell().identity.ModelCode = 0;
+    SetDisplayMode(6);
+    ASSERT_TRUE(IsDualSensorMode());
+    track = open<frmTrack>();
+    track->cmdFunction_Click(0);
+    ParamComboBox* row = track->cboParameter(15);
+    ASSERT_TRUE(row->Visible());
+    EXPECT_EQ(row->ListIndex(), 1);
+    EXPECT_EQ(row->BackColor(), kRowOk);
+
+    line.sim.log().clear();
+    row->setListIndex(0);
+    row->setTag(kTagTrue);
+    track->cboParameter_Validate(15);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{RegSensorNo, 1}}));
+    EXPECT_EQ(line.unit->image().value(RegSensorNo), 1);
+    EXPECT_EQ(line.readAddresses().first(), 432) << "the screen is read again";
+    EXPECT_EQ(row->ListIndex(), 0);
+    EXPECT_EQ(row->BackColor(), kRowOk);
+    EXPECT_EQ(GetSelectedSensorNo(), 1);
 }
 
 TEST_F(SetupScreensE2E, RowsTakeDigitsAndADecimalMarkOnly)

@@ -67,6 +67,11 @@ struct Neighbours final : UnitIdentification, SetupScreens, DiagnosticsWindow {
     void resetForNewDevice() override {}
     void clearAnalogPlot() override {}
     void restoreInfoScreen(int) override {}
+    void rereadInfoBlocks() override {}
+    QString extraValueChooserText(int) const override { return {}; }
+    void setExtraValueText(int, const QString&) override {}
+    void setThreshold(int32_t) override {}
+    void selectSensorIndex(int) override {}
 };
 
 struct DeviceIdChange : ShellFixture {

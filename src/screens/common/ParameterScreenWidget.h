@@ -65,7 +65,7 @@ public:
     // the current table; rows without a label are hidden. Screens add their lists and rules.
     virtual void loadParameters(int32_t lModelNo);
     // 0: read all rows; 1: write all rows. Does nothing while that button is disabled.
-    void cmdFunction_Click(int index);
+    void cmdFunction_Click(int index) override;
     // The entries of a list row.
     void setRowList(int row, const QStringList& entries);
 

@@ -96,28 +96,6 @@ QString deviceText()
 
 }  // namespace
 
-// ---- Sensor selection
-
-SensorSelectionState& SensorSelectionState::instance()
-{
-    static SensorSelectionState state;
-    return state;
-}
-void SensorSelectionState::reset()
-{
-    instance() = SensorSelectionState{};
-}
-
-namespace qs {
-void SetSelectedSensorNo(int32_t sensorNo)
-{
-    SensorSelectionState::instance().selectedSensorNo = sensorNo;
-}
-int32_t GetSelectedSensorNo()
-{
-    return SensorSelectionState::instance().selectedSensorNo;
-}
-}  // namespace qs
 
 void QuickStartKeyPress(int16_t& keyAscii)
 {
@@ -202,7 +180,7 @@ void QuickStart::formLoad()
 
 void QuickStart::lockSensorRows()
 {
-    const int32_t n = qs::GetSelectedSensorNo();
+    const int32_t n = GetSelectedSensorNo();
     if (n == 1) {
         view_.setRowLocked(13, false);
         view_.setRowLocked(14, true);
@@ -221,9 +199,9 @@ void QuickStart::formActivate()
     for (int r = 0; r < kQuickStartRows; ++r)
         row(r).setTag(kTagFalse);
     if (IsDualSensorMode()) {
-        qs::SetSelectedSensorNo(-1);
+        SetSelectedSensorNo(-1);
         if (ReadRegistersRetry(shell().glDeviceID, kRegSensorNo, 1, 3, GetRetryWait())) {
-            qs::SetSelectedSensorNo(replyWordAt(3));
+            SetSelectedSensorNo(replyWordAt(3));
             lockSensorRows();
         } else {
             ShowStatus(0, QStringLiteral("Read selected sensor number failed."));
@@ -531,8 +509,8 @@ void QuickStart::readAllRows()
     if (N < 10)
         ParameterRead(10, 10, kMenu, screen_, old);
     if (IsDualSensorMode() && model() == 0) {
-        if (qs::GetSelectedSensorNo() == -1 && ReadRegistersRetry(dev, kRegSensorNo, 1, 3, GetRetryWait()))
-            qs::SetSelectedSensorNo(replyWordAt(3));
+        if (GetSelectedSensorNo() == -1 && ReadRegistersRetry(dev, kRegSensorNo, 1, 3, GetRetryWait()))
+            SetSelectedSensorNo(replyWordAt(3));
         lockSensorRows();
         ParameterRead(N, N + 1, kMenu, screen_, old);
     }

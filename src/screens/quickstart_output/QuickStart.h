@@ -7,6 +7,7 @@
 
 #include "params/ParameterScreen.h"
 #include "shell/Identification.h"
+#include "shell/SensorNumber.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,17 +21,6 @@ inline constexpr int kQuickStartMenu = 0;
 inline constexpr int kQuickStartRows = 22;
 inline constexpr uint32_t kRowPreset = 0x00FFFFA0;  // back colour of the rate preset rows
 
-// The selected sensor of a dual-sensor unit (register 103), -1 while not read, and the
-// dual-sensor flag that follows the display mode. One instance; tests reset it.
-struct SensorSelectionState {
-    int32_t selectedSensorNo = -1;
-    static SensorSelectionState& instance();
-    static void reset();
-};
-namespace qs {
-void SetSelectedSensorNo(int32_t sensorNo);
-int32_t GetSelectedSensorNo();
-}  // namespace qs
 
 // The window-wide key filter: Enter moves to the next control ("{TAB}") and is dropped;
 // digits, "." and Backspace pass; "," becomes "."; everything else is dropped.

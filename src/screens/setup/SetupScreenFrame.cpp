@@ -5,6 +5,7 @@
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
 #include "screens/setup/SetupLogic.h"
+#include "shell/SensorNumber.h"
 #include "shell/ShellState.h"
 
 #include <QCloseEvent>
@@ -170,8 +171,13 @@ void SetupScreenFrame::rowChange(int index)
         const RowWriteResult result = WriteChangedRow(*this, index, menuNo(), oldMapInUse());
         if (result == RowWriteResult::EmptyText)
             return;  // nothing written; the row stays marked so that leaving it again checks it again
-        if (result == RowWriteResult::Written)
+        if (result == RowWriteResult::Written) {
+            if (options_.updateDiagnostics) {
+                UpdateDiagnosticsValue(index, params().gvParamTable.at(menuNo(), index, ParamColumn::Label).toText().trimmed(),
+                                       box->Text().trimmed());
+            }
             rowWritten(index);
+        }
     }
     box->setTag(kTagFalse);
     setupState().gbFormBusy = false;

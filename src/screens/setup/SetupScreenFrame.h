@@ -17,6 +17,7 @@ public:
     struct Options {
         bool mainNumericFilter = false;  // the Info screen: the main window's numeric filter ("," dropped)
         bool convertCheck = false;       // Tracking: the row's text must convert to a number
+        bool updateDiagnostics = false;  // a written row's value goes on to the diagnostics window
     };
 
     SetupScreenFrame(const Setup& setup, const Options& options, QWidget* parent = nullptr);

@@ -129,6 +129,12 @@ void SetupScreensService::restoreInfoScreen(int topTw)
     info_->move(info_->x(), TwipsToPx(topTw));
 }
 
+void SetupScreensService::rereadInfoBlocks()
+{
+    if (info_)
+        info_->blockReadInfo(false);
+}
+
 void SetupScreensService::setMainTitle(bool blShowModel, int32_t lModelNo)
 {
     if (MainShell* main = MainShell::current())

@@ -31,6 +31,7 @@ public:
     void showTracking() override;
     void showFactory() override;
     void restoreInfoScreen(int topTw) override;
+    void rereadInfoBlocks() override;
 
     // ---- PumpControlScreen
     void showPumpControl(int topTw) override;

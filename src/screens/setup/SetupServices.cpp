@@ -43,20 +43,6 @@ void SetupShellHooks::setQuickStartRowText(int row, const QString& text)
     QuickStartScreens::instance().setRowText(row, text);
 }
 
-bool SetupShellHooks::readSensorNo(int32_t& sensorNo)
-{
-    if (!ReadRegistersRetry(shell().glDeviceID, kRegSensorNo, 1, 3, GetRetryWait()))
-        return false;
-    const QByteArray& rx = core().gbyRxBuf;
-    sensorNo = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
-    return true;
-}
-
-bool SetupShellHooks::changeSensorNo(int32_t sensorNo)
-{
-    return WriteRegisterRetry(shell().glDeviceID, kRegSensorNo, sensorNo, 3, GetRetryWait());
-}
-
 namespace {
 SetupShellHooks g_defaultHooks;
 SetupShellHooks* g_hooks = nullptr;

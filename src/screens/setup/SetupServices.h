@@ -34,10 +34,6 @@ public:
     // The Quick Start screen: re-read a row (cboParameter_DblClick), or show a text in a row.
     virtual void quickStartReRead(int row);
     virtual void setQuickStartRowText(int row, const QString& text);
-    // The sensor-number row of a dual-sensor unit (ReadSensorNo / ChangeSensorNo); the
-    // default reads and writes register 103 directly.
-    virtual bool readSensorNo(int32_t& sensorNo);
-    virtual bool changeSensorNo(int32_t sensorNo);
 
     static SetupShellHooks& instance();
     // Installs hooks (not owned; nullptr puts the default back); returns the previous ones.

@@ -23,7 +23,7 @@ public:
     ~frmInfo() override;
 
     // 0: identification (when due) and the full read.
-    void cmdFunction_Click(int index);
+    void cmdFunction_Click(int index) override;
     void blockReadInfo(bool blRdAmp);
     void loadParameters(int32_t lModelNo) override;
     void setModelRdFlag(bool blFlag) { modelRead_ = blFlag; }

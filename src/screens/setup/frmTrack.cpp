@@ -8,6 +8,7 @@
 #include "platform/Waiter.h"
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/SetupServices.h"
+#include "shell/SensorNumber.h"
 #include "shell/ShellState.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ void SetTrackCell(int row, ParamColumn column, const ParamCell& value)
 frmTrack::frmTrack(QWidget* parent)
     : SetupScreenFrame({kMenuTracking, kRows, QStringLiteral("Tracking Menu"), FormId::Track, kMenuTracking,
                         kMenuTracking, true},
-                       {false, true}, parent)
+                       {false, true, true}, parent)
 {
     resize(480, 720);
 }
@@ -128,13 +129,7 @@ void frmTrack::readRows()
     }
     if (model == 0) {
         if (IsDualSensorMode()) {
-            int32_t sensorNo = 0;
-            if (SetupShellHooks::instance().readSensorNo(sensorNo) && sensorNo >= 1 && sensorNo <= 2) {
-                cboParameter(15)->setListIndex(sensorNo - 1);
-                cboParameter(15)->setBackColor(kRowOk);
-            } else {
-                cboParameter(15)->setBackColor(kRowFailed);
-            }
+            ReadSensorNo(*this, kMenuTracking, 15);
         } else if (!BlockRead(14, 3, old ? 310 : 432, roles_.rowA + 1, kMenuTracking, *this, old)) {
             ShowUnableToRead();
         }
@@ -149,16 +144,11 @@ bool frmTrack::handleSpecialRow(int index)
 {
     if (index != roles_.sensorNoRow || !IsDualSensorMode() || shell().identity.ModelCode != 0)
         return false;
-    ParamComboBox* box = cboParameter(index);
-    const int32_t sensorNo = box->ListIndex() + 1;
-    if (SetupShellHooks::instance().changeSensorNo(sensorNo)) {
-        box->setBackColor(kRowOk);
+    // The change reads this screen again, the other open screens first.
+    if (ChangeSensorNo(*this, kMenuTracking, index, cboParameter(index)->ListIndex())) {
         ShowPausedNoteAfterChange(shell().glDeviceID, int32_t(TrackCell(index, ParamColumn::AddressDecNew).toNumber()),
                                   TrackCell(index, ParamColumn::Label).toText(),
                                   SetupShellHooks::instance().deviceIdText());
-    } else {
-        ShowStatus(0, QStringLiteral("Change SensorNo failed."));
-        box->setBackColor(kRowFailed);
     }
     return true;
 }
