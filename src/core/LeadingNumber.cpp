@@ -4,6 +4,19 @@
 
 namespace vz {
 
+std::optional<double> NumericText(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    return n;
+}
+
 double LeadingNumber(const QString& text)
 {
     QString number;

@@ -16,24 +16,11 @@ namespace {
 constexpr int kTypeMismatch = 13;
 constexpr int kOverflow = 6;
 
-std::optional<double> parseNumber(const QString& text)
-{
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
-        return std::nullopt;
-    return n;
-}
-
 } // namespace
 
 std::optional<long long> WholeFromSetting(const QString& text, long long min, long long max, SettingError* error)
 {
-    const std::optional<double> n = parseNumber(text);
+    const std::optional<double> n = NumericText(text);
     if (!n) {
         if (error)
             *error = {kTypeMismatch, QStringLiteral("Type mismatch")};
@@ -50,7 +37,7 @@ std::optional<long long> WholeFromSetting(const QString& text, long long min, lo
 
 std::optional<double> NumberFromSetting(const QString& text, SettingError* error)
 {
-    const std::optional<double> n = parseNumber(text);
+    const std::optional<double> n = NumericText(text);
     if (!n && error)
         *error = {kTypeMismatch, QStringLiteral("Type mismatch")};
     return n;
@@ -63,7 +50,7 @@ std::optional<bool> BoolFromSetting(const QString& text, SettingError* error)
         return true;
     if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
-    const std::optional<double> n = parseNumber(t);
+    const std::optional<double> n = NumericText(t);
     if (!n) {
         if (error)
             *error = {kTypeMismatch, QStringLiteral("Type mismatch")};

@@ -27,19 +27,6 @@ struct ListFailure {
     QString description;
 };
 
-std::optional<double> wholeText(const QString& text)
-{
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
-        return std::nullopt;
-    return n;
-}
-
 QString queryText(uint8_t combNo, bool hideApplicationClient)
 {
     switch (combNo) {
@@ -64,12 +51,12 @@ QString queryText(uint8_t combNo, bool hideApplicationClient)
 
 bool IsNumericText(const QString& text)
 {
-    return wholeText(text).has_value();
+    return NumericText(text).has_value();
 }
 
 QString FormatTag(const QString& tag)
 {
-    const std::optional<double> n = wholeText(tag);
+    const std::optional<double> n = NumericText(tag);
     if (!n)
         return tag;
     const double r = RoundHalfEven(*n);
@@ -144,11 +131,11 @@ int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, De
                 const QString tag = record.value(1).toString();
                 if (deviceList)
                     deviceList->addItem(FormatTag(tag));
-                const std::optional<double> n = wholeText(tag);
+                const std::optional<double> n = NumericText(tag);
                 if (n && *n == double(DefaultID))
                     result = row;
             } else {
-                const std::optional<double> id = wholeText(record.value(0).toString());
+                const std::optional<double> id = NumericText(record.value(0).toString());
                 if (id && *id == double(DefaultID))
                     result = row;
             }

@@ -88,6 +88,18 @@ void BitSwitchEditor::cboParameter_Validate(int index, const QString& text)
     ShowStatus(0, edit_.def().statusPrefix + QString::number(edit_.word()));
 }
 
+void BitSwitchEditor::runAt(const QPoint& at, const std::function<void(BitSwitchEditor&)>& runner)
+{
+    setWindowFlag(Qt::Window);
+    move(at);
+    if (runner)
+        runner(*this);
+    else
+        exec();
+    if (!closed_)
+        done(QDialog::Accepted);
+}
+
 void BitSwitchEditor::done(int result)
 {
     if (!closed_) {

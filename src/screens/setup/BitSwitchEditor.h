@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <vector>
 
 class QComboBox;
@@ -41,6 +43,11 @@ public:
     bool closed() const { return closed_; }
 
     void done(int result) override;
+
+    // Shows the editor as its own window with its top-left corner at `at` and runs it until the
+    // user closes it (or hands it to `runner` instead, when one is given); the closing write
+    // runs either way.
+    void runAt(const QPoint& at, const std::function<void(BitSwitchEditor&)>& runner);
 
 private:
     BitWordEdit edit_;

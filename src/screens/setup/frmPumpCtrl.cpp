@@ -59,14 +59,7 @@ void frmPumpCtrl::openEditor(int row)
     const bool locked = shell().gbyAccessPriority < 2;
     BitSwitchEditor editor(row == kDirFlagsRow ? PumpDirFlagsDef() : PumpAdvCtrlsDef(), *this, kMenuPumpCtrl, row,
                            word, locked, this);
-    editor.setWindowFlag(Qt::Window);
-    editor.move(geometry().right(), geometry().top() + 100 / 15);
-    if (editorRunner)
-        editorRunner(editor);
-    else
-        editor.exec();
-    if (!editor.closed())
-        editor.done(QDialog::Accepted);
+    editor.runAt(QPoint(geometry().right(), geometry().top() + 100 / 15), editorRunner);
 }
 
 }  // namespace vz

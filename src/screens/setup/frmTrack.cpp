@@ -177,14 +177,7 @@ void frmTrack::afterDoubleClickRead(int index, bool /*readOk*/)
     const bool locked = shell().gbyAccessPriority < 2;
     BitSwitchEditor editor(AdvFilterEditorDef(isModeCntrl_), *this, kMenuTracking, advFilterIndex_, advFilter_, locked,
                            this);
-    editor.setWindowFlag(Qt::Window);
-    editor.move(geometry().right(), geometry().top());
-    if (editorRunner)
-        editorRunner(editor);
-    else
-        editor.exec();
-    if (!editor.closed())
-        editor.done(QDialog::Accepted);
+    editor.runAt(geometry().topRight(), editorRunner);
 }
 
 }  // namespace vz
