@@ -9,7 +9,7 @@
 #include "core/Neighbours.h"
 #include "core/Timing.h"
 #include "platform/Prompts.h"
-#include "shell/Colours.h"
+#include "platform/Colours.h"
 #include "shell/LaterServices.h"
 #include "shell/ShellState.h"
 #include "shell/ToolbarIcons.h"
@@ -461,7 +461,7 @@ void frmMain::buildToolbar()
     Picture2_->setAutoFillBackground(true);
     Picture2_->setFixedSize(TwipsToPx(1100), TwipsToPx(650));
     QPalette pal = Picture2_->palette();
-    pal.setColor(QPalette::Window, VbColour(kLogoDesignColour));
+    pal.setColor(QPalette::Window, ColourFromVb(kLogoDesignColour));
     Picture2_->setPalette(pal);
     Picture2_->installEventFilter(this);
     deviceId->installEventFilter(this);
@@ -660,8 +660,8 @@ void frmMain::setSensorSelection(int32_t sensorNo, uint32_t backColour)
     // A number the list does not hold leaves no entry selected.
     cboSensorNo_->setCurrentIndex(cboSensorNo_->findText(QString::number(sensorNo)));
     QPalette pal = cboSensorNo_->palette();
-    pal.setColor(QPalette::Base, VbColour(backColour));
-    pal.setColor(QPalette::Button, VbColour(backColour));
+    pal.setColor(QPalette::Base, ColourFromVb(backColour));
+    pal.setColor(QPalette::Button, ColourFromVb(backColour));
     cboSensorNo_->setPalette(pal);
 }
 
@@ -770,7 +770,7 @@ QString frmMain::applyBranding(const EditionSpec& edition, const QString& startF
         Picture2_->setAlignment(Qt::AlignCenter);
     }
     QPalette pal = Picture2_->palette();
-    pal.setColor(QPalette::Window, VbColour(b.picture2Face ? kButtonFace : kLogoDesignColour));
+    pal.setColor(QPalette::Window, ColourFromVb(b.picture2Face ? kButtonFace : kLogoDesignColour));
     Picture2_->setPalette(pal);
     Picture2_->setVisible(b.picture2Visible);
 

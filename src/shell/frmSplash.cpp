@@ -1,6 +1,6 @@
 #include "shell/frmSplash.h"
 
-#include "shell/Colours.h"
+#include "platform/Colours.h"
 #include "shell/ShellState.h"
 #include "shell/Twips.h"
 
@@ -145,7 +145,7 @@ QLabel* frmSplash::makeLabel(const char* name, double pointSize, bool bold)
     f.setBold(bold);
     l->setFont(f);
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, VbColour(kLabelColour));
+    pal.setColor(QPalette::WindowText, ColourFromVb(kLabelColour));
     l->setPalette(pal);
     return l;
 }
@@ -225,7 +225,7 @@ void frmSplash::applyBranding(const EditionSpec& edition, const QString& startFo
     if (s.titleBarColour) {
         for (QLabel* l : Frame1_->findChildren<QLabel*>()) {
             QPalette pal = l->palette();
-            pal.setColor(QPalette::WindowText, VbColour(kTitleBarColour));
+            pal.setColor(QPalette::WindowText, ColourFromVb(kTitleBarColour));
             l->setPalette(pal);
         }
     }

@@ -1,6 +1,6 @@
 #include "shell/frmStatus.h"
 
-#include "shell/Colours.h"
+#include "platform/Colours.h"
 #include "shell/Twips.h"
 
 #include <QCloseEvent>
@@ -32,7 +32,7 @@ frmStatusView::frmStatusView(ProgressWindow& logic)
     f.setBold(true);
     txtStatus_->setFont(f);
     QPalette pal = txtStatus_->palette();
-    pal.setColor(QPalette::WindowText, VbColour(kMessageColour));
+    pal.setColor(QPalette::WindowText, ColourFromVb(kMessageColour));
     txtStatus_->setPalette(pal);
     txtStatus_->setGeometry(TwipsToPx(60), 0, TwipsToPx(6135), TwipsToPx(495));
 

@@ -2,7 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "params/ParameterIO.h"
-#include "screens/common/Colours.h"
+#include "platform/Colours.h"
 #include "screens/common/QtKeySender.h"
 #include "shell/ShellState.h"
 

@@ -1,4 +1,4 @@
-#include "screens/common/Colours.h"
+#include "platform/Colours.h"
 
 #include <QGuiApplication>
 
