@@ -45,6 +45,8 @@ const std::vector<int> kAllMaps = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 3
 // Level transmitters: the maps with Quick Start, Transducer Set-up, Tracking, Factory,
 // diagnostics slots and Info rows of the transmitter screens.
 const std::vector<int> kTransmitterMaps = {11, 12, 13, 14, 15, 22, 30};
+// Maps whose models open the Tracking screen (every model but the link modem and the switches).
+const std::vector<int> kTrackingMaps = {11, 12, 13, 14, 15, 18, 19, 22, 30};
 
 class DataDatabase : public ::testing::Test {
 protected:
@@ -191,10 +193,11 @@ TEST_F(DataDatabase, ChoiceListRowsAreMarkedAndHoldAListIndex)
         {31, {{0, 0, "fail-safe relay mode"}, {0, 1, "auto/manual"}, {0, 8, "on multiplier"}, {0, 9, "off multiplier"},
               {0, 10, "span"}, {0, 13, "remote/master/slave"}, {0, 14, "speed"}, {0, 15, "protocol"}, {0, 16, "type"},
               {0, 23, "relay-2 function"}, {0, 27, "application"}, {1, 0, "speed"}, {1, 2, "auto/manual"},
-              {1, 11, "span"}, {1, 12, "remote/master/slave"}, {4, 13, "display kind"}, {4, 15, "operating mode"}}},
+              {1, 11, "span"}, {1, 12, "remote/master/slave"}, {3, 3, "switch kind"}, {4, 13, "display kind"},
+              {4, 15, "operating mode"}}},
         {32, {{0, 0, "fail-safe relay mode"}, {0, 1, "auto/manual"}, {0, 8, "on multiplier"}, {0, 9, "off multiplier"},
               {0, 10, "span"}, {0, 14, "speed"}, {0, 15, "protocol"}, {0, 16, "type"}, {0, 27, "application"},
-              {1, 2, "auto/manual"}, {1, 11, "span"}, {4, 13, "operating mode"}}},
+              {1, 2, "auto/manual"}, {1, 11, "span"}, {3, 3, "switch kind"}, {4, 13, "operating mode"}}},
         {100, {{0, 2, "materials"}}},
     };
     for (const auto& [map, cases] : lists)
@@ -231,6 +234,14 @@ TEST_F(DataDatabase, FixedRowsTheScreensKeyOn)
         // Tracking: sensor row, echo count, search-first register of the sonar layout.
         {11, 3, 0, nullptr, 432, -1}, {11, 3, 15, nullptr, 103, 0}, {11, 3, 16, nullptr, 89, -1},
         {12, 3, 13, nullptr, 89, -1}, {13, 3, 13, nullptr, 89, -1}, {14, 3, 13, nullptr, 89, -1}, {15, 3, 13, nullptr, 89, -1},
+        {18, 3, 13, nullptr, 89, -1}, {19, 3, 13, nullptr, 89, -1},
+        // Version-gated row A, read alone: row 12, row 11 on model 2 (inside its first block).
+        {12, 3, 12, nullptr, 471, -1}, {14, 3, 12, nullptr, 471, -1}, {15, 3, 12, nullptr, 471, -1},
+        {18, 3, 12, nullptr, 471, -1}, {19, 3, 12, nullptr, 471, -1}, {13, 3, 11, nullptr, 443, -1},
+        // Map Echo reads row 10 again on the guided-wave radar.
+        {22, 3, 10, "Map Dist", 439, -1},
+        // Switch kinds read rows 0 to 5 alone; row 3 is the kind's choice row.
+        {31, 3, 3, "Probe Type", 79, -1}, {31, 3, 5, nullptr, 423, -1}, {32, 3, 3, "Probe Type", 79, -1}, {32, 3, 5, nullptr, 23, -1},
         // Factory: the model-0 slope rows, the TDR test mode and cable rows.
         {11, 4, 1, "SLOPE MIN", 419, -1}, {11, 4, 2, "SLOPE DIST", 420, -1}, {11, 4, 16, nullptr, 103, 0},
         {22, 4, 1, nullptr, 406, -1}, {22, 4, 5, "Test Mode", 447, -1}, {22, 4, 6, nullptr, 449, -1},
@@ -241,6 +252,8 @@ TEST_F(DataDatabase, FixedRowsTheScreensKeyOn)
         {11, 10, 8, nullptr, -1, 0}, {30, 10, 8, nullptr, 401, 401},
         // Pump Control block from 8.
         {11, 12, 0, nullptr, 8, -1}, {11, 12, 3, nullptr, 11, -1}, {15, 12, 0, nullptr, 8, -1}, {22, 12, 0, nullptr, 8, -1},
+        {15, 12, 7, "Adv Ctrls", -1, -1}, {15, 12, 10, "Dir Flags", -1, -1}, {22, 12, 7, "Adv Ctrls", -1, -1},
+        {22, 12, 10, "Dir Flags", -1, -1},
         // Link modem: the window's own rows, the speed register, the brand row never read by the row routines.
         {16, 0, 1, nullptr, 84, -1}, {16, 0, 2, nullptr, 13, -1}, {16, 1, 0, nullptr, 66, -1},
         {16, 10, 1, nullptr, 2, -1}, {16, 10, 8, "Company", 0, -1},
@@ -289,11 +302,7 @@ TEST_F(DataDatabase, FixedRowsTheScreensKeyOn)
         EXPECT_EQ(at(map, 10, 1)->addressDecNew, 2);
         EXPECT_EQ(menu(map, 10).size(), 13u);
         // Labels the screens compare.
-        int modeCntrl = 0, advFilter = 0, analog = 0, threshold = 0, thresholdV = 0, sensitivity = 0;
-        for (const MapRow& r : menu(map, 3)) {
-            modeCntrl += r.label == "Mode Cntrl";
-            advFilter += r.label == "AdvFilter";
-        }
+        int analog = 0, threshold = 0, thresholdV = 0, sensitivity = 0;
         for (const MapRow& r : menu(map, 1))
             analog += r.label.trimmed().toLower() == "analog";
         for (const MapRow& r : menu(map, 2))
@@ -302,12 +311,29 @@ TEST_F(DataDatabase, FixedRowsTheScreensKeyOn)
             thresholdV += r.label.contains("Threshold(V)");
             sensitivity += r.label.toLower().contains("sensitivity");
         }
-        EXPECT_EQ(modeCntrl, 1);
-        EXPECT_EQ(advFilter, 1);
         EXPECT_EQ(analog, 1);
         EXPECT_EQ(threshold, map == 22 ? 0 : 1);
         EXPECT_EQ(thresholdV, map == 22 ? 0 : 1);
         EXPECT_EQ(sensitivity, map == 22 ? 1 : 0);
+    }
+    // The bit-word rows of the Tracking screen open their editor by label, one of each.
+    for (int map : kTrackingMaps) {
+        SCOPED_TRACE(map);
+        int modeCntrl = 0, advFilter = 0;
+        for (const MapRow& r : menu(map, 3)) {
+            modeCntrl += r.label == "Mode Cntrl";
+            advFilter += r.label == "AdvFilter";
+            EXPECT_LE(r.row, 24) << where(r) << ": the screen shows rows 0 to 24";
+        }
+        EXPECT_EQ(modeCntrl, 1);
+        EXPECT_EQ(advFilter, 1);
+        ASSERT_NE(at(map, 3, 12), nullptr) << "row 12 decides whether the screen's read counts";
+    }
+    // Pump bit words: their editors write only the bits they have switches for.
+    for (int map : {11, 15, 22}) {
+        ASSERT_NE(at(map, 12, 10), nullptr);
+        EXPECT_EQ(at(map, 12, 7)->max, 127.0) << "map " << map;
+        EXPECT_EQ(at(map, 12, 10)->max, 27.0) << "map " << map;
     }
 }
 
@@ -348,6 +374,12 @@ TEST_F(DataDatabase, BlockReadsCoverTheRowsTheyFill)
         {30, 3, 418, 53, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, "Tracking"},
         {30, 3, 32, 2, {14, 15}, "Tracking pair"},
         {30, 3, 421, 35, {16, 17, 18, 19, 20, 21, 22, 23}, "Tracking, transducer 2"},
+        {18, 3, 432, 17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "Tracking"},
+        {19, 3, 432, 17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "Tracking"},
+        // The register pair from firmware 5.61: two registers from row 14's own register.
+        {12, 3, 472, 2, {14, 15}, "Tracking pair"}, {13, 3, 472, 2, {14, 15}, "Tracking pair"},
+        {14, 3, 472, 2, {14, 15}, "Tracking pair"}, {15, 3, 472, 2, {14, 15}, "Tracking pair"},
+        {18, 3, 472, 2, {14, 15}, "Tracking pair"}, {19, 3, 472, 2, {14, 15}, "Tracking pair"},
         {11, 4, 418, 13, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "Factory"},
         {11, 4, 418, 50, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "Factory from 5.78"},
         {12, 4, 418, 13, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "Factory"},
@@ -367,6 +399,11 @@ TEST_F(DataDatabase, BlockReadsCoverTheRowsTheyFill)
         {15, 12, 8, 4, {0, 1, 2, 3}, "Pump Control"},
         {22, 12, 8, 4, {0, 1, 2, 3}, "Pump Control"},
         {16, 10, 0, 8, {0, 1, 2, 3}, "Info amplifier block"},
+        {17, 10, 0, 8, {0, 1, 2, 3}, "Info amplifier block"},
+        {18, 10, 0, 8, {0, 1, 2, 3}, "Info amplifier block"},
+        {18, 10, 401, 4, {4, 5, 6, 7}, "Info sensor block"},
+        {20, 10, 0, 8, {0, 1, 2, 3}, "Info amplifier block"},
+        {100, 10, 0, 8, {0, 1, 2, 3}, "Info amplifier block"},
         {17, 1, 35, 11, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, "set points"},
         {18, 0, 12, 17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "Quick Start"},
         {18, 5, 123, 21, {0, 1, 2, 3, 4, 5}, "diagnostics"},
