@@ -137,6 +137,14 @@ inline constexpr uint16_t kMapCmdAutoTrim = 2;
 inline constexpr uint16_t kMapCmdMapping = 8;
 inline constexpr uint16_t kMapCmdSensorReset = 4;
 inline constexpr int kMapCmdDigitiseBit = 6;
+inline constexpr int kMapCmdDigitiseDoneBit = 13;      // set by the unit when digitising succeeded
+inline constexpr uint16_t kMapCmdCableCalibration = 32;
+inline constexpr uint16_t kMapCmdDigitalCalMounting = 2;
+
+// Switch calibration status words (RegCalStatus, RegCalMountStatus).
+inline constexpr uint16_t kSwitchCalBusy = 2;
+inline constexpr int kSwitchCalMountOkBit = 11;   // bit B: cal mounting succeeded
+inline constexpr int kSwitchCalDoneBit = 13;      // bit D: an error in cal mounting, success in probe calibration
 // RegMapStatus is pulsed by writing its value plus this.
 inline constexpr uint32_t kMapStatusPulseOffset = 36863;
 

@@ -47,6 +47,7 @@ public:
     void unloadQuickStart() override {}
     void reReadRow(int) override {}
     void setRowText(int, const QString&) override {}
+    void loadFlowParameters(int16_t) override {}
 };
 
 class StandInDiagnosticsWindow final : public DiagnosticsWindow {
@@ -59,6 +60,10 @@ public:
     void setExtraValueText(int, const QString&) override {}
     void setThreshold(int32_t) override {}
     void selectSensorIndex(int) override {}  // never open
+    ParameterScreen* parameterScreen() override { return nullptr; }
+    int distScaleIndex() const override { return -1; }
+    void setDistScale(int16_t) override {}
+    bool setExtraValueChooserText(int, const QString&) override { return false; }
 };
 
 class StandInOptionsAndTankView final : public OptionsAndTankView {
@@ -95,6 +100,7 @@ private:
 class StandInPumpControlScreen final : public PumpControlScreen {
 public:
     void showPumpControl(int) override { NotAvailableYet(QStringLiteral("The Pump Control screen")); }
+    ParameterScreen* pumpControlScreen() override { return nullptr; }  // never open
 };
 
 class StandInVolumeAndFlowTables final : public VolumeAndFlowTables {
@@ -160,6 +166,16 @@ public:
     void showAbout() override { NotAvailableYet(QStringLiteral("The about window")); }
 };
 
+class StandInSetupFormsLoader final : public SetupFormsLoader {
+public:
+    // Nothing opened and nothing read, so nothing can be captured.
+    bool OpenSetupForms(bool) override
+    {
+        NotAvailableYet(QStringLiteral("Opening all set-up windows"));
+        return false;
+    }
+};
+
 } // namespace
 
 VZ_SERVICE_INSTANCE_IMPL(ConnectionCommands)
@@ -177,5 +193,6 @@ VZ_SERVICE_INSTANCE_IMPL(SwitchSetupWindow)
 VZ_SERVICE_INSTANCE_IMPL(ServiceTools)
 VZ_SERVICE_INSTANCE_IMPL(ModemTools)
 VZ_SERVICE_INSTANCE_IMPL(AboutWindow)
+VZ_SERVICE_INSTANCE_IMPL(SetupFormsLoader)
 
 } // namespace vz

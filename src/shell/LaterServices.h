@@ -15,6 +15,8 @@
 
 namespace vz {
 
+class ParameterScreen;
+
 // Box and status text: "<what> is not available yet.".
 void NotAvailableYet(const QString& what);
 
@@ -53,6 +55,9 @@ class QuickStartScreens {
     virtual void unloadQuickStart() = 0;
     virtual void reReadRow(int row) = 0;
     virtual void setRowText(int row, const QString& text) = 0;
+    // The open Quick Start window's loadFlowParameters(iLastParams): the labels (in the length
+    // unit of gdDistFactor), units and visibility of the flow-element rows after that row.
+    virtual void loadFlowParameters(int16_t iLastParams) = 0;
 };
 
 // The diagnostics window.
@@ -72,6 +77,15 @@ class DiagnosticsWindow {
     virtual void setThreshold(int32_t threshold) = 0;
     // Its sensor-number box cboParameter(12) selects the list index.
     virtual void selectSensorIndex(int listIndex) = 0;
+    // The open window as a parameter screen (rows 0 to 16); nullptr while it is not open.
+    virtual ParameterScreen* parameterScreen() = 0;
+    // The selected entry of its distance-scale list cboDistScale; -1 when none.
+    virtual int distScaleIndex() const = 0;
+    // setDistScale: refills cboDistScale in the length unit of gdDistFactor and selects entry
+    // iListIndex, which rescales the plot.
+    virtual void setDistScale(int16_t iListIndex) = 0;
+    // Sets the text of extra-value chooser cboDiag(t); false when the window has no such chooser.
+    virtual bool setExtraValueChooserText(int t, const QString& text) = 0;
 };
 
 // Options dialog and network tank view.
@@ -102,6 +116,8 @@ class PumpControlScreen {
     // Shows the screen modeless (loading it once) at left 0 and top topTw (twips), in normal
     // window state and in front, and runs its cmdFunction_Click(0) (read all).
     virtual void showPumpControl(int topTw) = 0;
+    // The screen as a parameter screen while it is loaded; nullptr otherwise.
+    virtual ParameterScreen* pumpControlScreen() = 0;
 };
 
 // Vessel volume and head-to-flow table windows.
@@ -174,6 +190,14 @@ class ModemTools {
 class AboutWindow {
     VZ_LATER_SERVICE(AboutWindow)
     virtual void showAbout() = 0;
+};
+
+// The main window's OpenSetupForms: loads the set-up windows of the connected model and, with
+// blReadData, reads them from the unit. True when every window was handled; false when the
+// model could not be read or the user cancelled.
+class SetupFormsLoader {
+    VZ_LATER_SERVICE(SetupFormsLoader)
+    virtual bool OpenSetupForms(bool blReadData) = 0;
 };
 
 #undef VZ_LATER_SERVICE

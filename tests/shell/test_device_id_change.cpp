@@ -72,6 +72,10 @@ struct Neighbours final : UnitIdentification, SetupScreens, DiagnosticsWindow {
     void setExtraValueText(int, const QString&) override {}
     void setThreshold(int32_t) override {}
     void selectSensorIndex(int) override {}
+    ParameterScreen* parameterScreen() override { return nullptr; }
+    int distScaleIndex() const override { return -1; }
+    void setDistScale(int16_t) override {}
+    bool setExtraValueChooserText(int, const QString&) override { return false; }
 };
 
 struct DeviceIdChange : ShellFixture {

@@ -33,6 +33,10 @@ struct Neighbours final : DiagnosticsWindow, SetupScreens {
     void setExtraValueText(int t, const QString& text) override { extraValues[t] = text; }
     void setThreshold(int32_t threshold) override { thresholds.append(threshold); }
     void selectSensorIndex(int index) override { *events << QStringLiteral("Diagnostics sensor %1").arg(index); }
+    ParameterScreen* parameterScreen() override { return nullptr; }
+    int distScaleIndex() const override { return -1; }
+    void setDistScale(int16_t) override {}
+    bool setExtraValueChooserText(int, const QString&) override { return false; }
 
     void showInfoScreen() override {}
     void setModelRdFlag(bool) override {}

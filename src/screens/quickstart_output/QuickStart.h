@@ -66,6 +66,8 @@ public:
     void cboParameter_Validate(int index);
 
     void loadParameters(int32_t lModelNo);
+    // Runs the window's loadFlowParameters (the unit refresh of open windows calls it).
+    void callLoadFlowParameters(int iLastParams) { loadFlowParameters(iLastParams); }
     void setVolumeMode(int16_t mode) { volumeMode_ = mode; }
 
     // ---- Window variables

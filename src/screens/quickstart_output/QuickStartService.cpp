@@ -82,6 +82,12 @@ void QuickStartScreensService::setRowText(int row, const QString& text)
         box->setText(text);
 }
 
+void QuickStartScreensService::loadFlowParameters(int16_t iLastParams)
+{
+    if (window_)
+        window_->logic().callLoadFlowParameters(iLastParams);
+}
+
 void QuickStartScreensService::showOutputAdjust()
 {
     NotAvailableYet(QStringLiteral("The Output Adjustment screen"));

@@ -24,6 +24,7 @@ public:
     void unloadQuickStart() override;
     void reReadRow(int row) override;
     void setRowText(int row, const QString& text) override;
+    void loadFlowParameters(int16_t iLastParams) override;
 
     frmQuickStart* window() const;
 

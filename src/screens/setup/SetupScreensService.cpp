@@ -110,6 +110,11 @@ void SetupScreensService::showFactory()
     standIn()->showFactory();
 }
 
+ParameterScreen* SetupScreensService::pumpControlScreen()
+{
+    return pumpControl();
+}
+
 void SetupScreensService::showPumpControl(int topTw)
 {
     if (!pump_)

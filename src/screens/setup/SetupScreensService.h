@@ -35,6 +35,7 @@ public:
 
     // ---- PumpControlScreen
     void showPumpControl(int topTw) override;
+    ParameterScreen* pumpControlScreen() override;
 
     // ---- SetupShellHooks
     void setMainTitle(bool blShowModel, int32_t lModelNo) override;

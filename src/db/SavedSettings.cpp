@@ -1,0 +1,304 @@
+#include "db/SavedSettings.h"
+
+#include "core/ConnectionString.h"
+#include "core/Status.h"
+#include "platform/Database.h"
+#include "platform/StatusSink.h"
+
+#include <optional>
+
+namespace vz {
+
+namespace {
+
+// Error numbers of the status texts.
+constexpr int kErrDatabase = 3704;      // the database could not be opened or a statement failed
+constexpr int kErrBadArgument = 5;      // a capture the record layout cannot hold
+
+constexpr int kStatusPanel = 1;
+const QString kTable = QStringLiteral("Parameter_tbl");
+const QString kApplicationAddress = QStringLiteral("VELL APPLICATION SETTINGS");
+
+QStringList makeColumns()
+{
+    QStringList columns{QStringLiteral("ParaId"),         QStringLiteral("CustomerID"), QStringLiteral("SiteID"),
+                        QStringLiteral("DeviceID"),       QStringLiteral("DeviceNo"),   QStringLiteral("FormID"),
+                        QStringLiteral("NoOfParameters"), QStringLiteral("RecordNo"),   QStringLiteral("DateTime"),
+                        QStringLiteral("Type"),           QStringLiteral("Model"),      QStringLiteral("Memo"),
+                        QStringLiteral("Deleted")};
+    for (int p = 0; p < kSettingsGroups; ++p)
+        for (int k = 1; k <= kSettingsCellsPerGroup; ++k)
+            columns << QStringLiteral("Parameter_%1_%2").arg(p).arg(k);
+    return columns;
+}
+
+void setStatus(const QString& text)
+{
+    StatusSink::instance().setPanelText(kStatusPanel, text);
+}
+
+bool openInfo(Database& db, Database::Mode mode)
+{
+    if (db.open(GetConnectionString(QStringLiteral("Info")), mode))
+        return true;
+    ShowStatus(kErrDatabase, db.errorText());
+    return false;
+}
+
+bool fail(Database& db)
+{
+    ShowStatus(kErrDatabase, db.errorText());
+    return false;
+}
+
+// The keys of the first ten rows not deleted, in key order.
+std::optional<QList<QVariant>> workingCopyKeys(Database& db)
+{
+    const auto r = db.query(
+        QStringLiteral("SELECT ParaId FROM Parameter_tbl WHERE Deleted = ? ORDER BY ParaId LIMIT ?"),
+        {false, kSettingsRowsPerRecord});
+    if (!r)
+        return std::nullopt;
+    QList<QVariant> keys;
+    for (const QVariantList& row : r->rows)
+        keys << row.value(0);
+    return keys;
+}
+
+// "a = ?, b = ?" over the given columns.
+QString assignments(const QStringList& columns)
+{
+    QStringList parts;
+    parts.reserve(columns.size());
+    for (const QString& c : columns)
+        parts << c + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+const QStringList& ParameterTableColumns()
+{
+    static const QStringList columns = makeColumns();
+    return columns;
+}
+
+QString ParameterCellColumn(int group, int cell)
+{
+    if (group < 0 || group >= kSettingsGroups || cell < 1 || cell > kSettingsCellsPerGroup)
+        return {};
+    // The group columns follow the thirteen fixed ones.
+    return ParameterTableColumns().at(13 + group * kSettingsCellsPerGroup + cell - 1);
+}
+
+SavedSettingsState& SavedSettingsState::instance()
+{
+    static SavedSettingsState state;
+    return state;
+}
+
+void SavedSettingsState::reset()
+{
+    instance() = SavedSettingsState{};
+}
+
+QString SettingsDateTimeText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void SetMemoReplace(bool blReplace)
+{
+    savedSettings().gbMemoReplace = blReplace ? 1 : 0;
+}
+
+bool WriteWorkingCopy(const WorkingCopy& copy)
+{
+    if (copy.windows.size() > kSettingsRowsPerRecord) {
+        ShowStatus(kErrBadArgument, QStringLiteral("A record holds no more than %1 windows.").arg(kSettingsRowsPerRecord));
+        return false;
+    }
+    for (const SettingsWindow& w : copy.windows) {
+        if (w.groups.size() > kSettingsGroups) {
+            ShowStatus(kErrBadArgument, QStringLiteral("Window %1 has %2 rows to save; a record holds no more than %3.")
+                                            .arg(w.formId)
+                                            .arg(w.groups.size())
+                                            .arg(kSettingsGroups));
+            return false;
+        }
+    }
+
+    Database db;
+    if (!openInfo(db, Database::Mode::ReadWrite))
+        return false;
+    Transaction tx(db);
+    if (!tx.started())
+        return fail(db);
+
+    auto keys = workingCopyKeys(db);
+    if (!keys)
+        return fail(db);
+    if (keys->size() < kSettingsRowsPerRecord) {
+        // The working copy comes first in key order: its missing rows are added now.
+        for (qsizetype i = keys->size(); i < kSettingsRowsPerRecord; ++i) {
+            if (!db.exec(QStringLiteral("INSERT INTO Parameter_tbl (CustomerID) VALUES (?)"), {copy.customerId}))
+                return fail(db);
+        }
+        keys = workingCopyKeys(db);
+        if (!keys)
+            return fail(db);
+    }
+
+    for (int r = 0; r < kSettingsRowsPerRecord; ++r) {
+        const SettingsWindow* window = r < copy.windows.size() ? &copy.windows[r] : nullptr;
+        QStringList columns{QStringLiteral("CustomerID"), QStringLiteral("SiteID"),         QStringLiteral("DeviceID"),
+                            QStringLiteral("DeviceNo"),   QStringLiteral("NoOfParameters"), QStringLiteral("FormID"),
+                            QStringLiteral("RecordNo")};
+        QVariantList binds{copy.customerId,
+                           copy.siteId,
+                           copy.deviceId,
+                           copy.deviceNo,
+                           window ? int(window->groups.size()) : 0,
+                           window ? window->formId : kSpareFormId,
+                           kRecordNoWorkingCopy};
+        for (int p = 0; p < kSettingsGroups; ++p) {
+            const SettingsGroup* group = window && p < window->groups.size() ? &window->groups[p] : nullptr;
+            columns << ParameterCellColumn(p, 1) << ParameterCellColumn(p, 2) << ParameterCellColumn(p, 3);
+            binds << (group ? group->label : QString()) << (group ? group->raw : QString())
+                  << (group ? group->shown : QString());
+            // Cell 4 of a group beyond the window's rows keeps what an earlier capture wrote.
+            if (group) {
+                columns << ParameterCellColumn(p, 4);
+                binds << QString::number(group->row);
+            }
+        }
+        if (r == 0) {
+            columns << QStringLiteral("DateTime") << QStringLiteral("Type") << QStringLiteral("Model")
+                    << QStringLiteral("Memo");
+            binds << SettingsDateTimeText(savedSettings().currentDateTime()) << copy.type << copy.model << copy.memo;
+        }
+        binds << keys->value(r);
+        if (!db.exec(QStringLiteral("UPDATE Parameter_tbl SET ") + assignments(columns)
+                         + QStringLiteral(" WHERE ParaId = ?"),
+                     binds))
+            return fail(db);
+    }
+    if (!tx.commit())
+        return fail(db);
+    return true;
+}
+
+bool StoreSettingsRecord(int32_t lCustomerId, int32_t lSiteId, int32_t lDeviceId, const QString& sDeviceNo,
+                         const QString& sMemo, bool blApplication)
+{
+    const QStringList& all = ParameterTableColumns();
+    Database db;
+    if (!openInfo(db, Database::Mode::ReadWrite))
+        return false;
+    const auto source = db.query(QStringLiteral("SELECT ") + all.join(QStringLiteral(", "))
+                                     + QStringLiteral(" FROM Parameter_tbl WHERE Deleted = ? ORDER BY ParaId LIMIT ?"),
+                                 {false, kSettingsRowsPerRecord});
+    if (!source)
+        return fail(db);
+    if (source->rows.size() < kSettingsRowsPerRecord) {
+        setStatus(QStringLiteral("No settings has been saved."));
+        return false;
+    }
+
+    // Every column but the key is copied.
+    const QStringList copied = all.mid(1);
+    QStringList marks;
+    for (qsizetype i = 0; i < copied.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO Parameter_tbl (") + copied.join(QStringLiteral(", "))
+                           + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const auto at = [&copied](const QString& column) { return int(copied.indexOf(column)); };
+
+    Transaction tx(db);
+    if (!tx.started())
+        return fail(db);
+    QVariant recordNo;
+    for (int i = 0; i < kSettingsRowsPerRecord; ++i) {
+        QVariantList values = source->rows[i].mid(1);
+        if (i == 0) {
+            values[at(QStringLiteral("DateTime"))] = SettingsDateTimeText(savedSettings().currentDateTime());
+            const QString captured = values[at(QStringLiteral("Memo"))].toString();
+            values[at(QStringLiteral("Memo"))] =
+                savedSettings().gbMemoReplace != 0 ? sMemo : sMemo + QStringLiteral("\r\n") + captured;
+        }
+        if (blApplication) {
+            values[at(QStringLiteral("RecordNo"))] = kRecordNoApplication;
+            values[at(QStringLiteral("DeviceID"))] = lDeviceId;
+            values[at(QStringLiteral("DeviceNo"))] = sDeviceNo;
+            values[at(QStringLiteral("SiteID"))] = lSiteId;
+            values[at(QStringLiteral("CustomerID"))] = lCustomerId;
+        } else if (i > 0) {
+            values[at(QStringLiteral("RecordNo"))] = recordNo;
+        }
+        if (!db.exec(insert, values))
+            return fail(db);
+        if (i == 0 && !blApplication) {
+            // A saved record is numbered by the key of its first row.
+            recordNo = db.lastInsertId();
+            if (!recordNo.isValid()
+                || !db.exec(QStringLiteral("UPDATE Parameter_tbl SET RecordNo = ? WHERE ParaId = ?"), {recordNo, recordNo}))
+                return fail(db);
+        }
+    }
+    if (!tx.commit())
+        return fail(db);
+    setStatus(blApplication ? QStringLiteral("Current application has been saved successfully.")
+                            : QStringLiteral("Current setting has been saved successfully."));
+    return true;
+}
+
+bool DeleteApplication(int32_t lDeviceId)
+{
+    Database db;
+    if (!openInfo(db, Database::Mode::ReadWrite))
+        return false;
+    Transaction tx(db);
+    if (!tx.started())
+        return fail(db);
+    const QVariantList where{false, lDeviceId, kRecordNoApplication};
+    const auto r = db.query(QStringLiteral("SELECT DeviceNo FROM Parameter_tbl WHERE Deleted = ? AND DeviceID = ?"
+                                           " AND RecordNo = ? ORDER BY ParaId LIMIT 1"),
+                            where);
+    if (!r)
+        return fail(db);
+    if (r->isEmpty())
+        return false;
+    const QString deviceNo = r->rows.first().value(0).toString();
+    if (!db.exec(QStringLiteral("UPDATE Parameter_tbl SET Deleted = ? WHERE Deleted = ? AND DeviceID = ? AND RecordNo = ?"),
+                 QVariantList{true} + where))
+        return fail(db);
+    const int marked = db.rowsAffected();
+    if (!tx.commit())
+        return fail(db);
+    if (marked < 1)
+        return false;
+    setStatus(QStringLiteral("Deleting of application ") + deviceNo + QStringLiteral(" was successfully."));
+    return true;
+}
+
+bool SettingsExist(bool blApplication)
+{
+    Database db;
+    if (!openInfo(db, Database::Mode::ReadOnly))
+        return false;
+    // A client without an address counts as any other client.
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM Parameter_tbl, Company_tbl"
+                       " WHERE Parameter_tbl.CustomerID = Company_tbl.CompanyID AND Parameter_tbl.Deleted = ?"
+                       " AND COALESCE(Company_tbl.Address, '') ")
+        + (blApplication ? QStringLiteral("= ?") : QStringLiteral("<> ?"));
+    const auto r = db.query(sql, {false, kApplicationAddress});
+    if (!r || r->isEmpty())
+        return fail(db);
+    if (r->rows.first().value(0).toLongLong() >= 2 * kSettingsRowsPerRecord)
+        return true;
+    setStatus(QStringLiteral("No Settings has been saved"));
+    return false;
+}
+
+} // namespace vz

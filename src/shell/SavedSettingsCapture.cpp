@@ -1,0 +1,177 @@
+#include "shell/SavedSettingsCapture.h"
+
+#include "core/FormRegistry.h"
+#include "core/Names.h"
+#include "core/Status.h"
+#include "params/ParamState.h"
+#include "params/ParameterScreen.h"
+#include "params/TypeWord.h"
+#include "platform/StatusSink.h"
+#include "shell/Identification.h"
+#include "shell/LaterServices.h"
+#include "shell/ShellState.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vz {
+
+namespace {
+
+constexpr int kErrNoWindow = 91;     // a window registered as open that cannot be reached
+constexpr int16_t kInfoMenu = 10;
+constexpr int kTypeWordRow = 1;      // Info screen row of the unit type word
+constexpr int kFrequencyRow = 5;     // Info screen row of the transducer frequency
+constexpr double kSonarSeriesFrequency = 151;
+
+const QString kNotApplicableText = QStringLiteral("N/A");
+const QString kErrorText = QStringLiteral("Error");
+
+bool isBlank(const ParamCell& cell)
+{
+    return cell.isEmpty() || cell.isNull() || (cell.isText() && cell.toText().trimmed().isEmpty());
+}
+
+const ParamCell& working(int menuNo, int row)
+{
+    return params().gvParamTable.at(menuNo, row, ParamColumn::WorkingValue);
+}
+
+int32_t toLong(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= double(std::numeric_limits<int32_t>::min()) && rounded <= double(std::numeric_limits<int32_t>::max())))
+        return 0;
+    return int32_t(rounded);
+}
+
+// The raw value of cell 2: the working value times factor; a text that is not a number stays
+// as it is.
+QString rawText(const ParamCell& cell, int factor)
+{
+    if (cell.isNumber())
+        return ParamCell(cell.toNumber() * factor).toText();
+    bool ok = false;
+    const double number = cell.toText().trimmed().toDouble(&ok);
+    return ok ? ParamCell(number * factor).toText() : cell.toText();
+}
+
+bool isSonarSeries(int32_t modelCode)
+{
+    const ParamCell& frequency = working(kInfoMenu, kFrequencyRow);
+    return modelCode == 0 && !isBlank(frequency) && frequency.toNumber() == kSonarSeriesFrequency;
+}
+
+} // namespace
+
+std::optional<int> SettingsLastRow(int16_t menuNo, int32_t modelCode)
+{
+    const std::optional<FormId> id = FormIdByIndex(menuNo, modelCode);
+    if (!id)
+        return std::nullopt;
+    switch (*id) {
+    case FormId::Info: return 12;
+    case FormId::CorvSetup: return 30;
+    case FormId::QuickSVellLink: return 5;
+    case FormId::QuickStart: return 21;
+    case FormId::OutputAdjust: return 19;
+    case FormId::TxSetup: return 21;
+    case FormId::Track: return 34;
+    case FormId::Factory: return 34;
+    }
+    return std::nullopt;
+}
+
+SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, int lastRow, bool longRange)
+{
+    const ParamTable& table = params().gvParamTable;
+    SettingsWindow window;
+    window.formId = menuNo;
+    for (int c = 0; c <= lastRow; ++c) {
+        ParamLabel* label = screen.labParameter(c);
+        ParamComboBox* box = screen.cboParameter(c);
+        if (!label || !box || !label->Visible())
+            continue;
+        const int units = int(table.at(menuNo, c, ParamColumn::Units).toNumber());
+        const int factor = longRange && units == UnitsDistance ? 4 : 1;
+
+        SettingsGroup group;
+        group.label = table.at(menuNo, c, ParamColumn::Label).toText()
+                      + (units == 0 ? QStringLiteral(":") : table.at(menuNo, c, ParamColumn::LabelSuffix).toText());
+        group.row = c;
+        const QString shown = box->Text().trimmed();
+        if (box->BackColor() == kRowFailed) {
+            group.shown = kErrorText;
+        } else if (shown == kNotApplicableText) {
+            group.shown = kNotApplicableText;
+        } else {
+            const ParamCell& raw = table.at(menuNo, c, ParamColumn::WorkingValue);
+            if (!isBlank(raw))
+                group.raw = rawText(raw, factor);
+            group.shown = QString(shown).replace(QLatin1Char(','), QLatin1Char('.'));
+        }
+        window.groups << group;
+    }
+    return window;
+}
+
+int32_t CapturedTypeWord()
+{
+    const ParamCell& type = working(kInfoMenu, kTypeWordRow);
+    return isBlank(type) ? -1 : toLong(type.toNumber());
+}
+
+QString CapturedModelText()
+{
+    const int32_t modelCode = shell().identity.ModelCode;
+    if (modelCode >= 20 && modelCode <= 25)
+        return ModelNameFromCode(modelCode) + (GetIsRemoteSwitch() ? QStringLiteral(" Remote") : QStringLiteral(" Smart"));
+    if (isSonarSeries(modelCode))
+        return QStringLiteral("Sonar Series");
+    return ModelNameFromCode(modelCode);
+}
+
+QString CapturedMemoText()
+{
+    const DeviceIdentity& id = shell().identity;
+    if (isSonarSeries(id.ModelCode))
+        return QStringLiteral("Unit is ") + id.BrandName + QStringLiteral(" Sonar Series");
+    const ParamCell& type = working(kInfoMenu, kTypeWordRow);
+    const int32_t typeWord = isBlank(type) ? 0 : toLong(type.toNumber());
+    return QStringLiteral("Unit is ") + GetTypeDesc(typeWord, int16_t(id.oldAmpSoftVer ? 1 : 0), 1, id.ModelCode)
+           + QStringLiteral(". ");
+}
+
+bool SaveCurrentSettings(int32_t lDeviceId, const QString& sDeviceNo)
+{
+    StatusSink::instance().setPanelText(kPanelStatus, QString());
+    const bool longRange = checkLongRange();
+    if (!SetupFormsLoader::instance().OpenSetupForms(true))
+        return false;
+
+    ShellState& sh = shell();
+    const int32_t modelCode = sh.identity.ModelCode;
+    WorkingCopy copy;
+    copy.customerId = sh.glClientID;
+    copy.siteId = sh.glSiteID;
+    copy.deviceId = lDeviceId;
+    copy.deviceNo = sDeviceNo;
+    copy.type = CapturedTypeWord();
+    copy.model = CapturedModelText();
+    copy.memo = CapturedMemoText();
+
+    for (const int16_t f : sh.giSettingFormNos) {
+        if (f < 0 || f >= kSpareFormId || f >= ShellState::kWindowCount || sh.gFormOpen[size_t(f)] == 0)
+            continue;
+        const std::optional<int> lastRow = SettingsLastRow(f, modelCode);
+        auto* screen = dynamic_cast<ParameterScreen*>(GetFormByIndex(f, modelCode));
+        if (!lastRow || !screen) {
+            ShowStatus(kErrNoWindow, QStringLiteral("The set-up window %1 is not loaded.").arg(f));
+            return false;
+        }
+        copy.windows << CaptureSettingsWindow(*screen, f, *lastRow, longRange);
+    }
+    return WriteWorkingCopy(copy);
+}
+
+} // namespace vz
