@@ -3,6 +3,8 @@
 
 #include "commandregister.h"
 #include "infounit.h"
+#include "procedurebehaviours.h"
+#include "switchbehaviours.h"
 #include "faults.h"
 #include "linkmodem.h"
 #include "linkserverfrontend.h"
@@ -237,6 +239,16 @@ int main(int argc, char *argv[])
             second[0] = quint16(second[0] + 1);  // its own serial number
             unit->addBehaviour<SensorSelectBehaviour>(second);
         }
+        // The routines the program starts through the command registers: calibrations of
+        // the switches, cable calibration and digitising of the radar, AutoTrim and echo
+        // mapping of the other transmitters.
+        const int model = image->modelCode() ? int(*image->modelCode()) : -1;
+        if (model >= 20 && model <= 26)
+            unit->addBehaviour<SwitchCalibrationBehaviour>(vz::RegCommand, vz::SwitchSensorRegister(vz::RegCalStatus, model == 20));
+        else if (model == 11)
+            unit->addBehaviour<TdrCommandBehaviour>();
+        else if (model >= 0)
+            unit->addBehaviour<MapCommandBehaviour>(parser.isSet(oldMapOpt));
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;
