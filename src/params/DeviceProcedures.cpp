@@ -345,7 +345,8 @@ bool DoTempTrimTenths(int32_t tempRegister, int32_t trimRegister, float tempC)
     } else {
         e = double(tempC * 10.0f);
     }
-    if (e < kTenthsMin || e > kTenthsMax) {
+    // Written so that a temperature that is no number (NaN) is refused as well.
+    if (!(e >= kTenthsMin && e <= kTenthsMax)) {
         status(rangeText(kEntryMinC, kEntryMaxC));
         return false;
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vz;
 using vz::sim::CommandRegisterBehaviour;
 using vz::sim::Fault;
@@ -338,6 +340,10 @@ TEST_F(Procedures, TempTrimEntriesThatEndWithoutAWrite)
     EXPECT_FALSE(DoTempTrimTenths(RegTemperature, RegTempTrim, kAskTemperature));
     EXPECT_EQ(panel(), "Temp trimmed must be >= -40 and <= 80.");
     EXPECT_FALSE(DoTempTrimTenths(RegTemperature, RegTempTrim, 80.5f));
+    EXPECT_EQ(panel(), "Temp trimmed must be >= -40 and <= 80.");
+    // A temperature passed in that is no number is out of range too: nothing read or written.
+    status.clear();
+    EXPECT_FALSE(DoTempTrimTenths(RegTemperature, RegTempTrim, std::numeric_limits<float>::quiet_NaN()));
     EXPECT_EQ(panel(), "Temp trimmed must be >= -40 and <= 80.");
     EXPECT_TRUE(line.sim.log().requests().isEmpty());
 
