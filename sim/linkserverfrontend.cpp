@@ -57,6 +57,19 @@ public:
     QByteArray encode(const Request &, const QByteArray &) const override { return {}; }
 };
 
+// The bytes with the two password bytes of every opening line in them ("Master=" at the
+// start of a line) replaced by '*', so that no log shows a modem password, also of a
+// repeated, cut or over-long line.
+QByteArray maskPasswords(QByteArray bytes)
+{
+    static const QByteArray tagStart = QByteArrayLiteral("Master=");
+    for (qsizetype at = bytes.indexOf(tagStart); at >= 0; at = bytes.indexOf(tagStart, at + 1)) {
+        for (qsizetype i = at + PasswordAt; i < at + ModemNumberAt && i < bytes.size(); ++i)
+            bytes[i] = '*';
+    }
+    return bytes;
+}
+
 QString answerName(LinkRule::Answer answer)
 {
     switch (answer) {
@@ -193,18 +206,35 @@ private:
             takeOpeningLine();
             break;
         case State::Session:
-            m_channel->feed(in, m_writer);
+            feedSession(in);
             break;
         case State::Answering:
         case State::Refused:
             if (in.startsWith("-1")) {
-                log(LogEntry::Kind::Request, in, QStringLiteral("end of session"));
+                log(LogEntry::Kind::Request, maskPasswords(in), QStringLiteral("end of session"));
                 QMetaObject::invokeMethod(m_socket, &QTcpSocket::disconnectFromHost, Qt::QueuedConnection);
             } else {
-                m_server.m_sim.logDiscarded(kFrontEnd, in);
+                m_server.m_sim.logDiscarded(kFrontEnd, maskPasswords(in));
             }
             break;
         }
+    }
+
+    // Session bytes go to the units; an opening line sent again inside a session is logged
+    // masked and dropped, never relayed or logged in clear.
+    void feedSession(QByteArray data)
+    {
+        static const QByteArray tagStart = QByteArrayLiteral("Master=");
+        for (qsizetype at = data.indexOf(tagStart); at >= 0; at = data.indexOf(tagStart)) {
+            if (at > 0)
+                m_channel->feed(data.left(at), m_writer);
+            const qsizetype end = data.indexOf(kLineEnd, at + ModemNumberAt);
+            const qsizetype stop = end < 0 ? data.size() : end + 2;
+            log(LogEntry::Kind::Request, maskPasswords(data.mid(at, stop - at)), QStringLiteral("repeated opening line ignored"));
+            data = data.mid(stop);
+        }
+        if (!data.isEmpty())
+            m_channel->feed(data, m_writer);
     }
 
     void takeOpeningLine()
@@ -232,7 +262,7 @@ private:
 
     void refuseLine(const QString &why)
     {
-        log(LogEntry::Kind::Request, m_buffer, QStringLiteral("no reply: %1; connection closed").arg(why));
+        log(LogEntry::Kind::Request, maskPasswords(m_buffer), QStringLiteral("no reply: %1; connection closed").arg(why));
         m_buffer.clear();
         m_state = State::Refused;
         QMetaObject::invokeMethod(m_socket, &QTcpSocket::disconnectFromHost, Qt::QueuedConnection);
@@ -254,10 +284,7 @@ private:
         m_modemNumber = setup.modemNumber;
 
         // The password stays out of the log.
-        QByteArray masked = line;
-        masked[PasswordAt] = '*';
-        masked[PasswordAt + 1] = '*';
-        log(LogEntry::Kind::Request, masked,
+        log(LogEntry::Kind::Request, maskPasswords(line),
             setup.reconnect ? QStringLiteral("re-connection modem=%1").arg(setup.modemNumber)
                             : QStringLiteral("set-up modem=%1 dial=\"%2\"")
                                   .arg(setup.modemNumber, QString::fromLatin1(setup.dialField.trimmed())));
@@ -300,7 +327,7 @@ private:
             return intercept(request, writer);
         });
         if (!rest.isEmpty())
-            m_channel->feed(rest, m_writer);
+            feedSession(rest);
     }
 
     bool intercept(const Request &request, const Channel::Writer &writer)

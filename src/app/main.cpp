@@ -1,4 +1,5 @@
 // The program: Main starts it with this build's edition.
+#include "link/frmConnTimer.h"
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     // The Info screen after every connect and device-ID change, the Tracking screen, and the Pump
     // Control screen that the Quick Start screen opens.
     vz::SetupScreensService setupScreens;
+    // The Connection Timer dialog that warns before a dial-up or link-server session runs out.
+    vz::frmConnTimerView::install();
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

@@ -8,6 +8,7 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "link/LaterLinkServices.h"
+#include "link/LinkServerSession.h"
 #include "link/LinkState.h"
 #include "params/ParamState.h"
 #include "platform/Prompts.h"
@@ -69,6 +70,11 @@ ConnectionManager::ConnectionManager(MainShell& main)
     previousServices_ = ConnectionServices::setInstance(this);
     previousCommands_ = ConnectionCommands::setInstance(this);
     connect(&main_.MSComm1(), &CommPort::errorOccurred, this, [this](int code, const QString&) { MSComm1_OnComm(code); });
+    // The socket's error event of a link-server session (the other socket paths report their own failures).
+    connect(&main_.Winsock1(), &NetSocket::errorOccurred, this, [](int code, const QString& text) {
+        if (shell().gbyCommType == LinkServer)
+            Winsock1_Error(code, text, QString::number(code), QStringLiteral("Winsock1"));
+    });
     recoveryRetry_.setSingleShot(true);
     connect(&recoveryRetry_, &ClockTimer::timeout, this, &ConnectionManager::recoverAfterCommError);
 }

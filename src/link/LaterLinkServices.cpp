@@ -1,5 +1,9 @@
 #include "link/LaterLinkServices.h"
 
+#include "link/ConnectionTimer.h"
+#include "link/KeepAlive.h"
+#include "link/LinkServerSession.h"
+
 #include "core/Neighbours.h"
 #include "platform/StatusSink.h"
 #include "shell/LaterServices.h"
@@ -21,52 +25,37 @@ public:
     }
 };
 
-class StandInLinkServerSession final : public LinkServerSession {
-public:
-    bool ConnectLinkServer() override
-    {
-        NotAvailableYet(QStringLiteral("Connecting through the link server"));
-        return false;
-    }
-    int16_t ReconnectLinkServer() override
-    {
-        StatusSink::instance().setPanelText(kPanelStatus,
-                                            QStringLiteral("Re-connecting to the link server is not available yet."));
-        return ConnectionServices::kNotConnected;
-    }
-};
-
-// Says once per connection that the limit is not kept.
-class StandInConnectionTimeLimit final : public ConnectionTimeLimit {
-public:
-    void CheckConnectionTime() override
-    {
-        const uint8_t type = shell().gbyCommType;
-        if ((type == 1 || type == 5) && !told_) {
-            told_ = true;
-            StatusSink::instance().setPanelText(kPanelStatus,
-                                                QStringLiteral("The connect-time limit is not available yet."));
-        }
-    }
-    void connectionStarted() override { told_ = false; }
-
-private:
-    bool told_ = false;
-};
-
-class StandInKeepAlive final : public KeepAlive {
-public:
-    void tmrChkConnStatus_Timer() override
-    {
-        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("The connection check is not available yet."));
-    }
-};
-
 } // namespace
 
 VZ_SERVICE_INSTANCE_IMPL(DialUpModem)
-VZ_SERVICE_INSTANCE_IMPL(LinkServerSession)
-VZ_SERVICE_INSTANCE_IMPL(ConnectionTimeLimit)
-VZ_SERVICE_INSTANCE_IMPL(KeepAlive)
+
+// The link-server session, the connection-time limit and the keep-alive have no stand-in: when
+// no other implementation is installed (tests install doubles), the program's own answers.
+#define VZ_LINK_SERVICE_INSTANCE_IMPL(Name, Real)                                                                      \
+    namespace {                                                                                                        \
+    Name* installed##Name = nullptr;                                                                                   \
+    }                                                                                                                  \
+    Name::~Name()                                                                                                      \
+    {                                                                                                                  \
+        if (installed##Name == this)                                                                                   \
+            installed##Name = nullptr;                                                                                 \
+    }                                                                                                                  \
+    Name& Name::instance()                                                                                             \
+    {                                                                                                                  \
+        if (installed##Name)                                                                                           \
+            return *installed##Name;                                                                                   \
+        static Real real;                                                                                              \
+        return real;                                                                                                   \
+    }                                                                                                                  \
+    Name* Name::setInstance(Name* service)                                                                             \
+    {                                                                                                                  \
+        Name* previous = installed##Name;                                                                              \
+        installed##Name = service;                                                                                     \
+        return previous;                                                                                               \
+    }
+
+VZ_LINK_SERVICE_INSTANCE_IMPL(LinkServerSession, LinkServerSessionService)
+VZ_LINK_SERVICE_INSTANCE_IMPL(ConnectionTimeLimit, ConnectionTimeLimitService)
+VZ_LINK_SERVICE_INSTANCE_IMPL(KeepAlive, KeepAliveService)
 
 } // namespace vz

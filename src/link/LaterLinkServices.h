@@ -1,10 +1,10 @@
 #pragma once
 
-// What the connection manager calls in connection parts that later work builds: dial-up
-// dialling, the link-server session and the connection-time limit. Each has a stand-in that
-// tells the user plainly that the function is not available yet; the work that builds the
-// real thing installs it with setInstance and removes the stand-in and its line in
-// docs/standins.md.
+// What the connection manager calls in the other connection parts: dial-up dialling, the
+// link-server session, the connection-time limit and the keep-alive. Dial-up dialling still has
+// a stand-in that tells the user plainly that it is not available yet; the link-server session
+// (LinkServerSession.h), the time limit (ConnectionTimer.h) and the keep-alive (KeepAlive.h)
+// answer with the program's own implementation unless a test installs another with setInstance.
 
 #include <cstdint>
 

@@ -19,6 +19,7 @@ struct LinkState {
     QDate mdtEndDate;       // the day msEndTime falls on
     bool mbl10MinFlag = false;
     bool mbl5MinFlag = false;
+    double mdSecondsRemained = 0; // seconds left, as the connection-time check computed them last
     int16_t miIdleTicks = 0;   // the keep-alive's idle ten-second ticks
     int16_t miLastSockErr = 0; // the socket error reported last
 

@@ -1,5 +1,8 @@
 #include "shell/LaterServices.h"
 
+#include "core/FormRegistry.h"
+#include "core/Neighbours.h"
+#include "params/ParameterScreen.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "shell/MainShell.h"
@@ -53,6 +56,7 @@ public:
 class StandInDiagnosticsWindow final : public DiagnosticsWindow {
 public:
     void mnuDiagnostic_Click() override { NotAvailableYet(QStringLiteral("The diagnostics window")); }
+    void setProbeCal(int32_t) override {}  // never open
     int extraValueSelection(int) const override { return -1; }
     void resetForNewDevice() override {}
     void clearAnalogPlot() override {}
@@ -139,6 +143,9 @@ class StandInSwitchSetupWindow final : public SwitchSetupWindow {
 public:
     void showCorvSetup() override { NotAvailableYet(QStringLiteral("The switch set-up window")); }
     void unloadCorvSetup() override {}  // never open
+    void readAParameter(int16_t) override {}  // never open
+    QString rowText(int) const override { return {}; }
+    void setRowListIndex(int, int) override {}
 };
 
 class StandInServiceTools final : public ServiceTools {
@@ -176,6 +183,51 @@ public:
     }
 };
 
+// Until the set-up windows can be opened without being read, a window that is not loaded is
+// opened through its own command, which also reads it; the Info screen's command loads its rows
+// for the model and block-reads them, so its loadParameters and blockReadInfo add nothing.
+class StandInSetupFormWindows final : public SetupFormWindows {
+public:
+    ParameterScreen* openSetupForm(FormId id) override
+    {
+        if (ParameterScreen* loaded = registered(id))
+            return loaded;
+        switch (id) {
+        case FormId::Info: SetupScreens::instance().showInfoScreen(); break;
+        case FormId::QuickStart: QuickStartScreens::instance().showQuickStart(); break;
+        case FormId::CorvSetup: SwitchSetupWindow::instance().showCorvSetup(); break;
+        case FormId::QuickSVellLink: NotAvailableYet(QStringLiteral("The link-modem set-up window")); break;
+        case FormId::OutputAdjust: QuickStartScreens::instance().showOutputAdjust(); break;
+        case FormId::TxSetup: SetupScreens::instance().showTxSetup(); break;
+        case FormId::Track: SetupScreens::instance().showTracking(); break;
+        case FormId::Factory: SetupScreens::instance().showFactory(); break;
+        }
+        return registered(id);
+    }
+    void unloadSetupForm(FormId id) override
+    {
+        switch (id) {
+        case FormId::QuickStart: QuickStartScreens::instance().unloadQuickStart(); break;
+        case FormId::CorvSetup: SwitchSetupWindow::instance().unloadCorvSetup(); break;
+        case FormId::QuickSVellLink: FormServices::instance().unloadForm(0); break;
+        case FormId::OutputAdjust: FormServices::instance().unloadForm(1); break;
+        case FormId::TxSetup: FormServices::instance().unloadForm(2); break;
+        case FormId::Track: FormServices::instance().unloadForm(3); break;
+        case FormId::Factory: FormServices::instance().unloadForm(4); break;
+        case FormId::Info: FormServices::instance().unloadForm(10); break;
+        }
+    }
+    void loadInfoParameters(int32_t) override {}
+    void blockReadInfo(bool) override {}
+    void ImageShow_Click() override {}
+
+private:
+    static ParameterScreen* registered(FormId id)
+    {
+        return dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(id));
+    }
+};
+
 } // namespace
 
 VZ_SERVICE_INSTANCE_IMPL(ConnectionCommands)
@@ -194,5 +246,6 @@ VZ_SERVICE_INSTANCE_IMPL(ServiceTools)
 VZ_SERVICE_INSTANCE_IMPL(ModemTools)
 VZ_SERVICE_INSTANCE_IMPL(AboutWindow)
 VZ_SERVICE_INSTANCE_IMPL(SetupFormsLoader)
+VZ_SERVICE_INSTANCE_IMPL(SetupFormWindows)
 
 } // namespace vz

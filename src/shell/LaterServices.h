@@ -16,6 +16,7 @@
 namespace vz {
 
 class ParameterScreen;
+enum class FormId;
 
 // Box and status text: "<what> is not available yet.".
 void NotAvailableYet(const QString& what);
@@ -86,6 +87,15 @@ class DiagnosticsWindow {
     virtual void setDistScale(int16_t iListIndex) = 0;
     // Sets the text of extra-value chooser cboDiag(t); false when the window has no such chooser.
     virtual bool setExtraValueChooserText(int t, const QString& text) = 0;
+    // The window's cached flow margin and map-used distance (otherwise read once from the unit),
+    // set by the Transducer Set-up screen after it wrote them. Nothing while no window is open.
+    virtual void setFlowMargin(int32_t /*lFlowMPassed*/) {}
+    virtual void setMapUsed(int32_t /*lMapUsedPassed*/) {}
+    // setProbeCal: the window's cached probe calibration value.
+    virtual void setProbeCal(int32_t lProbeCalPassed) = 0;
+    // Its poll timer DiagTimer: enabled, and its interval in ms (the program log's lines).
+    virtual bool diagTimerEnabled() const { return false; }
+    virtual int diagTimerInterval() const { return 0; }
 };
 
 // Options dialog and network tank view.
@@ -159,6 +169,12 @@ class SwitchSetupWindow {
     VZ_LATER_SERVICE(SwitchSetupWindow)
     virtual void showCorvSetup() = 0; // opens the window and reads it
     virtual void unloadCorvSetup() = 0; // closes it when open
+    // readAParameter: re-reads one row of the open window.
+    virtual void readAParameter(int16_t iIndex) = 0;
+    // The text of row `row` of the open window; empty while it is not open.
+    virtual QString rowText(int row) const = 0;
+    // Selects entry `index` of list row `row` of the open window.
+    virtual void setRowListIndex(int row, int index) = 0;
 };
 
 // Service, commissioning and test tools.
@@ -198,6 +214,22 @@ class AboutWindow {
 class SetupFormsLoader {
     VZ_LATER_SERVICE(SetupFormsLoader)
     virtual bool OpenSetupForms(bool blReadData) = 0;
+};
+
+// The set-up windows as OpenSetupForms reaches them: opened without being read, closed, the Info
+// screen's own loading and block read, and the switch set-up window's expanded view.
+class SetupFormWindows {
+    VZ_LATER_SERVICE(SetupFormWindows)
+    // Shows the window modeless in normal state, loading it when needed; the window as a
+    // parameter screen, nullptr when it cannot be opened.
+    virtual ParameterScreen* openSetupForm(FormId id) = 0;
+    // Unloads the window when it is loaded (its own Unload clears its gFormOpen entry).
+    virtual void unloadSetupForm(FormId id) = 0;
+    // The Info screen's loadParameters(lModelNo) and blockReadInfo(blRdAmp).
+    virtual void loadInfoParameters(int32_t lModelNo) = 0;
+    virtual void blockReadInfo(bool blRdAmp) = 0;
+    // The switch set-up window's ImageShow_Click: its full view.
+    virtual void ImageShow_Click() = 0;
 };
 
 #undef VZ_LATER_SERVICE

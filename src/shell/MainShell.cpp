@@ -19,6 +19,7 @@
 #include "shell/Identification.h"
 #include "shell/MainTitle.h"
 #include "shell/ProgressWindow.h"
+#include "shell/SetupFormsOpener.h"
 #include "shell/ShellState.h"
 #include "shell/Version.h"
 
@@ -83,6 +84,9 @@ MainShell::MainShell(MainView& view, SettingsStore& settings, const AppFolders& 
     identification_ = std::make_unique<Identification>();
     if (UnitIdentification* previous = UnitIdentification::setInstance(identification_.get()))
         UnitIdentification::setInstance(previous);
+
+    // OpenSetupForms, for the saved-settings capture.
+    setupForms_ = std::make_unique<SetupFormsOpener>(view_);
 }
 
 MainShell::~MainShell()
@@ -94,6 +98,7 @@ MainShell::~MainShell()
     if (shell().programLog == &log_)
         shell().programLog = nullptr;
     ProgressWindow::setMainGeometry({});
+    setupForms_.reset();
     if (currentShell == this)
         currentShell = nullptr;
 }
@@ -105,7 +110,13 @@ MainShell* MainShell::current()
 
 void MainShell::setLogClock(ProgramLog::Now now)
 {
+    logNow_ = now;
     log_.setClock(std::move(now));
+}
+
+QDateTime MainShell::logNow() const
+{
+    return logNow_ ? logNow_() : QDateTime::currentDateTime();
 }
 
 // A failing statement of the Load: the error entry goes to the program log

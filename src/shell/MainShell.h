@@ -13,6 +13,7 @@
 #include "platform/NetSocket.h"
 #include "platform/Waiter.h"
 #include "shell/Editions.h"
+#include "shell/ProgressBarView.h"
 #include "shell/ProgramLog.h"
 #include "shell/SiteLists.h"
 #include "shell/StartFolders.h"
@@ -29,9 +30,11 @@ namespace vz {
 class SettingsStore;
 class MainControls;
 class Identification;
+class ParamComboBox;
+class SetupFormsOpener;
 
 // What the main window's logic does to the window's controls.
-class MainView {
+class MainView : public ProgressBarView {
 public:
     virtual ~MainView();
 
@@ -90,6 +93,17 @@ public:
     virtual QRect geometryTwips() const = 0;
     // Ends the program: no further event of any window runs.
     virtual void endProgram() = 0;
+
+    // The sensor-number list cboSensorNo as the sensor-number routines use it.
+    virtual ParamComboBox& sensorList() = 0;
+    // The tool tip of a toolbar button by its Key.
+    virtual void setButtonToolTip(const QString& key, const QString& toolTip) = 0;
+    // The window's current caption.
+    virtual QString currentCaption() const = 0;
+    // The system's beep.
+    virtual void beep() = 0;
+    // Opens the contents of a help file; false with the reason when it cannot.
+    virtual bool showHelpContents(const QString& helpFile, QString* error) = 0;
 };
 
 class MainShell final : public QObject {
@@ -136,6 +150,35 @@ public:
     // Reads a client, site or device list; the device list fills cboDeviceID.
     int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID);
 
+    // ---- Selectors and small services
+    // cboSensorNo lost the focus: reads back or changes the sensor of a dual-sensor unit.
+    void cboSensorNo_LostFocus();
+    // The speed list's text: the serial settings become speed + ",n,8,1" (",o,8,1" on HART).
+    void cboSpeed_Change(const QString& speed);
+    // The time-out list's selection: gbyResponseTime and the reply time-out.
+    void cboTimeOut_Change(int index);
+    // Makes the start folder the current folder again (after a file dialog).
+    void ResetCurDir();
+
+    // ---- Diagnostics, tank view and parameters
+    void ShowParameters();
+    void mnuDiagnostic_Click();
+    void ShowTankView();
+
+    // ---- File, view and help menus
+    void mnuFileSave_Click();
+    void mnuFileLoad_Click();
+    void mnuFileApplication_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
+    // Double-click on the title: opens the serial port for programming while disconnected.
+    void labTitle_DblClick();
+    // The open-file dialog: the chosen path, or empty when none was chosen or its extension
+    // differs from the filter's last three characters ("File Error").
+    QString FileOpen(const QString& fileFilter, const QString& fileType);
+    // The serial port labTitle_DblClick opens (the connection manager's naming rule).
+    std::function<QString()> programmingPortName;
+
     MainView& view() { return view_; }
     SettingsStore& settings() { return settings_; }
     CommPort& MSComm1() { return port_; }
@@ -156,6 +199,8 @@ public:
     std::function<void(int step)> loadTrace;
     // The date and time of the program log's lines (tests fix it); the clock when empty.
     void setLogClock(ProgramLog::Now now);
+    // The date and time the program log's lines carry.
+    QDateTime logNow() const;
 
     bool isUnloaded() const { return unloaded_; }
 
@@ -176,6 +221,10 @@ private:
     ClockTimer tmrChkConnStatus_;
     ProgramLog log_;
     std::unique_ptr<Identification> identification_;
+    std::unique_ptr<SetupFormsOpener> setupForms_;
+    ProgramLog::Now logNow_;
+    void closeSavedSettingsWindow();
+    void openSavedSettings(const QString& mode);
     bool keysRead_ = false;
     bool unloaded_ = false;
 };

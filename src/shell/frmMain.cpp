@@ -13,6 +13,8 @@
 #include "shell/LaterServices.h"
 #include "shell/ShellState.h"
 #include "shell/ToolbarIcons.h"
+#include "shell/frmAbout.h"
+#include "params/ParameterScreen.h"
 #include "shell/Twips.h"
 
 #include <QAction>
@@ -253,6 +255,50 @@ private:
     frmMain& w_;
 };
 
+// The sensor-number list as the sensor-number routines use it: a list without free text.
+class frmMain::SensorListBox final : public ParamComboBox {
+public:
+    explicit SensorListBox(QComboBox* box)
+        : box_(box)
+    {
+    }
+    QString Text() const override { return box_->currentText(); }
+    void setText(const QString& text) override { box_->setCurrentIndex(box_->findText(text)); }
+    int ListIndex() const override { return box_->currentIndex(); }
+    bool setListIndex(int index) override
+    {
+        if (index < -1 || index >= box_->count())
+            return false;
+        box_->setCurrentIndex(index);
+        return true;
+    }
+    int ListCount() const override { return box_->count(); }
+    void Clear() override { box_->clear(); }
+    void AddItem(const QString& entry) override { box_->addItem(entry); }
+    int ShowDropButtonWhen() const override { return kDropButtonFocus; }
+    void setShowDropButtonWhen(int) override {}
+    uint32_t BackColor() const override { return colour_; }
+    void setBackColor(uint32_t colour) override
+    {
+        colour_ = colour;
+        QPalette pal = box_->palette();
+        pal.setColor(QPalette::Base, ColourFromVb(colour));
+        pal.setColor(QPalette::Button, ColourFromVb(colour));
+        box_->setPalette(pal);
+    }
+    QString Tag() const override { return tag_; }
+    void setTag(const QString& tag) override { tag_ = tag; }
+    bool Enabled() const override { return box_->isEnabled(); }
+    void setEnabled(bool enabled) override { box_->setEnabled(enabled); }
+    bool Visible() const override { return !box_->isHidden(); }
+    void setVisible(bool visible) override { box_->setVisible(visible); }
+
+private:
+    QComboBox* box_;
+    uint32_t colour_ = 0x80000005; // the window colour
+    QString tag_;
+};
+
 frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , settings_(settings)
@@ -269,11 +315,14 @@ frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* pa
     previousHooks_ = UiHooks::setInstance(pointerHooks_.get());
     controls_ = std::make_unique<WidgetControls>(*this);
     logic_ = std::make_unique<MainShell>(*this, settings, folders);
+    logic_->programmingPortName = [] { return SerialPortName(shell().giCommPort, shell().gsCommPortName); };
     connections_ = std::make_unique<ConnectionManager>(*logic_);
+    about_ = std::make_unique<AboutWindowService>(this);
 }
 
 frmMain::~frmMain()
 {
+    about_.reset();
     connections_.reset();
     logic_.reset();
     if (&StatusSink::instance() == statusSink_.get())
@@ -339,18 +388,9 @@ void frmMain::buildMenus()
     const auto on = [this](const char* name, auto handler) {
         connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
-    on("mnuFileSave", [] {
-        shell().mainTag = QStringLiteral("Save");
-        SavedSettingsAndReports::instance().showExport();
-    });
-    on("mnuFileLoad", [] {
-        shell().mainTag = QStringLiteral("Load");
-        SavedSettingsAndReports::instance().showExport();
-    });
-    on("mnuFileApplication", [] {
-        shell().mainTag = QStringLiteral("Application");
-        SavedSettingsAndReports::instance().showExport();
-    });
+    on("mnuFileSave", [this] { logic_->mnuFileSave_Click(); });
+    on("mnuFileLoad", [this] { logic_->mnuFileLoad_Click(); });
+    on("mnuFileApplication", [this] { logic_->mnuFileApplication_Click(); });
     on("mnuFileGSMPrgmr", [] { ModemTools::instance().showGsmProgrammer(); });
     on("mnuFileProfiBus", [] { ServiceTools::instance().showProfiBus(); });
     on("mnuFileDeviceNet", [] { ServiceTools::instance().showDeviceNet(); });
@@ -361,8 +401,8 @@ void frmMain::buildMenus()
     on("mnuViewToolbar", [this](bool checked) { tbToolBar_->setVisible(checked); });
     on("mnuViewStatusBar", [this](bool checked) { statusBar()->setVisible(checked); });
     on("mnuViewOptions", [] { OptionsAndTankView::instance().showOptions(); });
-    on("mnuHelpContents", [this] { mnuHelpContents_Click(); });
-    on("mnuHelpAbout", [] { AboutWindow::instance().showAbout(); });
+    on("mnuHelpContents", [this] { logic_->mnuHelpContents_Click(); });
+    on("mnuHelpAbout", [this] { logic_->mnuHelpAbout_Click(); });
 }
 
 QToolButton* frmMain::addToolbarButton(const QString& caption, const QString& key, const QString& toolTip)
@@ -516,21 +556,16 @@ void frmMain::buildControls()
     row->addWidget(frameSettings_);
 
     // The selectors' own rules (the serial settings text, the reply time-out).
-    connect(cboTimeOut_, &QComboBox::currentIndexChanged, this, [](int index) {
-        if (index < 0)
-            return;
-        core().gbyResponseTime = uint8_t(index);
-        UpdateReplyTimeout();
+    connect(cboTimeOut_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (logic_)
+            logic_->cboTimeOut_Change(index);
     });
     connect(cboSpeed_, &QComboBox::currentTextChanged, this, [this](const QString& speed) {
-        if (!logic_ || speed.trimmed().isEmpty())
-            return;
-        const QString tail = shell().gbyCommType == 4 ? QStringLiteral(",o,8,1") : QStringLiteral(",n,8,1");
-        if (!logic_->MSComm1().setSettings(speed.trimmed() + tail))
-            ShowStatus(0, logic_->MSComm1().lastErrorText());
-        const int32_t model = shell().identity.ModelCode;
-        logic_->setMainTitle(model >= 0, model);
+        if (logic_)
+            logic_->cboSpeed_Change(speed);
     });
+    sensorList_ = std::make_unique<SensorListBox>(cboSensorNo_);
+    cboSensorNo_->installEventFilter(this);
 
     lblPortNo_ = new QLabel(QStringLiteral("Server Port No:"), central);
     lblPortNo_->setObjectName(QStringLiteral("lblPortNo"));
@@ -659,10 +694,7 @@ void frmMain::setSensorSelection(int32_t sensorNo, uint32_t backColour)
 {
     // A number the list does not hold leaves no entry selected.
     cboSensorNo_->setCurrentIndex(cboSensorNo_->findText(QString::number(sensorNo)));
-    QPalette pal = cboSensorNo_->palette();
-    pal.setColor(QPalette::Base, ColourFromVb(backColour));
-    pal.setColor(QPalette::Button, ColourFromVb(backColour));
-    cboSensorNo_->setPalette(pal);
+    sensorList_->setBackColor(backColour);
 }
 
 void frmMain::setComponentVisibleStatus()
@@ -970,14 +1002,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             if (edition == 7 || edition == 8 || edition == 10) {
                 // A click on the logo acts as a double click on the title: it opens
                 // the serial port for programming while disconnected on a direct link.
-                if (!shell().connected && shell().gbyCommType == 0)
-                    ConnectionCommands::instance().labTitle_DblClick();
+                logic_->labTitle_DblClick();
             }
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && (watched == PicTitle_ || watched == labTitle_)) {
-        if (!shell().connected && shell().gbyCommType == 0)
-            ConnectionCommands::instance().labTitle_DblClick();
+        logic_->labTitle_DblClick();
         return true;
+    } else if (event->type() == QEvent::FocusOut && watched == cboSensorNo_ && logic_) {
+        logic_->cboSensorNo_LostFocus();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -995,24 +1027,16 @@ void frmMain::tbToolBar_ButtonClick(QToolButton* button)
         ConnectionServices::instance().mnuDisConnect_Click();
     } else if (key == QLatin1String("Parameters")) {
         // Opens the model's first screen while connected with a unit identified.
-        const int32_t model = sh.identity.ModelCode;
-        if (!sh.connected || model < 0)
-            return;
-        if (model >= 20 && model <= 26)
-            SwitchSetupWindow::instance().showCorvSetup();
-        else if (model == 5)
-            NotAvailableYet(QStringLiteral("The link-modem set-up window"));
-        else
-            QuickStartScreens::instance().showQuickStart();
+        logic_->ShowParameters();
     } else if (key == QLatin1String("Diagnostic")) {
         logic_->tmrChkConnStatus().stop();
-        DiagnosticsWindow::instance().mnuDiagnostic_Click();
+        logic_->mnuDiagnostic_Click();
     } else if (key == QLatin1String("Diagnostic2")) {
         QuickStartScreens::instance().showAdvSonar();
     } else if (key == QLatin1String("TankView")) {
         sh.gbViewActivated = true;
         logic_->tmrChkConnStatus().stop();
-        OptionsAndTankView::instance().ShowTankView();
+        logic_->ShowTankView();
     } else if (key == QLatin1String("Flash")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000300);
     } else if (key == QLatin1String("Report")) {
@@ -1072,16 +1096,51 @@ void frmMain::tbToolBar_ButtonMenuClick(QAction* item)
     UiHooks::instance().setMousePointer(UiHooks::Default);
 }
 
-void frmMain::mnuHelpContents_Click()
+ParamComboBox& frmMain::sensorList()
 {
-    if (!logic_->helpFile.isEmpty()) {
-        if (!QFileInfo::exists(logic_->helpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(logic_->helpFile)))
-            Prompts::instance().message(QStringLiteral("The help file %1 could not be opened.")
-                                            .arg(QDir::toNativeSeparators(logic_->helpFile)),
-                                        Prompts::OKOnly);
-        return;
-    }
-    Prompts::instance().message(currentEdition().helpMessage, Prompts::OKOnly, Prompts::Information, windowTitle());
+    return *sensorList_;
+}
+
+void frmMain::showProgressBar(int value, int max)
+{
+    ProgressBar_->setRange(0, max);
+    ProgressBar_->setValue(value);
+    ProgressBar_->show();
+}
+
+void frmMain::setProgressValue(int value)
+{
+    ProgressBar_->setValue(std::min(value, ProgressBar_->maximum()));
+}
+
+void frmMain::hideProgressBar()
+{
+    ProgressBar_->hide();
+}
+
+void frmMain::setButtonToolTip(const QString& key, const QString& toolTip)
+{
+    if (QToolButton* b = toolbarButton(key))
+        b->setToolTip(toolTip);
+}
+
+QString frmMain::currentCaption() const
+{
+    return windowTitle();
+}
+
+void frmMain::beep()
+{
+    QApplication::beep();
+}
+
+bool frmMain::showHelpContents(const QString& helpFile, QString* error)
+{
+    if (QFileInfo::exists(helpFile) && QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+        return true;
+    if (error)
+        *error = QStringLiteral("The help file %1 could not be opened.").arg(QDir::toNativeSeparators(helpFile));
+    return false;
 }
 
 } // namespace vz

@@ -33,6 +33,7 @@ class QToolButton;
 
 namespace vz {
 
+class AboutWindowService;
 class ConnectionManager;
 class SettingsStore;
 
@@ -91,6 +92,14 @@ public:
     void setDiagnosticCaption(const QString& caption) override;
     QRect geometryTwips() const override;
     void endProgram() override;
+    ParamComboBox& sensorList() override;
+    void showProgressBar(int value, int max) override;
+    void setProgressValue(int value) override;
+    void hideProgressBar() override;
+    void setButtonToolTip(const QString& key, const QString& toolTip) override;
+    QString currentCaption() const override;
+    void beep() override;
+    bool showHelpContents(const QString& helpFile, QString* error) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -105,6 +114,7 @@ private:
     class SelectedDevice;
     class PointerHooks;
     class WidgetControls;
+    class SensorListBox;
 
     void buildMenus();
     void buildToolbar();
@@ -116,7 +126,6 @@ private:
 
     void tbToolBar_ButtonClick(QToolButton* button);
     void tbToolBar_ButtonMenuClick(QAction* item);
-    void mnuHelpContents_Click();
 
     QToolBar* tbToolBar_ = nullptr;
     QList<QToolButton*> buttons_;
@@ -148,6 +157,8 @@ private:
     UiHooks* previousHooks_ = nullptr;
     SettingsStore& settings_;
     std::unique_ptr<WidgetControls> controls_;
+    std::unique_ptr<SensorListBox> sensorList_;
+    std::unique_ptr<AboutWindowService> about_;
     std::unique_ptr<MainShell> logic_;
     std::unique_ptr<ConnectionManager> connections_;
 };

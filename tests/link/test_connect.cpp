@@ -393,16 +393,17 @@ TEST_F(Connect, TheLaterConnectionPartsSayTheyAreNotAvailableYet)
     EXPECT_FALSE(shell().connected);
     EXPECT_EQ(firstButton(), kDisconnectedLook);
 
+    // The link server needs a number to dial; the keep-alive of a program that is not connected
+    // does nothing but clear panel 1.
     shell().gbyCommType = 5;
     shell().gsModemNo = "447700";
     shell().gsModemPW = "1234";
-    prompts.expectMessage(Prompts::OK, "Connecting through the link server is not available yet.");
+    shell().gsDialNumber.clear();
     manager->mnuConnect_Click(true, false);
     EXPECT_FALSE(shell().connected);
-    EXPECT_EQ(ConnectionServices::instance().ReconnectLinkServer(), ConnectionServices::kNotConnected);
-    EXPECT_EQ(status.panelText(kPanelStatus), "Re-connecting to the link server is not available yet.");
+    EXPECT_EQ(status.panelText(kPanelStatus), "Please enter number for dialing.");
     ConnectionCommands::instance().tmrChkConnStatus_Timer();
-    EXPECT_EQ(status.panelText(kPanelStatus), "The connection check is not available yet.");
+    EXPECT_EQ(status.panelText(kPanelStatus), "");
 }
 
 } // namespace

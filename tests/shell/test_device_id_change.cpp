@@ -66,6 +66,7 @@ struct Neighbours final : UnitIdentification, SetupScreens, DiagnosticsWindow {
     int extraValueSelection(int t) const override { return selection[t]; }
     void resetForNewDevice() override {}
     void clearAnalogPlot() override {}
+    void setProbeCal(int32_t) override {}
     void restoreInfoScreen(int) override {}
     void rereadInfoBlocks() override {}
     QString extraValueChooserText(int) const override { return {}; }

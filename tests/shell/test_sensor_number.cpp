@@ -29,6 +29,7 @@ struct Neighbours final : DiagnosticsWindow, SetupScreens {
     int extraValueSelection(int) const override { return -1; }
     void resetForNewDevice() override {}
     void clearAnalogPlot() override {}
+    void setProbeCal(int32_t) override {}
     QString extraValueChooserText(int t) const override { return choosers.value(t); }
     void setExtraValueText(int t, const QString& text) override { extraValues[t] = text; }
     void setThreshold(int32_t threshold) override { thresholds.append(threshold); }

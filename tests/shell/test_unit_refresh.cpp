@@ -46,6 +46,7 @@ struct Windows final : QuickStartScreens, DiagnosticsWindow, PumpControlScreen {
     int extraValueSelection(int) const override { return -1; }
     void resetForNewDevice() override {}
     void clearAnalogPlot() override {}
+    void setProbeCal(int32_t) override {}
     QString extraValueChooserText(int t) const override { return choosers.value(t); }
     void setExtraValueText(int, const QString&) override {}
     void setThreshold(int32_t) override {}

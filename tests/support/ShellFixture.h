@@ -22,6 +22,9 @@
 #include "shell/MainShell.h"
 #include "shell/ProgressWindow.h"
 #include "shell/ShellState.h"
+#include "params/ParameterScreen.h"
+
+#include <QMap>
 
 #include <QDateTime>
 #include <QDir>
@@ -152,6 +155,74 @@ public:
     void setDiagnosticCaption(const QString& c) override { diagnosticCaption = c; }
     QRect geometryTwips() const override { return QRect(1500, 3000, 11475, 2000); }
     void endProgram() override { ++endCalls; }
+
+    // The sensor-number list: "1" and "2", its selection and its colours.
+    struct SensorList final : ParamComboBox {
+        QStringList list{QStringLiteral("1"), QStringLiteral("2")};
+        int index = -1;
+        QList<uint32_t> colours;
+        QString Text() const override { return list.value(index); }
+        void setText(const QString& t) override { index = int(list.indexOf(t)); }
+        int ListIndex() const override { return index; }
+        bool setListIndex(int i) override
+        {
+            if (i < -1 || i >= list.size())
+                return false;
+            index = i;
+            return true;
+        }
+        int ListCount() const override { return int(list.size()); }
+        void Clear() override { list.clear(), index = -1; }
+        void AddItem(const QString& e) override { list.append(e); }
+        int ShowDropButtonWhen() const override { return kDropButtonFocus; }
+        void setShowDropButtonWhen(int) override {}
+        uint32_t BackColor() const override { return colours.isEmpty() ? 0x80000005 : colours.back(); }
+        void setBackColor(uint32_t c) override { colours.append(c); }
+        QString Tag() const override { return {}; }
+        void setTag(const QString&) override {}
+        bool Enabled() const override { return true; }
+        void setEnabled(bool) override {}
+        bool Visible() const override { return true; }
+        void setVisible(bool) override {}
+    } sensor;
+    ParamComboBox& sensorList() override { return sensor; }
+
+    // The progress bar: its value, maximum and whether it shows.
+    int progressValue = 0;
+    int progressMax = 0;
+    bool progressShown = false;
+    QList<int> progressValues;
+    void showProgressBar(int value, int max) override
+    {
+        progressValue = value;
+        progressMax = max;
+        progressShown = true;
+        events << QStringLiteral("showProgressBar %1 %2").arg(value).arg(max);
+    }
+    void setProgressValue(int value) override
+    {
+        progressValue = value;
+        progressValues << value;
+    }
+    void hideProgressBar() override
+    {
+        progressShown = false;
+        events << "hideProgressBar";
+    }
+    QMap<QString, QString> toolTips;
+    void setButtonToolTip(const QString& key, const QString& tip) override { toolTips[key] = tip; }
+    QString currentCaption() const override { return caption.isEmpty() ? QStringLiteral("Pelorin") : caption; }
+    int beeps = 0;
+    void beep() override { ++beeps; }
+    bool helpOpens = true;
+    QStringList helpFilesShown;
+    bool showHelpContents(const QString& file, QString* error) override
+    {
+        helpFilesShown << file;
+        if (!helpOpens && error)
+            *error = QStringLiteral("no help engine");
+        return helpOpens;
+    }
 };
 
 // Folders, databases and settings of one test; the current folder is the

@@ -3,7 +3,8 @@
 // What the set-up screens (Info, Tracking, Pump Control) and the bit-switch editors decide
 // without widgets: which register blocks a model reads, the transducer check, the firmware
 // advice, the restart command and its wait, the key filter of the screens and the switch
-// lists of the bit words. The windows (frmInfo, frmTrack, frmPumpCtrl, BitSwitchEditor) apply
+// lists of the bit words; for the Factory screen its row build, Read All plan, lock rules and
+// reset panel. The windows (frmInfo, frmTrack, frmPumpCtrl, frmFactory, BitSwitchEditor) apply
 // these to their rows.
 
 #include "shell/Identification.h"
@@ -159,5 +160,177 @@ private:
     int64_t word_;
     std::vector<int> kept_;
 };
+
+// ---- Factory screen (menu 4)
+
+inline constexpr int kMenuFactory = 4;
+inline constexpr int kFactoryRows = 35;
+inline constexpr int kFactoryBuiltRows = 27;  // rows 0 to 26 are ever built or shown
+
+// What the Factory screen's build and reads depend on besides the table.
+struct FactoryContext {
+    int32_t model = -1;       // the current ModelCode
+    float softVersion = 0.0f; // SoftVersion
+    bool oldMap = false;      // oldAmpSoftVer
+    bool remote = false;      // GetIsRemoteSwitch
+    bool dual = false;        // IsDualSensorMode
+    int access = 0;           // gbyAccessPriority
+};
+FactoryContext FactoryContextNow();
+
+// The sensor-number row: 16 for model 0 from version 5.78, else 15.
+int FactorySensorNoRow(int32_t model, float softVersion);
+
+// A list the build gives a row (an empty list clears it).
+struct FactoryRowList {
+    int row = 0;
+    QStringList entries;
+    bool onlyWhenEmpty = false;  // filled only when the row's list is empty
+};
+
+struct FactoryBuild {
+    int sensorNoRow = 15;
+    std::vector<FactoryRowList> lists;
+    std::vector<std::pair<int, int>> moved;  // (row, row whose place it takes)
+    bool row13Disabled = false;
+    int shownCount = 0;           // rows shown by the row pass
+    bool slopeMinHidden = false;  // a "SLOPE MIN" row was hidden (model 0 below 5.78)
+};
+
+// Patches menu 4 of the current table for model lModelNo (rows shown and hidden, labels,
+// registers, scaling, limits) and runs the row pass over rows 0 to 26 for the current model
+// (ctx.model): the "SLOPE MIN" gate and model 26's row 4 register. The window applies the
+// returned lists, moves and counts to its rows.
+FactoryBuild PatchFactoryTable(int32_t lModelNo, const FactoryContext& ctx);
+
+// The caption of a shown row: Label + suffix; "Slope Max" + suffix for the "SLOPE DIST" row of
+// model 0 from version 5.78.
+QString FactoryCaption(int32_t model, float softVersion, const QString& label, const QString& suffix);
+
+// Whether a shown row is editable: the first rule that matches its caption decides.
+bool FactoryRowUnlocked(int32_t model, const QString& caption, int access);
+
+// Model 0: the new tops (twips) of the rows that move up, (row, top).
+std::vector<std::pair<int, int>> FactoryRespacedTops(int32_t model, int shownCount, bool slopeMinHidden);
+
+// One step of the Factory screen's Read All.
+struct FactoryReadStep {
+    enum Kind {
+        Rows,          // ParameterRead(first, last)
+        Block,         // BlockRead(count, last - first + 1, start, first)
+        FromReply,     // row `first` from the reply of the last block (red when it failed)
+        Wait,          // WaitMs(100)
+        SensorNo,      // ReadSensorNo into row `first`
+        Enable,        // rows first and last enabled
+        NotApplicable  // rows first and last disabled, showing "N/A"
+    };
+    Kind kind = Rows;
+    int first = 0;
+    int last = 0;
+    int count = 0;
+    int32_t start = 0;
+    bool operator==(const FactoryReadStep&) const = default;
+};
+// The reads of Read All for the current model, after the build (rows "when shown" are those
+// the build left with a register, AddressDec > 0).
+std::vector<FactoryReadStep> FactoryReadAllPlan(const FactoryContext& ctx, int sensorNoRow);
+// Model 26 ends with rows 0, 4 and 9 showing "N/A".
+inline constexpr int kFactoryModel26NaRows[3] = {0, 4, 9};
+
+// ---- Factory reset and calibration panel
+
+struct ResetPanelLayout {
+    int frameTop = 6480;      // twips
+    int frameHeight = 1080;
+    int tops[4] = {120, 600, 1080, 1560};
+    QString captions[4];
+    bool visible[4] = {true, true, true, true};
+    bool enabled[4] = {false, false, false, false};
+};
+// The panel as loaded (before any arrangement).
+ResetPanelLayout ResetPanelAsLoaded();
+// The arrangement made on every activation of the Factory screen.
+ResetPanelLayout ArrangeResetPanel(int32_t model, int access, bool oldMap, bool remote, bool smartTdr);
+// Which reset buttons are usable when the screen's buttons are enabled again: all four, or only
+// the sensor reset (button 1) on the old map.
+bool ResetButtonUsable(int index, bool oldMap);
+// A button can be seen: shown and lying wholly inside the frame's height.
+inline constexpr int kResetButtonHeight = 405;
+bool ResetButtonSeen(const ResetPanelLayout& layout, int index);
+
+// The logged extremes Reset LOG writes, in order.
+struct LogExtreme {
+    QString name;
+    int32_t reg = 0;
+    int32_t value = 0;
+};
+std::vector<LogExtreme> ResetLogPlan(int32_t model, bool remote);
+// "Reset LOG failed on " + names joined by ";" + ".".
+QString ResetLogFailureText(const QStringList& failedNames);
+
+// The temperature trim of button 3: the trim register (434 remote, else 34), and which trim
+// the model takes (0 none, 1 DoTempTrim, 2 DoTempTrimTenths).
+inline constexpr int32_t kRegTempTrimSource = 134;
+int32_t TempTrimRegister(bool remote);
+int TempTrimKind(int32_t model);
+
+// ---- Transducer Set-up screen (menu 2)
+
+inline constexpr int kMenuTxSetup = 2;
+inline constexpr int kTxSetupRows = 22;
+inline constexpr int32_t kSonarSeriesFrequency = 151;  // transducer frequency of a sonar-series sensor
+inline constexpr int32_t kRegTdrTempTrim = 427;        // the radar's temperature trim
+inline constexpr int32_t kTdrBlockStart = 417;         // the radar's set-up block
+inline constexpr int kTdrBlockCount = 12;
+
+// The sensor-number row of a dual-sensor unit: 11 on model 19, 14 otherwise.
+int TxSensorNoRow(int32_t modelCode);
+
+// The block of Read All for every model but 26 (which reads its own blocks): first register,
+// registers and the rows from row 0 it fills. row12Enabled: the screen's row 12 is enabled.
+BlockPlan TxSetupBlock(int32_t modelCode, bool oldAmpSoftVer, bool row12Enabled);
+
+// What activation makes of the screen's caption, buttons and special rows.
+struct TxSetupLayout {
+    QString caption;
+    QString sensorResetCaption = QStringLiteral("Sensor Reset");
+    bool calMount = false;
+    bool mapFunctions = false;
+    bool sensorReset = false;
+    bool ampReset = false;
+    bool sensorResetLow = false;     // moved down level with Write All (the amplifier reset takes its place)
+    bool mapLevelWithRead = false;   // model 2: the map button takes the sensor reset's place
+    int heightTw = 6285;
+    int tempTrimRow = 6;
+    int percentRow1 = 0;
+    int percentRow2 = 0;
+};
+TxSetupLayout TxSetupLayoutFor(int32_t modelCode, float softVersion, uint8_t accessLevel, int32_t txFrequency);
+
+// A row's label: "EchoSize(V):" for a "THRESHOLD 2" row on a model-0 unit from 5.78, else
+// the label and its suffix.
+QString TxRowCaption(const QString& label, const QString& suffix, int32_t modelCode, float softVersion);
+
+// The mapping registers of the address map in use.
+struct MapRegisters {
+    int32_t command = 517;
+    int32_t status = 516;
+};
+MapRegisters MapRegistersFor(bool oldAmpSoftVer);
+// Echo mapping from the Transducer Set-up screen: waits (ResponseTime + 1) x 100 ms, pauses and
+// pulses except on models 11 and 2. From the Tracking screen: GetRetryWait, pause and pulse
+// except on model 11.
+int32_t TxSetupMapWaitMs(uint8_t responseTime);
+bool TxSetupMapPauseAndPulse(int32_t modelCode);
+bool TrackMapPauseAndPulse(int32_t modelCode);
+// The map button is enabled with the others only from firmware 3.07.
+bool MapButtonEnabled(bool flag, float softVersion);
+// The mapping-progress timer's interval.
+int MapTimerIntervalMs(uint8_t responseTime);
+
+// The question of the second cal-mount click. caption0/1: the labels shown on the screen;
+// label0/1: the table labels; both values in the first row's format.
+QString CalMountQuestion(const QString& caption0, float start, const QString& caption1, float end,
+                         const QString& format, const QString& label0, const QString& label1);
 
 }  // namespace vz

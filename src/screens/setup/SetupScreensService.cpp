@@ -1,9 +1,11 @@
 #include "screens/setup/SetupScreensService.h"
 
 #include "params/ParameterScreen.h"
+#include "screens/setup/frmFactory.h"
 #include "screens/setup/frmInfo.h"
 #include "screens/setup/frmPumpCtrl.h"
 #include "screens/setup/frmTrack.h"
+#include "screens/setup/frmTxSetup.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
 #include "shell/ShellState.h"
@@ -48,6 +50,8 @@ SetupScreensService::~SetupScreensService()
 {
     delete info_.data();
     delete track_.data();
+    delete factory_.data();
+    delete txSetup_.data();
     delete pump_.data();
     SetupScreens::setInstance(previous_);
     PumpControlScreen::setInstance(previousPump_);
@@ -94,7 +98,15 @@ void SetupScreensService::setModelRdFlag(bool blFlag)
 
 void SetupScreensService::showTxSetup()
 {
-    standIn()->showTxSetup();
+    if (!txSetup_)
+        txSetup_ = new frmTxSetup;
+    ShowAt(*txSetup_, 800, 2800);
+    txSetup_->cmdFunction_Click(0);
+}
+
+frmTxSetup* SetupScreensService::txSetup() const
+{
+    return txSetup_.data();
 }
 
 void SetupScreensService::showTracking()
@@ -107,7 +119,15 @@ void SetupScreensService::showTracking()
 
 void SetupScreensService::showFactory()
 {
-    standIn()->showFactory();
+    if (!factory_)
+        factory_ = new frmFactory;
+    ShowAt(*factory_, 1600, 3600);
+    factory_->cmdFunction_Click(0);
+}
+
+frmFactory* SetupScreensService::factory() const
+{
+    return factory_.data();
 }
 
 ParameterScreen* SetupScreensService::pumpControlScreen()

@@ -1,12 +1,11 @@
 #pragma once
 
 // The set-up screens as the main window reaches them: the Info screen after every connect and
-// device-ID change and from the toolbar, the Tracking screen from the toolbar; and the main
-// window's services the screens call back (title, toolbar fitted to the model, access rules,
-// device-ID list). It also opens the Pump Control screen for the Quick Start screen. The
-// program creates one for its run; it installs itself in place of the stand-ins and puts them
-// back when it goes. The Transducer Set-up and Factory screens are
-// still the stand-in's.
+// device-ID change and from the toolbar, the Tracking, Transducer Set-up and Factory screens
+// from the toolbar; and the main window's services the screens call back (title, toolbar
+// fitted to the model, access rules, device-ID list). It also opens the Pump Control screen for
+// the Quick Start screen. The program creates one for its run; it installs itself in place of
+// the stand-ins and puts them back when it goes.
 
 #include "screens/setup/SetupServices.h"
 #include "shell/LaterServices.h"
@@ -15,9 +14,11 @@
 
 namespace vz {
 
+class frmFactory;
 class frmInfo;
 class frmPumpCtrl;
 class frmTrack;
+class frmTxSetup;
 
 class SetupScreensService final : public SetupScreens, public PumpControlScreen, public SetupShellHooks {
 public:
@@ -49,6 +50,8 @@ public:
 
     frmInfo* info() const;
     frmTrack* track() const;
+    frmFactory* factory() const;
+    frmTxSetup* txSetup() const;
     frmPumpCtrl* pumpControl() const;
 
 private:
@@ -56,6 +59,8 @@ private:
 
     QPointer<frmInfo> info_;
     QPointer<frmTrack> track_;
+    QPointer<frmFactory> factory_;
+    QPointer<frmTxSetup> txSetup_;
     QPointer<frmPumpCtrl> pump_;
     SetupScreens* previous_ = nullptr;
     PumpControlScreen* previousPump_ = nullptr;

@@ -1,6 +1,9 @@
 #include "screens/setup/frmTrack.h"
 
+#include "core/CoreState.h"
 #include "core/Names.h"
+#include "core/Timing.h"
+#include "params/DeviceProcedures.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
@@ -10,6 +13,9 @@
 #include "screens/setup/SetupServices.h"
 #include "shell/SensorNumber.h"
 #include "shell/ShellState.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -35,6 +41,16 @@ frmTrack::frmTrack(QWidget* parent)
                        {false, true, true}, parent)
 {
     resize(480, 720);
+    map_ = new QPushButton(QStringLiteral("Map Echo"));
+    map_->setVisible(false);
+    connect(map_, &QPushButton::clicked, this, [this] { cmdMapFunctions_Click(); });
+    // Beside Read All.
+    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
+        for (int i = 0; i < outer->count(); ++i) {
+            if (auto* row = qobject_cast<QBoxLayout*>(outer->itemAt(i)->layout()))
+                row->addWidget(map_);
+        }
+    }
 }
 
 frmTrack::~frmTrack() = default;
@@ -43,6 +59,7 @@ void frmTrack::onActivate()
 {
     const int32_t model = shell().identity.ModelCode;
     setWindowTitle(GetFormTitle(kMenuTracking, ModelNameFromCode(model)));
+    map_->setVisible(model == 11);
     loadParameters(model);
 }
 
@@ -178,6 +195,27 @@ void frmTrack::afterDoubleClickRead(int index, bool /*readOk*/)
     BitSwitchEditor editor(AdvFilterEditorDef(isModeCntrl_), *this, kMenuTracking, advFilterIndex_, advFilter_, locked,
                            this);
     editor.runAt(geometry().topRight(), editorRunner);
+}
+
+void frmTrack::cmdMapFunctions_Click()
+{
+    ScreenInUse use(*this);
+    for (int i : {0, 1}) {
+        if (ParamButton* b = cmdFunction(i))
+            b->setEnabled(false);
+    }
+    map_->setEnabled(false);
+    const DeviceIdentity& id = shell().identity;
+    const MapRegisters regs = MapRegistersFor(id.oldAmpSoftVer);
+    const int32_t wait = GetRetryWait();
+    if (DoMapData(shell().glDeviceID, id.ModelCode, regs.command, regs.status, wait, wait, GetInfoTxFrequency(),
+                  GetInfoTypeValue(), GetSoftVersionInt(), TrackMapPauseAndPulse(id.ModelCode)))
+        ParameterRead(10, 10, kMenuTracking, *this, id.oldAmpSoftVer);
+    for (int i : {0, 1}) {
+        if (ParamButton* b = cmdFunction(i))
+            b->setEnabled(true);
+    }
+    map_->setEnabled(MapButtonEnabled(true, shell().identity.SoftVersion));
 }
 
 }  // namespace vz

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QPushButton;
+
 namespace vz {
 
 class BitSwitchEditor;
@@ -30,6 +32,11 @@ public:
     bool getIsModeCntrl() const { return isModeCntrl_; }
     const TrackRoles& roles() const { return roles_; }
 
+    // "Map Echo" (guided-wave radar only): the unit takes an echo map; row 10 is read again
+    // when the unit reports it done.
+    void cmdMapFunctions_Click();
+    QPushButton* cmdMapFunctions() const { return map_; }
+
     // Runs an opened editor instead of showing it modally (tests drive the editor with it).
     std::function<void(BitSwitchEditor&)> editorRunner;
 
@@ -45,6 +52,7 @@ private:
     int32_t advFilter_ = 0;
     int16_t advFilterIndex_ = 0;
     bool isModeCntrl_ = false;
+    QPushButton* map_ = nullptr;
 };
 
 }  // namespace vz

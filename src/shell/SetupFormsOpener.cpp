@@ -1,0 +1,309 @@
+#include "shell/SetupFormsOpener.h"
+
+#include "core/CoreState.h"
+#include "core/FormRegistry.h"
+#include "core/NumberFormat.h"
+#include "core/RegisterAccess.h"
+#include "core/Status.h"
+#include "params/MemoryMaps.h"
+#include "params/ParamState.h"
+#include "params/ParameterIO.h"
+#include "params/ParameterScreen.h"
+#include "params/SwitchRegisters.h"
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "platform/Waiter.h"
+#include "shell/ProgressBarView.h"
+#include "shell/ShellState.h"
+
+#include <array>
+
+namespace vz {
+
+namespace {
+
+constexpr int kProgressMax = 10000;
+constexpr int kProgressStep = 500;
+constexpr int kSonarSeriesFrequency = 151;
+constexpr int kInfoMenu = 10;
+constexpr int kProbeCalRow = 22;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isSwitch(int32_t model)
+{
+    return model >= 20 && model <= 26;
+}
+
+bool shows(ParameterScreen& screen, int row, uint32_t colour)
+{
+    const ParamComboBox* box = screen.cboParameter(row);
+    return box && box->BackColor() == colour;
+}
+
+// A row that counts: its box exists and is visible.
+ParamComboBox* countedRow(ParameterScreen& screen, int row)
+{
+    ParamComboBox* box = screen.cboParameter(row);
+    return box && box->Visible() ? box : nullptr;
+}
+
+void unloadWhenOpen(FormId id, bool open)
+{
+    if (!open)
+        return;
+    SetupFormWindows::instance().unloadSetupForm(id);
+    WaitMs(50);
+}
+
+} // namespace
+
+SetupFormsOpener::SetupFormsOpener(ProgressBarView& progress)
+    : view_(progress)
+    , previous_(SetupFormsLoader::setInstance(this))
+{
+}
+
+SetupFormsOpener::~SetupFormsOpener()
+{
+    if (&SetupFormsLoader::instance() == this)
+        SetupFormsLoader::setInstance(previous_);
+}
+
+std::optional<FormId> SetupFormsOpener::WindowOfSlot(int menuNo, int32_t modelCode, uint8_t accessLevel)
+{
+    const bool linkModem = modelCode == 5;
+    switch (menuNo) {
+    case 10: return FormId::Info;
+    case 0:
+        if (isSwitch(modelCode))
+            return FormId::CorvSetup;
+        return linkModem ? FormId::QuickSVellLink : FormId::QuickStart;
+    case 1:
+        if (linkModem || isSwitch(modelCode))
+            return std::nullopt;
+        return FormId::OutputAdjust;
+    case 2:
+        // Model 26 (the acoustic-wave switch) has a transducer to set up.
+        if (linkModem || (modelCode >= 20 && modelCode <= 25))
+            return std::nullopt;
+        return FormId::TxSetup;
+    case 3:
+        if (linkModem || isSwitch(modelCode))
+            return std::nullopt;
+        return FormId::Track;
+    case 4:
+        if (linkModem || (isSwitch(modelCode) && accessLevel < 4))
+            return std::nullopt;
+        return FormId::Factory;
+    default: return std::nullopt;
+    }
+}
+
+int SetupFormsOpener::LastCheckedRow(FormId id)
+{
+    switch (id) {
+    case FormId::Info: return 9;
+    case FormId::CorvSetup: return 22;
+    case FormId::QuickSVellLink: return 5;
+    default: return 19;
+    }
+}
+
+QString SetupFormsOpener::RetryQuestion()
+{
+    return QStringLiteral("Read from unit failed. ") + kCrLf + kCrLf
+        + QStringLiteral("Please check wiring, make sure power supply is on,") + kCrLf
+        + QStringLiteral("the amplifier is on Run mode,") + kCrLf
+        + QStringLiteral("and the Device ID selected matches the Amplifier ID") + kCrLf + kCrLf
+        + QStringLiteral("==> Select 'Yes' to retry, 'No' to ignore & proceed or 'Cancel' to exit ") + kCrLf + kCrLf;
+}
+
+void SetupFormsOpener::closeOpenSetupWindows()
+{
+    const auto& open = shell().gFormOpen;
+    unloadWhenOpen(FormId::QuickStart, open[0] == 1);
+    unloadWhenOpen(FormId::CorvSetup, open[0] == 2);
+    unloadWhenOpen(FormId::OutputAdjust, open[1] != 0);
+    unloadWhenOpen(FormId::TxSetup, open[2] != 0);
+    unloadWhenOpen(FormId::Track, open[3] != 0);
+    unloadWhenOpen(FormId::Factory, open[4] != 0);
+}
+
+void SetupFormsOpener::closeAfterCancel()
+{
+    const auto& open = shell().gFormOpen;
+    SetupFormWindows& windows = SetupFormWindows::instance();
+    const auto close = [&](FormId id, bool isOpen) {
+        if (isOpen)
+            windows.unloadSetupForm(id);
+    };
+    close(FormId::QuickStart, open[0] == 1);
+    close(FormId::CorvSetup, open[0] == 2);
+    close(FormId::QuickSVellLink, open[0] == 5);
+    close(FormId::Factory, open[4] != 0);
+    close(FormId::Info, open[10] != 0);
+    close(FormId::TxSetup, open[2] != 0);
+    close(FormId::Track, open[3] != 0);
+    close(FormId::OutputAdjust, open[1] != 0);
+}
+
+void SetupFormsOpener::readWindow(FormId id, ParameterScreen& screen)
+{
+    SetupFormWindows& windows = SetupFormWindows::instance();
+    switch (id) {
+    case FormId::Info:
+        windows.loadInfoParameters(shell().identity.ModelCode);
+        windows.blockReadInfo(true);
+        return;
+    case FormId::CorvSetup:
+        windows.ImageShow_Click();
+        WaitMs(100);
+        screen.cmdFunction_Click(0);
+        return;
+    case FormId::TxSetup:
+        if (!shows(screen, 0, kRowOk))
+            screen.cmdFunction_Click(0);
+        return;
+    case FormId::Track:
+        if (!shows(screen, 0, kRowOk) || !shows(screen, 12, kRowOk))
+            screen.cmdFunction_Click(0);
+        return;
+    case FormId::Factory:
+        for (const int row : {0, 12, 13, 14}) {
+            if (!shows(screen, row, kRowOk)) {
+                screen.cmdFunction_Click(0);
+                return;
+            }
+        }
+        return;
+    default: screen.cmdFunction_Click(0); return;
+    }
+}
+
+// Row 22 of the switch set-up window: the probe calibration in percent of the factory value.
+void SetupFormsOpener::readSwitchProbeRow(ParameterScreen& screen)
+{
+    ShellState& sh = shell();
+    if (sh.ProbeCal <= 0)
+        sh.ProbeCal = ReadProbeCal();
+    if (sh.FactProbeCal <= 0)
+        sh.FactProbeCal = ReadFactProbeCal();
+    if (sh.FactProbeCal <= 0)
+        return;
+    const double percent = double(sh.FactProbeCal - sh.ProbeCal) / double(sh.FactProbeCal) * 100.0;
+    const QString text = FormatPicture(percent, QStringLiteral("0.00"));
+    params().gvParamTable.set(0, kProbeCalRow, ParamColumn::WorkingValue, ParamCell(text));
+    if (ParamComboBox* box = screen.cboParameter(kProbeCalRow)) {
+        box->setText(text);
+        box->setBackColor(kRowOk);
+    }
+}
+
+void SetupFormsOpener::repairRows(FormId id, int menuNo, ParameterScreen& screen, bool retryPass)
+{
+    const bool oldAmp = shell().identity.oldAmpSoftVer;
+    for (int row = 0; row <= LastCheckedRow(id); ++row) {
+        ParamComboBox* box = countedRow(screen, row);
+        if (!box || box->BackColor() != kRowFailed)
+            continue;
+        if (id == FormId::CorvSetup && row == kProbeCalRow) {
+            readSwitchProbeRow(screen);
+            continue;
+        }
+        const ParamLabel* label = screen.labParameter(row);
+        if (retryPass && label && label->Caption().toUpper().startsWith(QLatin1String("COMPANY"))) {
+            // The brand code is the high byte of register 0.
+            if (ReadRegisters(shell().glDeviceID, 0, 1)) {
+                int32_t value = core().gbyRxBuf[3];
+                if (ParameterUpdate(row, value, kInfoMenu, screen))
+                    box->setBackColor(kRowOk);
+            }
+            continue;
+        }
+        ParameterRead(row, row, menuNo, screen, oldAmp);
+    }
+}
+
+bool SetupFormsOpener::hasFailedRows(FormId id, ParameterScreen& screen) const
+{
+    for (int row = 0; row <= LastCheckedRow(id); ++row) {
+        const ParamComboBox* box = countedRow(screen, row);
+        if (box && box->BackColor() == kRowFailed)
+            return true;
+    }
+    return false;
+}
+
+bool SetupFormsOpener::OpenSetupForms(bool blReadData)
+{
+    ShellState& sh = shell();
+    DeviceIdentity& id = sh.identity;
+
+    // 1, 2. Panel 1 cleared; the model identified, or its table selected again.
+    StatusSink::instance().setPanelText(kPanelStatus, QString());
+    const int32_t txFrequency = id.TxFrequency;
+    if (id.ModelCode < 0)
+        UnitIdentification::instance().readAmpModel(sh.glDeviceID);
+    else
+        SelectModelParamTable(id.ModelCode);
+
+    // 3. No model: no window is touched.
+    if (id.ModelCode < 0) {
+        ShowStatus(0, QStringLiteral("Read model failed."));
+        return false;
+    }
+    // 4. A sonar-series sensor.
+    if (id.ModelCode == 0 && txFrequency == kSonarSeriesFrequency)
+        PatchSonarSeriesTable(id.ModelCode, id.SoftVersion, kSonarSeriesFrequency);
+
+    // 5, 6.
+    int progress = 0;
+    bool progressShown = true;
+    view_.showProgressBar(progress, kProgressMax);
+    closeOpenSetupWindows();
+
+    // 7. The slots in order.
+    const QString question = RetryQuestion();
+    for (const int16_t menuNo : sh.giSettingFormNos) {
+        progress += kProgressStep;
+        if (progressShown)
+            view_.setProgressValue(progress);
+        const std::optional<FormId> form = WindowOfSlot(menuNo, id.ModelCode, sh.gbyAccessPriority);
+        if (!form)
+            continue;
+        ParameterScreen* screen = SetupFormWindows::instance().openSetupForm(*form);
+        if (!screen) {
+            // A window that cannot be opened is passed over, as a failing step would be.
+            ShowStatus(0, QStringLiteral("A set-up window (%1) could not be opened.").arg(menuNo));
+            continue;
+        }
+        if (!blReadData)
+            continue;
+        const ScreenInUse inUse(*screen);
+        readWindow(*form, *screen);
+        repairRows(*form, menuNo, *screen, false);
+        while (hasFailedRows(*form, *screen)) {
+            if (progressShown) {
+                view_.hideProgressBar();
+                progressShown = false;
+            }
+            const Prompts::Result answer = Prompts::instance().message(
+                question, Prompts::YesNoCancel, Prompts::Information, screen->Caption() + QStringLiteral(" - Error Reading"));
+            if (answer == Prompts::Cancel) {
+                closeAfterCancel();
+                return false;
+            }
+            if (answer != Prompts::Yes)
+                break;
+            repairRows(*form, menuNo, *screen, true);
+        }
+    }
+
+    // 8.
+    view_.hideProgressBar();
+    ShowStatus(0, QStringLiteral("All forms were opened."));
+    return true;
+}
+
+} // namespace vz
