@@ -253,6 +253,29 @@ ServerBoxCheck CheckTcpTimeoutEntry(const QString& text)
     return {rounded.value_or(INT32_MAX), {}};
 }
 
+namespace {
+
+QString LeaveServerBox(const ServerBoxCheck& check, int32_t& value)
+{
+    if (check.value)
+        value = *check.value;
+    else
+        setPanel(check.message);
+    return QString::number(value);
+}
+
+}  // namespace
+
+QString LeavePortNoBox(const QString& text)
+{
+    return LeaveServerBox(CheckPortNoEntry(text), shell().glTCPServerPortNo);
+}
+
+QString LeaveTcpTimeoutBox(const QString& text)
+{
+    return LeaveServerBox(CheckTcpTimeoutEntry(text), shell().glTCPServerTimeout);
+}
+
 void Winsock1_Error(int number, const QString& description, const QString& scode, const QString& source)
 {
     NetSocket* s = core().Winsock1.data();

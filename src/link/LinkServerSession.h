@@ -46,6 +46,11 @@ struct ServerBoxCheck {
 };
 ServerBoxCheck CheckPortNoEntry(const QString& text);
 ServerBoxCheck CheckTcpTimeoutEntry(const QString& text);
+// Leaving the port-number box or the wait box: a valid entry becomes the port number
+// (glTCPServerPortNo) or the wait (glTCPServerTimeout); otherwise the reason goes to panel 1 and
+// the value in use stays. Returns the text the box shows afterwards.
+QString LeavePortNoBox(const QString& text);
+QString LeaveTcpTimeoutBox(const QString& text);
 
 // The socket's error event: reported once per error number while the socket is in its error state.
 void Winsock1_Error(int number, const QString& description, const QString& scode, const QString& source);

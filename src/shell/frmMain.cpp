@@ -3,6 +3,7 @@
 #include "core/CoreState.h"
 #include "core/Status.h"
 #include "link/ConnectionManager.h"
+#include "link/LinkServerSession.h"
 #include "shell/ControlRules.h"
 #include "shell/MainSettings.h"
 #include "shell/ToolbarDesign.h"
@@ -581,6 +582,11 @@ void frmMain::buildControls()
     }
     txtPortNo_->setMaximumWidth(60);
     txtTCPTimeOut_->setMaximumWidth(60);
+    // Leaving a box takes a valid entry; otherwise the box shows the value in use again.
+    connect(txtPortNo_, &QLineEdit::editingFinished, this,
+            [this] { txtPortNo_->setText(LeavePortNoBox(txtPortNo_->text())); });
+    connect(txtTCPTimeOut_, &QLineEdit::editingFinished, this,
+            [this] { txtTCPTimeOut_->setText(LeaveTcpTimeoutBox(txtTCPTimeOut_->text())); });
 
     cmdSDCard_ = new QPushButton(QStringLiteral("SD Card"), central);
     cmdSDCard_->setObjectName(QStringLiteral("cmdSDCard"));

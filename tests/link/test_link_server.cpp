@@ -137,6 +137,25 @@ TEST(LinkServerBoxes, EntriesAreCheckedInOrder)
     EXPECT_EQ(CheckTcpTimeoutEntry("90").value, 90);
 }
 
+// Leaving a box: a valid entry is taken, a bad one leaves the value in use and says why.
+TEST(LinkServerBoxes, LeavingABoxTakesAValidEntryOrShowsTheValueInUse)
+{
+    test::ScopedStatus status;
+    shell().glTCPServerPortNo = 1000;
+    shell().glTCPServerTimeout = 60;
+    EXPECT_EQ(LeavePortNoBox("2001"), "2001");
+    EXPECT_EQ(shell().glTCPServerPortNo, 2001);
+    EXPECT_EQ(LeavePortNoBox("x1"), "2001");
+    EXPECT_EQ(shell().glTCPServerPortNo, 2001);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Port number must be digits.");
+    EXPECT_EQ(LeaveTcpTimeoutBox("0"), "60");
+    EXPECT_EQ(status.panelText(kPanelStatus), "Timeout must be > 0.");
+    EXPECT_EQ(LeaveTcpTimeoutBox("45"), "45");
+    EXPECT_EQ(shell().glTCPServerTimeout, 45);
+    shell().glTCPServerPortNo = 1000;
+    shell().glTCPServerTimeout = 60;
+}
+
 // The set-up's line on the wire, the texts, a relayed request, and the end line at Hangup.
 TEST_F(LinkServer, SetUpSendsTheOpeningLineRelaysRequestsAndEndsWithTheEndLine)
 {

@@ -4,8 +4,11 @@
 #include "ShellFixture.h"
 
 #include "screens/setup/SetupScreensService.h"
+#include "screens/setup/frmTrack.h"
+#include "screens/setup/frmInfo.h"
 #include "shell/ShellState.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,30 @@ TEST_F(SetupShellHooksTest, SensorNumberShowsInTheMainWindowsSelector)
     view.events.clear();
     SetupShellHooks::instance().setSensorNo(2);
     EXPECT_EQ(view.events, QStringList{QStringLiteral("setSensorSelection 2 00c0ffc0")});
+}
+
+// The main window's opening of all set-up windows reaches the screens of this service: shown,
+// not read (the opener reads them itself), and closed again on request.
+TEST_F(SetupShellHooksTest, OpeningAllSetupWindowsShowsTheScreensWithoutReadingThem)
+{
+    SetupFormWindows& forms = SetupFormWindows::instance();
+    ASSERT_EQ(&forms, static_cast<SetupFormWindows*>(&service));
+    core().MSComm1 = nullptr;  // no line: a read would only fail
+    ParameterScreen* track = forms.openSetupForm(FormId::Track);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track, static_cast<ParameterScreen*>(service.track()));
+    EXPECT_TRUE(service.track()->isVisible());
+    EXPECT_EQ(forms.openSetupForm(FormId::Track), track) << "one window";
+    ParameterScreen* info = forms.openSetupForm(FormId::Info);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info, static_cast<ParameterScreen*>(service.info()));
+    for (int r = 0; r <= 3; ++r)
+        EXPECT_EQ(service.info()->cboParameter(r)->BackColor(), kRowNotRead) << "not read";
+
+    forms.unloadSetupForm(FormId::Track);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(service.track()->isVisible());
+    EXPECT_EQ(shell().gFormOpen[kMenuTracking], 0);
 }
 
 // After the Info screen wrote a new address into the connected unit, the list shows it and

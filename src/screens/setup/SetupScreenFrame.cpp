@@ -95,7 +95,8 @@ void SetupScreenFrame::Form_Activate()
 
 bool SetupScreenFrame::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    // An activation that reaches a window already closed (hidden) again is stale.
+    if (e->type() == QEvent::WindowActivate && isVisible())
         Form_Activate();
     return ParameterScreenWidget::event(e);
 }

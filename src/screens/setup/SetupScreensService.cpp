@@ -43,6 +43,7 @@ SetupScreensService::SetupScreensService()
     : previous_(SetupScreens::setInstance(this))
     , previousPump_(PumpControlScreen::setInstance(this))
     , previousHooks_(SetupShellHooks::setInstance(this))
+    , previousForms_(SetupFormWindows::setInstance(this))
 {
 }
 
@@ -56,6 +57,7 @@ SetupScreensService::~SetupScreensService()
     SetupScreens::setInstance(previous_);
     PumpControlScreen::setInstance(previousPump_);
     SetupShellHooks::setInstance(previousHooks_);
+    SetupFormWindows::setInstance(previousForms_);
 }
 
 frmInfo* SetupScreensService::info() const
@@ -82,12 +84,17 @@ SetupScreens* SetupScreensService::standIn()
     return standIn;
 }
 
-void SetupScreensService::showInfoScreen()
+frmInfo* SetupScreensService::openInfo()
 {
     if (!info_)
         info_ = new frmInfo;
     ShowAt(*info_, 0, 2000);
-    info_->cmdFunction_Click(0);
+    return info_;
+}
+
+void SetupScreensService::showInfoScreen()
+{
+    openInfo()->cmdFunction_Click(0);
 }
 
 void SetupScreensService::setModelRdFlag(bool blFlag)
@@ -96,12 +103,17 @@ void SetupScreensService::setModelRdFlag(bool blFlag)
         info_->setModelRdFlag(blFlag);
 }
 
-void SetupScreensService::showTxSetup()
+frmTxSetup* SetupScreensService::openTxSetup()
 {
     if (!txSetup_)
         txSetup_ = new frmTxSetup;
     ShowAt(*txSetup_, 800, 2800);
-    txSetup_->cmdFunction_Click(0);
+    return txSetup_;
+}
+
+void SetupScreensService::showTxSetup()
+{
+    openTxSetup()->cmdFunction_Click(0);
 }
 
 frmTxSetup* SetupScreensService::txSetup() const
@@ -109,20 +121,85 @@ frmTxSetup* SetupScreensService::txSetup() const
     return txSetup_.data();
 }
 
-void SetupScreensService::showTracking()
+frmTrack* SetupScreensService::openTracking()
 {
     if (!track_)
         track_ = new frmTrack;
     ShowAt(*track_, 1200, 3200);
-    track_->cmdFunction_Click(0);
+    return track_;
 }
 
-void SetupScreensService::showFactory()
+void SetupScreensService::showTracking()
+{
+    openTracking()->cmdFunction_Click(0);
+}
+
+frmFactory* SetupScreensService::openFactory()
 {
     if (!factory_)
         factory_ = new frmFactory;
     ShowAt(*factory_, 1600, 3600);
-    factory_->cmdFunction_Click(0);
+    return factory_;
+}
+
+void SetupScreensService::showFactory()
+{
+    openFactory()->cmdFunction_Click(0);
+}
+
+ParameterScreen* SetupScreensService::openSetupForm(FormId id)
+{
+    switch (id) {
+    case FormId::Info: return openInfo();
+    case FormId::TxSetup: return openTxSetup();
+    case FormId::Track: return openTracking();
+    case FormId::Factory: return openFactory();
+    default: return otherForms().openSetupForm(id);
+    }
+}
+
+void SetupScreensService::unloadSetupForm(FormId id)
+{
+    QWidget* window = nullptr;
+    switch (id) {
+    case FormId::Info: window = info_; break;
+    case FormId::TxSetup: window = txSetup_; break;
+    case FormId::Track: window = track_; break;
+    case FormId::Factory: window = factory_; break;
+    default:
+        otherForms().unloadSetupForm(id);
+        return;
+    }
+    // A window whose code still waits hides now and closes when that code has ended.
+    if (window)
+        window->close();
+}
+
+void SetupScreensService::loadInfoParameters(int32_t lModelNo)
+{
+    if (info_)
+        info_->loadParameters(lModelNo);
+}
+
+void SetupScreensService::blockReadInfo(bool blRdAmp)
+{
+    if (info_)
+        info_->blockReadInfo(blRdAmp);
+}
+
+void SetupScreensService::ImageShow_Click()
+{
+    otherForms().ImageShow_Click();
+}
+
+SetupFormWindows& SetupScreensService::otherForms()
+{
+    // The implementation installed before this service (or the stand-in) serves the windows of
+    // other services.
+    SetupFormWindows::setInstance(previousForms_);
+    SetupFormWindows& other = SetupFormWindows::instance();
+    SetupFormWindows::setInstance(this);
+    return other;
 }
 
 frmFactory* SetupScreensService::factory() const

@@ -20,7 +20,10 @@ class frmPumpCtrl;
 class frmTrack;
 class frmTxSetup;
 
-class SetupScreensService final : public SetupScreens, public PumpControlScreen, public SetupShellHooks {
+class SetupScreensService final : public SetupScreens,
+                                  public PumpControlScreen,
+                                  public SetupShellHooks,
+                                  public SetupFormWindows {
 public:
     SetupScreensService();
     ~SetupScreensService() override;
@@ -48,6 +51,14 @@ public:
     void setDeviceIdText(const QString& text) override;
     void setSensorNo(int32_t sensorNo) override;
 
+    // ---- SetupFormWindows (the main window's opening of all set-up windows); the windows of
+    // other services go to the previous implementation.
+    ParameterScreen* openSetupForm(FormId id) override;
+    void unloadSetupForm(FormId id) override;
+    void loadInfoParameters(int32_t lModelNo) override;
+    void blockReadInfo(bool blRdAmp) override;
+    void ImageShow_Click() override;
+
     frmInfo* info() const;
     frmTrack* track() const;
     frmFactory* factory() const;
@@ -56,6 +67,13 @@ public:
 
 private:
     SetupScreens* standIn();
+    SetupFormWindows& otherForms();
+    // The window, loaded when needed, shown in normal state at its place below the main
+    // window's top-left corner (twips); not read.
+    frmInfo* openInfo();
+    frmTxSetup* openTxSetup();
+    frmTrack* openTracking();
+    frmFactory* openFactory();
 
     QPointer<frmInfo> info_;
     QPointer<frmTrack> track_;
@@ -65,6 +83,7 @@ private:
     SetupScreens* previous_ = nullptr;
     PumpControlScreen* previousPump_ = nullptr;
     SetupShellHooks* previousHooks_ = nullptr;
+    SetupFormWindows* previousForms_ = nullptr;
 };
 
 }  // namespace vz
