@@ -6,6 +6,7 @@
 #include "procedurebehaviours.h"
 #include "switchbehaviours.h"
 #include "faults.h"
+#include "dialupmodem.h"
 #include "linkmodem.h"
 #include "linkserverfrontend.h"
 #include "ptyfrontend.h"
@@ -172,6 +173,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption pausedOpt(QStringLiteral("paused"), QStringLiteral("The units start paused: software (register 100 holds 256), hardware (test wire on ground) or cal (calibration mode)."), QStringLiteral("KIND"));
     const QCommandLineOption restartSilenceOpt(QStringLiteral("restart-silence"), QStringLiteral("Requests a unit leaves unanswered after a restart command (default 2; -1: it never comes back)."), QStringLiteral("N"));
     const QCommandLineOption dualSensorOpt(QStringLiteral("dual-sensor"), QStringLiteral("The units have a second transducer: register 103 selects the sensor block 401 to 406."));
+    const QCommandLineOption modemOpt(QStringLiteral("modem"), QStringLiteral("A dial-up modem on a new pty (AT commands, then RTU to the units once connected); prints 'modem: PATH'."));
+    const QCommandLineOption modemAnswersOpt(QStringLiteral("modem-answers"), QStringLiteral("The modem's answers to the dials in turn, e.g. 'BUSY;NO CARRIER;CONNECT 9600' (afterwards CONNECT 9600; an empty entry: no answer). Implies --modem."), QStringLiteral("LIST"));
+    parser.addOptions({modemOpt, modemAnswersOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -181,7 +185,8 @@ int main(int argc, char *argv[])
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     const bool wantPty = parser.isSet(ptyOpt) || parser.isSet(linkOpt);
-    if (!wantPty && !parser.isSet(tcpOpt) && !parser.isSet(udpOpt) && !parser.isSet(rtuTcpOpt) && !parser.isSet(linkServerOpt))
+    const bool wantModem = parser.isSet(modemOpt) || parser.isSet(modemAnswersOpt);
+    if (!wantModem && !wantPty && !parser.isSet(tcpOpt) && !parser.isSet(udpOpt) && !parser.isSet(rtuTcpOpt) && !parser.isSet(linkServerOpt))
         return usageError(QStringLiteral("nothing to serve: give --pty, --tcp, --rtu-tcp, --udp or --link-server"));
     for (const QCommandLineOption *opt : {&linkAnswerOpt, &linkSetupOpt, &linkReconnectOpt, &linkDelayOpt}) {
         if (parser.isSet(*opt) && !parser.isSet(linkServerOpt))
@@ -320,6 +325,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<TcpFrontEnd> rtuTcp;
     std::unique_ptr<UdpFrontEnd> udp;
     std::unique_ptr<LinkServerFrontEnd> linkServer;
+    std::unique_ptr<DialUpModemFrontEnd> modem;
 
     auto portOf = [&](const QCommandLineOption &opt) { return parsePort(parser.value(opt)); };
     QString error;
@@ -387,6 +393,17 @@ int main(int argc, char *argv[])
             return 1;
         }
         out() << "link-server: 127.0.0.1:" << linkServer->port() << Qt::endl;
+    }
+
+    if (wantModem) {
+        modem = std::make_unique<DialUpModemFrontEnd>(sim);
+        if (parser.isSet(modemAnswersOpt))
+            modem->setDialAnswers(parser.value(modemAnswersOpt).split(QLatin1Char(';')));
+        if (!modem->open(&error)) {
+            QTextStream(stderr) << "devsim: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "modem: " << modem->slavePath() << Qt::endl;
     }
 
     const int rc = app.exec();

@@ -1,5 +1,7 @@
 // The program: Main starts it with this build's edition.
+#include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
+#include "link/frmVellLinkModemStatus.h"
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
@@ -21,6 +23,11 @@ int main(int argc, char** argv)
     vz::SetupScreensService setupScreens;
     // The Connection Timer dialog that warns before a dial-up or link-server session runs out.
     vz::frmConnTimerView::install();
+    // The link-modem set-up window (window 0 of model 5) and File > "GSM Edit"; installed last,
+    // it hands the link modem's status on to the service installed before it.
+    vz::LinkModemWindows linkModemWindows;
+    // The link modem's status window behind the main window's "VellLink Modem Status" button.
+    vz::frmVellLinkModemStatus::install();
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

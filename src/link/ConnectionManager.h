@@ -15,6 +15,7 @@
 // serial port to close after an error event ends after kPortCloseWaitMs.
 
 #include "core/Neighbours.h"
+#include "link/LinkModemStatus.h"
 #include "platform/Waiter.h"
 #include "shell/LaterServices.h"
 
@@ -78,6 +79,8 @@ private:
     ConnectionServices* previousServices_ = nullptr;
     ConnectionCommands* previousCommands_ = nullptr;
     ClockTimer recoveryRetry_;
+    // The link modem's status button (cmdVellLinkModemStatus) of this main window.
+    LinkModemStatusTools modemTools_;
 };
 
 } // namespace vz

@@ -1,6 +1,7 @@
 #include "link/LaterLinkServices.h"
 
 #include "link/ConnectionTimer.h"
+#include "link/DialUpModem.h"
 #include "link/KeepAlive.h"
 #include "link/LinkServerSession.h"
 
@@ -12,24 +13,7 @@
 
 namespace vz {
 
-namespace {
-
-// ---- Stand-ins
-
-class StandInDialUpModem final : public DialUpModem {
-public:
-    bool DialModem() override
-    {
-        NotAvailableYet(QStringLiteral("Dial-up modem connection"));
-        return false;
-    }
-};
-
-} // namespace
-
-VZ_SERVICE_INSTANCE_IMPL(DialUpModem)
-
-// The link-server session, the connection-time limit and the keep-alive have no stand-in: when
+// Dial-up dialling, the link-server session, the connection-time limit and the keep-alive have no stand-in: when
 // no other implementation is installed (tests install doubles), the program's own answers.
 #define VZ_LINK_SERVICE_INSTANCE_IMPL(Name, Real)                                                                      \
     namespace {                                                                                                        \
@@ -54,6 +38,7 @@ VZ_SERVICE_INSTANCE_IMPL(DialUpModem)
         return previous;                                                                                               \
     }
 
+VZ_LINK_SERVICE_INSTANCE_IMPL(DialUpModem, DialUpModemService)
 VZ_LINK_SERVICE_INSTANCE_IMPL(LinkServerSession, LinkServerSessionService)
 VZ_LINK_SERVICE_INSTANCE_IMPL(ConnectionTimeLimit, ConnectionTimeLimitService)
 VZ_LINK_SERVICE_INSTANCE_IMPL(KeepAlive, KeepAliveService)

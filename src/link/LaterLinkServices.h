@@ -1,10 +1,10 @@
 #pragma once
 
 // What the connection manager calls in the other connection parts: dial-up dialling, the
-// link-server session, the connection-time limit and the keep-alive. Dial-up dialling still has
-// a stand-in that tells the user plainly that it is not available yet; the link-server session
-// (LinkServerSession.h), the time limit (ConnectionTimer.h) and the keep-alive (KeepAlive.h)
-// answer with the program's own implementation unless a test installs another with setInstance.
+// link-server session, the connection-time limit and the keep-alive. Dial-up dialling
+// (DialUpModem.h), the link-server session (LinkServerSession.h), the time limit
+// (ConnectionTimer.h) and the keep-alive (KeepAlive.h) answer with the program's own
+// implementation unless a test installs another with setInstance.
 
 #include <cstdint>
 

@@ -59,8 +59,11 @@ frmConnTimerView::frmConnTimerView(frmConTimer& logic)
     connect(txtTimeExt_, &QLineEdit::editingFinished, this, &frmConnTimerView::validate);
     // Leaving the box for a button validates it first, as the old controls did.
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
+        // The check may show a box, during which the countdown can close the dialog and this
+        // view go; the logic outlives it and ignores an OK after the close.
+        frmConTimer& timerLogic = logic_;
         validate();
-        logic_.cmdOK_Click();
+        timerLogic.cmdOK_Click();
     });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { logic_.cmdCancel_Click(); });
 }

@@ -196,7 +196,7 @@ public:
         case FormId::Info: SetupScreens::instance().showInfoScreen(); break;
         case FormId::QuickStart: QuickStartScreens::instance().showQuickStart(); break;
         case FormId::CorvSetup: SwitchSetupWindow::instance().showCorvSetup(); break;
-        case FormId::QuickSVellLink: NotAvailableYet(QStringLiteral("The link-modem set-up window")); break;
+        case FormId::QuickSVellLink: ModemTools::instance().showLinkModemSetup(); break;
         case FormId::OutputAdjust: QuickStartScreens::instance().showOutputAdjust(); break;
         case FormId::TxSetup: SetupScreens::instance().showTxSetup(); break;
         case FormId::Track: SetupScreens::instance().showTracking(); break;
@@ -244,6 +244,11 @@ VZ_SERVICE_INSTANCE_IMPL(FlowTransmitterWindows)
 VZ_SERVICE_INSTANCE_IMPL(SwitchSetupWindow)
 VZ_SERVICE_INSTANCE_IMPL(ServiceTools)
 VZ_SERVICE_INSTANCE_IMPL(ModemTools)
+
+void ModemTools::showLinkModemSetup()
+{
+    NotAvailableYet(QStringLiteral("The link-modem set-up window"));
+}
 VZ_SERVICE_INSTANCE_IMPL(AboutWindow)
 VZ_SERVICE_INSTANCE_IMPL(SetupFormsLoader)
 VZ_SERVICE_INSTANCE_IMPL(SetupFormWindows)

@@ -91,6 +91,9 @@ class DiagnosticsWindow {
     // set by the Transducer Set-up screen after it wrote them. Nothing while no window is open.
     virtual void setFlowMargin(int32_t /*lFlowMPassed*/) {}
     virtual void setMapUsed(int32_t /*lMapUsedPassed*/) {}
+    // setAnalogMode: the window's cached analog output mode (0 or 1), set by the Output Adjustment
+    // screen after it wrote it. Nothing while no window is open.
+    virtual void setAnalogMode(int16_t /*iModePassed*/) {}
     // setProbeCal: the window's cached probe calibration value.
     virtual void setProbeCal(int32_t lProbeCalPassed) = 0;
     // Its poll timer DiagTimer: enabled, and its interval in ms (the program log's lines).
@@ -200,6 +203,9 @@ class ModemTools {
     virtual void showGsmProgrammer() = 0;
     // The link modem's status lamps (the hidden button cmdVellLinkModemStatus).
     virtual void showLinkModemStatus() = 0;
+    // Shows the link-modem set-up window (frmQuickSVellLink) modeless in normal state, loading
+    // it when needed, without reading it. The default says it is not available yet.
+    virtual void showLinkModemSetup();
 };
 
 // The about window.

@@ -215,7 +215,7 @@ void SetupFormsOpener::repairRows(FormId id, int menuNo, ParameterScreen& screen
         if (retryPass && label && label->Caption().toUpper().startsWith(QLatin1String("COMPANY"))) {
             // The brand code is the high byte of register 0.
             if (ReadRegisters(shell().glDeviceID, 0, 1)) {
-                int32_t value = core().gbyRxBuf[3];
+                int32_t value = uint8_t(core().gbyRxBuf[3]);
                 if (ParameterUpdate(row, value, kInfoMenu, screen))
                     box->setBackColor(kRowOk);
             }

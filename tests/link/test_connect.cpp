@@ -387,11 +387,14 @@ TEST_F(Connect, OtherPortEventsAndEventsWhileProgrammingOrDisconnectedChangeNoth
 TEST_F(Connect, TheLaterConnectionPartsSayTheyAreNotAvailableYet)
 {
     load();
+    // A dial-up modem whose port does not open: its reason on panel 1, no box (test_dialup.cpp
+    // dials the simulator's modem).
     shell().gbyCommType = 1;
-    prompts.expectMessage(Prompts::OK, "Dial-up modem connection is not available yet.");
+    shell().gsCommPortName = QStringLiteral("/nonexistent/ttyModem");
     manager->mnuConnect_Click(true, false);
     EXPECT_FALSE(shell().connected);
     EXPECT_EQ(firstButton(), kDisconnectedLook);
+    EXPECT_NE(status.panelText(kPanelStatus), "Connecting, please wait...");
 
     // The link server needs a number to dial; the keep-alive of a program that is not connected
     // does nothing but clear panel 1.

@@ -83,6 +83,40 @@ inline sim::RegisterImage quickStartImage(quint16 version, quint16 model = 0)
     return image;
 }
 
+// The flow transmitter: element row 2, calculation mode row 12, Flow Max row 13 and the element
+// rows 14 to 19, which the screen labels and addresses itself.
+inline void defineModel8Rows()
+{
+    for (int r = 0; r < kQuickStartRows; ++r)
+        defineRow(0, r, {"", 0, 0});
+    defineRow(0, 0, {"Low Level", 12, 12, UnitsDistance, 1000, 0, 20, "0.000", 0, 0, 1, "(m):"});
+    defineRow(0, 1, {"Hi Level", 13, 13, UnitsDistance, 1000, 0, 20, "0.000", 0, 0, 1, "(m):"});
+    defineRow(0, 2, {"Element", 14, 14, 0, 1, 0, 5, "0", 1});
+    defineRow(0, 10, {"Display", 19, 19, 0, 1, 0, 3, "0", 1});
+    defineRow(0, 12, {"Calc Mode", 24, 24, 0, 1, 0, 1, "0", 1});
+    defineRow(0, 13, {"Max Flow", 2015, 2015, 7, 10000, 0, 6.5535, "0.000"});
+    for (int r = 14; r <= 19; ++r)
+        defineRow(0, r, {"Type", 0, 2003, 0, 1000, 0, 65.535, "0.000"});
+}
+
+// A V-notch weir of 1.000 m approach width; exponent 1.50 and K factor 2.000; 20.0 degrees C.
+inline sim::RegisterImage flowImage()
+{
+    sim::RegisterImage image = quickStartImage(531, 8);
+    image.setValue(12, 2000);
+    image.setValue(13, 1000);
+    image.setValue(24, 0);
+    image.setValue(30, 150);
+    image.setValue(2003, 1000);
+    image.setValue(2004, 300);
+    image.setValue(2005, 9000);
+    image.setValue(2010, 2932);
+    image.setValue(2015, 0);
+    image.setValue(2016, 5000);
+    image.setValue(2021, 2000);
+    return image;
+}
+
 class QuickStartFixture : public ParameterLineFixture {
 protected:
     QuickStartFixture()

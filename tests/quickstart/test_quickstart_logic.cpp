@@ -19,10 +19,12 @@ public:
     void setRowToolTip(int, const QString&) override {}
     void setWindowCaption(const QString& c) override { caption = c; }
     void setAmpResetVisible(bool v) override { ampReset = v; }
+    void setAmpResetEnabled(bool e) override { ampResetEnabled = e; }
     void placesChanged() override { ++placed; }
     std::array<bool, kQuickStartRows> locked_{};
     QString caption;
     bool ampReset = false;
+    bool ampResetEnabled = true;
     int placed = 0;
 };
 
@@ -267,8 +269,9 @@ TEST_F(QuickStartRules, ApplicationRowWritesTheApplicationNumber)
     choose(2, 1);
     EXPECT_TRUE(line.writes().isEmpty());
     choose(2, 5);
-    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{14, 5}}));
-    EXPECT_EQ(status.panelText(kPanelStatus), "Setting of AppType = Agitated was successful.");
+    // Then bit 3 of the control-status word.
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{14, 5}, {2024, 8}}));
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Setting of AppType = Agitated was successful."));
     EXPECT_EQ(logic.iAppTypeIndex, 5);
 
     // Model 11 leaves out table entry 4: list entry 4 is table entry 5.
@@ -277,8 +280,8 @@ TEST_F(QuickStartRules, ApplicationRowWritesTheApplicationNumber)
     logic.loadParameters(11);
     line.sim.log().clear();
     choose(4, 4);
-    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{14, 5}}));
-    EXPECT_EQ(status.panelText(kPanelStatus), "Setting of AppType = Agitated was successful.");
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{14, 5}, {2024, 8}}));
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Setting of AppType = Agitated was successful."));
 }
 
 TEST_F(QuickStartRules, UnchangedNotApplicableAndBusyRowsSendNothing)
@@ -353,7 +356,7 @@ TEST_F(QuickStartRules, RatePresetsFillAndLockTheRateRow)
     // "Medium" of application entry 2: MedFillRate 1.5 into the fill-rate row, written and locked.
     screen.row(15).setListIndex(1);
     logic.rowChanged(15);
-    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{15, 1500}}));
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{15, 1500}, {2024, 8}}));
     EXPECT_EQ(screen.row(15).tag, kTagFalse) << "the preset row is never marked";
     EXPECT_EQ(logic.iFillPreset, 1);
     EXPECT_TRUE(view.rowLocked(3));

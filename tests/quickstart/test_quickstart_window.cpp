@@ -440,3 +440,131 @@ TEST_F(QuickStartWindow, SetupScreensReReadShowAndCloseTheOpenWindow)
     EXPECT_FALSE(alive);
     EXPECT_EQ(service.window(), nullptr);
 }
+
+TEST_F(QuickStartWindow, AmpResetAsksWritesAndOffersToReadThisWindowAgain)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    QPushButton* reset = screen->ampResetButton();
+    ASSERT_TRUE(reset->isVisible());
+    EXPECT_EQ(reset->text(), "Amp Reset");
+
+    // No: nothing is sent; the buttons are enabled again.
+    {
+        ScopedPrompts prompts;
+        prompts.expectMessage(Prompts::No, "You've selected to reset Amplifier, are you sure?", "Amplifier Reset");
+        line.sim.log().clear();
+        reset->click();
+        settle();
+        EXPECT_TRUE(line.sim.log().requests().isEmpty());
+    }
+    EXPECT_TRUE(reset->isEnabled());
+    EXPECT_TRUE(screen->button(0)->isEnabled());
+
+    // Yes twice: 2048 to register 100, then this window (the only one open) reads all again.
+    {
+        ScopedPrompts prompts;
+        prompts.expectMessage(Prompts::Yes, "are you sure?", "Amplifier Reset");
+        prompts.expectMessage(Prompts::Yes, "Do you want to re-read all parameters on following open form(s)?",
+                              "Amplifier Reset");
+        line.sim.log().clear();
+        status.clear();
+        line.unit->image().setValue(12, 4321);
+        reset->click();
+        settle();
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{100, 2048}}));
+        ASSERT_EQ(prompts.shown().size(), 2u);
+        const QString offer = prompts.shown()[1].text;
+        EXPECT_TRUE(offer.contains("- Quick Start"));
+        for (const char* other : {"- Output Adjustment", "- Track", "- Factory"})
+            EXPECT_FALSE(offer.contains(other)) << other;
+        const QStringList wire = line.wire();
+        ASSERT_GE(wire.size(), 2);
+        EXPECT_TRUE(wire[1].startsWith("01 03 00 0C 00 11")) << wire.join(" | ").toStdString();
+        EXPECT_EQ(text(0), "4.321") << "the rows show the unit's values again";
+        EXPECT_EQ(status.panelText(kPanelStatus), "Resetting of Amplifier was successful.");
+    }
+    EXPECT_TRUE(reset->isEnabled());
+    EXPECT_TRUE(screen->button(0)->isEnabled());
+
+    // The unit does not take the command: no offer.
+    {
+        ScopedPrompts prompts;
+        prompts.expectMessage(Prompts::Yes, "are you sure?");
+        line.sim.faults().add(Fault::exception(4).at(100).onFunction(6));
+        reset->click();
+        settle();
+        EXPECT_EQ(status.panelText(kPanelStatus), "Resetting of Amplifier failed.");
+    }
+    EXPECT_TRUE(reset->isEnabled());
+}
+
+TEST_F(QuickStartWindow, RatePresetWriteSetsControlStatusAndReadsAllAgain)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    readAll();
+    // Application entry 1; its fill rate 1.500 is no preset: "View", the rate row locked.
+    EXPECT_EQ(text(2), "Solid");
+    EXPECT_EQ(screen->valueBox(15)->currentText(), "View");
+    EXPECT_TRUE(screen->isRowLocked(3));
+    EXPECT_EQ(screen->valueBox(3)->toolTip(), "The Fill Rate: is locked.");
+
+    // "Medium" (1.25): the rate is written, bit 3 of the control status set, and every row read
+    // again, after which the preset row names the rate.
+    line.sim.log().clear();
+    choose(15, 1, 0);
+    const auto writes = line.writes();
+    EXPECT_EQ(writes, (QList<QPair<int, int>>{{15, 1250}, {2024, 8}}));
+    EXPECT_TRUE(line.wire().last().startsWith("01 03 00 0C 00 11") || line.wire().join(" ").contains("01 03 00 0C 00 11"));
+    EXPECT_EQ(text(3), "1.250");
+    EXPECT_EQ(screen->valueBox(15)->currentText(), "Medium");
+    EXPECT_TRUE(screen->isRowLocked(3));
+    EXPECT_EQ(line.unit->image().value(2024), 8);
+
+    // Closing the window: it no longer counts as open and takes no changes.
+    screen->close();
+    settle();
+    EXPECT_EQ(shell().gFormOpen[0], 0);
+    EXPECT_EQ(screen->logic().formTag, "unloading");
+}
+
+TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
+{
+    defineModel8Rows();
+    sim::RegisterImage image = flowImage();
+    image.setValue(14, 2);  // V-Notch
+    shell().identity.SoftVersion = 531;
+    open(image, 8);
+    readAll();
+    EXPECT_EQ(text(2), "V-Notch");
+    const QStringList labels{"AWidth B(m):", "CHight P(m):", "Angle:"};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(screen->labelWidget(14 + k)->isVisible()) << k;
+        EXPECT_EQ(screen->labelWidget(14 + k)->text(), labels[k]);
+        EXPECT_EQ(colour(14 + k), kRowOk);
+    }
+    EXPECT_FALSE(screen->valueBox(17)->isVisible());
+    EXPECT_EQ(text(14), "1.000");
+    EXPECT_EQ(text(16), "90.00");
+
+    // An angle out of range is refused and shows the last angle again.
+    line.sim.log().clear();
+    typeInto(16, "15", 0);
+    EXPECT_TRUE(status.history(kPanelStatus).contains("15 must be >= 20.00 and <= 100.00"));
+    EXPECT_EQ(text(16), "90.00");
+    EXPECT_FALSE(line.writes().contains(QPair<int, int>{2005, 1500}));
+    // A good one is written and Flow Max follows from the 1 m head span.
+    line.sim.log().clear();
+    typeInto(16, "45", 0);
+    const auto writes = line.writes();
+    ASSERT_GE(writes.size(), 3) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(writes[0], (QPair<int, int>{2005, 4500}));
+    EXPECT_EQ(writes[1].first, 2015);
+    EXPECT_EQ(writes[2].first, 2016);
+    EXPECT_GT(writes[2].second, 0);
+    EXPECT_EQ(colour(16), kRowOk);
+    EXPECT_TRUE(line.readAddresses().contains(2015)) << "Flow Max read again";
+}

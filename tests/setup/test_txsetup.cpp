@@ -451,6 +451,20 @@ TEST_F(TxSetupE2E, StartMappingOperationPausesMapsAndRunsAgain)
     EXPECT_TRUE(line.readAddresses().contains(457));
 }
 
+// A pause whose reply is lost may still have paused the unit: the run command goes out.
+TEST_F(TxSetupE2E, StartMappingWhosePauseReplyIsLostRunsTheUnitAgain)
+{
+    unit("model00.txt", 0, 11, 580);
+    line.unit->addBehaviour<sim::MapCommandBehaviour>();
+    tx = openTx();
+    line.sim.log().clear();
+    line.sim.faults().add(sim::Fault::silence().at(RegCommand).onFunction(6).count(2));  // both passes
+    EXPECT_FALSE(tx->StartMapping());
+    EXPECT_EQ(panel(), QStringLiteral("Start Mapping  - Pause device failed."));
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{RegCommand, CmdPause}, {RegCommand, CmdPause}, {RegCommand, CmdRun}}));
+    EXPECT_EQ(line.unit->image().value(RegCommand), CmdRun);
+}
+
 TEST_F(TxSetupE2E, MapTimerShowsProgressUntilMapUsedReadsThenCompletes)
 {
     unit("model00.txt", 0, 11, 580);

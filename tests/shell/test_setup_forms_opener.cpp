@@ -350,6 +350,23 @@ TEST_F(SetupFormsOpenerTest, YesRetriesAndTheCompanyRowTakesTheHighByteOfRegiste
     EXPECT_EQ(prompts.shown().size(), 1u);
 }
 
+TEST_F(SetupFormsOpenerTest, ACompanyCodeFromTheUpperHalfOfTheByteRangeIsShownUnsigned)
+{
+    openUnit();
+    defineRows(0, [] { test::defineRow(10, kInfoCompanyRow, {"COMPANY", kQuickStartReg, kQuickStartReg}); });
+    line.sim.faults().add(Fault::silence().at(kQuickStartReg).onFunction(3));
+    line.unit->image().setValue(0, 0x8500);
+    allReadsSucceed();
+    windows.onInfoRead = [](Screen& s) {
+        s.colourAll(kRowOk);
+        s.labels[kInfoCompanyRow].caption = QStringLiteral("Company");
+        s.row(kInfoCompanyRow).setBackColor(kRowFailed);
+    };
+    prompts.expectMessage(Prompts::Yes, QString(), QStringLiteral("Info - Error Reading"));
+    EXPECT_TRUE(opener.OpenSetupForms(true));
+    EXPECT_EQ(windows.screen(FormId::Info).row(kInfoCompanyRow).Text(), QStringLiteral("133"));
+}
+
 TEST_F(SetupFormsOpenerTest, TheSwitchProbeRowShowsThePercentOrStaysRedWithoutAFactoryValue)
 {
     struct Case {

@@ -8,6 +8,8 @@
 #include "params/ParameterScreen.h"
 #include "shell/Identification.h"
 #include "shell/SensorNumber.h"
+#include "core/FormRegistry.h"
+#include "screens/quickstart_output/FlowElements.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,7 @@ public:
     virtual void setRowToolTip(int row, const QString& tip) = 0;
     virtual void setWindowCaption(const QString& caption) = 0;
     virtual void setAmpResetVisible(bool visible) = 0;
+    virtual void setAmpResetEnabled(bool enabled) = 0;
     // The places of the rows changed (after loadParameters).
     virtual void placesChanged() = 0;
 };
@@ -96,20 +99,34 @@ public:
     bool sonarFrequency() const;  // frequency 151
     bool sonarSeries() const;     // model 0 at frequency 151
 
+    // ---- Command buttons, amplifier reset, rate presets and control status
+    // Enables or disables "Read All Parameters", "Write All Parameters" and "Amp Reset".
+    void EnableCommandButtons(bool blEnabled);
+    // "Amp Reset": the shared amplifier reset, with the buttons disabled meanwhile.
+    void cmdAmpReset_Click();
+    // True while the amplifier reset runs (its re-read offer may read this window then).
+    bool ampResetRunning() const { return ampResetRunning_; }
+    void SyncRatePreset(int iRow);
+    bool UpdateControlStatus(int iRow);
+    bool WriteRateDerivedRows();
+    // The window unloads: changes are ignored from now on.
+    void formUnload();
+
+    // ---- The sonar transmitter's density and application rows
+    bool AutoSetGainThresholdEWidth(int iDensityIndex);
+    bool AutoSetGainThresholdEWidth2(int iDensityIndex);
+    bool WriteOutputType2AndAppSel(int iApp1Index, int iApp2Index);
+
+    // ---- The flow transmitter's element rows and Flow Max
+    void InitFlowElementTable();
+    void loadFlowParameters(int iLastParams);
+    void ReadFlowElementRow(int iRow, int iLastParams);
+    bool WriteFlowElementRow(int iRow, int iLastParams);
+    bool RecalcFlowMax();
+    const FlowElementTable& flowElements() const { return gvPrimElemTable_; }
+
 protected:
-    // ---- Follow-ups of the rate presets, sonar tables, flow elements, the amplifier reset and
-    // the other windows that come later; they do nothing here.
-    virtual void UpdateControlStatus(int /*row*/) {}
-    virtual void WriteRateDerivedRows() {}
-    virtual void SyncRatePreset(int /*row*/) {}
-    virtual void WriteOutputType2AndAppSel(int /*app1*/, int /*app2*/) {}
-    virtual void AutoSetGainThresholdEWidth(int /*density*/) {}
-    virtual void AutoSetGainThresholdEWidth2(int /*density*/) {}
-    virtual void loadFlowParameters(int /*lastParams*/) {}
-    virtual void ReadFlowElementRow(int /*row*/, int /*lastParams*/) {}
-    virtual bool WriteFlowElementRow(int /*row*/, int /*lastParams*/) { return false; }
-    virtual bool RecalcFlowMax() { return false; }
-    virtual void InitFlowElementTable() {}
+    // ---- What the window adds; nothing here.
     virtual void openPumpControl() {}
     virtual void diagnosticsSetter(const char* /*name*/, int /*value*/) {}
 
@@ -133,12 +150,16 @@ private:
     bool firmwareRefuses(int index, int listIndex) const;
     void afterWrite(int index);
     void lockSensorRows();
+    void flowRowShows(int r, const FlowElementParam& p, double raw);
+    ParameterScreen* openScreen(int element, uint8_t mark, FormId id) const;
 
     ParameterScreen& screen_;
     QuickStartView& view_;
     std::array<RowPlace, kQuickStartRows> places_{};
     int16_t volumeMode_ = 0;
     bool presetRows_ = false;
+    bool ampResetRunning_ = false;
+    FlowElementTable gvPrimElemTable_;
 };
 
 }  // namespace vz

@@ -1,6 +1,10 @@
 #include "screens/quickstart_output/QuickStartService.h"
 
+#include "screens/quickstart_output/frmAdvSonar.h"
+#include "screens/quickstart_output/frmOutputAdjust.h"
 #include "screens/quickstart_output/frmQuickStart.h"
+#include "core/CoreState.h"
+#include "platform/Waiter.h"
 #include "shell/ShellState.h"
 
 #include <QApplication>
@@ -20,6 +24,8 @@ QuickStartScreensService::QuickStartScreensService()
 QuickStartScreensService::~QuickStartScreensService()
 {
     delete window_.data();
+    delete outputAdjust_.data();
+    delete advSonar_.data();
     QuickStartScreens::setInstance(previous_);
 }
 
@@ -88,14 +94,54 @@ void QuickStartScreensService::loadFlowParameters(int16_t iLastParams)
         window_->logic().callLoadFlowParameters(iLastParams);
 }
 
+frmOutputAdjust* QuickStartScreensService::outputAdjustWindow() const
+{
+    return outputAdjust_.data();
+}
+
 void QuickStartScreensService::showOutputAdjust()
 {
-    NotAvailableYet(QStringLiteral("The Output Adjustment screen"));
+    if (!outputAdjust_) {
+        QWidget* main = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->inherits("QMainWindow")) {
+                main = w;
+                break;
+            }
+        }
+        outputAdjust_ = new frmOutputAdjust;
+        outputAdjust_->setAttribute(Qt::WA_DeleteOnClose);
+        if (main)
+            outputAdjust_->move(main->x() + 400 / kTwipsPerPixel, main->y() + 2400 / kTwipsPerPixel);
+    }
+    outputAdjust_->show();
+    outputAdjust_->setWindowState(outputAdjust_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    outputAdjust_->raise();
+    outputAdjust_->activateWindow();
+    outputAdjust_->openerActivate();
+    // The unit gets the reply time-out and 200 ms before the read.
+    WaitMs(int(core().gbyResponseTime) * 100 + 200);
+    if (!outputAdjust_ || !outputAdjust_->isVisible())
+        return;
+    outputAdjust_->cmdFunction_Click(0);
+}
+
+frmAdvSonar* QuickStartScreensService::advSonarWindow() const
+{
+    return advSonar_.data();
 }
 
 void QuickStartScreensService::showAdvSonar()
 {
-    NotAvailableYet(QStringLiteral("The advanced sonar window"));
+    // Modeless, in its normal state; one window at a time.
+    if (!advSonar_) {
+        advSonar_ = new frmAdvSonar;
+        advSonar_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    advSonar_->setWindowState(advSonar_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    advSonar_->show();
+    advSonar_->raise();
+    advSonar_->activateWindow();
 }
 
 }  // namespace vz

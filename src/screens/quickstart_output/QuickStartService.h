@@ -2,8 +2,8 @@
 
 // Opens the Quick Start window for the main window's toolbar ("Parameters"): one window at a
 // time, placed 400 twips right of and 2400 twips below the main window's top-left corner, and
-// its Read All started. The Output Adjustment window and the clarifier display are not here
-// yet.
+// its Read All started; the same for the Output Adjustment window ("OutputAdjust"). The
+// clarifier display ("Sonar") opens modeless.
 
 #include "shell/LaterServices.h"
 
@@ -12,6 +12,8 @@
 namespace vz {
 
 class frmQuickStart;
+class frmOutputAdjust;
+class frmAdvSonar;
 
 class QuickStartScreensService final : public QuickStartScreens {
 public:
@@ -27,9 +29,13 @@ public:
     void loadFlowParameters(int16_t iLastParams) override;
 
     frmQuickStart* window() const;
+    frmOutputAdjust* outputAdjustWindow() const;
+    frmAdvSonar* advSonarWindow() const;
 
 private:
     QPointer<frmQuickStart> window_;
+    QPointer<frmOutputAdjust> outputAdjust_;
+    QPointer<frmAdvSonar> advSonar_;
     QuickStartScreens* previous_ = nullptr;
 };
 

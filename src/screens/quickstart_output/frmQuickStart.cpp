@@ -60,7 +60,10 @@ frmQuickStart::frmQuickStart(QWidget* parent)
     ampReset_->setVisible(false);
     if (auto* bar = qobject_cast<QHBoxLayout*>(button(0)->parentWidget()->layout()->itemAt(1)->layout()))
         bar->addWidget(ampReset_);
-    // The amplifier reset itself comes with the reset procedure; the button does nothing yet.
+    connect(ampReset_, &QPushButton::clicked, this, [this] {
+        ScreenInUse use(*this);
+        logic_->cmdAmpReset_Click();
+    });
 
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(9.75);
@@ -108,16 +111,37 @@ void frmQuickStart::cboParameter_Validate(int index)
     logic_->cboParameter_Validate(index);
 }
 
+void frmQuickStart::cmdFunction_Click(int index)
+{
+    // The reset keeps the buttons disabled through its questions; the re-read it offers still
+    // reads this window.
+    if (index == 0 && logic_ && logic_->ampResetRunning() && !button(0)->isEnabled())
+        button(0)->setEnabled(true);
+    ParameterScreenWidget::cmdFunction_Click(index);
+}
+
 void frmQuickStart::readAllRows()
 {
     ScreenInUse use(*this);
+    setAmpResetEnabled(false);
     logic_->readAllRows();
+    setAmpResetEnabled(true);
 }
 
 void frmQuickStart::writeAllRows()
 {
     ScreenInUse use(*this);
+    setAmpResetEnabled(false);
     logic_->writeAllRows();
+    setAmpResetEnabled(true);
+}
+
+void frmQuickStart::closeEvent(QCloseEvent* event)
+{
+    ParameterScreenWidget::closeEvent(event);
+    // The window goes (now, or when the operation that holds it ends): changes no longer count.
+    if (logic_)
+        logic_->formUnload();
 }
 
 void frmQuickStart::activate()
@@ -283,6 +307,11 @@ void frmQuickStart::setWindowCaption(const QString& caption)
 void frmQuickStart::setAmpResetVisible(bool visible)
 {
     ampReset_->setVisible(visible);
+}
+
+void frmQuickStart::setAmpResetEnabled(bool enabled)
+{
+    ampReset_->setEnabled(enabled);
 }
 
 void frmQuickStart::placesChanged()

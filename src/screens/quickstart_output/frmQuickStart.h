@@ -21,6 +21,8 @@ public:
     ~frmQuickStart() override;
 
     void loadParameters(int32_t lModelNo) override;
+    // Read All also while the amplifier reset offers to read this window again.
+    void cmdFunction_Click(int index) override;
     void cboParameter_DblClick(int index);
     void cboParameter_Validate(int index);
     void setVolumeMode(int16_t mode) { logic_->setVolumeMode(mode); }
@@ -42,6 +44,7 @@ protected:
     void writeAllRows() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // ---- QuickStartView
@@ -50,6 +53,7 @@ private:
     void setRowToolTip(int row, const QString& tip) override;
     void setWindowCaption(const QString& caption) override;
     void setAmpResetVisible(bool visible) override;
+    void setAmpResetEnabled(bool enabled) override;
     void placesChanged() override;
 
     int rowOfWidget(const QObject* object) const;

@@ -622,8 +622,11 @@ bool frmTxSetup::StartMapping()
     const QString title = QStringLiteral("Start Mapping");
 
     ShowStatus(0, title + QStringLiteral(" - Pausing device, please wait..."));
-    if (!WriteRegister(device, kRegCommand, kCmdPause)) {
+    const bool paused = WriteRegister(device, kRegCommand, kCmdPause);
+    if (!paused) {
         ShowStatus(0, title + QStringLiteral(" ") + QStringLiteral(" - Pause device failed."));
+        // Only the reply may have been lost while the unit took the pause: it runs again.
+        WriteRegister(device, kRegCommand, kCmdRunning);
         return false;
     }
     auto abandon = [device] {
@@ -717,8 +720,9 @@ void frmTxSetup::mapTimer_Timer()
         cboParameter(10)->setBackColor(0x0000FF00);
         return;
     }
-    Prompts::instance().message(QStringLiteral("Mapping completed"), Prompts::OKOnly);
+    // Stopped first: the box waits for the user while the timer would go on ticking.
     mapTimer_.stop();
+    Prompts::instance().message(QStringLiteral("Mapping completed"), Prompts::OKOnly);
     resetProgressDisplay();
     for (int i : {0, 1}) {
         if (QPushButton* b = button(i))

@@ -1,0 +1,198 @@
+#include "link/DialUpModem.h"
+
+#include "core/CoreState.h"
+#include "core/Status.h"
+#include "link/ConnectionManager.h"
+#include "platform/CommPort.h"
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "platform/Waiter.h"
+#include "shell/MainShell.h"
+#include "shell/ProgressWindow.h"
+#include "shell/ShellState.h"
+
+namespace vz {
+
+namespace {
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+const QByteArray kHangUp = QByteArrayLiteral("ATH");
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kProgressCheckMs = 100;
+constexpr int kModemIniCount = 16;
+
+void setPanel(const QString& text)
+{
+    StatusSink::instance().setPanelText(kPanelStatus, text);
+}
+
+bool progressShown()
+{
+    return ProgressWindow::isLoaded() && frmStatus().isVisible();
+}
+
+double progressValue()
+{
+    return ProgressWindow::isLoaded() ? frmStatus().value() : 0;
+}
+
+bool hasResultText(const QByteArray& reply)
+{
+    for (const char* text : {kModemConnect, kModemBusy, kModemNoCarrier, kModemNoAnswer}) {
+        if (reply.contains(text))
+            return true;
+    }
+    return false;
+}
+
+void beep()
+{
+    if (MainShell* main = MainShell::current())
+        main->view().beep();
+}
+
+// The failure texts in the order they are looked for: result text, redial text, give-up text.
+struct FailureText {
+    const char* result;
+    const char* redial;
+    const char* giveUp;
+};
+constexpr FailureText kFailures[] = {
+    {kModemBusy, "Phone Number is Busy, system re-dials the number", "Phone Number is Busy, Try again later"},
+    {kModemNoCarrier, "No Carrier, system re-dials the number", "No Carrier, Try again later"},
+    {kModemNoAnswer, "No Answer, system re-dials the number", "No Answer, Try again later"},
+};
+
+} // namespace
+
+QByteArray DialCommand(const QString& number)
+{
+    return QByteArrayLiteral("ATDT") + number.toLatin1() + kLineEnd;
+}
+
+bool DialUpModemService::DialModem()
+{
+    ShellState& sh = shell();
+    CommPort* port = core().MSComm1.data();
+    if (!port) {
+        ShowStatus(0, QStringLiteral("The serial port is not available."));
+        return false;
+    }
+
+    // 1. The caller has closed the port just before.
+    bool result = false;
+    port->setPortName(SerialPortName(sh.giCommPort, sh.gsCommPortName));
+    if (!port->open()) {
+        ShowStatus(port->lastError(), port->lastErrorText());
+        return false;
+    }
+
+    // 2. The port's initialisation string; its answer does not stop the dialling. The string
+    // may hold a PIN, so it is never shown.
+    if (sh.gbIniB4Connect && sh.giCommPort >= 1 && sh.giCommPort <= kModemIniCount) {
+        setPanel(QStringLiteral("Initialising Modem, Please Wait..."));
+        port->output(sh.gsModemIni[size_t(sh.giCommPort - 1)].toLatin1() + kLineEnd);
+        QByteArray answer;
+        waitUntil(kInitReplyMs,
+                  [&] {
+                      answer += port->input();
+                      return answer.contains(kModemOk) || answer.contains("ERROR");
+                  },
+                  {WakeOn(port, &CommPort::dataArrived)});
+        setPanel(QStringLiteral("Response to initialisation: ")
+                 + (answer.contains(kModemOk) ? QStringLiteral("OK") : QStringLiteral("ERROR")));
+    }
+
+    // 3. Nothing dialled without a number; the port stays open for the caller to close.
+    number_ = Prompts::instance().input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"),
+                                        sh.gsPhoneNo.trimmed());
+    if (number_.isEmpty())
+        return false;
+
+    // 4.
+    const QString shownNumber = number_.trimmed();
+    port->output(DialCommand(number_));
+    frmStatus().show();
+    frmStatus().setMax(kProgressMax);
+    frmStatus().setMessage(QStringLiteral("Dialing Modem Number: ") + shownNumber);
+
+    // 5.
+    bool taken = false;
+    int n = 1;
+    QByteArray reply;
+    const int redials = sh.giNoOfReDial;
+
+    // The progress window has no signal of its own when the user closes it: a check every 100 ms.
+    ClockTimer check;
+    check.setInterval(kProgressCheckMs);
+    check.start();
+
+    // 6.
+    while ((n <= redials || progressValue() < kProgressMax) && progressShown() && !taken) {
+        // 6.1 The modem's answer, up to the attempt's limit.
+        const bool bounded = n <= redials;
+        const bool answered = waitUntil(
+            kAttemptLimitMs,
+            [&] {
+                reply += port->input();
+                return hasResultText(reply) || !progressShown() || (!bounded && progressValue() >= kProgressMax);
+            },
+            {WakeOn(port, &CommPort::dataArrived), WakeOn(&check, &ClockTimer::timeout)});
+        if (!progressShown())
+            break;
+
+        // 6.2
+        if (reply.contains(kModemConnect)) {
+            result = true;
+            frmStatus().setMessage(QStringLiteral("Modem is on line"));
+            taken = true;
+            continue;
+        }
+
+        // 6.4 Every failure text found is reported in turn; the attempt counts once. An attempt
+        // that brought no result text within its limit counts as not answered.
+        for (const FailureText& f : kFailures) {
+            const bool found = reply.contains(f.result) || (bounded && !answered && f.result == kModemNoAnswer);
+            if (found) {
+                setPanel(QLatin1String(n < redials ? f.redial : f.giveUp));
+                taken = true;
+            }
+        }
+
+        // 6.5
+        if (taken) {
+            ++n;
+            WaitMs(kRedialPauseMs);
+            if (n <= redials) {
+                taken = false;
+                reply.clear();
+                port->input();
+                port->output(DialCommand(number_));
+                setPanel(QString());
+                if (progressShown())
+                    frmStatus().setMessage(QStringLiteral("Dialing Modem Number: ") + shownNumber + kCrLf
+                                           + QStringLiteral("Number of times dialed: ") + QString::number(n));
+            }
+        }
+
+        // 6.6 No redial left: hang up and close the port.
+        if (taken) {
+            beep();
+            port->output(kHangUp);
+            port->output(kHangUp);
+            port->setDTREnable(true);
+            port->setDTREnable(false);
+            port->setDTREnable(dtrKept_);
+            if (port->isOpen())
+                port->close();
+        }
+    }
+    check.stop();
+
+    // 7.
+    if (ProgressWindow::isLoaded())
+        frmStatus().unload();
+    return result;
+}
+
+} // namespace vz

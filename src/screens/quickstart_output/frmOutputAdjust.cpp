@@ -1,0 +1,370 @@
+#include "screens/quickstart_output/frmOutputAdjust.h"
+
+#include "core/EntryFilters.h"
+#include "platform/Colours.h"
+#include "shell/ShellState.h"
+#include "shell/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vz {
+
+namespace {
+constexpr int kLabelWidthTw = 1700;
+constexpr int kComboWidthTw = 1800;
+constexpr int kRowHeightTw = 315;
+constexpr int kRowsHeightTw = 2088 + kRowHeightTw + 60;
+
+ParameterScreenWidget::Setup outputAdjustSetup()
+{
+    ParameterScreenWidget::Setup s;
+    s.menuNo = kOutputAdjustMenu;
+    s.rowCount = kOutputAdjustRows;
+    s.caption = QStringLiteral("Output Adjustment Menu");
+    s.formId = FormId::OutputAdjust;
+    s.windowNumber = 1;
+    s.openMark = 1;
+    s.writeAll = true;
+    return s;
+}
+}  // namespace
+
+frmOutputAdjust::frmOutputAdjust(QWidget* parent)
+    : ParameterScreenWidget(outputAdjustSetup(), parent)
+    , locked_(size_t(kOutputAdjustRows), false)
+{
+    // "Write All Parameters" exists but is never shown.
+    button(1)->setVisible(false);
+    resetLog_ = new QPushButton(QStringLiteral("Reset LOG"), this);
+    calMounting_ = new QPushButton(QStringLiteral("CalMounting"), this);
+    resetLog_->setVisible(false);
+    calMounting_->setVisible(false);
+    if (auto* bar = qobject_cast<QHBoxLayout*>(button(0)->parentWidget()->layout()->itemAt(1)->layout())) {
+        bar->addWidget(resetLog_);
+        bar->addWidget(calMounting_);
+        bar->addStretch(1);
+    }
+    for (QPushButton* b : {button(0), resetLog_, calMounting_})
+        b->setFixedSize(TwipsToPx(b == calMounting_ ? 3255 : 3420), TwipsToPx(450));
+    connect(resetLog_, &QPushButton::clicked, this, [this] { logic_->cmdResetLog4Corv_Click(); });
+    connect(calMounting_, &QPushButton::clicked, this, [this] { logic_->cmdCorvCalibrat_Click(); });
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    for (int r = 0; r < kOutputAdjustRows; ++r) {
+        QLabel* lab = labelWidget(r);
+        lab->setFont(font);
+        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lab->setStyleSheet(QStringLiteral("QLabel { color: #404000; background-color: #C0C0C0; }"));
+        lab->setVisible(false);
+        valueBox(r)->setVisible(false);
+        // A list entry the user picks: marked changed unless Read All fills the rows.
+        connect(valueBox(r), &QComboBox::activated, this, [this, r] {
+            cboParameter(r)->setTag(kTagFalse);
+            logic_->rowChanged(r);
+        });
+    }
+
+    OutputAdjustView& view = *this;
+    ParameterScreen& screen = *this;
+    logic_ = std::make_unique<OutputAdjust>(screen, view);
+    logic_->formLoad();
+}
+
+frmOutputAdjust::~frmOutputAdjust()
+{
+    if (busyPointer_)
+        QApplication::restoreOverrideCursor();
+}
+
+void frmOutputAdjust::loadParameters(int32_t lModelNo)
+{
+    if (logic_)
+        logic_->loadParameters(lModelNo);
+}
+
+// The entry points below can wait for the instrument; each holds the window meanwhile, so a
+// close during the wait takes effect only when the code has finished.
+
+void frmOutputAdjust::cmdFunction_Click(int index)
+{
+    QPushButton* pressed = button(index);
+    if (!pressed || !pressed->isEnabled())
+        return;
+    ScreenInUse use(*this);
+    logic_->cmdFunction_Click(index);
+}
+
+void frmOutputAdjust::cboParameter_DblClick(int index)
+{
+    ScreenInUse use(*this);
+    logic_->cboParameter_DblClick(index);
+}
+
+bool frmOutputAdjust::cboParameter_Validate(int index)
+{
+    ScreenInUse use(*this);
+    return logic_->cboParameter_Validate(index);
+}
+
+void frmOutputAdjust::activate()
+{
+    if (activating_)
+        return;
+    if (ParamButton* read = cmdFunction(0); read && !read->Enabled()) {
+        // A read or write runs: the activation follows when it has ended.
+        if (!activatePending_) {
+            activatePending_ = true;
+            QTimer::singleShot(50, this, [this] {
+                activatePending_ = false;
+                activate();
+            });
+        }
+        return;
+    }
+    QScopedValueRollback<bool> guard(activating_, true);
+    logic_->formActivate();
+}
+
+void frmOutputAdjust::openerActivate()
+{
+    activatedByOpener_ = !isActiveWindow();
+    activate();
+}
+
+bool frmOutputAdjust::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        if (activatedByOpener_)
+            activatedByOpener_ = false;
+        else
+            QTimer::singleShot(0, this, [this] { activate(); });
+    }
+    return ParameterScreenWidget::event(e);
+}
+
+void frmOutputAdjust::closeEvent(QCloseEvent* e)
+{
+    logic_->formUnload();
+    ParameterScreenWidget::closeEvent(e);
+}
+
+int frmOutputAdjust::rowOfWidget(const QObject* object) const
+{
+    for (int r = 0; r < kOutputAdjustRows; ++r) {
+        const QComboBox* box = valueBox(r);
+        if (object == box || (box->lineEdit() && object == box->lineEdit()))
+            return r;
+    }
+    return -1;
+}
+
+bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
+{
+    const int r = rowOfWidget(watched);
+    if (r < 0)
+        return ParameterScreenWidget::eventFilter(watched, e);
+    ParamComboBox* box = cboParameter(r);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
+        if (!box->isNumericRow() || locked_[size_t(r)]) {
+            // A list row takes no typing (cursor keys still pick); Enter moves on.
+            if (enter) {
+                SendKeysSafe(QStringLiteral("{TAB}"), false);
+                return true;
+            }
+            if (locked_[size_t(r)])
+                return true;
+            return key->text().isEmpty() ? false : true;
+        }
+        int16_t ascii = 0;
+        if (enter)
+            ascii = kKeyEnter;
+        else if (key->key() == Qt::Key_Backspace)
+            ascii = 8;
+        else if (!key->text().isEmpty())
+            ascii = int16_t(key->text().at(0).unicode());
+        else
+            return false;  // cursor keys and the like
+        const int16_t typed = ascii;
+        OutputAdjustKeyPress(ascii, shell().identity.ModelCode);
+        if (ascii == 0)
+            return true;
+        if (ascii != typed) {
+            // "," becomes ".".
+            if (QLineEdit* edit = valueBox(r)->lineEdit()) {
+                edit->insert(QStringLiteral("."));
+                logic_->rowChanged(r);
+            }
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        return locked_[size_t(r)] && !box->isNumericRow();
+    case QEvent::MouseButtonRelease:
+        if (r == 0)
+            valueBox(0)->setFocus(Qt::MouseFocusReason);
+        return false;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (watched == valueBox(r) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::MenuBarFocusReason) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, r] {
+                    if (validating_)
+                        return;
+                    QScopedValueRollback<bool> busy(validating_, true);
+                    // A refused entry keeps the focus in the row.
+                    if (cboParameter_Validate(r))
+                        focusRow(r);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        cboParameter_DblClick(r);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- OutputAdjustView
+
+void frmOutputAdjust::setRowLocked(int row, bool locked)
+{
+    if (row < 0 || row >= kOutputAdjustRows)
+        return;
+    locked_[size_t(row)] = locked;
+    if (QLineEdit* edit = valueBox(row)->lineEdit())
+        edit->setReadOnly(locked);
+}
+
+bool frmOutputAdjust::rowLocked(int row) const
+{
+    return row >= 0 && row < kOutputAdjustRows && locked_[size_t(row)];
+}
+
+void frmOutputAdjust::setRowFontSize(int row, int points)
+{
+    if (QComboBox* box = valueBox(row)) {
+        QFont f = box->font();
+        f.setPointSize(points);
+        box->setFont(f);
+    }
+}
+
+void frmOutputAdjust::setRowTextColour(int row, uint32_t colour)
+{
+    QComboBox* box = valueBox(row);
+    if (!box)
+        return;
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, ColourFromVb(colour, this->palette()));
+    palette.setColor(QPalette::ButtonText, ColourFromVb(colour, this->palette()));
+    box->setPalette(palette);
+    if (QLineEdit* edit = box->lineEdit())
+        edit->setPalette(palette);
+}
+
+void frmOutputAdjust::setWindowCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void frmOutputAdjust::setSwitchButtonsVisible(bool visible)
+{
+    resetLog_->setVisible(visible);
+    calMounting_->setVisible(visible);
+}
+
+void frmOutputAdjust::setSwitchButtonsEnabled(bool enabled)
+{
+    resetLog_->setEnabled(enabled);
+    calMounting_->setEnabled(enabled);
+}
+
+void frmOutputAdjust::setWidths(int windowTw, int readButtonTw)
+{
+    button(0)->setFixedWidth(TwipsToPx(readButtonTw));
+    // The given width, or more where the frame of the rows needs it.
+    resize(std::max(TwipsToPx(windowTw), minimumSizeHint().width()), std::max(height(), TwipsToPx(3555)));
+}
+
+void frmOutputAdjust::placesChanged()
+{
+    QWidget* panel = labelWidget(0)->parentWidget();
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    // The rows stand at the places the logic gives, not in the grid.
+    for (int r = 0; r < kOutputAdjustRows; ++r) {
+        if (grid) {
+            grid->removeWidget(labelWidget(r));
+            grid->removeWidget(valueBox(r));
+        }
+        const RowGeometry g = logic_ ? logic_->places()[size_t(r)] : RowGeometry{};
+        labelWidget(r)->setGeometry(TwipsToPx(g.labelLeft), TwipsToPx(g.top), TwipsToPx(kLabelWidthTw),
+                                    TwipsToPx(kRowHeightTw));
+        valueBox(r)->setGeometry(TwipsToPx(g.comboLeft), TwipsToPx(g.top), TwipsToPx(kComboWidthTw),
+                                 TwipsToPx(kRowHeightTw));
+    }
+    // Wide enough for the right-most row the model shows.
+    int rightTw = 0;
+    for (int r = 0; r < kOutputAdjustRows; ++r)
+        if (logic_ && cboParameter(r)->Visible())
+            rightTw = std::max(rightTw, logic_->places()[size_t(r)].comboLeft + kComboWidthTw);
+    panel->setMinimumSize(TwipsToPx(rightTw + 60), TwipsToPx(kRowsHeightTw));
+    // Every row in view without scrolling.
+    for (QWidget* w = panel->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->setMinimumHeight(TwipsToPx(kRowsHeightTw) + 2 * scroll->frameWidth() + 2);
+            scroll->setMinimumWidth(panel->minimumWidth() + 2 * scroll->frameWidth() + 2);
+            break;
+        }
+    }
+}
+
+void frmOutputAdjust::focusReadButton()
+{
+    button(0)->setFocus();
+}
+
+void frmOutputAdjust::focusRow(int row)
+{
+    if (QComboBox* box = valueBox(row))
+        box->setFocus();
+}
+
+void frmOutputAdjust::setBusyPointer(bool busy)
+{
+    if (busy == busyPointer_)
+        return;
+    busyPointer_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+}  // namespace vz

@@ -1,0 +1,75 @@
+#pragma once
+
+// The Output Adjustment window (window number 1): twenty rows of menu 1 in three columns at the
+// places its logic gives, "Read All Parameters", and on the switches "Reset LOG" and
+// "CalMounting". "Write All Parameters" stays hidden. Its logic lives in OutputAdjust (no
+// widgets); this class gives it the widgets, the row locks, places and fonts, the window-wide
+// key filter and the events.
+
+#include "screens/common/ParameterScreenWidget.h"
+#include "screens/quickstart_output/OutputAdjust.h"
+
+#include <memory>
+#include <vector>
+
+class QPushButton;
+
+namespace vz {
+
+class frmOutputAdjust : public ParameterScreenWidget, private OutputAdjustView {
+    Q_OBJECT
+public:
+    explicit frmOutputAdjust(QWidget* parent = nullptr);
+    ~frmOutputAdjust() override;
+
+    void loadParameters(int32_t lModelNo) override;
+    void cmdFunction_Click(int index) override;
+    void cboParameter_DblClick(int index);
+    // Writes the row when it was changed; true when the entry was refused.
+    bool cboParameter_Validate(int index);
+    void setRlySPPty(int iRelayModeIndex, int iParaIndex) { logic_->setRlySPPty(iRelayModeIndex, iParaIndex); }
+
+    OutputAdjust& logic() { return *logic_; }
+    bool isRowLocked(int row) const { return rowLocked(row); }
+    QPushButton* resetLogButton() const { return resetLog_; }
+    QPushButton* calMountingButton() const { return calMounting_; }
+    // Runs the activation now (the window's activation event does the same).
+    void activate();
+    // The same, run by the opener right after showing the window: the activation event that
+    // follows is then skipped.
+    void openerActivate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- OutputAdjustView
+    void setRowLocked(int row, bool locked) override;
+    bool rowLocked(int row) const override;
+    void setRowFontSize(int row, int points) override;
+    void setRowTextColour(int row, uint32_t colour) override;
+    void setWindowCaption(const QString& caption) override;
+    void setSwitchButtonsVisible(bool visible) override;
+    void setSwitchButtonsEnabled(bool enabled) override;
+    void setWidths(int windowTw, int readButtonTw) override;
+    void placesChanged() override;
+    void focusReadButton() override;
+    void focusRow(int row) override;
+    void setBusyPointer(bool busy) override;
+
+    int rowOfWidget(const QObject* object) const;
+
+    std::unique_ptr<OutputAdjust> logic_;
+    std::vector<bool> locked_;
+    QPushButton* resetLog_ = nullptr;
+    QPushButton* calMounting_ = nullptr;
+    bool activating_ = false;
+    bool activatePending_ = false;
+    bool activatedByOpener_ = false;
+    bool validating_ = false;
+    bool busyPointer_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,495 @@
+// The Output Adjustment window end to end: the real window offscreen, the real serial transport
+// on a pty and the simulator with the model images, the memory maps of the generated Data
+// database, on the virtual clock.
+
+#include "Installed.h"
+#include "ParameterLineFixture.h"
+#include "params/MemoryMaps.h"
+#include "params/ParamState.h"
+#include "screens/quickstart_output/OutputAdjust.h"
+#include "screens/quickstart_output/QuickStartService.h"
+#include "screens/quickstart_output/frmOutputAdjust.h"
+#include "shell/ShellState.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vz;
+using namespace vz::test;
+using vz::sim::Fault;
+
+namespace {
+
+class OutputAdjustWindow : public ParameterLineFixture {
+protected:
+    OutputAdjustWindow()
+    {
+        shell().gbyAccessPriority = 2;
+        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().mainTag.clear();
+        shell().gFormOpen.fill(0);
+        shell().gsCommSettings = QStringLiteral("19200,n,8,1");
+    }
+    ~OutputAdjustWindow() override
+    {
+        screen.reset();
+        SetIsRemoteSwitch(false);
+        shell().gFormOpen.fill(0);
+    }
+
+    // The model's image with the changes of the test, its memory map, the window read.
+    void open(int32_t model, const std::function<void(sim::RegisterImage&)>& change = {}, bool remote = false)
+    {
+        QString error;
+        std::optional<sim::RegisterImage> image =
+            sim::RegisterImage::loadModel(sim::RegisterImage::defaultImageDir(), model, &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        image->setValue(RegCommand, 0);
+        if (change)
+            change(*image);
+        shell().identity.ModelCode = model;
+        shell().identity.TypeWord = image->value(RegTypeWord);
+        SetIsRemoteSwitch(remote);
+        ASSERT_TRUE(ParameterPropRefresh(MemMapByModel(model, remote)));
+        // One line for the test: a later unit takes the place of the first one.
+        if (!line.unit) {
+            unit = &openUnit(*image);
+        } else {
+            line.unit->image() = *image;
+            shell().identity.SoftVersion = float(image->value(RegSoftVersion));
+        }
+        screen = std::make_unique<frmOutputAdjust>();
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        screen->activate();
+        settle();
+        line.sim.log().clear();
+        screen->cmdFunction_Click(0);
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The user picks entry p of a list row and moves to another row.
+    void choose(int r, int p, int next)
+    {
+        QComboBox* box = screen->valueBox(r);
+        box->setFocus();
+        settle();
+        box->setCurrentIndex(p);
+        emit box->activated(p);
+        screen->valueBox(next)->setFocus();
+        settle();
+    }
+    void typeInto(int r, const QString& text, int next)
+    {
+        QComboBox* box = screen->valueBox(r);
+        box->setFocus();
+        settle();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, text);
+        screen->valueBox(next)->setFocus();
+        settle();
+    }
+    QString text(int r) const { return screen->valueBox(r)->currentText(); }
+    uint32_t colour(int r) const { return screen->cboParameter(r)->BackColor(); }
+    bool shown(int r) const { return screen->cboParameter(r)->Visible(); }
+    bool enabled(int r) const { return screen->cboParameter(r)->Enabled(); }
+    bool statusSaid(const QString& s) const { return status.history(kPanelStatus).contains(s); }
+    QString wireText() const { return line.wire().join(" | "); }
+    // The instrument was never left paused and the screen is usable again.
+    void expectIdleAndRunning()
+    {
+        EXPECT_FALSE(unit->softwarePaused());
+        EXPECT_NE(line.unit->image().value(RegCommand), 256);
+        EXPECT_TRUE(screen->button(0)->isEnabled());
+        EXPECT_TRUE(screen->logic().readTag.isEmpty());
+    }
+
+    std::unique_ptr<frmOutputAdjust> screen;
+    sim::CommandRegisterBehaviour* unit = nullptr;
+};
+
+}  // namespace
+
+// ---- Key filter and relay geometry
+
+TEST(OutputAdjustRules, KeyFilterAndRelayModeRows)
+{
+    struct Key {
+        int16_t typed;
+        int32_t model;
+        int16_t passed;
+    };
+    const Key keys[] = {{'5', 0, '5'}, {',', 0, '.'}, {'.', 0, '.'}, {8, 0, 8},  {'-', 0, 0},
+                        {'a', 0, 0},   {':', 0, 0},   {':', 8, ':'}, {'+', 8, 0}, {' ', 19, 0}};
+    for (const Key& k : keys) {
+        int16_t key = k.typed;
+        OutputAdjustKeyPress(key, k.model);
+        EXPECT_EQ(key, k.passed) << k.typed << " on model " << k.model;
+    }
+    const int modes[][2] = {{7, 2}, {8, 2}, {9, 3}, {12, 4}, {13, 5}, {16, 6}, {6, 255}, {17, 255}};
+    for (const auto& m : modes)
+        EXPECT_EQ(GetRelayModeRow(m[0]), m[1]) << m[0];
+}
+
+// ---- Read All per model family
+
+TEST_F(OutputAdjustWindow, TransmitterReadsSpeedProtocolSetPointBlockPackedRelayModesAndAnalog)
+{
+    open(0);
+    EXPECT_EQ(screen->windowTitle(), "Output Adjustment");
+    EXPECT_FALSE(screen->button(1)->isVisible()) << "Write All stays hidden";
+    EXPECT_FALSE(screen->resetLogButton()->isVisible());
+    // 66, 67 one by one, the set-point block of 11 from 35, the relay modes from 44, the analog row.
+    const QList<int> reads = line.readAddresses();
+    EXPECT_EQ(reads, (QList<int>{66, 67, 35, 44, 63})) << wireText().toStdString();
+    EXPECT_EQ(text(0), "19200");
+    EXPECT_EQ(text(1), "ModBus");
+    EXPECT_EQ(screen->valueBox(1)->count(), 5) << "FF/PA from 5.70 on model 0";
+    // 51 = 0x0302, 52 = 1: relay 1 EN, relay 2 DEN, relay 3 FS, relays 4 and 5 OFF.
+    const char* modes[] = {"EN", "DEN", "FS", "OFF", "OFF"};
+    for (int r = 2; r <= 6; ++r) {
+        EXPECT_EQ(text(r), modes[r - 2]) << r;
+        EXPECT_EQ(colour(r), kRowOk) << r;
+    }
+    EXPECT_EQ(text(7), "1.500");
+    EXPECT_EQ(text(10), "4.000");
+    EXPECT_TRUE(enabled(9));
+    EXPECT_EQ(text(11), "N/A") << "relay 3 in FS";
+    EXPECT_FALSE(enabled(11));
+    EXPECT_EQ(colour(12), kRowTakenOver);
+    EXPECT_EQ(screen->labelWidget(7)->text(), "R1 SP1(m):");
+    EXPECT_EQ(text(17), "4mA-20mA");
+    EXPECT_EQ(screen->valueBox(17)->count(), 7);
+    EXPECT_TRUE(line.writes().isEmpty());
+    // Relay 1 stands beside its first set point, the analog row heads the third column.
+    EXPECT_EQ(screen->logic().places()[2].top, screen->logic().places()[7].top);
+    EXPECT_EQ(screen->logic().places()[17], (RowGeometry{7650, 9370, 60}));
+    expectIdleAndRunning();
+}
+
+TEST_F(OutputAdjustWindow, ReadAllByModel)
+{
+    struct Case {
+        int32_t model;
+        QList<int> reads;
+        QString caption;
+    };
+    const Case cases[] = {
+        // Model 1: modes row by row, the block from 45 into rows 13 to 16.
+        {1, {66, 67, 35, 91, 92, 93, 63, 94, 45}, "Output Adjustment"},
+        // Model 2: the analog rows only.
+        {2, {68, 63, 69}, "Advanced"},
+        // Model 19: the second analog mode as well.
+        {19, {66, 67, 35, 44, 63, 62}, "Output Adjustment"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        screen.reset();
+        open(c.model);
+        EXPECT_EQ(line.readAddresses(), c.reads) << wireText().toStdString();
+        EXPECT_EQ(screen->windowTitle(), c.caption);
+        expectIdleAndRunning();
+    }
+}
+
+TEST_F(OutputAdjustWindow, Model19TakesTheSecondAnalogModeFromTheHighByte)
+{
+    open(19, [](sim::RegisterImage& i) { i.setValue(62, 0x0100); });
+    EXPECT_EQ(text(18), "20mA-4mA");
+    EXPECT_EQ(colour(18), kRowOk);
+    EXPECT_EQ(screen->logic().places()[17].top, 2088) << "model 19: analog rows on the last line";
+
+    line.unit->image().setValue(62, 0x0900);
+    screen->cboParameter_DblClick(18);
+    EXPECT_EQ(colour(18), kRowFailed);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Reading of Analog 2 failed.");
+}
+
+TEST_F(OutputAdjustWindow, PumpControlWithThreePumpsLeavesRows3And4Unread)
+{
+    open(4, [](sim::RegisterImage& i) {
+        i.setValue(91, 4);
+        i.setValue(97, 3);
+    });
+    EXPECT_EQ(text(2), "Pump Control");
+    EXPECT_TRUE(shown(5));
+    EXPECT_EQ(text(5), "3");
+    EXPECT_TRUE(statusSaid("Reading of pump number was successful."));
+    for (int r : {3, 4}) {
+        EXPECT_EQ(text(r), "Pump Operation");
+        EXPECT_FALSE(enabled(r));
+        EXPECT_EQ(colour(r), kRowTakenOver);
+    }
+    EXPECT_FALSE(line.readAddresses().contains(92));
+    EXPECT_FALSE(line.readAddresses().contains(93));
+
+    // Two pumps: relay 2 taken over, relay 3 read.
+    line.sim.log().clear();
+    choose(5, 1, 0);
+    EXPECT_TRUE(line.writes().contains(QPair<int, int>{97, 2})) << wireText().toStdString();
+    EXPECT_TRUE(statusSaid("Changing of Pump Number was successful."));
+    EXPECT_EQ(text(3), "Pump Operation");
+    EXPECT_TRUE(enabled(4));
+    EXPECT_TRUE(line.readAddresses().contains(93));
+    expectIdleAndRunning();
+}
+
+TEST_F(OutputAdjustWindow, SwitchShowsPercentOfTheSpanAndWritesPercentAsRaw)
+{
+    // ProbeCal 1200 (28), LowLevel 1100 and HiLevel 100 (12, 13): span 1000.
+    open(22, [](sim::RegisterImage& i) {
+        i.setValue(12, 1100);
+        i.setValue(13, 100);
+        i.setValue(35, 950);
+        i.setValue(36, 1300);
+        i.setValue(45, 700);
+        i.setValue(46, 1150);
+        i.setValue(69, 0x10);  // Manual
+    });
+    EXPECT_EQ(screen->windowTitle(), "Advance");
+    EXPECT_TRUE(screen->resetLogButton()->isVisible());
+    EXPECT_TRUE(screen->calMountingButton()->isVisible());
+    EXPECT_EQ(text(2), "Manual");
+    EXPECT_EQ(text(3), "25.0");
+    EXPECT_EQ(text(4), "0.0") << "above ProbeCal shows 0";
+    EXPECT_EQ(text(7), "5.0") << "rows 7 and 8 crossed: row 7 shows register 46";
+    EXPECT_EQ(text(8), "50.0");
+    EXPECT_EQ(screen->labelWidget(3)->text(), "Sw On(%):");
+    EXPECT_TRUE(enabled(3));
+
+    line.sim.log().clear();
+    typeInto(3, "40", 0);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{35, 800}})) << wireText().toStdString();
+    EXPECT_EQ(text(3), "40.0");
+    EXPECT_EQ(colour(3), kRowOk);
+
+    // A percentage below zero raw writes 0.
+    line.sim.log().clear();
+    typeInto(4, "130", 0);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{36, 0}}));
+
+    // Auto: bit 4 of 69 cleared, register 51 written, the switch points locked.
+    line.sim.log().clear();
+    choose(2, 0, 0);
+    EXPECT_EQ(line.unit->image().value(69) & 0x10, 0);
+    EXPECT_TRUE(line.writes().contains(QPair<int, int>{51, 0}));
+    EXPECT_FALSE(enabled(3));
+    expectIdleAndRunning();
+}
+
+TEST_F(OutputAdjustWindow, ResetLogWritesMaxThenMinAndStopsAtTheFirstFailure)
+{
+    open(22);
+    line.sim.log().clear();
+    screen->resetLogButton()->click();
+    settle();
+    const auto writes = line.writes();
+    ASSERT_GE(writes.size(), 2);
+    EXPECT_EQ(writes[0], (QPair<int, int>{46, 0}));
+    EXPECT_EQ(writes[1], (QPair<int, int>{45, 65535}));
+    EXPECT_EQ(status.panelText(kPanelStatus), "Resetting of ProbeMin and ProbeMin was successful.");
+    EXPECT_TRUE(line.readAddresses().contains(44)) << "the screen read again";
+
+    line.sim.faults().add(Fault::silence().at(46).onFunction(6));
+    line.sim.log().clear();
+    screen->resetLogButton()->click();
+    settle();
+    EXPECT_TRUE(statusSaid("Resetting of ProbeMax was failed."));
+    for (const auto& w : line.writes())
+        EXPECT_NE(w.first, 45);
+    EXPECT_TRUE(screen->resetLogButton()->isEnabled());
+    expectIdleAndRunning();
+}
+
+// ---- Write All
+
+TEST_F(OutputAdjustWindow, WriteAllWritesRows0To16AndNeverTheAnalogRow)
+{
+    open(0);
+    line.sim.log().clear();
+    screen->logic().cmdFunction_Click(1);
+    settle();
+    QList<int> addresses;
+    for (const auto& w : line.writes())
+        addresses.append(w.first);
+    EXPECT_TRUE(addresses.contains(66));
+    EXPECT_TRUE(addresses.contains(35));
+    EXPECT_FALSE(addresses.contains(63)) << "analog mode";
+    expectIdleAndRunning();
+}
+
+// ---- Row changes
+
+TEST_F(OutputAdjustWindow, SetPointOrderRefusalAndCascade)
+{
+    open(0);
+    // Relay 2: 3.000 and 4.000. A second set point below the first is refused.
+    line.sim.log().clear();
+    typeInto(10, "2", 0);
+    EXPECT_TRUE(statusSaid("Relay Set Point 2 must be >= Set Point 1."));
+    EXPECT_TRUE(line.writes().isEmpty());
+    EXPECT_EQ(text(10), "4") << "the previous value, unformatted";
+
+    // A first set point above the second takes the second along.
+    line.sim.log().clear();
+    typeInto(9, "5", 0);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{37, 5000}, {38, 5000}})) << wireText().toStdString();
+    EXPECT_EQ(text(10), "5.000");
+    EXPECT_EQ(colour(9), kRowOk);
+    EXPECT_EQ(colour(10), kRowOk);
+
+    // A failed write turns the row red and leaves the register.
+    line.sim.faults().add(Fault::silence().at(39).onFunction(6));
+    line.sim.log().clear();
+    typeInto(7, "2.5", 0);
+    EXPECT_EQ(line.unit->image().value(35), 2500);
+    line.sim.log().clear();
+    screen->cboParameter(4)->setListIndex(2);  // relay 3 EN: its set points become usable
+    screen->cboParameter(4)->setTag(kTagTrue);
+    screen->cboParameter_Validate(4);
+    settle();
+    EXPECT_EQ(line.unit->image().value(93), 2);
+    EXPECT_TRUE(enabled(11));
+    EXPECT_TRUE(line.readAddresses().contains(39)) << "set points read again";
+    line.sim.log().clear();
+    typeInto(11, "3", 0);
+    EXPECT_EQ(colour(11), kRowFailed);
+    EXPECT_TRUE(statusSaid("Failed Writing to R3 SP1"));
+    expectIdleAndRunning();
+}
+
+TEST_F(OutputAdjustWindow, ProtocolChangesThePcSideOfTheLink)
+{
+    open(0);
+    choose(1, 1, 3);  // HART
+    EXPECT_EQ(line.unit->image().value(67), 1);
+    EXPECT_EQ(shell().gsCommSettings, "1200,o,8,1");
+    EXPECT_EQ(shell().gbyCommType, 4);
+    EXPECT_EQ(core().gbyResponseTime, 10);
+    EXPECT_FALSE(enabled(0));
+
+    // The unit now answers HART frames; the simulator here speaks plain RTU, so the test goes
+    // back to the plain frames the way a reconnection would, and chooses ModBus again.
+    shell().gbyCommType = 0;
+    core().gbyResponseTime = 0;
+    choose(1, 0, 3);  // ModBus
+    EXPECT_EQ(line.unit->image().value(67), 0);
+    EXPECT_EQ(shell().gsCommSettings, "19200,n,8,1");
+    EXPECT_EQ(shell().gbyCommType, 0);
+    EXPECT_EQ(core().gbyResponseTime, 0) << "19200 is neither of the first two entries";
+    EXPECT_TRUE(enabled(0));
+    expectIdleAndRunning();
+}
+
+TEST_F(OutputAdjustWindow, SpeedChangeRestartsTheAmplifierThenFollowsOnThePc)
+{
+    open(0);
+    line.sim.log().clear();
+    choose(0, 1, 3);  // 4800
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{66, 1}, {100, 32768}})) << wireText().toStdString();
+    EXPECT_EQ(shell().gsCommSettings, "4800,n,8,1");
+    EXPECT_EQ(core().gbyResponseTime, 1);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Restart Amp Successfully after changing Comm Speed");
+    EXPECT_TRUE(statusSaid("Restart Amp after changing Comm Speed, please wait..."));
+
+    // The restart refused: the PC keeps its settings, the row turns red.
+    line.unit->image().setValue(RegCommand, 0);
+    line.sim.faults().add(Fault::silence().at(RegCommand).onFunction(6));
+    core().gbyResponseTime = 0;
+    choose(0, 2, 3);  // 9600
+    EXPECT_EQ(line.unit->image().value(66), 2);
+    EXPECT_EQ(shell().gsCommSettings, "4800,n,8,1");
+    EXPECT_EQ(status.panelText(kPanelStatus), "Restart Amp Failed after changing Comm Speed");
+    EXPECT_EQ(colour(0), kRowFailed);
+    EXPECT_TRUE(screen->button(0)->isEnabled());
+}
+
+TEST_F(OutputAdjustWindow, LowAccessLocksSpeedAndProtocol)
+{
+    shell().gbyAccessPriority = 1;
+    open(0);
+    EXPECT_TRUE(screen->isRowLocked(0));
+    EXPECT_TRUE(screen->isRowLocked(1));
+    shell().gbyAccessPriority = 2;
+    screen->activate();
+    EXPECT_FALSE(screen->isRowLocked(0));
+}
+
+// ---- Opening from the main window
+
+TEST_F(OutputAdjustWindow, TheServiceOpensOneRegisteredWindowAndReadsIt)
+{
+    QString error;
+    std::optional<sim::RegisterImage> image =
+        sim::RegisterImage::loadModel(sim::RegisterImage::defaultImageDir(), 0, &error);
+    ASSERT_TRUE(image);
+    shell().identity.ModelCode = 0;
+    ASSERT_TRUE(ParameterPropRefresh(11));
+    unit = &openUnit(*image);
+    QuickStartScreensService service;
+    service.showOutputAdjust();
+    settle();
+    frmOutputAdjust* window = service.outputAdjustWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(FormRegistry::instance().form(FormId::OutputAdjust), static_cast<FormObject*>(window));
+    EXPECT_EQ(shell().gFormOpen[1], 1);
+    EXPECT_EQ(shell().ActiveFrmNo, 1);
+    EXPECT_TRUE(line.readAddresses().contains(44));
+    EXPECT_EQ(window->valueBox(2)->currentText(), "EN");
+    service.showOutputAdjust();
+    EXPECT_EQ(service.outputAdjustWindow(), window) << "one window";
+    window->close();
+    settle();
+    EXPECT_EQ(shell().gFormOpen[1], 0);
+}
+
+TEST_F(OutputAdjustWindow, FlowTransmitterScalesSetPointsByTheRelayMode)
+{
+    // 51 = 0x0804: relay 1 "EN FLOW" (percent), relay 2 "TIME".
+    open(8, [](sim::RegisterImage& i) {
+        i.setValue(51, 0x0804);
+        i.setValue(35, 2550);
+    });
+    EXPECT_EQ(screen->valueBox(2)->count(), 10) << "TOTALISER on relay 1 only";
+    EXPECT_EQ(screen->valueBox(3)->count(), 9);
+    EXPECT_EQ(text(2), "EN FLOW");
+    EXPECT_EQ(text(7), "25.50");
+    EXPECT_EQ(screen->labelWidget(7)->text(), "Rly1 SP1(%):");
+    EXPECT_EQ(colour(7), kRowOk);
+    EXPECT_EQ(text(3), "TIME");
+    EXPECT_EQ(text(10), "N/A") << "a time of day uses the first set point only";
+    EXPECT_FALSE(enabled(10));
+    EXPECT_FALSE(line.readAddresses().contains(35 + 12)) << "no block read on model 8";
+    expectIdleAndRunning();
+}
+
+TEST_F(OutputAdjustWindow, ReadFailuresLeaveTheScreenUsable)
+{
+    // The relay-mode registers do not answer: the mode rows turn red.
+    open(0, [this](sim::RegisterImage&) { line.sim.faults().add(Fault::silence().at(44).onFunction(3)); });
+    for (int r = 2; r <= 6; ++r)
+        EXPECT_EQ(colour(r), kRowFailed) << r;
+    EXPECT_TRUE(statusSaid("Unable to read successfully..."));
+    EXPECT_EQ(text(17), "4mA-20mA") << "Read All went on";
+    expectIdleAndRunning();
+
+    // A relay mode that is no entry of its list ends Read All; the buttons come back.
+    line.sim.faults().clear();
+    line.unit->image().setValue(51, 0x0009);
+    line.sim.log().clear();
+    screen->cmdFunction_Click(0);
+    settle();
+    EXPECT_FALSE(line.readAddresses().contains(63)) << "the rest of Read All is skipped";
+    expectIdleAndRunning();
+}
