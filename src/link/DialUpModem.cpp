@@ -70,6 +70,16 @@ QByteArray DialCommand(const QString& number)
     return QByteArrayLiteral("ATDT") + number.toLatin1() + kLineEnd;
 }
 
+bool IsDialString(const QString& number)
+{
+    static const QString kDialChars = QStringLiteral("0123456789 +*#,-()!@ABCDPTWabcdptw");
+    for (const QChar c : number) {
+        if (!kDialChars.contains(c))
+            return false;
+    }
+    return true;
+}
+
 bool DialUpModemService::DialModem()
 {
     ShellState& sh = shell();
@@ -108,6 +118,10 @@ bool DialUpModemService::DialModem()
                                         sh.gsPhoneNo.trimmed());
     if (number_.isEmpty())
         return false;
+    if (!IsDialString(number_)) {
+        setPanel(QStringLiteral("Invalid phone number: only digits and dial characters are allowed."));
+        return false;
+    }
 
     // 4.
     const QString shownNumber = number_.trimmed();

@@ -238,6 +238,33 @@ TEST_F(DialUp, SilenceCancelAndPortFailures)
     EXPECT_EQ(firstButton(), kDisconnectedLook);
 }
 
+// A typed number that would add commands of its own to the dial command is refused: nothing
+// is dialled and the modem receives nothing after the refused number.
+TEST_F(DialUp, NumberThatWouldAddCommandsIsRefused)
+{
+    load();
+    const qsizetype dials = modem.dialled().size();
+    const qsizetype commands = modem.commands().size();
+    for (const QString& number : {QStringLiteral("0123\r\nAT&F"), QStringLiteral("0123;+CFUN=0"),
+                                  QStringLiteral("0123\rATH")}) {
+        load();
+        EXPECT_FALSE(connect(number)) << number.toStdString();
+        EXPECT_TRUE(panel().contains("Invalid phone number: only digits and dial characters are allowed."));
+        EXPECT_FALSE(shell().connected);
+    }
+    EXPECT_EQ(modem.dialled().size(), dials);
+    EXPECT_EQ(modem.commands().size(), commands);
+    EXPECT_FALSE(port().isOpen());
+}
+
+TEST(DialCommand, DialStringCharacters)
+{
+    for (const char* ok : {"0123456789", " 0123 45", "+61 (2) 9999-1234", "*99#", "9,W0123", "T0123P45"})
+        EXPECT_TRUE(IsDialString(QString::fromLatin1(ok))) << ok;
+    for (const char* bad : {"0123\r\nAT&F", "0123;", "0123\n", "0123\"", "0123=1", "0123?"})
+        EXPECT_FALSE(IsDialString(QString::fromLatin1(bad))) << bad;
+}
+
 TEST(DialCommand, IsToneDialWithTheNumberAsTyped)
 {
     EXPECT_EQ(DialCommand(" 0123 45"), QByteArray("ATDT 0123 45\r\n"));
