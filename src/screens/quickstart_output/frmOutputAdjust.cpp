@@ -43,8 +43,7 @@ ParameterScreenWidget::Setup outputAdjustSetup()
 }  // namespace
 
 frmOutputAdjust::frmOutputAdjust(QWidget* parent)
-    : ParameterScreenWidget(outputAdjustSetup(), parent)
-    , locked_(size_t(kOutputAdjustRows), false)
+    : QuickScreenWindow(outputAdjustSetup(), parent)
 {
     // "Write All Parameters" exists but is never shown.
     button(1)->setVisible(false);
@@ -121,56 +120,15 @@ bool frmOutputAdjust::cboParameter_Validate(int index)
     return logic_->cboParameter_Validate(index);
 }
 
-void frmOutputAdjust::activate()
+void frmOutputAdjust::runActivation()
 {
-    if (activating_)
-        return;
-    if (ParamButton* read = cmdFunction(0); read && !read->Enabled()) {
-        // A read or write runs: the activation follows when it has ended.
-        if (!activatePending_) {
-            activatePending_ = true;
-            QTimer::singleShot(50, this, [this] {
-                activatePending_ = false;
-                activate();
-            });
-        }
-        return;
-    }
-    QScopedValueRollback<bool> guard(activating_, true);
     logic_->formActivate();
-}
-
-void frmOutputAdjust::openerActivate()
-{
-    activatedByOpener_ = !isActiveWindow();
-    activate();
-}
-
-bool frmOutputAdjust::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) {
-        if (activatedByOpener_)
-            activatedByOpener_ = false;
-        else
-            QTimer::singleShot(0, this, [this] { activate(); });
-    }
-    return ParameterScreenWidget::event(e);
 }
 
 void frmOutputAdjust::closeEvent(QCloseEvent* e)
 {
     logic_->formUnload();
     ParameterScreenWidget::closeEvent(e);
-}
-
-int frmOutputAdjust::rowOfWidget(const QObject* object) const
-{
-    for (int r = 0; r < kOutputAdjustRows; ++r) {
-        const QComboBox* box = valueBox(r);
-        if (object == box || (box->lineEdit() && object == box->lineEdit()))
-            return r;
-    }
-    return -1;
 }
 
 bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
@@ -185,13 +143,13 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
-        if (!box->isNumericRow() || locked_[size_t(r)]) {
+        if (!box->isNumericRow() || isLockedRow(r)) {
             // A list row takes no typing (cursor keys still pick); Enter moves on.
             if (enter) {
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
                 return true;
             }
-            if (locked_[size_t(r)])
+            if (isLockedRow(r))
                 return true;
             return key->text().isEmpty() ? false : true;
         }
@@ -220,7 +178,7 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
     }
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
-        return locked_[size_t(r)] && !box->isNumericRow();
+        return isLockedRow(r) && !box->isNumericRow();
     case QEvent::MouseButtonRelease:
         if (r == 0)
             valueBox(0)->setFocus(Qt::MouseFocusReason);
@@ -255,16 +213,12 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
 
 void frmOutputAdjust::setRowLocked(int row, bool locked)
 {
-    if (row < 0 || row >= kOutputAdjustRows)
-        return;
-    locked_[size_t(row)] = locked;
-    if (QLineEdit* edit = valueBox(row)->lineEdit())
-        edit->setReadOnly(locked);
+    lockRow(row, locked);
 }
 
 bool frmOutputAdjust::rowLocked(int row) const
 {
-    return row >= 0 && row < kOutputAdjustRows && locked_[size_t(row)];
+    return isLockedRow(row);
 }
 
 void frmOutputAdjust::setRowFontSize(int row, int points)

@@ -6,7 +6,7 @@
 // widgets); this class gives it the widgets, the row locks, places and fonts, the window-wide
 // key filter and the events.
 
-#include "screens/common/ParameterScreenWidget.h"
+#include "screens/quickstart_output/QuickScreenWindow.h"
 #include "screens/quickstart_output/OutputAdjust.h"
 
 #include <memory>
@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace vz {
 
-class frmOutputAdjust : public ParameterScreenWidget, private OutputAdjustView {
+class frmOutputAdjust : public QuickScreenWindow, private OutputAdjustView {
     Q_OBJECT
 public:
     explicit frmOutputAdjust(QWidget* parent = nullptr);
@@ -33,15 +33,10 @@ public:
     bool isRowLocked(int row) const { return rowLocked(row); }
     QPushButton* resetLogButton() const { return resetLog_; }
     QPushButton* calMountingButton() const { return calMounting_; }
-    // Runs the activation now (the window's activation event does the same).
-    void activate();
-    // The same, run by the opener right after showing the window: the activation event that
-    // follows is then skipped.
-    void openerActivate();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
+    void runActivation() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -59,15 +54,9 @@ private:
     void focusRow(int row) override;
     void setBusyPointer(bool busy) override;
 
-    int rowOfWidget(const QObject* object) const;
-
     std::unique_ptr<OutputAdjust> logic_;
-    std::vector<bool> locked_;
     QPushButton* resetLog_ = nullptr;
     QPushButton* calMounting_ = nullptr;
-    bool activating_ = false;
-    bool activatePending_ = false;
-    bool activatedByOpener_ = false;
     bool validating_ = false;
     bool busyPointer_ = false;
 };

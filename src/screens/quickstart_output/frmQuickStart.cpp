@@ -50,8 +50,7 @@ private:
 }  // namespace
 
 frmQuickStart::frmQuickStart(QWidget* parent)
-    : ParameterScreenWidget(quickStartSetup(), parent)
-    , locked_(size_t(kQuickStartRows), false)
+    : QuickScreenWindow(quickStartSetup(), parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     // "Write All Parameters" stays hidden; "Amp Reset" takes its place when the unit has one.
@@ -136,38 +135,17 @@ void frmQuickStart::writeAllRows()
     setAmpResetEnabled(true);
 }
 
+void frmQuickStart::runActivation()
+{
+    logic_->formActivate();
+}
+
 void frmQuickStart::closeEvent(QCloseEvent* event)
 {
     ParameterScreenWidget::closeEvent(event);
     // The window goes (now, or when the operation that holds it ends): changes no longer count.
     if (logic_)
         logic_->formUnload();
-}
-
-void frmQuickStart::activate()
-{
-    if (activating_)
-        return;
-    if (ParamButton* read = cmdFunction(0); read && !read->Enabled()) {
-        // A read or write runs: the activation follows when it has ended.
-        if (!activatePending_) {
-            activatePending_ = true;
-            QTimer::singleShot(50, this, [this] {
-                activatePending_ = false;
-                activate();
-            });
-        }
-        return;
-    }
-    ScreenInUse use(*this);
-    QScopedValueRollback<bool> guard(activating_, true);
-    logic_->formActivate();
-}
-
-void frmQuickStart::openerActivate()
-{
-    activatedByOpener_ = !isActiveWindow();
-    activate();
 }
 
 void frmQuickStart::openPumpControl()
@@ -186,29 +164,6 @@ void frmQuickStart::openPumpControl()
     PumpControlScreen::instance().showPumpControl(topTw);
 }
 
-bool frmQuickStart::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) {
-        // The activation event of a window whose opener has just run the activation itself
-        // adds nothing.
-        if (activatedByOpener_)
-            activatedByOpener_ = false;
-        else
-            QTimer::singleShot(0, this, [this] { activate(); });
-    }
-    return ParameterScreenWidget::event(e);
-}
-
-int frmQuickStart::rowOfWidget(const QObject* object) const
-{
-    for (int r = 0; r < kQuickStartRows; ++r) {
-        const QComboBox* box = valueBox(r);
-        if (object == box || (box->lineEdit() && object == box->lineEdit()))
-            return r;
-    }
-    return -1;
-}
-
 bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
 {
     const int r = rowOfWidget(watched);
@@ -221,7 +176,7 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
-        if (!box->isNumericRow() || locked_[size_t(r)]) {
+        if (!box->isNumericRow() || isLockedRow(r)) {
             // A list row takes no typing; Enter still moves on.
             if (enter)
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
@@ -252,7 +207,7 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
     }
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
-        return locked_[size_t(r)] && !box->isNumericRow();
+        return isLockedRow(r) && !box->isNumericRow();
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         if (watched == valueBox(r) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
@@ -281,16 +236,12 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
 
 void frmQuickStart::setRowLocked(int row, bool locked)
 {
-    if (row < 0 || row >= kQuickStartRows)
-        return;
-    locked_[size_t(row)] = locked;
-    if (QLineEdit* edit = valueBox(row)->lineEdit())
-        edit->setReadOnly(locked);
+    lockRow(row, locked);
 }
 
 bool frmQuickStart::rowLocked(int row) const
 {
-    return row >= 0 && row < kQuickStartRows && locked_[size_t(row)];
+    return isLockedRow(row);
 }
 
 void frmQuickStart::setRowToolTip(int row, const QString& tip)

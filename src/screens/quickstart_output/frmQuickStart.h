@@ -5,7 +5,7 @@
 // Its logic lives in QuickStart (no widgets); this class gives it the widgets, the row locks,
 // the places of the rows, the window-wide key filter and the events.
 
-#include "screens/common/ParameterScreenWidget.h"
+#include "screens/quickstart_output/QuickScreenWindow.h"
 #include "screens/quickstart_output/QuickStart.h"
 
 #include <vector>
@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace vz {
 
-class frmQuickStart : public ParameterScreenWidget, private QuickStartView {
+class frmQuickStart : public QuickScreenWindow, private QuickStartView {
     Q_OBJECT
 public:
     explicit frmQuickStart(QWidget* parent = nullptr);
@@ -30,11 +30,6 @@ public:
     QuickStart& logic() { return *logic_; }
     bool isRowLocked(int row) const { return rowLocked(row); }
     QPushButton* ampResetButton() const { return ampReset_; }
-    // Runs the activation now (the window's activation event does the same).
-    void activate();
-    // The same, run by the opener right after showing the window: the window's own activation
-    // event that follows is then skipped.
-    void openerActivate();
     // Row 2 showing "PumpControl" double-clicked: the main window goes to the top of the screen,
     // this window right below it, and the Pump Control screen opens below both and reads.
     void openPumpControl();
@@ -43,7 +38,7 @@ protected:
     void readAllRows() override;
     void writeAllRows() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
+    void runActivation() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -56,14 +51,8 @@ private:
     void setAmpResetEnabled(bool enabled) override;
     void placesChanged() override;
 
-    int rowOfWidget(const QObject* object) const;
-
     std::unique_ptr<QuickStart> logic_;
-    std::vector<bool> locked_;
     QPushButton* ampReset_ = nullptr;
-    bool activating_ = false;
-    bool activatePending_ = false;
-    bool activatedByOpener_ = false;
     bool validating_ = false;
 };
 

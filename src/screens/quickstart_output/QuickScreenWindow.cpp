@@ -1,0 +1,81 @@
+#include "screens/quickstart_output/QuickScreenWindow.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace vz {
+
+QuickScreenWindow::QuickScreenWindow(const Setup& setup, QWidget* parent)
+    : ParameterScreenWidget(setup, parent)
+    , locked_(size_t(setup.rowCount), false)
+{
+}
+
+void QuickScreenWindow::activate()
+{
+    if (activating_)
+        return;
+    if (ParamButton* read = cmdFunction(0); read && !read->Enabled()) {
+        // A read or write runs: the activation follows when it has ended.
+        if (!activatePending_) {
+            activatePending_ = true;
+            QTimer::singleShot(50, this, [this] {
+                activatePending_ = false;
+                activate();
+            });
+        }
+        return;
+    }
+    // The activation can wait for the instrument: the window stays until it has finished.
+    ScreenInUse use(*this);
+    QScopedValueRollback<bool> guard(activating_, true);
+    runActivation();
+}
+
+void QuickScreenWindow::openerActivate()
+{
+    activatedByOpener_ = !isActiveWindow();
+    activate();
+}
+
+bool QuickScreenWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        // The activation event of a window whose opener has just run the activation itself
+        // adds nothing.
+        if (activatedByOpener_)
+            activatedByOpener_ = false;
+        else
+            QTimer::singleShot(0, this, [this] { activate(); });
+    }
+    return ParameterScreenWidget::event(e);
+}
+
+int QuickScreenWindow::rowOfWidget(const QObject* object) const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        const QComboBox* box = valueBox(r);
+        if (object == box || (box->lineEdit() && object == box->lineEdit()))
+            return r;
+    }
+    return -1;
+}
+
+void QuickScreenWindow::lockRow(int row, bool locked)
+{
+    if (row < 0 || row >= int(locked_.size()))
+        return;
+    locked_[size_t(row)] = locked;
+    if (QLineEdit* edit = valueBox(row)->lineEdit())
+        edit->setReadOnly(locked);
+}
+
+bool QuickScreenWindow::isLockedRow(int row) const
+{
+    return row >= 0 && row < int(locked_.size()) && locked_[size_t(row)];
+}
+
+}  // namespace vz

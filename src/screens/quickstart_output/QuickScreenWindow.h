@@ -1,0 +1,42 @@
+#pragma once
+
+// What the Quick Start and Output Adjustment windows share on top of the parameter-screen
+// widget: the activation (run by the window's own activation event, or at once by the opener
+// right after showing it; put off while a read or write of the window runs) and the row locks
+// (a locked row shows its value but takes no entry).
+
+#include "screens/common/ParameterScreenWidget.h"
+
+#include <vector>
+
+namespace vz {
+
+class QuickScreenWindow : public ParameterScreenWidget {
+    Q_OBJECT
+public:
+    explicit QuickScreenWindow(const Setup& setup, QWidget* parent = nullptr);
+
+    // Runs the activation now (the window's activation event does the same).
+    void activate();
+    // The same, run by the opener right after showing the window: the activation event that
+    // follows is then skipped.
+    void openerActivate();
+
+protected:
+    // The window's own activation work.
+    virtual void runActivation() = 0;
+
+    bool event(QEvent* event) override;
+    // The row whose value box (or its line edit) is object; -1 for none.
+    int rowOfWidget(const QObject* object) const;
+    void lockRow(int row, bool locked);
+    bool isLockedRow(int row) const;
+
+private:
+    std::vector<bool> locked_;
+    bool activating_ = false;
+    bool activatePending_ = false;
+    bool activatedByOpener_ = false;
+};
+
+}  // namespace vz
