@@ -36,39 +36,10 @@ DialUpModemFrontEnd::~DialUpModemFrontEnd()
 
 bool DialUpModemFrontEnd::open(QString *error, const QString &linkPath)
 {
-    auto fail = [&](const QString &what) {
-        if (error)
-            *error = what;
-        close();
-        return false;
-    };
     close();
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
-        return fail(QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    m_slavePath = QString::fromLocal8Bit(name);
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    termios tio{};
-    if (::tcgetattr(m_slave, &tio) != 0)
-        return fail(QStringLiteral("tcgetattr on %1 failed").arg(m_slavePath));
-    ::cfmakeraw(&tio);
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    ::tcsetattr(m_slave, TCSANOW, &tio);
-
-    if (!linkPath.isEmpty()) {
-        const QFileInfo existing(linkPath);
-        if (existing.isSymLink())
-            ::unlink(QFile::encodeName(linkPath).constData());
-        else if (existing.exists())
-            return fail(QStringLiteral("%1 exists and is not a symlink; not replacing it").arg(linkPath));
-        if (::symlink(QFile::encodeName(m_slavePath).constData(), QFile::encodeName(linkPath).constData()) != 0)
-            return fail(QStringLiteral("cannot make symlink %1").arg(linkPath));
-        m_linkPath = linkPath;
-    }
-    m_readable = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    if (!m_pty.open(error, linkPath))
+        return false;
+    m_readable = std::make_unique<QSocketNotifier>(m_pty.master, QSocketNotifier::Read);
     connect(m_readable.get(), &QSocketNotifier::activated, this, &DialUpModemFrontEnd::readMaster);
     return true;
 }
@@ -79,17 +50,7 @@ void DialUpModemFrontEnd::close()
     ++m_generation;
     m_online = false;
     m_buffer.clear();
-    if (!m_linkPath.isEmpty()) {
-        if (QFileInfo(m_linkPath).symLinkTarget() == m_slavePath)
-            ::unlink(QFile::encodeName(m_linkPath).constData());
-        m_linkPath.clear();
-    }
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
-    m_master = m_slave = -1;
-    m_slavePath.clear();
+    m_pty.close();
 }
 
 QByteArray DialUpModemFrontEnd::maskSecrets(QByteArray bytes)
@@ -108,7 +69,7 @@ void DialUpModemFrontEnd::readMaster()
     char buf[4096];
     QByteArray in;
     for (;;) {
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        const ssize_t n = ::read(m_pty.master, buf, sizeof buf);
         if (n > 0) {
             in.append(buf, n);
             continue;
@@ -228,11 +189,11 @@ void DialUpModemFrontEnd::hangUp(const QByteArray &how)
 
 void DialUpModemFrontEnd::write(const QByteArray &bytes)
 {
-    if (m_master < 0)
+    if (m_pty.master < 0)
         return;
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n = ::write(m_pty.master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0) {
             done += n;
             continue;

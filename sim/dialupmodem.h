@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rawpty.h"
+
 #include "channel.h"
 
 #include <QObject>
@@ -33,8 +35,8 @@ public:
 
     bool open(QString *error, const QString &linkPath = {});
     void close();
-    QString slavePath() const { return m_slavePath; }
-    QString linkPath() const { return m_linkPath; }
+    QString slavePath() const { return m_pty.slavePath; }
+    QString linkPath() const { return m_pty.linkPath; }
 
     // Answers to the dials in turn; once spent, every dial gets the default answer.
     void setDialAnswers(const QStringList &answers) { m_dialAnswers = answers; }
@@ -66,10 +68,7 @@ private:
 
     Simulator &m_sim;
     Channel m_channel;
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    QString m_linkPath;
+    RawPty m_pty;
     std::unique_ptr<QSocketNotifier> m_readable;
     QByteArray m_buffer;
     bool m_online = false;

@@ -38,46 +38,12 @@ PtyFrontEnd::~PtyFrontEnd()
 
 bool PtyFrontEnd::open(QString *error, const QString &linkPath)
 {
-    auto fail = [&](const QString &what) {
-        if (error)
-            *error = what;
-        close();
-        return false;
-    };
     close();
-
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
-        return fail(QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    m_slavePath = QString::fromLocal8Bit(name);
-
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-
-    termios tio{};
-    if (::tcgetattr(m_slave, &tio) != 0)
-        return fail(QStringLiteral("tcgetattr on %1 failed: %2").arg(m_slavePath, QString::fromLocal8Bit(std::strerror(errno))));
-    ::cfmakeraw(&tio);
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    ::tcsetattr(m_slave, TCSANOW, &tio);
-
-    if (!linkPath.isEmpty()) {
-        const QFileInfo existing(linkPath);
-        if (existing.isSymLink()) {
-            ::unlink(QFile::encodeName(linkPath).constData());
-        } else if (existing.exists()) {
-            return fail(QStringLiteral("%1 exists and is not a symlink; not replacing it").arg(linkPath));
-        }
-        if (::symlink(QFile::encodeName(m_slavePath).constData(), QFile::encodeName(linkPath).constData()) != 0)
-            return fail(QStringLiteral("cannot make symlink %1: %2").arg(linkPath, QString::fromLocal8Bit(std::strerror(errno))));
-        m_linkPath = linkPath;
-    }
-
-    m_readable = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    if (!m_pty.open(error, linkPath))
+        return false;
+    m_readable = std::make_unique<QSocketNotifier>(m_pty.master, QSocketNotifier::Read);
     connect(m_readable.get(), &QSocketNotifier::activated, this, &PtyFrontEnd::readMaster);
-    m_writable = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Write);
+    m_writable = std::make_unique<QSocketNotifier>(m_pty.master, QSocketNotifier::Write);
     m_writable->setEnabled(false);
     connect(m_writable.get(), &QSocketNotifier::activated, this, &PtyFrontEnd::flushOut);
     return true;
@@ -89,18 +55,7 @@ void PtyFrontEnd::close()
     m_writable.reset();
     m_rearm.stop();
     m_out.clear();
-    if (!m_linkPath.isEmpty()) {
-        // Only our own link: someone may have replaced it meanwhile.
-        if (QFileInfo(m_linkPath).symLinkTarget() == m_slavePath)
-            ::unlink(QFile::encodeName(m_linkPath).constData());
-        m_linkPath.clear();
-    }
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
-    m_master = m_slave = -1;
-    m_slavePath.clear();
+    m_pty.close();
 }
 
 void PtyFrontEnd::readMaster()
@@ -108,7 +63,7 @@ void PtyFrontEnd::readMaster()
     QByteArray in;
     char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        const ssize_t n = ::read(m_pty.master, buf, sizeof buf);
         if (n > 0) {
             in.append(buf, n);
             continue;
@@ -127,7 +82,7 @@ void PtyFrontEnd::readMaster()
 
 void PtyFrontEnd::writeMaster(const QByteArray &bytes)
 {
-    if (m_master < 0)
+    if (m_pty.master < 0)
         return;
     m_out += bytes;
     flushOut();
@@ -136,7 +91,7 @@ void PtyFrontEnd::writeMaster(const QByteArray &bytes)
 void PtyFrontEnd::flushOut()
 {
     while (!m_out.isEmpty()) {
-        const ssize_t n = ::write(m_master, m_out.constData(), static_cast<size_t>(m_out.size()));
+        const ssize_t n = ::write(m_pty.master, m_out.constData(), static_cast<size_t>(m_out.size()));
         if (n > 0) {
             m_out.remove(0, n);
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rawpty.h"
+
 #include "channel.h"
 
 #include <QObject>
@@ -26,9 +28,9 @@ public:
     // slave (an existing symlink is replaced; any other file is left and is an error).
     bool open(QString *error, const QString &linkPath = {});
     void close(); // also removes the symlink
-    bool isOpen() const { return m_master >= 0; }
-    QString slavePath() const { return m_slavePath; }
-    QString linkPath() const { return m_linkPath; }
+    bool isOpen() const { return m_pty.isOpen(); }
+    QString slavePath() const { return m_pty.slavePath; }
+    QString linkPath() const { return m_pty.linkPath; }
 
     Channel &channel() { return m_channel; }
 
@@ -38,10 +40,7 @@ private:
     void flushOut();
 
     Channel m_channel;
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    QString m_linkPath;
+    RawPty m_pty;
     std::unique_ptr<QSocketNotifier> m_readable;
     std::unique_ptr<QSocketNotifier> m_writable;
     QTimer m_rearm;
