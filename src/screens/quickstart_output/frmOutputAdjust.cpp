@@ -283,20 +283,33 @@ void frmOutputAdjust::placesChanged()
         valueBox(r)->setGeometry(TwipsToPx(g.comboLeft), TwipsToPx(g.top), TwipsToPx(kComboWidthTw),
                                  TwipsToPx(kRowHeightTw));
     }
-    // Wide enough for the right-most row the model shows.
-    int rightTw = 0;
-    for (int r = 0; r < kOutputAdjustRows; ++r)
-        if (logic_ && cboParameter(r)->Visible())
-            rightTw = std::max(rightTw, logic_->places()[size_t(r)].comboLeft + kComboWidthTw);
-    panel->setMinimumSize(TwipsToPx(rightTw + 60), TwipsToPx(kRowsHeightTw));
+    // Wide enough for the right-most row the model shows. The boxes keep their own minimum
+    // width, which can exceed the design width, so the edges are taken from where the widgets
+    // actually stand rather than from the design sizes.
+    int rightPx = 0;
+    int bottomPx = TwipsToPx(kRowsHeightTw - 60);
+    for (int r = 0; r < kOutputAdjustRows; ++r) {
+        if (logic_ && cboParameter(r)->Visible()) {
+            rightPx = std::max(
+                {rightPx, valueBox(r)->geometry().right() + 1, labelWidget(r)->geometry().right() + 1});
+            bottomPx = std::max(bottomPx, valueBox(r)->geometry().bottom() + 1);
+        }
+    }
+    panel->setMinimumSize(rightPx + TwipsToPx(60), bottomPx + TwipsToPx(60));
     // Every row in view without scrolling.
     for (QWidget* w = panel->parentWidget(); w; w = w->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-            scroll->setMinimumHeight(TwipsToPx(kRowsHeightTw) + 2 * scroll->frameWidth() + 2);
+            scroll->setMinimumHeight(panel->minimumHeight() + 2 * scroll->frameWidth() + 2);
             scroll->setMinimumWidth(panel->minimumWidth() + 2 * scroll->frameWidth() + 2);
             break;
         }
     }
+    // A window already open grows with its rows (the model can change while it is shown).
+    if (layout())
+        layout()->activate();
+    const QSize least = minimumSizeHint();
+    if (width() < least.width() || height() < least.height())
+        resize(std::max(width(), least.width()), std::max(height(), least.height()));
 }
 
 void frmOutputAdjust::focusReadButton()
