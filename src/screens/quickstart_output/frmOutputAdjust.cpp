@@ -153,28 +153,12 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
                 return true;
             return key->text().isEmpty() ? false : true;
         }
-        int16_t ascii = 0;
-        if (enter)
-            ascii = kKeyEnter;
-        else if (key->key() == Qt::Key_Backspace)
-            ascii = 8;
-        else if (!key->text().isEmpty())
-            ascii = int16_t(key->text().at(0).unicode());
-        else
+        const std::optional<int16_t> typed = KeyAscii(key);
+        if (!typed)
             return false;  // cursor keys and the like
-        const int16_t typed = ascii;
+        int16_t ascii = *typed;
         OutputAdjustKeyPress(ascii, shell().identity.ModelCode);
-        if (ascii == 0)
-            return true;
-        if (ascii != typed) {
-            // "," becomes ".".
-            if (QLineEdit* edit = valueBox(r)->lineEdit()) {
-                edit->insert(QStringLiteral("."));
-                logic_->rowChanged(r);
-            }
-            return true;
-        }
-        return false;
+        return takeFilteredKey(r, *typed, ascii, [this, r] { logic_->rowChanged(r); });
     }
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
@@ -183,24 +167,13 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
         if (r == 0)
             valueBox(0)->setFocus(Qt::MouseFocusReason);
         return false;
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (watched == valueBox(r) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-            && reason != Qt::MenuBarFocusReason) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, r] {
-                    if (validating_)
-                        return;
-                    QScopedValueRollback<bool> busy(validating_, true);
-                    // A refused entry keeps the focus in the row.
-                    if (cboParameter_Validate(r))
-                        focusRow(r);
-                },
-                Qt::QueuedConnection);
-        }
+    case QEvent::FocusOut:
+        validateOnFocusOut(watched, r, static_cast<QFocusEvent*>(e), [this, r] {
+            // A refused entry keeps the focus in the row.
+            if (cboParameter_Validate(r))
+                focusRow(r);
+        });
         return false;
-    }
     case QEvent::MouseButtonDblClick:
         cboParameter_DblClick(r);
         return true;

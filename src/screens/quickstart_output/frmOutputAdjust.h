@@ -57,7 +57,6 @@ private:
     std::unique_ptr<OutputAdjust> logic_;
     QPushButton* resetLog_ = nullptr;
     QPushButton* calMounting_ = nullptr;
-    bool validating_ = false;
     bool busyPointer_ = false;
 };
 

@@ -182,48 +182,19 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
             return true;
         }
-        int16_t ascii = 0;
-        if (enter)
-            ascii = kKeyEnter;
-        else if (key->key() == Qt::Key_Backspace)
-            ascii = 8;
-        else if (!key->text().isEmpty())
-            ascii = int16_t(key->text().at(0).unicode());
-        else
+        const std::optional<int16_t> typed = KeyAscii(key);
+        if (!typed)
             return false;  // cursor keys and the like
-        const int16_t typed = ascii;
+        int16_t ascii = *typed;
         QuickStartKeyPress(ascii);
-        if (ascii == 0)
-            return true;
-        if (ascii != typed) {
-            // "," becomes ".".
-            if (QLineEdit* edit = valueBox(r)->lineEdit()) {
-                edit->insert(QStringLiteral("."));
-                box->setTag(kTagTrue);
-            }
-            return true;
-        }
-        return false;
+        return takeFilteredKey(r, *typed, ascii, [box] { box->setTag(kTagTrue); });
     }
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
         return isLockedRow(r) && !box->isNumericRow();
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (watched == valueBox(r) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-            && reason != Qt::MenuBarFocusReason) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, r] {
-                    if (validating_)
-                        return;
-                    QScopedValueRollback<bool> busy(validating_, true);
-                    cboParameter_Validate(r);
-                },
-                Qt::QueuedConnection);
-        }
+    case QEvent::FocusOut:
+        validateOnFocusOut(watched, r, static_cast<QFocusEvent*>(e), [this, r] { cboParameter_Validate(r); });
         return false;
-    }
     case QEvent::MouseButtonDblClick:
         cboParameter_DblClick(r);
         return true;

@@ -53,7 +53,6 @@ private:
 
     std::unique_ptr<QuickStart> logic_;
     QPushButton* ampReset_ = nullptr;
-    bool validating_ = false;
 };
 
 }  // namespace vz
