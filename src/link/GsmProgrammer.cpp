@@ -68,6 +68,24 @@ QString GsmProgrammer::exchange(const QString& command)
     return QString::fromLatin1(port_->input());
 }
 
+QString GsmProgrammer::beginRun()
+{
+    if (!begin())
+        return {};
+    const QString speed = checkedSpeed(view_.speedText());
+    if (speed.isEmpty()) {
+        refuseSpeed();
+        end();
+        return {};
+    }
+    if (port_ && port_->isOpen()) {
+        portInUse();
+        end();
+        return {};
+    }
+    return speed;
+}
+
 bool GsmProgrammer::begin()
 {
     if (running_)
@@ -141,20 +159,10 @@ void GsmProgrammer::cmdPre_Click()
 
 void GsmProgrammer::Program()
 {
-    if (!begin())
+    const QString speed = beginRun();
+    if (speed.isEmpty())
         return;
     int successes = 0;
-    const QString speed = checkedSpeed(view_.speedText());
-    if (speed.isEmpty()) {
-        refuseSpeed();
-        end();
-        return;
-    }
-    if (port_ && port_->isOpen()) {
-        portInUse();
-        end();
-        return;
-    }
     view_.setStatusText(QStringLiteral("Verifying Communications....."));
     view_.setStatusLamp(kLampRunning);
     if (!openAt(QStringLiteral("19200"))) {
@@ -225,20 +233,10 @@ void GsmProgrammer::Program()
 
 void GsmProgrammer::Verify()
 {
-    if (!begin())
+    const QString speed = beginRun();
+    if (speed.isEmpty())
         return;
     int successes = 0;
-    const QString speed = checkedSpeed(view_.speedText());
-    if (speed.isEmpty()) {
-        refuseSpeed();
-        end();
-        return;
-    }
-    if (port_ && port_->isOpen()) {
-        portInUse();
-        end();
-        return;
-    }
     view_.setStatusText(QStringLiteral("Verifying Settings....."));
     view_.setStatusLamp(kLampRunning);
     if (!openAt(speed)) {

@@ -64,6 +64,9 @@ private:
     QString exchange(const QString& command);
     void append(const QString& text);
     bool begin();
+    // The start of Program and Verify: the speed checked, the port free; the speed to use, or
+    // an empty text when the run does not start (then already ended).
+    QString beginRun();
     void end();
     bool openAt(const QString& speed);
     void refuseSpeed();

@@ -473,17 +473,8 @@ bool OutputAdjust::readAllBody(int n)
         return true;
     }
     if (m == 4) {
-        if (ParameterRead(2, 2, kMenu, screen_, oldMap())) {
-            if (row(2).ListIndex() == 4) {
-                showRow(5, true);
-                readPumpNumber(5);
-            } else {
-                showRow(5, false);
-                row(3).setEnabled(true);
-                row(4).setEnabled(true);
-                ParameterRead(3, 4, kMenu, screen_, oldMap());
-            }
-        }
+        if (ParameterRead(2, 2, kMenu, screen_, oldMap()))
+            showPumpRows();
         for (int i = 2; i <= 4; ++i)
             if (row(i).Text() != kPumpOperation)
                 setRlySPPty(row(i).ListIndex(), i);
@@ -580,6 +571,19 @@ void OutputAdjust::ShowAnalog2FromReply()
 }
 
 // The pump number of row 5 (model 4) read from the unit, then the take-over of rows 3 and 4.
+void OutputAdjust::showPumpRows()
+{
+    if (row(2).ListIndex() == 4) {
+        showRow(5, true);
+        readPumpNumber(5);
+    } else {
+        showRow(5, false);
+        row(3).setEnabled(true);
+        row(4).setEnabled(true);
+        ParameterRead(3, 4, kMenu, screen_, oldMap());
+    }
+}
+
 void OutputAdjust::readPumpNumber(int r5)
 {
     if (!ReadRegistersRetry(shell().glDeviceID, newAddress(r5), 1, 3, GetRetryWait())) {
@@ -889,15 +893,7 @@ void OutputAdjust::cboParameter_DblClick(int index)
         else if (m == 5 && index == 5)
             row(4).setEnabled(row(5).ListIndex() != 1);
         else if (m == 4 && index == 2) {
-            if (row(2).ListIndex() == 4) {
-                showRow(5, true);
-                readPumpNumber(5);
-            } else {
-                showRow(5, false);
-                row(3).setEnabled(true);
-                row(4).setEnabled(true);
-                ParameterRead(3, 4, kMenu, screen_, oldMap());
-            }
+            showPumpRows();
             setRlySPPty(row(2).ListIndex(), 2);
         } else if (m == 19 && index == 18) {
             ShowAnalog2FromReply();

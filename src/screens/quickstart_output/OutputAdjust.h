@@ -121,6 +121,9 @@ private:
     void FillAnalogModeLists();
     bool readAllBody(int n);
     void readPumpNumber(int r5);
+    // Pump controller (model 4): with relay 1 in pump operation (entry 4) row 5 shows and reads
+    // the pump number; otherwise row 5 hides and rows 3 and 4 are read.
+    void showPumpRows();
     void ShowAnalog2FromReply();
     void pumpTakeOver(int p);
     void setPointsByOff();
