@@ -21,7 +21,7 @@
 #include "platform/CommPort.h"
 #include "platform/NetSocket.h"
 #include "platform/Waiter.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

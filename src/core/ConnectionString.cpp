@@ -1,7 +1,7 @@
 #include "core/ConnectionString.h"
 
 #include "platform/Prompts.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QDir>
 

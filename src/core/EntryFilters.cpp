@@ -1,9 +1,10 @@
 #include "core/EntryFilters.h"
+#include "core/Status.h"
 
 #include "core/NumberFormat.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -43,10 +44,6 @@ bool isDigit(int16_t key)
     return key >= '0' && key <= '9';
 }
 
-void status(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
 
 // The run-time error of a time part that is not a number.
 constexpr int kErrTypeMismatch = 13;
@@ -120,15 +117,15 @@ float TextToDecimal(QString& text)
 bool CheckDateEntry(const QStringList& parts)
 {
     if (parts.size() != 3) {
-        status(QStringLiteral("Date entered must be dd/mm/yy."));
+        SetStatusPanel(QStringLiteral("Date entered must be dd/mm/yy."));
         return false;
     }
     if (LeadingDecimal(parts[1]) > 12) {
-        status(QStringLiteral("Month entered must be <= 12."));
+        SetStatusPanel(QStringLiteral("Month entered must be <= 12."));
         return false;
     }
     if (LeadingDecimal(parts[0]) > 31) {
-        status(QStringLiteral("Date entered is invalid."));
+        SetStatusPanel(QStringLiteral("Date entered is invalid."));
         return false;
     }
     return true;
@@ -137,7 +134,7 @@ bool CheckDateEntry(const QStringList& parts)
 bool CheckTimeEntry(const QStringList& parts)
 {
     if (parts.size() != 3) {
-        status(QStringLiteral("Date entered must be hh:mm:ss."));
+        SetStatusPanel(QStringLiteral("Date entered must be hh:mm:ss."));
         return false;
     }
     double value[3] = {};
@@ -145,22 +142,22 @@ bool CheckTimeEntry(const QStringList& parts)
         const std::optional<double> v = ParseDecimal(parts[i]);
         if (!v) {
             // A part that is not a number: its error joins the text already on the panel.
-            status(StatusSink::instance().panelText(kPanelStatus) + QString::number(kErrTypeMismatch)
+            SetStatusPanel(StatusSink::instance().panelText(kPanelStatus) + QString::number(kErrTypeMismatch)
                    + QStringLiteral("-Type mismatch"));
             return false;
         }
         value[i] = *v;
     }
     if (value[0] > 24) {
-        status(QStringLiteral("Hours entered must be <= 24."));
+        SetStatusPanel(QStringLiteral("Hours entered must be <= 24."));
         return false;
     }
     if (value[1] > 59) {
-        status(QStringLiteral("Minutes entered must be <= 59."));
+        SetStatusPanel(QStringLiteral("Minutes entered must be <= 59."));
         return false;
     }
     if (value[2] > 59) {
-        status(QStringLiteral("Seconds entered must be <= 59."));
+        SetStatusPanel(QStringLiteral("Seconds entered must be <= 59."));
         return false;
     }
     return true;

@@ -1,11 +1,12 @@
 #include "core/Exchange.h"
+#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/Neighbours.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QCoreApplication>
 
@@ -152,8 +153,7 @@ int16_t Exchange::run()
         s_.gvRxRaw.clear();
         const QString text = QStringLiteral("; QueryModBus Error-") + QString::number(error_->number)
             + QStringLiteral(": ") + error_->description;
-        StatusSink& status = StatusSink::instance();
-        status.setPanelText(kPanelStatus, status.panelText(kPanelStatus) + text);
+        AppendStatusPanel(text);
         s_.lastFailureText = text.mid(2);
     }
     endOfCall();

@@ -3,7 +3,7 @@
 #include "core/CoreState.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "core/Names.h"
 
 #include "core/LeadingNumber.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <array>
 #include <utility>

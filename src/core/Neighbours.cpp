@@ -2,7 +2,7 @@
 
 #include "core/CoreState.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QDebug>
 

@@ -70,6 +70,20 @@ public:
     static UiHooks* setInstance(UiHooks* hooks);
 };
 
+// The hourglass for the length of a scope (one access, one operation); the default pointer after it,
+// whatever the pointer was before. With show false only the default is set at the end.
+class BusyPointer {
+public:
+    explicit BusyPointer(bool show = true)
+    {
+        if (show)
+            UiHooks::instance().setMousePointer(UiHooks::Hourglass);
+    }
+    ~BusyPointer() { UiHooks::instance().setMousePointer(UiHooks::Default); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 // ---- Stand-ins, used until the owning subsystems install theirs.
 
 // Closes the port or socket held in the core state and marks the program disconnected (no

@@ -1,4 +1,5 @@
 #include "core/RegisterAccess.h"
+#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Exchange.h"
@@ -6,7 +7,7 @@
 #include "core/Neighbours.h"
 #include "core/Timing.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,19 +21,6 @@ constexpr int16_t kWriteReplyBytes = 8;
 constexpr int kMultiReadAttempts = 3;
 constexpr int16_t kMultiWriteTries = 3;
 
-void status(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
-
-// The hourglass for the length of one access.
-class BusyPointer {
-public:
-    BusyPointer() { UiHooks::instance().setMousePointer(UiHooks::Hourglass); }
-    ~BusyPointer() { UiHooks::instance().setMousePointer(UiHooks::Default); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 // The last attempt never reached the wire: refused by the packer, or another exchange in flight.
 bool nothingWasSent()
@@ -112,7 +100,7 @@ bool WriteRegisterRetry(int32_t unit, int32_t address, int32_t value, int16_t tr
 
 double ReadMultiRegisterValue(int32_t first, uint8_t count, const QString& name)
 {
-    status(QStringLiteral("Reading ") + name + QStringLiteral(", please wait..."));
+    SetStatusPanel(QStringLiteral("Reading ") + name + QStringLiteral(", please wait..."));
     for (int attempt = 0; attempt < kMultiReadAttempts; ++attempt) {
         if (!ReadRegisters(shell().glDeviceID, first, count)) {
             if (core().lastFailure == ExchangeFailure::Busy)
@@ -123,32 +111,32 @@ double ReadMultiRegisterValue(int32_t first, uint8_t count, const QString& name)
         double value = 0;
         for (int i = 0; i < 2 * count; ++i)
             value = value * 256 + uint8_t(rx[3 + i]);
-        status(QString());
+        SetStatusPanel(QString());
         return value;
     }
-    status(QStringLiteral("Read ") + name + QStringLiteral(" failed."));
+    SetStatusPanel(QStringLiteral("Read ") + name + QStringLiteral(" failed."));
     return -1;
 }
 
 bool WriteMultiRegisterValue(int32_t first, double value, int16_t count, const QString& name)
 {
-    status(QStringLiteral("Writing ") + name + QStringLiteral(", please wait..."));
+    SetStatusPanel(QStringLiteral("Writing ") + name + QStringLiteral(", please wait..."));
     if (count < 1) {
-        status(QStringLiteral("Write to addr ") + name + QStringLiteral(" failed."));
+        SetStatusPanel(QStringLiteral("Write to addr ") + name + QStringLiteral(" failed."));
         return false;
     }
     if (value >= std::pow(65536.0, count)) {
-        status(QStringLiteral("Value written is too big."));
+        SetStatusPanel(QStringLiteral("Value written is too big."));
         return false;
     }
     // A value the registers cannot hold is refused whole, never sent as zeros.
     if (value < 0) {
-        status(QStringLiteral("Value written is negative; nothing was written to ") + name + QStringLiteral("."));
+        SetStatusPanel(QStringLiteral("Value written is negative; nothing was written to ") + name + QStringLiteral("."));
         return false;
     }
     double whole = 0;
     if (!wholeNumber(value, &whole)) {
-        status(QStringLiteral("Value written is not a whole number; nothing was written to ") + name
+        SetStatusPanel(QStringLiteral("Value written is not a whole number; nothing was written to ") + name
                + QStringLiteral("."));
         return false;
     }
@@ -166,7 +154,7 @@ bool WriteMultiRegisterValue(int32_t first, double value, int16_t count, const Q
                                 GetRetryWait()))
             result = false;
     }
-    status(result ? QStringLiteral("Write to ") + name + QStringLiteral(" was successful.")
+    SetStatusPanel(result ? QStringLiteral("Write to ") + name + QStringLiteral(" was successful.")
                   : QStringLiteral("Write to addr ") + name + QStringLiteral(" failed."));
     return result;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 
 namespace vz {
@@ -12,14 +12,29 @@ const QString kTooBig = QStringLiteral("The number entered is too big");
 const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
+void SetStatusPanel(const QString& text)
+{
+    StatusSink::instance().setPanelText(kPanelStatus, text);
+}
+
+QString StatusPanel()
+{
+    return StatusSink::instance().panelText(kPanelStatus);
+}
+
+void AppendStatusPanel(const QString& text)
+{
+    SetStatusPanel(StatusPanel() + text);
+}
+
 void ShowStatus(int errNo, const QString& text)
 {
-    StatusSink::instance().setPanelText(1, errNo == kErrOverflow ? kTooBig : text);
+    StatusSink::instance().setPanelText(kPanelStatus, errNo == kErrOverflow ? kTooBig : text);
 }
 
 void ShowStatusWithPrefix(const QString& prefix, int errNo, const QString& text)
 {
-    StatusSink::instance().setPanelText(1, prefix + QStringLiteral(" - ") + (errNo == kErrOverflow ? kTooBig : text));
+    StatusSink::instance().setPanelText(kPanelStatus, prefix + QStringLiteral(" - ") + (errNo == kErrOverflow ? kTooBig : text));
 }
 
 QString FormatErrorLogText(const QString& statusText, const QString& module, const QString& procedure,

@@ -8,6 +8,10 @@ namespace vz {
 // description with a fixed text.
 inline constexpr int kErrOverflow = 6;
 
+// Panel 1 of the status bar ("Status"): set, read, extend.
+void SetStatusPanel(const QString& text);
+QString StatusPanel();
+void AppendStatusPanel(const QString& text);
 // Panel 1 := text, or "The number entered is too big" for error 6.
 void ShowStatus(int errNo, const QString& text);
 // Panel 1 := prefix + " - " + text (or the overflow text for error 6).

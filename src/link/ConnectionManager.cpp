@@ -20,7 +20,7 @@
 #include "shell/MainShell.h"
 #include "shell/ProgressWindow.h"
 #include "shell/ScreenRefresh.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QPointer>
 

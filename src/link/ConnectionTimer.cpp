@@ -8,7 +8,7 @@
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "shell/MainShell.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QLocale>
 #include <QPointer>

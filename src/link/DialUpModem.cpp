@@ -9,7 +9,7 @@
 #include "platform/Waiter.h"
 #include "shell/MainShell.h"
 #include "shell/ProgressWindow.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 
@@ -21,10 +21,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kProgressCheckMs = 100;
 constexpr int kModemIniCount = 16;
 
-void setPanel(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
 
 bool progressShown()
 {
@@ -100,7 +96,7 @@ bool DialUpModemService::DialModem()
     // 2. The port's initialisation string; its answer does not stop the dialling. The string
     // may hold a PIN, so it is never shown.
     if (sh.gbIniB4Connect && sh.giCommPort >= 1 && sh.giCommPort <= kModemIniCount) {
-        setPanel(QStringLiteral("Initialising Modem, Please Wait..."));
+        SetStatusPanel(QStringLiteral("Initialising Modem, Please Wait..."));
         port->output(sh.gsModemIni[size_t(sh.giCommPort - 1)].toLatin1() + kLineEnd);
         QByteArray answer;
         waitUntil(kInitReplyMs,
@@ -109,7 +105,7 @@ bool DialUpModemService::DialModem()
                       return answer.contains(kModemOk) || answer.contains("ERROR");
                   },
                   {WakeOn(port, &CommPort::dataArrived)});
-        setPanel(QStringLiteral("Response to initialisation: ")
+        SetStatusPanel(QStringLiteral("Response to initialisation: ")
                  + (answer.contains(kModemOk) ? QStringLiteral("OK") : QStringLiteral("ERROR")));
     }
 
@@ -119,7 +115,7 @@ bool DialUpModemService::DialModem()
     if (number_.isEmpty())
         return false;
     if (!IsDialString(number_)) {
-        setPanel(QStringLiteral("Invalid phone number: only digits and dial characters are allowed."));
+        SetStatusPanel(QStringLiteral("Invalid phone number: only digits and dial characters are allowed."));
         return false;
     }
 
@@ -168,7 +164,7 @@ bool DialUpModemService::DialModem()
         for (const FailureText& f : kFailures) {
             const bool found = reply.contains(f.result) || (bounded && !answered && f.result == kModemNoAnswer);
             if (found) {
-                setPanel(QLatin1String(n < redials ? f.redial : f.giveUp));
+                SetStatusPanel(QLatin1String(n < redials ? f.redial : f.giveUp));
                 taken = true;
             }
         }
@@ -182,7 +178,7 @@ bool DialUpModemService::DialModem()
                 reply.clear();
                 port->input();
                 port->output(DialCommand(number_));
-                setPanel(QString());
+                SetStatusPanel(QString());
                 if (progressShown())
                     frmStatus().setMessage(QStringLiteral("Dialing Modem Number: ") + shownNumber + kCrLf
                                            + QStringLiteral("Number of times dialed: ") + QString::number(n));

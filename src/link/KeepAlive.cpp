@@ -1,4 +1,5 @@
 #include "link/KeepAlive.h"
+#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Neighbours.h"
@@ -9,7 +10,7 @@
 #include "platform/Waiter.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 
@@ -20,10 +21,6 @@ constexpr uint8_t kLinkServer = 5;
 constexpr uint8_t kDiagnosticsWindow = 5;
 constexpr uint8_t kTankView = 11;
 
-void setPanel(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
 
 // A connect or another long operation holds the first button disabled.
 bool firstButtonDisabled()
@@ -35,7 +32,7 @@ bool firstButtonDisabled()
 void reportSuccess()
 {
     if (shell().connected)
-        setPanel(QStringLiteral("Checking connection status was successful."));
+        SetStatusPanel(QStringLiteral("Checking connection status was successful."));
 }
 
 void disconnectAfterFailure()
@@ -51,7 +48,7 @@ void KeepAliveService::tmrChkConnStatus_Timer()
     const ShellState& sh = shell();
     LinkState& ls = linkState();
     // 1.
-    setPanel(QString());
+    SetStatusPanel(QString());
     // 2, 3.
     const bool active = sh.connected && (sh.gbyCommType == kDialUp || sh.gbyCommType == kLinkServer)
         && sh.ActiveFrmNo != kDiagnosticsWindow && sh.ActiveFrmNo != kTankView && !core().mblQueryBusy
@@ -76,13 +73,13 @@ void KeepAliveService::tmrChkConnStatus_Timer()
 void KeepAliveService::check()
 {
     ShellState& sh = shell();
-    setPanel(QStringLiteral("Checking connection status..."));
+    SetStatusPanel(QStringLiteral("Checking connection status..."));
     const int16_t protocol = sh.giProtocolID;
     sh.giProtocolID = 1;
     if (ReadRegistersRetry(1, 1, 1, 2, GetRetryWait())) {
         reportSuccess();
     } else if (sh.gbyCommType == kLinkServer) {
-        setPanel(QStringLiteral("Checking connection status failed."));
+        SetStatusPanel(QStringLiteral("Checking connection status failed."));
         if (linkState().miIdleTicks >= kLastCheckTicks)
             disconnectAfterFailure();
     } else {
@@ -93,7 +90,7 @@ void KeepAliveService::check()
             if (ReadRegistersRetry(sh.glDeviceID, 1, 1, 2, GetRetryWait())) {
                 reportSuccess();
             } else {
-                setPanel(QStringLiteral("Checking connection status failed."));
+                SetStatusPanel(QStringLiteral("Checking connection status failed."));
                 disconnectAfterFailure();
             }
         }

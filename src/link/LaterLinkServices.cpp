@@ -8,7 +8,7 @@
 #include "core/Neighbours.h"
 #include "platform/StatusSink.h"
 #include "shell/LaterServices.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/ServiceInstance.h"
 
 namespace vz {

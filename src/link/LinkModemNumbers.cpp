@@ -15,10 +15,6 @@ LinkModemState state;
 constexpr int32_t kModemUnit = 1;
 constexpr int16_t kTries = 3;
 
-void status(const QString& text)
-{
-    ShowStatus(0, text);
-}
 
 int32_t registerValue(int k)
 {
@@ -61,17 +57,17 @@ bool GetLinkReadOk()
 QString ReadModemNumber()
 {
     state.miModemNumberRegs = 6;
-    status(QStringLiteral("Reading modem number, please wait..."));
+    SetStatusPanel(QStringLiteral("Reading modem number, please wait..."));
     state.mblLinkReadOk = false;
     if (!ReadRegistersRetry(kModemUnit, kModemNumberFirstReg, state.miModemNumberRegs, kTries, GetRetryWait())) {
-        status(QStringLiteral("Reading of modem number failed."));
+        SetStatusPanel(QStringLiteral("Reading of modem number failed."));
         return {};
     }
     QString text;
     for (int k = 0; k < state.miModemNumberRegs; ++k) {
         const int32_t value = registerValue(k);
         if (value < 0) {
-            status(QStringLiteral("Reading of modem number failed."));
+            SetStatusPanel(QStringLiteral("Reading of modem number failed."));
             return {};
         }
         text.append(QChar(value & 0xFF));
@@ -83,7 +79,7 @@ QString ReadModemNumber()
 
 bool ChangeModemNumber(const QString& text)
 {
-    status(QStringLiteral("Changing modem number, please wait..."));
+    SetStatusPanel(QStringLiteral("Changing modem number, please wait..."));
     QList<int> codes;
     if (text.size() > kModemNumberChars) {
         ShowStatus(9, QStringLiteral("Modem number must be <= 12 characters."));
@@ -98,20 +94,20 @@ bool ChangeModemNumber(const QString& text)
     for (int i = 0; i < kModemNumberChars / 2; ++i) {
         const int32_t value = codes[2 * i + 1] * 256 + codes[2 * i];
         if (!WriteRegisterRetry(kModemUnit, kModemNumberFirstReg + i, value, kTries, GetRetryWait())) {
-            status(QStringLiteral("Changing of modem number failed."));
+            SetStatusPanel(QStringLiteral("Changing of modem number failed."));
             return false;
         }
     }
-    status(QStringLiteral("Changing of modem number was successful."));
+    SetStatusPanel(QStringLiteral("Changing of modem number was successful."));
     return true;
 }
 
 QString ReadAPN()
 {
-    status(QStringLiteral("Reading APN, please wait..."));
+    SetStatusPanel(QStringLiteral("Reading APN, please wait..."));
     state.mblLinkReadOk = false;
     if (!ReadRegistersRetry(kModemUnit, kApnLengthReg, 1, kTries, GetRetryWait())) {
-        status(QStringLiteral("Reading of number of registers for APN failed."));
+        SetStatusPanel(QStringLiteral("Reading of number of registers for APN failed."));
         return {};
     }
     int32_t count = registerValue(0);
@@ -121,7 +117,7 @@ QString ReadAPN()
     // Only the characters between the quotes are read; the last one read completes the read.
     for (int i = 1; i <= count - 2; ++i) {
         if (!ReadRegistersRetry(kModemUnit, kApnTextFirstReg + i, 1, kTries, GetRetryWait())) {
-            status(QStringLiteral("Reading of APN failed."));
+            SetStatusPanel(QStringLiteral("Reading of APN failed."));
             return text.trimmed();
         }
         const int32_t code = registerValue(0);
@@ -140,7 +136,7 @@ bool ChangeAPN(const QString& text)
 {
     const int n = int(text.size());
     if (n > kApnTextRegs) {
-        status(QStringLiteral("APN must be <= 34 characters."));
+        SetStatusPanel(QStringLiteral("APN must be <= 34 characters."));
         return false;
     }
     QList<int> codes;
@@ -154,21 +150,21 @@ bool ChangeAPN(const QString& text)
         ShowStatus(5, QStringLiteral("Invalid character in APN."));
         return false;
     }
-    status(QStringLiteral("Changing number of registers for APN, please wait..."));
+    SetStatusPanel(QStringLiteral("Changing number of registers for APN, please wait..."));
     if (!WriteRegisterRetry(kModemUnit, kApnLengthReg, n, kTries, GetRetryWait())) {
-        status(QStringLiteral("Changing number of registers for APN  failed."));
+        SetStatusPanel(QStringLiteral("Changing number of registers for APN  failed."));
         return false;
     }
-    status(QStringLiteral("Changing APN, please wait..."));
+    SetStatusPanel(QStringLiteral("Changing APN, please wait..."));
     while (codes.size() < kApnTextRegs)
         codes.append(' ');
     for (int i = 0; i < kApnTextRegs; ++i) {
         if (!WriteRegisterRetry(kModemUnit, kApnTextFirstReg + i, codes[i], kTries, GetRetryWait())) {
-            status(QStringLiteral("Changing of APN failed."));
+            SetStatusPanel(QStringLiteral("Changing of APN failed."));
             return false;
         }
     }
-    status(QStringLiteral("Changing of APN was successful."));
+    SetStatusPanel(QStringLiteral("Changing of APN was successful."));
     return true;
 }
 

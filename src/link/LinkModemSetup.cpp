@@ -57,10 +57,6 @@ bool isNumeric(const QString& text)
     return ok;
 }
 
-void status(const QString& text)
-{
-    ShowStatus(0, text);
-}
 
 }  // namespace
 
@@ -176,7 +172,7 @@ void LinkModemSetup::readApnChoice()
     apnNumber_ = -1;
     if (!ReadRegistersRetry(kModemUnit, apnChoiceRegister(), 1, 3, GetRetryWait())) {
         colour(kApnChoiceRow, kRowFailed);
-        status(QStringLiteral("Reading of APN list failed."));
+        SetStatusPanel(QStringLiteral("Reading of APN list failed."));
         return;
     }
     const auto& rx = core().gbyRxBuf;
@@ -190,13 +186,13 @@ void LinkModemSetup::readApnChoice()
             if (ParamComboBox* box = screen_.cboParameter(kApnChoiceRow))
                 box->setListIndex(pos);
             colour(kApnChoiceRow, kRowOk);
-            status(QStringLiteral("Reading of APN list was successful."));
+            SetStatusPanel(QStringLiteral("Reading of APN list was successful."));
             matched = true;
             break;
         }
     }
     if (!matched) {
-        status(QStringLiteral("APN index got is %1 which is out of range.").arg(number));
+        SetStatusPanel(QStringLiteral("APN index got is %1 which is out of range.").arg(number));
         colour(kApnChoiceRow, kRowFailed);
     }
     showApnText(number == 0);
@@ -245,7 +241,7 @@ void LinkModemSetup::cmdFunction_Click(int index)
     }
     readModemNumber();
     ParameterRead(3, 7, kMenu, screen_, false);
-    status(QStringLiteral("Reading of APN..."));
+    SetStatusPanel(QStringLiteral("Reading of APN..."));
     readApnChoice();
     if (apnNumber_ == 0)
         readApnText();
@@ -261,7 +257,7 @@ void LinkModemSetup::cboParameter_DblClick(int row)
     ScreenInUse use(screen_);
     switch (row) {
     case kApnChoiceRow:
-        status(QStringLiteral("Reading APN List..."));
+        SetStatusPanel(QStringLiteral("Reading APN List..."));
         readApnChoice();
         break;
     case kApnTextRow: readApnText(); break;
@@ -293,7 +289,7 @@ void LinkModemSetup::cboParameter_Validate(int row)
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     text = text.trimmed();
     if (row == kModemNumberRow && !isNumeric(text)) {
-        status(QStringLiteral("Invalid ") + cell(row, ParamColumn::Label).toText());
+        SetStatusPanel(QStringLiteral("Invalid ") + cell(row, ParamColumn::Label).toText());
         return;
     }
     if (row == kApnChoiceRow) {
@@ -305,11 +301,11 @@ void LinkModemSetup::cboParameter_Validate(int row)
         if (cell(kApnChoiceRow, ParamColumn::WorkingValue) == ParamCell(number))
             return;
         if (!WriteRegisterRetry(kModemUnit, apnChoiceRegister(), number, 3, GetRetryWait())) {
-            status(QStringLiteral("Changing of APN failed."));
+            SetStatusPanel(QStringLiteral("Changing of APN failed."));
             box->setBackColor(kRowFailed);
             return;
         }
-        status(QStringLiteral("Changing of APN was successful."));
+        SetStatusPanel(QStringLiteral("Changing of APN was successful."));
         box->setBackColor(kRowOk);
         setCell(kApnChoiceRow, ParamColumn::WorkingValue, ParamCell(number));
         confirm(kApnChoiceRow);

@@ -1,4 +1,5 @@
 #include "link/LinkServerSession.h"
+#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/LeadingNumber.h"
@@ -14,7 +15,7 @@
 #include "platform/Waiter.h"
 #include "shell/MainShell.h"
 #include "shell/ProgressWindow.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 
@@ -41,21 +42,6 @@ constexpr int kProgressMax = 10000;
 struct RunTimeFailure {
     QString description;
 };
-
-StatusSink& status()
-{
-    return StatusSink::instance();
-}
-
-void setPanel(const QString& text)
-{
-    status().setPanelText(kPanelStatus, text);
-}
-
-void appendPanel(const QString& text)
-{
-    setPanel(status().panelText(kPanelStatus) + text);
-}
 
 NetSocket& socket()
 {
@@ -132,7 +118,7 @@ bool openSocket(bool setup)
                   {WakeOn(&s, &NetSocket::connected), WakeOn(&s, &NetSocket::errorOccurred)});
     }
     if (s.state() != NetSocket::Connected) {
-        appendPanel(QStringLiteral("Error-") + GetSocketStateText(int16_t(s.state())));
+        AppendStatusPanel(QStringLiteral("Error-") + GetSocketStateText(int16_t(s.state())));
         s.close();
         return false;
     }
@@ -260,7 +246,7 @@ QString LeaveServerBox(const ServerBoxCheck& check, int32_t& value)
     if (check.value)
         value = *check.value;
     else
-        setPanel(check.message);
+        SetStatusPanel(check.message);
     return QString::number(value);
 }
 
@@ -284,7 +270,7 @@ void Winsock1_Error(int number, const QString& description, const QString& scode
         return;
     ls.miLastSockErr = int16_t(number);
     if (number == NetSocket::ConnectionAborted) {
-        setPanel(QStringLiteral("Winsock Error") + QStringLiteral(", Number : ") + QString::number(number) + QStringLiteral(" : ")
+        SetStatusPanel(QStringLiteral("Winsock Error") + QStringLiteral(", Number : ") + QString::number(number) + QStringLiteral(" : ")
                  + description + QStringLiteral(" : Scode : ") + scode + QStringLiteral(" : Source : ") + source);
         return;
     }
@@ -311,7 +297,7 @@ bool LinkServerSessionService::ConnectLinkServer()
     ShellState& sh = shell();
     // 1.
     if (sh.gsDialNumber.trimmed().isEmpty()) {
-        setPanel(QStringLiteral("Please enter number for dialing."));
+        SetStatusPanel(QStringLiteral("Please enter number for dialing."));
         return false;
     }
     NetSocket* sock = core().Winsock1.data();
@@ -323,10 +309,10 @@ bool LinkServerSessionService::ConnectLinkServer()
         NetSocket& s = socket();
 
         // 3.
-        setPanel(QStringLiteral("Connecting to server ..."));
+        SetStatusPanel(QStringLiteral("Connecting to server ..."));
         const QByteArray dialField = SetupDialField(sh.gsDialNumber, sh.giDialMode4VellLink);
         const QByteArray line = LinkOpeningLine(dialField, password, sh.gsModemNo);
-        setPanel(QStringLiteral("Connecting to server ... ID is ") + lineForPanel(dialField));
+        SetStatusPanel(QStringLiteral("Connecting to server ... ID is ") + lineForPanel(dialField));
 
         // 4, 5. A modem in another session answers "-2" at once; whatever comes now is used up.
         s.sendData(line);
@@ -336,7 +322,7 @@ bool LinkServerSessionService::ConnectLinkServer()
             if (early.size() < 2)
                 throw RunTimeFailure{QStringLiteral("Subscript out of range")};
             if (early.startsWith("-2")) {
-                setPanel(QStringLiteral("Modem already connected to another VozedadUZ."));
+                SetStatusPanel(QStringLiteral("Modem already connected to another VozedadUZ."));
                 s.close();
                 return false;
             }
@@ -344,10 +330,10 @@ bool LinkServerSessionService::ConnectLinkServer()
 
         // 6.
         if (sh.giDialMode4VellLink == 1) {
-            setPanel(QStringLiteral("Server is activating device modem ") + sh.gsModemNo + QStringLiteral("..."));
+            SetStatusPanel(QStringLiteral("Server is activating device modem ") + sh.gsModemNo + QStringLiteral("..."));
             WaitMs(kServerDialsMs);
         } else if (sh.giDialMode4VellLink == 0) {
-            setPanel(QStringLiteral("Activating device modem ") + sh.gsModemNo + QStringLiteral("..."));
+            SetStatusPanel(QStringLiteral("Activating device modem ") + sh.gsModemNo + QStringLiteral("..."));
             dialWithOwnModem();
         } else {
             Prompts::instance().message(QStringLiteral("Please dial the modem: ") + sh.gsDialNumber
@@ -370,24 +356,24 @@ bool LinkServerSessionService::ConnectLinkServer()
             if (!waitUntil(kOneSecond, [&s] { return s.bytesReceived() > 0 || !progressShown(); },
                            {WakeOn(&s, &NetSocket::dataArrived)})) {
                 ++i;
-                setPanel(QStringLiteral("Waiting for device connection, time remains: ") + QString::number(limit - i)
+                SetStatusPanel(QStringLiteral("Waiting for device connection, time remains: ") + QString::number(limit - i)
                          + QStringLiteral("s"));
             }
         }
 
         // 9.
         if (s.bytesReceived() == 0) {
-            setPanel(QStringLiteral("Getting data from device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
+            SetStatusPanel(QStringLiteral("Getting data from device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
         } else {
             const QByteArray reply = s.getData();
             if (reply.size() < 2)
                 throw RunTimeFailure{QStringLiteral("Subscript out of range")};
             if (reply.startsWith("-7")) {
-                setPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" was successful."));
+                SetStatusPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" was successful."));
                 unloadProgress();
                 return true;
             }
-            setPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
+            SetStatusPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
         }
 
         // 10.
@@ -400,7 +386,7 @@ bool LinkServerSessionService::ConnectLinkServer()
         CommPort* port = core().MSComm1.data();
         if (port && port->isOpen())
             port->close();
-        appendPanel(QStringLiteral("TCP connection failed. ") + failure.description);
+        AppendStatusPanel(QStringLiteral("TCP connection failed. ") + failure.description);
         unloadProgress();
         return false;
     }
@@ -411,7 +397,7 @@ int16_t LinkServerSessionService::ReconnectLinkServer()
     ShellState& sh = shell();
     try {
         // 1.
-        setPanel(QStringLiteral("Connection dropped. ReConnecting..."));
+        SetStatusPanel(QStringLiteral("Connection dropped. ReConnecting..."));
         const uint16_t password = passwordOrOverflow();
         if (!openSocket(false))
             return -1;
@@ -420,7 +406,7 @@ int16_t LinkServerSessionService::ReconnectLinkServer()
         // 2.
         const QByteArray dialField = ReconnectDialField();
         const QByteArray line = LinkOpeningLine(dialField, password, sh.gsModemNo);
-        setPanel(QStringLiteral("Connecting to TCP ... ID is ") + lineForPanel(dialField));
+        SetStatusPanel(QStringLiteral("Connecting to TCP ... ID is ") + lineForPanel(dialField));
         s.sendData(line);
         ioWait(kReconnectAnswerMs);
 
@@ -428,27 +414,27 @@ int16_t LinkServerSessionService::ReconnectLinkServer()
         for (int k = 0; s.bytesReceived() == 0 && k < kReconnectChecks;) {
             if (!waitForBytes(s, kOneSecond)) {
                 ++k;
-                setPanel(QStringLiteral("Waiting for device connection, time remains: ") + QString::number(kReconnectChecks - k)
+                SetStatusPanel(QStringLiteral("Waiting for device connection, time remains: ") + QString::number(kReconnectChecks - k)
                          + QStringLiteral("s"));
             }
         }
 
         // 4. The socket stays open, whatever the answer.
         if (s.bytesReceived() == 0) {
-            setPanel(QStringLiteral("Getting data from device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
+            SetStatusPanel(QStringLiteral("Getting data from device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
             return -1;
         }
         const QByteArray reply = s.getData();
         if (reply.size() < 2)
             throw RunTimeFailure{QStringLiteral("Subscript out of range")};
         if (reply.startsWith("-7") || reply.startsWith("-9")) {
-            setPanel(QStringLiteral("Re-Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" was successful."));
+            SetStatusPanel(QStringLiteral("Re-Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" was successful."));
             return reply.startsWith("-7") ? ConnectionServices::kReconnected : ConnectionServices::kServerRefused;
         }
-        setPanel(QStringLiteral("Re-Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
+        SetStatusPanel(QStringLiteral("Re-Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
         return 0;
     } catch (const RunTimeFailure& failure) {
-        appendPanel(QStringLiteral("; TCPServerReConn-Error: ") + failure.description);
+        AppendStatusPanel(QStringLiteral("; TCPServerReConn-Error: ") + failure.description);
         return -1000;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "shell/MainShell.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "params/DeviceList.h"
 
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 

@@ -1,4 +1,5 @@
 #include "params/DeviceProcedures.h"
+#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
@@ -11,7 +12,7 @@
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <exception>
 
@@ -44,15 +45,7 @@ constexpr int32_t kTrimCountDefault = 3360;
 constexpr double kCountsPerTenth = 1.18654;
 constexpr int32_t kDefaultSettleMs = 700;
 
-void status(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
 
-QString panel()
-{
-    return StatusSink::instance().panelText(kPanelStatus);
-}
 
 // The register just read with ReadRegisters.
 int32_t registerRead()
@@ -96,7 +89,7 @@ enum class Pulse { Done, ReadFailed, WriteFailed };
 // and is never sent).
 Pulse pulseTransducer(const PauseArgs& a, int32_t statusRegister, QString& failure)
 {
-    status(QStringLiteral("Pulsing transducer..."));
+    SetStatusPanel(QStringLiteral("Pulsing transducer..."));
     int32_t v = 0;
     if (!readOne(a.deviceId, statusRegister, a.readWaitMs, v)) {
         failure = QStringLiteral("Read Pulse data failed.");
@@ -116,10 +109,10 @@ bool runAutoTrim(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister
 {
     ProcedureState& st = ProcedureState::instance();
     if (pauseAndPulse && !a.pause()) {
-        st.gsAutoTrimMsg = panel();
+        st.gsAutoTrimMsg = StatusPanel();
         return false;
     }
-    status(QStringLiteral("Setting Autotrim..."));
+    SetStatusPanel(QStringLiteral("Setting Autotrim..."));
     if (!WriteRegisterRetry(a.deviceId, commandRegister, kMapCmdAutoTrim, kTries, a.writeWaitMs)) {
         st.gsAutoTrimMsg = QStringLiteral("Set AutoTrim failed.");
         return false;
@@ -130,7 +123,7 @@ bool runAutoTrim(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister
     for (int poll = 0; poll < kPolls; ++poll) {
         const bool last = poll == kPolls - 1;
         WaitMs(kPollMs);
-        status(QStringLiteral("Reading Status for AutoTrim, time used: ") + QString::number(3 * (poll + 1))
+        SetStatusPanel(QStringLiteral("Reading Status for AutoTrim, time used: ") + QString::number(3 * (poll + 1))
                + QStringLiteral("s."));
         int32_t v = 0;
         if (!readOne(a.deviceId, commandRegister, a.readWaitMs, v)) {
@@ -163,16 +156,16 @@ bool runMapping(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister,
 {
     if (pauseAndPulse && !a.pause())
         return false;
-    status(QStringLiteral("Setting MapData..."));
+    SetStatusPanel(QStringLiteral("Setting MapData..."));
     if (!WriteRegisterRetry(a.deviceId, commandRegister, kMapCmdMapping, kTries, a.writeWaitMs)) {
-        status(QStringLiteral("Set MapData failed."));
+        SetStatusPanel(QStringLiteral("Set MapData failed."));
         return false;
     }
     if (pauseAndPulse) {
         // A failed pulse write does not stop the mapping; a failed read does.
         QString failure;
         if (pulseTransducer(a, statusRegister, failure) == Pulse::ReadFailed) {
-            status(failure);
+            SetStatusPanel(failure);
             return false;
         }
     }
@@ -180,21 +173,21 @@ bool runMapping(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister,
     const bool tdr = a.modelCode == kTdrModel;
     const int32_t interval = tdr ? kTdrMapPollMs : kPollMs;
     const int polls = tdr ? kTdrMapPolls : kPolls;
-    status(QStringLiteral("Reading Status for data mapping..."));
+    SetStatusPanel(QStringLiteral("Reading Status for data mapping..."));
     for (int poll = 0; poll < polls; ++poll) {
         const bool last = poll == polls - 1;
         WaitMs(interval);
-        status(QStringLiteral("Reading Status for data mapping, time used: ")
+        SetStatusPanel(QStringLiteral("Reading Status for data mapping, time used: ")
                + QString::number((poll + 1) * interval / 1000) + QStringLiteral("s..."));
         int32_t v = 0;
         if (!readOne(a.deviceId, commandRegister, a.readWaitMs, v)) {
             if (last)
-                status(QStringLiteral("Read data mapping status failed."));
+                SetStatusPanel(QStringLiteral("Read data mapping status failed."));
             continue;
         }
         if (v == kMapCmdMapping) {
             if (last) {
-                status(QStringLiteral("Mapping failed. MapData = ") + QString::number(v) + QStringLiteral("."));
+                SetStatusPanel(QStringLiteral("Mapping failed. MapData = ") + QString::number(v) + QStringLiteral("."));
                 return false;
             }
             continue;
@@ -202,7 +195,7 @@ bool runMapping(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister,
         if (v == kMapDone)
             result = -1;
         else
-            status(QStringLiteral("Mapping failed. MapData = ") + QString::number(v) + QStringLiteral("."));
+            SetStatusPanel(QStringLiteral("Mapping failed. MapData = ") + QString::number(v) + QStringLiteral("."));
         break;
     }
     return true;
@@ -280,17 +273,17 @@ int16_t DoAutoTrim(int32_t deviceId, int32_t commandRegister, int32_t statusRegi
         if (pauseAndPulse) {
             WaitMs(kUnpauseDelayMs);
             if (!a.unpause())
-                st.gsAutoTrimMsg += panel();
+                st.gsAutoTrimMsg += StatusPanel();
         }
-        status(st.gsAutoTrimMsg);
+        SetStatusPanel(st.gsAutoTrimMsg);
         return 0;
     }
     if (pauseAndPulse && !a.unpause()) {
-        st.gsAutoTrimMsg = panel();
-        status(st.gsAutoTrimMsg);
+        st.gsAutoTrimMsg = StatusPanel();
+        SetStatusPanel(st.gsAutoTrimMsg);
         return 0;
     }
-    status(QStringLiteral("AutoTrim was successful."));
+    SetStatusPanel(QStringLiteral("AutoTrim was successful."));
     return -1;
 }
 
@@ -313,18 +306,18 @@ int16_t DoMapData(int32_t deviceId, int32_t modelCode, int32_t commandRegister, 
     }
 
     if (!polled) {
-        const QString saved = panel();
+        const QString saved = StatusPanel();
         if (pauseAndPulse) {
             WaitMs(kUnpauseDelayMs);
             if (a.unpause())
-                status(saved + panel());
+                SetStatusPanel(saved + StatusPanel());
         }
         return 0;
     }
     if (pauseAndPulse && !a.unpause())
         return 0;
     if (result == -1)
-        status(QStringLiteral("MapData was successful."));
+        SetStatusPanel(QStringLiteral("MapData was successful."));
     return result;
 }
 
@@ -334,7 +327,7 @@ bool DoTempTrimTenths(int32_t tempRegister, int32_t trimRegister, float tempC)
     if (tempC == kAskTemperature) {
         const QString entry = askTemperature(kEntryMinC, kEntryMaxC);
         if (entry.trimmed().isEmpty()) {
-            status(QStringLiteral("Temp Trim is cancelled"));
+            SetStatusPanel(QStringLiteral("Temp Trim is cancelled"));
             return false;
         }
         // An entry that is no number ends without a word. A typed 0 is a temperature like any
@@ -347,27 +340,27 @@ bool DoTempTrimTenths(int32_t tempRegister, int32_t trimRegister, float tempC)
     }
     // Written so that a temperature that is no number (NaN) is refused as well.
     if (!(e >= kTenthsMin && e <= kTenthsMax)) {
-        status(rangeText(kEntryMinC, kEntryMaxC));
+        SetStatusPanel(rangeText(kEntryMinC, kEntryMaxC));
         return false;
     }
 
     const int32_t deviceId = shell().glDeviceID;
     const int32_t waitMs = GetRetryWait();
-    status(QStringLiteral("Temp Trim - Setting temperature, please wait..."));
+    SetStatusPanel(QStringLiteral("Temp Trim - Setting temperature, please wait..."));
     int32_t t = 0;
     if (!readOne(deviceId, trimRegister, waitMs, t)) {
-        status(QStringLiteral("Set device's temperature failed."));
+        SetStatusPanel(QStringLiteral("Set device's temperature failed."));
         return false;
     }
-    status(QStringLiteral("Temp Trim - Reading temperature, please wait..."));
+    SetStatusPanel(QStringLiteral("Temp Trim - Reading temperature, please wait..."));
     int32_t h = 0;
     if (!readOne(deviceId, tempRegister, waitMs, h)) {
-        status(QStringLiteral("Read Temperature from device failed."));
+        SetStatusPanel(QStringLiteral("Read Temperature from device failed."));
         return false;
     }
     const double m = h - kKelvinTenths;
     if (e == m) {
-        status(QStringLiteral("Temp entered = Temp detected."));
+        SetStatusPanel(QStringLiteral("Temp entered = Temp detected."));
         return true;
     }
 
@@ -383,16 +376,16 @@ bool DoTempTrimTenths(int32_t tempRegister, int32_t trimRegister, float tempC)
     // A magnitude above 15 bits would flip the sign bit: refused, nothing written.
     const double magnitude = trim >= kSignBit ? trim - kSignBit : trim;
     if (magnitude > kMaxMagnitude) {
-        status(QStringLiteral("Temp Trim failed. The offset does not fit the trim register."));
+        SetStatusPanel(QStringLiteral("Temp Trim failed. The offset does not fit the trim register."));
         return false;
     }
 
-    status(QStringLiteral("Temp Trim - Trimming, please wait..."));
+    SetStatusPanel(QStringLiteral("Temp Trim - Trimming, please wait..."));
     if (!WriteRegisterRetry(deviceId, trimRegister, int32_t(trim), kTries, waitMs)) {
-        status(QStringLiteral("Temp Trim failed."));
+        SetStatusPanel(QStringLiteral("Temp Trim failed."));
         return false;
     }
-    status(QStringLiteral("Temp Trim was successful."));
+    SetStatusPanel(QStringLiteral("Temp Trim was successful."));
     return true;
 }
 
@@ -400,7 +393,7 @@ bool DoTempTrim(int32_t tempRegister, int32_t trimRegister, double minC, double 
 {
     const QString entry = askTemperature(minC, maxC);
     if (entry.trimmed().isEmpty()) {
-        status(QStringLiteral("Temp Trim is cancelled"));
+        SetStatusPanel(QStringLiteral("Temp Trim is cancelled"));
         return false;
     }
     // As in DoTempTrimTenths: no number, no word; a typed 0 is a temperature.
@@ -408,23 +401,23 @@ bool DoTempTrim(int32_t tempRegister, int32_t trimRegister, double minC, double 
         return false;
     const float value = float(LeadingNumber(entry));
     if (value < float(minC) || value > float(maxC)) {
-        status(rangeText(minC, maxC));
+        SetStatusPanel(rangeText(minC, maxC));
         return false;
     }
     const float k = value * 10.0f + float(kKelvinTenths);
 
     const int32_t deviceId = shell().glDeviceID;
     const int32_t waitMs = GetRetryWait();
-    status(QStringLiteral("Temp Trim - Reading temperature data, please wait..."));
+    SetStatusPanel(QStringLiteral("Temp Trim - Reading temperature data, please wait..."));
     int32_t c = 0;
     if (!readOne(deviceId, trimRegister, waitMs, c)) {
-        status(QStringLiteral("Read Temperature data from device failed."));
+        SetStatusPanel(QStringLiteral("Read Temperature data from device failed."));
         return false;
     }
     auto writeDefault = [&] {
         if (WriteRegisterRetry(deviceId, trimRegister, kTrimCountDefault, kTries, waitMs))
             return true;
-        status(QStringLiteral("Write default temp data failed."));
+        SetStatusPanel(QStringLiteral("Write default temp data failed."));
         return false;
     };
     if (c < kTrimCountMin || c > kTrimCountMax) {
@@ -433,10 +426,10 @@ bool DoTempTrim(int32_t tempRegister, int32_t trimRegister, double minC, double 
         WaitMs(kDefaultSettleMs);
         c = kTrimCountDefault;
     }
-    status(QStringLiteral("Temp Trim - Reading temperature, please wait..."));
+    SetStatusPanel(QStringLiteral("Temp Trim - Reading temperature, please wait..."));
     int32_t h = 0;
     if (!readOne(deviceId, tempRegister, waitMs, h)) {
-        status(QStringLiteral("Read Temperature from device failed."));
+        SetStatusPanel(QStringLiteral("Read Temperature from device failed."));
         return false;
     }
 
@@ -445,17 +438,17 @@ bool DoTempTrim(int32_t tempRegister, int32_t trimRegister, double minC, double 
     if (n < kTrimCountMin || n > kTrimCountMax) {
         if (c != kTrimCountDefault && !writeDefault())
             return false;
-        status(QStringLiteral("Temp data written = ") + QString::number(n) + QStringLiteral(" which is not between ")
+        SetStatusPanel(QStringLiteral("Temp data written = ") + QString::number(n) + QStringLiteral(" which is not between ")
                + QString::number(kTrimCountMin) + QStringLiteral(" and ") + QString::number(kTrimCountMax)
                + QStringLiteral("."));
         return false;
     }
-    status(QStringLiteral("Temp Trim - Trimming, please wait..."));
+    SetStatusPanel(QStringLiteral("Temp Trim - Trimming, please wait..."));
     if (!WriteRegisterRetry(deviceId, trimRegister, n, kTries, waitMs)) {
-        status(QStringLiteral("Temp Trim failed."));
+        SetStatusPanel(QStringLiteral("Temp Trim failed."));
         return false;
     }
-    status(QStringLiteral("Temp Trim was successful."));
+    SetStatusPanel(QStringLiteral("Temp Trim was successful."));
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include "params/ParamState.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QVariantList>
 #include <algorithm>

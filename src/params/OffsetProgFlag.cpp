@@ -5,7 +5,7 @@
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "params/RegisterMap.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QString>
 

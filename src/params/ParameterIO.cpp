@@ -14,7 +14,7 @@
 #include "params/RegisterMap.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <cmath>
 
@@ -34,23 +34,6 @@ constexpr int32_t kRegisterMax = 65535;
 // The description of the old run-time error of a row the screen does not have.
 const QString kNoControlText = QStringLiteral("Control array element '%1' doesn't exist");
 
-void status(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
-
-// The hourglass for the length of an operation.
-class Hourglass {
-public:
-    explicit Hourglass(bool show = true)
-    {
-        if (show)
-            UiHooks::instance().setMousePointer(UiHooks::Hourglass);
-    }
-    ~Hourglass() { UiHooks::instance().setMousePointer(UiHooks::Default); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 ParamTable& table()
 {
@@ -209,7 +192,7 @@ bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& f
 
 bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& formName, bool oldAmpSoftVer)
 {
-    Hourglass pointer;
+    BusyPointer pointer;
     ScreenInUse use(formName);
     if (!core().gbTimeOut)
         return false;
@@ -228,12 +211,12 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
         if (formName.Visible() && address != 0) {
             const QString text = label(formNo, i);
             formName.cboParameter(i)->setBackColor(kRowBusy);
-            status(QStringLiteral("Querying ") + text);
+            SetStatusPanel(QStringLiteral("Querying ") + text);
             address = Ver2AdjustedRegister(formNo, address, oldAmpSoftVer, ver2Mode());
             for (int attempt = 1; attempt <= kTries; ++attempt) {
                 const bool built = CMD3PackData(shell().glDeviceID, address, 1);
                 if (built && QueryModBus(core().gbyTxBuf, kSingleReadReplyBytes) == kQueryValid) {
-                    status(QStringLiteral("Read from ") + text + QStringLiteral("- was Successful"));
+                    SetStatusPanel(QStringLiteral("Read from ") + text + QStringLiteral("- was Successful"));
                     int32_t value = MakeWord(replyByte(3), replyByte(4));
                     const bool shown = ParameterUpdate(i, value, formNo, formName);
                     if (ParamComboBox* combo = formName.cboParameter(i))
@@ -244,7 +227,7 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
                 }
                 const bool refused = !built && packRefused();
                 if (attempt == kTries || refused) {
-                    status(QStringLiteral("Failed Reading ") + text
+                    SetStatusPanel(QStringLiteral("Failed Reading ") + text
                            + (refused ? QStringLiteral(" - ") + core().lastFailureText : QString()));
                     if (ParamComboBox* combo = formName.cboParameter(i))
                         combo->setBackColor(kRowFailed);
@@ -267,10 +250,10 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
                ParameterScreen& formName, bool oldAmpSoftVer)
 {
     const bool diagnostics = formNo == kDiagnosticsMenu;
-    Hourglass pointer(!diagnostics);
+    BusyPointer pointer(!diagnostics);
     ScreenInUse use(formName);
     if (!diagnostics)
-        status(QStringLiteral("Reading parameters for ") + formName.Caption() + QStringLiteral("..."));
+        SetStatusPanel(QStringLiteral("Reading parameters for ") + formName.Caption() + QStringLiteral("..."));
 
     const int16_t expected = int16_t(noOfRegs * 2 + 5);
     const int lastRow = StartParam + NoOfParams - 1;
@@ -311,7 +294,7 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
                 if (ParamComboBox* combo = formName.cboParameter(r))
                     combo->setBackColor(shown ? kRowOk : kRowFailed);
                 if (shown)
-                    status(QString());
+                    SetStatusPanel(QString());
             }
             return true;
         }
@@ -320,7 +303,7 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
                 if (ParamComboBox* combo = formName.cboParameter(r))
                     combo->setBackColor(kRowFailed);
             }
-            status(formName.Caption() + QStringLiteral(": Unable to read successfully..."));
+            SetStatusPanel(formName.Caption() + QStringLiteral(": Unable to read successfully..."));
         }
         WaitMs(GetRetryWait());
     }
@@ -349,7 +332,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
             return false;
         }
         if (!StartsWithNumber(text)) {
-            status(QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
+            SetStatusPanel(QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
             revertRow(*combo, m, r);
             return false;
         }
@@ -376,7 +359,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         double limitScale = *factor;
         if (longRangeDistance(m, r))
             limitScale *= 4.0;
-        status(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
+        SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
                + QStringLiteral(",  Data must be between ") + FormatGeneral(low * limitScale) + QStringLiteral(" and ")
                + FormatGeneral(high * limitScale));
         revertRow(*combo, m, r);
@@ -384,7 +367,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     }
     if (!raw || *raw < 0 || *raw > kRegisterMax) {
         // Limits that the register cannot hold after scaling: refused, never sent.
-        status(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
+        SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
                + QStringLiteral(",  Data does not fit the register: the value to write, ") + FormatGeneral(working)
                + QStringLiteral(", is outside 0 to 65535. Nothing was sent."));
         revertRow(*combo, m, r);
@@ -396,7 +379,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
 
 bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& formName, bool oldAmpSoftVer)
 {
-    Hourglass pointer;
+    BusyPointer pointer;
     ScreenInUse use(formName);
     if (!core().gbTimeOut)
         return false;
@@ -410,7 +393,7 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
         if (oldMapAddress != 0 && address != 0) {
             const QString text = label(formNo, i);
             formName.cboParameter(i)->setBackColor(kRowBusy);
-            status(QStringLiteral("Writing to ") + text);
+            SetStatusPanel(QStringLiteral("Writing to ") + text);
             result = false;
             // A row never read has no value to write: nothing is sent for it.
             const bool hasValue = cell(formNo, i, ParamColumn::WorkingValue).isNumber();
@@ -434,7 +417,7 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
                 if (refusal.isEmpty()) {
                     const bool built = CMD6PackData(shell().glDeviceID, kFnWrite, address, *value);
                     if (built && QueryModBus(core().gbyTxBuf, kWriteReplyBytes) == kQueryValid) {
-                        status(QStringLiteral("Successful in writing to ") + text);
+                        SetStatusPanel(QStringLiteral("Successful in writing to ") + text);
                         int32_t echo = MakeWord(replyByte(4), replyByte(5));
                         result = ParameterUpdate(i, echo, formNo, formName);
                         break;
@@ -469,7 +452,7 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
 
             ParamComboBox* combo = formName.cboParameter(i);
             if (!result) {
-                status(QStringLiteral("Failed Writing to ") + text
+                SetStatusPanel(QStringLiteral("Failed Writing to ") + text
                        + (refusal.isEmpty() ? QString() : QStringLiteral(" - ") + refusal));
                 if (combo)
                     combo->setBackColor(kRowFailed);
@@ -494,29 +477,29 @@ bool allowInput2Tbl(int16_t iRow, int16_t icol, int16_t iVesselId)
         return false;
     if (iVesselId == kFreeTable) {
         if (iRow == 1 && icol == 1) {
-            status(QStringLiteral("This value must be = LowLevel - HiLevel."));
+            SetStatusPanel(QStringLiteral("This value must be = LowLevel - HiLevel."));
             return false;
         }
         if (iRow == 1 && icol == 2) {
-            status(QStringLiteral("This value must be = 100%."));
+            SetStatusPanel(QStringLiteral("This value must be = 100%."));
             return false;
         }
         if (iRow == 1 && icol == 3) {
-            status(QStringLiteral("This value must be = FSV."));
+            SetStatusPanel(QStringLiteral("This value must be = FSV."));
             return false;
         }
         if (iRow == kLastPoint && icol == 1) {
-            status(QStringLiteral("This value must be = 0."));
+            SetStatusPanel(QStringLiteral("This value must be = 0."));
             return false;
         }
         return true;
     }
     if (iRow == 1 || iRow == 2 || iRow == kLastPoint) {
-        status(QStringLiteral("Critical Point is Locked"));
+        SetStatusPanel(QStringLiteral("Critical Point is Locked"));
         return false;
     }
     if (icol == 3) {
-        status(QStringLiteral("This value cannot be changed."));
+        SetStatusPanel(QStringLiteral("This value cannot be changed."));
         return false;
     }
     return true;

@@ -11,7 +11,7 @@
 #include "params/RegisterMap.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 
@@ -33,15 +33,7 @@ const QString kStorageSentences =
                      "resumes pulsing before power off.")
     + kCrLf + QStringLiteral("If user cycles power before unit goes in Run mode,  the value stored in RAM is lost.");
 
-void status(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
 
-QString panel()
-{
-    return StatusSink::instance().panelText(kPanelStatus);
-}
 
 bool bit(int32_t word, int b)
 {
@@ -104,9 +96,9 @@ const Direction& unpauseTexts()
 bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, int32_t txFrequency,
                  int32_t typeValue, int32_t softVersion, int32_t modelCode)
 {
-    status(dir.start);
+    SetStatusPanel(dir.start);
     if (!WriteRegisterRetry(deviceId, RegCommand, dir.command, kTries, writeWaitMs)) {
-        status(dir.writeFailed);
+        SetStatusPanel(dir.writeFailed);
         // The unit may have taken the pause and only its reply was lost: the run command goes
         // out anyway, best effort. The failure text stays on the panel.
         if (dir.pause)
@@ -118,18 +110,18 @@ bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, in
     bool confirmed = false;
     if (confirmsByReadBack(modelCode)) {
         if (!ReadRegistersRetry(deviceId, RegCommand, 1, kTries, GetRetryWait())) {
-            status(dir.readFailed);
+            SetStatusPanel(dir.readFailed);
         } else if (const int32_t v = registerRead(); v == dir.command) {
-            status(dir.succeeded);
+            SetStatusPanel(dir.succeeded);
             confirmed = true;
         } else {
-            status(dir.otherValue + QString::number(v) + QStringLiteral("."));
+            SetStatusPanel(dir.otherValue + QString::number(v) + QStringLiteral("."));
         }
     } else if (WaitPauseStatus(deviceId, dir.pause, readWaitMs, txFrequency, typeValue, softVersion)) {
-        status(dir.waited);
+        SetStatusPanel(dir.waited);
         confirmed = true;
     } else {
-        status(panel() + dir.waitFailed);
+        SetStatusPanel(StatusPanel() + dir.waitFailed);
     }
 
     if (!confirmed) {
@@ -193,7 +185,7 @@ bool WaitPauseStatus(int32_t deviceId, bool paused, int32_t readWaitMs, int32_t 
     const QString prefix = paused ? QString() : QStringLiteral("Un");
     if (softVersion < kPollFromVersion) {
         for (int k = GetPauseWaitSeconds(txFrequency, typeValue, softVersion); k >= 1; --k) {
-            status(prefix + QStringLiteral("Pausing transducer, time remaining: ") + QString::number(k)
+            SetStatusPanel(prefix + QStringLiteral("Pausing transducer, time remaining: ") + QString::number(k)
                    + QStringLiteral("s"));
             WaitMs(kSecondMs);
         }
@@ -202,18 +194,18 @@ bool WaitPauseStatus(int32_t deviceId, bool paused, int32_t readWaitMs, int32_t 
 
     bool reached = false;
     for (int poll = 0; poll < kPolls; ++poll) {
-        status(prefix + QStringLiteral("Pausing transducer, time remaining: ") + QString::number(kPolls - poll)
+        SetStatusPanel(prefix + QStringLiteral("Pausing transducer, time remaining: ") + QString::number(kPolls - poll)
                + QStringLiteral("s"));
         bool last = false;
         if (!ReadRegistersRetry(deviceId, RegPauseStatus, 1, kTries, readWaitMs)) {
-            status(QStringLiteral("Check Tx ") + prefix + QStringLiteral("Pause status failed."));
+            SetStatusPanel(QStringLiteral("Check Tx ") + prefix + QStringLiteral("Pause status failed."));
             last = true;
         } else if (const bool pausedBit = bit(registerRead(), kPauseStatusPausedBit); pausedBit == paused) {
-            status(QStringLiteral("Transducer is ") + prefix + QStringLiteral("Paused."));
+            SetStatusPanel(QStringLiteral("Transducer is ") + prefix + QStringLiteral("Paused."));
             reached = true;
             last = true;
         } else if (poll == kPolls - 1) {
-            status(QStringLiteral("Transducer should be ") + prefix + QStringLiteral("Paused, but bit F = ")
+            SetStatusPanel(QStringLiteral("Transducer should be ") + prefix + QStringLiteral("Paused, but bit F = ")
                    + QString::number(pausedBit ? 1 : 0) + QStringLiteral("."));
         }
         WaitMs(kSecondMs);
@@ -255,10 +247,10 @@ bool ChkSensorIsPaused(int32_t deviceId)
     int32_t& cached = core().glDiagFlags;
     if (cached < 0) {
         if (!ReadRegistersRetry(deviceId, statusRegister, 1, kTries, GetRetryWait())) {
-            status(from113 ? QStringLiteral("Reading of Diag Flag failed.")
+            SetStatusPanel(from113 ? QStringLiteral("Reading of Diag Flag failed.")
                            : QStringLiteral("Reading of Paused data failed."));
-            ShowStatusWithPrefix(QStringLiteral("ChkSensorIsPaused Err - "), 0, panel());
-            advice = advice + kCrLf + panel() + kCrLf + kCrLf + kCrLf + kStorageSentences;
+            ShowStatusWithPrefix(QStringLiteral("ChkSensorIsPaused Err - "), 0, StatusPanel());
+            advice = advice + kCrLf + StatusPanel() + kCrLf + kCrLf + kCrLf + kStorageSentences;
             return false;
         }
         cached = registerRead();

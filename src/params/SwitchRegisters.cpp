@@ -1,4 +1,5 @@
 #include "params/SwitchRegisters.h"
+#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
@@ -8,7 +9,7 @@
 #include "params/RegisterMap.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <optional>
 
@@ -26,10 +27,6 @@ constexpr int kCountdownRemote = 10;
 constexpr int kCountdownIntegral = 4;
 constexpr float kSwitchListsVersion = 740;
 
-void status(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
 
 bool bitSet(int32_t word, int bit)
 {
@@ -56,7 +53,7 @@ bool sendCalibrate(int32_t commandRegister)
 {
     if (WriteRegisterRetry(deviceInUse(), commandRegister, CmdSwitchCalibration, kTries, GetRetryWait()))
         return true;
-    status(QStringLiteral("Calibration: Send calibrate data failed."));
+    SetStatusPanel(QStringLiteral("Calibration: Send calibrate data failed."));
     WaitMs(kSecondMs);
     return false;
 }
@@ -77,30 +74,30 @@ bool calMounting(int32_t modelCode, int32_t commandRegister, int32_t statusRegis
                   : GetIsRemoteSwitch()           ? kCountdownRemote
                                                   : kCountdownIntegral;
     for (int k = n; k >= 0; --k) {
-        status(QStringLiteral("Calibrating, time remain: ") + QString::number(k) + QStringLiteral(" seconds..."));
+        SetStatusPanel(QStringLiteral("Calibrating, time remain: ") + QString::number(k) + QStringLiteral(" seconds..."));
         WaitMs(kSecondMs);
     }
     bool result = false;
     for (int j = 0; j < kCalMountingPolls; ++j) {
         const bool lastPoll = j == kCalMountingPolls - 1;
-        status(pollText(kCalMountingPolls - 1 - j));
+        SetStatusPanel(pollText(kCalMountingPolls - 1 - j));
         const std::optional<int32_t> word = readWord(deviceInUse(), statusRegister);
         bool done = false;
         if (!word) {
             if (lastPoll)
-                status(QStringLiteral("Calibration Finished : Reading of Calibration status failed."));
+                SetStatusPanel(QStringLiteral("Calibration Finished : Reading of Calibration status failed."));
         } else if (*word == kSwitchCalBusy) {
             if (lastPoll)
-                status(kBusyText);
+                SetStatusPanel(kBusyText);
         } else if (bitSet(*word, kSwitchCalDoneBit)) {
-            status(QStringLiteral("Error during CalMounting."));
+            SetStatusPanel(QStringLiteral("Error during CalMounting."));
         } else {
             result = bitSet(*word, kSwitchCalMountOkBit);
             if (result) {
-                status(QStringLiteral("CalMounting was successful."));
+                SetStatusPanel(QStringLiteral("CalMounting was successful."));
                 done = true;
             } else if (lastPoll) {
-                status(QStringLiteral("CalMounting failed. Bit B = 0"));
+                SetStatusPanel(QStringLiteral("CalMounting failed. Bit B = 0"));
             }
         }
         WaitMs(kSecondMs);
@@ -116,17 +113,17 @@ bool probeCalibration(int32_t commandRegister, int32_t statusRegister)
         return false;
     for (int i = 0; i < kProbeCalPolls; ++i) {
         const bool lastPoll = i == kProbeCalPolls - 1;
-        status(pollText(kProbeCalPolls - 1 - i));
+        SetStatusPanel(pollText(kProbeCalPolls - 1 - i));
         const std::optional<int32_t> word = readWord(deviceInUse(), statusRegister);
         if (!word) {
             if (lastPoll)
-                status(QStringLiteral("Calibration: Reading of Calibration status failed."));
+                SetStatusPanel(QStringLiteral("Calibration: Reading of Calibration status failed."));
         } else if (*word == kSwitchCalBusy) {
             if (lastPoll)
-                status(kBusyText);
+                SetStatusPanel(kBusyText);
         } else {
             const bool ok = bitSet(*word, kSwitchCalDoneBit);
-            status(ok ? QStringLiteral("Calibration was successful.") : QStringLiteral("Calibration: Bit D is = 0; "));
+            SetStatusPanel(ok ? QStringLiteral("Calibration was successful.") : QStringLiteral("Calibration: Bit D is = 0; "));
             WaitMs(kSecondMs);
             return ok;
         }
@@ -154,13 +151,13 @@ bool WriteRegisterBit(int32_t /*deviceId*/, int32_t reg, int16_t bitValue, int16
     try {
         const std::optional<int32_t> word = readWord(deviceInUse(), reg);
         if (!word) {
-            status(QStringLiteral("Reading of ") + name + QStringLiteral(" failed."));
+            SetStatusPanel(QStringLiteral("Reading of ") + name + QStringLiteral(" failed."));
             return false;
         }
         if (guardBit >= 0) {
             const int guard = bitSet(*word, guardBit) ? 1 : 0;
             if (guard != guardValue) {
-                status(QStringLiteral("Skip writting because Bit ") + QString::number(guardBit, 16).toUpper()
+                SetStatusPanel(QStringLiteral("Skip writting because Bit ") + QString::number(guardBit, 16).toUpper()
                        + QStringLiteral(" is not <> ") + QString::number(guardValue) + QStringLiteral("."));
                 return true;
             }
@@ -171,10 +168,10 @@ bool WriteRegisterBit(int32_t /*deviceId*/, int32_t reg, int16_t bitValue, int16
             value = one ? (value | (1 << bitNo)) : (value & ~(1 << bitNo));
         }
         if (!WriteRegisterRetry(deviceInUse(), reg, value, kTries, GetRetryWait())) {
-            status(QStringLiteral("Writing of ") + name + QStringLiteral(" failed."));
+            SetStatusPanel(QStringLiteral("Writing of ") + name + QStringLiteral(" failed."));
             return false;
         }
-        status(QStringLiteral("Writing of ") + name + QStringLiteral(" was successful."));
+        SetStatusPanel(QStringLiteral("Writing of ") + name + QStringLiteral(" was successful."));
         return true;
     } catch (...) {
         return false;
@@ -186,14 +183,14 @@ bool ReadRegisterBit(int32_t deviceId, int32_t reg, int16_t bitNo, const QString
     SwitchState& s = SwitchState::instance();
     s.giBitRead = -1;
     try {
-        status(QStringLiteral("Reading ") + name + QStringLiteral("..."));
+        SetStatusPanel(QStringLiteral("Reading ") + name + QStringLiteral("..."));
         const std::optional<int32_t> word = readWord(deviceId, reg);
         if (!word) {
-            status(QStringLiteral("Reading of ") + name + QStringLiteral(" failed."));
+            SetStatusPanel(QStringLiteral("Reading of ") + name + QStringLiteral(" failed."));
             return false;
         }
         s.giBitRead = bitSet(*word, bitNo) ? 1 : 0;
-        status(QStringLiteral("Reading of ") + name + QStringLiteral(" was successful."));
+        SetStatusPanel(QStringLiteral("Reading of ") + name + QStringLiteral(" was successful."));
         return true;
     } catch (...) {
         return false;
@@ -235,9 +232,9 @@ int32_t ReadProbeCal()
             readWord(deviceInUse(), SwitchSensorRegister(RegProbeCal, GetIsRemoteSwitch()));
         if (word) {
             s.glProbeCalRead = *word;
-            status(QStringLiteral("Reading of ProbeCal was successful."));
+            SetStatusPanel(QStringLiteral("Reading of ProbeCal was successful."));
         } else {
-            status(QStringLiteral("Reading of ProbeCal was failed."));
+            SetStatusPanel(QStringLiteral("Reading of ProbeCal was failed."));
         }
         return s.glProbeCalRead;
     } catch (...) {
@@ -251,10 +248,10 @@ int32_t ReadFactProbeCal()
         const std::optional<int32_t> word =
             readWord(deviceInUse(), SwitchSensorRegister(RegFactProbeCal, GetIsRemoteSwitch()));
         if (!word) {
-            status(QStringLiteral("Reading of FactProbeCal was failed."));
+            SetStatusPanel(QStringLiteral("Reading of FactProbeCal was failed."));
             return 0;
         }
-        status(QStringLiteral("Reading of FactProbeCal was successful."));
+        SetStatusPanel(QStringLiteral("Reading of FactProbeCal was successful."));
         return *word;
     } catch (...) {
         return -1000;

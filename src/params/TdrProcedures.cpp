@@ -1,4 +1,5 @@
 #include "params/TdrProcedures.h"
+#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/FormRegistry.h"
@@ -14,7 +15,7 @@
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <cmath>
 
@@ -37,10 +38,6 @@ const QString kCableTitle = QStringLiteral("Calibration of Cable Length");
 const QString kMountingTitle = QStringLiteral("Digit Cal Mounting");
 const QString kDigitising = QStringLiteral("Reading of TDR Digitized data");
 
-void status(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
 
 bool bitSet(int32_t word, int bit)
 {
@@ -83,7 +80,7 @@ std::optional<int64_t> cableLengthMm(int32_t lLengthM, const QString& title)
                              + QStringLiteral("Select Yes to Enter ") + title
                              + QStringLiteral(" again, No to Stop Calibration.") + kCrLf;
         if (Prompts::instance().message(text, Prompts::YesNo, Prompts::NoIcon, title) != Prompts::Yes) {
-            status(QStringLiteral("You've stopped Calibraion of ") + title + QStringLiteral("."));
+            SetStatusPanel(QStringLiteral("You've stopped Calibraion of ") + title + QStringLiteral("."));
             return std::nullopt;
         }
     }
@@ -134,23 +131,23 @@ QString remainingText(int seconds)
 bool digitize()
 {
     const int32_t deviceId = shell().glDeviceID;
-    status(kDigitising + QStringLiteral("..."));
+    SetStatusPanel(kDigitising + QStringLiteral("..."));
     const std::optional<int32_t> first = readWord(deviceId, kMapCommand);
     if (!first) {
-        status(kDigitising + QStringLiteral(" failed."));
+        SetStatusPanel(kDigitising + QStringLiteral(" failed."));
         return false;
     }
     const int32_t written = *first | (1 << kMapCmdDigitiseBit);
-    status(QStringLiteral("Setting of Bit 6 ..."));
+    SetStatusPanel(QStringLiteral("Setting of Bit 6 ..."));
     if (!writeWord(deviceId, kMapCommand, written)) {
         // The reply may have been lost while the unit took the value.
         const std::optional<int32_t> got = readWord(deviceId, kMapCommand);
         if (!got) {
-            status(QStringLiteral("Can not set bit6."));
+            SetStatusPanel(QStringLiteral("Can not set bit6."));
             return false;
         }
         if (*got != written) {
-            status(QStringLiteral("Setting of bit6 failed. Data written is = ") + QString::number(written)
+            SetStatusPanel(QStringLiteral("Setting of bit6 failed. Data written is = ") + QString::number(written)
                    + QStringLiteral(", Data got is = ") + QString::number(*got));
             return false;
         }
@@ -168,12 +165,12 @@ bool digitize()
     bool lastReadFailed = false;
     bool ended = false;
     for (int i = 0; i < kDigitisePolls; ++i) {
-        status(remainingText(kDigitisePolls - i));
+        SetStatusPanel(remainingText(kDigitisePolls - i));
         WaitMs(kSecondMs);
         const std::optional<int32_t> word = readWord(deviceId, kMapCommand);
         if (!word) {
             lastReadFailed = true;
-            status(QString::number(i + 1) + QStringLiteral(" ") + kDigitising + QStringLiteral(" failed."));
+            SetStatusPanel(QString::number(i + 1) + QStringLiteral(" ") + kDigitising + QStringLiteral(" failed."));
             continue;
         }
         lastReadFailed = false;
@@ -185,17 +182,17 @@ bool digitize()
     }
 
     if (ended) {
-        status(QStringLiteral("Checking of Bit D..."));
+        SetStatusPanel(QStringLiteral("Checking of Bit D..."));
         const bool done = bitSet(last, kMapCmdDigitiseDoneBit);
         running.now();
-        status(done ? QStringLiteral("Digitizing was successful.") : QStringLiteral("Digitizing failed. Bit D is = 0"));
+        SetStatusPanel(done ? QStringLiteral("Digitizing was successful.") : QStringLiteral("Digitizing failed. Bit D is = 0"));
         return done;
     }
     running.now();
     if (lastReadFailed)
-        status(QString::number(kDigitisePolls) + QStringLiteral(" ") + kDigitising + QStringLiteral(" failed."));
+        SetStatusPanel(QString::number(kDigitisePolls) + QStringLiteral(" ") + kDigitising + QStringLiteral(" failed."));
     else
-        status(QStringLiteral("Digitizing failed. Data written is = ") + QString::number(written)
+        SetStatusPanel(QStringLiteral("Digitizing failed. Data written is = ") + QString::number(written)
                + QStringLiteral(", Data got is = ") + QString::number(last));
     return false;
 }
@@ -237,33 +234,33 @@ bool CalibrateTdr(int32_t lDeviceID, int16_t iMode, int32_t lLengthM)
             if (!mm)
                 return true;  // the user stopped: no failure
             if (*mm > kRegisterMax) {
-                status(title + QStringLiteral(": Setting of ") + title + QStringLiteral(" failed. ")
+                SetStatusPanel(title + QStringLiteral(": Setting of ") + title + QStringLiteral(" failed. ")
                        + QString::number(*mm) + QStringLiteral(" mm is more than the unit can hold (")
                        + QString::number(kRegisterMax) + QStringLiteral(" mm); nothing was written."));
                 return false;
             }
             if (!writeWord(lDeviceID, RegCableLength, int32_t(*mm))) {
-                status(title + QStringLiteral(": Setting of ") + title + QStringLiteral(" failed."));
+                SetStatusPanel(title + QStringLiteral(": Setting of ") + title + QStringLiteral(" failed."));
                 return false;
             }
         } else if (iMode == kTdrCalDigitalMounting) {
             const std::optional<int32_t> testMode = readWord(lDeviceID, RegTestMode);
             if (!testMode) {
-                status(QStringLiteral("Reading of Test Mode failed."));
+                SetStatusPanel(QStringLiteral("Reading of Test Mode failed."));
                 return false;
             }
             if (!writeWord(lDeviceID, RegTestMode, *testMode | (1 << kTestModeDigitalCalBit))) {
-                status(title + QStringLiteral(": Setting of bit 2 failed."));
+                SetStatusPanel(title + QStringLiteral(": Setting of bit 2 failed."));
                 return false;
             }
         }
         WaitMs(kCommandDelayMs);
         const int32_t command = iMode == kTdrCalDigitalMounting ? kMapCmdDigitalCalMounting : kMapCmdCableCalibration;
         if (!writeWord(lDeviceID, kMapCommand, command)) {
-            status(title + QStringLiteral(" failed."));
+            SetStatusPanel(title + QStringLiteral(" failed."));
             return false;
         }
-        status(title + QStringLiteral(" was successful."));
+        SetStatusPanel(title + QStringLiteral(" was successful."));
         return true;
     } catch (...) {
         return false;
@@ -302,14 +299,14 @@ bool ReadPercentParameter(int16_t iMenuNo, int16_t iRow)
         const std::optional<int32_t> count = readWord(shell().glDeviceID, row->address);
         if (!count) {
             row->combo->setBackColor(kRowFailed);
-            status(QStringLiteral("Reading of ") + row->label + QStringLiteral(" failed."));
+            SetStatusPanel(QStringLiteral("Reading of ") + row->label + QStringLiteral(" failed."));
             return false;
         }
         const QString text = FormatPicture(PercentFromCount(*count), row->picture);
         params().gvParamTable.set(iMenuNo, iRow, ParamColumn::WorkingValue, ParamCell(text));
         row->combo->setText(text);
         row->combo->setBackColor(kRowOk);
-        status(QStringLiteral("Reading of ") + row->label + QStringLiteral(" was successful."));
+        SetStatusPanel(QStringLiteral("Reading of ") + row->label + QStringLiteral(" was successful."));
         return true;
     } catch (...) {
         return false;
@@ -326,16 +323,16 @@ bool ChangePercentParameter(int16_t iMenuNo, int16_t iRow, float sngPercent)
         const std::optional<int32_t> count = CountFromPercent(sngPercent);
         if (!count) {
             row->combo->setBackColor(kRowFailed);
-            status(QStringLiteral("Changing of ") + row->label + QStringLiteral(" failed. ")
+            SetStatusPanel(QStringLiteral("Changing of ") + row->label + QStringLiteral(" failed. ")
                    + FormatGeneral(double(sngPercent)) + QStringLiteral(" % is outside what the unit can hold; nothing was written."));
             return false;
         }
         if (!writeWord(shell().glDeviceID, row->address, *count)) {
-            status(QStringLiteral("Changing of ") + row->label + QStringLiteral(" failed."));
+            SetStatusPanel(QStringLiteral("Changing of ") + row->label + QStringLiteral(" failed."));
             row->combo->setBackColor(kRowFailed);
             return false;
         }
-        status(QStringLiteral("Changing of ") + row->label + QStringLiteral(" was successful."));
+        SetStatusPanel(QStringLiteral("Changing of ") + row->label + QStringLiteral(" was successful."));
         row->combo->setBackColor(kRowOk);
         const QString text = FormatPicture(double(sngPercent), row->picture);
         params().gvParamTable.set(iMenuNo, iRow, ParamColumn::WorkingValue, ParamCell(text));

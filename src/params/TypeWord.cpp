@@ -2,7 +2,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/Names.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <array>
 

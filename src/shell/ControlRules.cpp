@@ -3,7 +3,7 @@
 #include "core/Neighbours.h"
 #include "shell/LaterServices.h"
 #include "shell/ScreenRefresh.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/ToolbarDesign.h"
 
 #include <QStringList>

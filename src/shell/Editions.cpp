@@ -2,7 +2,7 @@
 
 #include "core/ConnectionString.h"
 #include "core/Names.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Version.h"
 
 #include <QMap>

@@ -1,4 +1,5 @@
 #include "shell/Identification.h"
+#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Exchange.h"
@@ -12,7 +13,7 @@
 #include "params/RegisterMap.h"
 #include "platform/StatusSink.h"
 #include "shell/ScreenRefresh.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 
@@ -38,22 +39,11 @@ int32_t identityRegister(int n)
     return MakeWord(uint8_t(rx[at]), uint8_t(rx[at + 1]));
 }
 
-void appendStatus(const QString& text)
-{
-    StatusSink& status = StatusSink::instance();
-    status.setPanelText(kPanelStatus, status.panelText(kPanelStatus) + text);
-}
-
 // The current table becomes a fresh copy: its limits carry no long-range factor.
 void tableReplaced()
 {
     shell().identity.maxScaledForLongRange = false;
 }
-
-struct Pointer {
-    Pointer() { UiHooks::instance().setMousePointer(UiHooks::Hourglass); }
-    ~Pointer() { UiHooks::instance().setMousePointer(UiHooks::Default); }
-};
 
 } // namespace
 
@@ -142,7 +132,7 @@ int16_t Identification::readAmpModel(int32_t ID)
     StatusSink& status = StatusSink::instance();
 
     // 1.
-    const Pointer pointer;
+    const BusyPointer pointer;
     const bool linkModem = sh.giProtocolID == 1;
     const QString failedId = linkModem ? QStringLiteral(": YQID") : QStringLiteral(" ") + QString::number(ID);
 
@@ -233,7 +223,7 @@ int16_t Identification::readAmpModel(int32_t ID)
             SetSmartTdrFlag(smart);
             if (!ReadRegistersRetry(ID, reg, 1, 3, GetRetryWait())) {
                 result = -1;
-                appendStatus(QStringLiteral(". Reading of cable Type failed."));
+                AppendStatusPanel(QStringLiteral(". Reading of cable Type failed."));
             } else {
                 const QByteArray& rx = co.gbyRxBuf;
                 const int32_t cable = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
@@ -260,9 +250,9 @@ int16_t Identification::readAmpModel(int32_t ID)
             setLongRange(false);
             result = -1;
             refresh = true;
-            appendStatus(QStringLiteral(". However, Model is ") + name + QStringLiteral("."));
+            AppendStatusPanel(QStringLiteral(". However, Model is ") + name + QStringLiteral("."));
         } else {
-            appendStatus(QStringLiteral(". Model is ") + name + QStringLiteral("."));
+            AppendStatusPanel(QStringLiteral(". Model is ") + name + QStringLiteral("."));
         }
     }
 

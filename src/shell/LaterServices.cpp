@@ -6,7 +6,7 @@
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "shell/MainShell.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/ServiceInstance.h"
 
 namespace vz {

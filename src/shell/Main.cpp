@@ -3,7 +3,7 @@
 #include "platform/Prompts.h"
 #include "platform/SettingsStore.h"
 #include "shell/Editions.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/StartFolders.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"

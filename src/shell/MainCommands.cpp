@@ -18,7 +18,7 @@
 #include "shell/LaterServices.h"
 #include "shell/MainControls.h"
 #include "shell/SensorNumber.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QDir>
 #include <QFileInfo>

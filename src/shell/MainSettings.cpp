@@ -4,7 +4,7 @@
 #include "core/LeadingNumber.h"
 #include "platform/SettingsStore.h"
 #include "shell/AccessPasswords.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <climits>
 #include <cmath>

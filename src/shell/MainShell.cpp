@@ -20,7 +20,7 @@
 #include "shell/MainTitle.h"
 #include "shell/ProgressWindow.h"
 #include "shell/SetupFormsOpener.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Version.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 // Every write ends with CR LF: the start line is followed by one empty line,
 // the end line by two. Text goes out in the system's 8-bit encoding.
 
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "params/RegisterMap.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QList>
 
@@ -32,15 +32,7 @@ constexpr int kFactoryElement = 4;
 constexpr uint8_t kQuickStartOpen = 1;
 constexpr uint8_t kCorvSetupOpen = 2;
 
-QString panel()
-{
-    return StatusSink::instance().panelText(kPanelStatus);
-}
 
-void status(const QString& text)
-{
-    StatusSink::instance().setPanelText(kPanelStatus, text);
-}
 
 uint8_t openMark(int element)
 {
@@ -122,10 +114,10 @@ bool runReset(const ResetPlan& plan, int32_t deviceId, bool offerReread)
             }
         }
     } catch (const std::exception& e) {
-        ShowStatus(0, panel() + QStringLiteral(",") + QString::fromUtf8(e.what()));
+        ShowStatus(0, StatusPanel() + QStringLiteral(",") + QString::fromUtf8(e.what()));
         return written;
     }
-    status(written ? succeeded : QStringLiteral("Resetting of ") + plan.word + QStringLiteral(" failed."));
+    SetStatusPanel(written ? succeeded : QStringLiteral("Resetting of ") + plan.word + QStringLiteral(" failed."));
     return written;
 }
 
@@ -143,7 +135,7 @@ bool ResetUnit(int32_t lDeviceID, int32_t lModel, bool /*iOldMap*/, bool blOffer
                                         + QStringLiteral(" resetting function.") + kCrLf + kCrLf,
                                     Prompts::OKOnly, Prompts::Information,
                                     plan.word + QStringLiteral(" Reset - Invalid Model"));
-        status(QStringLiteral("Resetting of ") + plan.word + QStringLiteral(" failed."));
+        SetStatusPanel(QStringLiteral("Resetting of ") + plan.word + QStringLiteral(" failed."));
         return false;
     }
     plan.reg = RegCommand;

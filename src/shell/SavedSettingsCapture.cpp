@@ -9,7 +9,7 @@
 #include "platform/StatusSink.h"
 #include "shell/Identification.h"
 #include "shell/LaterServices.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "shell/ScreenRefresh.h"
 
 #include "params/ParameterScreen.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 

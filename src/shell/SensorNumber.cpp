@@ -10,7 +10,7 @@
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
 #include "shell/LaterServices.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 

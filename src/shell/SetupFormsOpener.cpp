@@ -14,7 +14,7 @@
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "shell/ProgressBarView.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <array>
 

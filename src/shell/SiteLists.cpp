@@ -6,7 +6,7 @@
 #include "platform/Database.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
 #include "shell/LaterServices.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <optional>
 

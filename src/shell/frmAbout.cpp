@@ -2,7 +2,7 @@
 
 #include "platform/Colours.h"
 #include "shell/Editions.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Twips.h"
 #include "shell/Version.h"
 

@@ -12,7 +12,7 @@
 #include "platform/Prompts.h"
 #include "platform/Colours.h"
 #include "shell/LaterServices.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/frmAbout.h"
 #include "params/ParameterScreen.h"

@@ -1,7 +1,7 @@
 #include "shell/frmSplash.h"
 
 #include "platform/Colours.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "Installed.h"
 
 #include "core/ConnectionString.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <gtest/gtest.h>
 

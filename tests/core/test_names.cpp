@@ -1,7 +1,7 @@
 #include "core/FormRegistry.h"
 #include "core/LeadingNumber.h"
 #include "core/Names.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <gtest/gtest.h>
 

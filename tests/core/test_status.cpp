@@ -2,7 +2,7 @@
 #include "Installed.h"
 #include "ScriptedPrompts.h"
 #include "platform/StatusSink.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

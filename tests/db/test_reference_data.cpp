@@ -4,7 +4,7 @@
 #include "db/DatabaseFiles.h"
 #include "db/ReferenceData.h"
 #include "platform/Database.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QDir>
 #include <QFile>

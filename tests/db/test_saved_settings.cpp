@@ -13,7 +13,7 @@
 #include "platform/Database.h"
 #include "shell/LaterServices.h"
 #include "shell/SavedSettingsCapture.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "link/ConnectionTimer.h"
 #include "link/LinkState.h"
 #include "link/frmConnTimer.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QApplication>
 #include <QLabel>

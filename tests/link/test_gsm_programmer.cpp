@@ -8,7 +8,7 @@
 #include "gsmmodem.h"
 #include "link/frmGsmProgrammer.h"
 #include "platform/CommPort.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QComboBox>
 #include <QLabel>

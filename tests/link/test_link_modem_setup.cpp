@@ -8,7 +8,7 @@
 #include "link/frmQuickSVellLink.h"
 #include "linkmodem.h"
 #include "registerimage.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 #include "platform/Database.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QFile>
 #include <QTemporaryDir>

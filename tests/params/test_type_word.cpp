@@ -1,5 +1,5 @@
 #include "params/TypeWord.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 #include "params/UnitConversion.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <gtest/gtest.h>
 

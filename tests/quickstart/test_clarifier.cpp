@@ -3,7 +3,7 @@
 #include "screens/quickstart_output/ClarifierDisplay.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmAdvSonar.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

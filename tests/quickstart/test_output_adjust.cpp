@@ -9,7 +9,7 @@
 #include "screens/quickstart_output/OutputAdjust.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QApplication>
 #include <QComboBox>

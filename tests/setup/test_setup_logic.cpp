@@ -3,7 +3,7 @@
 
 #include "db/ReferenceData.h"
 #include "screens/setup/SetupLogic.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <gtest/gtest.h>
 

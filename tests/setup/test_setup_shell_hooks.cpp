@@ -6,7 +6,7 @@
 #include "screens/setup/SetupScreensService.h"
 #include "screens/setup/frmTrack.h"
 #include "screens/setup/frmInfo.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "core/ConnectionString.h"
 #include "core/Names.h"
 #include "shell/Editions.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include "Installed.h"
 #include "core/CoreState.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QByteArray>
 #include <QString>

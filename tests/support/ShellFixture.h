@@ -21,7 +21,7 @@
 #include "shell/ControlRules.h"
 #include "shell/MainShell.h"
 #include "shell/ProgressWindow.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "params/ParameterScreen.h"
 
 #include <QMap>

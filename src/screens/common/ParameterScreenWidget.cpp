@@ -4,7 +4,7 @@
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
 #include "screens/common/QtKeySender.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>

@@ -21,7 +21,7 @@
 #include "platform/Waiter.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <cmath>
 

@@ -16,7 +16,7 @@
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
 #include "platform/Waiter.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <cmath>
 

@@ -20,7 +20,7 @@
 #include "core/EntryFilters.h"
 #include "screens/quickstart_output/SonarSetup.h"
 #include "shell/Resets.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <cmath>
 #include <exception>

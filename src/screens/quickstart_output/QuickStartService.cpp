@@ -5,7 +5,7 @@
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "core/CoreState.h"
 #include "platform/Waiter.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "screens/quickstart_output/frmAdvSonar.h"
 
 #include "platform/Colours.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QCloseEvent>

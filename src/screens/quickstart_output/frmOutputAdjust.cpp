@@ -2,7 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "platform/Colours.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "core/EntryFilters.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QFocusEvent>

@@ -3,7 +3,7 @@
 #include "core/Status.h"
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QComboBox>
 #include <QGridLayout>

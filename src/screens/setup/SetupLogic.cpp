@@ -3,7 +3,7 @@
 #include "core/EntryFilters.h"
 #include "core/NumberFormat.h"
 #include "db/ReferenceData.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "params/ParamState.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "params/ParameterIO.h"
 #include "screens/setup/SetupLogic.h"
 #include "shell/SensorNumber.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

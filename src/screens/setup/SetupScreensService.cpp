@@ -8,7 +8,7 @@
 #include "screens/setup/frmTxSetup.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QRect>

@@ -7,7 +7,7 @@
 #include "params/DeviceList.h"
 #include "screens/setup/SetupLogic.h"
 #include "shell/LaterServices.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 

@@ -19,7 +19,7 @@
 #include "screens/setup/SetupServices.h"
 #include "shell/LaterServices.h"
 #include "shell/SensorNumber.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Resets.h"
 #include "shell/Twips.h"
 

@@ -16,7 +16,7 @@
 #include "platform/Waiter.h"
 #include "screens/setup/SetupLogic.h"
 #include "screens/setup/SetupServices.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "platform/Waiter.h"
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/SetupLogic.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/SetupServices.h"
 #include "shell/SensorNumber.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

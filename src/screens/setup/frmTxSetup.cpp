@@ -20,7 +20,7 @@
 #include "shell/ProgressWindow.h"
 #include "shell/Resets.h"
 #include "shell/SensorNumber.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace vz {
 
