@@ -1,7 +1,7 @@
 #include "core/EntryFilters.h"
-#include "core/Status.h"
 
 #include "core/NumberFormat.h"
+#include "core/Status.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "core/ShellState.h"

@@ -1,9 +1,9 @@
 #include "core/Exchange.h"
-#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/Neighbours.h"
+#include "core/Status.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "core/ShellState.h"

@@ -1,10 +1,10 @@
 #include "core/RegisterAccess.h"
-#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/Neighbours.h"
+#include "core/Status.h"
 #include "core/Timing.h"
 #include "platform/StatusSink.h"
 #include "core/ShellState.h"

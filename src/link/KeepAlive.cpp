@@ -1,9 +1,9 @@
 #include "link/KeepAlive.h"
-#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Neighbours.h"
 #include "core/RegisterAccess.h"
+#include "core/Status.h"
 #include "core/Timing.h"
 #include "link/LinkState.h"
 #include "platform/StatusSink.h"

@@ -1,10 +1,10 @@
 #include "link/LinkServerSession.h"
-#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
 #include "core/NumberFormat.h"
+#include "core/Status.h"
 #include "link/ConnectionManager.h"
 #include "link/LinkState.h"
 #include "platform/CommPort.h"

@@ -1,11 +1,11 @@
 #include "params/DeviceProcedures.h"
-#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
+#include "core/Status.h"
 #include "core/Timing.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"

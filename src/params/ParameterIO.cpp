@@ -310,6 +310,12 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
     return false;
 }
 
+bool MaxCarriesLongRange(int menuNo, int row)
+{
+    return shell().identity.maxScaledForLongRange && menuNo >= 0 && menuNo <= kLastLongRangeMenu && row >= 0
+        && row <= kLastLongRangeRow;
+}
+
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
 {
     const int m = formNo;
@@ -352,9 +358,14 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         return false;
     }
 
+    // The limits in the row's base unit (raw / column 6). The long-range x 4 that the
+    // identification put into the max cell is taken out again: a distance row of a long-range
+    // unit is scaled once, by its quarter resolution, and no other row is scaled at all.
     const double shown = working / storedResolution;
     const double low = number(m, r, ParamColumn::min);
-    const double high = number(m, r, ParamColumn::max);
+    double high = number(m, r, ParamColumn::max);
+    if (MaxCarriesLongRange(m, r))
+        high /= 4.0;
     if (!(shown >= low && shown <= high)) {
         double limitScale = *factor;
         if (longRangeDistance(m, r))

@@ -26,6 +26,13 @@ inline constexpr int32_t kTemperatureOffset = 2732;
 // column 15 on the new one; 0 when the row has none there.
 int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer);
 
+// The rows whose max cell (column 9) the identification multiplies by 4 for a long-range unit:
+// rows 0 to 18 of menus 0 to 11.
+inline constexpr int kLastLongRangeMenu = 11;
+inline constexpr int kLastLongRangeRow = 18;
+// Whether row r of menu m of the current table holds its max with the long-range x 4 in it.
+bool MaxCarriesLongRange(int menuNo, int row);
+
 // Reads rows StartParam to EndParam one register each, shows each value in its row (light
 // grey while querying, light green when shown, red on failure) and sets every Tag of the range
 // to "False". Reads only while the screen is shown; on the dial-up and link-server paths it

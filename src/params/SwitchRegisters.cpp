@@ -1,9 +1,9 @@
 #include "params/SwitchRegisters.h"
-#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/RegisterAccess.h"
+#include "core/Status.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"

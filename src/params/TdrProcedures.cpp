@@ -1,5 +1,4 @@
 #include "params/TdrProcedures.h"
-#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/FormRegistry.h"
@@ -7,6 +6,7 @@
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
+#include "core/Status.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"

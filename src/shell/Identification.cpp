@@ -1,5 +1,4 @@
 #include "shell/Identification.h"
-#include "core/Status.h"
 
 #include "core/CoreState.h"
 #include "core/Exchange.h"
@@ -7,8 +6,10 @@
 #include "core/Names.h"
 #include "core/Neighbours.h"
 #include "core/RegisterAccess.h"
+#include "core/Status.h"
 #include "core/Timing.h"
 #include "params/MemoryMaps.h"
+#include "params/ParameterIO.h"
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
 #include "platform/StatusSink.h"
@@ -26,8 +27,6 @@ constexpr uint8_t kSmartTdrBit = 0x40;   // status byte bit 6 (model 11)
 constexpr int kModelZeroMap = 11;        // the stored table of model 0
 constexpr int kRadarModel = 11;
 constexpr int kDualSensorModel = 19;
-constexpr int kLastScaledMenu = 11;
-constexpr int kLastScaledRow = 18;
 
 // Register n of the identity reply in gbyRxBuf (registers 1 to 6).
 int32_t identityRegister(int n)
@@ -74,8 +73,8 @@ void ApplyLongRangeLimits(bool longRange)
         return;
     ParamTable& table = params().gvParamTable;
     const double factor = longRange ? 4.0 : 0.25;
-    for (int m = 0; m <= kLastScaledMenu; ++m) {
-        for (int r = 0; r <= kLastScaledRow; ++r) {
+    for (int m = 0; m <= kLastLongRangeMenu; ++m) {
+        for (int r = 0; r <= kLastLongRangeRow; ++r) {
             const ParamCell& cell = table.at(m, r, ParamColumn::max);
             if (cell.isNumber())
                 table.set(m, r, ParamColumn::max, ParamCell(cell.toNumber() * factor));
@@ -99,11 +98,17 @@ std::optional<bool> ReadDisplayMode()
     id.DisplayMode = -1;
     id.DualSensorMode = false;
     if (!ReadRegistersRetry(shell().glDeviceID, RegDisplayMode, 1, 3, GetRetryWait())) {
-        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Read display mode from unit failed."));
+        SetStatusPanel(QStringLiteral("Read display mode from unit failed."));
         return false;
     }
     const QByteArray& rx = core().gbyRxBuf;
-    const int16_t mode = int16_t(MakeWord(uint8_t(rx[3]), uint8_t(rx[4])));
+    const int32_t value = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
+    if (value > 32767) {
+        // A mode the 16-bit field cannot hold: the read counts as failed.
+        SetStatusPanel(QStringLiteral("Read display mode from unit failed!"));
+        return false;
+    }
+    const int16_t mode = int16_t(value);
     id.DisplayMode = mode;
     id.DualSensorMode = id.SoftVersion >= 390.0f && (mode == 6 || mode == 7);
     return true;

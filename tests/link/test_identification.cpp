@@ -6,6 +6,7 @@
 
 #include "core/Exchange.h"
 #include "params/MemoryMaps.h"
+#include "params/ParameterIO.h"
 #include "shell/Identification.h"
 
 using namespace vz;
@@ -249,6 +250,77 @@ TEST_F(Identify, ReadDisplayModeOnlyAsksAModelZeroUnit)
     ASSERT_EQ(identify(), 0);
     EXPECT_EQ(ReadDisplayMode(), std::nullopt);
     EXPECT_EQ(wire().size(), 1); // the identification only
+}
+
+TEST_F(Identify, ReadDisplayModeTakesOnlyWhatTheModeFieldHolds)
+{
+    struct Case {
+        quint16 reg19;
+        std::optional<bool> result;
+        int16_t mode;
+        bool dual;
+        const char* status;
+    };
+    const Case cases[] = {
+        {6, true, 6, true, ""},
+        {32767, true, 32767, false, ""},
+        {32768, false, -1, false, "Read display mode from unit failed!"},
+        {40000, false, -1, false, "Read display mode from unit failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reg19);
+        sim::RegisterImage unit = modelImage(0);
+        unit.setValue(3, 400);
+        unit.setValue(19, c.reg19);
+        unitIs(unit);
+        ASSERT_EQ(identify(), 0);
+        const QString identified = status.panelText(kPanelStatus);
+        EXPECT_EQ(ReadDisplayMode(), c.result);
+        EXPECT_EQ(shell().identity.DisplayMode, c.mode);
+        EXPECT_EQ(shell().identity.DualSensorMode, c.dual);
+        EXPECT_EQ(status.panelText(kPanelStatus), c.result == true ? identified : QString::fromLatin1(c.status));
+    }
+}
+
+TEST_F(Identify, LongRangeDistanceLimitsAreScaledOnceWhenAnEntryIsChecked)
+{
+    sim::RegisterImage longRange = modelImage(0);
+    longRange.setValue(2, longRange.value(2) | 2);
+    unitIs(longRange);
+    ASSERT_EQ(identify(), 1);
+
+    // Quick Start rows of the test maps: limits 0 to 100 at resolution 1, picture "0.00"; row 2
+    // is a distance, which a long-range unit shows at a quarter of the resolution, row 0 is not.
+    struct Case {
+        int row;
+        const char* entry;
+        bool due;
+        const char* limits; // "" when the entry is taken
+    };
+    const Case cases[] = {
+        {2, "400", true, ""},
+        {2, "404", false, "0 and 400"},
+        {2, "1600", false, "0 and 400"},
+        {0, "100", true, ""},
+        {0, "101", false, "0 and 100"},
+        {0, "400", false, "0 and 100"},
+    };
+    FakeScreen quickStart(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        status.clear();
+        const ParamTable& table = params().gvParamTable;
+        const QString caption
+            = table.at(0, c.row, ParamColumn::Label).toText() + table.at(0, c.row, ParamColumn::LabelSuffix).toText();
+        quickStart.labels[size_t(c.row)].caption = caption;
+        params().gvParamTable.set(0, c.row, ParamColumn::ConfirmedValue, ParamCell(1));
+        quickStart.row(c.row).text = QString::fromLatin1(c.entry);
+        EXPECT_EQ(ParamWrFormat(c.row, 0, quickStart), c.due);
+        EXPECT_EQ(status.panelText(kPanelStatus),
+                  c.due ? QString()
+                        : QStringLiteral("Error writing ") + caption + QString::fromLatin1(c.entry)
+                              + QStringLiteral(".00,  Data must be between ") + QString::fromLatin1(c.limits));
+    }
 }
 
 } // namespace
