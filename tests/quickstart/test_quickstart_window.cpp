@@ -125,6 +125,32 @@ TEST_F(QuickStartOnMap, RowsWhoseRegisterLiesOutsideTheBlockAreReadOneByOne)
         EXPECT_EQ(colour(r), kRowOk) << r;
 }
 
+// The sonar series: the density row moves to register 57, inside the 46 registers from 12, and
+// is decoded from there (register 54 holds something else); the Damping row moves to
+// register 451 and is read on its own with rows 2 and 8.
+TEST_F(QuickStartOnMap, SonarSeriesDecodesTheDensityRowFromItsOwnRegister)
+{
+    sim::RegisterImage image = model0Image();
+    image.setValue(54, 5);
+    image.setValue(57, 3);  // list position 2, plus 1
+    image.setValue(451, 14);
+    ASSERT_TRUE(ParameterPropRefresh(11));
+    setTxFrequency(151);
+    shell().identity.TxFrequency = 151;
+    PatchSonarSeriesTable(0, 580, 151);
+    open(image, 0);
+    readAll();
+    EXPECT_TRUE(line.wire().first().startsWith("01 03 00 0C 00 2E"));
+    EXPECT_EQ(line.readAddresses(), (QList<int>{12, 452, 451, 432})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(screen->labelWidget(7)->text(), "Interface:");
+    EXPECT_EQ(text(7), "1.2-3.0g");
+    EXPECT_EQ(text(6), "Height") << "display mode 4 in register 19";
+    EXPECT_EQ(screen->labelWidget(3)->text(), "Damping:");
+    EXPECT_EQ(text(3), "14");
+    for (int r = 0; r <= 8; ++r)
+        EXPECT_EQ(colour(r), kRowOk) << r;
+}
+
 TEST_F(QuickStartWindow, DualSensorUnitReadsSensorThenOneBlockAndTheTwoSensorRows)
 {
     defineModel0Rows();

@@ -503,10 +503,10 @@ void QuickStart::readAllRows()
         } else if (model() == 2) {
             decodeBlockRow(iDispModeRow, iDispModeOffset, block);
         } else if (sonarFrequency()) {
+            // The density row has its own register in the block (the sonar-series layout
+            // moves it there).
             decodeBlockRow(iDispModeRow, iDispModeOffset, block);
-            const QByteArray& buf = core().gbyRxBuf;
-            const int density = buf.size() > 88 ? int(uint8_t(buf[88])) : -1000;
-            decodeOffsetRow(iDensityRow, density, iDensityOffset);
+            decodeBlockRow(iDensityRow, iDensityOffset, block);
             // Row 2 is read on its own, with the other rows the block does not reach.
             QList<int> single = outside;
             if (!single.contains(2))
