@@ -66,6 +66,22 @@ TEST_F(ProgramLogRuns, LevelFiveAndBelowWriteNothing)
     EXPECT_FALSE(QFile::exists(logPath()));
 }
 
+// What the Load finds while reading the access level, before the log is open, follows the
+// start line.
+TEST_F(ProgramLogRuns, AStoredLevelThePasswordDoesNotGiveIsLoggedOnceTheLogIsOpen)
+{
+    saveAccessLevel(6);
+    saveProperty("AccessPriority", "8");
+    run(1);
+
+    const QByteArray date = ProgramLog::generalDate(fixedTime(1)).toLocal8Bit();
+    EXPECT_EQ(readFile(logPath()), date + " : VozedadUZ started, Version is 1\r\n\r\n"
+                                       + "\r\nErr in Main FormLoad in line 1\r\nError Number : 5\r\n"
+                                       + "Invalid procedure call: \"AccessPriority\" = 8 is not the level the stored "
+                                         "password gives (6); 6 is used\r\n"
+                                       + date + " : VozedadUZ End\r\n\r\n\r\n");
+}
+
 TEST_F(ProgramLogRuns, ALaterLevelChangeNeitherOpensNorClosesIt)
 {
     saveAccessLevel(5);
