@@ -35,7 +35,7 @@ struct ProgramLogRuns : ShellFixture {
 
 TEST_F(ProgramLogRuns, TwoRunsAtLevelSixLeaveTwoStartEndPairsWithTheirBlankLines)
 {
-    saveAccessLevel(6);
+    VZ_GIVE_ACCESS_LEVEL(6);
     run(1);
     run(2, [] { PrintToProgramLog("an entry"); });
 
@@ -54,7 +54,7 @@ TEST_F(ProgramLogRuns, LevelFiveAndBelowWriteNothing)
 {
     for (const int level : {5, 0}) {
         if (level > 0)
-            saveAccessLevel(level);
+            VZ_GIVE_ACCESS_LEVEL(level);
         else
             SaveAccess(settings, 0, QString());
         run(1, [] { PrintToProgramLog("an entry"); });
@@ -70,7 +70,7 @@ TEST_F(ProgramLogRuns, LevelFiveAndBelowWriteNothing)
 // start line.
 TEST_F(ProgramLogRuns, AStoredLevelThePasswordDoesNotGiveIsLoggedOnceTheLogIsOpen)
 {
-    saveAccessLevel(6);
+    VZ_GIVE_ACCESS_LEVEL(6);
     saveProperty("AccessPriority", "8");
     run(1);
 
@@ -84,7 +84,7 @@ TEST_F(ProgramLogRuns, AStoredLevelThePasswordDoesNotGiveIsLoggedOnceTheLogIsOpe
 
 TEST_F(ProgramLogRuns, ALaterLevelChangeNeitherOpensNorClosesIt)
 {
-    saveAccessLevel(5);
+    VZ_GIVE_ACCESS_LEVEL(5);
     run(1, [] {
         shell().gbyAccessPriority = 8;
         PrintToProgramLog("not written");
