@@ -175,7 +175,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption dualSensorOpt(QStringLiteral("dual-sensor"), QStringLiteral("The units have a second transducer: register 103 selects the sensor block 401 to 406."));
     const QCommandLineOption modemOpt(QStringLiteral("modem"), QStringLiteral("A dial-up modem on a new pty (AT commands, then RTU to the units once connected); prints 'modem: PATH'."));
     const QCommandLineOption modemAnswersOpt(QStringLiteral("modem-answers"), QStringLiteral("The modem's answers to the dials in turn, e.g. 'BUSY;NO CARRIER;CONNECT 9600' (afterwards CONNECT 9600; an empty entry: no answer). Implies --modem."), QStringLiteral("LIST"));
-    parser.addOptions({modemOpt, modemAnswersOpt});
+    const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The units keep their images: reads of the live block do not move the measurement on."));
+    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -219,6 +220,8 @@ int main(int argc, char *argv[])
     }
 
     Simulator sim;
+    // Transmitters measure: each read of the live block moves the distance and the echoes on.
+    sim.setLive(!parser.isSet(stillOpt));
     QStringList unitArgs = parser.values(unitOpt);
     if (unitArgs.isEmpty())
         unitArgs << QStringLiteral("1");
