@@ -90,6 +90,7 @@ private:
     void waitForReply(int32_t timeoutMs);
     Flow collect();
     Flow collectLink();
+    void skipOtherTransactions();
     void modemLost();
     void pause();
     bool check();
@@ -126,6 +127,7 @@ private:
     const uint8_t type_;
     int pass_ = 1;
     int restarts_ = 0;
+    uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
     std::optional<RunTimeError> error_;
@@ -302,10 +304,15 @@ Exchange::Flow Exchange::sendNet()
     takeWhatHasArrived();
     socket->getData();
     s_.gvRxRaw.clear();
+    // Each request carries its own transaction number, which the peer echoes; a reply with
+    // another one is a late answer to an earlier request.
+    transactionId_ = s_.nextTransactionId++;
     QByteArray frame;
     frame.reserve(12);
     for (uint8_t b : s_.gbyTcpHeader)
         frame.append(char(b));
+    frame[0] = char(uint8_t(transactionId_ >> 8));
+    frame[1] = char(uint8_t(transactionId_ & 0xFF));
     frame.append(request_.left(6));
     const uint8_t fn = byteAt(request_, 1);
     if (isWriteFunction(fn))
@@ -390,7 +397,9 @@ void Exchange::waitForReply(int32_t timeoutMs)
             return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
         case Tcp:
         case Udp:
-            // The Modbus TCP reply: its own length, header included, not the RTU one.
+            // The Modbus TCP reply: its own length, header included, not the RTU one. Late
+            // replies to earlier requests are dropped while the wait goes on.
+            skipOtherTransactions();
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
         case LinkServer:
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
@@ -437,6 +446,7 @@ Exchange::Flow Exchange::collect()
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
             return socketLost(nullptr);
+        skipOtherTransactions();
         if (socket->bytesReceived() >= s_.miNetReplyLen) {
             s_.gvRxRaw = socket->getData();
             s_.mblNetComplete = true;
@@ -454,6 +464,26 @@ Exchange::Flow Exchange::collect()
         s_.gvRxRaw = port->input();
         return Flow::Go;
     }
+    }
+}
+
+// Drops the complete Modbus TCP frames at the head of what the socket holds that carry another
+// transaction number than this request's: replies that came after their own request had given
+// up. A frame not yet complete stays until the rest of it is in.
+void Exchange::skipOtherTransactions()
+{
+    NetSocket* socket = s_.Winsock1.data();
+    if (!socket || !s_.mblNetSent)
+        return;
+    for (;;) {
+        const QByteArray head = socket->peekData();
+        if (head.size() < 6 || MakeWord(byteAt(head, 0), byteAt(head, 1)) == transactionId_)
+            return;
+        const int frameLength = 6 + MakeWord(byteAt(head, 4), byteAt(head, 5));
+        if (head.size() < frameLength)
+            return;
+        s_.mdTrafficBytes += double(frameLength);
+        socket->takeData(frameLength);
     }
 }
 
@@ -599,6 +629,8 @@ bool Exchange::checkNet()
         expectedLength = 6;
     else if (isReadFunction(fn))
         expectedLength = 2 * count + 3;
+    if (MakeWord(byteAt(reply, 0), byteAt(reply, 1)) != transactionId_)
+        return fail(ExchangeFailure::ForeignReply);
     if (reply[2] != 0 || reply[3] != 0 || reply[4] != 0 || byteAt(reply, 5) != expectedLength)
         return fail(ExchangeFailure::BadHeader);
     if (reply[6] != request_[0] || reply[7] != request_[1])
@@ -616,8 +648,10 @@ bool Exchange::checkNet()
 void Exchange::classifyNoReply()
 {
     const QByteArray& raw = s_.gvRxRaw;
-    const qsizetype at = (type_ == Tcp || type_ == Udp) ? 6 : 0;
-    if (request_.size() > 1 && raw.size() >= at + 3 && raw[at] == request_[0]
+    const bool net = type_ == Tcp || type_ == Udp;
+    const qsizetype at = net ? 6 : 0;
+    const bool ours = !net || (raw.size() >= 2 && MakeWord(byteAt(raw, 0), byteAt(raw, 1)) == transactionId_);
+    if (ours && request_.size() > 1 && raw.size() >= at + 3 && raw[at] == request_[0]
         && byteAt(raw, at + 1) == (byteAt(request_, 1) | 0x80)) {
         failure_ = ExchangeFailure::DeviceException;
         s_.lastFailureText = QStringLiteral("The unit answered with exception %1.").arg(byteAt(raw, at + 2));
