@@ -28,7 +28,7 @@ enum class ExchangeFailure {
     NoReply,         // nothing, or fewer than 6 bytes, after both passes
     BadLength,       // a reply of the wrong length
     BadCheck,        // wrong CRC or HART check byte
-    ForeignReply,    // a reply from another unit, to another function or transaction, or a wrong write echo
+    ForeignReply,    // a reply from another unit, function or transaction, or the echo of another register
     DeviceStatus,    // a HART reply with a non-zero status byte
     DeviceException, // a Modbus exception reply (lastFailureText names the code)
     BadHeader,       // a Modbus TCP reply whose header does not match the request

@@ -561,13 +561,14 @@ bool Exchange::checkRtu()
     if (byteAt(rx, n - 2) != (crc & 0xFF) || byteAt(rx, n - 1) != (crc >> 8))
         return fail(ExchangeFailure::BadCheck);
     // The reply must answer this request: same unit, same function; a read carries the byte
-    // count of its registers, a write echoes its address and value.
+    // count of its registers, a write echoes its register. The echoed value is the one the unit
+    // took, which may differ from the one sent; the caller shows it.
     if (request_.size() < 6 || rx[0] != request_[0] || rx[1] != request_[1])
         return fail(ExchangeFailure::ForeignReply);
     const uint8_t fn = byteAt(request_, 1);
     if (isReadFunction(fn) && byteAt(rx, 2) != n - 5)
         return fail(ExchangeFailure::ForeignReply);
-    if (isWriteFunction(fn) && rx.mid(2, 4) != request_.mid(2, 4))
+    if (isWriteFunction(fn) && rx.mid(2, 2) != request_.mid(2, 2))
         return fail(ExchangeFailure::ForeignReply);
     return true;
 }
@@ -601,10 +602,11 @@ bool Exchange::checkHart()
     rx = rx.mid(d, c - d + 1);
     if (rx[4] != 0 || rx[5] != 0)
         return fail(ExchangeFailure::DeviceStatus);
-    // Address, command and byte count must answer this request, a write must echo it.
+    // Address, command and byte count must answer this request, a write must echo its register
+    // (with the value the unit took).
     if (rx[1] != request_[6] || rx[2] != request_[7] || byteAt(rx, 3) != c - d - 4)
         return fail(ExchangeFailure::ForeignReply);
-    if (write && rx.mid(6, 4) != request_.mid(9, 4))
+    if (write && rx.mid(6, 2) != request_.mid(9, 2))
         return fail(ExchangeFailure::ForeignReply);
 
     const int shift = byteAt(rx, 2) == kHartWrite ? 4 : 3;
@@ -637,7 +639,7 @@ bool Exchange::checkNet()
         return fail(ExchangeFailure::ForeignReply);
     if (isReadFunction(fn) && byteAt(reply, 8) != 2 * count)
         return fail(ExchangeFailure::BadHeader);
-    if (isWriteFunction(fn) && reply.mid(8, 4) != request_.mid(2, 4))
+    if (isWriteFunction(fn) && reply.mid(8, 2) != request_.mid(2, 2))
         return fail(ExchangeFailure::ForeignReply);
     s_.gbyRxBuf = reply.mid(6, len - 6);
     s_.mblNetSent = false;

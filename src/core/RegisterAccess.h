@@ -10,8 +10,9 @@
 
 namespace vz {
 
-// One function-6 exchange; true when the unit echoed the write. A value outside 0..65535 is
-// refused (nothing is sent, panel 1 says why).
+// One function-6 exchange; true when the unit echoed the write of that register (the value it
+// echoes, the one it took, is in gbyRxBuf). A value outside 0..65535 is refused (nothing is
+// sent, panel 1 says why).
 bool WriteRegister(int32_t unit, int32_t address, int32_t value);
 // One function-3 exchange; true when a complete reply arrived. Register first + k is then
 // MakeWord(gbyRxBuf[3 + 2k], gbyRxBuf[4 + 2k]).

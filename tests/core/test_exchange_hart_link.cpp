@@ -163,7 +163,9 @@ TEST_F(ScriptedHartPeer, RepliesAreCheckedAgainstTheRequest)
         {"another address", false, "02 83 04 00 00 00 2A", false, ExchangeFailure::ForeignReply},
         {"another command", false, "01 82 04 00 00 00 2A", false, ExchangeFailure::ForeignReply},
         {"a good write", true, "01 86 06 00 00 00 14 04 D2", true, ExchangeFailure::None},
-        {"a write echo with another value", true, "01 86 06 00 00 00 14 04 D3", false, ExchangeFailure::ForeignReply},
+        // The unit took another value than the one sent: its echo is the answer.
+        {"a write echo with another value", true, "01 86 06 00 00 00 14 04 D3", true, ExchangeFailure::None},
+        {"a write echo of another register", true, "01 86 06 00 00 00 15 04 D2", false, ExchangeFailure::ForeignReply},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -173,7 +173,7 @@ TEST_F(NetworkPath, BadRepliesFailTheExchangeAndNeverReachTheCaller)
         {"one byte short", Fault::shortReply(1), false, ExchangeFailure::NoReply},
         {"exception", Fault::exception(2), false, ExchangeFailure::DeviceException},
         {"silent", Fault::silence(), false, ExchangeFailure::NoReply},
-        {"a write echo with a corrupted value", Fault::badCrc(), true, ExchangeFailure::ForeignReply},
+        {"a refused write", Fault::exception(4), true, ExchangeFailure::DeviceException},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +251,30 @@ TEST_F(NetworkPath, TcpRepliesAreCheckedAgainstTheRequest)
         EXPECT_EQ(peer.received, QList<QByteArray>{bytes("12 34 00 00 00 06 01 03 00 64 00 02")});
         EXPECT_EQ(hex(core().gbyRxBuf), c.result == -1 ? QString("01 03 04 00 0A 00 14") : QString())
             << "the reply buffer is written only for a valid reply";
+    }
+
+    // A write echo checks unit, function and register; the value is the one the unit took.
+    struct Write {
+        const char* what;
+        const char* reply;
+        int16_t result;
+        ExchangeFailure failure;
+    } writes[] = {
+        {"the value sent", "12 34 00 00 00 06 01 06 00 64 01 00", -1, ExchangeFailure::None},
+        {"another value", "12 34 00 00 00 06 01 06 00 64 00 FF", -1, ExchangeFailure::None},
+        {"another register", "12 34 00 00 00 06 01 06 00 65 01 00", 0, ExchangeFailure::ForeignReply},
+        {"another unit", "12 34 00 00 00 06 02 06 00 64 01 00", 0, ExchangeFailure::ForeignReply},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        peer.replies = {bytes(QString::fromLatin1(w.reply))};
+        core().nextTransactionId = 0x1234;
+        ASSERT_TRUE(CMD6PackData(1, 6, 100, 256));
+        EXPECT_EQ(QueryModBus(core().gbyTxBuf, 8), w.result);
+        EXPECT_EQ(core().lastFailure, w.failure);
+        if (w.result == -1) {
+            EXPECT_EQ(hex(core().gbyRxBuf), hex(bytes(QString::fromLatin1(w.reply)).mid(6)));
+        }
     }
 }
 

@@ -357,7 +357,6 @@ TEST_F(ScriptedSerialPeer, AReplyToAnotherRequestIsNotTaken)
         {"another unit", false, "02 03 02 00 2A"},
         {"another function", false, "01 04 02 00 2A"},
         {"the byte count of another read", false, "01 03 03 00 2A"},
-        {"a write echo with another value", true, "01 06 00 14 04 D3"},
         {"a write echo of another register", true, "01 06 00 15 04 D2"},
     };
     for (const Case& c : cases) {
@@ -372,6 +371,13 @@ TEST_F(ScriptedSerialPeer, AReplyToAnotherRequestIsNotTaken)
     replies = {withCrc("01 03 02 00 2A")};
     ASSERT_TRUE(ReadRegisters(1, 100, 1));
     EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 42);
+
+    // A write echo with another value is the unit's answer: the value it took.
+    received.clear();
+    replies = {withCrc("01 06 00 14 04 D3")};
+    ASSERT_TRUE(WriteRegister(1, 20, 1234));
+    EXPECT_EQ(hex(core().gbyRxBuf), hex(withCrc("01 06 00 14 04 D3")));
+    EXPECT_EQ(received.size(), 8) << "one request";
 }
 
 TEST_F(ScriptedSerialPeer, StaleBytesOnTheLineAreDiscardedBeforeSending)
