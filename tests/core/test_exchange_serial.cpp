@@ -127,7 +127,9 @@ TEST_F(SerialPath, MultiRegisterValues)
     struct Case {
         double value;
         int32_t high, low;
-    } cases[] = {{4294967295.0, 65535, 65535}, {131072, 2, 0}, {65536, 1, 0}, {100000, 1, 34464}, {0, 0, 0}};
+    } cases[] = {{4294967295.0, 65535, 65535}, {131072, 2, 0}, {65536, 1, 0}, {100000, 1, 34464}, {0, 0, 0},
+                 // Not whole: rounded, halves to the even neighbour.
+                 {100000.5, 1, 34464}, {100001.5, 1, 34466}, {12.5, 0, 12}, {12.51, 0, 13}};
     for (const auto& c : cases) {
         status.clear();
         EXPECT_TRUE(WriteMultiRegisterValue(2015, c.value, 2, "Flow max")) << c.value;
@@ -154,9 +156,9 @@ TEST_F(SerialPath, ValuesThatDoNotFitAreRefusedAndNothingIsSent)
         const char* text;
     } cases[] = {
         {-1, "Value written is negative; nothing was written to Volume."},
-        {12.5, "Value written is not a whole number; nothing was written to Volume."},
-        {100000.5, "Value written is not a whole number; nothing was written to Volume."},
+        {-0.4, "Value written is negative; nothing was written to Volume."},
         {4294967296.0, "Value written is too big."},
+        {4294967295.5, "Value written is too big."},  // rounds to 65536 x 65536
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(WriteMultiRegisterValue(2015, c.value, 2, "Volume")) << c.value;
