@@ -9,9 +9,11 @@
 #include "core/ShellState.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace vz {
@@ -87,6 +89,7 @@ private:
     Flow sendNet();
     Flow sendLink();
     void reconnectSocket(NetSocket& socket);
+    int32_t replyWaitMs() const;
     void waitForReply(int32_t timeoutMs);
     Flow collect();
     Flow collectLink();
@@ -127,6 +130,7 @@ private:
     const uint8_t type_;
     int pass_ = 1;
     int restarts_ = 0;
+    qint64 handedOverMs_ = 0;  // when the request was handed to the serial port
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
@@ -172,7 +176,7 @@ Exchange::Flow Exchange::passes()
         if (sent == Flow::Stop)
             return Flow::Stop;
 
-        waitForReply(ReplyWaitMs(type_, s_.MSComm1 ? s_.MSComm1->settings() : QString(), noBytes_));
+        waitForReply(replyWaitMs());
         if (error_)
             return Flow::Stop;
         if (collect() == Flow::Stop)
@@ -243,6 +247,7 @@ Exchange::Flow Exchange::sendSerial()
         return portError(port);
 
     if (type_ == DialUp) {
+        handedOverMs_ = Clock::instance().nowMs();
         if (!port->output(request_))
             return portCallFailed(*port);
         port->input();
@@ -259,6 +264,7 @@ Exchange::Flow Exchange::sendSerial()
         // A pty has no modem lines; the module's keying is then simply not applied.
         port->setDTREnable(false);
         port->setRTSEnable(true);
+        handedOverMs_ = Clock::instance().nowMs();
         const bool sent = port->output(request_);
         if (sent)
             WaitMs(kHartKeyUpMs);
@@ -268,6 +274,7 @@ Exchange::Flow Exchange::sendSerial()
             return portCallFailed(*port);
         return Flow::Go;
     }
+    handedOverMs_ = Clock::instance().nowMs();
     if (!port->output(request_))
         return portCallFailed(*port);
     return Flow::Go;
@@ -375,6 +382,17 @@ bool Exchange::transportUp() const
     if (isNetwork(type_))
         return s_.Winsock1 && s_.Winsock1->state() == NetSocket::Connected;
     return s_.MSComm1 && s_.MSComm1->isOpen();
+}
+
+// The reply wait of this pass. On the serial paths it starts once the request has left the
+// port: the port takes it at once, the line carries it at its own speed. What of that time has
+// already passed (the HART modem's key-up runs while the request leaves) is not waited again.
+int32_t Exchange::replyWaitMs() const
+{
+    const QString settings = s_.MSComm1 ? s_.MSComm1->settings() : QString();
+    const qint64 leftAt = handedOverMs_ + RequestWireMs(type_, settings, int(request_.size()));
+    const qint64 stillLeaving = std::max<qint64>(0, leftAt - Clock::instance().nowMs());
+    return int32_t(std::min<qint64>(stillLeaving + ReplyWaitMs(type_, settings, noBytes_), INT32_MAX));
 }
 
 void Exchange::waitForReply(int32_t timeoutMs)
@@ -721,20 +739,44 @@ QString FormatByteSize(double n)
     return {};
 }
 
+double CharacterMs(const QString& portSettings)
+{
+    const QStringList fields = portSettings.split(QLatin1Char(','));
+    int speed = fields.value(0).trimmed().toInt();
+    if (speed < 1200)
+        speed = 1200;
+    const QString parity = fields.value(1).trimmed().toUpper();
+    bool ok = false;
+    int dataBits = fields.value(2).trimmed().toInt(&ok);
+    if (!ok || dataBits < 4 || dataBits > 8)
+        dataBits = 8;
+    double stopBits = fields.value(3).trimmed().toDouble(&ok);
+    if (!ok || stopBits < 1 || stopBits > 2)
+        stopBits = 1;
+    const int parityBits = (parity.isEmpty() || parity == QLatin1String("N")) ? 0 : 1;
+    return 1000.0 * (1 + dataBits + parityBits + stopBits) / speed;
+}
+
 int32_t ReplyWaitMs(uint8_t commType, const QString& portSettings, int16_t NoBytes)
 {
     double t = core().glReplyTimeout;
     if (commType == Direct || commType == Hart) {
-        int speed = portSettings.section(QLatin1Char(','), 0, 0).trimmed().toInt();
-        if (speed < 1200)
-            speed = 1200;
-        const double perByte = 1000.0 / speed * 8;
-        if (perByte > 2)
-            t = std::nearbyint(perByte * (NoBytes + 10) + t);  // halves to the even neighbour
+        const double character = CharacterMs(portSettings);
+        // Slow lines allow 10 characters more (a HART reply's preamble among them); fast ones
+        // count at least 1 ms a character.
+        if (character > 2)
+            t = std::nearbyint(character * (NoBytes + 10) + t);  // halves to the even neighbour
         else
-            t = NoBytes + t;
+            t = std::nearbyint(std::max(character, 1.0) * NoBytes + t);
     }
     return int32_t(std::clamp(t, 1.0, 65535.0));
+}
+
+int32_t RequestWireMs(uint8_t commType, const QString& portSettings, int requestBytes)
+{
+    if (commType != Direct && commType != DialUp && commType != Hart)
+        return 0;
+    return int32_t(std::ceil(CharacterMs(portSettings) * std::max(requestBytes, 0)));
 }
 
 }  // namespace vz

@@ -11,6 +11,7 @@
 #include "crc16.h"
 #include "ptyfrontend.h"
 #include "simulator.h"
+#include "unitanswers.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -89,13 +90,14 @@ TEST_F(SerialPath, ReadAndWriteGoOverTheWireAndBack)
     EXPECT_TRUE(status.history(kPanelConnection).isEmpty());
     EXPECT_EQ(connection.timeChecks, 2);
 
-    // A dial-up modem on the same port: the reply time-out alone, whatever the speed.
+    // A dial-up modem on the same port: the reply time-out alone, whatever the speed, once the
+    // request has gone to the modem (8 characters at 1200 baud, 67 ms).
     shell().gbyCommType = 1;
     ASSERT_TRUE(port.setSettings("1200,N,8,1"));
     sim.faults().add(Fault::silence().at(101));
     const qint64 start = clock.nowMs();
     EXPECT_FALSE(ReadRegisters(1, 101, 1));
-    EXPECT_EQ(clock.nowMs() - start, 2 * (100 + 200));
+    EXPECT_EQ(clock.nowMs() - start, 2 * (67 + 100 + 200));
     ASSERT_TRUE(ReadRegisters(1, 100, 1));
     EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 10);
 }
@@ -213,10 +215,33 @@ TEST_F(SerialPath, AnExchangeWithASilentUnitRunsOnVirtualTime)
     real.start();
     const qint64 start = clock.nowMs();
     EXPECT_FALSE(ReadRegisters(1, 100, 1));
-    // Two passes of (100 ms + 7 bytes at 1 ms) and a 200 ms pause after each.
-    EXPECT_EQ(clock.nowMs() - start, 2 * (107 + 200));
+    // Two passes, each: the request leaves (8 characters at 19200 baud, 5 ms), 100 ms + 7 bytes
+    // at 1 ms for the reply, and a 200 ms pause.
+    EXPECT_EQ(clock.nowMs() - start, 2 * (5 + 107 + 200));
     EXPECT_LT(real.elapsed(), 2000);
     EXPECT_EQ(wire().size(), 2) << "the serial path sends again on the second pass";
+}
+
+TEST_F(SerialPath, ALongRequestIsWaitedForFromWhenItHasLeftThePort)
+{
+    sim::ProgrammingRecordBehaviour& programming = sim::ProgrammingRecordBehaviour::addTo(sim);
+    ASSERT_TRUE(port.setSettings("9600,N,8,1"));
+    QByteArray record = bytes("FD 67 12 00") + QByteArray(512, char(0xFF));
+    sim::appendCrc(record);
+    ASSERT_EQ(record.size(), 518);
+
+    ASSERT_EQ(QueryModBus(record, 6), kQueryValid);
+    EXPECT_EQ(hex(core().gbyRxBuf), hex(withCrc("FD 67 12 00")));
+    EXPECT_EQ(programming.records().size(), 1);
+
+    // Unanswered: each pass waits while the record crosses the line (518 characters of 10
+    // bits, 540 ms), then for the 6-byte reply (106 ms), then pauses.
+    sim.faults().add(Fault::silence().onUnit(253));
+    sim.log().clear();
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(QueryModBus(record, 6), 0);
+    EXPECT_EQ(clock.nowMs() - start, 2 * (540 + 106 + 200));
+    EXPECT_EQ(wire(), QStringList(2, hex(record)));
 }
 
 TEST_F(SerialPath, RetriesPutTheirAttemptsOnTheWireAndWaitAfterEach)
@@ -225,13 +250,13 @@ TEST_F(SerialPath, RetriesPutTheirAttemptsOnTheWireAndWaitAfterEach)
     qint64 start = clock.nowMs();
     EXPECT_FALSE(ReadRegistersRetry(1, 100, 1, 3, 50));
     EXPECT_EQ(wire().size(), 6);
-    EXPECT_EQ(clock.nowMs() - start, 3 * (2 * 307 + 50));
+    EXPECT_EQ(clock.nowMs() - start, 3 * (2 * 312 + 50));
 
     sim.log().clear();
     start = clock.nowMs();
     EXPECT_FALSE(WriteRegisterRetry(1, 20, 5, 3, 50));
     EXPECT_EQ(wire().size(), 4) << "a try count of 3 makes two write attempts";
-    EXPECT_EQ(clock.nowMs() - start, 2 * (2 * 308 + 50));
+    EXPECT_EQ(clock.nowMs() - start, 2 * (2 * 313 + 50));
 
     sim.log().clear();
     EXPECT_FALSE(WriteRegisterRetry(1, 20, 5, 2, 50));
