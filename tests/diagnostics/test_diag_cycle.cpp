@@ -310,3 +310,29 @@ TEST_F(Cycle, AHiddenDeactivatedWindowGoesAtTheEndOfItsTick)
     EXPECT_EQ(view.closes, 1);
     EXPECT_TRUE(logic->isUnloaded());
 }
+
+// ---- The block read of the diagnostics rows
+
+class DiagBlockRead : public ParameterLineFixture {};
+
+TEST_F(DiagBlockRead, AReplyAfterAnotherUnitWasChosenIsNotTakenAndSaysSo)
+{
+    defineRow(5, 0, {"Distance", 125, 125, 2, 1000, 0, 65.535, "0.000"});
+    defineRow(5, 1, {"Level", 127, 127, 2, 1000, 0, 65.535, "0.000"});
+    sim::RegisterImage image = transmitterImage();
+    image.setValue(125, 2700);
+    openUnit(image);
+    FakeScreen screen(17, QStringLiteral("Diagnostics"));
+    screen.firstDevId = 1;
+
+    QTimer::singleShot(0, [] { shell().glDeviceID = 2; });
+    EXPECT_FALSE(BlockRead(21, 12, 123, 0, 5, screen, false));
+    EXPECT_TRUE(screen.row(0).colours.isEmpty());
+    EXPECT_TRUE(screen.row(0).text.isEmpty());
+
+    // The unit the cycle started on: read and shown.
+    shell().glDeviceID = 1;
+    EXPECT_TRUE(BlockRead(21, 12, 123, 0, 5, screen, false));
+    EXPECT_EQ(screen.row(0).text, "2.700");
+    EXPECT_EQ(screen.row(0).BackColor(), kRowOk);
+}
