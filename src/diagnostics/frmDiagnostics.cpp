@@ -3,6 +3,7 @@
 #include "core/ShellState.h"
 #include "diagnostics/PlotCanvas.h"
 #include "platform/Colours.h"
+#include "screens/common/ParameterScreenWidget.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
 
@@ -105,6 +106,11 @@ public:
         box_->setEditable(numeric);
         if (numeric)
             box_->setInsertPolicy(QComboBox::NoInsert);
+        // A numeric row has no list and shows no drop button.
+        box_->setStyleSheet(numeric ? QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down "
+                                                     "{ width: 0px; border: none; } QComboBox::down-arrow "
+                                                     "{ image: none; width: 0px; }")
+                                    : QString());
         applyColour();
     }
     uint32_t BackColor() const override { return colour_; }
@@ -250,7 +256,7 @@ void frmDiagnostics::build()
     // The live rows and the three value boxes of the selectors.
     for (int r = 0; r < kRows; ++r) {
         auto* label = new QLabel(this);
-        auto* box = new QComboBox(this);
+        auto* box = new ParamValueBox(this);
         box->setObjectName(QStringLiteral("cboParameter%1").arg(r));
         labels_.push_back(std::make_unique<Label>(label));
         rows_.push_back(std::make_unique<Row>(box));
