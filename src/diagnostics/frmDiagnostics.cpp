@@ -379,9 +379,9 @@ void frmDiagnostics::buildScales()
     for (int i = 0; i < 5; ++i) {
         auto* label = new QLabel(QString::fromLatin1(mA[i]), picture5_);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(Css(kWhite)));
-        placeInCanvas(label, picture5_, {60, tops[i]});
+        placeInCanvas(label, picture5_, {30, tops[i]});
         const double y = kChart4mA - 450.0 * i;
-        picture5_->fixedScene().line({480, y}, {645, y}, kScaleColour);
+        picture5_->fixedScene().line({560, y}, {645, y}, kScaleColour);
     }
     picture5_->fixedScene().line({640, kChartTop}, {640, kChart4mA}, kScaleColour);
 
