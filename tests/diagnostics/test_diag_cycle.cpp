@@ -88,6 +88,51 @@ TEST_F(Cycle, StillDistancesGiveTheLevelReadoutAndTheTracePoint)
     EXPECT_TRUE(logic->controls().caption.startsWith("Diagnostics - Default Site - ID: 1 - Acoustic Wave - Tx:41KHz - "));
 }
 
+TEST_F(Cycle, VolumeModeReadsItsPercentagesAndShowsTheVolume)
+{
+    openModel(0, [](sim::RegisterImage& image) {
+        image.setValue(RegDisplayMode, 1);
+        image.setValue(RegVolPctHi, 9000);
+        image.setValue(RegVolPctLow, 1000);
+        image.setValue(RegVolPct, 5000);
+        image.setValue(RegTableReadBackFsv, 0);
+        image.setValue(RegTableReadBackFsv + 1, 2000);
+    });
+    SetVolumeUnit(-1);  // cubic metres
+    tick();
+    EXPECT_EQ(logic->readoutMode(), 1);
+    EXPECT_EQ(line.readAddresses(), QList<int>({457, 63, 19, 4157, 4097, 122, 4158, 123, 155}));
+    const QString readout = logic->controls().readouts[0];
+    EXPECT_TRUE(readout.startsWith("  Level 1:                   60.00% 3.3m\r\n Volume: 12.000mA 50.00% 100CM"))
+        << readout.toStdString();
+    // The chart follows the volume between its Low and Hi percentages.
+    EXPECT_NEAR(logic->traceY(), 495 + 1850 * (5000.0 - 9000) / (1000 - 9000 + 0.001), 0.01);
+    line.sim.log().clear();
+    tick();
+    EXPECT_EQ(line.readAddresses(), QList<int>({122, 4158, 123, 155}));
+}
+
+TEST_F(Cycle, AtTheChartsRightEdgeTheNewerHalfMovesLeft)
+{
+    shell().giChartStep = 4000;  // a step of 2000: five samples fill the chart
+    openModel(0);
+    for (int i = 0; i < 5; ++i)
+        tick();
+    EXPECT_EQ(shell().glChartX, 10000);
+    const int cleared = logic->chartScene().clearCount();
+    tick();
+    EXPECT_EQ(logic->chartScene().clearCount(), cleared + 1);
+    // Samples at 6000 and 8000 kept at 1000 and 3000, the new one at 5000.
+    EXPECT_EQ(logic->history().index(), 3);
+    EXPECT_DOUBLE_EQ(logic->history().at(0, 0), 1000);
+    EXPECT_DOUBLE_EQ(logic->history().at(1, 0), 3000);
+    EXPECT_DOUBLE_EQ(logic->history().at(2, 0), 5000);
+    EXPECT_EQ(shell().glChartX, 7000);
+    ASSERT_EQ(logic->chartScene().primitives().size(), 3u);
+    EXPECT_EQ(logic->chartScene().primitives()[2].p1, QPointF(3000, 1235));
+    EXPECT_EQ(logic->chartScene().primitives()[2].p2.x(), 5000);
+}
+
 TEST_F(Cycle, LongRangeEchoInFeetIsStoredScaledAndListed)
 {
     openModel(0, [](sim::RegisterImage& image) {
