@@ -1,4 +1,5 @@
 // The program: Main starts it with this build's edition.
+#include "diagnostics/DiagnosticsService.h"
 #include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     // The Info screen after every connect and device-ID change, the Tracking screen, and the Pump
     // Control screen that the Quick Start screen opens.
     vz::SetupScreensService setupScreens;
+    // The diagnostics window behind the toolbar's "Diagnostic"; it also closes window 5 for the
+    // main window and the link's time-outs.
+    vz::diag::DiagnosticsService diagnostics;
     // The Connection Timer dialog that warns before a dial-up or link-server session runs out.
     vz::frmConnTimerView::install();
     // The link-modem set-up window (window 0 of model 5) and File > "GSM Edit"; installed last,

@@ -9,9 +9,12 @@
 namespace vz {
 
 // The main window's status-bar panels: panel 1 ("Status") carries progress and outcome texts,
-// the "Connection" panel the connection state and the traffic count.
+// the "Connection" panel the connection state and the traffic count, the "Count" panel the
+// count of good polls (glOkCount).
 inline constexpr int kPanelStatus = 1;
 inline constexpr int kPanelConnection = 2;
+inline constexpr int kPanelCount = 3;
+inline constexpr int kPanelTotal = 3;
 
 // The identity of the connected unit, as the identification and the Info
 // screen fill it.

@@ -267,8 +267,10 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
         if (QueryModBus(core().gbyTxBuf, expected) == kQueryValid) {
             if (diagnostics) {
                 const std::optional<int32_t> cycleUnit = formName.glFirstDevId();
+                // The user chose another unit while the reply was awaited: the reply is not the
+                // cycle's any more, and nothing of it may be taken for the new unit.
                 if (cycleUnit && *cycleUnit != shell().glDeviceID)
-                    return true;  // the user chose another unit during the cycle
+                    return false;
             }
             const int lastByte = 2 + 2 * noOfRegs;  // index of the last data byte
             for (int r = StartParam; r <= lastRow; ++r) {

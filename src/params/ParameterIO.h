@@ -45,7 +45,8 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
 // StartParam + NoOfParams - 1 whose registers lie in the block (new map: by column 15; old
 // map: by the reply position of column 13). False when the third request failed (every row of
 // the range red, "<caption>: Unable to read successfully..."). Diagnostics (menu 5): a reply
-// that comes after the user chose another unit leaves the rows as they are.
+// that comes after the user chose another unit leaves the rows as they are, and the result is
+// false, so that the caller decodes nothing of it either.
 bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, int formNo,
                ParameterScreen& formName, bool oldAmpSoftVer);
 

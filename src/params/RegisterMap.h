@@ -203,6 +203,28 @@ inline constexpr uint16_t kEchoRegisters = 5;          // per echo
 inline constexpr uint16_t kEchoSecondPartOffset = 105; // second part starts at base + 105
 inline constexpr uint16_t kEchoSecondPartCount = 55;
 constexpr uint16_t EchoBase(bool ver2Mode) { return ver2Mode ? RegEchoBaseVer2 : RegEchoBase; }
+inline constexpr uint16_t RegEchoCount = 89;           // how many echoes the unit reports (10 or 20; 3 or 16 on model 11)
+
+// Registers of the live block that the diagnostics window decodes (fixed wherever the block starts).
+inline constexpr uint16_t RegLowPoint = 123;           // output 1: distance of its 4 mA point
+inline constexpr uint16_t RegHighPoint = 124;          // output 1: distance of its 20 mA point
+inline constexpr uint16_t RegLiveDistance = 125;       // the measured distance
+inline constexpr uint16_t RegRelayBits = 126;          // bit 9: relay 1 on
+inline constexpr int kRelayOnBit = 9;
+inline constexpr uint16_t RegWindowStart = 139;        // echo window positions of the echo picture
+inline constexpr uint16_t RegWindowEnd = 140;
+
+// Settings the diagnostics window reads once while the window is loaded.
+inline constexpr uint16_t RegLow2 = 10;                // second channel: 4 mA point
+inline constexpr uint16_t RegHi2 = 11;                 // second channel: 20 mA point
+inline constexpr uint16_t RegAppType2 = 70;
+inline constexpr uint16_t RegFlowMargin = 457;
+inline constexpr MapVariant RegMapUsed{457, 276};
+
+// Volume read-outs: percentages at the Hi and Low levels, the current one (hundredths of a percent).
+inline constexpr uint16_t RegVolPctHi = 4157;
+inline constexpr uint16_t RegVolPctLow = 4097;
+inline constexpr uint16_t RegVolPct = 122;
 
 // Linearisation table write area: 31 points, level at 155 + 2i, volume at 156 + 2i.
 inline constexpr uint16_t RegTableWrite = 155;

@@ -61,9 +61,12 @@ class QuickStartScreens {
     virtual void loadFlowParameters(int16_t iLastParams) = 0;
 };
 
-// The diagnostics window.
+// The diagnostics window (window 5). The program installs the real window's service
+// (diagnostics/DiagnosticsService.h); without one (tests of the shell alone) no window is ever
+// open: queries answer so and the setters keep nothing.
 class DiagnosticsWindow {
     VZ_LATER_SERVICE(DiagnosticsWindow)
+    // The toolbar's "Diagnostic": opens the window (loading it once) and activates it.
     virtual void mnuDiagnostic_Click() = 0;
     // The row chosen in extra-value selector cboDiag(t), t = 0 to 2; -1 when none.
     virtual int extraValueSelection(int t) const = 0;
@@ -87,15 +90,23 @@ class DiagnosticsWindow {
     virtual void setDistScale(int16_t iListIndex) = 0;
     // Sets the text of extra-value chooser cboDiag(t); false when the window has no such chooser.
     virtual bool setExtraValueChooserText(int t, const QString& text) = 0;
-    // The window's cached flow margin and map-used distance (otherwise read once from the unit),
-    // set by the Transducer Set-up screen after it wrote them. Nothing while no window is open.
+    // The window's cached settings (otherwise read once from the unit), set by the screens that
+    // wrote them; -1 makes its next cycle read the setting again. The defaults keep nothing: no
+    // window is open.
     virtual void setFlowMargin(int32_t /*lFlowMPassed*/) {}
     virtual void setMapUsed(int32_t /*lMapUsedPassed*/) {}
-    // setAnalogMode: the window's cached analog output mode (0 or 1), set by the Output Adjustment
-    // screen after it wrote it. Nothing while no window is open.
     virtual void setAnalogMode(int16_t /*iModePassed*/) {}
-    // setProbeCal: the window's cached probe calibration value.
     virtual void setProbeCal(int32_t lProbeCalPassed) = 0;
+    virtual void setLow2(int32_t /*lLow2Passed*/) {}
+    virtual void setHi2(int32_t /*lHi2Passed*/) {}
+    virtual void setAppType2(int32_t /*lApp2Passed*/) {}
+    virtual void setDispMode(int32_t /*lDispModePassed*/) {}
+    // True makes the window's poll return at its next check point; false lets it run again.
+    virtual void setDiagTimerWait(bool /*blTimeWait*/) {}
+    // A complete cycle has run since the window was activated.
+    virtual bool Diag1stRdDone() const { return false; }
+    // The chart starts again at its left edge.
+    virtual void resetPlotIndex() {}
     // Its poll timer DiagTimer: enabled, and its interval in ms (the program log's lines).
     virtual bool diagTimerEnabled() const { return false; }
     virtual int diagTimerInterval() const { return 0; }

@@ -511,9 +511,11 @@ void frmMain::buildToolbar()
 void frmMain::buildStatusBar()
 {
     statusBar()->setObjectName(QStringLiteral("sbrStatusBar"));
-    statusSink_ = std::make_unique<StatusBarSink>(statusBar(), 2);
+    statusSink_ = std::make_unique<StatusBarSink>(statusBar(), kPanelTotal);
     statusSink_->panelLabel(kPanelStatus)->setObjectName(QStringLiteral("Status"));
     statusSink_->panelLabel(kPanelConnection)->setObjectName(QStringLiteral("Connection"));
+    statusSink_->panelLabel(kPanelCount)->setObjectName(QStringLiteral("Count"));
+    statusSink_->panelLabel(kPanelCount)->setMinimumWidth(TwipsToPx(800));
     statusSink_->panelLabel(kPanelConnection)->setMinimumWidth(TwipsToPx(1500));
     statusSink_->setPanelText(kPanelConnection, QStringLiteral("DisConnected"));
     previousSink_ = StatusSink::setInstance(statusSink_.get());

@@ -226,7 +226,8 @@ TEST_F(ParameterIo, DiagnosticsBlockAfterAUnitChangeLeavesTheRows)
     openUnit();
     defineRow(5, 0, {"Level", 127, 432});
     screen.firstDevId = 7;  // the cycle began on unit 7; the user has chosen unit 1 since
-    EXPECT_TRUE(BlockRead(12, 1, 432, 0, 5, screen, false));
+    // Not the cycle's reply: the caller must not decode it either.
+    EXPECT_FALSE(BlockRead(12, 1, 432, 0, 5, screen, false));
     EXPECT_EQ(line.wire().size(), 1);
     EXPECT_TRUE(screen.row(0).text.isEmpty());
     EXPECT_TRUE(screen.row(0).colours.isEmpty());

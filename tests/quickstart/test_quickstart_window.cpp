@@ -9,6 +9,7 @@
 #include "screens/setup/SetupLogic.h"
 #include "screens/setup/SetupScreensService.h"
 #include "screens/setup/frmPumpCtrl.h"
+#include "shell/LaterServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -630,4 +631,42 @@ TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
     EXPECT_GT(writes[2].second, 0);
     EXPECT_EQ(colour(16), kRowOk);
     EXPECT_TRUE(line.readAddresses().contains(2015)) << "Flow Max read again";
+}
+
+namespace {
+
+// The diagnostics window as the screens' setters reach it.
+struct RecordingDiagnostics : DiagnosticsWindow {
+    void mnuDiagnostic_Click() override {}
+    int extraValueSelection(int) const override { return -1; }
+    void resetForNewDevice() override {}
+    void clearAnalogPlot() override {}
+    QString extraValueChooserText(int) const override { return {}; }
+    void setExtraValueText(int, const QString&) override {}
+    void setThreshold(int32_t) override {}
+    void selectSensorIndex(int) override {}
+    ParameterScreen* parameterScreen() override { return nullptr; }
+    int distScaleIndex() const override { return -1; }
+    void setDistScale(int16_t) override {}
+    bool setExtraValueChooserText(int, const QString&) override { return false; }
+    void setProbeCal(int32_t) override {}
+    void setDispMode(int32_t value) override { calls << QStringLiteral("setDispMode %1").arg(value); }
+    QStringList calls;
+};
+
+}  // namespace
+
+TEST_F(QuickStartWindow, AWrittenDisplayModeReachesTheDiagnosticsWindowWhileItIsOpen)
+{
+    Installed<DiagnosticsWindow, RecordingDiagnostics> diagnostics;
+    defineModel0Rows();
+    open(quickStartImage(394), 0);
+    readAll();
+    shell().gFormOpen[5] = 5;
+    choose(10, 0);
+    EXPECT_EQ(diagnostics.calls, QStringList({"setDispMode 0"}));
+    shell().gFormOpen[5] = 0;
+    choose(10, 1);
+    EXPECT_EQ(line.writes().value(1), (QPair<int, int>{19, 1}));
+    EXPECT_EQ(diagnostics.calls.size(), 1);
 }

@@ -163,14 +163,10 @@ TEST_F(MainWindow, ClosingSavesTheNineKeysAndEndsTheProgram)
     EXPECT_TRUE(keysOf("Settings").isEmpty());
 }
 
-TEST_F(MainWindow, ExitSkipsTheCloseQuestionAndCommandsOfLaterWindowsSaySoPlainly)
+TEST_F(MainWindow, ExitSkipsTheCloseQuestionAndHelpNamesTheRepresentative)
 {
     frmMain& w = load();
     shell().gFormOpen[29] = 29; // an advanced-functions window that would be asked
-    prompts.expectMessage(Prompts::OK, "The diagnostics window is not available yet.", "VozedadUZ");
-    w.toolbarButton("Diagnostic")->setEnabled(true);
-    w.toolbarButton("Diagnostic")->click();
-    EXPECT_EQ(w.statusPanels().panelText(kPanelStatus), "The diagnostics window is not available yet.");
     prompts.expectMessage(Prompts::OK, "For Help please contact your local ZRX representative.", "Kelta Vox");
     w.menuItem("mnuHelpContents")->trigger();
     EXPECT_EQ(prompts.shown().back().icon, Prompts::Information);

@@ -43,6 +43,22 @@ public:
 
 protected:
     void openPumpControl() override { window_.openPumpControl(); }
+    // The values this screen wrote reach an open diagnostics window through its setters.
+    void diagnosticsSetter(const char* name, int value) override
+    {
+        if (shell().gFormOpen[5] != 5)
+            return;
+        DiagnosticsWindow& diagnostics = DiagnosticsWindow::instance();
+        const QLatin1StringView setter(name);
+        if (setter == QLatin1StringView("setAppType2"))
+            diagnostics.setAppType2(value);
+        else if (setter == QLatin1StringView("setLow2"))
+            diagnostics.setLow2(value);
+        else if (setter == QLatin1StringView("setHi2"))
+            diagnostics.setHi2(value);
+        else if (setter == QLatin1StringView("setDispMode"))
+            diagnostics.setDispMode(value);
+    }
 
 private:
     frmQuickStart& window_;

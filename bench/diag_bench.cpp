@@ -1,0 +1,298 @@
+// diag_bench: how steadily the diagnostics window polls, and what it costs.
+//
+// The real window (offscreen unless a platform is given) polls a devsim child at the shortest
+// cycle, "0.1 Sec", with the reply time-out at index 0 and 20 echoes per cycle: once over
+// loopback Modbus TCP, once over a pty on which the simulator emulates the wire time of 57600
+// baud. For each line it prints the period between the starts of two ticks (median, 95th
+// percentile, worst), the length of a tick, the timer events that found a tick or another
+// exchange still running (skipped), overlapping ticks, and the processor time the program spent
+// (getrusage, user + system) as a share of the time it ran.
+//
+// Targets: median period within 5 % of 100 ms, no overlapping tick, processor time under 10 %.
+//
+// Usage: diag_bench [--seconds N] [--devsim PATH] [--data DIR]
+
+#include "core/CoreState.h"
+#include "core/ShellState.h"
+#include "core/Timing.h"
+#include "diagnostics/frmDiagnostics.h"
+#include "params/MemoryMaps.h"
+#include "params/ParamState.h"
+#include "platform/CommPort.h"
+#include "platform/NetSocket.h"
+#include "platform/Waiter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+qint64 cpuMicroseconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// devsim as a child process, announcing where it serves.
+class Devsim {
+public:
+    Devsim(const QString& program, const QStringList& args)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(program, args);
+    }
+    ~Devsim()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(3000))
+                process_.kill();
+            process_.waitForFinished(1000);
+        }
+    }
+    QString announced(const QString& key)
+    {
+        const QString prefix = key + QStringLiteral(": ");
+        QString found;
+        vz::waitUntil(
+            5000,
+            [&] {
+                while (process_.canReadLine()) {
+                    const QString line = QString::fromLocal8Bit(process_.readLine()).trimmed();
+                    if (line.startsWith(prefix))
+                        found = line.mid(prefix.size());
+                }
+                return !found.isEmpty() || process_.state() == QProcess::NotRunning;
+            },
+            {vz::WakeOn(&process_, &QProcess::readyReadStandardOutput), vz::WakeOn(&process_, &QProcess::finished)});
+        return found;
+    }
+
+private:
+    QProcess process_;
+};
+
+struct Figures {
+    std::vector<double> periods;
+    std::vector<double> lengths;
+    int ticks = 0;
+    int skipped = 0;
+    int overlaps = 0;
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// Runs the window for `seconds` on the line now open and measures its ticks.
+Figures measure(int seconds)
+{
+    Figures f;
+    auto window = std::make_unique<vz::diag::frmDiagnostics>();
+    vz::diag::DiagnosticsLogic& logic = window->logic();
+    window->show();
+    window->activateNow();
+    // 20 echoes a cycle: the echo-count box as the user ticks it.
+    window->chkNoOfEchos()->click();
+
+    QElapsedTimer clock;
+    clock.start();
+    double tickStart = -1;
+    double lastStart = -1;
+    bool running = false;
+    logic.stageTrace = [&](const char* stage) {
+        if (QLatin1StringView(stage) != QLatin1StringView("caption"))
+            return;
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (running)
+            ++f.overlaps;
+        running = true;
+        tickStart = now;
+        if (lastStart >= 0)
+            f.periods.push_back(now - lastStart);
+        lastStart = now;
+        ++f.ticks;
+    };
+    // Connected after the window's own handler: runs when the tick has returned.
+    QObject::connect(&logic.DiagTimer(), &vz::ClockTimer::timeout, window.get(), [&] {
+        if (!running) {
+            ++f.skipped;
+            return;
+        }
+        running = false;
+        f.lengths.push_back(double(clock.nsecsElapsed()) / 1e6 - tickStart);
+    });
+
+    vz::WaitMs(1000);  // settle: the settings read once, the first echoes
+    f = Figures{};
+    lastStart = -1;
+    const qint64 cpu0 = cpuMicroseconds();
+    const double wall0 = double(clock.nsecsElapsed()) / 1e6;
+    vz::WaitMs(seconds * 1000);
+    f.cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
+    f.wallMs = double(clock.nsecsElapsed()) / 1e6 - wall0;
+    logic.stageTrace = nullptr;
+    window->close();
+    window.reset();
+    return f;
+}
+
+bool report(const QString& name, const Figures& f)
+{
+    const double median = percentile(f.periods, 0.5);
+    const double cpuShare = f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0;
+    out() << name << "\n";
+    out() << QStringLiteral("  ticks %1, skipped timer events %2, overlapping ticks %3\n")
+                 .arg(f.ticks)
+                 .arg(f.skipped)
+                 .arg(f.overlaps);
+    out() << QStringLiteral("  period    median %1 ms, p95 %2 ms, worst %3 ms\n")
+                 .arg(median, 0, 'f', 2)
+                 .arg(percentile(f.periods, 0.95), 0, 'f', 2)
+                 .arg(percentile(f.periods, 1.0), 0, 'f', 2);
+    out() << QStringLiteral("  tick      median %1 ms, p95 %2 ms, worst %3 ms\n")
+                 .arg(percentile(f.lengths, 0.5), 0, 'f', 2)
+                 .arg(percentile(f.lengths, 0.95), 0, 'f', 2)
+                 .arg(percentile(f.lengths, 1.0), 0, 'f', 2);
+    out() << QStringLiteral("  cpu       %1 ms in %2 ms, %3 %\n")
+                 .arg(f.cpuMs, 0, 'f', 1)
+                 .arg(f.wallMs, 0, 'f', 1)
+                 .arg(cpuShare, 0, 'f', 2);
+    const bool periodOk = !f.periods.empty() && std::abs(median - 100.0) <= 5.0;
+    const bool overlapOk = f.overlaps == 0;
+    const bool cpuOk = cpuShare < 10.0;
+    const auto met = [](bool ok) { return ok ? QStringLiteral("met") : QStringLiteral("MISSED"); };
+    out() << QStringLiteral("  targets   median period 95..105 ms: %1; no overlap: %2; cpu < 10 %: %3\n")
+                 .arg(met(periodOk), met(overlapOk), met(cpuOk))
+          << Qt::endl;
+    return periodOk && overlapOk && cpuOk;
+}
+
+void prepareUnit(uint8_t commType)
+{
+    vz::CoreState::reset();
+    vz::ShellState& sh = vz::shell();
+    sh.gbyCommType = commType;
+    sh.connected = true;
+    sh.glDeviceID = 1;
+    sh.identity.ModelCode = 0;
+    sh.identity.SoftVersion = 580;
+    sh.identity.TxFrequency = 41;
+    sh.gbyAccessPriority = 3;
+    vz::core().gbyResponseTime = 0;
+    vz::UpdateReplyTimeout();
+    vz::core().gbyCycleTime = 0;  // "0.1 Sec"
+    vz::UpdatePollInterval();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("diag_bench"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the diagnostics window's poll against the simulator."));
+    parser.addHelpOption();
+    const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Seconds per line (default 20)."),
+                                        QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption devsimOpt(QStringLiteral("devsim"),
+                                       QStringLiteral("The simulator program (default: devsim beside this one)."),
+                                       QStringLiteral("PATH"));
+    const QCommandLineOption dataOpt(QStringLiteral("data"),
+                                     QStringLiteral("The program's data folder (default: ../data from this one)."),
+                                     QStringLiteral("DIR"));
+    parser.addOptions({secondsOpt, devsimOpt, dataOpt});
+    parser.process(app);
+
+    const int seconds = std::max(1, parser.value(secondsOpt).toInt());
+    const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
+                                                   : QCoreApplication::applicationDirPath() + QStringLiteral("/devsim");
+    const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
+                                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
+    if (!QFileInfo(devsim).isExecutable()) {
+        QTextStream(stderr) << "diag_bench: no simulator at " << devsim << " (give --devsim PATH)" << Qt::endl;
+        return 2;
+    }
+    vz::shell().gsBaseDir = QFileInfo(data).absoluteFilePath();
+    if (!vz::ParameterPropRefresh(11)) {
+        QTextStream(stderr) << "diag_bench: cannot load the memory map from " << data << " (give --data DIR)" << Qt::endl;
+        return 2;
+    }
+
+    out() << "diag_bench: the diagnostics window at \"0.1 Sec\", time-out index 0, 20 echoes, " << seconds
+          << " s per line\n"
+          << Qt::endl;
+    bool allMet = true;
+
+    {
+        Devsim sim(devsim, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("0")});
+        const QString where = sim.announced(QStringLiteral("tcp"));
+        if (where.isEmpty()) {
+            QTextStream(stderr) << "diag_bench: devsim did not start TCP" << Qt::endl;
+            return 1;
+        }
+        prepareUnit(2);
+        vz::NetSocket socket;
+        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+        socket.setRemotePort(quint16(where.section(QLatin1Char(':'), 1).toUInt()));
+        socket.connectToPeer();
+        vz::waitUntil(3000, [&] { return socket.state() == vz::NetSocket::Connected; },
+                      {vz::WakeOn(&socket, &vz::NetSocket::connected)});
+        vz::core().Winsock1 = &socket;
+        allMet = report(QStringLiteral("Modbus TCP, loopback"), measure(seconds)) && allMet;
+        vz::core().Winsock1 = nullptr;
+        socket.close();
+    }
+
+    {
+        Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QStringLiteral("57600"),
+                            QStringLiteral("--model"), QStringLiteral("0")});
+        const QString path = sim.announced(QStringLiteral("serial"));
+        if (path.isEmpty()) {
+            QTextStream(stderr) << "diag_bench: devsim did not open a pty" << Qt::endl;
+            return 1;
+        }
+        prepareUnit(0);
+        vz::CommPort port;
+        port.setPortName(path);
+        port.setSettings(QStringLiteral("57600,N,8,1"));
+        if (!port.open()) {
+            QTextStream(stderr) << "diag_bench: cannot open " << path << ": " << port.lastErrorText() << Qt::endl;
+            return 1;
+        }
+        vz::core().MSComm1 = &port;
+        allMet = report(QStringLiteral("pty at 57600 baud with wire time"), measure(seconds)) && allMet;
+        vz::core().MSComm1 = nullptr;
+        port.close();
+    }
+
+    out() << (allMet ? "all targets met" : "some targets MISSED") << Qt::endl;
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,1099 @@
+#include "diagnostics/DiagnosticsLogic.h"
+
+#include "core/CoreState.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "core/LeadingNumber.h"
+#include "core/Names.h"
+#include "core/NumberFormat.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "core/UnitTables.h"
+#include "db/ReferenceData.h"
+#include "params/ParamState.h"
+#include "params/ParameterIO.h"
+#include "params/ParameterScreen.h"
+#include "params/RegisterMap.h"
+#include "platform/SettingsStore.h"
+#include "platform/StatusSink.h"
+#include "shell/Identification.h"
+#include "shell/MainControls.h"
+#include "shell/MainShell.h"
+#include "shell/ProgramLog.h"
+#include "shell/SensorNumber.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+
+#include <exception>
+
+namespace vz::diag {
+
+namespace {
+
+constexpr int kTries = 3;
+constexpr int kTxFrequencyRow = 5;     // Info screen (menu 10): the transducer frequency
+constexpr int kInfoMenu = 10;
+
+uint8_t RxByte(int at)
+{
+    const QByteArray& rx = core().gbyRxBuf;
+    return at >= 0 && at < rx.size() ? uint8_t(rx[at]) : 0;
+}
+
+// Register k of a read reply (data from byte 3).
+int32_t ReplyRegister(int k)
+{
+    return MakeWord(RxByte(3 + 2 * k), RxByte(4 + 2 * k));
+}
+
+int32_t Model()
+{
+    return shell().identity.ModelCode;
+}
+
+double Soft()
+{
+    return shell().identity.SoftVersion;
+}
+
+bool OldMap()
+{
+    return shell().identity.oldAmpSoftVer;
+}
+
+ParamTable& Table()
+{
+    return params().gvParamTable;
+}
+
+MainShell* Main()
+{
+    return MainShell::current();
+}
+
+void EnableDiagnosticButton()
+{
+    if (MainShell* main = Main())
+        main->view().controls().setButtonEnabled(QStringLiteral("Diagnostic"), true);
+}
+
+bool Gone(const QPointer<DiagnosticsLogic>& self)
+{
+    return self.isNull() || self->isUnloaded();
+}
+
+}  // namespace
+
+DiagView::~DiagView() = default;
+
+DiagnosticsLogic::DiagnosticsLogic(DiagView& view, QObject* parent)
+    : QObject(parent)
+    , view_(view)
+{
+    DiagTimer_.setSingleShot(false);
+    connect(&DiagTimer_, &ClockTimer::timeout, this, &DiagnosticsLogic::DiagTimer_Timer);
+}
+
+DiagnosticsLogic::~DiagnosticsLogic() = default;
+
+// ---- Small helpers
+
+void DiagnosticsLogic::changed()
+{
+    view_.controlsChanged();
+}
+
+QString DiagnosticsLogic::now() const
+{
+    const QDateTime when = Main() ? Main()->logNow() : QDateTime::currentDateTime();
+    return ProgramLog::generalDate(when);
+}
+
+TraceFields DiagnosticsLogic::traceFields() const
+{
+    const ShellState& sh = shell();
+    return {sh.ActiveFrmNo,          sh.gFormOpen[kDiagWindow], core().gbTimeOut,  sh.blDiagActivated,
+            DiagTimer_.isActive(),   DiagTimer_.interval(),     DiagTimerWait};
+}
+
+void DiagnosticsLogic::trace(const QString& label)
+{
+    ProgramLogSink* log = shell().programLog;
+    if (log && log->isOpen())
+        log->printLine(TraceLine(now(), label, traceFields()));
+}
+
+void DiagnosticsLogic::stage(const char* name)
+{
+    if (stageTrace)
+        stageTrace(name);
+}
+
+bool DiagnosticsLogic::twoChannel() const
+{
+    return TwoChannelUnit(Model(), Soft(), AppType2);
+}
+
+bool DiagnosticsLogic::rowZeroNotRead()
+{
+    ParamComboBox* row0 = view_.screen().cboParameter(0);
+    return row0 && row0->BackColor() == kRowNotRead;
+}
+
+// ---- Lifecycle
+
+void DiagnosticsLogic::Form_Load()
+{
+    trace(kTraceLoadStarted);
+    DiagTimer_.stop();
+    DiagTimer_.setInterval(0);
+    blLogRecords = false;
+    blFirstActivation = true;
+
+    // Below the main window, at its left edge.
+    if (MainShell* main = Main()) {
+        const QRect g = main->view().geometryTwips();
+        controls_.positionTw = QPoint(g.left(), g.top() + g.height() + 50);
+    }
+
+    EchoBaseRegister = EchoBase(shell().gbyVer2Mode == 1);
+    EchoThreshold = 400;
+    controls_.amplitudeLabels = AmplitudeLabels();
+    setDistScale(2);
+    resetPlotIndex();
+    controls_.echoFrameVisible = false;
+
+    Low2 = Hi2 = -1;
+    AppType2 = FlowMargin = MapUsed = AnalogMode = DispMode = -1;
+    trace(kTraceLoadEnd);
+
+    controls_.cycleTimes = CycleTimeEntries();
+    if (Model() == 11)
+        controls_.echoCountTag = QStringLiteral("3");
+    changed();
+    cboCycleTime_Click(core().gbyCycleTime);
+}
+
+void DiagnosticsLogic::Form_Activate()
+{
+    if (activated_)
+        return;
+    trace(kTraceActivateStarted);
+    ShellState& sh = shell();
+    const int32_t model = Model();
+    controls_.echoCountLabel = model == 11 ? QStringLiteral("16 Echos:") : QStringLiteral("20 Echos:");
+    FirstReadDone = false;
+    ThreeEchoLimit = model == 11 && sh.gbyCommType == 4 && (sh.identity.TypeWord & 0x40) != 0;
+    SizeDivisor = model == 2 ? 102.0 : 102.4;
+    GainDivisor = model == 2 ? 2.55 : 7.5;
+    const int32_t interval = DiagInterval(core().glPollInterval, core().glReplyTimeout);
+    if (unloaded_)
+        return;
+    activated_ = true;
+
+    setModelChanged(false);
+    sh.ActiveFrmNo = uint8_t(kDiagWindow);
+    sh.gFormOpen[kDiagWindow] = uint8_t(kDiagWindow);
+    controls_.lampColour = kBlack;
+
+    buildSelectors();
+    DiagTimer_.start(interval);
+    showRows();
+    controls_.valueBoxesLocked = sh.gbyAccessPriority == 0;
+    if (model == 1) {
+        view_.screen().cboParameter(13)->setVisible(false);
+        view_.screen().labParameter(13)->setVisible(false);
+    }
+    controls_.readout2Visible = false;
+    controls_.mapControlsVisible = true;
+
+    const EchoDisplayList display = EchoDisplayFor(model, sh.identity.TxFrequency);
+    controls_.echoDisplay = display.entries;
+    controls_.mapControlsVisible = display.mapControls;
+    controls_.echoDisplayIndex = display.selected;
+    cboEchoDisp_Change(display.selected);
+    controls_.flowTogglesVisible = sh.gbyCommType < 4 && model == 8;
+
+    VolPctHi = VolPctLow = VolPct = FullScale = FlowMax = FlowNow = -1;
+    ReadoutMode = -1;
+    LowPoint = HighPoint = -1;
+    controls_.scrollEnabled = model < 20;
+    DiagTimerWait = false;
+    core().gbTimeOut = false;
+    controls_.cycleVisible = sh.gbyAccessPriority >= 7;
+    sh.blDiagActivated = true;
+    changed();
+    trace(kTraceActivateEnd);
+}
+
+void DiagnosticsLogic::buildSelectors()
+{
+    const ParamTable& t = Table();
+    for (int k = 0; k < 3; ++k) {
+        SelectorState& s = controls_.selectors[size_t(k)];
+        std::array<QString, 6> entries;
+        for (int row = 0; row < 6; ++row) {
+            const int menu = 6 + k;
+            if (t.at(menu, row, ParamColumn::AddressDec).toNumber() > 0
+                && t.at(menu, row, ParamColumn::Protection).toNumber() > 0)
+                entries[size_t(row)] = t.at(menu, row, ParamColumn::Label).toText() + QStringLiteral(" :");
+        }
+        // The lists and their first choices are set once per load; later activations keep the
+        // user's choices.
+        if (blFirstActivation) {
+            s.entries = entries;
+            s.index = Model() < 20 ? 2 - k : 0;
+        }
+        s.visible = true;
+    }
+}
+
+void DiagnosticsLogic::showRows()
+{
+    ParamTable& t = Table();
+    ParameterScreen& screen = view_.screen();
+    const int32_t model = Model();
+    for (int r = 0; r < kLiveRows; ++r)
+        t.set(kDiagMenu, r, ParamColumn::AddressDec, t.at(kDiagMenu, r, ParamColumn::AddressDecNew));
+    if (model == 0) {
+        if (IsDualSensorMode()) {
+            t.set(kDiagMenu, kSensorRow, ParamColumn::AddressDec, ParamCell(int(RegSensorNo)));
+            if (ParamComboBox* box = screen.cboParameter(kSensorRow)) {
+                box->setShowDropButtonWhen(kDropButtonFocus);
+                box->Clear();
+                box->AddItem(QStringLiteral("1"));
+                box->AddItem(QStringLiteral("2"));
+            }
+            sensorNoRequested_ = true;
+        } else {
+            t.set(kDiagMenu, kSensorRow, ParamColumn::AddressDec, ParamCell(0));
+        }
+    }
+    for (int r = 0; r < kLiveRows; ++r) {
+        ParamComboBox* box = screen.cboParameter(r);
+        ParamLabel* label = screen.labParameter(r);
+        if (!box || !label)
+            continue;
+        const bool shown = t.at(kDiagMenu, r, ParamColumn::AddressDec).toNumber() > 0;
+        if (shown) {
+            label->setCaption(t.at(kDiagMenu, r, ParamColumn::Label).toText()
+                              + t.at(kDiagMenu, r, ParamColumn::LabelSuffix).toText());
+            const bool list = int(t.at(kDiagMenu, r, ParamColumn::Type).toNumber()) == 1;
+            if (list != !box->isNumericRow())
+                box->setShowDropButtonWhen(list ? kDropButtonFocus : kDropButtonNever);
+        }
+        box->setVisible(shown);
+        label->setVisible(shown);
+    }
+}
+
+void DiagnosticsLogic::Form_Deactivate()
+{
+    if (!activated_)
+        return;
+    QPointer<DiagnosticsLogic> self(this);
+    trace(kTraceDeactivateStarted);
+    activated_ = false;
+    shell().blDiagActivated = false;
+    blFirstActivation = false;
+    // Events run meanwhile, so an exchange in progress can finish.
+    WaitMs((core().gbyResponseTime + 1) * 100);
+    if (self.isNull())
+        return;
+    core().gbTimeOut = true;
+    DiagTimer_.stop();
+    DiagTimerWait = true;
+    blLogRecords = false;
+    if (MainShell* main = Main()) {
+        main->view().setDeviceIdEnabled(true);
+        main->view().hideProgressBar();
+    }
+    SetStatusPanel(QString());
+    changed();
+    trace(kTraceDeactivateEnd);
+}
+
+void DiagnosticsLogic::Form_GotFocus()
+{
+    trace(kTraceGotFocus);
+}
+
+void DiagnosticsLogic::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    trace(kTraceUnloadStarted);
+    QPointer<DiagnosticsLogic> self(this);
+    unloaded_ = true;
+    activated_ = false;
+    shell().blDiagActivated = false;
+    QCoreApplication::processEvents();
+    if (self.isNull())
+        return;
+    DiagTimer_.stop();
+    DiagTimer_.setInterval(0);
+    core().gbTimeOut = true;
+    if (MainShell* main = Main()) {
+        main->view().controls().setButtonEnabled(QStringLiteral("Diagnostic"), true);
+        main->view().setButtonToolTip(QStringLiteral("Diagnostic"), QStringLiteral("Play Back Diagnostic"));
+    }
+    QCoreApplication::processEvents();
+    if (self.isNull())
+        return;
+    ShellState& sh = shell();
+    sh.gFormOpen[kDiagWindow] = 0;
+    sh.ActiveFrmNo = 0;
+    if (MainShell* main = Main()) {
+        main->view().setDeviceIdEnabled(true);
+        main->tmrChkConnStatus().start();
+        if (sh.gbyAccessPriority >= 7)
+            main->settings().save(QStringLiteral("Properties"), QStringLiteral("CycleTime"),
+                                  QString::number(core().gbyCycleTime));
+    }
+    SetStatusPanel(QString());
+    trace(kTraceUnloadEnd);
+}
+
+// ---- Public methods
+
+void DiagnosticsLogic::setDiagTimerWait(bool blTimeWait)
+{
+    DiagTimerWait = blTimeWait;
+}
+
+void DiagnosticsLogic::setAppType2(int32_t lApp2Passed)
+{
+    // The cache is a 16-bit value; a value that does not fit leaves it as it is.
+    if (lApp2Passed < INT16_MIN || lApp2Passed > INT16_MAX)
+        return;
+    AppType2 = lApp2Passed;
+}
+
+void DiagnosticsLogic::resetPlotIndex()
+{
+    history_.reset();
+    shell().glChartX = 0;
+}
+
+void DiagnosticsLogic::setDistScale(int16_t iListIndex)
+{
+    controls_.distScales = DistScaleEntries(params().gdDistFactor);
+    const int index = iListIndex >= 0 && iListIndex < controls_.distScales.size() ? iListIndex : -1;
+    controls_.distScaleIndex = index;
+    if (index >= 0)
+        cboDistScale_Click(index);
+    else
+        changed();
+}
+
+void DiagnosticsLogic::cboDistScale_Click(int index)
+{
+    if (index < 0 || index >= controls_.distScales.size())
+        return;
+    controls_.distScaleIndex = index;
+    const double span = SpanOf(controls_.distScales[index]);
+    plotScale_ = span > 0 ? 10.0 / span : 1.0;
+    controls_.scrollLargeChange = DistLargeChange(index, span);
+    HScrollDist_Change(0);
+}
+
+void DiagnosticsLogic::HScrollDist_Change(int value)
+{
+    controls_.scrollValue = std::clamp(value, 0, controls_.scrollMax);
+    const double span = controls_.distScaleIndex >= 0 ? SpanOf(controls_.distScales[controls_.distScaleIndex]) : 0;
+    for (int i = 0; i <= 10; ++i)
+        controls_.distanceLabels[size_t(i)] = DistanceLabel(span, i, controls_.scrollValue);
+    plotOffset_ = controls_.scrollValue * 1000.0;
+    changed();
+}
+
+void DiagnosticsLogic::cboCycleTime_Click(int index)
+{
+    if (index < 0 || index >= controls_.cycleTimes.size())
+        return;
+    controls_.cycleIndex = index;
+    core().gbyCycleTime = uint8_t(index);
+    UpdatePollInterval();
+    changed();
+}
+
+void DiagnosticsLogic::cboEchoDisp_Change(int index)
+{
+    controls_.echoFrameVisible = false;
+    controls_.echoDisplayIndex = index;
+    layers_ = EchoLayersFor(Model(), index);
+    controls_.amplitudeLabels = AmplitudeLabels();
+    changed();
+}
+
+void DiagnosticsLogic::chkNoOfEchos_Click(bool checked)
+{
+    controls_.echoCountChecked = checked;
+    if (Model() == 11)
+        controls_.echoCountTag = checked ? QStringLiteral("16") : QStringLiteral("3");
+    else
+        controls_.echoCountTag = checked ? QStringLiteral("20") : QStringLiteral("10");
+    changed();
+    QPointer<DiagnosticsLogic> self(this);
+    DiagTimerWait = true;
+    const DeviceIdentity& id = shell().identity;
+    const bool writes = id.SoftVersion >= (id.BrandCode == 0 ? 390 : 391);
+    if (writes) {
+        const int32_t count = controls_.echoCountTag.toInt();
+        if (WriteRegisterRetry(shell().glDeviceID, RegEchoCount, count, kTries, GetRetryWait())) {
+            if (self.isNull())
+                return;
+            if (shell().gFormOpen[3] != 0) {
+                Table().set(3, 13, ParamColumn::WorkingValue, ParamCell(controls_.echoCountTag));
+                if (auto* track = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::Track)))
+                    if (ParamComboBox* row = track->cboParameter(13))
+                        row->setText(controls_.echoCountTag);
+            }
+        } else {
+            if (self.isNull())
+                return;
+            WaitMs(700);
+            if (self.isNull())
+                return;
+        }
+    }
+    DiagTimerWait = false;
+}
+
+void DiagnosticsLogic::picEchoView_MouseDown(QPointF at)
+{
+    controls_.sizeLabelVisible = true;
+    controls_.sizeLabelAt = QPointF(at.x() + 350, at.y() + 100);
+    controls_.sizeLabel = FormatPicture((2800 - at.y()) / 1000, QStringLiteral("0.00")) + QLatin1Char('V');
+    changed();
+}
+
+void DiagnosticsLogic::picEchoView_MouseUp()
+{
+    controls_.sizeLabelVisible = false;
+    changed();
+}
+
+void DiagnosticsLogic::picAnalog_MouseDown(double y)
+{
+    if (IsSwitchModel(Model()))
+        return;
+    controls_.chartTag = QStringLiteral("Click");
+    ShowAnalogReadout(y);
+    changed();
+}
+
+void DiagnosticsLogic::picAnalog_MouseUp()
+{
+    controls_.chartTag.clear();
+    changed();
+}
+
+int DiagnosticsLogic::extraValueSelection(int k) const
+{
+    if (k < 0 || k > 2)
+        return -1;
+    const SelectorState& s = controls_.selectors[size_t(k)];
+    return s.index >= 0 && !s.entries[size_t(s.index)].isEmpty() ? s.index : -1;
+}
+
+QString DiagnosticsLogic::extraValueChooserText(int k) const
+{
+    const int index = extraValueSelection(k);
+    return index >= 0 ? controls_.selectors[size_t(k)].entries[size_t(index)] : QString();
+}
+
+bool DiagnosticsLogic::setExtraValueChooserText(int k, const QString& text)
+{
+    if (k < 0 || k > 2)
+        return false;
+    SelectorState& s = controls_.selectors[size_t(k)];
+    if (s.index >= 0)
+        s.entries[size_t(s.index)] = text;
+    changed();
+    return true;
+}
+
+void DiagnosticsLogic::resetForNewDevice()
+{
+    for (int r = 0; r < kRows; ++r) {
+        if (ParamComboBox* box = view_.screen().cboParameter(r))
+            box->setBackColor(kRowNotRead);
+    }
+    // idChangeRefresh: an empty echo picture, the first display entry, the live echoes cleared
+    // (their ends stay, as does echo 20 and the second set).
+    echoScene_.clear();
+    controls_.echoDisplayIndex = controls_.echoDisplay.isEmpty() ? -1 : 0;
+    cboEchoDisp_Change(controls_.echoDisplayIndex);
+    for (int i = 0; i < 20; ++i) {
+        EchoRecord& e = LiveEchoes[size_t(i)];
+        e.start = e.peak = e.size = e.gain = 0;
+    }
+    DiagTimer_.stop();
+    DiagTimer_.setInterval(0);
+    shell().blDiagActivated = false;
+    changed();
+}
+
+void DiagnosticsLogic::clearAnalogPlot()
+{
+    chartScene_.clear();
+}
+
+// ---- The tick
+
+void DiagnosticsLogic::DiagTimer_Timer()
+{
+    // A tick never overlaps another; a timer event while another exchange waits is skipped.
+    if (ticking_ || unloaded_ || IsExchangeBusy())
+        return;
+    QPointer<DiagnosticsLogic> self(this);
+    ticking_ = true;
+    view_.beginTick();
+    try {
+        runTick(self);
+    } catch (const std::exception& e) {
+        if (!self.isNull())
+            errorPath(self, QString::fromLocal8Bit(e.what()));
+    }
+    if (self.isNull())
+        return;
+    ticking_ = false;
+    view_.endTick();
+}
+
+void DiagnosticsLogic::updateCaption()
+{
+    const DbState& db = dbState();
+    const QString site = db.gvSiteInfo[1].toString();
+    const QString frequency = Table().at(kInfoMenu, kTxFrequencyRow, ParamColumn::WorkingValue).toText();
+    const QDateTime when = QDateTime::currentDateTime();
+    controls_.caption = DiagCaption(site, shell().glDeviceID, ModelNameFromCode(Model()), Model(), frequency,
+                                    when.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ')
+                                        + when.toString(QStringLiteral("hh:mm:ss")));
+    changed();
+}
+
+void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
+{
+    const auto ends = [&self] { return Gone(self) || self->DiagTimerWait; };
+    if (ends())
+        return;
+    stage("caption");
+    updateCaption();
+    if (!shell().connected)
+        return;
+    ShellState& sh = shell();
+    const int32_t model = Model();
+    DistScale = CycleDistScale(params().gdDistFactor, checkLongRange(), model);
+
+    // A mapped-data request is not made from this window yet: no map stage.
+    if (ends())
+        return;
+    EchoCount = controls_.echoCountTag.toInt();
+    if (ThreeEchoLimit && sh.gbyAccessPriority < 7)
+        EchoCount = 3;
+    const QDateTime when = QDateTime::currentDateTime();
+    gsLogRecord = QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(';')
+        + QLocale().toString(when.time(), QLocale::LongFormat) + QLatin1Char(';') + QString::number(sh.glDeviceID)
+        + QLatin1Char(';') + sh.identity.SerialNo;
+    glFirstDevId = sh.glDeviceID;
+
+    // The three selectors' values are not read from this window yet: no slot reads or writes.
+    stage("slots");
+    if (ends())
+        return;
+
+    stage("settings");
+    if (!onceReadings(self))
+        return;
+
+    stage("readouts");
+    ReadDisplayModeForReadout(self);
+    if (ends())
+        return;
+    ReadVolumeFlowValues(self);
+    if (ends())
+        return;
+
+    stage("switch");
+    SwitchSpan = int32_t(RoundHalfEven(std::abs(HighPoint - LowPoint)));
+    if (ends())
+        return;
+
+    stage("block");
+    if (!blockStage(self))
+        return;
+
+    stage("echoes");
+    if (!echoStage(self))
+        return;
+
+    stage("log");
+    if (sh.ActiveFrmNo != kDiagWindow)
+        return;
+
+    stage("end");
+    FirstReadDone = true;
+    if (view_.windowVisible() || sh.blDiagActivated)
+        return;
+    // Hidden and deactivated during the tick: the window goes.
+    stopAndUnload(self);
+}
+
+bool DiagnosticsLogic::onceReadings(const QPointer<DiagnosticsLogic>& self)
+{
+    const auto ends = [&self] { return Gone(self) || self->DiagTimerWait; };
+    const int32_t model = Model();
+    const int32_t unit = shell().glDeviceID;
+    if ((model == 1 && Soft() >= 374) || model == 19) {
+        if (Low2 == -1 || HighPoint == -1) {
+            SetStatusPanel(QStringLiteral("Requesting Low 2 & Hi 2..."));
+            const bool ok = ReadRegisters(unit, RegLow2, 2);
+            if (Gone(self))
+                return false;
+            if (ok) {
+                Low2 = ReplyRegister(0) * DistScale;
+                Hi2 = ReplyRegister(1) * DistScale;
+            }
+        }
+        if (AppType2 == -1) {
+            SetStatusPanel(QStringLiteral("Requesting App Type 2..."));
+            const bool ok = ReadRegisters(unit, RegAppType2, 1);
+            if (Gone(self))
+                return false;
+            if (ok)
+                AppType2 = ReplyRegister(0);
+        }
+        if (AppType2 >= 0 && AppType2 <= 3) {
+            const bool row13 = Soft() >= 392 && model != 19;
+            view_.screen().cboParameter(13)->setVisible(row13);
+            view_.screen().labParameter(13)->setVisible(row13);
+            controls_.readout2Visible = true;
+            changed();
+        }
+        if (FlowMargin == -1) {
+            const bool ok = ReadRegistersRetry(unit, RegFlowMargin, 1, 2, GetRetryWait());
+            if (Gone(self))
+                return false;
+            if (ok)
+                FlowMargin = ReplyRegister(0);
+        }
+    }
+    if (ends())
+        return false;
+
+    if (MapUsed == -1 && model != 1 && !IsSwitchModel(model)) {
+        SetStatusPanel(QStringLiteral("Requesting MapUsed Dist..."));
+        const bool ok = ReadRegisters(unit, RegMapUsed.on(OldMap()), 1);
+        if (Gone(self))
+            return false;
+        if (ok)
+            MapUsed = ReplyRegister(0);
+    }
+    if (ends())
+        return false;
+
+    if (sensorNoRequested_) {
+        SetStatusPanel(QStringLiteral("Requesting Sensor Number..."));
+        const bool ok = ReadSensorNo(view_.screen(), kDiagMenu, kSensorRow);
+        if (Gone(self))
+            return false;
+        if (ok) {
+            sensorNoRequested_ = false;
+            view_.screen().cboParameter(kSensorRow)->setEnabled(true);
+        }
+    }
+    if (ends())
+        return false;
+
+    if (AnalogMode == -1 && !IsSwitchModel(model)) {
+        SetStatusPanel(QStringLiteral("Reading analog output mode..."));
+        const bool ok = ReadRegistersRetry(unit, RegAnalogMode.on(OldMap()), 1, kTries, GetRetryWait());
+        if (Gone(self))
+            return false;
+        if (ok) {
+            SetStatusPanel(QStringLiteral("Reading of analog output mode was successful."));
+            AnalogMode = ReplyRegister(0);
+        } else {
+            SetStatusPanel(QStringLiteral("Reading of analog output mode failed."));
+        }
+    }
+    return !ends();
+}
+
+void DiagnosticsLogic::ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self)
+{
+    const int32_t model = Model();
+    if (model >= 20) {
+        DispMode = 3;
+        ReadoutMode = 0;
+        return;
+    }
+    if (model == 0 && shell().identity.TxFrequency == 151) {
+        ReadoutMode = 0;
+        return;
+    }
+    if (DispMode == -1) {
+        SetStatusPanel(QStringLiteral("Reading of Display Mode..."));
+        const bool ok = ReadRegistersRetry(shell().glDeviceID, RegDisplayMode, 1, kTries, GetRetryWait());
+        if (Gone(self))
+            return;
+        if (ok)
+            DispMode = ReplyRegister(0);
+        else
+            SetStatusPanel(QStringLiteral("Reading of Display Mode failed."));
+    }
+    if (DispMode < 0)
+        return;
+    ReadoutMode = ReadoutModeFor(model, Soft(), DispMode, shell().gbyCommType);
+}
+
+void DiagnosticsLogic::ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self)
+{
+    const int32_t unit = shell().glDeviceID;
+    if (ReadoutMode == 1) {
+        if (VolPctHi == -1) {
+            SetStatusPanel(QStringLiteral("Reading of volume percentage at Hi level..."));
+            const bool ok = ReadRegistersRetry(unit, RegVolPctHi, 1, kTries, GetRetryWait());
+            if (Gone(self))
+                return;
+            if (ok)
+                VolPctHi = ReplyRegister(0);
+            else
+                SetStatusPanel(QStringLiteral("Reading of volume percentage at Hi level failed."));
+        }
+        if (VolPctLow == -1) {
+            SetStatusPanel(QStringLiteral("Reading of volume percentage at Low level..."));
+            const bool ok = ReadRegistersRetry(unit, RegVolPctLow, 1, kTries, GetRetryWait());
+            if (Gone(self))
+                return;
+            if (ok)
+                VolPctLow = ReplyRegister(0);
+            else
+                SetStatusPanel(QStringLiteral("Reading of volume percentage at Low level failed."));
+        }
+        if (VolPctHi >= 0 && VolPctLow >= 0 && VolPctHi < VolPctLow)
+            std::swap(VolPctHi, VolPctLow);
+        SetStatusPanel(QStringLiteral("Reading volume percentage..."));
+        const bool ok = ReadRegistersRetry(unit, RegVolPct, 1, kTries, GetRetryWait());
+        if (Gone(self))
+            return;
+        if (ok) {
+            SetStatusPanel(QStringLiteral("Reading of volume percentage was successful."));
+            VolPct = ReplyRegister(0);
+            FullScale = ReadMultiRegisterValue(RegTableReadBackFsv, 2, QStringLiteral("Full Scale Value"));
+        } else {
+            SetStatusPanel(QStringLiteral("Reading of volume percentage failed."));
+        }
+    } else if (ReadoutMode == 2) {
+        if (FlowMax == -1) {
+            FlowMax = ReadMultiRegisterValue(RegFlowMax, 2, QStringLiteral("Flow Max"));
+            if (Gone(self))
+                return;
+        }
+        SetStatusPanel(QStringLiteral("Reading Flow..."));
+        // The flow panel, which reads the same record itself, is not in this window yet.
+        const bool ok = ReadRegisters(unit, RegRtcRamRecord, kRtcRamRecordCount);
+        if (Gone(self))
+            return;
+        if (ok)
+            FlowNow = RxByte(16) * 16777216.0 + RxByte(13) * 65536.0 + RxByte(18) * 256.0 + RxByte(15);
+        else
+            SetStatusPanel(QStringLiteral("Reading of Flow failed."));
+    }
+}
+
+bool DiagnosticsLogic::blockStage(const QPointer<DiagnosticsLogic>& self)
+{
+    ShellState& sh = shell();
+    const LiveBlockPlan plan = LiveBlockFor(Model(), Soft(), AppType2, false);
+    if (sh.ActiveFrmNo != kDiagWindow)
+        return false;
+    controls_.lampColour = kBlack;
+    changed();
+    SetStatusPanel(QStringLiteral("Requesting data..."));
+    const bool read = BlockRead(plan.count, plan.rows, plan.first, plan.firstRow, kDiagMenu, view_.screen(), OldMap());
+    if (Gone(self))
+        return false;
+    // A reply that came after the user chose another unit is not this tick's any more.
+    if (sh.glDeviceID != glFirstDevId)
+        return false;
+    if (read) {
+        SetStatusPanel(QStringLiteral("Requesting Data was successful."));
+        decodeBlock(plan);
+        traceSample();
+    }
+    return true;
+}
+
+void DiagnosticsLogic::decodeBlock(const LiveBlockPlan& plan)
+{
+    // Register r of the live set, wherever the block starts (register 123 lies at plan.offset).
+    const auto reg = [&plan](uint16_t r) { return ReplyRegister(plan.offset / 2 + (r - RegLowPoint)); };
+    LowPoint = reg(RegLowPoint) * DistScale;
+    HighPoint = reg(RegHighPoint) * DistScale;
+    LiveDistance = reg(RegLiveDistance) * DistScale;
+    RelayOn = (reg(RegRelayBits) >> kRelayOnBit) & 1;
+    LiveDistance2 = ReplyRegister(1) * DistScale;
+    BlockFirstRaw = ReplyRegister(0);
+
+    if (LiveDistance > LowPoint)
+        LiveDistance = LowPoint;
+    if (LiveDistance < HighPoint)
+        LiveDistance = HighPoint;
+    if (LiveDistance2 > Low2)
+        LiveDistance2 = Low2;
+    if (LiveDistance2 < Hi2)
+        LiveDistance2 = Hi2;
+
+    // The echo window's edges: distances like the echoes', placed on the current span.
+    const auto place = [this](int32_t raw) {
+        return RoundHalfEven((raw * DistScale - plotOffset_) * plotScale_);
+    };
+    Marker1X = place(reg(RegWindowStart));
+    Marker2X = place(reg(RegWindowEnd));
+}
+
+void DiagnosticsLogic::traceSample()
+{
+    ShellState& sh = shell();
+    const int32_t model = Model();
+
+    // Heights.
+    if (ReadoutMode == 1) {
+        if (VolPct >= 0 && VolPctHi >= 0 && VolPctLow >= 0)
+            TraceY = ChartYFromLevel(VolPct, VolPctLow, VolPctHi, AnalogMode);
+    } else if (ReadoutMode == 2) {
+        TraceY = ChartYFromLevel(FlowNow, 0, FlowMax, AnalogMode);
+    } else {
+        TraceY = ChartYFromLevel(LiveDistance, LowPoint, HighPoint, AnalogMode);
+    }
+    const bool secondChannel = SecondChannelModel(model, Soft());
+    if (secondChannel) {
+        if (model == 1 && AppType2 == 0) {
+            const Trace2Limits limits = PercentTraceLimits(Low2, Hi2);
+            LiveDistance2 = std::clamp(double(BlockFirstRaw), limits.lower, limits.upper);
+            Trace2Y = PercentTraceY(BlockFirstRaw, limits);
+        } else {
+            Trace2Y = diag::Trace2Y(LiveDistance2, Low2, Hi2);
+        }
+    }
+
+    // Step and the output-1 segment.
+    if (sh.glChartX >= kChartWidth) {
+        chartScene_.clear();
+        echoScene_.clear();
+        sh.glChartX = 0;
+        shiftHistory();
+    }
+    const int32_t step = ChartStep(sh.giChartStep, core().gbyResponseTime, model);
+    if (sh.glChartX > 0)
+        chartScene_.line({double(sh.glChartX - step), double(sh.glChartLastY)}, {double(sh.glChartX), TraceY}, kGreen);
+    history_.beginSample();
+    history_.set(0, sh.glChartX);
+    history_.set(1, step);
+    history_.set(2, sh.glChartLastY);
+    history_.set(3, TraceY);
+    history_.setTime(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    if (controls_.chartTag.isEmpty())
+        ShowAnalogReadout(0);
+
+    if (secondChannel) {
+        history_.set(4, Trace2PrevY);
+        history_.set(5, Trace2Y);
+        history_.set(6, 0);
+        history_.set(7, 0);
+        if (AppType2 >= 0 && AppType2 <= 3) {
+            if (sh.glChartX > 0)
+                chartScene_.line({double(sh.glChartX - step), Trace2PrevY}, {double(sh.glChartX), Trace2Y}, kLightGrey);
+            Trace2PrevY = Trace2Y;
+        }
+    }
+    sh.glChartLastY = int32_t(RoundHalfEven(TraceY));
+    history_.endSample();
+    sh.glChartX += step;
+}
+
+void DiagnosticsLogic::shiftHistory()
+{
+    history_.shift();
+    const bool second = TwoChannelUnit(Model(), Soft(), AppType2);
+    shell().glChartX = int32_t(RedrawHistory(history_, chartScene_, second));
+}
+
+void DiagnosticsLogic::ShowAnalogReadout(double y)
+{
+    ReadoutInputs in;
+    in.low1 = LowPoint;
+    in.hi1 = HighPoint;
+    in.reading1 = LiveDistance;
+    in.low2 = Low2;
+    in.hi2 = Hi2;
+    in.reading2 = LiveDistance2;
+    in.analogMode = AnalogMode;
+    in.readoutMode = ReadoutMode;
+    in.dispMode = DispMode;
+    in.volPctLow = VolPctLow;
+    in.volPctHi = VolPctHi;
+    in.volPct = VolPct;
+    in.fullScale = FullScale;
+    in.flowMax = FlowMax;
+    in.flowNow = FlowNow;
+    in.distFactor = params().gdDistFactor;
+    in.volumeAbbr = GetVolumeUnitAbbr();
+    in.volumeFactor = GetVolumeUnitFactor();
+    in.model = Model();
+    in.softVersion = Soft();
+    in.appType2 = AppType2;
+    in.percentRowText = Table().at(kDiagMenu, kSensorRow, ParamColumn::WorkingValue).toText();
+    in.clicked = controls_.chartTag == QLatin1String("Click");
+    in.y = y;
+    const Readouts r = ComputeReadouts(in);
+    controls_.readouts[0] = r.line1;
+    if (r.line2) {
+        controls_.readouts[1] = *r.line2;
+        controls_.readout2Colour = r.line2Colour;
+    }
+    if (r.volPct)
+        VolPct = *r.volPct;
+    OutputValue = r.output1mA;
+    changed();
+}
+
+bool DiagnosticsLogic::echoStage(const QPointer<DiagnosticsLogic>& self)
+{
+    ShellState& sh = shell();
+    if (sh.ActiveFrmNo != kDiagWindow)
+        return false;
+    if (IsSwitchModel(Model()))
+        return true;
+    const bool dual = twoChannel();
+
+    SetStatusPanel(QStringLiteral("Requesting Echo data..."));
+    const int count = std::clamp(EchoCount, 0, kEchoSetSize);
+    if (CMD3PackData(sh.glDeviceID, EchoBaseRegister, int16_t(count * kEchoRegisters))) {
+        const bool ok = QueryModBus(core().gbyTxBuf, int16_t(count * 10 + 5)) == kQueryValid;
+        if (Gone(self))
+            return false;
+        if (sh.glDeviceID != glFirstDevId)
+            return false;
+        if (ok) {
+            SetStatusPanel(QString());
+            MaxEchoEnd = 0;
+            const std::optional<std::vector<EchoRecord>> echoes = DecodeEchoes(core().gbyRxBuf, count, DistScale);
+            if (echoes) {
+                for (int k = 0; k < count; ++k) {
+                    LiveEchoes[size_t(k)] = (*echoes)[size_t(k)];
+                    MaxEchoEnd = std::max(MaxEchoEnd, LiveEchoes[size_t(k)].end);
+                }
+            }
+            ++sh.glOkCount;
+            StatusSink::instance().setPanelText(kPanelCount, QString::number(sh.glOkCount));
+            if (!dual && !rowZeroNotRead())
+                PlotEchos();
+        }
+    }
+
+    if (!dual)
+        return true;
+    if (sh.ActiveFrmNo != kDiagWindow)
+        return false;
+    SetStatusPanel(QStringLiteral("Requesting Echo data 2..."));
+    if (!CMD3PackData(sh.glDeviceID, EchoBaseRegister + kEchoSecondPartOffset, int16_t(kEchoSecondPartCount)))
+        return true;
+    const bool ok = QueryModBus(core().gbyTxBuf, int16_t(kEchoSecondPartCount * 2 + 5)) == kQueryValid;
+    if (Gone(self))
+        return false;
+    if (sh.glDeviceID != glFirstDevId)
+        return false;
+    if (!ok)
+        return true;
+    if (const auto echoes = DecodeEchoes(core().gbyRxBuf, kSecondSetSize, DistScale)) {
+        for (int k = 0; k < kSecondSetSize; ++k)
+            LiveEchoes2[size_t(k)] = (*echoes)[size_t(k)];
+        secondSetRead_ = true;
+    }
+    if (!rowZeroNotRead())
+        PlotEchos();
+    return true;
+}
+
+void DiagnosticsLogic::PlotEchos()
+{
+    EchoPicture picture;
+    picture.scale = plotScale_;
+    picture.offset = plotOffset_;
+    picture.threshold = EchoThreshold;
+    picture.echoLayer = layers_.echo;
+    picture.echo2Layer = layers_.echo2 && SecondChannelModel(Model(), Soft());
+    picture.echoCount = EchoCount;
+    picture.sizeDivisor = SizeDivisor;
+    picture.gainDivisor = GainDivisor;
+    picture.window1 = Marker1X;
+    picture.window2 = Marker2X;
+    const auto grid = diag::PlotEchos(echoScene_, picture, LiveEchoes, secondSetRead_ ? &LiveEchoes2 : nullptr);
+    if (grid) {
+        controls_.echoGrid.assign(20, EchoGridRow{});
+        for (const auto& [row, cells] : *grid) {
+            if (row >= 1 && row <= 20)
+                controls_.echoGrid[size_t(row - 1)] = cells;
+        }
+    }
+    changed();
+}
+
+// ---- Ending the window from the tick
+
+void DiagnosticsLogic::errorPath(const QPointer<DiagnosticsLogic>& self, const QString& description)
+{
+    ProgramLogSink* log = shell().programLog;
+    if (log && log->isOpen())
+        log->printLine(ErrorTraceLine(now(), traceFields(), description));
+    EnableDiagnosticButton();
+    stopAndUnload(self);
+}
+
+void DiagnosticsLogic::stopAndUnload(const QPointer<DiagnosticsLogic>& self)
+{
+    bool waitAtUnload = DiagTimerWait;
+    try {
+        trace(kTraceTimerExit);
+        EnableDiagnosticButton();
+        DiagTimer_.setInterval(0);
+        DiagTimer_.stop();
+        core().gbTimeOut = true;
+        QCoreApplication::processEvents();
+        if (self.isNull())
+            return;
+        waitAtUnload = DiagTimerWait;
+        view_.closeWindow();
+        if (self.isNull())
+            return;
+        // The window is gone: the line names the state the stop left, not the window.
+        TraceFields f = traceFields();
+        f.timerEnabled = false;
+        f.timerInterval = 0;
+        f.diagTimerWait = waitAtUnload;
+        ProgramLogSink* log = shell().programLog;
+        if (log && log->isOpen())
+            log->printLine(TraceLine(now(), kTraceTimerAfterExit, f));
+    } catch (const std::exception& e) {
+        if (self.isNull())
+            return;
+        ProgramLogSink* log = shell().programLog;
+        if (log && log->isOpen())
+            log->printLine(Error1TraceLine(now(), traceFields(), QString::fromLocal8Bit(e.what())));
+        EnableDiagnosticButton();
+        view_.closeWindow();
+    }
+}
+
+}  // namespace vz::diag

@@ -1,0 +1,300 @@
+#pragma once
+
+// The diagnostics window (frmDiagnostics, window 5) without its widgets: its load, activation,
+// deactivation and unload, the poll timer DiagTimer and its tick, the caches the tick reads once,
+// the live block and its read-outs, the 4-20 mA chart with its history, the echo records and the
+// echo picture, the distance scale and the window's small handlers.
+//
+// The window owns one and forwards its events; the logic sets the window's controls through
+// DiagControls (a plain description the window applies on controlsChanged) and its rows through
+// the ParameterScreen the window is. Tests drive the logic with a view in plain C++.
+//
+// One thread: the tick waits for the unit with events running, so the window's handlers, other
+// windows and the user act between and inside its stages. The tick never overlaps itself, skips a
+// timer event while another exchange is in flight, and after every wait checks that the logic
+// still exists and that the window has not been unloaded meanwhile.
+
+#include "diagnostics/DiagRules.h"
+#include "diagnostics/EchoPlot.h"
+#include "diagnostics/PlotScene.h"
+#include "diagnostics/ReadingsHistory.h"
+#include "platform/Waiter.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vz {
+class ParameterScreen;
+}
+
+namespace vz::diag {
+
+// One of the three extra-value selectors cboDiag(k): its six list rows (empty where no row of
+// the selector's menu qualifies), the selected entry and whether it is shown.
+struct SelectorState {
+    std::array<QString, 6> entries;
+    int index = -1;
+    bool visible = false;
+};
+
+// What the logic sets on the window's controls besides the rows.
+struct DiagControls {
+    QString caption = QStringLiteral("Diagnostics");
+    std::optional<QPoint> positionTw;            // top-left in twips, set by the load
+
+    QStringList cycleTimes;                      // cboCycleTime ("Freq:")
+    int cycleIndex = -1;
+    bool cycleVisible = false;                   // fraExtraParas: access level 7 and above
+
+    QStringList echoDisplay;                     // cboEchoDisp
+    int echoDisplayIndex = -1;
+    bool mapControlsVisible = true;              // Label1 "MapData:" and chkMapData
+    QString echoCountLabel = QStringLiteral("20 Echos:");  // Label2
+    QString echoCountTag = QStringLiteral("10");           // chkNoOfEchos' Tag: echoes per cycle
+    bool echoCountChecked = false;
+
+    QStringList distScales;                      // cboDistScale
+    int distScaleIndex = -1;
+    int scrollValue = 0;                         // HScrollDist
+    int scrollMax = 100;
+    int scrollLargeChange = 10;
+    bool scrollEnabled = true;
+    std::array<QString, 11> distanceLabels;      // HScaleLab(0..10)
+    std::array<QString, 6> amplitudeLabels;      // VScaleLab(1..6)
+
+    std::array<QString, 2> readouts;             // labmA(0), labmA(1)
+    uint32_t readout2Colour = kLightGrey;
+    bool readout2Visible = false;
+    uint32_t lampColour = kBlack;                // shapeStatus
+
+    std::array<SelectorState, 3> selectors;      // cboDiag(0..2)
+    bool valueBoxesLocked = true;                // cboParameter(14..16) at access level 0
+
+    bool sizeLabelVisible = false;               // labSize on the echo picture
+    QString sizeLabel;
+    QPointF sizeLabelAt;                         // its top-left in plot units
+    QString chartTag;                            // picAnalog's Tag: "Click" while a point is held
+
+    bool flowTogglesVisible = false;             // togStrevix, togTotLog
+    std::vector<EchoGridRow> echoGrid;           // rows 1 to 20 of MSFlexGridEcho ([0] is row 1)
+    bool echoFrameVisible = false;               // FrameEcho
+};
+
+// What the logic asks of the window beyond its controls.
+class DiagView {
+public:
+    virtual ~DiagView();
+    // The window's rows 0 to 16 (cboParameter, labParameter) for the parameter routines.
+    virtual ParameterScreen& screen() = 0;
+    virtual bool windowVisible() const = 0;
+    // The controls' description changed: the window shows it.
+    virtual void controlsChanged() = 0;
+    // Unloads the window (its Unload runs through Form_Unload); a window in use closes when the
+    // operation has ended.
+    virtual void closeWindow() = 0;
+    // The tick runs: the window stays until it ends.
+    virtual void beginTick() {}
+    virtual void endTick() {}
+};
+
+class DiagnosticsLogic final : public QObject {
+    Q_OBJECT
+public:
+    explicit DiagnosticsLogic(DiagView& view, QObject* parent = nullptr);
+    ~DiagnosticsLogic() override;
+
+    // ---- Lifecycle
+    void Form_Load();
+    void Form_Activate();
+    void Form_Deactivate();
+    void Form_GotFocus();
+    void Form_Unload();
+    bool isUnloaded() const { return unloaded_; }
+    bool isActivated() const { return activated_; }
+
+    // ---- The poll
+    void DiagTimer_Timer();
+    ClockTimer& DiagTimer() { return DiagTimer_; }
+    const ClockTimer& DiagTimer() const { return DiagTimer_; }
+    // Called with the name of each stage of the tick as it starts ("caption", "slots",
+    // "settings", "readouts", "switch", "block", "echoes", "log", "end"): tests record the
+    // order, and a throw from it takes the tick's error path.
+    std::function<void(const char* stage)> stageTrace;
+
+    // ---- Public methods other windows call
+    void setDiagTimerWait(bool blTimeWait);
+    void setThreshold(int32_t lThreshold) { EchoThreshold = lThreshold; }
+    void setLow2(int32_t lLow2Passed) { Low2 = lLow2Passed; }
+    void setHi2(int32_t lHi2Passed) { Hi2 = lHi2Passed; }
+    void setAppType2(int32_t lApp2Passed);
+    void setFlowMargin(int32_t lFlowMPassed) { FlowMargin = lFlowMPassed; }
+    void setMapUsed(int32_t lMapUsedPassed) { MapUsed = lMapUsedPassed; }
+    void setAnalogMode(int32_t lAnalogModePassed) { AnalogMode = lAnalogModePassed; }
+    void setDispMode(int32_t lDispModePassed) { DispMode = lDispModePassed; }
+    void setProbeCal(int32_t lProbeCalPassed) { ProbeCalCopy = lProbeCalPassed; }
+    bool Diag1stRdDone() const { return FirstReadDone; }
+    void resetPlotIndex();
+    // Refills the distance-scale list in the current length unit and selects entry iListIndex.
+    void setDistScale(int16_t iListIndex);
+    void PlotEchos();
+    // A device-ID change (idChangeDiagnosticRefresh): rows not read, echo display back to its
+    // first entry, the live echoes cleared, the selectors to be read again, the poll stopped.
+    void resetForNewDevice();
+    // A new model was applied while the window is open.
+    void clearAnalogPlot();
+
+    // ---- Handlers of the window's controls
+    void cboCycleTime_Click(int index);
+    void cboDistScale_Click(int index);
+    void HScrollDist_Change(int value);
+    void cboEchoDisp_Change(int index);
+    void chkNoOfEchos_Click(bool checked);
+    void picEchoView_MouseDown(QPointF at);
+    void picEchoView_MouseUp();
+    void picAnalog_MouseDown(double y);
+    void picAnalog_MouseUp();
+    // The selector k's choice, as the unit refresh and the device-ID change read it.
+    int extraValueSelection(int k) const;
+    QString extraValueChooserText(int k) const;
+    bool setExtraValueChooserText(int k, const QString& text);
+
+    // ---- State, for the window and tests
+    const DiagControls& controls() const { return controls_; }
+    PlotScene& echoScene() { return echoScene_; }
+    PlotScene& chartScene() { return chartScene_; }
+    const ReadingsHistory& history() const { return history_; }
+    const std::array<EchoRecord, kEchoSetSize>& liveEchoes() const { return LiveEchoes; }
+    const std::array<EchoRecord, kSecondSetSize>& liveEchoes2() const { return LiveEchoes2; }
+    double plotScale() const { return plotScale_; }
+    double plotOffset() const { return plotOffset_; }
+    double distScale() const { return DistScale; }
+    double lowPoint() const { return LowPoint; }
+    double highPoint() const { return HighPoint; }
+    double liveDistance() const { return LiveDistance; }
+    double traceY() const { return TraceY; }
+    bool relayOn() const { return RelayOn; }
+    double marker1X() const { return Marker1X; }
+    double marker2X() const { return Marker2X; }
+    int32_t echoThreshold() const { return EchoThreshold; }
+    bool diagTimerWait() const { return DiagTimerWait; }
+    int32_t low2() const { return int32_t(Low2); }
+    int32_t hi2() const { return int32_t(Hi2); }
+    int32_t appType2() const { return AppType2; }
+    int32_t flowMargin() const { return FlowMargin; }
+    int32_t mapUsed() const { return MapUsed; }
+    int32_t analogMode() const { return AnalogMode; }
+    int32_t dispMode() const { return DispMode; }
+    int32_t readoutMode() const { return ReadoutMode; }
+    int32_t probeCalCopy() const { return ProbeCalCopy; }
+    QString logRecord() const { return gsLogRecord; }
+    int32_t firstDevId() const { return glFirstDevId; }
+
+private:
+    // The tick's stages; each returns false when the tick must end there.
+    void runTick(const QPointer<DiagnosticsLogic>& self);
+    bool onceReadings(const QPointer<DiagnosticsLogic>& self);
+    void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
+    void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
+    bool blockStage(const QPointer<DiagnosticsLogic>& self);
+    void decodeBlock(const LiveBlockPlan& plan);
+    void traceSample();
+    bool echoStage(const QPointer<DiagnosticsLogic>& self);
+    void stopAndUnload(const QPointer<DiagnosticsLogic>& self);
+    void errorPath(const QPointer<DiagnosticsLogic>& self, const QString& description);
+    void stage(const char* name);
+
+    void ShowAnalogReadout(double y);
+    void shiftHistory();
+    void updateCaption();
+    void buildSelectors();
+    void showRows();
+    void changed();
+    void trace(const QString& label);
+    TraceFields traceFields() const;
+    QString now() const;
+    bool rowZeroNotRead();
+    bool twoChannel() const;
+
+    DiagView& view_;
+    DiagControls controls_;
+    ClockTimer DiagTimer_;
+    PlotScene echoScene_;
+    PlotScene chartScene_;
+    ReadingsHistory history_;
+
+    // Window fields (names as the rest of the program knows them).
+    bool DiagTimerWait = false;
+    bool FirstReadDone = false;
+    bool blFirstActivation = true;
+    bool blLogRecords = false;
+    bool ThreeEchoLimit = false;
+    bool unloaded_ = false;        // the window's Tag reads "Unloaded"
+    bool activated_ = false;       // between an activation and the next deactivation
+    bool ticking_ = false;
+    double DistScale = 1.0;
+    int EchoCount = 10;
+    uint16_t EchoBaseRegister = 155;
+    int32_t EchoThreshold = 400;
+    double SizeDivisor = 102.4;
+    double GainDivisor = 7.5;
+    int32_t glFirstDevId = 0;
+    QString gsLogRecord;
+    bool sensorNoRequested_ = false;  // the Tag "showSensorNo" of labParameter(12)
+
+    // Caches, -1 until read.
+    double Low2 = -1;
+    double Hi2 = -1;
+    int32_t AppType2 = -1;
+    int32_t FlowMargin = -1;
+    int32_t MapUsed = -1;
+    int32_t AnalogMode = -1;
+    int32_t DispMode = -1;
+    int32_t ProbeCalCopy = -1;
+    int32_t ReadoutMode = -1;
+    double VolPctHi = -1;
+    double VolPctLow = -1;
+    double VolPct = -1;
+    double FullScale = -1;
+    double FlowMax = -1;
+    double FlowNow = -1;
+
+    // Readings of the live block.
+    double LowPoint = -1;
+    double HighPoint = -1;
+    double LiveDistance = -1;
+    double LiveDistance2 = -1;
+    int32_t BlockFirstRaw = 0;
+    bool RelayOn = false;
+    int32_t SwitchSpan = 0;
+    double Marker1X = 0;
+    double Marker2X = 0;
+    double OutputValue = 4;
+
+    // Chart.
+    double TraceY = 0;
+    double Trace2Y = 0;
+    double Trace2PrevY = 0;
+
+    // Echoes.
+    std::array<EchoRecord, kEchoSetSize> LiveEchoes{};
+    std::array<EchoRecord, kSecondSetSize> LiveEchoes2{};
+    bool secondSetRead_ = false;
+    int32_t MaxEchoEnd = 0;
+    EchoLayers layers_;
+
+    // Distance scale.
+    double plotScale_ = 1.0;
+    double plotOffset_ = 0;
+};
+
+}  // namespace vz::diag

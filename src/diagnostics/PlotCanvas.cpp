@@ -1,0 +1,125 @@
+#include "diagnostics/PlotCanvas.h"
+
+#include "platform/Colours.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace vz::diag {
+
+PlotCanvas::PlotCanvas(const QRectF& plotRect, uint32_t background, QWidget* parent)
+    : QWidget(parent)
+    , plotRect_(plotRect)
+    , background_(background)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+PlotCanvas::~PlotCanvas()
+{
+    setScene(nullptr);
+}
+
+void PlotCanvas::setScene(PlotScene* scene)
+{
+    if (scene_) {
+        scene_->onAdded = nullptr;
+        scene_->onCleared = nullptr;
+    }
+    scene_ = scene;
+    if (scene_) {
+        scene_->onAdded = [this](const QRectF& bounds) { repaintPlotRect(bounds); };
+        scene_->onCleared = [this] {
+            ++fullUpdates_;
+            lastUpdate_ = rect();
+            update();
+        };
+    }
+    update();
+}
+
+QTransform PlotCanvas::plotToWidget() const
+{
+    QTransform t;
+    if (plotRect_.width() <= 0 || plotRect_.height() <= 0)
+        return t;
+    t.scale(width() / plotRect_.width(), height() / plotRect_.height());
+    t.translate(-plotRect_.left(), -plotRect_.top());
+    return t;
+}
+
+QPointF PlotCanvas::toPlot(const QPointF& widgetPos) const
+{
+    return plotToWidget().inverted().map(widgetPos);
+}
+
+QPoint PlotCanvas::toWidget(const QPointF& plotPos) const
+{
+    return plotToWidget().map(plotPos).toPoint();
+}
+
+void PlotCanvas::repaintPlotRect(const QRectF& bounds)
+{
+    // Pen width and rounding: a pixel around the primitive.
+    lastUpdate_ = plotToWidget().mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+    update(lastUpdate_);
+}
+
+void PlotCanvas::paintScene(QPainter& painter, const PlotScene& scene, const QRectF& exposedPlot)
+{
+    for (const PlotPrimitive& p : scene.primitives()) {
+        const QRectF bounds = p.bounds();
+        // A line along an axis has an empty rectangle; widen it so that it meets the exposed area.
+        if (!bounds.adjusted(-1, -1, 1, 1).intersects(exposedPlot))
+            continue;
+        QPen pen(ColourFromVb(p.outline));
+        pen.setCosmetic(true);
+        pen.setWidthF(1.0);
+        painter.setPen(pen);
+        switch (p.kind) {
+        case PlotPrimitive::Kind::Line:
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.drawLine(p.p1, p.p2);
+            break;
+        case PlotPrimitive::Kind::Box:
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setBrush(ColourFromVb(p.fill));
+            painter.drawRect(QRectF(p.p1, p.p2).normalized());
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case PlotPrimitive::Kind::Pie:
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setBrush(ColourFromVb(p.fill));
+            painter.drawPie(bounds, int(p.startDeg * 16), int(p.spanDeg * 16));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+    }
+}
+
+void PlotCanvas::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), ColourFromVb(background_));
+    const QTransform t = plotToWidget();
+    const QRectF exposed = t.inverted().mapRect(QRectF(event->rect()));
+    painter.setTransform(t);
+    paintScene(painter, fixed_, exposed);
+    if (scene_)
+        paintScene(painter, *scene_, exposed);
+}
+
+void PlotCanvas::mousePressEvent(QMouseEvent* event)
+{
+    emit plotPressed(toPlot(event->position()));
+    QWidget::mousePressEvent(event);
+}
+
+void PlotCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit plotReleased();
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace vz::diag

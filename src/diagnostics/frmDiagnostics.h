@@ -1,0 +1,150 @@
+#pragma once
+
+// The diagnostics window (window 5) with its widgets, in the normal layout: the 4-20 mA chart
+// across the top, the echo picture under it with its distance axis, the live rows in a column on
+// the right, the three extra-value selectors along the bottom. Places and sizes are the window's
+// own in twips. Everything it does is its logic's (DiagnosticsLogic); the window shows the
+// logic's controls and passes its events on.
+//
+// The window's activation follows the program's own windows: it activates when it becomes the
+// active window and deactivates when another window of the program does; message boxes and the
+// other dialogs that ask the user something, and other programs, leave it active.
+//
+// Closing the window runs its Unload at once; while its tick or a parameter routine on its rows
+// is waiting, the window is only hidden and goes when that has ended.
+
+#include "diagnostics/DiagnosticsLogic.h"
+#include "params/ParameterScreen.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTableWidget;
+class QWindow;
+
+namespace vz::diag {
+
+class PlotCanvas;
+
+class frmDiagnostics final : public QWidget, public ParameterScreen, private DiagView {
+    Q_OBJECT
+public:
+    explicit frmDiagnostics(QWidget* parent = nullptr);
+    ~frmDiagnostics() override;
+
+    DiagnosticsLogic& logic() { return *logic_; }
+
+    // Runs the activation now unless the window is active already (the opener, right after
+    // showing the window).
+    void activateNow();
+    // Another window of the program has become active (or a test says so).
+    void deactivateNow();
+
+    // ---- ParameterScreen
+    ParamComboBox* cboParameter(int index) override;
+    ParamLabel* labParameter(int index) override;
+    ParamButton* cmdFunction(int) override { return nullptr; }
+    QString Caption() const override;
+    bool Visible() const override { return isVisible(); }
+    std::optional<int32_t> glFirstDevId() const override;
+    void beginUse() override;
+    void endUse() override;
+
+    // ---- Widgets (tests, the showing)
+    PlotCanvas* picAnalog() const { return picAnalog_; }
+    PlotCanvas* picEchoView() const { return picEchoView_; }
+    QComboBox* valueBox(int row) const;
+    QLabel* rowLabel(int row) const;
+    QLabel* labmA(int i) const { return labmA_[size_t(i)]; }
+    QLabel* HScaleLab(int i) const { return HScaleLab_[size_t(i)]; }
+    QLabel* labSize() const { return labSize_; }
+    QComboBox* cboDistScale() const { return cboDistScale_; }
+    QComboBox* cboCycleTime() const { return cboCycleTime_; }
+    QComboBox* cboEchoDisp() const { return cboEchoDisp_; }
+    QComboBox* cboDiag(int k) const { return cboDiag_[size_t(k)]; }
+    QScrollBar* HScrollDist() const { return HScrollDist_; }
+    QCheckBox* chkNoOfEchos() const { return chkNoOfEchos_; }
+    QTableWidget* MSFlexGridEcho() const { return gridEcho_; }
+    QWidget* FrameEcho() const { return frameEcho_; }
+    QPushButton* togLog() const { return togLog_; }
+    QPushButton* togMode() const { return togMode_; }
+    QCheckBox* chkMapData() const { return chkMapData_; }
+    QWidget* shapeStatus() const { return shapeStatus_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    class Row;
+    class Label;
+
+    // DiagView
+    ParameterScreen& screen() override { return *this; }
+    bool windowVisible() const override { return isVisible(); }
+    void controlsChanged() override;
+    void closeWindow() override;
+    void beginTick() override { beginUse(); }
+    void endTick() override { endUse(); }
+
+    void build();
+    void place(QWidget* w, double leftTw, double topTw, double widthTw, double heightTw);
+    void placeInCanvas(QWidget* w, PlotCanvas* canvas, QPointF plotTopLeft);
+    void buildScales();
+    void focusWindowChanged(QWindow* window);
+    void notAvailable(const QString& what);
+    void filterEntry(QComboBox* box);
+
+    std::unique_ptr<DiagnosticsLogic> logic_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<std::unique_ptr<Label>> labels_;
+
+    PlotCanvas* picAnalog_ = nullptr;
+    PlotCanvas* picEchoView_ = nullptr;
+    PlotCanvas* picture4_ = nullptr;   // the amplitude scale beside the echo picture
+    PlotCanvas* picture5_ = nullptr;   // the mA scale beside the chart
+    std::array<QLabel*, 2> labmA_{};
+    std::array<QLabel*, 11> HScaleLab_{};
+    std::array<QLabel*, 6> VScaleLab_{};
+    QLabel* labSize_ = nullptr;
+    QComboBox* cboEchoDisp_ = nullptr;
+    QComboBox* cboDistScale_ = nullptr;
+    QComboBox* cboCycleTime_ = nullptr;
+    QWidget* fraExtraParas_ = nullptr;
+    std::array<QComboBox*, 3> cboDiag_{};
+    QScrollBar* HScrollDist_ = nullptr;
+    QScrollBar* hsCurrent_ = nullptr;
+    QCheckBox* chkNoOfEchos_ = nullptr;
+    QLabel* Label2_ = nullptr;
+    QCheckBox* chkMapData_ = nullptr;
+    QLabel* Label1_ = nullptr;
+    QPushButton* cmdData_ = nullptr;
+    QPushButton* togLog_ = nullptr;
+    QPushButton* togMode_ = nullptr;
+    QPushButton* togStrevix_ = nullptr;
+    QPushButton* togTotLog_ = nullptr;
+    QWidget* shapeStatus_ = nullptr;
+    QWidget* frameEcho_ = nullptr;
+    QTableWidget* gridEcho_ = nullptr;
+
+    int useCount_ = 0;
+    bool closePending_ = false;
+    bool applying_ = false;
+};
+
+// Whether a window that has become active is one that only asks the user something (a message
+// box, an input box, a file dialog, a progress dialog): such windows do not deactivate the
+// diagnostics window, nor do pop-ups and the window's own parts.
+bool IsPromptWindow(const QWidget* top);
+
+}  // namespace vz::diag

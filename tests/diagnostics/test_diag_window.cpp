@@ -1,0 +1,312 @@
+// The diagnostics window on the offscreen platform: opened from the real main window's toolbar
+// after Connect over Modbus TCP against the simulator (the real memory maps, virtual time), its
+// place, caption, read-outs and "Count" panel; closing it; its activation among the program's
+// windows; its key filter; its layout; its picture canvases; the controls of later work.
+
+#include "LinkFixture.h"
+
+#include "core/EntryFilters.h"
+#include "core/Timing.h"
+#include "diagnostics/DiagnosticsService.h"
+#include "diagnostics/PlotCanvas.h"
+#include "diagnostics/frmDiagnostics.h"
+#include "params/RegisterMap.h"
+#include "screens/setup/SetupScreensService.h"
+#include "shell/Twips.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vz;
+using namespace vz::test;
+using vz::diag::frmDiagnostics;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The real main window, its connection over TCP to the simulator, the real memory maps, the set-up
+// screens and the diagnostics window's service.
+struct DiagnosticsE2E : LinkFixture {
+    std::unique_ptr<diag::DiagnosticsService> diagnostics;
+    std::unique_ptr<SetupScreensService> setupScreens;
+    std::unique_ptr<frmMain> window;
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        QFile::remove(dataPath());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/KeltavoxData.mdb"), dataPath()));
+        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        diagnostics = std::make_unique<diag::DiagnosticsService>();
+        setupScreens = std::make_unique<SetupScreensService>();
+    }
+    void TearDown() override
+    {
+        setupScreens.reset();
+        diagnostics.reset();
+        window.reset();
+        settle();
+        QLocale::setDefault(QLocale::system());
+        LinkFixture::TearDown();
+    }
+
+    frmMain& connectModel0()
+    {
+        useTcp();
+        sim.bus().addUnit(1, modelImage(0));
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        settle();
+        window->toolbarButton(1)->click();
+        settle();
+        return *window;
+    }
+
+    frmDiagnostics* openDiagnostics()
+    {
+        window->toolbarButton("Diagnostic")->click();
+        settle();
+        return diagnostics->window();
+    }
+
+    // One interval of the poll on the virtual clock: one tick.
+    void nextTick(frmDiagnostics& w) { WaitMs(w.logic().DiagTimer().interval()); }
+};
+
+}  // namespace
+
+TEST_F(DiagnosticsE2E, OpensBelowTheMainWindowAndPollsTheUnitOverTcp)
+{
+    frmMain& shown = connectModel0();
+    ASSERT_TRUE(shown.toolbarButton("Diagnostic")->isEnabled());
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(shown.toolbarButton("Diagnostic")->isEnabled());
+    EXPECT_EQ(shell().gFormOpen[5], 5);
+    EXPECT_EQ(shell().ActiveFrmNo, 5);
+    const QRect g = shown.logic().view().geometryTwips();
+    EXPECT_EQ(w->pos(), QPoint(TwipsToPx(g.left()), TwipsToPx(g.top() + g.height() + 50)));
+
+    nextTick(*w);
+    EXPECT_TRUE(w->windowTitle().startsWith("Diagnostics - Default Site - ID: 1 - Acoustic Wave - Tx:41KHz - "))
+        << w->windowTitle().toStdString();
+    EXPECT_EQ(w->labmA(0)->text(), "Level 1: 13.600mA 60.00% 3.3m");
+    EXPECT_EQ(shown.statusPanels().panelText(kPanelCount), QString::number(shell().glOkCount));
+    EXPECT_EQ(shown.statusPanels().panelLabel(kPanelCount)->objectName(), "Count");
+    EXPECT_EQ(w->valueBox(0)->currentText(), "2.700");
+    EXPECT_EQ(w->rowLabel(0)->text(), "Distance(m):");
+
+    const int32_t counted = shell().glOkCount;
+    sim.log().clear();
+    nextTick(*w);
+    EXPECT_EQ(wire(), QStringList({"00 00 00 00 00 06 01 03 00 7B 00 15", "00 00 00 00 00 06 01 03 00 9B 00 32"}));
+    EXPECT_EQ(shell().glOkCount, counted + 1);
+    EXPECT_EQ(shown.statusPanels().panelText(kPanelCount), QString::number(counted + 1));
+    EXPECT_FALSE(w->logic().echoScene().isEmpty());
+    EXPECT_EQ(w->logic().chartScene().primitives().size(), 1u);
+
+    // Closed by the user: the toolbar button is back, the window's entry cleared.
+    w->close();
+    settle();
+    EXPECT_EQ(diagnostics->window(), nullptr);
+    EXPECT_TRUE(shown.toolbarButton("Diagnostic")->isEnabled());
+    EXPECT_EQ(shown.toolbarButton("Diagnostic")->toolTip(), "Play Back Diagnostic");
+    EXPECT_EQ(shell().gFormOpen[5], 0);
+}
+
+TEST_F(DiagnosticsE2E, UnloadFormFiveClosesTheWindowAndStoresTheCycleTime)
+{
+    connectModel0();
+    shell().gbyAccessPriority = 7;
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->cboCycleTime()->parentWidget()->isVisible());
+    w->cboCycleTime()->setCurrentIndex(2);
+    emit w->cboCycleTime()->activated(2);
+    EXPECT_EQ(core().glPollInterval, 1000);
+    QPointer<frmDiagnostics> gone(w);
+    FormServices::instance().unloadForm(5);
+    settle();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(shell().gFormOpen[5], 0);
+    EXPECT_EQ(valueOf("Properties", "CycleTime"), "2");
+    // Other windows still go to their own services.
+    shell().gFormOpen[11] = 11;
+    FormServices::instance().unloadForm(11);
+    EXPECT_EQ(shell().gFormOpen[11], 0);
+}
+
+// ---- The window alone
+
+namespace {
+
+struct DiagWindow : DiagnosticsE2E {
+    frmDiagnostics* w = nullptr;
+
+    void SetUp() override
+    {
+        DiagnosticsE2E::SetUp();
+        shell().identity.ModelCode = 0;
+        shell().identity.SoftVersion = 580;
+        shell().gbyAccessPriority = 3;
+        diagnostics->mnuDiagnostic_Click();
+        settle();
+        w = diagnostics->window();
+        ASSERT_NE(w, nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(DiagWindow, ActivationFollowsTheProgramsOwnWindowsOnly)
+{
+    ASSERT_TRUE(w->logic().isActivated());
+    // A message box asks something: the window stays active and polling.
+    QMessageBox box(QMessageBox::Information, "VozedadUZ", "A question");
+    box.setModal(false);
+    box.show();
+    box.activateWindow();
+    settle();
+    EXPECT_TRUE(w->logic().isActivated());
+    EXPECT_TRUE(w->logic().DiagTimer().isActive());
+    box.close();
+
+    // Another program (no window of ours has the focus): nothing changes.
+    emit qApp->focusWindowChanged(nullptr);
+    settle();
+    EXPECT_TRUE(w->logic().isActivated());
+
+    // Another window of the program: deactivated, the poll stops.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    emit qApp->focusWindowChanged(other.windowHandle());
+    settle();
+    EXPECT_FALSE(w->logic().isActivated());
+    EXPECT_FALSE(w->logic().DiagTimer().isActive());
+    EXPECT_FALSE(shell().blDiagActivated);
+
+    // Back to the window: activated again.
+    w->activateWindow();
+    emit qApp->focusWindowChanged(w->windowHandle());
+    settle();
+    EXPECT_TRUE(w->logic().isActivated());
+    EXPECT_TRUE(w->logic().DiagTimer().isActive());
+}
+
+TEST_F(DiagWindow, ValueBoxesTakeDigitsAndPointAndFilterPastedText)
+{
+    QComboBox* box = w->valueBox(14);
+    ASSERT_TRUE(box->lineEdit());
+    EXPECT_FALSE(box->lineEdit()->isReadOnly());
+    box->setFocus();
+    QTest::keyClicks(box->lineEdit(), "12,5x-");
+    EXPECT_EQ(box->lineEdit()->text(), "12.5");
+
+    box->lineEdit()->clear();
+    QApplication::clipboard()->setText("a1,2b");
+    box->lineEdit()->paste();
+    EXPECT_EQ(box->lineEdit()->text(), "1.2");
+
+    // Level 0 cannot edit the value boxes; the live rows take no entry at all.
+    shell().gbyAccessPriority = 0;
+    w->logic().Form_Deactivate();
+    w->activateNow();
+    EXPECT_TRUE(box->lineEdit()->isReadOnly());
+    EXPECT_TRUE(w->valueBox(0)->lineEdit()->isReadOnly());
+}
+
+TEST_F(DiagWindow, NormalLayoutInTwips)
+{
+    EXPECT_EQ(w->size(), QSize(TwipsToPx(10470), TwipsToPx(6780)));
+    EXPECT_EQ(w->picAnalog()->geometry(), QRect(TwipsToPx(645.408), 0, TwipsToPx(7811.964), TwipsToPx(2595)));
+    EXPECT_EQ(w->picEchoView()->geometry(), QRect(TwipsToPx(606.967), TwipsToPx(2760), TwipsToPx(7842.312),
+                                                  TwipsToPx(3315)));
+    for (int r : {0, 5, 13}) {
+        EXPECT_EQ(w->valueBox(r)->pos(), QPoint(TwipsToPx(9635.601), TwipsToPx(15 + 345 * r))) << r;
+        EXPECT_EQ(w->rowLabel(r)->x(), TwipsToPx(8480.34)) << r;
+    }
+    EXPECT_EQ(w->cboDiag(1)->pos(), QPoint(TwipsToPx(2655.48), TwipsToPx(6330)));
+    EXPECT_EQ(w->cboDistScale()->pos(), QPoint(TwipsToPx(9362.5), TwipsToPx(5985)));
+    EXPECT_EQ(w->cboDistScale()->currentText(), "10m");
+    EXPECT_EQ(w->HScaleLab(5)->text(), "5");
+    EXPECT_EQ(w->cboEchoDisp()->count(), 4);
+    EXPECT_EQ(w->cboEchoDisp()->currentText(), "Echo");
+    EXPECT_FALSE(w->FrameEcho()->isVisible());
+    // The cycle-time list below access level 7.
+    EXPECT_FALSE(w->cboCycleTime()->parentWidget()->isVisible());
+}
+
+TEST_F(DiagWindow, CanvasesPaintTheirScenesThroughOneTransformAndRepaintOnlyANewSegment)
+{
+    diag::PlotCanvas* chart = w->picAnalog();
+    const QTransform t = chart->plotToWidget();
+    EXPECT_EQ(t.map(QPointF(0, 0)), QPointF(0, 0));
+    EXPECT_NEAR(t.map(QPointF(10000, 2595)).x(), chart->width(), 1e-9);
+    EXPECT_NEAR(t.map(QPointF(10000, 2595)).y(), chart->height(), 1e-9);
+    EXPECT_NEAR(chart->toPlot(t.map(QPointF(2500, 1235))).y(), 1235, 1e-6);
+
+    const int full = chart->fullUpdates();
+    w->logic().chartScene().line({4000, 1000}, {4010, 1200}, diag::kGreen);
+    const QRect dirty = chart->lastUpdateRect();
+    EXPECT_LT(dirty.width(), 10);
+    EXPECT_LT(dirty.height(), chart->height() / 4);
+    EXPECT_EQ(chart->fullUpdates(), full);
+    w->logic().clearAnalogPlot();
+    EXPECT_EQ(chart->fullUpdates(), full + 1);
+
+    // Painting a scene draws it: a green hump on the black echo picture.
+    w->logic().echoScene().pie({5300, 2800}, 1000, 2, 0, 180, diag::kBlack, diag::kGreen);
+    const QImage shot = w->picEchoView()->grab().toImage();
+    const QPoint inside = w->picEchoView()->toWidget({5300, 2500});
+    EXPECT_EQ(shot.pixelColor(inside), QColor(0, 255, 0));
+    EXPECT_EQ(shot.pixelColor(w->picEchoView()->toWidget({1000, 500})), QColor(0, 0, 0));
+
+    // A press shows the amplitude at its height.
+    emit w->picEchoView()->plotPressed(QPointF(2000, 1800));
+    EXPECT_TRUE(w->labSize()->isVisible());
+    EXPECT_EQ(w->labSize()->text(), "1.00V");
+    emit w->picEchoView()->plotReleased();
+    EXPECT_FALSE(w->labSize()->isVisible());
+}
+
+TEST_F(DiagWindow, ControlsOfLaterWorkSaySoPlainly)
+{
+    struct Case {
+        QAbstractButton* control;
+        const char* text;
+    };
+    const Case cases[] = {{w->togLog(), "The diagnostics log is not available yet."},
+                          {w->togMode(), "The tank mode is not available yet."},
+                          {w->chkMapData(), "The mapped-data request is not available yet."}};
+    for (const Case& c : cases) {
+        prompts.expectMessage(Prompts::OK, c.text, "VozedadUZ");
+        c.control->click();
+        EXPECT_EQ(StatusSink::instance().panelText(kPanelStatus), c.text);
+    }
+    EXPECT_FALSE(w->chkMapData()->isChecked());
+    // A message box does not deactivate the window.
+    EXPECT_TRUE(w->logic().isActivated());
+}
