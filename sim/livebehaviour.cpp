@@ -11,17 +11,9 @@ namespace vz::sim {
 
 namespace {
 
-// Registers of the live block and the echo list beyond those of params/RegisterMap.h.
-constexpr quint16 kRegHighPoint = 124;     // distance of the 20 mA point (123: the 4 mA point)
-constexpr quint16 kRegDistance = 125;      // the measured distance
-constexpr quint16 kRegRelays = 126;        // bit 9: relay 1 on
-constexpr quint16 kRelay1 = quint16(1u << 9);
-constexpr quint16 kRegWindowStart = 139;   // tracking window
-constexpr quint16 kRegWindowEnd = 140;
-constexpr quint16 kRegEchoCount = 89;      // how many echoes the unit reports
-constexpr quint16 kRegLow2 = 10;           // second channel: 4 mA point
-constexpr quint16 kRegHi2 = 11;            // second channel: 20 mA point
-constexpr quint16 kRegDistance2 = 118;     // second channel: the measured distance
+// Simulator-side values of the live measurement; the register numbers are params/RegisterMap.h's.
+constexpr quint16 kRegDistance2 = 118; // second channel: the measured distance
+constexpr quint16 kRelay1 = quint16(1u << kRelayOnBit);
 
 constexpr int kWindowHalf = 200;
 constexpr quint16 kGain = 187;             // the gain in use in the images (register 130)
@@ -122,7 +114,7 @@ bool owns(quint16 address, const Layout &layout)
     };
     if (inSet(vz::RegEchoBase, kFirstSetRecords) || inSet(vz::RegEchoBaseVer2, kFirstSetRecords))
         return true;
-    if (address == kRegDistance || address == kRegRelays || address == kRegWindowStart || address == kRegWindowEnd)
+    if (address == RegLiveDistance || address == RegRelayBits || address == RegWindowStart || address == RegWindowEnd)
         return true;
     if (address != 0 && (address == layout.level || address == layout.output))
         return true;
@@ -242,26 +234,26 @@ void LiveBehaviour::advance(SimUnit &unit)
     };
 
     const quint16 from = image.value(vz::RegLiveBlock);
-    const quint16 to = image.value(kRegHighPoint);
-    const quint16 distance = m_sweep.next(from, to, image.value(kRegDistance));
-    image.setValue(kRegDistance, distance);
+    const quint16 to = image.value(RegHighPoint);
+    const quint16 distance = m_sweep.next(from, to, image.value(RegLiveDistance));
+    image.setValue(RegLiveDistance, distance);
     const bool upperHalf = std::abs(int(distance) - int(to)) <= std::abs(int(distance) - int(from));
-    const quint16 relays = image.value(kRegRelays);
-    image.setValue(kRegRelays, upperHalf ? quint16(relays | kRelay1) : quint16(relays & ~kRelay1));
-    image.setValue(kRegWindowStart, word(distance - kWindowHalf));
-    image.setValue(kRegWindowEnd, word(distance + kWindowHalf));
+    const quint16 relays = image.value(RegRelayBits);
+    image.setValue(RegRelayBits, upperHalf ? quint16(relays | kRelay1) : quint16(relays & ~kRelay1));
+    image.setValue(RegWindowStart, word(distance - kWindowHalf));
+    image.setValue(RegWindowEnd, word(distance + kWindowHalf));
     if (layout.level)
         image.setValue(layout.level, word(std::abs(int(from) - int(distance))));
     if (layout.output)
         image.setValue(layout.output, outputMicroamps(from, to, distance, reversed));
-    const QVector<LiveEcho> list = echoes(m_steps, distance, from, to, image.value(kRegEchoCount), false);
+    const QVector<LiveEcho> list = echoes(m_steps, distance, from, to, image.value(RegEchoCount), false);
     writeSet(vz::RegEchoBase, list, kFirstSetRecords);
     writeSet(vz::RegEchoBaseVer2, list, kFirstSetRecords);
 
     if (!layout.secondChannel)
         return;
-    const quint16 from2 = image.value(kRegLow2);
-    const quint16 to2 = image.value(kRegHi2);
+    const quint16 from2 = image.value(RegLow2);
+    const quint16 to2 = image.value(RegHi2);
     const quint16 distance2 = m_sweep2.next(from2, to2, image.value(kRegDistance2));
     image.setValue(kRegDistance2, distance2);
     image.setValue(layout.level2, word(std::abs(int(from2) - int(distance2))));

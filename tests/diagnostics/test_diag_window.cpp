@@ -120,8 +120,9 @@ TEST_F(DiagnosticsE2E, OpensBelowTheMainWindowAndPollsTheUnitOverTcp)
 
     const int32_t counted = shell().glOkCount;
     sim.log().clear();
+    core().nextTransactionId = 0x20;
     nextTick(*w);
-    EXPECT_EQ(wire(), QStringList({"00 00 00 00 00 06 01 03 00 7B 00 15", "00 00 00 00 00 06 01 03 00 9B 00 32"}));
+    EXPECT_EQ(wire(), QStringList({"00 20 00 00 00 06 01 03 00 7B 00 15", "00 21 00 00 00 06 01 03 00 9B 00 32"}));
     EXPECT_EQ(shell().glOkCount, counted + 1);
     EXPECT_EQ(shown.statusPanels().panelText(kPanelCount), QString::number(counted + 1));
     EXPECT_FALSE(w->logic().echoScene().isEmpty());
