@@ -67,6 +67,7 @@ struct PropertiesForm {
     int frameWidthTw = 6165;
     int helpContext = 0;
     FormList cboCommType;
+    bool cboCommTypeLocked = false; // while the ports are scanned: shown, but no type can be picked
     FormList cboPort;          // items: the names of ports
     QList<PortEntry> ports;    // the entries behind cboPort.items
     FormText cboRemotePort;

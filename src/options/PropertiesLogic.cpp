@@ -203,6 +203,9 @@ void PropertiesLogic::setCommType(int index)
 
 void PropertiesLogic::chooseCommType(int index)
 {
+    // No other type while the ports are scanned, nor once the dial-up guard locked the list.
+    if (f_.cboCommTypeLocked || !f_.cboCommType.enabled)
+        return;
     setCommType(index);
 }
 
@@ -285,10 +288,10 @@ void PropertiesLogic::cboCommType_Click()
     }
 
     if (layout->scan) {
-        f_.cboCommType.enabled = false;
+        f_.cboCommTypeLocked = true;
         notify();
         ScanCommPorts();
-        f_.cboCommType.enabled = !locked_;
+        f_.cboCommTypeLocked = false;
     } else {
         sh.gbyCommType = uint8_t(type);
     }
