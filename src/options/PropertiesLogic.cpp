@@ -43,7 +43,7 @@ const QString kMenuOptions = QStringLiteral("mnuViewOptions");
 constexpr int kInfoWindow = 10;
 constexpr uint32_t kRed = 0x000000FF;
 constexpr uint32_t kGreen = 0x0000C000;
-constexpr int kFallbackCount = 16;
+constexpr int kModemIniCount = 16; // init strings of ports 1 to 16
 constexpr int kErrSettingsNotSaved = 75; // path/file access error
 
 bool isEmptyCell(const QVariant& v)
@@ -51,8 +51,7 @@ bool isEmptyCell(const QVariant& v)
     return v.isNull() || v.toString().isEmpty();
 }
 
-// The first connection type whose switch to the second needs no new connection: a direct
-// line and a HART module share the serial port.
+// A switch between a direct line and a HART module keeps the serial port: no new connection.
 bool sameLine(int a, int b)
 {
     return (a == kComms && b == kHart) || (a == kHart && b == kComms);
@@ -64,7 +63,8 @@ int32_t wholeOf(const QVariant& v)
     return FieldWhole(v.toString());
 }
 
-// Replies of a probe and of the initialisation.
+// Sends out on an open port and collects the reply until complete() holds or waitMs has
+// passed; nothing when the port refuses the output.
 std::optional<QByteArray> exchangeOnPort(CommPort& port, const QByteArray& out, int waitMs,
                                          const std::function<bool(const QByteArray&)>& complete)
 {
@@ -305,7 +305,7 @@ void PropertiesLogic::cboCommType_Click()
     }
     if (layout->modemFrame) {
         f_.fraModemVisible = true;
-        if (const PortEntry* port = selectedPort(); port && port->number >= 1 && port->number <= kFallbackCount)
+        if (const PortEntry* port = selectedPort(); port && port->number >= 1 && port->number <= kModemIniCount)
             f_.txtModemCmd.text = sh.gsModemIni[size_t(port->number - 1)];
     }
     f_.helpContext = layout->helpContext;
@@ -497,7 +497,7 @@ void PropertiesLogic::cmdModemIni_Click()
 
 void PropertiesLogic::txtModemCmd_Validate()
 {
-    if (const PortEntry* port = selectedPort(); port && port->number >= 1 && port->number <= kFallbackCount)
+    if (const PortEntry* port = selectedPort(); port && port->number >= 1 && port->number <= kModemIniCount)
         shell().gsModemIni[size_t(port->number - 1)] = f_.txtModemCmd.text.trimmed();
 }
 

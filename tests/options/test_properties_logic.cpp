@@ -468,6 +468,56 @@ TEST_F(Options, FeetRelabelsTheDistanceRowsOfAnOpenQuickStartScreen)
     FormRegistry::instance().unregisterForm(FormId::QuickStart, &quickStart);
 }
 
+TEST_F(Options, ControlsThatTakeEffectAtOnce)
+{
+    load();
+    shell().gbyAccessPriority = 6; // the shared-folder box shows at this level only
+    openDialog();
+    EXPECT_TRUE(form().chkInfoPath.visible);
+
+    form().chkVer2.checked = true;
+    dialog->chkVer2_Click();
+    form().chkIsPaused.checked = true;
+    dialog->chkIsPaused_Click();
+    EXPECT_EQ(shell().gbyVer2Mode, 1);
+    EXPECT_EQ(shell().giCheckIsPaused, 1);
+
+    form().cboServer.index = 2;
+    dialog->cboServer_Change();
+    EXPECT_EQ(shell().glTCPServerPortNo, 25);
+    EXPECT_EQ(view.events.last(), "showServerBoxes 25 60");
+
+    // The tank view's database: a cancelled choice changes nothing, a file enables it, a
+    // second click clears it.
+    prompts.expectOpenFile("", "Open Network Database File");
+    dialog->NetworkTankViewBtn_Click();
+    EXPECT_EQ(form().NetworkTankText, "Network Tank View Disabled!");
+    prompts.expectOpenFile("/srv/tanks/central.mdb", "Open Network Database File");
+    dialog->NetworkTankViewBtn_Click();
+    EXPECT_EQ(prompts.shown().back().defaultText, "DB Files (*.MDB)|*.mdb|All Files (*.*)|*.*");
+    EXPECT_EQ(form().NetworkTankText, "Network Tank View Enabled!");
+    EXPECT_EQ(form().NetworkTankColour, 0x0000C000u);
+    EXPECT_EQ(shell().gsTankDBPath, "/srv/tanks/central.mdb");
+    closeDialog();
+    EXPECT_EQ(valueOf("Properties", "TankDBPath"), "/srv/tanks/central.mdb");
+    EXPECT_EQ(valueOf("Properties", "Ver2Mode"), "1");
+
+    openDialog();
+    dialog->NetworkTankViewBtn_Click();
+    EXPECT_EQ(form().NetworkTankText, "Network Tank View Disabled!");
+    EXPECT_EQ(form().NetworkTankColour, 0x000000FFu);
+    EXPECT_EQ(shell().gsTankDBPath, "");
+    // A double click on a field label shows the Coms Range field.
+    EXPECT_FALSE(form().comsRangeTxtbox.visible);
+    dialog->Label1_DblClick();
+    EXPECT_TRUE(form().comsRangeTxtbox.visible);
+    // The record editor is not there yet: its box, and the list stays on its record.
+    prompts.expectMessage(Prompts::OK, "The record editor is not available yet.");
+    dialog->cmdSite_Click();
+    EXPECT_EQ(form().dbcboSiteinfo[1].cell(1), "Default Site");
+    closeDialog();
+}
+
 TEST_F(Options, RefusedEntriesGiveTheirTextAndTheirValueBack)
 {
     load();
