@@ -3,15 +3,19 @@
 //
 // Function-3 reads of 1 and of 100 registers, over loopback Modbus TCP and over a pty on which
 // the simulator emulates the wire time of 9600 and 19200 baud, plus one exchange per line that
-// gets no reply (both passes and pauses run out), and a HART read at 1200 baud. devsim runs as a child process, so the
-// processor time measured (getrusage, user + system) is the exchange's alone.
+// gets no reply (both passes and pauses run out), a programming record of 518 bytes at 9600
+// baud, and HART reads of 1 and of 100 registers at 1200 baud. devsim runs as a child process,
+// so the processor time measured (getrusage, user + system) is the exchange's alone.
 //
 // For every case it prints, per exchange: the elapsed time (median, 95th percentile, worst),
-// the wire time the request and reply need at the line's speed (10 bits a byte), the time the
-// exchange must wait by its own rules (a reply that never comes: two reply waits and two
-// pauses), and the processor time with its share of the elapsed time. Targets: on the pty,
-// elapsed within 10 % of wire time plus the mandated waits; processor time under 5 % of the
-// elapsed time wherever the exchange mostly waits (the pty cases).
+// the wire time the request and reply need at the line's speed (10 bits a byte, as the
+// simulator emulates it), the time the exchange must wait by its own rules (a reply that never
+// comes: two passes of request, reply wait and pause; HART: the key-up and the whole reply
+// wait), and the processor time with its share of the elapsed time. Targets: on the pty,
+// elapsed within 10 % of wire time plus the mandated waits (5 % for the long frames: the
+// 518-byte record and the 100-register HART read), and no exchange faster than the wire (that
+// one took a reply to an earlier request); processor time under 5 % of the elapsed time
+// wherever the exchange mostly waits (the pty cases).
 //
 // Usage: protocol_bench [--rounds N] [--only TEXT] [--each] [--sim-log FILE] [--devsim PATH]
 
@@ -31,6 +35,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <sys/resource.h>
 #include <vector>
@@ -92,12 +97,39 @@ private:
 
 struct Case {
     QString name;
-    uint8_t commType = 0; // 0 direct serial (the pty), 2 Modbus TCP, 4 HART (on the pty)
-    int baud = 0;         // emulated by the simulator; 0: no wire time (loopback TCP)
+    uint8_t commType = 0;    // 0 direct serial (the pty), 2 Modbus TCP, 4 HART (on the pty)
+    int baud = 0;            // emulated by the simulator; 0: no wire time (loopback TCP)
     int registers = 1;
-    bool silent = false;  // addressed to a unit the simulator does not have: no reply
+    bool silent = false;     // addressed to a unit the simulator does not have: no reply
     int rounds = 1;
+    bool record = false;     // a programming record instead of a register read
+    double tolerance = 1.10; // the elapsed median may exceed the target by this factor
 };
+
+constexpr int kRecordBytes = 518; // programming record: unit 253, function 0x67, address, 512 bytes, CRC
+constexpr int kRecordReplyBytes = 6;
+
+// A programming record for the simulator's programming unit.
+QByteArray programmingRecord()
+{
+    QByteArray record = QByteArray::fromHex("FD671200") + QByteArray(512, char(0xFF));
+    const uint16_t crc = vz::Crc16Modbus(record, int(record.size()) - 1);
+    record.append(char(crc & 0xFF));
+    record.append(char(crc >> 8));
+    return record;
+}
+
+int requestBytes(const Case &c)
+{
+    if (c.record)
+        return kRecordBytes;
+    return c.commType == 4 ? 14 : 8;
+}
+
+int16_t replyBytes(const Case &c)
+{
+    return int16_t(c.record ? kRecordReplyBytes : 2 * c.registers + 5);
+}
 
 struct Figures {
     std::vector<double> elapsedMs;
@@ -122,21 +154,23 @@ double wireMs(const Case &c)
 {
     if (c.baud <= 0 || c.silent)
         return 0;
-    const int bytes = c.commType == 4 ? 14 + 2 * c.registers + 12 : 8 + 2 * c.registers + 5;
-    return bytes * 10.0 * 1000.0 / c.baud;
+    const int reply = c.record ? kRecordReplyBytes : c.commType == 4 ? 2 * c.registers + 12 : 2 * c.registers + 5;
+    return (requestBytes(c) + reply) * 10.0 * 1000.0 / c.baud;
 }
 
-// What the exchange waits by its own rules beyond the wire: for no reply, two reply waits and
-// two 200 ms pauses; a reply that arrives ends the wait at once on these paths, except on
-// HART, where the modem's 130 ms key-up and the whole reply wait always run.
+// What the exchange waits by its own rules beyond the wire: for no reply, two passes of the
+// request leaving the port, the reply wait and a 200 ms pause; a reply that arrives ends the
+// wait at once on these paths, except on HART, where the modem's 130 ms key-up (the request
+// leaves meanwhile) and the whole reply wait always run.
 double mandatedMs(const Case &c, const QString &portSettings)
 {
-    const int16_t noBytes = int16_t(2 * c.registers + 5);
+    const int16_t noBytes = replyBytes(c);
+    const int32_t leaving = vz::RequestWireMs(c.commType, portSettings, requestBytes(c));
     if (c.commType == 4)
-        return 130.0 + vz::ReplyWaitMs(c.commType, portSettings, noBytes);
+        return 130.0 + std::max(0, leaving - 130) + vz::ReplyWaitMs(c.commType, portSettings, noBytes);
     if (!c.silent)
         return 0;
-    return 2.0 * (vz::ReplyWaitMs(c.commType, portSettings, noBytes) + 200);
+    return 2.0 * (leaving + vz::ReplyWaitMs(c.commType, portSettings, noBytes) + 200);
 }
 
 // The time an exchange should take: HART's wait covers the wire, elsewhere they add up.
@@ -150,13 +184,17 @@ double targetMs(const Case &c, const QString &portSettings)
 Figures run(const Case &c)
 {
     Figures f;
-    const int16_t noBytes = int16_t(2 * c.registers + 5);
+    const int16_t noBytes = replyBytes(c);
     for (int round = -1; round < c.rounds; ++round) { // round -1 warms up
-        if (!vz::CMD3PackData(c.silent ? 2 : 1, 0, int16_t(c.registers))) {
+        QByteArray request;
+        if (c.record) {
+            request = programmingRecord();
+        } else if (vz::CMD3PackData(c.silent ? 2 : 1, 0, int16_t(c.registers))) {
+            request = vz::core().gbyTxBuf;
+        } else {
             out() << "  packing failed" << Qt::endl;
             return f;
         }
-        const QByteArray request = vz::core().gbyTxBuf;
         QElapsedTimer clock;
         const qint64 cpu0 = cpuMicroseconds();
         clock.start();
@@ -199,15 +237,26 @@ bool report(const Case &c, const Figures &f, const QString &portSettings)
     if (c.baud > 0) {
         const double target = targetMs(c, portSettings);
         const double over = target > 0 ? 100.0 * (median - target) / target : 0;
-        const bool timeOk = median <= target * 1.10;
+        const bool timeOk = median <= target * c.tolerance;
         const bool cpuOk = cpuShare < 5.0;
-        out() << QStringLiteral("  target    elapsed <= %1 ms (+10 %): median %2 %3 (%4 %); cpu < 5 %: %5\n")
-                     .arg(target * 1.10, 0, 'f', 3)
+        out() << QStringLiteral("  target    elapsed <= %1 ms (+%2 %): median %3 %4 (%5 %); cpu < 5 %: %6\n")
+                     .arg(target * c.tolerance, 0, 'f', 3)
+                     .arg(std::lround((c.tolerance - 1.0) * 100))
                      .arg(median, 0, 'f', 3)
                      .arg(timeOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
                      .arg(over, 0, 'f', 1)
                      .arg(cpuOk ? QStringLiteral("met") : QStringLiteral("MISSED"));
         ok = ok && timeOk && cpuOk;
+        // No exchange can beat the line: one that does took a reply that was not its own (a
+        // late one to an earlier request).
+        if (wire > 0) {
+            const double fastest = percentile(f.elapsedMs, 0.0);
+            const bool ownReply = fastest >= wire * 0.98;
+            out() << QStringLiteral("  line      fastest %1 ms, not below the wire time: %2\n")
+                         .arg(fastest, 0, 'f', 3)
+                         .arg(ownReply ? QStringLiteral("met") : QStringLiteral("MISSED"));
+            ok = ok && ownReply;
+        }
     }
     out() << Qt::endl;
     return ok;
@@ -275,7 +324,8 @@ int main(int argc, char *argv[])
     // A pty at 9600 and 19200 baud, the simulator emulating the wire time.
     for (int baud : {9600, 19200}) {
         Devsim sim(devsim, QStringList{QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud),
-                                       QStringLiteral("--model"), QStringLiteral("0")} + simLog);
+                                       QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("--programming")}
+                               + simLog);
         const QString path = sim.announced(QStringLiteral("serial"));
         if (path.isEmpty()) {
             QTextStream(stderr) << "protocol_bench: devsim did not open a pty" << Qt::endl;
@@ -302,13 +352,22 @@ int main(int argc, char *argv[])
         const Case silent{QStringLiteral("pty at %1 baud, read of 1 register, no reply").arg(baud), 0, baud, 1, true, 3};
         if (wanted(silent))
             allMet = report(silent, run(silent), settings) && allMet;
+        if (baud == 9600) {
+            // A request that takes longer on the line than the reply time-out.
+            const Case record{QStringLiteral("pty at %1 baud, programming record of %2 bytes").arg(baud).arg(kRecordBytes),
+                              0, baud, 0, false, std::max(1, rounds / 4), true, 1.05};
+            if (wanted(record))
+                allMet = report(record, run(record), settings) && allMet;
+        }
         vz::core().MSComm1 = nullptr;
         port.close();
     }
 
-    // HART on a pty at 1200 baud, the speed of a HART modem.
-    {
-        const Case c{QStringLiteral("HART on a pty at 1200 baud, read of 1 register"), 4, 1200, 1, false, std::max(1, rounds / 4)};
+    // HART on a pty at 1200 baud, the speed of a HART modem; 100 registers take longer on the
+    // line than the reply time-out.
+    for (const Case &c : {Case{QStringLiteral("HART on a pty at 1200 baud, read of 1 register"), 4, 1200, 1, false, std::max(1, rounds / 4)},
+                          Case{QStringLiteral("HART on a pty at 1200 baud, read of 100 registers"), 4, 1200, 100, false,
+                               std::max(1, rounds / 10), false, 1.05}}) {
         if (wanted(c)) {
             Devsim sim(devsim, QStringList{QStringLiteral("--pty"), QStringLiteral("--hart"), QStringLiteral("--baud"),
                                            QStringLiteral("1200"), QStringLiteral("--model"), QStringLiteral("0")} + simLog);

@@ -27,6 +27,12 @@ private:
     std::optional<QByteArray> m_pdu;
 };
 
+// A read of `count` registers from `first` includes register `reg`.
+inline bool covers(quint16 first, qsizetype count, quint16 reg)
+{
+    return reg >= first && reg < first + count;
+}
+
 // A behaviour's answer to a read or a write it was shown.
 struct Verdict {
     enum class Kind {

@@ -11,11 +11,6 @@ constexpr quint16 bitOf(int b)
     return static_cast<quint16>(1u << b);
 }
 
-bool covers(quint16 first, int count, quint16 reg)
-{
-    return reg >= first && reg < first + count;
-}
-
 } // namespace
 
 CommandRegisterBehaviour::CommandRegisterBehaviour(SimUnit &unit)
@@ -53,7 +48,7 @@ void CommandRegisterBehaviour::setHold(Hold hold)
 
 Verdict CommandRegisterBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint16> &values)
 {
-    if (!m_hasStatus || !covers(first, int(values.size()), vz::RegPauseStatus))
+    if (!m_hasStatus || !covers(first, values.size(), vz::RegPauseStatus))
         return Verdict::proceed();
     // A commanded change shows after the latency's reads.
     if (m_shown != m_commanded && !m_ignoresCommands) {

@@ -14,6 +14,7 @@
 #include "simulator.h"
 #include "tcpfrontend.h"
 #include "udpfrontend.h"
+#include "unitanswers.h"
 #include "unitvariant.h"
 
 #include "params/RegisterMap.h"
@@ -172,14 +173,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption oldMapOpt(QStringLiteral("old-map"), QStringLiteral("Models given by number use their old-map image (old firmware, e.g. model00-oldmap.txt)."));
     const QCommandLineOption pausedOpt(QStringLiteral("paused"), QStringLiteral("The units start paused: software (register 100 holds 256), hardware (test wire on ground) or cal (calibration mode)."), QStringLiteral("KIND"));
     const QCommandLineOption restartSilenceOpt(QStringLiteral("restart-silence"), QStringLiteral("Requests a unit leaves unanswered after a restart command (default 2; -1: it never comes back)."), QStringLiteral("N"));
+    const QCommandLineOption programmingOpt(QStringLiteral("programming"), QStringLiteral("Unit 253 takes firmware programming records (function 0x67, 518 bytes) and acknowledges each with 6 bytes."));
     const QCommandLineOption dualSensorOpt(QStringLiteral("dual-sensor"), QStringLiteral("The units have a second transducer: register 103 selects the sensor block 401 to 406."));
     const QCommandLineOption modemOpt(QStringLiteral("modem"), QStringLiteral("A dial-up modem on a new pty (AT commands, then RTU to the units once connected); prints 'modem: PATH'."));
     const QCommandLineOption modemAnswersOpt(QStringLiteral("modem-answers"), QStringLiteral("The modem's answers to the dials in turn, e.g. 'BUSY;NO CARRIER;CONNECT 9600' (afterwards CONNECT 9600; an empty entry: no answer). Implies --modem."), QStringLiteral("LIST"));
-    parser.addOptions({modemOpt, modemAnswersOpt});
+    const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The units keep their images: reads of the live block do not move the measurement on."));
+    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
-                       restartSilenceOpt, dualSensorOpt});
+                       restartSilenceOpt, dualSensorOpt, programmingOpt});
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty())
@@ -219,6 +222,8 @@ int main(int argc, char *argv[])
     }
 
     Simulator sim;
+    // Transmitters measure: each read of the live block moves the distance and the echoes on.
+    sim.setLive(!parser.isSet(stillOpt));
     QStringList unitArgs = parser.values(unitOpt);
     if (unitArgs.isEmpty())
         unitArgs << QStringLiteral("1");
@@ -271,6 +276,11 @@ int main(int argc, char *argv[])
         }
         unit->addBehaviour<LinkModemBehaviour>(*image);
         out() << "link-modem: unit 1" << Qt::endl;
+    }
+
+    if (parser.isSet(programmingOpt)) {
+        ProgrammingRecordBehaviour::addTo(sim);
+        out() << "programming: unit " << int(ProgrammingRecordBehaviour::kUnit) << Qt::endl;
     }
 
     QList<LinkRule> linkRules;

@@ -93,7 +93,7 @@ public:
     void setSetupReply(const QByteArray &reply) { m_setupReply = reply; }
     void setReconnectReply(const QByteArray &reply) { m_reconnectReply = reply; }
     // Time from an opening line to its answer. The default, 2500 ms, stands for the
-    // server calling the device modem; the program consumes what arrives within 2 s.
+    // server calling the device modem; 0 stands for a device modem already on line.
     void setReplyDelayMs(int ms) { m_replyDelayMs = qMax(0, ms); }
     int replyDelayMs() const { return m_replyDelayMs; }
     // Emulated speed of the modem link for sessions opened from now on (see Channel::setBaud).

@@ -12,7 +12,7 @@ MapCommandBehaviour::MapCommandBehaviour(bool oldMap)
 
 Verdict MapCommandBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint16> &values)
 {
-    if (m_running == 0 || m_command < first || m_command >= first + values.size())
+    if (m_running == 0 || !covers(first, values.size(), m_command))
         return Verdict::proceed();
     if (m_runReads >= 0 && m_readsLeft-- <= 0) {
         const quint16 end = m_running == vz::kMapCmdAutoTrim ? m_autoTrimEnd : m_mappingEnd;

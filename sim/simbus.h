@@ -21,8 +21,16 @@ public:
     // Silence for unit 0 and unknown units; otherwise the unit's reply.
     Reply process(quint8 address, const QByteArray &pdu);
 
+    // Live measurement (LiveBehaviour) on or off for every unit it suits, those on the bus and
+    // those added later. Off by default: a unit keeps its image.
+    void setLive(bool live);
+    bool live() const { return m_live; }
+
 private:
+    void applyLive(SimUnit &unit) const;
+
     std::map<quint8, std::unique_ptr<SimUnit>> m_units;
+    bool m_live = false;
 };
 
 } // namespace vz::sim

@@ -42,6 +42,11 @@ public:
     RequestLog &log() { return m_log; }
     const RequestLog &log() const { return m_log; }
 
+    // Live measurement for every transmitter on the bus (SimBus::setLive). Off by default, so
+    // that units keep their images; devsim turns it on unless started with --still.
+    void setLive(bool live) { m_bus.setLive(live); }
+    bool live() const { return m_bus.live(); }
+
     // Shapes of RTU streams (pty, in-process, RTU over TCP), tried in order.
     const ShapeList &serialShapes() const { return m_serialShapes; }
     void addSerialShape(std::shared_ptr<const FrameShape> shape) { m_serialShapes.append(std::move(shape)); }

@@ -10,17 +10,12 @@ constexpr quint16 kSwitchBusy = vz::kSwitchCalBusy;
 constexpr quint16 kDigitiseBit = quint16(1u << vz::kMapCmdDigitiseBit);
 constexpr quint16 kDigitiseDoneBit = quint16(1u << vz::kMapCmdDigitiseDoneBit);
 
-bool covers(quint16 first, int count, quint16 reg)
-{
-    return reg >= first && reg < first + count;
-}
-
 } // namespace
 
 Verdict TdrCommandBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint16> &values)
 {
     const quint16 reg = vz::RegMapCommand.newMap;
-    if (!covers(first, int(values.size()), reg) || !m_digitising)
+    if (!covers(first, values.size(), reg) || !m_digitising)
         return Verdict::proceed();
     ++m_reads;
     if (m_silentFrom >= 0 && m_reads >= m_silentFrom)
@@ -50,7 +45,7 @@ Verdict TdrCommandBehaviour::onWrite(SimUnit &, quint16 address, quint16 &value)
 
 Verdict SwitchCalibrationBehaviour::onRead(SimUnit &, quint16 first, QVector<quint16> &values)
 {
-    if (!m_running || !covers(first, int(values.size()), m_status))
+    if (!m_running || !covers(first, values.size(), m_status))
         return Verdict::proceed();
     ++m_reads;
     if (m_silentFrom >= 0 && m_reads >= m_silentFrom)

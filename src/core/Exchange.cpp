@@ -9,9 +9,11 @@
 #include "core/ShellState.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace vz {
@@ -87,9 +89,11 @@ private:
     Flow sendNet();
     Flow sendLink();
     void reconnectSocket(NetSocket& socket);
+    int32_t replyWaitMs() const;
     void waitForReply(int32_t timeoutMs);
     Flow collect();
     Flow collectLink();
+    void skipOtherTransactions();
     void modemLost();
     void pause();
     bool check();
@@ -126,6 +130,8 @@ private:
     const uint8_t type_;
     int pass_ = 1;
     int restarts_ = 0;
+    qint64 handedOverMs_ = 0;  // when the request was handed to the serial port
+    uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
     std::optional<RunTimeError> error_;
@@ -170,7 +176,7 @@ Exchange::Flow Exchange::passes()
         if (sent == Flow::Stop)
             return Flow::Stop;
 
-        waitForReply(ReplyWaitMs(type_, s_.MSComm1 ? s_.MSComm1->settings() : QString(), noBytes_));
+        waitForReply(replyWaitMs());
         if (error_)
             return Flow::Stop;
         if (collect() == Flow::Stop)
@@ -241,6 +247,7 @@ Exchange::Flow Exchange::sendSerial()
         return portError(port);
 
     if (type_ == DialUp) {
+        handedOverMs_ = Clock::instance().nowMs();
         if (!port->output(request_))
             return portCallFailed(*port);
         port->input();
@@ -257,6 +264,7 @@ Exchange::Flow Exchange::sendSerial()
         // A pty has no modem lines; the module's keying is then simply not applied.
         port->setDTREnable(false);
         port->setRTSEnable(true);
+        handedOverMs_ = Clock::instance().nowMs();
         const bool sent = port->output(request_);
         if (sent)
             WaitMs(kHartKeyUpMs);
@@ -266,6 +274,7 @@ Exchange::Flow Exchange::sendSerial()
             return portCallFailed(*port);
         return Flow::Go;
     }
+    handedOverMs_ = Clock::instance().nowMs();
     if (!port->output(request_))
         return portCallFailed(*port);
     return Flow::Go;
@@ -302,10 +311,15 @@ Exchange::Flow Exchange::sendNet()
     takeWhatHasArrived();
     socket->getData();
     s_.gvRxRaw.clear();
+    // Each request carries its own transaction number, which the peer echoes; a reply with
+    // another one is a late answer to an earlier request.
+    transactionId_ = s_.nextTransactionId++;
     QByteArray frame;
     frame.reserve(12);
     for (uint8_t b : s_.gbyTcpHeader)
         frame.append(char(b));
+    frame[0] = char(uint8_t(transactionId_ >> 8));
+    frame[1] = char(uint8_t(transactionId_ & 0xFF));
     frame.append(request_.left(6));
     const uint8_t fn = byteAt(request_, 1);
     if (isWriteFunction(fn))
@@ -370,6 +384,17 @@ bool Exchange::transportUp() const
     return s_.MSComm1 && s_.MSComm1->isOpen();
 }
 
+// The reply wait of this pass. On the serial paths it starts once the request has left the
+// port: the port takes it at once, the line carries it at its own speed. What of that time has
+// already passed (the HART modem's key-up runs while the request leaves) is not waited again.
+int32_t Exchange::replyWaitMs() const
+{
+    const QString settings = s_.MSComm1 ? s_.MSComm1->settings() : QString();
+    const qint64 leftAt = handedOverMs_ + RequestWireMs(type_, settings, int(request_.size()));
+    const qint64 stillLeaving = std::max<qint64>(0, leftAt - Clock::instance().nowMs());
+    return int32_t(std::min<qint64>(stillLeaving + ReplyWaitMs(type_, settings, noBytes_), INT32_MAX));
+}
+
 void Exchange::waitForReply(int32_t timeoutMs)
 {
     bool timerFired = false;
@@ -390,7 +415,9 @@ void Exchange::waitForReply(int32_t timeoutMs)
             return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
         case Tcp:
         case Udp:
-            // The Modbus TCP reply: its own length, header included, not the RTU one.
+            // The Modbus TCP reply: its own length, header included, not the RTU one. Late
+            // replies to earlier requests are dropped while the wait goes on.
+            skipOtherTransactions();
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
         case LinkServer:
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
@@ -437,6 +464,7 @@ Exchange::Flow Exchange::collect()
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
             return socketLost(nullptr);
+        skipOtherTransactions();
         if (socket->bytesReceived() >= s_.miNetReplyLen) {
             s_.gvRxRaw = socket->getData();
             s_.mblNetComplete = true;
@@ -454,6 +482,26 @@ Exchange::Flow Exchange::collect()
         s_.gvRxRaw = port->input();
         return Flow::Go;
     }
+    }
+}
+
+// Drops the complete Modbus TCP frames at the head of what the socket holds that carry another
+// transaction number than this request's: replies that came after their own request had given
+// up. A frame not yet complete stays until the rest of it is in.
+void Exchange::skipOtherTransactions()
+{
+    NetSocket* socket = s_.Winsock1.data();
+    if (!socket || !s_.mblNetSent)
+        return;
+    for (;;) {
+        const QByteArray head = socket->peekData();
+        if (head.size() < 6 || MakeWord(byteAt(head, 0), byteAt(head, 1)) == transactionId_)
+            return;
+        const int frameLength = 6 + MakeWord(byteAt(head, 4), byteAt(head, 5));
+        if (head.size() < frameLength)
+            return;
+        s_.mdTrafficBytes += double(frameLength);
+        socket->takeData(frameLength);
     }
 }
 
@@ -531,13 +579,14 @@ bool Exchange::checkRtu()
     if (byteAt(rx, n - 2) != (crc & 0xFF) || byteAt(rx, n - 1) != (crc >> 8))
         return fail(ExchangeFailure::BadCheck);
     // The reply must answer this request: same unit, same function; a read carries the byte
-    // count of its registers, a write echoes its address and value.
+    // count of its registers, a write echoes its register. The echoed value is the one the unit
+    // took, which may differ from the one sent; the caller shows it.
     if (request_.size() < 6 || rx[0] != request_[0] || rx[1] != request_[1])
         return fail(ExchangeFailure::ForeignReply);
     const uint8_t fn = byteAt(request_, 1);
     if (isReadFunction(fn) && byteAt(rx, 2) != n - 5)
         return fail(ExchangeFailure::ForeignReply);
-    if (isWriteFunction(fn) && rx.mid(2, 4) != request_.mid(2, 4))
+    if (isWriteFunction(fn) && rx.mid(2, 2) != request_.mid(2, 2))
         return fail(ExchangeFailure::ForeignReply);
     return true;
 }
@@ -571,10 +620,11 @@ bool Exchange::checkHart()
     rx = rx.mid(d, c - d + 1);
     if (rx[4] != 0 || rx[5] != 0)
         return fail(ExchangeFailure::DeviceStatus);
-    // Address, command and byte count must answer this request, a write must echo it.
+    // Address, command and byte count must answer this request, a write must echo its register
+    // (with the value the unit took).
     if (rx[1] != request_[6] || rx[2] != request_[7] || byteAt(rx, 3) != c - d - 4)
         return fail(ExchangeFailure::ForeignReply);
-    if (write && rx.mid(6, 4) != request_.mid(9, 4))
+    if (write && rx.mid(6, 2) != request_.mid(9, 2))
         return fail(ExchangeFailure::ForeignReply);
 
     const int shift = byteAt(rx, 2) == kHartWrite ? 4 : 3;
@@ -599,13 +649,15 @@ bool Exchange::checkNet()
         expectedLength = 6;
     else if (isReadFunction(fn))
         expectedLength = 2 * count + 3;
+    if (MakeWord(byteAt(reply, 0), byteAt(reply, 1)) != transactionId_)
+        return fail(ExchangeFailure::ForeignReply);
     if (reply[2] != 0 || reply[3] != 0 || reply[4] != 0 || byteAt(reply, 5) != expectedLength)
         return fail(ExchangeFailure::BadHeader);
     if (reply[6] != request_[0] || reply[7] != request_[1])
         return fail(ExchangeFailure::ForeignReply);
     if (isReadFunction(fn) && byteAt(reply, 8) != 2 * count)
         return fail(ExchangeFailure::BadHeader);
-    if (isWriteFunction(fn) && reply.mid(8, 4) != request_.mid(2, 4))
+    if (isWriteFunction(fn) && reply.mid(8, 2) != request_.mid(2, 2))
         return fail(ExchangeFailure::ForeignReply);
     s_.gbyRxBuf = reply.mid(6, len - 6);
     s_.mblNetSent = false;
@@ -616,8 +668,10 @@ bool Exchange::checkNet()
 void Exchange::classifyNoReply()
 {
     const QByteArray& raw = s_.gvRxRaw;
-    const qsizetype at = (type_ == Tcp || type_ == Udp) ? 6 : 0;
-    if (request_.size() > 1 && raw.size() >= at + 3 && raw[at] == request_[0]
+    const bool net = type_ == Tcp || type_ == Udp;
+    const qsizetype at = net ? 6 : 0;
+    const bool ours = !net || (raw.size() >= 2 && MakeWord(byteAt(raw, 0), byteAt(raw, 1)) == transactionId_);
+    if (ours && request_.size() > 1 && raw.size() >= at + 3 && raw[at] == request_[0]
         && byteAt(raw, at + 1) == (byteAt(request_, 1) | 0x80)) {
         failure_ = ExchangeFailure::DeviceException;
         s_.lastFailureText = QStringLiteral("The unit answered with exception %1.").arg(byteAt(raw, at + 2));
@@ -685,20 +739,44 @@ QString FormatByteSize(double n)
     return {};
 }
 
+double CharacterMs(const QString& portSettings)
+{
+    const QStringList fields = portSettings.split(QLatin1Char(','));
+    int speed = fields.value(0).trimmed().toInt();
+    if (speed < 1200)
+        speed = 1200;
+    const QString parity = fields.value(1).trimmed().toUpper();
+    bool ok = false;
+    int dataBits = fields.value(2).trimmed().toInt(&ok);
+    if (!ok || dataBits < 4 || dataBits > 8)
+        dataBits = 8;
+    double stopBits = fields.value(3).trimmed().toDouble(&ok);
+    if (!ok || stopBits < 1 || stopBits > 2)
+        stopBits = 1;
+    const int parityBits = (parity.isEmpty() || parity == QLatin1String("N")) ? 0 : 1;
+    return 1000.0 * (1 + dataBits + parityBits + stopBits) / speed;
+}
+
 int32_t ReplyWaitMs(uint8_t commType, const QString& portSettings, int16_t NoBytes)
 {
     double t = core().glReplyTimeout;
     if (commType == Direct || commType == Hart) {
-        int speed = portSettings.section(QLatin1Char(','), 0, 0).trimmed().toInt();
-        if (speed < 1200)
-            speed = 1200;
-        const double perByte = 1000.0 / speed * 8;
-        if (perByte > 2)
-            t = std::nearbyint(perByte * (NoBytes + 10) + t);  // halves to the even neighbour
+        const double character = CharacterMs(portSettings);
+        // Slow lines allow 10 characters more (a HART reply's preamble among them); fast ones
+        // count at least 1 ms a character.
+        if (character > 2)
+            t = std::nearbyint(character * (NoBytes + 10) + t);  // halves to the even neighbour
         else
-            t = NoBytes + t;
+            t = std::nearbyint(std::max(character, 1.0) * NoBytes + t);
     }
     return int32_t(std::clamp(t, 1.0, 65535.0));
+}
+
+int32_t RequestWireMs(uint8_t commType, const QString& portSettings, int requestBytes)
+{
+    if (commType != Direct && commType != DialUp && commType != Hart)
+        return 0;
+    return int32_t(std::ceil(CharacterMs(portSettings) * std::max(requestBytes, 0)));
 }
 
 }  // namespace vz

@@ -28,8 +28,17 @@ bool IsExchangeBusy();
 // A byte count for the status bar: "1023 bytes", "1.5 KB", "2.25 MB", "1.00 GB"; "" from 1024^4 on.
 QString FormatByteSize(double n);
 
-// The reply time-out of one pass in ms: glReplyTimeout, plus the transfer time of NoBytes at
-// the port's speed on the direct serial and HART paths.
+// The time one character takes on the serial line of portSettings ("9600,E,8,1"): start bit,
+// data bits, parity bit and stop bits at the port's speed (below 1200 counted as 1200).
+double CharacterMs(const QString& portSettings);
+
+// The reply wait of one pass in ms, counted from when the request has left the port:
+// glReplyTimeout, plus on the direct serial and HART paths the line time of the NoBytes reply
+// (10 characters more on slow lines, at least 1 ms a character on fast ones).
 int32_t ReplyWaitMs(uint8_t commType, const QString& portSettings, int16_t NoBytes);
+
+// How long a request of requestBytes takes to leave the serial port on the direct serial,
+// dial-up and HART paths (whole ms, rounded up); 0 on the network paths.
+int32_t RequestWireMs(uint8_t commType, const QString& portSettings, int requestBytes);
 
 }  // namespace vz

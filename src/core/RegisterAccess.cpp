@@ -3,6 +3,7 @@
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
+#include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
 #include "core/Status.h"
 #include "core/Timing.h"
@@ -60,16 +61,6 @@ bool retry(int attempts, int32_t waitMs, Attempt attempt)
     return false;
 }
 
-// value is whole within the precision of a double: its nearest whole number, else nothing.
-bool wholeNumber(double value, double* whole)
-{
-    const double nearest = std::nearbyint(value);
-    if (std::fabs(value - nearest) > 1e-9 * std::max(1.0, std::fabs(value)))
-        return false;
-    *whole = nearest;
-    return true;
-}
-
 }  // namespace
 
 bool WriteRegister(int32_t unit, int32_t address, int32_t value)
@@ -125,7 +116,12 @@ bool WriteMultiRegisterValue(int32_t first, double value, int16_t count, const Q
         SetStatusPanel(QStringLiteral("Write to addr ") + name + QStringLiteral(" failed."));
         return false;
     }
-    if (value >= std::pow(65536.0, count)) {
+    const double limit = std::pow(65536.0, count);
+    if (std::isnan(value)) {
+        SetStatusPanel(QStringLiteral("Value written is not a number; nothing was written to ") + name + QStringLiteral("."));
+        return false;
+    }
+    if (value >= limit) {
         SetStatusPanel(QStringLiteral("Value written is too big."));
         return false;
     }
@@ -134,10 +130,11 @@ bool WriteMultiRegisterValue(int32_t first, double value, int16_t count, const Q
         SetStatusPanel(QStringLiteral("Value written is negative; nothing was written to ") + name + QStringLiteral("."));
         return false;
     }
-    double whole = 0;
-    if (!wholeNumber(value, &whole)) {
-        SetStatusPanel(QStringLiteral("Value written is not a whole number; nothing was written to ") + name
-               + QStringLiteral("."));
+    // A value that is not whole is rounded, halves to the even neighbour; one that rounds up to
+    // the limit (4294967295.5 over two registers) would split into zeros, so it is too big too.
+    const double whole = RoundHalfEven(value);
+    if (whole >= limit) {
+        SetStatusPanel(QStringLiteral("Value written is too big."));
         return false;
     }
 

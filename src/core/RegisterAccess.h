@@ -10,8 +10,9 @@
 
 namespace vz {
 
-// One function-6 exchange; true when the unit echoed the write. A value outside 0..65535 is
-// refused (nothing is sent, panel 1 says why).
+// One function-6 exchange; true when the unit echoed the write of that register (the value it
+// echoes, the one it took, is in gbyRxBuf). A value outside 0..65535 is refused (nothing is
+// sent, panel 1 says why).
 bool WriteRegister(int32_t unit, int32_t address, int32_t value);
 // One function-3 exchange; true when a complete reply arrived. Register first + k is then
 // MakeWord(gbyRxBuf[3 + 2k], gbyRxBuf[4 + 2k]).
@@ -25,8 +26,9 @@ bool WriteRegisterRetry(int32_t unit, int32_t address, int32_t value, int16_t tr
 // The unsigned big-endian value of count registers from first on unit glDeviceID, with
 // progress on panel 1; -1 when three attempts failed.
 double ReadMultiRegisterValue(int32_t first, uint8_t count, const QString& name);
-// Writes value over count registers from first on glDeviceID, most significant word first.
-// Refuses, writing nothing, a value that is negative, not whole or too big for count registers.
+// Writes value over count registers from first on glDeviceID, most significant word first. A
+// value that is not whole is rounded, halves to the even neighbour. Refuses, writing nothing, a
+// value that is negative or too big for count registers (after rounding).
 bool WriteMultiRegisterValue(int32_t first, double value, int16_t count, const QString& name);
 
 }  // namespace vz

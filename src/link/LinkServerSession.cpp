@@ -29,7 +29,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kSetupCloseWaitMs = 1000;
 constexpr int kSocketChecks = 6;
 constexpr int kSocketCheckMs = 500;
-constexpr int kBusyCheckMs = 2000;      // after the opening line: "-2" comes within it
+constexpr int kBusyCheckMs = 2000;      // after the opening line: an early "-2" or "-7" comes within it
 constexpr int kServerDialsMs = 10000;   // dial mode 1: the server calls the device modem
 constexpr int kModemDialChecks = 19;    // dial mode 0: seconds for the PC's modem to answer
 constexpr int kOneSecond = 1000;
@@ -301,6 +301,11 @@ bool LinkServerSessionService::ConnectLinkServer()
         return false;
     }
     NetSocket* sock = core().Winsock1.data();
+    const auto connected = [&sh] {
+        SetStatusPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" was successful."));
+        unloadProgress();
+        return true;
+    };
     try {
         // 2.
         const uint16_t password = passwordOrOverflow();
@@ -314,7 +319,9 @@ bool LinkServerSessionService::ConnectLinkServer()
         const QByteArray line = LinkOpeningLine(dialField, password, sh.gsModemNo);
         SetStatusPanel(QStringLiteral("Connecting to server ... ID is ") + lineForPanel(dialField));
 
-        // 4, 5. A modem in another session answers "-2" at once; whatever comes now is used up.
+        // 4, 5. A modem in another session answers "-2" at once, and a modem that is on line
+        // already "-7": the session stands without calling the modem or waiting for it. Any
+        // other early answer is used up.
         s.sendData(line);
         ioWait(kBusyCheckMs);
         if (s.bytesReceived() > 0) {
@@ -326,6 +333,8 @@ bool LinkServerSessionService::ConnectLinkServer()
                 s.close();
                 return false;
             }
+            if (early.startsWith("-7"))
+                return connected();
         }
 
         // 6.
@@ -368,11 +377,8 @@ bool LinkServerSessionService::ConnectLinkServer()
             const QByteArray reply = s.getData();
             if (reply.size() < 2)
                 throw RunTimeFailure{QStringLiteral("Subscript out of range")};
-            if (reply.startsWith("-7")) {
-                SetStatusPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" was successful."));
-                unloadProgress();
-                return true;
-            }
+            if (reply.startsWith("-7"))
+                return connected();
             SetStatusPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
         }
 

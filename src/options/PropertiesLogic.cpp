@@ -817,7 +817,9 @@ void PropertiesLogic::txtPassword_Validate()
         return;
     ShellState& sh = shell();
     QString credential;
-    int level = AccessPasswords(main_.settings(), sh.gbyEditionCode).levelOfPassword(f_.txtPassword.text, &credential);
+    // The edition's table: built in, or from the system-wide file; never from the user's settings.
+    const AccessTableFile table = ReadSystemAccessTable();
+    int level = AccessPasswords(sh.gbyEditionCode, table.entries).levelOfPassword(f_.txtPassword.text, &credential);
     if (level < 0) {
         Prompts::instance().message(QStringLiteral("Password is incorrect.") + kCrLf
                                         + QStringLiteral("Access Level Reset to Basic."),

@@ -3,6 +3,7 @@
 #include <QNetworkDatagram>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -137,6 +138,13 @@ bool NetSocket::sendData(const QByteArray& data)
 QByteArray NetSocket::getData()
 {
     return std::exchange(received_, {});
+}
+
+QByteArray NetSocket::takeData(int count)
+{
+    QByteArray taken = received_.left(std::max(count, 0));
+    received_.remove(0, taken.size());
+    return taken;
 }
 
 QByteArray NetSocket::peekData() const

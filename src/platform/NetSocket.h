@@ -64,6 +64,7 @@ public:
     bool sendData(const QByteArray& data);  // false (WrongState) unless Connected
     int bytesReceived() const { return int(received_.size()); }
     QByteArray getData();         // all received bytes, removing them
+    QByteArray takeData(int count);  // the first count received bytes (at most all), removing them
     QByteArray peekData() const;  // all received bytes, leaving them
 
     int lastError() const { return lastError_; }

@@ -3,11 +3,20 @@
 #include "platform/SettingsStore.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vz {
 
@@ -18,6 +27,7 @@ constexpr int kKeyBytes = 32;
 constexpr int kSaltBytes = 16;
 constexpr int kMinIterations = 1000;
 constexpr int kMaxIterations = 200000; // bounds the time one check can take
+constexpr qint64 kMaxTableBytes = 64 * 1024;
 
 struct DefaultEntry {
     uint8_t edition;
@@ -115,16 +125,107 @@ bool hasPasswords(uint8_t edition)
     return edition == 0 || (edition >= 4 && edition <= 10);
 }
 
+// The entries of section "AccessPasswords" of an INI text; blanks around keys and values and
+// double quotes around a value are dropped.
+AccessEntries parseTable(const QByteArray& text)
+{
+    AccessEntries entries;
+    bool inSection = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed() == QLatin1String(kAccessPasswordsSection);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inSection || eq <= 0)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        entries.insert(line.left(eq).trimmed(), value);
+    }
+    return entries;
+}
+
+QString notUsed(const QString& path, const QString& why)
+{
+    return QStringLiteral("the access table %1 is not used (%2); the built-in passwords are used").arg(path, why);
+}
+
 } // namespace
 
-AccessPasswords::AccessPasswords(const SettingsStore& settings, uint8_t editionCode)
+QStringList SystemConfigFolders()
+{
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    folders.removeAll(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    return folders;
+}
+
+AccessTableFile ReadSystemAccessTable(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString path = folder + QLatin1Char('/') + QLatin1String(kAccessTableFolder) + QLatin1Char('/')
+            + QLatin1String(kAccessTableFileName);
+        AccessTableFile table = ReadAccessTableFile(path);
+        if (!table.path.isEmpty())
+            return table;
+    }
+    return {};
+}
+
+AccessTableFile ReadAccessTableFile(const QString& path)
+{
+    AccessTableFile table;
+    // Opened once, without waiting on a pipe; the checks look at what was opened, so the name
+    // cannot be switched to another file between the check and the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) {
+            table.path = path;
+            table.problem = notUsed(path, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        return table;
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    table.path = path;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        table.problem = notUsed(path, QStringLiteral("not a plain file"));
+        return table;
+    }
+    if (st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        table.problem = notUsed(path, QStringLiteral("owner %1, mode %2: it must belong to root and be writable by "
+                                                     "no one else")
+                                          .arg(st.st_uid)
+                                          .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+        return table;
+    }
+    if (st.st_size > kMaxTableBytes) {
+        table.problem = notUsed(path, QStringLiteral("larger than %1 bytes").arg(kMaxTableBytes));
+        return table;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        table.problem = notUsed(path, file.errorString());
+        return table;
+    }
+    table.entries = parseTable(file.read(kMaxTableBytes));
+    return table;
+}
+
+AccessPasswords::AccessPasswords(uint8_t editionCode, const AccessEntries& replaced)
     : passwords_(hasPasswords(editionCode))
 {
     if (!passwords_)
         return;
-    const QString section = QString::fromLatin1(kAccessPasswordsSection);
     for (int level = 1; level <= kMaxLevel; ++level)
-        entries_[level] = settings.get(section, entryKey(editionCode, level), defaultEntry(editionCode, level));
+        entries_[level] = replaced.value(entryKey(editionCode, level), defaultEntry(editionCode, level));
 }
 
 int AccessPasswords::levelOfPassword(const QString& text, QString* credential) const

@@ -6,6 +6,8 @@
 #include "shell/AccessPasswords.h"
 #include "core/ShellState.h"
 
+#include <QDebug>
+
 #include <climits>
 #include <cmath>
 
@@ -150,7 +152,14 @@ StartAccess ReadAccessPriority(SettingsStore& settings, uint8_t editionCode, con
 {
     const QString section = QString::fromLatin1(kPropertiesSection);
     const SettingsReader props(settings, section, onError);
-    const AccessPasswords passwords(settings, editionCode);
+    // The table: never from the user's own settings.
+    const AccessTableFile table = ReadSystemAccessTable();
+    if (!table.problem.isEmpty()) {
+        qWarning().noquote() << table.problem;
+        if (onError)
+            onError(75, QStringLiteral("Path/File access error: ") + table.problem);
+    }
+    const AccessPasswords passwords(editionCode, table.entries);
     StartAccess access;
     access.credential = props.text(QStringLiteral("Password"));
     int level = 0;

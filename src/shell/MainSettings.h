@@ -75,9 +75,10 @@ private:
 
 // The access level at start and the stored credential. All of the start-up's trust in the
 // level goes through here: the level is the one the stored "Password" proves against the
-// edition's password table (AccessPasswords), 0 when it proves none. A stored
-// "AccessPriority" that differs from it is reported and not used. A password found stored in
-// clear (an older settings file) is checked and replaced by its credential in the settings.
+// edition's password table (AccessPasswords: built in, or from the system-wide file; never
+// from these settings), 0 when it proves none. A stored "AccessPriority" that differs from it,
+// and a system-wide file that may not be used, are reported. A password found stored in clear
+// (an older settings file) is checked and replaced by its credential in the settings.
 struct StartAccess {
     uint8_t level = 0;
     QString credential; // what "Password" holds afterwards

@@ -119,13 +119,18 @@ QDateTime MainShell::logNow() const
     return logNow_ ? logNow_() : QDateTime::currentDateTime();
 }
 
+// The program log's entry of a failing statement of the Load.
+QString MainShell::loadErrorEntry(int step, int errNo, const QString& description)
+{
+    return FormatErrorLogText(StatusSink::instance().panelText(kPanelStatus), QStringLiteral("Main"),
+                              QStringLiteral("FormLoad"), QStringLiteral("in line %1").arg(step), errNo, description);
+}
+
 // A failing statement of the Load: the error entry goes to the program log
 // when it is open; nothing is shown, and the Load goes on.
 void MainShell::loadError(int step, int errNo, const QString& description)
 {
-    PrintToProgramLog(FormatErrorLogText(StatusSink::instance().panelText(kPanelStatus), QStringLiteral("Main"),
-                                         QStringLiteral("FormLoad"), QStringLiteral("in line %1").arg(step), errNo,
-                                         description));
+    PrintToProgramLog(loadErrorEntry(step, errNo, description));
 }
 
 void MainShell::openProgramLog()
@@ -150,10 +155,15 @@ MainShell::LoadResult MainShell::Form_Load()
     const QString properties = QString::fromLatin1(kPropertiesSection);
     const SettingsReader props(settings_, properties, sink);
 
-    // 1. Access level and stored password.
+    // 1. Access level and stored password. The log opens only once the level is known, so
+    //    what goes wrong here is held and logged at step 2.
     step(1);
+    QStringList heldEntries;
     {
-        const StartAccess access = ReadAccessPriority(settings_, sh.gbyEditionCode, sink);
+        const auto hold = [&heldEntries](int errNo, const QString& description) {
+            heldEntries << loadErrorEntry(1, errNo, description);
+        };
+        const StartAccess access = ReadAccessPriority(settings_, sh.gbyEditionCode, hold);
         sh.gbyAccessPriority = access.level;
         sh.gsPassword = access.credential;
     }
@@ -162,6 +172,8 @@ MainShell::LoadResult MainShell::Form_Load()
     step(2);
     if (sh.gbyAccessPriority > 5)
         openProgramLog();
+    for (const QString& entry : std::as_const(heldEntries))
+        PrintToProgramLog(entry);
 
     // 3. No device identified yet.
     step(3);

@@ -207,6 +207,7 @@ public:
     bool isUnloaded() const { return unloaded_; }
 
 private:
+    static QString loadErrorEntry(int step, int errNo, const QString& description);
     void loadError(int step, int errNo, const QString& description);
     void runUnloadSteps(bool saveKeys);
     void openProgramLog();

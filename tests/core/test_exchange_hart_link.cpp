@@ -66,9 +66,10 @@ TEST_F(HartPath, RepliesAreRearrangedIntoTheRtuLayout)
     ASSERT_TRUE(ReadRegisters(1, 1, 1));
     EXPECT_EQ(hex(core().gbyRxBuf.left(5)), "04 00 00 00 2A") << "byte count, status, status, data";
     EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 42);
-    // The key-up time and the whole reply wait, although the reply was there at once:
-    // 1200 baud makes 6.67 ms a byte over 7 + 10 bytes, plus the 100 ms time-out.
-    EXPECT_EQ(clock.nowMs() - start, 130 + 213);
+    // The key-up time and the whole reply wait, although the reply was there at once: at
+    // 1200 baud, 8 data bits and odd parity a character takes 11 bits, 9.17 ms; 7 + 10 of them
+    // and the 100 ms time-out make 256 ms. The 14-byte request left during the key-up.
+    EXPECT_EQ(clock.nowMs() - start, 130 + 256);
 
     ASSERT_TRUE(WriteRegister(1, 100, 1234));
     EXPECT_EQ(hex(core().gbyRxBuf.left(6)), "00 00 00 64 04 D2") << "status, status, address, value";
@@ -78,6 +79,17 @@ TEST_F(HartPath, RepliesAreRearrangedIntoTheRtuLayout)
     EXPECT_EQ(wire(), (QStringList{"FF FF FF FF FF 02 01 83 04 00 01 00 01 84",
                                    hex(bytes("FF FF FF FF FF 02 01 86 04 00 64 04 D2")
                                        + QByteArray(1, char(HartCheckByte(bytes("02 01 86 04 00 64 04 D2"), 8))))}));
+}
+
+TEST_F(HartPath, AReadOfManyRegistersWaitsForItsReplyAtTheLinesCharacterTime)
+{
+    // 100 registers come back in 212 bytes, 1943 ms on the line; the wait counts 205 + 10
+    // characters of 11 bits and the time-out.
+    const qint64 start = clock.nowMs();
+    ASSERT_TRUE(ReadRegisters(1, 1, 100));
+    EXPECT_EQ(clock.nowMs() - start, 130 + 2071);
+    EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 42) << "register 1";
+    EXPECT_EQ(MakeWord(core().gbyRxBuf[201], core().gbyRxBuf[202]), 10) << "register 100";
 }
 
 TEST_F(HartPath, BadRepliesFailTheExchange)
@@ -163,7 +175,9 @@ TEST_F(ScriptedHartPeer, RepliesAreCheckedAgainstTheRequest)
         {"another address", false, "02 83 04 00 00 00 2A", false, ExchangeFailure::ForeignReply},
         {"another command", false, "01 82 04 00 00 00 2A", false, ExchangeFailure::ForeignReply},
         {"a good write", true, "01 86 06 00 00 00 14 04 D2", true, ExchangeFailure::None},
-        {"a write echo with another value", true, "01 86 06 00 00 00 14 04 D3", false, ExchangeFailure::ForeignReply},
+        // The unit took another value than the one sent: its echo is the answer.
+        {"a write echo with another value", true, "01 86 06 00 00 00 14 04 D3", true, ExchangeFailure::None},
+        {"a write echo of another register", true, "01 86 06 00 00 00 15 04 D2", false, ExchangeFailure::ForeignReply},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

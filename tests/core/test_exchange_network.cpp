@@ -82,7 +82,8 @@ TEST_F(NetworkPath, TcpReadAndWriteCarryTheModbusTcpHeader)
     EXPECT_EQ(unit->image().value(100), 256);
     EXPECT_EQ(core().glDiagFlags, -1);
 
-    EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 00 00 00 00 06 01 06 00 64 01 00"}));
+    // Each request carries its own transaction number, counting up.
+    EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 01 00 00 00 06 01 06 00 64 01 00"}));
     EXPECT_EQ(status.panelText(kPanelConnection), "41 bytes");  // the RTU requests and the replies: (8 + 13) + (8 + 12)
     EXPECT_EQ(connection.idle, 0);
 }
@@ -97,7 +98,46 @@ TEST_F(NetworkPath, UdpCarriesTheSameFrames)
     EXPECT_EQ(hex(core().gbyRxBuf), "01 03 04 00 0A 00 14");
     ASSERT_TRUE(WriteRegister(1, 101, 7));
     EXPECT_EQ(unit->image().value(101), 7);
-    EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 00 00 00 00 06 01 06 00 65 00 07"}));
+    EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 01 00 00 00 06 01 06 00 65 00 07"}));
+}
+
+// A reply that comes after its request has timed out is not the answer to the next request.
+TEST_F(NetworkPath, ALateReplyIsNotTakenForTheNextOne)
+{
+    QString error;
+    ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+    ASSERT_TRUE(udp.bind(0, &error)) << error.toStdString();
+    struct Case {
+        const char* what;
+        uint8_t commType;
+        NetSocket::Protocol protocol;
+        quint16 port;
+    } cases[] = {
+        {"Modbus TCP", 2, NetSocket::Tcp, tcp.port()},
+        {"UDP", 3, NetSocket::Udp, udp.port()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        socket.close();
+        shell().gbyCommType = c.commType;
+        ASSERT_TRUE(connectSocket(socket, c.protocol, c.port));
+        core().nextTransactionId = 7;
+        sim.log().clear();
+        unit->image().setValue(100, 10);
+
+        // The unit answers the first read only after both of its passes have given up.
+        clock.setRealGraceMs(kGraceMs);
+        sim.faults().add(Fault::delay(5 * kGraceMs).at(100).once());
+        EXPECT_FALSE(ReadRegisters(1, 100, 1));
+        EXPECT_EQ(core().lastFailure, ExchangeFailure::NoReply);
+
+        // Its late reply (10) arrives while the next read waits; that read takes its own (77).
+        unit->image().setValue(100, 77);
+        clock.setRealGraceMs(10 * kGraceMs);
+        ASSERT_TRUE(ReadRegisters(1, 100, 1));
+        EXPECT_EQ(hex(core().gbyRxBuf), "01 03 02 00 4D");
+        EXPECT_EQ(wire(), (QStringList{"00 07 00 00 00 06 01 03 00 64 00 01", "00 08 00 00 00 06 01 03 00 64 00 01"}));
+    }
 }
 
 TEST_F(NetworkPath, AReplySplitAcrossSegmentsIsCompletedWithoutSendingAgain)
@@ -133,7 +173,7 @@ TEST_F(NetworkPath, BadRepliesFailTheExchangeAndNeverReachTheCaller)
         {"one byte short", Fault::shortReply(1), false, ExchangeFailure::NoReply},
         {"exception", Fault::exception(2), false, ExchangeFailure::DeviceException},
         {"silent", Fault::silence(), false, ExchangeFailure::NoReply},
-        {"a write echo with a corrupted value", Fault::badCrc(), true, ExchangeFailure::ForeignReply},
+        {"a refused write", Fault::exception(4), true, ExchangeFailure::DeviceException},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,24 +229,52 @@ TEST_F(NetworkPath, TcpRepliesAreCheckedAgainstTheRequest)
         int16_t result;
         ExchangeFailure failure;
     } cases[] = {
-        {"any transaction identifier", "12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None},
-        {"another protocol", "00 00 00 01 00 07 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
-        {"another length", "00 00 00 00 00 08 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
-        {"another unit", "00 00 00 00 00 07 02 03 04 00 0A 00 14", 0, ExchangeFailure::ForeignReply},
-        {"another function", "00 00 00 00 00 07 01 04 04 00 0A 00 14", 0, ExchangeFailure::ForeignReply},
-        {"another byte count", "00 00 00 00 00 07 01 03 02 00 0A 00 14", 0, ExchangeFailure::BadHeader},
+        {"the request's transaction identifier", "12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None},
+        {"a late reply to another request, then this one",
+         "12 33 00 00 00 07 01 03 04 00 63 00 63 12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None},
+        {"only another transaction identifier", "12 33 00 00 00 07 01 03 04 00 0A 00 14", 0, ExchangeFailure::NoReply},
+        {"another protocol", "12 34 00 01 00 07 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
+        {"another length", "12 34 00 00 00 08 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
+        {"another unit", "12 34 00 00 00 07 02 03 04 00 0A 00 14", 0, ExchangeFailure::ForeignReply},
+        {"another function", "12 34 00 00 00 07 01 04 04 00 0A 00 14", 0, ExchangeFailure::ForeignReply},
+        {"another byte count", "12 34 00 00 00 07 01 03 02 00 0A 00 14", 0, ExchangeFailure::BadHeader},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         peer.replies = {bytes(QString::fromLatin1(c.reply))};
         peer.received.clear();
         core().gbyRxBuf.clear();
+        core().nextTransactionId = 0x1234;
         ASSERT_TRUE(CMD3PackData(1, 100, 2));
         EXPECT_EQ(QueryModBus(core().gbyTxBuf, 9), c.result);
         EXPECT_EQ(core().lastFailure, c.failure);
-        EXPECT_EQ(peer.received.size(), 1);
+        EXPECT_EQ(peer.received, QList<QByteArray>{bytes("12 34 00 00 00 06 01 03 00 64 00 02")});
         EXPECT_EQ(hex(core().gbyRxBuf), c.result == -1 ? QString("01 03 04 00 0A 00 14") : QString())
             << "the reply buffer is written only for a valid reply";
+    }
+
+    // A write echo checks unit, function and register; the value is the one the unit took.
+    struct Write {
+        const char* what;
+        const char* reply;
+        int16_t result;
+        ExchangeFailure failure;
+    } writes[] = {
+        {"the value sent", "12 34 00 00 00 06 01 06 00 64 01 00", -1, ExchangeFailure::None},
+        {"another value", "12 34 00 00 00 06 01 06 00 64 00 FF", -1, ExchangeFailure::None},
+        {"another register", "12 34 00 00 00 06 01 06 00 65 01 00", 0, ExchangeFailure::ForeignReply},
+        {"another unit", "12 34 00 00 00 06 02 06 00 64 01 00", 0, ExchangeFailure::ForeignReply},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        peer.replies = {bytes(QString::fromLatin1(w.reply))};
+        core().nextTransactionId = 0x1234;
+        ASSERT_TRUE(CMD6PackData(1, 6, 100, 256));
+        EXPECT_EQ(QueryModBus(core().gbyTxBuf, 8), w.result);
+        EXPECT_EQ(core().lastFailure, w.failure);
+        if (w.result == -1) {
+            EXPECT_EQ(hex(core().gbyRxBuf), hex(bytes(QString::fromLatin1(w.reply)).mid(6)));
+        }
     }
 }
 

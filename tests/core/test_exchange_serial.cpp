@@ -11,6 +11,7 @@
 #include "crc16.h"
 #include "ptyfrontend.h"
 #include "simulator.h"
+#include "unitanswers.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -89,13 +90,14 @@ TEST_F(SerialPath, ReadAndWriteGoOverTheWireAndBack)
     EXPECT_TRUE(status.history(kPanelConnection).isEmpty());
     EXPECT_EQ(connection.timeChecks, 2);
 
-    // A dial-up modem on the same port: the reply time-out alone, whatever the speed.
+    // A dial-up modem on the same port: the reply time-out alone, whatever the speed, once the
+    // request has gone to the modem (8 characters at 1200 baud, 67 ms).
     shell().gbyCommType = 1;
     ASSERT_TRUE(port.setSettings("1200,N,8,1"));
     sim.faults().add(Fault::silence().at(101));
     const qint64 start = clock.nowMs();
     EXPECT_FALSE(ReadRegisters(1, 101, 1));
-    EXPECT_EQ(clock.nowMs() - start, 2 * (100 + 200));
+    EXPECT_EQ(clock.nowMs() - start, 2 * (67 + 100 + 200));
     ASSERT_TRUE(ReadRegisters(1, 100, 1));
     EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 10);
 }
@@ -127,7 +129,9 @@ TEST_F(SerialPath, MultiRegisterValues)
     struct Case {
         double value;
         int32_t high, low;
-    } cases[] = {{4294967295.0, 65535, 65535}, {131072, 2, 0}, {65536, 1, 0}, {100000, 1, 34464}, {0, 0, 0}};
+    } cases[] = {{4294967295.0, 65535, 65535}, {131072, 2, 0}, {65536, 1, 0}, {100000, 1, 34464}, {0, 0, 0},
+                 // Not whole: rounded, halves to the even neighbour.
+                 {100000.5, 1, 34464}, {100001.5, 1, 34466}, {12.5, 0, 12}, {12.51, 0, 13}};
     for (const auto& c : cases) {
         status.clear();
         EXPECT_TRUE(WriteMultiRegisterValue(2015, c.value, 2, "Flow max")) << c.value;
@@ -154,9 +158,9 @@ TEST_F(SerialPath, ValuesThatDoNotFitAreRefusedAndNothingIsSent)
         const char* text;
     } cases[] = {
         {-1, "Value written is negative; nothing was written to Volume."},
-        {12.5, "Value written is not a whole number; nothing was written to Volume."},
-        {100000.5, "Value written is not a whole number; nothing was written to Volume."},
+        {-0.4, "Value written is negative; nothing was written to Volume."},
         {4294967296.0, "Value written is too big."},
+        {4294967295.5, "Value written is too big."},  // rounds to 65536 x 65536
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(WriteMultiRegisterValue(2015, c.value, 2, "Volume")) << c.value;
@@ -211,10 +215,33 @@ TEST_F(SerialPath, AnExchangeWithASilentUnitRunsOnVirtualTime)
     real.start();
     const qint64 start = clock.nowMs();
     EXPECT_FALSE(ReadRegisters(1, 100, 1));
-    // Two passes of (100 ms + 7 bytes at 1 ms) and a 200 ms pause after each.
-    EXPECT_EQ(clock.nowMs() - start, 2 * (107 + 200));
+    // Two passes, each: the request leaves (8 characters at 19200 baud, 5 ms), 100 ms + 7 bytes
+    // at 1 ms for the reply, and a 200 ms pause.
+    EXPECT_EQ(clock.nowMs() - start, 2 * (5 + 107 + 200));
     EXPECT_LT(real.elapsed(), 2000);
     EXPECT_EQ(wire().size(), 2) << "the serial path sends again on the second pass";
+}
+
+TEST_F(SerialPath, ALongRequestIsWaitedForFromWhenItHasLeftThePort)
+{
+    sim::ProgrammingRecordBehaviour& programming = sim::ProgrammingRecordBehaviour::addTo(sim);
+    ASSERT_TRUE(port.setSettings("9600,N,8,1"));
+    QByteArray record = bytes("FD 67 12 00") + QByteArray(512, char(0xFF));
+    sim::appendCrc(record);
+    ASSERT_EQ(record.size(), 518);
+
+    ASSERT_EQ(QueryModBus(record, 6), kQueryValid);
+    EXPECT_EQ(hex(core().gbyRxBuf), hex(withCrc("FD 67 12 00")));
+    EXPECT_EQ(programming.records().size(), 1);
+
+    // Unanswered: each pass waits while the record crosses the line (518 characters of 10
+    // bits, 540 ms), then for the 6-byte reply (106 ms), then pauses.
+    sim.faults().add(Fault::silence().onUnit(253));
+    sim.log().clear();
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(QueryModBus(record, 6), 0);
+    EXPECT_EQ(clock.nowMs() - start, 2 * (540 + 106 + 200));
+    EXPECT_EQ(wire(), QStringList(2, hex(record)));
 }
 
 TEST_F(SerialPath, RetriesPutTheirAttemptsOnTheWireAndWaitAfterEach)
@@ -223,13 +250,13 @@ TEST_F(SerialPath, RetriesPutTheirAttemptsOnTheWireAndWaitAfterEach)
     qint64 start = clock.nowMs();
     EXPECT_FALSE(ReadRegistersRetry(1, 100, 1, 3, 50));
     EXPECT_EQ(wire().size(), 6);
-    EXPECT_EQ(clock.nowMs() - start, 3 * (2 * 307 + 50));
+    EXPECT_EQ(clock.nowMs() - start, 3 * (2 * 312 + 50));
 
     sim.log().clear();
     start = clock.nowMs();
     EXPECT_FALSE(WriteRegisterRetry(1, 20, 5, 3, 50));
     EXPECT_EQ(wire().size(), 4) << "a try count of 3 makes two write attempts";
-    EXPECT_EQ(clock.nowMs() - start, 2 * (2 * 308 + 50));
+    EXPECT_EQ(clock.nowMs() - start, 2 * (2 * 313 + 50));
 
     sim.log().clear();
     EXPECT_FALSE(WriteRegisterRetry(1, 20, 5, 2, 50));
@@ -357,7 +384,6 @@ TEST_F(ScriptedSerialPeer, AReplyToAnotherRequestIsNotTaken)
         {"another unit", false, "02 03 02 00 2A"},
         {"another function", false, "01 04 02 00 2A"},
         {"the byte count of another read", false, "01 03 03 00 2A"},
-        {"a write echo with another value", true, "01 06 00 14 04 D3"},
         {"a write echo of another register", true, "01 06 00 15 04 D2"},
     };
     for (const Case& c : cases) {
@@ -372,6 +398,13 @@ TEST_F(ScriptedSerialPeer, AReplyToAnotherRequestIsNotTaken)
     replies = {withCrc("01 03 02 00 2A")};
     ASSERT_TRUE(ReadRegisters(1, 100, 1));
     EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 42);
+
+    // A write echo with another value is the unit's answer: the value it took.
+    received.clear();
+    replies = {withCrc("01 06 00 14 04 D3")};
+    ASSERT_TRUE(WriteRegister(1, 20, 1234));
+    EXPECT_EQ(hex(core().gbyRxBuf), hex(withCrc("01 06 00 14 04 D3")));
+    EXPECT_EQ(received.size(), 8) << "one request";
 }
 
 TEST_F(ScriptedSerialPeer, StaleBytesOnTheLineAreDiscardedBeforeSending)

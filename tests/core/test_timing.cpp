@@ -36,26 +36,51 @@ TEST_F(Timing, SettingsFromTheListIndexes)
 
 TEST_F(Timing, ReplyWaitAddsTheTransferTimeOnlyOnDirectSerialAndHart)
 {
+    // A character on the line is a start bit, the data bits, the parity bit and the stop bits.
     struct Case {
         uint8_t commType;
         const char* settings;
         int16_t noBytes;
         int32_t ms;
     } cases[] = {
-        {0, "9600,N,8,1", 7, 107},   // 1 ms a byte at 4000 baud and above
-        {0, "2400,N,8,1", 7, 157},   // 3.333 x 17 + 100 = 156.7
-        {0, "1200,N,8,1", 7, 213},
-        {0, "300,N,8,1", 7, 213},    // below 1200 counts as 1200
-        {4, "1200,O,8,1", 7, 213},
-        {0, "19200,N,8,1", 255, 355},
-        {1, "1200,N,8,1", 7, 100},   // dial-up: the reply time-out alone
+        {0, "9600,N,8,1", 7, 107},    // 10 bits: 1.04 ms a character, 7.3 ms
+        {0, "9600,E,8,1", 205, 335},  // 11 bits: 1.15 ms a character, 234.9 ms
+        {0, "2400,N,8,1", 7, 171},    // 4.17 x (7 + 10) + 100 = 170.8
+        {0, "1200,N,8,1", 7, 242},    // 8.33 x 17 + 100 = 241.7
+        {0, "1200,N,8,2", 7, 256},    // 11 bits
+        {0, "300,N,8,1", 7, 242},     // below 1200 counts as 1200
+        {4, "1200,O,8,1", 7, 256},    // 9.17 x 17 + 100 = 255.8
+        {4, "1200,O,8,1", 205, 2071}, // a HART read of 100 registers: 9.17 x 215 + 100
+        {0, "19200,N,8,1", 255, 355}, // at least 1 ms a character
+        {1, "1200,N,8,1", 7, 100},    // dial-up: the reply time-out alone
         {2, "1200,N,8,1", 7, 100},
         {5, "1200,N,8,1", 7, 100},
     };
     core().glReplyTimeout = 100;
     for (const auto& c : cases)
         EXPECT_EQ(ReplyWaitMs(c.commType, QString::fromLatin1(c.settings), c.noBytes), c.ms)
-            << int(c.commType) << " " << c.settings;
+            << int(c.commType) << " " << c.settings << " " << c.noBytes;
+}
+
+TEST_F(Timing, ARequestLeavesTheSerialPortAtTheLinesCharacterTime)
+{
+    struct Case {
+        uint8_t commType;
+        const char* settings;
+        int requestBytes;
+        int32_t ms;
+    } cases[] = {
+        {0, "9600,N,8,1", 518, 540},  // a programming record: 539.6 ms
+        {0, "19200,N,8,1", 8, 5},     // 4.2 ms
+        {4, "1200,O,8,1", 14, 129},   // a HART request: 128.3 ms, inside the modem's 130 ms key-up
+        {1, "1200,N,8,1", 8, 67},     // on to the dial-up modem
+        {2, "1200,N,8,1", 12, 0},     // sockets take the request at once
+        {3, "1200,N,8,1", 12, 0},
+        {5, "1200,N,8,1", 8, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RequestWireMs(c.commType, QString::fromLatin1(c.settings), c.requestBytes), c.ms)
+            << int(c.commType) << " " << c.settings << " " << c.requestBytes;
 }
 
 TEST_F(Timing, TrafficTexts)

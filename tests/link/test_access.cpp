@@ -1,6 +1,6 @@
-// Access levels: the password table (settings, with the editions' defaults), the credential
-// stored instead of the password, the level at start from checking it, and the main window's
-// level-bound controls.
+// Access levels: the password table (built in, replaced only by a root-owned system-wide
+// file), the credential stored instead of the password, the level at start from checking it,
+// and the main window's level-bound controls.
 
 #include "ShellFixture.h"
 
@@ -9,6 +9,8 @@
 #include "shell/MainSettings.h"
 
 #include <QFile>
+
+#include <unistd.h>
 
 using namespace vz;
 using namespace vz::test;
@@ -40,14 +42,14 @@ TEST_F(Access, PasswordsGiveTheLevelsOfTheirEdition)
         {11, "kir643", 0},
     };
     for (const Case& c : cases) {
-        const AccessPasswords table(settings, c.edition);
+        const AccessPasswords table(c.edition);
         EXPECT_EQ(table.levelOfPassword(c.typed), c.level) << int(c.edition) << " '" << c.typed << "'";
     }
 }
 
 TEST_F(Access, TheStoredCredentialIsNoPasswordAndGivesTheLevelAtStart)
 {
-    const AccessPasswords table(settings, 10);
+    const AccessPasswords table(10);
     QString credential;
     ASSERT_EQ(table.levelOfPassword("wosbinterk639", &credential), 2);
     ASSERT_TRUE(SaveAccess(settings, 2, credential));
@@ -81,7 +83,7 @@ TEST_F(Access, TheStoredCredentialIsNoPasswordAndGivesTheLevelAtStart)
         {"the table's entry", AccessPasswords::defaultEntry(10, 2)},
         {"another edition's", [] {
              QString c;
-             AccessPasswords(SettingsStore::atFile("/nonexistent/x.ini"), 0).levelOfPassword("lemo2481", &c);
+             AccessPasswords(0).levelOfPassword("lemo2481", &c);
              return c;
          }()},
     };
@@ -107,20 +109,107 @@ TEST_F(Access, APasswordKeptInClearIsCheckedOnceAndReplacedByItsCredential)
     EXPECT_EQ(valueOf("Properties", "Password"), "");
 }
 
-TEST_F(Access, TheTableInTheSettingsReplacesTheDefaults)
+TEST(AccessTable, EntriesGivenReplaceTheBuiltInOnesLevelByLevel)
 {
-    ASSERT_TRUE(settings.save(kAccessPasswordsSection, AccessPasswords::entryKey(10, 1),
-                              AccessPasswords::makeEntry("harbour-light", 1000)));
-    ASSERT_TRUE(settings.save(kAccessPasswordsSection, AccessPasswords::entryKey(10, 7),
-                              AccessPasswords::makeEntry("engineering-7", 1000)));
-    const AccessPasswords table(settings, 10);
+    const AccessEntries entries{
+        {AccessPasswords::entryKey(10, 1), AccessPasswords::makeEntry("harbour-light", 1000)},
+        {AccessPasswords::entryKey(10, 3), ""}, // level 3 without a password
+        {AccessPasswords::entryKey(10, 7), AccessPasswords::makeEntry("engineering-7", 1000)},
+        {AccessPasswords::entryKey(2, 1), AccessPasswords::makeEntry("no-such-level", 1000)},
+    };
+    const AccessPasswords table(10, entries);
     EXPECT_EQ(table.levelOfPassword("kir643"), -1);
     EXPECT_EQ(table.levelOfPassword("harbour-light"), 1);
-    EXPECT_EQ(table.levelOfPassword("wosbinterk639"), 2); // a level the settings do not name keeps its default
+    EXPECT_EQ(table.levelOfPassword("wosbinterk639"), 2); // a level not named keeps its built-in entry
+    EXPECT_EQ(table.levelOfPassword("ribsnake908"), -1);
     QString credential;
     EXPECT_EQ(table.levelOfPassword("engineering-7", &credential), 7);
     EXPECT_EQ(table.levelOfCredential(credential), 7);
-    EXPECT_FALSE(readFile(settingsPath).contains("engineering-7"));
+    // Editions without passwords stay without.
+    EXPECT_EQ(AccessPasswords(2, entries).levelOfPassword("no-such-level"), 0);
+}
+
+// The user's own settings file holds no table: an "AccessPasswords" section there, with a
+// matching credential, gives nothing.
+TEST_F(Access, TheUsersOwnSettingsCannotGiveALevel)
+{
+    const QString entry = AccessPasswords::makeEntry("my-own-level", 1000);
+    const AccessEntries mine{{AccessPasswords::entryKey(10, 8), entry}};
+    QString credential;
+    ASSERT_EQ(AccessPasswords(10, mine).levelOfPassword("my-own-level", &credential), 8);
+    ASSERT_TRUE(settings.save(kAccessPasswordsSection, AccessPasswords::entryKey(10, 8), entry));
+    ASSERT_TRUE(SaveAccess(settings, 8, credential));
+
+    QStringList errors;
+    const StartAccess start = ReadAccessPriority(settings, 10, [&](int, const QString& d) { errors << d; });
+    EXPECT_EQ(start.level, 0);
+    EXPECT_EQ(errors, QStringList{"Invalid procedure call: \"AccessPriority\" = 8 is not the level the stored "
+                                  "password gives (0); 0 is used"});
+}
+
+// The system-wide table counts only when root owns it and no one else may write it; otherwise
+// it is ignored and the reason logged. The user's own configuration folder is never a system one.
+TEST_F(Access, ASystemTableCountsOnlyWhenRootOwnsItAndNoOneElseMayWriteIt)
+{
+    {
+        const QByteArray home = qgetenv("XDG_CONFIG_HOME");
+        const bool hadHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("home-config")));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath("home-config") + ":" + systemConfig));
+        EXPECT_EQ(SystemConfigFolders(), QStringList{systemConfig});
+        hadHome ? qputenv("XDG_CONFIG_HOME", home) : qunsetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(systemConfig));
+    }
+
+    const QString entry = AccessPasswords::makeEntry("service-seven", 1000);
+    QString credential;
+    ASSERT_EQ(AccessPasswords(10, {{AccessPasswords::entryKey(10, 7), entry}}).levelOfPassword("service-seven",
+                                                                                                   &credential),
+              7);
+    ASSERT_TRUE(SaveAccess(settings, 7, credential));
+
+    constexpr uid_t kSomeUser = 65534;
+    const QFile::Permissions rw = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions r = QFile::ReadGroup | QFile::ReadOther;
+    struct Case {
+        const char* what;
+        bool rootOwned;
+        QFile::Permissions mode;
+        const char* modeText;
+        bool used;
+    };
+    const Case cases[] = {
+        {"root's, 0644", true, rw | r, "0644", true},
+        {"root's, 0600", true, rw, "0600", true},
+        {"root's, writable by all", true, rw | r | QFile::WriteGroup | QFile::WriteOther, "0666", false},
+        {"root's, writable by its group", true, rw | r | QFile::WriteGroup, "0664", false},
+        {"a user's", false, rw | r, "0644", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(writeAccessTable({{AccessPasswords::entryKey(10, 7), entry}}, c.mode));
+        uid_t owner = ::geteuid();
+        if (c.rootOwned != (owner == 0)) {
+            // Only root can give a file to another user, or have one of its own.
+            if (!runsAsRoot() || ::chown(QFile::encodeName(accessTablePath()).constData(), kSomeUser, kSomeUser) != 0)
+                continue;
+            owner = kSomeUser;
+        }
+        QStringList errors;
+        const StartAccess start = ReadAccessPriority(settings, 10, [&](int, const QString& d) { errors << d; });
+        EXPECT_EQ(start.level, c.used ? 7 : 0);
+        if (c.used) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_EQ(errors.first(), QStringLiteral("Path/File access error: the access table %1 is not used (owner %2, "
+                                                 "mode %3: it must belong to root and be writable by no one else); "
+                                                 "the built-in passwords are used")
+                                      .arg(accessTablePath())
+                                      .arg(owner)
+                                      .arg(c.modeText));
+    }
 }
 
 TEST_F(Access, TheMainWindowStartsAtTheLevelThePasswordGives)
@@ -139,7 +228,7 @@ TEST_F(Access, TheMainWindowStartsAtTheLevelThePasswordGives)
     // With the password given for level 7: the log opens.
     resetShellStates();
     shell().gsBaseDir = folders.start;
-    saveAccessLevel(7);
+    VZ_GIVE_ACCESS_LEVEL(7);
     {
         FakeMainView view;
         MainShell logic(view, settings, folders);

@@ -26,7 +26,7 @@ const QString kModemNo = QStringLiteral("447700");
 constexpr uint16_t kPassword = 4660;  // 0x12 0x34
 const QString kPasswordText = QStringLiteral("4660");
 // The simulator answers an opening line this long (real time) after it: after the program's
-// 2-second check for "-2", within its wait for the device modem.
+// 2-second check for an early "-2" or "-7", within its wait for the device modem.
 constexpr int kServerAnswerMs = 700;
 
 class LinkServer : public LinkFixture {
@@ -201,8 +201,6 @@ TEST_F(LinkServer, SetUpRefusalsEndDisconnectedWithTheirTexts)
     const QList<Case> cases{
         {"silent server", [&] { server.setSetupReply({}); }, "Getting data from device modem: 447700 failed.", true},
         {"other reply", [&] { server.setSetupReply("-3"); }, "Connecting to device modem: 447700 failed.", true},
-        // "-7" within the first 2 s is taken by the "-2" check; nothing follows.
-        {"early -7", [&] { server.setReplyDelayMs(0); }, "Getting data from device modem: 447700 failed.", true},
         {"no dial number", [&] { shell().gsDialNumber = "  "; }, "Please enter number for dialing.", false},
         {"password too big", [&] { shell().gsModemPW = "65536"; }, "TCP connection failed. Overflow", false},
     };
@@ -235,6 +233,33 @@ TEST_F(LinkServer, SetUpRefusalsEndDisconnectedWithTheirTexts)
     EXPECT_FALSE(connect());
     EXPECT_TRUE(historyHas("Waiting for device connection, time remains: 1s"));
     EXPECT_TRUE(historyHas("Waiting for device connection, time remains: 0s"));
+    expectPasswordHidden();
+}
+
+// A server whose device modem is already on line answers "-7" at once: the session stands
+// without the device modem being called and without the wait for it.
+TEST_F(LinkServer, AnEarlyConnectedReplyOpensTheSessionAtOnce)
+{
+    loadAt(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    server.setReplyDelayMs(0);
+    for (const int16_t dialMode : {1, 2}) { // 2 would ask the user to dial
+        SCOPED_TRACE(dialMode);
+        shell().giDialMode4VellLink = dialMode;
+        status.clear();
+        ASSERT_TRUE(connect());
+        EXPECT_EQ(firstButton(), kConnectedLook);
+        EXPECT_TRUE(historyHas("Connecting to device modem: 447700 was successful."));
+        EXPECT_FALSE(historyHas("Server is activating device modem 447700..."));
+        for (const QString& text : status.history(kPanelStatus))
+            EXPECT_FALSE(text.startsWith("Waiting for device connection")) << text.toStdString();
+        EXPECT_FALSE(ProgressWindow::isLoaded() && frmStatus().isVisible());
+
+        sim.log().clear();
+        ASSERT_TRUE(ReadRegisters(1, 1, 6));
+        EXPECT_EQ(wire(), QStringList{"01 03 00 01 00 06 94 08"});
+        manager->mnuDisConnect_Click();
+        ASSERT_TRUE(waitUntil(2000, [&] { return server.connectionCount() == 0; }));
+    }
     expectPasswordHidden();
 }
 

@@ -114,7 +114,7 @@ TEST_F(Options, OpeningAndClosingTheDialogChangesNoSetting)
 {
     ports = {silent.slaveName(), line.slavePath(), modem.slavePath()};
     QString credential;
-    ASSERT_EQ(AccessPasswords(settings, 10).levelOfPassword("kir643", &credential), 1);
+    ASSERT_EQ(AccessPasswords(10).levelOfPassword("kir643", &credential), 1);
     // "Comms" at 1000 ms and 1200 baud, stored on a port that answers like a modem, so that
     // the scan does not list it.
     const QMap<QString, QString> stored = withInitStrings(

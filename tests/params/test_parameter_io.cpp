@@ -6,6 +6,7 @@
 #include "core/Neighbours.h"
 #include "params/ParameterIO.h"
 #include "platform/Prompts.h"
+#include "unitanswers.h"
 
 #include <QLocale>
 
@@ -433,6 +434,34 @@ TEST_F(ParameterIo, AFailedWriteOfARowNeverReadInventsNoValueForTheNextWrite)
         EXPECT_EQ(line.unit->image().value(12), distanceBefore) << c.what;
         EXPECT_EQ(line.unit->image().value(19), modeBefore) << c.what;
     }
+}
+
+// A unit that keeps an entry within its own limits answers with the value it took: the row shows
+// that value and records it as confirmed, and nothing is tried again.
+TEST_F(ParameterIo, AnEchoOfAnotherValueIsShownAndConfirmed)
+{
+    openUnit();
+    line.unit->addBehaviour<sim::LimitedRegisterBehaviour>(12, 0, 3000);
+    params().gvParamTable.set(kMenu, 0, ParamColumn::ConfirmedValue, ParamCell(1234));
+    test::FakeCombo& row = screen.row(0);
+    row.text = QStringLiteral("39.99");
+    row.tag = kTagTrue;
+
+    EXPECT_TRUE(RowEditSequence(screen, 0, kMenu, false));
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 3999}}));
+    EXPECT_EQ(line.unit->image().value(12), 3000);
+    EXPECT_EQ(row.text, "30.00");
+    EXPECT_EQ(cellValue(kMenu, 0, ParamColumn::ConfirmedValue), 3000);
+    EXPECT_EQ(cellValue(kMenu, 0, ParamColumn::WorkingValue), 3000);
+    EXPECT_EQ(row.colours, (QList<uint32_t>{kRowBusy, kRowWritten, kRowOk}));
+    EXPECT_EQ(status.history(kPanelStatus), (QStringList{"Writing to Distance", "Successful in writing to Distance"}));
+
+    // The value the unit holds now counts as unchanged.
+    row.text = QStringLiteral("30");
+    row.tag = kTagTrue;
+    EXPECT_FALSE(RowEditSequence(screen, 0, kMenu, false));
+    EXPECT_EQ(line.writes().size(), 1);
+    EXPECT_EQ(row.BackColor(), kRowOk);
 }
 
 TEST_F(ParameterIo, ParameterWriteSkipsRowsWithoutARegister)

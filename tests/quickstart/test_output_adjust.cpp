@@ -288,6 +288,54 @@ TEST_F(OutputAdjustWindow, SwitchShowsPercentOfTheSpanAndWritesPercentAsRaw)
     expectIdleAndRunning();
 }
 
+// A switch-point entry that is no number would be taken as 0 %, which is ProbeCal: nothing is
+// sent, and the row shows the point the unit holds again, the one written last.
+TEST_F(OutputAdjustWindow, SwitchPointEntryThatIsNoNumberWritesNothingAndShowsThePointAgain)
+{
+    open(22, [](sim::RegisterImage& i) {
+        i.setValue(12, 1100);
+        i.setValue(13, 100);
+        i.setValue(35, 950);
+        i.setValue(36, 1300);
+        i.setValue(69, 0x10);  // Manual
+    });
+    typeInto(3, "40", 0);
+    ASSERT_EQ(line.unit->image().value(35), 800);
+
+    struct Case {
+        QString entry;
+        QString status;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {QString(), QString(), kRowFailed},
+        {QStringLiteral("."), QStringLiteral("Convert . to decimal value failed."), kRowOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        line.sim.log().clear();
+        status.clear();
+        screen->cboParameter(3)->setBackColor(kRowOk);
+        QComboBox* box = screen->valueBox(3);
+        box->setFocus();
+        settle();
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, c.entry);
+        screen->valueBox(0)->setFocus();
+        settle();
+        EXPECT_TRUE(line.writes().isEmpty()) << wireText().toStdString();
+        EXPECT_EQ(line.unit->image().value(35), 800);
+        EXPECT_EQ(text(3), "40.0");
+        EXPECT_EQ(colour(3), c.colour);
+        if (!c.status.isEmpty()) {
+            EXPECT_TRUE(statusSaid(c.status));
+        }
+        EXPECT_EQ(screen->cboParameter(3)->Tag(), kTagFalse);
+    }
+    expectIdleAndRunning();
+}
+
 TEST_F(OutputAdjustWindow, ResetLogWritesMaxThenMinAndStopsAtTheFirstFailure)
 {
     open(22);

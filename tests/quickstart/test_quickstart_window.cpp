@@ -3,6 +3,7 @@
 
 #include "QuickStartFixture.h"
 #include "Installed.h"
+#include "params/MemoryMaps.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/SetupLogic.h"
@@ -86,7 +87,69 @@ protected:
     sim::CommandRegisterBehaviour* unit = nullptr;
 };
 
+// The window on the simulator's model-0 unit with the memory map the program loads for it.
+class QuickStartOnMap : public QuickStartWindow {
+protected:
+    QuickStartOnMap() { shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR); }
+    ~QuickStartOnMap() override { shell().identity.TxFrequency = 0; }
+
+    sim::RegisterImage model0Image()
+    {
+        QString error;
+        std::optional<sim::RegisterImage> image =
+            sim::RegisterImage::loadModel(sim::RegisterImage::defaultImageDir(), 0, &error);
+        EXPECT_TRUE(image) << error.toStdString();
+        return image.value_or(sim::RegisterImage());
+    }
+};
+
 }  // namespace
+
+// Fill Damp and Empty Damp lie in the rows of the block but have registers of their own far
+// from it: Read All reads them one by one after the block.
+TEST_F(QuickStartOnMap, RowsWhoseRegisterLiesOutsideTheBlockAreReadOneByOne)
+{
+    sim::RegisterImage image = model0Image();
+    image.setValue(451, 14);
+    image.setValue(453, 20);
+    ASSERT_TRUE(ParameterPropRefresh(11));
+    open(image, 0);
+    readAll();
+    EXPECT_EQ(line.readAddresses(), (QList<int>{12, 451, 453})) << line.wire().join(" | ").toStdString();
+    EXPECT_TRUE(line.wire().first().startsWith("01 03 00 0C 00 11"));
+    EXPECT_EQ(screen->labelWidget(4)->text(), "Fill Damp:");
+    EXPECT_EQ(text(4), "14");
+    EXPECT_EQ(screen->labelWidget(6)->text(), "Empty Damp:");
+    EXPECT_EQ(text(6), "20");
+    for (int r = 0; r <= 10; ++r)
+        EXPECT_EQ(colour(r), kRowOk) << r;
+}
+
+// The sonar series: the density row moves to register 57, inside the 46 registers from 12, and
+// is decoded from there (register 54 holds something else); the Damping row moves to
+// register 451 and is read on its own with rows 2 and 8.
+TEST_F(QuickStartOnMap, SonarSeriesDecodesTheDensityRowFromItsOwnRegister)
+{
+    sim::RegisterImage image = model0Image();
+    image.setValue(54, 5);
+    image.setValue(57, 3);  // list position 2, plus 1
+    image.setValue(451, 14);
+    ASSERT_TRUE(ParameterPropRefresh(11));
+    setTxFrequency(151);
+    shell().identity.TxFrequency = 151;
+    PatchSonarSeriesTable(0, 580, 151);
+    open(image, 0);
+    readAll();
+    EXPECT_TRUE(line.wire().first().startsWith("01 03 00 0C 00 2E"));
+    EXPECT_EQ(line.readAddresses(), (QList<int>{12, 452, 451, 432})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(screen->labelWidget(7)->text(), "Interface:");
+    EXPECT_EQ(text(7), "1.2-3.0g");
+    EXPECT_EQ(text(6), "Height") << "display mode 4 in register 19";
+    EXPECT_EQ(screen->labelWidget(3)->text(), "Damping:");
+    EXPECT_EQ(text(3), "14");
+    for (int r = 0; r <= 8; ++r)
+        EXPECT_EQ(colour(r), kRowOk) << r;
+}
 
 TEST_F(QuickStartWindow, DualSensorUnitReadsSensorThenOneBlockAndTheTwoSensorRows)
 {

@@ -366,6 +366,33 @@ TEST_F(InfoScreenE2E, DualSensorUnitReadsTheOtherTransducerAndSelectsItsSensorAg
     EXPECT_EQ(hooks.sensorShown, (QList<int32_t>{2})) << "the main window shows the sensor selected";
 }
 
+// Row 8 holds the transducer that is not selected: a double click leaves it alone, while the
+// other rows are read again one by one.
+TEST_F(InfoScreenE2E, DoubleClickReadsOneRowButNeverTheSecondTransducerRow)
+{
+    for (int r = 8; r <= 11; ++r)
+        test::defineRow(kMenuInfo, r, {QStringLiteral("Tx2 %1").arg(r), 250 + (r - 8), 401 + (r - 8)});
+    sim::RegisterImage image = test::infoImage(580, 19);
+    image.setValue(103, 2);
+    start(image);
+    line.unit->addBehaviour<sim::SensorSelectBehaviour>(std::array<quint16, 6>{6662, 43, 260, 8, 0, 0});
+    screen->cmdFunction_Click(0);
+    ASSERT_EQ(text(8), QStringLiteral("5551"));
+
+    line.sim.log().clear();
+    screen->cboParameter(8)->setTag(kTagTrue);
+    screen->cboParameter_DblClick(8);
+    EXPECT_TRUE(line.wire().isEmpty()) << line.wire().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(text(8), QStringLiteral("5551"));
+    EXPECT_EQ(colour(8), kRowOk);
+
+    screen->cboParameter(4)->setTag(kTagTrue);
+    screen->cboParameter_DblClick(4);
+    EXPECT_EQ(line.wire(), QStringList{QStringLiteral("01 03 01 91 00 01 D4 1B")});
+    EXPECT_EQ(text(4), QStringLiteral("6662"));
+    EXPECT_EQ(screen->cboParameter(4)->Tag(), kTagFalse);
+}
+
 TEST_F(InfoScreenE2E, SecondTransducerThatDoesNotAnswerIsRedAndTheSensorIsSelectedAgain)
 {
     for (int r = 8; r <= 11; ++r)

@@ -43,7 +43,7 @@ constexpr int kFlowRow = 7;
 TEST_F(MainLoad, RunsItsStepsInOrderAndTheWindowSeesThemThere)
 {
     seedTags({"07", "12"});
-    saveAccessLevel(6);
+    VZ_GIVE_ACCESS_LEVEL(6);
     QStringList order;
     QByteArray logAtStep3;
     bool tagsBeforeMaps = false;
@@ -152,7 +152,7 @@ TEST_F(MainLoad, AMapWithoutRowsEndsTheProgramThroughTheUnload)
         ASSERT_TRUE(db.openFile(dataPath(), Database::Mode::ReadWrite));
         ASSERT_TRUE(db.exec("DELETE FROM MemMapData_tbl WHERE MemMapID = ?", {11}));
     }
-    saveAccessLevel(7);
+    VZ_GIVE_ACCESS_LEVEL(7);
     logic().setLogClock([] { return fixedTime(); });
     prompts.expectMessage(Prompts::OK, "Error number: 11\r\nNo data stored", "VozedadUZ");
     QStringList order;
@@ -238,7 +238,7 @@ TEST_F(MainLoad, StartsFromDamagedSettingsWithDefaultsAndLogsEachBadValue)
         {"Settings", "MainHeight", "tall"},
         {"Settings", "MainLeft", "-1e12"},
     };
-    saveAccessLevel(6); // the log is open for the entries
+    VZ_GIVE_ACCESS_LEVEL(6); // the log is open for the entries
     for (const Case& c : cases)
         ASSERT_TRUE(settings.save(c.section, c.key, c.stored));
     logic().setLogClock([] { return fixedTime(); });
@@ -301,7 +301,7 @@ TEST_F(MainLoad, AnInfoDatabaseThatCannotBeMadeIsReportedAndTheStartGoesOn)
 
 TEST_F(MainLoad, ActivationFollowsTheAccessLevelAndTheConnection)
 {
-    saveAccessLevel(7);
+    VZ_GIVE_ACCESS_LEVEL(7);
     saveProperty("CommType", "5");
     ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
     shell().blDiagActivated = true;

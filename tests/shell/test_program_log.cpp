@@ -35,7 +35,7 @@ struct ProgramLogRuns : ShellFixture {
 
 TEST_F(ProgramLogRuns, TwoRunsAtLevelSixLeaveTwoStartEndPairsWithTheirBlankLines)
 {
-    saveAccessLevel(6);
+    VZ_GIVE_ACCESS_LEVEL(6);
     run(1);
     run(2, [] { PrintToProgramLog("an entry"); });
 
@@ -54,7 +54,7 @@ TEST_F(ProgramLogRuns, LevelFiveAndBelowWriteNothing)
 {
     for (const int level : {5, 0}) {
         if (level > 0)
-            saveAccessLevel(level);
+            VZ_GIVE_ACCESS_LEVEL(level);
         else
             SaveAccess(settings, 0, QString());
         run(1, [] { PrintToProgramLog("an entry"); });
@@ -66,9 +66,25 @@ TEST_F(ProgramLogRuns, LevelFiveAndBelowWriteNothing)
     EXPECT_FALSE(QFile::exists(logPath()));
 }
 
+// What the Load finds while reading the access level, before the log is open, follows the
+// start line.
+TEST_F(ProgramLogRuns, AStoredLevelThePasswordDoesNotGiveIsLoggedOnceTheLogIsOpen)
+{
+    VZ_GIVE_ACCESS_LEVEL(6);
+    saveProperty("AccessPriority", "8");
+    run(1);
+
+    const QByteArray date = ProgramLog::generalDate(fixedTime(1)).toLocal8Bit();
+    EXPECT_EQ(readFile(logPath()), date + " : VozedadUZ started, Version is 1\r\n\r\n"
+                                       + "\r\nErr in Main FormLoad in line 1\r\nError Number : 5\r\n"
+                                       + "Invalid procedure call: \"AccessPriority\" = 8 is not the level the stored "
+                                         "password gives (6); 6 is used\r\n"
+                                       + date + " : VozedadUZ End\r\n\r\n\r\n");
+}
+
 TEST_F(ProgramLogRuns, ALaterLevelChangeNeitherOpensNorClosesIt)
 {
-    saveAccessLevel(5);
+    VZ_GIVE_ACCESS_LEVEL(5);
     run(1, [] {
         shell().gbyAccessPriority = 8;
         PrintToProgramLog("not written");

@@ -138,7 +138,7 @@ TEST_F(MainWindow, ShowsTheDisconnectedStateTitledForThisEdition)
 TEST_F(MainWindow, ClosingSavesTheNineKeysAndEndsTheProgram)
 {
     seedTags({"07", "12"});
-    saveAccessLevel(7);
+    VZ_GIVE_ACCESS_LEVEL(7);
     frmMain& w = load();
     w.show();
     w.logic().Form_Activate();

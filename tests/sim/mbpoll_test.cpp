@@ -399,3 +399,53 @@ TEST(DevsimProgram, UnitVariantsShowInTheIdentityAndPauseRegisters)
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }
 }
+
+TEST(DevsimProgram, TransmittersMeasureUnlessStill)
+{
+    QString error;
+    const auto image = RegisterImage::loadModel(RegisterImage::defaultImageDir(), 0, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    struct Case {
+        QStringList args;
+        quint16 first, second;  // register 125 in the first and second read of the live block
+    } const cases[] = {
+        {{QStringLiteral("--tcp"), QStringLiteral("0")}, 2563, 2426},
+        {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--still")}, 2700, 2700},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        Devsim devsim(c.args);
+        const QString tcp = devsim.announced(QStringLiteral("tcp"));
+        ASSERT_TRUE(tcp.startsWith(QLatin1String("127.0.0.1:"))) << devsim.errors().toStdString();
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, tcp.section(QLatin1Char(':'), 1).toUShort());
+        ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
+        auto transact = [&](const char *request, qsizetype expect) {
+            client.write(bytes(request));
+            QByteArray reply;
+            waitUntil([&] {
+                reply += client.readAll();
+                return reply.size() >= expect;
+            }, 3000);
+            return reply;
+        };
+        // The diagnostics window's steady tick: the live block 123/21, then ten echoes from 155.
+        QVector<quint16> expected = image->values(123, 21);
+        expected[125 - 123] = c.first;
+        const QByteArray firstBlock = transact("00 01 00 00 00 06 01 03 00 7B 00 15", 51);
+        if (c.first == 2700) {
+            EXPECT_EQ(firstBlock, bytes("00 01 00 00 00 2D 01") + readReplyPdu(expected)) << "the image as it is";
+        }
+        ASSERT_EQ(firstBlock.size(), 51);
+        EXPECT_EQ(wordAt(firstBlock, 9 + 2 * (125 - 123)), c.first);
+        const QByteArray secondBlock = transact("00 02 00 00 00 06 01 03 00 7B 00 15", 51);
+        ASSERT_EQ(secondBlock.size(), 51);
+        EXPECT_EQ(wordAt(secondBlock, 9 + 2 * (125 - 123)), c.second);
+        const QByteArray echoes = transact("00 03 00 00 00 06 01 03 00 9B 00 32", 109);
+        ASSERT_EQ(echoes.size(), 109);
+        EXPECT_EQ(wordAt(echoes, 9), c.second - 50) << "echo 1 starts 50 before the distance";
+        EXPECT_EQ(wordAt(echoes, 9 + 2), c.second) << "and peaks there";
+        EXPECT_EQ(wordAt(echoes, 9 + 4) & 0x8000, 0x8000) << "marked as the measured echo";
+        EXPECT_EQ(devsim.stop(), 0) << devsim.errors().toStdString();
+    }
+}

@@ -29,8 +29,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace vz::test {
 
@@ -225,8 +228,24 @@ public:
     }
 };
 
+// Gives the test an access level as ShellFixture::saveAccessLevel does, or skips the test when
+// it cannot: a level beyond the edition's built-in passwords comes only from a system-wide
+// table that root owns, so only a test run as root can give one.
+#define VZ_GIVE_ACCESS_LEVEL(level)                                                                                    \
+    do {                                                                                                               \
+        if (!::vz::test::runsAsRoot())                                                                                 \
+            GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";                    \
+        ASSERT_NO_FATAL_FAILURE(saveAccessLevel(level));                                                               \
+    } while (false)
+
+inline bool runsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
 // Folders, databases and settings of one test; the current folder is the
-// test's own while it runs.
+// test's own while it runs, and the system-wide configuration folders are the
+// test's own folder "xdg".
 class ShellFixture : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -236,6 +255,10 @@ protected:
     ScopedPrompts prompts;
     QString previousCurrent = QDir::currentPath();
     QString workDir = dir.filePath("work");
+    QString systemConfig = dir.filePath("xdg");
+    QByteArray previousConfigDirs = qgetenv("XDG_CONFIG_DIRS");
+    bool hadConfigDirs = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
+    AccessEntries accessEntries; // what saveAccessLevel wrote to the system-wide table
 
     QString dataPath() const { return folders.start + "/KeltavoxData.mdb"; }
     QString infoPath() const { return folders.info + "/KeltavoxInfo.mdb"; }
@@ -247,6 +270,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folders.start));
         ASSERT_TRUE(QDir().mkpath(workDir));
         ASSERT_TRUE(QDir::setCurrent(workDir));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(systemConfig));
         QString why;
         ASSERT_TRUE(createDataDatabase(dataPath(), &why)) << why.toStdString();
         ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(infoPath(), &why)) << why.toStdString();
@@ -260,20 +284,46 @@ protected:
     void TearDown() override
     {
         QDir::setCurrent(previousCurrent);
+        if (hadConfigDirs)
+            qputenv("XDG_CONFIG_DIRS", previousConfigDirs);
+        else
+            qunsetenv("XDG_CONFIG_DIRS");
         resetShellStates();
     }
 
     void saveProperty(const char* key, const QString& value) { ASSERT_TRUE(settings.save("Properties", key, value)); }
 
-    // Gives this edition a password for the level (in the settings' password table) and
-    // stores it as given in the options dialog: the level and the password's credential.
+    // The system-wide access table of the test.
+    QString accessTablePath() const
+    {
+        return systemConfig + "/" + kAccessTableFolder + "/" + kAccessTableFileName;
+    }
+    // Writes the system-wide access table with these entries and this mode.
+    void writeAccessTable(const AccessEntries& entries,
+                          QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                              | QFile::ReadOther)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(accessTablePath()).path()));
+        QFile f(accessTablePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[") + kAccessPasswordsSection + "]\n");
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            f.write((it.key() + "=" + it.value() + "\n").toUtf8());
+        f.close();
+        ASSERT_TRUE(f.setPermissions(mode));
+    }
+
+    // Gives this edition a password for the level in the system-wide access table and stores
+    // it as given in the options dialog: the level and the password's credential. The table is
+    // used only when root owns it: use VZ_GIVE_ACCESS_LEVEL.
     void saveAccessLevel(int level)
     {
         const QString password = QStringLiteral("test-level-%1").arg(level);
-        ASSERT_TRUE(settings.save(kAccessPasswordsSection, AccessPasswords::entryKey(shell().gbyEditionCode, level),
-                                  AccessPasswords::makeEntry(password, 1000)));
+        accessEntries.insert(AccessPasswords::entryKey(shell().gbyEditionCode, level),
+                             AccessPasswords::makeEntry(password, 1000));
+        ASSERT_NO_FATAL_FAILURE(writeAccessTable(accessEntries));
         QString credential;
-        ASSERT_EQ(AccessPasswords(settings, shell().gbyEditionCode).levelOfPassword(password, &credential), level);
+        ASSERT_EQ(AccessPasswords(shell().gbyEditionCode, accessEntries).levelOfPassword(password, &credential), level);
         ASSERT_TRUE(SaveAccess(settings, uint8_t(level), credential));
     }
 

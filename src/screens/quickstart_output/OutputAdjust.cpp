@@ -751,25 +751,52 @@ void OutputAdjust::ShowSwitchPointPercent(int iRow1, int iRow2, bool blCrossed)
     const double raw2 = cellNum(iRow2, int(ParamColumn::WorkingValue));
     if (!ReadProbeCalAndLevels())
         return;
-    const double span = double(lLowLevelRaw - lHiLevelRaw);
-    if (span <= 0)
+    if (lLowLevelRaw - lHiLevelRaw <= 0)
         return;
-    auto percent = [&](double raw) {
-        const double p = (double(lProbeCalRaw) - raw) / span * 100.0;
-        return FormatPicture(p < 0 ? 0.0 : p, QStringLiteral("0.0"));
-    };
     for (int r : {iRow1, iRow2})
         lab(r).setCaption(rowLabel(r) + QStringLiteral("(%)") + cell(r, ParamColumn::LabelSuffix).toText());
-    row(iRow1).setText(percent(blCrossed ? raw2 : raw1));
-    row(iRow2).setText(percent(blCrossed ? raw1 : raw2));
+    row(iRow1).setText(switchPointPercentText(blCrossed ? raw2 : raw1));
+    row(iRow2).setText(switchPointPercentText(blCrossed ? raw1 : raw2));
+}
+
+// A raw switch point as a percentage of the span below ProbeCal (the caches are known and the
+// span is above 0); a point above ProbeCal shows 0.
+QString OutputAdjust::switchPointPercentText(double raw) const
+{
+    const double p = (double(lProbeCalRaw) - raw) / double(lLowLevelRaw - lHiLevelRaw) * 100.0;
+    return FormatPicture(p < 0 ? 0.0 : p, QStringLiteral("0.0"));
+}
+
+// Switch row 3 or 4 shows the point the unit last confirmed again: in percent when the span is
+// known, otherwise as read; a row never read stays empty.
+void OutputAdjust::showSwitchPointAgain(int r)
+{
+    const ParamCell confirmed = cell(r, ParamColumn::ConfirmedValue);
+    setCell(r, ParamColumn::WorkingValue, confirmed);
+    if (!confirmed.isNumber())
+        row(r).setText(QString());
+    else if (ReadProbeCalAndLevels() && lLowLevelRaw - lHiLevelRaw > 0)
+        row(r).setText(switchPointPercentText(confirmed.toNumber()));
+    else
+        restoreShown(r);
 }
 
 bool OutputAdjust::WriteSwitchPointPercent(int iRow)
 {
     const int32_t a = newAddress(iRow);
+    QString text = row(iRow).Text();
+    // An entry that is not a number is no switch point (taken as 0 it would move the point to
+    // ProbeCal): nothing is written and the row shows the unit's point again.
+    if (!StartsWithNumber(text)) {
+        if (text.trimmed().isEmpty())
+            row(iRow).setBackColor(kRowFailed);
+        else
+            ShowStatus(0, QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
+        showSwitchPointAgain(iRow);
+        return false;
+    }
     if (!ReadProbeCalAndLevels())
         return false;
-    QString text = row(iRow).Text();
     const double f = double(TextToDecimal(text)) / 100.0;
     const double span = double(lLowLevelRaw - lHiLevelRaw);
     double raw = double(lProbeCalRaw) - span * f;
@@ -785,6 +812,9 @@ bool OutputAdjust::WriteSwitchPointPercent(int iRow)
     if (WriteRegisterRetry(shell().glDeviceID, a, int32_t(raw), 3, GetRetryWait())) {
         row(iRow).setBackColor(kRowOk);
         row(iRow).setText(FormatPicture(f * 100.0, QStringLiteral("0.0")));
+        // The unit confirmed the point: a later refused entry shows this one again.
+        setCell(iRow, ParamColumn::ConfirmedValue, ParamCell(raw));
+        setCell(iRow, ParamColumn::WorkingValue, ParamCell(raw));
         return true;
     }
     ShowStatus(0, QStringLiteral("Change ") + lab(iRow).Caption() + QStringLiteral(" failed."));

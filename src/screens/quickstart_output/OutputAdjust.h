@@ -130,6 +130,8 @@ private:
     bool ReadProbeCalAndLevels();
     void ShowSwitchPointPercent(int iRow1, int iRow2, bool blCrossed);
     bool WriteSwitchPointPercent(int iRow);
+    QString switchPointPercentText(double raw) const;
+    void showSwitchPointAgain(int r);
     void WriteOutputAdjustRow(int r, bool& cancel);
     void afterWrite(int r);
     void cascade(int r);

@@ -18,6 +18,7 @@
 #include "platform/Waiter.h"
 #include "core/ShellState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vz {
@@ -426,10 +427,40 @@ void QuickStart::decodeOffsetRow(int r, int rawWord, int offset)
     }
 }
 
-void QuickStart::decodeDisplayMode(const Block& block)
+bool QuickStart::inBlock(int r, const Block& block) const
 {
-    const int p = (int(num(iDispModeRow, ParamColumn::AddressDecNew)) - block.first) * 2 + 3;
-    decodeOffsetRow(iDispModeRow, replyWordAt(p), iDispModeOffset);
+    const int32_t address = int32_t(num(r, ParamColumn::AddressDecNew));
+    return address >= block.first && address < block.first + block.registers;
+}
+
+// A list row whose register holds its list position plus an offset, taken from the block's
+// reply at the row's own register; a register the block does not reach is read on its own.
+void QuickStart::decodeBlockRow(int r, int offset, const Block& block)
+{
+    if (!inBlock(r, block)) {
+        readOffsetRow(r, offset);
+        return;
+    }
+    const int p = (int(num(r, ParamColumn::AddressDecNew)) - block.first) * 2 + 3;
+    decodeOffsetRow(r, replyWordAt(p), offset);
+}
+
+// The shown rows of the block's range whose register lies outside the block (on the new map;
+// the old map's rows carry their place in the reply). The rows decoded with an offset are left
+// to their decoding.
+QList<int> QuickStart::rowsOutsideBlock(const Block& block)
+{
+    QList<int> rows;
+    if (oldMap())
+        return rows;
+    const bool offsetRows = model() == 2 || sonarFrequency();
+    for (int r = 0; r < block.rows && r < kQuickStartRows; ++r) {
+        if (offsetRows && (r == iDispModeRow || (sonarFrequency() && r == iDensityRow)))
+            continue;
+        if (row(r).Visible() && !inBlock(r, block))
+            rows.append(r);
+    }
+    return rows;
 }
 
 void QuickStart::readAllRows()
@@ -441,6 +472,7 @@ void QuickStart::readAllRows()
     WaitMs(200);
     const Block block = blockFor();
     const int N = block.rows;
+    const QList<int> outside = rowsOutsideBlock(block);
     if (!BlockRead(block.registers, N, block.first, 0, kMenu, screen_, old)) {
         ShowStatus(0, QStringLiteral("Unable to read successfully..."));
     } else {
@@ -469,17 +501,26 @@ void QuickStart::readAllRows()
                 row(d + 1).setBackColor(kRowFailed);
             }
         } else if (model() == 2) {
-            decodeDisplayMode(block);
+            decodeBlockRow(iDispModeRow, iDispModeOffset, block);
         } else if (sonarFrequency()) {
-            decodeDisplayMode(block);
-            const QByteArray& buf = core().gbyRxBuf;
-            const int density = buf.size() > 88 ? int(uint8_t(buf[88])) : -1000;
-            decodeOffsetRow(iDensityRow, density, iDensityOffset);
-            ParameterRead(2, 2, kMenu, screen_, old);
+            // The density row has its own register in the block (the sonar-series layout
+            // moves it there).
+            decodeBlockRow(iDispModeRow, iDispModeOffset, block);
+            decodeBlockRow(iDensityRow, iDensityOffset, block);
+            // Row 2 is read on its own, with the other rows the block does not reach.
+            QList<int> single = outside;
+            if (!single.contains(2))
+                single.append(2);
+            std::sort(single.begin(), single.end());
+            for (int r : single)
+                ParameterRead(r, r, kMenu, screen_, old);
             ParameterRead(8, 8, kMenu, screen_, old);
             return;
         }
     }
+    // Rows the block does not reach are read one by one, so that none stays empty.
+    for (int r : outside)
+        ParameterRead(r, r, kMenu, screen_, old);
 
     if (model() == 100)
         return;

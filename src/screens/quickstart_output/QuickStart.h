@@ -139,8 +139,10 @@ private:
     void setList(int r, const QStringList& entries);
     void showRows();
     void applyModel11Places();
-    void decodeDisplayMode(const Block& block);
+    bool inBlock(int r, const Block& block) const;
+    void decodeBlockRow(int r, int offset, const Block& block);
     void decodeOffsetRow(int r, int rawWord, int offset);
+    QList<int> rowsOutsideBlock(const Block& block);
     void readOffsetRow(int r, int offset);
     void readTdrDisplayMode(int r);
     void RelabelLevel2Rows();

@@ -133,7 +133,7 @@ void SetupScreenFrame::cboParameter_DblClick(int index)
 {
     ParamButton* read = cmdFunction(0);
     ParamComboBox* box = cboParameter(index);
-    if (!read || !read->Enabled() || !box)
+    if (!read || !read->Enabled() || !box || !doubleClickReads(index))
         return;
     ScreenInUse use(*this);
     const bool ok = ParameterRead(index, index, menuNo(), *this, oldMapInUse());

@@ -36,6 +36,9 @@ public:
 protected:
     // A special row handled by the screen instead of the ordinary write; true when handled.
     virtual bool handleSpecialRow(int /*index*/) { return false; }
+    // Whether a double click re-reads the row; a screen keeps rows out that a single read
+    // cannot fill rightly.
+    virtual bool doubleClickReads(int /*index*/) const { return true; }
     // After the re-read of a double click (Tag still to be reset).
     virtual void afterDoubleClickRead(int /*index*/, bool /*readOk*/) {}
     // Screen-specific work on every activation.

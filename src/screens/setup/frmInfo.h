@@ -40,6 +40,9 @@ protected:
     void readRows() override;
     void rowChange(int index) override;
     void onActivate() override;
+    // Row 8 shows the transducer that is not selected, which only the block read of the
+    // second transducer reaches; a single read would show the selected one's value there.
+    bool doubleClickReads(int index) const override { return index != 8; }
     void afterDoubleClickRead(int, bool) override {}
 
 private:
