@@ -3,6 +3,7 @@
 #include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
+#include "options/OptionsDialogService.h"
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     vz::LinkModemWindows linkModemWindows;
     // The link modem's status window behind the main window's "VellLink Modem Status" button.
     vz::frmVellLinkModemStatus::install();
+    // View > "Options...": the Options dialog.
+    vz::OptionsDialogService options;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

@@ -181,6 +181,8 @@ public:
 
     MainView& view() { return view_; }
     SettingsStore& settings() { return settings_; }
+    // The start folder and the local Info folder the window was loaded with.
+    const AppFolders& folders() const { return folders_; }
     CommPort& MSComm1() { return port_; }
     NetSocket& Winsock1() { return socket_; }
     ClockTimer& TimerRec() { return timerRec_; }

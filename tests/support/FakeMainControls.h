@@ -42,7 +42,8 @@ public:
         addItems("Parameters", kSetupItems);
         addItems("Flash", kFlashItems);
         addItems("Report", kReportItems);
-        for (const char* name : {"mnuFileSettings", "mnuFileSave", "mnuFileLoad", "mnuFileApplication", "mnuFileExit"})
+        for (const char* name : {"mnuFileSettings", "mnuFileSave", "mnuFileLoad", "mnuFileApplication", "mnuFileExit",
+                                 "mnuViewOptions"})
             menus[QString::fromLatin1(name)] = {true, true};
         for (const char* name : {"mnuFileGSMPrgmr", "mnuFileProfiBus", "mnuFileDeviceNet", "mnuFileErrDetected",
                                  "mnuFileVellLink", "mnuFileTest", "AdvSonar", "mnuFileInitialiseType",

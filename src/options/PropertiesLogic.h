@@ -1,0 +1,138 @@
+#pragma once
+
+// The Options dialog (frmProperties) without its widgets: its Load and Unload, the save of
+// section "Properties" when it closes (SavePropertySettings), the layouts of the connection
+// types, the port scan, the modem initialisation, the access-level password, the client, site
+// and device cascade, and the checks and help texts of its fields. It works on the main
+// window's logic (settings, serial port, socket, device list, title) and keeps the dialog's
+// controls as data (PropertiesForm); the window shows that state and reports the user's
+// entries and events. Tests drive it through the same calls.
+//
+// Departures from the old dialog, on purpose:
+// - Opening and closing the dialog changes no setting: the reply time-out rule of a type runs
+//   when a type is chosen, not when the stored type is laid out at opening; the stored port
+//   stays unless a port or a type is chosen; the password box never shows the stored
+//   credential, and the level in force stays unless a password is typed and checked.
+// - The port scan probes each port on a port of its own; it never closes the port of a live
+//   connection (that port is listed for the direct types without a probe), and a port it
+//   closed is opened again by its name afterwards.
+// - "Initialise" sends on the selected port, waits up to a second for "OK" or "ERROR" and
+//   closes the port only when it opened it.
+
+#include "options/PropertiesForm.h"
+#include "options/PropertiesRules.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace vz {
+
+class MainShell;
+
+class PropertiesLogic {
+public:
+    static constexpr int kProbeWaitMs = 200;     // the reply to "AT" in the port scan
+    static constexpr int kInitReplyWaitMs = 1000; // the reply to the init string
+    static constexpr int kTypeChangeWaitMs = 1000;
+
+    // The fields whose keys are filtered.
+    enum class KeyField {
+        cboRemotePort, comsRangeTxtbox, txtConPeriod, txtConTimeOut, txtModemPw, txtModelSetupTime,
+        txtDialNumber, txtHostIP, txtModemCmd, txtPassword, ClientList, SiteList, DeviceIdList,
+    };
+
+    explicit PropertiesLogic(MainShell& main);
+    ~PropertiesLogic();
+    PropertiesLogic(const PropertiesLogic&) = delete;
+    PropertiesLogic& operator=(const PropertiesLogic&) = delete;
+
+    PropertiesForm& form() { return f_; }
+    const PropertiesForm& form() const { return f_; }
+
+    // Called whenever the form changed in a way the window must show, also while a scan waits.
+    std::function<void()> changed;
+    // True while the port scan or the modem initialisation runs (the dialog cannot close).
+    bool isBusy() const { return busy_ > 0; }
+
+    // ---- Lifecycle
+    void Form_Load();
+    // Everything the closing does, by OK or by the close box: the save, the disconnect after a
+    // change of connection type, the Info screen's re-read after a device change, the title.
+    void Form_Unload();
+    // The save; false when it ended at the port or line settings (nothing stored then).
+    bool SavePropertySettings();
+
+    // ---- Events. A list's index or a box's text the user changed is set in form() first.
+    void cboCommType_Click();
+    // The user picked a type (index of the type list): the list takes it and lays it out.
+    void chooseCommType(int index);
+    void cboPort_Click();
+    void dbcboSiteinfo_Change(int index);
+    // The user picked a row of list index (0 clients, 1 sites, 2 device IDs).
+    void chooseRecord(int index, int row);
+    void cmdClient_Click();
+    void cmdSite_Click();
+    void cmdDeviceID_Click();
+    void chkInfoPath_Click();
+    void chkInfoPath_Validate();
+    void chkIsPaused_Click();
+    void chkVer2_Click();
+    void chkConnect_Click();
+    void cboServer_Change();
+    void NetworkTankViewBtn_Click();
+    void Label1_DblClick();
+    void cmdModemIni_Click();
+
+    // A field took the focus: its help text.
+    void gotFocus(OptionsField field);
+    void siteListGotFocus(int index);
+    // A key typed into a field: what passes (0: swallowed; Enter moves on to the next field).
+    int16_t keyPress(KeyField field, int16_t key);
+
+    void txtPassword_Change(); // the user typed in the password box
+    void txtPassword_Validate();
+    void cboRemotePort_Validate();
+    void txtConTimeOut_Validate();
+    void txtModelSetupTime_Validate();
+    void txtModemPw_Validate();
+    void txtHostIP_Validate();
+    void txtHostIP_Change();   // the user typed in the host box
+    void txtConPeriod_Change();
+    void txtModemCmd_Validate();
+    void comsRangeTxtbox_Change();
+    void comsRangeTxtbox_Validate();
+
+    // The port entry selected in the port list; nullptr for none and for the dial entries.
+    const PortEntry* selectedPort() const;
+
+private:
+    void LoadPropertySettings();
+    void setCommType(int index);
+    void ScanCommPorts();
+    void fillRecordList(int index, int columns, int row);
+    void selectRecord(int index, int row);
+    void clearRecordList(int index);
+    void OpenRecordEditor(int iTable);
+    void writeKey(const QString& key, const QString& value);
+    void saveError(int step, int errNo, const QString& description);
+    void status(const QString& text);
+    void notify();
+
+    MainShell& main_;
+    PropertiesForm f_;
+    bool loaded_ = false;          // the Load has ended: a layout now comes from a choice
+    bool portChosen_ = false;      // a port or a type was chosen: the port list's entry is stored
+    bool locked_ = false;          // the dial-up guard locked the type, port and speed
+    bool passwordChanged_ = false; // the user typed a password
+    bool passwordChecked_ = false; // ... and it was checked
+    int checkedLevel_ = 0;
+    QString checkedCredential_;
+    int32_t lOpenDeviceID = 0;
+    uint8_t byOpenCommType = 0;
+    int busy_ = 0;
+    bool writeFailed_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,186 @@
+// The Options dialog's window on the real main window (offscreen), end to end over Modbus TCP
+// to the simulator: View > "Options...", "NetWork(TCP/IP)" with the simulator's address and
+// port, the level-1 password, OK; Connect then reaches the unit; the settings hold the
+// credential, not the password; the next run has the level.
+
+#include "LinkFixture.h"
+#include "PtyPair.h"
+
+#include "options/OptionsDialogService.h"
+#include "options/frmProperties.h"
+#include "platform/SerialPortList.h"
+#include "shell/AccessPasswords.h"
+#include "shell/Twips.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+struct OptionsWindow : LinkFixture {
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        ASSERT_TRUE(silent.isValid());
+        previousPorts = SerialPortList::setProvider([this] { return QStringList{silent.slaveName()}; });
+        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SerialPortList::setProvider(previousPorts);
+        LinkFixture::TearDown();
+    }
+    frmMain& openMain()
+    {
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    // View > "Options...": the dialog runs modal; work() acts in it once it is up.
+    void showOptions(const std::function<void(frmProperties&)>& work)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<frmProperties*>(QApplication::activeModalWidget());
+            if (!dialog || ran)
+                return;
+            poll.stop();
+            ran = true;
+            QApplication::setActiveWindow(dialog);
+            settle();
+            work(*dialog);
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        poll.start();
+        window->menuItem("mnuViewOptions")->trigger();
+        EXPECT_TRUE(ran);
+    }
+    template <typename W>
+    static W* in(frmProperties& d, const char* name)
+    {
+        auto* w = qobject_cast<W*>(d.control(QString::fromLatin1(name)));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static void type(frmProperties& d, const char* field, const QString& text, const char* next)
+    {
+        auto* edit = in<QLineEdit>(d, field);
+        edit->setFocus();
+        settle();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        in<QWidget>(d, next)->setFocus();
+        settle();
+    }
+
+    OptionsDialogService service;
+    PtyPair silent;
+    SerialPortList::Provider previousPorts;
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(OptionsWindow, NetworkHostPortAndPasswordThenConnectAndTheLevelLasts)
+{
+    QString error;
+    ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+    sim.bus().addUnit(1, modelImage(0));
+    frmMain& w = openMain();
+
+    showOptions([&](frmProperties& d) {
+        EXPECT_EQ(d.windowTitle(), "Options");
+        auto* commType = in<QComboBox>(d, "cboCommType");
+        EXPECT_EQ(commType->currentText(), "Comms");
+        EXPECT_EQ(in<QComboBox>(d, "cboPort")->currentText(), silent.slaveName());
+        commType->setCurrentIndex(kNetworkTcp);
+        emit commType->activated(kNetworkTcp);
+        settle();
+        EXPECT_TRUE(in<QWidget>(d, "cboRemotePort")->isVisible());
+        EXPECT_FALSE(in<QWidget>(d, "cboPort")->isVisible());
+        EXPECT_EQ(in<QLabel>(d, "labHost")->text(), "HostIP:");
+        // The host box takes digits and points only.
+        type(d, "txtHostIP", "127.0.0.1x", "cboRemotePort");
+        EXPECT_EQ(in<QLineEdit>(d, "txtHostIP")->text(), "127.0.0.1");
+        type(d, "cboRemotePort", QString::number(tcp.port()), "txtPassword");
+        EXPECT_EQ(in<QLineEdit>(d, "cboRemotePort")->text(), " " + QString::number(tcp.port()));
+        EXPECT_EQ(in<QPlainTextEdit>(d, "txtMsg")->toPlainText(), "Enter appropriate password to proper access each form:\n");
+        type(d, "txtPassword", "kir643", "cmdOK2");
+        EXPECT_EQ(in<QLineEdit>(d, "txtPassword")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(in<QComboBox>(d, "cboAccessPriority")->currentText(), "Medium");
+        in<QPushButton>(d, "cmdOK2")->click();
+        settle();
+        EXPECT_FALSE(d.isVisible());
+    });
+
+    EXPECT_EQ(valueOf("Properties", "CommType"), "2");
+    EXPECT_EQ(valueOf("Properties", "HostName"), QString("127.0.0.1").leftJustified(16));
+    EXPECT_EQ(valueOf("Properties", "RemotePortNumber"), QString::number(tcp.port()));
+    EXPECT_EQ(valueOf("Properties", "AccessPriority"), "1");
+    EXPECT_TRUE(AccessPasswords::isCredential(valueOf("Properties", "Password")));
+    EXPECT_FALSE(readFile(settingsPath).contains("kir643"));
+    EXPECT_TRUE(w.controls().menuEnabled("mnuViewOptions"));
+
+    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+    w.toolbarButton(1)->click();
+    EXPECT_EQ(w.toolbarButton(1)->text(), "Hangup");
+    EXPECT_EQ(wire(), QStringList({"00 00 00 00 00 06 01 03 00 01 00 06"}));
+    w.logic().mnuFileExit_Click();
+
+    // The next run: the level proven by the stored credential, shown by the dialog.
+    window.reset();
+    resetShellStates();
+    shell().gsBaseDir = folders.start;
+    openMain();
+    EXPECT_EQ(shell().gbyAccessPriority, 1);
+    showOptions([&](frmProperties& d) {
+        EXPECT_EQ(in<QComboBox>(d, "cboAccessPriority")->currentText(), "Medium");
+        EXPECT_EQ(in<QLineEdit>(d, "txtPassword")->text(), "");
+        EXPECT_EQ(in<QComboBox>(d, "cboCommType")->currentText(), "NetWork(TCP/IP)");
+    });
+    EXPECT_EQ(valueOf("Properties", "AccessPriority"), "1");
+}
+
+TEST_F(OptionsWindow, TheLinkServerLayoutWidensTheFrameAndMasksThePassword)
+{
+    saveProperty("CommType", "5");
+    saveProperty("ModemPW", "4321");
+    openMain();
+    showOptions([&](frmProperties& d) {
+        EXPECT_EQ(d.commsFrame()->width(), TwipsToPx(8530));
+        EXPECT_EQ(in<QLabel>(d, "labHost")->text(), "ModemNo:");
+        EXPECT_EQ(in<QLabel>(d, "lblModelPw")->text(), "Password:");
+        EXPECT_EQ(in<QLineEdit>(d, "txtModemPw")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(in<QLineEdit>(d, "txtModemPw")->text(), "4321");
+        EXPECT_TRUE(in<QWidget>(d, "txtConPeriod")->isVisible());
+        EXPECT_FALSE(in<QWidget>(d, "cboSpeed")->isEnabled());
+        auto* port = in<QComboBox>(d, "cboPort");
+        EXPECT_EQ(port->itemText(port->count() - 1), "Dial Externally");
+        EXPECT_EQ(port->currentText(), "Dial from Server");
+    });
+}
+
+} // namespace
