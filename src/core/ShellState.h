@@ -83,7 +83,7 @@ struct ShellState {
     int32_t glTCPServerPortNo = 1000;             // "TCPServerPortNo"
     int32_t glTCPServerTimeout = 60;              // "TCPServerTimeout", seconds
     int16_t giDialMode4VellLink = 1;              // "DialMode4VellLink"
-    QString gsHostName;                           // "HostName", exactly 16 characters
+    QString gsHostName;                           // "HostName", blank-padded to 16 characters, never cut
     QString gsPhoneNo;                            // "PhoneNo", exactly 36 characters
     QString gsModemNo;                            // "ModemNo"
     QString gsModemPW;                            // "ModemPW"

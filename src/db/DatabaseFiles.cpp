@@ -65,7 +65,7 @@ QString infoSchema()
     return QString::fromUtf8(f.readAll());
 }
 
-bool ensureInfoDatabase(const QString& path, QString* errorText)
+bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind)
 {
     if (QFileInfo::exists(path)) {
         Database db;
@@ -100,9 +100,19 @@ bool ensureInfoDatabase(const QString& path, QString* errorText)
                 *errorText = QStringLiteral("The Info database could not be created: %1").arg(why);
         }
     }
-    // Site records hold modem passwords: owner only.
-    if (ok)
-        QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Site records hold modem passwords: owner only in the user's own folder. A shared folder's
+    // file is meant for every user of the share: it takes the folder's read and write bits.
+    if (ok) {
+        QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (kind == InfoFolderKind::Shared) {
+            const QFileDevice::Permissions folder = QFileInfo(info.absolutePath()).permissions();
+            perms = folder
+                & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                   | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+            perms |= QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        }
+        QFile::setPermissions(partial, perms);
+    }
     if (ok && !QFile::rename(partial, path)) {
         ok = false;
         if (errorText)

@@ -19,10 +19,15 @@ QStringList requiredTables(const QString& kind);
 // Checks that the Data database at path opens read only and holds its tables.
 bool checkDataDatabase(const QString& path, QString* errorText);
 
+// Where a new Info database is made: in the user's own folder it is readable
+// by its owner only; in a shared folder it takes the folder's read and write
+// permissions, so that every user of the share can open it.
+enum class InfoFolderKind { Own, Shared };
+
 // Opens the Info database at path, creating it from the built-in schema when
 // the file does not exist yet. A file that exists but is damaged or lacks the
 // tables is left untouched and reported.
-bool ensureInfoDatabase(const QString& path, QString* errorText);
+bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind = InfoFolderKind::Own);
 
 // The schema text the Info database is created from.
 QString infoSchema();

@@ -68,9 +68,9 @@ QByteArray DialCommand(const QString& number)
 
 bool IsDialString(const QString& number)
 {
-    static const QString kDialChars = QStringLiteral("0123456789 +*#,-()!@ABCDPTWabcdptw");
     for (const QChar c : number) {
-        if (!kDialChars.contains(c))
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == u';' || u > 0xFF)
             return false;
     }
     return true;

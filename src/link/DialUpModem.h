@@ -26,10 +26,11 @@ inline constexpr const char* kModemNoAnswer = "NO ANSWER";
 // "ATDT" + number + CR LF.
 QByteArray DialCommand(const QString& number);
 
-// True when number holds only what a dial string may hold (digits, blanks, + * # , - ( ) ! @
-// and the dial modifiers A to D, P, T, W). A line end, ";" or any other character would let a
-// typed or stored number add commands of its own to the dial command, so such a number is
-// refused before anything is sent.
+// True when number can go into the dial command as it is: every character a modem accepts in a
+// dial string (digits, dial modifiers, ".", "/", "S=n", letters) passes. A line end or any other
+// control character, ";" (which returns the modem to command mode) or a character beyond one
+// byte would let a typed or stored number add commands of its own to the dial command, so such
+// a number is refused before anything is sent.
 bool IsDialString(const QString& number);
 
 class DialUpModemService final : public DialUpModem {

@@ -1005,7 +1005,7 @@ bool PropertiesLogic::SavePropertySettings()
     // 5. The fields of the type.
     switch (type) {
     case kNetworkTcp:
-        sh.gsHostName = PadOrCut(f_.txtHostIP.text.trimmed().left(16), 16);
+        sh.gsHostName = PadToWidth(f_.txtHostIP.text.trimmed(), 16);
         break;
     case kLinkServer: {
         sh.gsModemNo = f_.txtHostIP.text.trimmed();
@@ -1041,7 +1041,7 @@ bool PropertiesLogic::SavePropertySettings()
     writeKey(QStringLiteral("DeviceID"), number(sh.glDeviceID));
     // The type in force: a type the dial-up guard refused is not stored.
     writeKey(QStringLiteral("CommType"), number(sh.gbyCommType));
-    writeKey(QStringLiteral("HostName"), PadOrCut(sh.gsHostName, 16));
+    writeKey(QStringLiteral("HostName"), PadToWidth(sh.gsHostName, 16));
     writeKey(QStringLiteral("PhoneNo"), PadOrCut(sh.gsPhoneNo, 36));
     writeKey(QStringLiteral("Settings"), port.settings());
     writeKey(QStringLiteral("CommPort"), number(sh.giCommPort));

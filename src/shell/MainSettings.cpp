@@ -66,6 +66,11 @@ QString PadOrCut(const QString& text, int n)
     return text.leftJustified(n, QLatin1Char(' '), true);
 }
 
+QString PadToWidth(const QString& text, int n)
+{
+    return text.leftJustified(n, QLatin1Char(' '), false);
+}
+
 SettingsReader::SettingsReader(const SettingsStore& settings, const QString& section, ErrorSink onError)
     : settings_(settings)
     , section_(section)

@@ -36,6 +36,9 @@ std::optional<bool> BoolFromSetting(const QString& text, SettingError* error);
 
 // A text padded with blanks or cut to exactly n characters.
 QString PadOrCut(const QString& text, int n);
+// text padded with blanks to at least n characters; a longer text is kept whole (a host name cut
+// to its field would name another host).
+QString PadToWidth(const QString& text, int n);
 
 // Reads keys of one section with their defaults; conversion failures go to
 // the sink (error number, description naming the key and the text) and give

@@ -254,7 +254,9 @@ MainShell::LoadResult MainShell::Form_Load()
     // 17. The Info database (created on first run).
     step(17);
     {
-        const DatabaseCheck info = openInfoDatabase(sh.gsInfoDir);
+        const DatabaseCheck info = openInfoDatabase(sh.gsInfoDir, QDir(sh.gsInfoDir) == QDir(folders_.info)
+                                                                      ? DatabaseFiles::InfoFolderKind::Own
+                                                                      : DatabaseFiles::InfoFolderKind::Shared);
         if (!info.infoError.isEmpty()) {
             reportDatabaseProblems(info, Prompts::instance());
             loadError(17, 3704, info.infoError);
@@ -422,7 +424,7 @@ void MainShell::readConnectionKeys()
     miLastDeviceID = int16_t(std::clamp<int32_t>(sh.glDeviceID, INT16_MIN, INT16_MAX));
     sh.gbyCommType = uint8_t(props.inRange(QStringLiteral("CommType"), 0, 0, 5, QStringLiteral("a connection type (0 to 5)")));
     socket_.setProtocol(sh.gbyCommType == 2 || sh.gbyCommType == 5 ? NetSocket::Tcp : NetSocket::Udp);
-    sh.gsHostName = PadOrCut(props.text(QStringLiteral("HostName"), QStringLiteral("0")), 16);
+    sh.gsHostName = PadToWidth(props.text(QStringLiteral("HostName"), QStringLiteral("0")), 16);
     sh.gsPhoneNo = PadOrCut(props.text(QStringLiteral("PhoneNo"), QStringLiteral("0")), 36);
     sh.gsModemNo = props.text(QStringLiteral("ModemNo"));
     sh.gsModemPW = props.text(QStringLiteral("ModemPW"));

@@ -26,11 +26,11 @@ DatabaseCheck checkDataDatabase(const QString& startFolder)
     return c;
 }
 
-DatabaseCheck openInfoDatabase(const QString& infoFolder)
+DatabaseCheck openInfoDatabase(const QString& infoFolder, DatabaseFiles::InfoFolderKind kind)
 {
     DatabaseCheck c;
     c.infoPath = infoFolder + QLatin1Char('/') + DatabaseFiles::fileName(QStringLiteral("Info"));
-    if (!DatabaseFiles::ensureInfoDatabase(c.infoPath, &c.infoError) && c.infoError.isEmpty())
+    if (!DatabaseFiles::ensureInfoDatabase(c.infoPath, &c.infoError, kind) && c.infoError.isEmpty())
         c.infoError = QStringLiteral("The Info database could not be opened.");
     return c;
 }

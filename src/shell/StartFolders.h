@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DatabaseFiles.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -29,7 +31,7 @@ struct DatabaseCheck {
 // Checks the Data database in the start folder.
 DatabaseCheck checkDataDatabase(const QString& startFolder);
 // Opens (creating on first run) the Info database in the Info folder.
-DatabaseCheck openInfoDatabase(const QString& infoFolder);
+DatabaseCheck openInfoDatabase(const QString& infoFolder, DatabaseFiles::InfoFolderKind kind = DatabaseFiles::InfoFolderKind::Own);
 // Both of the above.
 DatabaseCheck openDatabases(const AppFolders& folders);
 

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QFile>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,41 @@ TEST(SqlScript, AFailingStatementLeavesNothingApplied)
     auto r = db.query("SELECT count(*) FROM T");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->rows[0][0].toInt(), 0);
+}
+
+TEST(InfoDatabase, ANewFileIsOwnerOnlyInTheUsersFolderAndSharedInASharedOne)
+{
+    using P = QFileDevice;
+    const P::Permissions rw = P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser;
+    struct Case {
+        const char* what;
+        DatabaseFiles::InfoFolderKind kind;
+        P::Permissions folder;
+        P::Permissions others; // the group and other bits the new file must carry
+    };
+    const Case cases[] = {
+        {"own folder", DatabaseFiles::InfoFolderKind::Own, rw | P::ExeOwner | P::ExeUser | P::ReadGroup | P::ExeGroup,
+         {}},
+        {"share for a group", DatabaseFiles::InfoFolderKind::Shared,
+         rw | P::ExeOwner | P::ExeUser | P::ReadGroup | P::WriteGroup | P::ExeGroup, P::ReadGroup | P::WriteGroup},
+        {"share for all", DatabaseFiles::InfoFolderKind::Shared,
+         rw | P::ExeOwner | P::ExeUser | P::ReadGroup | P::ExeGroup | P::ReadOther | P::ExeOther,
+         P::ReadGroup | P::ReadOther},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("info");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+        const QString path = folder + "/" + DatabaseFiles::fileName("Info");
+        QString why;
+        ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, &why, c.kind)) << why.toStdString();
+        const P::Permissions groupAndOther
+            = P::ReadGroup | P::WriteGroup | P::ExeGroup | P::ReadOther | P::WriteOther | P::ExeOther;
+        EXPECT_EQ(QFile::permissions(path) & groupAndOther, c.others);
+        EXPECT_TRUE(QFile::permissions(path).testFlag(P::WriteOwner));
+    }
 }
 
 TEST(InfoDatabase, FirstRunCreatesTheSchemaAndSeedRows)

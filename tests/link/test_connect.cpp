@@ -156,6 +156,20 @@ TEST_F(Connect, ARefusedTcpConnectEndsAtOnceWithItsReason)
     EXPECT_FALSE(ProgressWindow::isLoaded());
 }
 
+TEST_F(Connect, AHostNameLongerThanItsFieldReachesTheSocketWhole)
+{
+    const QString host = QStringLiteral("unit-170.plant-north-b.invalid"); // 30 characters
+    saveProperty("CommType", "2");
+    saveProperty("HostName", host);
+    saveProperty("RemotePortNumber", "502");
+    load();
+    EXPECT_EQ(shell().gsHostName, host);
+
+    manager->mnuConnect_Click(true, false);
+    EXPECT_EQ(main->Winsock1().remoteHost(), host);
+    expectDisconnectedLook();
+}
+
 TEST_F(Connect, AnUnansweredTcpConnectEndsAfterTheBoundWithAClearStatus)
 {
     // A listener whose accept queue is full: the next connection is never answered.

@@ -259,10 +259,12 @@ TEST_F(DialUp, NumberThatWouldAddCommandsIsRefused)
 
 TEST(DialCommand, DialStringCharacters)
 {
-    for (const char* ok : {"0123456789", " 0123 45", "+61 (2) 9999-1234", "*99#", "9,W0123", "T0123P45"})
+    for (const char* ok : {"0123456789", " 0123 45", "+61 (2) 9999-1234", "*99#", "9,W0123", "T0123P45", "555.1234",
+                           "S=1", "0/2/3", "L0123"})
         EXPECT_TRUE(IsDialString(QString::fromLatin1(ok))) << ok;
-    for (const char* bad : {"0123\r\nAT&F", "0123;", "0123\n", "0123\"", "0123=1", "0123?"})
+    for (const char* bad : {"0123\r\nAT&F", "0123;", "555;+++", "555\r", "0123\n", "01\t23", "01\x7f" "23"})
         EXPECT_FALSE(IsDialString(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(IsDialString(QStringLiteral("0123\u20ac")));
 }
 
 TEST(DialCommand, IsToneDialWithTheNumberAsTyped)

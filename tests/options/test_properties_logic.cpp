@@ -69,7 +69,7 @@ TEST_F(Options, ClosingStoresEveryKeyInItsStoredForm)
 
     QMap<QString, QString> expected = withInitStrings({
         {"ClientID", "1"}, {"SiteID", "1"}, {"DeviceID", "1"}, {"CommType", "2"},
-        {"HostName", "192.168.100.200."}, {"PhoneNo", QString("0").leftJustified(36)},
+        {"HostName", "192.168.100.200.1234"}, {"PhoneNo", QString("0").leftJustified(36)},
         {"Settings", "19200,n,8,1"}, {"CommPort", "1"}, {"CommPortName", ""}, {"Units", "0"},
         {"CycleTime", "1"}, {"ResponseTime", "0"}, {"DialupFreq", "0"}, {"DialupDuration", "0"},
         {"Ver2Mode", "0"}, {"TankDBPath", ""}, {"ComRange", "12"}, {"ModemNo", ""}, {"ModemPW", ""},
@@ -80,7 +80,7 @@ TEST_F(Options, ClosingStoresEveryKeyInItsStoredForm)
     });
     EXPECT_EQ(properties(), expected);
     EXPECT_EQ(expected.size(), 33 + 16 + 1);
-    EXPECT_EQ(shell().gsHostName, "192.168.100.200.");
+    EXPECT_EQ(shell().gsHostName, "192.168.100.200.1234"); // kept whole: a cut host name names another host
 
     // "Modem": the number to dial, blank-padded to 36; the modem's port by name and place.
     openDialog();

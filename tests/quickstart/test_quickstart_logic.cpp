@@ -498,4 +498,9 @@ TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheLeadingNumberOfTheEn
     line.sim.log().clear();
     type(13, QStringLiteral("5abc"));
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{60, 0}, {61, 50}}));
+    // A half rounds to the even neighbour, as the 32-bit write rounds (2.5 is written as 2).
+    line.sim.log().clear();
+    type(13, QStringLiteral("0.25"));
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{60, 0}, {61, 2}}));
+    EXPECT_EQ(cellValue(0, 13, ParamColumn::ConfirmedValue), 2);
 }

@@ -4,6 +4,7 @@
 #include "core/EntryFilters.h"
 #include "core/Frames.h"
 #include "core/Names.h"
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
@@ -922,7 +923,7 @@ void QuickStart::cboParameter_Validate(int index)
     if (m == 8 && index == 13) {
         const double factor = num(index, ParamColumn::DisplayFactor);
         // The number the entry check took (a leading number: "2abc" is 2).
-        const double raw = std::round(LeadingDecimal(entry) * num(index, ParamColumn::resolution) / (factor != 0 ? factor : 1));
+        const double raw = RoundHalfEven(LeadingDecimal(entry) * num(index, ParamColumn::resolution) / (factor != 0 ? factor : 1));
         QString name = screen_.labParameter(13)->Caption();
         name.chop(1);
         if (WriteMultiRegisterValue(address, raw, 2, name)) {
