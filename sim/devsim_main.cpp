@@ -9,6 +9,7 @@
 #include "dialupmodem.h"
 #include "linkmodem.h"
 #include "linkserverfrontend.h"
+#include "mappedechoes.h"
 #include "ptyfrontend.h"
 #include "registerimage.h"
 #include "simulator.h"
@@ -259,6 +260,9 @@ int main(int argc, char *argv[])
             unit->addBehaviour<TdrCommandBehaviour>();
         else if (model >= 0)
             unit->addBehaviour<MapCommandBehaviour>(parser.isSet(oldMapOpt));
+        // Transmitters serve their stored echo map while the command register holds 16.
+        if (model >= 0 && (model < 20 || model > 26))
+            unit->addBehaviour<MappedEchoBehaviour>();
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;

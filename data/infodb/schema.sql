@@ -48,6 +48,36 @@ CREATE TABLE TagInfo_tbl (
     Deleted     BOOLEAN NOT NULL DEFAULT 0
 );
 
+-- Stored echo maps of the diagnostics window: one header row per map and one
+-- row per mapped echo under the header's key. Delete marks a map the map
+-- report leaves out.
+CREATE TABLE MapData_tbl (
+    MapDataId  INTEGER PRIMARY KEY AUTOINCREMENT,
+    DateTime   TEXT,
+    CustomerId INTEGER,
+    siteId     INTEGER,
+    DeviceID   REAL,
+    DeviceNo   TEXT,
+    MapGain    REAL,
+    recovermax REAL,
+    Slope      REAL,
+    SlopeInc   REAL,
+    NoOfEchoes INTEGER,
+    Memo       TEXT,
+    "Delete"   BOOLEAN NOT NULL DEFAULT 0
+);
+
+CREATE TABLE MapDataDetail_tbl (
+    MapDataDetailId INTEGER PRIMARY KEY AUTOINCREMENT,
+    MapDataId       INTEGER NOT NULL,
+    mapechono       INTEGER,
+    startdist       REAL,
+    EndDist         REAL,
+    gain            REAL,
+    size            REAL,
+    Peak            REAL
+);
+
 -- Saved settings: ten rows per record, one per set-up window. ParaId must
 -- stay the first column and must increase with every added row.
 CREATE TABLE Parameter_tbl (

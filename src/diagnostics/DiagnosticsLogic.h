@@ -59,6 +59,8 @@ struct DiagControls {
     QStringList echoDisplay;                     // cboEchoDisp
     int echoDisplayIndex = -1;
     bool mapControlsVisible = true;              // Label1 "MapData:" and chkMapData
+    bool mapChecked = false;                     // chkMapData ticked: a mapped-data request is due
+    bool mapEnabled = true;                      // Label1 and chkMapData take the mouse
     QString echoCountLabel = QStringLiteral("20 Echos:");  // Label2
     QString echoCountTag = QStringLiteral("10");           // chkNoOfEchos' Tag: echoes per cycle
     bool echoCountChecked = false;
@@ -159,6 +161,8 @@ public:
     void HScrollDist_Change(int value);
     void cboEchoDisp_Change(int index);
     void chkNoOfEchos_Click(bool checked);
+    // The user ticks "MapData:": the next ticks ask the unit for its echo map.
+    void chkMapData_MouseUp();
     void picEchoView_MouseDown(QPointF at);
     void picEchoView_MouseUp();
     void picAnalog_MouseDown(double y);
@@ -197,6 +201,15 @@ public:
     int32_t readoutMode() const { return ReadoutMode; }
     int32_t probeCalCopy() const { return ProbeCalCopy; }
     QString logRecord() const { return gsLogRecord; }
+    int mapStage() const { return MapStage; }
+    bool mapDataReady() const { return MapDataReady; }
+    const std::array<EchoRecord, kEchoSetSize>& mapEchoes() const { return MapEchoes; }
+    // The mapped echoes as the diagnostics log records them (",M1;...").
+    QString mapText() const { return mapText_; }
+    // The unit put in mapped-data mode and not put back yet.
+    std::optional<int32_t> unitInMapMode() const { return mapUnit_; }
+    // The key of the map stored last, 0 before the first.
+    int32_t lastMapDataId() const { return iMapDataId; }
     int32_t firstDevId() const { return glFirstDevId; }
 
 private:
@@ -209,6 +222,15 @@ private:
     void decodeBlock(const LiveBlockPlan& plan);
     void traceSample();
     bool echoStage(const QPointer<DiagnosticsLogic>& self);
+    bool mapRequestStage(const QPointer<DiagnosticsLogic>& self);
+    bool mapReadStage(const QPointer<DiagnosticsLogic>& self);
+    void mapFinalWait();
+    // Gives up a request under way (window closed, unit changed, link down).
+    void abandonMapRequest();
+    // Writes 0 to the command register of the unit left in mapped-data mode, when the link is up
+    // and no other exchange waits; true when it went back (or none was left).
+    bool putUnitBack();
+    void finishMapRequest(int listed);
     void stopAndUnload(const QPointer<DiagnosticsLogic>& self);
     void errorPath(const QPointer<DiagnosticsLogic>& self, const QString& description);
     void stage(const char* name);
@@ -291,6 +313,17 @@ private:
     bool secondSetRead_ = false;
     int32_t MaxEchoEnd = 0;
     EchoLayers layers_;
+
+    // Mapped-data request.
+    uint8_t MapStage = 0;
+    bool MapDataReady = false;
+    std::array<EchoRecord, kEchoSetSize> MapEchoes{};
+    QString mapText_;
+    std::optional<int32_t> mapUnit_;
+    quint32 mapRequestRun_ = 0;     // counts abandoned requests, so a countdown knows it is stale
+    int progressValue_ = 0;
+    int progressMax_ = 0;
+    int32_t iMapDataId = 0;
 
     // Distance scale.
     double plotScale_ = 1.0;

@@ -324,10 +324,7 @@ void frmDiagnostics::build()
     chkMapData_ = new QCheckBox(this);
     chkMapData_->setObjectName(QStringLiteral("chkMapData"));
     place(chkMapData_, 10212.2, 5730, 240, 225);
-    connect(chkMapData_, &QCheckBox::clicked, this, [this] {
-        chkMapData_->setChecked(false);
-        notAvailable(QStringLiteral("The mapped-data request"));
-    });
+    connect(chkMapData_, &QCheckBox::clicked, this, [this] { logic_->chkMapData_MouseUp(); });
     auto* scaleLabel = new QLabel(QStringLiteral("Scale:"), this);
     place(scaleLabel, 8816, 5985, 546, 300);
     cboDistScale_ = new QComboBox(this);
@@ -503,6 +500,9 @@ void frmDiagnostics::controlsChanged()
         cboEchoDisp_->setCurrentIndex(c.echoDisplayIndex);
         Label1_->setVisible(c.mapControlsVisible);
         chkMapData_->setVisible(c.mapControlsVisible);
+        Label1_->setEnabled(c.mapEnabled);
+        chkMapData_->setEnabled(c.mapEnabled);
+        chkMapData_->setChecked(c.mapChecked);
         Label2_->setText(c.echoCountLabel);
         chkNoOfEchos_->setChecked(c.echoCountChecked);
     }

@@ -300,14 +300,22 @@ TEST_F(DiagWindow, ControlsOfLaterWorkSaySoPlainly)
         const char* text;
     };
     const Case cases[] = {{w->togLog(), "The diagnostics log is not available yet."},
-                          {w->togMode(), "The tank mode is not available yet."},
-                          {w->chkMapData(), "The mapped-data request is not available yet."}};
+                          {w->togMode(), "The tank mode is not available yet."}};
     for (const Case& c : cases) {
         prompts.expectMessage(Prompts::OK, c.text, "VozedadUZ");
         c.control->click();
         EXPECT_EQ(StatusSink::instance().panelText(kPanelStatus), c.text);
     }
-    EXPECT_FALSE(w->chkMapData()->isChecked());
     // A message box does not deactivate the window.
     EXPECT_TRUE(w->logic().isActivated());
+}
+
+// "MapData:" asks for a map: the box stays ticked and disabled until the request has ended.
+TEST_F(DiagWindow, MapDataTicksAndHoldsTheBox)
+{
+    w->chkMapData()->click();
+    EXPECT_TRUE(w->chkMapData()->isChecked());
+    EXPECT_FALSE(w->chkMapData()->isEnabled());
+    EXPECT_EQ(w->cboEchoDisp()->currentText(), "Echo & Map");
+    EXPECT_EQ(StatusSink::instance().panelText(kPanelStatus), "Requesting Data...");
 }
