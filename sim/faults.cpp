@@ -19,6 +19,7 @@ struct KindName {
 };
 constexpr KindName kKindNames[] = {
     {Fault::Kind::Silence, "silence", 0, 0, 0, 0},
+    {Fault::Kind::Lost, "lost", 0, 0, 0, 0},
     {Fault::Kind::Exception, "exception", 1, 1, 255, -1},
     {Fault::Kind::Delay, "delay", 1, 0, 600000, -1},
     {Fault::Kind::BadCrc, "badcrc", 0, 0, 0, 0},
@@ -79,7 +80,7 @@ std::optional<Fault> Fault::parse(const QString &text, QString *error)
             k = &candidate;
     }
     if (!k)
-        return fail(QStringLiteral("unknown kind '%1' (silence, exception, delay, badcrc, short, long, split)").arg(kind));
+        return fail(QStringLiteral("unknown kind '%1' (silence, lost, exception, delay, badcrc, short, long, split)").arg(kind));
     f.kind = k->kind;
     if (kindArgs.size() > k->maxArgs)
         return fail(QStringLiteral("too many arguments for %1").arg(kind));

@@ -16,6 +16,7 @@ namespace vz::sim {
 //   KIND[:ARG[:ARG2]][@ADDRESS][,unit=N][,fc=N][,once|,times=N]
 // KIND is one of
 //   silence          no reply, and the request is not acted on
+//   lost             the request is acted on (a write is stored), and its reply is lost
 //   exception:CODE   exception reply with CODE; the request is not acted on
 //   delay:MS         the reply leaves MS milliseconds later
 //   badcrc           the last byte of the reply is inverted (RTU: a bad CRC)
@@ -24,7 +25,7 @@ namespace vz::sim {
 //   split[:GAP[:AT]] the reply leaves in two writes GAP ms (50) apart, cut after
 //                    AT bytes (half the reply)
 struct Fault {
-    enum class Kind { Silence, Exception, Delay, BadCrc, Short, Long, Split };
+    enum class Kind { Silence, Lost, Exception, Delay, BadCrc, Short, Long, Split };
 
     Kind kind = Kind::Silence;
     int arg = 0;
@@ -43,6 +44,7 @@ struct Fault {
         return f;
     }
     static Fault silence() { return make(Kind::Silence); }
+    static Fault lost() { return make(Kind::Lost); }
     static Fault exception(quint8 code) { return make(Kind::Exception, code); }
     static Fault delay(int ms) { return make(Kind::Delay, ms); }
     static Fault badCrc() { return make(Kind::BadCrc); }

@@ -45,8 +45,10 @@ ReplyPlan Simulator::handle(const Request &request)
                         : exception               ? Reply::exception(functionOf(request.pdu), static_cast<quint8>(exception->arg))
                                                   : m_bus.process(request.unit, request.pdu);
 
-    if (reply.isSilent()) {
-        entry.note = QStringLiteral("no reply") + (plan.note.isEmpty() ? QString() : QStringLiteral(": ") + plan.note);
+    // A lost reply: the unit acted on the request, and its answer never reaches the line.
+    if (reply.isSilent() || has(Fault::Kind::Lost)) {
+        entry.note = (reply.isSilent() ? QStringLiteral("no reply") : QStringLiteral("reply lost"))
+                     + (plan.note.isEmpty() ? QString() : QStringLiteral(": ") + plan.note);
         m_log.add(entry);
         return plan;
     }

@@ -81,10 +81,31 @@ ConnectionManager::ConnectionManager(MainShell& main)
 
 ConnectionManager::~ConnectionManager()
 {
-    if (&ConnectionServices::instance() == this)
+    // The installed managers form a stack through their previous pointers. One that goes while
+    // another sits above it (a new main window made before the old one went) leaves the stack
+    // where it stands, so that no manager keeps it as the one to put back.
+    if (&ConnectionServices::instance() == this) {
         ConnectionServices::setInstance(previousServices_);
-    if (&ConnectionCommands::instance() == this)
+    } else {
+        for (auto* m = dynamic_cast<ConnectionManager*>(&ConnectionServices::instance()); m;
+             m = dynamic_cast<ConnectionManager*>(m->previousServices_)) {
+            if (m->previousServices_ == this) {
+                m->previousServices_ = previousServices_;
+                break;
+            }
+        }
+    }
+    if (&ConnectionCommands::instance() == this) {
         ConnectionCommands::setInstance(previousCommands_);
+    } else {
+        for (auto* m = dynamic_cast<ConnectionManager*>(&ConnectionCommands::instance()); m;
+             m = dynamic_cast<ConnectionManager*>(m->previousCommands_)) {
+            if (m->previousCommands_ == this) {
+                m->previousCommands_ = previousCommands_;
+                break;
+            }
+        }
+    }
 }
 
 // ---- Connect

@@ -8,7 +8,8 @@
 //
 // One instance belongs to the main window; it installs itself as the program's
 // ConnectionServices (core) and ConnectionCommands (shell) and puts the previous ones back
-// when it goes.
+// when it goes; one that goes while a newer manager is installed leaves the chain of previous
+// ones without a trace.
 //
 // Every wait for the peer is bounded: a TCP or UDP connect ends at the latest after
 // kConnectWaitMs with "Connection failed, status = " + state and the reason; waiting for the

@@ -151,6 +151,21 @@ bool packRefused()
     return why == ExchangeFailure::Refused || why == ExchangeFailure::BadDeviceId;
 }
 
+// The unit answered that it did not act on the request (an exception, a HART status).
+bool unitRefused()
+{
+    const ExchangeFailure why = core().lastFailure;
+    return why == ExchangeFailure::DeviceException || why == ExchangeFailure::DeviceStatus;
+}
+
+// One read of a register; its value when a valid reply came.
+std::optional<int32_t> readBack(int32_t address)
+{
+    if (!CMD3PackData(shell().glDeviceID, address, 1) || QueryModBus(core().gbyTxBuf, kSingleReadReplyBytes) != kQueryValid)
+        return std::nullopt;
+    return MakeWord(replyByte(3), replyByte(4));
+}
+
 }  // namespace
 
 int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer)
@@ -439,12 +454,20 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
                         refusal = core().lastFailureText;  // the packer's reason
                 }
                 if (attempt == kTries || !refusal.isEmpty()) {
-                    // The row shows the last confirmed value again. A row never read has none:
-                    // it stays without a value (and empty), so no later write sends one.
+                    // Without a reply the unit may have taken the value and only its answer was
+                    // lost: the register is read back, and the row shows what the unit holds.
+                    // A unit that refused did not act. Otherwise, or when the read fails too, the
+                    // row shows the last confirmed value again. A row never read has none: it
+                    // stays without a value (and empty), so no later write sends one.
+                    const std::optional<int32_t> held =
+                        refusal.isEmpty() && !unitRefused() ? readBack(address) : std::nullopt;
                     const std::optional<int32_t> confirmed = cell(formNo, i, ParamColumn::ConfirmedValue).isNumber()
                                                                  ? RoundToLong(confirmedRaw(formNo, i))
                                                                  : std::nullopt;
-                    if (confirmed) {
+                    if (held) {
+                        int32_t back = *held;
+                        ParameterUpdate(i, back, formNo, formName);
+                    } else if (confirmed) {
                         int32_t back = *confirmed;
                         ParameterUpdate(i, back, formNo, formName);
                     } else {

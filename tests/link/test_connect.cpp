@@ -44,6 +44,19 @@ protected:
     }
 };
 
+// A manager that goes while a newer one is installed (a main window loaded again before the old
+// one went) is not put back when the newer one goes: the stand-ins are.
+TEST_F(Connect, AManagerReplacedBeforeItGoesIsNeverPutBack)
+{
+    load();
+    load();  // the second manager is made while the first still stands, then the first goes
+    EXPECT_EQ(&ConnectionServices::instance(), static_cast<ConnectionServices*>(manager.get()));
+    EXPECT_EQ(&ConnectionCommands::instance(), static_cast<ConnectionCommands*>(manager.get()));
+    manager.reset();
+    EXPECT_EQ(dynamic_cast<ConnectionManager*>(&ConnectionServices::instance()), nullptr);
+    EXPECT_EQ(dynamic_cast<ConnectionManager*>(&ConnectionCommands::instance()), nullptr);
+}
+
 // The connection's frames the simulator's log shows.
 TEST_F(Connect, OverTcpIdentifiesTheUnitAndHangupRestoresTheDisconnectedLook)
 {

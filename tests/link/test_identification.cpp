@@ -202,6 +202,33 @@ TEST_F(Identify, LongRangeLimitsAreScaledExactlyOnceOnAFreshTable)
     expectMaxFactor(11, 1, "the same model, not long range");
 }
 
+// A model-0 unit from firmware 5.80 gets the stored table again at every identification, so a
+// value left in the current table does not survive; below 5.80 the same model keeps its table.
+TEST_F(Identify, AModelZeroUnitFrom580GetsTheStoredTableAgainAtEveryIdentification)
+{
+    const struct {
+        quint16 version;
+        bool reloaded;
+    } cases[] = {{580, true}, {579, false}};
+    const ParamTable* stored = params().storedTable(11);
+    ASSERT_NE(stored, nullptr);
+    const ParamCell storedCell = stored->at(0, 0, ParamColumn::WorkingValue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        sim::RegisterImage image = modelImage(0);
+        image.setValue(3, c.version);
+        unitIs(image);
+        EXPECT_EQ(identify(), 0);
+        params().gvParamTable.set(0, 0, ParamColumn::WorkingValue, ParamCell(QStringLiteral("left over")));
+        EXPECT_EQ(identify(), 0);
+        const ParamCell now = params().gvParamTable.at(0, 0, ParamColumn::WorkingValue);
+        if (c.reloaded)
+            EXPECT_EQ(now.toText(), storedCell.toText());
+        else
+            EXPECT_EQ(now.toText(), QStringLiteral("left over"));
+    }
+}
+
 class IdentifyOnALine : public LinkFixture {};
 
 TEST_F(IdentifyOnALine, TheDirectLineRaisesTheRetryWaitOfTheSecondSeriesAndTheRadarsPollCycle)

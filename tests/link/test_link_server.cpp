@@ -201,6 +201,10 @@ TEST_F(LinkServer, SetUpRefusalsEndDisconnectedWithTheirTexts)
     const QList<Case> cases{
         {"silent server", [&] { server.setSetupReply({}); }, "Getting data from device modem: 447700 failed.", true},
         {"other reply", [&] { server.setSetupReply("-3"); }, "Connecting to device modem: 447700 failed.", true},
+        // Refused at once, on a socket that stays connected: the refusal is used up, the wait
+        // runs out, and the end line still goes out before the socket closes.
+        {"refused at once", [&] { server.setSetupReply("-3"); server.setReplyDelayMs(0); },
+         "Getting data from device modem: 447700 failed.", true},
         {"no dial number", [&] { shell().gsDialNumber = "  "; }, "Please enter number for dialing.", false},
         {"password too big", [&] { shell().gsModemPW = "65536"; }, "TCP connection failed. Overflow", false},
     };

@@ -282,9 +282,14 @@ TEST_F(Procedures, TempTrimTenthsWritesTheSignAndMagnitudeOffset)
         QString entry;
         std::optional<int> written;
         QString text;
+        bool result = true;
     };
     const Case cases[] = {
         {"one degree up", 22, RegTempTrim, 0, 2972, "25", 10, "Temp Trim was successful."},
+        // The largest magnitude the 15 bits hold, and one more.
+        {"offset of 32767 tenths down", 22, RegTempTrim, 0, 35749, "25", 65535, "Temp Trim was successful."},
+        {"offset of 32768 tenths down", 22, RegTempTrim, 0, 35750, "25", std::nullopt,
+         "Temp Trim failed. The offset does not fit the trim register.", false},
         {"one degree down", 22, RegTempTrim, 0, 2992, "25.0", 32778, "Temp Trim was successful."},
         {"TDR takes the old trim off", 11, RegGwrTempTrim, 32773, 2972, "25", 5, "Temp Trim was successful."},
         {"already right", 22, RegTempTrim, 7, 2982, "25", std::nullopt, "Temp entered = Temp detected."},
@@ -300,7 +305,7 @@ TEST_F(Procedures, TempTrimTenthsWritesTheSignAndMagnitudeOffset)
         line.sim.log().clear();
         prompts.expectInput(c.entry, "Please enter Temperature in Centigrade (between -40 and 80)", "Temp Trim");
 
-        EXPECT_TRUE(DoTempTrimTenths(RegTemperature, c.trimRegister, kAskTemperature));
+        EXPECT_EQ(DoTempTrimTenths(RegTemperature, c.trimRegister, kAskTemperature), c.result);
         QList<QPair<int, int>> expected;
         if (c.written)
             expected.append({c.trimRegister, *c.written});
@@ -373,6 +378,7 @@ TEST_F(Procedures, TempTrimCountMovesWithTheTemperatureAndStaysInItsRange)
     };
     const Case cases[] = {
         {"25 read as 24", 3360, 2972, {{34, 3348}}, true, "Temp Trim was successful."},
+        {"lowest valid count kept", 3200, 2992, {{34, 3212}}, true, "Temp Trim was successful."},
         {"invalid count: default first", 3100, 2972, {{34, 3360}, {34, 3348}}, true, "Temp Trim was successful."},
         {"too low from the default", 3360, 2839, {}, false,
          "Temp data written = 3190 which is not between 3200 and 3500."},

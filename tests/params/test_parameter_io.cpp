@@ -391,6 +391,46 @@ TEST_F(ParameterIo, ParameterWriteFailuresShowTheConfirmedValueAndSendNothingWro
     }
 }
 
+// A write that gets no reply is read back before the row shows a value: a unit that took the
+// value and lost its answer shows it; one that never acted, or does not answer the read either,
+// shows the value it held before.
+TEST_F(ParameterIo, AWriteWithoutAReplyIsReadBackBeforeTheRowShowsAValue)
+{
+    const QString write = QStringLiteral("01 06 00 0C 07 D0 4A 65");
+    const QString read = QStringLiteral("01 03 00 0C 00 01 44 09");
+    const struct {
+        const char* what;
+        Fault fault;
+        int readFrames;  // the read back: one pass, or two when unanswered
+        int held;
+        const char* shown;
+    } cases[] = {
+        {"reply lost, value taken", Fault::lost().onFunction(6), 1, 2000, "20.00"},
+        {"write not acted on", Fault::silence().onFunction(6), 1, 1234, "12.34"},
+        {"write and read unanswered", Fault::silence(), 2, 1234, "12.34"},
+    };
+    openUnit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.unit->image().setValue(12, 1234);
+        line.sim.faults().clear();
+        line.sim.faults().add(Fault(c.fault).at(12));
+        line.sim.log().clear();
+        params().gvParamTable.set(kMenu, 0, ParamColumn::ConfirmedValue, ParamCell(1234));
+        params().gvParamTable.set(kMenu, 0, ParamColumn::WorkingValue, ParamCell(2000));
+
+        EXPECT_FALSE(ParameterWrite(0, 0, kMenu, screen, false));
+        EXPECT_EQ(line.wire(), QStringList(3 * 2, write) + QStringList(c.readFrames, read))
+            << "three tries of two passes, then one read";
+        EXPECT_EQ(line.unit->image().value(12), c.held);
+        EXPECT_EQ(screen.row(0).text, c.shown);
+        EXPECT_EQ(cellValue(kMenu, 0, ParamColumn::ConfirmedValue), c.held);
+        EXPECT_EQ(cellValue(kMenu, 0, ParamColumn::WorkingValue), c.held);
+        EXPECT_EQ(screen.row(0).BackColor(), kRowFailed);
+        EXPECT_EQ(status.panelText(kPanelStatus), "Failed Writing to Distance");
+    }
+}
+
 // A failed write of a row that has never been read leaves it without a value: the row shows
 // nothing, stays red, and a later write (e.g. "Write All" again) sends nothing.
 TEST_F(ParameterIo, AFailedWriteOfARowNeverReadInventsNoValueForTheNextWrite)

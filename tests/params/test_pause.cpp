@@ -138,11 +138,11 @@ TEST_F(Pause, SwitchesAndTdrUnitsConfirmByReadingTheCommandBack)
 
     // A failed pause write still sends the run command: only the reply may have been lost.
     // A try count of 3 makes two write attempts; an unanswered one sends twice (two passes),
-    // a corrupted reply ends its attempt at once. The badcrc unit stores the pause.
+    // a corrupted reply ends its attempt at once. The badcrc and lost units store the pause.
     const struct {
         Fault lost;
         int frames;
-    } cases[] = {{Fault::silence(), 2 * 2}, {Fault::badCrc(), 2}};
+    } cases[] = {{Fault::silence(), 2 * 2}, {Fault::badCrc(), 2}, {Fault::lost(), 2 * 2}};
     for (const auto& c : cases) {
         line.sim.log().clear();
         line.unit->image().setValue(RegCommand, CmdRun);
@@ -156,6 +156,19 @@ TEST_F(Pause, SwitchesAndTdrUnitsConfirmByReadingTheCommandBack)
         EXPECT_EQ(line.unit->image().value(RegCommand), CmdRun) << "not left paused";
         EXPECT_FALSE(GetTransducerPausedFlag());
     }
+}
+
+// A transmitter that takes the pause but whose every reply to it is lost is put back to run.
+TEST_F(Pause, APauseWhoseReplyIsLostEndsWithTheUnitRunning)
+{
+    CommandRegisterBehaviour& unit = openUnit();
+    line.sim.faults().add(Fault::lost().at(RegCommand).onFunction(6).count(4));
+    EXPECT_FALSE(pause(580));
+    EXPECT_EQ(status.panelText(kPanelStatus), "Pause unit failed.");
+    EXPECT_EQ(commands(), (QList<QPair<int, int>>{{100, 256}, {100, 256}, {100, 256}, {100, 256}, {100, 0}}));
+    EXPECT_FALSE(unit.softwarePaused()) << "the unit took the pause; the run command undid it";
+    EXPECT_EQ(line.unit->image().value(RegCommand), CmdRun);
+    EXPECT_FALSE(GetTransducerPausedFlag());
 }
 
 // A timer may run a whole exchange during the wait that follows a successful read; the caller

@@ -398,19 +398,34 @@ TEST_F(QuickStartRules, Model1PercentLevelsWhileClarity)
 {
     defineModel0Rows();
     defineRow(0, 11, {"Low Level 2", 10, 10, UnitsDistance, 1000, 0, 60, "0.000", 0, 0, 1, "(m):"});
+    defineRow(0, 12, {"Hi Level 2", 11, 11, UnitsDistance, 1000, 0, 60, "0.000", 0, 0, 1, "(m):"});
     defineRow(0, 13, {"App 2", 30, 30, 0, 1, 0, 4, "0", 1});
     open(1, 580);
     ASSERT_EQ(list(13).first(), "Clarity");
     screen.row(13).setListIndex(0);
     params().gvParamTable.set(0, 11, ParamColumn::WorkingValue, ParamCell(9000));
-    type(11, "20");
-    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{10, 8000}}));
-    EXPECT_EQ(screen.row(11).text, "20.00");
-    line.sim.log().clear();
-    type(11, "100.5");
-    EXPECT_TRUE(line.writes().isEmpty());
-    EXPECT_EQ(status.panelText(kPanelStatus), "Low Level 2 must be >=0 and <= 100");
-    EXPECT_EQ(screen.row(11).text, "20.00");
+    params().gvParamTable.set(0, 12, ParamColumn::WorkingValue, ParamCell(9000));
+    // In turn: a percentage is written as 10000 less hundredths, 100 exactly as raw 0.
+    const struct {
+        int row;
+        const char* typed;
+        QList<QPair<int, int>> writes;
+        const char* shown;
+        const char* status;
+    } steps[] = {
+        {11, "20", {{10, 8000}}, "20.00", "Changing of Low Level 2 was successful."},
+        {11, "100.5", {}, "20.00", "Low Level 2 must be >=0 and <= 100"},
+        {11, "100", {{10, 0}}, "100.00", "Changing of Low Level 2 was successful."},
+        {12, "100", {{11, 0}}, "100.00", "Changing of Hi Level 2 was successful."},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.typed) + " in row " + std::to_string(step.row));
+        line.sim.log().clear();
+        type(step.row, step.typed);
+        EXPECT_EQ(line.writes(), step.writes);
+        EXPECT_EQ(screen.row(step.row).text, step.shown);
+        EXPECT_EQ(status.panelText(kPanelStatus), step.status);
+    }
 }
 
 TEST_F(QuickStartRules, SonarReadAllDecodesDensityAndStops)

@@ -192,6 +192,7 @@ TEST_F(FactoryScreen, ReadAllReadsTheBlocksAndGatedRowsOfEachModelAndMap)
         {"model 0 from 5.78", 0, 580, false, false, 3, {418, 465, 466, 431}},
         {"model 0 from 5.78, access 7", 0, 580, false, false, 7, {418, 465, 466, 431, 467}},
         {"model 0 before 5.78", 0, 500, false, false, 3, {418, 430, 465, 466, 431}},
+        {"model 0 at 3.06", 0, 306, false, false, 3, {418, 430, 465, 466, 431}},
         {"model 0 before 3.06", 0, 300, false, false, 3, {418, 431}},
         {"model 0, old map", 0, 349, false, true, 3, {337, 390, 392, 393, 391}},
         {"model 1 at access 6", 1, 500, false, false, 6, {418, 430, 465, 466, 431, 466}},

@@ -234,6 +234,24 @@ TEST_F(InfoScreenE2E, TransducerIdChangeOfADualSensorUnitShowsInTheQuickStartRow
     screen->cboParameter_Validate(7);
     EXPECT_EQ(line.unit->image().value(75), 13);
     EXPECT_TRUE(hooks.calls.isEmpty());
+
+    // Quick Start open again, and the pause refused: nothing but the command register is
+    // written, the Quick Start row is left alone, and the row stays marked as changed.
+    shell().gFormOpen[0] = 1;
+    line.sim.faults().add(sim::Fault::exception(4).at(RegCommand).onFunction(6));
+    const int before = line.writes().size();
+    screen->cboParameter(7)->setText(QStringLiteral("14"));
+    screen->cboParameter(7)->setTag(kTagTrue);
+    screen->cboParameter_Validate(7);
+    for (const auto& w : line.writes().mid(before))
+        EXPECT_EQ(w.first, int(RegCommand)) << "register " << w.first << " written";
+    EXPECT_EQ(line.unit->image().value(75), 13);
+    EXPECT_TRUE(hooks.calls.isEmpty());
+    EXPECT_TRUE(status.history(kPanelStatus).contains(QStringLiteral("Failed Pausing Transducer")));
+    EXPECT_EQ(colour(7), kRowFailed);
+    EXPECT_EQ(screen->cboParameter(7)->Tag(), kTagTrue);
+    line.sim.faults().clear();
+    shell().gFormOpen[0] = 0;
 }
 
 // After identifying the unit the Info screen closes the set-up window of the other family that
@@ -287,13 +305,13 @@ TEST_F(InfoScreenE2E, TransducerIdChangeWhosePauseReplyIsLostRunsTheUnitAgain)
     start(test::infoImage(580));
     screen->cmdFunction_Click(0);
     const int before = line.writes().size();
-    // Every pause frame is stored by the unit, but its reply comes back corrupted.
-    line.sim.faults().add(sim::Fault::badCrc().at(RegCommand).onFunction(6).count(2));
+    // Every pause frame is acted on by the unit, but its reply is lost (two tries of two passes).
+    line.sim.faults().add(sim::Fault::lost().at(RegCommand).onFunction(6).count(4));
     screen->cboParameter(7)->setText(QStringLiteral("12"));
     screen->cboParameter(7)->setTag(kTagTrue);
     screen->cboParameter_Validate(7);
     const QList<QPair<int, int>> writes = line.writes().mid(before);
-    EXPECT_EQ(writes, (QList<QPair<int, int>>{{100, 256}, {100, 256}, {100, 0}}));
+    EXPECT_EQ(writes, (QList<QPair<int, int>>{{100, 256}, {100, 256}, {100, 256}, {100, 256}, {100, 0}}));
     EXPECT_TRUE(status.history(kPanelStatus).contains(QStringLiteral("Failed Pausing Transducer")));
     EXPECT_EQ(colour(7), kRowFailed);
     EXPECT_EQ(line.unit->image().value(RegCommand), 0);

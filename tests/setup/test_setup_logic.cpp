@@ -153,15 +153,45 @@ TEST(SetupLogic, BitWordsOpenEditAndClose)
 
 TEST(SetupLogic, DualSensorMode)
 {
+    struct Case {
+        int32_t model;
+        float version;
+        int16_t displayMode;
+        bool dual;
+    };
+    const Case cases[] = {
+        {0, 390, 5, false}, {0, 390, 6, true},  {0, 390, 7, true},  {0, 390, 8, false},
+        {0, 389, 6, false}, {0, 389, 7, false}, {1, 390, 6, false},
+    };
+    for (const Case& c : cases) {
+        ShellState::reset();
+        shell().identity.ModelCode = c.model;
+        shell().identity.SoftVersion = c.version;
+        SetDisplayMode(c.displayMode);
+        EXPECT_EQ(IsDualSensorMode(), c.dual) << "model " << c.model << " at " << c.version << ", mode " << c.displayMode;
+    }
     ShellState::reset();
-    shell().identity.ModelCode = 0;
-    shell().identity.SoftVersion = 390;
-    SetDisplayMode(6);
-    EXPECT_TRUE(IsDualSensorMode());
-    SetDisplayMode(5);
-    EXPECT_FALSE(IsDualSensorMode());
-    shell().identity.SoftVersion = 389;
-    SetDisplayMode(7);
-    EXPECT_FALSE(IsDualSensorMode());
-    ShellState::reset();
+}
+
+// The first block of the Transducer Set-up screen's Read All: registers, rows, first register.
+TEST(SetupLogic, TxSetupBlockFollowsModelMapAndRow12)
+{
+    struct Case {
+        int32_t model;
+        bool oldMap;
+        bool row12Enabled;
+        int count, rows;
+        int32_t start;
+    };
+    const Case cases[] = {
+        {0, false, true, 14, 12, 447}, {0, false, false, 14, 10, 447}, {0, true, false, 14, 10, 265},
+        {2, false, false, 14, 10, 447}, {1, false, false, 14, 9, 447},  {19, false, true, 30, 11, 434},
+    };
+    for (const Case& c : cases) {
+        const BlockPlan p = TxSetupBlock(c.model, c.oldMap, c.row12Enabled);
+        EXPECT_EQ(p.count, c.count) << c.model << " " << c.oldMap << " " << c.row12Enabled;
+        EXPECT_EQ(p.rows, c.rows) << c.model << " " << c.oldMap << " " << c.row12Enabled;
+        EXPECT_EQ(p.start, c.start) << c.model << " " << c.oldMap << " " << c.row12Enabled;
+        EXPECT_EQ(p.firstRow, 0) << c.model;
+    }
 }

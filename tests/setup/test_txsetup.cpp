@@ -458,7 +458,7 @@ TEST_F(TxSetupE2E, StartMappingWhosePauseReplyIsLostRunsTheUnitAgain)
     line.unit->addBehaviour<sim::MapCommandBehaviour>();
     tx = openTx();
     line.sim.log().clear();
-    line.sim.faults().add(sim::Fault::silence().at(RegCommand).onFunction(6).count(2));  // both passes
+    line.sim.faults().add(sim::Fault::lost().at(RegCommand).onFunction(6).count(2));  // both passes, both taken
     EXPECT_FALSE(tx->StartMapping());
     EXPECT_EQ(panel(), QStringLiteral("Start Mapping  - Pause device failed."));
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{RegCommand, CmdPause}, {RegCommand, CmdPause}, {RegCommand, CmdRun}}));

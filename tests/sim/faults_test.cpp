@@ -21,6 +21,7 @@ TEST(FaultText, ParsesKindsArgumentsAndModifiers)
         const char *canonical; // nullptr: must be refused
     } const cases[] = {
         {"silence@100", "silence@100"},
+        {"lost@100,fc=6,once", "lost@100,fc=6,once"},
         {"exception:2@40", "exception:2@40"},
         {"delay:300@3", "delay:300@3"},
         {"badcrc@1", "badcrc@1"},
@@ -37,6 +38,7 @@ TEST(FaultText, ParsesKindsArgumentsAndModifiers)
         {"delay@3", nullptr},
         {"exception:0@40", nullptr},
         {"silence:5@1", nullptr},
+        {"lost:1@1", nullptr},
         {"split:1:2:3@1", nullptr},
         {"fizzle@1", nullptr},
         {"silence@65536", nullptr},
@@ -134,6 +136,7 @@ TEST_F(InProcess, EachFaultKindShapesTheReply)
         {"silence@7", same},               // outside the range read
         {"silence@3,unit=2", same},        // another unit
         {"silence@3,fc=6", same},          // another function
+        {"lost@3", [](QByteArray) { return QByteArray(); }},
         {"exception:2@3", [](QByteArray) { return rtu("01 83 02"); }},
         {"exception:4", [](QByteArray) { return rtu("01 83 04"); }},
         {"badcrc@1", [](QByteArray r) { r[r.size() - 1] = static_cast<char>(~r[r.size() - 1]); return r; }},
@@ -157,12 +160,16 @@ TEST_F(InProcess, SilenceAndExceptionFaultsLeaveTheRegisterAlone)
     addFault("silence@20,once");
     addFault("exception:4@21,once");
     addFault("badcrc@22,once");
+    addFault("lost@23,once");
     EXPECT_TRUE(transact(rtu("01 06 00 14 00 05"), 0, 100).isEmpty());
     EXPECT_EQ(transact(rtu("01 06 00 15 00 05"), 5), rtu("01 86 04"));
     EXPECT_EQ(transact(rtu("01 06 00 16 00 05"), 8).size(), 8);
+    EXPECT_TRUE(transact(rtu("01 06 00 17 00 05"), 0, 100).isEmpty());
     EXPECT_FALSE(unit->image().isSet(20));
     EXPECT_FALSE(unit->image().isSet(21));
     EXPECT_EQ(unit->image().value(22), 5) << "a damaged reply does not undo the write";
+    EXPECT_EQ(unit->image().value(23), 5) << "a lost reply does not undo the write";
+    EXPECT_EQ(sim.log().requests().last().note, QStringLiteral("reply lost: lost@23,once"));
 }
 
 TEST_F(InProcess, CountedFaultsAreUsedUp)
