@@ -243,3 +243,29 @@ TEST(Curve, TicksTraceAndSpan)
 }
 
 }  // namespace
+
+#include "tables/VesselPictures.h"
+
+namespace {
+
+TEST(Pictures, EachShapeIsMarkedWithTheNamesOfItsDimensions)
+{
+    struct Case { int16_t shape; const char* button; QStringList marks; };
+    const QStringList common{"LowLevel", "HiLevel", "h3", "h2"};
+    for (const Case& c : {Case{kCylinder, "0_cylinder.jpg", common + QStringList{"d"}},
+                          Case{kRectangle, "1_rectangle.jpg", common + QStringList{"w", "L"}},
+                          Case{kConeBottom, "2_cone.jpg", common + QStringList{"d", "h1"}},
+                          Case{kPyramidBottom, "3_recPyramid.jpg", common + QStringList{"w", "L", "h1"}},
+                          Case{kCutConeBottom, "4_cutCone.jpg", common + QStringList{"d", "h1", "d2"}}}) {
+        QStringList marks;
+        for (const PictureLabel& l : ShapePicture(c.shape).labels)
+            marks << l.text;
+        EXPECT_EQ(marks, c.marks) << c.shape;
+        EXPECT_EQ(ButtonPictureFile(c.shape), c.button);
+        EXPECT_EQ(ShapePictureFile(c.shape), QStringLiteral("shape_%1.jpg").arg(c.shape));
+        EXPECT_EQ(ButtonPicture(c.shape).size, QSizeF(32, 40));
+        EXPECT_TRUE(ButtonPicture(c.shape).labels.empty());
+    }
+}
+
+}  // namespace
