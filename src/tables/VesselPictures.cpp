@@ -85,7 +85,7 @@ VesselPicture ButtonPicture(int16_t shape)
 VesselPicture ShapePicture(int16_t shape)
 {
     VesselPicture p;
-    p.size = QSizeF(240, 300);
+    p.size = QSizeF(260, 300);
     const Frame f{70, 170, 80, 220, 280, 24};
     const double face = 30;
     const double high = 110;
@@ -99,9 +99,9 @@ VesselPicture ShapePicture(int16_t shape)
 
     // Distances from the transducer face on the left.
     p.measures.emplace_back(20, face, 20, low);
-    p.labels.push_back({{30, low + 12}, QStringLiteral("LowLevel")});
+    p.labels.push_back({{mid, low - 9}, QStringLiteral("LowLevel")});
     p.measures.emplace_back(45, face, 45, high);
-    p.labels.push_back({{45, high - 50}, QStringLiteral("HiLevel")});
+    p.labels.push_back({{mid, high - 9}, QStringLiteral("HiLevel")});
     // h3 from the face to the top, h2 the whole height, on the right.
     const double right = f.right + f.depth + 14;
     p.measures.emplace_back(right, face, right, f.top);
@@ -109,18 +109,18 @@ VesselPicture ShapePicture(int16_t shape)
     p.measures.emplace_back(right + 22, f.top, right + 22, f.bottom);
     p.labels.push_back({{right + 36, (f.top + f.bottom) / 2}, QStringLiteral("h2")});
 
-    // The width or diameter across the top, the length along the far edge.
-    const double across = f.top + 18;
+    // The width or diameter above the top, the length along the far edge.
+    const double across = f.top - 24;
     p.measures.emplace_back(f.left, across, f.right, across);
-    p.labels.push_back({{mid, across + 11}, IsBox(shape) ? QStringLiteral("w") : QStringLiteral("d")});
+    p.labels.push_back({{f.left - 10, across}, IsBox(shape) ? QStringLiteral("w") : QStringLiteral("d")});
     if (IsBox(shape)) {
         const QPointF a(f.right + 3, f.top + 40);
         p.measures.emplace_back(a, a + QPointF(f.depth, -f.depth * 0.6));
         p.labels.push_back({a + QPointF(f.depth / 2 + 8, 0), QStringLiteral("L")});
     }
     if (HasBottom(shape)) {
-        p.measures.emplace_back(f.left - 20, f.straightBottom, f.left - 20, f.bottom);
-        p.labels.push_back({{f.left - 32, (f.straightBottom + f.bottom) / 2}, QStringLiteral("h1")});
+        p.measures.emplace_back(f.right + 12, f.straightBottom, f.right + 12, f.bottom);
+        p.labels.push_back({{f.right + 24, (f.straightBottom + f.bottom) / 2}, QStringLiteral("h1")});
     }
     if (shape == kCutConeBottom) {
         const double quarter = (f.right - f.left) / 6;
