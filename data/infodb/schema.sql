@@ -137,3 +137,49 @@ INSERT INTO Company_tbl (CompanyID, Client, Address, Deleted) VALUES (2, 'Applic
 INSERT INTO SiteInfo_tbl (SiteID, Site, CompanyID, Deleted) VALUES (1, 'Default Site', 1, 0);
 INSERT INTO TagInfo_tbl (TagNo, Description, SiteID, Deleted) VALUES ('01', 'Test 01', 1, 0);
 INSERT INTO TagInfo_tbl (TagNo, Description, SiteID, Deleted) VALUES ('YQ ID', 'Link modem', 0, 0);
+
+-- Vessel tables (begin). Shapes and per-instrument settings of the vessel window. An
+-- existing Info database without them gets this block as it is (src/db/VesselTablesUpgrade).
+-- VesselShape_tbl: one row per shape (0 cylinder, 1 rectangle, 2 cone bottom, 3 pyramid
+-- bottom, 4 cut-cone bottom, 300 distance table). Columns n = slot + 1: the label of slots 2
+-- to 6 (NULL when the shape does not use the slot), the tooltip of slots 4 to 6, and the value
+-- in millimetres: the default, replaced by the user's last value. A bottom-section height's
+-- label begins with "h1".
+CREATE TABLE VesselShape_tbl (
+    VesselID           INTEGER PRIMARY KEY,
+    Description        TEXT,
+    "3ParameterLabel"  TEXT, "4ParameterLabel" TEXT, "5ParameterLabel" TEXT,
+    "6ParameterLabel"  TEXT, "7ParameterLabel" TEXT,
+    "5ParameterToolTip" TEXT, "6ParameterToolTip" TEXT, "7ParameterToolTip" TEXT,
+    "3Parameter" REAL, "4Parameter" REAL, "5Parameter" REAL, "6Parameter" REAL, "7Parameter" REAL
+);
+INSERT INTO VesselShape_tbl VALUES (0, 'Cylinder', 'h2', 'h3', 'd', NULL, NULL,
+    'Diameter of the vessel.', NULL, NULL, 6000, 1000, 2000, NULL, NULL);
+INSERT INTO VesselShape_tbl VALUES (1, 'Rectangular tank', 'h2', 'h3', 'w', 'L', NULL,
+    'Width of the vessel.', 'Length of the vessel.', NULL, 6000, 1000, 2000, 3000, NULL);
+INSERT INTO VesselShape_tbl VALUES (2, 'Cylinder with cone bottom', 'h2', 'h3', 'd', 'h1', NULL,
+    'Diameter of the vessel.', 'Height of the cone at the bottom of the vessel.', NULL,
+    6000, 1000, 2000, 1000, NULL);
+INSERT INTO VesselShape_tbl VALUES (3, 'Rectangular tank with pyramid bottom', 'h2', 'h3', 'w', 'L', 'h1',
+    'Width of the vessel.', 'Length of the vessel.', 'Height of the pyramid at the bottom of the vessel.',
+    6000, 1000, 2000, 3000, 1000);
+INSERT INTO VesselShape_tbl VALUES (4, 'Cylinder with cut-cone bottom', 'h2', 'h3', 'd', 'd2', 'h1',
+    'Diameter of the vessel.', 'Diameter of the flat bottom of the cut cone.',
+    'Height of the cut cone at the bottom of the vessel.', 6000, 1000, 2000, 500, 1000);
+INSERT INTO VesselShape_tbl VALUES (300, 'Distance adjustment table', 'h2', 'h3', NULL, NULL, NULL,
+    NULL, NULL, NULL, 6000, 1000, NULL, NULL, NULL);
+-- Vessel_tbl: the settings of the last table written into an instrument, one row per
+-- amplifier serial number and table kind (Type 1 volume, 2 flow); slot values as text in mm.
+-- Memo is the user's comment on the row; Chosen marks the row the user picked.
+CREATE TABLE Vessel_tbl (
+    AmpSerialNo  INTEGER NOT NULL,
+    Type         INTEGER NOT NULL,
+    VesselID     INTEGER,
+    MaxVolume    INTEGER,
+    FullValue    INTEGER,
+    "3Parameter" TEXT, "4Parameter" TEXT, "5Parameter" TEXT, "6Parameter" TEXT, "7Parameter" TEXT,
+    Memo         TEXT,
+    Chosen       BOOLEAN NOT NULL DEFAULT 0,
+    PRIMARY KEY (AmpSerialNo, Type)
+);
+-- Vessel tables (end).

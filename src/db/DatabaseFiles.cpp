@@ -2,6 +2,7 @@
 
 #include "core/ConnectionString.h"
 #include "db/SqlScript.h"
+#include "db/VesselTablesUpgrade.h"
 #include "platform/Database.h"
 
 #include <QDir>
@@ -74,7 +75,8 @@ bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind 
                 *errorText = db.errorText();
             return false;
         }
-        return hasTables(db, requiredTables(QStringLiteral("Info")), errorText);
+        return hasTables(db, requiredTables(QStringLiteral("Info")), errorText)
+            && addMissingVesselTables(db, errorText);
     }
 
     const QFileInfo info(path);

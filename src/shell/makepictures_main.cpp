@@ -1,14 +1,17 @@
 // Build tool: draws the editions' pictures (logos and title pictures) into a
 // folder, one PNG per picture name, at the size the windows give it. The
 // pictures are our own: the edition's maker and caption on a plain ground.
+// It also draws the vessel window's shape buttons and shape pictures (JPEG).
 //
 //   vz_makepictures <output folder>
 
 #include "shell/Editions.h"
 #include "shell/Twips.h"
+#include "tables/VesselPictures.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -80,6 +83,47 @@ QImage draw(const vz::PictureUse& use)
     return image;
 }
 
+// A vessel picture: white ground, the vessel in dark blue, measures in grey, the levels dashed,
+// the names on a white patch so that lines never cross them.
+QImage drawVessel(const vz::tables::VesselPicture& picture)
+{
+    QImage image(picture.size.toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const bool small = picture.size.width() < 100;
+    p.setPen(QPen(QColor(0x00, 0x00, 0x80), small ? 1.5 : 2.5));
+    for (const auto& line : picture.outlines)
+        p.drawPolyline(line.data(), int(line.size()));
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+    for (const QLineF& l : picture.measures) {
+        p.drawLine(l);
+        // End marks across the line.
+        const QLineF n = l.normalVector().unitVector();
+        const QPointF d = (n.p2() - n.p1()) * 4;
+        p.drawLine(l.p1() - d, l.p1() + d);
+        p.drawLine(l.p2() - d, l.p2() + d);
+    }
+    p.setPen(QPen(QColor(0x00, 0x80, 0x00), 1.5, Qt::DashLine));
+    for (const QLineF& l : picture.levels)
+        p.drawLine(l);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
+    for (const vz::tables::PictureLabel& label : picture.labels) {
+        QRectF box = metrics.boundingRect(label.text).adjusted(-2, -1, 2, 1);
+        box.moveCenter(label.at);
+        p.fillRect(box, Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(box, Qt::AlignCenter, label.text);
+    }
+    p.end();
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +145,18 @@ int main(int argc, char** argv)
         if (!draw(use).save(path, "PNG")) {
             err << "cannot write " << path << "\n";
             return 1;
+        }
+    }
+    for (const int16_t shape : vz::tables::PictureShapes()) {
+        const QList<QPair<QString, vz::tables::VesselPicture>> pictures{
+            {vz::tables::ButtonPictureFile(shape), vz::tables::ButtonPicture(shape)},
+            {vz::tables::ShapePictureFile(shape), vz::tables::ShapePicture(shape)}};
+        for (const auto& [file, picture] : pictures) {
+            const QString path = out.filePath(file);
+            if (!drawVessel(picture).save(path, "JPG", 95)) {
+                err << "cannot write " << path << "\n";
+                return 1;
+            }
         }
     }
     return 0;

@@ -1,0 +1,328 @@
+#include "tables/VesselEntry.h"
+
+#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+
+#include <cmath>
+
+namespace vz::tables {
+namespace {
+
+double Whole(double v)
+{
+    return RoundHalfEven(v);
+}
+
+QString Fmt(double v, const char* picture)
+{
+    return FormatPicture(v, QString::fromLatin1(picture));
+}
+
+}  // namespace
+
+int H1Slot(const QStringList& labels)
+{
+    for (int i = 4; i <= 6 && i < labels.size(); ++i)
+        if (labels[i].trimmed().startsWith(QStringLiteral("h1")))
+            return i;
+    return -1;
+}
+
+std::optional<SlotClamp> ClampSlotText(const QString& text, const QString& caption, double limit)
+{
+    if (!(LeadingDecimal(text) > limit))
+        return std::nullopt;
+    QString name = caption.trimmed();
+    name.chop(1);
+    return SlotClamp{name + QStringLiteral(" must be smaller than ") + FormatGeneral(limit),
+                     FormatGeneral(limit)};
+}
+
+SlotEntryResult EnterSlot(VesselState& s, int index, double newMm, bool enabled, int h1Slot,
+                          const RegisterWriter& write)
+{
+    SlotEntryResult r;
+    auto& pv = s.ParamValue;
+    const double n = Whole(newMm);
+    bool ok = true;
+    bool adjusted = false;
+    QString message;
+    auto rewrite = [&](int slot) {
+        for (const int k : r.rewritten)
+            if (k == slot)
+                return;
+        r.rewritten.push_back(slot);
+    };
+    switch (index) {
+    case 0:
+        if (n > s.HiLevel) {
+            if (write(kRegLowLevel, int(n))) {
+                s.LowLevel = int32_t(n);
+                r.wroteLowLevel = true;
+                if (!enabled || Whole(pv[2]) < n - Whole(pv[3])) {
+                    pv[2] = newMm - pv[3];
+                    rewrite(2);
+                    adjusted = true;
+                }
+            } else {
+                message = QStringLiteral("Write LowLevel Failed");
+                ok = false;
+            }
+        } else {
+            message = QStringLiteral("LowLevel must be > HiLevel");
+            ok = false;
+        }
+        break;
+    case 1:
+        if (n < s.LowLevel) {
+            if (write(kRegHiLevel, int(n))) {
+                s.HiLevel = int32_t(n);
+                r.wroteHiLevel = true;
+                if (enabled) {
+                    if (n < Whole(pv[3])) {
+                        pv[3] = newMm;
+                        rewrite(3);
+                    }
+                    if (Whole(pv[2]) < s.LowLevel - Whole(pv[3])) {
+                        pv[2] = s.LowLevel - pv[3];
+                        rewrite(2);
+                        adjusted = true;
+                    }
+                } else {
+                    pv[3] = newMm;
+                    pv[2] = s.LowLevel - pv[3];
+                    rewrite(3);
+                    rewrite(2);
+                    adjusted = true;
+                }
+            } else {
+                message = QStringLiteral("Write HiLevel Failed");
+                ok = false;
+            }
+        } else {
+            message = QStringLiteral("HiLevel must be < LowLevel");
+            ok = false;
+        }
+        break;
+    case 2:
+        if (n < s.LowLevel - Whole(pv[3])) {
+            message = QStringLiteral("h2 must be >= 'LowLevel - h3'");
+            ok = false;
+        }
+        if (h1Slot >= 0 && !(newMm > pv[std::size_t(h1Slot)])) {
+            message = QStringLiteral("h1 must be < h2");
+            ok = false;
+        }
+        break;
+    case 3:
+        if (n > s.HiLevel) {
+            message = QStringLiteral("h3 must be <= HiLevel");
+            ok = false;
+        }
+        break;
+    default:
+        if (index == h1Slot && n >= Whole(pv[2])) {
+            message = QStringLiteral("h1 must be < h2");
+            ok = false;
+        }
+        if (s.VesselID == kCutConeBottom
+            && ((index == 5 && n >= Whole(pv[4])) || (index == 4 && n <= Whole(pv[5])))) {
+            message = kCutConeDiameterText;
+            ok = false;
+        }
+        break;
+    }
+    if (adjusted && h1Slot >= 0 && !(pv[2] > pv[std::size_t(h1Slot)])) {
+        pv[std::size_t(h1Slot)] = pv[2] / 10;
+        rewrite(h1Slot);
+    }
+    if (ok) {
+        pv[std::size_t(index)] = newMm;
+        rewrite(index);
+    } else {
+        rewrite(index);  // the box shows its stored value again
+    }
+    r.ok = ok;
+    r.message = message;
+    return r;
+}
+
+void MoveUniversalTop(VesselState& s)
+{
+    LinTable& t = s.table;
+    const double top = t(kTopPoint, 0);
+    const double span = double(s.LowLevel) - s.HiLevel;
+    for (int p = kHiLevelPoint; p >= 0 && t(p, 0) == top; --p)
+        t(p, 0) = span;
+    t(kTopPoint, 0) = span;
+}
+
+TableKind KindOf(int16_t vesselId)
+{
+    if (vesselId == kUniversalTable)
+        return TableKind::Universal;
+    if (vesselId == kDistanceTable)
+        return TableKind::Distance;
+    return TableKind::Regular;
+}
+
+QStringList GridHeadings(TableKind kind, const QString& distUnit, const QString& unitText)
+{
+    if (kind == TableKind::Distance)
+        return {QStringLiteral(" No."), QStringLiteral("RDist(") + distUnit + QStringLiteral(")"),
+                QStringLiteral("ADist(") + distUnit + QStringLiteral(")"),
+                QStringLiteral("DistDiff(") + distUnit + QStringLiteral(")")};
+    return {QStringLiteral(" No."), QStringLiteral("  Mat(") + distUnit + QStringLiteral(")"),
+            QStringLiteral("  Vol%"), QStringLiteral("   Vol(") + unitText + QStringLiteral(")")};
+}
+
+QString CellText(const VesselState& s, int row, int column, double distFactor)
+{
+    const int p = kPointCount - row;
+    const LinTable& t = s.table;
+    if (column == 0)
+        return QString::number(33 - row);
+    if (KindOf(s.VesselID) == TableKind::Distance)
+        return Fmt(t(p, column - 1) / 1000 * distFactor, "0.000");
+    switch (column) {
+    case 1:
+        return Fmt(t(p, 0) / 1000 * distFactor, "0.000");
+    case 2:
+        return Fmt(t(p, 1) / 100, "0.00");
+    default:
+        return Fmt(t(p, 2) / 10, "0.0");
+    }
+}
+
+CellColour CellColourOf(const VesselState& s, int row)
+{
+    const TableKind kind = KindOf(s.VesselID);
+    if (kind == TableKind::Regular) {
+        if (row == 1 || row == 2 || row == kPointCount)
+            return CellColour::Locked;
+        if (row == 3 && s.VesselID >= kConeBottom && s.blLowInBottom)
+            return CellColour::Locked;
+    } else if (kind == TableKind::Distance && (row == 1 || row == kPointCount)) {
+        return CellColour::Locked;
+    }
+    return row % 2 == 1 ? CellColour::Band : CellColour::Window;
+}
+
+bool RowOneHidden(const VesselState& s)
+{
+    return KindOf(s.VesselID) == TableKind::Regular
+        && RoundHalfEven(s.table(kHiLevelPoint, 1)) == 10000;
+}
+
+CellLimits LimitsOf(TableKind kind, int row, float above, float own, float below)
+{
+    CellLimits l;
+    l.upper = row == 1 ? own : above;
+    if (row == kPointCount)
+        l.lower = kind == TableKind::Universal ? 0.0f : own;
+    else
+        l.lower = below;
+    return l;
+}
+
+QString SingleText(float v)
+{
+    return FormatGeneral(QString::number(double(v), 'g', 7).toDouble());
+}
+
+QString CheckCellValue(TableKind kind, int row, int column, float v, CellLimits limits)
+{
+    const QString lo = SingleText(limits.lower);
+    const QString hi = SingleText(limits.upper);
+    const QString twoSided = QStringLiteral("Value must be >= ") + lo + QStringLiteral(" and <= ") + hi;
+    if (kind == TableKind::Regular) {
+        if (limits.lower < v && v < limits.upper)
+            return {};
+        return QStringLiteral("Value must be > ") + lo + QStringLiteral(" and < ") + hi;
+    }
+    if (kind == TableKind::Universal && row == kPointCount && column == 2)
+        return v >= 0 ? QString() : QStringLiteral("Value must be >= ") + lo;
+    if (kind == TableKind::Universal && row == kPointCount && column == 3)
+        return (v >= -0.001f && v <= limits.upper) ? QString() : twoSided;
+    if (limits.lower <= v && v <= limits.upper)
+        return {};
+    return twoSided;
+}
+
+QString CommitCell(VesselState& s, int row, int column, double x, double distFactor)
+{
+    const int p = kPointCount - row;
+    LinTable& t = s.table;
+    const TableKind kind = KindOf(s.VesselID);
+    auto copyUp = [&](int from) {
+        for (int q = from; q <= kHiLevelPoint; ++q) {
+            t(q, 1) = t(p, 1);
+            t(q, 2) = t(p, 2);
+        }
+    };
+    if (kind == TableKind::Distance) {
+        t(p, column - 1) = x * 1000 / distFactor;
+        t(p, 2) = t(p, 0) - t(p, 1);
+        return {};
+    }
+    if (kind == TableKind::Universal) {
+        switch (column) {
+        case 1:
+            t(p, 0) = x * 1000 / distFactor;
+            if (p < kHiLevelPoint && t(p + 1, 1) == t(p + 2, 1))
+                for (int q = p + 1; q <= kHiLevelPoint; ++q) {
+                    t(q, 1) = t(kTopPoint, 1);
+                    t(q, 2) = t(kTopPoint, 2);
+                }
+            return {};
+        case 2:
+            t(p, 1) = x * 100;
+            t(p, 2) = t(p, 1) / 10000 * t(kTopPoint, 2);
+            break;
+        default:
+            t(p, 2) = x * 10;
+            if (t(kTopPoint, 2) == 0)
+                return kUnexpectedCommitText;
+            t(p, 1) = t(p, 2) / t(kTopPoint, 2) * 10000;
+            break;
+        }
+        if (t(p, 0) == t(kHiLevelPoint, 0))
+            copyUp(p);
+        return {};
+    }
+    if (column == 1) {
+        t(p, 0) = x * 1000 / distFactor;
+        return CalcVolFromMat(s, row, t(p, 0));
+    }
+    if (column == 2) {
+        t(p, 1) = x * 100;
+        return CalcMatFromVolPct(s, row);
+    }
+    return {};
+}
+
+VolumeCurve BuildVolumeCurve(const LinTable& t, double distFactor, const QString& distUnit)
+{
+    VolumeCurve c;
+    const double s = kCurveSize;
+    for (int k = 1; k <= 9; ++k) {
+        const double v = 380.0 * k;
+        c.ticks.emplace_back(0, v, 30, v);
+        c.ticks.emplace_back(s - 30, v, s, v);
+        c.ticks.emplace_back(v, s - 30, v, s);
+        c.ticks.emplace_back(v, 0, v, 30);
+    }
+    QPointF at(0, s);
+    double x = 0;
+    for (int p = 0; p < kPointCount; ++p) {
+        if (t(kTopPoint, 0) > 0)
+            x = t(p, 0) / t(kTopPoint, 0) * s;
+        const QPointF next(x, s - t(p, 1) / 10000 * s);
+        c.trace.emplace_back(at, next);
+        at = next;
+    }
+    c.spanLabel = Fmt(t(kTopPoint, 0) / 1000 * distFactor, "0.000") + QStringLiteral(" ") + distUnit;
+    return c;
+}
+
+}  // namespace vz::tables
