@@ -45,7 +45,7 @@ Reply SimBus::process(quint8 address, const QByteArray &pdu)
         return Reply::silence();
     // A write of register 4 gives the unit a new address. On the old map the
     // register reads the firmware version, which the write leaves as it was.
-    const bool addressWrite = functionOf(pdu) == fc::WriteSingle && pdu.size() == 5
+    const bool addressWrite = m_addressWritesMove && functionOf(pdu) == fc::WriteSingle && pdu.size() == 5
                               && wordAt(pdu, 1) == vz::RegOldSoftVersion;
     const bool oldMap = usesOldMap(u->image());
     const quint16 before = u->image().value(vz::RegOldSoftVersion);

@@ -16,6 +16,7 @@ protected:
     {
         LinkFixture::SetUp();
         seedTags({"01", "05"});
+        sim.bus().setAddressWritesMove(true);
         sim.bus().addUnit(1, modelImage(0));
         usePty(line);
         load();

@@ -207,6 +207,7 @@ TEST(UnitProcessing, AWriteOfRegister4MovesTheUnitAfterItsAnswer)
     };
     for (const Case &c : cases) {
         SimBus bus;
+        bus.setAddressWritesMove(true);
         RegisterImage image;
         image.setValue(3, c.reg3);
         image.setValue(4, c.reg4);
@@ -221,12 +222,15 @@ TEST(UnitProcessing, AWriteOfRegister4MovesTheUnitAfterItsAnswer)
         const QByteArray expected = bytes("03 02") + QByteArray(1, char(c.reg4After >> 8)) + QByteArray(1, char(c.reg4After & 0xFF));
         EXPECT_EQ(reg4, expected) << c.name;
     }
-    // An address outside 1 to 255, or an answer refused, moves nothing.
+    // An address outside 1 to 255 moves nothing, and nothing moves while the bus is not set to.
     SimBus bus;
     RegisterImage image;
     image.setValue(3, 400);
     image.setValue(4, 1);
     bus.addUnit(1, image);
+    bus.process(1, writeRequestPdu(4, 5));
+    EXPECT_EQ(bus.addresses(), QList<quint8>{1});
+    bus.setAddressWritesMove(true);
     bus.process(1, writeRequestPdu(4, 0));
     bus.process(1, writeRequestPdu(4, 300));
     EXPECT_EQ(bus.addresses(), QList<quint8>{1});
