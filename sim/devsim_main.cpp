@@ -223,6 +223,7 @@ int main(int argc, char *argv[])
     }
 
     Simulator sim;
+    sim.bus().setAddressWritesMove(true);
     // Transmitters measure: each read of the live block moves the distance and the echoes on.
     sim.setLive(!parser.isSet(stillOpt));
     QStringList unitArgs = parser.values(unitOpt);

@@ -1,6 +1,10 @@
 #include "simbus.h"
 
 #include "livebehaviour.h"
+#include "pdu.h"
+#include "unitvariant.h"
+
+#include "params/RegisterMap.h"
 
 namespace vz::sim {
 
@@ -37,7 +41,29 @@ QList<quint8> SimBus::addresses() const
 Reply SimBus::process(quint8 address, const QByteArray &pdu)
 {
     SimUnit *u = unit(address);
-    return u ? u->process(pdu) : Reply::silence();
+    if (!u)
+        return Reply::silence();
+    // A write of register 4 gives the unit a new address. On the old map the
+    // register reads the firmware version, which the write leaves as it was.
+    const bool addressWrite = m_addressWritesMove && functionOf(pdu) == fc::WriteSingle && pdu.size() == 5
+                              && wordAt(pdu, 1) == vz::RegOldSoftVersion;
+    const bool oldMap = usesOldMap(u->image());
+    const quint16 before = u->image().value(vz::RegOldSoftVersion);
+    Reply reply = u->process(pdu);
+    if (addressWrite && !reply.isSilent() && functionOf(reply.pdu()) == fc::WriteSingle) {
+        if (oldMap)
+            u->image().setValue(vz::RegOldSoftVersion, before);
+        const quint16 moveTo = wordAt(pdu, 3);
+        // The unit has answered from its old address; from now on it answers
+        // at the new one (and takes the place of any unit that was there).
+        if (moveTo >= 1 && moveTo <= 255 && moveTo != address) {
+            std::unique_ptr<SimUnit> moving = std::move(m_units[address]);
+            m_units.erase(address);
+            moving->setAddress(quint8(moveTo));
+            m_units[quint8(moveTo)] = std::move(moving);
+        }
+    }
+    return reply;
 }
 
 void SimBus::setLive(bool live)

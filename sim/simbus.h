@@ -26,11 +26,17 @@ public:
     void setLive(bool live);
     bool live() const { return m_live; }
 
+    // A write of register 4 (1 to 255) moves the unit to that address once it has answered.
+    // Off by default, so that tests of other windows keep their unit where they put it;
+    // devsim turns it on.
+    void setAddressWritesMove(bool on) { m_addressWritesMove = on; }
+
 private:
     void applyLive(SimUnit &unit) const;
 
     std::map<quint8, std::unique_ptr<SimUnit>> m_units;
     bool m_live = false;
+    bool m_addressWritesMove = false;
 };
 
 } // namespace vz::sim

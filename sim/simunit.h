@@ -16,6 +16,8 @@ public:
     SimUnit(quint8 address, RegisterImage image);
 
     quint8 address() const { return m_address; }
+    // The bus moves a unit that was given a new address (SimBus).
+    void setAddress(quint8 address) { m_address = address; }
     RegisterImage &image() { return m_image; }
     const RegisterImage &image() const { return m_image; }
 

@@ -128,6 +128,24 @@ CREATE TABLE Parameter_tbl (
     Parameter_30_1 TEXT, Parameter_30_2 TEXT, Parameter_30_3 TEXT, Parameter_30_4 TEXT
 );
 
+-- Tank readings of the network tank view, one row per unit address. The
+-- view takes the first seven columns by position: 1 the address, 4 the
+-- distance to the surface, 5 the level fraction, 6 the material height (4 to
+-- 6 in thousandths of a metre or as the unit gives them); columns 0, 2 and 3
+-- are not used. The names of all but DeviceID are our own. Every column holds
+-- a number, and the rows cover addresses 1 to 255 without gaps.
+CREATE TABLE TankInfo_tbl (
+    TankID        INTEGER PRIMARY KEY,
+    DeviceID      INTEGER NOT NULL UNIQUE,
+    SiteID        INTEGER NOT NULL DEFAULT 0,
+    ModelNo       INTEGER NOT NULL DEFAULT 0,
+    Distance      REAL    NOT NULL DEFAULT 0,
+    LevelFraction REAL    NOT NULL DEFAULT 0,
+    Material      REAL    NOT NULL DEFAULT 0
+);
+WITH RECURSIVE n(a) AS (SELECT 1 UNION ALL SELECT a + 1 FROM n WHERE a < 255)
+INSERT INTO TankInfo_tbl (TankID, DeviceID) SELECT a, a FROM n;
+
 -- Seed rows. Client 2 is the pseudo-client under which application templates
 -- are filed; client 1 with its site and device "01" gives a first start a
 -- device list to work with. The "YQ ID" row addresses the link modem and

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace vz::DatabaseFiles {
 
@@ -29,7 +31,67 @@ bool hasTables(Database& db, const QStringList& tables, QString* errorText)
     return true;
 }
 
+QStringList tablesOf(Database& db)
+{
+    QStringList names;
+    if (const auto r = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        for (const QVariantList& row : r->rows)
+            names << row.value(0).toString();
+    }
+    return names;
+}
+
 } // namespace
+
+QStringList missingTableStatements(const QString& schema, const QStringList& presentTables, QStringList* newTables)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\"?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression target(QStringLiteral("\\b(?:INSERT\\s+INTO|ON)\\s+\"?(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> present;
+    for (const QString& t : presentTables)
+        present.insert(t.toLower());
+    QSet<QString> added;
+    QStringList statements;
+    for (const QString& statement : splitSqlStatements(schema)) {
+        const auto c = create.match(statement);
+        if (c.hasMatch()) {
+            if (!present.contains(c.captured(1).toLower())) {
+                added.insert(c.captured(1).toLower());
+                statements << statement;
+                if (newTables)
+                    *newTables << c.captured(1);
+            }
+            continue;
+        }
+        // Seed rows, indexes and triggers go with a table only when it is new.
+        const auto t = target.match(statement);
+        if (t.hasMatch() && added.contains(t.captured(1).toLower()))
+            statements << statement;
+    }
+    return statements;
+}
+
+bool upgradeInfoDatabase(Database& db, QStringList* addedTables, QString* errorText)
+{
+    QStringList created;
+    const QStringList statements = missingTableStatements(infoSchema(), tablesOf(db), &created);
+    if (statements.isEmpty())
+        return true;
+    QString why;
+    if (!runSqlScript(db, statements.join(QStringLiteral(";\n")), &why)) {
+        if (errorText) {
+            *errorText = QStringLiteral("The Info database %1 could not be given the tables %2: %3")
+                             .arg(db.path(), created.join(QStringLiteral(", ")), why);
+        }
+        return false;
+    }
+    if (addedTables)
+        *addedTables = created;
+    return true;
+}
 
 QString fileName(const QString& kind)
 {
@@ -75,8 +137,10 @@ bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind 
                 *errorText = db.errorText();
             return false;
         }
+        // A file made by an older version gets the tables added since, and
+        // nothing else of it changes.
         return hasTables(db, requiredTables(QStringLiteral("Info")), errorText)
-            && addMissingVesselTables(db, errorText);
+               && upgradeInfoDatabase(db, nullptr, errorText) && addMissingVesselTables(db, errorText);
     }
 
     const QFileInfo info(path);

@@ -5,6 +5,8 @@
 
 namespace vz {
 
+class Database;
+
 // The two database files of the program: the Data database (memory maps and
 // reference tables, generated at build time, read only) and the Info database
 // (customers, sites, devices, saved settings; created on first run).
@@ -26,11 +28,23 @@ enum class InfoFolderKind { Own, Shared };
 
 // Opens the Info database at path, creating it from the built-in schema when
 // the file does not exist yet. A file that exists but is damaged or lacks the
-// tables is left untouched and reported.
+// tables is left untouched and reported; one that has them gets the tables a
+// newer schema adds (upgradeInfoDatabase).
 bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind = InfoFolderKind::Own);
 
 // The schema text the Info database is created from.
 QString infoSchema();
+
+// The statements of schema that create the tables not among presentTables,
+// with the seed rows, indexes and triggers of those tables, in schema order;
+// newTables (when given) gets their names.
+QStringList missingTableStatements(const QString& schema, const QStringList& presentTables,
+                                   QStringList* newTables = nullptr);
+
+// Adds to an open Info database the tables of the built-in schema that it
+// lacks, with their seed rows, in one transaction; existing tables and rows
+// are not touched. On failure nothing is added and errorText says why.
+bool upgradeInfoDatabase(Database& db, QStringList* addedTables, QString* errorText);
 
 } // namespace DatabaseFiles
 } // namespace vz

@@ -192,3 +192,46 @@ TEST(Behaviours, InterceptReadsWritesAndWholeRequests)
     EXPECT_EQ(bus.process(1, writeRequestPdu(33, 1)).pdu(), bytes("86 04"));
     EXPECT_EQ(bus.process(1, readRequestPdu(1, 1)).pdu(), bytes("83 04"));
 }
+
+TEST(UnitProcessing, AWriteOfRegister4MovesTheUnitAfterItsAnswer)
+{
+    struct Case {
+        const char *name;
+        quint16 reg3;
+        quint16 reg4;
+        quint16 reg4After; // what register 4 reads at the new address
+    };
+    const Case cases[] = {
+        {"new map", 400, 1, 5},    // register 4 holds the address written
+        {"old map", 0, 330, 330},  // register 4 reads the version, which stays
+    };
+    for (const Case &c : cases) {
+        SimBus bus;
+        bus.setAddressWritesMove(true);
+        RegisterImage image;
+        image.setValue(3, c.reg3);
+        image.setValue(4, c.reg4);
+        image.setValue(5, 0);
+        bus.addUnit(1, image);
+        EXPECT_EQ(bus.process(1, writeRequestPdu(4, 5)).pdu(), bytes("06 00 04 00 05")) << c.name;
+        EXPECT_TRUE(bus.process(1, readRequestPdu(3, 1)).isSilent()) << c.name;
+        EXPECT_EQ(bus.addresses(), QList<quint8>{5}) << c.name;
+        ASSERT_TRUE(bus.unit(5)) << c.name;
+        EXPECT_EQ(bus.unit(5)->address(), 5) << c.name;
+        const QByteArray reg4 = bus.process(5, readRequestPdu(4, 1)).pdu();
+        const QByteArray expected = bytes("03 02") + QByteArray(1, char(c.reg4After >> 8)) + QByteArray(1, char(c.reg4After & 0xFF));
+        EXPECT_EQ(reg4, expected) << c.name;
+    }
+    // An address outside 1 to 255 moves nothing, and nothing moves while the bus is not set to.
+    SimBus bus;
+    RegisterImage image;
+    image.setValue(3, 400);
+    image.setValue(4, 1);
+    bus.addUnit(1, image);
+    bus.process(1, writeRequestPdu(4, 5));
+    EXPECT_EQ(bus.addresses(), QList<quint8>{1});
+    bus.setAddressWritesMove(true);
+    bus.process(1, writeRequestPdu(4, 0));
+    bus.process(1, writeRequestPdu(4, 300));
+    EXPECT_EQ(bus.addresses(), QList<quint8>{1});
+}

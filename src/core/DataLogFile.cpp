@@ -1,0 +1,56 @@
+#include "core/DataLogFile.h"
+
+#include "platform/Prompts.h"
+
+#include <QFileInfo>
+
+namespace vz {
+
+QString DataLogFileName(const QString& chosen)
+{
+    const int slash = int(chosen.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(chosen.lastIndexOf(QLatin1Char('.')));
+    if (dot > slash)
+        return chosen.left(dot + 1) + QStringLiteral("txt");
+    return chosen + QStringLiteral(".txt");
+}
+
+std::optional<DataLogChoice> ChooseDataLogFile(Prompts& prompts, const DataLogDialog& dialog)
+{
+    for (;;) {
+        const QString chosen = prompts.openFile(dialog.title, dialog.filter);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        DataLogChoice choice;
+        choice.path = DataLogFileName(chosen);
+        if (!QFileInfo::exists(choice.path))
+            return choice;
+        QString text = QStringLiteral("Replace existing file - ") + choice.path + QStringLiteral("?");
+        if (dialog.explainAnswers) {
+            text += QStringLiteral("\r\n\r\nSelect Yes to Replace the existing file. \r\nSelect No to Add log data in the "
+                                   "existing file.\r\nSelect Cancel to Re-Select log file.\r\n\r\n");
+        }
+        const Prompts::Result answer = prompts.message(text, Prompts::YesNoCancel, Prompts::Question);
+        if (answer == Prompts::Cancel)
+            continue;
+        choice.replace = answer == Prompts::Yes;
+        return choice;
+    }
+}
+
+bool OpenDataLogFile(QFile& file, const DataLogChoice& choice, QString* errorText)
+{
+    if (file.isOpen())
+        file.close();
+    file.setFileName(choice.path);
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | (choice.replace ? QIODevice::Truncate : QIODevice::Append);
+    if (!file.open(mode)) {
+        if (errorText)
+            *errorText = QStringLiteral("The log file %1 could not be opened: %2").arg(choice.path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace vz

@@ -1,0 +1,53 @@
+#pragma once
+
+// The tank readings table TankInfo_tbl as the network tank view uses it,
+// without any window: one row per unit address (DeviceID), seven numeric
+// columns taken by position. The polling view writes each tick's distance,
+// level fraction and material height into the Info database; the read-back
+// view reads them each tick from the file "TankDBPath" names, opened read
+// only. Any set of DeviceID values is read, gaps included.
+
+#include <QString>
+
+#include <array>
+#include <map>
+
+namespace vz {
+
+class TankTableCopy {
+public:
+    using Row = std::array<double, 7>;
+
+    // Columns by position.
+    static constexpr int kDeviceId = 1;
+    static constexpr int kDistance = 4;
+    static constexpr int kFraction = 5;
+    static constexpr int kMaterial = 6;
+    // The highest unit address a row can stand for.
+    static constexpr int kMaxAddress = 255;
+
+    bool has(int deviceId) const { return rows_.count(deviceId) != 0; }
+    // The row of an address; nullptr when the table has none.
+    const Row* row(int deviceId) const;
+    // Sets columns 4 to 6 of an address's row; false when there is no row.
+    bool setReading(int deviceId, double distance, double fraction, double material);
+
+    int size() const { return int(rows_.size()); }
+    const std::map<int, Row>& rows() const { return rows_; }
+
+    // Reads TankInfo_tbl of the database the connection string names, in
+    // DeviceID order. Rows whose DeviceID is not 1 to 255 are passed over; an
+    // empty value reads as 0. A table without rows leaves the copy as it
+    // was. False with errorText when the file or the table cannot be read.
+    bool refresh(const QString& connectionString, bool readOnly, QString* errorText);
+
+    // Writes columns 4 to 6 of every row of the copy into TankInfo_tbl of
+    // the Info database, in one transaction. False with errorText when the
+    // write fails; then nothing of it is kept.
+    bool store(const QString& connectionString, QString* errorText) const;
+
+private:
+    std::map<int, Row> rows_;
+};
+
+} // namespace vz

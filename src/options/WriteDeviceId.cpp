@@ -1,0 +1,159 @@
+#include "options/WriteDeviceId.h"
+
+#include "core/CoreState.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "params/RegisterMap.h"
+#include "platform/Prompts.h"
+#include "shell/LaterServices.h"
+#include "shell/MainShell.h"
+#include "shell/SiteLists.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int32_t kMinId = 1;
+constexpr int32_t kMaxId = 255;
+
+QString unsuccessfulText(int32_t currentId)
+{
+    return QStringLiteral("Writing to Device ID Number: ") + QString::number(currentId) + QStringLiteral(" was Unsuccessful");
+}
+
+QString successText(int32_t currentId, const QString& newIdText)
+{
+    return QStringLiteral("Successful in changing the Device ID Number from : ") + QString::number(currentId)
+           + QStringLiteral(" To : ") + newIdText;
+}
+
+// The value the last write reply echoes.
+int32_t echoedValue()
+{
+    const QByteArray& rx = core().gbyRxBuf;
+    return rx.size() >= 6 ? MakeWord(uint8_t(rx[4]), uint8_t(rx[5])) : -1;
+}
+
+// One function-6 exchange at currentId whose echo must equal value.
+bool writeOnce(int32_t currentId, uint16_t address, int32_t value, double expected)
+{
+    if (!CMD6PackData(currentId, kFnWrite, address, value))
+        return false;
+    if (QueryModBus(core().gbyTxBuf, 8) != -1)
+        return false;
+    return double(echoedValue()) == expected;
+}
+
+} // namespace
+
+bool WriteDeviceIdOldMap(int32_t currentId, double newValue, const QString& newIdText)
+{
+    const int32_t newId = int32_t(RoundHalfEven(newValue));
+    if (!CMD3PackData(currentId, RegSensorDeviceId, 1) || QueryModBus(core().gbyTxBuf, 7) != -1) {
+        ShowStatus(0, QStringLiteral("Read from Device ID Number: ") + QString::number(currentId)
+                          + QStringLiteral(" was Unsuccessful"));
+        return false;
+    }
+    const QByteArray& rx = core().gbyRxBuf;
+    const int32_t transducerId = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
+    ShowStatus(0, QStringLiteral("Read from Address ") + QString::number(currentId) + QStringLiteral(" was Successful"));
+
+    if (!writeOnce(currentId, RegSensorDeviceId, newId, newValue)) {
+        ShowStatus(0, unsuccessfulText(currentId));
+        return false;
+    }
+    ShowStatus(0, successText(currentId, newIdText));
+
+    if (!writeOnce(currentId, RegOldSoftVersion, newId, newValue)) {
+        // The transducer must not be left on an address its amplifier does not share.
+        const bool putBack = WriteRegisterRetry(currentId, RegSensorDeviceId, transducerId, 3, GetRetryWait())
+                             && echoedValue() == transducerId;
+        ShowStatus(0, unsuccessfulText(currentId)
+                          + (putBack ? QStringLiteral("; the transducer's ID was set back to %1.").arg(transducerId)
+                                     : QStringLiteral("; the transducer's ID could not be set back to %1.").arg(transducerId)));
+        return false;
+    }
+    ShowStatus(0, successText(currentId, newIdText));
+    return true;
+}
+
+bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::function<void(bool)>& busy)
+{
+    const std::optional<double> typed = NumericText(newIdText);
+    const double newValue = typed.value_or(0.0);
+    const int32_t newId = int32_t(RoundHalfEven(newValue));
+
+    const QString answer = Prompts::instance().input(QStringLiteral("Enter Current Device ID Number "),
+                                                     QStringLiteral("Current Device ID Number"), QString());
+    const std::optional<double> current = NumericText(answer);
+    if (!current) {
+        ShowStatus(0, QStringLiteral("Current ID must be numeric."));
+        return false;
+    }
+    const double currentRounded = RoundHalfEven(*current);
+    if (currentRounded < kMinId || currentRounded > kMaxId) {
+        ShowStatus(0, QStringLiteral("Current ID must be >= 1 and <= 255."));
+        return false;
+    }
+    const int32_t currentId = int32_t(currentRounded);
+    if (newId < kMinId || newId > kMaxId) {
+        ShowStatus(0, QStringLiteral("ID written must be >= 1 and <= 255."));
+        return false;
+    }
+
+    if (busy)
+        busy(true);
+    bool done = false;
+    if (UnitIdentification::instance().readAmpModel(currentId) != -1) {
+        const bool oldMap = shell().identity.oldAmpSoftVer;
+        const QString shown = FormatGeneral(newValue);
+        const QString text = QStringLiteral("Are you sure you want to change the current deviceID: ")
+                             + QString::number(currentId) + QStringLiteral(" to deviceID: ") + shown + QStringLiteral("\r\n")
+                             + (oldMap ? QStringLiteral("This will change the ID of both transducer and amplifier to: ")
+                                       : QStringLiteral("This will Only change the ID for amplifier to: "))
+                             + shown;
+        if (Prompts::instance().message(text, Prompts::YesNo, Prompts::Exclamation, QStringLiteral("Change ID Confirmation"))
+            == Prompts::Yes) {
+            if (oldMap) {
+                done = WriteDeviceIdOldMap(currentId, newValue, newIdText);
+            } else if (WriteRegisterRetry(currentId, RegOldSoftVersion, newId, 3, GetRetryWait())
+                       && double(echoedValue()) == newValue) {
+                ShowStatus(0, successText(currentId, newIdText));
+                done = true;
+            } else {
+                ShowStatus(0, unsuccessfulText(currentId));
+            }
+        }
+    }
+
+    if (done) {
+        // The main window follows the unit to its new address when it lists it.
+        DeviceIdEntries& list = main.view().deviceIdList();
+        for (int i = 0; i < list.count(); ++i) {
+            const std::optional<double> entry = NumericText(list.itemText(i));
+            if (!entry)
+                break;
+            if (RoundHalfEven(*entry) == double(newId)) {
+                main.selectDeviceIndex(i);
+                break;
+            }
+        }
+    } else if (shell().connected && currentId != shell().glDeviceID) {
+        // The identification replaced the identity of the device in use with the other
+        // unit's: read the device in use again, keeping the outcome on panel 1.
+        const QString outcome = StatusPanel();
+        UnitIdentification::instance().readAmpModel(shell().glDeviceID);
+        SetStatusPanel(outcome);
+    }
+    if (busy)
+        busy(false);
+    return done;
+}
+
+} // namespace vz
