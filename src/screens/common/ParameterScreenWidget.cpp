@@ -6,7 +6,9 @@
 #include "screens/common/QtKeySender.h"
 #include "core/ShellState.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -363,6 +365,48 @@ int ParameterScreenWidget::rowOf(const QObject* object) const
     return -1;
 }
 
+bool ParameterScreenWidget::rowKeyPress(int row, const QKeyEvent* key, const KeyFilter& filter,
+                                        const std::function<void()>& markChanged)
+{
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
+    QComboBox* box = valueBox(row);
+    QLineEdit* edit = box ? box->lineEdit() : nullptr;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        int16_t ascii = kKeyEnter;
+        filter(ascii);
+        return ascii == 0;
+    }
+    if (key->matches(QKeySequence::Paste)) {
+        if (edit && !edit->isReadOnly()) {
+            const QString text = FilterEnteredText(QGuiApplication::clipboard()->text(), filter);
+            if (!text.isEmpty()) {
+                edit->insert(text);
+                markChanged();
+            }
+        }
+        return true;
+    }
+    // A character is typed when the field would insert it: a key with text that is not a
+    // control character (Backspace, Delete, Ctrl+letter), without Ctrl (AltGr, Ctrl+Alt, types).
+    const QString text = key->text();
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool typed = !text.isEmpty() && text.at(0).category() != QChar::Other_Control
+                       && mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!typed)
+        return false;
+    const auto ascii = int16_t(text.at(0).unicode());
+    int16_t filtered = ascii;
+    filter(filtered);
+    if (filtered == ascii)
+        return false;
+    if (filtered != 0 && edit && !edit->isReadOnly()) {
+        edit->insert(QString(QChar(char16_t(filtered))));
+        markChanged();
+    }
+    return true;
+}
+
 bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const int row = rowOf(watched);
@@ -370,20 +414,11 @@ bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        int16_t ascii = 0;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            ascii = kKeyEnter;
-        else if (!key->text().isEmpty() && key->text().at(0).unicode() < 0x7FFF)
-            ascii = int16_t(key->text().at(0).unicode());
-        if (ascii != 0) {
-            VellKeyPress(ascii, false);
-            if (ascii == 0)
-                return true;  // dropped (Enter has become a move to the next field)
-        }
+    case QEvent::KeyPress:
+        if (rowKeyPress(row, static_cast<QKeyEvent*>(event), [](int16_t& key) { VellKeyPress(key, false); },
+                        [this, row] { rows_[size_t(row)]->setTag(kTagTrue); }))
+            return true;
         break;
-    }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the row, not opening its list or switching windows.

@@ -16,10 +16,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -86,6 +89,19 @@ protected:
     virtual void writeAllRows();
     // Follow-ups of a row written and confirmed from its own edit.
     virtual void rowWritten(int row);
+
+    // A screen's key filter: changes KeyAscii in place; 0 drops the key.
+    using KeyFilter = std::function<void(int16_t&)>;
+    // The one key step of the rows of every parameter screen, for a key pressed on row r:
+    // - Tab and Shift+Tab move to the next or previous control, as anywhere;
+    // - Enter goes through the filter (which turns it into a move to the next control);
+    // - a typed character goes through the filter: dropped, let through, or put in as the
+    //   filter changed it ("," as "."), the row then marked changed by markChanged;
+    // - paste puts the clipboard's text in through FilterEnteredText, and marks the row;
+    // - editing keys (select all, copy, cut, undo, Home/End, arrows, Delete, Backspace) act as
+    //   in any field.
+    // True when the key is used up.
+    bool rowKeyPress(int row, const QKeyEvent* key, const KeyFilter& filter, const std::function<void()>& markChanged);
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

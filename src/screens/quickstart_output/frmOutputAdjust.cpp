@@ -153,12 +153,9 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
                 return true;
             return key->text().isEmpty() ? false : true;
         }
-        const std::optional<int16_t> typed = KeyAscii(key);
-        if (!typed)
-            return false;  // cursor keys and the like
-        int16_t ascii = *typed;
-        OutputAdjustKeyPress(ascii, shell().identity.ModelCode);
-        return takeFilteredKey(r, *typed, ascii, [this, r] { logic_->rowChanged(r); });
+        return rowKeyPress(
+            r, key, [](int16_t& ascii) { OutputAdjustKeyPress(ascii, shell().identity.ModelCode); },
+            [this, r] { logic_->rowChanged(r); });
     }
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:

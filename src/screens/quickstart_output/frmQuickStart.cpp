@@ -198,12 +198,7 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
             return true;
         }
-        const std::optional<int16_t> typed = KeyAscii(key);
-        if (!typed)
-            return false;  // cursor keys and the like
-        int16_t ascii = *typed;
-        QuickStartKeyPress(ascii);
-        return takeFilteredKey(r, *typed, ascii, [box] { box->setTag(kTagTrue); });
+        return rowKeyPress(r, key, QuickStartKeyPress, [box] { box->setTag(kTagTrue); });
     }
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:

@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -201,29 +200,16 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
         return ParameterScreenWidget::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        int16_t ascii = 0;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            ascii = 13;
-        else if (!key->text().isEmpty() && key->text().at(0).unicode() < 0x7FFF)
-            ascii = int16_t(key->text().at(0).unicode());
-        if (ascii == 0)
-            return false;  // cursor and function keys
-        const int16_t typed = ascii;
-        if (options_.mainNumericFilter) {
-            VellKeyPress(ascii, true);
-        } else {
-            SetupKeyPress(ascii);
-        }
-        if (ascii == 0)
-            return true;
-        if (ascii != typed) {
-            // "," typed: the row receives "." instead.
-            QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."));
-            QCoreApplication::sendEvent(watched, &replaced);
-            return true;
-        }
-        return false;
+        ParamComboBox* box = cboParameter(row);
+        return rowKeyPress(
+            row, static_cast<QKeyEvent*>(e),
+            [this](int16_t& key) {
+                if (options_.mainNumericFilter)
+                    VellKeyPress(key, true);
+                else
+                    SetupKeyPress(key);
+            },
+            [box] { box->setTag(kTagTrue); });
     }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
