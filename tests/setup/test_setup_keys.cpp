@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,6 +184,44 @@ TEST_F(SetupKeys, SelectAllAndPasteInATrackingRow)
     settle();
     EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{436, 3750}}));
     EXPECT_EQ(line.unit->image().value(436), 3750);
+}
+
+// A double click re-reads the row; a third click within the double-click time selects the row's
+// whole text, so that what is typed next replaces it. A later click does not.
+TEST_F(SetupKeys, TripleClickReReadsAndSelectsTheRowsText)
+{
+    open(makeTrack);
+    QComboBox* box = focusRow(4);
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_TRUE(edit);
+    line.unit->image().setValue(436, 4321);
+    const QPoint at = edit->rect().center();
+    const auto mouse = [&](QEvent::Type type, quint64 at_ms) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, edit->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        event.setTimestamp(at_ms);
+        QApplication::sendEvent(edit, &event);
+    };
+    const auto tripleClick = [&](quint64 start, quint64 third) {
+        mouse(QEvent::MouseButtonPress, start);
+        mouse(QEvent::MouseButtonRelease, start + 10);
+        mouse(QEvent::MouseButtonPress, start + 100);
+        mouse(QEvent::MouseButtonDblClick, start + 100);
+        mouse(QEvent::MouseButtonRelease, start + 110);
+        mouse(QEvent::MouseButtonPress, third);
+        mouse(QEvent::MouseButtonRelease, third + 10);
+    };
+    const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+
+    tripleClick(100000, 100200);
+    EXPECT_EQ(edit->text(), QStringLiteral("4.321"));  // read again
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("4.321"));
+    QTest::keyClicks(box, QStringLiteral("2"));
+    EXPECT_EQ(edit->text(), QStringLiteral("2"));
+
+    tripleClick(200000, 200100 + interval);
+    EXPECT_EQ(edit->text(), QStringLiteral("4.321"));
+    EXPECT_EQ(edit->selectedText(), QString());
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QStyleHints>
 #include <QVBoxLayout>
 
 namespace vz {
@@ -407,6 +409,29 @@ bool ParameterScreenWidget::rowKeyPress(int row, const QKeyEvent* key, const Key
     return true;
 }
 
+void ParameterScreenWidget::rowDoubleClick(int row, const QMouseEvent* event, const std::function<void()>& reRead)
+{
+    doubleClick_ = {row, event->timestamp(), false};
+    reRead();
+    // A third click during the re-read: the read has put the row's text back since.
+    if (doubleClick_.row == row && doubleClick_.thirdClick) {
+        if (QComboBox* box = valueBox(row); box && box->lineEdit())
+            box->lineEdit()->selectAll();
+        doubleClick_.row = -1;
+    }
+}
+
+bool ParameterScreenWidget::rowMousePress(int row, const QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || row != doubleClick_.row
+        || event->timestamp() - doubleClick_.at >= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()))
+        return false;
+    doubleClick_.thirdClick = true;
+    if (QComboBox* box = valueBox(row); box && box->lineEdit())
+        box->lineEdit()->selectAll();
+    return true;
+}
+
 bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const int row = rowOf(watched);
@@ -427,9 +452,15 @@ bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, [this, row] { validateRow(row); }, Qt::QueuedConnection);
         break;
     }
+    case QEvent::MouseButtonPress:
+        if (rowMousePress(row, static_cast<QMouseEvent*>(event)))
+            return true;
+        break;
     case QEvent::MouseButtonDblClick:
-        if (ParamButton* read = cmdFunction(0); read && read->Enabled())
-            ParameterRead(row, row, setup_.menuNo, *this, oldMap());
+        rowDoubleClick(row, static_cast<QMouseEvent*>(event), [this, row] {
+            if (ParamButton* read = cmdFunction(0); read && read->Enabled())
+                ParameterRead(row, row, setup_.menuNo, *this, oldMap());
+        });
         return true;
     default:
         break;

@@ -24,6 +24,7 @@
 
 class QKeyEvent;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 
 namespace vz {
@@ -102,6 +103,12 @@ protected:
     //   in any field.
     // True when the key is used up.
     bool rowKeyPress(int row, const QKeyEvent* key, const KeyFilter& filter, const std::function<void()>& markChanged);
+    // A double click on row r: reRead re-reads the row. A third click that follows within the
+    // double-click time (rowMousePress) selects the row's whole text, also when it comes while
+    // the re-read waits for the unit.
+    void rowDoubleClick(int row, const QMouseEvent* event, const std::function<void()>& reRead);
+    // A press on row r: true when it is such a third click, which it takes.
+    bool rowMousePress(int row, const QMouseEvent* event);
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +133,11 @@ private:
     int useCount_ = 0;
     bool closePending_ = false;
     bool validating_ = false;
+    struct DoubleClick {
+        int row = -1;
+        quint64 at = 0;          // event time of the double click
+        bool thirdClick = false;
+    } doubleClick_;
 };
 
 }  // namespace vz

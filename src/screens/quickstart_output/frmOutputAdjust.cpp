@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -158,6 +159,9 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
             [this, r] { logic_->rowChanged(r); });
     }
     case QEvent::MouseButtonPress:
+        if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
+            return true;
+        return isLockedRow(r) && !box->isNumericRow();
     case QEvent::Wheel:
         return isLockedRow(r) && !box->isNumericRow();
     case QEvent::MouseButtonRelease:
@@ -172,7 +176,7 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
         });
         return false;
     case QEvent::MouseButtonDblClick:
-        cboParameter_DblClick(r);
+        rowDoubleClick(r, static_cast<QMouseEvent*>(e), [this, r] { cboParameter_DblClick(r); });
         return true;
     default:
         return false;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -201,13 +202,16 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
         return rowKeyPress(r, key, QuickStartKeyPress, [box] { box->setTag(kTagTrue); });
     }
     case QEvent::MouseButtonPress:
+        if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
+            return true;
+        return isLockedRow(r) && !box->isNumericRow();
     case QEvent::Wheel:
         return isLockedRow(r) && !box->isNumericRow();
     case QEvent::FocusOut:
         validateOnFocusOut(watched, r, static_cast<QFocusEvent*>(e), [this, r] { cboParameter_Validate(r); });
         return false;
     case QEvent::MouseButtonDblClick:
-        cboParameter_DblClick(r);
+        rowDoubleClick(r, static_cast<QMouseEvent*>(e), [this, r] { cboParameter_DblClick(r); });
         return true;
     default:
         return false;

@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -218,8 +219,10 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
             QMetaObject::invokeMethod(this, [this, row] { cboParameter_Validate(row); }, Qt::QueuedConnection);
         return false;
     }
+    case QEvent::MouseButtonPress:
+        return rowMousePress(row, static_cast<QMouseEvent*>(e));
     case QEvent::MouseButtonDblClick:
-        cboParameter_DblClick(row);
+        rowDoubleClick(row, static_cast<QMouseEvent*>(e), [this, row] { cboParameter_DblClick(row); });
         return true;
     default:
         return ParameterScreenWidget::eventFilter(watched, e);
