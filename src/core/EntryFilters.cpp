@@ -102,6 +102,23 @@ void VellKeyPress(int16_t& KeyAscii, bool digitsOnly)
     NumericKeyFilter(KeyAscii, digitsOnly, false);
 }
 
+QString FilterEnteredText(const QString& text, const std::function<void(int16_t&)>& keyFilter)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            continue;
+        const auto typed = int16_t(c.unicode());
+        int16_t key = typed;
+        keyFilter(key);
+        if (key == typed)
+            kept += c;
+        else if (key != 0)
+            kept += QChar(char16_t(key));
+    }
+    return kept;
+}
+
 float TextToDecimal(QString& text)
 {
     text = text.trimmed();

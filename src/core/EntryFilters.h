@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 
 namespace vz {
 
@@ -40,6 +41,12 @@ void SendKeysSafe(const QString& keys, bool wait);
 void VellKeyPress(int16_t& KeyAscii, bool digitsOnly);
 // The same, and "-" passes when minusAllowed.
 void NumericKeyFilter(int16_t& KeyAscii, bool digitsOnly, bool minusAllowed);
+
+// Text put into an entry field other than by typing (pasted): every character goes through the
+// field's key filter as if typed and comes out as the filter leaves it ("," as "." where the
+// filter says so) or not at all. Control characters (CR, LF, Tab, ...) are dropped before the
+// filter, so a pasted line end never acts as Enter.
+QString FilterEnteredText(const QString& text, const std::function<void(int16_t&)>& keyFilter);
 
 // The trimmed text (the caller's text is trimmed in place) as a number, "," or "." as decimal
 // mark; 0 for a text that does not begin with a number. A number too large for single

@@ -12,6 +12,7 @@
 #include "shell/LaterServices.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -312,6 +313,47 @@ TEST_F(QuickStartWindow, LevelsAreWrittenAndBadEntriesRefused)
     EXPECT_EQ(colour(1), kRowFailed);
     EXPECT_EQ(line.unit->image().value(13), 500);
     EXPECT_EQ(text(1), "0.500");
+}
+
+// Ctrl+A selects the row's value, the typed value replaces it, and Tab writes it.
+TEST_F(QuickStartWindow, SelectAllTypeOverAndTabWritesTheRow)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    readAll();
+    line.sim.log().clear();
+    QComboBox* box = screen->valueBox(0);
+    box->setFocus(Qt::MouseFocusReason);
+    settle();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "5.5");
+    QTest::keyClick(box, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5500}}));
+    EXPECT_EQ(text(0), "5.500");
+    EXPECT_NE(QApplication::focusWidget(), box);
+}
+
+// A pasted value passes the row's key filter.
+TEST_F(QuickStartWindow, PastedTextPassesTheKeyFilter)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    readAll();
+    line.sim.log().clear();
+    QComboBox* box = screen->valueBox(0);
+    box->setFocus(Qt::MouseFocusReason);
+    settle();
+    QGuiApplication::clipboard()->setText(QStringLiteral("x4,25\n"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(0), "4.25");
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 4250}}));
 }
 
 TEST_F(QuickStartWindow, AUnitThatStopsAnsweringLeavesRedRowsAndFreeButtons)

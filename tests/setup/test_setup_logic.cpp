@@ -1,6 +1,7 @@
 // The set-up screens' decisions without widgets: block plans per model, version and map, the
 // transducer check, the firmware advice, the restart plan, the key filter and the bit words.
 
+#include "core/EntryFilters.h"
 #include "db/ReferenceData.h"
 #include "screens/setup/SetupLogic.h"
 #include "core/ShellState.h"
@@ -111,6 +112,31 @@ TEST(SetupLogic, KeyFilter)
         SetupKeyPress(key);
         EXPECT_EQ(key, c.out) << c.in;
     }
+}
+
+TEST(SetupLogic, PastedTextPassesTheKeyFilterAndControlCharactersAreDropped)
+{
+    struct Case {
+        const char* pasted;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"5,5", "5.5"},
+        {"12.75", "12.75"},
+        {"-3 m", "3"},
+        {"4\r\n", "4"},      // a line end is not Enter
+        {"1\t2\x01\x7f", "12"},  // Tab, Ctrl+A, Delete
+        {"abc", ""},
+    };
+    int enters = 0;
+    for (const Case& c : cases) {
+        const QString kept = FilterEnteredText(QString::fromLatin1(c.pasted), [&](int16_t& key) {
+            enters += key == 13;
+            SetupKeyPress(key);
+        });
+        EXPECT_EQ(kept, QString::fromLatin1(c.kept)) << c.pasted;
+    }
+    EXPECT_EQ(enters, 0);
 }
 
 TEST(SetupLogic, BitWordsOpenEditAndClose)

@@ -6,16 +6,20 @@
 #include "screens/common/QtKeySender.h"
 #include "core/ShellState.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QStyleHints>
 #include <QVBoxLayout>
 
 namespace vz {
@@ -363,6 +367,71 @@ int ParameterScreenWidget::rowOf(const QObject* object) const
     return -1;
 }
 
+bool ParameterScreenWidget::rowKeyPress(int row, const QKeyEvent* key, const KeyFilter& filter,
+                                        const std::function<void()>& markChanged)
+{
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
+    QComboBox* box = valueBox(row);
+    QLineEdit* edit = box ? box->lineEdit() : nullptr;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        int16_t ascii = kKeyEnter;
+        filter(ascii);
+        return ascii == 0;
+    }
+    if (key->matches(QKeySequence::Paste)) {
+        if (edit && !edit->isReadOnly()) {
+            const QString text = FilterEnteredText(QGuiApplication::clipboard()->text(), filter);
+            if (!text.isEmpty()) {
+                edit->insert(text);
+                markChanged();
+            }
+        }
+        return true;
+    }
+    // A character is typed when the field would insert it: a key with text that is not a
+    // control character (Backspace, Delete, Ctrl+letter), without Ctrl (AltGr, Ctrl+Alt, types).
+    const QString text = key->text();
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool typed = !text.isEmpty() && text.at(0).category() != QChar::Other_Control
+                       && mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!typed)
+        return false;
+    const auto ascii = int16_t(text.at(0).unicode());
+    int16_t filtered = ascii;
+    filter(filtered);
+    if (filtered == ascii)
+        return false;
+    if (filtered != 0 && edit && !edit->isReadOnly()) {
+        edit->insert(QString(QChar(char16_t(filtered))));
+        markChanged();
+    }
+    return true;
+}
+
+void ParameterScreenWidget::rowDoubleClick(int row, const QMouseEvent* event, const std::function<void()>& reRead)
+{
+    doubleClick_ = {row, event->timestamp(), false};
+    reRead();
+    // A third click during the re-read: the read has put the row's text back since.
+    if (doubleClick_.row == row && doubleClick_.thirdClick) {
+        if (QComboBox* box = valueBox(row); box && box->lineEdit())
+            box->lineEdit()->selectAll();
+        doubleClick_.row = -1;
+    }
+}
+
+bool ParameterScreenWidget::rowMousePress(int row, const QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || row != doubleClick_.row
+        || event->timestamp() - doubleClick_.at >= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()))
+        return false;
+    doubleClick_.thirdClick = true;
+    if (QComboBox* box = valueBox(row); box && box->lineEdit())
+        box->lineEdit()->selectAll();
+    return true;
+}
+
 bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const int row = rowOf(watched);
@@ -370,20 +439,11 @@ bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        int16_t ascii = 0;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            ascii = kKeyEnter;
-        else if (!key->text().isEmpty() && key->text().at(0).unicode() < 0x7FFF)
-            ascii = int16_t(key->text().at(0).unicode());
-        if (ascii != 0) {
-            VellKeyPress(ascii, false);
-            if (ascii == 0)
-                return true;  // dropped (Enter has become a move to the next field)
-        }
+    case QEvent::KeyPress:
+        if (rowKeyPress(row, static_cast<QKeyEvent*>(event), [](int16_t& key) { VellKeyPress(key, false); },
+                        [this, row] { rows_[size_t(row)]->setTag(kTagTrue); }))
+            return true;
         break;
-    }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the row, not opening its list or switching windows.
@@ -392,9 +452,15 @@ bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, [this, row] { validateRow(row); }, Qt::QueuedConnection);
         break;
     }
+    case QEvent::MouseButtonPress:
+        if (rowMousePress(row, static_cast<QMouseEvent*>(event)))
+            return true;
+        break;
     case QEvent::MouseButtonDblClick:
-        if (ParamButton* read = cmdFunction(0); read && read->Enabled())
-            ParameterRead(row, row, setup_.menuNo, *this, oldMap());
+        rowDoubleClick(row, static_cast<QMouseEvent*>(event), [this, row] {
+            if (ParamButton* read = cmdFunction(0); read && read->Enabled())
+                ParameterRead(row, row, setup_.menuNo, *this, oldMap());
+        });
         return true;
     default:
         break;

@@ -16,11 +16,15 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 
 namespace vz {
@@ -87,6 +91,25 @@ protected:
     // Follow-ups of a row written and confirmed from its own edit.
     virtual void rowWritten(int row);
 
+    // A screen's key filter: changes KeyAscii in place; 0 drops the key.
+    using KeyFilter = std::function<void(int16_t&)>;
+    // The one key step of the rows of every parameter screen, for a key pressed on row r:
+    // - Tab and Shift+Tab move to the next or previous control, as anywhere;
+    // - Enter goes through the filter (which turns it into a move to the next control);
+    // - a typed character goes through the filter: dropped, let through, or put in as the
+    //   filter changed it ("," as "."), the row then marked changed by markChanged;
+    // - paste puts the clipboard's text in through FilterEnteredText, and marks the row;
+    // - editing keys (select all, copy, cut, undo, Home/End, arrows, Delete, Backspace) act as
+    //   in any field.
+    // True when the key is used up.
+    bool rowKeyPress(int row, const QKeyEvent* key, const KeyFilter& filter, const std::function<void()>& markChanged);
+    // A double click on row r: reRead re-reads the row. A third click that follows within the
+    // double-click time (rowMousePress) selects the row's whole text, also when it comes while
+    // the re-read waits for the unit.
+    void rowDoubleClick(int row, const QMouseEvent* event, const std::function<void()>& reRead);
+    // A press on row r: true when it is such a third click, which it takes.
+    bool rowMousePress(int row, const QMouseEvent* event);
+
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -110,6 +133,11 @@ private:
     int useCount_ = 0;
     bool closePending_ = false;
     bool validating_ = false;
+    struct DoubleClick {
+        int row = -1;
+        quint64 at = 0;          // event time of the double click
+        bool thirdClick = false;
+    } doubleClick_;
 };
 
 }  // namespace vz

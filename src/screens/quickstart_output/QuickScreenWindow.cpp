@@ -82,31 +82,6 @@ bool QuickScreenWindow::isLockedRow(int row) const
     return row >= 0 && row < int(locked_.size()) && locked_[size_t(row)];
 }
 
-std::optional<int16_t> QuickScreenWindow::KeyAscii(const QKeyEvent* key)
-{
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        return kKeyEnter;
-    if (key->key() == Qt::Key_Backspace)
-        return int16_t(8);
-    if (key->text().isEmpty())
-        return std::nullopt;
-    return int16_t(key->text().at(0).unicode());
-}
-
-bool QuickScreenWindow::takeFilteredKey(int row, int16_t typed, int16_t filtered, const std::function<void()>& markChanged)
-{
-    if (filtered == 0)
-        return true;
-    if (filtered == typed)
-        return false;
-    // "," becomes ".".
-    if (QLineEdit* edit = valueBox(row)->lineEdit()) {
-        edit->insert(QStringLiteral("."));
-        markChanged();
-    }
-    return true;
-}
-
 void QuickScreenWindow::validateOnFocusOut(const QObject* watched, int row, const QFocusEvent* event,
                                            std::function<void()> validate)
 {

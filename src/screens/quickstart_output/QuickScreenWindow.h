@@ -10,13 +10,10 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QFocusEvent;
-class QKeyEvent;
 
 namespace vz {
 
@@ -41,13 +38,6 @@ protected:
     void lockRow(int row, bool locked);
     bool isLockedRow(int row) const;
 
-    // A key on a numeric row as the window's key filter sees it: Enter 13, Backspace 8, else the
-    // character; nothing for keys without one (cursor keys and the like).
-    static std::optional<int16_t> KeyAscii(const QKeyEvent* key);
-    // The key filter turned `typed` into `filtered` on row r: true when the key is used up. A
-    // dropped key (0) is swallowed; a replaced one ("," for ".") is inserted as "." and the row
-    // is marked changed.
-    bool takeFilteredKey(int row, int16_t typed, int16_t filtered, const std::function<void()>& markChanged);
     // Leaving row r's box for another control of the window (not a pop-up, another window or the
     // menu bar): `validate` runs once the event has been handled, one row at a time.
     void validateOnFocusOut(const QObject* watched, int row, const QFocusEvent* event, std::function<void()> validate);

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -153,14 +154,14 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
                 return true;
             return key->text().isEmpty() ? false : true;
         }
-        const std::optional<int16_t> typed = KeyAscii(key);
-        if (!typed)
-            return false;  // cursor keys and the like
-        int16_t ascii = *typed;
-        OutputAdjustKeyPress(ascii, shell().identity.ModelCode);
-        return takeFilteredKey(r, *typed, ascii, [this, r] { logic_->rowChanged(r); });
+        return rowKeyPress(
+            r, key, [](int16_t& ascii) { OutputAdjustKeyPress(ascii, shell().identity.ModelCode); },
+            [this, r] { logic_->rowChanged(r); });
     }
     case QEvent::MouseButtonPress:
+        if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
+            return true;
+        return isLockedRow(r) && !box->isNumericRow();
     case QEvent::Wheel:
         return isLockedRow(r) && !box->isNumericRow();
     case QEvent::MouseButtonRelease:
@@ -175,7 +176,7 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
         });
         return false;
     case QEvent::MouseButtonDblClick:
-        cboParameter_DblClick(r);
+        rowDoubleClick(r, static_cast<QMouseEvent*>(e), [this, r] { cboParameter_DblClick(r); });
         return true;
     default:
         return false;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -198,21 +199,19 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
             return true;
         }
-        const std::optional<int16_t> typed = KeyAscii(key);
-        if (!typed)
-            return false;  // cursor keys and the like
-        int16_t ascii = *typed;
-        QuickStartKeyPress(ascii);
-        return takeFilteredKey(r, *typed, ascii, [box] { box->setTag(kTagTrue); });
+        return rowKeyPress(r, key, QuickStartKeyPress, [box] { box->setTag(kTagTrue); });
     }
     case QEvent::MouseButtonPress:
+        if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
+            return true;
+        return isLockedRow(r) && !box->isNumericRow();
     case QEvent::Wheel:
         return isLockedRow(r) && !box->isNumericRow();
     case QEvent::FocusOut:
         validateOnFocusOut(watched, r, static_cast<QFocusEvent*>(e), [this, r] { cboParameter_Validate(r); });
         return false;
     case QEvent::MouseButtonDblClick:
-        cboParameter_DblClick(r);
+        rowDoubleClick(r, static_cast<QMouseEvent*>(e), [this, r] { cboParameter_DblClick(r); });
         return true;
     default:
         return false;

@@ -10,11 +10,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -201,29 +201,16 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
         return ParameterScreenWidget::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        int16_t ascii = 0;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            ascii = 13;
-        else if (!key->text().isEmpty() && key->text().at(0).unicode() < 0x7FFF)
-            ascii = int16_t(key->text().at(0).unicode());
-        if (ascii == 0)
-            return false;  // cursor and function keys
-        const int16_t typed = ascii;
-        if (options_.mainNumericFilter) {
-            VellKeyPress(ascii, true);
-        } else {
-            SetupKeyPress(ascii);
-        }
-        if (ascii == 0)
-            return true;
-        if (ascii != typed) {
-            // "," typed: the row receives "." instead.
-            QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."));
-            QCoreApplication::sendEvent(watched, &replaced);
-            return true;
-        }
-        return false;
+        ParamComboBox* box = cboParameter(row);
+        return rowKeyPress(
+            row, static_cast<QKeyEvent*>(e),
+            [this](int16_t& key) {
+                if (options_.mainNumericFilter)
+                    VellKeyPress(key, true);
+                else
+                    SetupKeyPress(key);
+            },
+            [box] { box->setTag(kTagTrue); });
     }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
@@ -232,8 +219,10 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
             QMetaObject::invokeMethod(this, [this, row] { cboParameter_Validate(row); }, Qt::QueuedConnection);
         return false;
     }
+    case QEvent::MouseButtonPress:
+        return rowMousePress(row, static_cast<QMouseEvent*>(e));
     case QEvent::MouseButtonDblClick:
-        cboParameter_DblClick(row);
+        rowDoubleClick(row, static_cast<QMouseEvent*>(e), [this, row] { cboParameter_DblClick(row); });
         return true;
     default:
         return ParameterScreenWidget::eventFilter(watched, e);

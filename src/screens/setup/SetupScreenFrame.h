@@ -2,8 +2,8 @@
 
 // The set-up screen frame shared by the Info, Tracking and Pump Control screens: a parameter
 // screen window (screens/common) with the set-up screens' own rules on top: the open-window
-// bookkeeping on activation, the key filter (Enter moves on, "," becomes ".", only digits,
-// "." and Backspace pass), the one-row re-read on double click with a follow-up per screen,
+// bookkeeping on activation, the key filter (Enter and Tab move on, "," becomes ".", only
+// digits and "." are typed or pasted; editing keys act as in any field), the one-row re-read on double click with a follow-up per screen,
 // and the change of a row the user leaves (check, write, light green or red, busy flag
 // cleared). Each screen adds its rows, block reads and special rows.
 

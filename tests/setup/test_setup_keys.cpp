@@ -1,0 +1,227 @@
+// Keys in the rows of the Tracking, Transducer Set-up, Factory and Pump Control screens, end to
+// end: real windows (offscreen) over the model-0 memory map of the Data database, the
+// simulator's model image, the real serial transport on a pty, on the virtual clock.
+
+#include "SetupTestSupport.h"
+#include "params/MemoryMaps.h"
+#include "screens/setup/frmFactory.h"
+#include "screens/setup/frmPumpCtrl.h"
+#include "screens/setup/frmTrack.h"
+#include "screens/setup/frmTxSetup.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace vz;
+
+namespace {
+
+class SetupKeys : public test::ParameterLineFixture {
+protected:
+    SetupKeys()
+    {
+        SetupState::reset();
+        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gbyAccessPriority = 4;
+        shell().mainTag.clear();
+        shell().gFormOpen.fill(0);
+        shell().identity.oldAmpSoftVer = false;
+        shell().identity.DualSensorMode = false;
+    }
+    ~SetupKeys() override
+    {
+        screen.reset();
+        SetupState::reset();
+        shell().gFormOpen.fill(0);
+    }
+
+    // The model-0 unit at 5.80 with its memory map; the screen opened and read.
+    void open(const std::function<std::unique_ptr<SetupScreenFrame>()>& make)
+    {
+        QString error;
+        std::optional<sim::RegisterImage> image =
+            sim::RegisterImage::loadModel(sim::RegisterImage::defaultImageDir(), 0, &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        image->setValue(RegSoftVersion, 580);
+        image->setValue(RegCommand, 0);
+        openUnit(*image);
+        shell().identity.ModelCode = 0;
+        shell().identity.SoftVersion = 580;
+        ASSERT_TRUE(ParameterPropRefresh(11));
+        screen = make();
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        screen->cmdFunction_Click(0);
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Row r takes the focus, as a click on it would.
+    QComboBox* focusRow(int r)
+    {
+        QComboBox* box = screen->valueBox(r);
+        box->setFocus(Qt::MouseFocusReason);
+        settle();
+        return box;
+    }
+    QList<QPair<int, int>> writesSince(int before) { return line.writes().mid(before); }
+
+    test::ScopedPrompts prompts;
+    test::ScopedHooks hooks;
+    std::unique_ptr<SetupScreenFrame> screen;
+};
+
+struct KeyCase {
+    const char* name;
+    std::function<std::unique_ptr<SetupScreenFrame>()> make;
+    int row;
+    Qt::Key key;          // the key that ends the entry
+    const char* typed;
+    int reg;              // the row's register on the new map
+    int raw;              // what the unit holds afterwards
+    const char* shown;    // the row's text afterwards
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetupKeysEndEntry : public SetupKeys, public ::testing::WithParamInterface<KeyCase> {};
+
+// Select all, type a value, and Enter or Tab: the next row has the focus and the unit holds the
+// value.
+TEST_P(SetupKeysEndEntry, EnterAndTabMoveToTheNextRowAndWriteTheValue)
+{
+    const KeyCase& c = GetParam();
+    open(c.make);
+    const int before = line.writes().size();
+    QComboBox* box = focusRow(c.row);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::fromLatin1(c.typed));
+    QTest::keyClick(box, c.key);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), screen->valueBox(c.row + 1));
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{c.reg, c.raw}}));
+    EXPECT_EQ(line.unit->image().value(quint16(c.reg)), c.raw);
+    EXPECT_EQ(screen->cboParameter(c.row)->Text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(screen->cboParameter(c.row)->BackColor(), kRowOk);
+    EXPECT_EQ(screen->cboParameter(c.row)->Tag(), kTagFalse);
+}
+
+std::unique_ptr<SetupScreenFrame> makeTrack() { return std::make_unique<frmTrack>(); }
+std::unique_ptr<SetupScreenFrame> makeTxSetup() { return std::make_unique<frmTxSetup>(); }
+std::unique_ptr<SetupScreenFrame> makeFactory() { return std::make_unique<frmFactory>(); }
+std::unique_ptr<SetupScreenFrame> makePump() { return std::make_unique<frmPumpCtrl>(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SetupKeysEndEntry,
+    ::testing::Values(KeyCase{"TrackingEnter", makeTrack, 4, Qt::Key_Return, "2,5", 436, 2500, "2.500"},
+                      KeyCase{"TrackingTab", makeTrack, 4, Qt::Key_Tab, "1.25", 436, 1250, "1.250"},
+                      KeyCase{"TxSetupEnter", makeTxSetup, 6, Qt::Key_Return, "250", 455, 250, "250"},
+                      KeyCase{"TxSetupTab", makeTxSetup, 6, Qt::Key_Tab, "300", 455, 300, "300"},
+                      KeyCase{"FactoryEnter", makeFactory, 7, Qt::Key_Return, "12", 425, 12, "12"},
+                      KeyCase{"FactoryTab", makeFactory, 7, Qt::Key_Tab, "15", 425, 15, "15"},
+                      KeyCase{"PumpEnter", makePump, 4, Qt::Key_Return, "120", 480, 120, "120"},
+                      KeyCase{"PumpTab", makePump, 4, Qt::Key_Tab, "90", 480, 90, "90"}),
+    [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+
+// Typing over a selection, the editing keys, and a paste that passes the row's key filter.
+TEST_F(SetupKeys, SelectAllAndPasteInATrackingRow)
+{
+    open(makeTrack);
+    QComboBox* box = focusRow(4);
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_TRUE(edit);
+    const QString read = edit->text();
+
+    // Ctrl+A selects the row's text; a digit typed replaces it.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), read);
+    QTest::keyClicks(box, QStringLiteral("6"));
+    EXPECT_EQ(edit->text(), QStringLiteral("6"));
+
+    // Home, Delete, End, Backspace and the arrows edit as in any field.
+    QTest::keyClicks(box, QStringLiteral("78"));
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("8"));
+
+    // Copy and cut put the selection on the clipboard.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("8"));
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("8"));
+
+    // A paste passes the filter: "," becomes ".", letters, signs, Tab and line ends drop out.
+    QGuiApplication::clipboard()->setText(QStringLiteral("\t-3,75 m\r\n"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("3.75"));
+    EXPECT_EQ(QApplication::focusWidget(), box) << "a pasted line end is not Enter";
+    EXPECT_EQ(screen->cboParameter(4)->Tag(), kTagTrue);
+
+    const int before = line.writes().size();
+    QTest::keyClick(box, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{436, 3750}}));
+    EXPECT_EQ(line.unit->image().value(436), 3750);
+}
+
+// A double click re-reads the row; a third click within the double-click time selects the row's
+// whole text, so that what is typed next replaces it. A later click does not.
+TEST_F(SetupKeys, TripleClickReReadsAndSelectsTheRowsText)
+{
+    open(makeTrack);
+    QComboBox* box = focusRow(4);
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_TRUE(edit);
+    line.unit->image().setValue(436, 4321);
+    const QPoint at = edit->rect().center();
+    const auto mouse = [&](QEvent::Type type, quint64 at_ms) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, edit->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        event.setTimestamp(at_ms);
+        QApplication::sendEvent(edit, &event);
+    };
+    const auto tripleClick = [&](quint64 start, quint64 third) {
+        mouse(QEvent::MouseButtonPress, start);
+        mouse(QEvent::MouseButtonRelease, start + 10);
+        mouse(QEvent::MouseButtonPress, start + 100);
+        mouse(QEvent::MouseButtonDblClick, start + 100);
+        mouse(QEvent::MouseButtonRelease, start + 110);
+        mouse(QEvent::MouseButtonPress, third);
+        mouse(QEvent::MouseButtonRelease, third + 10);
+    };
+    const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+
+    tripleClick(100000, 100200);
+    EXPECT_EQ(edit->text(), QStringLiteral("4.321"));  // read again
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("4.321"));
+    QTest::keyClicks(box, QStringLiteral("2"));
+    EXPECT_EQ(edit->text(), QStringLiteral("2"));
+
+    tripleClick(200000, 200100 + interval);
+    EXPECT_EQ(edit->text(), QStringLiteral("4.321"));
+    EXPECT_EQ(edit->selectedText(), QString());
+}
+
+}  // namespace
