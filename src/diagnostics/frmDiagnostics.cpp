@@ -360,6 +360,10 @@ void frmDiagnostics::build()
         table->horizontalHeader()->hide();
         table->verticalHeader()->hide();
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Cells as narrow as their twips: no padding, texts cut rather than elided.
+        table->setTextElideMode(Qt::ElideNone);
+        table->setWordWrap(false);
+        table->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px 1px; }"));
         table->verticalHeader()->setDefaultSectionSize(TwipsToPx(240));
         table->horizontalHeader()->setDefaultSectionSize(TwipsToPx(600));
         frame->hide();
