@@ -257,6 +257,28 @@ std::array<QString, 6> AmplitudeLabels()
     return labels;
 }
 
+std::array<QString, 6> AmplitudeLabelsFor(int entry, int32_t model, bool tankMode, double lowPoint,
+                                          double highPoint)
+{
+    std::array<QString, 6> labels;
+    for (int i = 1; i <= 6; ++i) {
+        QString& label = labels[size_t(i - 1)];
+        if (entry == 3)
+            label = FormatPicture(i * 0.16666, i == 3 || i == 6 ? QStringLiteral("0%") : QStringLiteral("0.0%"));
+        else if (tankMode)
+            label = FormatPicture(i * 0.4, QStringLiteral("0.0")) + QLatin1Char('V');
+        else if (model == 21)
+            label = FormatPicture(highPoint + i * (lowPoint - highPoint) / 6, QStringLiteral("0"));
+        else if (model == 22 || model == 23)
+            label = FormatPicture(i * 3.3 / 6, QStringLiteral("0.00"));
+        else if (model == 24)
+            label = FormatPicture(i * 2.5 / 6, QStringLiteral("0.00"));
+        else
+            label = FormatPicture(i * 0.4, QStringLiteral("0.0")) + QLatin1Char('V');
+    }
+    return labels;
+}
+
 EchoDisplayList EchoDisplayFor(int32_t model, int32_t txFrequency)
 {
     const QStringList twoChannel{QStringLiteral("Echo"), QStringLiteral("Echo 2"), QStringLiteral("Echo & Echo2")};

@@ -133,6 +133,13 @@ int DistLargeChange(int listIndex, double span);
 QString DistanceLabel(double span, int i, int scrollValue);
 // The echo picture's amplitude labels VScaleLab(1..6): "0.4V" ... "2.4V".
 std::array<QString, 6> AmplitudeLabels();
+// The amplitude labels 1 to 6 for the echo display entry chosen: "Gain Map" (entry 3) in percent
+// ("16.7%" ... "100%"); otherwise volts, except in normal mode for the admittance switch (21,
+// from HighPoint at the bottom to LowPoint at the top), the vibration and conductivity switches
+// (22, 23: up to 3.30) and the block-chute switch (24: up to 2.50). In tank mode they stand
+// along the horizontal axis.
+std::array<QString, 6> AmplitudeLabelsFor(int entry, int32_t model, bool tankMode, double lowPoint,
+                                          double highPoint);
 
 // The echo display list of a model, its selected entry (-1 none), and whether the map check box
 // and its label are shown.

@@ -159,7 +159,8 @@ void DiagnosticsLogic::Form_Load()
     DiagTimer_.stop();
     DiagTimer_.setInterval(0);
     blLogRecords = false;
-    blFirstActivation = true;
+    blRefillDiagLists = true;
+    byTankMode = 0;
 
     // Below the main window, at its left edge.
     if (MainShell* main = Main()) {
@@ -172,7 +173,8 @@ void DiagnosticsLogic::Form_Load()
     controls_.amplitudeLabels = AmplitudeLabels();
     setDistScale(2);
     resetPlotIndex();
-    controls_.echoFrameVisible = false;
+    HideDataFrames(controls_.frames);
+    gridsChanged();
 
     Low2 = Hi2 = -1;
     AppType2 = FlowMargin = MapUsed = AnalogMode = DispMode = -1;
@@ -215,14 +217,21 @@ void DiagnosticsLogic::Form_Activate()
         view_.screen().cboParameter(13)->setVisible(false);
         view_.screen().labParameter(13)->setVisible(false);
     }
+    // The map grid starts from its designed five columns; the headers give it its shape.
+    controls_.mapGrid.setShape(controls_.mapGrid.Rows(), 5);
+    gridsChanged();
     controls_.readout2Visible = false;
     controls_.mapControlsVisible = true;
+    controls_.mapEnabled = true;
 
     const EchoDisplayList display = EchoDisplayFor(model, sh.identity.TxFrequency);
     controls_.echoDisplay = display.entries;
     controls_.mapControlsVisible = display.mapControls;
     controls_.echoDisplayIndex = display.selected;
-    cboEchoDisp_Change(display.selected);
+    // A list without a selection (the sonar series) runs no Change: the echo layer alone.
+    if (display.selected >= 0)
+        cboEchoDisp_Change(display.selected);
+    layers_.echo = true;
     controls_.flowTogglesVisible = sh.gbyCommType < 4 && model == 8;
 
     VolPctHi = VolPctLow = VolPct = FullScale = FlowMax = FlowNow = -1;
@@ -251,7 +260,7 @@ void DiagnosticsLogic::buildSelectors()
         }
         // The lists and their first choices are set once per load; later activations keep the
         // user's choices.
-        if (blFirstActivation) {
+        if (blRefillDiagLists) {
             s.entries = entries;
             s.index = Model() < 20 ? 2 - k : 0;
         }
@@ -306,7 +315,7 @@ void DiagnosticsLogic::Form_Deactivate()
     trace(kTraceDeactivateStarted);
     activated_ = false;
     shell().blDiagActivated = false;
-    blFirstActivation = false;
+    blRefillDiagLists = false;
     // Events run meanwhile, so an exchange in progress can finish.
     WaitMs((core().gbyResponseTime + 1) * 100);
     if (self.isNull())
@@ -315,6 +324,11 @@ void DiagnosticsLogic::Form_Deactivate()
     DiagTimer_.stop();
     DiagTimerWait = true;
     blLogRecords = false;
+    // "MapData:" unticked. A request still waiting for its first write is dropped, and the box
+    // takes the mouse again (it would otherwise stay disabled with nothing under way).
+    if (controls_.mapChecked && MapStage == 0 && !mapUnit_ && !MapDataReady)
+        controls_.mapEnabled = true;
+    controls_.mapChecked = false;
     if (MainShell* main = Main()) {
         main->view().setDeviceIdEnabled(true);
         main->view().hideProgressBar();
@@ -438,11 +452,51 @@ void DiagnosticsLogic::cboCycleTime_Click(int index)
 
 void DiagnosticsLogic::cboEchoDisp_Change(int index)
 {
-    controls_.echoFrameVisible = false;
+    HideDataFrames(controls_.frames);
+    gridsChanged();
     controls_.echoDisplayIndex = index;
+    // Amplitude labels, then the distance labels for the current span and scroll position.
+    controls_.amplitudeLabels = AmplitudeLabelsFor(index, Model(), byTankMode == 1, LowPoint, HighPoint);
     layers_ = EchoLayersFor(Model(), index);
-    controls_.amplitudeLabels = AmplitudeLabels();
+    HScrollDist_Change(controls_.scrollValue);
+}
+
+MapGridShape DiagnosticsLogic::mapGridShape() const
+{
+    return MapGridShapeFor(Model(), Soft(), AppType2);
+}
+
+void DiagnosticsLogic::cmdData_Click()
+{
+    const MapGridShape shape = mapGridShape();
+    const DataClick click = cmdDataClick(controls_.frames, controls_.echoDisplayIndex, byTankMode == 1, shape.confirm);
+    controls_.frames = click.frames;
+    if (click.mapHeader)
+        SetMapGridHeader(controls_.mapGrid, shape);
+    if (click.echoHeader)
+        SetEchoGridHeader(controls_.echoGrid);
+    gridsChanged();
     changed();
+}
+
+void DiagnosticsLogic::cboPercent1_Change()
+{
+    controls_.percent2Tag = QStringLiteral("Changed");
+    changed();
+}
+
+void DiagnosticsLogic::cboPercent2_Change()
+{
+    controls_.percent2Tag = QStringLiteral("Changed");
+    changed();
+}
+
+void DiagnosticsLogic::cboParameter2_Change(int index, const QString& text)
+{
+    if (index != 0)
+        return;
+    if (ParamLabel* label = view_.screen().labParameter(0))
+        label->setCaption(text + QLatin1Char(':'));
 }
 
 void DiagnosticsLogic::chkNoOfEchos_Click(bool checked)
@@ -453,30 +507,34 @@ void DiagnosticsLogic::chkNoOfEchos_Click(bool checked)
     else
         controls_.echoCountTag = checked ? QStringLiteral("20") : QStringLiteral("10");
     changed();
+    // The tick holds while the count is written, and is released on every way out.
     QPointer<DiagnosticsLogic> self(this);
     DiagTimerWait = true;
+    struct Release {
+        QPointer<DiagnosticsLogic>& logic;
+        ~Release()
+        {
+            if (!logic.isNull())
+                logic->DiagTimerWait = false;
+        }
+    } release{self};
     const DeviceIdentity& id = shell().identity;
     const bool writes = id.SoftVersion >= (id.BrandCode == 0 ? 390 : 391);
-    if (writes) {
-        const int32_t count = controls_.echoCountTag.toInt();
-        if (WriteRegisterRetry(shell().glDeviceID, RegEchoCount, count, kTries, GetRetryWait())) {
-            if (self.isNull())
-                return;
-            if (shell().gFormOpen[3] != 0) {
-                Table().set(3, 13, ParamColumn::WorkingValue, ParamCell(controls_.echoCountTag));
-                if (auto* track = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::Track)))
-                    if (ParamComboBox* row = track->cboParameter(13))
-                        row->setText(controls_.echoCountTag);
-            }
-        } else {
-            if (self.isNull())
-                return;
-            WaitMs(700);
-            if (self.isNull())
-                return;
+    if (!writes)
+        return;
+    const QString tag = controls_.echoCountTag;
+    if (WriteRegisterRetry(shell().glDeviceID, RegEchoCount, tag.toInt(), kTries, GetRetryWait())) {
+        if (self.isNull())
+            return;
+        if (shell().gFormOpen[3] != 0) {
+            Table().set(3, 13, ParamColumn::WorkingValue, ParamCell(tag));
+            if (auto* track = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::Track)))
+                if (ParamComboBox* row = track->cboParameter(13))
+                    row->setText(tag);
         }
+    } else if (!self.isNull()) {
+        WaitMs(700);
     }
-    DiagTimerWait = false;
 }
 
 void DiagnosticsLogic::picEchoView_MouseDown(QPointF at)
@@ -548,18 +606,27 @@ void DiagnosticsLogic::resetForNewDevice()
         if (ParamComboBox* box = view_.screen().cboParameter(r))
             box->setBackColor(kRowNotRead);
     }
-    // idChangeRefresh: an empty echo picture, the first display entry, the live echoes cleared
-    // (their ends stay, as does echo 20 and the second set).
-    echoScene_.clear();
-    controls_.echoDisplayIndex = controls_.echoDisplay.isEmpty() ? -1 : 0;
-    cboEchoDisp_Change(controls_.echoDisplayIndex);
-    for (int i = 0; i < 20; ++i) {
-        EchoRecord& e = LiveEchoes[size_t(i)];
-        e.start = e.peak = e.size = e.gain = 0;
-    }
+    idChangeRefresh();
+    for (SelectorState& s : controls_.selectors)
+        s.tag = QStringLiteral("read");
     DiagTimer_.stop();
     DiagTimer_.setInterval(0);
     shell().blDiagActivated = false;
+    changed();
+}
+
+void DiagnosticsLogic::idChangeRefresh()
+{
+    echoScene_.clear();
+    if (!controls_.echoDisplay.isEmpty()) {
+        controls_.echoDisplayIndex = 0;
+        cboEchoDisp_Change(0);
+    }
+    // The ends stay, as do echo 20 and the second set.
+    for (int i = 0; i < 20; ++i) {
+        for (EchoRecord* e : {&MapEchoes[size_t(i)], &LiveEchoes[size_t(i)]})
+            e->start = e->peak = e->size = e->gain = 0;
+    }
     changed();
 }
 
@@ -1080,21 +1147,37 @@ void DiagnosticsLogic::PlotEchos()
     picture.gainDivisor = GainDivisor;
     picture.window1 = Marker1X;
     picture.window2 = Marker2X;
-    const auto grid = diag::PlotEchos(echoScene_, picture, LiveEchoes, secondSetRead_ ? &LiveEchoes2 : nullptr);
-    if (grid) {
-        controls_.echoGrid.assign(20, EchoGridRow{});
-        for (const auto& [row, cells] : *grid) {
-            if (row >= 1 && row <= 20)
-                controls_.echoGrid[size_t(row - 1)] = cells;
+    picture.mapLayer = layers_.map;
+    picture.gainMap = layers_.gainMap;
+    picture.mapUsed = MapUsed;
+    picture.distScale = DistScale;
+    const PlotResult drawn = PlotEchoPicture(echoScene_, picture, LiveEchoes,
+                                             secondSetRead_ ? &LiveEchoes2 : nullptr, &MapEchoes);
+    // Each listing rewrites its grid; a grid whose layer is off keeps its last rows. A row or a
+    // column the grid does not have is left out.
+    const auto write = [](DataGrid& grid, const GridRows& rows) {
+        for (const auto& [row, cells] : rows) {
+            for (int c = 0; c < cells.cells.size(); ++c)
+                grid.setText(row, c, cells.cells[c]);
+            grid.setRowColour(row, cells.colour);
         }
+    };
+    if (drawn.mapRows) {
+        controls_.mapGrid.Clear();
+        SetMapGridHeader(controls_.mapGrid, mapGridShape());
+        write(controls_.mapGrid, *drawn.mapRows);
     }
+    if (drawn.echoRows) {
+        controls_.echoGrid.Clear();
+        SetEchoGridHeader(controls_.echoGrid);
+        write(controls_.echoGrid, *drawn.echoRows);
+    }
+    if (drawn.secondRows)
+        write(controls_.mapGrid, *drawn.secondRows);
+    gridsChanged();
     changed();
-    if (layers_.map && MapDataReady && !controls_.mapEnabled) {
-        QList<MapEchoRecord> records;
-        for (const EchoRecord& e : MapEchoes)
-            records << MapEchoRecord{double(e.start), double(e.peak), double(e.size), double(e.gain), double(e.end)};
-        finishMapRequest(int(ListedMapEchoes(records, EchoCount, MapUsed, DistScale).size()));
-    }
+    if (layers_.map && MapDataReady && !controls_.mapEnabled)
+        finishMapRequest(drawn.mapListed);
 }
 
 // ---- The mapped-data request

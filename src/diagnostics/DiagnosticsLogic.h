@@ -14,6 +14,7 @@
 // timer event while another exchange is in flight, and after every wait checks that the logic
 // still exists and that the window has not been unloaded meanwhile.
 
+#include "diagnostics/DataGrids.h"
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/EchoPlot.h"
 #include "diagnostics/PlotScene.h"
@@ -45,6 +46,7 @@ struct SelectorState {
     std::array<QString, 6> entries;
     int index = -1;
     bool visible = false;
+    QString tag;  // "read": its parameter is to be read again (a new unit)
 };
 
 // What the logic sets on the window's controls besides the rows.
@@ -88,8 +90,11 @@ struct DiagControls {
     QString chartTag;                            // picAnalog's Tag: "Click" while a point is held
 
     bool flowTogglesVisible = false;             // togStrevix, togTotLog
-    std::vector<EchoGridRow> echoGrid;           // rows 1 to 20 of MSFlexGridEcho ([0] is row 1)
-    bool echoFrameVisible = false;               // FrameEcho
+    DataGrid echoGrid = DesignEchoGrid();        // MSFlexGridEcho
+    DataGrid mapGrid = DesignMapGrid();          // MSFlexGridMap
+    DataFrames frames;                           // FrameEcho, FrameMap and the button cmdData
+    int gridsVersion = 0;                        // counts changes of the grids and their frames
+    QString percent2Tag;                         // cboPercent2's Tag: "Changed" after a range change
 };
 
 // What the logic asks of the window beyond its controls.
@@ -161,6 +166,24 @@ public:
     void HScrollDist_Change(int value);
     void cboEchoDisp_Change(int index);
     void chkNoOfEchos_Click(bool checked);
+    // "Show Data" / "Hide Data": shows, places or hides the grids of the echo display entry.
+    void cmdData_Click();
+    // The percent range boxes of the analog bar and the value-kind selector of the first row.
+    void cboPercent1_Change();
+    void cboPercent2_Change();
+    void cboParameter2_Change(int index, const QString& text);
+    // The window's part of a device-ID change: the echo picture cleared, the first display entry,
+    // the first four values of the mapped and live echoes 0 to 19 zeroed.
+    void idChangeRefresh();
+    // True makes the next activation refill the three selector lists.
+    void replotTx(bool blReplot) { blRefillDiagLists = blReplot; }
+    bool refillDiagLists() const { return blRefillDiagLists; }
+    // The cell index of a grid cell on the grid's current column count.
+    int32_t faIndexEcho(int16_t row, int16_t col) const { return controls_.echoGrid.index(row, col); }
+    int32_t faIndexMap(int16_t row, int16_t col) const { return controls_.mapGrid.index(row, col); }
+    // 1 while the echo picture is in tank mode (not built yet: always 0).
+    uint8_t tankMode() const { return byTankMode; }
+    const EchoLayers& layers() const { return layers_; }
     // The user ticks "MapData:": the next ticks ask the unit for its echo map.
     void chkMapData_MouseUp();
     void picEchoView_MouseDown(QPointF at);
@@ -231,6 +254,8 @@ private:
     // and no other exchange waits; true when it went back (or none was left).
     bool putUnitBack();
     void finishMapRequest(int listed);
+    MapGridShape mapGridShape() const;
+    void gridsChanged() { ++controls_.gridsVersion; }
     void stopAndUnload(const QPointer<DiagnosticsLogic>& self);
     void errorPath(const QPointer<DiagnosticsLogic>& self, const QString& description);
     void stage(const char* name);
@@ -257,7 +282,8 @@ private:
     // Window fields (names as the rest of the program knows them).
     bool DiagTimerWait = false;
     bool FirstReadDone = false;
-    bool blFirstActivation = true;
+    bool blRefillDiagLists = true;
+    uint8_t byTankMode = 0;
     bool blLogRecords = false;
     bool ThreeEchoLimit = false;
     bool unloaded_ = false;        // the window's Tag reads "Unloaded"

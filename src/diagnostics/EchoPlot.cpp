@@ -3,6 +3,7 @@
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "diagnostics/DiagRules.h"
+#include "diagnostics/MapStore.h"
 
 #include <algorithm>
 
@@ -16,6 +17,9 @@ constexpr double kMaxEchoWidth = 500;
 constexpr double kMinEchoWidth = 63;
 constexpr double kUpperHalfStart = 0;    // the upper half of the ellipse
 constexpr double kUpperHalfSpan = 180;
+constexpr double kGainBarFactor = 3.556;
+constexpr double kTankTop = 500;
+constexpr double kTankAmplitude = 1.5;
 
 int32_t Word(const QByteArray& reply, int dataByte)
 {
@@ -98,24 +102,69 @@ void DrawEchoShape(PlotScene& scene, EchoPlace place, int32_t amplitude, uint32_
     }
 }
 
-std::optional<std::vector<std::pair<int, EchoGridRow>>> PlotEchos(PlotScene& scene, const EchoPicture& picture,
-                                                                  const std::array<EchoRecord, kEchoSetSize>& echoes,
-                                                                  const std::array<EchoRecord, kSecondSetSize>* secondSet)
+std::pair<QPointF, QPointF> GainBar(double x1, double x2, int32_t gain, bool tankMode)
 {
+    if (tankMode)
+        return {{0, x1 + kTankTop}, {kTankAmplitude * gain * kGainBarFactor, x2 + kTankTop}};
+    return {{x1, kBaseLine}, {x2, kBaseLine - gain * kGainBarFactor}};
+}
+
+namespace {
+
+EchoGridRow DistanceRow(int number, double start, double end, const QString& gain, const QString& size)
+{
+    EchoGridRow row;
+    row.cells = {QString::number(number), Thousandths(start), Thousandths(end), Thousandths(end - start), gain, size};
+    return row;
+}
+
+}  // namespace
+
+PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
+                           const std::array<EchoRecord, kEchoSetSize>& echoes,
+                           const std::array<EchoRecord, kSecondSetSize>* secondSet,
+                           const std::array<EchoRecord, kEchoSetSize>* mapEchoes)
+{
+    PlotResult result;
     scene.clear();
     const double threshold = kBaseLine - picture.threshold;
     scene.line({0, threshold}, {kRightEdge, threshold}, kYellow);
+    const int n = std::clamp(picture.echoCount, 0, kEchoSetSize);
 
-    if (picture.echo2Layer && secondSet) {
+    if (picture.mapLayer && mapEchoes) {
+        result.mapRows.emplace();
+        QList<MapEchoRecord> records;
+        for (const EchoRecord& e : *mapEchoes)
+            records << MapEchoRecord{double(e.start), double(e.peak), double(e.size), double(e.gain), double(e.end)};
+        for (const ListedMapEcho& listed : ListedMapEchoes(records, n, picture.mapUsed, picture.distScale)) {
+            const MapEchoRecord& e = listed.echo;
+            const EchoPlace place = EchoPlaceOf(int32_t(e.start), int32_t(listed.limitedEnd), picture.offset,
+                                                picture.scale);
+            if (picture.gainMap) {
+                const double endX = RoundHalfEven((e.end - picture.offset) * picture.scale);
+                const auto [from, to] = GainBar(place.x1, endX, int32_t(e.gain), false);
+                scene.box(from, to, kGainBlue);
+            } else {
+                DrawEchoShape(scene, place, int32_t(e.size), kMapRed);
+            }
+            result.mapRows->push_back(
+                {listed.record + 1,
+                 DistanceRow(listed.record + 1, e.start, listed.limitedEnd,
+                             FormatPicture(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
+                             FormatPicture(e.size / picture.sizeDivisor, QStringLiteral("0.00")))});
+            ++result.mapListed;
+        }
+    }
+
+    const bool second = picture.echo2Layer && secondSet;
+    if (second) {
         for (const EchoRecord& e : *secondSet)
             DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale), e.size & 0xFF,
                           kLightGrey);
     }
 
-    std::optional<std::vector<std::pair<int, EchoGridRow>>> grid;
     if (picture.echoLayer) {
-        grid.emplace();
-        const int n = std::clamp(picture.echoCount, 0, kEchoSetSize);
+        result.echoRows.emplace();
         for (int i = 0; i < n; ++i) {
             const EchoRecord& e = echoes[size_t(i)];
             if (e.start <= 10)
@@ -123,16 +172,25 @@ std::optional<std::vector<std::pair<int, EchoGridRow>>> PlotEchos(PlotScene& sce
             const EchoLook look = EchoLookOf(e.size);
             DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale), look.amplitude,
                           look.colour);
-            EchoGridRow row;
-            row.cells = {QString::number(i + 1),
-                         Thousandths(e.start),
-                         Thousandths(e.end),
-                         Thousandths(e.end - e.start),
-                         FormatPicture(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
-                         FormatPicture(look.amplitude / picture.sizeDivisor, QStringLiteral("0.00"))};
+            EchoGridRow row = DistanceRow(i + 1, e.start, e.end,
+                                          FormatPicture(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
+                                          FormatPicture(look.amplitude / picture.sizeDivisor, QStringLiteral("0.00")));
             if (look.colour != kGreen)
                 row.colour = look.colour;
-            grid->push_back({i + 1, row});
+            result.echoRows->push_back({i + 1, row});
+        }
+    }
+
+    // The second set in the map grid: fixed divisors for every model, the size word's high byte
+    // as "Confirm".
+    if (second) {
+        result.secondRows.emplace();
+        for (int i = 0; i < kSecondSetSize; ++i) {
+            const EchoRecord& e = (*secondSet)[size_t(i)];
+            EchoGridRow row = DistanceRow(i + 1, e.start, e.end, FormatPicture(e.gain / 7.5, QStringLiteral("0.0")),
+                                          FormatPicture((e.size & 0xFF) / 102.4, QStringLiteral("0.00")));
+            row.cells << QString::number((e.size >> 8) & 0xFF);
+            result.secondRows->push_back({i + 1, row});
         }
     }
 
@@ -141,7 +199,14 @@ std::optional<std::vector<std::pair<int, EchoGridRow>>> PlotEchos(PlotScene& sce
     const QPointF trace[] = {{0, 940}, {w1, 940}, {w1, 740}, {w2, 740}, {w2, 940}, {kRightEdge, 940}};
     for (size_t i = 1; i < std::size(trace); ++i)
         scene.line(trace[i - 1], trace[i], kWhite);
-    return grid;
+    return result;
+}
+
+std::optional<std::vector<std::pair<int, EchoGridRow>>> PlotEchos(PlotScene& scene, const EchoPicture& picture,
+                                                                  const std::array<EchoRecord, kEchoSetSize>& echoes,
+                                                                  const std::array<EchoRecord, kSecondSetSize>* secondSet)
+{
+    return PlotEchoPicture(scene, picture, echoes, secondSet, nullptr).echoRows;
 }
 
 }  // namespace vz::diag

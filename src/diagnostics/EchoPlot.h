@@ -61,6 +61,16 @@ EchoPlace EchoPlaceOf(int32_t start, int32_t end, double offset, double scale);
 // One hump in the colours given (normal mode).
 void DrawEchoShape(PlotScene& scene, EchoPlace place, int32_t amplitude, uint32_t colour);
 
+// The two corners of a mapped echo's gain bar, from its start x1 to its end x2 (plot positions).
+// Normal mode: from the base line up by gain x 3.556, so a higher gain draws a taller bar. Tank
+// mode (distance downwards from y 500, amplitude to the right at 1.5 units per normal unit, as
+// the threshold line): from x 0 to the right by 1.5 x gain x 3.556, between the start and the
+// end moved down by 500.
+std::pair<QPointF, QPointF> GainBar(double x1, double x2, int32_t gain, bool tankMode);
+
+inline constexpr uint32_t kMapRed = 0x000000FF;
+inline constexpr uint32_t kGainBlue = 0x00FF0000;
+
 // What the echo picture shows and from what.
 struct EchoPicture {
     double scale = 1.0;         // plot units per thousandth of the length unit (10 / span)
@@ -73,6 +83,10 @@ struct EchoPicture {
     double gainDivisor = 7.5;
     double window1 = 0;         // plot x of the echo window's two edges
     double window2 = 0;
+    bool mapLayer = false;      // the mapped echoes, drawn only while mapEchoes is given
+    bool gainMap = false;       // the map layer as gain bars instead of red humps
+    int32_t mapUsed = -1;       // the unit's MapUsed distance as read (-1: not read, nothing mapped)
+    double distScale = 1.0;     // the cycle's distance scale, which MapUsed is compared in
 };
 
 // A row of the echo grid: "EID", "Start", "End", "EWdth", "Gain (%)", "Size", and the row's
@@ -81,9 +95,26 @@ struct EchoGridRow {
     QStringList cells;
     std::optional<uint32_t> colour;
 };
-inline const QStringList kEchoGridHeader{QStringLiteral("EID"),   QStringLiteral("Start"),
-                                         QStringLiteral("End"),   QStringLiteral("EWdth"),
-                                         QStringLiteral("Gain (%)"), QStringLiteral("Size")};
+
+// The grid rows one drawing gives: each row's number (1 for the first echo) and its cells. The
+// map grid lists the mapped echoes when the map layer is on, the second echo set (with its
+// "Confirm" column) when the second-echo layer is on.
+using GridRows = std::vector<std::pair<int, EchoGridRow>>;
+struct PlotResult {
+    std::optional<GridRows> echoRows;
+    std::optional<GridRows> mapRows;
+    std::optional<GridRows> secondRows;
+    int mapListed = 0;  // mapped echoes listed
+};
+
+// Redraws the whole picture: the threshold, the map layer (red humps or blue gain bars, each
+// mapped echo limited to the MapUsed distance, the loop ending at the first echo of size 256 or
+// more or starting at or beyond it; a start of 0 or less, or 65,000 or more, passed over), the
+// second-echo layer, the echo layer and the window trace.
+PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
+                           const std::array<EchoRecord, kEchoSetSize>& echoes,
+                           const std::array<EchoRecord, kSecondSetSize>* secondSet,
+                           const std::array<EchoRecord, kEchoSetSize>* mapEchoes);
 
 // Redraws the picture (PlotEchos): clears the scene, draws the threshold, the second-echo layer,
 // the echo layer and the window trace. Returns the echo grid's rows when the echo layer is on

@@ -311,7 +311,8 @@ void frmDiagnostics::build()
     place(shapeStatus_, kRowLabelLeft, 5130, 240, 240);
     cmdData_ = new QPushButton(QStringLiteral("Show Data"), this);
     place(cmdData_, 9256, 5085, 1150, kRowHeight);
-    connect(cmdData_, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("The echo and map grids")); });
+    cmdData_->setObjectName(QStringLiteral("cmdData"));
+    connect(cmdData_, &QPushButton::clicked, this, [this] { logic_->cmdData_Click(); });
 
     Label2_ = new QLabel(this);
     place(Label2_, 9483.86, 5505, 728, 225);
@@ -348,21 +349,27 @@ void frmDiagnostics::build()
     place(togTotLog_, 8050, 5430, 1150, kRowHeight);
     connect(togTotLog_, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("The totaliser log")); });
 
-    // The echo grid, filled by every plot and shown later on request.
-    frameEcho_ = new QWidget(this);
-    frameEcho_->setObjectName(QStringLiteral("FrameEcho"));
-    place(frameEcho_, 606.967, 2760, 4100, 3315);
-    gridEcho_ = new QTableWidget(21, 6, frameEcho_);
-    gridEcho_->setObjectName(QStringLiteral("MSFlexGridEcho"));
-    gridEcho_->setGeometry(frameEcho_->rect());
-    gridEcho_->horizontalHeader()->hide();
-    gridEcho_->verticalHeader()->hide();
-    const int widths[] = {400, 700, 700, 700, 700, 600};
-    for (int c = 0; c < 6; ++c) {
-        gridEcho_->setColumnWidth(c, TwipsToPx(widths[c]));
-        gridEcho_->setItem(0, c, new QTableWidgetItem(kEchoGridHeader[c]));
-    }
-    frameEcho_->hide();
+    // The echo and map grids in their borderless frames, filled by every plot and shown on
+    // request ("Show Data"); the first row and column are fixed, as headers.
+    const auto grid = [this](QWidget*& frame, QTableWidget*& table, const char* frameName, const char* gridName) {
+        frame = new QWidget(this);
+        frame->setObjectName(QString::fromLatin1(frameName));
+        place(frame, 0, 0, 4200, 3000);
+        table = new QTableWidget(frame);
+        table->setObjectName(QString::fromLatin1(gridName));
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Cells as narrow as their twips: no padding, texts cut rather than elided.
+        table->setTextElideMode(Qt::ElideNone);
+        table->setWordWrap(false);
+        table->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px 1px; }"));
+        table->verticalHeader()->setDefaultSectionSize(TwipsToPx(240));
+        table->horizontalHeader()->setDefaultSectionSize(TwipsToPx(600));
+        frame->hide();
+    };
+    grid(frameEcho_, gridEcho_, "FrameEcho", "MSFlexGridEcho");
+    grid(frameMap_, gridMap_, "FrameMap", "MSFlexGridMap");
 
     for (QComboBox* box : findChildren<QComboBox*>())
         box->installEventFilter(this);
@@ -556,20 +563,53 @@ void frmDiagnostics::controlsChanged()
     togStrevix_->setVisible(c.flowTogglesVisible);
     togTotLog_->setVisible(c.flowTogglesVisible);
 
-    for (int r = 0; r < 20 && r < int(c.echoGrid.size()); ++r) {
-        const EchoGridRow& row = c.echoGrid[size_t(r)];
-        for (int col = 0; col < 6; ++col) {
-            QTableWidgetItem* item = gridEcho_->item(r + 1, col);
-            if (!item) {
-                item = new QTableWidgetItem;
-                gridEcho_->setItem(r + 1, col, item);
-            }
-            item->setText(row.cells.value(col));
-            item->setBackground(row.colour ? QBrush(ColourFromVb(*row.colour)) : QBrush());
-        }
+    if (c.gridsVersion != gridsShown_) {
+        gridsShown_ = c.gridsVersion;
+        applyGrids(c);
     }
-    frameEcho_->setVisible(c.echoFrameVisible);
     applying_ = false;
+}
+
+void frmDiagnostics::applyGrids(const DiagControls& c)
+{
+    const QBrush fixed = palette().button();
+    const auto fill = [&fixed](QTableWidget* table, const DataGrid& grid) {
+        table->setColumnCount(grid.Cols());
+        table->setRowCount(grid.Rows());
+        for (int col = 0; col < grid.Cols(); ++col) {
+            const int width = grid.colWidth(col);
+            table->setColumnWidth(col, TwipsToPx(width >= 0 ? width : 600));
+        }
+        for (int r = 0; r < grid.Rows(); ++r) {
+            const std::optional<uint32_t> colour = grid.rowColour(r);
+            for (int col = 0; col < grid.Cols(); ++col) {
+                QTableWidgetItem* item = table->item(r, col);
+                if (!item) {
+                    item = new QTableWidgetItem;
+                    table->setItem(r, col, item);
+                }
+                item->setText(grid.text(r, col));
+                if (r == 0 || col == 0)
+                    item->setBackground(fixed);
+                else
+                    item->setBackground(colour ? QBrush(ColourFromVb(*colour)) : QBrush());
+            }
+        }
+    };
+    fill(gridEcho_, c.echoGrid);
+    fill(gridMap_, c.mapGrid);
+    const auto frame = [this](QWidget* holder, QTableWidget* table, const GridFrame& f) {
+        if (f.visible) {
+            place(holder, f.frameTw.left(), f.frameTw.top(), f.frameTw.width(), f.frameTw.height());
+            table->setGeometry(TwipsToPx(f.gridTw.left()), TwipsToPx(f.gridTw.top()), TwipsToPx(f.gridTw.width()),
+                               TwipsToPx(f.gridTw.height()));
+            holder->raise();
+        }
+        holder->setVisible(f.visible);
+    };
+    frame(frameEcho_, gridEcho_, c.frames.echo);
+    frame(frameMap_, gridMap_, c.frames.map);
+    cmdData_->setText(c.frames.caption);
 }
 
 void frmDiagnostics::closeWindow()

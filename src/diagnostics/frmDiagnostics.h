@@ -75,6 +75,9 @@ public:
     QCheckBox* chkNoOfEchos() const { return chkNoOfEchos_; }
     QTableWidget* MSFlexGridEcho() const { return gridEcho_; }
     QWidget* FrameEcho() const { return frameEcho_; }
+    QTableWidget* MSFlexGridMap() const { return gridMap_; }
+    QWidget* FrameMap() const { return frameMap_; }
+    QPushButton* cmdData() const { return cmdData_; }
     QPushButton* togLog() const { return togLog_; }
     QPushButton* togMode() const { return togMode_; }
     QCheckBox* chkMapData() const { return chkMapData_; }
@@ -104,6 +107,7 @@ private:
     void focusWindowChanged(QWindow* window);
     void notAvailable(const QString& what);
     void filterEntry(QComboBox* box);
+    void applyGrids(const DiagControls& c);
 
     std::unique_ptr<DiagnosticsLogic> logic_;
     std::vector<std::unique_ptr<Row>> rows_;
@@ -136,6 +140,9 @@ private:
     QWidget* shapeStatus_ = nullptr;
     QWidget* frameEcho_ = nullptr;
     QTableWidget* gridEcho_ = nullptr;
+    QWidget* frameMap_ = nullptr;
+    QTableWidget* gridMap_ = nullptr;
+    int gridsShown_ = -1;
 
     int useCount_ = 0;
     bool closePending_ = false;

@@ -149,6 +149,13 @@ void MainShell::mnuDiagnostic_Click()
                        + kCrLf + kCrLf);
 }
 
+void MainShell::idChangeDiagnosticRefresh()
+{
+    if (shell().gFormOpen[kDiagnosticsWindow] != 5)
+        return;
+    DiagnosticsWindow::instance().resetForNewDevice();
+}
+
 void MainShell::ShowTankView()
 {
     ShellState& sh = shell();

@@ -163,6 +163,9 @@ public:
     // ---- Diagnostics, tank view and parameters
     void ShowParameters();
     void mnuDiagnostic_Click();
+    // The open diagnostics window follows a new unit: rows not read, echo display and picture
+    // back to the start, selectors to be read again, its poll stopped.
+    void idChangeDiagnosticRefresh();
     void ShowTankView();
 
     // ---- File, view and help menus

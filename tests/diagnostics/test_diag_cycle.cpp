@@ -144,16 +144,15 @@ TEST_F(Cycle, LongRangeEchoInFeetIsStoredScaledAndListed)
     tick();
     EXPECT_DOUBLE_EQ(logic->distScale(), 13.12336);
     EXPECT_EQ(logic->liveEchoes()[0].start, 34777);
-    ASSERT_FALSE(logic->controls().echoGrid.empty());
-    const diag::EchoGridRow& row = logic->controls().echoGrid[0];
-    EXPECT_EQ(row.cells.value(1), "34.777");
-    EXPECT_EQ(row.cells.value(5), "1.46");
-    EXPECT_EQ(row.colour, diag::kYellow);
+    const diag::DataGrid& grid = logic->controls().echoGrid;
+    EXPECT_EQ(grid.text(1, 1), "34.777");
+    EXPECT_EQ(grid.text(1, 5), "1.46");
+    EXPECT_EQ(grid.rowColour(1), diag::kYellow);
     bool yellowHump = false;
     for (const diag::PlotPrimitive& p : logic->echoScene().primitives())
         yellowHump |= p.kind == diag::PlotPrimitive::Kind::Pie && p.fill == diag::kYellow && p.ry == 2100;
     EXPECT_TRUE(yellowHump);
-    EXPECT_FALSE(logic->controls().echoFrameVisible);
+    EXPECT_FALSE(logic->controls().frames.echo.visible);
 }
 
 TEST_F(Cycle, ScrolledSpanRelabelsTheAxisAndPlacesTheEchoes)

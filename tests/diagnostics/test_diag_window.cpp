@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -69,10 +70,12 @@ struct DiagnosticsE2E : LinkFixture {
         LinkFixture::TearDown();
     }
 
-    frmMain& connectModel0()
+    frmMain& connectModel0() { return connectImage(modelImage(0)); }
+
+    frmMain& connectImage(const sim::RegisterImage& image)
     {
         useTcp();
-        sim.bus().addUnit(1, modelImage(0));
+        sim.bus().addUnit(1, image);
         window = std::make_unique<frmMain>(settings, folders);
         window->onEndProgram = [] {};
         EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
@@ -157,6 +160,76 @@ TEST_F(DiagnosticsE2E, UnloadFormFiveClosesTheWindowAndStoresTheCycleTime)
     shell().gFormOpen[11] = 11;
     FormServices::instance().unloadForm(11);
     EXPECT_EQ(shell().gFormOpen[11], 0);
+}
+
+// "Show Data" lists the live echoes beside the picture; "Hide Data" hides them again. The main
+// window's idChangeDiagnosticRefresh empties the picture and stops the poll.
+TEST_F(DiagnosticsE2E, ShowDataListsTheEchoesAndANewUnitClearsThePicture)
+{
+    connectModel0();
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    nextTick(*w);
+    nextTick(*w);
+    EXPECT_EQ(w->cmdData()->text(), "Show Data");
+    w->cmdData()->click();
+    EXPECT_EQ(w->cmdData()->text(), "Hide Data");
+    ASSERT_TRUE(w->FrameEcho()->isVisible());
+    EXPECT_FALSE(w->FrameMap()->isVisible());
+    EXPECT_EQ(w->FrameEcho()->geometry(), QRect(0, 0, TwipsToPx(4200), TwipsToPx(3000)));
+    QTableWidget* grid = w->MSFlexGridEcho();
+    EXPECT_EQ(grid->rowCount(), 21);
+    EXPECT_EQ(grid->columnCount(), 6);
+    EXPECT_EQ(grid->item(0, 4)->text(), "Gain (%)");
+    EXPECT_EQ(grid->columnWidth(0), TwipsToPx(400));
+    nextTick(*w);
+    const diag::DataGrid& listed = w->logic().controls().echoGrid;
+    bool rows = false;
+    for (int r = 1; r < 21; ++r) {
+        EXPECT_EQ(grid->item(r, 1)->text(), listed.text(r, 1)) << r;
+        rows |= !listed.text(r, 1).isEmpty();
+    }
+    EXPECT_TRUE(rows);
+    w->cmdData()->click();
+    EXPECT_FALSE(w->FrameEcho()->isVisible());
+    EXPECT_EQ(w->cmdData()->text(), "Show Data");
+
+    // "Gain Map": percent labels; the button does nothing.
+    w->cboEchoDisp()->setCurrentIndex(3);
+    emit w->cboEchoDisp()->activated(3);
+    w->cmdData()->click();
+    EXPECT_FALSE(w->FrameEcho()->isVisible() || w->FrameMap()->isVisible());
+    EXPECT_EQ(w->logic().controls().amplitudeLabels[5], "100%");
+
+    window->logic().idChangeDiagnosticRefresh();
+    EXPECT_TRUE(w->logic().echoScene().isEmpty());
+    EXPECT_EQ(w->cboEchoDisp()->currentText(), "Echo");
+    EXPECT_FALSE(w->logic().DiagTimer().isActive());
+    EXPECT_FALSE(shell().blDiagActivated);
+}
+
+// Model 1 at 3.74 in application 4: "Show Data" opens both grids, the map grid with seven
+// columns (the last without a header) and 21 rows.
+TEST_F(DiagnosticsE2E, MapGridOfModelOneInApplicationFour)
+{
+    sim::RegisterImage image = modelImage(1);
+    image.setValue(RegSoftVersion, 374);
+    image.setValue(RegAppType2, 4);
+    connectImage(image);
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    nextTick(*w);
+    ASSERT_EQ(w->logic().appType2(), 4);
+    EXPECT_EQ(w->cboEchoDisp()->currentText(), "Echo & Echo2");
+    w->cmdData()->click();
+    EXPECT_TRUE(w->FrameEcho()->isVisible());
+    ASSERT_TRUE(w->FrameMap()->isVisible());
+    EXPECT_EQ(w->FrameMap()->geometry(), QRect(TwipsToPx(4200), 0, TwipsToPx(4200), TwipsToPx(3000)));
+    QTableWidget* map = w->MSFlexGridMap();
+    EXPECT_EQ(map->columnCount(), 7);
+    EXPECT_EQ(map->rowCount(), 21);
+    EXPECT_EQ(map->item(0, 0)->text(), "MID");
+    EXPECT_EQ(map->item(0, 6)->text(), "");
 }
 
 // ---- The window alone

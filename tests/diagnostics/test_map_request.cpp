@@ -208,3 +208,51 @@ TEST_F(MapRequest, SilentUnitAndDroppedLink)
     EXPECT_EQ(back.first(), "02 06 00 64 00 00 C8 26");
     EXPECT_FALSE(logic->unitInMapMode());
 }
+
+// The finished map is drawn: red humps for the listed echoes (the third cut at MapUsed), the map
+// grid's rows beside the live echoes'. While another entry is chosen the request waits; "Gain
+// Map" finishes it and draws blue bars instead.
+TEST_F(MapRequest, TheMapIsDrawnAndListedAndWaitsForAMapLayer)
+{
+    openAtTwo();
+    logic->chkMapData_MouseUp();
+    tick();
+    tick();
+    ASSERT_TRUE(logic->mapDataReady());
+
+    logic->cboEchoDisp_Change(0);
+    tick();
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_TRUE(logic->mapDataReady());
+    const auto count = [this](diag::PlotPrimitive::Kind kind, uint32_t fill) {
+        int n = 0;
+        for (const diag::PlotPrimitive& p : logic->echoScene().primitives())
+            n += p.kind == kind && p.fill == fill;
+        return n;
+    };
+    EXPECT_EQ(count(diag::PlotPrimitive::Kind::Pie, diag::kMapRed), 0);
+
+    logic->cboEchoDisp_Change(3);
+    prompts.expectInput(QStringLiteral("gain"), QStringLiteral("Memo for this map"));
+    tick();
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_EQ(count(diag::PlotPrimitive::Kind::Box, diag::kGainBlue), 3);
+    EXPECT_GT(count(diag::PlotPrimitive::Kind::Pie, diag::kGreen) + count(diag::PlotPrimitive::Kind::Pie, diag::kYellow)
+                  + count(diag::PlotPrimitive::Kind::Pie, diag::kPink) + count(diag::PlotPrimitive::Kind::Pie, diag::kOrange),
+              0);
+    EXPECT_EQ(logic->controls().caption, "Diagnostics");
+
+    logic->cboEchoDisp_Change(2);
+    tick();
+    EXPECT_EQ(count(diag::PlotPrimitive::Kind::Pie, diag::kMapRed), 3);
+    const diag::DataGrid& grid = logic->controls().mapGrid;
+    EXPECT_EQ(grid.Cols(), 6);
+    EXPECT_EQ(grid.text(0, 0), "MID");
+    EXPECT_EQ(grid.text(1, 1), "0.500");
+    EXPECT_EQ(grid.text(3, 2), "2.000");
+    EXPECT_EQ(grid.text(3, 3), "0.100");
+    EXPECT_EQ(grid.text(3, 4), "24.0");
+    EXPECT_EQ(grid.text(4, 0), "");
+    logic->cmdData_Click();
+    EXPECT_TRUE(logic->controls().frames.echo.visible && logic->controls().frames.map.visible);
+}
