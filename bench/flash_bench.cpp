@@ -11,6 +11,7 @@
 //
 // Usage: flash_bench [--bauds 19200,57600] [--devsim PATH] [--sim-log FILE]
 
+#include "DevsimProcess.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/ShellState.h"
@@ -44,42 +45,7 @@ QTextStream &out()
     return s;
 }
 
-// devsim as a child process; the value of the "key: value" line it prints once it serves.
-class Devsim
-{
-public:
-    Devsim(const QString &program, const QStringList &args)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, args);
-    }
-    ~Devsim()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(3000))
-                m_process.kill();
-            m_process.waitForFinished(1000);
-        }
-    }
-    QString announced(const QString &key)
-    {
-        const QString prefix = key + QStringLiteral(": ");
-        QString found;
-        vz::waitUntil(5000, [&] {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-                if (line.startsWith(prefix))
-                    found = line.mid(prefix.size());
-            }
-            return !found.isEmpty() || m_process.state() == QProcess::NotRunning;
-        }, {vz::WakeOn(&m_process, &QProcess::readyReadStandardOutput), vz::WakeOn(&m_process, &QProcess::finished)});
-        return found;
-    }
-
-private:
-    QProcess m_process;
-};
+using Devsim = vz::bench::DevsimProcess;
 
 // 63 records of the main area and the top block, which ends programming.
 QByteArray programmingFile()
