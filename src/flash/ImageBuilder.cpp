@@ -437,7 +437,9 @@ bool build(const QString& path, bool blTransmitter, bool tessalo)
 QStringList ImageLines(const QByteArray& contents)
 {
     QStringList lines;
-    const QList<QByteArray> raw = contents.split('\n');
+    // A byte-order mark that an editor may have put in front of the first line is no content.
+    const QByteArray text = contents.startsWith("\xEF\xBB\xBF") ? contents.mid(3) : contents;
+    const QList<QByteArray> raw = text.split('\n');
     for (qsizetype i = 0; i < raw.size(); ++i) {
         QByteArray line = raw[i];
         if (line.endsWith('\r'))

@@ -34,8 +34,8 @@ struct ImageBuild {
 // 520-byte records. progress, when set, is told the characters of each line read.
 ImageBuild BuildRecords(const QStringList& lines, bool tessalo, const std::function<void(int)>& progress = {});
 
-// The lines of an image file's contents: split at LF, a CR before it dropped; reading stops
-// after the end line.
+// The lines of an image file's contents: split at LF, a CR before it dropped, a UTF-8
+// byte-order mark in front dropped; reading stops after the end line.
 QStringList ImageLines(const QByteArray& contents);
 
 // The builders the toolbar calls: read the image at path, write the programming file beside it

@@ -81,6 +81,13 @@ TEST(BuildRecords, TheSmallestImageGivesAMainRecordAndTheTopBlock)
     EXPECT_EQ(top.mid(484, 32), high) << "byte k of the top block stands for FE00 + k";
 }
 
+TEST(BuildRecords, ImageLinesEndAtTheEndLine)
+{
+    EXPECT_EQ(ImageLines("\xEF\xBB\xBF@3000\r\n01 02\nq \r\nanything\r\n"), (QStringList{"@3000", "01 02", "q "}));
+    EXPECT_EQ(ImageLines("@3000\n01"), (QStringList{"@3000", "01"}));
+    EXPECT_EQ(ImageLines("@3000\n\n01\n"), (QStringList{"@3000", "", "01"}));
+}
+
 TEST(BuildRecords, WithoutTheEndLineAStandardFileIsWholeButATessaloFileIsRefused)
 {
     const QStringList lines = QStringList{"@3000", "01 02 03 04", "@FE00", "@FFE0"} + dataLines(2, 0xE0);

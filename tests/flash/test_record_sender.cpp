@@ -128,26 +128,35 @@ TEST_F(RecordSender, UnlockRecordsAndTheRestartWithTheNewIdentity)
     EXPECT_EQ(MakeWord(core().gbyRxBuf[11], core().gbyRxBuf[12]), 0) << "register 5: model";
 }
 
-TEST_F(RecordSender, ALostAcknowledgementEndsThePassAndANewPassStartsAtRecordOne)
+TEST_F(RecordSender, AnUnansweredRecordEndsThePassAndANewPassStartsAtRecordOne)
 {
     const QString path = firmware("ZAV_PRTv0581.pga");
     const QList<QByteArray> records = flash::SplitRecords(readAll(path), 518);
-    // Record 3 (at 3000) is stored both times it is sent, and both acknowledgements are lost.
-    sim.faults().add(Fault::lost().at(0x3000).onFunction(0x67).count(2));
-    prompts.expectMessage(Prompts::Yes, "Do you want to Try Flashing again ?", "Programming Error?");
+    // Record 3 of 6 (at 3000) draws no acknowledgement either time it is sent: a unit that
+    // did not take it, or one that stored it and whose acknowledgements were lost.
+    for (const Fault& fault : {Fault::silence(), Fault::lost()}) {
+        const char* kind = fault.kind == Fault::Kind::Silence ? "silence" : "lost";
+        sim.log().clear();
+        status.clear();
+        sim.faults().add(Fault(fault).at(0x3000).onFunction(0x67).count(2));
+        prompts.expectMessage(Prompts::Yes, "Do you want to Try Flashing again ?", "Programming Error?");
 
-    EXPECT_EQ(flash::flash(path), std::optional<bool>(true));
-    prompts.checkAllUsed();
-    EXPECT_EQ(prompts.shown()[0].buttons, Prompts::YesNo);
-    EXPECT_EQ(prompts.shown()[0].icon, Prompts::Exclamation);
+        EXPECT_EQ(flash::flash(path), std::optional<bool>(true)) << kind;
+        prompts.checkAllUsed();
+        EXPECT_EQ(prompts.shown().back().buttons, Prompts::YesNo);
+        EXPECT_EQ(prompts.shown().back().icon, Prompts::Exclamation);
 
-    QStringList expected{"0C 55 FE 00 E7 1D B6 CA", hex(records[0]), hex(records[1]), hex(records[2]), hex(records[2])};
-    for (const QByteArray& r : records)
-        expected << hex(r);  // no new unlock
-    expected << hex(records.last());
-    EXPECT_EQ(wire(), expected);
-    EXPECT_EQ(status.history(kPanelStatus).count("Flashing device ID: 012..."), 2);
-    EXPECT_EQ(mode->completed(), 1);
+        QStringList expected{"0C 55 FE 00 E7 1D B6 CA", hex(records[0]), hex(records[1]), hex(records[2]), hex(records[2])};
+        for (const QByteArray& r : records)
+            expected << hex(r);  // no new unlock
+        expected << hex(records.last());
+        EXPECT_EQ(wire(), expected) << kind;
+        EXPECT_EQ(status.history(kPanelStatus).count("Flashing device ID: 012..."), 2) << kind;
+        EXPECT_EQ(mode->memory(), memoryOf(readAll(path), 518)) << kind;
+        // The unit restarted; let its two silent requests pass before the next round.
+        EXPECT_TRUE(ReadRegistersRetry(12, 1, 5, 3, GetRetryWait())) << kind;
+    }
+    EXPECT_EQ(mode->completed(), 2);
 }
 
 TEST_F(RecordSender, AnUnansweredUnlockOffersAbortRetryIgnore)
