@@ -78,8 +78,11 @@ std::optional<Line> parseLine(const QString& text, int number, Failure& failure)
         line.address = value;
         return line;
     }
-    // Byte pairs at positions 1-2, 4-5, ..., one blank between them.
-    const QString data = text.trimmed().isEmpty() ? QString() : text;
+    // Byte pairs at positions 1-2, 4-5, ..., one blank between them; blanks at the end count
+    // for nothing.
+    QString data = text;
+    while (!data.isEmpty() && data.back().isSpace())
+        data.chop(1);
     for (qsizetype at = 0; at < data.size(); at += 3) {
         if (at + 1 >= data.size())
             return fail(QStringLiteral("the byte \"%1\" has only one digit").arg(data.mid(at)));

@@ -88,6 +88,18 @@ TEST(BuildRecords, ImageLinesEndAtTheEndLine)
     EXPECT_EQ(ImageLines("@3000\n\n01\n"), (QStringList{"@3000", "", "01"}));
 }
 
+TEST(BuildRecords, BlanksAtTheEndOfADataLineCountForNothing)
+{
+    const QStringList tail = QStringList{"@FE00", "@FFE0"} + dataLines(2) + QStringList{"q"};
+    const ImageBuild plain = BuildRecords(QStringList{"@3000", "01 02 03"} + tail, false);
+    ASSERT_TRUE(plain.ok);
+    for (const char* line : {"01 02 03 ", "01 02 03  \t", "01 02 03\t"}) {
+        const ImageBuild build = BuildRecords(QStringList{"@3000", line} + tail, false);
+        EXPECT_TRUE(build.ok) << line << ": " << build.problem.toStdString();
+        EXPECT_EQ(build.records, plain.records) << line;
+    }
+}
+
 TEST(BuildRecords, WithoutTheEndLineAStandardFileIsWholeButATessaloFileIsRefused)
 {
     const QStringList lines = QStringList{"@3000", "01 02 03 04", "@FE00", "@FFE0"} + dataLines(2, 0xE0);
