@@ -53,7 +53,9 @@ class RecordSender : public test::CoreFixture {
 protected:
     void SetUp() override
     {
-        clock.setRealGraceMs(80);
+        // A reply crosses the pty in real time; the grace keeps a loaded machine from turning a
+        // late acknowledgement into a lost one.
+        clock.setRealGraceMs(300);
         sim::RegisterImage image;
         for (quint16 r = 0; r <= 6; ++r)
             image.setValue(r, 0);
@@ -103,7 +105,12 @@ TEST_F(RecordSender, UnlockRecordsAndTheRestartWithTheNewIdentity)
     const QList<QByteArray> records = flash::SplitRecords(file, 518);
     ASSERT_EQ(records.size(), 6);
 
+    const qint64 start = clock.nowMs();
     EXPECT_EQ(flash::flash(path), std::optional<bool>(true));
+    // The 100 ms pause before the first record; acknowledged records wait only for their
+    // acknowledgements; the last one waits out both passes: the record leaving the port at
+    // 19200 baud (270 ms), the reply wait (100 ms + 6 bytes) and the exchange's 200 ms pause.
+    EXPECT_EQ(clock.nowMs() - start, 100 + 2 * (270 + 106 + 200));
 
     // The unlock to the unit's own ID, then every record unchanged; the last one goes
     // unanswered, so the exchange sends it a second time.
