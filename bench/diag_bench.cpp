@@ -12,6 +12,7 @@
 //
 // Usage: diag_bench [--seconds N] [--devsim PATH] [--data DIR]
 
+#include "DevsimProcess.h"
 #include "core/CoreState.h"
 #include "core/ShellState.h"
 #include "core/Timing.h"
@@ -59,44 +60,7 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-// devsim as a child process, announcing where it serves.
-class Devsim {
-public:
-    Devsim(const QString& program, const QStringList& args)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(program, args);
-    }
-    ~Devsim()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(3000))
-                process_.kill();
-            process_.waitForFinished(1000);
-        }
-    }
-    QString announced(const QString& key)
-    {
-        const QString prefix = key + QStringLiteral(": ");
-        QString found;
-        vz::waitUntil(
-            5000,
-            [&] {
-                while (process_.canReadLine()) {
-                    const QString line = QString::fromLocal8Bit(process_.readLine()).trimmed();
-                    if (line.startsWith(prefix))
-                        found = line.mid(prefix.size());
-                }
-                return !found.isEmpty() || process_.state() == QProcess::NotRunning;
-            },
-            {vz::WakeOn(&process_, &QProcess::readyReadStandardOutput), vz::WakeOn(&process_, &QProcess::finished)});
-        return found;
-    }
-
-private:
-    QProcess process_;
-};
+using Devsim = vz::bench::DevsimProcess;
 
 struct Figures {
     std::vector<double> periods;

@@ -19,6 +19,7 @@
 //
 // Usage: protocol_bench [--rounds N] [--only TEXT] [--each] [--sim-log FILE] [--devsim PATH]
 
+#include "DevsimProcess.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
@@ -57,43 +58,7 @@ qint64 cpuMicroseconds()
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
 }
 
-// devsim as a child process, announcing where it serves.
-class Devsim
-{
-public:
-    Devsim(const QString &program, const QStringList &args)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, args);
-    }
-    ~Devsim()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(3000))
-                m_process.kill();
-            m_process.waitForFinished(1000);
-        }
-    }
-    // The value of the "key: value" line devsim prints once it serves.
-    QString announced(const QString &key)
-    {
-        const QString prefix = key + QStringLiteral(": ");
-        QString found;
-        vz::waitUntil(5000, [&] {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-                if (line.startsWith(prefix))
-                    found = line.mid(prefix.size());
-            }
-            return !found.isEmpty() || m_process.state() == QProcess::NotRunning;
-        }, {vz::WakeOn(&m_process, &QProcess::readyReadStandardOutput), vz::WakeOn(&m_process, &QProcess::finished)});
-        return found;
-    }
-
-private:
-    QProcess m_process;
-};
+using Devsim = vz::bench::DevsimProcess;
 
 struct Case {
     QString name;

@@ -4,6 +4,7 @@
 #include "commandregister.h"
 #include "infounit.h"
 #include "procedurebehaviours.h"
+#include "programmingmode.h"
 #include "switchbehaviours.h"
 #include "faults.h"
 #include "dialupmodem.h"
@@ -175,11 +176,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption pausedOpt(QStringLiteral("paused"), QStringLiteral("The units start paused: software (register 100 holds 256), hardware (test wire on ground) or cal (calibration mode)."), QStringLiteral("KIND"));
     const QCommandLineOption restartSilenceOpt(QStringLiteral("restart-silence"), QStringLiteral("Requests a unit leaves unanswered after a restart command (default 2; -1: it never comes back)."), QStringLiteral("N"));
     const QCommandLineOption programmingOpt(QStringLiteral("programming"), QStringLiteral("Unit 253 takes firmware programming records (function 0x67, 518 bytes) and acknowledges each with 6 bytes."));
+    const QCommandLineOption programmingModeOpt(QStringLiteral("programming-mode"), QStringLiteral("The units take the flash unlock (0x55 to register 0xFE00) and then programming records at units 253 (518 bytes) and 254 (520 bytes), acknowledged with 6 bytes; the last record restarts the unit."));
+    const QCommandLineOption ackLastOpt(QStringLiteral("ack-last-record"), QStringLiteral("With --programming-mode: the last record is acknowledged too."));
     const QCommandLineOption dualSensorOpt(QStringLiteral("dual-sensor"), QStringLiteral("The units have a second transducer: register 103 selects the sensor block 401 to 406."));
     const QCommandLineOption modemOpt(QStringLiteral("modem"), QStringLiteral("A dial-up modem on a new pty (AT commands, then RTU to the units once connected); prints 'modem: PATH'."));
     const QCommandLineOption modemAnswersOpt(QStringLiteral("modem-answers"), QStringLiteral("The modem's answers to the dials in turn, e.g. 'BUSY;NO CARRIER;CONNECT 9600' (afterwards CONNECT 9600; an empty entry: no answer). Implies --modem."), QStringLiteral("LIST"));
     const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The units keep their images: reads of the live block do not move the measurement on."));
-    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt});
+    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -198,6 +201,10 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(hartOpt) && !wantPty)
         return usageError(QStringLiteral("--hart needs --pty (or --link)"));
+    if (parser.isSet(programmingModeOpt) && parser.isSet(programmingOpt))
+        return usageError(QStringLiteral("give --programming or --programming-mode, not both"));
+    if (parser.isSet(ackLastOpt) && !parser.isSet(programmingModeOpt))
+        return usageError(QStringLiteral("--ack-last-record needs --programming-mode"));
     if (parser.isSet(modelOpt) && parser.isSet(imageOpt))
         return usageError(QStringLiteral("give --model or --image, not both"));
 
@@ -286,6 +293,15 @@ int main(int argc, char *argv[])
     if (parser.isSet(programmingOpt)) {
         ProgrammingRecordBehaviour::addTo(sim);
         out() << "programming: unit " << int(ProgrammingRecordBehaviour::kUnit) << Qt::endl;
+    }
+
+    if (parser.isSet(programmingModeOpt)) {
+        const auto mode = ProgrammingMode::addTo(sim);
+        mode->setAcknowledgesLast(parser.isSet(ackLastOpt));
+        if (parser.isSet(restartSilenceOpt))
+            mode->setRestartSilence(parser.value(restartSilenceOpt).toInt());
+        out() << "programming-mode: records at units " << int(ProgrammingMode::kStandardUnit) << " and "
+              << int(ProgrammingMode::kTessaloUnit) << Qt::endl;
     }
 
     QList<LinkRule> linkRules;

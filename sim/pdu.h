@@ -36,7 +36,8 @@ QByteArray readReplyPdu(const QVector<quint16> &values);
 
 // The register range a request touches, for the request layouts whose first data
 // word is a register address: functions 1 to 6 and the link-modem forms 0xA3/0xA6.
-// Reads (1 to 4, 0xA3) cover `count` registers; single writes cover one.
+// Reads (1 to 4, 0xA3) cover `count` registers; single writes and the flash unlock (0x55)
+// cover one; a programming record (0x67) covers the address of its first data byte.
 struct RegisterSpan {
     quint16 first = 0;
     quint16 count = 0;

@@ -1,5 +1,6 @@
 // The program: Main starts it with this build's edition.
 #include "diagnostics/DiagnosticsService.h"
+#include "flash/FlashService.h"
 #include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     vz::frmVellLinkModemStatus::install();
     // View > "Options...": the Options dialog.
     vz::OptionsDialogService options;
+    // The "Flash" menu's programming-file builds ("CBFile", "IBFile").
+    vz::flash::FlashService flash;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;
