@@ -3,6 +3,7 @@
 #include "params/RegisterMap.h"
 
 #include <array>
+#include <cmath>
 
 namespace vz::sim {
 
@@ -37,8 +38,9 @@ FlowRecordBehaviour::FlowRecordBehaviour(Clock clock)
 
 void FlowRecordBehaviour::setTotals(quint64 resettable, quint64 master)
 {
-    m_rst = double(resettable);
-    m_mst = double(master);
+    m_rst = resettable;
+    m_mst = master;
+    m_carry = 0;
 }
 
 QVector<quint16> FlowRecordBehaviour::clockWords(const QDateTime &now)
@@ -76,9 +78,11 @@ QVector<quint16> FlowRecordBehaviour::recordWords(const QDateTime &recordTime, q
 void FlowRecordBehaviour::advance(const QDateTime &now)
 {
     if (m_running && m_last.isValid() && m_last < now) {
-        const double seconds = double(m_last.msecsTo(now)) / 1000.0;
-        m_rst += double(m_flow) * seconds;
-        m_mst += double(m_flow) * seconds;
+        const double growth = double(m_flow) * double(m_last.msecsTo(now)) / 1000.0 + m_carry;
+        const double whole = std::floor(growth);
+        m_carry = growth - whole;
+        m_rst += quint64(whole);
+        m_mst += quint64(whole);
     }
     if (m_running || !m_last.isValid())
         m_last = now;
@@ -108,7 +112,7 @@ Verdict FlowRecordBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint1
         place(vz::RegClockNow, clockWords(now));
     if (record) {
         advance(now);
-        place(vz::RegRtcRamRecord, recordWords(m_recordMinute, m_prevFlow, m_flow, quint64(m_rst), quint64(m_mst),
+        place(vz::RegRtcRamRecord, recordWords(m_recordMinute, m_prevFlow, m_flow, m_rst, m_mst,
                                                unit.image().value(vz::RegLiveDistance)));
     }
     return Verdict::proceed();

@@ -36,8 +36,8 @@ public:
     void setFlow(quint32 tenthsOfLitrePerSecond) { m_flow = tenthsOfLitrePerSecond; }
     quint32 flow() const { return m_flow; }
     void setTotals(quint64 resettable, quint64 master);
-    quint64 totaliserRst() const { return quint64(m_rst); }
-    quint64 totaliserMst() const { return quint64(m_mst); }
+    quint64 totaliserRst() const { return m_rst; }
+    quint64 totaliserMst() const { return m_mst; }
     // A unit that is not running keeps its totals (devsim --still); the clock still goes on.
     void setRunning(bool running) { m_running = running; }
 
@@ -55,8 +55,9 @@ private:
     Clock m_clock;
     quint32 m_flow = kDefaultFlow;
     quint32 m_prevFlow = kDefaultFlow;
-    double m_rst = double(kDefaultTotal);
-    double m_mst = double(kDefaultMasterTotal);
+    quint64 m_rst = kDefaultTotal;
+    quint64 m_mst = kDefaultMasterTotal;
+    double m_carry = 0;  // growth below a tenth of a litre, kept for the next read
     QDateTime m_last;
     QDateTime m_recordMinute;
     bool m_running = true;
