@@ -84,8 +84,7 @@ void FlowRecordBehaviour::advance(const QDateTime &now)
         m_rst += quint64(whole);
         m_mst += quint64(whole);
     }
-    if (m_running || !m_last.isValid())
-        m_last = now;
+    m_last = now;
     const QDateTime minute = minuteOf(now);
     if (minute != m_recordMinute) {
         m_recordMinute = minute;

@@ -5,6 +5,8 @@
 #include "FlowUnitFixture.h"
 #include "flowmeter/FlowPanel.h"
 #include "flowmeter/FlowRegisters.h"
+#include "db/ReferenceData.h"
+#include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 
 #include <gtest/gtest.h>
@@ -259,4 +261,32 @@ TEST_F(FlowPanel, ASilentUnitGivesBothFailureTextsInTurnAfterOneTryEach)
               (QStringList{"Reading of current time failed.", "Reading of flow and totaliser failed."}));
     // One try of each (an exchange of two passes).
     EXPECT_EQ(line.readAddresses(), (QList<int>{2531, 2531, 2563, 2563}));
+}
+
+// With the real memory map: the level view is what loading the map gives those rows, so going
+// back from the flow view restores them.
+TEST_F(FlowPanel, BackFromTheFlowViewTheRowsAreAsTheMemoryMapGaveThem)
+{
+    DbState::reset();
+    shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+    SetVolumeUnit(2);
+    SetTimeUnit(1);
+    SetTotalUnit(4);
+    ASSERT_TRUE(ParameterPropRefresh(19));
+    const ParamTable loaded = params().gvParamTable;
+    ApplyFlowPanelView(true);
+    EXPECT_EQ(FlowPanelRowCaption(9), "Flow(LM):");
+    EXPECT_EQ(FlowPanelRowCaption(11), "Tot M(G):");
+    ApplyFlowPanelView(false);
+    for (int row : {0, 8, 9, 10, 11}) {
+        SCOPED_TRACE(row);
+        for (ParamColumn column : {ParamColumn::Label, ParamColumn::Units, ParamColumn::resolution, ParamColumn::dataFormat,
+                                   ParamColumn::DisplayFactor, ParamColumn::LabelSuffix})
+            EXPECT_EQ(params().gvParamTable.at(kFlowPanelMenu, row, column).toText(),
+                      loaded.at(kFlowPanelMenu, row, column).toText())
+                << "column " << int(column);
+    }
+    EXPECT_EQ(FlowPanelRowCaption(0), "Dist(m):");
+    EXPECT_EQ(FlowPanelRowCaption(10), "WinFw(m):");
+    DbState::reset();
 }
