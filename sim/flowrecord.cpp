@@ -10,6 +10,7 @@ namespace vz::sim {
 namespace {
 
 constexpr int kRecordBytes = 2 * vz::kRtcRamRecordCount;
+constexpr quint16 kFlowPercent = 121;  // hundredths of a percent of Flow Max, in the live block
 
 QDateTime minuteOf(const QDateTime &t)
 {
@@ -75,10 +76,20 @@ QVector<quint16> FlowRecordBehaviour::recordWords(const QDateTime &recordTime, q
     return words;
 }
 
-void FlowRecordBehaviour::advance(const QDateTime &now)
+quint32 FlowRecordBehaviour::flow(const RegisterImage &image) const
+{
+    if (m_setFlow)
+        return *m_setFlow;
+    const quint32 flowMax = vz::JoinWords(image.value(vz::RegFlowMax), image.value(vz::RegFlowMax + 1));
+    if (flowMax == 0)
+        return kDefaultFlow;
+    return quint32((quint64(flowMax) * image.value(kFlowPercent) + 5000) / 10000);
+}
+
+void FlowRecordBehaviour::advance(const QDateTime &now, quint32 flow)
 {
     if (m_running && m_last.isValid() && m_last < now) {
-        const double growth = double(m_flow) * double(m_last.msecsTo(now)) / 1000.0 + m_carry;
+        const double growth = double(flow) * double(m_last.msecsTo(now)) / 1000.0 + m_carry;
         const double whole = std::floor(growth);
         m_carry = growth - whole;
         m_rst += quint64(whole);
@@ -88,7 +99,7 @@ void FlowRecordBehaviour::advance(const QDateTime &now)
     const QDateTime minute = minuteOf(now);
     if (minute != m_recordMinute) {
         m_recordMinute = minute;
-        m_prevFlow = m_flow;
+        m_prevFlow = flow;
     }
 }
 
@@ -110,8 +121,9 @@ Verdict FlowRecordBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint1
     if (clock)
         place(vz::RegClockNow, clockWords(now));
     if (record) {
-        advance(now);
-        place(vz::RegRtcRamRecord, recordWords(m_recordMinute, m_prevFlow, m_flow, m_rst, m_mst,
+        const quint32 flowNow = flow(unit.image());
+        advance(now, flowNow);
+        place(vz::RegRtcRamRecord, recordWords(m_recordMinute, m_prevFlow, flowNow, m_rst, m_mst,
                                                unit.image().value(vz::RegLiveDistance)));
     }
     return Verdict::proceed();

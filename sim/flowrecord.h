@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 
 namespace vz::sim {
 
@@ -17,7 +18,9 @@ namespace vz::sim {
 // (2563 to 2578) show the start of the current minute as the record's time, the flow in force
 // then (PrevFlow), the flow now (NewFlow), the resettable and master totalisers, which grow by
 // the flow for every second between reads, and the measured distance of register 125 (CDist).
-// Flows count tenths of a litre per second, totals tenths of a litre.
+// Flows count tenths of a litre per second, totals tenths of a litre. Unless a test sets it, the
+// flow is the unit's own: its flow percentage (121, hundredths) of Flow Max (2015/2016, tenths
+// of a litre per second), or 12345 when the image has no Flow Max.
 class FlowRecordBehaviour : public Behaviour
 {
 public:
@@ -33,8 +36,9 @@ public:
     QString name() const override { return QStringLiteral("flow-record"); }
     Verdict onRead(SimUnit &unit, quint16 first, QVector<quint16> &values) override;
 
-    void setFlow(quint32 tenthsOfLitrePerSecond) { m_flow = tenthsOfLitrePerSecond; }
-    quint32 flow() const { return m_flow; }
+    void setFlow(quint32 tenthsOfLitrePerSecond) { m_setFlow = tenthsOfLitrePerSecond; }
+    // The flow the unit shows now.
+    quint32 flow(const RegisterImage &image) const;
     void setTotals(quint64 resettable, quint64 master);
     quint64 totaliserRst() const { return m_rst; }
     quint64 totaliserMst() const { return m_mst; }
@@ -50,11 +54,11 @@ public:
 private:
     // Totals grow by the flow for the time since the last record read; the record's minute and
     // its flow move on at a new minute.
-    void advance(const QDateTime &now);
+    void advance(const QDateTime &now, quint32 flow);
 
     Clock m_clock;
-    quint32 m_flow = kDefaultFlow;
-    quint32 m_prevFlow = kDefaultFlow;
+    std::optional<quint32> m_setFlow;
+    quint32 m_prevFlow = 0;
     quint64 m_rst = kDefaultTotal;
     quint64 m_mst = kDefaultMasterTotal;
     double m_carry = 0;  // growth below a tenth of a litre, kept for the next read

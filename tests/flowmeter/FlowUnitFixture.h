@@ -36,11 +36,14 @@ protected:
 
     // The unit with the image as loaded (its clock registers as the image holds them).
     void openStillUnit(const sim::RegisterImage& image = flowTransmitterImage()) { openUnit(image); }
-    // The unit with its clock at unitTime and its record served from it.
+    // The unit with its clock at unitTime and its record served from it, at a flow of 12345
+    // tenths of a litre a second.
     sim::FlowRecordBehaviour& openFlowUnit(const sim::RegisterImage& image = flowTransmitterImage())
     {
         openUnit(image);
-        return line.unit->addBehaviour<sim::FlowRecordBehaviour>([this] { return unitTime; });
+        auto& behaviour = line.unit->addBehaviour<sim::FlowRecordBehaviour>([this] { return unitTime; });
+        behaviour.setFlow(12345);
+        return behaviour;
     }
     QString panel() const { return status.panelText(kPanelStatus); }
     QStringList history() const { return status.history(kPanelStatus); }

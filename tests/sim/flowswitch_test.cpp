@@ -80,6 +80,9 @@ TEST(FlowClock, ReadsShowTheClockAsPlainBinaryBytes)
     EXPECT_EQ(read(*unit, kClock, 4), (QVector<quint16>{0x3B3A, 0x0507, 1, 31}));
     // A read that takes in only part of the clock gets that part.
     EXPECT_EQ(read(*unit, kClock + 1, 2), (QVector<quint16>{0x0507, 1}));
+    // Unless set, the flow is the unit's own: 42.50 % (register 121) of Flow Max 5000.
+    const QByteArray b = recordBytes(read(*unit, kRecord, 16));
+    EXPECT_EQ(bytesValue(b, {13, 10, 15, 12}), 2125u);
 }
 
 TEST(FlowClock, TheRecordCarriesItsMinuteTheFlowsTheGrowingTotalsAndTheDistance)
@@ -90,6 +93,7 @@ TEST(FlowClock, TheRecordCarriesItsMinuteTheFlowsTheGrowingTotalsAndTheDistance)
     SimUnit *unit = sim.bus().addUnit(1, image);
     ManualClock clock;
     auto &flow = unit->addBehaviour<FlowRecordBehaviour>(clock.function());
+    flow.setFlow(12345);
     flow.setTotals(1000, 0x0102030405060708ULL);
 
     QByteArray b = recordBytes(read(*unit, kRecord, 16));

@@ -489,12 +489,13 @@ TEST(DevsimProgram, FlowTransmitterKeepsItsClockAndSwitchesMeasure)
             EXPECT_EQ(int(clock[11]), after.date().day());
             EXPECT_EQ(wordAt(clock, 13), after.date().month());
             EXPECT_EQ(wordAt(clock, 15), after.date().year() % 100);
-            // The record's second flow: 12345, bits 0-7 in the high byte of 2569, 8-15 in the low byte of 2570.
+            // The record's second flow, the unit's 42.50 % of Flow Max 5000: bits 0-7 in the high
+            // byte of 2569, 8-15 in the low byte of 2570.
             const QByteArray record = transact("00 02 00 00 00 06 01 03 0A 03 00 10", 41);
             ASSERT_EQ(record.size(), 41);
             EXPECT_EQ(quint8(record[9 + 13]) << 24 | quint8(record[9 + 10]) << 16 | quint8(record[9 + 15]) << 8
                           | quint8(record[9 + 12]),
-                      12345);
+                      2125);
         } else {
             // Two reads of the switch live block from 121: the output moves (unless still), the
             // measurement count rises either way.
