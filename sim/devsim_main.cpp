@@ -6,7 +6,9 @@
 #include "procedurebehaviours.h"
 #include "programmingmode.h"
 #include "switchbehaviours.h"
+#include "switchlive.h"
 #include "faults.h"
+#include "flowrecord.h"
 #include "dialupmodem.h"
 #include "linkmodem.h"
 #include "linkserverfrontend.h"
@@ -271,6 +273,11 @@ int main(int argc, char *argv[])
         // Transmitters serve their stored echo map while the command register holds 16.
         if (model >= 0 && (model < 20 || model > 26))
             unit->addBehaviour<MappedEchoBehaviour>();
+        // Switches measure and count; the flow transmitter keeps its clock and totalisers.
+        if (model >= 20 && model <= 26)
+            unit->addBehaviour<SwitchLiveBehaviour>(*unit).setRunning(!parser.isSet(stillOpt));
+        else if (model == 8)
+            unit->addBehaviour<FlowRecordBehaviour>().setRunning(!parser.isSet(stillOpt));
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;

@@ -214,6 +214,13 @@ inline constexpr int kRelayOnBit = 9;
 inline constexpr uint16_t RegWindowStart = 139;        // echo window positions of the echo picture
 inline constexpr uint16_t RegWindowEnd = 140;
 
+// The switch family's live block (121 to 153) and switch points.
+inline constexpr uint16_t RegSwitchPercent = 122;      // switch output, tenths of a percent
+inline constexpr uint16_t RegSwitchChangeCount = 135;  // rises when a switch point is written
+inline constexpr uint16_t RegSwitchMeasureCount = 143; // rises with every measurement
+inline constexpr uint16_t RegSwitchOnPoint = 35;       // + kRemoteSwitchOffset on a remote unit other than kind 26
+inline constexpr uint16_t RegSwitchOffPoint = 36;
+
 // Settings the diagnostics window reads once while the window is loaded.
 inline constexpr uint16_t RegLow2 = 10;                // second channel: 4 mA point
 inline constexpr uint16_t RegHi2 = 11;                 // second channel: 20 mA point

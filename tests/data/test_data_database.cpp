@@ -460,6 +460,48 @@ TEST_F(DataDatabase, BlockReadsCoverTheRowsTheyFill)
     }
 }
 
+// The flow transmitter's diagnostics rows in the level view, which the flow view rewrites, and the
+// rows the switches' compact view stacks: all inside the block that fills them.
+TEST_F(DataDatabase, FlowAndSwitchDiagnosticsRowsTheViewsRewrite)
+{
+    struct Row {
+        int row;
+        const char* label;
+        int units;
+        double resolution;
+        const char* format;
+    };
+    for (const Row& w : {Row{0, "Dist", 2, 1000, "0.000"}, Row{8, "Confirm", 0, 1, "0"}, Row{9, "Hold", 0, 1, "0"},
+                         Row{10, "WinFw", 2, 1000, "0.000"}, Row{11, "WinBk", 2, 1000, "0.000"}}) {
+        const MapRow* r = at(19, 5, w.row);
+        ASSERT_NE(r, nullptr) << "row " << w.row;
+        SCOPED_TRACE(where(*r));
+        EXPECT_EQ(r->label, QString::fromLatin1(w.label));
+        EXPECT_EQ(r->units, w.units);
+        EXPECT_EQ(r->resolution, w.resolution);
+        EXPECT_EQ(r->format, QString::fromLatin1(w.format));
+    }
+    ASSERT_EQ(menu(19, 5).size(), 12u);
+    for (const MapRow& r : menu(19, 5)) {
+        SCOPED_TRACE(where(r));
+        EXPECT_TRUE(r.addressDecNew >= 120 && r.addressDecNew <= 140);
+        EXPECT_EQ(r.addressDec, r.addressDecNew);
+        EXPECT_EQ(r.stringPos, 3 + 2 * (r.addressDecNew - 120)) << "the row's bytes in the block reply";
+    }
+    // Compact switch view: rows 7 and 9 for every kind, 2 and 11 (12 and 13 from 7.26) for
+    // models 24 and 25, which put rows 11 to 13 at 127, 140 and 141; model 26 uses 1, 3, 4, 5.
+    for (int map : {31, 32}) {
+        for (int row : {1, 2, 3, 4, 5, 7, 9, 11, 12, 13}) {
+            const MapRow* r = at(map, 5, row);
+            ASSERT_NE(r, nullptr) << "map " << map << " row " << row;
+            EXPECT_TRUE(r->addressDecNew >= 121 && r->addressDecNew <= 153) << where(*r);
+            EXPECT_EQ(r->addressDec, r->addressDecNew) << where(*r);
+        }
+        EXPECT_EQ(at(map, 5, 7)->units, 9) << "row 7 is the temperature";
+        EXPECT_EQ(at(map, 5, 9)->addressDecNew, 135) << "row 9 is the change count";
+    }
+}
+
 // Old firmware always gets map 11 and reads its blocks by reply position.
 TEST_F(DataDatabase, OldMapRowsSitAtTheirReplyPositions)
 {

@@ -8,6 +8,7 @@
 #include "simtestsupport.h"
 #include "tcpfrontend.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -446,6 +447,65 @@ TEST(DevsimProgram, TransmittersMeasureUnlessStill)
         EXPECT_EQ(wordAt(echoes, 9), c.second - 50) << "echo 1 starts 50 before the distance";
         EXPECT_EQ(wordAt(echoes, 9 + 2), c.second) << "and peaks there";
         EXPECT_EQ(wordAt(echoes, 9 + 4) & 0x8000, 0x8000) << "marked as the measured echo";
+        EXPECT_EQ(devsim.stop(), 0) << devsim.errors().toStdString();
+    }
+}
+
+TEST(DevsimProgram, FlowTransmitterKeepsItsClockAndSwitchesMeasure)
+{
+    struct Case {
+        QString model;
+        bool still;
+    } const cases[] = {{QStringLiteral("8"), false}, {QStringLiteral("22"), false}, {QStringLiteral("22"), true}};
+    for (const Case &c : cases) {
+        QStringList args{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), c.model};
+        if (c.still)
+            args << QStringLiteral("--still");
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        Devsim devsim(args);
+        const QString tcp = devsim.announced(QStringLiteral("tcp"));
+        ASSERT_TRUE(tcp.startsWith(QLatin1String("127.0.0.1:"))) << devsim.errors().toStdString();
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, tcp.section(QLatin1Char(':'), 1).toUShort());
+        ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
+        auto transact = [&](const char *request, qsizetype expect) {
+            client.write(bytes(request));
+            QByteArray reply;
+            waitUntil([&] {
+                reply += client.readAll();
+                return reply.size() >= expect;
+            }, 3000);
+            return reply;
+        };
+        if (c.model == QLatin1String("8")) {
+            // The clock, plain binary: minutes and seconds, day and hours, month, year.
+            const QDateTime before = QDateTime::currentDateTime();
+            const QByteArray clock = transact("00 01 00 00 00 06 01 03 09 E3 00 04", 17);
+            const QDateTime after = QDateTime::currentDateTime();
+            ASSERT_EQ(clock.size(), 17);
+            const QTime shown(clock[12], clock[9], clock[10]);
+            EXPECT_TRUE(shown >= before.time().addSecs(-1) && shown <= after.time().addSecs(1))
+                << shown.toString().toStdString();
+            EXPECT_EQ(int(clock[11]), after.date().day());
+            EXPECT_EQ(wordAt(clock, 13), after.date().month());
+            EXPECT_EQ(wordAt(clock, 15), after.date().year() % 100);
+            // The record's second flow, the unit's 42.50 % of Flow Max 5000: bits 0-7 in the high
+            // byte of 2569, 8-15 in the low byte of 2570.
+            const QByteArray record = transact("00 02 00 00 00 06 01 03 0A 03 00 10", 41);
+            ASSERT_EQ(record.size(), 41);
+            EXPECT_EQ(quint8(record[9 + 13]) << 24 | quint8(record[9 + 10]) << 16 | quint8(record[9 + 15]) << 8
+                          | quint8(record[9 + 12]),
+                      2125);
+        } else {
+            // Two reads of the switch live block from 121: the output moves (unless still), the
+            // measurement count rises either way.
+            const QByteArray first = transact("00 01 00 00 00 06 01 03 00 79 00 21", 75);
+            const QByteArray second = transact("00 02 00 00 00 06 01 03 00 79 00 21", 75);
+            ASSERT_EQ(first.size(), 75);
+            ASSERT_EQ(second.size(), 75);
+            EXPECT_EQ(wordAt(second, 9 + 2 * (122 - 121)) - wordAt(first, 9 + 2 * (122 - 121)), c.still ? 0 : 25);
+            EXPECT_EQ(wordAt(second, 9 + 2 * (143 - 121)), wordAt(first, 9 + 2 * (143 - 121)) + 1);
+        }
         EXPECT_EQ(devsim.stop(), 0) << devsim.errors().toStdString();
     }
 }
