@@ -8,6 +8,7 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "shell/Main.h"
+#include "tables/VesselService.h"
 
 #include <QApplication>
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     vz::frmVellLinkModemStatus::install();
     // View > "Options...": the Options dialog.
     vz::OptionsDialogService options;
+    // Setup > "Volume": the vessel window; it also closes window 50 for the main window.
+    vz::tables::VesselService vessel;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;
