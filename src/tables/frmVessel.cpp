@@ -60,9 +60,11 @@ constexpr double kSlotLabelWidth = 1620;
 constexpr double kSlotBoxLeft = 1740;
 constexpr double kSlotBoxWidth = 1200;
 constexpr double kBoxHeight = 300;
-constexpr double kMeasureBoxLeft = 1725;
+// The boxes start left of the old 1725 twips so that a full-scale value of eight digits fits in
+// this font; the labels end just before them, right-aligned.
+constexpr double kMeasureBoxLeft = 1320;
+constexpr double kMeasureLabelLeft = 60;
 constexpr double kMeasureOutLeft = 5000;  // Max Volume and Density out of sight (universal table)
-constexpr std::array<double, 4> kMeasureLabelLeft{120, 495, 900, 1200};
 constexpr double kGridLeft = 7320;
 constexpr double kGridTop = 90;
 constexpr double kGridWidth = 3120;
@@ -262,6 +264,9 @@ void frmVessel::build()
         b->setText(QString::fromLatin1(kShapeCaption[k]));
         b->setCheckable(true);
         b->setAutoRaise(false);
+        // The chosen shape's button stands down, framed, as the old toggle buttons did.
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #a0a0a0; background: white; }"
+                                        "QToolButton:checked { border: 2px solid #000080; background: #c8d8f0; }"));
         Place(b, kShapeLeft[k], 300, 480, 600);
         if (id == kUniversalTable)
             b->setToolTip(QStringLiteral("Univeral volume"));
@@ -318,7 +323,8 @@ void frmVessel::build()
         txtParameter_[std::size_t(i)] = box;
     }
     Label2_ = label(fraParameter_[1], QStringLiteral("Enabled"));
-    Place(Label2_, 2040, 0, 660, 240);
+    Label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Place(Label2_, 1740, 0, 960, 270);
     chkEnabled_ = new QCheckBox(fraParameter_[1]);
     Place(chkEnabled_, 2730, 0, 270, 270);
     connect(chkEnabled_, &QCheckBox::toggled, this, [this] { chkEnabled_Click(); });
@@ -332,7 +338,7 @@ void frmVessel::build()
         const double top = 240 + i * 300;
         QLabel* l = label(Frame2_, QString::fromLatin1(measureTexts[std::size_t(i)]));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(l, kMeasureLabelLeft[std::size_t(i)], top, kMeasureBoxLeft - 60 - kMeasureLabelLeft[std::size_t(i)], 285);
+        Place(l, kMeasureLabelLeft, top, kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
         labMeasure_[std::size_t(i)] = l;
         auto* box = new QComboBox(Frame2_);
         box->setObjectName(QStringLiteral("cboMeasure_%1").arg(i));
@@ -341,6 +347,10 @@ void frmVessel::build()
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->lineEdit()->setAlignment(Qt::AlignRight);
+            // A number box has no list and shows no drop button.
+            box->setStyleSheet(QStringLiteral("QComboBox { padding-right: 2px; } QComboBox::drop-down "
+                                              "{ width: 0px; border: none; } QComboBox::down-arrow "
+                                              "{ image: none; width: 0px; }"));
             box->lineEdit()->installEventFilter(this);
             connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cboMeasure_Change(i); });
         }
@@ -388,7 +398,13 @@ void frmVessel::build()
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setFocusPolicy(Qt::NoFocus);  // keys go to the cell editor
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Cells as narrow as the old grid's: a smaller font and no padding, so "100.00" fits.
+    QFont gridFont = grid_->font();
+    gridFont.setPointSizeF(7.5);
+    grid_->setFont(gridFont);
+    grid_->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px 1px 0px 0px; }"));
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (int c = 0; c < 4; ++c)
         grid_->setColumnWidth(c, TwipsToPx(kColumnWidth[std::size_t(c)]));
@@ -461,7 +477,7 @@ void frmVessel::Form_Load()
         const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ButtonPictureFile(id));
         if (!picture.isNull()) {
             togVessel_[k]->setIcon(QIcon(picture));
-            togVessel_[k]->setIconSize(picture.size());
+            togVessel_[k]->setIconSize(picture.size() - QSize(4, 4));
             togVessel_[k]->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }
     }
@@ -806,8 +822,8 @@ void frmVessel::togVessel_MouseUp(int16_t index)
 
     const auto placeMeasure = [this](double labelLeft1, double labelLeft2, double boxLeft) {
         const double tops[2] = {540, 840};
-        Place(labMeasure_[1], labelLeft1, tops[0], kMeasureBoxLeft - 60 - kMeasureLabelLeft[1], 285);
-        Place(labMeasure_[2], labelLeft2, tops[1], kMeasureBoxLeft - 60 - kMeasureLabelLeft[2], 285);
+        Place(labMeasure_[1], labelLeft1, tops[0], kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
+        Place(labMeasure_[2], labelLeft2, tops[1], kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
         Place(cboMeasure_[1], boxLeft, tops[0], kMiddleWidth - kMeasureBoxLeft - 90, 285);
         Place(cboMeasure_[2], boxLeft, tops[1], kMiddleWidth - kMeasureBoxLeft - 90, 285);
     };
@@ -827,7 +843,7 @@ void frmVessel::togVessel_MouseUp(int16_t index)
         fraParameter_[1]->hide();
         Frame2_->hide();
     } else {
-        placeMeasure(kMeasureLabelLeft[1], kMeasureLabelLeft[2], kMeasureBoxLeft);
+        placeMeasure(kMeasureLabelLeft, kMeasureLabelLeft, kMeasureBoxLeft);
         for (int i = 4; i <= 6; ++i) {
             labParameter_[std::size_t(i)]->show();
             txtParameter_[std::size_t(i)]->show();
