@@ -264,6 +264,7 @@ void frmVessel::build()
         b->setText(QString::fromLatin1(kShapeCaption[k]));
         b->setCheckable(true);
         b->setAutoRaise(false);
+        b->setFocusPolicy(Qt::StrongFocus);  // a press leaves a slot box, which validates it first
         // The chosen shape's button stands down, framed, as the old toggle buttons did.
         b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #a0a0a0; background: white; }"
                                         "QToolButton:checked { border: 2px solid #000080; background: #c8d8f0; }"));
