@@ -191,6 +191,8 @@ frmVessel::frmVessel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
     f.setPointSizeF(8);
     setFont(f);
     build();
+    // One filter for the whole window: mouse presses (abandoning a cell edit), the keys of the
+    // number boxes and the cell editor, and the boxes losing the focus.
     qApp->installEventFilter(this);
     Form_Load();
 }
@@ -319,7 +321,6 @@ void frmVessel::build()
         box->setObjectName(QStringLiteral("txtParameter_%1").arg(i));
         box->setAlignment(Qt::AlignRight);
         Place(box, kSlotBoxLeft, topOf[std::size_t(i)], kSlotBoxWidth, kBoxHeight);
-        box->installEventFilter(this);
         connect(box, &QLineEdit::textEdited, this, [this, i] { txtParameter_Change(i); });
         txtParameter_[std::size_t(i)] = box;
     }
@@ -352,10 +353,8 @@ void frmVessel::build()
             box->setStyleSheet(QStringLiteral("QComboBox { padding-right: 2px; } QComboBox::drop-down "
                                               "{ width: 0px; border: none; } QComboBox::down-arrow "
                                               "{ image: none; width: 0px; }"));
-            box->lineEdit()->installEventFilter(this);
             connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cboMeasure_Change(i); });
         }
-        box->installEventFilter(this);
         cboMeasure_[std::size_t(i)] = box;
     }
     cboMeasure_[1]->lineEdit()->setReadOnly(true);  // locked against typing
@@ -426,7 +425,6 @@ void frmVessel::build()
     txtEditPara_->setAlignment(Qt::AlignRight);
     txtEditPara_->setFrame(false);
     txtEditPara_->hide();
-    txtEditPara_->installEventFilter(this);
     connect(txtEditPara_, &QLineEdit::textEdited, this, [this] { txtEditPara_Change(); });
 
     // Engineering volume check and register panel, shown from access level 7.
@@ -687,7 +685,8 @@ bool frmVessel::eventFilter(QObject* watched, QEvent* e)
         QComboBox* box = cboMeasure_[std::size_t(i)];
         if (watched != box && watched != box->lineEdit())
             continue;
-        if (e->type() == QEvent::KeyPress) {
+        // Keys reach the box's line edit (the box forwards them there).
+        if (e->type() == QEvent::KeyPress && watched == box->lineEdit()) {
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsEnter(key)) {
                 // Enter acts as Tab: the box is left, so its entry is taken.
@@ -699,7 +698,7 @@ bool frmVessel::eventFilter(QObject* watched, QEvent* e)
         }
         if (e->type() == QEvent::FocusIn && i == 2 && box->lineEdit())
             box->lineEdit()->selectAll();
-        if (e->type() == QEvent::FocusOut && watched == box) {
+        if (e->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 cboMeasure_Validate(i);

@@ -7,6 +7,7 @@
 
 #include "core/ConnectionString.h"
 #include "db/DatabaseFiles.h"
+#include "faults.h"
 #include "params/ParamState.h"
 #include "shell/LaterServices.h"
 #include "tables/VesselService.h"
@@ -360,4 +361,58 @@ TEST_F(VesselWindow, TheWriteButtonKeepsItsGatesOnEveryPath)
     QTest::mouseClick(w.cmdFunction(3), Qt::LeftButton);
     settle();
     prompts.checkAllUsed();
+}
+
+// A unit that does not answer: the opening says so and computes no table; a LowLevel entry is
+// not taken over.
+TEST_F(VesselWindow, ASilentUnitLeavesTheSpanEmptyAndKeepsTheLowLevel)
+{
+    line.sim.faults().add(sim::Fault::silence().at(12));
+    frmVessel& w = open();
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Read Low/Hi Failed"));
+    EXPECT_EQ(w.txtParameter(0)->text(), "");
+    EXPECT_EQ(w.txtParameter(1)->text(), "");
+    EXPECT_EQ(w.cboMeasure(0)->currentIndex(), -1);
+    EXPECT_EQ(w.cellText(32, 2), "");
+    for (const int i : {0, 1, 4, 5})
+        EXPECT_FALSE(w.cmdFunction(i)->isEnabled()) << i;
+    EXPECT_TRUE(w.cmdFunction(6)->isEnabled());
+
+    enter(w.txtParameter(0), "4.5");
+    EXPECT_EQ(panel(), "Write LowLevel Failed");
+    EXPECT_EQ(w.txtParameter(0)->text(), "0.000");
+    EXPECT_EQ(w.state().LowLevel, 0);
+}
+
+// The cell editor moves by Enter, Tab and the arrows; the top rows and the last row stop it.
+TEST_F(VesselWindow, TheCellEditorMovesByKeysWithinTheTable)
+{
+    frmVessel& w = open();
+    struct Step {
+        int clickRow;  // 0: press `key` in the editor instead
+        int clickColumn;
+        Qt::Key key;
+        int row;
+        int column;
+    };
+    const Step steps[] = {
+        {3, 1, Qt::Key_unknown, 3, 1}, {0, 0, Qt::Key_Up, 2, 1},    {0, 0, Qt::Key_Up, 2, 1},
+        {0, 0, Qt::Key_Right, 2, 2},   {0, 0, Qt::Key_Right, 2, 3}, {0, 0, Qt::Key_Return, 2, 3},
+        {0, 0, Qt::Key_Left, 2, 2},    {0, 0, Qt::Key_Down, 3, 2},  {0, 0, Qt::Key_Right, 3, 3},
+        {0, 0, Qt::Key_Return, 2, 1},  {0, 0, Qt::Key_Tab, 2, 2},   {31, 1, Qt::Key_Down, 32, 1},
+        {0, 0, Qt::Key_Down, 32, 1},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        if (s.clickRow > 0)
+            clickCell(w, s.clickRow, s.clickColumn);
+        if (s.key != Qt::Key_unknown)
+            QTest::keyClick(w.txtEditPara(), s.key);
+        settle();
+        EXPECT_EQ(w.editorRow(), s.row) << "step " << n;
+        EXPECT_EQ(w.editorColumn(), s.column) << "step " << n;
+        EXPECT_TRUE(w.editorShown()) << "step " << n;
+        EXPECT_EQ(w.txtEditPara()->text(), w.cellText(s.row, s.column)) << "step " << n;
+        ++n;
+    }
 }
