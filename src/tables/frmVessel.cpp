@@ -54,18 +54,18 @@ const std::array<const char*, 7> kShapeCaption{"1", "3", "5", "2", "4", "Tbl", "
 constexpr double kClientWidth = 10560;
 constexpr double kClientHeight = 6780;
 constexpr double kEngineeringHeight = 840;
-constexpr double kMiddleLeft = 4140;
-constexpr double kMiddleWidth = 3060;
-constexpr double kSlotLabelWidth = 1620;
-constexpr double kSlotBoxLeft = 1740;
-constexpr double kSlotBoxWidth = 1200;
+constexpr double kMiddleLeft = 4080;
+constexpr double kMiddleWidth = 3240;
+constexpr double kSlotLabelWidth = 1740;
+constexpr double kSlotBoxLeft = 1860;
+constexpr double kSlotBoxWidth = 1260;
 constexpr double kBoxHeight = 300;
-// The boxes start left of the old 1725 twips so that a full-scale value of eight digits fits in
-// this font; the labels end just before them, right-aligned.
-constexpr double kMeasureBoxLeft = 1320;
-constexpr double kMeasureLabelLeft = 60;
+// The boxes start left of the old 1725 twips so that a full-scale value of eight digits fits;
+// the labels end just before them, right-aligned.
+constexpr double kMeasureBoxLeft = 1275;
+constexpr double kMeasureLabelLeft = 15;
 constexpr double kMeasureOutLeft = 5000;  // Max Volume and Density out of sight (universal table)
-constexpr double kGridLeft = 7320;
+constexpr double kGridLeft = 7380;
 constexpr double kGridTop = 90;
 constexpr double kGridWidth = 3120;
 constexpr double kGridHeight = 6600;
@@ -326,15 +326,21 @@ void frmVessel::build()
     }
     Label2_ = label(fraParameter_[1], QStringLiteral("Enabled"));
     Label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Place(Label2_, 1740, 0, 960, 270);
+    Place(Label2_, 1920, 0, 960, 270);
     chkEnabled_ = new QCheckBox(fraParameter_[1]);
-    Place(chkEnabled_, 2730, 0, 270, 270);
+    Place(chkEnabled_, 2910, 0, 270, 270);
     connect(chkEnabled_, &QCheckBox::toggled, this, [this] { chkEnabled_Click(); });
 
     // Calculation.
     Frame2_ = new QGroupBox(QStringLiteral("Calculation"), this);
     Frame2_->setStyleSheet(frameStyle);
     Place(Frame2_, kMiddleLeft, 4350, kMiddleWidth, 1440);
+    {
+        // A little smaller than the rest, so that "Cubic Metre (Cm)" and eight-digit values fit.
+        QFont small = Frame2_->font();
+        small.setPointSizeF(7.5);
+        Frame2_->setFont(small);
+    }
     const std::array<const char*, 4> measureTexts{"Volume Unit: ", "Max Volume: ", "Density: ", "FSV: "};
     for (int i = 0; i < 4; ++i) {
         const double top = 240 + i * 300;
@@ -344,7 +350,7 @@ void frmVessel::build()
         labMeasure_[std::size_t(i)] = l;
         auto* box = new QComboBox(Frame2_);
         box->setObjectName(QStringLiteral("cboMeasure_%1").arg(i));
-        Place(box, kMeasureBoxLeft, top, kMiddleWidth - kMeasureBoxLeft - 90, 285);
+        Place(box, kMeasureBoxLeft, top, kMiddleWidth - kMeasureBoxLeft - 45, 285);
         if (i > 0) {
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
@@ -357,6 +363,7 @@ void frmVessel::build()
         }
         cboMeasure_[std::size_t(i)] = box;
     }
+    cboMeasure_[0]->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 2px; }"));
     cboMeasure_[1]->lineEdit()->setReadOnly(true);  // locked against typing
     cboMeasure_[2]->setEditText(QStringLiteral("1"));
     for (const VolumeUnit& u : VesselUnits())
@@ -824,8 +831,8 @@ void frmVessel::togVessel_MouseUp(int16_t index)
         const double tops[2] = {540, 840};
         Place(labMeasure_[1], labelLeft1, tops[0], kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
         Place(labMeasure_[2], labelLeft2, tops[1], kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
-        Place(cboMeasure_[1], boxLeft, tops[0], kMiddleWidth - kMeasureBoxLeft - 90, 285);
-        Place(cboMeasure_[2], boxLeft, tops[1], kMiddleWidth - kMeasureBoxLeft - 90, 285);
+        Place(cboMeasure_[1], boxLeft, tops[0], kMiddleWidth - kMeasureBoxLeft - 45, 285);
+        Place(cboMeasure_[2], boxLeft, tops[1], kMiddleWidth - kMeasureBoxLeft - 45, 285);
     };
     if (index == kUniversalTable) {
         placeMeasure(kMeasureOutLeft, kMeasureOutLeft, kMeasureOutLeft);
