@@ -416,3 +416,60 @@ TEST_F(VesselWindow, TheCellEditorMovesByKeysWithinTheTable)
         ++n;
     }
 }
+
+// Density and FSV entries on the set-up example (maximum volume 18.849 cubic metres): each moves
+// the other, the table's values follow, and the calculation after an FSV entry keeps it.
+TEST_F(VesselWindow, DensityAndFsvEntriesMoveEachOther)
+{
+    frmVessel& w = open();
+    QTest::mouseClick(w.chkEnabled(), Qt::LeftButton);
+    enter(w.txtParameter(2), "6");
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "18.8");
+    struct Case {
+        int box;
+        const char* typed;
+        const char* density;
+        const char* fsv;
+        const char* lowestValue;  // row 32, 33.33 % of the FSV
+    };
+    const Case cases[] = {
+        {3, "37.7", "2.000", "37.7", "12.6"},
+        {2, "0.5", "0.500", "9.4", "3.1"},
+        {3, "9.4", "0.499", "9.4", "3.1"},  // 9.4 against 9.4245 in force: taken, and kept
+    };
+    for (const Case& c : cases) {
+        QLineEdit* edit = w.cboMeasure(c.box)->lineEdit();
+        enter(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.cboMeasure(2)->currentText(), c.density) << c.typed;
+        EXPECT_EQ(w.cboMeasure(3)->currentText(), c.fsv) << c.typed;
+        EXPECT_EQ(w.cellText(32, 3), c.lowestValue) << c.typed;
+        EXPECT_EQ(w.cellText(32, 2), "33.33") << c.typed;
+        EXPECT_EQ(w.cboMeasure(1)->currentText(), "18.849") << c.typed;
+    }
+}
+
+// The universal table: FSV 100.0, the curve shown, Max Volume and Density out of sight, every
+// point from 1 up at the top; back on the cylinder they return and the curve stays.
+TEST_F(VesselWindow, TheUniversalTableAndBack)
+{
+    frmVessel& w = open();
+    QTest::mouseClick(w.togVessel(kUniversalTable), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w.cboMeasure(3)->currentText(), "100.0");
+    EXPECT_FALSE(w.picCal()->isHidden());
+    EXPECT_EQ(w.cmdFunction(4)->text(), "Hide Graph");
+    EXPECT_TRUE(w.frame(1)->isHidden());
+    EXPECT_GE(w.cboMeasure(1)->x(), w.frame(2)->width());
+    EXPECT_GE(w.cboMeasure(2)->x(), w.frame(2)->width());
+    EXPECT_FALSE(w.rowHidden(1));
+    for (int r = 1; r <= 31; ++r)
+        EXPECT_EQ(w.cellText(r, 1), "4.000") << r;
+    EXPECT_EQ(w.cellText(32, 1), "0.000");
+
+    QTest::mouseClick(w.togVessel(kCylinder), Qt::LeftButton);
+    settle();
+    EXPECT_LT(w.cboMeasure(1)->x(), w.frame(2)->width());
+    EXPECT_FALSE(w.frame(1)->isHidden());
+    EXPECT_FALSE(w.picCal()->isHidden());
+    EXPECT_EQ(w.cboMeasure(1)->currentText(), "12.566");
+}
