@@ -268,9 +268,15 @@ void frmVessel::build()
         b->setAutoRaise(false);
         b->setFocusPolicy(Qt::StrongFocus);  // a press leaves a slot box, which validates it first
         // The chosen shape's button stands down, framed, as the old toggle buttons did.
-        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #a0a0a0; background: white; }"
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #a0a0a0; background: white; padding: 0px; }"
                                         "QToolButton:checked { border: 2px solid #000080; background: #c8d8f0; }"));
         Place(b, kShapeLeft[k], 300, 480, 600);
+        if (id == kUniversalTable || id == kDistanceTable) {
+            // A caption instead of a picture, small enough for the button's 32 pixels.
+            QFont small = b->font();
+            small.setPointSizeF(7);
+            b->setFont(small);
+        }
         if (id == kUniversalTable)
             b->setToolTip(QStringLiteral("Univeral volume"));
         else if (id == kDistanceTable)
