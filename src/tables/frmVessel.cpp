@@ -84,6 +84,15 @@ constexpr uint32_t kFixedColour = 0x8000000F;
 
 const QString kChanged = QStringLiteral("Changed");
 
+// Marks the window busy while a handler waits for the unit or the clock.
+struct BusyWhile {
+    explicit BusyWhile(int& busy) : busy_(busy) { ++busy_; }
+    ~BusyWhile() { --busy_; }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+    int& busy_;
+};
+
 QString Fmt(double v, const char* picture)
 {
     return FormatPicture(v, QString::fromLatin1(picture));
@@ -821,6 +830,12 @@ void frmVessel::enableButtons()
 
 void frmVessel::togVessel_MouseUp(int16_t index)
 {
+    if (busy_ > 0) {
+        // A slot write or a cell commit is waiting: the shape stays until it has finished.
+        if (QToolButton* b = togVessel(index))
+            b->setChecked(index == s_.VesselID);
+        return;
+    }
     if (index == s_.VesselID || unloaded_)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -928,7 +943,7 @@ void frmVessel::togVessel_MouseUp(int16_t index)
 
 void frmVessel::cmdFunction_Click(int index)
 {
-    if (unloaded_)
+    if (unloaded_ || busy_ > 0)
         return;
     if (!txtParameter_[3]->isEnabled())
         enableShapeInputs();
@@ -1038,7 +1053,11 @@ void frmVessel::txtParameter_Validate(int index)
     const int h1 = H1Slot(ShownCaptions(labParameter_, slots_));
     const RegisterWriter write = [](int reg, int value) { return WriteRegister(DeviceId(), reg, value); };
     QPointer<frmVessel> self(this);
-    const SlotEntryResult r = EnterSlot(s_, index, newMm, chkEnabled_->isChecked(), h1, write);
+    SlotEntryResult r;
+    {
+        const BusyWhile busy(busy_);
+        r = EnterSlot(s_, index, newMm, chkEnabled_->isChecked(), h1, write);
+    }
     if (!self)
         return;
     // The Quick Start rows show the span just written, in the distance unit of their other rows.
@@ -1230,7 +1249,7 @@ float frmVessel::cellNumber(int row, int column) const
 
 void frmVessel::MSFlexGridCal_Click(int row, int column)
 {
-    if (unloaded_)
+    if (unloaded_ || busy_ > 0)
         return;
     SetStatusPanel(QString());
     if (hasLockedColour(row, column))
@@ -1350,7 +1369,7 @@ void frmVessel::txtEditPara_Change()
 void frmVessel::txtEditPara_LostFocus()
 {
     SetStatusPanel(QString());
-    if (blSuppressCommit_ || unloaded_)
+    if (blSuppressCommit_ || unloaded_ || busy_ > 0)
         return;
     if (editTag_ == kChanged && editorShown()) {
         if (!allowInput2Tbl(int16_t(curRow_), int16_t(curCol_), s_.VesselID)) {
@@ -1362,7 +1381,10 @@ void frmVessel::txtEditPara_LostFocus()
         const float v = float(LeadingDecimal(typed));
         oldValue_ = v;
         QPointer<frmVessel> self(this);
-        WaitMs(200);
+        {
+            const BusyWhile busy(busy_);
+            WaitMs(200);
+        }
         if (!self || unloaded_ || parked_)
             return;
         const QString refused = CheckCellValue(KindOf(s_.VesselID), curRow_, curCol_, v, limits_);

@@ -158,6 +158,7 @@ private:
     bool unloaded_ = false;
     bool loading_ = true;
     bool scrollingByKeys_ = false;
+    int busy_ = 0;  // a slot write or a cell commit is waiting
     int curveDraws_ = 0;
 
     // The cell editor: current cell, value when opened, limits, Tag, parked.
