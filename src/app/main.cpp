@@ -9,6 +9,7 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "shell/Main.h"
+#include "tables/VesselService.h"
 
 #include <QApplication>
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     vz::OptionsDialogService options;
     // The "Flash" menu's programming-file builds ("CBFile", "IBFile").
     vz::flash::FlashService flash;
+    // Setup > "Volume": the vessel window; it also closes window 50 for the main window.
+    vz::tables::VesselService vessel;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

@@ -157,6 +157,33 @@ void MoveUniversalTop(VesselState& s)
     t(kTopPoint, 0) = span;
 }
 
+bool ReadVolumeAllowed(float softVersion)
+{
+    return softVersion >= kVolumeTableVersion;
+}
+
+bool WriteVolumeAllowed(float softVersion, int accessLevel, int16_t vesselId)
+{
+    const float needed = vesselId == kDistanceTable ? kDistanceTableVersion : kVolumeTableVersion;
+    return accessLevel > 0 && softVersion >= needed;
+}
+
+bool DistanceTableOffered(int editionCode, int accessLevel)
+{
+    return editionCode == 4 || accessLevel >= 7;
+}
+
+bool LimitBottomHeight(VesselState& s, int h1Slot)
+{
+    if (h1Slot < 0)
+        return false;
+    double& h1 = s.ParamValue[std::size_t(h1Slot)];
+    if (h1 < s.ParamValue[2])
+        return false;
+    h1 = s.ParamValue[2] / 10;
+    return true;
+}
+
 TableKind KindOf(int16_t vesselId)
 {
     if (vesselId == kUniversalTable)

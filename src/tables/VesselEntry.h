@@ -53,6 +53,24 @@ SlotEntryResult EnterSlot(VesselState& s, int index, double newMm, bool enabled,
 // downwards that still has the top level, move to LowLevel - HiLevel.
 void MoveUniversalTop(VesselState& s);
 
+// ---- Command gates ------------------------------------------------------------------------
+
+// Firmware (version x 100) that holds a volume table, and the one that holds the distance
+// adjustment table.
+inline constexpr float kVolumeTableVersion = 372;
+inline constexpr float kDistanceTableVersion = 551;
+
+// "Read Volume" needs a unit that holds a table.
+bool ReadVolumeAllowed(float softVersion);
+// "Write Volume" also needs an access level above 0, and for the distance adjustment table the
+// later firmware. Every path that enables the button applies this whole rule.
+bool WriteVolumeAllowed(float softVersion, int accessLevel, int16_t vesselId);
+// The distance adjustment table's button is offered in edition 4 and from access level 7 on.
+bool DistanceTableOffered(int editionCode, int accessLevel);
+
+// At a shape change: a bottom-section height not below h2 becomes h2 / 10. True when it moved.
+bool LimitBottomHeight(VesselState& s, int h1Slot);
+
 // ---- Grid ---------------------------------------------------------------------------------
 
 enum class TableKind { Regular, Universal, Distance };

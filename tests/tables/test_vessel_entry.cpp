@@ -269,3 +269,46 @@ TEST(Pictures, EachShapeIsMarkedWithTheNamesOfItsDimensions)
 }
 
 }  // namespace
+
+// "Write Volume" is enabled only where the access level and the firmware allow it, on every path
+// that enables it (activation, shape change, after any button); "Read Volume" by firmware alone.
+TEST(CommandGates, WriteVolumeNeedsAccessAndTheFirmwareOfTheTable)
+{
+    struct Case {
+        float version;
+        int access;
+        int16_t shape;
+        bool write;
+        bool read;
+    };
+    const Case cases[] = {
+        {380, 1, kCylinder, true, true},
+        {380, 1, kDistanceTable, false, true},
+        {551, 1, kDistanceTable, true, true},
+        {380, 0, kCylinder, false, true},
+        {580, 0, kDistanceTable, false, true},
+        {371, 8, kCylinder, false, false},
+        {372, 1, kUniversalTable, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WriteVolumeAllowed(c.version, c.access, c.shape), c.write) << c.version << " " << c.access << " " << c.shape;
+        EXPECT_EQ(ReadVolumeAllowed(c.version), c.read) << c.version;
+    }
+    EXPECT_TRUE(DistanceTableOffered(4, 0));
+    EXPECT_TRUE(DistanceTableOffered(10, 7));
+    EXPECT_FALSE(DistanceTableOffered(10, 6));
+}
+
+// A bottom-section height that is not below h2 becomes h2 / 10; one below h2 stays.
+TEST(CommandGates, BottomHeightAtAShapeChange)
+{
+    VesselState s;
+    s.ParamValue[2] = 4000;
+    s.ParamValue[5] = 5000;
+    EXPECT_TRUE(LimitBottomHeight(s, 5));
+    EXPECT_EQ(s.ParamValue[5], 400);
+    s.ParamValue[5] = 3999;
+    EXPECT_FALSE(LimitBottomHeight(s, 5));
+    EXPECT_EQ(s.ParamValue[5], 3999);
+    EXPECT_FALSE(LimitBottomHeight(s, -1));
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+// The vessel window "Volume" (window 50): a vessel's shape and dimensions, the 32-point
+// level-to-volume table computed from them, shown as a grid that can be edited cell by cell and
+// as a curve, and the volume unit, density and full-scale value. The rules live in the
+// widget-free parts of this folder (VesselTable, VolumeUnits, VesselEntry, VesselRecords); this
+// class holds the controls, places them in twips and runs the rules on their events.
+
+#include "tables/VesselEntry.h"
+#include "tables/VesselRecords.h"
+#include "tables/VesselTable.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace vz::tables {
+
+// picCal: the curve in its 3800 x 3800 drawing window, mapped onto the box by one transform.
+class VolumeCurveBox final : public QWidget {
+public:
+    explicit VolumeCurveBox(QWidget* parent);
+    void setCurve(const VolumeCurve& curve);
+    void clear();
+    const VolumeCurve& curve() const { return curve_; }
+    bool isClear() const { return clear_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    VolumeCurve curve_;
+    bool clear_ = true;
+};
+
+class frmVessel final : public QWidget {
+public:
+    static constexpr int kWindowNumber = 50;
+
+    explicit frmVessel(QWidget* parent = nullptr);
+    ~frmVessel() override;
+
+    // Activation as the window system reports it; also run by the service after showing it.
+    void Form_Activate();
+    void Form_Deactivate();
+    bool isUnloaded() const { return unloaded_; }
+
+    // The main window was clicked while this window is open: the window's Tag becomes "Clicked",
+    // after which a unit change only relabels the boxes.
+    void markClicked() { tag_ = QStringLiteral("Clicked"); }
+    QString tag() const { return tag_; }
+
+    // A copy of the table, point first (the curve view's getPoints).
+    LinTable getPoints() const { return s_.table; }
+    const VesselState& state() const { return s_; }
+
+    // ---- Controls, for the service and tests
+    QToolButton* togVessel(int16_t id) const;
+    QLineEdit* txtParameter(int i) const { return txtParameter_[std::size_t(i)]; }
+    QLabel* labParameter(int i) const { return labParameter_[std::size_t(i)]; }
+    QCheckBox* chkEnabled() const { return chkEnabled_; }
+    QComboBox* cboMeasure(int i) const { return cboMeasure_[std::size_t(i)]; }
+    QLabel* labMeasure(int i) const { return labMeasure_[std::size_t(i)]; }
+    QPushButton* cmdFunction(int i) const { return cmdFunction_[std::size_t(i)]; }
+    QTableWidget* grid() const { return grid_; }
+    QLineEdit* txtEditPara() const { return txtEditPara_; }
+    VolumeCurveBox* picCal() const { return picCal_; }
+    QLabel* picShape() const { return picShape_; }
+    QLabel* labPic(int i) const { return labPic_[std::size_t(i)]; }
+    QGroupBox* frame(int i) const;  // 0 required, 1 optional, 2 calculation
+    // Text of grid cell (row 0 to 32, column 0 to 3); row 0 holds the headings.
+    QString cellText(int row, int column) const;
+    bool rowHidden(int row) const;
+    // The cell editor is shown over a cell (not parked or hidden).
+    bool editorShown() const;
+    int editorRow() const { return curRow_; }
+    int editorColumn() const { return curCol_; }
+    // Times the curve was drawn since the window loaded.
+    int curveDraws() const { return curveDraws_; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build();
+    void placeControls();
+    void Form_Load();
+    void Form_Unload();
+
+    // Shapes, buttons and slots
+    void togVessel_MouseUp(int16_t index);
+    void cmdFunction_Click(int index);
+    void calculate();
+    void enableButtons();
+    void enableShapeInputs();
+    void chkEnabled_Click();
+    void applyShapeSlots();
+    void showSlot(int i);
+    void setSlotCaptions();
+    bool ReadLevelSpan();
+    void selectUnitAtOpening();
+
+    // Parameter boxes
+    void txtParameter_KeyPress(int index, QKeyEvent* key, bool& drop);
+    void txtParameter_Change(int index);
+    void txtParameter_Validate(int index);
+
+    // Calculation boxes
+    void cboMeasure_Change(int index);
+    void cboMeasure_Validate(int index);
+    void showMaxVolumeAndFsv();
+    void measureCommonEnd(int index);
+    void cmdAdv_Click();
+
+    // Grid, curve and the cell editor
+    void FillVolumeGrid();
+    void refreshCellTexts();
+    void DrawVolumeCurve();
+    void MSFlexGridCal_Click(int row, int column);
+    void ShowCellEditor();
+    bool MoveCellEditor(int key);
+    void txtEditPara_GotFocus();
+    void txtEditPara_LostFocus();
+    void txtEditPara_Change();
+    void moveToNextCell(const QString& how);
+    void abandonCellEdit(bool runLeave);
+    void parkEditor();
+    bool hasLockedColour(int row, int column) const;
+    float cellNumber(int row, int column) const;
+    void gridScrolled();
+
+    VesselState s_;
+    int16_t SavedVesselID_ = 0;
+    ShapeSlots slots_;
+    int32_t AmpSerialNo_ = 0;
+    QString DistUnitText_ = QStringLiteral("m");
+    QString UnitText_;
+    double ParamLimit_ = 200;
+    int32_t RetryWait_ = 100;
+    QString tag_;
+    std::array<QString, 7> paramTag_{};
+    std::array<QString, 4> measureTag_{};
+    QString readTag_;   // cmdFunction(3): "Read" while a table read runs
+    QString curveTag_;  // cmdFunction(4): "Shown" while the curve is shown
+    bool blSuppressCommit_ = false;
+    bool unloaded_ = false;
+    bool loading_ = true;
+    bool scrollingByKeys_ = false;
+    int busy_ = 0;  // a slot write or a cell commit is waiting
+    int curveDraws_ = 0;
+
+    // The cell editor: current cell, value when opened, limits, Tag, parked.
+    int curRow_ = 0;
+    int curCol_ = 0;
+    float oldValue_ = 0;
+    CellLimits limits_;
+    QString editTag_;
+    bool parked_ = true;
+
+    std::array<QToolButton*, 7> togVessel_{};
+    QGroupBox* Frame1_ = nullptr;
+    QLabel* picShape_ = nullptr;
+    std::array<QGroupBox*, 2> fraParameter_{};
+    std::array<QLabel*, 7> labParameter_{};
+    std::array<QLineEdit*, 7> txtParameter_{};
+    QCheckBox* chkEnabled_ = nullptr;
+    QLabel* Label2_ = nullptr;
+    QGroupBox* Frame2_ = nullptr;
+    std::array<QLabel*, 4> labMeasure_{};
+    std::array<QComboBox*, 4> cboMeasure_{};
+    QTableWidget* grid_ = nullptr;
+    QLineEdit* txtEditPara_ = nullptr;
+    VolumeCurveBox* picCal_ = nullptr;
+    std::array<QLabel*, 5> labPic_{};
+    std::array<QPushButton*, 7> cmdFunction_{};
+    QPushButton* cmdAdv_ = nullptr;
+    std::array<QLineEdit*, 4> txtAdv_{};
+    std::array<QLabel*, 4> Label1_{};
+    std::array<QPushButton*, 2> cmdTest_{};
+    QLabel* lblTest_ = nullptr;
+    QLineEdit* txtTest_ = nullptr;
+};
+
+}  // namespace vz::tables

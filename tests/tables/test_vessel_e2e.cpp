@@ -1,0 +1,115 @@
+// The vessel window in the real program's wiring: Setup > "Volume" of the main window after
+// Connect over Modbus TCP to the simulator opens it below the main window with the unit's span;
+// a press on the main window marks it "Clicked"; a new identification applies the unit's window
+// set, which closes it.
+
+#include "LinkFixture.h"
+
+#include "screens/setup/SetupScreensService.h"
+#include "shell/Twips.h"
+#include "shell/frmMain.h"
+#include "tables/VesselService.h"
+#include "tables/frmVessel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct VesselE2E : LinkFixture {
+    std::unique_ptr<tables::VesselService> vessel;
+    std::unique_ptr<SetupScreensService> setupScreens;
+    std::unique_ptr<frmMain> window;
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        QFile::remove(dataPath());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/KeltavoxData.mdb"), dataPath()));
+        for (const char* picture : {"0_cylinder.jpg", "shape_0.jpg"})
+            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
+        vessel = std::make_unique<tables::VesselService>();
+        setupScreens = std::make_unique<SetupScreensService>();
+    }
+    void TearDown() override
+    {
+        setupScreens.reset();
+        vessel.reset();
+        window.reset();
+        settle();
+        QLocale::setDefault(QLocale::system());
+        LinkFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(VesselE2E, SetupVolumeOpensTheWindowBelowTheMainWindowAndReconnectingClosesIt)
+{
+    useTcp();
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(12, 5000);
+    image.setValue(13, 1000);
+    image.setValue(64, 0);
+    sim.bus().addUnit(1, image);
+    window = std::make_unique<frmMain>(settings, folders);
+    window->onEndProgram = [] {};
+    ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+    window->show();
+    settle();
+    window->toolbarButton(1)->click();
+    settle();
+
+    QAction* volume = window->buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("Volume"));
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->isEnabled());
+    volume->trigger();
+    settle();
+    tables::frmVessel* w = vessel->window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Volume");
+    EXPECT_EQ(shell().gFormOpen[50], 50);
+    const QRect g = window->logic().view().geometryTwips();
+    EXPECT_EQ(w->pos(), QPoint(0, TwipsToPx(g.top() + g.height())));
+    EXPECT_TRUE(w->togVessel(tables::kCylinder)->isChecked());
+    EXPECT_FALSE(w->togVessel(tables::kCylinder)->icon().isNull());
+    EXPECT_EQ(w->txtParameter(0)->text(), "5.000");
+    EXPECT_EQ(w->txtParameter(1)->text(), "1.000");
+    EXPECT_EQ(w->cboMeasure(1)->currentText(), "12.566");
+    EXPECT_EQ(w->cboMeasure(3)->currentText(), "12.6");
+
+    // Opened again, the same window comes to the front.
+    volume->trigger();
+    settle();
+    EXPECT_EQ(vessel->window(), w);
+
+    // A press on the main window's surface marks the window.
+    window->logic().Form_MouseDown();
+    EXPECT_EQ(w->tag(), "Clicked");
+
+    // Hangup and Connect again: the identified unit's window set is applied, which closes the
+    // vessel window.
+    window->toolbarButton(1)->click();
+    settle();
+    EXPECT_EQ(vessel->window(), w);
+    window->toolbarButton(1)->click();
+    settle();
+    EXPECT_EQ(vessel->window(), nullptr);
+    EXPECT_EQ(shell().gFormOpen[50], 0);
+}

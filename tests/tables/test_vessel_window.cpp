@@ -1,0 +1,475 @@
+// The vessel window with real widgets offscreen, opened through its service against the
+// simulator on a pty (virtual clock) and a real Info database: the set-up example on the
+// cylinder, a shape change and back, cell edits with their limits, unit changes, the LowLevel
+// write and the command gates.
+
+#include "ParameterLineFixture.h"
+
+#include "core/ConnectionString.h"
+#include "db/DatabaseFiles.h"
+#include "faults.h"
+#include "params/ParamState.h"
+#include "shell/LaterServices.h"
+#include "tables/VesselService.h"
+#include "tables/frmVessel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <tuple>
+
+using namespace vz;
+using namespace vz::test;
+using namespace vz::tables;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The Quick Start screen open, keeping the texts other windows put into its rows.
+class QuickStartRows final : public QuickStartScreens {
+public:
+    QuickStartRows() : previous_(QuickStartScreens::setInstance(this)) {}
+    ~QuickStartRows() override { QuickStartScreens::setInstance(previous_); }
+    void showQuickStart() override {}
+    void showOutputAdjust() override {}
+    void showAdvSonar() override {}
+    void unloadQuickStart() override {}
+    void reReadRow(int) override {}
+    void setRowText(int row, const QString& text) override { rows << QStringLiteral("%1=%2").arg(row).arg(text); }
+    void loadFlowParameters(int16_t) override {}
+    QStringList rows;
+
+private:
+    QuickStartScreens* previous_;
+};
+
+struct VesselWindow : ParameterLineFixture {
+    QTemporaryDir dir;
+    ScopedPrompts prompts;
+    std::unique_ptr<VesselService> service;
+
+    VesselWindow()
+    {
+        QLocale::setDefault(QLocale::c());
+        shell().gsInfoDir = dir.path();
+        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gbyAccessPriority = 1;
+        QString why;
+        EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath(DatabaseFileName(QStringLiteral("Info"))), &why))
+            << why.toStdString();
+        params().gvParamTable.set(10, 0, ParamColumn::WorkingValue, ParamCell(10231));
+        service = std::make_unique<VesselService>();
+    }
+    ~VesselWindow() override
+    {
+        service.reset();
+        settle();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    // The unit with its span and volume unit, and the window opened as Setup > "Volume" opens it.
+    frmVessel& open(int lowLevel = 5000, int hiLevel = 1000, int unit = 0)
+    {
+        sim::RegisterImage image = transmitterImage();
+        image.setValue(12, quint16(lowLevel));
+        image.setValue(13, quint16(hiLevel));
+        image.setValue(64, quint16(unit));
+        openUnit(image);
+        VolumeAndFlowTables::instance().showVessel();
+        settle();
+        frmVessel* w = service->window();
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+
+    // Types into a box and presses Enter.
+    static void enter(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+    }
+
+    static void clickCell(frmVessel& w, int row, int column)
+    {
+        QTableWidget* grid = w.grid();
+        const QModelIndex at = grid->model()->index(row - 1, column);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        settle();
+    }
+
+    static QStringList column(const frmVessel& w, int c)
+    {
+        QStringList out;
+        for (int r = 1; r <= 32; ++r)
+            out << w.cellText(r, c);
+        return out;
+    }
+
+    QString panel() const { return status.panelText(kPanelStatus); }
+};
+
+}  // namespace
+
+TEST_F(VesselWindow, CylinderOfTheSetUpExample)
+{
+    frmVessel& w = open();
+    EXPECT_EQ(w.windowTitle(), "Volume");
+    EXPECT_EQ(shell().gFormOpen[50], 50);
+    EXPECT_EQ(line.readAddresses(), QList<int>({12, 64}));
+    EXPECT_TRUE(w.togVessel(kCylinder)->isChecked());
+    EXPECT_EQ(w.labParameter(0)->text(), "Low Level(m): ");
+    EXPECT_EQ(w.txtParameter(0)->text(), "5.000");
+    EXPECT_EQ(w.txtParameter(1)->text(), "1.000");
+    EXPECT_EQ(w.labParameter(4)->text(), "d(m): ");
+    EXPECT_EQ(w.txtParameter(4)->text(), "2.000");
+    EXPECT_TRUE(w.labParameter(5)->isHidden());
+    EXPECT_FALSE(w.txtParameter(2)->isEnabled());
+    EXPECT_EQ(w.cboMeasure(0)->currentText(), "Cubic Metre (Cm)");
+    EXPECT_EQ(w.cboMeasure(2)->currentText(), "1.000");
+
+    QTest::mouseClick(w.chkEnabled(), Qt::LeftButton);
+    ASSERT_TRUE(w.txtParameter(2)->isEnabled());
+    enter(w.txtParameter(2), "6");
+    EXPECT_EQ(w.txtParameter(2)->text(), "6.000");
+    EXPECT_EQ(w.cboMeasure(1)->currentText(), "18.849");
+    EXPECT_EQ(w.cboMeasure(3)->currentText(), "18.8");
+    EXPECT_EQ(w.labMeasure(3)->text(), "FSV(Cm): ");
+    EXPECT_EQ(w.cellText(0, 1), "  Mat(m)");
+    EXPECT_EQ(w.cellText(0, 3), "   Vol(Cm)");
+    EXPECT_EQ(w.cellText(32, 0), "1");
+    EXPECT_EQ(w.cellText(32, 1), "0.000");
+    EXPECT_EQ(w.cellText(32, 2), "33.33");
+    EXPECT_EQ(w.cellText(32, 3), "6.3");
+    EXPECT_EQ(w.cellText(2, 1), "4.000");
+    EXPECT_EQ(w.cellText(2, 2), "100.00");
+    EXPECT_TRUE(w.rowHidden(1));
+    EXPECT_FALSE(w.rowHidden(2));
+    EXPECT_EQ(w.getPoints()(31, 2), w.state().table(31, 2));
+
+    // The main window applies a model's window set: the window closes and stores its slots.
+    FormServices::instance().unloadForm(frmVessel::kWindowNumber);
+    settle();
+    EXPECT_EQ(service->window(), nullptr);
+    EXPECT_EQ(shell().gFormOpen[50], 0);
+}
+
+TEST_F(VesselWindow, ConeAndBackRestoresTheCylindersStoredDimensions)
+{
+    frmVessel& w = open();
+    enter(w.txtParameter(4), "3");
+    const QString cylinderVolume = w.cboMeasure(1)->currentText();
+    EXPECT_NE(cylinderVolume, "12.566");
+
+    QTest::mouseClick(w.togVessel(kConeBottom), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w.togVessel(kConeBottom)->isChecked());
+    EXPECT_FALSE(w.togVessel(kCylinder)->isChecked());
+    EXPECT_EQ(w.labParameter(5)->text(), "h1(m): ");
+    EXPECT_EQ(w.txtParameter(4)->text(), "2.000");
+    EXPECT_EQ(w.txtParameter(5)->text(), "1.000");
+    EXPECT_EQ(w.txtParameter(2)->text(), "4.000");
+    EXPECT_FALSE(w.picShape()->pixmap().isNull());
+
+    QTest::mouseClick(w.togVessel(kCylinder), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w.txtParameter(4)->text(), "3.000");
+    EXPECT_TRUE(w.txtParameter(5)->isHidden());
+    EXPECT_EQ(w.cboMeasure(1)->currentText(), cylinderVolume);
+
+    // Pressing the current shape's button changes nothing and leaves it down.
+    QTest::mouseClick(w.togVessel(kCylinder), Qt::LeftButton);
+    EXPECT_TRUE(w.togVessel(kCylinder)->isChecked());
+}
+
+// Levels every 500 mm: row 7 (point 25) shows 12.500 between 13.000 above and 12.000 below.
+TEST_F(VesselWindow, MatCellsKeepTheirNeighboursLimitsAndCommitsRedrawTheCurve)
+{
+    frmVessel& w = open(16000, 1000);
+    ASSERT_EQ(w.cellText(6, 1), "13.000");
+    ASSERT_EQ(w.cellText(7, 1), "12.500");
+    ASSERT_EQ(w.cellText(8, 1), "12.000");
+    ASSERT_EQ(w.cellText(7, 2), "83.33");
+
+    struct Step {
+        const char* typed;
+        const char* status;
+        const char* level;
+        const char* percent;
+        bool redrawn;
+    };
+    const Step steps[] = {
+        {"12", "Value must be > 12 and < 13", "12.500", "83.33", false},
+        {"12.75", "", "12.750", "85.00", true},
+        {"12.5", "", "12.500", "83.33", true},
+    };
+    for (const Step& s : steps) {
+        clickCell(w, 7, 1);
+        ASSERT_TRUE(w.editorShown()) << s.typed;
+        const int draws = w.curveDraws();
+        const QLineF before = w.picCal()->curve().trace[25];
+        QTest::keyClicks(w.txtEditPara(), QString::fromLatin1(s.typed));
+        QTest::keyClick(w.txtEditPara(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(panel(), QString::fromLatin1(s.status)) << s.typed;
+        EXPECT_EQ(w.cellText(7, 1), QString::fromLatin1(s.level)) << s.typed;
+        EXPECT_EQ(w.cellText(7, 2), QString::fromLatin1(s.percent)) << s.typed;
+        EXPECT_EQ(w.curveDraws() > draws, s.redrawn) << s.typed;
+        EXPECT_EQ(w.picCal()->curve().trace[25] != before, s.redrawn) << s.typed;
+        // Enter moves the editor on to the percentage of the same point.
+        EXPECT_EQ(w.editorRow(), 7);
+        EXPECT_EQ(w.editorColumn(), 2);
+    }
+
+    // A value typed and then abandoned by a mouse press elsewhere is not stored.
+    clickCell(w, 7, 1);
+    QTest::keyClicks(w.txtEditPara(), QStringLiteral("12.9"));
+    QTest::mouseClick(w.txtParameter(4), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(w.editorShown());
+    EXPECT_EQ(w.cellText(7, 1), "12.500");
+
+    // Locked cells open nothing: the top, the high level, the low level, and any volume.
+    for (const auto& [row, col, text] : {std::tuple{2, 1, ""}, std::tuple{32, 2, ""}, std::tuple{10, 3, "This value cannot be changed."}}) {
+        clickCell(w, row, col);
+        EXPECT_FALSE(w.editorShown()) << row << "," << col;
+        EXPECT_EQ(panel(), QString::fromLatin1(text)) << row << "," << col;
+    }
+}
+
+TEST_F(VesselWindow, UnitChangesRescaleTheFullScaleValueUnlessTheMainWindowWasClicked)
+{
+    struct Case {
+        int to;
+        bool clicked;
+        const char* fsv;
+        const char* maxVolume;
+        const char* fsvLabel;
+    };
+    const Case cases[] = {
+        {0, false, "12.6", "12.566", "FSV(Cm): "},
+        {9, false, "100.0", "12566.000", "FSV(%Vol): "},
+        {0, true, "12566.0", "12566.000", "FSV(Cm): "},
+    };
+    open(5000, 1000, 2);  // Litre
+    for (const Case& c : cases) {
+        // Each case on a newly loaded window.
+        FormServices::instance().unloadForm(frmVessel::kWindowNumber);
+        settle();
+        VolumeAndFlowTables::instance().showVessel();
+        settle();
+        ASSERT_NE(service->window(), nullptr);
+        frmVessel& w = *service->window();
+        ASSERT_EQ(w.cboMeasure(3)->currentText(), "12566.0");
+        ASSERT_EQ(w.cboMeasure(1)->currentText(), "12566.000");
+        const QStringList percents = column(w, 2);
+        if (c.clicked)
+            VolumeAndFlowTables::instance().markClicked(frmVessel::kWindowNumber);
+        w.cboMeasure(0)->setCurrentIndex(c.to);
+        settle();
+        EXPECT_EQ(w.cboMeasure(3)->currentText(), c.fsv) << c.to << c.clicked;
+        EXPECT_EQ(w.cboMeasure(1)->currentText(), c.maxVolume) << c.to << c.clicked;
+        EXPECT_EQ(w.labMeasure(3)->text(), c.fsvLabel) << c.to << c.clicked;
+        EXPECT_EQ(column(w, 2), percents) << c.to << c.clicked;
+        if (!c.clicked) {
+            EXPECT_EQ(w.cellText(1, 3), QString::fromLatin1(c.fsv)) << c.to;
+        }
+    }
+}
+
+TEST_F(VesselWindow, LowLevelIsWrittenAtOnceAndShownOnTheQuickStartScreen)
+{
+    QuickStartRows quickStart;
+    shell().gFormOpen[0] = 1;
+    frmVessel& w = open();
+    struct Case {
+        const char* typed;
+        QStringList frames;
+        const char* status;
+        const char* shown;
+        int register12;
+    };
+    const Case cases[] = {
+        {"0.5", {}, "LowLevel must be > HiLevel", "5.000", 5000},
+        {"4.5", {"01 06 00 0C 11 94 44 36"}, "", "4.500", 4500},
+    };
+    for (const Case& c : cases) {
+        line.sim.log().clear();
+        enter(w.txtParameter(0), QString::fromLatin1(c.typed));
+        EXPECT_EQ(line.wire(), c.frames) << c.typed;
+        EXPECT_EQ(panel(), QString::fromLatin1(c.status)) << c.typed;
+        EXPECT_EQ(w.txtParameter(0)->text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(line.unit->image().value(12), c.register12) << c.typed;
+    }
+    EXPECT_EQ(quickStart.rows, QStringList({"0=4.500"}));
+    EXPECT_EQ(w.state().LowLevel, 4500);
+    // h2 followed the new LowLevel (Enabled is clear): 4.5 - 1.0.
+    EXPECT_EQ(w.txtParameter(2)->text(), "3.500");
+}
+
+// At access level 0 "Write Volume" stays disabled whatever button is pressed; the distance table
+// needs version 5.51 for its write.
+TEST_F(VesselWindow, TheWriteButtonKeepsItsGatesOnEveryPath)
+{
+    shell().gbyAccessPriority = 0;
+    frmVessel& w = open();
+    EXPECT_FALSE(w.cmdFunction(2)->isEnabled());
+    EXPECT_TRUE(w.cmdFunction(3)->isEnabled());
+    EXPECT_TRUE(w.togVessel(kDistanceTable)->isHidden());
+    QTest::mouseClick(w.cmdFunction(4), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w.cmdFunction(4)->text(), "Hide Graph");
+    EXPECT_FALSE(w.picCal()->isHidden());
+    EXPECT_FALSE(w.cmdFunction(2)->isEnabled());
+
+    shell().gbyAccessPriority = 7;
+    shell().identity.SoftVersion = 380;
+    w.Form_Activate();
+    EXPECT_TRUE(w.cmdFunction(2)->isEnabled());
+    ASSERT_FALSE(w.togVessel(kDistanceTable)->isHidden());
+    QTest::mouseClick(w.togVessel(kDistanceTable), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w.frame(2)->isHidden());
+    EXPECT_EQ(w.cellText(0, 1), "RDist(m)");
+    EXPECT_FALSE(w.cmdFunction(2)->isEnabled());
+    QTest::mouseClick(w.cmdFunction(4), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(w.cmdFunction(2)->isEnabled());
+
+    // The stand-ins of later work say so.
+    prompts.expectMessage(Prompts::OK, "Read Volume is not available yet.");
+    QTest::mouseClick(w.cmdFunction(3), Qt::LeftButton);
+    settle();
+    prompts.checkAllUsed();
+}
+
+// A unit that does not answer: the opening says so and computes no table; a LowLevel entry is
+// not taken over.
+TEST_F(VesselWindow, ASilentUnitLeavesTheSpanEmptyAndKeepsTheLowLevel)
+{
+    line.sim.faults().add(sim::Fault::silence().at(12));
+    frmVessel& w = open();
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Read Low/Hi Failed"));
+    EXPECT_EQ(w.txtParameter(0)->text(), "");
+    EXPECT_EQ(w.txtParameter(1)->text(), "");
+    EXPECT_EQ(w.cboMeasure(0)->currentIndex(), -1);
+    EXPECT_EQ(w.cellText(32, 2), "");
+    for (const int i : {0, 1, 4, 5})
+        EXPECT_FALSE(w.cmdFunction(i)->isEnabled()) << i;
+    EXPECT_TRUE(w.cmdFunction(6)->isEnabled());
+
+    enter(w.txtParameter(0), "4.5");
+    EXPECT_EQ(panel(), "Write LowLevel Failed");
+    EXPECT_EQ(w.txtParameter(0)->text(), "0.000");
+    EXPECT_EQ(w.state().LowLevel, 0);
+}
+
+// The cell editor moves by Enter, Tab and the arrows; the top rows and the last row stop it.
+TEST_F(VesselWindow, TheCellEditorMovesByKeysWithinTheTable)
+{
+    frmVessel& w = open();
+    struct Step {
+        int clickRow;  // 0: press `key` in the editor instead
+        int clickColumn;
+        Qt::Key key;
+        int row;
+        int column;
+    };
+    const Step steps[] = {
+        {3, 1, Qt::Key_unknown, 3, 1}, {0, 0, Qt::Key_Up, 2, 1},    {0, 0, Qt::Key_Up, 2, 1},
+        {0, 0, Qt::Key_Right, 2, 2},   {0, 0, Qt::Key_Right, 2, 3}, {0, 0, Qt::Key_Return, 2, 3},
+        {0, 0, Qt::Key_Left, 2, 2},    {0, 0, Qt::Key_Down, 3, 2},  {0, 0, Qt::Key_Right, 3, 3},
+        {0, 0, Qt::Key_Return, 2, 1},  {0, 0, Qt::Key_Tab, 2, 2},   {31, 1, Qt::Key_Down, 32, 1},
+        {0, 0, Qt::Key_Down, 32, 1},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        if (s.clickRow > 0)
+            clickCell(w, s.clickRow, s.clickColumn);
+        if (s.key != Qt::Key_unknown)
+            QTest::keyClick(w.txtEditPara(), s.key);
+        settle();
+        EXPECT_EQ(w.editorRow(), s.row) << "step " << n;
+        EXPECT_EQ(w.editorColumn(), s.column) << "step " << n;
+        EXPECT_TRUE(w.editorShown()) << "step " << n;
+        EXPECT_EQ(w.txtEditPara()->text(), w.cellText(s.row, s.column)) << "step " << n;
+        ++n;
+    }
+}
+
+// Density and FSV entries on the set-up example (maximum volume 18.849 cubic metres): each moves
+// the other, the table's values follow, and the calculation after an FSV entry keeps it.
+TEST_F(VesselWindow, DensityAndFsvEntriesMoveEachOther)
+{
+    frmVessel& w = open();
+    QTest::mouseClick(w.chkEnabled(), Qt::LeftButton);
+    enter(w.txtParameter(2), "6");
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "18.8");
+    struct Case {
+        int box;
+        const char* typed;
+        const char* density;
+        const char* fsv;
+        const char* lowestValue;  // row 32, 33.33 % of the FSV
+    };
+    const Case cases[] = {
+        {3, "37.7", "2.000", "37.7", "12.6"},
+        {2, "0.5", "0.500", "9.4", "3.1"},
+        {3, "9.4", "0.499", "9.4", "3.1"},  // 9.4 against 9.4245 in force: taken, and kept
+    };
+    for (const Case& c : cases) {
+        QLineEdit* edit = w.cboMeasure(c.box)->lineEdit();
+        enter(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.cboMeasure(2)->currentText(), c.density) << c.typed;
+        EXPECT_EQ(w.cboMeasure(3)->currentText(), c.fsv) << c.typed;
+        EXPECT_EQ(w.cellText(32, 3), c.lowestValue) << c.typed;
+        EXPECT_EQ(w.cellText(32, 2), "33.33") << c.typed;
+        EXPECT_EQ(w.cboMeasure(1)->currentText(), "18.849") << c.typed;
+    }
+}
+
+// The universal table: FSV 100.0, the curve shown, Max Volume and Density out of sight, every
+// point from 1 up at the top; back on the cylinder they return and the curve stays.
+TEST_F(VesselWindow, TheUniversalTableAndBack)
+{
+    frmVessel& w = open();
+    QTest::mouseClick(w.togVessel(kUniversalTable), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w.cboMeasure(3)->currentText(), "100.0");
+    EXPECT_FALSE(w.picCal()->isHidden());
+    EXPECT_EQ(w.cmdFunction(4)->text(), "Hide Graph");
+    EXPECT_TRUE(w.frame(1)->isHidden());
+    EXPECT_GE(w.cboMeasure(1)->x(), w.frame(2)->width());
+    EXPECT_GE(w.cboMeasure(2)->x(), w.frame(2)->width());
+    EXPECT_FALSE(w.rowHidden(1));
+    for (int r = 1; r <= 31; ++r)
+        EXPECT_EQ(w.cellText(r, 1), "4.000") << r;
+    EXPECT_EQ(w.cellText(32, 1), "0.000");
+
+    QTest::mouseClick(w.togVessel(kCylinder), Qt::LeftButton);
+    settle();
+    EXPECT_LT(w.cboMeasure(1)->x(), w.frame(2)->width());
+    EXPECT_FALSE(w.frame(1)->isHidden());
+    EXPECT_FALSE(w.picCal()->isHidden());
+    EXPECT_EQ(w.cboMeasure(1)->currentText(), "12.566");
+}
