@@ -445,6 +445,7 @@ bool ReportEngine::LoadReport(const QString& path)
 {
     loaded_ = false;
     ended_ = false;
+    presented_ = false;
     definition_ = {};
     document_ = {};
     footerName_.clear();
@@ -579,7 +580,13 @@ void ReportEngine::EndReport()
         --eventDepth_;
     }
     ended_ = true;
+    presented_ = true;
     ReportOutput::instance().present(document_, output_);
+}
+
+void ReportEngine::CancelReport()
+{
+    ended_ = true;
 }
 
 } // namespace vz

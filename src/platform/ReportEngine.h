@@ -215,7 +215,11 @@ public:
     void NewPage();
     // Prints the last page's footer and hands the document to the output. Once only.
     void EndReport();
+    // Ends the report without its last footer and without handing it to the output: a
+    // report that failed half-way is not shown as if it were whole.
+    void CancelReport();
     bool ended() const { return ended_; }
+    bool presented() const { return presented_; }
 
     const ReportDocument& document() const { return document_; }
 
@@ -236,6 +240,7 @@ private:
     int cursor_ = 0;
     bool loaded_ = false;
     bool ended_ = false;
+    bool presented_ = false;
     bool footerDone_ = false;    // the current page has its footer
     bool pageHasBody_ = false;   // something but the footer is on the current page
     int eventDepth_ = 0;         // inside a NewPage or PrintFooter handler
