@@ -1,5 +1,6 @@
 #include "platform/ReportEnginePainter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QPageLayout>
@@ -33,15 +34,28 @@ Qt::Alignment alignmentOf(const ReportControl& c)
     return h | (c.wrap ? Qt::AlignTop : Qt::AlignVCenter);
 }
 
-// Pictures read once per painting.
+// Pictures read once per painting. A finer drawing of the same picture beside it, named with the
+// usual high-resolution suffix ("logo@8x.png" for "logo.png", the largest found), is drawn in
+// its place so that the picture stays sharp on paper and when the preview zooms in.
 class PictureCache {
 public:
     const QImage& get(const QString& path)
     {
         auto it = images_.find(path);
         if (it == images_.end())
-            it = images_.insert(path, QImage(path));
+            it = images_.insert(path, QImage(finest(path)));
         return *it;
+    }
+    static QString finest(const QString& path)
+    {
+        const QFileInfo info(path);
+        for (int scale : {8, 4, 3, 2}) {
+            const QString candidate = info.dir().filePath(
+                QStringLiteral("%1@%2x.%3").arg(info.completeBaseName()).arg(scale).arg(info.suffix()));
+            if (QFileInfo::exists(candidate))
+                return candidate;
+        }
+        return path;
     }
 
 private:

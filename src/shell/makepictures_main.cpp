@@ -144,15 +144,23 @@ int main(int argc, char** argv)
         err << "cannot create " << out.path() << "\n";
         return 1;
     }
-    // Report logos at 8 times the screen's pixels: about 770 dots per inch on paper.
     QSet<QString> reportLogos;
     for (int code = 0; code < vz::kEditionCount; ++code)
         reportLogos.insert(vz::editionSpec(code).reportLogo);
     for (const vz::PictureUse& use : vz::AllEditionPictures()) {
         const QString path = out.filePath(use.file);
-        if (!draw(use, reportLogos.contains(use.file) ? 8 : 1).save(path, "PNG")) {
+        if (!draw(use).save(path, "PNG")) {
             err << "cannot write " << path << "\n";
             return 1;
+        }
+        // A report logo also at 8 times the pixels ("name@8x.png", about 770 dots per inch on
+        // paper), which the report engine draws in its place.
+        if (reportLogos.contains(use.file)) {
+            const QString fine = out.filePath(QFileInfo(use.file).completeBaseName() + QStringLiteral("@8x.png"));
+            if (!draw(use, 8).save(fine, "PNG")) {
+                err << "cannot write " << fine << "\n";
+                return 1;
+            }
         }
     }
     for (const int16_t shape : vz::tables::PictureShapes()) {

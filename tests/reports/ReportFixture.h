@@ -34,7 +34,7 @@ protected:
         SavedSettingsState::reset();
         previousOutput = ReportOutput::setInstance(&output);
         ASSERT_TRUE(QDir().mkpath(startDir()));
-        for (const char* file : {"setUpData.vrd", "mapData.vrd", "ZRX_Logo_rpt.png"})
+        for (const char* file : {"setUpData.vrd", "mapData.vrd", "ZRX_Logo_rpt.png", "ZRX_Logo_rpt@8x.png"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, startDir() + "/" + file)) << file;
         shell().gsBaseDir = startDir();
         shell().gsInfoDir = dir.filePath("info");
