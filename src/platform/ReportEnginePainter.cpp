@@ -16,7 +16,7 @@ namespace vz {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
-constexpr int kPadding = 45;      // twips between a frame and its text
+constexpr int kPadding = 30;      // twips between a frame and its text
 constexpr int kHairline = 15;     // one pixel at 96 dpi
 
 QColor fromBgr(int32_t bgr)

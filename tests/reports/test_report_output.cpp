@@ -89,6 +89,28 @@ TEST_F(ReportOutputTest, APdfFileHoldsEveryPageAndItsTexts)
     EXPECT_FALSE(why.isEmpty());
 }
 
+TEST_F(ReportOutputTest, AnEchoMapReportOfTwoPagesAsPdf)
+{
+    storeMap(10, 10, "north wall");
+    storeMap(40, 40);
+    storeMap(10, 10);
+    prompts.expectInput("3", "Maximun is 3");
+    ASSERT_TRUE(report.InitializeReport("mapData.vrd"));
+    report.PrintMapReport(0);
+    const ReportDocument& doc = lastReport();
+    ASSERT_EQ(doc.pageCount(), 2);
+    const QString path = dir.filePath("maps.pdf");
+    QString why;
+    ASSERT_TRUE(WriteReportPdf(doc, path, &why)) << why.toStdString();
+    EXPECT_TRUE(isPdf(path));
+    EXPECT_EQ(pdfPages(path), 2);
+    const QString text = pdfText(path);
+    for (const char* expected : {"Echo Map Report", "Acme Water", "North Basin", "north wall", "2.000", "7.50", "40.000"})
+        EXPECT_TRUE(text.contains(expected)) << expected;
+    if (qEnvironmentVariableIsSet("VZ_REPORT_IMAGE"))
+        RenderReportPage(doc, 0, 96).save(qEnvironmentVariable("VZ_REPORT_IMAGE") + ".map.png");
+}
+
 TEST_F(ReportOutputTest, APageImageShowsTheCellsAndTheLogo)
 {
     const ReportDocument& doc = threeRecords();
