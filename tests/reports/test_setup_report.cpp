@@ -192,12 +192,14 @@ TEST_F(SetupReport, RowsMarkedDeletedAreLeftOut)
     EXPECT_EQ(report.PrintSetupReport(2, 9, appTag, "Sump pump", -1000, 1), std::optional<bool>(true));
     EXPECT_EQ(valuesOf(lastReport(), "Parameter", "Value1").first(), "NEW w0 r0");
 
-    // Deleted saved records are not counted among the newest records either.
+    // A saved record marked deleted is not among the records read either.
     storeRecord(capture("R1"), 1, "");
     storeRecord(capture("R2"), 2, "");
-    ASSERT_TRUE(db.exec("UPDATE Parameter_tbl SET Deleted = 1 WHERE RecordNo = (SELECT MAX(RecordNo) FROM Parameter_tbl)"));
+    ASSERT_TRUE(db.exec("UPDATE Parameter_tbl SET Deleted = 1 WHERE RecordNo = (SELECT MIN(RecordNo) FROM Parameter_tbl"
+                        " WHERE RecordNo > 0)"));
     EXPECT_EQ(print(0, 1), std::optional<bool>(true));
-    EXPECT_EQ(valuesOf(lastReport(), "Parameter", "Value1").first(), "R1 w0 r0");
+    EXPECT_EQ(valuesOf(lastReport(), "Parameter", "Value1").first(), "R2 w0 r0");
+    EXPECT_EQ(print(0, 2), std::optional<bool>(false));
 }
 
 // The cursor before a record block, set by the height of the page header in the definition
