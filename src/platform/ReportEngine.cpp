@@ -23,7 +23,8 @@ QString ReportControl::text() const
         return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+        // The general form with the locale's decimal mark, no group separators.
+        return QLocale().toString(value.toDouble(), 'g', 15).remove(QLocale().groupSeparator());
     default:
         return value.toString();
     }
