@@ -128,6 +128,20 @@ CREATE TABLE Parameter_tbl (
     Parameter_30_1 TEXT, Parameter_30_2 TEXT, Parameter_30_3 TEXT, Parameter_30_4 TEXT
 );
 
+-- The set-up windows a saved-settings row may belong to; the set-up report keeps
+-- a row of Parameter_tbl only when its FormID is listed here.
+CREATE TABLE Form_tbl (
+    Id   INTEGER PRIMARY KEY,
+    Name TEXT
+);
+INSERT INTO Form_tbl (Id, Name) VALUES (10, 'Info');
+INSERT INTO Form_tbl (Id, Name) VALUES (0, 'Quick Start');
+INSERT INTO Form_tbl (Id, Name) VALUES (1, 'Output Adjustment');
+INSERT INTO Form_tbl (Id, Name) VALUES (2, 'Transducer Set-up');
+INSERT INTO Form_tbl (Id, Name) VALUES (3, 'Tracking');
+INSERT INTO Form_tbl (Id, Name) VALUES (4, 'Factory');
+INSERT INTO Form_tbl (Id, Name) VALUES (10000, 'No window');
+
 -- Tank readings of the network tank view, one row per unit address. The
 -- view takes the first seven columns by position: 1 the address, 4 the
 -- distance to the surface, 5 the level fraction, 6 the material height (4 to

@@ -5,6 +5,7 @@
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
 #include "options/OptionsDialogService.h"
+#include "platform/ReportEnginePreview.h"
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
 
     vz::WidgetPrompts prompts;
     vz::Prompts::setInstance(&prompts);
+    // Reports open in the print preview; printing goes through the printer dialog of the prompts.
+    vz::ReportPreviewOutput reports([&prompts] { return &prompts.printer(); });
+    reports.install();
     // The toolbar's "Parameters" opens the Quick Start window through this service.
     vz::QuickStartScreensService quickStart;
     // The Info screen after every connect and device-ID change, the Tracking screen, and the Pump

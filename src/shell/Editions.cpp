@@ -1,5 +1,7 @@
 #include "shell/Editions.h"
 
+#include "reports/classReport.h"
+
 #include "core/ConnectionString.h"
 #include "core/Names.h"
 #include "core/ShellState.h"
@@ -361,21 +363,20 @@ struct Table1Row {
     const char* captionBase;
     const char* titleLabel; // nullptr: hidden
     const char* helpFile;   // nullptr: none
-    const char* reportLogo; // nullptr: none
 };
 
 constexpr std::array<Table1Row, kEditionCount> kTable1{{
-    {"VozedadUZ", "Pelorin", "VOZEDADUZ.HLP", "Vell_Logo"},
-    {"OSTREL COMMUNICATION", "LusaComms", nullptr, nullptr},
-    {"KAV COMMUNICATION", "KAVComms", nullptr, nullptr},
-    {"DRQ COMMUNICATION", "DRQComms", nullptr, nullptr},
-    {"Optelar Communication", nullptr, nullptr, "Mervalon-logo2"},
-    {"SARVENT", nullptr, nullptr, "ikarn_logo_O_rpt"},
-    {"Tonalex Communication", "Tonalex", nullptr, "MQZ_MARUNEL_logo_smaller"},
-    {"Levanix PC-Software Communication", nullptr, "LevanixPCSoftware.HLP", "JQD_Logo2"},
-    {"VozedadUZ Communication", nullptr, nullptr, "NLRVell_logo_NoBg_H60"},
-    {"Wendrix Talker", "Wendrix Talker", nullptr, "Pirtan Logo 2"},
-    {"Kelta Vox", nullptr, nullptr, "ZRX_Logo_rpt"},
+    {"VozedadUZ", "Pelorin", "VOZEDADUZ.HLP"},
+    {"OSTREL COMMUNICATION", "LusaComms", nullptr},
+    {"KAV COMMUNICATION", "KAVComms", nullptr},
+    {"DRQ COMMUNICATION", "DRQComms", nullptr},
+    {"Optelar Communication", nullptr, nullptr},
+    {"SARVENT", nullptr, nullptr},
+    {"Tonalex Communication", "Tonalex", nullptr},
+    {"Levanix PC-Software Communication", nullptr, "LevanixPCSoftware.HLP"},
+    {"VozedadUZ Communication", nullptr, nullptr},
+    {"Wendrix Talker", "Wendrix Talker", nullptr},
+    {"Kelta Vox", nullptr, nullptr},
 }};
 
 } // namespace
@@ -410,7 +411,7 @@ EditionSpec editionSpec(int code)
     e.captionBase = QString::fromUtf8(row.captionBase);
     e.titleLabel = row.titleLabel ? QString::fromUtf8(row.titleLabel) : QString();
     e.helpFile = row.helpFile ? QString::fromUtf8(row.helpFile) : QString();
-    e.reportLogo = row.reportLogo ? pic(row.reportLogo) : QString();
+    e.reportLogo = ReportLogoFile(code);
     e.applicationMenuShown = code == 0;
     switch (code) {
     case 9: e.helpMessage = QStringLiteral("For Help please contact your local Pirtan representative."); break;

@@ -125,9 +125,7 @@ public:
         shell().mainTag.clear();
         NotAvailableYet(QStringLiteral("Saving and loading settings"));
     }
-    void ReportCurrentSettings() override { NotAvailableYet(QStringLiteral("The current-settings report")); }
     void previewStoredSetup() override { NotAvailableYet(QStringLiteral("The stored-settings report")); }
-    void previewStoredMap(int) override { NotAvailableYet(QStringLiteral("The stored-map report")); }
 };
 
 class StandInFirmwareProgramming final : public FirmwareProgramming {

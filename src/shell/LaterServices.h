@@ -158,9 +158,7 @@ class SavedSettingsAndReports {
     VZ_LATER_SERVICE(SavedSettingsAndReports)
     // frmExport in the mode of the main window's Tag (shell().mainTag).
     virtual void showExport() = 0;
-    virtual void ReportCurrentSettings() = 0;
     virtual void previewStoredSetup() = 0;
-    virtual void previewStoredMap(int deviceIndex) = 0;
 };
 
 // Firmware programming.

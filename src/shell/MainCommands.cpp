@@ -14,6 +14,8 @@
 #include "params/ParameterScreen.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
+#include "reports/classReport.h"
+#include "shell/SavedSettingsCapture.h"
 #include "shell/Editions.h"
 #include "shell/LaterServices.h"
 #include "shell/MainControls.h"
@@ -166,6 +168,67 @@ void MainShell::ShowTankView()
     // The tank view enables the button again when it closes; one that did not open cannot.
     if (sh.gFormOpen[11] == 0)
         view_.controls().setButtonEnabled(QStringLiteral("TankView"), true);
+}
+
+// ---- Reports
+
+classReport& MainShell::report()
+{
+    if (!report_)
+        report_ = std::make_unique<classReport>();
+    return *report_;
+}
+
+void MainShell::ReportCurrentSettings()
+{
+    ShellState& sh = shell();
+    MainControls& controls = view_.controls();
+    // 1.
+    if (controls.firstButton().caption != kConnectedLook.caption) {
+        SetStatusPanel(QStringLiteral("Unit must be connected for viewing current settings."));
+        return;
+    }
+    // 2, 10. The button is enabled again on every way out, a failure half-way included.
+    controls.setButtonEnabled(QStringLiteral("Report"), false);
+    struct EnableAgain {
+        MainControls& controls;
+        ~EnableAgain() { controls.setButtonEnabled(QStringLiteral("Report"), true); }
+    } enableAgain{controls};
+    // 3.
+    if (sh.gFormOpen[kSavedSettingsWindow] != 0)
+        FormServices::instance().unloadForm(kSavedSettingsWindow);
+    // 4, 5.
+    const int index = view_.deviceIdIndex();
+    if (index < 0 || index >= sh.gvListRows.size() || sh.gvListRows[index].size() < 2)
+        return;
+    const int32_t deviceId = int32_t(LeadingNumber(sh.gvListRows[index][0].toString()));
+    const QString deviceNo = sh.gvListRows[index][1].toString();
+    // 6-8.
+    if (!SaveCurrentSettings(deviceId, deviceNo))
+        return;
+    classReport& r = report();
+    if (!r.InitializeReport(QStringLiteral("setUpData.vrd")))
+        return;
+    if (r.PrintSetupReport(sh.glClientID, sh.glSiteID, deviceId, deviceNo, -1, 1) != std::optional<bool>(true))
+        return;
+    // 9.
+    if (Prompts::instance().message(QStringLiteral("Do you want to save current settings?\r\n\r\n"), Prompts::YesNo,
+                                    Prompts::NoIcon, QStringLiteral("Current Settings"))
+        != Prompts::Yes)
+        return;
+    const QString memo = Prompts::instance().input(QStringLiteral("Please enter memo for the setting:"),
+                                                   QStringLiteral("Memo for the Setting"), QString());
+    StoreSettingsRecord(sh.glClientID, sh.glSiteID, deviceId, deviceNo, memo, false);
+}
+
+void MainShell::previewStoredMap(int deviceIndex)
+{
+    ShellState& sh = shell();
+    sh.mainTag = QStringLiteral("View Map");
+    classReport& r = report();
+    if (r.InitializeReport(QStringLiteral("mapData.vrd")))
+        r.PrintMapReport(int16_t(std::clamp(deviceIndex, -1, 32767)));
+    sh.mainTag.clear();
 }
 
 // ---- File, view and help menus

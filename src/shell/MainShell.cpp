@@ -14,6 +14,7 @@
 #include "platform/Prompts.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusSink.h"
+#include "reports/classReport.h"
 #include "shell/LaterServices.h"
 #include "shell/MainSettings.h"
 #include "shell/Identification.h"
@@ -214,9 +215,9 @@ MainShell::LoadResult MainShell::Form_Load()
     co.mblNetComplete = false;
     sh.giSettingFormNos = {10, 0, 1, 2, 3, 4, 10000, 10000, 10000, 10000};
 
-    // 9. The report object: the report class comes with the saved-settings
-    //    work (SavedSettingsAndReports); creating it runs no code of its own.
+    // 9. The report object; creating it runs no code of its own.
     step(9);
+    report_ = std::make_unique<classReport>();
 
     // 10. Window position (section "Settings").
     step(10);

@@ -32,6 +32,7 @@ class MainControls;
 class Identification;
 class ParamComboBox;
 class SetupFormsOpener;
+class classReport;
 
 // What the main window's logic does to the window's controls.
 class MainView : public ProgressBarView {
@@ -168,6 +169,16 @@ public:
     void idChangeDiagnosticRefresh();
     void ShowTankView();
 
+    // ---- Reports
+    // The toolbar's "Report" and its "PreCurrentSetup": captures the connected unit's settings
+    // as the working copy, shows them in the set-up report and offers to save them.
+    void ReportCurrentSettings();
+    // The "Report" item "PreviewMap": the echo-map report of the device at deviceIndex of the
+    // device-ID list; the Tag reads "View Map" while it runs.
+    void previewStoredMap(int deviceIndex);
+    // The window's report object, kept for the window's whole life.
+    classReport& report();
+
     // ---- File, view and help menus
     void mnuFileSave_Click();
     void mnuFileLoad_Click();
@@ -228,6 +239,7 @@ private:
     ProgramLog log_;
     std::unique_ptr<Identification> identification_;
     std::unique_ptr<SetupFormsOpener> setupForms_;
+    std::unique_ptr<classReport> report_;
     ProgramLog::Now logNow_;
     void closeSavedSettingsWindow();
     void openSavedSettings(const QString& mode);

@@ -1049,7 +1049,7 @@ void frmMain::tbToolBar_ButtonClick(QToolButton* button)
         tbToolBar_->setProperty(kHelpContextProperty, 99000300);
     } else if (key == QLatin1String("Report")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000700);
-        SavedSettingsAndReports::instance().ReportCurrentSettings();
+        logic_->ReportCurrentSettings();
     }
     // "Flash" acts through its items; "Device ID" does nothing.
 }
@@ -1092,13 +1092,13 @@ void frmMain::tbToolBar_ButtonMenuClick(QAction* item)
         FirmwareProgramming::instance().buildProgrammingFile(false);
     } else if (key == QLatin1String("PreCurrentSetup")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000701);
-        SavedSettingsAndReports::instance().ReportCurrentSettings();
+        logic_->ReportCurrentSettings();
     } else if (key == QLatin1String("PreviewSetup")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000702);
         SavedSettingsAndReports::instance().previewStoredSetup();
     } else if (key == QLatin1String("PreviewMap")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000703);
-        SavedSettingsAndReports::instance().previewStoredMap(cboDeviceID_->currentIndex());
+        logic_->previewStoredMap(cboDeviceID_->currentIndex());
     }
     ProgressBar_->hide();
     UiHooks::instance().setMousePointer(UiHooks::Default);

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -41,12 +42,15 @@ QSize pictureSize(const vz::PictureUse& use)
     return {std::max(vz::TwipsToPx(w), 16), std::max(vz::TwipsToPx(h), 16)};
 }
 
-QImage draw(const vz::PictureUse& use)
+// scale > 1 draws the same picture with that many pixels per screen pixel (the report logos,
+// which are printed and zoomed in the preview and must stay sharp there).
+QImage draw(const vz::PictureUse& use, int scale = 1)
 {
     const vz::EditionSpec e = vz::editionSpec(use.edition);
     const QSize size = pictureSize(use);
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size * scale, QImage::Format_ARGB32);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QColor base = editionColour(use.edition);
@@ -140,11 +144,23 @@ int main(int argc, char** argv)
         err << "cannot create " << out.path() << "\n";
         return 1;
     }
+    QSet<QString> reportLogos;
+    for (int code = 0; code < vz::kEditionCount; ++code)
+        reportLogos.insert(vz::editionSpec(code).reportLogo);
     for (const vz::PictureUse& use : vz::AllEditionPictures()) {
         const QString path = out.filePath(use.file);
         if (!draw(use).save(path, "PNG")) {
             err << "cannot write " << path << "\n";
             return 1;
+        }
+        // A report logo also at 8 times the pixels ("name@8x.png", about 770 dots per inch on
+        // paper), which the report engine draws in its place.
+        if (reportLogos.contains(use.file)) {
+            const QString fine = out.filePath(QFileInfo(use.file).completeBaseName() + QStringLiteral("@8x.png"));
+            if (!draw(use, 8).save(fine, "PNG")) {
+                err << "cannot write " << fine << "\n";
+                return 1;
+            }
         }
     }
     for (const int16_t shape : vz::tables::PictureShapes()) {

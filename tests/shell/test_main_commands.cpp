@@ -68,9 +68,7 @@ struct Neighbours final : QuickStartScreens, SwitchSetupWindow, DiagnosticsWindo
     }
 
     void showExport() override { events << "showExport " + shell().mainTag; }
-    void ReportCurrentSettings() override {}
     void previewStoredSetup() override {}
-    void previewStoredMap(int) override {}
 
     void showAbout() override { events << "showAbout"; }
 
