@@ -12,6 +12,7 @@
 //
 // Usage: diag_bench [--seconds N] [--devsim PATH] [--data DIR]
 
+#include "BenchSupport.h"
 #include "core/CoreState.h"
 #include "core/ShellState.h"
 #include "core/Timing.h"
@@ -27,76 +28,19 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextStream>
 
 #include <algorithm>
 #include <memory>
 #include <numeric>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-qint64 cpuMicroseconds()
-{
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-// devsim as a child process, announcing where it serves.
-class Devsim {
-public:
-    Devsim(const QString& program, const QStringList& args)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(program, args);
-    }
-    ~Devsim()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(3000))
-                process_.kill();
-            process_.waitForFinished(1000);
-        }
-    }
-    QString announced(const QString& key)
-    {
-        const QString prefix = key + QStringLiteral(": ");
-        QString found;
-        vz::waitUntil(
-            5000,
-            [&] {
-                while (process_.canReadLine()) {
-                    const QString line = QString::fromLocal8Bit(process_.readLine()).trimmed();
-                    if (line.startsWith(prefix))
-                        found = line.mid(prefix.size());
-                }
-                return !found.isEmpty() || process_.state() == QProcess::NotRunning;
-            },
-            {vz::WakeOn(&process_, &QProcess::readyReadStandardOutput), vz::WakeOn(&process_, &QProcess::finished)});
-        return found;
-    }
-
-private:
-    QProcess process_;
-};
+using vz::bench::cpuMicroseconds;
+using vz::bench::Devsim;
+using vz::bench::out;
+using vz::bench::percentile;
 
 struct Figures {
     std::vector<double> periods;
@@ -233,7 +177,7 @@ int main(int argc, char* argv[])
 
     const int seconds = std::max(1, parser.value(secondsOpt).toInt());
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
-                                                   : QCoreApplication::applicationDirPath() + QStringLiteral("/devsim");
+                                                   : vz::bench::defaultDevsimPath();
     const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
                                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
     if (!QFileInfo(devsim).isExecutable()) {
