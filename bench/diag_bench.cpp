@@ -12,7 +12,7 @@
 //
 // Usage: diag_bench [--seconds N] [--devsim PATH] [--data DIR]
 
-#include "DevsimProcess.h"
+#include "BenchSupport.h"
 #include "core/CoreState.h"
 #include "core/ShellState.h"
 #include "core/Timing.h"
@@ -28,39 +28,19 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextStream>
 
 #include <algorithm>
 #include <memory>
 #include <numeric>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-qint64 cpuMicroseconds()
-{
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-using Devsim = vz::bench::DevsimProcess;
+using vz::bench::cpuMicroseconds;
+using vz::bench::Devsim;
+using vz::bench::out;
+using vz::bench::percentile;
 
 struct Figures {
     std::vector<double> periods;
@@ -197,7 +177,7 @@ int main(int argc, char* argv[])
 
     const int seconds = std::max(1, parser.value(secondsOpt).toInt());
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
-                                                   : QCoreApplication::applicationDirPath() + QStringLiteral("/devsim");
+                                                   : vz::bench::defaultDevsimPath();
     const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
                                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
     if (!QFileInfo(devsim).isExecutable()) {

@@ -11,7 +11,7 @@
 //
 // Usage: flash_bench [--bauds 19200,57600] [--devsim PATH] [--sim-log FILE]
 
-#include "DevsimProcess.h"
+#include "BenchSupport.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/ShellState.h"
@@ -39,13 +39,8 @@ constexpr int kUnlockBytes = 8;
 constexpr int kPauseMs = 100;
 constexpr int kExchangePauseMs = 200;
 
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-using Devsim = vz::bench::DevsimProcess;
+using vz::bench::out;
+using Devsim = vz::bench::Devsim;
 
 // 63 records of the main area and the top block, which ends programming.
 QByteArray programmingFile()

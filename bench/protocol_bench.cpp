@@ -19,7 +19,7 @@
 //
 // Usage: protocol_bench [--rounds N] [--only TEXT] [--each] [--sim-log FILE] [--devsim PATH]
 
-#include "DevsimProcess.h"
+#include "BenchSupport.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
@@ -32,33 +32,21 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+using vz::bench::cpuMicroseconds;
+using vz::bench::Devsim;
+using vz::bench::out;
+using vz::bench::percentile;
+
 bool g_each = false; // print every exchange
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-qint64 cpuMicroseconds()
-{
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
-}
-
-using Devsim = vz::bench::DevsimProcess;
 
 struct Case {
     QString name;
@@ -101,15 +89,6 @@ struct Figures {
     double cpuMs = 0;
     int valid = 0;
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
 
 // Request and reply at 10 bits a byte: RTU 8 and 2n + 5 bytes; HART 14 and 2n + 12 (five
 // preamble bytes, delimiter, address, command, byte count, two status bytes, check byte).
@@ -250,7 +229,7 @@ int main(int argc, char *argv[])
     auto wanted = [&](const Case &c) { return only.isEmpty() || c.name.contains(only); };
     const QStringList simLog = parser.isSet(simLogOpt) ? QStringList{QStringLiteral("--log"), parser.value(simLogOpt)} : QStringList();
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
-                                                   : QCoreApplication::applicationDirPath() + QStringLiteral("/devsim");
+                                                   : vz::bench::defaultDevsimPath();
     if (!QFileInfo(devsim).isExecutable()) {
         QTextStream(stderr) << "protocol_bench: no simulator at " << devsim << " (give --devsim PATH)" << Qt::endl;
         return 2;

@@ -8,7 +8,9 @@
 #include "link/LaterLinkServices.h"
 #include "shell/ScreenRefresh.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 
 #include <netinet/in.h>
@@ -311,10 +313,21 @@ TEST(SerialPortName, TheStoredNameElseTheNumbersSystemName)
 
 // ---- The serial port's error events
 
+// The device is reached through a name of its own, as a USB adapter's is, which goes with it:
+// a pseudo-terminal's own name is given to the next one opened, by any process, so a closed
+// one's name could lead the reconnection to another test's line.
 TEST_F(Connect, UnpluggingTheSerialDeviceDisconnectsReconnectsAndAsksTheThirdTime)
 {
+    QTemporaryDir devices;
+    ASSERT_TRUE(devices.isValid());
+    // Unique names: the serial port's lock file is named after the port's last part.
+    const QString unique = QFileInfo(devices.path()).fileName();
     auto line = std::make_unique<sim::PtyFrontEnd>(sim);
-    usePty(*line);
+    QString error;
+    ASSERT_TRUE(line->open(&error, devices.filePath(QStringLiteral("ttyVZa") + unique))) << error.toStdString();
+    saveProperty("CommType", "0");
+    saveProperty("CommPortName", line->linkPath());
+    saveProperty("Settings", "19200,N,8,1");
     load();
     sim.bus().addUnit(1, modelImage(0));
     clickConnect();
@@ -336,9 +349,8 @@ TEST_F(Connect, UnpluggingTheSerialDeviceDisconnectsReconnectsAndAsksTheThirdTim
 
     // Back on another line; the third error asks, and no reconnection follows.
     auto other = std::make_unique<sim::PtyFrontEnd>(sim);
-    QString error;
-    ASSERT_TRUE(other->open(&error)) << error.toStdString();
-    shell().gsCommPortName = other->slavePath();
+    ASSERT_TRUE(other->open(&error, devices.filePath(QStringLiteral("ttyVZb") + unique))) << error.toStdString();
+    shell().gsCommPortName = other->linkPath();
     clickConnect();
     ASSERT_EQ(firstButton(), kConnectedLook);
     main->miCommErrCount = 2;

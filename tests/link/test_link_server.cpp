@@ -10,11 +10,13 @@
 #include "link/ConnectionTimer.h"
 #include "link/KeepAlive.h"
 #include "link/LinkServerSession.h"
+#include "params/RegisterMap.h"
 #include "linkmodem.h"
 #include "linkserverfrontend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 using namespace vz;
@@ -38,7 +40,7 @@ protected:
         ASSERT_TRUE(server.listen(0, &error)) << error.toStdString();
         server.setReplyDelayMs(kServerAnswerMs);
         sim::SimUnit* unit = sim.bus().addUnit(1, modelImage(0));
-        unit->addBehaviour<sim::LinkModemBehaviour>(modelImage(5));
+        linkModem = &unit->addBehaviour<sim::LinkModemBehaviour>(modelImage(5));
         saveProperty("CommType", "5");
         saveProperty("LinkServerAddress", "127.0.0.1");
         saveProperty("TCPServerPortNo", QString::number(server.port()));
@@ -86,6 +88,7 @@ protected:
     bool historyHas(const QString& text) const { return status.history(kPanelStatus).contains(text); }
 
     sim::LinkServerFrontEnd server{sim};
+    sim::LinkModemBehaviour* linkModem = nullptr;
 };
 
 TEST(LinkOpeningLine, FieldsByteByByte)
@@ -344,6 +347,34 @@ TEST_F(LinkServer, TheDeviceModemIsCalledByThePcsModemOrByTheUser)
     shell().giDialMode4VellLink = 2;
     prompts.expectMessage(Prompts::OK, "Please dial the modem: +44 7700 900123, select OK when you hear the BUSY tone\r\n\r\n");
     EXPECT_TRUE(connect());
+}
+
+// A device behind the link modem that does not answer: the modem's own serial number (its
+// register 1) and software version (its register 3) are shown, not their neighbours.
+TEST_F(LinkServer, ADeviceThatDoesNotAnswerShowsTheModemsSerialAndVersionRegisters)
+{
+    sim::LinkModemBehaviour* modem = linkModem;
+    modem->image().setValue(RegBrandCode, 4444);
+    modem->image().setValue(RegSerialNo, 5555);
+    modem->image().setValue(RegSoftVersion, 412);
+    modem->image().setValue(RegOldSoftVersion, 999);
+    const uint16_t typeWord = modem->image().value(RegTypeWord);
+    ASSERT_NE(typeWord, 412);
+    ASSERT_NE(typeWord, 5555);
+    loadAt(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    view.list.items = {"07"};
+    view.index = 0;
+    shell().glDeviceID = 7;
+    prompts.expectMessage(Prompts::OK, "Reading of data from Modem was successfully:");
+    manager->mnuConnect_Click(false, true);
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().back().text,
+              "Reading of data from Modem was successfully:\r\nSerial Number: 5555\r\nSoftware Version: 4.12\r\n\r\n"
+              "Unable to read model number, from ID: 07\r\n\r\nPlease check wiring, and make sure correct ID is selected.");
+    // The modem was asked with its own read code, the device with the plain one.
+    const QStringList frames = wire();
+    EXPECT_FALSE(frames.filter(QRegularExpression("^01 A3 00 01 00 06")).isEmpty()) << frames.join(" | ").toStdString();
+    EXPECT_FALSE(frames.filter(QRegularExpression("^07 03 00 01 00 06")).isEmpty()) << frames.join(" | ").toStdString();
 }
 
 // The server's control replies during a session: "-5" fails the request and keeps the session,

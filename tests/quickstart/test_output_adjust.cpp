@@ -12,6 +12,7 @@
 #include "core/ShellState.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -472,6 +473,36 @@ TEST_F(OutputAdjustWindow, LowAccessLocksSpeedAndProtocol)
     shell().gbyAccessPriority = 2;
     screen->activate();
     EXPECT_FALSE(screen->isRowLocked(0));
+}
+
+// The list rows locked below access level 4 on model 5: Ctrl+C copies the shown entry; typed
+// keys, the arrows and the wheel's keys change nothing and nothing is written.
+TEST_F(OutputAdjustWindow, ALockedListRowCanBeCopiedButNotChanged)
+{
+    shell().gbyAccessPriority = 1;
+    open(5);
+    for (int r = 1; r <= 5; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(screen->isRowLocked(r));
+        QComboBox* box = screen->valueBox(r);
+        ASSERT_EQ(box->lineEdit(), nullptr);
+        const QString shownText = text(r);
+        ASSERT_FALSE(shownText.isEmpty());
+        line.sim.log().clear();
+        box->setFocus(Qt::MouseFocusReason);
+        settle();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), shownText);
+        QTest::keyClicks(box, "7a");
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_PageDown);
+        EXPECT_EQ(text(r), shownText);
+        QTest::keyClick(box, Qt::Key_Tab);
+        settle();
+        EXPECT_TRUE(line.writes().isEmpty());
+    }
 }
 
 // ---- Opening from the main window

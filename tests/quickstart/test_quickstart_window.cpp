@@ -3,6 +3,7 @@
 
 #include "QuickStartFixture.h"
 #include "Installed.h"
+#include "TextEntry.h"
 #include "params/MemoryMaps.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
@@ -354,6 +355,76 @@ TEST_F(QuickStartWindow, PastedTextPassesTheKeyFilter)
     QTest::keyClick(box, Qt::Key_Return);
     settle();
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 4250}}));
+}
+
+// A value dropped on a row passes the row's key filter as a pasted one does.
+TEST_F(QuickStartWindow, DroppedTextPassesTheKeyFilter)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    readAll();
+    line.sim.log().clear();
+    QComboBox* box = screen->valueBox(0);
+    box->setFocus(Qt::MouseFocusReason);
+    settle();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    dropText(box->lineEdit(), QStringLiteral("x4,25 m\n"));
+    EXPECT_EQ(text(0), "4.25");
+    QTest::keyClick(box, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 4250}}));
+}
+
+// A locked row's text can be selected and copied; nothing the user does changes it: typed keys,
+// Delete, Backspace, cut, undo, paste by key, by the edit's paste slot or by a drop.
+TEST_F(QuickStartWindow, ALockedRowCanBeCopiedButNotChanged)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    readAll();
+    ASSERT_TRUE(screen->isRowLocked(3));
+    QComboBox* box = screen->valueBox(3);
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(text(3), "1.500");
+    line.sim.log().clear();
+    box->setFocus(Qt::MouseFocusReason);
+    settle();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), "1.500");
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "1.500");
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "00");
+
+    clipboard->setText(QStringLiteral("9"));
+    QTest::keyClicks(box, "7");
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    edit->paste();
+    EXPECT_FALSE(contextMenuPaste(edit)) << "the context menu offers no paste";
+    dropText(edit, QStringLiteral("8"));
+    EXPECT_EQ(text(3), "1.500");
+    EXPECT_EQ(clipboard->text(), "9") << "a cut takes nothing from a locked row";
+    EXPECT_EQ(screen->cboParameter(3)->Tag(), kTagFalse);
+
+    // Enter moves on; nothing is written.
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    EXPECT_NE(QApplication::focusWidget(), box);
+    EXPECT_TRUE(line.writes().isEmpty());
 }
 
 TEST_F(QuickStartWindow, AUnitThatStopsAnsweringLeavesRedRowsAndFreeButtons)

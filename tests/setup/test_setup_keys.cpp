@@ -3,6 +3,7 @@
 // simulator's model image, the real serial transport on a pty, on the virtual clock.
 
 #include "SetupTestSupport.h"
+#include "TextEntry.h"
 #include "params/MemoryMaps.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmPumpCtrl.h"
@@ -222,6 +223,76 @@ TEST_F(SetupKeys, TripleClickReReadsAndSelectsTheRowsText)
     tripleClick(200000, 200100 + interval);
     EXPECT_EQ(edit->text(), QStringLiteral("4.321"));
     EXPECT_EQ(edit->selectedText(), QString());
+}
+
+// Text that reaches a row without a typed key (the context menu's Paste, the edit's paste slot,
+// a drop) passes the row's key filter as typed keys do: "," becomes ".", letters, signs and
+// control characters drop out. The row is marked changed and Tab writes it.
+TEST_F(SetupKeys, TextPastedByTheContextMenuTheSlotOrADropPassesTheKeyFilter)
+{
+    struct Path {
+        const char* name;
+        std::function<void(QLineEdit*, const QString&)> enter;
+        const char* text;
+        const char* kept;
+        int raw;
+    };
+    const std::vector<Path> paths = {
+        {"context menu",
+         [](QLineEdit* edit, const QString& text) {
+             QGuiApplication::clipboard()->setText(text);
+             ASSERT_TRUE(test::contextMenuPaste(edit));
+         },
+         "\t-1,25 m\r\n", "1.25", 1250},
+        {"paste slot",
+         [](QLineEdit* edit, const QString& text) {
+             QGuiApplication::clipboard()->setText(text);
+             ASSERT_TRUE(QMetaObject::invokeMethod(edit, "paste"));
+         },
+         "x2,5\x01", "2.5", 2500},
+        {"drop", [](QLineEdit* edit, const QString& text) { test::dropText(edit, text); },
+         "+3.75\n", "3.75", 3750},
+    };
+    open(makeTrack);
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        QComboBox* box = focusRow(4);
+        QLineEdit* edit = box->lineEdit();
+        ASSERT_TRUE(edit);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        screen->cboParameter(4)->setTag(kTagFalse);
+        path.enter(edit, QString::fromLatin1(path.text));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(path.kept));
+        EXPECT_EQ(screen->cboParameter(4)->Tag(), kTagTrue);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        const int before = line.writes().size();
+        QTest::keyClick(box, Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{436, path.raw}}));
+    }
+}
+
+// The middle button puts the selection in through the same filter. Only a platform with a
+// selection (X11) has the path; offscreen it is skipped.
+TEST_F(SetupKeys, TheMiddleButtonsSelectionPassesTheKeyFilter)
+{
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "this platform has no selection to paste";
+    open(makeTrack);
+    QComboBox* box = focusRow(4);
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_TRUE(edit);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QGuiApplication::clipboard()->setText(QStringLiteral("x4,5\t"), QClipboard::Selection);
+    QTest::mouseClick(edit, Qt::MiddleButton, Qt::NoModifier, edit->rect().center());
+    EXPECT_EQ(edit->text(), QStringLiteral("4.5"));
+    EXPECT_EQ(screen->cboParameter(4)->Tag(), kTagTrue);
+    const int before = line.writes().size();
+    QTest::keyClick(box, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{436, 4500}}));
 }
 
 }  // namespace

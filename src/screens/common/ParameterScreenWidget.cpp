@@ -20,7 +20,10 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyleHints>
+#include <QValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vz {
 
@@ -47,6 +50,7 @@ public:
     QString Text() const override { return box_->currentText(); }
     void setText(const QString& text) override
     {
+        QScopedValueRollback<bool> shown(owner_.showingText_, true);
         if (box_->isEditable()) {
             box_->setEditText(text);
             return;
@@ -60,12 +64,21 @@ public:
     {
         if (index < -1 || index >= box_->count())
             return false;
+        QScopedValueRollback<bool> shown(owner_.showingText_, true);
         box_->setCurrentIndex(index);
         return true;
     }
     int ListCount() const override { return box_->count(); }
-    void Clear() override { box_->clear(); }
-    void AddItem(const QString& entry) override { box_->addItem(entry); }
+    void Clear() override
+    {
+        QScopedValueRollback<bool> shown(owner_.showingText_, true);
+        box_->clear();
+    }
+    void AddItem(const QString& entry) override
+    {
+        QScopedValueRollback<bool> shown(owner_.showingText_, true);
+        box_->addItem(entry);
+    }
     int ShowDropButtonWhen() const override { return dropWhen_; }
     void setShowDropButtonWhen(int when) override
     {
@@ -143,6 +156,61 @@ public:
 
 private:
     QPushButton* button_;
+};
+
+// Every change of a numeric row's line edit passes here before it shows. A change the user
+// makes (typed, pasted by key or context menu, the middle button's selection, a drop, an input
+// method) has the text it put in passed through the row's key filter, as typed keys are; a
+// read-only (locked) row keeps its text. Text the program shows (Row::setText) is taken whole.
+class ParameterScreenWidget::EntryFilter final : public QValidator {
+public:
+    EntryFilter(ParameterScreenWidget& owner, int row, QLineEdit* edit)
+        : QValidator(edit)
+        , owner_(owner)
+        , row_(row)
+        , edit_(edit)
+        , shown_(edit->text())
+    {
+        // The text before a change is the one the edit last showed.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = text; });
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (owner_.showingText_ || input == shown_)
+            return Acceptable;
+        if (edit_->isReadOnly()) {
+            input = shown_;
+            pos = int(std::min<qsizetype>(pos, input.size()));
+            return Acceptable;
+        }
+        // What the change put in lies between the text kept in front and the text kept behind.
+        const qsizetype common = std::min(input.size(), shown_.size());
+        qsizetype front = 0;
+        while (front < common && input.at(front) == shown_.at(front))
+            ++front;
+        qsizetype back = 0;
+        while (back < common - front && input.at(input.size() - 1 - back) == shown_.at(shown_.size() - 1 - back))
+            ++back;
+        const QString entered = input.mid(front, input.size() - front - back);
+        if (entered.isEmpty())
+            return Acceptable;
+        const QString kept = FilterEnteredText(entered, [this](int16_t& key) { owner_.rowKeyFilter(row_, key); });
+        if (kept != entered) {
+            input = input.left(front) + kept + input.right(back);
+            pos = int(front + kept.size());
+        }
+        return Acceptable;
+    }
+
+    // The text the edit showed before the change under way.
+    const QString& shownText() const { return shown_; }
+
+private:
+    ParameterScreenWidget& owner_;
+    int row_;
+    QLineEdit* edit_;
+    QString shown_;
 };
 
 // ---- The screen
@@ -274,6 +342,7 @@ void ParameterScreenWidget::setRowList(int row, const QStringList& entries)
     QComboBox* box = valueBox(row);
     if (!box)
         return;
+    QScopedValueRollback<bool> shown(showingText_, true);
     const int selected = box->currentIndex();
     box->clear();
     box->addItems(entries);
@@ -353,8 +422,14 @@ void ParameterScreenWidget::wireLineEdit(int row)
     if (!edit)
         return;
     edit->installEventFilter(this);
-    // A numeric row changed by the user (not by a read).
-    connect(edit, &QLineEdit::textEdited, this, [this, row] { rows_[size_t(row)]->setTag(kTagTrue); });
+    auto* filter = new EntryFilter(*this, row, edit);
+    edit->setValidator(filter);
+    // A numeric row changed by the user (not by a read); a change the filter took back whole
+    // leaves it as it was.
+    connect(edit, &QLineEdit::textEdited, this, [this, row, filter](const QString& text) {
+        if (text != filter->shownText())
+            rows_[size_t(row)]->setTag(kTagTrue);
+    });
 }
 
 int ParameterScreenWidget::rowOf(const QObject* object) const
@@ -367,9 +442,14 @@ int ParameterScreenWidget::rowOf(const QObject* object) const
     return -1;
 }
 
-bool ParameterScreenWidget::rowKeyPress(int row, const QKeyEvent* key, const KeyFilter& filter,
-                                        const std::function<void()>& markChanged)
+void ParameterScreenWidget::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
 {
+    VellKeyPress(KeyAscii, false);
+}
+
+bool ParameterScreenWidget::rowKeyPress(int row, const QKeyEvent* key, const std::function<void()>& markChanged)
+{
+    const auto filter = [this, row](int16_t& ascii) { rowKeyFilter(row, ascii); };
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         return false;
     QComboBox* box = valueBox(row);
@@ -440,8 +520,7 @@ bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
 
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (rowKeyPress(row, static_cast<QKeyEvent*>(event), [](int16_t& key) { VellKeyPress(key, false); },
-                        [this, row] { rows_[size_t(row)]->setTag(kTagTrue); }))
+        if (rowKeyPress(row, static_cast<QKeyEvent*>(event), [this, row] { rows_[size_t(row)]->setTag(kTagTrue); }))
             return true;
         break;
     case QEvent::FocusOut: {

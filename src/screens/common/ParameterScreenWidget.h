@@ -91,8 +91,9 @@ protected:
     // Follow-ups of a row written and confirmed from its own edit.
     virtual void rowWritten(int row);
 
-    // A screen's key filter: changes KeyAscii in place; 0 drops the key.
-    using KeyFilter = std::function<void(int16_t&)>;
+    // The key filter of row r: changes KeyAscii in place; 0 drops the key. By default the
+    // numeric filter that lets every character through and turns Enter into a move.
+    virtual void rowKeyFilter(int row, int16_t& KeyAscii);
     // The one key step of the rows of every parameter screen, for a key pressed on row r:
     // - Tab and Shift+Tab move to the next or previous control, as anywhere;
     // - Enter goes through the filter (which turns it into a move to the next control);
@@ -101,8 +102,9 @@ protected:
     // - paste puts the clipboard's text in through FilterEnteredText, and marks the row;
     // - editing keys (select all, copy, cut, undo, Home/End, arrows, Delete, Backspace) act as
     //   in any field.
-    // True when the key is used up.
-    bool rowKeyPress(int row, const QKeyEvent* key, const KeyFilter& filter, const std::function<void()>& markChanged);
+    // True when the key is used up. Text that reaches a row another way (the context menu's
+    // paste, the middle button, a drop) passes the same filter in the row's line edit.
+    bool rowKeyPress(int row, const QKeyEvent* key, const std::function<void()>& markChanged);
     // A double click on row r: reRead re-reads the row. A third click that follows within the
     // double-click time (rowMousePress) selects the row's whole text, also when it comes while
     // the re-read waits for the unit.
@@ -117,6 +119,7 @@ private:
     class Row;
     class Label;
     class Button;
+    class EntryFilter;
 
     void readAll();
     void writeAll();
@@ -133,6 +136,7 @@ private:
     int useCount_ = 0;
     bool closePending_ = false;
     bool validating_ = false;
+    bool showingText_ = false;  // the program puts a row's text in (a read), not the user
     struct DoubleClick {
         int row = -1;
         quint64 at = 0;          // event time of the double click

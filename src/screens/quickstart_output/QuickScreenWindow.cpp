@@ -2,9 +2,11 @@
 
 #include "core/EntryFilters.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -80,6 +82,26 @@ void QuickScreenWindow::lockRow(int row, bool locked)
 bool QuickScreenWindow::isLockedRow(int row) const
 {
     return row >= 0 && row < int(locked_.size()) && locked_[size_t(row)];
+}
+
+bool QuickScreenWindow::lockedRowKeyPress(int row, const QKeyEvent* key)
+{
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        SendKeysSafe(QStringLiteral("{TAB}"), false);
+        return true;
+    }
+    QComboBox* box = valueBox(row);
+    QLineEdit* edit = box ? box->lineEdit() : nullptr;
+    if (!edit) {
+        // A list row: its shown entry can be copied.
+        if (box && key->matches(QKeySequence::Copy))
+            QGuiApplication::clipboard()->setText(box->currentText());
+        return true;
+    }
+    const bool reading = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)
+                         || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home
+                         || key->key() == Qt::Key_End;
+    return !reading;
 }
 
 void QuickScreenWindow::validateOnFocusOut(const QObject* watched, int row, const QFocusEvent* event,

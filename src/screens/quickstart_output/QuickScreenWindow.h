@@ -14,6 +14,7 @@
 #include <vector>
 
 class QFocusEvent;
+class QKeyEvent;
 
 namespace vz {
 
@@ -37,6 +38,10 @@ protected:
     int rowOfWidget(const QObject* object) const;
     void lockRow(int row, bool locked);
     bool isLockedRow(int row) const;
+    // A key on locked row r (Tab and Shift+Tab aside): Enter moves on; select all, copy, Home/End
+    // and the left and right arrows act on the shown text as in any read-only field; every other
+    // key is taken and changes nothing. True when the key is used up.
+    bool lockedRowKeyPress(int row, const QKeyEvent* key);
 
     // Leaving row r's box for another control of the window (not a pop-up, another window or the
     // menu bar): `validate` runs once the event has been handled, one row at a time.

@@ -132,6 +132,11 @@ void frmOutputAdjust::closeEvent(QCloseEvent* e)
     ParameterScreenWidget::closeEvent(e);
 }
 
+void frmOutputAdjust::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
+{
+    OutputAdjustKeyPress(KeyAscii, shell().identity.ModelCode);
+}
+
 bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
 {
     const int r = rowOfWidget(watched);
@@ -144,19 +149,17 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
-        if (!box->isNumericRow() || isLockedRow(r)) {
+        if (isLockedRow(r))
+            return lockedRowKeyPress(r, key);
+        if (!box->isNumericRow()) {
             // A list row takes no typing (cursor keys still pick); Enter moves on.
             if (enter) {
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
                 return true;
             }
-            if (isLockedRow(r))
-                return true;
             return key->text().isEmpty() ? false : true;
         }
-        return rowKeyPress(
-            r, key, [](int16_t& ascii) { OutputAdjustKeyPress(ascii, shell().identity.ModelCode); },
-            [this, r] { logic_->rowChanged(r); });
+        return rowKeyPress(r, key, [this, r] { logic_->rowChanged(r); });
     }
     case QEvent::MouseButtonPress:
         if (rowMousePress(r, static_cast<QMouseEvent*>(e)))

@@ -36,6 +36,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void rowKeyFilter(int row, int16_t& KeyAscii) override;
     void runActivation() override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -181,6 +181,11 @@ void frmQuickStart::openPumpControl()
     PumpControlScreen::instance().showPumpControl(topTw);
 }
 
+void frmQuickStart::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
+{
+    QuickStartKeyPress(KeyAscii);
+}
+
 bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
 {
     const int r = rowOfWidget(watched);
@@ -193,13 +198,15 @@ bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
-        if (!box->isNumericRow() || isLockedRow(r)) {
+        if (isLockedRow(r))
+            return lockedRowKeyPress(r, key);
+        if (!box->isNumericRow()) {
             // A list row takes no typing; Enter still moves on.
             if (enter)
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
             return true;
         }
-        return rowKeyPress(r, key, QuickStartKeyPress, [box] { box->setTag(kTagTrue); });
+        return rowKeyPress(r, key, [box] { box->setTag(kTagTrue); });
     }
     case QEvent::MouseButtonPress:
         if (rowMousePress(r, static_cast<QMouseEvent*>(e)))

@@ -38,6 +38,7 @@ protected:
     void readAllRows() override;
     void writeAllRows() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void rowKeyFilter(int row, int16_t& KeyAscii) override;
     void runActivation() override;
     void closeEvent(QCloseEvent* event) override;
 

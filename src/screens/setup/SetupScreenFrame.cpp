@@ -184,6 +184,14 @@ void SetupScreenFrame::rowChange(int index)
     setupState().gbFormBusy = false;
 }
 
+void SetupScreenFrame::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
+{
+    if (options_.mainNumericFilter)
+        VellKeyPress(KeyAscii, true);
+    else
+        SetupKeyPress(KeyAscii);
+}
+
 int SetupScreenFrame::rowOfWidget(const QObject* object) const
 {
     for (int r = 0; r < rowCount(); ++r) {
@@ -202,15 +210,7 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
     switch (e->type()) {
     case QEvent::KeyPress: {
         ParamComboBox* box = cboParameter(row);
-        return rowKeyPress(
-            row, static_cast<QKeyEvent*>(e),
-            [this](int16_t& key) {
-                if (options_.mainNumericFilter)
-                    VellKeyPress(key, true);
-                else
-                    SetupKeyPress(key);
-            },
-            [box] { box->setTag(kTagTrue); });
+        return rowKeyPress(row, static_cast<QKeyEvent*>(e), [box] { box->setTag(kTagTrue); });
     }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();

@@ -64,6 +64,7 @@ protected:
     // Unload: the window's gFormOpen entry goes back to 0.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void rowKeyFilter(int row, int16_t& KeyAscii) override;
 
 private:
     int rowOfWidget(const QObject* object) const;
