@@ -117,6 +117,8 @@ void SiteInfoLogic::Form_Load()
     ShowRecord();
     if (recordCount_ == 0 || (recordCount_ == 1 && isLinkModemRow()))
         cmdNew_Click();
+    if (table_ == kDeviceTable && (sh.gbyEditionCode == 9 || sh.gbyEditionCode == 10))
+        f_.modelEnabled = false;
     RefreshButtons();
     loading_ = false;
 }
@@ -249,6 +251,9 @@ void SiteInfoLogic::cmdNew_Click()
         f_.newCaption = QStringLiteral("Add New");
         f_.saveCaption = QStringLiteral("Update");
     }
+    const int edition = shell().gbyEditionCode;
+    if (table_ == kDeviceTable && (edition == 9 || edition == 10) && f_.models.size() >= 5)
+        f_.modelIndex = 4;
 }
 
 void SiteInfoLogic::cmdUndo_Click()

@@ -33,6 +33,7 @@ struct SiteInfoForm {
     bool modelBox = false;            // box 3 is the model list (device table)
     QStringList models;               // the model list: the model numbers
     int modelIndex = -1;              // the chosen model; -1 none
+    bool modelEnabled = true;         // editions 9 and 10 keep the model they give a new device
     QString newCaption = QStringLiteral("Add New");
     QString saveCaption = QStringLiteral("Update");
     bool delEnabled = true;

@@ -150,6 +150,7 @@ void frmSiteInfo::refresh()
             model_->addItems(f.models);
         }
         model_->setCurrentIndex(f.modelIndex);
+        model_->setEnabled(f.modelEnabled);
     }
     cmdNew_->setText(f.newCaption);
     cmdSave_->setText(f.saveCaption);
