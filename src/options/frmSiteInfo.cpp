@@ -90,6 +90,7 @@ void frmSiteInfo::build()
     record->setGeometry(tw(6360, 5235, 735, 345));
     record->setReadOnly(true);
     record->setFocusPolicy(Qt::NoFocus);
+    record->hide(); // it never shows anything and would lie over the notes box
 
     auto button = [this](const char* name, const QString& text, int left, auto handler) {
         auto* b = named(new QPushButton(text, this), QString::fromLatin1(name));

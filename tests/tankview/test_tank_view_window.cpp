@@ -6,11 +6,15 @@
 
 #include "core/CoreState.h"
 #include "core/Names.h"
+#include "platform/WidgetPrompts.h"
 #include "shell/frmMain.h"
 #include "tankview/TankViewService.h"
 #include "tankview/frmView.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -120,4 +124,33 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
     EXPECT_EQ(shell().gFormOpen[11], 0);
     EXPECT_FALSE(shell().gbViewActivated);
     EXPECT_TRUE(tankButton->isEnabled());
+}
+
+TEST(LogFileDialog, TakesTheNameOfAFileNotThereYet)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new-tank.log");
+    WidgetPrompts prompts;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (seen) {
+            // A dialog that wants an existing file says so and stays open: both are closed so
+            // that the test ends.
+            if (modal)
+                modal->close();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return;
+        seen = true;
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    poll.start();
+    EXPECT_EQ(prompts.openOrNewFile("Open Log File", "Log Files (*.TXT)|*.txt|All Files (*.*)|*.*"), path);
+    EXPECT_TRUE(seen);
 }
