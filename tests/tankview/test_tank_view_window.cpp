@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QGroupBox>
 #include <QImage>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -134,21 +135,29 @@ TEST(LogFileDialog, TakesTheNameOfAFileNotThereYet)
     bool seen = false;
     QTimer poll;
     poll.setInterval(20);
+    int ticksAfter = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (seen) {
-            // A dialog that wants an existing file says so and stays open: both are closed so
-            // that the test ends.
-            if (modal)
-                modal->close();
+        // A dialog that wants an existing file says so and stays open: both are closed so that
+        // the test ends.
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->close();
             return;
         }
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return;
+        if (seen) {
+            if (++ticksAfter > 10)
+                dialog->reject();
+            return;
+        }
         seen = true;
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     });
     poll.start();
     EXPECT_EQ(prompts.openOrNewFile("Open Log File", "Log Files (*.TXT)|*.txt|All Files (*.*)|*.*"), path);
