@@ -213,3 +213,28 @@ TEST_F(SiteEditor, AnUpdateWhileConnectedClosesTheConnectionAndKeepsTheRecord)
     EXPECT_EQ(rows("SELECT Description FROM TagInfo_tbl WHERE SiteID = 1 AND TagNo = '01'"),
               (QList<QVariantList>{{"Boiler feed"}}));
 }
+
+TEST_F(SiteEditor, WriteIdGivesTheConnectedUnitTheShownDevicesId)
+{
+    seedTags({"01", "05"});
+    sim.bus().setAddressWritesMove(true);
+    load();
+    clickConnect();
+    prompts.checkAllUsed();
+    const auto five = rows("SELECT TagID FROM TagInfo_tbl WHERE SiteID = 1 AND TagNo = '05' AND Deleted = 0");
+    ASSERT_EQ(five.size(), 1);
+    SiteInfoLogic& e = open(2, five[0].value(0).toInt());
+    EXPECT_EQ(form().boxes[1], "05");
+    ASSERT_TRUE(form().writeIdEnabled);
+    sim.log().clear();
+    prompts.expectInput("1", "Enter Current Device ID Number ", "Current Device ID Number");
+    prompts.expectMessage(Prompts::Yes, "to deviceID: 5", "Change ID Confirmation");
+    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+    QList<bool> busy;
+    EXPECT_TRUE(e.cmdAddWr_Click([&](bool b) { busy << b; }));
+    prompts.checkAllUsed();
+    EXPECT_EQ(busy, (QList<bool>{true, false}));
+    EXPECT_EQ(sim.bus().addresses(), QList<quint8>{5});
+    EXPECT_EQ(shell().glDeviceID, 5);
+    EXPECT_EQ(view.deviceIdText(), "05");
+}
