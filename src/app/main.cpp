@@ -5,12 +5,14 @@
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
 #include "options/OptionsDialogService.h"
+#include "options/SiteRecordEditorService.h"
 #include "platform/ReportEnginePreview.h"
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "shell/Main.h"
 #include "tables/VesselService.h"
+#include "tankview/TankViewService.h"
 
 #include <QApplication>
 
@@ -39,12 +41,16 @@ int main(int argc, char** argv)
     vz::LinkModemWindows linkModemWindows;
     // The link modem's status window behind the main window's "VellLink Modem Status" button.
     vz::frmVellLinkModemStatus::install();
-    // View > "Options...": the Options dialog.
+    // The toolbar's "TankView": the network tank view; it also closes window 11.
+    vz::tank::TankViewService tankView;
+    // View > "Options...": the Options dialog, which hands the tank view on to the service
+    // before it, and the record editor behind its client, site and device buttons.
     vz::OptionsDialogService options;
     // The "Flash" menu's programming-file builds ("CBFile", "IBFile").
     vz::flash::FlashService flash;
     // Setup > "Volume": the vessel window; it also closes window 50 for the main window.
     vz::tables::VesselService vessel;
+    vz::SiteRecordEditorService recordEditor;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

@@ -18,7 +18,7 @@ QString DataLogFileName(const QString& chosen)
 std::optional<DataLogChoice> ChooseDataLogFile(Prompts& prompts, const DataLogDialog& dialog)
 {
     for (;;) {
-        const QString chosen = prompts.openFile(dialog.title, dialog.filter);
+        const QString chosen = prompts.openOrNewFile(dialog.title, dialog.filter);
         if (chosen.isEmpty())
             return std::nullopt;
         DataLogChoice choice;

@@ -89,6 +89,12 @@ QString GetTimeUnitAbbr() { return displayUnits().time.abbreviation; }
 double GetTimeUnitFactor() { return displayUnits().time.factor; }
 int16_t GetTimeUnitIndex() { return displayUnits().time.index; }
 
+VolumeUnit VolumeUnitAt(int16_t index)
+{
+    const VolumeRow& row = inTable(kVolumeUnits, index) ? kVolumeUnits[static_cast<size_t>(index)] : kVolumeDefault;
+    return {index, QString::fromLatin1(row.name), QString::fromLatin1(row.abbreviation), row.factor};
+}
+
 QString GetVolumeUnitName() { return displayUnits().volume.name; }
 QString GetVolumeUnitAbbr() { return displayUnits().volume.abbreviation; }
 double GetVolumeUnitFactor() { return displayUnits().volume.factor; }

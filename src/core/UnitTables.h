@@ -50,6 +50,9 @@ QString GetTimeUnitAbbr();
 double GetTimeUnitFactor();
 int16_t GetTimeUnitIndex();
 
+// The volume unit of an index as SetVolumeUnit would take it, without making it current.
+VolumeUnit VolumeUnitAt(int16_t index);
+
 QString GetVolumeUnitName();
 QString GetVolumeUnitAbbr();
 double GetVolumeUnitFactor();

@@ -627,14 +627,15 @@ void PropertiesLogic::OpenRecordEditor(int iTable)
 {
     ShellState& sh = shell();
     const int32_t value = wholeOf(f_.dbcboSiteinfo[size_t(iTable)].value());
-    SiteRecordEditor::instance().showSiteInfo(iTable, value > 0 ? value : 1, false);
-    // The editor may have changed the list: it is read again.
+    const std::optional<int32_t> saved = SiteRecordEditor::instance().showSiteInfo(iTable, value > 0 ? value : 1, false);
+    // The editor may have changed the list: it is read again, on the record saved last, or on
+    // the one chosen before when nothing was saved.
     struct Refresh {
         int columns;
         int32_t id;
     };
     const Refresh r = iTable == 0 ? Refresh{3, sh.glClientID} : iTable == 1 ? Refresh{5, sh.glSiteID} : Refresh{3, sh.glDeviceID};
-    const int row = main_.dbcboSiteInfoRefresh(uint8_t(iTable), uint8_t(r.columns), r.id);
+    const int row = main_.dbcboSiteInfoRefresh(uint8_t(iTable), uint8_t(r.columns), saved.value_or(r.id));
     fillRecordList(iTable, r.columns, row);
     notify();
 }

@@ -10,7 +10,11 @@ namespace {
 
 class StandInSiteRecordEditor final : public SiteRecordEditor {
 public:
-    void showSiteInfo(int, int32_t, bool) override { NotAvailableYet(QStringLiteral("The record editor")); }
+    std::optional<int32_t> showSiteInfo(int, int32_t, bool) override
+    {
+        NotAvailableYet(QStringLiteral("The record editor"));
+        return std::nullopt;
+    }
 };
 
 SiteRecordEditor* installedEditor = nullptr;

@@ -58,6 +58,13 @@ QString Prompts::openFile(const QString& title, const QString& filter, const QSt
     return showFileDialog({FileMode::Open, title, filter, initialPath});
 }
 
+QString Prompts::openOrNewFile(const QString& title, const QString& filter, const QString& initialPath)
+{
+    FileDialog dialog{FileMode::Open, title, filter, initialPath};
+    dialog.mayBeNew = true;
+    return showFileDialog(dialog);
+}
+
 QString Prompts::saveFile(const QString& title, const QString& filter, const QString& initialPath)
 {
     return showFileDialog({FileMode::Save, title, filter, initialPath});

@@ -37,6 +37,7 @@ public:
         QString title;
         QString filter;       // the old form: "Log Files (*.TXT)|*.txt|All Files (*.*)|*.*"
         QString initialPath;  // folder or file name to start from
+        bool mayBeNew = false; // an open dialog that also takes the name of a file not there yet
     };
 
     virtual ~Prompts();
@@ -48,6 +49,8 @@ public:
     QString input(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
     // File dialogs; return the chosen path, or "" when cancelled.
     QString openFile(const QString& title, const QString& filter, const QString& initialPath = {});
+    // An open dialog that also takes a new file's name (a log to be created).
+    QString openOrNewFile(const QString& title, const QString& filter, const QString& initialPath = {});
     QString saveFile(const QString& title, const QString& filter, const QString& initialPath = {});
     // The printer dialog; true when the user confirmed a printer (kept by the implementation).
     bool printerDialog(const QString& title = {});

@@ -92,6 +92,14 @@ QString WidgetPrompts::showFileDialog(const FileDialog& dialog)
     // The old filter descriptions already name their patterns, so Qt's copy of them is hidden.
     const QString filter = qtFilter(dialog.filter);
     const auto options = QFileDialog::HideNameFilterDetails;
+    if (dialog.mode == FileMode::Open && dialog.mayBeNew) {
+        QFileDialog box(parent_, dialog.title, dialog.initialPath, filter);
+        box.setOptions(options);
+        box.setAcceptMode(QFileDialog::AcceptOpen);
+        box.setFileMode(QFileDialog::AnyFile);
+        return box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() ? box.selectedFiles().first()
+                                                                                 : QString();
+    }
     if (dialog.mode == FileMode::Open)
         return QFileDialog::getOpenFileName(parent_, dialog.title, dialog.initialPath, filter, nullptr, options);
     return QFileDialog::getSaveFileName(parent_, dialog.title, dialog.initialPath, filter, nullptr, options);

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,8 @@ TEST_F(InfoScreenE2E, TransducerIdChangeRefusesASensorNumberOtherThanOneOrTwo)
 TEST_F(InfoScreenE2E, DeviceIdOutsideOneTo255IsRefusedAndAChangeRenamesTheList)
 {
     start(test::infoImage(580));
+    // The unit answers at its new address once register 4 is written, as real units do.
+    line.sim.bus().setAddressWritesMove(true);
     screen->cmdFunction_Click(0);
     const int before = line.writes().size();
     for (const QString& bad : {QStringLiteral("0"), QStringLiteral("256")}) {
@@ -356,6 +359,35 @@ TEST_F(InfoScreenE2E, DeviceIdOutsideOneTo255IsRefusedAndAChangeRenamesTheList)
     EXPECT_EQ(line.writes().last(), (QPair<int, int>{4, 5}));
     EXPECT_EQ(hooks.deviceText, QStringLiteral("05"));
     EXPECT_TRUE(shell().gbSkipIdChange);
+}
+
+TEST_F(InfoScreenE2E, ANewDeviceIdIsFollowedToTheNewAddressForThePauseCheck)
+{
+    // A unit that moves when register 4 is written, software paused, with the pause check on.
+    sim::RegisterImage image = test::infoImage(580);
+    image.setValue(RegCommand, CmdPause);
+    start(image);
+    line.sim.bus().setAddressWritesMove(true);
+    shell().giCheckIsPaused = 1;
+    screen->cmdFunction_Click(0);
+    core().glDiagFlags = -1; // no pause flags kept: the check reads them
+    line.sim.log().clear();
+    prompts.expectMessage(Prompts::OK, "Changing of Device ID was successful.\r\n\r\nNote: Device 5 is having software paused.",
+                          "Device 05 is Paused");
+    screen->cboParameter(3)->setText(QStringLiteral("5"));
+    screen->cboParameter(3)->setTag(kTagTrue);
+    screen->cboParameter_Validate(3);
+    prompts.checkAllUsed();
+    const QStringList frames = line.wire();
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_TRUE(frames.first().startsWith("01 06 00 04 00 05"));
+    // Every request after the write goes to the unit's new address.
+    for (const QString& f : frames.mid(1))
+        EXPECT_TRUE(f.startsWith("05 ")) << f.toStdString();
+    EXPECT_FALSE(frames.filter(QRegularExpression("^05 03 00 71 00 01")).isEmpty()); // register 113 at 5
+    EXPECT_FALSE(status.history(kPanelStatus).contains("Reading of Diag Flag failed."));
+    EXPECT_EQ(hooks.deviceText, QStringLiteral("05"));
+    EXPECT_EQ(colour(3), kRowOk);
 }
 
 TEST_F(InfoScreenE2E, DualSensorUnitReadsTheOtherTransducerAndSelectsItsSensorAgain)

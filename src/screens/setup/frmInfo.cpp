@@ -10,6 +10,8 @@
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
+#include "params/Pause.h"
+#include "params/RegisterMap.h"
 #include "params/TypeWord.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
@@ -484,7 +486,15 @@ void frmInfo::rowChange(int index)
                 ShowStatus(0, QStringLiteral("Changing Transducer ID"));
             }
         }
-        if (!ParameterWrite(index, index, kMenuInfo, *this, old)) {
+        // A new device ID moves the unit: the write's own pause check would ask the old address,
+        // where nothing answers any more, so the check follows the unit to its new one below.
+        const bool movesUnit = index == 3;
+        const int16_t checkIsPaused = shell().giCheckIsPaused;
+        if (movesUnit)
+            shell().giCheckIsPaused = 0;
+        const bool written = ParameterWrite(index, index, kMenuInfo, *this, old);
+        shell().giCheckIsPaused = checkIsPaused;
+        if (!written) {
             box->setBackColor(kRowFailed);
             if (index == 7) {
                 unpauseAfterFailure(index);
@@ -518,9 +528,12 @@ void frmInfo::rowChange(int index)
                 txtType_->setPlainText(GetTypeDesc(int32_t(std::lround(cboParameter(1)->Text().toDouble())),
                                                    old ? 1 : 0, 0, shell().identity.ModelCode));
             } else if (index == 3) {
+                const long newId = std::lround(box->Text().toDouble());
+                const QString newText = QStringLiteral("%1").arg(newId, 2, 10, QLatin1Char('0'));
+                ShowPausedNoteAfterChange(int32_t(newId), RegOldSoftVersion,
+                                          params().gvParamTable.at(kMenuInfo, index, ParamColumn::Label).toText(), newText);
                 shell().gbSkipIdChange = true;
-                SetupShellHooks::instance().setDeviceIdText(
-                    QStringLiteral("%1").arg(std::lround(box->Text().toDouble()), 2, 10, QLatin1Char('0')));
+                SetupShellHooks::instance().setDeviceIdText(newText);
             }
         }
     }

@@ -1,0 +1,408 @@
+#include "options/SiteInfoLogic.h"
+
+#include "core/ConnectionString.h"
+#include "core/LeadingNumber.h"
+#include "core/Neighbours.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "db/SiteRecords.h"
+#include "options/WriteDeviceId.h"
+#include "params/MemoryMaps.h"
+#include "params/ParamState.h"
+#include "platform/Prompts.h"
+#include "shell/MainShell.h"
+#include "shell/SiteLists.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int kDeviceTable = 2;
+constexpr int kSiteTable = 1;
+constexpr int kModelBox = 3;     // the device table's model list
+constexpr int kModemPwBox = 3;   // the site table's ModemPW
+
+bool isEmptyCell(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+QString wholeText(const QVariant& v)
+{
+    const std::optional<double> n = NumericText(v.toString());
+    return QString::number(qlonglong(n ? RoundHalfEven(*n) : 0.0));
+}
+
+} // namespace
+
+SiteInfoLogic::SiteInfoLogic(MainShell& main, int table, int32_t recordId)
+    : main_(main)
+    , table_(table)
+    , def_(siteRecordTable(table))
+    , recordId_(recordId)
+{
+}
+
+QString SiteInfoLogic::connection() const
+{
+    return GetConnectionString(QStringLiteral("Info"));
+}
+
+int32_t SiteInfoLogic::listKey(int row) const
+{
+    return row >= 0 && row < records_.size() ? int32_t(records_[row].value(0).toLongLong()) : -1;
+}
+
+int SiteInfoLogic::indexOfKey(int32_t key) const
+{
+    for (int i = 0; i < records_.size(); ++i) {
+        if (listKey(i) == key)
+            return i;
+    }
+    return 0;
+}
+
+bool SiteInfoLogic::isLinkModemRow() const
+{
+    return table_ == kDeviceTable && f_.boxes[1].trimmed() == QLatin1String(kLinkModemTag);
+}
+
+void SiteInfoLogic::refreshList()
+{
+    ShellState& sh = shell();
+    const int keep = main_.view().deviceIdIndex();
+    main_.dbcboSiteInfoRefresh(uint8_t(table_), uint8_t(def_->listColumns), recordId_);
+    records_.clear();
+    for (const QVariantList& row : sh.gvListRows) {
+        if (!isEmptyCell(row.value(0)))
+            records_ << row;
+    }
+    recordCount_ = int(records_.size());
+    if (table_ == kDeviceTable) {
+        // The device list refilled the main window's list too: it shows the device in use again,
+        // without reading the unit once more.
+        DeviceIdEntries& list = main_.view().deviceIdList();
+        int row = -1;
+        for (int i = 0; i < list.count() && row < 0; ++i) {
+            const std::optional<double> n = NumericText(list.itemText(i));
+            if (n && RoundHalfEven(*n) == double(sh.glDeviceID))
+                row = i;
+        }
+        if (row < 0 && keep < list.count())
+            row = keep;
+        if (row >= 0)
+            main_.view().setDeviceIdIndex(row);
+    }
+}
+
+void SiteInfoLogic::Form_Load()
+{
+    if (!def_) {
+        ShowStatus(0, QStringLiteral("The record editor's column list is damaged."));
+        return;
+    }
+    loading_ = true;
+    ShellState& sh = shell();
+    parentId_ = table_ == kSiteTable ? sh.glClientID : table_ == kDeviceTable ? sh.glSiteID : 0;
+    f_.fieldCount = def_->fieldCount();
+    f_.modelBox = table_ == kDeviceTable;
+    refreshList();
+    f_.writeIdVisible = table_ == kDeviceTable;
+    SetStatusPanel(QStringLiteral("Number of record is %1.").arg(recordCount_));
+    curIndex_ = indexOfKey(recordId_);
+    // A key that is not listed shows the first listed record.
+    if (recordCount_ > 0 && listKey(curIndex_) != recordId_)
+        recordId_ = listKey(curIndex_);
+    SitInfoDataRefresh();
+    ShowRecord();
+    if (recordCount_ == 0 || (recordCount_ == 1 && isLinkModemRow()))
+        cmdNew_Click();
+    if (table_ == kDeviceTable && (sh.gbyEditionCode == 9 || sh.gbyEditionCode == 10))
+        f_.modelEnabled = false;
+    RefreshButtons();
+    loading_ = false;
+}
+
+void SiteInfoLogic::SitInfoDataRefresh()
+{
+    f_.caption = def_->caption;
+    f_.helpContext = def_->helpContext;
+    for (int i = 1; i <= 8; ++i) {
+        const bool used = i <= def_->fieldCount();
+        f_.labels[size_t(i)] = used ? def_->fields[i - 1].label + QStringLiteral(" : ") : QString();
+        f_.maxLength[size_t(i)] = used ? def_->fields[i - 1].size : 0;
+    }
+    if (table_ == kDeviceTable) {
+        QString error;
+        if (!ModelNoUpdate(&error))
+            SetStatusPanel(StatusPanel() + QStringLiteral("; ") + error);
+        f_.models.clear();
+        for (const QVariantList& row : params().gvModelTypeRows)
+            f_.models << row.value(2).toString();
+        if (f_.models.size() == 1 && f_.models[0].isEmpty())
+            f_.models.clear();
+    }
+    stored_.clear();
+    if (addMode_) {
+        stored_ << QVariant() << QString();
+        return;
+    }
+    QString error;
+    const std::optional<QVariantList> row = SiteRecordStore(connection()).readRecord(table_, recordId_, &error);
+    if (!row)
+        SetStatusPanel(StatusPanel() + QStringLiteral("; ") + error);
+    else
+        stored_ = *row;
+}
+
+void SiteInfoLogic::ShowRecord()
+{
+    for (int i = 1; i <= def_->fieldCount(); ++i) {
+        const EditorColumn& c = def_->fields[i - 1];
+        const QVariant v = stored_.value(i);
+        if (table_ == kDeviceTable && i == kModelBox) {
+            const std::optional<double> n = NumericText(v.toString());
+            const int pos = n ? int(RoundHalfEven(*n)) : -1;
+            f_.modelIndex = pos >= 0 && pos < f_.models.size() ? pos : (f_.models.isEmpty() ? -1 : 0);
+            if (v.isNull())
+                f_.modelIndex = -1;
+            continue;
+        }
+        if (c.kind == FieldKind::Number)
+            f_.boxes[size_t(i)] = stored_.isEmpty() ? QString() : wholeText(v);
+        else
+            f_.boxes[size_t(i)] = v.isNull() ? QString() : v.toString();
+    }
+    const QVariant notes = stored_.value(def_->fieldCount() + 1);
+    f_.notes = notes.isNull() ? QString() : notes.toString();
+}
+
+void SiteInfoLogic::emptyBoxes()
+{
+    for (int i = 1; i <= 8; ++i)
+        f_.boxes[size_t(i)].clear();
+    f_.notes.clear();
+    f_.modelIndex = f_.models.isEmpty() ? -1 : 0;
+}
+
+void SiteInfoLogic::RefreshButtons()
+{
+    f_.prevEnabled = f_.nextEnabled = f_.newEnabled = true;
+    if (isLinkModemRow()) {
+        f_.saveEnabled = f_.writeIdEnabled = f_.delEnabled = false;
+    } else {
+        f_.saveEnabled = f_.delEnabled = true;
+        f_.writeIdEnabled = shell().connected;
+    }
+    if (addMode_)
+        f_.delEnabled = false;
+    if (recordCount_ == 0) {
+        f_.nextEnabled = f_.prevEnabled = f_.delEnabled = false;
+        if (!addMode_)
+            f_.saveEnabled = false;
+    } else if (recordCount_ == 1) {
+        f_.nextEnabled = f_.prevEnabled = false;
+    } else if (listKey(0) == recordId_) {
+        f_.prevEnabled = false;
+    } else if (listKey(recordCount_ - 1) == recordId_) {
+        f_.nextEnabled = false;
+    }
+}
+
+void SiteInfoLogic::cmdNext_Click()
+{
+    if (curIndex_ + 1 >= recordCount_)
+        return;
+    ++curIndex_;
+    recordId_ = listKey(curIndex_);
+    SitInfoDataRefresh();
+    ShowRecord();
+    RefreshButtons();
+}
+
+void SiteInfoLogic::cmdPrev_Click()
+{
+    if (curIndex_ <= 0)
+        return;
+    --curIndex_;
+    recordId_ = listKey(curIndex_);
+    SitInfoDataRefresh();
+    ShowRecord();
+    RefreshButtons();
+}
+
+void SiteInfoLogic::cmdNew_Click()
+{
+    if (!addMode_) {
+        emptyBoxes();
+        addMode_ = true;
+        if (!loading_ && focusFirstBox)
+            focusFirstBox();
+        stored_ = QVariantList{QVariant(), QString()};
+        f_.delEnabled = false;
+        f_.saveEnabled = true;
+        f_.newCaption = QStringLiteral("Undo Add");
+        f_.saveCaption = QStringLiteral("Save");
+    } else {
+        addMode_ = false;
+        SitInfoDataRefresh();
+        ShowRecord();
+        RefreshButtons();
+        f_.newCaption = QStringLiteral("Add New");
+        f_.saveCaption = QStringLiteral("Update");
+    }
+    const int edition = shell().gbyEditionCode;
+    if (table_ == kDeviceTable && (edition == 9 || edition == 10) && f_.models.size() >= 5)
+        f_.modelIndex = 4;
+}
+
+void SiteInfoLogic::cmdUndo_Click()
+{
+    ShowRecord();
+}
+
+QVariantList SiteInfoLogic::boxValues() const
+{
+    QVariantList values;
+    for (int i = 1; i <= def_->fieldCount(); ++i) {
+        if (table_ == kDeviceTable && i == kModelBox)
+            values << (f_.modelIndex >= 0 ? QVariant(QString::number(f_.modelIndex)) : QVariant());
+        else
+            values << f_.boxes[size_t(i)];
+    }
+    return values;
+}
+
+bool SiteInfoLogic::AddToDataBase(bool deleting)
+{
+    SetStatusPanel(QString());
+    if (addMode_ && f_.boxes[1].trimmed().isEmpty()) {
+        SetStatusPanel(QStringLiteral("Please enter ") + f_.labels[1].chopped(1));
+        return false;
+    }
+    if (!addMode_ && f_.boxes[1].trimmed().isEmpty())
+        f_.boxes[1] = stored_.value(1).toString();
+
+    const SiteRecordStore store(connection());
+    const QVariantList values = boxValues();
+    SaveResult r;
+    if (addMode_)
+        r = store.add(table_, parentId_, values, f_.notes);
+    else if (deleting)
+        r = store.markDeleted(table_, recordId_, values, f_.notes);
+    else
+        r = store.update(table_, recordId_, values, f_.notes);
+
+    if (r.outcome == SaveResult::DuplicateDeviceId) {
+        Prompts::instance().message(r.text, Prompts::OKOnly, Prompts::NoIcon, QStringLiteral("Device ID"));
+        return false;
+    }
+    if (r.outcome != SaveResult::Written) {
+        SetStatusPanel(r.text);
+        return false;
+    }
+    if (addMode_ && r.key >= 0)
+        recordId_ = r.key;
+    refreshList();
+    return true;
+}
+
+bool SiteInfoLogic::cmdSave_Click()
+{
+    if (!AddToDataBase(false))
+        return false;
+    if (!addMode_) {
+        SitInfoDataRefresh();
+        SetStatusPanel(QStringLiteral("Record had be updated successfully."));
+    } else {
+        addMode_ = false;
+        f_.newCaption = QStringLiteral("Add New");
+        curIndex_ = indexOfKey(recordId_);
+        SitInfoDataRefresh();
+        ShowRecord();
+        RefreshButtons();
+        SetStatusPanel(QStringLiteral("Record had be added successfully."));
+    }
+    if (table_ == kDeviceTable) {
+        const std::optional<double> id = NumericText(f_.boxes[1]);
+        savedListId_ = int32_t(id ? RoundHalfEven(*id) : 0.0);
+    } else {
+        savedListId_ = recordId_;
+    }
+    f_.saveCaption = QStringLiteral("Update");
+    RefreshButtons();
+    // A changed record may be the one the connection was made for.
+    if (shell().connected)
+        ConnectionServices::instance().mnuDisConnect_Click();
+    return true;
+}
+
+bool SiteInfoLogic::cmdDel_Click()
+{
+    const bool wasLast = curIndex_ >= recordCount_ - 1;
+    const bool done = AddToDataBase(true);
+    if (done) {
+        savedListId_.reset();
+        SetStatusPanel(QStringLiteral("Record had be deleted successfully."));
+        if (recordCount_ == 0) {
+            emptyBoxes();
+            if (focusFirstBox)
+                focusFirstBox();
+            cmdNew_Click();
+        } else {
+            if (wasLast || curIndex_ >= recordCount_)
+                curIndex_ = recordCount_ - 1;
+            recordId_ = listKey(curIndex_);
+            SitInfoDataRefresh();
+            ShowRecord();
+        }
+    }
+    RefreshButtons();
+    return done;
+}
+
+bool SiteInfoLogic::cmdAddWr_Click(const std::function<void(bool)>& busy)
+{
+    if (table_ != kDeviceTable || isLinkModemRow())
+        return false;
+    return vz::cmdAddWr_Click(main_, f_.boxes[1], busy);
+}
+
+void SiteInfoLogic::cboSiteInfo_Validate(int i)
+{
+    if (i < 1 || i > def_->fieldCount())
+        return;
+    QString& box = f_.boxes[size_t(i)];
+    const QVariant storedValue = stored_.value(i);
+    if (!storedValue.isNull() && box == storedValue.toString())
+        return;
+    if (table_ == kDeviceTable && i == 1) {
+        if (!NumericText(box))
+            box = storedValue.toString();
+        const double n = NumericText(box).value_or(0.0);
+        if (n < 1) {
+            SetStatusPanel(QStringLiteral("Device ID must be >= 1"));
+            box = QStringLiteral("1");
+        } else if (n > 255) {
+            SetStatusPanel(QStringLiteral("Device ID must be <= 255"));
+            box = QStringLiteral("255");
+        }
+    } else if (table_ == kSiteTable && i == kModemPwBox) {
+        if (!box.isEmpty() && !NumericText(box))
+            box = storedValue.isNull() ? QString() : wholeText(storedValue);
+        const double n = NumericText(box).value_or(0.0);
+        if (n < 0 || n > 65535) {
+            SetStatusPanel(QStringLiteral("Modem password must be >= 0 and <= 65535."));
+            box = n < 0 ? QStringLiteral("0") : QStringLiteral("65535");
+        }
+    }
+}
+
+bool SiteInfoLogic::keyAllowed(int i, QChar ch) const
+{
+    if (table_ == kSiteTable && i >= 2 && i <= 4)
+        return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    return true;
+}
+
+} // namespace vz

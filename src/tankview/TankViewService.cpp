@@ -1,0 +1,80 @@
+#include "tankview/TankViewService.h"
+
+#include "core/ShellState.h"
+#include "shell/MainShell.h"
+#include "shell/Twips.h"
+#include "tankview/frmView.h"
+
+#include <QApplication>
+
+namespace vz::tank {
+
+TankViewService::TankViewService()
+    : previous_(OptionsAndTankView::setInstance(this))
+    , previousForms_(FormServices::setInstance(this))
+{
+}
+
+TankViewService::~TankViewService()
+{
+    delete window_.data();
+    if (&OptionsAndTankView::instance() == this)
+        OptionsAndTankView::setInstance(previous_);
+    if (&FormServices::instance() == this)
+        FormServices::setInstance(previousForms_);
+}
+
+frmView* TankViewService::window() const
+{
+    return window_.data();
+}
+
+void TankViewService::showOptions()
+{
+    if (previous_)
+        previous_->showOptions();
+}
+
+void TankViewService::ShowTankView()
+{
+    MainShell* main = MainShell::current();
+    if (window_ && !window_->logic().isUnloaded()) {
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    ShellState& sh = shell();
+    sh.gbViewActivated = true;
+    // The view polls on its own: the main window's connection check waits until it closes.
+    if (main) {
+        connectionCheckWasOn_ = main->tmrChkConnStatus().isActive();
+        main->tmrChkConnStatus().stop();
+    }
+    auto* mainWidget = main ? dynamic_cast<QWidget*>(&main->view()) : nullptr;
+    window_ = new frmView(mainWidget);
+    QObject::connect(window_.data(), &QObject::destroyed, [this, main] {
+        if (main && MainShell::current() == main && connectionCheckWasOn_)
+            main->tmrChkConnStatus().start();
+    });
+    window_->logic().Form_Load();
+    if (mainWidget)
+        window_->move(mainWidget->frameGeometry().topLeft() + QPoint(TwipsToPx(50), TwipsToPx(2000)));
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void TankViewService::unloadForm(int windowNumber)
+{
+    if (windowNumber == kTankViewWindow) {
+        if (window_)
+            window_->close();
+        shell().gFormOpen[size_t(kTankViewWindow)] = 0;
+        return;
+    }
+    FormServices::setInstance(previousForms_);
+    FormServices::instance().unloadForm(windowNumber);
+    FormServices::setInstance(this);
+}
+
+} // namespace vz::tank

@@ -1,0 +1,206 @@
+#include "tankview/frmView.h"
+
+#include "core/ShellState.h"
+#include "platform/Colours.h"
+#include "shell/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace vz::tank {
+
+namespace {
+
+constexpr uint32_t kLabelBack = 0x00C0C0C0;
+constexpr uint32_t kTextBack = 0x00E0E0E0;
+constexpr uint32_t kChosenPage = 0x00FFC0C0;
+// Picture1's size and the bar's box in twips.
+constexpr double kPictureW = 375, kPictureH = 1400;
+constexpr double kBarLeft = 5, kBarRight = 305, kBarBottom = 1335;
+constexpr int kFrameX[3] = {240, 3240, 6240};
+constexpr int kFrameY[3] = {360, 2160, 3960};
+// Rows of the boxes within a frame, by box: device address, space, material, percent.
+constexpr int kLabelY[4] = {250, 1330, 970, 610};
+constexpr int kTextY[4] = {240, 1320, 960, 600};
+constexpr int kPageY[kPageButtons] = {240, 600, 990, 1365, 1740, 2115, 2520, 2865, 3240, 3615, 3990, 4365};
+
+QRect tw(int left, int top, int width, int height)
+{
+    return QRect(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
+}
+
+void setColour(QWidget* w, QPalette::ColorRole role, uint32_t colour)
+{
+    QPalette p = w->palette();
+    p.setColor(role, ColourFromVb(colour, p));
+    w->setPalette(p);
+}
+
+} // namespace
+
+LevelBar::LevelBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void LevelBar::setBar(TankFrame::Bar bar, double fraction)
+{
+    if (bar == bar_ && fraction == fraction_)
+        return;
+    bar_ = bar;
+    fraction_ = fraction;
+    update();
+}
+
+void LevelBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The picture's own units are twips: one transform maps them onto the widget at any scale.
+    painter.setTransform(QTransform::fromScale(width() / kPictureW, height() / kPictureH));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (bar_ == TankFrame::Bar::Failed) {
+        painter.fillRect(QRectF(kBarLeft, 0, kBarRight - kBarLeft, kBarBottom), ColourFromVb(kRed));
+    } else if (bar_ == TankFrame::Bar::Level && fraction_ > 0) {
+        const double top = (1 - fraction_) * kBarBottom;
+        painter.fillRect(QRectF(kBarLeft, top, kBarRight - kBarLeft, kBarBottom - top), ColourFromVb(kBlue));
+    }
+}
+
+frmView::frmView(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Network View"));
+    setFixedSize(TwipsToPx(10440), TwipsToPx(6090));
+    QFont font(QStringLiteral("MS Sans Serif"), 10);
+    font.setBold(true);
+    setFont(font);
+    setColour(this, QPalette::WindowText, kBlue);
+    QFont small(QStringLiteral("Arial"), 8);
+    small.setBold(true);
+    QFont boxFont(QStringLiteral("Arial"), 9);
+    boxFont.setBold(true);
+
+    for (int i = 0; i < kFrames; ++i) {
+        auto* frame = named(new QGroupBox(this), QStringLiteral("Frame1_%1").arg(i));
+        frame->setGeometry(tw(kFrameX[i % 3], kFrameY[i / 3], 2895, 1695));
+        frame->setFont(small);
+        setColour(frame, QPalette::WindowText, kBlue);
+        frames_[size_t(i)] = frame;
+        for (int k = 0; k < 4; ++k) {
+            const int n = 4 * i + k;
+            auto* label = named(new QLabel(frame), QStringLiteral("Label1_%1").arg(n));
+            label->setGeometry(tw(60, kLabelY[k], 765, 300));
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            label->setAutoFillBackground(true);
+            label->setFont(small);
+            setColour(label, QPalette::Window, kLabelBack);
+            labels_[size_t(n)] = label;
+            auto* text = named(new QLineEdit(frame), QStringLiteral("Text1_%1").arg(n));
+            text->setGeometry(tw(840, kTextY[k], 1335, 315));
+            text->setFont(boxFont);
+            text->setReadOnly(true);
+            text->setFocusPolicy(Qt::NoFocus);
+            setColour(text, QPalette::Base, kTextBack);
+            texts_[size_t(n)] = text;
+        }
+        auto* bar = named(new LevelBar(frame), QStringLiteral("Picture1_%1").arg(i));
+        bar->setGeometry(tw(2400, 240, 375, 1400));
+        bars_[size_t(i)] = bar;
+        frame->hide();
+    }
+    auto* pageFrame = named(new QGroupBox(this), QStringLiteral("Frame2"));
+    pageFrame->setGeometry(tw(9195, 360, 1000, 5295));
+    for (int p = 0; p < kPageButtons; ++p) {
+        auto* b = named(new QPushButton(pageFrame), QStringLiteral("cmdViewFunction_%1").arg(p));
+        b->setGeometry(tw(75, kPageY[p], 855, 375));
+        b->setFont(small);
+        b->setAutoFillBackground(true);
+        b->hide();
+        connect(b, &QPushButton::clicked, this, [this, p] { logic_->cmdViewFunction_Click(p); });
+        pages_[size_t(p)] = b;
+    }
+    togLog_ = named(new QPushButton(QStringLiteral("LOG"), this), QStringLiteral("togLog"));
+    togLog_->setGeometry(tw(9240, 5640, 950, 380));
+    togLog_->setCheckable(true);
+    connect(togLog_, &QPushButton::clicked, this, [this](bool down) { logic_->togLog_Click(down); });
+
+    logic_ = new TankViewLogic(*this, this);
+    connect(logic_, &TankViewLogic::tickEnded, this, [this] {
+        if (closeWhenIdle_)
+            deleteLater();
+    });
+}
+
+frmView::~frmView()
+{
+    if (!logic_->isUnloaded())
+        logic_->Form_Unload();
+}
+
+void frmView::controlsChanged()
+{
+    const TankViewForm& f = logic_->form();
+    setWindowTitle(f.caption);
+    for (int i = 0; i < kFrames; ++i) {
+        const TankFrame& fr = f.frames[size_t(i)];
+        QGroupBox* frame = frames_[size_t(i)];
+        frame->setVisible(fr.visible);
+        if (!fr.visible)
+            continue;
+        frame->setTitle(fr.caption);
+        for (int k = 0; k < 4; ++k) {
+            labels_[size_t(4 * i + k)]->setText(fr.labels[size_t(k)]);
+            QLineEdit* text = texts_[size_t(4 * i + k)];
+            if (text->text() != fr.texts[size_t(k)])
+                text->setText(fr.texts[size_t(k)]);
+        }
+        bars_[size_t(i)]->setBar(fr.bar, fr.fraction);
+    }
+    for (int p = 0; p < kPageButtons; ++p) {
+        const PageButton& b = f.pages[size_t(p)];
+        QPushButton* button = pages_[size_t(p)];
+        button->setVisible(b.visible);
+        button->setText(b.caption);
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::Button, b.chosen ? ColourFromVb(kChosenPage, pal) : palette().color(QPalette::Button));
+        button->setPalette(pal);
+    }
+    togLog_->setChecked(f.logDown);
+    togLog_->setText(f.logCaption);
+}
+
+bool frmView::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        logic_->Form_Activate();
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        // The log's file dialog and message boxes keep the poll going.
+        if (!QApplication::activeModalWidget())
+            logic_->Form_Deactivate();
+    }
+    return QWidget::event(event);
+}
+
+void frmView::closeEvent(QCloseEvent* event)
+{
+    logic_->Form_Unload();
+    event->accept();
+    hide();
+    // A tick waiting for a unit ends first; the window goes after it.
+    if (logic_->ticking())
+        closeWhenIdle_ = true;
+    else
+        deleteLater();
+}
+
+} // namespace vz::tank

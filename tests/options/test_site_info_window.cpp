@@ -1,0 +1,165 @@
+// The record editor's window from the Options dialog on the real main window (offscreen): a
+// site added through the window gets its first device, and the dialog's list selects the
+// record saved last, after an add and after an update.
+
+#include "LinkFixture.h"
+
+#include "options/OptionsDialogService.h"
+#include "options/SiteRecordEditorService.h"
+#include "options/frmProperties.h"
+#include "options/frmSiteInfo.h"
+#include "platform/Database.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+struct SiteEditorWindow : LinkFixture {
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        saveProperty("CommType", "2");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        LinkFixture::TearDown();
+    }
+    void openMain()
+    {
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        QApplication::processEvents();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Runs work in the modal window of type W once it is up, while start() opens it.
+    template <typename W>
+    static bool inModal(const std::function<void()>& start, const std::function<void(W&)>& work)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+            if (!w || ran)
+                return;
+            poll.stop();
+            ran = true;
+            settle();
+            work(*w);
+            if (w->isVisible())
+                w->close();
+        });
+        poll.start();
+        start();
+        return ran;
+    }
+    void inOptions(const std::function<void(frmProperties&)>& work)
+    {
+        EXPECT_TRUE(inModal<frmProperties>([this] { window->menuItem("mnuViewOptions")->trigger(); }, work));
+    }
+    static void inSiteEditor(frmProperties& d, const std::function<void(frmSiteInfo&)>& work)
+    {
+        auto* button = qobject_cast<QPushButton*>(d.control("cmdSite"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(inModal<frmSiteInfo>([button] { button->click(); }, work));
+        settle();
+    }
+    template <typename W>
+    static W* in(frmSiteInfo& e, const char* name)
+    {
+        auto* w = qobject_cast<W*>(e.control(QString::fromLatin1(name)));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static QString siteListText(frmProperties& d)
+    {
+        return qobject_cast<QComboBox*>(d.control("dbcboSiteinfo1"))->currentText();
+    }
+
+    OptionsDialogService options;
+    SiteRecordEditorService editor;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(SiteEditorWindow, AddingSiteNorthStoresItsFirstDeviceAndTheListSelectsIt)
+{
+    openMain();
+    inOptions([&](frmProperties& d) {
+        EXPECT_EQ(siteListText(d), "Default Site");
+        inSiteEditor(d, [&](frmSiteInfo& e) {
+            EXPECT_EQ(e.windowTitle(), "SITE INFORMATION");
+            EXPECT_EQ(in<QLabel>(e, "labSiteInfo1")->text(), "Site : ");
+            EXPECT_EQ(in<QLineEdit>(e, "cboSiteInfo1")->text(), "Default Site");
+            EXPECT_TRUE(in<QLineEdit>(e, "cboSiteInfo8")->isVisible());
+            EXPECT_FALSE(in<QPushButton>(e, "cmdAddWr")->isVisible());
+            in<QPushButton>(e, "cmdNew")->click();
+            EXPECT_EQ(in<QPushButton>(e, "cmdNew")->text(), "Undo Add");
+            auto* name = in<QLineEdit>(e, "cboSiteInfo1");
+            name->setFocus();
+            QTest::keyClicks(name, "North");
+            // ModemPW takes digits only.
+            auto* pw = in<QLineEdit>(e, "cboSiteInfo3");
+            pw->setFocus();
+            QTest::keyClicks(pw, "12a3");
+            EXPECT_EQ(pw->text(), "123");
+            in<QPushButton>(e, "cmdSave")->click();
+            EXPECT_EQ(in<QPushButton>(e, "cmdNew")->text(), "Add New");
+            EXPECT_EQ(in<QLineEdit>(e, "cboSiteInfo1")->text(), "North");
+        });
+        EXPECT_EQ(siteListText(d), "North");
+    });
+    Database info;
+    ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
+    const auto r = info.query("SELECT TagInfo_tbl.TagNo, TagInfo_tbl.Description, SiteInfo_tbl.ModemPW FROM TagInfo_tbl, "
+                              "SiteInfo_tbl WHERE TagInfo_tbl.SiteID = SiteInfo_tbl.SiteID AND SiteInfo_tbl.Site = 'North'");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->rows, (QList<QVariantList>{{"01", "Test 01", 123}}));
+}
+
+TEST_F(SiteEditorWindow, AfterAnUpdateTheListKeepsTheRecordSaved)
+{
+    {
+        Database info;
+        ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(info.exec("INSERT INTO SiteInfo_tbl (Site, CompanyID, Deleted) VALUES ('Alpha', 1, 0)"));
+    }
+    openMain();
+    inOptions([&](frmProperties& d) {
+        EXPECT_EQ(siteListText(d), "Default Site");
+        // The record shown is updated as it stands: the list stays on it.
+        inSiteEditor(d, [&](frmSiteInfo& e) { in<QPushButton>(e, "cmdSave")->click(); });
+        EXPECT_EQ(siteListText(d), "Default Site");
+        // Another record updated: the list selects it.
+        inSiteEditor(d, [&](frmSiteInfo& e) {
+            EXPECT_TRUE(in<QPushButton>(e, "cmdPrev")->isEnabled());
+            EXPECT_FALSE(in<QPushButton>(e, "cmdNext")->isEnabled());
+            in<QPushButton>(e, "cmdPrev")->click();
+            EXPECT_EQ(in<QLineEdit>(e, "cboSiteInfo1")->text(), "Alpha");
+            auto* address = in<QLineEdit>(e, "cboSiteInfo5");
+            address->setFocus();
+            QTest::keyClicks(address, "1 Quay Road");
+            in<QPushButton>(e, "cmdSave")->click();
+        });
+        EXPECT_EQ(siteListText(d), "Alpha");
+    });
+}

@@ -1,0 +1,334 @@
+// The network tank view's logic end to end: the main window's logic connected over Modbus TCP
+// to the simulator with several units, the view's pages and frames from the site's devices,
+// its poll tick with the fail count, the tank table, the read-back mode and the log.
+
+#include "LinkFixture.h"
+
+#include "core/CoreState.h"
+#include "core/Names.h"
+#include "core/UnitTables.h"
+#include "params/ParamState.h"
+#include "platform/Database.h"
+#include "tankview/TankViewLogic.h"
+
+#include <QFile>
+#include <QTimer>
+
+using namespace vz;
+using namespace vz::test;
+using namespace vz::tank;
+
+namespace {
+
+struct PlainWindow : TankViewWindow {
+    void controlsChanged() override { ++changes; }
+    int changes = 0;
+};
+
+QStringList tagList(int count)
+{
+    QStringList tags;
+    for (int n = 1; n <= count; ++n)
+        tags << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return tags;
+}
+
+class TankView : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        clock.setRealGraceMs(kGraceMs);
+    }
+    void TearDown() override
+    {
+        view_.reset();
+        LinkFixture::TearDown();
+    }
+    // Units 1 to n of model 0 on the simulator, tags "01" to n for site 1, connected.
+    void connectUnits(int n)
+    {
+        seedTags(tagList(n));
+        for (int a = 1; a <= n; ++a)
+            sim.bus().addUnit(quint8(a), modelImage(0));
+        useTcp();
+        load();
+        clickConnect();
+        prompts.checkAllUsed();
+        sim.log().clear();
+    }
+    // The view as the toolbar opens and activates it.
+    TankViewLogic& openView()
+    {
+        view_ = std::make_unique<TankViewLogic>(window);
+        shell().gbViewActivated = true;
+        view_->Form_Load();
+        view_->Form_Activate();
+        return *view_;
+    }
+    const TankFrame& frame(int i) const { return view_->form().frames[size_t(i)]; }
+
+    PlainWindow window;
+    std::unique_ptr<TankViewLogic> view_;
+};
+
+} // namespace
+
+TEST_F(TankView, PagesAndFramesComeFromTheSitesDevices)
+{
+    // Twenty tags, the link modem's row listed for every site among them in the main window.
+    connectUnits(20);
+    TankViewLogic& v = openView();
+    QStringList captions;
+    for (const PageButton& b : v.form().pages) {
+        if (b.visible)
+            captions << b.caption;
+    }
+    EXPECT_EQ(captions, (QStringList{"01 - 09", "10 - 18", "19 - 20"}));
+    EXPECT_EQ(v.lastFrame(), 8);
+    EXPECT_EQ(frame(0).texts[0], " 01");
+    EXPECT_EQ(frame(0).caption, "Device 01");
+    EXPECT_TRUE(v.form().pages[0].chosen);
+
+    v.cmdViewFunction_Click(2);
+    EXPECT_EQ(v.lastFrame(), 1);
+    EXPECT_TRUE(frame(1).visible);
+    EXPECT_FALSE(frame(2).visible);
+    EXPECT_EQ(frame(0).texts[0], " 19");
+    EXPECT_EQ(frame(1).texts[0], " 20");
+    EXPECT_TRUE(v.form().pages[2].chosen);
+    EXPECT_FALSE(v.form().pages[0].chosen);
+
+    // One tick polls the two units of the page: identity, display mode and live block each.
+    v.tmrUpdate_Timer();
+    QStringList firsts;
+    for (const QString& f : wire())
+        firsts << f.mid(18, 5); // unit and function after the 6-byte TCP header
+    EXPECT_EQ(firsts, (QStringList{"13 03", "13 03", "13 03", "14 03", "14 03", "14 03"}));
+    EXPECT_EQ(frame(0).caption, "Device 19 : " + ModelNameFromCode(0));
+}
+
+TEST_F(TankView, ASilencedUnitTurnsItsFrameRedAfterFourTicksAndBlueOnceLifted)
+{
+    connectUnits(3);
+    TankViewLogic& v = openView();
+    const int failsBefore = shell().glFailCount;
+    sim.faults().add(sim::Fault::silence().onUnit(2));
+    for (int tick = 1; tick <= 4; ++tick) {
+        v.tmrUpdate_Timer();
+        // The other units go on being polled.
+        EXPECT_EQ(frame(0).bar, TankFrame::Bar::Level) << tick;
+        EXPECT_EQ(frame(0).texts[3], " 60.0%") << tick;
+        EXPECT_EQ(frame(2).failCount, 0) << tick;
+        EXPECT_EQ(frame(1).failCount, tick);
+        EXPECT_EQ(frame(1).bar == TankFrame::Bar::Failed, tick == 4) << tick;
+    }
+    EXPECT_EQ(shell().glFailCount - failsBefore, 4);
+    EXPECT_EQ(frame(1).texts[1], "");
+    EXPECT_EQ(frame(1).texts[3], "");
+    // The failure keeps its text on panel 1 after the tick.
+    EXPECT_EQ(status.history(1).last(), "Communicating with Slave ID 2 failed.");
+
+    sim.faults().clear();
+    v.tmrUpdate_Timer();
+    EXPECT_EQ(frame(1).bar, TankFrame::Bar::Level);
+    EXPECT_EQ(frame(1).failCount, 0);
+    EXPECT_EQ(frame(1).texts[1], " 2.700m");
+    EXPECT_EQ(status.history(1).last(), "");
+}
+
+TEST_F(TankView, EachTickShowsEveryKindOfUnitAndWritesTheTankTable)
+{
+    seedTags({"01", "02", "03", "04", "300"});
+    sim.bus().addUnit(1, modelImage(0));
+    sim::RegisterImage longRange = modelImage(0);
+    longRange.setValue(2, 0x0002);
+    sim.bus().addUnit(2, longRange);
+    sim::RegisterImage volume = modelImage(0);
+    volume.setValue(19, 1);
+    volume.setValue(64, 0);
+    volume.setValue(4158, 0);
+    volume.setValue(4159, 10000);
+    sim.bus().addUnit(3, volume);
+    sim.bus().addUnit(4, modelImage(21));
+    useTcp();
+    load();
+    clickConnect();
+    prompts.checkAllUsed();
+    const int16_t programsUnit = GetVolumeUnitIndex();
+
+    TankViewLogic& v = openView();
+    v.tmrUpdate_Timer();
+    struct Expected {
+        const char* labels[4];
+        const char* texts[4];
+        int32_t low, hi;
+    };
+    const Expected expected[] = {
+        {{"DeviceID:", "Space:", "Material:", "Percent:"}, {" 01", " 2.700m", " 3.300m", " 60.0%"}, 6000, 500},
+        // Long range: every distance and level x 4.
+        {{"DeviceID:", "Space:", "Material:", "Percent:"}, {" 02", " 10.800m", " 13.200m", " 60.0%"}, 24000, 2000},
+        // Volume mode, unit 0: "Cube mtr:" is longer than 8 characters, so its abbreviation.
+        {{"DeviceID:", "Space:", "Cm:", "Percent:"}, {" 03", " 2.700m", "  465.000", " 46.50%"}, 6000, 500},
+        {{"DeviceID:", "RawData:", "FreqMHz:", "Switch%:"}, {" 04", " 1142", " 64238.48", " 42.3%"}, 3000, 500},
+    };
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(frame(i).labels[size_t(k)], expected[i].labels[k]) << i << " " << k;
+            EXPECT_EQ(frame(i).texts[size_t(k)], expected[i].texts[k]) << i << " " << k;
+        }
+        EXPECT_EQ(frame(i).lowLevel, expected[i].low) << i;
+        EXPECT_EQ(frame(i).hiLevel, expected[i].hi) << i;
+        EXPECT_EQ(frame(i).bar, TankFrame::Bar::Level) << i;
+    }
+    // A frame's volume unit is its own: the program's stays.
+    EXPECT_EQ(GetVolumeUnitIndex(), programsUnit);
+    // An address above 255 is a failed poll with a text; the view goes on.
+    EXPECT_EQ(frame(4).failCount, 1);
+    EXPECT_FALSE(v.isUnloaded());
+    EXPECT_TRUE(status.history(1).contains("Slave ID 300 is no device address: addresses go from 1 to 255."));
+
+    // The tank table of the Info database holds this tick's readings.
+    Database info;
+    ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
+    const auto rows = info.query("SELECT * FROM TankInfo_tbl WHERE DeviceID BETWEEN 1 AND 4 ORDER BY DeviceID");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rows.size(), 4);
+    const double readings[4][3] = {{2700, 0.6, 3300}, {10800, 0.6, 13200}, {2700, 0.6, 3300}, {1142, 0.423, 0}};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rows->rows[r].value(4 + c).toDouble(), readings[r][c], 1e-3) << r << " " << c;
+    }
+}
+
+TEST_F(TankView, WithTankDbPathConnectOpensNoLinkAndFramesShowThatFilesRows)
+{
+    seedTags({"01", "02", "03", "04"});
+    sim.bus().addUnit(1, modelImage(0));
+    // Another program's tank table: its own column names, a gap at address 3.
+    const QString path = dir.filePath("central.mdb");
+    {
+        Database db;
+        ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite, true));
+        ASSERT_TRUE(db.exec("CREATE TABLE TankInfo_tbl (Id INTEGER, DeviceID INTEGER, A INTEGER, B INTEGER, "
+                            "Dist REAL, Frac REAL, Mat REAL)"));
+        const QList<QVariantList> rows = {{1, 1, 0, 0, 1500.0, 0.5, 2500.0},
+                                          {2, 2, 0, 0, 100.0, 1.25, 4000.0},
+                                          {3, 4, 0, 0, 4000.0, -0.1, 0.0}};
+        for (const QVariantList& r : rows)
+            ASSERT_TRUE(db.exec("INSERT INTO TankInfo_tbl VALUES (?, ?, ?, ?, ?, ?, ?)", r));
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    saveProperty("TankDBPath", path);
+    useTcp();
+    load();
+    manager->mnuConnect_Click(true, false);
+    EXPECT_TRUE(shell().connected);
+    EXPECT_TRUE(wire().isEmpty());
+
+    TankViewLogic& v = openView();
+    EXPECT_TRUE(v.readBackMode());
+    v.tmrUpdate_Timer();
+    v.tmrUpdate_Timer();
+    EXPECT_TRUE(wire().isEmpty());
+    EXPECT_EQ(frame(0).texts[1], " 1.500m");
+    EXPECT_EQ(frame(0).texts[2], " 2.500m");
+    EXPECT_EQ(frame(0).texts[3], " 50.0%");
+    EXPECT_DOUBLE_EQ(frame(0).fraction, 0.5);
+    // Above 1: its percentage and a full bar; negative: its percentage and no bar.
+    EXPECT_EQ(frame(1).texts[3], " 125.0%");
+    EXPECT_DOUBLE_EQ(frame(1).fraction, 1.0);
+    EXPECT_EQ(frame(3).texts[3], " -10.0%");
+    EXPECT_LT(frame(3).fraction, 0.0);
+    // Address 3 has no row: a text, and the view stays.
+    EXPECT_EQ(frame(2).texts[1], "");
+    EXPECT_TRUE(status.history(1).contains("Slave ID 3 has no row in TankInfo_tbl."));
+    EXPECT_FALSE(v.isUnloaded());
+    // Read-back mode has no levels.
+    EXPECT_EQ(frame(0).lowLevel, -1);
+}
+
+TEST_F(TankView, TheLogHoldsAHeaderBlockOneRecordPerTickAndANewHeaderAfterAPageChange)
+{
+    connectUnits(10);
+    TankViewLogic& v = openView();
+    const QString chosen = dir.filePath("tank.log");
+    prompts.expectOpenFile(chosen, "Open Log File");
+    v.togLog_Click(true);
+    prompts.checkAllUsed();
+    EXPECT_TRUE(v.logOpen());
+    EXPECT_EQ(v.form().logCaption, "Exit Log");
+    EXPECT_EQ(v.logPath(), dir.filePath("tank.txt"));
+    v.tmrUpdate_Timer();
+    v.tmrUpdate_Timer();
+    v.cmdViewFunction_Click(1);
+    v.tmrUpdate_Timer();
+    // The hourly reopen keeps appending to the same file.
+    for (int minute = 0; minute < 61; ++minute)
+        v.tmrFileSaved_Timer();
+    EXPECT_TRUE(v.logOpen());
+    v.tmrUpdate_Timer();
+    v.togLog_Click(false);
+    EXPECT_EQ(v.form().logCaption, "LOG");
+    EXPECT_FALSE(shell().gbDataLogOpen);
+
+    QFile file(dir.filePath("tank.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.endsWith("\r\n"));
+    const QStringList lines = text.split("\r\n");
+    ASSERT_EQ(lines.size(), 9) << text.toStdString();
+    const QString frameHeader = ";DeviceID;Space;Material;Percent;Low Level;Hi Level";
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "Date;Time" + frameHeader.repeated(9));
+    for (int r : {2, 3}) {
+        const QStringList fields = lines[r].split(';');
+        ASSERT_EQ(fields.size(), 2 + 6 * 9) << r;
+        EXPECT_EQ(fields.mid(2, 6), (QStringList{" 01", " 2.700m", " 3.300m", " 60.0%", "6000", "500"}));
+        EXPECT_EQ(fields[2 + 6 * 8], " 09");
+    }
+    // After the page change: an empty line, the header of the page's one frame, its records.
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "Date;Time" + frameHeader);
+    EXPECT_EQ(lines[6].split(';').mid(2), (QStringList{" 10", " 2.700m", " 3.300m", " 60.0%", "6000", "500"}));
+    EXPECT_EQ(lines[7].split(';').size(), 8);
+    EXPECT_EQ(lines[8], "");
+}
+
+TEST_F(TankView, ALogThatCannotBeOpenedLeavesTheToggleUpWithTheReason)
+{
+    connectUnits(1);
+    TankViewLogic& v = openView();
+    // The dialog cancelled.
+    prompts.expectOpenFile("", "Open Log File");
+    v.togLog_Click(true);
+    EXPECT_FALSE(v.form().logDown);
+    EXPECT_EQ(status.history(1).last(), "You haven't specified a log file.");
+    // A folder that does not exist.
+    const QString chosen = dir.filePath("missing/tank.log");
+    prompts.expectOpenFile(chosen, "Open Log File");
+    prompts.expectMessage(Prompts::OK, "could not be opened");
+    v.togLog_Click(true);
+    prompts.checkAllUsed();
+    EXPECT_FALSE(v.form().logDown);
+    EXPECT_EQ(v.form().logCaption, "LOG");
+    EXPECT_FALSE(v.logOpen());
+    EXPECT_FALSE(shell().gbDataLogOpen);
+    EXPECT_TRUE(status.history(1).last().startsWith("The log file " + dir.filePath("missing/tank.txt")
+                                                    + " could not be opened: "));
+    // The ticks go on without a log.
+    v.tmrUpdate_Timer();
+    EXPECT_EQ(frame(0).texts[3], " 60.0%");
+}
+
+TEST_F(TankView, ATickFindingTheLastStillRunningIsSkipped)
+{
+    connectUnits(2);
+    TankViewLogic& v = openView();
+    // While the first tick waits for a unit, the timer comes again.
+    QTimer::singleShot(0, [&] { v.tmrUpdate_Timer(); });
+    v.tmrUpdate_Timer();
+    EXPECT_EQ(v.skippedTicks(), 1);
+    EXPECT_EQ(wire().size(), 6);
+    EXPECT_FALSE(v.ticking());
+}
