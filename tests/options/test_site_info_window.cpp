@@ -3,12 +3,14 @@
 // record saved last, after an add and after an update.
 
 #include "LinkFixture.h"
+#include "PtyPair.h"
 
 #include "options/OptionsDialogService.h"
 #include "options/SiteRecordEditorService.h"
 #include "options/frmProperties.h"
 #include "options/frmSiteInfo.h"
 #include "platform/Database.h"
+#include "platform/SerialPortList.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -28,12 +30,17 @@ struct SiteEditorWindow : LinkFixture {
     void SetUp() override
     {
         LinkFixture::SetUp();
+        // The port scan a site change can start sees one silent line, never the machine's own
+        // ports (which other processes may hold).
+        ASSERT_TRUE(silent.isValid());
+        previousPorts = SerialPortList::setProvider([this] { return QStringList{silent.slaveName()}; });
         QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         saveProperty("CommType", "2");
     }
     void TearDown() override
     {
         window.reset();
+        SerialPortList::setProvider(previousPorts);
         LinkFixture::TearDown();
     }
     void openMain()
@@ -94,6 +101,8 @@ struct SiteEditorWindow : LinkFixture {
         return qobject_cast<QComboBox*>(d.control("dbcboSiteinfo1"))->currentText();
     }
 
+    PtyPair silent;
+    SerialPortList::Provider previousPorts;
     OptionsDialogService options;
     SiteRecordEditorService editor;
     std::unique_ptr<frmMain> window;
