@@ -1,0 +1,186 @@
+// Saved settings end to end: the real set-up windows (offscreen) over the model-0 memory map of
+// the Data database, the simulator's model-0 unit behind a pty as the serial port, the virtual
+// clock, and an Info database in a temporary folder. A capture reads every window from the unit;
+// a restore writes the stored rows back at their registers between a pause and a run command.
+
+#include "ParameterLineFixture.h"
+
+#include "core/ConnectionString.h"
+#include "db/DatabaseFiles.h"
+#include "db/ReferenceData.h"
+#include "db/SavedSettings.h"
+#include "params/MemoryMaps.h"
+#include "params/ParameterIO.h"
+#include "screens/quickstart_output/QuickStartService.h"
+#include "screens/quickstart_output/frmOutputAdjust.h"
+#include "screens/quickstart_output/frmQuickStart.h"
+#include "screens/setup/SetupLogic.h"
+#include "screens/setup/SetupScreensService.h"
+#include "screens/setup/frmInfo.h"
+#include "screens/setup/frmTrack.h"
+#include "screens/setup/frmTxSetup.h"
+#include "shell/ProgressBarView.h"
+#include "shell/SetupFormsOpener.h"
+#include "store/ExportLogic.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vz;
+
+namespace {
+
+struct NoProgress final : ProgressBarView {
+    void showProgressBar(int, int) override {}
+    void setProgressValue(int) override {}
+    void hideProgressBar() override {}
+};
+
+class SavedSettingsE2E : public test::ParameterLineFixture {
+protected:
+    SavedSettingsE2E()
+    {
+        SetupState::reset();
+        SavedSettingsState::reset();
+        DbState::reset();
+        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsInfoDir = dir.filePath("info");
+        shell().gbyAccessPriority = 3;
+        shell().glClientID = 1;
+        shell().glSiteID = 1;
+        shell().glDeviceID = 1;
+        shell().gvTagTable = {{1, "01", "Test 01"}};
+        QString why;
+        EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath("info/KeltavoxInfo.mdb"), &why)) << why.toStdString();
+        const auto image = sim::RegisterImage::load(QStringLiteral(VZ_TEST_SIM_IMAGES "/model00.txt"), &why);
+        EXPECT_TRUE(image.has_value()) << why.toStdString();
+        EXPECT_TRUE(ParameterPropRefresh(11));
+        openUnit(*image);
+        shell().identity.ModelCode = 0;
+        shell().identity.oldAmpSoftVer = false;
+        shell().identity.DualSensorMode = false;
+    }
+    ~SavedSettingsE2E() override
+    {
+        setup.reset();
+        quick.reset();
+        SetupState::reset();
+        SavedSettingsState::reset();
+        DbState::reset();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The dialog's commands as its buttons run them.
+    void save(const QString& memo)
+    {
+        shell().mainTag = QStringLiteral("Save");
+        ExportLogic dialog;
+        dialog.formLoad();
+        dialog.formActivate();
+        dialog.setMemoText(memo);
+        dialog.cmdSave_Click();
+        ASSERT_EQ(status.panelText(kPanelStatus), "Current setting has been saved successfully.");
+        dialog.formUnload();
+    }
+    QList<QPair<int, int>> writesSince(int before) { return line.writes().mid(before); }
+    ParamComboBox* box(ParameterScreen* s, int row) { return s ? s->cboParameter(row) : nullptr; }
+    int32_t address(int menu, int row) { return RowAddress(menu, row, false); }
+
+    QTemporaryDir dir;
+    test::ScopedPrompts prompts;
+    NoProgress progress;
+    std::unique_ptr<SetupScreensService> setup = std::make_unique<SetupScreensService>();
+    std::unique_ptr<QuickStartScreensService> quick = std::make_unique<QuickStartScreensService>();
+    SetupFormsOpener opener{progress};
+};
+
+TEST_F(SavedSettingsE2E, ASavedRecordLoadedBackIsWrittenBetweenPauseAndRunWithTheFiltersApplied)
+{
+    save("before service");
+    const int saved12 = line.unit->image().value(12);
+    line.unit->image().setValue(12, quint16(saved12 + 250));
+    save("after service");
+
+    shell().mainTag = QStringLiteral("Load");
+    ExportLogic dialog;
+    dialog.formLoad();
+    dialog.formActivate();
+    ASSERT_EQ(dialog.dates.rows.size(), 2);
+    EXPECT_TRUE(dialog.memo.startsWith("after service\r\nUnit is ")) << dialog.memo.toStdString();
+    dialog.selectDate(1);
+    EXPECT_TRUE(dialog.memo.startsWith("before service\r\nUnit is ")) << dialog.memo.toStdString();
+
+    // A write the unit refuses: the Tracking screen's first written row.
+    const int32_t refused = address(3, 0);
+    ASSERT_GT(refused, 0);
+    line.sim.faults().add(sim::Fault::exception(2).at(quint16(refused)).onFunction(6));
+    prompts.expectMessage(Prompts::Yes, "Do you want to write the new parameters to the unit?", "Parameter Loading");
+    prompts.expectMessage(Prompts::Yes, "Are you sure you wish to overwrite", "Are You Sure?");
+    line.sim.log().clear();
+    const int before = int(line.writes().size());
+    dialog.cmdLoad_Click();
+    settle();
+
+    const QList<QPair<int, int>> writes = writesSince(before);
+    ASSERT_FALSE(writes.isEmpty());
+    EXPECT_EQ(line.wire().value(0).left(14).toStdString(), "01 06 00 64 01");  // 256 to register 100
+    EXPECT_EQ(writes.first(), (QPair<int, int>{100, 256}));
+    EXPECT_EQ(writes.last(), (QPair<int, int>{100, 0}));
+    EXPECT_EQ(line.unit->image().value(12), saved12);
+    QList<int> writtenAddresses;
+    for (const auto& w : writes)
+        writtenAddresses << w.first;
+    for (int row : {0, 1}) {
+        ASSERT_GT(address(1, row), 0);
+        EXPECT_FALSE(writtenAddresses.contains(address(1, row))) << "Output Adjustment row " << row;
+    }
+    EXPECT_TRUE(writtenAddresses.contains(address(1, 2)));
+    for (int row : {6, 7, 9, 10, 11, 12}) {
+        const int32_t a = address(2, row);
+        if (a > 0)
+            EXPECT_FALSE(writtenAddresses.contains(a)) << "Transducer Set-up row " << row << " register " << a;
+    }
+    ParameterScreen* quickStart = quick->window();
+    ASSERT_NE(quickStart, nullptr);
+    EXPECT_EQ(box(quickStart, 0)->BackColor(), kRowWritten);
+    ParameterScreen* track = setup->track();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(box(track, 0)->BackColor(), kRowFailed);
+    int laterWritten = 0;
+    for (int r = 1; r < 35; ++r)
+        if (box(track, r) && box(track, r)->BackColor() == kRowWritten)
+            ++laterWritten;
+    EXPECT_GT(laterWritten, 0);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Loading of data finished.");
+    EXPECT_TRUE(shell().exportLoadTag.isEmpty());
+    dialog.formUnload();
+}
+
+TEST_F(SavedSettingsE2E, TheRecordOfAnotherUnitIsShownWithoutAQuestionOrAWrite)
+{
+    save("unit one");
+    line.sim.bus().addUnit(2, line.unit->image());
+    shell().glDeviceID = 2;
+    shell().mainTag = QStringLiteral("Load");
+    ExportLogic dialog;
+    dialog.formLoad();
+    dialog.formActivate();
+    const int before = int(line.writes().size());
+    dialog.cmdLoad_Click();
+    settle();
+    EXPECT_TRUE(writesSince(before).isEmpty());
+    EXPECT_EQ(prompts.shown().size(), 0u);
+    ASSERT_NE(setup->info(), nullptr);
+    EXPECT_EQ(setup->info()->cboParameter(0)->BackColor(), kRowRestored);
+    ASSERT_NE(quick->window(), nullptr);
+    EXPECT_EQ(quick->window()->cboParameter(0)->BackColor(), kRowRestored);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Loading of data finished.");
+    dialog.formUnload();
+}
+
+}  // namespace
