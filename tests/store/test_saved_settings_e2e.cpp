@@ -10,6 +10,7 @@
 #include "db/ReferenceData.h"
 #include "db/SavedSettings.h"
 #include "params/MemoryMaps.h"
+#include "platform/Database.h"
 #include "params/ParameterIO.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
@@ -180,6 +181,72 @@ TEST_F(SavedSettingsE2E, TheRecordOfAnotherUnitIsShownWithoutAQuestionOrAWrite)
     ASSERT_NE(quick->window(), nullptr);
     EXPECT_EQ(quick->window()->cboParameter(0)->BackColor(), kRowRestored);
     EXPECT_EQ(status.panelText(kPanelStatus), "Loading of data finished.");
+    dialog.formUnload();
+}
+
+TEST_F(SavedSettingsE2E, ApplicationTemplatesAreAddedAndUpdatedFromTheUnitOnlyForItsModel)
+{
+    shell().connected = true;
+    shell().mainTag = QStringLiteral("Application");
+    ExportLogic dialog;
+    dialog.formLoad();
+    dialog.formActivate();
+    QStringList models;
+    for (const QVariantList& row : dialog.pickers[1].rows)
+        models << row.value(1).toString();
+    const int acoustic = int(models.indexOf("Acoustic Wave"));
+    const int laser = int(models.indexOf("Laser"));
+    ASSERT_GE(acoustic, 0);
+    ASSERT_GE(laser, 0);
+
+    const auto rowsOf = [](int tag, bool deleted) {
+        Database db;
+        EXPECT_TRUE(db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly));
+        return db.query(QStringLiteral("SELECT RecordNo, DeviceNo, Parameter_0_2 FROM Parameter_tbl WHERE DeviceID = ?"
+                                       " AND Deleted = ? ORDER BY ParaId"),
+                        {tag, deleted})
+            ->rows;
+    };
+    dialog.selectPicker(1, laser);
+    const int writesBefore = int(line.writes().size());
+    dialog.cmdNewApp_Click();
+    EXPECT_EQ(status.panelText(kPanelStatus), "Model selected must match model detected.");
+    EXPECT_EQ(int(line.writes().size()), writesBefore);
+
+    dialog.selectPicker(1, acoustic);
+    prompts.expectInput("TankA", "Please enter Application Name");
+    prompts.expectInput("", "Please enter Memo for the application: ");
+    dialog.cmdNewApp_Click();
+    const int tag = dialog.ChosenDeviceId();
+    ASSERT_GT(tag, 0);
+    EXPECT_EQ(dialog.ChosenDeviceNo(), "TankA");
+    const QList<QVariantList> first = rowsOf(tag, false);
+    ASSERT_EQ(first.size(), 10);
+    for (const QVariantList& row : first)
+        EXPECT_EQ(row.value(0).toInt(), kRecordNoApplication);
+
+    // The unit's Low Level changes; the update stores the new capture under the new name.
+    line.unit->image().setValue(12, quint16(line.unit->image().value(12) + 100));
+    prompts.expectMessage(Prompts::Yes, "Do you want to change Application Name?");
+    prompts.expectInput("TankB", "Please enter Application Name");
+    dialog.cmdUpdateApp_Click();
+    EXPECT_EQ(status.panelText(kPanelStatus), "Updating of current application was successful.");
+    Database db;
+    ASSERT_TRUE(db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT TagNo FROM TagInfo_tbl WHERE TagID = ?"), {tag})->rows.value(0).value(0),
+              QVariant("TankB"));
+    const QList<QVariantList> now = rowsOf(tag, false);
+    ASSERT_EQ(now.size(), 10);
+    EXPECT_EQ(now[0].value(1).toString(), "TankB");
+    EXPECT_EQ(rowsOf(tag, true).size(), 10);
+    // The Quick Start row of the new capture holds the changed Low Level.
+    Database check;
+    ASSERT_TRUE(check.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly));
+    const auto lowLevels = check.query(QStringLiteral("SELECT Parameter_0_2, Deleted FROM Parameter_tbl WHERE DeviceID = ?"
+                                                      " AND FormID = 0 ORDER BY ParaId"),
+                                       {tag});
+    ASSERT_TRUE(lowLevels && lowLevels->rows.size() == 2);
+    EXPECT_EQ(lowLevels->rows[1].value(0).toInt(), lowLevels->rows[0].value(0).toInt() + 100);
     dialog.formUnload();
 }
 
