@@ -23,8 +23,15 @@
 #include "shell/ProgressBarView.h"
 #include "shell/SetupFormsOpener.h"
 #include "store/ExportLogic.h"
+#include "store/SavedSettingsService.h"
+#include "store/frmExport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -248,6 +255,54 @@ TEST_F(SavedSettingsE2E, ApplicationTemplatesAreAddedAndUpdatedFromTheUnitOnlyFo
     ASSERT_TRUE(lowLevels && lowLevels->rows.size() == 2);
     EXPECT_EQ(lowLevels->rows[1].value(0).toInt(), lowLevels->rows[0].value(0).toInt() + 100);
     dialog.formUnload();
+}
+
+TEST_F(SavedSettingsE2E, TheDialogShowsItsModeAndSaveClosesItAndClearsTheMode)
+{
+    SavedSettingsService service;
+    shell().connected = true;
+    shell().mainTag = QStringLiteral("Save");
+    service.showExport();
+    settle();
+    QPointer<frmExport> w = service.window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Capture & Save Setup Data");
+    EXPECT_EQ(shell().gFormOpen[40], 40);
+    EXPECT_TRUE(w->button(cmdSave)->isVisible());
+    EXPECT_FALSE(w->button(cmdLoad)->isVisible());
+    EXPECT_FALSE(w->dbcboSiteinfo(0)->isEnabled());
+    EXPECT_EQ(w->dbcboSiteinfo(1)->currentText(), "Default Site");
+    EXPECT_EQ(w->dbcboSiteinfo(2)->currentText(), "01");
+    QTest::keyClicks(w->txtMemo(), "window memo");
+    w->button(cmdSave)->click();
+    settle();
+    EXPECT_EQ(status.panelText(kPanelStatus), "Current setting has been saved successfully.");
+    EXPECT_FALSE(w && w->isVisible());
+    EXPECT_EQ(shell().mainTag, QString());
+    EXPECT_EQ(shell().gFormOpen[40], 0);
+
+    // "Load": the record is listed with its memo, Enter in a picker moves on to the next control.
+    shell().mainTag = QStringLiteral("Load");
+    service.showExport();
+    settle();
+    w = service.window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Load Setup Data");
+    EXPECT_EQ(w->button(cmdPreview)->text(), "Preview Settings");
+    EXPECT_TRUE(w->dbcboDateTime()->isVisible());
+    EXPECT_EQ(w->dbcboDateTime()->count(), 1);
+    EXPECT_TRUE(w->txtMemo()->toPlainText().startsWith("window memo\r\nUnit is ")
+                || w->txtMemo()->toPlainText().startsWith("window memo\nUnit is "))
+        << w->txtMemo()->toPlainText().toStdString();
+    QApplication::setActiveWindow(w);
+    w->dbcboSiteinfo(0)->setFocus();
+    QTest::keyClick(w->dbcboSiteinfo(0), Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), w->dbcboSiteinfo(0));
+    EXPECT_EQ(w->dbcboSiteinfo(0)->currentIndex(), 0);
+    service.unloadForm(40);
+    settle();
+    EXPECT_EQ(shell().gFormOpen[40], 0);
+    EXPECT_EQ(shell().mainTag, QString());
 }
 
 }  // namespace
