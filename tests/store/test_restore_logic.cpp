@@ -205,4 +205,19 @@ TEST_F(RestoreTest, ASwitchSetWithoutItsWindowFillsTheOtherSlots)
     EXPECT_EQ(panel(), "Loading of data finished.");
 }
 
+TEST_F(RestoreTest, AStoredTextWithoutANumberIsNeverWrittenAndASwitchRowShowsItsBits)
+{
+    FakeScreen quick(22);
+    quick.labels[3].caption = "Fill Rate:";
+    params().gvParamTable.set(0, 3, ParamColumn::AddressDecNew, ParamCell(15));
+    params().gvParamTable.set(0, 1, ParamColumn::AddressDecNew, ParamCell(13));
+    quick.labels[1].caption = "Switch:";
+    WriteRestoredRow(0, quick, 3, "Error", 0, RestoreMode::Load);
+    EXPECT_EQ(quick.row(3).BackColor(), kRowFailed);
+    EXPECT_EQ(panel(), "Fill Rate: The stored value \"Error\" is not a number; not written.");
+    WriteRestoredRow(0, quick, 1, "5", 22, RestoreMode::Load);
+    EXPECT_EQ(windows.calls, QStringList{"setSw4Smart 0000000000000101"});
+    EXPECT_TRUE(quick.row(1).colours.isEmpty());
+}
+
 }  // namespace

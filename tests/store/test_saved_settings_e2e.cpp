@@ -150,8 +150,9 @@ TEST_F(SavedSettingsE2E, ASavedRecordLoadedBackIsWrittenBetweenPauseAndRunWithTh
     EXPECT_TRUE(writtenAddresses.contains(address(1, 2)));
     for (int row : {6, 7, 9, 10, 11, 12}) {
         const int32_t a = address(2, row);
-        if (a > 0)
+        if (a > 0) {
             EXPECT_FALSE(writtenAddresses.contains(a)) << "Transducer Set-up row " << row << " register " << a;
+        }
     }
     ParameterScreen* quickStart = quick->window();
     ASSERT_NE(quickStart, nullptr);
@@ -303,6 +304,57 @@ TEST_F(SavedSettingsE2E, TheDialogShowsItsModeAndSaveClosesItAndClearsTheMode)
     settle();
     EXPECT_EQ(shell().gFormOpen[40], 0);
     EXPECT_EQ(shell().mainTag, QString());
+}
+
+TEST_F(SavedSettingsE2E, RowsTheUnitDoesNotAnswerTurnRedAndTheUnitRunsAgain)
+{
+    save("silent rows");
+    shell().mainTag = QStringLiteral("Load");
+    ExportLogic dialog;
+    dialog.formLoad();
+    dialog.formActivate();
+    for (int row : {0, 1})
+        line.sim.faults().add(sim::Fault::silence().at(quint16(address(0, row))).onFunction(6));
+    prompts.expectMessage(Prompts::Yes, "", "Parameter Loading");
+    prompts.expectMessage(Prompts::Yes, "", "Are You Sure?");
+    const int before = int(line.writes().size());
+    dialog.cmdLoad_Click();
+    settle();
+    ParameterScreen* quickStart = quick->window();
+    ASSERT_NE(quickStart, nullptr);
+    EXPECT_EQ(box(quickStart, 0)->BackColor(), kRowFailed);
+    EXPECT_EQ(box(quickStart, 1)->BackColor(), kRowFailed);
+    EXPECT_EQ(box(quickStart, 3)->BackColor(), kRowWritten);
+    EXPECT_EQ(writesSince(before).last(), (QPair<int, int>{100, 0}));
+    EXPECT_EQ(line.unit->image().value(100), 0);
+    dialog.formUnload();
+}
+
+TEST_F(SavedSettingsE2E, AnOldMapUnitIsWrittenAtItsOwnRegisters)
+{
+    save("old map");
+    shell().identity.oldAmpSoftVer = true;
+    shell().mainTag = QStringLiteral("Load");
+    ExportLogic dialog;
+    dialog.formLoad();
+    dialog.formActivate();
+    prompts.expectMessage(Prompts::Yes, "", "Parameter Loading");
+    prompts.expectMessage(Prompts::Yes, "", "Are You Sure?");
+    const int before = int(line.writes().size());
+    dialog.cmdLoad_Click();
+    settle();
+    QList<int> written;
+    for (const auto& w : writesSince(before))
+        written << w.first;
+    // Quick Start row 4 (Fill Damp) is register 15 on the old map and 451 on the new one; row 11
+    // (Low Level 2) has no old-map register.
+    ASSERT_EQ(RowAddress(0, 4, true), 15);
+    ASSERT_EQ(RowAddress(0, 4, false), 451);
+    EXPECT_TRUE(written.contains(15));
+    EXPECT_FALSE(written.contains(451));
+    ASSERT_EQ(RowAddress(0, 11, false), 10);
+    EXPECT_FALSE(written.contains(10));
+    dialog.formUnload();
 }
 
 }  // namespace
