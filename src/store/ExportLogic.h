@@ -81,7 +81,6 @@ public:
     explicit ExportLogic(ExportHost* host = nullptr);
 
     std::function<void()> changed;         // the state changed: show it
-    std::function<void()> focusNext;       // Enter in a picker: the focus moves on
 
     // ---- Events
     void formLoad();

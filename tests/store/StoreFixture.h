@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace vz::test {
@@ -38,9 +39,12 @@ struct LoaderStub final : SetupFormsLoader {
 struct WindowsStub final : SetupFormWindows {
     std::map<FormId, FakeScreen*> screens;
     QStringList calls;
+    std::function<void()> onOpen;  // runs at every opening (what the restore's state is then)
     ParameterScreen* openSetupForm(FormId id) override
     {
         calls << QStringLiteral("open %1").arg(int(id));
+        if (onOpen)
+            onOpen();
         auto it = screens.find(id);
         return it == screens.end() ? nullptr : it->second;
     }

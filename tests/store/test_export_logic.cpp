@@ -363,4 +363,34 @@ TEST_F(ExportLogicTest, TheRecordsWantedBoxKeepsItsRangeAndGivesASixteenBitNumbe
     EXPECT_TRUE(logic.cboRsNo_Validate());
 }
 
+TEST_F(ExportLogicTest, WhileARestoreRunsTheLoadMarkIsSetAndNeitherLoadButtonTakesAClick)
+{
+    storeRecord(1, 1, 1, "01", "2026-03-05 10:00:00", "default");
+    FakeScreen info(13, "Info");
+    windows.screens = {{FormId::Info, &info}};
+    ExportLogic logic;
+    openIn(logic, "Load");
+    ASSERT_TRUE(logic.enabled[cmdLoad]);
+    QStringList seen;
+    int nested = 0;
+    windows.onOpen = [&] {
+        seen << QStringLiteral("%1 %2 %3 %4")
+                    .arg(shell().exportLoadTag)
+                    .arg(SavedSettingsLoadMark())
+                    .arg(logic.enabled[cmdLoad])
+                    .arg(logic.enabled[cmdLoadApp]);
+        // A second click while the first restore waits starts nothing.
+        if (nested++ == 0)
+            logic.cmdLoad_Click();
+    };
+    logic.cmdLoad_Click();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), "Load 1 0 0");
+    EXPECT_EQ(int(seen.size()), nested);
+    EXPECT_EQ(windows.calls.count(QStringLiteral("open %1").arg(int(FormId::Info))), 1);
+    EXPECT_TRUE(shell().exportLoadTag.isEmpty());
+    EXPECT_TRUE(logic.enabled[cmdLoad]);
+    EXPECT_EQ(panel(), "Loading of data finished.");
+}
+
 }  // namespace
