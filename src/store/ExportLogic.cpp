@@ -248,26 +248,11 @@ void ExportLogic::formActivate()
     notify();
 }
 
-void ExportLogic::closeSetupWindows()
-{
-    SetupFormWindows& windows = SetupFormWindows::instance();
-    const auto& open = shell().gFormOpen;
-    if (open[0] == 1)
-        windows.unloadSetupForm(FormId::QuickStart);
-    else if (open[0] == 2)
-        windows.unloadSetupForm(FormId::CorvSetup);
-    const std::pair<int, FormId> others[] = {
-        {1, FormId::OutputAdjust}, {2, FormId::TxSetup}, {3, FormId::Track}, {4, FormId::Factory}};
-    for (const auto& [slot, id] : others)
-        if (shell().gFormOpen[size_t(slot)] != 0)
-            windows.unloadSetupForm(id);
-}
-
 void ExportLogic::formUnload()
 {
     ShellState& sh = shell();
     if (mode == ExportMode::Load)
-        closeSetupWindows();
+        CloseRestoredSetupWindows(0);
     if (mode == ExportMode::Save)
         host_->restoreDeviceList();
     sh.mainTag.clear();
@@ -307,7 +292,7 @@ void ExportLogic::pickerChange(int k)
     } else if (k == 2) {
         if (mode == ExportMode::Load || mode == ExportMode::ViewReport) {
             FillRecordList();
-            closeSetupWindows();
+            CloseRestoredSetupWindows(0);
         } else if (mode == ExportMode::Application) {
             ShowMemo();
         }
@@ -488,16 +473,23 @@ QString ExportLogic::AskAppName(bool blRename)
     return name.left(50);
 }
 
-void ExportLogic::cmdNewApp_Click()
+bool ExportLogic::templateTargetKnown() const
 {
     if (ChosenClientId() <= 0) {
         SetStatusPanel(QStringLiteral("You haven't specific Application in your DB."));
-        return;
+        return false;
     }
     if (ChosenSiteId() <= 0) {
         SetStatusPanel(QStringLiteral("Please store model first."));
-        return;
+        return false;
     }
+    return true;
+}
+
+void ExportLogic::cmdNewApp_Click()
+{
+    if (!templateTargetKnown())
+        return;
     if (!modelMatches()) {
         SetStatusPanel(QStringLiteral("Model selected must match model detected."));
         return;
@@ -544,14 +536,8 @@ void ExportLogic::cmdNewApp_Click()
 
 void ExportLogic::cmdUpdateApp_Click()
 {
-    if (ChosenClientId() <= 0) {
-        SetStatusPanel(QStringLiteral("You haven't specific Application in your DB."));
+    if (!templateTargetKnown())
         return;
-    }
-    if (ChosenSiteId() <= 0) {
-        SetStatusPanel(QStringLiteral("Please store model first."));
-        return;
-    }
     SetStatusPanel(QStringLiteral("Checking device model..."));
     if (!modelMatches()) {
         SetStatusPanel(QStringLiteral("Model selected must match model detected."));

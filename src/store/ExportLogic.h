@@ -135,9 +135,10 @@ public:
 private:
     void notify();
     void pickerChange(int k);
-    void closeSetupWindows();
     void runRestore(RestoreMode restoreMode);
     bool modelMatches() const;
+    // The pseudo-client and a model are chosen; otherwise panel 1 says which is missing.
+    bool templateTargetKnown() const;
 
     ExportHost* host_;
 };

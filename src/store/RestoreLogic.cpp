@@ -37,28 +37,6 @@ QString cellText(const ResultSet& r, int row, const QString& column)
     return FormatNullSafe(r.value(row, column)).trimmed();
 }
 
-// Closes the set-up windows a restore fills again, each followed by 50 ms.
-void closeOpenSetupWindows()
-{
-    SetupFormWindows& windows = SetupFormWindows::instance();
-    const auto& open = shell().gFormOpen;
-    if (open[0] == 1) {
-        windows.unloadSetupForm(FormId::QuickStart);
-        WaitMs(50);
-    } else if (open[0] == 2) {
-        windows.unloadSetupForm(FormId::CorvSetup);
-        WaitMs(50);
-    }
-    const std::pair<int, FormId> others[] = {
-        {1, FormId::OutputAdjust}, {2, FormId::TxSetup}, {3, FormId::Track}, {4, FormId::Factory}};
-    for (const auto& [slot, id] : others) {
-        if (shell().gFormOpen[size_t(slot)] != 0) {
-            windows.unloadSetupForm(id);
-            WaitMs(50);
-        }
-    }
-}
-
 // The switch window's preparation before its entries.
 void prepareSwitchWindow(ParameterScreen& w, int32_t storedModel)
 {
@@ -80,6 +58,25 @@ void prepareSwitchWindow(ParameterScreen& w, int32_t storedModel)
 }
 
 }  // namespace
+
+void CloseRestoredSetupWindows(int waitMs)
+{
+    SetupFormWindows& windows = SetupFormWindows::instance();
+    const auto closeWhen = [&](FormId id, bool open) {
+        if (!open)
+            return;
+        windows.unloadSetupForm(id);
+        if (waitMs > 0)
+            WaitMs(waitMs);
+    };
+    const auto& open = shell().gFormOpen;
+    closeWhen(FormId::QuickStart, open[0] == 1);
+    closeWhen(FormId::CorvSetup, open[0] == 2);
+    closeWhen(FormId::OutputAdjust, open[1] != 0);
+    closeWhen(FormId::TxSetup, open[2] != 0);
+    closeWhen(FormId::Track, open[3] != 0);
+    closeWhen(FormId::Factory, open[4] != 0);
+}
 
 bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, int32_t storedTxNumber,
                          int32_t storedDeviceId, RestoreMode mode, int32_t detectedModel)
@@ -207,7 +204,7 @@ bool LoadStoredSettings(const RestoreRequest& request)
         if (write)
             pause.emplace(shell().glDeviceID, GetRetryWait(), GetRetryWait(), storedTx, typeValue, storedVersion,
                           storedModel);
-        closeOpenSetupWindows();
+        CloseRestoredSetupWindows(50);
         for (int i = 0; i < kSettingsRowsPerRecord; ++i) {
             const int32_t formId = IntegerNumber(cellText(r, i, QStringLiteral("FormID")));
             const int count = int(IntegerNumber(cellText(r, i, QStringLiteral("NoOfParameters"))));

@@ -38,6 +38,10 @@ bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, in
 void WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString& valueText, int32_t storedModel,
                       RestoreMode mode);
 
+// Closes the open set-up windows a restore fills (Quick Start or the switch window, Output
+// Adjustment, Transducer Set-up, Tracking, Factory), each followed by waitMs.
+void CloseRestoredSetupWindows(int waitMs);
+
 // The whole restore. False when nothing was restored (fewer than ten stored rows, the database
 // could not be read).
 bool LoadStoredSettings(const RestoreRequest& request);

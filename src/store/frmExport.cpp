@@ -30,6 +30,18 @@ constexpr int kFrameTop = 60;
 constexpr int kFrameWidth = 6735;
 constexpr int kFrameHeight = 3975;
 
+// Gives a list its entries, leaving it alone when it already holds them.
+void setItems(QComboBox* box, const QStringList& items)
+{
+    QStringList current;
+    for (int i = 0; i < box->count(); ++i)
+        current << box->itemText(i);
+    if (current != items) {
+        box->clear();
+        box->addItems(items);
+    }
+}
+
 }  // namespace
 
 frmExport::frmExport(QWidget* parent)
@@ -193,35 +205,17 @@ void frmExport::showState()
         QStringList items;
         for (const QVariantList& row : p.rows)
             items << FormatNullSafe(row.value(1)).trimmed();
-        QStringList current;
-        for (int i = 0; i < box->count(); ++i)
-            current << box->itemText(i);
-        if (current != items) {
-            box->clear();
-            box->addItems(items);
-        }
+        setItems(box, items);
         box->setCurrentIndex(p.index);
     }
     QStringList dateItems;
     for (const QVariantList& row : logic_.dates.rows)
         dateItems << FormatNullSafe(row.value(0)) + QStringLiteral("  ") + FormatNullSafe(row.value(1));
-    QStringList currentDates;
-    for (int i = 0; i < dates_->count(); ++i)
-        currentDates << dates_->itemText(i);
-    if (currentDates != dateItems) {
-        dates_->clear();
-        dates_->addItems(dateItems);
-    }
+    setItems(dates_, dateItems);
     dates_->setCurrentIndex(logic_.dates.index);
     if (memo_->toPlainText() != logic_.memo)
         memo_->setPlainText(logic_.memo);
-    QStringList rsCurrent;
-    for (int i = 0; i < rsNo_->count(); ++i)
-        rsCurrent << rsNo_->itemText(i);
-    if (rsCurrent != logic_.rsItems) {
-        rsNo_->clear();
-        rsNo_->addItems(logic_.rsItems);
-    }
+    setItems(rsNo_, logic_.rsItems);
     if (rsNo_->currentText() != logic_.rsText)
         rsNo_->setEditText(logic_.rsText);
     for (int b = 0; b < kExportButtons; ++b)
