@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -355,6 +356,36 @@ TEST_F(SavedSettingsE2E, AnOldMapUnitIsWrittenAtItsOwnRegisters)
     ASSERT_EQ(RowAddress(0, 11, false), 10);
     EXPECT_FALSE(written.contains(10));
     dialog.formUnload();
+}
+
+TEST_F(SavedSettingsE2E, TheApplicationModeShowsModelsAndTemplatesAndItsCommandsByLevel)
+{
+    SavedSettingsService service;
+    for (uint8_t level : {uint8_t(2), uint8_t(3)}) {
+        SCOPED_TRACE(int(level));
+        shell().gbyAccessPriority = level;
+        shell().mainTag = QStringLiteral("Application");
+        service.showExport();
+        settle();
+        QPointer<frmExport> w = service.window();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), "Loading of Application");
+        EXPECT_FALSE(w->labSiteInfo(0)->isVisible());
+        EXPECT_EQ(w->labSiteInfo(1)->text(), "Model:");
+        EXPECT_EQ(w->labSiteInfo(2)->text(), "App:");
+        EXPECT_FALSE(w->dbcboSiteinfo(0)->isEnabled());
+        EXPECT_TRUE(w->dbcboSiteinfo(1)->isEnabled());
+        EXPECT_EQ(w->dbcboSiteinfo(0)->currentText(), "Application Settings");
+        EXPECT_GT(w->dbcboSiteinfo(1)->count(), 10);
+        EXPECT_TRUE(w->button(cmdLoadApp)->isVisible());
+        EXPECT_EQ(w->button(cmdPreview)->text(), "Preview App");
+        EXPECT_EQ(w->button(cmdNewApp)->isVisible(), level >= 3);
+        EXPECT_EQ(w->button(cmdUpdateApp)->isVisible(), level >= 3);
+        EXPECT_FALSE(w->dbcboDateTime()->isVisible());
+        service.unloadForm(40);
+        settle();
+        EXPECT_EQ(shell().mainTag, QString());
+    }
 }
 
 }  // namespace
