@@ -11,6 +11,7 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "shell/Main.h"
+#include "store/SavedSettingsService.h"
 #include "tables/VesselService.h"
 #include "tankview/TankViewService.h"
 
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
     // The diagnostics window behind the toolbar's "Diagnostic"; it also closes window 5 for the
     // main window and the link's time-outs.
     vz::diag::DiagnosticsService diagnostics;
+    // File > "Save Current Setting", "Load Specific Setting" and "Application": the saved-settings
+    // dialog; it also closes window 40 for the main window.
+    vz::SavedSettingsService savedSettings;
     // The Connection Timer dialog that warns before a dial-up or link-server session runs out.
     vz::frmConnTimerView::install();
     // The link-modem set-up window (window 0 of model 5) and File > "GSM Edit"; installed last,

@@ -122,6 +122,7 @@ struct ShellState {
     int32_t gbyLastTagIndex = 0;                  // entries of the device-ID list - 1 (wider than a byte: a site may hold more than 256 devices)
     QList<QVariantList> gvListRows;               // rows of the client, site or device list read last: [row][column]
     QString mainTag;                              // the main window's Tag: mode of the saved-settings window ("Save", "Load", ...)
+    QString exportLoadTag;                        // the Tag of the saved-settings window's Load button: "Load" while its restore runs
 
     // The program's one instance.
     static ShellState& instance();
@@ -130,5 +131,12 @@ struct ShellState {
 };
 
 inline ShellState& shell() { return ShellState::instance(); }
+
+// The Load mark the set-up windows read when they load: the saved-settings window is open and
+// a restore started by its Load button runs.
+inline bool SavedSettingsLoadMark()
+{
+    return shell().gFormOpen[40] != 0 && shell().exportLoadTag == QLatin1String("Load");
+}
 
 } // namespace vz

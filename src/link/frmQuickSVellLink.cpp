@@ -75,9 +75,7 @@ void frmQuickSVellLink::Form_Load()
         const QRect tw = main->view().geometryTwips();
         move(tw.left() / kTwipsPerPixel, (tw.top() + tw.height() + 10) / kTwipsPerPixel);
     }
-    const ShellState& sh = shell();
-    const bool savedSettingsLoad = sh.gFormOpen[40] != 0 && sh.mainTag == QStringLiteral("Load");
-    logic_.Form_Load(savedSettingsLoad);
+    logic_.Form_Load(SavedSettingsLoadMark());
     // Typed rows get their line edits only now.
     for (int r = 0; r < LinkModemSetup::kRows; ++r) {
         if (QLineEdit* edit = valueBox(r)->lineEdit()) {

@@ -99,6 +99,9 @@ public:
     virtual bool Visible() const = 0;
     // The read button (0, Read All) or the write button (1, Write All) pressed.
     virtual void cmdFunction_Click(int /*index*/) {}
+    // Builds the rows and their lists for a model (the screens that have it); the restore of
+    // saved settings calls it on each window it fills.
+    virtual void loadParameters(int32_t /*lModelNo*/) {}
 
     // The diagnostics window's glFirstDevId: the unit its current cycle started on. Other
     // screens have none.

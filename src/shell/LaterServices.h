@@ -245,6 +245,11 @@ class SetupFormWindows {
     virtual void blockReadInfo(bool blRdAmp) = 0;
     // The switch set-up window's ImageShow_Click: its full view.
     virtual void ImageShow_Click() = 0;
+    // The switch set-up window's setSw4Smart: the four switch pictures from a text of binary
+    // digits (the last four characters).
+    virtual void setSw4Smart(const QString& /*bits*/) {}
+    // The Info screen's type box after a restore: the type description, light yellow.
+    virtual void showRestoredInfoType(const QString& /*text*/) {}
 };
 
 #undef VZ_LATER_SERVICE

@@ -164,6 +164,7 @@ void QuickStart::setList(int r, const QStringList& entries)
 void QuickStart::formLoad()
 {
     formTag = QStringLiteral("Loading");
+    restoreMode = SavedSettingsLoadMark();
     ShowStatus(0, QString());
     loadParameters(model());
     for (int r = 0; r < kQuickStartRows; ++r)

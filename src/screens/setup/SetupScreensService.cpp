@@ -192,6 +192,17 @@ void SetupScreensService::ImageShow_Click()
     otherForms().ImageShow_Click();
 }
 
+void SetupScreensService::setSw4Smart(const QString& bits)
+{
+    otherForms().setSw4Smart(bits);
+}
+
+void SetupScreensService::showRestoredInfoType(const QString& text)
+{
+    if (info_)
+        info_->showRestoredType(text);
+}
+
 SetupFormWindows& SetupScreensService::otherForms()
 {
     // The implementation installed before this service (or the stand-in) serves the windows of

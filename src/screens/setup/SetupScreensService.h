@@ -58,6 +58,8 @@ public:
     void loadInfoParameters(int32_t lModelNo) override;
     void blockReadInfo(bool blRdAmp) override;
     void ImageShow_Click() override;
+    void setSw4Smart(const QString& bits) override;
+    void showRestoredInfoType(const QString& text) override;
 
     frmInfo* info() const;
     frmTrack* track() const;

@@ -87,6 +87,21 @@ frmInfo::frmInfo(QWidget* parent)
     }
     shell().ActiveFrmNo = uint8_t(kMenuInfo);
     resize(480, 560);
+    // Loaded for a restore of saved settings: the type is shown with the restored rows.
+    if (SavedSettingsLoadMark()) {
+        if (ParamButton* b = cmdFunction(0))
+            b->setEnabled(true);
+        setTypeVisible(true);
+    }
+}
+
+void frmInfo::showRestoredType(const QString& text)
+{
+    setTypeVisible(true);
+    QPalette palette = txtType_->palette();
+    palette.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0x80));
+    txtType_->setPalette(palette);
+    txtType_->setPlainText(text);
 }
 
 frmInfo::~frmInfo() = default;

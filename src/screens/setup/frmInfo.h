@@ -35,6 +35,8 @@ public:
     QGroupBox* frmAdvance() const { return frmAdvance_; }
     QPlainTextEdit* txtType() const { return txtType_; }
     QLabel* labType() const { return labType_; }
+    // The type box as a restore of saved settings fills it: shown, light yellow.
+    void showRestoredType(const QString& text);
 
 protected:
     void readRows() override;

@@ -1,0 +1,295 @@
+#include "store/RestoreLogic.h"
+
+#include "core/ConnectionString.h"
+#include "core/CoreState.h"
+#include "core/EntryFilters.h"
+#include "core/Frames.h"
+#include "core/LeadingNumber.h"
+#include "core/Names.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "db/SavedSettings.h"
+#include "params/MemoryMaps.h"
+#include "params/ParamState.h"
+#include "params/ParameterIO.h"
+#include "params/ParameterScreen.h"
+#include "params/Pause.h"
+#include "params/TypeWord.h"
+#include "platform/Database.h"
+#include "platform/Prompts.h"
+#include "platform/Waiter.h"
+#include "shell/Identification.h"
+#include "shell/LaterServices.h"
+#include "shell/MainShell.h"
+
+#include <optional>
+
+namespace vz {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString cellText(const ResultSet& r, int row, const QString& column)
+{
+    return FormatNullSafe(r.value(row, column)).trimmed();
+}
+
+// The switch window's preparation before its entries.
+void prepareSwitchWindow(ParameterScreen& w, int32_t storedModel)
+{
+    SetupFormWindows::instance().ImageShow_Click();
+    if (storedModel >= 21 && storedModel <= 25) {
+        for (int r : {0, 2, 5})
+            if (ParamComboBox* box = w.cboParameter(r))
+                box->setEnabled(false);
+    }
+    if (shell().connected && (storedModel == 24 || storedModel == 25)) {
+        if (ReadRegistersRetry(shell().glDeviceID, 61, 1, 3, GetRetryWait())) {
+            const QString bits = Dec2Bin16(MakeWord(uint8_t(core().gbyRxBuf[3]), uint8_t(core().gbyRxBuf[4])));
+            if (bits.size() >= 5 && bits.at(bits.size() - 5) == QLatin1Char('1'))
+                if (ParamComboBox* box = w.cboParameter(12))
+                    box->setEnabled(false);
+        }
+        WaitMs(500);
+    }
+}
+
+}  // namespace
+
+void CloseRestoredSetupWindows(int waitMs)
+{
+    SetupFormWindows& windows = SetupFormWindows::instance();
+    const auto closeWhen = [&](FormId id, bool open) {
+        if (!open)
+            return;
+        windows.unloadSetupForm(id);
+        if (waitMs > 0)
+            WaitMs(waitMs);
+    };
+    const auto& open = shell().gFormOpen;
+    closeWhen(FormId::QuickStart, open[0] == 1);
+    closeWhen(FormId::CorvSetup, open[0] == 2);
+    closeWhen(FormId::OutputAdjust, open[1] != 0);
+    closeWhen(FormId::TxSetup, open[2] != 0);
+    closeWhen(FormId::Track, open[3] != 0);
+    closeWhen(FormId::Factory, open[4] != 0);
+}
+
+bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, int32_t storedTxNumber,
+                         int32_t storedDeviceId, RestoreMode mode, int32_t detectedModel)
+{
+    const ShellState& sh = shell();
+    if (sh.gbyAccessPriority == 0 || !sh.connected || (sh.gbyCommType != 0 && sh.gbyCommType != 4))
+        return false;
+    if (mode != RestoreMode::Application && sh.glDeviceID != storedDeviceId)
+        return false;
+    WaitMs(50);
+    const int32_t unitModel = sh.identity.ModelCode;
+    const QString unmatched = QStringLiteral("Unmatched Type");
+    if (unitModel >= 20 && unitModel <= 25) {
+        if (storedModel != detectedModel) {
+            Prompts::instance().message(QStringLiteral("Unit detected is: ") + ModelNameFromCode(unitModel) + kCrLf + kCrLf
+                                            + QStringLiteral("Data stored is: ") + storedModelName + kCrLf + kCrLf
+                                            + QStringLiteral("System will not write the new parameters to the unit.")
+                                            + kCrLf + kCrLf,
+                                        Prompts::OKOnly, Prompts::Information, unmatched);
+            return false;
+        }
+    } else {
+        const int32_t unitTx =
+            IntegerNumber(params().gvParamTable.at(10, 5, ParamColumn::WorkingValue).toText());
+        const bool match = unitTx == storedTxNumber && (storedModel == unitModel || (storedModel == 2026 && unitModel == 26));
+        if (!match) {
+            Prompts::instance().message(
+                QStringLiteral("Unit detected is: ") + ModelNameFromCode(unitModel) + kCrLf
+                    + QStringLiteral("Transducer model number is: ") + QString::number(sh.identity.TxFrequency) + kCrLf
+                    + kCrLf + QStringLiteral("Data stored is: ") + storedModelName + kCrLf
+                    + QStringLiteral("Transducer model number is: ") + QString::number(storedTxNumber) + kCrLf + kCrLf
+                    + QStringLiteral("System will not write the new parameters to the unit.") + kCrLf + kCrLf,
+                Prompts::OKOnly, Prompts::Information, unmatched);
+            return false;
+        }
+    }
+    SetStatusPanel(QStringLiteral("Model detected is correct."));
+    WaitMs(50);
+    if (Prompts::instance().message(QStringLiteral("Do you want to write the new parameters to the unit?") + kCrLf
+                                        + QStringLiteral("==>>NOTE: This will overwrite all the current settings"),
+                                    Prompts::YesNo, Prompts::Information, QStringLiteral("Parameter Loading"))
+        != Prompts::Yes)
+        return false;
+    WaitMs(50);
+    return Prompts::instance().message(
+               QStringLiteral("Are you sure you wish to overwrite all the current settings with new ones?"),
+               Prompts::YesNo, Prompts::Information, QStringLiteral("Are You Sure?"))
+        == Prompts::Yes;
+}
+
+void WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString& valueText, int32_t storedModel,
+                      RestoreMode mode)
+{
+    ParamComboBox* box = w.cboParameter(row);
+    ParamLabel* label = w.labParameter(row);
+    if (!box || !label)
+        return;
+    // Each row goes to its register on the map of the connected unit, as the parameter writes.
+    const int32_t address = RowAddress(formId, row, shell().identity.oldAmpSoftVer);
+    const QString caption = label->Caption();
+    const RowAction action =
+        RestoreRowAction(formId, row, storedModel, mode, caption, valueText, address, box->Enabled());
+    if (action == RowAction::SetSw4Smart) {
+        SetupFormWindows::instance().setSw4Smart(Dec2Bin16(IntegerNumber(valueText)));
+    } else if (action == RowAction::Write) {
+        if (!BeginsWithNumber(valueText)) {
+            // A stored text that holds no number is never written as 0.
+            box->setBackColor(kRowFailed);
+            SetStatusPanel(caption + QStringLiteral(" The stored value \"") + valueText.trimmed()
+                           + QStringLiteral("\" is not a number; not written."));
+        } else {
+            const int32_t value = RestoredRegisterValue(formId, row, storedModel, valueText);
+            if (WriteRegisterRetry(shell().glDeviceID, address, value, 3, GetRetryWait())) {
+                box->setBackColor(kRowWritten);
+                params().gvParamTable.set(formId, row, ParamColumn::ConfirmedValue, ParamCell(value));
+                params().gvParamTable.set(formId, row, ParamColumn::WorkingValue, ParamCell(value));
+            } else {
+                box->setBackColor(kRowFailed);
+            }
+        }
+    }
+    WaitMs(100);
+}
+
+bool LoadStoredSettings(const RestoreRequest& request)
+{
+    SetStatusPanel(QStringLiteral("Loading data, please wait...."));
+    const bool app = request.mode == RestoreMode::Application;
+    std::optional<ResultSet> rs;
+    {
+        Database db;
+        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly)) {
+            ShowStatus(3704, db.errorText());
+            return false;
+        }
+        rs = app ? db.query(QStringLiteral("SELECT Parameter_tbl.* FROM Parameter_tbl WHERE DeviceID = ? AND Deleted = 0"
+                                           " ORDER BY Parameter_tbl.ParaId"),
+                            {request.templateId})
+                 : db.query(QStringLiteral("SELECT Parameter_tbl.* FROM Parameter_tbl WHERE RecordNo = ?"
+                                           " ORDER BY Parameter_tbl.ParaId"),
+                            {request.recordNo});
+        if (!rs) {
+            ShowStatus(3704, db.errorText());
+            return false;
+        }
+    }
+    if (rs->rows.size() < kSettingsRowsPerRecord) {
+        SetStatusPanel(app ? QStringLiteral("No application saved.") : QStringLiteral("No settings saved."));
+        return false;
+    }
+    const ResultSet& r = *rs;
+    const int32_t typeValue = IntegerNumber(cellText(r, 0, QStringLiteral("Type")));
+    const QString modelName = FormatNullSafe(r.value(0, QStringLiteral("Model")));
+    const int32_t storedModel = ModelCodeFromName(modelName);
+    const int32_t storedTx = IntegerNumber(cellText(r, 0, ParameterCellColumn(4, 2)));
+    const int32_t storedDevice = IntegerNumber(cellText(r, 0, ParameterCellColumn(2, 2)));
+    const int32_t storedVersion = IntegerNumber(cellText(r, 0, ParameterCellColumn(1, 2)));
+    const int32_t baseModel = storedModel >= 2000 ? storedModel - 2000 : storedModel;
+
+    const bool write =
+        ConfirmRestoreWrite(storedModel, modelName, storedTx, storedDevice, request.mode, request.detectedModel);
+    {
+        // The unit runs again when the restore ends, whatever way it ends.
+        std::optional<ScopedPause> pause;
+        if (write)
+            pause.emplace(shell().glDeviceID, GetRetryWait(), GetRetryWait(), storedTx, typeValue, storedVersion,
+                          storedModel);
+        CloseRestoredSetupWindows(50);
+        for (int i = 0; i < kSettingsRowsPerRecord; ++i) {
+            const int32_t formId = IntegerNumber(cellText(r, i, QStringLiteral("FormID")));
+            const int count = int(IntegerNumber(cellText(r, i, QStringLiteral("NoOfParameters"))));
+            if (formId >= kSpareFormId)
+                continue;
+            const std::optional<RestoreWindow> target = RestoreWindowFor(formId, storedModel);
+            if (!target)
+                continue;  // a row of no window is not produced by a capture
+            SelectModelParamTable(baseModel);
+            ParameterScreen* w = SetupFormWindows::instance().openSetupForm(target->form);
+            WaitMs(300);
+            // A window that is not available said so when asked to open; its slot is skipped.
+            if (!w)
+                continue;
+            ScreenInUse use(*w);
+            if (formId != 2 && !(formId == 0 && storedModel == 5)) {
+                SetIsRemoteSwitch(storedModel >= 2000);
+                w->loadParameters(baseModel);
+                WaitMs(20);
+            }
+            const bool switchWindow = formId == 0 && target->form == FormId::CorvSetup;
+            if (switchWindow)
+                prepareSwitchWindow(*w, storedModel);
+            // Rows an entry filled; a capture skips hidden rows, so an entry's row may lie beyond
+            // the stored count.
+            QList<int> filled;
+            for (int e = 0; e < count && e < kSettingsGroups; ++e) {
+                const QString label = cellText(r, i, ParameterCellColumn(e, 1));
+                if (label.isEmpty())
+                    continue;
+                const QString value = cellText(r, i, ParameterCellColumn(e, 2));
+                const QString shown = cellText(r, i, ParameterCellColumn(e, 3));
+                const int row = int(IntegerNumber(cellText(r, i, ParameterCellColumn(e, 4))));
+                ParamComboBox* box = w->cboParameter(row);
+                ParamLabel* lab = w->labParameter(row);
+                if (!box || !lab)
+                    continue;
+                const bool any = !value.isEmpty() || !shown.isEmpty();
+                if (any) {
+                    box->setText(shown);
+                    box->setBackColor(kRowRestored);
+                    lab->setCaption(label);
+                }
+                box->setVisible(any);
+                lab->setVisible(any);
+                if (any)
+                    filled << row;
+                if (formId == 0 && storedModel == 0 && e == 10)
+                    SetDisplayMode(int16_t(IntegerNumber(value)));
+                if (switchWindow && e == 1) {
+                    ParamComboBox* b1 = w->cboParameter(1);
+                    const bool first = b1 && b1->ListIndex() == 1;
+                    ParamComboBox* b2 = w->cboParameter(2);
+                    if (b2 && first)
+                        b2->setEnabled(false);
+                    else if (b2 && storedModel >= 2021 && storedModel <= 2025)
+                        b2->setEnabled(true);
+                    for (int k : {3, 4})
+                        if (ParamComboBox* b = w->cboParameter(k))
+                            b->setEnabled(first);
+                }
+                if (write && formId != 10)
+                    WriteRestoredRow(formId, *w, row, value, storedModel, request.mode);
+            }
+            if (formId == 10) {
+                const bool old = LeadingNumber(w->cboParameter(2) ? w->cboParameter(2)->Text() : QString()) <= 3.5
+                    && storedModel == 0;
+                SetupFormWindows::instance().showRestoredInfoType(
+                    GetTypeDesc(typeValue, old ? 1 : 0, 0, storedModel).trimmed());
+            }
+            for (int j = count; j < target->rowLimit; ++j) {
+                if (filled.contains(j))
+                    continue;
+                if (ParamLabel* lab = w->labParameter(j))
+                    lab->setVisible(false);
+                if (ParamComboBox* box = w->cboParameter(j))
+                    box->setVisible(false);
+            }
+        }
+    }
+    WaitMs(100);
+    if (MainShell* main = MainShell::current())
+        main->setMainTitle(true, storedModel);
+    SetStatusPanel(QStringLiteral("Loading of data finished."));
+    return true;
+}
+
+}  // namespace vz

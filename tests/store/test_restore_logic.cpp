@@ -1,0 +1,223 @@
+// The restore without a unit: which connections, devices, models and answers allow writing
+// (ConfirmRestoreWrite, a table of cases), and a stored set shown in the set-up windows with
+// nothing written.
+
+#include "StoreFixture.h"
+
+#include "store/RestoreLogic.h"
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+class RestoreTest : public StoreFixture {
+protected:
+    // A stored set whose first row carries the model name, the type word and the Info values
+    // (version group 1, device ID group 2, transducer group 4); each window row holds groups
+    // "label r" / raw r / shown "s r" for the rows given.
+    int storeSet(const QString& model, int recordNo, int rows, const std::map<int, QList<int>>& groupsByForm,
+                 int deviceId = 1, int tx = 42)
+    {
+        const int formIds[10] = {10, 0, 1, 2, 3, 4, 10000, 10000, 10000, 10000};
+        int first = 0;
+        for (int i = 0; i < rows; ++i) {
+            const int formId = formIds[i];
+            QStringList columns{"CustomerID", "SiteID", "DeviceID", "DeviceNo", "FormID", "RecordNo", "NoOfParameters"};
+            QVariantList values{1, 1, 1, "01", formId, recordNo, 0};
+            if (i == 0) {
+                columns << "DateTime" << "Model" << "Type" << "Memo";
+                values << "2026-03-01 10:00:00" << model << 1 << "memo";
+            }
+            const QList<int> groupRows = groupsByForm.count(formId) ? groupsByForm.at(formId) : QList<int>{};
+            values[6] = int(groupRows.size());
+            for (int g = 0; g < groupRows.size(); ++g) {
+                const int r = groupRows[g];
+                QString raw = QString::number(r * 10);
+                if (formId == 10 && g == 1)
+                    raw = "580";
+                if (formId == 10 && g == 2)
+                    raw = QString::number(deviceId);
+                if (formId == 10 && g == 4)
+                    raw = QString::number(tx);
+                columns << ParameterCellColumn(g, 1) << ParameterCellColumn(g, 2) << ParameterCellColumn(g, 3)
+                        << ParameterCellColumn(g, 4);
+                values << QStringLiteral("label %1:").arg(r) << raw << QStringLiteral("s%1").arg(r) << QString::number(r);
+            }
+            QStringList marks;
+            for (int k = 0; k < columns.size(); ++k)
+                marks << "?";
+            exec("INSERT INTO Parameter_tbl (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
+            if (i == 0 && recordNo > 0)
+                first = query("SELECT MAX(ParaId) FROM Parameter_tbl").value(0).value(0).toInt();
+        }
+        return first;
+    }
+};
+
+TEST_F(RestoreTest, WritingNeedsALevelASerialOrHartLineTheDeviceTheModelTheTransducerAndTwoYes)
+{
+    const QString noWrite = "System will not write the new parameters to the unit.";
+    struct Case {
+        const char* name;
+        uint8_t level;
+        bool connected;
+        uint8_t commType;
+        RestoreMode mode;
+        int32_t device;        // the unit address in use; the set was stored at 1
+        int32_t unitModel;
+        int32_t detected;
+        int32_t unitTx;        // the Info screen's transducer row
+        int32_t storedModel;
+        int32_t storedTx;
+        QList<Prompts::Result> answers;  // Parameter Loading, Are You Sure?
+        bool mismatch;         // the "Unmatched Type" box
+        bool result;
+    };
+    constexpr auto L = RestoreMode::Load;
+    constexpr auto A = RestoreMode::Application;
+    const Case cases[] = {
+        {"level 0", 0, true, 0, L, 1, 0, 0, 42, 0, 42, {}, false, false},
+        {"not connected", 3, false, 0, L, 1, 0, 0, 42, 0, 42, {}, false, false},
+        {"over TCP", 3, true, 2, L, 1, 0, 0, 42, 0, 42, {}, false, false},
+        {"another device", 3, true, 0, L, 2, 0, 0, 42, 0, 42, {}, false, false},
+        {"template on another device", 3, true, 0, A, 2, 0, 0, 42, 0, 42, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"HART", 1, true, 4, L, 1, 0, 0, 42, 0, 42, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"first No", 3, true, 0, L, 1, 0, 0, 42, 0, 42, {Prompts::No}, false, false},
+        {"second No", 3, true, 0, L, 1, 0, 0, 42, 0, 42, {Prompts::Yes, Prompts::No}, false, false},
+        {"another model", 3, true, 0, L, 1, 0, 0, 42, 1, 42, {}, true, false},
+        {"another transducer", 3, true, 0, L, 1, 0, 0, 41, 0, 42, {}, true, false},
+        {"acoustic-wave switch", 3, true, 0, L, 1, 26, 26, 42, 2026, 42, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"acoustic-wave switch, other sensor", 3, true, 0, L, 1, 26, 26, 41, 2026, 42, {}, true, false},
+        {"remote switch", 3, true, 0, L, 1, 22, 2022, 0, 2022, 99, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"smart set on a remote switch", 3, true, 0, L, 1, 22, 2022, 0, 22, 0, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedPrompts local;
+        shell().gbyAccessPriority = c.level;
+        shell().connected = c.connected;
+        shell().gbyCommType = c.commType;
+        shell().glDeviceID = c.device;
+        shell().identity.ModelCode = c.unitModel;
+        shell().identity.TxFrequency = c.unitTx;
+        params().gvParamTable.set(10, 5, ParamColumn::WorkingValue, ParamCell(c.unitTx));
+        if (c.mismatch)
+            local.expectMessage(Prompts::OK, noWrite, "Unmatched Type");
+        if (!c.answers.isEmpty())
+            local.expectMessage(c.answers[0], "Do you want to write the new parameters to the unit?", "Parameter Loading");
+        if (c.answers.size() > 1)
+            local.expectMessage(c.answers[1],
+                                "Are you sure you wish to overwrite all the current settings with new ones?",
+                                "Are You Sure?");
+        EXPECT_EQ(ConfirmRestoreWrite(c.storedModel, "Stored Name", c.storedTx, 1, c.mode, c.detected), c.result);
+        local.checkAllUsed();
+    }
+}
+
+TEST_F(RestoreTest, TheUnmatchedTypeBoxNamesBothUnitsAndTransducers)
+{
+    shell().connected = true;
+    shell().identity.ModelCode = 0;
+    shell().identity.TxFrequency = 41;
+    params().gvParamTable.set(10, 5, ParamColumn::WorkingValue, ParamCell(41));
+    prompts.expectMessage(Prompts::OK);
+    EXPECT_FALSE(ConfirmRestoreWrite(0, "Acoustic Wave", 42, 1, RestoreMode::Load, 0));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text.toStdString(),
+              "Unit detected is: Acoustic Wave\r\nTransducer model number is: 41\r\n\r\nData stored is: Acoustic Wave"
+              "\r\nTransducer model number is: 42\r\n\r\nSystem will not write the new parameters to the unit.\r\n\r\n");
+    EXPECT_EQ(prompts.shown()[0].icon, Prompts::Information);
+}
+
+TEST_F(RestoreTest, WithoutAUnitTheSetIsShownInItsWindowsAndNothingElseHappens)
+{
+    FakeScreen info(13, "Info"), quick(22), output(20, "Output"), tx(22, "Tx"), track(35, "Track"), factory(35, "Factory");
+    windows.screens = {{FormId::Info, &info},     {FormId::QuickStart, &quick}, {FormId::OutputAdjust, &output},
+                       {FormId::TxSetup, &tx},    {FormId::Track, &track},      {FormId::Factory, &factory}};
+    quick.row(5).visible = false;
+    quick.labels[5].visible = false;
+    std::map<int, QList<int>> groups{{10, {0, 1, 2, 3, 4, 5}}, {0, {0, 1, 2, 5}}, {1, {3}}, {2, {0}}, {3, {1}}, {4, {2}}};
+    const int record = storeSet("Acoustic Wave", 500, 10, groups);
+    Q_UNUSED(record);
+    // The stored entry of row 2 had neither a value nor a shown text.
+    exec("UPDATE Parameter_tbl SET Parameter_2_2 = NULL, Parameter_2_3 = '' WHERE FormID = 0");
+    shell().gFormOpen[0] = 1;
+    shell().gFormOpen[3] = 3;
+
+    RestoreRequest request;
+    request.recordNo = 500;
+    ASSERT_TRUE(LoadStoredSettings(request));
+    EXPECT_EQ(panel(), "Loading of data finished.");
+    EXPECT_EQ(windows.calls.mid(0, 2), (QStringList{QStringLiteral("unload %1").arg(int(FormId::QuickStart)),
+                                                    QStringLiteral("unload %1").arg(int(FormId::Track))}));
+    EXPECT_TRUE(windows.calls.contains(QStringLiteral("open %1").arg(int(FormId::Factory))));
+    const int infoOpened = int(windows.calls.indexOf(QStringLiteral("open %1").arg(int(FormId::Info))));
+    ASSERT_GE(infoOpened, 0);
+    EXPECT_TRUE(windows.calls.value(infoOpened + 1).startsWith("type ")) << windows.calls.join(" | ").toStdString();
+    EXPECT_EQ(quick.row(5).text, "s5");
+    EXPECT_EQ(quick.row(5).BackColor(), kRowRestored);
+    EXPECT_TRUE(quick.row(5).visible);
+    EXPECT_EQ(quick.labels[5].caption, "label 5:");
+    EXPECT_FALSE(quick.row(2).visible);
+    EXPECT_FALSE(quick.labels[2].visible);
+    // Rows from the stored count (4) to the window's limit are hidden, except row 5, which an
+    // entry filled (the capture skipped the hidden row 3 before it).
+    for (int r = 4; r < 22; ++r)
+        EXPECT_EQ(quick.row(r).visible, r == 5) << r;
+    EXPECT_EQ(output.row(3).text, "s3");
+    EXPECT_EQ(factory.row(2).text, "s2");
+    EXPECT_EQ(info.row(4).text, "s4");
+    for (const FakeScreen* s : {&quick, &output, &tx, &track, &factory})
+        for (const FakeCombo& box : s->rows)
+            EXPECT_FALSE(box.colours.contains(kRowWritten));
+    EXPECT_EQ(prompts.shown().size(), 0u);
+}
+
+TEST_F(RestoreTest, ASetOfFewerThanTenRowsOpensNoWindow)
+{
+    storeSet("Acoustic Wave", 600, 9, {});
+    RestoreRequest request;
+    request.recordNo = 600;
+    EXPECT_FALSE(LoadStoredSettings(request));
+    EXPECT_EQ(panel(), "No settings saved.");
+    exec("INSERT INTO TagInfo_tbl (TagID, TagNo, SiteID, Deleted) VALUES (77, 'Short', 5, 0)");
+    storeSet("Acoustic Wave", kRecordNoApplication, 9, {});
+    exec("UPDATE Parameter_tbl SET DeviceID = 77 WHERE RecordNo = ?", {kRecordNoApplication});
+    request.mode = RestoreMode::Application;
+    request.templateId = 77;
+    EXPECT_FALSE(LoadStoredSettings(request));
+    EXPECT_EQ(panel(), "No application saved.");
+    EXPECT_TRUE(windows.calls.isEmpty());
+}
+
+TEST_F(RestoreTest, ASwitchSetWithoutItsWindowFillsTheOtherSlots)
+{
+    FakeScreen info(13, "Info"), output(20, "Output");
+    windows.screens = {{FormId::Info, &info}, {FormId::OutputAdjust, &output}};
+    storeSet("Corvatin Vibration Smart", 700, 10, {{10, {0, 1, 2, 3, 4}}, {0, {0, 1}}, {1, {2}}});
+    RestoreRequest request;
+    request.recordNo = 700;
+    ASSERT_TRUE(LoadStoredSettings(request));
+    EXPECT_TRUE(windows.calls.contains(QStringLiteral("open %1").arg(int(FormId::CorvSetup))));
+    EXPECT_FALSE(windows.calls.contains("ImageShow_Click"));
+    EXPECT_EQ(output.row(2).text, "s2");
+    EXPECT_EQ(panel(), "Loading of data finished.");
+}
+
+TEST_F(RestoreTest, AStoredTextWithoutANumberIsNeverWrittenAndASwitchRowShowsItsBits)
+{
+    FakeScreen quick(22);
+    quick.labels[3].caption = "Fill Rate:";
+    params().gvParamTable.set(0, 3, ParamColumn::AddressDecNew, ParamCell(15));
+    params().gvParamTable.set(0, 1, ParamColumn::AddressDecNew, ParamCell(13));
+    quick.labels[1].caption = "Switch:";
+    WriteRestoredRow(0, quick, 3, "Error", 0, RestoreMode::Load);
+    EXPECT_EQ(quick.row(3).BackColor(), kRowFailed);
+    EXPECT_EQ(panel(), "Fill Rate: The stored value \"Error\" is not a number; not written.");
+    WriteRestoredRow(0, quick, 1, "5", 22, RestoreMode::Load);
+    EXPECT_EQ(windows.calls, QStringList{"setSw4Smart 0000000000000101"});
+    EXPECT_TRUE(quick.row(1).colours.isEmpty());
+}
+
+}  // namespace
