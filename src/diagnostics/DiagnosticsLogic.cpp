@@ -520,6 +520,8 @@ void DiagnosticsLogic::cboEchoDisp_Change(int index)
     if (byTankMode == 1) {
         for (int i = 1; i <= 6; ++i)
             controls_.distanceLabels[size_t(i)] = controls_.amplitudeLabels[size_t(i - 1)];
+        if (index == 3)
+            controls_.smallAxisLabels = true;
         for (int i = 7; i <= 10; ++i)
             controls_.distanceLabels[size_t(i)].clear();
         vScrollDist_Change(controls_.vScrollValue);

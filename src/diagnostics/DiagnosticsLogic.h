@@ -105,6 +105,7 @@ struct DiagControls {
     QString modeTag = QStringLiteral("Normal");  // togMode's Tag and caption
     QString modeCaption = QStringLiteral("Tank Mode");
     std::array<QString, 11> tankDistanceLabels;  // VScaleLab(0..10) in tank mode (1 to 10 used)
+    bool smallAxisLabels = false;                // HScaleLab(1..6) in font size 7 ("Gain Map" in tank mode; it stays)
     int vScrollValue = 0;                        // vScrollDist
     int vScrollLargeChange = 10;
     bool switchView = false;                     // models 20 to 26

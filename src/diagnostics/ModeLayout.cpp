@@ -40,6 +40,7 @@ ModeLayout Normal()
     l.labmABold = true;
     l.flowToggles = true;
     l.togLog = QPointF(8050, 6330);
+    l.shapeStatus = QPointF(8480.34, 5130);
 
     l.echoAxis = QLineF(0, 2800, 10579.92, 2800);
     for (int i = 13; i <= 22; ++i)
@@ -105,6 +106,7 @@ ModeLayout Tank()
     l.labmABold = false;
     l.flowToggles = false;
     l.togLog = QPointF(6000, 5820);
+    l.shapeStatus = QPointF(4070, 5865);
 
     l.echoAxis = QLineF(0, 500, 4230, 500);
     for (int i = 17; i <= 22; ++i) {

@@ -46,6 +46,7 @@ struct ModeLayout {
     bool labmABold = true;
     bool flowToggles = true;           // the flow toggles may show (normal mode)
     QPointF togLog;                    // transmitter view
+    QPointF shapeStatus;               // the status lamp
 
     // Scales, in the units of their picture.
     QLineF echoAxis;                   // Line5, in the echo picture

@@ -601,6 +601,11 @@ void frmDiagnostics::controlsChanged()
         vScrollDist_->setPageStep(c.vScrollLargeChange);
         vScrollDist_->setValue(c.vScrollValue);
         for (int i = 0; i <= 10; ++i) {
+            if (i >= 1 && i <= 6 && c.smallAxisLabels && HScaleLab_[size_t(i)]->font().pointSizeF() != 7) {
+                QFont small = HScaleLab_[size_t(i)]->font();
+                small.setPointSizeF(7);
+                HScaleLab_[size_t(i)]->setFont(small);
+            }
             HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
             HScaleLab_[size_t(i)]->adjustSize();
         }
@@ -711,6 +716,8 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
     at(cmdData_, l.cmdData);
     at(togMode_, l.togMode);
     at(togLog_, c.togLogAt);
+    // The status lamp: beside the bar's "0%" on a switch.
+    at(shapeStatus_, c.switchView ? QPointF(9200, 2380) : l.shapeStatus);
     if (!c.switchView && tank)
         at(togLog_, QPointF(6000, l.togMode.y()));
     cmdClarifer_->setVisible(l.cmdClarifer.has_value() && !c.switchView);

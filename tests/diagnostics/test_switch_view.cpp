@@ -465,3 +465,47 @@ TEST(ModeLayouts, TankLayoutPlacesThePicturesAndRows)
     EXPECT_FALSE(normal.vScrollDist.has_value());
     EXPECT_EQ(normal.rowLabel[13], QPointF(8480.34, 15 + 345 * 13));
 }
+
+// Upright humps: the right half of an ellipse on the amplitude axis at the distance + 500, 15 x
+// the amplitude wide; a narrow echo at least 63 units tall; one wider than 250 units with its
+// ends 125 units inside and a box between them.
+TEST(TankEchoes, HumpsStandOnTheAmplitudeAxis)
+{
+    PlotScene scene;
+    // 1000 to 1100 thousandths at half the tank scale of "10m" (0.5): 500 to 550, width 63.
+    EchoPlace narrow = EchoPlaceOf(1000, 1100, 0, 0.5, 250);
+    EXPECT_DOUBLE_EQ(narrow.width, 63);
+    DrawEchoShape(scene, narrow, 100, kGreen, true);
+    ASSERT_EQ(scene.primitives().size(), 1u);
+    const PlotPrimitive hump = scene.primitives()[0];
+    EXPECT_EQ(hump.p1, QPointF(0, 1000));
+    EXPECT_DOUBLE_EQ(hump.rx, 1500);                // aspect 63 / 1000 below 1: the radius across
+    EXPECT_DOUBLE_EQ(hump.ry, 1500 * 0.063);
+    EXPECT_EQ(hump.startDeg, -90);
+    EXPECT_EQ(hump.spanDeg, 180);
+
+    scene.clear();
+    EchoPlace wide = EchoPlaceOf(2000, 3000, 0, 0.5, 250);  // 1000 to 1500: 500 wide, 250 beyond
+    EXPECT_DOUBLE_EQ(wide.excess, 250);
+    DrawEchoShape(scene, wide, 100, kGreen, true);
+    ASSERT_EQ(scene.primitives().size(), 3u);
+    EXPECT_EQ(scene.primitives()[0].p1, QPointF(0, 1125 + 500));
+    EXPECT_EQ(scene.primitives()[1].p1, QPointF(0, 1375 + 500));
+    EXPECT_EQ(scene.primitives()[2].kind, PlotPrimitive::Kind::Box);
+    EXPECT_EQ(scene.primitives()[2].p2, QPointF(1500, 1375 + 500));
+
+    // The window trace runs down the right of the picture.
+    EchoPicture picture;
+    picture.tankMode = true;
+    picture.scale = 0.5;
+    picture.window1 = 1000;
+    picture.window2 = 1200;
+    std::array<EchoRecord, kEchoSetSize> none{};
+    PlotEchoPicture(scene, picture, none, nullptr, nullptr);
+    const auto& drawn = scene.primitives();
+    ASSERT_GE(drawn.size(), 5u);
+    const PlotPrimitive& step = drawn[drawn.size() - 4];
+    EXPECT_EQ(step.p1, QPointF(2715, 1500));
+    EXPECT_EQ(step.p2, QPointF(3015, 1500));
+    EXPECT_EQ(drawn.back().p2, QPointF(2715, 5700));
+}
