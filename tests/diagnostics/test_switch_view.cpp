@@ -230,6 +230,10 @@ TEST_F(SwitchView, TheSwitchPercentIsDrawnOnTheBarScale)
     logic->setPercentTexts("0%", "200%");
     tick();
     EXPECT_DOUBLE_EQ(logic->traceY(), 1882.5);
+    // Register 121 in value box 14, the percent in box 15.
+    EXPECT_EQ(view.rows.row(14).Text(), "0");
+    EXPECT_EQ(view.rows.row(15).Text(), "50.00");
+    EXPECT_EQ(view.rows.row(15).BackColor(), kRowOk);
     EXPECT_EQ(logic->controls().analogScaleLabels[4], "200%");
     EXPECT_EQ(logic->controls().readouts[0], "50.0% 1142");
     // The bar: green from the percent down, over the bar range.
@@ -384,6 +388,7 @@ TEST_F(SwitchView, ModelRowsAreWrittenIntoTheTableAndModel26FollowsTheLengthUnit
 // traces of rows 1 to 6 on the echo picture.
 TEST_F(SwitchView, EngineeringViewShowsEveryRowAndTracesRowsOneToSix)
 {
+    shell().giChartStep = 400;  // three samples fill the chart
     openSwitch(22);
     shell().gbyAccessPriority = 6;
     logic->corvEngView();
@@ -411,6 +416,19 @@ TEST_F(SwitchView, EngineeringViewShowsEveryRowAndTracesRowsOneToSix)
         colours.insert(p.outline);
     for (uint32_t c : kEngineeringColours)
         EXPECT_TRUE(colours.count(c)) << std::hex << c;
+
+    // Past the chart's edge the kept samples' traces are drawn again on the cleared picture.
+    const int cleared = logic->echoScene().clearCount();
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_GT(logic->echoScene().clearCount(), cleared);
+    colours.clear();
+    for (const PlotPrimitive& p : logic->echoScene().primitives())
+        colours.insert(p.outline);
+    for (uint32_t c : kEngineeringColours)
+        EXPECT_TRUE(colours.count(c)) << std::hex << c;
+    // The kept sample's six traces and the new sample's six.
+    EXPECT_EQ(logic->echoScene().primitives().size(), 12u);
 }
 
 // Tank mode: the toggle's caption and tag, the distance labels down the side with the scroll
