@@ -610,7 +610,9 @@ void DiagnosticsLogic::picEchoView_MouseDown(QPointF at)
 {
     controls_.sizeLabelVisible = true;
     controls_.sizeLabelAt = QPointF(at.x() + 350, at.y() + 100);
-    controls_.sizeLabel = FormatPicture((2800 - at.y()) / 1000, QStringLiteral("0.00")) + QLatin1Char('V');
+    // The amplitude at the pointer's height; the upright picture has no such height.
+    if (byTankMode == 0)
+        controls_.sizeLabel = FormatPicture((2800 - at.y()) / 1000, QStringLiteral("0.00")) + QLatin1Char('V');
     changed();
 }
 

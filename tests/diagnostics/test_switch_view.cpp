@@ -461,6 +461,12 @@ TEST_F(SwitchView, TankModeStandsThePictureUpright)
         upright = upright || (p.kind == PlotPrimitive::Kind::Pie && p.p1.x() == 0 && p.startDeg == -90);
     EXPECT_TRUE(upright);
 
+    // The pointer on the upright picture shows the label where it is, with its caption as it was.
+    logic->picEchoView_MouseDown(QPointF(1000, 1800));
+    EXPECT_TRUE(logic->controls().sizeLabelVisible);
+    EXPECT_TRUE(logic->controls().sizeLabel.isEmpty());
+    logic->picEchoView_MouseUp();
+
     // Back to normal mode: the caption and the distance labels along the axis.
     logic->togMode_Click(false);
     EXPECT_EQ(logic->controls().modeCaption, "Tank Mode");
@@ -526,4 +532,29 @@ TEST(TankEchoes, HumpsStandOnTheAmplitudeAxis)
     EXPECT_EQ(step.p1, QPointF(2715, 1500));
     EXPECT_EQ(step.p2, QPointF(3015, 1500));
     EXPECT_EQ(drawn.back().p2, QPointF(2715, 5700));
+}
+
+// The conversions by switch kind, for the value-kind entry "Signal(V)" / "FreqMHz".
+TEST(SwitchRules, ConversionsByKind)
+{
+    struct Case {
+        int32_t model;
+        int32_t raw;
+        const char* point;  // a switch-point row
+        const char* row0;   // row 0
+    };
+    const Case cases[] = {
+        {23, 3800, "3.30", "3.06"}, {22, 4095, "3.56", "3.30"}, {24, 4095, "3.56", "2.50"},
+        {26, 204, "2.00", "2.00"},  {20, 2, "112.50", "112.50"}, {25, 2, "112.50", "112.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_EQ(SwitchPointText(1, c.model, c.raw, 0), c.point);
+        EXPECT_EQ(SwitchRowZeroText(c.model, c.raw), c.row0);
+        EXPECT_EQ(SwitchPointText(2, c.model, c.raw, 0), QString::number(c.raw));
+        EXPECT_EQ(SwitchPointText(0, c.model, c.raw, 12.345), "12.35");
+    }
+    EXPECT_EQ(SwitchRowText(21, 1, 100), std::nullopt);  // model 21 converts with its value kind only
+    EXPECT_EQ(SwitchRowText(22, 6, 100), std::nullopt);
+    EXPECT_EQ(SwitchRowText(23, 5, 4095), "3.30");
 }
