@@ -1597,8 +1597,10 @@ void DiagnosticsLogic::setDeviceTypeView()
         controls_.analogScaleLabels = {QStringLiteral("4mA"), QStringLiteral("8mA"), QStringLiteral("12mA"),
                                        QStringLiteral("16mA"), QStringLiteral("20mA")};
         controls_.analogScaleTops[1] = 1740;
-        for (int i = 0; i < kLiveRows; ++i)
+        for (int i = 0; i < kLiveRows; ++i) {
             controls_.rowPlaces[size_t(i)].boxWidth = 822.44;
+            controls_.rowPlaces[size_t(i)].height = 330;
+        }
         // Undo the engineering view's colours.
         controls_.engineeringColours = {};
         ++controls_.layoutVersion;
@@ -1653,7 +1655,9 @@ void DiagnosticsLogic::setDeviceTypeView()
         controls_.rowPlaces[size_t(i)].label.setX(9400);
         controls_.rowPlaces[size_t(i)].box.setX(10550);
         controls_.rowPlaces[size_t(i)].boxWidth = 1300;
+        controls_.rowPlaces[size_t(i)].height = 330;
     }
+    controls_.percentBoxWidth = 1100;
     for (int k = 0; k < 3; ++k) {
         controls_.switchRowPlaces[size_t(k)].label.setX(9400);
         controls_.switchRowPlaces[size_t(k)].box.setX(10550);
@@ -1686,22 +1690,32 @@ void DiagnosticsLogic::setDeviceTypeView()
     controls_.togLogAt = model >= 24 ? QPointF(10640, 3450) : QPointF(10620, 2170);
     controls_.echoViewVisible = false;
     controls_.clientSizeTw = QSizeF(11900, CompactSwitchHeight(model, Soft()) - 462);
-    constexpr double kLabelHeight = 330;
+    // Labels of the stack are 255 high, their boxes 270, so that the stack ends above the "Log"
+    // toggle's place.
+    constexpr double kLabelHeight = 255;
     for (int k = 0; k < 3; ++k) {
         const double top = k * 345.0 + 360;
         controls_.switchRowPlaces[size_t(k)].label.setY(top);
         controls_.switchRowPlaces[size_t(k)].box.setY(top);
     }
-    double top = controls_.switchRowPlaces[2].label.y() + kLabelHeight + 10;
+    double top = controls_.switchRowPlaces[2].label.y() + controls_.switchRowPlaces[2].height + 10;
     const std::vector<int> rows = CompactSwitchRows(model, Soft());
     std::array<bool, kLiveRows> shown{};
     for (int r : rows) {
         shown[size_t(r)] = true;
         controls_.rowPlaces[size_t(r)].label.setY(top);
         controls_.rowPlaces[size_t(r)].box.setY(top - 10);
+        controls_.rowPlaces[size_t(r)].height = 270;
         top += kLabelHeight + 20;
     }
-    controls_.percentBoxesAt = QPointF(9400, top);
+    // The percent boxes under the stack, or, where the stack reaches the "Log" toggle's line,
+    // narrower on that line left of it.
+    if (top + 270 > controls_.togLogAt.y()) {
+        controls_.percentBoxesAt = QPointF(9400, controls_.togLogAt.y());
+        controls_.percentBoxWidth = 600;
+    } else {
+        controls_.percentBoxesAt = QPointF(9400, top);
+    }
     for (int r = 1; r < kLiveRows; ++r) {
         ParamComboBox* box = screen.cboParameter(r);
         ParamLabel* label = screen.labParameter(r);

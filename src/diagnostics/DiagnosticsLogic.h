@@ -3,7 +3,8 @@
 // The diagnostics window (frmDiagnostics, window 5) without its widgets: its load, activation,
 // deactivation and unload, the poll timer DiagTimer and its tick, the caches the tick reads once,
 // the live block and its read-outs, the 4-20 mA chart with its history, the echo records and the
-// echo picture, the distance scale and the window's small handlers.
+// echo picture, the distance scale, the tank mode, a switch unit's view with its switch points
+// and percent bar, and the window's small handlers.
 //
 // The window owns one and forwards its events; the logic sets the window's controls through
 // DiagControls (a plain description the window applies on controlsChanged) and its rows through
@@ -123,12 +124,14 @@ struct DiagControls {
         QPointF label;
         QPointF box;
         double boxWidth = 822.44;
+        double height = 330;                     // of label and value box
         friend bool operator==(const RowPlace&, const RowPlace&) = default;
     };
     std::array<RowPlace, 14> rowPlaces{};        // rows 0 to 13
     std::array<RowPlace, 3> switchRowPlaces{};   // labParameter2 / cboParameter2 (0..2)
     QPointF togLogAt{8050, 6330};
     QPointF percentBoxesAt;                      // cboPercent1, cboPercent2 side by side (switch view)
+    double percentBoxWidth = 1100;
     QSizeF clientSizeTw{10470, 6780};            // the window's inner size, normal window state only
 
     // ---- Switch view

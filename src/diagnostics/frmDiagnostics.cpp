@@ -700,8 +700,8 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
 
     for (int i = 0; i < kLiveRows; ++i) {
         const DiagControls::RowPlace& p = c.rowPlaces[size_t(i)];
-        place(rowLabel(i), p.label.x(), p.label.y(), std::max(p.box.x() - p.label.x(), 300.0), kRowHeight);
-        place(valueBox(i), p.box.x(), p.box.y(), p.boxWidth, kRowHeight);
+        place(rowLabel(i), p.label.x(), p.label.y(), std::max(p.box.x() - p.label.x(), 300.0), p.height);
+        place(valueBox(i), p.box.x(), p.box.y(), p.boxWidth, p.height);
     }
     for (int k = 0; k < 3; ++k) {
         rect(cboDiag_[size_t(k)], l.selector[size_t(k)]);
@@ -716,8 +716,8 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
     at(cmdData_, l.cmdData);
     at(togMode_, l.togMode);
     at(togLog_, c.togLogAt);
-    // The status lamp: beside the bar's "0%" on a switch.
-    at(shapeStatus_, c.switchView ? QPointF(9200, 2380) : l.shapeStatus);
+    // The status lamp: at the top, left of the rows, on a switch.
+    at(shapeStatus_, c.switchView ? QPointF(9050, 30) : l.shapeStatus);
     if (!c.switchView && tank)
         at(togLog_, QPointF(6000, l.togMode.y()));
     cmdClarifer_->setVisible(l.cmdClarifer.has_value() && !c.switchView);
@@ -781,8 +781,9 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         label->setVisible(c.switchView);
     cboPercent1_->setVisible(c.switchView);
     cboPercent2_->setVisible(c.switchView);
-    cboPercent1_->move(TwipsToPx(c.percentBoxesAt.x()), TwipsToPx(c.percentBoxesAt.y()));
-    cboPercent2_->move(TwipsToPx(c.percentBoxesAt.x() + 1150), TwipsToPx(c.percentBoxesAt.y()));
+    place(cboPercent1_, c.percentBoxesAt.x(), c.percentBoxesAt.y(), c.percentBoxWidth, kRowHeight);
+    place(cboPercent2_, c.percentBoxesAt.x() + c.percentBoxWidth + 20, c.percentBoxesAt.y(), c.percentBoxWidth,
+          kRowHeight);
     for (int k = 0; k < 3; ++k) {
         const DiagControls::RowPlace& p = c.switchRowPlaces[size_t(k)];
         labParameter2_[size_t(k)]->setVisible(c.switchView);

@@ -1,9 +1,12 @@
 #pragma once
 
-// The diagnostics window (window 5) with its widgets, in the normal layout: the 4-20 mA chart
-// across the top, the echo picture under it with its distance axis, the live rows in a column on
-// the right, the three extra-value selectors along the bottom. Places and sizes are the window's
-// own in twips. Everything it does is its logic's (DiagnosticsLogic); the window shows the
+// The diagnostics window (window 5) with its widgets. In the normal layout the 4-20 mA chart runs
+// across the top, the echo picture lies under it with its distance axis, the live rows form a
+// column on the right and the three extra-value selectors a row along the bottom; in tank mode the
+// echo picture stands upright on the left (ModeLayout). A point-level switch gets its own view: a
+// percent bar beside the chart, the value-kind selector, the switch-point rows and its rows
+// stacked on the right (compact), or all rows with the engineering traces. Places and sizes are
+// the window's own in twips. Everything it does is its logic's (DiagnosticsLogic); the window shows the
 // logic's controls and passes its events on.
 //
 // The window's activation follows the program's own windows: it activates when it becomes the
