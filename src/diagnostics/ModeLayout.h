@@ -21,7 +21,7 @@ struct ModeLayout {
     QRectF picAnalog;
     QRectF picEchoView;
     double picture5Left = 0;          // the mA scale strip
-    QRectF picture4;                  // the distance (normal) or amplitude... strip beside the echo picture
+    QRectF picture4;                  // the strip beside the echo picture: amplitude (normal) or distance (tank)
     std::optional<QRectF> picTankVol; // shown in tank mode only
     QRectF hsCurrent;
     bool hScrollDistVisible = true;
