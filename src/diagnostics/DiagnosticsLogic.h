@@ -3,7 +3,8 @@
 // The diagnostics window (frmDiagnostics, window 5) without its widgets: its load, activation,
 // deactivation and unload, the poll timer DiagTimer and its tick, the caches the tick reads once,
 // the live block and its read-outs, the 4-20 mA chart with its history, the echo records and the
-// echo picture, the distance scale and the window's small handlers.
+// echo picture, the distance scale, the tank mode, a switch unit's view with its switch points
+// and percent bar, and the window's small handlers.
 //
 // The window owns one and forwards its events; the logic sets the window's controls through
 // DiagControls (a plain description the window applies on controlsChanged) and its rows through
@@ -17,14 +18,17 @@
 #include "diagnostics/DataGrids.h"
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/EchoPlot.h"
+#include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotScene.h"
 #include "diagnostics/ReadingsHistory.h"
+#include "diagnostics/SwitchRules.h"
 #include "platform/Waiter.h"
 
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +99,53 @@ struct DiagControls {
     DataFrames frames;                           // FrameEcho, FrameMap and the button cmdData
     int gridsVersion = 0;                        // counts changes of the grids and their frames
     QString percent2Tag;                         // cboPercent2's Tag: "Changed" after a range change
+
+    // ---- Mode and device-type view (applied by the window when layoutVersion changes)
+    int layoutVersion = 0;                       // counts the runs of the device-type view set-up
+    uint8_t tankMode = 0;                        // byTankMode
+    QString modeTag = QStringLiteral("Normal");  // togMode's Tag and caption
+    QString modeCaption = QStringLiteral("Tank Mode");
+    std::array<QString, 11> tankDistanceLabels;  // VScaleLab(0..10) in tank mode (1 to 10 used)
+    bool smallAxisLabels = false;                // HScaleLab(1..6) in font size 7 ("Gain Map" in tank mode; it stays)
+    int vScrollValue = 0;                        // vScrollDist
+    int vScrollLargeChange = 10;
+    bool switchView = false;                     // models 20 to 26
+    bool engineeringView = false;                // the switch rows below all 14 rows
+    bool echoControlsVisible = true;             // cmdData, Label2/chkNoOfEchos, Scale, togMode, cboEchoDisp
+    bool echoViewVisible = true;                 // picEchoView and Picture4
+    bool thirdSelectorVisible = true;            // cboDiag(2) and value box 16
+    bool analogMidScale = true;                  // VScaleAnalogLab(2), (3) and the ticks Line3(1..3)
+    std::array<QString, 5> analogScaleLabels{QStringLiteral("4mA"), QStringLiteral("8mA"), QStringLiteral("12mA"),
+                                             QStringLiteral("16mA"), QStringLiteral("20mA")};
+    std::array<double, 5> analogScaleTops{2160, 1740, 1290, 840, 400};
+    uint32_t analogLabel1Colour = kWhite;        // VScaleAnalogLab(1): "Relay" on a switch
+    QString analogLabel1Tag;                     // "Set" once the relay label has its place
+    struct RowPlace {
+        QPointF label;
+        QPointF box;
+        double boxWidth = 822.44;
+        double height = 330;                     // of label and value box
+        friend bool operator==(const RowPlace&, const RowPlace&) = default;
+    };
+    std::array<RowPlace, 14> rowPlaces{};        // rows 0 to 13
+    std::array<RowPlace, 3> switchRowPlaces{};   // labParameter2 / cboParameter2 (0..2)
+    QPointF togLogAt{8050, 6330};
+    QPointF percentBoxesAt;                      // cboPercent1, cboPercent2 side by side (switch view)
+    double percentBoxWidth = 1100;
+    QSizeF clientSizeTw{10470, 6780};            // the window's inner size, normal window state only
+
+    // ---- Switch view
+    QStringList valueKinds;                      // cboParameter2(0)
+    int valueKindIndex = -1;
+    std::array<QString, 2> switchPointTexts;     // cboParameter2(1) SwOn, (2) SwOff
+    uint32_t switchPointBack = kBlack;           // their back colour: red after a failed read
+    QStringList percentEntries1;                 // cboPercent1 (bottom) and cboPercent2 (top)
+    QStringList percentEntries2;
+    QString percent1Text = QStringLiteral("0%");
+    QString percent2Text = QStringLiteral("100%");
+    std::array<QString, 2> switchLineLabels;     // labmA(2) "SwOn", labmA(3) "SwOff"
+    std::array<double, 2> switchLineTops{};      // their tops in the chart
+    std::array<uint32_t, 6> engineeringColours{};  // text colours of rows 1 to 6 (0: the design's)
 };
 
 // What the logic asks of the window beyond its controls.
@@ -181,8 +232,33 @@ public:
     // The cell index of a grid cell on the grid's current column count.
     int32_t faIndexEcho(int16_t row, int16_t col) const { return controls_.echoGrid.index(row, col); }
     int32_t faIndexMap(int16_t row, int16_t col) const { return controls_.mapGrid.index(row, col); }
-    // 1 while the echo picture is in tank mode (not built yet: always 0).
+    // 1 while the echo picture stands upright (tank mode).
     uint8_t tankMode() const { return byTankMode; }
+    // togMode pressed (tank mode) or released (normal mode).
+    void togMode_Click(bool pressed);
+    // The tank mode's distance scroll bar.
+    void vScrollDist_Change(int value);
+    // Arranges the window for the model and the mode (and writes a switch's diagnostics rows).
+    void setDeviceTypeView();
+    // The value-kind selector of a switch: entry chosen.
+    void cboValueKind_Click(int listIndex);
+    // The percent boxes' texts as the user left them.
+    void setPercentTexts(const QString& bottom, const QString& top);
+    // Reads the switch points when none are known, draws them and fills their rows; false when
+    // the span is 0 or the read failed.
+    bool setSwOnOff();
+    // The bar scale from the percent boxes (switch models).
+    void setSwitchPercentScale();
+    // The percent bar of a switch.
+    void DrawSwitchBar();
+    // The engineering view of a switch (access level 7 and above).
+    void corvEngView();
+    // The main window's logo was clicked for the engineering view ("Clicked"), or the tag cleared.
+    void setPicture2Clicked(bool clicked) { picture2Clicked_ = clicked; }
+    bool picture2Clicked() const { return picture2Clicked_; }
+    // The sensor's software version x 100 (-1 when none was read); the window hands in the one
+    // the Info screen keeps.
+    std::function<double()> sensorSoftVersion = [] { return -1.0; };
     const EchoLayers& layers() const { return layers_; }
     // The user ticks "MapData:": the next ticks ask the unit for its echo map.
     void chkMapData_MouseUp();
@@ -200,6 +276,7 @@ public:
     PlotScene& echoScene() { return echoScene_; }
     PlotScene& chartScene() { return chartScene_; }
     const ReadingsHistory& history() const { return history_; }
+    PlotScene& barScene() { return barScene_; }
     const std::array<EchoRecord, kEchoSetSize>& liveEchoes() const { return LiveEchoes; }
     const std::array<EchoRecord, kSecondSetSize>& liveEchoes2() const { return LiveEchoes2; }
     double plotScale() const { return plotScale_; }
@@ -234,6 +311,17 @@ public:
     // The key of the map stored last, 0 before the first.
     int32_t lastMapDataId() const { return iMapDataId; }
     int32_t firstDevId() const { return glFirstDevId; }
+    double tankOffset() const { return tankOffset_; }
+    double tankScale() const { return tankScale_; }
+    int32_t switchSpan() const { return SwitchSpan; }
+    int32_t swOnRaw() const { return SwOnRaw; }
+    int32_t swOffRaw() const { return SwOffRaw; }
+    double swOnPercent() const { return SwOnPercent; }
+    double swOffPercent() const { return SwOffPercent; }
+    double switchPercent() const { return SwitchPercent; }
+    const PercentScale& percentScale() const { return scale_; }
+    int32_t changeCount() const { return ChangeCount; }
+    int32_t measureCount() const { return MeasureCount; }
 
 private:
     // The tick's stages; each returns false when the tick must end there.
@@ -261,6 +349,13 @@ private:
     void stage(const char* name);
 
     void ShowAnalogReadout(double y);
+    void decodeSwitch(const LiveBlockPlan& plan);
+    void switchRowsAfterTraces();
+    void switchTraces(int32_t step);
+    void drawSwitchLines(uint32_t onColour, uint32_t offColour);
+    void eraseSwitchLines();
+    void applyModeLayout();
+    int firstSwitchRow() const;
     void shiftHistory();
     void updateCaption();
     void buildSelectors();
@@ -354,6 +449,27 @@ private:
     // Distance scale.
     double plotScale_ = 1.0;
     double plotOffset_ = 0;
+    double tankScale_ = 1.0;
+    double tankOffset_ = 0;
+
+    // Switch units.
+    PlotScene barScene_;             // picAnalogBar
+    PercentScale scale_;             // the bar scale last taken from the percent boxes
+    bool scaleTaken_ = false;        // the bar range is known (above 0)
+    bool picture2Clicked_ = false;   // the main window's Picture2 Tag "Clicked"
+    int32_t SwOnRaw = -1;
+    int32_t SwOffRaw = -1;
+    double SwOnPercent = 0;
+    double SwOffPercent = 0;
+    double SwitchPercent = -1;
+    int32_t ChangeCount = 0;
+    int32_t MeasureCount = 0;
+    bool RelayOnPrev = false;
+    std::array<double, 6> SwitchTracePrevY{};
+    // The switch-point lines drawn last on the chart (y of SwOn and SwOff), with the chart's
+    // clear count then; a line already standing there is not drawn again.
+    std::optional<std::pair<double, double>> drawnLines_;
+    int drawnLinesClears_ = -1;
 };
 
 }  // namespace vz::diag

@@ -25,11 +25,6 @@ frmDiagnostics* DiagnosticsService::window() const
 
 void DiagnosticsService::mnuDiagnostic_Click()
 {
-    const int32_t model = shell().identity.ModelCode;
-    if (IsSwitchModel(model)) {
-        NotAvailableYet(QStringLiteral("The diagnostics window of the point-level switches"));
-        return;
-    }
     if (!window()) {
         // A window that is still going (closed while in use) is left to go.
         window_ = new frmDiagnostics;
@@ -179,6 +174,17 @@ bool DiagnosticsService::diagTimerEnabled() const
 int DiagnosticsService::diagTimerInterval() const
 {
     return window() ? window_->logic().DiagTimer().interval() : 0;
+}
+
+void DiagnosticsService::openEngineeringView()
+{
+    if (!window())
+        return;
+    DiagnosticsLogic& logic = window_->logic();
+    logic.setPicture2Clicked(true);
+    shell().blDiagActivated = true;
+    logic.corvEngView();
+    logic.setDiagTimerWait(false);
 }
 
 void DiagnosticsService::unloadForm(int windowNumber)

@@ -49,6 +49,7 @@ public:
     void resetPlotIndex() override;
     bool diagTimerEnabled() const override;
     int diagTimerInterval() const override;
+    void openEngineeringView() override;
 
     // ---- FormServices: window 5 is closed here, the others where they were before.
     void unloadForm(int windowNumber) override;

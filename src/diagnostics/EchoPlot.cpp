@@ -17,6 +17,12 @@ constexpr double kMaxEchoWidth = 500;
 constexpr double kMinEchoWidth = 63;
 constexpr double kUpperHalfStart = 0;    // the upper half of the ellipse
 constexpr double kUpperHalfSpan = 180;
+constexpr double kRightHalfStart = -90;  // the right half, from six o'clock to twelve
+constexpr double kRightHalfSpan = 180;
+constexpr double kTankMaxEchoWidth = 250;
+constexpr double kTankBottom = 5700;
+constexpr double kTankWindowX1 = 2715;
+constexpr double kTankWindowX2 = 3015;
 constexpr double kGainBarFactor = 3.556;
 constexpr double kTankTop = 500;
 constexpr double kTankAmplitude = 1.5;
@@ -63,16 +69,16 @@ EchoLook EchoLookOf(int32_t sizeWord)
     return {kGreen, sizeWord};
 }
 
-EchoPlace EchoPlaceOf(int32_t start, int32_t end, double offset, double scale)
+EchoPlace EchoPlaceOf(int32_t start, int32_t end, double offset, double scale, double maxWidth)
 {
     EchoPlace p;
     p.x1 = RoundHalfEven((start - offset) * scale);
     p.x2 = RoundHalfEven((end - offset) * scale);
     p.width = p.x2 - p.x1;
     p.excess = RoundHalfEven(p.width);
-    if (p.excess > kMaxEchoWidth) {
-        p.excess -= kMaxEchoWidth;
-        p.width = kMaxEchoWidth;
+    if (p.excess > maxWidth) {
+        p.excess -= maxWidth;
+        p.width = maxWidth;
     } else {
         p.width = p.excess;
         p.excess = 0;
@@ -82,10 +88,26 @@ EchoPlace EchoPlaceOf(int32_t start, int32_t end, double offset, double scale)
     return p;
 }
 
-void DrawEchoShape(PlotScene& scene, EchoPlace place, int32_t amplitude, uint32_t colour)
+void DrawEchoShape(PlotScene& scene, EchoPlace place, int32_t amplitude, uint32_t colour, bool tankMode)
 {
     if (place.x1 == 0 && place.x2 == 0)
         return;
+    if (tankMode) {
+        // Width over amplitude; a zero amplitude draws the flattest hump.
+        double aspect = amplitude != 0 ? place.width / (10.0 * amplitude) : 0.05;
+        aspect = std::max(aspect, 0.05);
+        if (place.excess > 0) {
+            place.x1 = RoundHalfEven(place.x1 + place.width / 2);
+            place.x2 = RoundHalfEven(place.x2 - place.width / 2);
+        }
+        const double radius = 15.0 * amplitude;
+        scene.pie({0, place.x1 + kTankTop}, radius, aspect, kRightHalfStart, kRightHalfSpan, kBlack, colour);
+        if (place.excess >= 1) {
+            scene.pie({0, place.x2 + kTankTop}, radius, aspect, kRightHalfStart, kRightHalfSpan, colour, colour);
+            scene.box({0, place.x1 + kTankTop}, {radius, place.x2 + kTankTop}, colour);
+        }
+        return;
+    }
     double aspect = std::max(14.0 * amplitude / place.width, 1.0);
     if (place.excess > 0) {
         place.x1 = RoundHalfEven(place.x1 + place.width / 2);
@@ -127,8 +149,15 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
 {
     PlotResult result;
     scene.clear();
-    const double threshold = kBaseLine - picture.threshold;
-    scene.line({0, threshold}, {kRightEdge, threshold}, kYellow);
+    const bool tank = picture.tankMode;
+    const double maxWidth = tank ? kTankMaxEchoWidth : kMaxEchoWidth;
+    if (tank) {
+        const double x = kTankAmplitude * picture.threshold;
+        scene.line({x, kTankTop}, {x, kTankBottom}, kYellow);
+    } else {
+        const double threshold = kBaseLine - picture.threshold;
+        scene.line({0, threshold}, {kRightEdge, threshold}, kYellow);
+    }
     const int n = std::clamp(picture.echoCount, 0, kEchoSetSize);
 
     if (picture.mapLayer && mapEchoes) {
@@ -139,13 +168,13 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
         for (const ListedMapEcho& listed : ListedMapEchoes(records, n, picture.mapUsed, picture.distScale)) {
             const MapEchoRecord& e = listed.echo;
             const EchoPlace place = EchoPlaceOf(int32_t(e.start), int32_t(listed.limitedEnd), picture.offset,
-                                                picture.scale);
+                                                picture.scale, maxWidth);
             if (picture.gainMap) {
                 const double endX = RoundHalfEven((e.end - picture.offset) * picture.scale);
-                const auto [from, to] = GainBar(place.x1, endX, int32_t(e.gain), false);
+                const auto [from, to] = GainBar(place.x1, endX, int32_t(e.gain), tank);
                 scene.box(from, to, kGainBlue);
             } else {
-                DrawEchoShape(scene, place, int32_t(e.size), kMapRed);
+                DrawEchoShape(scene, place, int32_t(e.size), kMapRed, tank);
             }
             result.mapRows->push_back(
                 {listed.record + 1,
@@ -159,8 +188,8 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
     const bool second = picture.echo2Layer && secondSet;
     if (second) {
         for (const EchoRecord& e : *secondSet)
-            DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale), e.size & 0xFF,
-                          kLightGrey);
+            DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale, maxWidth), e.size & 0xFF,
+                          kLightGrey, tank);
     }
 
     if (picture.echoLayer) {
@@ -170,8 +199,8 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
             if (e.start <= 10)
                 continue;
             const EchoLook look = EchoLookOf(e.size);
-            DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale), look.amplitude,
-                          look.colour);
+            DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale, maxWidth),
+                          look.amplitude, look.colour, tank);
             EchoGridRow row = DistanceRow(i + 1, e.start, e.end,
                                           FormatPicture(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
                                           FormatPicture(look.amplitude / picture.sizeDivisor, QStringLiteral("0.00")));
@@ -196,6 +225,14 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
 
     const double w1 = picture.window1;
     const double w2 = picture.window2;
+    if (tank) {
+        const QPointF trace[] = {{kTankWindowX1, kTankTop},      {kTankWindowX1, w1 + kTankTop},
+                                 {kTankWindowX2, w1 + kTankTop}, {kTankWindowX2, w2 + kTankTop},
+                                 {kTankWindowX1, w2 + kTankTop}, {kTankWindowX1, kTankBottom}};
+        for (size_t i = 1; i < std::size(trace); ++i)
+            scene.line(trace[i - 1], trace[i], kWhite);
+        return result;
+    }
     const QPointF trace[] = {{0, 940}, {w1, 940}, {w1, 740}, {w2, 740}, {w2, 940}, {kRightEdge, 940}};
     for (size_t i = 1; i < std::size(trace); ++i)
         scene.line(trace[i - 1], trace[i], kWhite);

@@ -56,10 +56,13 @@ struct EchoPlace {
     double width = 0;
     double excess = 0;
 };
-EchoPlace EchoPlaceOf(int32_t start, int32_t end, double offset, double scale);
+// In tank mode the widest hump is 250 units.
+EchoPlace EchoPlaceOf(int32_t start, int32_t end, double offset, double scale, double maxWidth = 500);
 
-// One hump in the colours given (normal mode).
-void DrawEchoShape(PlotScene& scene, EchoPlace place, int32_t amplitude, uint32_t colour);
+// One hump in the colours given. Normal mode: the upper half of an ellipse on the base line.
+// Tank mode: the right half of an ellipse on the amplitude axis (x 0) at the distance + 500,
+// 15 x amplitude wide, a wide echo as two rounded ends joined by a box.
+void DrawEchoShape(PlotScene& scene, EchoPlace place, int32_t amplitude, uint32_t colour, bool tankMode = false);
 
 // The two corners of a mapped echo's gain bar, from its start x1 to its end x2 (plot positions).
 // Normal mode: from the base line up by gain x 3.556, so a higher gain draws a taller bar. Tank
@@ -87,6 +90,8 @@ struct EchoPicture {
     bool gainMap = false;       // the map layer as gain bars instead of red humps
     int32_t mapUsed = -1;       // the unit's MapUsed distance as read (-1: not read, nothing mapped)
     double distScale = 1.0;     // the cycle's distance scale, which MapUsed is compared in
+    bool tankMode = false;      // distance downwards from y 500, amplitude to the right; scale
+                                // and offset are then half the tank scale and the tank offset
 };
 
 // A row of the echo grid: "EID", "Start", "End", "EWdth", "Gain (%)", "Size", and the row's

@@ -39,6 +39,14 @@ void PlotCanvas::setScene(PlotScene* scene)
     update();
 }
 
+void PlotCanvas::setPlotRect(const QRectF& plotRect)
+{
+    if (plotRect == plotRect_)
+        return;
+    plotRect_ = plotRect;
+    update();
+}
+
 QTransform PlotCanvas::plotToWidget() const
 {
     QTransform t;

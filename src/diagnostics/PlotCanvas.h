@@ -27,6 +27,8 @@ public:
     PlotScene& fixedScene() { return fixed_; }
 
     QRectF plotRect() const { return plotRect_; }
+    // Other plot units (the echo picture in tank mode); the picture is painted anew.
+    void setPlotRect(const QRectF& plotRect);
     QTransform plotToWidget() const;
     QPointF toPlot(const QPointF& widgetPos) const;
     QPoint toWidget(const QPointF& plotPos) const;

@@ -90,4 +90,26 @@ double RedrawHistory(const ReadingsHistory& history, PlotScene& chart, bool draw
     return next;
 }
 
+void RedrawSwitchHistory(const ReadingsHistory& history, PlotScene& echo, PlotScene& chart,
+                         const std::array<uint32_t, 6>& rowColours)
+{
+    constexpr uint32_t kRelay = 0x00B0B0FF;
+    for (int r = 0; r < history.index(); ++r) {
+        const double x = history.at(r, 0);
+        const double dx = history.at(r, 1);
+        for (int row = 1; row <= 6; ++row)
+            echo.line({x - dx, history.at(r, 2 * row + 2)}, {x, history.at(r, 2 * row + 3)},
+                      rowColours[size_t(row - 1)]);
+        const double level = history.at(r, 16);
+        if (r > 0) {
+            const double before = history.at(r - 1, 16);
+            if (before > level)
+                chart.line({x - dx, 350}, {x - dx, 2500}, kRelay);
+            else if (before < level)
+                chart.line({x - dx, 2500}, {x - dx, 350}, kRelay);
+        }
+        chart.line({x - dx, level}, {x, level}, kRelay);
+    }
+}
+
 }  // namespace vz::diag

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace vz::diag {
@@ -58,5 +60,11 @@ private:
 // channel in light grey. Returns the chart x after the last sample (its x + its step), 0 when
 // there is none.
 double RedrawHistory(const ReadingsHistory& history, PlotScene& chart, bool drawSecond);
+
+// A switch's traces drawn again: the engineering traces of rows 1 to 6 (columns 2r + 2 and
+// 2r + 3) on the echo picture in their rows' colours, and the relay trace (column 16) on the
+// chart with a vertical edge wherever it changed.
+void RedrawSwitchHistory(const ReadingsHistory& history, PlotScene& echo, PlotScene& chart,
+                         const std::array<uint32_t, 6>& rowColours);
 
 }  // namespace vz::diag

@@ -1,9 +1,12 @@
 #include "diagnostics/frmDiagnostics.h"
 
 #include "core/ShellState.h"
+#include "core/NumberFormat.h"
+#include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotCanvas.h"
 #include "platform/Colours.h"
 #include "screens/common/ParameterScreenWidget.h"
+#include "screens/setup/SetupLogic.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
 
@@ -126,6 +129,15 @@ public:
     bool Visible() const override { return !box_->isHidden(); }
     void setVisible(bool visible) override { box_->setVisible(visible); }
 
+    // The text colour (the engineering view's trace colours); none keeps the palette's.
+    void setForeColour(std::optional<uint32_t> colour)
+    {
+        if (fore_ == colour)
+            return;
+        fore_ = colour;
+        applyColour();
+    }
+
     void applyColour()
     {
         QPalette palette = box_->palette();
@@ -133,6 +145,9 @@ public:
         palette.setColor(QPalette::Base, colour);
         palette.setColor(QPalette::Button, colour);
         palette.setColor(QPalette::Window, colour);
+        const QColor text = fore_ ? ColourFromVb(*fore_) : QApplication::palette().color(QPalette::Text);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::ButtonText, text);
         box_->setPalette(palette);
         if (QLineEdit* edit = box_->lineEdit())
             edit->setPalette(palette);
@@ -142,6 +157,7 @@ private:
     QComboBox* box_;
     int dropWhen_ = kDropButtonNever;
     uint32_t colour_ = kRowNotRead;
+    std::optional<uint32_t> fore_;
     QString tag_ = kTagFalse;
 };
 
@@ -170,6 +186,7 @@ frmDiagnostics::frmDiagnostics(QWidget* parent)
     setFont(f);
     setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
     logic_ = std::make_unique<DiagnosticsLogic>(static_cast<DiagView&>(*this));
+    logic_->sensorSoftVersion = [] { return double(setupState().SensorSoftVersion); };
     build();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmDiagnostics::focusWindowChanged);
     logic_->Form_Load();
@@ -225,11 +242,19 @@ void frmDiagnostics::build()
     connect(picAnalog_, &PlotCanvas::plotReleased, this, [this] { logic_->picAnalog_MouseUp(); });
 
     // The read-outs in the chart.
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 4; ++i) {
         labmA_[size_t(i)] = new QLabel(picAnalog_);
         labmA_[size_t(i)]->setObjectName(QStringLiteral("labmA%1").arg(i));
         labmA_[size_t(i)]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(kWhite)));
         labmA_[size_t(i)]->move(picAnalog_->toWidget({i == 0 ? 1300.0 : 6500.0, 40}));
+    }
+    // The switch-point line labels "SwOn" and "SwOff": font size 7, in their lines' colours.
+    for (int i = 2; i < 4; ++i) {
+        QFont small = labmA_[size_t(i)]->font();
+        small.setPointSizeF(7);
+        labmA_[size_t(i)]->setFont(small);
+        labmA_[size_t(i)]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                             .arg(Css(i == 2 ? kSwOnColour : kSwOffColour)));
     }
     labSize_ = new QLabel(picEchoView_);
     labSize_->setObjectName(QStringLiteral("labSize"));
@@ -326,8 +351,8 @@ void frmDiagnostics::build()
     chkMapData_->setObjectName(QStringLiteral("chkMapData"));
     place(chkMapData_, 10212.2, 5730, 240, 225);
     connect(chkMapData_, &QCheckBox::clicked, this, [this] { logic_->chkMapData_MouseUp(); });
-    auto* scaleLabel = new QLabel(QStringLiteral("Scale:"), this);
-    place(scaleLabel, 8816, 5985, 546, 300);
+    scaleLabel_ = new QLabel(QStringLiteral("Scale:"), this);
+    place(scaleLabel_, 8816, 5985, 546, 300);
     cboDistScale_ = new QComboBox(this);
     cboDistScale_->setObjectName(QStringLiteral("cboDistScale"));
     place(cboDistScale_, 9362.5, 5985, 1095, 300);
@@ -340,14 +365,80 @@ void frmDiagnostics::build()
     togMode_ = new QPushButton(QStringLiteral("Tank Mode"), this);
     togMode_->setObjectName(QStringLiteral("togMode"));
     togMode_->setToolTip(QStringLiteral("Change to Tank Mode"));
+    togMode_->setCheckable(true);
     place(togMode_, 9256, 6330, 1150, kRowHeight);
-    connect(togMode_, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("The tank mode")); });
+    connect(togMode_, &QPushButton::clicked, this, [this](bool on) { logic_->togMode_Click(on); });
+    cmdClarifer_ = new QPushButton(QStringLiteral("Clarifier"), this);
+    cmdClarifer_->setObjectName(QStringLiteral("cmdClarifer"));
+    place(cmdClarifer_, 4400, 5820, 1150, kRowHeight);
+    cmdClarifer_->hide();
+    connect(cmdClarifer_, &QPushButton::clicked, this,
+            [this] { notAvailable(QStringLiteral("The clarifier display from the diagnostics window")); });
     togStrevix_ = new QPushButton(QStringLiteral("View Flow"), this);
+    togStrevix_->setObjectName(QStringLiteral("togStrevix"));
     place(togStrevix_, 8050, 5085, 1150, kRowHeight);
     connect(togStrevix_, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("The flow panel")); });
     togTotLog_ = new QPushButton(QStringLiteral("Tot Log"), this);
+    togTotLog_->setObjectName(QStringLiteral("togTotLog"));
     place(togTotLog_, 8050, 5430, 1150, kRowHeight);
     connect(togTotLog_, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("The totaliser log")); });
+
+    // Tank mode: the distance scroll bar beside the upright echo picture and the tank-volume strip
+    // across its top.
+    vScrollDist_ = new QScrollBar(Qt::Vertical, this);
+    vScrollDist_->setObjectName(QStringLiteral("vScrollDist"));
+    vScrollDist_->setRange(0, 100);
+    vScrollDist_->hide();
+    connect(vScrollDist_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!applying_)
+            logic_->vScrollDist_Change(v);
+    });
+    picTankVol_ = new PlotCanvas(QRectF(0, 0, 4000, 480), kBlack, picEchoView_);
+    picTankVol_->setObjectName(QStringLiteral("picTankVol"));
+    {
+        const TankVolumeScale marks = TankVolumeScaleMarks();
+        for (int j = 0; j < 6; ++j) {
+            picTankVol_->fixedScene().line(marks.marks[size_t(j)].p1(), marks.marks[size_t(j)].p2(), 0x00808000);
+            auto* label = new QLabel(FormatPicture(0.4 + 0.4 * j, QStringLiteral("0.0")) + QLatin1Char('V'), picTankVol_);
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(Css(kWhite)));
+            label->setProperty("plotAt", marks.labels[size_t(j)]);
+        }
+    }
+    picTankVol_->hide();
+
+    // Switch units: the percent bar beside the chart, its scale boxes, the value-kind selector
+    // and the two switch-point rows.
+    picAnalogBar_ = new PlotCanvas(QRectF(0, 0, kBarWidth, kBarHeight), kBlack, this);
+    picAnalogBar_->setObjectName(QStringLiteral("picAnalogBar"));
+    picAnalogBar_->setScene(&logic_->barScene());
+    place(picAnalogBar_, 8480, 495, kBarWidth, kBarHeight);
+    const char* percents[] = {"100%", "0%"};
+    const QPointF percentAt[] = {{8750, 250}, {8850, 2360}};
+    for (int k = 0; k < 2; ++k) {
+        labPercent_[size_t(k)] = new QLabel(QString::fromLatin1(percents[k]), this);
+        labPercent_[size_t(k)]->adjustSize();
+        labPercent_[size_t(k)]->move(TwipsToPx(percentAt[k].x()), TwipsToPx(percentAt[k].y()));
+    }
+    for (QComboBox** box : {&cboPercent1_, &cboPercent2_}) {
+        *box = new QComboBox(this);
+        (*box)->setEditable(true);
+        (*box)->setInsertPolicy(QComboBox::NoInsert);
+        (*box)->resize(TwipsToPx(1100), TwipsToPx(kRowHeight));
+        connect(*box, &QComboBox::currentTextChanged, this, [this] { percentEdited(); });
+    }
+    cboPercent1_->setObjectName(QStringLiteral("cboPercent1"));
+    cboPercent2_->setObjectName(QStringLiteral("cboPercent2"));
+    const char* switchCaptions[] = {"DispMode:", "SwOn:", "SwOff:"};
+    for (int k = 0; k < 3; ++k) {
+        labParameter2_[size_t(k)] = new QLabel(QString::fromLatin1(switchCaptions[k]), this);
+        cboParameter2_[size_t(k)] = new QComboBox(this);
+        cboParameter2_[size_t(k)]->setObjectName(QStringLiteral("cboParameter2_%1").arg(k));
+        if (k > 0) {
+            cboParameter2_[size_t(k)]->setEditable(true);
+            cboParameter2_[size_t(k)]->lineEdit()->setReadOnly(true);
+        }
+    }
+    connect(cboParameter2_[0], &QComboBox::activated, this, [this](int i) { logic_->cboValueKind_Click(i); });
 
     // The echo and map grids in their borderless frames, filled by every plot and shown on
     // request ("Show Data"); the first row and column are fixed, as headers.
@@ -377,42 +468,25 @@ void frmDiagnostics::build()
 
 void frmDiagnostics::buildScales()
 {
-    // mA scale: labels and ticks at the 4, 8, 12, 16 and 20 mA lines.
-    const char* mA[] = {"4mA", "8mA", "12mA", "16mA", "20mA"};
-    const double tops[] = {2160, 1740, 1290, 840, 400};
+    // mA scale: labels at the 4, 8, 12, 16 and 20 mA lines; ticks drawn with the layout.
     for (int i = 0; i < 5; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(mA[i]), picture5_);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(Css(kWhite)));
-        placeInCanvas(label, picture5_, {30, tops[i]});
-        const double y = kChart4mA - 450.0 * i;
-        picture5_->fixedScene().line({560, y}, {645, y}, kScaleColour);
+        VScaleAnalogLab_[size_t(i)] = new QLabel(picture5_);
+        VScaleAnalogLab_[size_t(i)]->setObjectName(QStringLiteral("VScaleAnalogLab%1").arg(i));
     }
-    picture5_->fixedScene().line({640, kChartTop}, {640, kChart4mA}, kScaleColour);
-
-    // The echo axis, its ticks and distance labels.
-    PlotScene& echoAxis = picEchoView_->fixedScene();
-    echoAxis.line({0, 2800}, {10579.92, 2800}, kScaleColour);
-    for (int i = 13; i <= 22; ++i)
-        echoAxis.line({(i - 12) * 1003.788, 2820}, {(i - 12) * 1003.788, 2925}, kScaleColour);
-    const double lefts[] = {105, 662.5, 1666.288, 2690.152, 3673.864, 4697.728, 5701.515, 6685.228, 7689.015,
-                            8712.879, 9716.667};
+    // Distance labels (normal mode) or amplitude labels (tank mode): 0 beside the picture, the
+    // others in it.
     for (int i = 0; i <= 10; ++i) {
         QWidget* holder = i == 0 ? static_cast<QWidget*>(picture4_) : picEchoView_;
         HScaleLab_[size_t(i)] = new QLabel(holder);
         HScaleLab_[size_t(i)]->setObjectName(QStringLiteral("HScaleLab%1").arg(i));
         HScaleLab_[size_t(i)]->setStyleSheet(QStringLiteral("color: %1;").arg(Css(kWhite)));
-        HScaleLab_[size_t(i)]->move(i == 0 ? picture4_->toWidget({lefts[0], 2910})
-                                          : picEchoView_->toWidget({lefts[i], 2910}));
     }
-
-    // The amplitude axis beside the echo picture.
-    PlotScene& amplitude = picture4_->fixedScene();
-    amplitude.line({600, 120}, {600, 2800}, kScaleColour);
-    for (int i = 8; i <= 13; ++i) {
-        amplitude.line({480, 5740.0 - 420 * i}, {600, 5740.0 - 420 * i}, kScaleColour);
-        VScaleLab_[size_t(i - 8)] = new QLabel(picture4_);
-        VScaleLab_[size_t(i - 8)]->setStyleSheet(QStringLiteral("color: %1;").arg(Css(kWhite)));
-        VScaleLab_[size_t(i - 8)]->move(picture4_->toWidget({60, 5640.0 - 420 * i}));
+    // Amplitude labels (normal mode) or distance labels (tank mode) beside the picture.
+    for (int i = 0; i <= 10; ++i) {
+        VScaleLab_[size_t(i)] = new QLabel(picture4_);
+        VScaleLab_[size_t(i)]->setObjectName(QStringLiteral("VScaleLab%1").arg(i));
+        VScaleLab_[size_t(i)]->setStyleSheet(QStringLiteral("color: %1;").arg(Css(kWhite)));
+        VScaleLab_[size_t(i)]->hide();
     }
 }
 
@@ -505,8 +579,8 @@ void frmDiagnostics::controlsChanged()
         const QSignalBlocker a(cboEchoDisp_);
         SetItems(cboEchoDisp_, c.echoDisplay);
         cboEchoDisp_->setCurrentIndex(c.echoDisplayIndex);
-        Label1_->setVisible(c.mapControlsVisible);
-        chkMapData_->setVisible(c.mapControlsVisible);
+        Label1_->setVisible(c.mapControlsVisible && !c.switchView);
+        chkMapData_->setVisible(c.mapControlsVisible && !c.switchView);
         Label1_->setEnabled(c.mapEnabled);
         chkMapData_->setEnabled(c.mapEnabled);
         chkMapData_->setChecked(c.mapChecked);
@@ -522,15 +596,31 @@ void frmDiagnostics::controlsChanged()
         HScrollDist_->setPageStep(c.scrollLargeChange);
         HScrollDist_->setValue(c.scrollValue);
         HScrollDist_->setEnabled(c.scrollEnabled);
+        QSignalBlocker v(vScrollDist_);
+        vScrollDist_->setRange(0, c.scrollMax);
+        vScrollDist_->setPageStep(c.vScrollLargeChange);
+        vScrollDist_->setValue(c.vScrollValue);
         for (int i = 0; i <= 10; ++i) {
+            if (i >= 1 && i <= 6 && c.smallAxisLabels && HScaleLab_[size_t(i)]->font().pointSizeF() != 7) {
+                QFont small = HScaleLab_[size_t(i)]->font();
+                small.setPointSizeF(7);
+                HScaleLab_[size_t(i)]->setFont(small);
+            }
             HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
             HScaleLab_[size_t(i)]->adjustSize();
         }
-        for (int i = 0; i < 6; ++i) {
-            VScaleLab_[size_t(i)]->setText(c.amplitudeLabels[size_t(i)]);
+        for (int i = 1; i <= 10; ++i) {
+            const bool tank = c.tankMode == 1;
+            VScaleLab_[size_t(i)]->setText(tank ? c.tankDistanceLabels[size_t(i)]
+                                                : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
             VScaleLab_[size_t(i)]->adjustSize();
         }
     }
+    if (c.layoutVersion != layoutShown_) {
+        layoutShown_ = c.layoutVersion;
+        applyLayout(c);
+    }
+    applySwitchControls(c);
     labmA_[0]->setText(c.readouts[0]);
     labmA_[0]->adjustSize();
     labmA_[1]->setText(c.readouts[1]);
@@ -547,9 +637,10 @@ void frmDiagnostics::controlsChanged()
         const QSignalBlocker a(selector);
         SetItems(selector, QStringList(s.entries.begin(), s.entries.end()));
         selector->setCurrentIndex(s.index);
-        selector->setVisible(s.visible);
+        const bool visible = s.visible && (k < 2 || c.thirdSelectorVisible);
+        selector->setVisible(visible);
         QComboBox* box = valueBox(kFirstValueBox + k);
-        box->setVisible(s.visible);
+        box->setVisible(visible);
         if (box->lineEdit())
             box->lineEdit()->setReadOnly(c.valueBoxesLocked);
     }
@@ -560,14 +651,209 @@ void frmDiagnostics::controlsChanged()
         placeInCanvas(labSize_, picEchoView_, c.sizeLabelAt);
         labSize_->raise();
     }
-    togStrevix_->setVisible(c.flowTogglesVisible);
-    togTotLog_->setVisible(c.flowTogglesVisible);
+    togMode_->setText(c.modeCaption);
+    togMode_->setChecked(c.tankMode == 1);
+    togStrevix_->setVisible(c.flowTogglesVisible && c.tankMode == 0);
+    togTotLog_->setVisible(c.flowTogglesVisible && c.tankMode == 0);
 
     if (c.gridsVersion != gridsShown_) {
         gridsShown_ = c.gridsVersion;
         applyGrids(c);
     }
     applying_ = false;
+}
+
+void frmDiagnostics::applyLayout(const DiagControls& c)
+{
+    const bool tank = c.tankMode == 1;
+    const ModeLayout l = ModeLayoutFor(tank);
+    const auto at = [this](QWidget* w, QPointF tw) { w->move(TwipsToPx(tw.x()), TwipsToPx(tw.y())); };
+    const auto rect = [this](QWidget* w, const QRectF& tw) { place(w, tw.left(), tw.top(), tw.width(), tw.height()); };
+
+    if (windowState() == Qt::WindowNoState)
+        setFixedSize(TwipsToPx(c.clientSizeTw.width()), TwipsToPx(c.clientSizeTw.height()));
+    rect(picAnalog_, l.picAnalog);
+    rect(picEchoView_, l.picEchoView);
+    picEchoView_->setPlotRect(EchoPlotRect(tank));
+    rect(picture4_, l.picture4);
+    picture4_->setPlotRect(Picture4PlotRect(tank));
+    picture5_->move(TwipsToPx(l.picture5Left), 0);
+    picEchoView_->setVisible(c.echoViewVisible);
+    picture4_->setVisible(c.echoViewVisible);
+    picTankVol_->setVisible(l.picTankVol.has_value() && c.echoViewVisible);
+    if (l.picTankVol) {
+        const QPoint tl = picEchoView_->toWidget(l.picTankVol->topLeft());
+        const QPoint br = picEchoView_->toWidget(l.picTankVol->bottomRight());
+        picTankVol_->setGeometry(QRect(tl, br));
+        for (QLabel* label : picTankVol_->findChildren<QLabel*>()) {
+            label->adjustSize();
+            label->move(picTankVol_->toWidget(label->property("plotAt").toPointF()));
+        }
+        picTankVol_->raise();
+    }
+    rect(hsCurrent_, l.hsCurrent);
+    hsCurrent_->setVisible(c.switchView && c.engineeringView);
+    HScrollDist_->setVisible(l.hScrollDistVisible && c.echoViewVisible);
+    vScrollDist_->setVisible(l.vScrollDist.has_value() && c.echoViewVisible);
+    if (l.vScrollDist)
+        rect(vScrollDist_, *l.vScrollDist);
+
+    for (int i = 0; i < kLiveRows; ++i) {
+        const DiagControls::RowPlace& p = c.rowPlaces[size_t(i)];
+        place(rowLabel(i), p.label.x(), p.label.y(), std::max(p.box.x() - p.label.x(), 300.0), p.height);
+        place(valueBox(i), p.box.x(), p.box.y(), p.boxWidth, p.height);
+    }
+    for (int k = 0; k < 3; ++k) {
+        rect(cboDiag_[size_t(k)], l.selector[size_t(k)]);
+        rect(valueBox(kFirstValueBox + k), l.selectorBox[size_t(k)]);
+    }
+    at(Label1_, l.label1);
+    at(chkMapData_, l.chkMapData);
+    at(Label2_, l.label2);
+    at(chkNoOfEchos_, l.chkNoOfEchos);
+    at(scaleLabel_, l.distScaleLabel);
+    at(cboDistScale_, l.cboDistScale);
+    at(cmdData_, l.cmdData);
+    at(togMode_, l.togMode);
+    at(togLog_, c.togLogAt);
+    // The status lamp: at the top, left of the rows, on a switch.
+    at(shapeStatus_, c.switchView ? QPointF(9050, 30) : l.shapeStatus);
+    if (!c.switchView && tank)
+        at(togLog_, QPointF(6000, l.togMode.y()));
+    cmdClarifer_->setVisible(l.cmdClarifer.has_value() && !c.switchView);
+    if (l.cmdClarifer)
+        at(cmdClarifer_, *l.cmdClarifer);
+    // The echo display list lies in the echo picture (normal) or under it (tank), in picture units.
+    cboEchoDisp_->move(picEchoView_->toWidget(l.cboEchoDisp));
+    for (QWidget* w : {static_cast<QWidget*>(cmdData_), static_cast<QWidget*>(Label2_),
+                       static_cast<QWidget*>(chkNoOfEchos_), static_cast<QWidget*>(scaleLabel_),
+                       static_cast<QWidget*>(cboDistScale_), static_cast<QWidget*>(togMode_),
+                       static_cast<QWidget*>(cboEchoDisp_)})
+        w->setVisible(c.echoControlsVisible);
+    for (int i = 0; i < 2; ++i) {
+        QFont f = labmA_[size_t(i)]->font();
+        f.setPointSizeF(l.labmAFontSize);
+        f.setBold(l.labmABold);
+        labmA_[size_t(i)]->setFont(f);
+        labmA_[size_t(i)]->move(picAnalog_->toWidget({l.labmALeft[size_t(i)], 40}));
+    }
+
+    // Scales.
+    PlotScene& echoAxis = picEchoView_->fixedScene();
+    echoAxis.clear();
+    echoAxis.line(l.echoAxis.p1(), l.echoAxis.p2(), kScaleColour);
+    for (const QLineF& tick : l.echoTicks)
+        echoAxis.line(tick.p1(), tick.p2(), kScaleColour);
+    for (int i = 0; i <= 10; ++i) {
+        QLabel* label = HScaleLab_[size_t(i)];
+        const bool used = i < int(l.hScaleLab.size());
+        label->setVisible(used);
+        if (!used)
+            continue;
+        label->move(i == 0 ? picture4_->toWidget(l.hScaleLab[0]) : picEchoView_->toWidget(l.hScaleLab[size_t(i)]));
+    }
+    PlotScene& side = picture4_->fixedScene();
+    side.clear();
+    side.line(l.distanceAxis.p1(), l.distanceAxis.p2(), kScaleColour);
+    for (const QLineF& tick : l.sideTicks)
+        side.line(tick.p1(), tick.p2(), kScaleColour);
+    for (QLabel* label : VScaleLab_)
+        label->hide();
+    for (const auto& [n, pos] : l.vScaleLab) {
+        VScaleLab_[size_t(n)]->move(picture4_->toWidget(pos));
+        VScaleLab_[size_t(n)]->show();
+    }
+
+    // The mA (or percent) scale beside the chart: the middle ticks only while the middle labels show.
+    PlotScene& mA = picture5_->fixedScene();
+    mA.clear();
+    for (int i = 0; i < 5; ++i) {
+        if (!c.analogMidScale && i >= 1 && i <= 3)
+            continue;
+        const double y = kChart4mA - 450.0 * i;
+        mA.line({560, y}, {645, y}, kScaleColour);
+    }
+    mA.line({640, kChartTop}, {640, kChart4mA}, kScaleColour);
+
+    // Switch units' own controls.
+    picAnalogBar_->setVisible(c.switchView);
+    for (QLabel* label : labPercent_)
+        label->setVisible(c.switchView);
+    cboPercent1_->setVisible(c.switchView);
+    cboPercent2_->setVisible(c.switchView);
+    place(cboPercent1_, c.percentBoxesAt.x(), c.percentBoxesAt.y(), c.percentBoxWidth, kRowHeight);
+    place(cboPercent2_, c.percentBoxesAt.x() + c.percentBoxWidth + 20, c.percentBoxesAt.y(), c.percentBoxWidth,
+          kRowHeight);
+    for (int k = 0; k < 3; ++k) {
+        const DiagControls::RowPlace& p = c.switchRowPlaces[size_t(k)];
+        labParameter2_[size_t(k)]->setVisible(c.switchView);
+        cboParameter2_[size_t(k)]->setVisible(c.switchView);
+        place(labParameter2_[size_t(k)], p.label.x(), p.label.y(), std::max(p.box.x() - p.label.x(), 300.0), kRowHeight);
+        place(cboParameter2_[size_t(k)], p.box.x(), p.box.y(), p.boxWidth, kRowHeight);
+    }
+    labmA_[2]->setVisible(c.switchView);
+    labmA_[3]->setVisible(c.switchView);
+    labmA_[0]->raise();
+    labmA_[1]->raise();
+    cboEchoDisp_->raise();
+}
+
+void frmDiagnostics::applySwitchControls(const DiagControls& c)
+{
+    for (int i = 0; i < 5; ++i) {
+        QLabel* label = VScaleAnalogLab_[size_t(i)];
+        label->setText(c.analogScaleLabels[size_t(i)]);
+        const uint32_t colour = i == 1 ? c.analogLabel1Colour : kWhite;
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(Css(colour)));
+        label->adjustSize();
+        label->move(picture5_->toWidget({30, c.analogScaleTops[size_t(i)]}));
+        label->setVisible(c.analogMidScale || (i != 2 && i != 3));
+    }
+    for (int r = 1; r <= 6; ++r) {
+        const uint32_t colour = c.engineeringColours[size_t(r - 1)];
+        rows_[size_t(r)]->setForeColour(colour ? std::optional<uint32_t>(colour) : std::nullopt);
+    }
+    if (!c.switchView)
+        return;
+    {
+        const QSignalBlocker a(cboParameter2_[0]);
+        SetItems(cboParameter2_[0], c.valueKinds);
+        cboParameter2_[0]->setCurrentIndex(c.valueKindIndex);
+    }
+    const uint32_t pointColours[] = {kSwOnColour, kSwOffColour};
+    for (int k = 1; k <= 2; ++k) {
+        QComboBox* box = cboParameter2_[size_t(k)];
+        box->setEditText(c.switchPointTexts[size_t(k - 1)]);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, ColourFromVb(c.switchPointBack));
+        palette.setColor(QPalette::Text, ColourFromVb(pointColours[k - 1]));
+        box->setPalette(palette);
+        box->lineEdit()->setPalette(palette);
+    }
+    {
+        const QSignalBlocker a(cboPercent1_);
+        const QSignalBlocker b(cboPercent2_);
+        SetItems(cboPercent1_, c.percentEntries1);
+        SetItems(cboPercent2_, c.percentEntries2);
+        if (cboPercent1_->currentText() != c.percent1Text)
+            cboPercent1_->setEditText(c.percent1Text);
+        if (cboPercent2_->currentText() != c.percent2Text)
+            cboPercent2_->setEditText(c.percent2Text);
+    }
+    for (int k = 0; k < 2; ++k) {
+        QLabel* label = labmA_[size_t(k + 2)];
+        label->setText(c.switchLineLabels[size_t(k)]);
+        label->adjustSize();
+        // At the chart's right edge, inside the picture.
+        label->move(picAnalog_->toWidget({9500, c.switchLineTops[size_t(k)]}));
+    }
+}
+
+void frmDiagnostics::percentEdited()
+{
+    if (applying_)
+        return;
+    logic_->setPercentTexts(cboPercent1_->currentText(), cboPercent2_->currentText());
 }
 
 void frmDiagnostics::applyGrids(const DiagControls& c)

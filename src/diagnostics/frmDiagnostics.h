@@ -1,9 +1,12 @@
 #pragma once
 
-// The diagnostics window (window 5) with its widgets, in the normal layout: the 4-20 mA chart
-// across the top, the echo picture under it with its distance axis, the live rows in a column on
-// the right, the three extra-value selectors along the bottom. Places and sizes are the window's
-// own in twips. Everything it does is its logic's (DiagnosticsLogic); the window shows the
+// The diagnostics window (window 5) with its widgets. In the normal layout the 4-20 mA chart runs
+// across the top, the echo picture lies under it with its distance axis, the live rows form a
+// column on the right and the three extra-value selectors a row along the bottom; in tank mode the
+// echo picture stands upright on the left (ModeLayout). A point-level switch gets its own view: a
+// percent bar beside the chart, the value-kind selector, the switch-point rows and its rows
+// stacked on the right (compact), or all rows with the engineering traces. Places and sizes are
+// the window's own in twips. Everything it does is its logic's (DiagnosticsLogic); the window shows the
 // logic's controls and passes its events on.
 //
 // The window's activation follows the program's own windows: it activates when it becomes the
@@ -65,6 +68,21 @@ public:
     QComboBox* valueBox(int row) const;
     QLabel* rowLabel(int row) const;
     QLabel* labmA(int i) const { return labmA_[size_t(i)]; }
+    QLabel* VScaleLab(int i) const { return VScaleLab_[size_t(i)]; }
+    QLabel* VScaleAnalogLab(int i) const { return VScaleAnalogLab_[size_t(i)]; }
+    PlotCanvas* picture4() const { return picture4_; }
+    PlotCanvas* picAnalogBar() const { return picAnalogBar_; }
+    PlotCanvas* picTankVol() const { return picTankVol_; }
+    QScrollBar* vScrollDist() const { return vScrollDist_; }
+    QComboBox* cboPercent1() const { return cboPercent1_; }
+    QComboBox* cboPercent2() const { return cboPercent2_; }
+    QComboBox* cboParameter2(int k) const { return cboParameter2_[size_t(k)]; }
+    QLabel* labParameter2(int k) const { return labParameter2_[size_t(k)]; }
+    QLabel* labPercent(int k) const { return labPercent_[size_t(k)]; }
+    QPushButton* togStrevix() const { return togStrevix_; }
+    QPushButton* togTotLog() const { return togTotLog_; }
+    QPushButton* cmdClarifer() const { return cmdClarifer_; }
+    QScrollBar* hsCurrent() const { return hsCurrent_; }
     QLabel* HScaleLab(int i) const { return HScaleLab_[size_t(i)]; }
     QLabel* labSize() const { return labSize_; }
     QComboBox* cboDistScale() const { return cboDistScale_; }
@@ -108,6 +126,9 @@ private:
     void notAvailable(const QString& what);
     void filterEntry(QComboBox* box);
     void applyGrids(const DiagControls& c);
+    void applyLayout(const DiagControls& c);
+    void applySwitchControls(const DiagControls& c);
+    void percentEdited();
 
     std::unique_ptr<DiagnosticsLogic> logic_;
     std::vector<std::unique_ptr<Row>> rows_;
@@ -117,9 +138,21 @@ private:
     PlotCanvas* picEchoView_ = nullptr;
     PlotCanvas* picture4_ = nullptr;   // the amplitude scale beside the echo picture
     PlotCanvas* picture5_ = nullptr;   // the mA scale beside the chart
-    std::array<QLabel*, 2> labmA_{};
+    std::array<QLabel*, 4> labmA_{};
     std::array<QLabel*, 11> HScaleLab_{};
-    std::array<QLabel*, 6> VScaleLab_{};
+    std::array<QLabel*, 11> VScaleLab_{};       // 1 to 10 used
+    std::array<QLabel*, 5> VScaleAnalogLab_{};
+    QLabel* scaleLabel_ = nullptr;              // DistScaleLab(0) "Scale:"
+    QScrollBar* vScrollDist_ = nullptr;
+    PlotCanvas* picTankVol_ = nullptr;
+    PlotCanvas* picAnalogBar_ = nullptr;
+    std::array<QLabel*, 2> labPercent_{};
+    QComboBox* cboPercent1_ = nullptr;
+    QComboBox* cboPercent2_ = nullptr;
+    std::array<QLabel*, 3> labParameter2_{};
+    std::array<QComboBox*, 3> cboParameter2_{};
+    QPushButton* cmdClarifer_ = nullptr;
+    int layoutShown_ = -1;
     QLabel* labSize_ = nullptr;
     QComboBox* cboEchoDisp_ = nullptr;
     QComboBox* cboDistScale_ = nullptr;

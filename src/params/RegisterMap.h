@@ -215,6 +215,7 @@ inline constexpr uint16_t RegWindowStart = 139;        // echo window positions 
 inline constexpr uint16_t RegWindowEnd = 140;
 
 // The switch family's live block (121 to 153) and switch points.
+inline constexpr uint16_t RegSwitchState = 121;        // the switch's state word
 inline constexpr uint16_t RegSwitchPercent = 122;      // switch output, tenths of a percent
 inline constexpr uint16_t RegSwitchChangeCount = 135;  // rises when a switch point is written
 inline constexpr uint16_t RegSwitchMeasureCount = 143; // rises with every measurement

@@ -110,6 +110,9 @@ class DiagnosticsWindow {
     // Its poll timer DiagTimer: enabled, and its interval in ms (the program log's lines).
     virtual bool diagTimerEnabled() const { return false; }
     virtual int diagTimerInterval() const { return 0; }
+    // The logo was clicked for a switch's engineering view: the window marks it ("Clicked"), may
+    // poll, lays out the view (corvEngView) and lets its poll run again.
+    virtual void openEngineeringView() {}
 };
 
 // Options dialog and network tank view.

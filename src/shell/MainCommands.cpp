@@ -300,6 +300,15 @@ void MainShell::mnuHelpAbout_Click()
     AboutWindow::instance().showAbout();
 }
 
+void MainShell::Picture2_Click()
+{
+    const ShellState& sh = shell();
+    const int32_t model = sh.identity.ModelCode;
+    if (sh.gbyEditionCode != 0 || model < 20 || model > 26 || sh.gFormOpen[5] != 5 || sh.gbyAccessPriority < 7)
+        return;
+    DiagnosticsWindow::instance().openEngineeringView();
+}
+
 void MainShell::labTitle_DblClick()
 {
     const ShellState& sh = shell();

@@ -187,6 +187,9 @@ public:
     void mnuHelpAbout_Click();
     // Double-click on the title: opens the serial port for programming while disconnected.
     void labTitle_DblClick();
+    // A click on the logo: in the maker's edition, with a switch unit's diagnostics window open
+    // at access level 7 or above, the window's engineering view.
+    void Picture2_Click();
     // The open-file dialog: the chosen path, or empty when none was chosen or its extension
     // differs from the filter's last three characters ("File Error").
     QString FileOpen(const QString& fileFilter, const QString& fileType);

@@ -1012,6 +1012,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
                 // the serial port for programming while disconnected on a direct link.
                 logic_->labTitle_DblClick();
             }
+            logic_->Picture2_Click();
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && (watched == PicTitle_ || watched == labTitle_)) {
         logic_->labTitle_DblClick();

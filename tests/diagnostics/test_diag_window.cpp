@@ -210,6 +210,118 @@ TEST_F(DiagnosticsE2E, ShowDataListsTheEchoesAndANewUnitClearsThePicture)
 
 // Model 1 at 3.74 in application 4: "Show Data" opens both grids, the map grid with seven
 // columns (the last without a header) and 21 rows.
+// Tank mode on a flow transmitter: the upright picture's place, the distance labels down the side
+// with the scroll bar, the flow toggles hidden; normal mode brings everything back.
+TEST_F(DiagnosticsE2E, TankModeStandsTheEchoPictureUpright)
+{
+    connectImage(modelImage(8));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->togStrevix()->isVisible());
+    EXPECT_TRUE(w->togTotLog()->isVisible());
+
+    w->togMode()->click();
+    settle();
+    EXPECT_EQ(w->togMode()->text(), "Normal Mode");
+    EXPECT_TRUE(w->togMode()->isChecked());
+    EXPECT_EQ(w->picEchoView()->geometry(),
+              QRect(TwipsToPx(600.897), 0, TwipsToPx(3292.796), TwipsToPx(5650)));
+    EXPECT_EQ(w->picAnalog()->geometry().topLeft(), QPoint(TwipsToPx(4708.473), 0));
+    EXPECT_EQ(w->valueBox(4)->pos(), QPoint(TwipsToPx(7484), TwipsToPx(1460 + 360 * 4)));
+    EXPECT_TRUE(w->vScrollDist()->isVisible());
+    EXPECT_FALSE(w->HScrollDist()->isVisible());
+    EXPECT_TRUE(w->picTankVol()->isVisible());
+    EXPECT_FALSE(w->togStrevix()->isVisible());
+    EXPECT_FALSE(w->togTotLog()->isVisible());
+    EXPECT_EQ(w->size().height(), TwipsToPx(6290));
+
+    w->cboDistScale()->setCurrentIndex(3);
+    emit w->cboDistScale()->activated(3);
+    w->vScrollDist()->setValue(5);
+    settle();
+    EXPECT_EQ(w->cboDistScale()->currentText(), "20m");
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(w->VScaleLab(i)->text(), QString::number(5 + 2 * i)) << i;
+    EXPECT_EQ(w->HScaleLab(0)->text(), "5");
+    EXPECT_EQ(w->HScaleLab(1)->text(), "0.4V");
+    nextTick(*w);
+    bool upright = false;
+    for (const diag::PlotPrimitive& p : w->logic().echoScene().primitives())
+        upright = upright || (p.kind == diag::PlotPrimitive::Kind::Pie && p.p1.x() == 0);
+    EXPECT_TRUE(upright);
+
+    w->togMode()->click();
+    settle();
+    EXPECT_EQ(w->togMode()->text(), "Tank Mode");
+    EXPECT_EQ(w->picEchoView()->geometry(), QRect(TwipsToPx(606.967), TwipsToPx(2760), TwipsToPx(7842.312),
+                                                  TwipsToPx(3315)));
+    EXPECT_TRUE(w->togStrevix()->isVisible());
+    EXPECT_TRUE(w->togTotLog()->isVisible());
+    EXPECT_FALSE(w->vScrollDist()->isVisible());
+    EXPECT_EQ(w->HScaleLab(1)->text(), "2");
+}
+
+// A switch opens its own view: the compact rows of the model and version, the value-kind
+// selector, the switch-point rows and lines, the percent bar; no echo controls.
+TEST_F(DiagnosticsE2E, SwitchUnitShowsTheCompactView)
+{
+    sim::RegisterImage image = modelImage(24);
+    image.setValue(RegSoftVersion, 726);
+    connectImage(image);
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size().width(), TwipsToPx(11900));
+    std::vector<int> shown;
+    for (int r = 0; r < 14; ++r)
+        if (w->valueBox(r)->isVisible())
+            shown.push_back(r);
+    EXPECT_EQ(shown, (std::vector<int>{0, 2, 7, 9, 11, 12, 13}));
+    EXPECT_LT(w->valueBox(11)->y(), w->valueBox(2)->y());
+    EXPECT_LT(w->valueBox(13)->y(), w->valueBox(7)->y());
+    EXPECT_EQ(w->rowLabel(0)->text(), "Switch%: ");
+    EXPECT_EQ(w->cboParameter2(0)->count(), 3);
+    EXPECT_EQ(w->cboParameter2(0)->itemText(1), "Signal(V)");
+    EXPECT_FALSE(w->picEchoView()->isVisible());
+    EXPECT_FALSE(w->togMode()->isVisible());
+    EXPECT_FALSE(w->cboEchoDisp()->isVisible());
+    EXPECT_FALSE(w->chkMapData()->isVisible());
+    EXPECT_TRUE(w->picAnalogBar()->isVisible());
+    EXPECT_EQ(w->VScaleAnalogLab(1)->text(), "Relay");
+    EXPECT_FALSE(w->VScaleAnalogLab(2)->isVisible());
+
+    nextTick(*w);
+    nextTick(*w);
+    EXPECT_EQ(w->labmA(2)->text(), "SwOn");
+    EXPECT_EQ(w->labmA(3)->text(), "SwOff");
+    EXPECT_FALSE(w->cboParameter2(1)->currentText().isEmpty());
+    EXPECT_EQ(w->valueBox(0)->currentText(), "42.3");
+    EXPECT_FALSE(w->logic().barScene().isEmpty());
+
+    // The value kind chosen by the user.
+    w->cboParameter2(0)->setCurrentIndex(2);
+    emit w->cboParameter2(0)->activated(2);
+    nextTick(*w);
+    EXPECT_EQ(w->rowLabel(0)->text(), "RawData:");
+    EXPECT_EQ(w->cboParameter2(1)->currentText(), "950");
+
+    // The maker's edition at level 7: a click on the logo opens the engineering view, every row
+    // shown and the switch rows below them; the poll runs on.
+    shell().gbyEditionCode = 0;
+    shell().gbyAccessPriority = 7;
+    w->logic().setDiagTimerWait(true);
+    auto* logo = window->findChild<QLabel*>("Picture2");
+    ASSERT_NE(logo, nullptr);
+    QTest::mousePress(logo, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w->logic().picture2Clicked());
+    EXPECT_FALSE(w->logic().diagTimerWait());
+    for (int r = 0; r < 14; ++r)
+        EXPECT_TRUE(w->valueBox(r)->isVisible()) << r;
+    EXPECT_EQ(w->cboParameter2(0)->y(), TwipsToPx(4845));
+    EXPECT_TRUE(w->picEchoView()->isVisible());
+    EXPECT_EQ(w->size().height(), TwipsToPx(6770));
+}
+
 TEST_F(DiagnosticsE2E, MapGridOfModelOneInApplicationFour)
 {
     sim::RegisterImage image = modelImage(1);
@@ -372,8 +484,7 @@ TEST_F(DiagWindow, ControlsOfLaterWorkSaySoPlainly)
         QAbstractButton* control;
         const char* text;
     };
-    const Case cases[] = {{w->togLog(), "The diagnostics log is not available yet."},
-                          {w->togMode(), "The tank mode is not available yet."}};
+    const Case cases[] = {{w->togLog(), "The diagnostics log is not available yet."}};
     for (const Case& c : cases) {
         prompts.expectMessage(Prompts::OK, c.text, "VozedadUZ");
         c.control->click();

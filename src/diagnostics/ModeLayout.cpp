@@ -1,0 +1,156 @@
+#include "diagnostics/ModeLayout.h"
+
+namespace vz::diag {
+
+namespace {
+
+constexpr double kRowHeight = 330;
+constexpr double kButtonWidth = 1150;
+
+ModeLayout Normal()
+{
+    ModeLayout l;
+    l.picAnalog = QRectF(645.408, 0, 7811.964, 2595);
+    l.picEchoView = QRectF(606.967, 2760, 7842.312, 3315);
+    l.picture5Left = 0;
+    l.picture4 = QRectF(0, 2760, 647.431, 3315);
+    l.hsCurrent = QRectF(0, 2580, 8470.224, 180);
+    l.hScrollDistVisible = true;
+    for (int i = 0; i < 14; ++i) {
+        l.rowLabel[size_t(i)] = QPointF(8480.34, 15 + 345.0 * i);
+        l.rowBox[size_t(i)] = QPointF(9635.601, 15 + 345.0 * i);
+    }
+    const double selectorLefts[] = {30.348, 2655.48, 5310.961};
+    const double boxLefts[] = {1653.985, 4263.943, 6919.423};
+    for (int k = 0; k < 3; ++k) {
+        l.selector[size_t(k)] = QRectF(selectorLefts[k], 6330, 1608.462, kRowHeight);
+        l.selectorBox[size_t(k)] = QRectF(boxLefts[k], 6330, 895.276, kRowHeight);
+    }
+    l.label1 = QPointF(9483.86, 5730);
+    l.chkMapData = QPointF(10212.2, 5730);
+    l.label2 = QPointF(9483.86, 5505);
+    l.chkNoOfEchos = QPointF(10212.2, 5505);
+    l.distScaleLabel = QPointF(8816, 5985);
+    l.cboDistScale = QPointF(9362.5, 5985);
+    l.cmdData = QPointF(9256, 5085);
+    l.togMode = QPointF(9256, 6330);
+    l.cboEchoDisp = QPointF(8612, 0);
+    l.labmALeft = {1300, 6500};
+    l.labmAFontSize = 8;
+    l.labmABold = true;
+    l.flowToggles = true;
+    l.togLog = QPointF(8050, 6330);
+    l.shapeStatus = QPointF(8480.34, 5130);
+
+    l.echoAxis = QLineF(0, 2800, 10579.92, 2800);
+    for (int i = 13; i <= 22; ++i)
+        l.echoTicks.emplace_back((i - 12) * 1003.788, 2820, (i - 12) * 1003.788, 2925);
+    const double lefts[] = {105, 662.5, 1666.288, 2690.152, 3673.864, 4697.728, 5701.515, 6685.228, 7689.015,
+                            8712.879, 9716.667};
+    for (double left : lefts)
+        l.hScaleLab.emplace_back(left, 2910);
+    l.distanceAxis = QLineF(600, 120, 600, 2800);
+    for (int i = 8; i <= 13; ++i) {
+        l.sideTicks.emplace_back(480, 5740.0 - 420 * i, 600, 5740.0 - 420 * i);
+        l.vScaleLab.emplace_back(i - 7, QPointF(60, 5640.0 - 420 * i));
+    }
+    l.clientWidth = 10470;
+    l.clientHeight = 6780;
+    return l;
+}
+
+ModeLayout Tank()
+{
+    ModeLayout l;
+    l.picAnalog = QRectF(4708.473, 0, 5700.397, 2595);
+    l.picEchoView = QRectF(600.897, 0, 3292.796, 5650);
+    l.picture5Left = 4055.983;
+    l.picture4 = QRectF(0, 0, 647.431, 5650);
+    l.picTankVol = QRectF(0, 0, 4000, 480);
+    l.hsCurrent = QRectF(4005.983, 2520, 6400.433, 180);
+    l.hScrollDistVisible = false;
+    l.vScrollDist = QRectF(3884.589, 0, 180, 5650);
+    for (int i = 0; i < 14; ++i) {
+        double label = 0, box = 0, top = 0;
+        if (i <= 3) {
+            label = 4224.641, box = 5370, top = 2900 + 360.0 * i;
+        } else if (i <= 7) {
+            label = 6330.329, box = 7484, top = 1460 + 360.0 * i;
+        } else if (i <= 11) {
+            label = 8440.329, box = 9595, top = 20 + 360.0 * i;
+        } else if (i == 12) {
+            label = 4224.641, box = 5370, top = 4340;
+        } else {
+            label = 6330.329, box = 7484, top = 4340;
+        }
+        l.rowLabel[size_t(i)] = QPointF(label, top);
+        l.rowBox[size_t(i)] = QPointF(box, top);
+    }
+    const double lefts[] = {4224.641, 6358.329, 8460.329};
+    for (int k = 0; k < 3; ++k) {
+        l.selector[size_t(k)] = QRectF(lefts[k], 4950, 1950, kRowHeight);
+        l.selectorBox[size_t(k)] = QRectF(lefts[k], 5310, 1950, kRowHeight);
+    }
+    l.label1 = QPointF(3120, 5820);
+    l.chkMapData = QPointF(3870, 5820);
+    l.label2 = QPointF(2020, 5820);
+    l.chkNoOfEchos = QPointF(2770, 5820);
+    l.distScaleLabel = QPointF(50, 5820);
+    l.cboDistScale = QPointF(600, 5820);
+    l.cmdClarifer = QPointF(4400, 5820);
+    l.cmdData = QPointF(7600, 5820);
+    l.togMode = QPointF(9200, 5820);
+    l.cboEchoDisp = QPointF(2500, 5300);
+    l.labmALeft = {200, 4000};
+    l.labmAFontSize = 7.8;
+    l.labmABold = false;
+    l.flowToggles = false;
+    l.togLog = QPointF(6000, 5820);
+    l.shapeStatus = QPointF(4070, 5865);
+
+    l.echoAxis = QLineF(0, 500, 4230, 500);
+    for (int i = 17; i <= 22; ++i) {
+        const double x = (1200.0 * i - 19200) / 2;
+        l.echoTicks.emplace_back(x, 500, x, 395);
+    }
+    for (double left : {105.0, 350.0, 950.0, 1550.0, 2150.0, 2750.0, 3300.0})
+        l.hScaleLab.emplace_back(left, 200);
+    l.distanceAxis = QLineF(600, 500, 600, 5600);
+    for (int i = 5; i <= 14; ++i) {
+        const double y = 500 + (i - 4) * 501.894;
+        l.sideTicks.emplace_back(480, y, 600, y);
+        l.vScaleLab.emplace_back(i - 4, QPointF(60, y - 150));
+    }
+    l.clientWidth = 10470;
+    l.clientHeight = 6290;
+    return l;
+}
+
+}  // namespace
+
+ModeLayout ModeLayoutFor(bool tankMode)
+{
+    return tankMode ? Tank() : Normal();
+}
+
+QRectF EchoPlotRect(bool tankMode)
+{
+    return tankMode ? QRectF(0, 0, 3292.796, 5650) : QRectF(0, 0, 10600, 3315);
+}
+
+QRectF Picture4PlotRect(bool tankMode)
+{
+    return tankMode ? QRectF(0, 0, 647.431, 5650) : QRectF(0, 0, 647.431, 3315);
+}
+
+TankVolumeScale TankVolumeScaleMarks()
+{
+    TankVolumeScale s;
+    for (int j = 0; j < 6; ++j) {
+        s.labels[size_t(j)] = QPointF(225 + 450.0 * j, 150);
+        s.marks[size_t(j)] = QLineF(450 + 450.0 * j, 380, 450 + 450.0 * j, 500);
+    }
+    return s;
+}
+
+}  // namespace vz::diag
