@@ -125,7 +125,8 @@ public:
         shell().mainTag.clear();
         NotAvailableYet(QStringLiteral("Saving and loading settings"));
     }
-    void previewStoredSetup() override { NotAvailableYet(QStringLiteral("The stored-settings report")); }
+    // The dialog's report mode is no window either (tests of the shell alone).
+    void previewStoredSetup() override { showExport(); }
 };
 
 class StandInFirmwareProgramming final : public FirmwareProgramming {

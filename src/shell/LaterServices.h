@@ -161,6 +161,8 @@ class SavedSettingsAndReports {
     VZ_LATER_SERVICE(SavedSettingsAndReports)
     // frmExport in the mode of the main window's Tag (shell().mainTag).
     virtual void showExport() = 0;
+    // The "Report" item "Preview Stored Setup": frmExport in its report mode ("View Report")
+    // when saved settings exist.
     virtual void previewStoredSetup() = 0;
 };
 

@@ -208,6 +208,7 @@ void ExportLogic::formLoad()
     mode = ExportModeFromTag(sh.mainTag);
     layout = ExportLayoutFor(mode, sh.gbyAccessPriority);
     sh.gFormOpen[40] = 40;
+    SettingsReport = std::make_unique<classReport>();
     SetMemoReplace(false);
     switch (mode) {
     case ExportMode::Save: {
@@ -642,8 +643,26 @@ void ExportLogic::cmdLoadApp_Click()
 
 void ExportLogic::cmdPreview_Click()
 {
-    // The set-up report comes with the report engine; until then its stand-in says so.
-    SavedSettingsAndReports::instance().previewStoredSetup();
+    if (!SettingsReport)
+        SettingsReport = std::make_unique<classReport>();
+    classReport& report = *SettingsReport;
+    if (!report.InitializeReport(QStringLiteral("setUpData.vrd")))
+        return;  // the report said why on panel 1
+    const int32_t company = ChosenClientId();
+    const int32_t site = ChosenSiteId();
+    const int32_t device = ChosenDeviceId();
+    const QString deviceNo = ChosenDeviceNo();
+    // Too few rows and a failed report leave their own texts on panel 1.
+    switch (mode) {
+    case ExportMode::Load: report.PrintSetupReport(company, site, device, deviceNo, ChosenRecordNo(), 1); break;
+    case ExportMode::Application: report.PrintSetupReport(company, site, device, deviceNo, -1000, 1); break;
+    default: {
+        // The newest saved records, as many as the records-wanted box asks for (at least one).
+        const int16_t wanted = NoOfRs();
+        report.PrintSetupReport(company, site, device, deviceNo, 0, wanted > 1 ? wanted : int16_t(1));
+        break;
+    }
+    }
 }
 
 // ---- Records wanted and the model list

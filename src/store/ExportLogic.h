@@ -6,6 +6,7 @@
 // commands and the model-list update. The window (frmExport) shows this state and forwards its
 // events here; `changed` tells it to show the state again. Every query binds its values.
 
+#include "reports/classReport.h"
 #include "store/RestoreLogic.h"
 
 #include <QList>
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace vz {
 
@@ -124,6 +126,8 @@ public:
     int32_t CurDeviceId = 0;
     QString CurDeviceNo;
     int32_t DetectedModel = -1;
+    // The dialog's own report object (made at Load), kept for the dialog's life.
+    std::unique_ptr<classReport> SettingsReport;
 
     int32_t ChosenClientId() const { return pickers[0].id(); }
     int32_t ChosenSiteId() const { return pickers[1].id(); }

@@ -2,6 +2,10 @@
 
 #include "store/frmExport.h"
 
+#include "core/ShellState.h"
+#include "db/SavedSettings.h"
+#include "platform/Waiter.h"
+
 namespace vz {
 
 SavedSettingsService::SavedSettingsService()
@@ -36,13 +40,18 @@ void SavedSettingsService::showExport()
     window_->activateWindow();
 }
 
-// The stored-settings report belongs to the report engine; until it is installed its
-// stand-in answers.
+// The "Report" item "Preview Stored Setup": the dialog afresh in its report mode, only when
+// saved settings of real clients exist (otherwise the test has said so on panel 1).
 void SavedSettingsService::previewStoredSetup()
 {
-    SavedSettingsAndReports::setInstance(previous_);
-    SavedSettingsAndReports::instance().previewStoredSetup();
-    SavedSettingsAndReports::setInstance(this);
+    if (shell().gFormOpen[40] != 0) {
+        unloadForm(40);
+        WaitMs(50);
+    }
+    if (!SettingsExist(false))
+        return;
+    shell().mainTag = QStringLiteral("View Report");
+    showExport();
 }
 
 void SavedSettingsService::unloadForm(int windowNumber)

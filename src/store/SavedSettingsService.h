@@ -2,9 +2,9 @@
 
 // The saved-settings dialog as the main window reaches it: File > "Save Current Setting",
 // "Load Specific Setting" and "Application" open frmExport in the mode of the main window's Tag,
-// and the window-closing service closes it (window 40). The reports stay with the service
-// installed before (the report engine's stand-in until it lands). The program creates one for
-// its run; it installs itself and puts the previous services back when it goes.
+// and the "Report" item "Preview Stored Setup" opens it in its report mode; the window-closing
+// service closes it (window 40). The program creates one for its run; it installs itself and
+// puts the previous services back when it goes.
 
 #include "core/Neighbours.h"
 #include "shell/LaterServices.h"

@@ -4,6 +4,7 @@
 
 #include "StoreFixture.h"
 
+#include "platform/ReportEngine.h"
 #include "store/ExportLogic.h"
 
 using namespace vz;
@@ -391,6 +392,142 @@ TEST_F(ExportLogicTest, WhileARestoreRunsTheLoadMarkIsSetAndNeitherLoadButtonTak
     EXPECT_TRUE(shell().exportLoadTag.isEmpty());
     EXPECT_TRUE(logic.enabled[cmdLoad]);
     EXPECT_EQ(panel(), "Loading of data finished.");
+}
+
+// The preview buttons hand the chosen record, the newest records or the template to the set-up
+// report, which the recording output keeps.
+class ExportPreviewTest : public ExportLogicTest {
+protected:
+    ExportPreviewTest()
+    {
+        previousOutput = ReportOutput::setInstance(&output);
+    }
+    ~ExportPreviewTest() override { ReportOutput::setInstance(previousOutput); }
+
+    // A saved record of device "01" whose Info row shows `value` under "Level:".
+    int record(int day, const QString& value, int rows = 10)
+    {
+        const int first = storeRecord(1, 1, 1, "01", QStringLiteral("2026-03-0%1 10:00:00").arg(day),
+                                      QStringLiteral("memo ") + value, rows);
+        exec("UPDATE Parameter_tbl SET NoOfParameters = 1, Parameter_0_1 = 'Level:', Parameter_0_3 = ?"
+             " WHERE ParaId >= ? AND ParaId < ?",
+             {value, first, first + rows});
+        return first;
+    }
+    QStringList printed(const QString& section, const QString& control) const
+    {
+        QStringList values;
+        if (output.presented.empty())
+            return values;
+        for (const PrintedSection* s : output.presented.back().document.printed())
+            if (s->name == section)
+                values << s->control(control)->text();
+        return values;
+    }
+
+    RecordingReportOutput output;
+    ReportOutput* previousOutput = nullptr;
+};
+
+TEST_F(ExportPreviewTest, ThePreviewPrintsTheChosenRecordOrTheNewestRecordsAsked)
+{
+    record(3, "oldest");
+    record(4, "middle");
+    record(5, "newest");
+    struct Case {
+        const char* mode;
+        int date;              // the date list's row chosen (newest first)
+        const char* wanted;    // the records-wanted box
+        QStringList values;    // the "Level:" value of each block, in print order
+        QStringList settings;  // "SettingNo" of each block ("" : not checked)
+        const char* dateTime;  // of the first block
+    };
+    const Case cases[] = {
+        {"Load", 1, "3", {"middle"}, {""}, "2026-03-04 10:00:00"},
+        {"Load", 0, "1", {"newest"}, {""}, "2026-03-05 10:00:00"},
+        {"View Report", 1, "1", {"oldest"}, {"Setting 1"}, "2026-03-03 10:00:00"},
+        {"View Report", 0, "abc", {"oldest"}, {"Setting 1"}, "2026-03-03 10:00:00"},
+        {"View Report", 0, "3", {"newest", "middle", "oldest"}, {"Setting 1", "Setting 2", "Setting 3"},
+         "2026-03-05 10:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.wanted);
+        output.presented.clear();
+        ExportLogic logic;
+        openIn(logic, c.mode);
+        ASSERT_EQ(logic.dates.rows.size(), 3);
+        logic.selectDate(c.date);
+        logic.setRecordsWantedText(c.wanted);
+        logic.cmdPreview_Click();
+        ASSERT_EQ(output.presented.size(), 1u);
+        EXPECT_EQ(printed("Parameter", "Value1"), c.values);
+        EXPECT_EQ(printed("Parameter", "ParameterID1"), QStringList(c.values.size(), "Level:"));
+        if (!c.settings.first().isEmpty())
+            EXPECT_EQ(printed("Parameter Title", "SettingNo"), c.settings);
+        EXPECT_TRUE(printed("Parameter Title", "DateTime").value(0).startsWith(c.dateTime))
+            << printed("Parameter Title", "DateTime").value(0).toStdString();
+        EXPECT_EQ(printed("PageHeader", "DeviceNo").value(0), "01");
+        EXPECT_EQ(output.presented.back().choice.destination, 1);
+        logic.formUnload();
+    }
+}
+
+TEST_F(ExportPreviewTest, TooFewRowsOrTooManyRecordsAskedShowTheReportsTextAndNoReport)
+{
+    record(3, "first");
+    record(4, "short", 9);
+    ExportLogic logic;
+    openIn(logic, "Load");
+    ASSERT_EQ(logic.dates.rows.size(), 2);
+    logic.selectDate(0);
+    logic.cmdPreview_Click();
+    EXPECT_EQ(panel(), classReport::kNoSetting);
+    logic.formUnload();
+
+    ExportLogic report;
+    openIn(report, "View Report");
+    report.setRecordsWantedText("5");
+    report.cmdPreview_Click();
+    EXPECT_TRUE(panel().contains("5 records were asked for, but only 1 are saved")) << panel().toStdString();
+    EXPECT_TRUE(output.presented.empty());
+}
+
+TEST_F(ExportPreviewTest, PreviewAppPrintsTheTemplateAsLastUpdatedUnderItsName)
+{
+    openAllWindows();
+    ExportLogic app;
+    openIn(app, "Application");
+    const int acoustic = int(names(app.pickers[1]).indexOf("Acoustic Wave"));
+    ASSERT_GE(acoustic, 0);
+    app.selectPicker(1, acoustic);
+    app.cmdPreview_Click();
+    EXPECT_EQ(panel(), classReport::kNoApplication);
+    EXPECT_TRUE(output.presented.empty());
+
+    prompts.expectInput("TankA", "Please enter Application Name (maximun 50 characters):", "Application Name");
+    prompts.expectInput("first memo", "Please enter Memo for the application: ", "Adding New Application");
+    app.cmdNewApp_Click();
+    ASSERT_EQ(panel(), "Current application has been saved successfully.");
+    screens.clear();
+    FormRegistry::reset();
+    openAllWindows(100);
+    shell().connected = true;
+    app.formActivate();
+    prompts.expectMessage(Prompts::Yes, "Do you want to change Application Name?", "Changing of Application");
+    prompts.expectInput("TankB", "Please enter Application Name", "Application Name");
+    app.cmdUpdateApp_Click();
+    ASSERT_EQ(panel(), "Updating of current application was successful.");
+
+    app.cmdPreview_Click();
+    ASSERT_EQ(output.presented.size(), 1u);
+    EXPECT_EQ(printed("Parameter Title", "SettingNo").size(), 1);
+    EXPECT_EQ(printed("PageHeader", "CustomerNameLabel").value(0), "Model: ");
+    EXPECT_EQ(printed("PageHeader", "Customer").value(0), "Acoustic Wave");
+    EXPECT_EQ(printed("PageHeader", "Site").value(0), "TankB");
+    const QStringList values = printed("Parameter", "Value1");
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_EQ(values.first(), "v100");
+    EXPECT_FALSE(values.contains("v0"));
 }
 
 }  // namespace
