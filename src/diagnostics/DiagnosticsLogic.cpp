@@ -13,6 +13,7 @@
 #include "core/UnitTables.h"
 #include "db/ReferenceData.h"
 #include "diagnostics/MapStore.h"
+#include "flowmeter/FlowPanel.h"
 #include "params/Pause.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
@@ -385,6 +386,13 @@ void DiagnosticsLogic::Form_Unload()
         return;
     trace(kTraceUnloadStarted);
     QPointer<DiagnosticsLogic> self(this);
+    // Both flow toggles go up: the log is closed and the rows go back to the level view.
+    if (controls_.totLogPressed || totLog_.isLogging()) {
+        SetStatusPanel(QString());
+        releaseTotLog();
+    }
+    if (viewFlow_ || Model() == 8)
+        togStrevix_Click(false);
     unloaded_ = true;
     activated_ = false;
     shell().blDiagActivated = false;
@@ -798,6 +806,11 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     ReadDisplayModeForReadout(self);
     if (ends())
         return;
+    if (viewFlow_ && model == 8) {
+        flowPanelRead(self);
+        if (ends())
+            return;
+    }
     ReadVolumeFlowValues(self);
     if (ends())
         return;
@@ -818,6 +831,14 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     stage("log");
     if (sh.ActiveFrmNo != kDiagWindow)
         return;
+    if (Model() == 8 && totLog_.isLogging()) {
+        // The head of the record from the register value of the low point.
+        const bool written = totLog_.logPollRecord(LowPoint / DistScale);
+        if (Gone(self))
+            return;
+        if (!written)
+            releaseTotLog();
+    }
 
     stage("end");
     FirstReadDone = true;
@@ -978,8 +999,10 @@ void DiagnosticsLogic::ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& se
             if (Gone(self))
                 return;
         }
+        // The flow panel reads the same record itself and sets the flow.
+        if (viewFlow_)
+            return;
         SetStatusPanel(QStringLiteral("Reading Flow..."));
-        // The flow panel, which reads the same record itself, is not in this window yet.
         const bool ok = ReadRegisters(unit, RegRtcRamRecord, kRtcRamRecordCount);
         if (Gone(self))
             return;
@@ -993,7 +1016,8 @@ void DiagnosticsLogic::ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& se
 bool DiagnosticsLogic::blockStage(const QPointer<DiagnosticsLogic>& self)
 {
     ShellState& sh = shell();
-    LiveBlockPlan plan = LiveBlockFor(Model(), Soft(), AppType2, false);
+    const bool flowView = viewFlow_ && Model() == 8;
+    LiveBlockPlan plan = LiveBlockFor(Model(), Soft(), AppType2, flowView);
     plan.firstRow = firstSwitchRow();
     SwitchPercent = -1;
     if (sh.ActiveFrmNo != kDiagWindow)
@@ -1012,6 +1036,8 @@ bool DiagnosticsLogic::blockStage(const QPointer<DiagnosticsLogic>& self)
         if (IsSwitchModel(Model()))
             decodeSwitch(plan);
         decodeBlock(plan);
+        if (flowView)
+            showHead(plan);
         traceSample();
         if (IsSwitchModel(Model()))
             switchRowsAfterTraces();
@@ -1047,6 +1073,101 @@ void DiagnosticsLogic::decodeBlock(const LiveBlockPlan& plan)
     };
     Marker1X = place(reg(RegWindowStart));
     Marker2X = place(reg(RegWindowEnd));
+}
+
+void DiagnosticsLogic::showHead(const LiveBlockPlan& plan)
+{
+    // Head = low point - distance, both as the unit sends them, then shown through the row's own
+    // factor and resolution like any distance of the row.
+    ParamComboBox* row0 = view_.screen().cboParameter(kFlowPanelHeadRow);
+    if (!row0)
+        return;
+    const int32_t lowRaw = ReplyRegister(plan.offset / 2);
+    const double distRaw = Table().at(kDiagMenu, kFlowPanelHeadRow, ParamColumn::WorkingValue).toNumber();
+    int32_t head = lowRaw - int32_t(distRaw);
+    if (head >= 0 && ParameterUpdate(kFlowPanelHeadRow, head, kDiagMenu, view_.screen())) {
+        row0->setBackColor(kRowOk);
+        return;
+    }
+    SetStatusPanel(QStringLiteral("Invalid Head."));
+    row0->setBackColor(kRowFailed);
+}
+
+void DiagnosticsLogic::flowPanelRead(const QPointer<DiagnosticsLogic>& self)
+{
+    const FlowPanelReading r = ReadFlowPanel();
+    if (Gone(self))
+        return;
+    ParameterScreen& s = view_.screen();
+    if (ParamComboBox* box = s.cboParameter(kFlowPanelClockRow)) {
+        if (r.clockRead)
+            box->setText(r.clockText);
+        box->setBackColor(r.clockRead ? kRowOk : kRowFailed);
+    }
+    const std::array<std::pair<int, QString>, 3> rows{{{kFlowPanelFlowRow, r.flowText},
+                                                       {kFlowPanelTotalRow, r.totalText},
+                                                       {kFlowPanelMasterTotalRow, r.masterTotalText}}};
+    for (const auto& [row, text] : rows) {
+        ParamComboBox* box = s.cboParameter(row);
+        if (!box)
+            continue;
+        if (r.recordRead)
+            box->setText(text);
+        box->setBackColor(r.recordRead ? kRowOk : kRowFailed);
+    }
+    if (r.recordRead)
+        FlowNow = r.record.newFlow;
+}
+
+void DiagnosticsLogic::togStrevix_Click(bool pressed)
+{
+    viewFlow_ = pressed;
+    // Only a flow transmitter's table has these rows.
+    if (Model() == 8)
+        ApplyFlowPanelView(pressed);
+    controls_.viewFlowPressed = pressed;
+    controls_.viewFlowCaption = pressed ? QStringLiteral("Hide Flow") : QStringLiteral("Show Flow");
+    // The rows keep the window's 8-point font in both views; the flow view widens the boxes.
+    if (!controls_.switchView) {
+        for (int i = 0; i < kLiveRows; ++i)
+            controls_.rowPlaces[size_t(i)].boxWidth = pressed ? 922.44 : 822.44;
+        ++controls_.layoutVersion;
+    }
+    if (Model() == 8) {
+        for (int row : {kFlowPanelHeadRow, kFlowPanelClockRow, kFlowPanelFlowRow, kFlowPanelTotalRow,
+                        kFlowPanelMasterTotalRow}) {
+            if (ParamLabel* label = view_.screen().labParameter(row))
+                label->setCaption(FlowPanelRowCaption(row));
+        }
+    }
+    changed();
+}
+
+void DiagnosticsLogic::togTotLog_Click(bool pressed)
+{
+    SetStatusPanel(QString());
+    if (!pressed) {
+        releaseTotLog();
+        return;
+    }
+    controls_.totLogPressed = true;
+    controls_.totLogCaption = QStringLiteral("Logging ...");
+    changed();
+    QPointer<DiagnosticsLogic> self(this);
+    const bool started = totLog_.start(Prompts::instance());
+    if (self.isNull())
+        return;
+    // A start that failed, or one that ended after the window was closed, lets the toggle go.
+    if (!started || unloaded_)
+        releaseTotLog();
+}
+
+void DiagnosticsLogic::releaseTotLog()
+{
+    totLog_.stop();
+    controls_.totLogPressed = false;
+    controls_.totLogCaption = QStringLiteral("Tot Log");
+    changed();
 }
 
 void DiagnosticsLogic::traceSample()
@@ -1598,7 +1719,7 @@ void DiagnosticsLogic::setDeviceTypeView()
                                        QStringLiteral("16mA"), QStringLiteral("20mA")};
         controls_.analogScaleTops[1] = 1740;
         for (int i = 0; i < kLiveRows; ++i) {
-            controls_.rowPlaces[size_t(i)].boxWidth = 822.44;
+            controls_.rowPlaces[size_t(i)].boxWidth = viewFlow_ ? 922.44 : 822.44;
             controls_.rowPlaces[size_t(i)].height = 330;
         }
         // Undo the engineering view's colours.

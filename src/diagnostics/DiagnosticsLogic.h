@@ -22,6 +22,7 @@
 #include "diagnostics/PlotScene.h"
 #include "diagnostics/ReadingsHistory.h"
 #include "diagnostics/SwitchRules.h"
+#include "flowmeter/TotaliserLog.h"
 #include "platform/Waiter.h"
 
 #include <QObject>
@@ -94,6 +95,10 @@ struct DiagControls {
     QString chartTag;                            // picAnalog's Tag: "Click" while a point is held
 
     bool flowTogglesVisible = false;             // togStrevix, togTotLog
+    bool viewFlowPressed = false;                // togStrevix: rows 0 and 8 to 11 show the flow view
+    QString viewFlowCaption = QStringLiteral("View Flow");
+    bool totLogPressed = false;                  // togTotLog
+    QString totLogCaption = QStringLiteral("Tot Log");
     DataGrid echoGrid = DesignEchoGrid();        // MSFlexGridEcho
     DataGrid mapGrid = DesignMapGrid();          // MSFlexGridMap
     DataFrames frames;                           // FrameEcho, FrameMap and the button cmdData
@@ -271,6 +276,13 @@ public:
     QString extraValueChooserText(int k) const;
     bool setExtraValueChooserText(int k, const QString& text);
 
+    // The flow transmitter's toggles (model 8): "View Flow" pressed or released from the window,
+    // and "Tot Log" pressed (asks for the file and starts the log) or released (stops it).
+    void togStrevix_Click(bool pressed);
+    void togTotLog_Click(bool pressed);
+    bool viewFlow() const { return viewFlow_; }
+    const TotaliserLog& totaliserLog() const { return totLog_; }
+
     // ---- State, for the window and tests
     const DiagControls& controls() const { return controls_; }
     PlotScene& echoScene() { return echoScene_; }
@@ -329,6 +341,10 @@ private:
     bool onceReadings(const QPointer<DiagnosticsLogic>& self);
     void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
     void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
+    void flowPanelRead(const QPointer<DiagnosticsLogic>& self);
+    void showHead(const LiveBlockPlan& plan);
+    // Stops the totaliser log and lets its toggle go; panel 1 keeps its text.
+    void releaseTotLog();
     bool blockStage(const QPointer<DiagnosticsLogic>& self);
     void decodeBlock(const LiveBlockPlan& plan);
     void traceSample();
@@ -451,6 +467,10 @@ private:
     double plotOffset_ = 0;
     double tankScale_ = 1.0;
     double tankOffset_ = 0;
+
+    // Flow transmitter.
+    bool viewFlow_ = false;          // togStrevix pressed
+    TotaliserLog totLog_;
 
     // Switch units.
     PlotScene barScene_;             // picAnalogBar

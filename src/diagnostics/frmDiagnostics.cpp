@@ -377,11 +377,13 @@ void frmDiagnostics::build()
     togStrevix_ = new QPushButton(QStringLiteral("View Flow"), this);
     togStrevix_->setObjectName(QStringLiteral("togStrevix"));
     place(togStrevix_, 8050, 5085, 1150, kRowHeight);
-    connect(togStrevix_, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("The flow panel")); });
+    togStrevix_->setCheckable(true);
+    connect(togStrevix_, &QPushButton::clicked, this, [this](bool on) { logic_->togStrevix_Click(on); });
     togTotLog_ = new QPushButton(QStringLiteral("Tot Log"), this);
     togTotLog_->setObjectName(QStringLiteral("togTotLog"));
     place(togTotLog_, 8050, 5430, 1150, kRowHeight);
-    connect(togTotLog_, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("The totaliser log")); });
+    togTotLog_->setCheckable(true);
+    connect(togTotLog_, &QPushButton::clicked, this, [this](bool on) { logic_->togTotLog_Click(on); });
 
     // Tank mode: the distance scroll bar beside the upright echo picture and the tank-volume strip
     // across its top.
@@ -655,6 +657,15 @@ void frmDiagnostics::controlsChanged()
     togMode_->setChecked(c.tankMode == 1);
     togStrevix_->setVisible(c.flowTogglesVisible && c.tankMode == 0);
     togTotLog_->setVisible(c.flowTogglesVisible && c.tankMode == 0);
+    {
+        // Set from the logic: no click of their own.
+        const QSignalBlocker blockFlow(togStrevix_);
+        const QSignalBlocker blockLog(togTotLog_);
+        togStrevix_->setChecked(c.viewFlowPressed);
+        togStrevix_->setText(c.viewFlowCaption);
+        togTotLog_->setChecked(c.totLogPressed);
+        togTotLog_->setText(c.totLogCaption);
+    }
 
     if (c.gridsVersion != gridsShown_) {
         gridsShown_ = c.gridsVersion;

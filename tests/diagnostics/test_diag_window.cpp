@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -342,6 +343,43 @@ TEST_F(DiagnosticsE2E, MapGridOfModelOneInApplicationFour)
     EXPECT_EQ(map->rowCount(), 21);
     EXPECT_EQ(map->item(0, 0)->text(), "MID");
     EXPECT_EQ(map->item(0, 6)->text(), "");
+}
+
+// A flow transmitter: "View Flow" shows the unit's clock and flow in the window's rows; a
+// totaliser file that cannot be opened lets "Tot Log" go up with the reason on panel 1.
+TEST_F(DiagnosticsE2E, FlowTransmitterViewFlowShowsClockAndFlowAndAFailedLogLetsGo)
+{
+    sim::RegisterImage image = modelImage(8);
+    for (int r = 0; r < 16; ++r)
+        image.setValue(quint16(2563 + r), 0);
+    image.setValue(2531, 0x0509);  // 23:05:09
+    image.setValue(2532, 0x0C17);
+    image.setValue(2569, 0x3900);  // flow 12345 tenths of a litre a second
+    image.setValue(2570, 0x0030);
+    frmMain& shown = connectImage(image);
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    nextTick(*w);
+    ASSERT_TRUE(w->togStrevix()->isVisible());
+    w->togStrevix()->click();
+    EXPECT_TRUE(w->togStrevix()->isChecked());
+    EXPECT_EQ(w->togStrevix()->text(), "Hide Flow");
+    EXPECT_EQ(w->rowLabel(8)->text(), "Clock:");
+    nextTick(*w);
+    EXPECT_EQ(w->valueBox(8)->currentText(), "23:05:09");
+    EXPECT_EQ(w->valueBox(9)->currentText(), "1.2345");
+    EXPECT_EQ(w->valueBox(9)->width(), TwipsToPx(922.44));
+
+    QTemporaryDir logDir;
+    prompts.expectOpenFile(logDir.filePath("missing/flow"), "Open");
+    w->togTotLog()->click();
+    settle();
+    EXPECT_FALSE(w->togTotLog()->isChecked());
+    EXPECT_EQ(w->togTotLog()->text(), "Tot Log");
+    EXPECT_EQ(shown.statusPanels().panelText(kPanelStatus), "Open file to log data failed.");
+
+    w->togStrevix()->click();
+    EXPECT_EQ(w->rowLabel(8)->text(), "Confirm:");
 }
 
 // ---- The window alone
