@@ -32,8 +32,14 @@ public:
 
     // Puts a unit with image at address unitId on the line and opens the line as the
     // program's serial port; false (with the reason) when the pty or port cannot be opened.
+    // Opening again first lets go of the port on the previous pty: the system may give the new
+    // pty the same name, and a port still open (or still holding its lock) on that name would
+    // refuse it.
     bool open(const sim::RegisterImage& image, QString* error, quint8 unitId = 1)
     {
+        if (core().MSComm1 == &port)
+            core().MSComm1 = nullptr;
+        port.close();
         unit = sim.bus().addUnit(unitId, image);
         if (!pty.open(error))
             return false;
