@@ -372,8 +372,8 @@ void frmDiagnostics::build()
     cmdClarifer_->setObjectName(QStringLiteral("cmdClarifer"));
     place(cmdClarifer_, 4400, 5820, 1150, kRowHeight);
     cmdClarifer_->hide();
-    connect(cmdClarifer_, &QPushButton::clicked, this,
-            [this] { notAvailable(QStringLiteral("The clarifier display from the diagnostics window")); });
+    // Tank mode's shortcut to the clarifier display the toolbar's "Sonar" opens.
+    connect(cmdClarifer_, &QPushButton::clicked, this, [] { QuickStartScreens::instance().showAdvSonar(); });
     togStrevix_ = new QPushButton(QStringLiteral("View Flow"), this);
     togStrevix_->setObjectName(QStringLiteral("togStrevix"));
     place(togStrevix_, 8050, 5085, 1150, kRowHeight);

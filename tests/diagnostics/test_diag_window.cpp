@@ -36,6 +36,18 @@ using vz::diag::frmDiagnostics;
 
 namespace {
 
+// Counts the clarifier displays asked for; the other screens are not opened by these tests.
+struct ClarifierRecorder : QuickStartScreens {
+    void showQuickStart() override {}
+    void showOutputAdjust() override {}
+    void showAdvSonar() override { ++advSonarShown; }
+    void unloadQuickStart() override {}
+    void reReadRow(int) override {}
+    void setRowText(int, const QString&) override {}
+    void loadFlowParameters(int16_t) override {}
+    int advSonarShown = 0;
+};
+
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
@@ -235,6 +247,15 @@ TEST_F(DiagnosticsE2E, TankModeStandsTheEchoPictureUpright)
     EXPECT_FALSE(w->togStrevix()->isVisible());
     EXPECT_FALSE(w->togTotLog()->isVisible());
     EXPECT_EQ(w->size().height(), TwipsToPx(6290));
+    // Tank mode's "Clarifier" opens the clarifier display.
+    {
+        ClarifierRecorder screens;
+        QuickStartScreens* previous = QuickStartScreens::setInstance(&screens);
+        ASSERT_TRUE(w->cmdClarifer()->isVisible());
+        w->cmdClarifer()->click();
+        QuickStartScreens::setInstance(previous);
+        EXPECT_EQ(screens.advSonarShown, 1);
+    }
 
     w->cboDistScale()->setCurrentIndex(3);
     emit w->cboDistScale()->activated(3);
