@@ -16,6 +16,9 @@
 #include "registerimage.h"
 #include "simulator.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 namespace vz::test {
 
 class SimulatorLine {
@@ -41,11 +44,20 @@ public:
             core().MSComm1 = nullptr;
         port.close();
         unit = sim.bus().addUnit(unitId, image);
-        if (!pty.open(error))
+        // The port is reached through a name of its own: a pseudo-terminal's system name goes to
+        // the next one opened by any process, whose port may still hold the lock named after it.
+        if (!devices.isValid()) {
+            *error = QStringLiteral("no folder for the line's name");
             return false;
-        port.setPortName(pty.slavePath());
+        }
+        const QString name = devices.filePath(QStringLiteral("ttyVZline%1_%2")
+                                                  .arg(QFileInfo(devices.path()).fileName())
+                                                  .arg(++opened));
+        if (!pty.open(error, name))
+            return false;
+        port.setPortName(pty.linkPath());
         if (!port.setSettings(QStringLiteral("19200,N,8,1")) || !port.open()) {
-            *error = QStringLiteral("cannot open %1 as a serial port").arg(pty.slavePath());
+            *error = QStringLiteral("cannot open %1 as a serial port").arg(pty.linkPath());
             return false;
         }
         core().MSComm1 = &port;
@@ -78,6 +90,8 @@ public:
         return out;
     }
 
+    QTemporaryDir devices;
+    int opened = 0;
     sim::Simulator sim;
     sim::PtyFrontEnd pty{sim};
     CommPort port;
