@@ -2452,8 +2452,9 @@ QString DiagnosticsLogic::recordStart() const
 {
     const QDateTime when = QDateTime::currentDateTime();
     const ShellState& sh = shell();
+    // The system's short date and time forms.
     return QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(';')
-        + QLocale().toString(when.time(), QLocale::LongFormat) + QLatin1Char(';') + QString::number(sh.glDeviceID)
+        + QLocale().toString(when.time(), QLocale::ShortFormat) + QLatin1Char(';') + QString::number(sh.glDeviceID)
         + QLatin1Char(';') + sh.identity.SerialNo;
 }
 

@@ -149,7 +149,7 @@ TEST_F(DiagnosticsE2E, OpensBelowTheMainWindowAndPollsTheUnitOverTcp)
     EXPECT_EQ(shell().glOkCount, counted + 1);
     EXPECT_EQ(shown.statusPanels().panelText(kPanelCount), QString::number(counted + 1));
     EXPECT_FALSE(w->logic().echoScene().isEmpty());
-    EXPECT_EQ(w->logic().chartScene().primitives().size(), 1u);
+    EXPECT_EQ(w->logic().chartScene().primitives().size(), 2u) << "a segment for each tick after the first";
 
     // Closed by the user: the toolbar button is back, the window's entry cleared.
     w->close();

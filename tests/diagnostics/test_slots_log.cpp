@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace vz;
@@ -40,6 +41,7 @@ protected:
         FormRegistry::reset();
         shell().gFormOpen = {};
         shell().gbDataLogOpen = false;
+        shell().identity.DualSensorMode = false;
         params().gdDistFactor = 1.0;
     }
 
@@ -293,6 +295,28 @@ TEST_F(SlotsAndLog, RadarSensitivityIsShownAndWrittenAsAPercentage)
     EXPECT_EQ(box(14).Text(), "40.0");
 }
 
+// The sensor row of a dual-sensor unit: choosing the other sensor writes it with the tick held,
+// and the three slots are read again for it.
+TEST_F(SlotsAndLog, SensorRowChangesTheSensorAndTheSlotsAreReadAgain)
+{
+    shell().identity.DualSensorMode = true;
+    openModel(0, [](sim::RegisterImage& image) { image.setValue(RegSensorNo, 1); });
+    firstTicks();
+    ASSERT_EQ(box(12).ListCount(), 2);
+    ASSERT_TRUE(selector(1).tag.isEmpty());
+    box(12).setListIndex(1);
+    logic->cboParameter_Validate(12);
+    EXPECT_EQ(line.unit->image().value(RegSensorNo), 2);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(selector(k).tag, "read") << k;
+        EXPECT_FALSE(box(14 + k).Enabled()) << k;
+    }
+    EXPECT_FALSE(logic->diagTimerWait());
+    line.sim.log().clear();
+    tick();
+    EXPECT_TRUE(line.readAddresses().contains(433));
+}
+
 // ---- The log
 
 // "LOG" to diag.log writes diag.txt beside it: the header, then one record per tick of
@@ -324,6 +348,7 @@ TEST_F(SlotsAndLog, LogWritesTheHeaderAndARecordPerTickUntilItEnds)
         EXPECT_TRUE(fields[0] == QLocale::c().toString(today, QLocale::ShortFormat)
                     || fields[0] == QLocale::c().toString(today.addDays(-1), QLocale::ShortFormat))
             << fields[0].toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(fields[1]).hasMatch()) << fields[1].toStdString();
         EXPECT_EQ(fields[2], "1");
         EXPECT_EQ(fields[4 + rows + 1], "E1");
     }
