@@ -4,7 +4,8 @@
 // deactivation and unload, the poll timer DiagTimer and its tick, the caches the tick reads once,
 // the live block and its read-outs, the 4-20 mA chart with its history, the echo records and the
 // echo picture, the distance scale, the tank mode, a switch unit's view with its switch points
-// and percent bar, and the window's small handlers.
+// and percent bar, the three parameter slots, the diagnostics log, and the window's small
+// handlers.
 //
 // The window owns one and forwards its events; the logic sets the window's controls through
 // DiagControls (a plain description the window applies on controlsChanged) and its rows through
