@@ -23,9 +23,11 @@ std::optional<DataLogChoice> ChooseDataLogFile(Prompts& prompts, const DataLogDi
             return std::nullopt;
         DataLogChoice choice;
         choice.path = DataLogFileName(chosen);
-        if (!QFileInfo::exists(choice.path))
+        choice.chosen = chosen;
+        const QString asked = dialog.askAboutChosen ? chosen : choice.path;
+        if (!QFileInfo::exists(asked))
             return choice;
-        QString text = QStringLiteral("Replace existing file - ") + choice.path + QStringLiteral("?");
+        QString text = QStringLiteral("Replace existing file - ") + asked + QStringLiteral("?");
         if (dialog.explainAnswers) {
             text += QStringLiteral("\r\n\r\nSelect Yes to Replace the existing file. \r\nSelect No to Add log data in the "
                                    "existing file.\r\nSelect Cancel to Re-Select log file.\r\n\r\n");
@@ -33,9 +35,24 @@ std::optional<DataLogChoice> ChooseDataLogFile(Prompts& prompts, const DataLogDi
         const Prompts::Result answer = prompts.message(text, Prompts::YesNoCancel, Prompts::Question);
         if (answer == Prompts::Cancel)
             continue;
-        choice.replace = answer == Prompts::Yes;
+        if (dialog.askAboutChosen)
+            choice.removeChosen = answer == Prompts::Yes;
+        else
+            choice.replace = answer == Prompts::Yes;
         return choice;
     }
+}
+
+bool RemoveChosenLogFile(const DataLogChoice& choice, QString* errorText)
+{
+    if (!choice.removeChosen || !QFileInfo::exists(choice.chosen))
+        return true;
+    QFile file(choice.chosen);
+    if (file.remove())
+        return true;
+    if (errorText)
+        *errorText = QStringLiteral("The file %1 could not be deleted: %2").arg(choice.chosen, file.errorString());
+    return false;
 }
 
 bool OpenDataLogFile(QFile& file, const DataLogChoice& choice, QString* errorText)

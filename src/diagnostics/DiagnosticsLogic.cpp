@@ -1,6 +1,9 @@
 #include "diagnostics/DiagnosticsLogic.h"
 
 #include "core/CoreState.h"
+#include "core/DataLogFile.h"
+#include "core/EntryFilters.h"
+#include "core/FormRegistry.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
@@ -14,6 +17,7 @@
 #include "db/ReferenceData.h"
 #include "diagnostics/MapStore.h"
 #include "flowmeter/FlowPanel.h"
+#include "params/DeviceList.h"
 #include "params/Pause.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
@@ -46,6 +50,9 @@ constexpr int kTries = 3;
 constexpr int kTxFrequencyRow = 5;     // Info screen (menu 10): the transducer frequency
 constexpr int kInfoMenu = 10;
 constexpr int kTypeWordRow = 1;        // Info screen: the unit type word
+// The second echo set's size and gain are logged with fixed divisors.
+constexpr double kSecondSetSizeDivisor = 102.0;
+constexpr double kSecondSetGainDivisor = 7.5;
 
 uint8_t RxByte(int at)
 {
@@ -105,6 +112,9 @@ DiagnosticsLogic::DiagnosticsLogic(DiagView& view, QObject* parent)
 {
     DiagTimer_.setSingleShot(false);
     connect(&DiagTimer_, &ClockTimer::timeout, this, &DiagnosticsLogic::DiagTimer_Timer);
+    tmrFileSaved_.setSingleShot(false);
+    tmrFileSaved_.setInterval(60000);
+    connect(&tmrFileSaved_, &ClockTimer::timeout, this, &DiagnosticsLogic::tmrFileSaved_Timer);
 }
 
 DiagnosticsLogic::~DiagnosticsLogic() = default;
@@ -225,6 +235,7 @@ void DiagnosticsLogic::Form_Activate()
     if (unloaded_)
         return;
     activated_ = true;
+    const bool refill = blRefillDiagLists;
 
     setModelChanged(false);
     sh.ActiveFrmNo = uint8_t(kDiagWindow);
@@ -272,7 +283,14 @@ void DiagnosticsLogic::Form_Activate()
     DiagTimerWait = false;
     core().gbTimeOut = false;
     controls_.cycleVisible = sh.gbyAccessPriority >= 7;
+    if (controls_.logPressed)
+        blLogRecords = true;
+    else
+        controls_.logCaption = QStringLiteral("Log");
     sh.blDiagActivated = true;
+    // The first choices of the refilled lists are picked, which asks for their values.
+    if (refill)
+        selectInitialChoices();
     changed();
     trace(kTraceActivateEnd);
 }
@@ -353,14 +371,17 @@ void DiagnosticsLogic::Form_Deactivate()
     activated_ = false;
     shell().blDiagActivated = false;
     blRefillDiagLists = false;
-    // Events run meanwhile, so an exchange in progress can finish.
-    WaitMs((core().gbyResponseTime + 1) * 100);
-    if (self.isNull())
-        return;
-    core().gbTimeOut = true;
-    DiagTimer_.stop();
-    DiagTimerWait = true;
-    blLogRecords = false;
+    // While a log is written (or its file dialog is up) the poll and the logging go on.
+    if (controls_.logTag != QLatin1String("log")) {
+        // Events run meanwhile, so an exchange in progress can finish.
+        WaitMs((core().gbyResponseTime + 1) * 100);
+        if (self.isNull())
+            return;
+        core().gbTimeOut = true;
+        DiagTimer_.stop();
+        DiagTimerWait = true;
+        blLogRecords = false;
+    }
     // "MapData:" unticked. A request still waiting for its first write is dropped, and the box
     // takes the mouse again (it would otherwise stay disabled with nothing under way).
     if (controls_.mapChecked && MapStage == 0 && !mapUnit_ && !MapDataReady)
@@ -393,6 +414,8 @@ void DiagnosticsLogic::Form_Unload()
     }
     if (viewFlow_ || Model() == 8)
         togStrevix_Click(false);
+    if (controls_.logTag == QLatin1String("log") || logFile_.isOpen())
+        stopLog();
     unloaded_ = true;
     activated_ = false;
     shell().blDiagActivated = false;
@@ -781,10 +804,8 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     EchoCount = controls_.echoCountTag.toInt();
     if (ThreeEchoLimit && sh.gbyAccessPriority < 7)
         EchoCount = 3;
-    const QDateTime when = QDateTime::currentDateTime();
-    gsLogRecord = QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(';')
-        + QLocale().toString(when.time(), QLocale::LongFormat) + QLatin1Char(';') + QString::number(sh.glDeviceID)
-        + QLatin1Char(';') + sh.identity.SerialNo;
+    gsLogRecord = recordStart();
+    echoItems_.clear();
     glFirstDevId = sh.glDeviceID;
 
     if (MapStage != 0) {
@@ -793,9 +814,8 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
             return;
     }
 
-    // The three selectors' values are not read from this window yet: no slot reads or writes.
     stage("slots");
-    if (ends())
+    if (!slotStage(self))
         return;
 
     stage("settings");
@@ -823,6 +843,8 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     stage("block");
     if (!blockStage(self))
         return;
+    // The record's rows and output: this tick's values, or the last ones after a failed read.
+    appendRowsToRecord();
 
     stage("echoes");
     if (!echoStage(self))
@@ -831,6 +853,10 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     stage("log");
     if (sh.ActiveFrmNo != kDiagWindow)
         return;
+    if (logging()) {
+        gsLogRecord += echoItems_;
+        writeLogLine(gsLogRecord);
+    }
     if (Model() == 8 && totLog_.isLogging()) {
         // The head of the record from the register value of the low point.
         const bool written = totLog_.logPollRecord(LowPoint / DistScale);
@@ -1327,6 +1353,8 @@ bool DiagnosticsLogic::echoStage(const QPointer<DiagnosticsLogic>& self)
                 for (int k = 0; k < count; ++k) {
                     LiveEchoes[size_t(k)] = (*echoes)[size_t(k)];
                     MaxEchoEnd = std::max(MaxEchoEnd, LiveEchoes[size_t(k)].end);
+                    echoItems_ += DiagLogEchoItem(false, k + 1, LiveEchoes[size_t(k)], DistScale, SizeDivisor,
+                                                  GainDivisor);
                 }
             }
             ++sh.glOkCount;
@@ -1351,8 +1379,11 @@ bool DiagnosticsLogic::echoStage(const QPointer<DiagnosticsLogic>& self)
     if (!ok)
         return true;
     if (const auto echoes = DecodeEchoes(core().gbyRxBuf, kSecondSetSize, DistScale)) {
-        for (int k = 0; k < kSecondSetSize; ++k)
+        for (int k = 0; k < kSecondSetSize; ++k) {
             LiveEchoes2[size_t(k)] = (*echoes)[size_t(k)];
+            echoItems_ += DiagLogEchoItem(true, k + 1, LiveEchoes2[size_t(k)], DistScale, kSecondSetSizeDivisor,
+                                          kSecondSetGainDivisor);
+        }
         secondSetRead_ = true;
     }
     if (!rowZeroNotRead())
@@ -1526,7 +1557,14 @@ bool DiagnosticsLogic::mapReadStage(const QPointer<DiagnosticsLogic>& self)
             + FormatPicture(e.gain / GainDivisor, QStringLiteral("0.00")) + QLatin1Char(';')
             + FormatPicture(e.end / toUnits, QStringLiteral("0.000"));
     }
-    // The diagnostics log is not written from this window yet; the map text waits for it.
+    if (logging()) {
+        std::array<QString, 11> boxes;
+        for (int r = 0; r < 11; ++r)
+            if (ParamComboBox* box = view_.screen().cboParameter(r))
+                boxes[size_t(r)] = box->Text();
+        writeLogLine(DiagLogMapLine(gsLogRecord, boxes, mapText_));
+        gsLogRecord = recordStart();
+    }
     ++MapStage;
     const bool back = CMD6PackData(unit, 6, RegCommand, 0) && QueryModBus(core().gbyTxBuf, 8) == kQueryValid;
     if (Gone(self)) {
@@ -2137,6 +2175,410 @@ void DiagnosticsLogic::switchRowsAfterTraces()
         } else if (model == 21) {
             show(11, QStringLiteral("N/A"));
         }
+    }
+    changed();
+}
+
+// ---- The parameter slots
+
+QString DiagnosticsLogic::choiceText(int k) const
+{
+    const SelectorState& s = controls_.selectors[size_t(k)];
+    return s.index >= 0 && s.index < int(s.entries.size()) ? s.entries[size_t(s.index)] : QString();
+}
+
+void DiagnosticsLogic::selectInitialChoices()
+{
+    for (int k = 0; k < kSlotCount; ++k) {
+        const int index = controls_.selectors[size_t(k)].index;
+        if (index >= 0)
+            cboDiag_Change(k, index);
+    }
+}
+
+void DiagnosticsLogic::cboDiag_Change(int index, int listIndex)
+{
+    if (index < 0 || index >= kSlotCount || listIndex < 0 || listIndex >= 6)
+        return;
+    SelectorState& s = controls_.selectors[size_t(index)];
+    // A locked list takes no new choice.
+    if (s.locked) {
+        changed();
+        return;
+    }
+    s.index = listIndex;
+    // A read still due keeps the row's old definition until it is done.
+    if (s.tag == QLatin1String("read")) {
+        changed();
+        return;
+    }
+    ParamTable& t = Table();
+    const int row = kFirstValueBox + index;
+    for (int c = 0; c <= int(ParamColumn::LabelSuffix); ++c) {
+        const auto column = ParamColumn(c);
+        if (column == ParamColumn::StringPos || column == ParamColumn::Type)
+            continue;
+        t.set(kDiagMenu, row, column, t.at(6 + index, listIndex, column));
+    }
+    if (!IsSwitchModel(Model()) && (getModelChanged() || shell().blDiagActivated)) {
+        s.tag = QStringLiteral("read");
+        if (ParamComboBox* box = view_.screen().cboParameter(row))
+            box->setEnabled(false);
+    }
+    changed();
+    // The focus leaves the list.
+    SendKeysSafe(QStringLiteral("{TAB}"), false);
+}
+
+void DiagnosticsLogic::cboParameter_DblClick(int index)
+{
+    if (index < kFirstValueBox || index >= kFirstValueBox + kSlotCount)
+        return;
+    DiagTimerWait = true;
+    if (ParamComboBox* box = view_.screen().cboParameter(index))
+        box->setBackColor(kRowBusy);
+    SelectorState& s = controls_.selectors[size_t(index - kFirstValueBox)];
+    s.locked = true;
+    s.tag = QStringLiteral("read");
+    DiagTimerWait = false;
+    changed();
+}
+
+void DiagnosticsLogic::cboParameter_Validate(int index)
+{
+    ParameterScreen& screen = view_.screen();
+    ParamComboBox* box = screen.cboParameter(index);
+    if (!box)
+        return;
+    if (index == kSensorRow) {
+        // The sensor of a dual-sensor unit; on the old map the row changes nothing.
+        if (Model() != 0 || OldMap() || sensorNoRequested_)
+            return;
+        QPointer<DiagnosticsLogic> self(this);
+        DiagTimerWait = true;
+        const bool ok = ChangeSensorNo(screen, kDiagMenu, kSensorRow, box->ListIndex());
+        if (self.isNull())
+            return;
+        if (ok) {
+            for (int k = 0; k < kSlotCount; ++k) {
+                controls_.selectors[size_t(k)].tag = QStringLiteral("read");
+                if (ParamComboBox* value = screen.cboParameter(kFirstValueBox + k))
+                    value->setEnabled(false);
+            }
+        } else {
+            sensorNoRequested_ = true;
+        }
+        DiagTimerWait = false;
+        changed();
+        return;
+    }
+    if (index < kFirstValueBox || index >= kFirstValueBox + kSlotCount)
+        return;
+    const int k = index - kFirstValueBox;
+    SelectorState& s = controls_.selectors[size_t(k)];
+    // The box only records the request: the tick writes it when no other exchange waits.
+    if (box->Text().trimmed().isEmpty()) {
+        box->setBackColor(kRowFailed);
+        DiagTimerWait = false;
+        changed();
+        return;
+    }
+    bool accepted = ParamWrFormat(index, kDiagMenu, screen);
+    if (accepted && IsSensitivitySlot(k, Model(), choiceText(k))) {
+        const std::optional<double> percent = NumericText(box->Text());
+        if (!percent || !SensitivityRaw(*percent)) {
+            SetStatusPanel(QStringLiteral("The sensitivity must be from 0 to 100 percent."));
+            accepted = false;
+        }
+    }
+    if (accepted) {
+        if (box->Enabled()) {
+            s.valueTag = QStringLiteral("write");
+            box->setBackColor(kRowNotRead);
+        }
+    } else {
+        // Refused or unchanged: the unit's value is read back.
+        s.locked = false;
+        s.tag = QStringLiteral("read");
+    }
+    DiagTimerWait = false;
+    changed();
+}
+
+bool DiagnosticsLogic::slotStage(const QPointer<DiagnosticsLogic>& self)
+{
+    const auto ends = [&self] { return Gone(self) || self->DiagTimerWait; };
+    if (IsSwitchModel(Model()))
+        return !ends();
+    for (int k = 0; k < kSlotCount; ++k) {
+        if (k > 0 && ends())
+            return false;
+        if (!slotRead(self, k))
+            return false;
+        if (k > 0 && ends())
+            return false;
+        if (!slotWrite(self, k))
+            return false;
+    }
+    return !ends();
+}
+
+bool DiagnosticsLogic::slotRead(const QPointer<DiagnosticsLogic>& self, int k)
+{
+    if (controls_.selectors[size_t(k)].tag != QLatin1String("read"))
+        return true;
+    const int row = kFirstValueBox + k;
+    ParamComboBox* box = view_.screen().cboParameter(row);
+    if (!box)
+        return true;
+    const QString choice = choiceText(k);
+    const int32_t unit = shell().glDeviceID;
+    SetStatusPanel(SlotReadText(choice));
+    ParamTable& t = Table();
+    if (IsSensitivitySlot(k, Model(), choice)) {
+        const int32_t address = int32_t(t.at(kDiagMenu, row, ParamColumn::AddressDecNew).toNumber());
+        const bool ok = ReadRegistersRetry(unit, address, 1, kTries, GetRetryWait());
+        if (Gone(self) || shell().glDeviceID != glFirstDevId)
+            return false;
+        if (!ok)
+            return true;
+        const double percent = SensitivityPercent(ReplyRegister(0));
+        const QString text = FormatPicture(percent, t.at(kDiagMenu, row, ParamColumn::dataFormat).toText());
+        t.set(kDiagMenu, row, ParamColumn::WorkingValue, ParamCell(text));
+        t.set(kDiagMenu, row, ParamColumn::ConfirmedValue, ParamCell(percent));
+        box->setText(text);
+        box->setBackColor(kRowOk);
+        box->setEnabled(true);
+        controls_.selectors[size_t(k)].tag.clear();
+        changed();
+        return true;
+    }
+    const bool ok = ParameterRead(row, row, kDiagMenu, view_.screen(), OldMap());
+    if (Gone(self) || shell().glDeviceID != glFirstDevId)
+        return false;
+    if (!ok)
+        return true;
+    controls_.selectors[size_t(k)].tag.clear();
+    box->setEnabled(true);
+    if (k == 0 && IsThresholdChoice(choice)) {
+        if (const std::optional<int32_t> threshold = ThresholdFromValue(box->Text()))
+            EchoThreshold = *threshold;
+    }
+    changed();
+    return true;
+}
+
+bool DiagnosticsLogic::slotWrite(const QPointer<DiagnosticsLogic>& self, int k)
+{
+    SelectorState& s = controls_.selectors[size_t(k)];
+    if (s.valueTag != QLatin1String("write"))
+        return true;
+    // Right after the activation no exchange has ended yet: the write waits for the next tick.
+    if (!core().gbTimeOut)
+        return true;
+    const int row = kFirstValueBox + k;
+    ParamComboBox* box = view_.screen().cboParameter(row);
+    if (!box)
+        return true;
+    const QString choice = choiceText(k);
+    const int32_t unit = shell().glDeviceID;
+    SetStatusPanel(SlotWriteText(choice));
+    ParamTable& t = Table();
+    bool ok = false;
+    if (IsSensitivitySlot(k, Model(), choice)) {
+        const int32_t address = int32_t(t.at(kDiagMenu, row, ParamColumn::AddressDecNew).toNumber());
+        const std::optional<double> percent = NumericText(box->Text());
+        const std::optional<int32_t> raw = percent ? SensitivityRaw(*percent) : std::nullopt;
+        if (raw) {
+            ok = WriteRegisterRetry(unit, address, *raw, kTries, GetRetryWait());
+            if (Gone(self))
+                return false;
+        } else {
+            SetStatusPanel(QStringLiteral("The sensitivity must be from 0 to 100 percent."));
+        }
+        if (ok) {
+            const QString text = FormatPicture(*percent, t.at(kDiagMenu, row, ParamColumn::dataFormat).toText());
+            t.set(kDiagMenu, row, ParamColumn::WorkingValue, ParamCell(text));
+            t.set(kDiagMenu, row, ParamColumn::ConfirmedValue, ParamCell(*percent));
+            box->setText(text);
+            box->setBackColor(kRowOk);
+            ShowPausedNoteAfterChange(unit, address, t.at(kDiagMenu, row, ParamColumn::Label).toText(),
+                                      DeviceIdList::instance().Text());
+            if (Gone(self))
+                return false;
+        } else {
+            box->setBackColor(kRowFailed);
+        }
+    } else {
+        ok = ParameterWrite(row, row, kDiagMenu, view_.screen(), OldMap());
+        if (Gone(self))
+            return false;
+        if (ok) {
+            box->setBackColor(kRowOk);
+            if (k == 0 && IsThresholdChoice(choice)) {
+                if (const std::optional<int32_t> threshold = ThresholdFromValue(box->Text()))
+                    EchoThreshold = *threshold;
+            }
+            mirrorSlot(k);
+        } else {
+            box->setBackColor(kRowFailed);
+        }
+    }
+    s.locked = false;
+    s.valueTag.clear();
+    changed();
+    return true;
+}
+
+void DiagnosticsLogic::mirrorSlot(int k)
+{
+    const std::optional<SlotMirror> mirror = SlotMirrorFor(k, controls_.selectors[size_t(k)].index, Model());
+    if (!mirror || shell().gFormOpen[size_t(mirror->menu)] == 0)
+        return;
+    const FormId id = mirror->menu == 2 ? FormId::TxSetup : mirror->menu == 3 ? FormId::Track : FormId::Factory;
+    const int row = kFirstValueBox + k;
+    if (auto* screen = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(id))) {
+        if (ParamComboBox* target = screen->cboParameter(mirror->row))
+            if (ParamComboBox* box = view_.screen().cboParameter(row))
+                target->setText(box->Text());
+    }
+    Table().set(mirror->menu, mirror->row, ParamColumn::WorkingValue,
+                Table().at(kDiagMenu, row, ParamColumn::WorkingValue));
+}
+
+// ---- The diagnostics log
+
+QString DiagnosticsLogic::recordStart() const
+{
+    const QDateTime when = QDateTime::currentDateTime();
+    const ShellState& sh = shell();
+    // The system's short date and time forms.
+    return QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(';')
+        + QLocale().toString(when.time(), QLocale::ShortFormat) + QLatin1Char(';') + QString::number(sh.glDeviceID)
+        + QLatin1Char(';') + sh.identity.SerialNo;
+}
+
+bool DiagnosticsLogic::logging() const
+{
+    return shell().gbDataLogOpen && blLogRecords && logFile_.isOpen();
+}
+
+std::vector<LogRow> DiagnosticsLogic::logRows()
+{
+    const ParamTable& t = Table();
+    ParameterScreen& screen = view_.screen();
+    std::vector<LogRow> rows(kLiveRows);
+    for (int r = 0; r < kLiveRows; ++r) {
+        LogRow& row = rows[size_t(r)];
+        ParamComboBox* box = screen.cboParameter(r);
+        ParamLabel* label = screen.labParameter(r);
+        row.shown = box && box->Visible();
+        row.distance = int(t.at(kDiagMenu, r, ParamColumn::Units).toNumber()) == 2;
+        row.tableLabel = t.at(kDiagMenu, r, ParamColumn::Label).toText();
+        row.caption = label ? label->Caption() : QString();
+        row.text = box ? box->Text() : QString();
+    }
+    return rows;
+}
+
+void DiagnosticsLogic::appendRowsToRecord()
+{
+    gsLogRecord += DiagLogRowFields(logRows(), Model(), params().gdDistFactor)
+        + DiagLogOutputFields(OutputValue, Model(), RelayOn, SwitchSpan);
+}
+
+bool DiagnosticsLogic::writeLogLine(const QString& line)
+{
+    QString why;
+    if (logFile_.writeLine(line, &why))
+        return true;
+    // Logging ends; the window and its poll go on.
+    stopLog();
+    SetStatusPanel(why);
+    changed();
+    return false;
+}
+
+void DiagnosticsLogic::stopLog()
+{
+    controls_.logTag.clear();
+    tmrFileSaved_.stop();
+    logFile_.close();
+    shell().gbDataLogOpen = false;
+    blLogRecords = false;
+    controls_.logPressed = false;
+    controls_.logCaption = QStringLiteral("LOG");
+}
+
+void DiagnosticsLogic::togLog_Click(bool pressed)
+{
+    if (!pressed) {
+        stopLog();
+        changed();
+        return;
+    }
+    QPointer<DiagnosticsLogic> self(this);
+    // No tick runs while the dialog is up; the poll resumes on every way out.
+    DiagTimerWait = true;
+    controls_.logPressed = true;
+    controls_.logTag = QStringLiteral("log");
+    controls_.logCaption = QStringLiteral("LOG");
+    changed();
+    const DataLogDialog dialog{QStringLiteral("Open Log File"),
+                               QStringLiteral("Log Files (*.TXT)|*.txt|All Files (*.*)|*.*"), false, true};
+    const std::optional<DataLogChoice> choice = ChooseDataLogFile(Prompts::instance(), dialog);
+    if (self.isNull())
+        return;
+    DiagTimerWait = false;
+    if (!choice) {
+        stopLog();
+        changed();
+        return;
+    }
+    QString why;
+    if (!RemoveChosenLogFile(*choice, &why)) {
+        // The toggle stays down with no file; releasing it stops.
+        Prompts::instance().message(why, Prompts::OKOnly, Prompts::Exclamation);
+        changed();
+        return;
+    }
+    if (!logFile_.open(choice->path, &why)) {
+        stopLog();
+        SetStatusPanel(why);
+        changed();
+        return;
+    }
+    std::vector<LogRow> rows = logRows();
+    for (int r = 0; r < kLiveRows; ++r) {
+        // The header lists the rows whose labels are shown.
+        ParamLabel* label = view_.screen().labParameter(r);
+        rows[size_t(r)].shown = label && label->Visible();
+    }
+    const int groups = controls_.echoCountTag == QLatin1String("20") ? 20 : 10;
+    if (!writeLogLine(DiagLogHeader(ModelNameFromCode(Model()), rows, Model(), groups)))
+        return;
+    tmrFileSaved_.start(60000);
+    shell().gbDataLogOpen = true;
+    blLogRecords = true;
+    controls_.logCaption = QStringLiteral("End Log");
+    changed();
+}
+
+void DiagnosticsLogic::tmrFileSaved_Timer()
+{
+    if (!logFile_.minutePassed())
+        return;
+    // Closed and opened again, so that what was written is on disk.
+    const QString path = logFile_.path();
+    logFile_.close();
+    shell().gbDataLogOpen = false;
+    QString why;
+    if (!logFile_.open(path, &why)) {
+        stopLog();
+        SetStatusPanel(why);
+    } else {
+        shell().gbDataLogOpen = true;
+        controls_.logCaption = QStringLiteral("End Log");
     }
     changed();
 }

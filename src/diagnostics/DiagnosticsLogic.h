@@ -4,7 +4,8 @@
 // deactivation and unload, the poll timer DiagTimer and its tick, the caches the tick reads once,
 // the live block and its read-outs, the 4-20 mA chart with its history, the echo records and the
 // echo picture, the distance scale, the tank mode, a switch unit's view with its switch points
-// and percent bar, and the window's small handlers.
+// and percent bar, the three parameter slots, the diagnostics log, and the window's small
+// handlers.
 //
 // The window owns one and forwards its events; the logic sets the window's controls through
 // DiagControls (a plain description the window applies on controlsChanged) and its rows through
@@ -16,7 +17,9 @@
 // still exists and that the window has not been unloaded meanwhile.
 
 #include "diagnostics/DataGrids.h"
+#include "diagnostics/DiagLog.h"
 #include "diagnostics/DiagRules.h"
+#include "diagnostics/DiagSlots.h"
 #include "diagnostics/EchoPlot.h"
 #include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotScene.h"
@@ -51,7 +54,9 @@ struct SelectorState {
     std::array<QString, 6> entries;
     int index = -1;
     bool visible = false;
-    QString tag;  // "read": its parameter is to be read again (a new unit)
+    QString tag;       // "read": its parameter is to be read again (a new choice, a new unit)
+    QString valueTag;  // "write": the value typed into its box is to be written
+    bool locked = false;  // the selector takes no new choice while the box waits to be written
 };
 
 // What the logic sets on the window's controls besides the rows.
@@ -88,6 +93,10 @@ struct DiagControls {
 
     std::array<SelectorState, 3> selectors;      // cboDiag(0..2)
     bool valueBoxesLocked = true;                // cboParameter(14..16) at access level 0
+
+    bool logPressed = false;                     // togLog
+    QString logCaption = QStringLiteral("Log");  // "End Log" while logging
+    QString logTag;                              // "log" from the start of a log until its stop
 
     bool sizeLabelVisible = false;               // labSize on the echo picture
     QString sizeLabel;
@@ -283,6 +292,25 @@ public:
     bool viewFlow() const { return viewFlow_; }
     const TotaliserLog& totaliserLog() const { return totLog_; }
 
+    // ---- The parameter slots: selector k (0 to 2) and its value box, row 14 + k
+    // An entry picked in selector `index` (by the user or the activation).
+    void cboDiag_Change(int index, int listIndex);
+    // A value box double-clicked: its value is read again.
+    void cboParameter_DblClick(int index);
+    // The focus left row `index`: the sensor row (12) changes the sensor, a value box (14 to 16)
+    // records the typed value for the tick to write.
+    void cboParameter_Validate(int index);
+
+    // ---- The diagnostics log
+    // togLog pressed (asks for the file and starts logging) or released (stops it).
+    void togLog_Click(bool pressed);
+    void tmrFileSaved_Timer();
+    ClockTimer& tmrFileSaved() { return tmrFileSaved_; }
+    bool logRecords() const { return blLogRecords; }
+    bool logOpen() const { return logFile_.isOpen(); }
+    QString logPath() const { return logFile_.path(); }
+    int reopenMinutes() const { return logFile_.minutes(); }
+
     // ---- State, for the window and tests
     const DiagControls& controls() const { return controls_; }
     PlotScene& echoScene() { return echoScene_; }
@@ -339,6 +367,20 @@ private:
     // The tick's stages; each returns false when the tick must end there.
     void runTick(const QPointer<DiagnosticsLogic>& self);
     bool onceReadings(const QPointer<DiagnosticsLogic>& self);
+    bool slotStage(const QPointer<DiagnosticsLogic>& self);
+    bool slotRead(const QPointer<DiagnosticsLogic>& self, int k);
+    bool slotWrite(const QPointer<DiagnosticsLogic>& self, int k);
+    void mirrorSlot(int k);
+    void selectInitialChoices();
+    QString choiceText(int k) const;
+    // The log: its stop, one line written (a failure stops it with its reason on panel 1), the
+    // rows and output of this tick's record, the start of a record.
+    void stopLog();
+    bool writeLogLine(const QString& line);
+    std::vector<LogRow> logRows();
+    void appendRowsToRecord();
+    QString recordStart() const;
+    bool logging() const;
     void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
     void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
     void flowPanelRead(const QPointer<DiagnosticsLogic>& self);
@@ -467,6 +509,11 @@ private:
     double plotOffset_ = 0;
     double tankScale_ = 1.0;
     double tankOffset_ = 0;
+
+    // The diagnostics log.
+    DiagLogFile logFile_;
+    ClockTimer tmrFileSaved_;
+    QString echoItems_;              // the echo items of this tick's record
 
     // Flow transmitter.
     bool viewFlow_ = false;          // togStrevix pressed

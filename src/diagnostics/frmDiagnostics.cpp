@@ -296,7 +296,7 @@ void frmDiagnostics::build()
         }
         connect(box, &QComboBox::activated, this, [this, r](int) {
             if (r == kSensorRow)
-                notAvailable(QStringLiteral("Changing the sensor from the diagnostics window"));
+                logic_->cboParameter_Validate(kSensorRow);
         });
     }
     const double selectorLefts[] = {30.348, 2655.48, 5310.961};
@@ -305,18 +305,14 @@ void frmDiagnostics::build()
         cboDiag_[size_t(k)] = new QComboBox(this);
         cboDiag_[size_t(k)]->setObjectName(QStringLiteral("cboDiag%1").arg(k));
         place(cboDiag_[size_t(k)], selectorLefts[k], 6330, 1608.462, kRowHeight);
-        connect(cboDiag_[size_t(k)], &QComboBox::activated, this, [this, k](int) {
-            notAvailable(QStringLiteral("Reading the extra values of the diagnostics window"));
-            const QSignalBlocker quiet(cboDiag_[size_t(k)]);
-            cboDiag_[size_t(k)]->setCurrentIndex(logic_->controls().selectors[size_t(k)].index);
-        });
+        connect(cboDiag_[size_t(k)], &QComboBox::activated, this, [this, k](int i) { logic_->cboDiag_Change(k, i); });
         QComboBox* box = valueBox(kFirstValueBox + k);
         place(box, boxLefts[k], 6330, 895.276, kRowHeight);
         filterEntry(box);
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box, k] {
             if (box->lineEdit()->isModified() && !box->lineEdit()->isReadOnly()) {
                 box->lineEdit()->setModified(false);
-                notAvailable(QStringLiteral("Writing a value from the diagnostics window"));
+                logic_->cboParameter_Validate(kFirstValueBox + k);
             }
         });
     }
@@ -360,8 +356,9 @@ void frmDiagnostics::build()
 
     togLog_ = new QPushButton(QStringLiteral("Log"), this);
     togLog_->setObjectName(QStringLiteral("togLog"));
+    togLog_->setCheckable(true);
     place(togLog_, 8050, 6330, 1150, kRowHeight);
-    connect(togLog_, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("The diagnostics log")); });
+    connect(togLog_, &QPushButton::clicked, this, [this](bool on) { logic_->togLog_Click(on); });
     togMode_ = new QPushButton(QStringLiteral("Tank Mode"), this);
     togMode_->setObjectName(QStringLiteral("togMode"));
     togMode_->setToolTip(QStringLiteral("Change to Tank Mode"));
@@ -536,11 +533,6 @@ void frmDiagnostics::endUse()
     }
 }
 
-void frmDiagnostics::notAvailable(const QString& what)
-{
-    NotAvailableYet(what);
-}
-
 void frmDiagnostics::filterEntry(QComboBox* box)
 {
     QLineEdit* edit = box->lineEdit();
@@ -641,6 +633,7 @@ void frmDiagnostics::controlsChanged()
         selector->setCurrentIndex(s.index);
         const bool visible = s.visible && (k < 2 || c.thirdSelectorVisible);
         selector->setVisible(visible);
+        selector->setEnabled(!s.locked);
         QComboBox* box = valueBox(kFirstValueBox + k);
         box->setVisible(visible);
         if (box->lineEdit())
@@ -665,6 +658,9 @@ void frmDiagnostics::controlsChanged()
         togStrevix_->setText(c.viewFlowCaption);
         togTotLog_->setChecked(c.totLogPressed);
         togTotLog_->setText(c.totLogCaption);
+        const QSignalBlocker blockDiagLog(togLog_);
+        togLog_->setChecked(c.logPressed);
+        togLog_->setText(c.logCaption);
     }
 
     if (c.gridsVersion != gridsShown_) {
@@ -975,6 +971,15 @@ void frmDiagnostics::closeEvent(QCloseEvent* e)
 
 bool frmDiagnostics::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        // A double-click on a slot's value box reads its value again.
+        for (int k = 0; k < 3; ++k) {
+            QComboBox* box = valueBox(kFirstValueBox + k);
+            if (watched == box || watched == box->lineEdit())
+                logic_->cboParameter_DblClick(kFirstValueBox + k);
+        }
+        return QWidget::eventFilter(watched, e);
+    }
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, e);
     const auto* key = static_cast<QKeyEvent*>(e);
@@ -999,7 +1004,7 @@ bool frmDiagnostics::eventFilter(QObject* watched, QEvent* e)
     if (outcome.key != ascii) {
         // "," typed: the box receives "." instead.
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            if (!edit->isReadOnly()) {
+            if (!edit->isReadOnly() && edit->isEnabled()) {
                 edit->insert(QStringLiteral("."));
                 edit->setModified(true);
             }

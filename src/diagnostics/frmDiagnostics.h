@@ -123,7 +123,6 @@ private:
     void placeInCanvas(QWidget* w, PlotCanvas* canvas, QPointF plotTopLeft);
     void buildScales();
     void focusWindowChanged(QWindow* window);
-    void notAvailable(const QString& what);
     void filterEntry(QComboBox* box);
     void applyGrids(const DiagControls& c);
     void applyLayout(const DiagControls& c);

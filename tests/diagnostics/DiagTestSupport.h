@@ -131,6 +131,13 @@ protected:
 
     // One tick, run as the timer runs it.
     void tick() { logic->DiagTimer_Timer(); }
+    // The first two ticks: the once-read settings, then the slots' first values (no exchange has
+    // ended before the first tick, so the slots wait for the second). Later ticks are steady.
+    void firstTicks()
+    {
+        tick();
+        tick();
+    }
 
     // The frames of one tick, from a clean log.
     QStringList framesOfTick()

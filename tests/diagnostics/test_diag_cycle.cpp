@@ -35,7 +35,7 @@ QList<uint32_t> rowColours(FakeDiagView& view, int rows = 12)
 TEST_F(Cycle, SteadyTickReadsTheLiveBlockThenTheEchoesAndCountsIt)
 {
     openModel(0);
-    tick();
+    firstTicks();
     const int32_t counted = shell().glOkCount;
     EXPECT_EQ(framesOfTick(), QStringList({"01 03 00 7B 00 15 F4 1C", "01 03 00 9B 00 32 B5 F0"}));
     EXPECT_EQ(shell().glOkCount, counted + 1);
@@ -46,7 +46,7 @@ TEST_F(Cycle, SteadyTickReadsTheLiveBlockThenTheEchoesAndCountsIt)
 TEST_F(Cycle, TwoChannelUnitReadsItsBlockAndBothEchoSetsAndPlotsOnce)
 {
     openModel(19, [](sim::RegisterImage& image) { image.setValue(RegDisplayMode, 2); });
-    tick();
+    firstTicks();
     const int plots = logic->echoScene().clearCount();
     EXPECT_EQ(framesOfTick(),
               QStringList({"01 03 00 75 00 1B 14 1B", "01 03 00 9B 00 32 B5 F0", "01 03 01 04 00 37 44 21"}));
@@ -60,6 +60,10 @@ TEST_F(Cycle, FirstTickReadsTheSettingsOnceAndSettersAskForThemAgain)
     EXPECT_EQ(line.readAddresses(), QList<int>({10, 70, 457, 457, 63, 19, 117, 155, 260}));
     EXPECT_EQ(logic->low2(), 5500);
     EXPECT_EQ(logic->mapUsed(), 2000);
+    // The second tick reads the slots' first values (menus 6 to 8: Threshold, RecoverMax, Slope).
+    line.sim.log().clear();
+    tick();
+    EXPECT_EQ(line.readAddresses(), QList<int>({437, 419, 445, 117, 155, 260}));
     line.sim.log().clear();
     tick();
     EXPECT_EQ(line.readAddresses(), QList<int>({117, 155, 260}));
@@ -107,6 +111,10 @@ TEST_F(Cycle, VolumeModeReadsItsPercentagesAndShowsTheVolume)
         << readout.toStdString();
     // The chart follows the volume between its Low and Hi percentages.
     EXPECT_NEAR(logic->traceY(), 495 + 1850 * (5000.0 - 9000) / (1000 - 9000 + 0.001), 0.01);
+    // The slots' first values, then steady ticks.
+    line.sim.log().clear();
+    tick();
+    EXPECT_EQ(line.readAddresses(), QList<int>({450, 433, 418, 122, 4158, 123, 155}));
     line.sim.log().clear();
     tick();
     EXPECT_EQ(line.readAddresses(), QList<int>({122, 4158, 123, 155}));
@@ -225,6 +233,9 @@ TEST_F(Cycle, StagesRunInOrderAndEndAtTheirChecks)
     QStringList stages;
     logic->stageTrace = [&stages](const char* s) { stages << QString::fromLatin1(s); };
     tick();
+    tick();  // the slots' first values
+    stages.clear();
+    tick();
     EXPECT_EQ(stages, QStringList({"caption", "slots", "settings", "readouts", "switch", "block", "echoes", "log",
                                    "end"}));
 
@@ -252,7 +263,7 @@ TEST_F(Cycle, StagesRunInOrderAndEndAtTheirChecks)
 TEST_F(Cycle, ASilentUnitTurnsTheRowsRedAndIsAskedAgainNextTick)
 {
     openModel(0);
-    tick();
+    firstTicks();
     const size_t drawn = logic->echoScene().primitives().size();
     const int plots = logic->echoScene().clearCount();
     ASSERT_GT(drawn, 0u);
@@ -281,7 +292,7 @@ TEST_F(Cycle, ASilentUnitTurnsTheRowsRedAndIsAskedAgainNextTick)
 TEST_F(Cycle, AReplyForTheUnitChosenBeforeIsNotDecoded)
 {
     openModel(0);
-    tick();
+    firstTicks();
     line.unit->image().setValue(RegLowPoint, 7000);
     const QList<uint32_t> before = rowColours(view);
     // The user picks another unit while the block's reply is awaited.
@@ -294,7 +305,7 @@ TEST_F(Cycle, AReplyForTheUnitChosenBeforeIsNotDecoded)
 TEST_F(Cycle, AWindowClosedDuringAWaitEndsTheTickQuietly)
 {
     openModel(0);
-    tick();
+    firstTicks();
     QTimer::singleShot(0, [this] { view.closeWindow(); });
     EXPECT_EQ(framesOfTick(), QStringList({"01 03 00 7B 00 15 F4 1C"}));
     EXPECT_TRUE(logic->isUnloaded());
@@ -307,7 +318,7 @@ TEST_F(Cycle, AWindowClosedDuringAWaitEndsTheTickQuietly)
 TEST_F(Cycle, TicksNeverOverlapAndWaitForAnotherExchange)
 {
     openModel(0);
-    tick();
+    firstTicks();
     // A timer event inside the tick's own wait.
     QTimer::singleShot(0, [this] { tick(); });
     EXPECT_EQ(framesOfTick(), QStringList({"01 03 00 7B 00 15 F4 1C", "01 03 00 9B 00 32 B5 F0"}));

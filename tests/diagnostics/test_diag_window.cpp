@@ -6,6 +6,7 @@
 #include "LinkFixture.h"
 
 #include "core/EntryFilters.h"
+#include "core/FormRegistry.h"
 #include "core/Timing.h"
 #include "diagnostics/DiagnosticsService.h"
 #include "diagnostics/PlotCanvas.h"
@@ -134,6 +135,12 @@ TEST_F(DiagnosticsE2E, OpensBelowTheMainWindowAndPollsTheUnitOverTcp)
     EXPECT_EQ(w->valueBox(0)->currentText(), "2.700");
     EXPECT_EQ(w->rowLabel(0)->text(), "Distance(m):");
 
+    // The second tick reads the slots' first values (Threshold, RecoverMax, Slope); then steady.
+    sim.log().clear();
+    core().nextTransactionId = 0x20;
+    nextTick(*w);
+    EXPECT_EQ(wire().mid(0, 3), QStringList({"00 20 00 00 00 06 01 03 01 C2 00 01", "00 21 00 00 00 06 01 03 01 B1 00 01",
+                                             "00 22 00 00 00 06 01 03 01 A2 00 01"}));
     const int32_t counted = shell().glOkCount;
     sim.log().clear();
     core().nextTransactionId = 0x20;
@@ -142,7 +149,7 @@ TEST_F(DiagnosticsE2E, OpensBelowTheMainWindowAndPollsTheUnitOverTcp)
     EXPECT_EQ(shell().glOkCount, counted + 1);
     EXPECT_EQ(shown.statusPanels().panelText(kPanelCount), QString::number(counted + 1));
     EXPECT_FALSE(w->logic().echoScene().isEmpty());
-    EXPECT_EQ(w->logic().chartScene().primitives().size(), 1u);
+    EXPECT_EQ(w->logic().chartScene().primitives().size(), 2u) << "a segment for each tick after the first";
 
     // Closed by the user: the toolbar button is back, the window's entry cleared.
     w->close();
@@ -403,6 +410,45 @@ TEST_F(DiagnosticsE2E, FlowTransmitterViewFlowShowsClockAndFlowAndAFailedLogLets
     EXPECT_EQ(w->rowLabel(8)->text(), "Confirm:");
 }
 
+// "RecoverMax" typed 2.5 at access level 1 into the second value box: the next tick writes it, the
+// box turns light green and the open Tracking screen's row 1 shows 2.50. The slots read after
+// the activation: the threshold of 0.60 in the first box moves the threshold line to y 2200.
+TEST_F(DiagnosticsE2E, SlotValueTypedReachesTheUnitAndTheOpenTrackingScreen)
+{
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(450, 60);
+    connectImage(image);
+    shell().gbyAccessPriority = 1;
+    setupScreens->showTracking();
+    settle();
+    auto* track = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::Track));
+    ASSERT_NE(track, nullptr);
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    emit qApp->focusWindowChanged(w->windowHandle());
+    settle();
+    nextTick(*w);
+    nextTick(*w);
+    EXPECT_EQ(w->cboDiag(0)->currentText(), "Threshold(V) :");
+    EXPECT_EQ(w->valueBox(14)->currentText(), "0.60");
+    EXPECT_EQ(w->logic().echoThreshold(), 600);
+    QComboBox* box = w->valueBox(15);
+    EXPECT_EQ(w->cboDiag(1)->currentText(), "RecoverMax :");
+    EXPECT_EQ(box->currentText(), "1.50");
+    ASSERT_EQ(track->cboParameter(1)->Text(), "1.50");
+
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "2.5");
+    emit box->lineEdit()->editingFinished();
+    nextTick(*w);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(433), 250);
+    EXPECT_EQ(box->currentText(), "2.50");
+    EXPECT_EQ(dynamic_cast<ParameterScreen&>(*w).cboParameter(15)->BackColor(), kRowOk);
+    EXPECT_EQ(track->cboParameter(1)->Text(), "2.50");
+}
+
 // ---- The window alone
 
 namespace {
@@ -466,6 +512,12 @@ TEST_F(DiagWindow, ValueBoxesTakeDigitsAndPointAndFilterPastedText)
     QComboBox* box = w->valueBox(14);
     ASSERT_TRUE(box->lineEdit());
     EXPECT_FALSE(box->lineEdit()->isReadOnly());
+    // A box waits disabled for its first value (no unit here): typed keys change nothing.
+    EXPECT_FALSE(box->isEnabled());
+    QTest::keyClicks(box->lineEdit(), "1,");
+    EXPECT_EQ(box->lineEdit()->text(), "");
+    // Its value read, it takes entries.
+    box->setEnabled(true);
     box->setFocus();
     QTest::keyClicks(box->lineEdit(), "12,5x-");
     EXPECT_EQ(box->lineEdit()->text(), "12.5");
@@ -537,20 +589,25 @@ TEST_F(DiagWindow, CanvasesPaintTheirScenesThroughOneTransformAndRepaintOnlyANew
     EXPECT_FALSE(w->labSize()->isVisible());
 }
 
-TEST_F(DiagWindow, ControlsOfLaterWorkSaySoPlainly)
+// "Log" asks for the file and starts the log: the toggle stays down as "End Log" with the header
+// in the file beside the pick; released, it reads "LOG". The file dialog does not deactivate the
+// window.
+TEST_F(DiagWindow, LogToggleStartsAndEndsTheLog)
 {
-    struct Case {
-        QAbstractButton* control;
-        const char* text;
-    };
-    const Case cases[] = {{w->togLog(), "The diagnostics log is not available yet."}};
-    for (const Case& c : cases) {
-        prompts.expectMessage(Prompts::OK, c.text, "VozedadUZ");
-        c.control->click();
-        EXPECT_EQ(StatusSink::instance().panelText(kPanelStatus), c.text);
-    }
-    // A message box does not deactivate the window.
+    QTemporaryDir logDir;
+    EXPECT_EQ(w->togLog()->text(), "Log");
+    prompts.expectOpenFile(logDir.filePath("diag.log"), "Open Log File");
+    w->togLog()->click();
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_TRUE(w->togLog()->isChecked());
+    EXPECT_EQ(w->togLog()->text(), "End Log");
+    QFile file(logDir.filePath("diag.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("Acoustic Wave:Date;Time;Device ID;SerialNo;"));
     EXPECT_TRUE(w->logic().isActivated());
+    w->togLog()->click();
+    EXPECT_FALSE(w->togLog()->isChecked());
+    EXPECT_EQ(w->togLog()->text(), "LOG");
 }
 
 // "MapData:" asks for a map: the box stays ticked and disabled until the request has ended.

@@ -11,6 +11,7 @@
 #include "params/RegisterMap.h"
 #include "platform/Database.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace vz;
@@ -255,4 +256,33 @@ TEST_F(MapRequest, TheMapIsDrawnAndListedAndWaitsForAMapLayer)
     EXPECT_EQ(grid.text(4, 0), "");
     logic->cmdData_Click();
     EXPECT_TRUE(logic->controls().frames.echo.visible && logic->controls().frames.map.visible);
+}
+
+// With the log running, the tick that reads the map writes its ",M" line: the record's start, the
+// eleven first value boxes as shown, the mapped echoes joined by ","; the tick ends there.
+TEST_F(MapRequest, TheMapReadWritesItsLineToTheLog)
+{
+    openAtTwo();
+    QTemporaryDir logDir;
+    prompts.expectOpenFile(logDir.filePath("map.log"), QStringLiteral("Open Log File"));
+    logic->togLog_Click(true);
+    ASSERT_TRUE(logic->controls().logPressed);
+    logic->chkMapData_MouseUp();
+    tick();
+    tick();
+    ASSERT_TRUE(logic->mapDataReady());
+    QFile file(logDir.filePath("map.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << "header, the map line and the end";
+    const QString map = lines[1];
+    const qsizetype items = map.indexOf(QStringLiteral(",M1;"));
+    ASSERT_GT(items, 0) << map.toStdString();
+    const QStringList head = map.left(items).split(QLatin1Char(';'));
+    ASSERT_EQ(head.size(), 4 + 11);
+    EXPECT_EQ(head[2], "2");
+    EXPECT_EQ(head[4], view.rows.row(0).Text());
+    EXPECT_TRUE(map.mid(items).startsWith(QStringLiteral(",M1;0.500;0.560;1.76;20.00;0.640,M2;1.200;")))
+        << map.toStdString();
+    logic->togLog_Click(false);
 }
