@@ -245,6 +245,22 @@ TEST_F(FlashProgramming, RefusedSpeedChangeEndsBeforeAnyFileIsChosen)
     EXPECT_EQ(core().gbyResponseTime, 0);
 }
 
+TEST_F(FlashProgramming, ADamagedFileProgramsNothingAndIsReportedAsAFailure)
+{
+    open(amplifierImage(), 0, QStringLiteral("19200,N,8,1"));
+    const QString damaged = copy(QStringLiteral("damaged-crc.pga"), QStringLiteral("ZAV_PRTv0581.pga"));
+    prompts.expectMessage(Prompts::Yes, "Do you want to Flash the Transmitter ?", "Amplifier - Programming?");
+    prompts.expectOpenFile(damaged, "Open");
+    prompts.expectMessage(Prompts::OK, "ZAV_PRTv0581.pga", "Programming Error");
+    prompts.expectMessage(Prompts::OK, "Flashing was Unsuccessful\r\nSerial No: 1234", "Programming Error");
+    flash::FlashTransmitter();
+    prompts.checkAllUsed();
+    EXPECT_TRUE(functions(0x55).isEmpty());
+    EXPECT_EQ(mode->records().size(), 0);
+    EXPECT_EQ(core().gbyResponseTime, 0);
+    EXPECT_EQ(core().glReplyTimeout, 20);
+}
+
 TEST_F(FlashProgramming, SensorAt57600RefusesASlaveFileThenTakesItsOwnAndPutsThePortBack)
 {
     open(sensorImage(), 57600, QStringLiteral("19200,N,8,1"));
