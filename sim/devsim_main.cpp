@@ -16,6 +16,7 @@
 #include "ptyfrontend.h"
 #include "registerimage.h"
 #include "simulator.h"
+#include "speedregister.h"
 #include "tcpfrontend.h"
 #include "udpfrontend.h"
 #include "unitanswers.h"
@@ -124,6 +125,10 @@ std::optional<RegisterImage> imageFrom(const QString &what, const QString &dir, 
         }
         return RegisterImage::load(path, error);
     }
+    // A shipped image by its name ("sensor-tx75"), unless a file of that name is given.
+    const QString named = dir.isEmpty() ? QString() : QDir(dir).filePath(what + QStringLiteral(".txt"));
+    if (!QFileInfo::exists(what) && !what.contains(QLatin1Char('/')) && !named.isEmpty() && QFileInfo::exists(named))
+        return RegisterImage::load(named, error);
     return RegisterImage::load(what, error);
 }
 
@@ -183,8 +188,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption dualSensorOpt(QStringLiteral("dual-sensor"), QStringLiteral("The units have a second transducer: register 103 selects the sensor block 401 to 406."));
     const QCommandLineOption modemOpt(QStringLiteral("modem"), QStringLiteral("A dial-up modem on a new pty (AT commands, then RTU to the units once connected); prints 'modem: PATH'."));
     const QCommandLineOption modemAnswersOpt(QStringLiteral("modem-answers"), QStringLiteral("The modem's answers to the dials in turn, e.g. 'BUSY;NO CARRIER;CONNECT 9600' (afterwards CONNECT 9600; an empty entry: no answer). Implies --modem."), QStringLiteral("LIST"));
+    const QCommandLineOption strictSpeedOpt(QStringLiteral("strict-speed"), QStringLiteral("The units talk at one speed (--baud, else 19200; a write of the speed register changes it): the pty drops what the program sends at another speed."));
+    const QCommandLineOption flashMarkOpt(QStringLiteral("flash-mark"), QStringLiteral("Value of register 3840 (the sensor's flash marker) on every unit."), QStringLiteral("N"));
+    const QCommandLineOption silentFromOpt(QStringLiteral("records-silent-from"), QStringLiteral("With --programming-mode: the unit goes silent from the N-th record of a programming on."), QStringLiteral("N"));
     const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The units keep their images: reads of the live block do not move the measurement on."));
     parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt});
+    parser.addOptions({strictSpeedOpt, flashMarkOpt, silentFromOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -207,6 +216,18 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("give --programming or --programming-mode, not both"));
     if (parser.isSet(ackLastOpt) && !parser.isSet(programmingModeOpt))
         return usageError(QStringLiteral("--ack-last-record needs --programming-mode"));
+    if (parser.isSet(silentFromOpt) && !parser.isSet(programmingModeOpt))
+        return usageError(QStringLiteral("--records-silent-from needs --programming-mode"));
+    if (parser.isSet(strictSpeedOpt) && !wantPty)
+        return usageError(QStringLiteral("--strict-speed needs --pty"));
+    std::optional<quint16> flashMark;
+    if (parser.isSet(flashMarkOpt)) {
+        bool ok = false;
+        const uint value = parser.value(flashMarkOpt).toUInt(&ok, 0);
+        if (!ok || value > 65535)
+            return usageError(QStringLiteral("bad flash mark '%1': 0..65535").arg(parser.value(flashMarkOpt)));
+        flashMark = quint16(value);
+    }
     if (parser.isSet(modelOpt) && parser.isSet(imageOpt))
         return usageError(QStringLiteral("give --model or --image, not both"));
 
@@ -233,6 +254,9 @@ int main(int argc, char *argv[])
 
     Simulator sim;
     sim.bus().setAddressWritesMove(true);
+    // A write of a unit's speed register changes the speed of the line (set once the front ends
+    // are open).
+    std::function<void(int)> speedChanged;
     // Transmitters measure: each read of the live block moves the distance and the echoes on.
     sim.setLive(!parser.isSet(stillOpt));
     QStringList unitArgs = parser.values(unitOpt);
@@ -249,6 +273,8 @@ int main(int argc, char *argv[])
         if (!image)
             return usageError(error);
         variant.applyTo(*image);
+        if (flashMark)
+            image->setValue(vz::RegSensorFlashMark, *flashMark);
         if (pausedBySoftware)
             image->setValue(vz::RegCommand, vz::CmdPause);
         SimUnit *unit = sim.bus().addUnit(static_cast<quint8>(id), *image);
@@ -279,6 +305,10 @@ int main(int argc, char *argv[])
         else if (model == 8)
             unit->addBehaviour<FlowRecordBehaviour>().setRunning(!parser.isSet(stillOpt));
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
+        unit->addBehaviour<SpeedRegisterBehaviour>(vz::RegCommSpeed.on(parser.isSet(oldMapOpt)), [&speedChanged](int newBaud) {
+            if (speedChanged)
+                speedChanged(newBaud);
+        });
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;
     }
@@ -305,6 +335,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(programmingModeOpt)) {
         const auto mode = ProgrammingMode::addTo(sim);
         mode->setAcknowledgesLast(parser.isSet(ackLastOpt));
+        if (parser.isSet(silentFromOpt))
+            mode->setSilentFromRecord(parser.value(silentFromOpt).toInt());
         if (parser.isSet(restartSilenceOpt))
             mode->setRestartSilence(parser.value(restartSilenceOpt).toInt());
         out() << "programming-mode: records at units " << int(ProgrammingMode::kStandardUnit) << " and "
@@ -374,6 +406,8 @@ int main(int argc, char *argv[])
             QTextStream(stderr) << "devsim: " << error << Qt::endl;
             return 1;
         }
+        if (parser.isSet(strictSpeedOpt))
+            pty->setLineSpeed(baud != 0 ? baud : 19200);
         out() << "serial: " << pty->slavePath() << Qt::endl;
         if (!pty->linkPath().isEmpty())
             out() << "link: " << pty->linkPath() << Qt::endl;
@@ -443,6 +477,20 @@ int main(int argc, char *argv[])
         }
         out() << "modem: " << modem->slavePath() << Qt::endl;
     }
+
+    // The units' new speed: the wire time follows it where it is emulated, and a strict pty
+    // takes only what comes at that speed.
+    speedChanged = [&](int newBaud) {
+        out() << "speed: " << newBaud << Qt::endl;
+        if (pty && baud != 0)
+            pty->channel().setBaud(newBaud);
+        if (pty && pty->lineSpeed() != 0)
+            pty->setLineSpeed(newBaud);
+        if (rtuTcp && baud != 0)
+            rtuTcp->setBaud(newBaud);
+        if (linkServer && baud != 0)
+            linkServer->setBaud(newBaud);
+    };
 
     const int rc = app.exec();
     if (pty)

@@ -60,6 +60,8 @@ Reply ProgrammingMode::record(quint8 recordUnit, const QByteArray &pdu)
     SimUnit *unit = m_sim ? m_sim->bus().unit(*m_unit) : nullptr;
     if (!unit)
         return Reply::silence();
+    if (m_silentFrom > 0 && m_records.size() + 1 >= m_silentFrom)
+        return Reply::silence();
 
     m_records.append(pdu);
     bool last = false;

@@ -48,6 +48,10 @@ public:
 
     // The last record is acknowledged like the others (a unit that does not restart at once).
     void setAcknowledgesLast(bool on) { m_ackLast = on; }
+    // The unit goes silent from the n-th record of a programming on (1: the first; 0: never):
+    // that record and the later ones are neither stored nor acknowledged, and the unit stays in
+    // programming mode, as one whose power or line fails half-way.
+    void setSilentFromRecord(int n) { m_silentFrom = n; }
     // Requests left unanswered after the restart (default 2).
     void setRestartSilence(int requests) { m_restartSilence = requests; }
 
@@ -74,6 +78,7 @@ private:
     QMap<quint8, int> m_silentLeft;
     int m_restartSilence = 2;
     int m_completed = 0;
+    int m_silentFrom = 0;
     bool m_ackLast = false;
 };
 

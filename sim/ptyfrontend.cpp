@@ -19,6 +19,7 @@ PtyFrontEnd::PtyFrontEnd(Simulator &sim, QObject *parent)
 
 PtyFrontEnd::PtyFrontEnd(Simulator &sim, SerialProtocol protocol, QObject *parent)
     : QObject(parent)
+    , m_sim(sim)
     , m_channel(sim, protocol == SerialProtocol::Hart ? QStringLiteral("pty-hart") : QStringLiteral("pty"),
                 &sim.serialShapes(protocol))
 {
@@ -76,8 +77,33 @@ void PtyFrontEnd::readMaster()
         }
         break;
     }
+    if (!in.isEmpty() && m_lineSpeed != 0) {
+        const int speed = programSpeed();
+        if (speed != 0 && speed != m_lineSpeed) {
+            m_sim.logDiscarded(QStringLiteral("pty"), in);
+            return;
+        }
+    }
     if (!in.isEmpty())
         m_channel.feed(in, [this](const QByteArray &reply) { writeMaster(reply); });
+}
+
+int PtyFrontEnd::programSpeed() const
+{
+    termios settings{};
+    if (m_pty.master < 0 || ::tcgetattr(m_pty.master, &settings) != 0)
+        return 0;
+    switch (::cfgetispeed(&settings)) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+    }
 }
 
 void PtyFrontEnd::writeMaster(const QByteArray &bytes)

@@ -34,13 +34,23 @@ public:
 
     Channel &channel() { return m_channel; }
 
+    // The speed the unit talks at (0: any). While it is set, bytes the program sends with its
+    // port at another speed are garbage to the unit: they are dropped (logged as discarded).
+    // The speed is read from the pty's line settings, which are the program's port settings.
+    void setLineSpeed(int baud) { m_lineSpeed = baud; }
+    int lineSpeed() const { return m_lineSpeed; }
+    // The speed the program's side of the pty is set to; 0 when it cannot be read.
+    int programSpeed() const;
+
 private:
     void readMaster();
     void writeMaster(const QByteArray &bytes);
     void flushOut();
 
+    Simulator &m_sim;
     Channel m_channel;
     RawPty m_pty;
+    int m_lineSpeed = 0;
     std::unique_ptr<QSocketNotifier> m_readable;
     std::unique_ptr<QSocketNotifier> m_writable;
     QTimer m_rearm;

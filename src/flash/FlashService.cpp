@@ -1,5 +1,6 @@
 #include "flash/FlashService.h"
 
+#include "flash/FlashProgramming.h"
 #include "flash/ImageBuilder.h"
 #include "platform/Prompts.h"
 #include "shell/MainShell.h"
@@ -18,12 +19,12 @@ FlashService::~FlashService()
 
 void FlashService::FlashTransmitter()
 {
-    NotAvailableYet(QStringLiteral("Programming the transmitter"));
+    vz::flash::FlashTransmitter();
 }
 
 void FlashService::FlashSensor()
 {
-    NotAvailableYet(QStringLiteral("Programming the sensor"));
+    vz::flash::FlashSensor();
 }
 
 void FlashService::buildProgrammingFile(bool blTransmitter)

@@ -8,6 +8,7 @@
 #include "programmingmode.h"
 #include "simtestsupport.h"
 #include "simulator.h"
+#include "speedregister.h"
 
 #include <gtest/gtest.h>
 
@@ -119,4 +120,32 @@ TEST_F(Programming, FaultsApplyToTheRecordAtTheirAddress)
     EXPECT_TRUE(ask(record(253, bytes("32 00"), {})).isEmpty()) << "stored, its acknowledgement lost";
     EXPECT_EQ(mode->records().size(), 2);
     EXPECT_FALSE(ask(record(253, bytes("32 00"), {})).isEmpty()) << "the fault was spent";
+}
+
+TEST_F(Programming, AUnitThatGoesSilentHalfWayStaysInProgrammingMode)
+{
+    mode->setSilentFromRecord(2);
+    ASSERT_EQ(ask(unlock), unlock);
+    EXPECT_EQ(ask(record(253, bytes("30 00"), {})), rtu("FD 67 30 00"));
+    EXPECT_TRUE(ask(record(253, bytes("32 00"), {})).isEmpty());
+    EXPECT_TRUE(ask(record(253, bytes("FE 00"), {})).isEmpty());
+    EXPECT_EQ(mode->records().size(), 1) << "nothing stored from record 2 on";
+    EXPECT_EQ(mode->completed(), 0);
+    EXPECT_EQ(mode->programmingUnit(), std::optional<quint8>(7));
+    EXPECT_TRUE(ask(readIdentity).isEmpty());
+}
+
+TEST_F(Programming, TheSpeedRegisterChangesTheUnitsSpeedAfterItsEcho)
+{
+    QList<int> heard;
+    unit->addBehaviour<SpeedRegisterBehaviour>(66, [&heard](int baud) { heard.append(baud); });
+    const QByteArray to19200 = rtu("07 06 00 42 00 03");
+    EXPECT_EQ(ask(to19200), to19200);
+    EXPECT_TRUE(test::waitUntil([&] { return !heard.isEmpty(); }, 1000));
+    EXPECT_EQ(heard, QList<int>{19200});
+    EXPECT_EQ(unit->image().value(66), 3);
+    EXPECT_EQ(ask(rtu("07 06 00 42 00 06")), rtu("07 86 03")) << "no speed for index 6";
+    EXPECT_EQ(unit->image().value(66), 3);
+    test::spin(20);
+    EXPECT_EQ(heard, QList<int>{19200});
 }

@@ -97,7 +97,7 @@ Prompts::Result ScriptedPrompts::showMessage(const MessageBox& box)
                           << describe(Kind::Message, box.text, box.title) << " (button style " << box.buttons << ")";
     }
     shown_.push_back({Kind::Message, box.text, box.title, box.buttons, box.icon, box.defaultButton, {},
-                      QString::number(answer)});
+                      QString::number(answer), {}});
     return answer;
 }
 
@@ -106,7 +106,7 @@ QString ScriptedPrompts::showInput(const InputBox& box)
     Expected storage;
     const Expected* e = take(Kind::Input, box.prompt, box.title, storage);
     const QString answer = e ? e->text : QString();
-    shown_.push_back({Kind::Input, box.prompt, box.title, OKOnly, NoIcon, 1, box.defaultText, answer});
+    shown_.push_back({Kind::Input, box.prompt, box.title, OKOnly, NoIcon, 1, box.defaultText, answer, {}});
     return answer;
 }
 
@@ -116,7 +116,7 @@ QString ScriptedPrompts::showFileDialog(const FileDialog& dialog)
     Expected storage;
     const Expected* e = take(kind, dialog.title, dialog.title, storage);
     const QString answer = e ? e->text : QString();
-    shown_.push_back({kind, dialog.title, dialog.title, OKOnly, NoIcon, 1, dialog.filter, answer});
+    shown_.push_back({kind, dialog.title, dialog.title, OKOnly, NoIcon, 1, dialog.filter, answer, dialog.initialPath});
     return answer;
 }
 
@@ -125,7 +125,7 @@ bool ScriptedPrompts::showPrinterDialog(const QString& title)
     Expected storage;
     const Expected* e = take(Kind::Printer, title, title, storage);
     const bool answer = e && e->accept;
-    shown_.push_back({Kind::Printer, title, title, OKOnly, NoIcon, 1, {}, answer ? QStringLiteral("1") : QString()});
+    shown_.push_back({Kind::Printer, title, title, OKOnly, NoIcon, 1, {}, answer ? QStringLiteral("1") : QString(), {}});
     return answer;
 }
 

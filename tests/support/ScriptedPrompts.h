@@ -31,6 +31,7 @@ public:
         int defaultButton = 1;
         QString defaultText;  // input default, or the file dialog's filter
         QString answer;       // the result number, text or path given
+        QString initialPath;  // the file dialog's initial folder or name (a pattern such as "ZAV*.pga")
     };
 
     ScriptedPrompts() = default;

@@ -1,0 +1,324 @@
+// The sensor programming: at the sensor port settings, identity (registers 0 to 6), the flash
+// marker, the question, the file loop with its checks, the record sender, the re-test and the
+// report, one pass per sensor; the early and the full stop put back what it changed.
+
+#include "flash/AmpFlashFiles.h"
+#include "flash/FlashProgramming.h"
+#include "flash/ProgrammingSteps.h"
+#include "flash/RecordSender.h"
+#include "flash/SensorFlashFiles.h"
+
+#include "core/Names.h"
+#include "core/Neighbours.h"
+#include "core/NumberFormat.h"
+#include "core/RegisterAccess.h"
+#include "core/Status.h"
+#include "params/DeviceList.h"
+#include "params/RegisterMap.h"
+#include "platform/Prompts.h"
+#include "platform/StatusSink.h"
+#include "platform/Waiter.h"
+#include "shell/MainShell.h"
+
+#include <exception>
+
+namespace vz::flash {
+
+using detail::kCrLf;
+
+namespace {
+
+constexpr int32_t kRestartWaitMs = 2500;
+constexpr int kIdentityRegisters = 7;
+
+struct SensorIdentity {
+    int32_t SensorKind = kSilentSensor;
+    int32_t SerialNo = 0;
+    int32_t ModelNo = 0;
+    int32_t SoftVersion = 0;
+};
+
+bool isSwitchSensor(int32_t kind)
+{
+    return kind >= 20 && kind <= 26;
+}
+
+void panel(const QString& text)
+{
+    StatusSink::instance().setPanelText(kPanelStatus, text);
+}
+
+SensorIdentity identityFromReply()
+{
+    SensorIdentity id;
+    id.SensorKind = detail::RegisterOfReply(5, 0);
+    id.SerialNo = detail::RegisterOfReply(1, 0);
+    id.ModelNo = detail::RegisterOfReply(id.SensorKind >= 21 && id.SensorKind <= 26 ? 6 : 2, 0);
+    id.SoftVersion = detail::RegisterOfReply(3, 0);
+    return id;
+}
+
+QString versionText(const SensorIdentity& id)
+{
+    return FormatPicture(id.SoftVersion / 100.0, QStringLiteral("0.00"));
+}
+
+// The dialog's default name for the sensor.
+QString defaultFileName(const SensorIdentity& id, bool convertToSmartTdr)
+{
+    if (id.SensorKind == kSilentSensor)
+        return QStringLiteral("Rep*.pgt");
+    if (id.SensorKind == kTdrProbe)
+        return convertToSmartTdr ? QStringLiteral("TDS*.pgt") : QStringLiteral("TDP*.pgt");
+    if (id.SensorKind >= 20 && id.SensorKind <= 25)
+        return QStringLiteral("CSP*.pgt");
+    if (id.SensorKind == kFrequencySwitchSensor)
+        return QStringLiteral("CSP") + QString::number(id.ModelNo).rightJustified(3, QLatin1Char('0')) + QStringLiteral("*.pgt");
+    if (id.ModelNo <= 0)
+        return QStringLiteral("*.pgt");
+    return QStringLiteral("Tx") + QString::number(id.ModelNo).rightJustified(2, QLatin1Char('0')) + QStringLiteral("*.pgt");
+}
+
+bool isNumeric(const QString& text)
+{
+    bool ok = false;
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.toDouble(&ok);
+    return ok;
+}
+
+class SensorCommand {
+public:
+    void run();
+
+private:
+    enum class PassEnd { NextPass, End };
+    PassEnd pass();
+    // Steps 6 to 9 end the sequence through one of these.
+    void earlyStop(const QString& text);
+    void fullStop(const QString& text);
+
+    bool convertToSmartTdr_ = false;
+    std::optional<uint8_t> rememberedTimeout_;
+    SensorFlashFileCheck check_;
+};
+
+void SensorCommand::earlyStop(const QString& text)
+{
+    detail::SetPortSettings(shell().gsCommSettings);
+    detail::RestoreReplyTimeout(rememberedTimeout_);
+    UiHooks::instance().setMousePointer(UiHooks::Default);
+    if (!text.isEmpty())
+        panel(text);
+}
+
+void SensorCommand::fullStop(const QString& text)
+{
+    if (!text.isEmpty())
+        panel(text);
+    detail::RestoreReplyTimeout(rememberedTimeout_);
+    detail::SetPortSettings(shell().gsCommSettings);
+    if (MainShell* main = MainShell::current())
+        main->ResetCurDir();
+    UiHooks::instance().setMousePointer(UiHooks::Default);
+}
+
+void SensorCommand::run()
+{
+    // Entry test: the device-ID box must hold a number.
+    const QString idBox = DeviceIdList::instance().Text();
+    if (!isNumeric(idBox)) {
+        panel(QStringLiteral("You cannot flash this sensor: ") + idBox + QStringLiteral("."));
+        return;
+    }
+    const QString refusal = ProgrammingPathRefusal(shell().gbyCommType);
+    if (!refusal.isEmpty()) {
+        panel(refusal);
+        Prompts::instance().message(refusal, Prompts::OKOnly, Prompts::Exclamation,
+                                    QStringLiteral("Sensor - Programming Error"));
+        return;
+    }
+    try {
+        while (pass() == PassEnd::NextPass) {
+        }
+    } catch (const std::exception& e) {
+        ShowUnexpectedError(QString::fromLocal8Bit(e.what()), 0, QString::fromLocal8Bit(e.what()));
+        fullStop(QString());
+    }
+}
+
+SensorCommand::PassEnd SensorCommand::pass()
+{
+    Prompts& prompts = Prompts::instance();
+    ShellState& sh = shell();
+    const int32_t deviceId = sh.glDeviceID;
+    const QString idText = QString::number(deviceId);
+    const QString errorTitle = QStringLiteral("Sensor - Programming Error");
+
+    // 2, 3. At the sensor's speed, the identity.
+    detail::SetPortSettings(sh.gsSensorPortSettings);
+    SensorIdentity id;
+    panel(QStringLiteral("Talking to ID: ") + idText + QStringLiteral("..."));
+    QString question;
+    if (!ReadRegistersRetry(deviceId, 0, kIdentityRegisters, 3, GetRetryWait())) {
+        // 4. A silent sensor: only a repair file can go on.
+        prompts.message(QStringLiteral("Unuable to Communicate with the transducer.") + kCrLf + kCrLf
+                            + QStringLiteral("Please check wiring, make sure power supply is on,") + kCrLf
+                            + QStringLiteral("the amplifier is on Cal mode and set to Unlock 01,") + kCrLf
+                            + QStringLiteral("and the Device ID selected matches the Sensor ID.") + kCrLf,
+                        Prompts::OKOnly, Prompts::Critical, errorTitle);
+        question = QStringLiteral("If a previous flash of this transducer failed,") + kCrLf
+                   + QStringLiteral("then please select YES to continue flashing,") + kCrLf
+                   + QStringLiteral("otherwise select No to abort flashing.");
+        panel(QStringLiteral("Communicate with sensor failed."));
+    } else {
+        // 5. The sensor answered.
+        panel(QStringLiteral("Communicating with ID: ") + idText + QStringLiteral(" was Successful"));
+        id = identityFromReply();
+        if (isSwitchSensor(id.SensorKind)) {
+            question = QStringLiteral("Do you want to Flash the Sensor ? ") + kCrLf + kCrLf + ModelNameFromCode(id.SensorKind)
+                       + QStringLiteral(" Switch") + kCrLf + kCrLf + QStringLiteral("Serial No: ") + QString::number(id.SerialNo)
+                       + kCrLf + QStringLiteral("Software Version: ") + versionText(id);
+            if (id.SensorKind == kFrequencySwitchSensor)
+                question += kCrLf + QStringLiteral("ModelNo: ") + QString::number(id.ModelNo) + QStringLiteral("KHz");
+        } else {
+            const QString typeLine = id.ModelNo == kTdrProbe && id.SensorKind == kTdrProbe
+                                         ? QStringLiteral("Type: TDR Probe")
+                                         : QStringLiteral("Model No: ") + QString::number(id.ModelNo);
+            question = QStringLiteral("Do you want to Flash the Sensor ? ") + kCrLf + QStringLiteral("Serial No: ")
+                       + QString::number(id.SerialNo) + kCrLf + typeLine + kCrLf + QStringLiteral("Software Version: ")
+                       + versionText(id);
+            // 6. Only a sensor that carries the flash marker can be programmed.
+            if (!ReadRegistersRetry(deviceId, RegSensorFlashMark, 1, 3, GetRetryWait())) {
+                prompts.message(QStringLiteral("Communication was Unsuccessful please try again"), Prompts::OKOnly,
+                                Prompts::Critical, errorTitle);
+                earlyStop(QStringLiteral("Flash stopped because PNII doesn't know if the sensor is able to be flashed."));
+                return PassEnd::End;
+            }
+            const int32_t mark = detail::RegisterOfReply(RegSensorFlashMark, RegSensorFlashMark);
+            if (mark != kSensorFlashMarker) {
+                prompts.message(QStringLiteral("This sensor cannot be Flashed") + kCrLf + QStringLiteral("Serial No: ")
+                                    + QString::number(id.SerialNo) + kCrLf + QStringLiteral("Model No: ")
+                                    + QString::number(id.ModelNo) + kCrLf + QStringLiteral("Software Version: ")
+                                    + QString::number(id.SoftVersion) + kCrLf + kCrLf + QStringLiteral("Flash Error No: ")
+                                    + QString::number(mark) + kCrLf + kCrLf
+                                    + QStringLiteral("Please report the above info to Factory"),
+                                Prompts::OKOnly, Prompts::Critical, errorTitle);
+                earlyStop(QStringLiteral("Flash stopped because the sensor cannot be flashed."));
+                return PassEnd::End;
+            }
+        }
+    }
+
+    // 7. The user's go.
+    if (prompts.message(question + kCrLf + kCrLf, Prompts::YesNo, Prompts::Question, QStringLiteral("Sensor - Programming?"))
+        != Prompts::Yes) {
+        earlyStop(id.SensorKind == kSilentSensor ? QStringLiteral("Flash stopped because of communication problem.")
+                                                 : QString());
+        return PassEnd::End;
+    }
+
+    // 8. The default name; a remote TDR probe may become a smart one (access level 5 only).
+    if (id.SensorKind == kTdrProbe) {
+        convertToSmartTdr_ = false;
+        if (sh.gbyAccessPriority == 5)
+            convertToSmartTdr_ =
+                prompts.message(QStringLiteral("This is a Remote TDR probe. Do you want to convert it to a Smart TDR") + kCrLf
+                                    + kCrLf
+                                    + QStringLiteral("Select Yes to convert the Remote TDR probe to Smart TDR, No to flash "
+                                                     "the Remote TDR probe ONLY")
+                                    + kCrLf + kCrLf,
+                                Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Sensor - Programming?"), 2)
+                == Prompts::Yes;
+    }
+    const QString defaultName = defaultFileName(id, convertToSmartTdr_);
+
+    // 9. The file, until one passes the check or the user stops.
+    const QString filter = GetEditionMakerName()
+                           + (id.SensorKind == kSilentSensor ? QStringLiteral(" Repair ") : QStringLiteral(" Program "))
+                           + QStringLiteral("Files (*.PGT)|*.pgt");
+    QString path;
+    for (;;) {
+        path = OpenProgrammingFile(filter, defaultName);
+        const QString fileTitle = FileNameOfPath(path).trimmed();
+        if (path.isEmpty() || fileTitle.isEmpty()) {
+            fullStop(QStringLiteral("Flash stopped because user did not select a flash file."));
+            return PassEnd::End;
+        }
+        if (check_.CheckSensorFlashFile(path, fileTitle, id.SensorKind, id.ModelNo, convertToSmartTdr_))
+            break;
+        const QString message = check_.GetFlashCheckMessage();
+        if (message.isEmpty())
+            continue;
+        const QString text = QStringLiteral("Flash file is : ") + path + kCrLf + kCrLf + message + kCrLf + kCrLf + kCrLf
+                             + QStringLiteral("Do you want to re-select flash file?") + kCrLf + kCrLf
+                             + QStringLiteral("Press 'OK' to Re-select flash file, 'Cancel' to Stop flash.") + kCrLf + kCrLf;
+        if (prompts.message(text, Prompts::OKCancel, Prompts::NoIcon, check_.GetFlashCheckTitle()) != Prompts::OK) {
+            fullStop(QStringLiteral("Flash stopped by user."));
+            return PassEnd::End;
+        }
+    }
+
+    // 10. Programming with at least 100 ms for each acknowledgement.
+    if (!rememberedTimeout_)
+        rememberedTimeout_ = core().gbyResponseTime;
+    detail::RaiseReplyTimeout();
+    const std::optional<bool> programmed = flash(path);
+
+    // 11, 12. The re-test after the sensor's restart, and the report.
+    QString report;
+    const bool success = programmed == true;
+    if (success) {
+        WaitMs(kRestartWaitMs);
+        panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash..."));
+        if (ReadRegisters(deviceId, 0, kIdentityRegisters)) {
+            panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash was Successful"));
+            panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" was Successful"));
+            const SensorIdentity now = identityFromReply();
+            if (isSwitchSensor(now.SensorKind)) {
+                report = QStringLiteral("Flashing ") + ModelNameFromCode(now.SensorKind) + QStringLiteral(" sensor was successful.")
+                         + kCrLf + QStringLiteral("Serial No: ") + QString::number(now.SerialNo) + kCrLf
+                         + QStringLiteral("Software Version: ") + versionText(now);
+                if (now.SensorKind == kFrequencySwitchSensor)
+                    report += kCrLf + QStringLiteral("ModelNo: ") + QString::number(now.ModelNo) + QStringLiteral("KHz");
+            } else {
+                report = QStringLiteral("Flashing transducer (Tx) was successful.") + kCrLf + QStringLiteral("Serial No: ")
+                         + QString::number(now.SerialNo) + kCrLf + QStringLiteral("Model No: ") + QString::number(now.ModelNo)
+                         + kCrLf + QStringLiteral("Software Version: ") + versionText(now);
+            }
+            report += kCrLf + kCrLf + QStringLiteral("Flash File: ") + path;
+        } else {
+            report = QStringLiteral("Flashing was successful.") + kCrLf + QStringLiteral("Flash File: ") + path;
+        }
+    } else {
+        report = QStringLiteral("Flashing was Unsuccessful") + kCrLf + QStringLiteral("Serial No: ") + QString::number(id.SerialNo)
+                 + kCrLf + QStringLiteral("Model No: ") + QString::number(id.ModelNo) + kCrLf
+                 + QStringLiteral("Software Version: ") + QString::number(id.SoftVersion) + kCrLf + kCrLf
+                 + QStringLiteral("New Version: ") + path + kCrLf + QStringLiteral("Please report the above info to Factory");
+    }
+
+    // 13. The report; from access level 4 another sensor may follow.
+    const QString title = success ? QStringLiteral("Programming Status Report") : QStringLiteral("Programming Error");
+    const Prompts::Icon icon = success ? Prompts::Information : Prompts::Critical;
+    if (sh.gbyAccessPriority < 4) {
+        prompts.message(report, Prompts::OKOnly, icon, title);
+        fullStop(QString());
+        return PassEnd::End;
+    }
+    report += kCrLf + kCrLf + QStringLiteral("Do you want to flash another Transducer with above file?") + kCrLf;
+    if (prompts.message(report, Prompts::YesNo, icon, title, 2) == Prompts::Yes)
+        return PassEnd::NextPass;
+    fullStop(QString());
+    return PassEnd::End;
+}
+
+}  // namespace
+
+void FlashSensor()
+{
+    SensorCommand command;
+    command.run();
+}
+
+}  // namespace vz::flash
