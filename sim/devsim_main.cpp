@@ -20,6 +20,7 @@
 #include "udpfrontend.h"
 #include "unitanswers.h"
 #include "unitvariant.h"
+#include "unlockguard.h"
 
 #include "params/RegisterMap.h"
 
@@ -184,7 +185,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption modemOpt(QStringLiteral("modem"), QStringLiteral("A dial-up modem on a new pty (AT commands, then RTU to the units once connected); prints 'modem: PATH'."));
     const QCommandLineOption modemAnswersOpt(QStringLiteral("modem-answers"), QStringLiteral("The modem's answers to the dials in turn, e.g. 'BUSY;NO CARRIER;CONNECT 9600' (afterwards CONNECT 9600; an empty entry: no answer). Implies --modem."), QStringLiteral("LIST"));
     const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The units keep their images: reads of the live block do not move the measurement on."));
-    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt});
+    const QCommandLineOption neverReadyOpt(QStringLiteral("unlock-never-ready"), QStringLiteral("The flow transmitter's unlock register (101) never shows the ready value, so clock and table writes find the unit not ready."));
+    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt, neverReadyOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -276,8 +278,11 @@ int main(int argc, char *argv[])
         // Switches measure and count; the flow transmitter keeps its clock and totalisers.
         if (model >= 20 && model <= 26)
             unit->addBehaviour<SwitchLiveBehaviour>(*unit).setRunning(!parser.isSet(stillOpt));
-        else if (model == 8)
+        else if (model == 8) {
             unit->addBehaviour<FlowRecordBehaviour>().setRunning(!parser.isSet(stillOpt));
+            // Clock and flow-table writes unlock through register 101.
+            unit->addBehaviour<UnlockBehaviour>().setNeverReady(parser.isSet(neverReadyOpt));
+        }
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;
