@@ -28,6 +28,7 @@ constexpr double kLabelHeight = 255;
 constexpr double kButtonWidth = 2100;
 constexpr double kButtonHeight = 420;
 constexpr uint32_t kLabelColour = 0x00800000;
+constexpr double kColumnSplit = 3850;  // right of the left column's boxes
 
 struct RowPlace {
     double labelLeft, labelTop, comboLeft, comboTop;
@@ -71,7 +72,7 @@ QString comboStyle(const QColor& background, bool dropButton)
     QString style = QStringLiteral("QComboBox { background-color: %1; } QComboBox QLineEdit { background-color: %1; }")
                         .arg(background.name());
     if (!dropButton)
-        style += QStringLiteral(" QComboBox::drop-down { width: 0px; border: none; } QComboBox::down-arrow { image: none; }");
+        style += QStringLiteral(" QComboBox::drop-down { width: 0px; border: 0px; } QComboBox::down-arrow { image: none; width: 0px; }");
     return style;
 }
 
@@ -120,9 +121,11 @@ void frmStrevixM::build()
             Place(label, p.labelLeft, p.labelTop, kClockComboWidth, kLabelHeight);
             Place(combo, p.comboLeft, p.comboTop, kClockComboWidth, kComboHeight);
         } else {
+            // Right-aligned up to their box; they reach left as far as the column allows, so
+            // that a caption in a wider font or a longer unit ("Vol(CM):") is not cut.
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            const double labelWidth = p.comboLeft - std::max(p.labelLeft, 0.0) - 45;
-            Place(label, std::max(p.labelLeft, 0.0), p.labelTop + 30, labelWidth, kLabelHeight);
+            const double labelLeft = p.comboLeft > kColumnSplit ? kColumnSplit : 0.0;
+            Place(label, labelLeft, p.labelTop + 30, p.comboLeft - 45 - labelLeft, kLabelHeight);
             Place(combo, p.comboLeft, p.comboTop, kComboWidth, kComboHeight);
         }
         combo->installEventFilter(this);

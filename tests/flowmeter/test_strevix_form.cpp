@@ -23,7 +23,11 @@ namespace {
 
 class StrevixFormTest : public test::FlowUnitFixture {
 protected:
-    StrevixFormTest() { shell().gFormOpen.fill(0); }
+    StrevixFormTest()
+    {
+        shell().gFormOpen.fill(0);
+        SetTotalUnit(0);
+    }
     ~StrevixFormTest() override { shell().gFormOpen.fill(0); }
 
     frmStrevixM* openWindow()

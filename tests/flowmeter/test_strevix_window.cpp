@@ -47,6 +47,7 @@ protected:
     {
         shell().gbyCommType = 0;
         shell().gFormOpen.fill(0);
+        SetTotalUnit(0);  // cubic metres, as the program sets it at start
     }
     ~StrevixTest() override
     {
@@ -197,15 +198,15 @@ TEST_F(StrevixTest, AClockWriteThatFailsAfterThePauseLetsTheUnitRunAndEndsWithTh
 {
     struct Case {
         const char* what;
-        std::function<void(StrevixTest&)> fault;
+        std::function<void()> fault;
         QString ending;
     };
     const Case cases[] = {
-        {"unlock write silent", [](StrevixTest& t) { t.line.sim.faults().add(Fault::silence().at(101).onFunction(6)); },
+        {"unlock write silent", [this] { line.sim.faults().add(Fault::silence().at(101).onFunction(6)); },
          "UnLock Data Failed.Updating of Time failed.0"},
-        {"never ready", [](StrevixTest& t) { t.unlock->setNeverReady(true); },
+        {"never ready", [this] { unlock->setNeverReady(true); },
          "Device is Not Ready for clock initialisation.Updating of Time failed.0"},
-        {"ready check silent", [](StrevixTest& t) { t.line.sim.faults().add(Fault::silence().at(101).onFunction(3)); },
+        {"ready check silent", [this] { line.sim.faults().add(Fault::silence().at(101).onFunction(3)); },
          "Check Device Status Failed.Updating of Time failed.0"},
     };
     for (const Case& c : cases) {
@@ -214,7 +215,7 @@ TEST_F(StrevixTest, AClockWriteThatFailsAfterThePauseLetsTheUnitRunAndEndsWithTh
         StrevixMLogic fresh;
         fresh.Form_Load();
         fresh.cmdClockSet_Click();
-        c.fault(*this);
+        c.fault();
         const qsizetype before = line.wire().size();
         fresh.cboParameter_Change(Row::ClockTime, QStringLiteral("10:20:30"), -1);
         fresh.cboParameter_Validate(Row::ClockTime);
@@ -284,7 +285,7 @@ TEST_F(StrevixTest, ModeRowsWriteTheirBitsAndReadWhatTheyEnable)
     // Reset mode Time: row 3 enabled and read, row 2 disabled.
     before = line.wire().size();
     enter(Row::ResetMode, QStringLiteral("Time"), 2);
-    EXPECT_TRUE(inOrder(wireSince(before), {"01 06 00 5C 00 02 08 19", "01 03 09 D2 00 01 27 AF"}));
+    EXPECT_TRUE(inOrder(wireSince(before), {"01 06 00 5C 00 02 C8 19", "01 03 09 D2 00 01 27 AF"}));
     EXPECT_EQ(panel(), "Change of Reset Mode was successful.");
     EXPECT_FALSE(row(Row::Volume).enabled);
     EXPECT_TRUE(row(Row::ResetTime).enabled);
@@ -408,7 +409,7 @@ TEST(StrevixKeys, TheFilterPassesDigitsTimeAndDateMarksOnly)
                           Case{'.', StrevixKey::Pass, '.'}, Case{',', StrevixKey::Pass, '.'}, Case{QChar(8), StrevixKey::Pass, QChar(8)},
                           Case{'a', StrevixKey::Drop, QChar()}, Case{'-', StrevixKey::Drop, QChar()},
                           Case{QChar(13), StrevixKey::NextControl, QChar()}}) {
-        SCOPED_TRACE(c.typed.unicode());
+        SCOPED_TRACE(int(c.typed.unicode()));
         const StrevixKey k = StrevixKeyPress(c.typed);
         EXPECT_EQ(k.action, c.action);
         EXPECT_EQ(k.character, c.result);
