@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,8 +73,21 @@ QString comboStyle(const QColor& background, bool dropButton)
     QString style = QStringLiteral("QComboBox { background-color: %1; } QComboBox QLineEdit { background-color: %1; }")
                         .arg(background.name());
     if (!dropButton)
-        style += QStringLiteral(" QComboBox::drop-down { width: 0px; border: 0px; } QComboBox::down-arrow { image: none; width: 0px; }");
+        style += QStringLiteral(" QComboBox { padding-right: 0px; }"
+                                " QComboBox::drop-down { subcontrol-origin: padding; width: 0px; border: none; }"
+                                " QComboBox::down-arrow { image: none; width: 0px; height: 0px; }");
     return style;
+}
+
+// A caption wider than its label (a wider font than the window was laid out for) is drawn a
+// little smaller rather than cut.
+void fitCaption(QLabel* label, const QFont& font)
+{
+    QFont f = font;
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (label->font() != f)
+        label->setFont(f);
 }
 
 }  // namespace
@@ -101,6 +115,7 @@ void frmStrevixM::build()
 
     QFont labelFont(QStringLiteral("Arial"), 9);
     labelFont.setBold(true);
+    labelFont_ = labelFont;
     QPalette labelPalette = palette();
     labelPalette.setColor(QPalette::WindowText, ColourFromVb(kLabelColour));
 
@@ -177,6 +192,7 @@ void frmStrevixM::apply()
         QLabel* label = labParameter_[size_t(i)];
         QComboBox* combo = cboParameter_[size_t(i)];
         label->setText(r.caption);
+        fitCaption(label, labelFont_);
         label->setVisible(r.visible);
         combo->setVisible(r.visible);
         label->setEnabled(r.enabled);

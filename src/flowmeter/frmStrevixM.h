@@ -5,6 +5,7 @@
 
 #include "flowmeter/StrevixMLogic.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <array>
@@ -52,6 +53,7 @@ private:
     std::array<QComboBox*, StrevixMLogic::kRowCount> cboParameter_{};
     std::array<QPushButton*, size_t(StrevixCommand::Count)> commands_{};
     QGroupBox* fraClockSet_ = nullptr;
+    QFont labelFont_;
     bool applying_ = false;
     bool active_ = false;
     int focusRow_ = -1;  // the row that has the focus
