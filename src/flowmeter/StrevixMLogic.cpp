@@ -574,6 +574,11 @@ bool StrevixMLogic::writeRow(int row, QString& newLast)
         SetStatusPanel(QStringLiteral("Change of Reset Mode was successful."));
         return true;
     case Volume: {
+        // An empty or garbled entry is no volume: it would otherwise be sent as 0.
+        if (!ParseDecimal(text)) {
+            SetStatusPanel(QStringLiteral("Vol must be a number."));
+            return false;
+        }
         const double number = LeadingDecimal(text);
         const double raw = number * 10000 / GetTotalUnitFactor();
         if (raw > kVolumeLimit) {

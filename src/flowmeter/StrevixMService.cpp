@@ -37,7 +37,7 @@ void StrevixMService::showStrevixM()
         }
         window_ = new frmStrevixM;
         window_->Form_Load();
-        if (!window_)
+        if (!window())
             return;
     }
     frmStrevixM* w = window_;

@@ -243,7 +243,8 @@ TEST_F(StrevixTest, EntriesFailingTheirChecksSendNothing)
                           Case{Row::ClockDate, "15/13/23", "Month entered must be <= 12.Updating of Date failed.0"},
                           Case{Row::MaxTime, "25:00:00", "Hours entered must be <= 24.Updating of Time failed.0"},
                           Case{Row::ResetTime, "06:60:00", "Minutes entered must be <= 59.Updating of Time failed.0"},
-                          Case{Row::Volume, "99999999999999", "Vol must be <= 9999999999999.9000CM"}}) {
+                          Case{Row::Volume, "99999999999999", "Vol must be <= 9999999999999.9000CM"},
+                          Case{Row::Volume, "", "Vol must be a number."}, Case{Row::Volume, "1:5", "Vol must be a number."}}) {
         SCOPED_TRACE(c.entry.toStdString());
         const qsizetype before = line.wire().size();
         enter(c.row, c.entry);
