@@ -21,6 +21,7 @@
 #include "udpfrontend.h"
 #include "unitanswers.h"
 #include "unitvariant.h"
+#include "unlockguard.h"
 
 #include "params/RegisterMap.h"
 
@@ -192,7 +193,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption flashMarkOpt(QStringLiteral("flash-mark"), QStringLiteral("Value of register 3840 (the sensor's flash marker) on every unit."), QStringLiteral("N"));
     const QCommandLineOption silentFromOpt(QStringLiteral("records-silent-from"), QStringLiteral("With --programming-mode: the unit goes silent from the N-th record of a programming on."), QStringLiteral("N"));
     const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The units keep their images: reads of the live block do not move the measurement on."));
-    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt});
+    const QCommandLineOption neverReadyOpt(QStringLiteral("unlock-never-ready"), QStringLiteral("The flow transmitter's unlock register (101) never shows the ready value, so clock and table writes find the unit not ready."));
+    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt, neverReadyOpt});
     parser.addOptions({strictSpeedOpt, flashMarkOpt, silentFromOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
@@ -302,8 +304,11 @@ int main(int argc, char *argv[])
         // Switches measure and count; the flow transmitter keeps its clock and totalisers.
         if (model >= 20 && model <= 26)
             unit->addBehaviour<SwitchLiveBehaviour>(*unit).setRunning(!parser.isSet(stillOpt));
-        else if (model == 8)
+        else if (model == 8) {
             unit->addBehaviour<FlowRecordBehaviour>().setRunning(!parser.isSet(stillOpt));
+            // Clock and flow-table writes unlock through register 101.
+            unit->addBehaviour<UnlockBehaviour>().setNeverReady(parser.isSet(neverReadyOpt));
+        }
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
         unit->addBehaviour<SpeedRegisterBehaviour>(vz::RegCommSpeed.on(parser.isSet(oldMapOpt)), [&speedChanged](int newBaud) {
             if (speedChanged)

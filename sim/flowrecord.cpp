@@ -11,6 +11,17 @@ namespace {
 
 constexpr int kRecordBytes = 2 * vz::kRtcRamRecordCount;
 constexpr quint16 kFlowPercent = 121;  // hundredths of a percent of Flow Max, in the live block
+constexpr quint16 kClockSet = 2500;     // 2500 .. 2506, BCD
+constexpr quint16 kClockSetCount = 7;
+constexpr quint16 kTotaliser = 2547;    // 2547 .. 2554 resettable, 2555 .. 2562 master
+constexpr quint16 kTotaliserWords = 4;
+constexpr quint16 kTotalsCount = 2 * kTotaliserWords * 2;
+
+int fromBcd(quint16 value)
+{
+    const int low = value & 0xFF;
+    return (low >> 4) * 10 + (low & 0x0F);
+}
 
 QDateTime minuteOf(const QDateTime &t)
 {
@@ -35,6 +46,11 @@ void putWords(std::array<quint8, kRecordBytes> &m, int at, quint64 value, int wo
 FlowRecordBehaviour::FlowRecordBehaviour(Clock clock)
     : m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
+}
+
+QDateTime FlowRecordBehaviour::now() const
+{
+    return m_clock().addMSecs(m_clockOffsetMs);
 }
 
 void FlowRecordBehaviour::setTotals(quint64 resettable, quint64 master)
@@ -108,9 +124,10 @@ Verdict FlowRecordBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint1
     const qsizetype count = values.size();
     const bool clock = first < vz::RegClockNow + vz::kClockNowCount && first + count > vz::RegClockNow;
     const bool record = first < vz::RegRtcRamRecord + vz::kRtcRamRecordCount && first + count > vz::RegRtcRamRecord;
-    if (!clock && !record)
+    const bool totals = first < kTotaliser + kTotalsCount && first + count > kTotaliser;
+    if (!clock && !record && !totals)
         return Verdict::proceed();
-    const QDateTime now = m_clock();
+    const QDateTime now = this->now();
     auto place = [&](quint16 from, const QVector<quint16> &block) {
         for (int k = 0; k < block.size(); ++k) {
             const int at = from + k - first;
@@ -126,6 +143,51 @@ Verdict FlowRecordBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint1
         place(vz::RegRtcRamRecord, recordWords(m_recordMinute, m_prevFlow, flowNow, m_rst, m_mst,
                                                unit.image().value(vz::RegLiveDistance)));
     }
+    if (totals) {
+        if (!record)
+            advance(now, flow(unit.image()));
+        QVector<quint16> words;
+        for (quint64 total : {m_rst, m_mst})
+            for (int w = 2 * kTotaliserWords - 1; w >= 0; --w)
+                words.append(quint16(total >> (16 * w)));
+        place(kTotaliser, words);
+    }
+    return Verdict::proceed();
+}
+
+Verdict FlowRecordBehaviour::onWrite(SimUnit &unit, quint16 address, quint16 &value)
+{
+    if (address >= kTotaliser && address < kTotaliser + kTotalsCount) {
+        const int k = address - kTotaliser;
+        quint64 &total = k < 2 * kTotaliserWords ? m_rst : m_mst;
+        const int shift = 16 * (2 * kTotaliserWords - 1 - k % (2 * kTotaliserWords));
+        total = (total & ~(quint64(0xFFFF) << shift)) | (quint64(value) << shift);
+        m_carry = 0;
+        return Verdict::done();
+    }
+    if (address >= kClockSet && address < kClockSet + kClockSetCount) {
+        m_clockWritten |= quint8(1u << (address - kClockSet));
+        return Verdict::proceed();
+    }
+    if (address != vz::RegCommand || value != vz::CmdStoreClock)
+        return Verdict::proceed();
+    RegisterImage &image = unit.image();
+    if (image.value(vz::RegUnlock) == vz::kUnlockReadyValue && m_clockWritten != 0) {
+        const QDateTime current = now();
+        auto part = [&](int k, int own) {
+            return (m_clockWritten & (1u << k)) ? fromBcd(image.value(quint16(kClockSet + k))) : own;
+        };
+        const QDate date(2000 + part(6, current.date().year() % 100), part(4, current.date().month()),
+                         part(3, current.date().day()));
+        const QTime time(part(2, current.time().hour()) % 24, part(1, current.time().minute()),
+                         part(0, current.time().second()));
+        if (date.isValid() && time.isValid())
+            m_clockOffsetMs += current.msecsTo(QDateTime(date, time));
+        m_clockWritten = 0;
+    }
+    // The store locks the unit again and lets it run.
+    image.setValue(vz::RegUnlock, 0);
+    value = vz::CmdRun;
     return Verdict::proceed();
 }
 

@@ -21,6 +21,14 @@ namespace vz::sim {
 // Flows count tenths of a litre per second, totals tenths of a litre. Unless a test sets it, the
 // flow is the unit's own: its flow percentage (121, hundredths) of Flow Max (2015/2016, tenths
 // of a litre per second), or 12345 when the image has no Flow Max.
+//
+// The totals are also registers: 2547 to 2554 the resettable, 2555 to 2562 the master
+// totaliser, 64 bits each, most significant word first; a write replaces one word (eight zero
+// writes clear a totaliser). The clock can be set: writes to 2500 to 2506 (BCD; 2500 seconds,
+// 2501 minutes, 2502 hours, 2503 day, 2504 month, 2506 year) are taken into the running clock
+// by the store command 8458 in register 100 while register 101 holds the ready value (the unit
+// is unlocked); the parts not written since the last store keep the clock's own. The store
+// locks the unit again (101 := 0) and lets it run (100 := 0).
 class FlowRecordBehaviour : public Behaviour
 {
 public:
@@ -35,6 +43,7 @@ public:
 
     QString name() const override { return QStringLiteral("flow-record"); }
     Verdict onRead(SimUnit &unit, quint16 first, QVector<quint16> &values) override;
+    Verdict onWrite(SimUnit &unit, quint16 address, quint16 &value) override;
 
     void setFlow(quint32 tenthsOfLitrePerSecond) { m_setFlow = tenthsOfLitrePerSecond; }
     // The flow the unit shows now.
@@ -50,6 +59,8 @@ public:
                                         quint64 mst, quint16 cDist);
     // The 4 clock registers for a moment.
     static QVector<quint16> clockWords(const QDateTime &now);
+    // The unit's clock now: the clock given, moved by what the clock writes set.
+    QDateTime now() const;
 
 private:
     // Totals grow by the flow for the time since the last record read; the record's minute and
@@ -65,6 +76,8 @@ private:
     QDateTime m_last;
     QDateTime m_recordMinute;
     bool m_running = true;
+    qint64 m_clockOffsetMs = 0;  // set clock minus the given clock
+    quint8 m_clockWritten = 0;   // bit k: 2500 + k written since the last store
 };
 
 } // namespace vz::sim

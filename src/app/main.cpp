@@ -1,6 +1,7 @@
 // The program: Main starts it with this build's edition.
 #include "diagnostics/DiagnosticsService.h"
 #include "flash/FlashService.h"
+#include "flowmeter/StrevixMService.h"
 #include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     // Setup > "Volume": the vessel window; it also closes window 50 for the main window.
     vz::tables::VesselService vessel;
     vz::SiteRecordEditorService recordEditor;
+    // "Flow" on a flow transmitter: the flow transmitter window; it also closes window 46.
+    vz::StrevixMService strevixM;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

@@ -1,0 +1,16 @@
+#include "unlockguard.h"
+
+#include "params/RegisterMap.h"
+
+namespace vz::sim {
+
+Verdict UnlockBehaviour::onWrite(SimUnit & /*unit*/, quint16 address, quint16 &value)
+{
+    if (address != vz::RegUnlock || m_neverReady)
+        return Verdict::proceed();
+    if (value == vz::kUnlockClockCode || value == vz::kUnlockTableCode)
+        value = vz::kUnlockReadyValue;
+    return Verdict::proceed();
+}
+
+} // namespace vz::sim

@@ -1,0 +1,156 @@
+#include "flowmeter/FlowClockWrites.h"
+
+#include "core/CoreState.h"
+#include "core/EntryFilters.h"
+#include "core/Frames.h"
+#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "params/Pause.h"
+#include "params/RegisterMap.h"
+#include "platform/Waiter.h"
+
+#include <QStringList>
+
+namespace vz {
+
+namespace {
+
+constexpr int16_t kTries = 3;
+constexpr int kReadyChecks = 5;
+constexpr int kAfterUnlockMs = 400;
+constexpr int kBeforeStoreMs = 300;
+
+// The pause and run procedures with the connected unit's figures.
+bool pauseUnit(int32_t modelNo)
+{
+    return PauseTransducer(shell().glDeviceID, GetRetryWait(), GetRetryWait(), GetInfoTxFrequency(),
+                           GetInfoTypeValue(), GetSoftVersionInt(), modelNo);
+}
+
+bool runUnit(int32_t modelNo)
+{
+    return UnPauseTransducer(shell().glDeviceID, GetRetryWait(), GetRetryWait(), GetInfoTxFrequency(),
+                             GetInfoTypeValue(), GetSoftVersionInt(), modelNo);
+}
+
+// Sends the run command while keeping the text on panel 1, so that the reason of a failure is
+// what the user reads last.
+void runKeepingText(int32_t modelNo)
+{
+    const QString text = StatusPanel();
+    runUnit(modelNo);
+    SetStatusPanel(text);
+}
+
+bool write(int32_t address, int32_t value)
+{
+    return WriteRegisterRetry(shell().glDeviceID, address, value, kTries, GetRetryWait());
+}
+
+}  // namespace
+
+std::optional<std::array<int32_t, 3>> ClockEntryValues(const QString& sValue, bool blDate, bool blBcd)
+{
+    const QStringList parts = sValue.split(blDate ? QLatin1Char('/') : QLatin1Char(':'));
+    if (blDate ? !CheckDateEntry(parts) : !CheckTimeEntry(parts))
+        return std::nullopt;
+    auto number = [&](int k) {
+        const double whole = RoundHalfEven(LeadingDecimal(parts[k]));
+        int32_t n = int32_t(whole);
+        if (blBcd)
+            n = int32_t(Hex2Dec(QString::number(n)));
+        return n;
+    };
+    // Write order: year, month, day; or hours, minutes, seconds.
+    if (blDate)
+        return std::array<int32_t, 3>{number(2), number(1), number(0)};
+    return std::array<int32_t, 3>{number(0), number(1), number(2)};
+}
+
+bool ClearTotaliser(int32_t lAddress, const QString& sName, int32_t lModelNo)
+{
+    bool result = false;
+    if (pauseUnit(lModelNo) && WriteMultiRegisterValue(lAddress, 0, kTotaliserRegisters, sName))
+        result = runUnit(lModelNo);
+    if (result) {
+        SetStatusPanel(QStringLiteral("Clear ") + sName + QStringLiteral(" was successful."));
+        return true;
+    }
+    SetStatusPanel(QStringLiteral("Clear ") + sName + QStringLiteral(" failed."));
+    if (GetTransducerPausedFlag())
+        runKeepingText(lModelNo);
+    return false;
+}
+
+bool UpdateDeviceClock(int32_t lModelNo, int32_t lAddr1, int32_t lAddr2, int32_t lAddr3, bool blDate, bool blBcd,
+                       const QString& sValue)
+{
+    const QString kind = blDate ? QStringLiteral("Date") : QStringLiteral("Time");
+    const QString failedText = QStringLiteral("Updating of ") + kind + QStringLiteral(" failed.");
+    bool paused = false;
+    // Every failure before the writes: the unit runs again when it was paused here, and the
+    // panel ends with the failure text and the error number (0: no run-time error).
+    auto failExit = [&] {
+        if (paused)
+            runKeepingText(lModelNo);
+        AppendStatusPanel(failedText + QStringLiteral("0"));
+        return false;
+    };
+
+    const std::optional<std::array<int32_t, 3>> values = ClockEntryValues(sValue, blDate, blBcd);
+    if (!values)
+        return failExit();
+
+    paused = pauseUnit(lModelNo);
+    if (!paused)
+        return failExit();
+
+    SetStatusPanel(QStringLiteral("UnLocking Data..."));
+    if (!write(RegUnlock, kUnlockClockCode)) {
+        SetStatusPanel(QStringLiteral("UnLock Data Failed."));
+        return failExit();
+    }
+
+    WaitMs(kAfterUnlockMs);
+    SetStatusPanel(QStringLiteral("Checking Device Status..."));
+    bool ready = false;
+    bool lastReadFailed = false;
+    for (int check = 0; check < kReadyChecks && !ready; ++check) {
+        if (check > 0)
+            WaitMs(GetRetryWait());
+        lastReadFailed = !ReadRegistersRetry(shell().glDeviceID, RegUnlock, 1, kTries, GetRetryWait());
+        const QByteArray& rx = core().gbyRxBuf;
+        ready = !lastReadFailed && rx.size() >= 5 && MakeWord(uint8_t(rx[3]), uint8_t(rx[4])) == kUnlockReadyValue;
+    }
+    if (!ready) {
+        SetStatusPanel(lastReadFailed ? QStringLiteral("Check Device Status Failed.")
+                                      : QStringLiteral("Device is Not Ready for clock initialisation."));
+        return failExit();
+    }
+
+    bool result = true;
+    SetStatusPanel(QStringLiteral("Updating clock..."));
+    const int32_t addresses[3] = {lAddr3, lAddr2, lAddr1};
+    for (int k = 0; k < 3 && result; ++k)
+        result = write(addresses[k], (*values)[size_t(k)]);
+
+    WaitMs(kBeforeStoreMs);
+    SetStatusPanel(QStringLiteral("Storing data..."));
+    if (!write(RegCommand, CmdStoreClock)) {
+        SetStatusPanel(QStringLiteral("Store data failed."));
+        result = false;
+    } else {
+        SetStatusPanel(result ? QStringLiteral("Updating of ") + kind + QStringLiteral(" was successful.") : QString());
+    }
+    if (!result) {
+        runKeepingText(lModelNo);
+        AppendStatusPanel(failedText);
+    }
+    return result;
+}
+
+}  // namespace vz

@@ -1,0 +1,314 @@
+#include "flowmeter/frmStrevixM.h"
+
+#include "platform/Colours.h"
+#include "shell/MainShell.h"
+#include "shell/Twips.h"
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace vz {
+
+namespace {
+
+constexpr double kClientWidth = 7515;
+constexpr double kClientHeight = 3105;
+constexpr double kComboWidth = 1800;
+constexpr double kClockComboWidth = 1995;
+constexpr double kComboHeight = 345;
+constexpr double kLabelHeight = 255;
+constexpr double kButtonWidth = 2100;
+constexpr double kButtonHeight = 420;
+constexpr uint32_t kLabelColour = 0x00800000;
+constexpr double kColumnSplit = 3850;  // right of the left column's boxes
+
+struct RowPlace {
+    double labelLeft, labelTop, comboLeft, comboTop;
+};
+// Rows 0 to 5 on the window, rows 6 and 7 in the clock frame (label above its box).
+constexpr std::array<RowPlace, StrevixMLogic::kRowCount> kRowPlaces{{
+    {1005, 70, 2010, 60},
+    {4590, 70, 5670, 60},
+    {5325, 470, 5670, 455},
+    {4215, 860, 5670, 845},
+    {900, 470, 2010, 455},
+    {-15, 860, 2010, 845},
+    {70, 180, 70, 420},
+    {2650, 180, 2650, 420},
+}};
+
+struct ButtonPlace {
+    StrevixCommand command;
+    const char* caption;
+    const char* name;
+    double left, top;
+};
+constexpr std::array<ButtonPlace, 7> kButtons{{
+    {StrevixCommand::ReadAll, "Read All Parameters", "cmdReadAll", 60, 1800},
+    {StrevixCommand::FlowMax, "Show FlowTable", "cmdFlowMax", 60, 2235},
+    {StrevixCommand::Log, "Log Totaliser", "togLog", 2715, 2235},
+    {StrevixCommand::ClockSet, "Clock Set", "cmdClockSet", 5370, 2235},
+    {StrevixCommand::EnableResetTime, "Enable Reset Time", "cmdEnableResetTime", 60, 2640},
+    {StrevixCommand::ClrTot, "Clear Totaliser", "cmdClrTot", 2715, 2655},
+    {StrevixCommand::ClrTotM, "Clear Totaliser M", "cmdClrTotM", 5370, 2655},
+}};
+
+void Place(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
+}
+
+// A text row has no drop button; a list row shows it only while it has the focus.
+QString comboStyle(const QColor& background, bool dropButton)
+{
+    QString style = QStringLiteral("QComboBox { background-color: %1; } QComboBox QLineEdit { background-color: %1; }")
+                        .arg(background.name());
+    if (!dropButton)
+        style += QStringLiteral(" QComboBox { padding-right: 0px; }"
+                                " QComboBox::drop-down { subcontrol-origin: padding; width: 0px; border: none; }"
+                                " QComboBox::down-arrow { image: none; width: 0px; height: 0px; }");
+    return style;
+}
+
+// A caption wider than its label (a wider font than the window was laid out for) is drawn a
+// little smaller rather than cut.
+void fitCaption(QLabel* label, const QFont& font)
+{
+    QFont f = font;
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (label->font() != f)
+        label->setFont(f);
+}
+
+}  // namespace
+
+frmStrevixM::frmStrevixM(TotaliserLog::Opener opener, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    logic_ = new StrevixMLogic(std::move(opener), this);
+    build();
+    connect(logic_, &StrevixMLogic::changed, this, &frmStrevixM::apply);
+}
+
+frmStrevixM::~frmStrevixM() = default;
+
+void frmStrevixM::build()
+{
+    setWindowTitle(QStringLiteral("Brevan Flow"));
+    setObjectName(QStringLiteral("frmStrevixM"));
+    setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
+
+    fraClockSet_ = new QGroupBox(this);
+    fraClockSet_->setObjectName(QStringLiteral("fraClockSet"));
+    Place(fraClockSet_, 2750, 1395, 4740, 830);
+    fraClockSet_->hide();
+
+    QFont labelFont(QStringLiteral("Arial"), 9);
+    labelFont.setBold(true);
+    labelFont_ = labelFont;
+    QPalette labelPalette = palette();
+    labelPalette.setColor(QPalette::WindowText, ColourFromVb(kLabelColour));
+
+    for (int i = 0; i < StrevixMLogic::kRowCount; ++i) {
+        QWidget* parent = i >= StrevixMLogic::ClockTime ? static_cast<QWidget*>(fraClockSet_) : this;
+        const RowPlace& p = kRowPlaces[size_t(i)];
+        auto* label = new QLabel(parent);
+        label->setObjectName(QStringLiteral("labParameter%1").arg(i));
+        label->setFont(labelFont);
+        label->setPalette(labelPalette);
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("cboParameter%1").arg(i));
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(StrevixMLogic::listEntries(i));
+        if (i >= StrevixMLogic::ClockTime) {
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            Place(label, p.labelLeft, p.labelTop, kClockComboWidth, kLabelHeight);
+            Place(combo, p.comboLeft, p.comboTop, kClockComboWidth, kComboHeight);
+        } else {
+            // Right-aligned up to their box; they reach left as far as the column allows, so
+            // that a caption in a wider font or a longer unit ("Vol(CM):") is not cut.
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            const double labelLeft = p.comboLeft > kColumnSplit ? kColumnSplit : 0.0;
+            Place(label, labelLeft, p.labelTop + 30, p.comboLeft - 45 - labelLeft, kLabelHeight);
+            Place(combo, p.comboLeft, p.comboTop, kComboWidth, kComboHeight);
+        }
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
+        connect(combo, &QComboBox::editTextChanged, this, [this, i](const QString& text) {
+            if (!applying_)
+                logic_->cboParameter_Change(i, text, -1);
+        });
+        connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
+            if (!applying_)
+                logic_->cboParameter_Change(i, combo->itemText(index), index);
+        });
+        labParameter_[size_t(i)] = label;
+        cboParameter_[size_t(i)] = combo;
+    }
+
+    for (const ButtonPlace& b : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        Place(button, b.left, b.top, kButtonWidth, kButtonHeight);
+        commands_[size_t(b.command)] = button;
+    }
+    QPushButton* togLog = commands_[size_t(StrevixCommand::Log)];
+    togLog->setCheckable(true);
+    connect(togLog, &QPushButton::clicked, this, [this](bool on) { logic_->togLog_Click(on); });
+    const std::pair<StrevixCommand, void (StrevixMLogic::*)()> clicks[] = {
+        {StrevixCommand::ReadAll, &StrevixMLogic::cmdReadAll_Click},
+        {StrevixCommand::FlowMax, &StrevixMLogic::cmdFlowMax_Click},
+        {StrevixCommand::ClockSet, &StrevixMLogic::cmdClockSet_Click},
+        {StrevixCommand::EnableResetTime, &StrevixMLogic::cmdEnableResetTime_Click},
+        {StrevixCommand::ClrTot, &StrevixMLogic::cmdClrTot_Click},
+        {StrevixCommand::ClrTotM, &StrevixMLogic::cmdClrTotM_Click},
+    };
+    for (const auto& [command, handler] : clicks) {
+        QPointer<StrevixMLogic> logic(logic_);
+        connect(commands_[size_t(command)], &QPushButton::clicked, this, [logic, handler = handler] {
+            if (logic)
+                (logic.data()->*handler)();
+        });
+    }
+}
+
+void frmStrevixM::apply()
+{
+    const StrevixControls& c = logic_->controls();
+    applying_ = true;
+    for (int i = 0; i < StrevixMLogic::kRowCount; ++i) {
+        const StrevixRow& r = c.rows[size_t(i)];
+        QLabel* label = labParameter_[size_t(i)];
+        QComboBox* combo = cboParameter_[size_t(i)];
+        label->setText(r.caption);
+        fitCaption(label, labelFont_);
+        label->setVisible(r.visible);
+        combo->setVisible(r.visible);
+        label->setEnabled(r.enabled);
+        combo->setEnabled(r.enabled);
+        if (StrevixMLogic::isListRow(i) && r.listIndex >= 0 && combo->currentIndex() != r.listIndex)
+            combo->setCurrentIndex(r.listIndex);
+        if (combo->currentText() != r.text)
+            combo->setEditText(r.text);
+        const bool dropButton = StrevixMLogic::isListRow(i) && combo->hasFocus();
+        const QString style = comboStyle(ColourFromVb(r.colour, palette()), dropButton);
+        if (combo->styleSheet() != style)
+            combo->setStyleSheet(style);
+    }
+    fraClockSet_->setVisible(c.clockFrameVisible);
+    commands_[size_t(StrevixCommand::ClockSet)]->setText(c.clockSetCaption);
+    for (size_t k = 0; k < commands_.size(); ++k)
+        commands_[k]->setEnabled(c.commandEnabled[k]);
+    QPushButton* togLog = commands_[size_t(StrevixCommand::Log)];
+    togLog->setChecked(c.logPressed);
+    togLog->setText(c.logCaption);
+    applying_ = false;
+}
+
+int frmStrevixM::rowOf(QObject* watched) const
+{
+    for (int i = 0; i < StrevixMLogic::kRowCount; ++i)
+        if (watched == cboParameter_[size_t(i)] || watched == cboParameter_[size_t(i)]->lineEdit())
+            return i;
+    return -1;
+}
+
+// ---- Life cycle
+
+void frmStrevixM::Form_Load()
+{
+    if (MainShell* main = MainShell::current()) {
+        const QRect g = main->view().geometryTwips();
+        move(TwipsToPx(g.left()), TwipsToPx(g.top() + g.height()));
+    }
+    apply();
+    logic_->Form_Load();
+}
+
+void frmStrevixM::Form_Activate()
+{
+    if (active_ || logic_->isUnloaded())
+        return;
+    active_ = true;
+    logic_->Form_Activate();
+}
+
+void frmStrevixM::Form_Deactivate()
+{
+    active_ = false;
+    logic_->Form_Deactivate();
+}
+
+void frmStrevixM::closeEvent(QCloseEvent* e)
+{
+    logic_->Form_Unload();
+    e->accept();
+}
+
+bool frmStrevixM::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    else if (e->type() == QEvent::WindowDeactivate)
+        Form_Deactivate();
+    return QWidget::event(e);
+}
+
+// ---- Events of the rows
+
+bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
+{
+    const int row = rowOf(watched);
+    if (row < 0)
+        return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (key->text().size() != 1 || key->key() == Qt::Key_Backspace || key->text().at(0).unicode() < 0x20)
+            return false;  // navigation and editing keys
+        const StrevixKey filtered = StrevixKeyPress(key->text().at(0));
+        if (filtered.action == StrevixKey::Drop)
+            return true;
+        if (filtered.character != key->text().at(0)) {
+            cboParameter_[size_t(row)]->lineEdit()->insert(filtered.character);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        logic_->cboParameter_DblClick(row);
+        return true;
+    case QEvent::FocusIn:
+        focusRow_ = row;
+        apply();
+        return false;
+    case QEvent::FocusOut:
+        // The box and its editor both report it; the row is validated once, and not for its own
+        // drop-down list.
+        if (focusRow_ == row && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+            focusRow_ = -1;
+            logic_->cboParameter_Validate(row);
+            apply();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace vz

@@ -1,0 +1,90 @@
+// The flow transmitter window itself: opened through its service below nothing (no main
+// window), its rows and buttons as the rules leave them, focus moving through the rows sends
+// nothing, keys are filtered, and the main window's unloadForm(46) closes it.
+
+#include "FlowUnitFixture.h"
+#include "flowmeter/StrevixMService.h"
+#include "flowmeter/frmStrevixM.h"
+#include "unlockguard.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace vz;
+
+namespace {
+
+class StrevixFormTest : public test::FlowUnitFixture {
+protected:
+    StrevixFormTest()
+    {
+        shell().gFormOpen.fill(0);
+        SetTotalUnit(0);
+    }
+    ~StrevixFormTest() override { shell().gFormOpen.fill(0); }
+
+    frmStrevixM* openWindow()
+    {
+        openFlowUnit();
+        line.unit->addBehaviour<sim::UnlockBehaviour>();
+        service.showStrevixM();
+        return service.window();
+    }
+    void focusRow(frmStrevixM* w, int row)
+    {
+        w->cboParameter(row)->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    void type(QWidget* target, QChar c)
+    {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+    }
+
+    StrevixMService service;
+};
+
+}  // namespace
+
+TEST_F(StrevixFormTest, OpensReadRowsFocusMovesWithoutWritesAndUnloadCloses)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Brevan Flow");
+    EXPECT_EQ(w->cboParameter(0)->currentText(), "Enable");
+    EXPECT_EQ(w->cboParameter(2)->currentText(), "3.1250");
+    EXPECT_EQ(w->labParameter(2)->text(), "Vol(CM):");
+    EXPECT_EQ(w->cboParameter(5)->currentText(), "01:15:00");
+    EXPECT_FALSE(w->fraClockSet()->isVisible());
+    EXPECT_EQ(shell().gFormOpen[46], 46);
+
+    w->activateWindow();
+    const qsizetype before = line.wire().size();
+    for (int row : {0, 1, 2, 3, 4, 5, 0})
+        focusRow(w, row);
+    EXPECT_EQ(line.wire().mid(before), QStringList());
+
+    // Keys: a letter is dropped, "," becomes ".".
+    QLineEdit* edit = w->cboParameter(2)->lineEdit();
+    edit->clear();
+    for (QChar c : {QChar('1'), QChar('a'), QChar(','), QChar('5')})
+        type(edit, c);
+    EXPECT_EQ(edit->text(), "1.5");
+
+    // The clock frame.
+    w->command(StrevixCommand::ClockSet)->click();
+    EXPECT_TRUE(w->fraClockSet()->isVisibleTo(w));
+    EXPECT_EQ(w->command(StrevixCommand::ClockSet)->text(), "Hide Clock");
+    EXPECT_EQ(w->cboParameter(6)->currentText(), "23:05:09");
+
+    FormServices::instance().unloadForm(46);
+    EXPECT_EQ(service.window(), nullptr);
+    EXPECT_EQ(shell().gFormOpen[46], 0);
+}
