@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -181,10 +182,14 @@ public:
     }
     void AddItem(const QString& entry) override
     {
+        // A new entry selects nothing: a list shows no entry until one is chosen or read.
         const QString kept = box_->isEditable() ? box_->currentText() : QString();
+        const int index = box_->currentIndex();
         box_->addItem(entry);
         if (box_->isEditable())
             box_->setEditText(kept);
+        else
+            box_->setCurrentIndex(index);
     }
     int ShowDropButtonWhen() const override { return dropWhen_; }
     void setShowDropButtonWhen(int when) override
@@ -258,12 +263,31 @@ public:
     explicit Label(QLabel* label) : label_(label) {}
     QLabel* widget() const { return label_; }
     QString Caption() const override { return label_->text(); }
-    void setCaption(const QString& caption) override { label_->setText(caption); }
+    void setCaption(const QString& caption) override
+    {
+        label_->setText(caption);
+        fit();
+    }
     bool Visible() const override { return !label_->isHidden(); }
     void setVisible(bool visible) override { label_->setVisible(visible); }
 
+    // The caption is shown whole: where the design font is wider than the label (a substitute
+    // for Arial), the font gets smaller, down to 9 pixels.
+    void fit()
+    {
+        QFont f = design_;
+        while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(label_->text()) > label_->width() - 2)
+            f.setPixelSize(f.pixelSize() - 1);
+        label_->setFont(f);
+    }
+
 private:
     QLabel* label_;
+    QFont design_ = [this] {
+        QFont f = label_->font();
+        f.setPixelSize(13);  // Arial 9.75 points at 96 dots per inch
+        return f;
+    }();
 };
 
 class frmCorvSetup::Button final : public ParamButton {
@@ -403,6 +427,7 @@ void frmCorvSetup::controlsChanged()
     for (int n = 0; n < sw::kRows; ++n) {
         const sw::RowPlace& p = c.rows[size_t(n)];
         sw::PlaceTw(labels_[size_t(n)]->widget(), p.label.left, p.label.top, p.label.width, sw::kRowHeight);
+        labels_[size_t(n)]->fit();
         sw::PlaceTw(rows_[size_t(n)]->box(), p.combo.left, p.combo.top, p.combo.width, sw::kRowHeight);
     }
     frameLog_->move(0, TwipsToPx(c.frameLogTop));
