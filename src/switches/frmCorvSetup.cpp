@@ -202,6 +202,14 @@ public:
         typed_ = typed;
         applyStyle();
     }
+    // A list row shows its drop button only while it has the focus.
+    void setFocused(bool focused)
+    {
+        if (focused_ == focused)
+            return;
+        focused_ = focused;
+        applyStyle();
+    }
     uint32_t BackColor() const override { return colour_; }
     void setBackColor(uint32_t colour) override
     {
@@ -233,10 +241,11 @@ private:
                     onLineEdit(box_->lineEdit());
             }
         }
-        box_->setStyleSheet(numeric ? QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down "
-                                                     "{ width: 0px; border: none; } QComboBox::down-arrow "
-                                                     "{ image: none; width: 0px; }")
-                                    : QString());
+        const bool dropButton = !numeric && focused_;
+        box_->setStyleSheet(dropButton ? QString()
+                                       : QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down "
+                                                        "{ width: 0px; border: none; } QComboBox::down-arrow "
+                                                        "{ image: none; width: 0px; }"));
         applyColour();
     }
     void applyColour()
@@ -254,6 +263,7 @@ private:
     QComboBox* box_;
     int dropWhen_ = kDropButtonFocus;
     bool typed_ = false;
+    bool focused_ = false;
     uint32_t colour_ = kRowNotRead;
     QString tag_;
 };
@@ -679,8 +689,14 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
         QMetaObject::invokeMethod(
             this, [this, n] { run([this, n] { logic_->cboParameter_DblClick(n); }); }, Qt::QueuedConnection);
         return true;
+    case QEvent::FocusIn:
+        if (watched == rows_[size_t(n)]->box())
+            rows_[size_t(n)]->setFocused(true);
+        break;
     case QEvent::FocusOut: {
         const auto* focus = static_cast<QFocusEvent*>(e);
+        if (watched == rows_[size_t(n)]->box() && focus->reason() != Qt::PopupFocusReason)
+            rows_[size_t(n)]->setFocused(false);
         const Qt::FocusReason reason = focus->reason();
         if (watched != rows_[size_t(n)]->box() || reason == Qt::PopupFocusReason
             || reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason)

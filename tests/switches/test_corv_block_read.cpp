@@ -71,6 +71,26 @@ TEST_F(CorvRead, RemoteUnitReadsGainAmplifierAndSensorBlocks)
     EXPECT_EQ(logic->lCleanValue(), (std::array<int32_t, 3>{600, 450, 1793}));
 }
 
+TEST_F(CorvRead, GainIsReadOnActivationOnlyFromModels24To26At740)
+{
+    // 100 counts at 7.5 per percent: 13.33, taken as 13.
+    openSwitch(kRemote24, [](sim::RegisterImage& i) { i.setValue(467, 100); });
+    logic->Form_Activate();
+    EXPECT_EQ(logic->lGain(), 13);
+    EXPECT_EQ(StatusPanel(), "Reading of Gain was successful.");
+    line.sim.faults().add(sim::Fault::silence().at(467));
+    logic->Form_Activate();
+    EXPECT_EQ(logic->lGain(), 0);
+    EXPECT_EQ(StatusPanel(), "Reading of Gain failed.");
+    line.sim.faults().clear();
+
+    openSwitch({23, true, 740, 130});
+    line.sim.log().clear();
+    logic->Form_Activate();
+    EXPECT_TRUE(line.wire().isEmpty());
+    EXPECT_EQ(logic->lSensitivityMax(), 255);
+}
+
 TEST_F(CorvRead, Model26ReadsItsSensorBlockFrom428)
 {
     openSwitch({26, true, 740, 130});
