@@ -12,6 +12,7 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "shell/Main.h"
+#include "switches/SwitchSetupService.h"
 #include "store/SavedSettingsService.h"
 #include "tables/VesselService.h"
 #include "tankview/TankViewService.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv)
     reports.install();
     // The toolbar's "Parameters" opens the Quick Start window through this service.
     vz::QuickStartScreensService quickStart;
+    // The switch set-up window ("Quick Start" of models 20 to 26); installed before the set-up
+    // screens' service, which hands it the windows it does not serve.
+    vz::SwitchSetupService switchSetup;
     // The Info screen after every connect and device-ID change, the Tracking screen, and the Pump
     // Control screen that the Quick Start screen opens.
     vz::SetupScreensService setupScreens;

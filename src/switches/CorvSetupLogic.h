@@ -1,0 +1,251 @@
+#pragma once
+
+// The switch set-up window (frmCorvSetup, caption "Quick Start", menu 0) without widgets: its
+// controls as data (row places, frames, lamps, buttons), the rows built by switch kind, remote
+// or smart unit and firmware (loadParameters), the relay-2 cleaning rows (setRly2Params,
+// ApplyRelay2Function), the one-pass block read and its display pass (blockRdData, PlotData,
+// ApplyAppType), the activation, the two layouts and the row events. The window (frmCorvSetup)
+// owns the widgets and paints CorvControls; tests drive this class on a screen in plain C++.
+//
+// Row n is cboParameter(n) / labParameter(n) of the screen and row n of menu 0 of the current
+// parameter table. Places and sizes are twips, relative to the frame a row lies in.
+
+#include "params/ParameterScreen.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace vz::sw {
+
+inline constexpr int kMenu = 0;
+inline constexpr int kRows = 37;     // rows 0 to 36; 31 to 36 lie in a frame that is never shown
+inline constexpr int kRawRows = 35;  // lRawValue(0 To 34)
+
+// Fill colours of the lamps.
+inline constexpr uint32_t kLampWhite = 0x00FFFFFF;
+inline constexpr uint32_t kLampRed = 0x000000FF;
+
+// Texts of the row Tags (the edit state of a row).
+inline const QString kTagPressed = QStringLiteral("Pressed");
+inline const QString kTagChanged = QStringLiteral("Changed");
+
+// The frames that hold the rows.
+enum class Frame { Sw, Delay, Disp, Log, Other, Hidden };
+Frame FrameOfRow(int row);
+
+struct Place {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+struct RowPlace {
+    Place label;
+    Place combo;
+};
+
+struct CommandButton {
+    QString caption;
+    QString toolTip;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool visible = true;
+    bool enabled = true;
+};
+
+// Everything of the window that is not a row's value: what the window paints.
+struct CorvControls {
+    std::array<RowPlace, kRows> rows{};
+    int frameLogTop = 3960;
+    int frameOtherTop = 4920;
+    bool frameLogVisible = false;
+    bool frameOtherVisible = false;
+    bool frameLogAtBack = false;
+    bool imageAllVisible = true;           // the lamp panel frameImageAll
+    std::array<bool, 8> lampVisible{};     // shapeSw(0..7): a visible lamp is lit
+    uint32_t lampFill = kLampWhite;
+    CommandButton cmdRead;                 // cmdFunction(0) "Read All Parameters"
+    CommandButton cmdWrite;                // cmdFunction(1), never shown
+    CommandButton cmdCorvCalibrat;
+    CommandButton cmdLoadDefaults;
+    CommandButton cmdResetLog;
+    CommandButton cmdAutoset;
+    CommandButton cmdReCalAppParams;
+    CommandButton imageShow;
+    CommandButton imageHide;
+    int windowHeight = 0;
+};
+
+// The captions of the lamps above and below frame i (0 to 3).
+inline const std::array<QString, 8> kLampCaptions{QStringLiteral("Hi"),  QStringLiteral("Lo"),
+                                                  QStringLiteral("FSH"), QStringLiteral("FSL"),
+                                                  QStringLiteral("Cal"), QStringLiteral("Off"),
+                                                  QStringLiteral("Test"), QStringLiteral("Off")};
+
+// A cell of the table or a row's address that the read cannot use, a divisor of 0: the
+// reading ends with the procedure's name and this text on panel 1.
+class SwitchDataError : public std::runtime_error {
+public:
+    explicit SwitchDataError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// ---- Address numbering of the block read
+
+inline constexpr int32_t kAmpBlockStart = 12;
+inline constexpr int16_t kAmpBlockCount = 57;
+inline constexpr int16_t kSensorBlockCount = 55;
+int32_t SensorBlockStart(int32_t modelCode);  // 414, or 428 on model 26
+
+// The value an address names in the amplifier block (data bytes after the byte count): a word
+// for 12 to 50, a byte for 51 up. Throws SwitchDataError for an address outside the block.
+int32_t AmpBlockValue(const QByteArray& data, int32_t address);
+// The 16-bit register `reg` of the amplifier block (also above 50); throws outside it.
+int32_t AmpBlockWord(const QByteArray& data, int32_t reg);
+// The value an address of 400 up names in the sensor block read from `start`.
+int32_t SensorBlockValue(const QByteArray& data, int32_t start, int32_t address);
+
+// The shown value of a switch point (row 2) in percent of the span.
+double SwitchPointPercent(int32_t raw, int32_t span, int32_t modelCode, bool remote, float softVersion);
+
+// ---- What the logic needs of its window
+
+class CorvSetupView {
+public:
+    virtual ~CorvSetupView() = default;
+    virtual ParameterScreen& screen() = 0;
+    // CorvControls changed: the window paints them.
+    virtual void controlsChanged() = 0;
+    // Rows 8 and 9: a drop-down combo where a value can be typed (true) or a drop-down list.
+    virtual void setComboTyped(int row, bool typed) = 0;
+    // Window state normal (activation).
+    virtual void showNormalState() = 0;
+    // Moves the focus to the row's value box (a list row's MouseUp).
+    virtual void focusRow(int /*row*/) {}
+};
+
+class CorvSetupLogic {
+public:
+    explicit CorvSetupLogic(CorvSetupView& view);
+
+    const CorvControls& controls() const { return c_; }
+
+    // ---- Window events
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+    bool isUnloaded() const { return unloaded_; }
+
+    // ---- Public methods (other windows call them by name)
+    void setSw4Smart(const QString& strData);
+    void loadParameters(int32_t lModelNo);
+    void readAParameter(int iIndex);
+    void cmdFunction_Click(int index);
+    void ImageShow_Click();
+    void ImageHide_Click();
+    void setBlReadStatus(bool blReadStat) { blReadStatus_ = blReadStat; }
+    void setRly2Params(int32_t lModelNo);
+
+    // ---- Row events (n the row)
+    // KeyPress: changes key in place, 0 swallows it.
+    void cboParameter_KeyPress(int n, int16_t& key);
+    void cboParameter_Change(int n);
+    void cboParameter_MouseUp(int n);
+    void cboParameter_Validate(int n);
+    void cboParameter_DblClick(int n);
+
+    // ---- Command buttons
+    void cmdAutoset_Click();
+    void cmdReCalAppParams_Click();
+    void cmdCorvCalibrat_Click();
+    void cmdLoadDefaults_Click();
+    void cmdResetLog_Click();
+
+    bool busy() const { return !c_.cmdRead.enabled; }
+
+    // ---- Procedures of the window, public for the tests
+    bool blockRdData();
+    bool PlotData();
+    void ApplyAppType(int iRow);
+    void ApplyRelay2Function(int iIndex);
+    void ReadAutoManualBit();
+    void ShowFailSafeMode(int32_t iValue);
+    void EnableCommands(bool blEnable);
+
+    // ---- Window variables
+    int32_t lSpan() const { return lSpan_; }
+    int32_t lEmptyDist() const { return lEmptyDist_; }
+    int32_t lProbeCalRaw() const { return lProbeCalRaw_; }
+    int32_t lGain() const { return lGain_; }
+    int32_t lSensitivityMax() const { return lSensitivityMax_; }
+    bool blStatusLo() const { return blStatusLo_; }
+    bool blReadStatus() const { return blReadStatus_; }
+    int iAppTypeRow() const { return iAppTypeRow_; }
+    int iSensRow() const { return iSensRow_; }
+    const std::array<int32_t, kRawRows>& lRawValue() const { return lRawValue_; }
+    const std::array<int32_t, 3>& lCleanValue() const { return lCleanValue_; }
+
+    // The sensor's software version x 100 (-1 while none was read); the window hands it in.
+    std::function<double()> sensorSoftVersion = [] { return -1.0; };
+
+private:
+    ParameterScreen& s() { return view_.screen(); }
+    ParamComboBox& combo(int n);
+    ParamLabel& label(int n);
+    bool shown(int n);
+    void showRow(int n, bool visible);
+    bool isRemote() const;
+    float ampVersion() const;
+    double sensorVersion() const { return sensorSoftVersion(); }
+    void changed() { view_.controlsChanged(); }
+
+    // Cells of menu 0.
+    double num(int row, int column) const;
+    QString text(int row, int column) const;
+    void set(int row, int column, const QVariant& value);
+    void hideInTable(int row);
+    void openInTable(int row);
+    int32_t rowAddress(int row) const;  // AddressDecNew, checked
+    double rowResolution(int row) const;
+    QString rowFormat(int row) const { return text(row, 10); }
+    void setValues(int row, double working, double confirmed);
+
+    void setComboWidth(int row, int width) { c_.rows[size_t(row)].combo.width = width; }
+    void setRowTop(int row, int top);
+    void resetPlaces();
+    void setList(int row, const QStringList& entries);
+    void setLampFill(uint32_t colour);
+    void plotRow(int n, bool& skipNext);
+    void plotFollowUps(int n);
+
+    // Row writes and single-row reads arrive with their own work; until then they say so.
+    void ChangeParameter(int n);
+
+    CorvSetupView& view_;
+    CorvControls c_;
+    int32_t lSpan_ = -1;
+    int32_t lEmptyDist_ = 0;
+    int32_t lProbeCalRaw_ = 0;
+    bool blReadStatus_ = false;
+    int iAppTypeRow_ = 27;
+    int iSensRow_ = 29;
+    std::array<int32_t, kRawRows> lRawValue_{};
+    int32_t lSensitivityMax_ = 255;
+    int32_t lGain_ = 0;
+    bool blStatusLo_ = false;
+    std::array<int32_t, 3> lCleanValue_{};
+    bool unloaded_ = false;
+    QString followUpError_;  // the reason an application-type follow-up of the read ended
+};
+
+}  // namespace vz::sw

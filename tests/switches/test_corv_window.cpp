@@ -1,0 +1,118 @@
+// The switch set-up window offscreen, through its service as the main window reaches it:
+// opened and read, its widgets placed at their twips, the layouts, a user's list choice, and a
+// window closed while its read waits.
+
+#include "SwitchTestSupport.h"
+
+#include "behaviour.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "screens/setup/SetupLogic.h"
+#include "shell/Twips.h"
+#include "switches/SwitchSetupService.h"
+#include "switches/frmCorvSetup.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+// Runs `action` when the unit is asked for the amplifier block.
+class OnBlockRead : public sim::Behaviour {
+public:
+    QString name() const override { return QStringLiteral("on-block-read"); }
+    sim::Verdict onRead(sim::SimUnit&, quint16 first, QVector<quint16>&) override
+    {
+        if (first == 12 && action)
+            action();
+        return sim::Verdict::proceed();
+    }
+    std::function<void()> action;
+};
+
+class CorvWindowTest : public SwitchFixture {
+protected:
+    CorvWindowTest() { SetupState::reset(); }
+    ~CorvWindowTest() override { SetupState::reset(); }
+    frmCorvSetup* window() { return service.window(); }
+    SwitchSetupService service;
+};
+
+}  // namespace
+
+TEST_F(CorvWindowTest, ParametersOpensTheWindowAndReadsIt)
+{
+    openSwitch({24, false, 452, -1});
+    line.sim.log().clear();
+    SwitchSetupWindow::instance().showCorvSetup();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->windowTitle(), "Quick Start");
+    EXPECT_EQ(shell().gFormOpen[0], 2);
+    EXPECT_EQ(FormRegistry::instance().form(FormId::CorvSetup), window());
+    EXPECT_EQ(line.wire(), QStringList({"01 03 00 0C 00 39 45 DB"}));
+    EXPECT_EQ(window()->valueBox(3)->currentText(), "10.0");
+    EXPECT_EQ(window()->valueBox(11)->currentText(), "48.00");
+    EXPECT_EQ(window()->valueBox(0)->currentText(), "FailSafe Low");
+    EXPECT_EQ(window()->labelWidget(3)->text(), "Sw On(%):");
+    EXPECT_TRUE(window()->lampPanel()->isVisibleTo(window()));
+    EXPECT_EQ(SwitchSetupWindow::instance().rowText(22), "98.31");
+
+    // Places in twips: the read button at 60, 3225; the window 11205 wide, 4215 high.
+    const QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
+    EXPECT_EQ(read->text(), "Read All Parameters");
+    EXPECT_EQ(read->geometry(), QRect(TwipsToPx(60), TwipsToPx(3225), TwipsToPx(3195), TwipsToPx(450)));
+    EXPECT_EQ(window()->width(), TwipsToPx(11205));
+    EXPECT_EQ(window()->height(), TwipsToPx(4215));
+    EXPECT_FALSE(window()->commandButton(QStringLiteral("cmdFunction1"))->isVisibleTo(window()));
+    EXPECT_EQ(window()->imageShowButton()->toolTip(), "Click to show more parameters.");
+
+    // The expanded layout through the opener's call.
+    SetupFormWindows::instance().ImageShow_Click();
+    EXPECT_EQ(window()->height(), TwipsToPx(6550));
+    EXPECT_TRUE(window()->frame(sw::Frame::Log)->isVisibleTo(window()));
+    EXPECT_TRUE(window()->commandButton(QStringLiteral("cmdResetLog"))->isVisibleTo(window()));
+    EXPECT_EQ(window()->valueBox(18)->parentWidget(), window()->frame(sw::Frame::Log));
+}
+
+TEST_F(CorvWindowTest, ChoosingAnEntryMarksTheRowAndProgramTextDoesNot)
+{
+    openSwitch({24, true, 740, 130});
+    setupState().SensorSoftVersion = 130;  // as the Info screen's read leaves it
+    ParameterScreen* screen = SetupFormWindows::instance().openSetupForm(FormId::CorvSetup);
+    ASSERT_EQ(screen, window());
+    EXPECT_TRUE(line.wire().contains("01 03 01 D3 00 01 74 0F"));  // the activation's gain read
+    screen->cmdFunction_Click(0);
+    QComboBox* relay2 = window()->valueBox(23);
+    EXPECT_EQ(relay2->currentText(), "Relay2");
+    EXPECT_TRUE(window()->cboParameter(23)->Tag().isEmpty());
+    relay2->setCurrentIndex(1);
+    emit relay2->activated(1);
+    EXPECT_EQ(window()->cboParameter(23)->Tag(), sw::kTagChanged);
+    // Rows 8 and 9 take typed cleaning values once the unit cleans.
+    EXPECT_TRUE(window()->valueBox(8)->isEditable());
+}
+
+TEST_F(CorvWindowTest, WindowClosedDuringItsReadIsNotTouchedAfterwards)
+{
+    openSwitch({24, false, 452, -1});
+    auto& hook = line.unit->addBehaviour<OnBlockRead>();
+    SetupFormWindows::instance().openSetupForm(FormId::CorvSetup);
+    QPointer<frmCorvSetup> w = window();
+    ASSERT_TRUE(w);
+    hook.action = [w] {
+        if (w)
+            w->close();
+    };
+    const QString before = StatusPanel();
+    w->cmdFunction_Click(0);
+    EXPECT_EQ(shell().gFormOpen[0], 0);
+    EXPECT_EQ(FormRegistry::instance().form(FormId::CorvSetup), nullptr);
+    EXPECT_NE(StatusPanel(), "Reading of data was successful.");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}
