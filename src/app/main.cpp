@@ -4,6 +4,7 @@
 #include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
+#include "logger/LoggerService.h"
 #include "options/OptionsDialogService.h"
 #include "options/SiteRecordEditorService.h"
 #include "platform/ReportEnginePreview.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     // Setup > "Volume": the vessel window; it also closes window 50 for the main window.
     vz::tables::VesselService vessel;
     vz::SiteRecordEditorService recordEditor;
+    // The main window's "SD Card" (offered by the service switch): the probe logger window.
+    vz::logger::LoggerService probeLogger;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;
