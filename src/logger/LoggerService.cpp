@@ -20,6 +20,11 @@ LoggerService::~LoggerService()
     ProbeLoggerWindow::setInstance(previous_);
 }
 
+frmRdDataFromSDCard* LoggerService::window() const
+{
+    return window_.data();
+}
+
 void LoggerService::cmdSDCard_Click()
 {
     MainShell* main = MainShell::current();

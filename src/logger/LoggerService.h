@@ -20,7 +20,7 @@ public:
 
     void cmdSDCard_Click() override;
     // The window while it is loaded; nullptr otherwise.
-    frmRdDataFromSDCard* window() const { return window_.data(); }
+    frmRdDataFromSDCard* window() const;
 
 private:
     QPointer<frmRdDataFromSDCard> window_;

@@ -325,7 +325,7 @@ void frmRdDataFromSDCard::build()
     const char* logButtons[] = {"Connect", "Log Data", "Arrange File", "Clear"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(logButtons[i]), logData);
-        b->setGeometry(twipsRect(120 + (i % 2) * 880, 640 + (i / 2) * 480, 860, 420));
+        b->setGeometry(twipsRect(120, 600 + i * 285, 1740, 270));
         connect(b, &QPushButton::clicked, this, notYet("This logger command"));
     }
 

@@ -329,3 +329,34 @@ TEST_F(LoggerSettingsTest, AStoredDampingOfMinusOneIsKeptAndReported)
     EXPECT_EQ(l->boxText("txtCDamp"), "-1");
     EXPECT_EQ(l->settings.txtMsg, "Invalid C Damp value entered : -1");
 }
+
+TEST_F(LoggerSettingsTest, TheScalesAndAlarmLinesAreKeptAsADrawingModel)
+{
+    auto l = open();
+    const LoggerDrawing& d = l->drawing;
+    const std::array<QString, 13> captions = {"30", "60", "90", "120", "150", "4", "8", "12", "16", "", "0", "0", "20"};
+    EXPECT_EQ(d.labVScale, captions);
+    EXPECT_DOUBLE_EQ(d.usScale, 2000.0 / 150);
+    EXPECT_DOUBLE_EQ(d.flowScale, 2.5);
+    EXPECT_EQ(d.probeColours[2][0], 0x0080FFu);
+    EXPECT_EQ(d.probeColours[3][3], 0x800080u);
+
+    const auto y = [&](double level) { return 2000 - level * 2000.0 / 150 + 120; };
+    const auto line = [](double at, uint32_t colour) { return DrawnLine{QLineF(0, at, 6000, at), colour}; };
+    // Each alarm first blacks out the line of its old level (0), then draws its own.
+    EXPECT_EQ(d.picUSeimens.lines, (std::vector<DrawnLine>{line(y(70), kYellow), line(y(0), kBlack), line(y(80), kRed)}));
+    EXPECT_DOUBLE_EQ(d.labAlarm1.top, y(70) - kAlarmLabelHeight - 10);
+
+    // A new Warning level paints the old line black.
+    l->setBoxText("txtAlarm1", "100");
+    l->leaveBox("txtAlarm1");
+    EXPECT_EQ(d.picUSeimens.lines, (std::vector<DrawnLine>{line(y(0), kBlack), line(y(80), kRed),
+                                                           line(y(70), kBlack), line(y(100), kYellow)}));
+    EXPECT_EQ(d.labAlarm1.caption, "100");
+
+    // A larger maximum clears the picture and draws both lines at the new scale.
+    l->cboUSMax_Click(UsMaxEntries().indexOf("400"));
+    EXPECT_EQ(d.labVScale[4], "400");
+    EXPECT_DOUBLE_EQ(d.usScale, 5);
+    EXPECT_EQ(d.picUSeimens.lines.back(), line(2000 - 80 * 5 + 120, kRed));
+}
