@@ -5,6 +5,7 @@
 #include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
+#include "logger/LoggerService.h"
 #include "options/OptionsDialogService.h"
 #include "options/SiteRecordEditorService.h"
 #include "platform/ReportEnginePreview.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
     vz::SiteRecordEditorService recordEditor;
     // "Flow" on a flow transmitter: the flow transmitter window; it also closes window 46.
     vz::StrevixMService strevixM;
+    // The main window's "SD Card" (offered by the service switch): the probe logger window.
+    vz::logger::LoggerService probeLogger;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

@@ -103,6 +103,9 @@ struct ShellState {
     double gdGPRSConPeriod = 0.5;                 // "GPRSConPeriod", hours
     double gdModemConPeriod = 0.5;                // "ModemConPeriod", hours
     int16_t giNoOfReDial = 3;                     // "NoOfReDial"
+    // The service switch: "ServiceTools" not 0, or the start option "--service-tools". With it,
+    // access level 8 offers the service controls (the "SD Card" button).
+    bool gbServiceTools = false;
 
     // ---- Run state of the main window and the windows it coordinates.
     uint8_t ActiveFrmNo = 0;                      // window activated last (owns polling); 255 while the options dialog loads

@@ -243,6 +243,13 @@ void AfterSetAccessPriority(MainControls& c)
         c.setItemVisible(kSetup, QStringLiteral("AdvFunctions"), true);
     // 6.
     c.setControlVisible(QStringLiteral("frameSDCard"), maker && level >= 7);
+    // 7. The service controls.
+    c.setControlVisible(QStringLiteral("cmdSDCard"), ServiceControlsOffered());
+}
+
+bool ServiceControlsOffered()
+{
+    return shell().gbServiceTools && shell().gbyAccessPriority == 8;
 }
 
 void ToolbarMouseDown(MainControls& c)

@@ -21,8 +21,13 @@ inline constexpr int kSensorSelectorHeightTw = 2655;
 void SetComponentVisibleStatus(MainControls& controls, int storedMainHeightTw);
 
 // Shows and hides the level-bound controls by shell().gbyAccessPriority, the edition code and
-// the model; visibility only, never enabled states.
+// the model, and the service controls by the service switch; visibility only, never enabled
+// states.
 void AfterSetAccessPriority(MainControls& controls);
+
+// The service controls (the "SD Card" button) are offered: the service switch is on and the
+// access level is 8.
+bool ServiceControlsOffered();
 
 // The Setup items "Volume" and "Flow" by the model read: both disabled for the sonar
 // transmitter (1), only "Flow" for the flow transmitter (8), both enabled otherwise.

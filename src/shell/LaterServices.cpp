@@ -164,6 +164,11 @@ public:
     void cmdTest_Click(int) override { NotAvailableYet(QStringLiteral("The register test panel")); }
 };
 
+class StandInProbeLoggerWindow final : public ProbeLoggerWindow {
+public:
+    void cmdSDCard_Click() override { NotAvailableYet(QStringLiteral("The probe logger window")); }
+};
+
 class StandInModemTools final : public ModemTools {
 public:
     void showGsmProgrammer() override { NotAvailableYet(QStringLiteral("The GSM modem programmer")); }
@@ -245,6 +250,7 @@ VZ_SERVICE_INSTANCE_IMPL(FirmwareProgramming)
 VZ_SERVICE_INSTANCE_IMPL(FlowTransmitterWindows)
 VZ_SERVICE_INSTANCE_IMPL(SwitchSetupWindow)
 VZ_SERVICE_INSTANCE_IMPL(ServiceTools)
+VZ_SERVICE_INSTANCE_IMPL(ProbeLoggerWindow)
 VZ_SERVICE_INSTANCE_IMPL(ModemTools)
 
 void ModemTools::showLinkModemSetup()

@@ -211,6 +211,13 @@ class ServiceTools {
     virtual void cmdTest_Click(int index) = 0;
 };
 
+// The probe logger window (frmRdDataFromSDCard, "Rillmoor").
+class ProbeLoggerWindow {
+    VZ_LATER_SERVICE(ProbeLoggerWindow)
+    // The main window's "SD Card": shows the window modeless, loading it first when needed.
+    virtual void cmdSDCard_Click() = 0;
+};
+
 // GSM modem programmer and link-modem set-up.
 class ModemTools {
     VZ_LATER_SERVICE(ModemTools)

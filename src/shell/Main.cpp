@@ -3,6 +3,7 @@
 #include "platform/Prompts.h"
 #include "platform/SettingsStore.h"
 #include "shell/Editions.h"
+#include "shell/MainSettings.h"
 #include "core/ShellState.h"
 #include "shell/StartFolders.h"
 #include "shell/frmMain.h"
@@ -38,6 +39,10 @@ int Main(const QStringList& arguments)
     // Without its Data database the program could read and write wrong values.
     if (!reportDatabaseProblems(checkDataDatabase(shell().gsBaseDir), Prompts::instance()))
         return 1;
+
+    // The service switch for this run (the main window's Load also reads the setting).
+    if (arguments.contains(QString::fromLatin1(kServiceToolsOption)))
+        shell().gbServiceTools = true;
 
     // 3. The main window, loaded and not yet visible.
     SettingsStore settings;

@@ -10,6 +10,7 @@ namespace vz {
 // timer, removes it and shows the main window; then runs the event loop until
 // the main window's Unload ends the program. Returns the exit code.
 //
+// "--service-tools": the service switch on for this run (as the setting "ServiceTools").
 // "--exit-after-start": print the window's title and device list to standard
 // output and close the main window as soon as it is shown (the start-up test).
 int Main(const QStringList& arguments);

@@ -19,6 +19,10 @@ class SettingsStore;
 
 inline constexpr const char* kPropertiesSection = "Properties";
 inline constexpr const char* kWindowSection = "Settings";
+// The service switch in section "Properties" (0 off, default; any other number on).
+inline constexpr const char* kServiceToolsKey = "ServiceTools";
+// The start option that turns the service switch on for one run.
+inline constexpr const char* kServiceToolsOption = "--service-tools";
 
 // The run-time error of a conversion: 13 type mismatch, 6 overflow.
 struct SettingError {

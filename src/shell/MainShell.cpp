@@ -17,6 +17,7 @@
 #include "reports/classReport.h"
 #include "shell/LaterServices.h"
 #include "shell/MainSettings.h"
+#include "shell/ControlRules.h"
 #include "shell/Identification.h"
 #include "shell/MainTitle.h"
 #include "shell/ProgressWindow.h"
@@ -370,9 +371,15 @@ MainShell::LoadResult MainShell::Form_Load()
         view_.setApplicationMenuVisible(edition.applicationMenuShown);
     }
 
-    // 28. The SD-card button.
+    // 28. The SD-card button: shown only by the service switch (the setting or the start
+    //     option) at access level 8.
     step(28);
-    view_.hideSdCardButton();
+    if (props.int16(QString::fromLatin1(kServiceToolsKey), 0) != 0)
+        sh.gbServiceTools = true;
+    if (ServiceControlsOffered())
+        view_.showSdCardButton();
+    else
+        view_.hideSdCardButton();
 
     // 29. The device-ID table: one row per entry, column 0 the numeric ID.
     step(29);

@@ -63,8 +63,9 @@ public:
     virtual void fillSpeedList(const QStringList& items, const QString& text) = 0;
     // Load step 27: File > "Application".
     virtual void setApplicationMenuVisible(bool visible) = 0;
-    // Load step 28: the SD-card button, never shown.
+    // Load step 28: the SD-card button, hidden unless the service switch is on at level 8.
     virtual void hideSdCardButton() = 0;
+    virtual void showSdCardButton() = 0;
 
     // The device-ID list cboDeviceID.
     virtual DeviceIdEntries& deviceIdList() = 0;

@@ -593,6 +593,7 @@ void frmMain::buildControls()
     cmdSDCard_ = new QPushButton(QStringLiteral("SD Card"), central);
     cmdSDCard_->setObjectName(QStringLiteral("cmdSDCard"));
     row->addWidget(cmdSDCard_);
+    connect(cmdSDCard_, &QPushButton::clicked, this, [] { ProbeLoggerWindow::instance().cmdSDCard_Click(); });
 
     auto* linkModemStatus = new QPushButton(QStringLiteral("VellLink Status"), central);
     linkModemStatus->setObjectName(QStringLiteral("cmdVellLinkModemStatus"));
@@ -867,6 +868,11 @@ void frmMain::setApplicationMenuVisible(bool visible)
 void frmMain::hideSdCardButton()
 {
     cmdSDCard_->hide();
+}
+
+void frmMain::showSdCardButton()
+{
+    cmdSDCard_->show();
 }
 
 DeviceIdEntries& frmMain::deviceIdList()

@@ -76,6 +76,7 @@ public:
     void fillSpeedList(const QStringList& items, const QString& text) override;
     void setApplicationMenuVisible(bool visible) override;
     void hideSdCardButton() override;
+    void showSdCardButton() override;
     DeviceIdEntries& deviceIdList() override;
     int deviceIdIndex() const override;
     void setDeviceIdIndex(int index) override;

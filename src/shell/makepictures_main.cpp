@@ -128,6 +128,30 @@ QImage drawVessel(const vz::tables::VesselPicture& picture)
     return image;
 }
 
+// The probe logger's show and hide images: a chevron pointing down (show more) or up (hide),
+// drawn at 8 times the 19 pixels the window gives them, so that it stays sharp when scaled.
+QImage drawLoggerImage(bool show)
+{
+    constexpr int size = 19 * 8;
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 8));
+    p.setBrush(QColor(0xF0, 0xF0, 0xF0));
+    p.drawRoundedRect(QRectF(6, 6, size - 12, size - 12), 20, 20);
+    p.setPen(QPen(QColor(0x00, 0x00, 0x80), 18, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double mid = size / 2.0;
+    for (const double offset : {-22.0, 22.0}) {
+        const double tip = mid + (show ? 18 : -18) + offset;
+        const double base = mid + (show ? -18 : 18) + offset;
+        const QPointF chevron[] = {{mid - 40, base}, {mid, tip}, {mid + 40, base}};
+        p.drawPolyline(chevron, 3);
+    }
+    p.end();
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,6 +185,13 @@ int main(int argc, char** argv)
                 err << "cannot write " << fine << "\n";
                 return 1;
             }
+        }
+    }
+    for (const bool show : {true, false}) {
+        const QString path = out.filePath(show ? QStringLiteral("LoggerShow.png") : QStringLiteral("LoggerHide.png"));
+        if (!drawLoggerImage(show).save(path, "PNG")) {
+            err << "cannot write " << path << "\n";
+            return 1;
         }
     }
     for (const int16_t shape : vz::tables::PictureShapes()) {

@@ -357,6 +357,45 @@ TEST_F(MainLoad, ClosingIsRefusedOnlyWhileTheAdvancedFunctionsWindowIsBusy)
     ServiceTools::setInstance(previous);
 }
 
+TEST_F(MainLoad, TheServiceSwitchAtLevelEightShowsTheSdCardButton)
+{
+    struct Case {
+        const char* what;
+        const char* stored; // "ServiceTools"; nullptr: missing
+        bool startOption;
+        int level;
+        bool shown;
+    };
+    const Case cases[] = {
+        // The missing key first: the cases that follow store it.
+        {"no switch, level 8", nullptr, false, 8, false},
+        {"start option, level 8", nullptr, true, 8, true},
+        {"setting 0, level 8", "0", false, 8, false},
+        {"setting 1, level 8", "1", false, 8, true},
+        {"setting 1, level 7", "1", false, 7, false},
+        {"start option, setting 0, level 8", "0", true, 8, true},
+        {"setting not a number, level 8", "on", false, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shellLogic.reset();
+        view.events.clear();
+        shell().gbServiceTools = c.startOption;
+        if (c.stored)
+            saveProperty("ServiceTools", QString::fromLatin1(c.stored));
+        VZ_GIVE_ACCESS_LEVEL(c.level);
+        ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+        EXPECT_EQ(view.events.contains("showSdCardButton"), c.shown);
+        EXPECT_EQ(view.events.contains("hideSdCardButton"), !c.shown);
+        // Every later refresh of the access level keeps the button's place.
+        logic().Form_Activate();
+        EXPECT_EQ(view.fakeControls.controlVisible("cmdSDCard"), c.shown);
+        shell().gbyAccessPriority = 4;
+        logic().Form_Activate();
+        EXPECT_FALSE(view.fakeControls.controlVisible("cmdSDCard"));
+    }
+}
+
 TEST(GeneratedDataDatabase, TheMainWindowLoadsTheFifteenMapsQuickly)
 {
     const QString start = QStringLiteral(VZ_TEST_DATA_DIR);

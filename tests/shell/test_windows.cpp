@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -133,6 +134,29 @@ TEST_F(MainWindow, ShowsTheDisconnectedStateTitledForThisEdition)
     EXPECT_FALSE(w.settingsFrame()->isVisible());
     EXPECT_FALSE(w.findChild<QWidget*>("cmdSDCard")->isVisible());
     EXPECT_FALSE(w.findChild<QWidget*>("cboSensorNo")->isVisible());
+}
+
+TEST_F(MainWindow, TheServiceSwitchOffersSdCardWhichOpensTheProbeLogger)
+{
+    struct Logger final : ProbeLoggerWindow {
+        int opened = 0;
+        void cmdSDCard_Click() override { ++opened; }
+    } logger;
+    ProbeLoggerWindow* previous = ProbeLoggerWindow::setInstance(&logger);
+    seedTags({"07"});
+    saveProperty("ServiceTools", "1");
+    VZ_GIVE_ACCESS_LEVEL(8);
+    frmMain& w = load();
+    w.show();
+    QApplication::processEvents();
+
+    auto* sdCard = w.findChild<QPushButton*>("cmdSDCard");
+    ASSERT_TRUE(sdCard);
+    EXPECT_TRUE(sdCard->isVisible());
+    EXPECT_EQ(sdCard->text(), "SD Card");
+    sdCard->click();
+    EXPECT_EQ(logger.opened, 1);
+    ProbeLoggerWindow::setInstance(previous);
 }
 
 TEST_F(MainWindow, ClosingSavesTheNineKeysAndEndsTheProgram)

@@ -118,6 +118,7 @@ public:
         events << QStringLiteral("setApplicationMenuVisible %1").arg(v);
     }
     void hideSdCardButton() override { events << "hideSdCardButton"; }
+    void showSdCardButton() override { events << "showSdCardButton"; }
     DeviceIdEntries& deviceIdList() override { return list; }
     int deviceIdIndex() const override { return index; }
     void setDeviceIdIndex(int i) override

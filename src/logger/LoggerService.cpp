@@ -1,0 +1,43 @@
+#include "logger/LoggerService.h"
+
+#include "logger/frmRdDataFromSDCard.h"
+#include "shell/MainShell.h"
+
+#include <QCoreApplication>
+
+namespace vz::logger {
+
+LoggerService::LoggerService() : previous_(ProbeLoggerWindow::setInstance(this))
+{
+    // The window's Unload runs while the main window and its settings still exist.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &quitWatch_, [this] { delete window_.data(); });
+}
+
+LoggerService::~LoggerService()
+{
+    // Program exit: the window's Unload still restores the exchange mode and saves its settings.
+    delete window_.data();
+    ProbeLoggerWindow::setInstance(previous_);
+}
+
+frmRdDataFromSDCard* LoggerService::window() const
+{
+    return window_.data();
+}
+
+void LoggerService::cmdSDCard_Click()
+{
+    MainShell* main = MainShell::current();
+    if (!main)
+        return;
+    if (!window_) {
+        window_ = new frmRdDataFromSDCard(main->settings(), main->view().geometryTwips());
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    window_->logic().Form_Activate();
+}
+
+} // namespace vz::logger

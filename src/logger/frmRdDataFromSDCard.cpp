@@ -1,0 +1,511 @@
+#include "logger/frmRdDataFromSDCard.h"
+
+#include "core/ShellState.h"
+#include "platform/Colours.h"
+#include "shell/LaterServices.h"
+#include "shell/Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace vz::logger {
+
+namespace {
+
+int px(double twips) { return TwipsToPx(twips); }
+QRect twipsRect(int x, int y, int w, int h) { return QRect(px(x), px(y), px(w), px(h)); }
+
+// The window's outer size holds its title bar and border; the client area is the rest.
+constexpr int kTitleTw = 450;
+constexpr int kBorderTw = 120;
+
+// The key code the old key handlers saw: Enter 13, Backspace 8, else the typed character.
+int16_t keyCodeOf(const QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return 13;
+    if (e->key() == Qt::Key_Backspace)
+        return 8;
+    const QString t = e->text();
+    return t.size() == 1 && t.at(0).unicode() < 128 ? int16_t(t.at(0).unicode()) : 0;
+}
+
+} // namespace
+
+// ---- Pictures
+
+TrendView::TrendView(const TrendPicture& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
+
+void TrendView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (picture_.scaleWidth > 0 && picture_.scaleHeight > 0) {
+        p.save();
+        p.setTransform(QTransform::fromScale(width() / picture_.scaleWidth, height() / picture_.scaleHeight));
+        for (const DrawnLine& l : picture_.lines) {
+            QPen pen(ColourFromVb(l.colour));
+            pen.setCosmetic(true);
+            pen.setWidthF(1.5);
+            p.setPen(pen);
+            p.drawLine(l.line);
+        }
+        p.restore();
+    }
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    const QFontMetrics m(f);
+    for (const Label& l : labels) {
+        if (!l.visible)
+            continue;
+        const double y = picture_.scaleHeight > 0 ? l.top / picture_.scaleHeight * height() : 0;
+        const QRect box(width() - m.horizontalAdvance(l.caption) - 12, int(y), m.horizontalAdvance(l.caption) + 8,
+                        m.height());
+        p.setPen(ColourFromVb(l.colour));
+        p.drawText(box, Qt::AlignCenter, l.caption);
+    }
+}
+
+ScaleView::ScaleView(const LoggerDrawing& drawing, bool flow, QWidget* parent)
+    : QWidget(parent), drawing_(drawing), flow_(flow)
+{
+}
+
+void ScaleView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFontMetrics m(font());
+    const auto caption = [&](size_t k, double y) {
+        const QString& text = drawing_.labVScale[k];
+        if (text.isEmpty())
+            return;
+        const int top = std::clamp(int(y) - m.height() / 2, 0, std::max(0, height() - m.height()));
+        p.drawText(QRect(0, top, width() - 4, m.height()), Qt::AlignRight | Qt::AlignVCenter, text);
+    };
+    if (!flow_) {
+        const double unit = height() / drawing_.picUSeimens.scaleHeight;
+        for (const size_t k : {size_t(11), size_t(0), size_t(1), size_t(2), size_t(3), size_t(4)})
+            caption(k, drawing_.levelY(drawing_.labVScale[k].toDouble()) * unit);
+    } else {
+        const double unit = height() / drawing_.picTempFlow.scaleHeight;
+        const double fmin = std::max(0.0, drawing_.labVScale[10].toDouble());
+        for (const size_t k : {size_t(10), size_t(5), size_t(6), size_t(7), size_t(8), size_t(12)})
+            caption(k, (50 - (drawing_.labVScale[k].toDouble() - fmin) * drawing_.flowScale + 10) * unit);
+    }
+}
+
+PictureButton::PictureButton(const QString& file, QWidget* parent) : QWidget(parent), image_(file)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!image_.isNull())
+        p.drawImage(QRectF(rect()), image_);
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent*)
+{
+    emit clicked();
+}
+
+// ---- The window
+
+frmRdDataFromSDCard::frmRdDataFromSDCard(SettingsStore& store, const QRect& mainTw, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      logic_(std::make_unique<ProbeLogger>(store))
+{
+    setObjectName(QStringLiteral("frmRdDataFromSDCard"));
+    setWindowTitle(QStringLiteral("Rillmoor"));
+    build();
+    logic_->changed = [this] { refresh(); };
+    logic_->Form_Load(mainTw, QDateTime::currentDateTime());
+    refresh();
+}
+
+frmRdDataFromSDCard::~frmRdDataFromSDCard()
+{
+    logic_->changed = nullptr;
+    logic_->Form_Unload();
+}
+
+QGroupBox* frmRdDataFromSDCard::frame(const QString& name) const
+{
+    return frames_.value(name);
+}
+
+QGroupBox* frmRdDataFromSDCard::addFrame(const char* name, const QString& caption, int x, int y, int w, int h)
+{
+    auto* f = new QGroupBox(caption, this);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setGeometry(twipsRect(x, y, w, h));
+    f->installEventFilter(this);
+    frames_.insert(f->objectName(), f);
+    return f;
+}
+
+QLineEdit* frmRdDataFromSDCard::addBox(QWidget* parent, const QString& name, const QString& label, int x, int y,
+                                       int w, int labelWidthTw)
+{
+    if (!label.isEmpty()) {
+        auto* l = new QLabel(label, parent);
+        l->setObjectName(QStringLiteral("lbl_") + name);
+        l->setGeometry(twipsRect(x, y, labelWidthTw, 285));
+        x += labelWidthTw;
+    }
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(twipsRect(x, y, w, 285));
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::textEdited, this, [this, name](const QString& text) { logic_->setBoxText(name, text); });
+    boxes_.insert(name, e);
+    return e;
+}
+
+void frmRdDataFromSDCard::build()
+{
+    const LoggerDrawing& d = logic_->drawing;
+    const auto notYet = [](const char* what) {
+        return [what] { NotAvailableYet(QString::fromLatin1(what)); };
+    };
+
+    // Conductivity scale and trend.
+    scale_ = new ScaleView(d, false, this);
+    scale_->setObjectName(QStringLiteral("Picture5"));
+    scale_->setGeometry(twipsRect(0, 0, 638, 5470));
+    lablUs_ = new QLabel(QStringLiteral("uS"), scale_);
+    lablUs_->setObjectName(QStringLiteral("lablUs"));
+    lablUs_->setGeometry(twipsRect(60, 0, 500, 255));
+    lablUs_->installEventFilter(this);
+    picUSeimens_ = new TrendView(d.picUSeimens, this);
+    picUSeimens_->setObjectName(QStringLiteral("picUSeimens"));
+    picUSeimens_->setGeometry(twipsRect(645, 0, 10560, 5470));
+    picUSeimens_->labels.resize(2);
+
+    auto* current = new QWidget(this);
+    current->setObjectName(QStringLiteral("picCurrentUs"));
+    current->setGeometry(twipsRect(11460, 360, 1100, 4800));
+    current->setAutoFillBackground(true);
+    QPalette pal = current->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    current->setPalette(pal);
+
+    const QString pictures = shell().gsBaseDir;
+    imageShow_ = new PictureButton(QDir(pictures).filePath(QStringLiteral("LoggerShow.png")), this);
+    imageShow_->setObjectName(QStringLiteral("ImageShow"));
+    imageShow_->setGeometry(twipsRect(11190, 5250, 285, 285));
+    imageShow_->setToolTip(QStringLiteral("Click to show more parameters."));
+    connect(imageShow_, &PictureButton::clicked, this, [this] { logic_->ImageShow_Click(); });
+    imageHide_ = new PictureButton(QDir(pictures).filePath(QStringLiteral("LoggerHide.png")), this);
+    imageHide_->setObjectName(QStringLiteral("ImageHide"));
+    imageHide_->setGeometry(twipsRect(11205, 5265, 285, 285));
+    imageHide_->setToolTip(QStringLiteral("Click to hide some parameters."));
+    connect(imageHide_, &PictureButton::clicked, this, [this] { logic_->ImageHide_Click(); });
+
+    // The lower row of frames.
+    QGroupBox* alarms = addFrame("frameAlarm", QStringLiteral("Alarms"), 195, 5640, 1620, 1800);
+    QLineEdit* a1 = addBox(alarms, QStringLiteral("txtAlarm1"), QStringLiteral("Warning Alarm:"), 90, 240, 600, 1000);
+    a1->setGeometry(twipsRect(90, 500, 800, 285));
+    a1->setStyleSheet(QStringLiteral("background: #FFFF00;"));
+    alarms->findChild<QLabel*>(QStringLiteral("lbl_txtAlarm1"))->setGeometry(twipsRect(90, 240, 1400, 255));
+    QLineEdit* a2 = addBox(alarms, QStringLiteral("txtAlarm2"), QStringLiteral("High Alarm:"), 90, 900, 600, 1000);
+    a2->setGeometry(twipsRect(90, 1160, 800, 285));
+    a2->setStyleSheet(QStringLiteral("background: #FF0000;"));
+    alarms->findChild<QLabel*>(QStringLiteral("lbl_txtAlarm2"))->setGeometry(twipsRect(90, 900, 1400, 255));
+
+    QGroupBox* plot = addFrame("framePlotSettings", QStringLiteral("Graphic Settings"), 1875, 5640, 3600, 1800);
+    auto* usLabel = new QLabel(QStringLiteral("uSeimens"), plot);
+    usLabel->setGeometry(twipsRect(120, 300, 1500, 255));
+    auto* usMaxLabel = new QLabel(QStringLiteral("Max:"), plot);
+    usMaxLabel->setGeometry(twipsRect(120, 620, 500, 255));
+    cboUSMax_ = new QComboBox(plot);
+    cboUSMax_->setObjectName(QStringLiteral("cboUSMax"));
+    cboUSMax_->addItems(UsMaxEntries());
+    cboUSMax_->setGeometry(twipsRect(620, 580, 1000, 315));
+    auto* flowLabel = new QLabel(QStringLiteral("Flow"), plot);
+    flowLabel->setGeometry(twipsRect(1900, 300, 1500, 255));
+    auto* flowMaxLabel = new QLabel(QStringLiteral("Max:"), plot);
+    flowMaxLabel->setGeometry(twipsRect(1900, 620, 500, 255));
+    cboTempFlowMax_ = new QComboBox(plot);
+    cboTempFlowMax_->setObjectName(QStringLiteral("cboTempFlowMax"));
+    cboTempFlowMax_->addItems(TempFlowMaxEntries());
+    cboTempFlowMax_->setGeometry(twipsRect(2400, 580, 1000, 315));
+    connect(cboUSMax_, &QComboBox::activated, this, [this](int i) { logic_->cboUSMax_Click(i); });
+    connect(cboTempFlowMax_, &QComboBox::activated, this, [this](int i) { logic_->cboTempFlowMax_Click(i); });
+
+    QGroupBox* sd = addFrame("frameDataFromSDCard", QStringLiteral("Data From SD Card"), 5580, 5640, 4320, 1800);
+    addBox(sd, QStringLiteral("txtStartBlockNo"), QStringLiteral("First Block:"), 90, 260, 900, 1050);
+    labStartBlockNo_ = sd->findChild<QLabel*>(QStringLiteral("lbl_txtStartBlockNo"));
+    labStartBlockNo_->installEventFilter(this);
+    addBox(sd, QStringLiteral("txtNoOfBlock"), QStringLiteral("NoOfBlock:"), 90, 620, 900, 1050)->setReadOnly(true);
+    addBox(sd, QStringLiteral("txtBlockNo"), QStringLiteral("Curr Block:"), 90, 980, 900, 1050)->setReadOnly(true);
+    chkLogData2File_ = new QCheckBox(QStringLiteral("Log Data to File"), sd);
+    chkLogData2File_->setObjectName(QStringLiteral("chkLogData2File"));
+    chkLogData2File_->setGeometry(twipsRect(2200, 260, 2000, 285));
+    cmdPlotData_ = new QPushButton(QStringLiteral("Plot Data"), sd);
+    cmdPlotData_->setObjectName(QStringLiteral("cmdPlotData"));
+    cmdPlotData_->setGeometry(twipsRect(2200, 1000, 1300, 375));
+    connect(cmdPlotData_, &QPushButton::clicked, this, notYet("Plotting the SD card data"));
+
+    QGroupBox* comp = addFrame("frameCompFactor", QStringLiteral("Compensate"), 9990, 5640, 2520, 1800);
+    addBox(comp, QStringLiteral("txtFactor"), QStringLiteral("Factor:"), 90, 260, 900, 1200)
+        ->setToolTip(QStringLiteral("Factor used for calucation of uS"));
+    addBox(comp, QStringLiteral("txtRefTemp"), QStringLiteral("Ref Temp:"), 90, 620, 900, 1200)
+        ->setToolTip(QStringLiteral("Reference Temperature, normally it is = 25C"));
+    addBox(comp, QStringLiteral("txtRWMinUS"), QStringLiteral("RW Min uS:"), 90, 980, 900, 1200)
+        ->setToolTip(QStringLiteral("Min uS for Recycle Water"));
+
+    // The message frame.
+    QGroupBox* test = addFrame("frameTest", QString(), 12615, -60, 9825, 5400);
+    txtMsgTitle_ = new QLineEdit(test);
+    txtMsgTitle_->setObjectName(QStringLiteral("txtMsgTitle"));
+    txtMsgTitle_->setReadOnly(true);
+    txtMsgTitle_->setGeometry(twipsRect(120, 180, 9585, 285));
+    txtMsg_ = new QPlainTextEdit(test);
+    txtMsg_->setObjectName(QStringLiteral("txtMsg"));
+    txtMsg_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtMsg_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMsg_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMsg_->setGeometry(twipsRect(120, 500, 9585, 4780));
+    txtMsg_->setReadOnly(true);
+
+    QGroupBox* hydros = addFrame("frameHydros", QStringLiteral("Hydros"), 12555, 5640, 3360, 1800);
+    const char* titles[] = {"ID", "TOS", "uSOS", "uS2OS", "uS", "uS2"};
+    const int titleX[] = {90, 400, 1000, 1600, 2250, 2750};
+    for (int i = 0; i < 6; ++i) {
+        auto* t = new QLabel(QString::fromLatin1(titles[i]), hydros);
+        t->setGeometry(twipsRect(titleX[i], 220, 600, 240));
+    }
+    for (int p = 0; p < kProbeCount; ++p) {
+        const int y = 480 + p * 300;
+        lblHID_[size_t(p)] = new QLabel(QString::number(p + 1), hydros);
+        lblHID_[size_t(p)]->setObjectName(QStringLiteral("lblHID%1").arg(p));
+        lblHID_[size_t(p)]->setGeometry(twipsRect(90, y, 300, 270));
+        addBox(hydros, QStringLiteral("txtTempOffset%1").arg(p), QString(), 400, y, 560);
+        addBox(hydros, QStringLiteral("txtuSOffset%1").arg(p), QString(), 1000, y, 560);
+        addBox(hydros, QStringLiteral("txtuS2Offset%1").arg(p), QString(), 1600, y, 560);
+        chkHuSCShow_[size_t(p)] = new QCheckBox(hydros);
+        chkHuSCShow_[size_t(p)]->setObjectName(QStringLiteral("chkHuSCShow%1").arg(p));
+        chkHuSCShow_[size_t(p)]->setGeometry(twipsRect(2250, y, 300, 270));
+        chkHuSC2Show_[size_t(p)] = new QCheckBox(hydros);
+        chkHuSC2Show_[size_t(p)]->setObjectName(QStringLiteral("chkHuSC2Show%1").arg(p));
+        chkHuSC2Show_[size_t(p)]->setGeometry(twipsRect(2750, y, 300, 270));
+        for (QWidget* w : std::initializer_list<QWidget*>{lblHID_[size_t(p)], chkHuSCShow_[size_t(p)],
+                                                          chkHuSC2Show_[size_t(p)],
+                                                          boxes_.value(QStringLiteral("txtTempOffset%1").arg(p)),
+                                                          boxes_.value(QStringLiteral("txtuSOffset%1").arg(p)),
+                                                          boxes_.value(QStringLiteral("txtuS2Offset%1").arg(p))}) {
+            QPalette wp = w->palette();
+            const QColor c = ColourFromVb(d.probeColours[size_t(p)][3]);
+            wp.setColor(QPalette::WindowText, c);
+            wp.setColor(QPalette::Text, c);
+            w->setPalette(wp);
+        }
+    }
+
+    QGroupBox* logData = addFrame("FrameLogData", QStringLiteral("Log Data"), 15975, 5640, 1980, 1800);
+    addBox(logData, QStringLiteral("txtInterval"), QString(), 120, 260, 1700);
+    const char* logButtons[] = {"Connect", "Log Data", "Arrange File", "Clear"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(logButtons[i]), logData);
+        b->setGeometry(twipsRect(120, 600 + i * 285, 1740, 270));
+        connect(b, &QPushButton::clicked, this, notYet("This logger command"));
+    }
+
+    QGroupBox* damping = addFrame("fraDamping", QStringLiteral("Damping"), 18015, 5640, 2040, 1800);
+    addBox(damping, QStringLiteral("txtCDamp"), QStringLiteral("C Values:"), 90, 220, 800, 1000);
+    addBox(damping, QStringLiteral("txtTempDamp"), QStringLiteral("Temp:"), 90, 520, 800, 1000);
+    addBox(damping, QStringLiteral("txtInputDamp"), QStringLiteral("Input Vol:"), 90, 820, 800, 1000);
+    addBox(damping, QStringLiteral("txtDamping"), QStringLiteral("uSiemens:"), 90, 1120, 800, 1000);
+    chkIsTestPhase_ = new QCheckBox(QStringLiteral("Test Phase"), damping);
+    chkIsTestPhase_->setObjectName(QStringLiteral("chkIsTestPhase"));
+    chkIsTestPhase_->setGeometry(twipsRect(90, 1420, 900, 285));
+    chkMoreRes_ = new QCheckBox(QStringLiteral("More Resolution"), damping);
+    chkMoreRes_->setObjectName(QStringLiteral("chkMoreRes"));
+    chkMoreRes_->setGeometry(twipsRect(1000, 1420, 1000, 285));
+    connect(chkIsTestPhase_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkIsTestPhase_Click(on); });
+    connect(chkMoreRes_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkMoreRes_Click(on); });
+
+    QGroupBox* flash = addFrame("frameFlash", QStringLiteral("Flash"), 20115, 5640, 2280, 1800);
+    addBox(flash, QStringLiteral("txtFlashFile"), QString(), 120, 300, 2040);
+    auto* flashButton = new QPushButton(QStringLiteral("Flash"), flash);
+    flashButton->setGeometry(twipsRect(120, 700, 1000, 420));
+    connect(flashButton, &QPushButton::clicked, this, notYet("Programming a probe"));
+
+    QGroupBox* start = addFrame("frameStartTime", QStringLiteral("Starts from"), 18450, 8715, 3900, 700);
+    const char* timeBoxes[] = {"txtYr", "txtMon", "txtDate", "txtHr", "txtMin", "txtSecond"};
+    const char* timeLabels[] = {"Year:", "Month:", "Date:", "Hour:", "Minute:", "Second:"};
+    for (int i = 0; i < 6; ++i)
+        addBox(start, QString::fromLatin1(timeBoxes[i]), QString::fromLatin1(timeLabels[i]), 60 + i * 640, 300, 300,
+               340)
+            ->setMaxLength(2);
+
+    // Commands.
+    chkShowFlow_ = new QCheckBox(QStringLiteral("Show Flow"), this);
+    chkShowFlow_->setObjectName(QStringLiteral("chkShowFlow"));
+    chkShowFlow_->setGeometry(twipsRect(360, 7560, 1500, 315));
+    connect(chkShowFlow_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkShowFlow_Click(on); });
+    auto* read = new QPushButton(QStringLiteral("Read from SD Card"), this);
+    read->setObjectName(QStringLiteral("cmdRdFromSDCard"));
+    read->setGeometry(twipsRect(2400, 7530, 2200, 420));
+    connect(read, &QPushButton::clicked, this, notYet("Reading from the SD card"));
+    auto* listen = new QPushButton(QStringLiteral("Direct Connection"), this);
+    listen->setObjectName(QStringLiteral("cmdListen2"));
+    listen->setGeometry(twipsRect(5400, 7530, 2200, 420));
+    connect(listen, &QPushButton::clicked, this, notYet("Listening to the probes"));
+    cmdStop2_ = new QPushButton(QStringLiteral("Stop"), this);
+    cmdStop2_->setObjectName(QStringLiteral("cmdStop2"));
+    cmdStop2_->setGeometry(twipsRect(9855, 7530, 1320, 420));
+
+    flowScale_ = new ScaleView(d, true, this);
+    flowScale_->setObjectName(QStringLiteral("Picture2"));
+    flowScale_->setGeometry(twipsRect(0, 8055, 638, 1860));
+    picTempFlow_ = new TrendView(d.picTempFlow, this);
+    picTempFlow_->setObjectName(QStringLiteral("picTempFlow"));
+    picTempFlow_->setGeometry(twipsRect(645, 8055, 10560, 1860));
+
+    auto* cmdTest = new QPushButton(QStringLiteral("Test"), this);
+    cmdTest->setObjectName(QStringLiteral("cmdTest"));
+    cmdTest->setGeometry(twipsRect(17190, 9060, 1000, 375));
+    cmdTest->hide();
+}
+
+void frmRdDataFromSDCard::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    const ProbeLogger& l = *logic_;
+    const LoggerViewState& v = l.view;
+
+    const QRect g = v.geometryTw;
+    move(px(g.x()), px(g.y()));
+    setFixedSize(px(g.width() - kBorderTw), px(g.height() - kTitleTw));
+
+    for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
+        const QString text = l.boxText(it.key());
+        if (it.value()->text() != text)
+            it.value()->setText(text);
+    }
+    frames_.value(QStringLiteral("frameCompFactor"))->setVisible(v.frameCompFactor);
+    frames_.value(QStringLiteral("frameHydros"))->setVisible(v.frameHydros);
+    frames_.value(QStringLiteral("FrameLogData"))->setVisible(v.FrameLogData);
+    frames_.value(QStringLiteral("fraDamping"))->setVisible(v.fraDamping);
+    frames_.value(QStringLiteral("frameFlash"))->setVisible(v.frameFlash);
+    frames_.value(QStringLiteral("frameStartTime"))->setVisible(v.frameStartTime);
+    chkIsTestPhase_->setVisible(v.chkIsTestPhaseVisible);
+    chkMoreRes_->setVisible(v.chkMoreResVisible);
+    chkIsTestPhase_->setChecked(l.chkIsTestPhase());
+    chkMoreRes_->setChecked(l.chkMoreRes());
+    cmdPlotData_->setVisible(v.cmdPlotData);
+    chkLogData2File_->setChecked(v.chkLogData2File);
+    chkLogData2File_->setEnabled(v.chkLogData2FileEnabled);
+    chkShowFlow_->setChecked(v.chkShowFlow);
+    cmdStop2_->setEnabled(v.cmdStop2Enabled);
+    imageShow_->setVisible(v.ImageShow);
+    imageHide_->setVisible(v.ImageHide);
+    for (int p = 0; p < kProbeCount; ++p) {
+        const bool shown = v.probeRowVisible[size_t(p)];
+        lblHID_[size_t(p)]->setVisible(shown);
+        chkHuSCShow_[size_t(p)]->setVisible(shown);
+        chkHuSC2Show_[size_t(p)]->setVisible(shown);
+        chkHuSCShow_[size_t(p)]->setChecked(v.chkHuSCShow[size_t(p)]);
+        chkHuSC2Show_[size_t(p)]->setChecked(v.chkHuSC2Show[size_t(p)]);
+        for (const char* stem : {"txtTempOffset", "txtuSOffset", "txtuS2Offset"})
+            boxes_.value(QString::fromLatin1(stem) + QString::number(p))->setVisible(shown);
+    }
+    if (cboUSMax_->currentIndex() != l.cboUSMax())
+        cboUSMax_->setCurrentIndex(l.cboUSMax());
+    if (cboTempFlowMax_->currentIndex() != l.cboTempFlowMax())
+        cboTempFlowMax_->setCurrentIndex(l.cboTempFlowMax());
+    if (txtMsg_->toPlainText() != l.settings.txtMsg)
+        txtMsg_->setPlainText(l.settings.txtMsg);
+    txtMsgTitle_->setText(v.txtMsgTitle);
+
+    const LoggerDrawing& d = l.drawing;
+    picUSeimens_->labels = {{d.labAlarm1.caption, d.labAlarm1.top, kYellow, true},
+                            {d.labAlarm2.caption, d.labAlarm2.top, kRed, true}};
+    picUSeimens_->update();
+    picTempFlow_->update();
+    scale_->update();
+    flowScale_->update();
+    refreshing_ = false;
+}
+
+bool frmRdDataFromSDCard::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w)
+        return false;
+    const QString name = w->objectName();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (boxes_.contains(name)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int16_t code = keyCodeOf(key);
+            if (code == 0)
+                return false; // keys without a character (arrows, Delete) edit as usual
+            const int16_t passed = logic_->filterKey(name, code);
+            if (code == 13 && passed == 0) {
+                focusNextChild(); // Enter moves to the next control
+                return true;
+            }
+            return passed == 0;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (boxes_.contains(name))
+            logic_->leaveBox(name);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (w == lablUs_)
+            logic_->lablUs_Click();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (w == labStartBlockNo_)
+            logic_->labStartBlockNo_DblClick();
+        else if (name == QLatin1String("frameCompFactor"))
+            logic_->frameCompFactor_DblClick();
+        else if (name == QLatin1String("frameTest"))
+            logic_->frameTest_DblClick();
+        else if (name == QLatin1String("fraDamping"))
+            logic_->fraDamping_DblClick();
+        else if (name == QLatin1String("frameDataFromSDCard"))
+            logic_->frameDataFromSDCard_DblClick();
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void frmRdDataFromSDCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        logic_->Form_Activate();
+    QWidget::changeEvent(event);
+}
+
+void frmRdDataFromSDCard::closeEvent(QCloseEvent* event)
+{
+    logic_->Form_Unload();
+    event->accept();
+}
+
+} // namespace vz::logger

@@ -1,0 +1,131 @@
+#pragma once
+
+// The probe logger window "Rillmoor": the controls at their designed places (twips), painted
+// trend pictures, and the forwarding of every edit and click to ProbeLogger.
+
+#include "logger/ProbeLogger.h"
+
+#include <QMap>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vz {
+class SettingsStore;
+}
+
+namespace vz::logger {
+
+class TrendView;
+class ScaleView;
+class PictureButton;
+
+class frmRdDataFromSDCard final : public QWidget {
+    Q_OBJECT
+public:
+    // mainTw: the main window's geometry in twips (the window opens below it).
+    frmRdDataFromSDCard(SettingsStore& store, const QRect& mainTw, QWidget* parent = nullptr);
+    ~frmRdDataFromSDCard() override;
+
+    ProbeLogger& logic() { return *logic_; }
+    QLineEdit* box(const QString& name) const { return boxes_.value(name); }
+    QGroupBox* frame(const QString& name) const;
+    TrendView* conductivityTrend() const { return picUSeimens_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    QGroupBox* addFrame(const char* name, const QString& caption, int xTw, int yTw, int wTw, int hTw);
+    QLineEdit* addBox(QWidget* parent, const QString& name, const QString& label, int xTw, int yTw, int wTw,
+                      int labelWidthTw = 900);
+    void refresh();
+
+    std::unique_ptr<ProbeLogger> logic_;
+    QMap<QString, QLineEdit*> boxes_;
+    QMap<QString, QGroupBox*> frames_;
+    TrendView* picUSeimens_ = nullptr;
+    TrendView* picTempFlow_ = nullptr;
+    ScaleView* scale_ = nullptr;
+    ScaleView* flowScale_ = nullptr;
+    PictureButton* imageShow_ = nullptr;
+    PictureButton* imageHide_ = nullptr;
+    QLabel* lablUs_ = nullptr;
+    QLabel* labStartBlockNo_ = nullptr;
+    QComboBox* cboUSMax_ = nullptr;
+    QComboBox* cboTempFlowMax_ = nullptr;
+    QCheckBox* chkLogData2File_ = nullptr;
+    QCheckBox* chkIsTestPhase_ = nullptr;
+    QCheckBox* chkMoreRes_ = nullptr;
+    QCheckBox* chkShowFlow_ = nullptr;
+    QPushButton* cmdPlotData_ = nullptr;
+    QPushButton* cmdStop2_ = nullptr;
+    QLineEdit* txtMsgTitle_ = nullptr;
+    QPlainTextEdit* txtMsg_ = nullptr;
+    std::array<QLabel*, kProbeCount> lblHID_{};
+    std::array<QCheckBox*, kProbeCount> chkHuSCShow_{};
+    std::array<QCheckBox*, kProbeCount> chkHuSC2Show_{};
+    bool refreshing_ = false;
+};
+
+// A picture box painting a TrendPicture in its own units, with labels in those units.
+class TrendView final : public QWidget {
+public:
+    TrendView(const TrendPicture& picture, QWidget* parent);
+    // The alarm labels (conductivity trend only): caption, top in picture units, colour.
+    struct Label {
+        QString caption;
+        double top = 0;
+        uint32_t colour = 0;
+        bool visible = false;
+    };
+    std::vector<Label> labels;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const TrendPicture& picture_;
+};
+
+// The scale column left of a trend: the captions at their levels.
+class ScaleView final : public QWidget {
+public:
+    ScaleView(const LoggerDrawing& drawing, bool flow, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const LoggerDrawing& drawing_;
+    bool flow_;
+};
+
+// The show and hide images: a picture drawn large, painted to the control's size.
+class PictureButton final : public QWidget {
+    Q_OBJECT
+public:
+    PictureButton(const QString& file, QWidget* parent);
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+} // namespace vz::logger

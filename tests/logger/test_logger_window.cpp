@@ -1,0 +1,125 @@
+// The probe logger window offscreen: "SD Card" on the main window opens it below the main
+// window, narrow and short; the show image, the "uS" label and the "Compensate" frame reveal and
+// widen it; closing it and ending the program put the exchange mode back.
+
+#include "ShellFixture.h"
+
+#include "logger/LoggerService.h"
+#include "logger/frmRdDataFromSDCard.h"
+#include "shell/Twips.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vz;
+using namespace vz::logger;
+using namespace vz::test;
+
+namespace {
+
+struct LoggerWindow : ShellFixture {
+    std::unique_ptr<frmMain> main;
+    std::unique_ptr<LoggerService> service = std::make_unique<LoggerService>();
+
+    frmRdDataFromSDCard* openFromMain()
+    {
+        seedTags({"07"});
+        saveProperty("ServiceTools", "1");
+        saveAccessLevel(8);
+        main = std::make_unique<frmMain>(settings, folders);
+        EXPECT_EQ(main->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        main->show();
+        QApplication::processEvents();
+        auto* sdCard = main->findChild<QPushButton*>("cmdSDCard");
+        EXPECT_TRUE(sdCard && sdCard->isVisible());
+        if (!sdCard)
+            return nullptr;
+        sdCard->click();
+        QApplication::processEvents();
+        return service->window();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        main.reset();
+        ShellFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(LoggerWindow, SdCardOpensRillmoorBelowTheMainWindowAndItsHandlersRevealIt)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
+    shell().giProtocolID = 0;
+    frmRdDataFromSDCard* w = openFromMain();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Rillmoor");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(core().gbRdSDCard);
+    EXPECT_EQ(shell().giProtocolID, 1);
+    const QRect mainTw = main->geometryTwips();
+    ProbeLogger& l = w->logic();
+    EXPECT_EQ(l.view.geometryTw, QRect(0, mainTw.top() + mainTw.height(), 12675, 5970));
+    EXPECT_EQ(w->pos(), QPoint(0, TwipsToPx(mainTw.top() + mainTw.height())));
+    EXPECT_TRUE(w->findChild<QWidget*>("ImageShow")->isVisible());
+    EXPECT_FALSE(w->findChild<QWidget*>("ImageHide")->isVisible());
+    EXPECT_FALSE(w->frame("frameCompFactor")->isVisible());
+
+    // The show image, a click on "uS" and a double-click on "Compensate".
+    QTest::mouseClick(w->findChild<QWidget*>("ImageShow"), Qt::LeftButton);
+    EXPECT_EQ(l.view.geometryTw.height(), 8490);
+    EXPECT_TRUE(w->findChild<QWidget*>("ImageHide")->isVisible());
+    QTest::mouseClick(w->findChild<QLabel*>("lablUs"), Qt::LeftButton);
+    ASSERT_TRUE(w->frame("frameCompFactor")->isVisible());
+    QTest::mouseDClick(w->frame("frameCompFactor"), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(l.view.geometryTw.width(), 22575);
+    EXPECT_EQ(w->width(), TwipsToPx(22575 - 120));
+    EXPECT_TRUE(w->frame("frameTest")->isVisibleTo(w));
+
+    // The message frame's double-click shows the four right-hand frames, and hides them again.
+    QTest::mouseDClick(w->frame("frameTest"), Qt::LeftButton, {}, QPoint(4, 4));
+    for (const char* f : {"frameHydros", "FrameLogData", "fraDamping", "frameFlash"})
+        EXPECT_TRUE(w->frame(f)->isVisibleTo(w)) << f;
+    QTest::mouseDClick(w->frame("frameTest"), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(w->frame("frameHydros")->isVisibleTo(w));
+
+    // A typed entry reaches the logic through the key filter: letters are dropped.
+    QLineEdit* factor = w->box("txtFactor");
+    factor->setFocus();
+    factor->selectAll();
+    QTest::keyClicks(factor, "0.0x3");
+    EXPECT_EQ(factor->text(), "0.03");
+    EXPECT_EQ(l.settings.values.Factor, 0.03);
+
+    // The alarm line is painted from the model.
+    ASSERT_FALSE(l.drawing.picUSeimens.lines.empty());
+    const QImage picture = w->conductivityTrend()->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+
+    // Closing the window puts the exchange mode back and saves the settings.
+    w->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(core().gbRdSDCard);
+    EXPECT_EQ(shell().giProtocolID, 0);
+    EXPECT_EQ(settings.get("HDSettings", "RedurFactor"), "0.03");
+}
+
+TEST_F(LoggerWindow, EndingTheProgramWithTheWindowOpenRestoresTheMode)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
+    shell().giProtocolID = 0;
+    ASSERT_TRUE(openFromMain());
+    EXPECT_EQ(shell().giProtocolID, 1);
+    service.reset(); // the program's services go at its end
+    EXPECT_FALSE(core().gbRdSDCard);
+    EXPECT_EQ(shell().giProtocolID, 0);
+    EXPECT_TRUE(settings.get("HDSettings", "RedurRefTemp") == "25");
+}
