@@ -10,6 +10,8 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "core/ShellState.h"
+#include "core/UnitTables.h"
+#include "flowmeter/RelaySetPoints.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -570,5 +572,83 @@ TEST_F(OutputAdjustWindow, ReadFailuresLeaveTheScreenUsable)
     screen->cmdFunction_Click(0);
     settle();
     EXPECT_FALSE(line.readAddresses().contains(63)) << "the rest of Read All is skipped";
+    expectIdleAndRunning();
+}
+
+// ---- The flow transmitter's relay set points
+
+class FlowTransmitterOutputs : public OutputAdjustWindow {
+protected:
+    FlowTransmitterOutputs()
+    {
+        RelaySetPointState::reset();
+        DisplayUnitState::reset();
+    }
+    ~FlowTransmitterOutputs() override
+    {
+        RelaySetPointState::reset();
+        DisplayUnitState::reset();
+    }
+};
+
+TEST_F(FlowTransmitterOutputs, FlowAndTimeSetPointsAreRepairedAndTimesWrittenAsBcd)
+{
+    // Relay 1 "EN FLOW", relay 2 "TIME" with a minute beyond 59.
+    open(8, [](sim::RegisterImage& i) {
+        i.setValue(51, 0x0804);
+        i.setValue(36, 9000);
+        i.setValue(37, 0x1875);
+    });
+    EXPECT_TRUE(wireText().contains("01 06 00 25 18 59 52 3B")) << wireText().toStdString();
+    EXPECT_EQ(text(9), "18:59");
+    EXPECT_EQ(screen->labelWidget(9)->text(), "Rly2 SP1(h:m):");
+
+    line.unit->image().setValue(35, 12000);
+    line.sim.log().clear();
+    screen->cboParameter_DblClick(7);
+    EXPECT_EQ(line.wire(), (QStringList{"01 03 00 23 00 01 75 C0", "01 06 00 23 0F A0 7D 88"}));
+    EXPECT_EQ(text(7), "40.00");
+
+    line.sim.log().clear();
+    typeInto(9, "7:5", 7);
+    EXPECT_TRUE(wireText().contains("01 06 00 25 07 05 5A 32")) << wireText().toStdString();
+    EXPECT_EQ(line.unit->image().value(37), 0x0705);
+    // A refused time shows the one the unit now holds; nothing is sent.
+    line.sim.log().clear();
+    typeInto(9, "24:00", 7);
+    EXPECT_TRUE(statusSaid("Rly2 SP1: Hour must be <= 23."));
+    EXPECT_EQ(text(9), "7:5");
+    EXPECT_TRUE(line.writes().isEmpty());
+    expectIdleAndRunning();
+}
+
+TEST_F(FlowTransmitterOutputs, TemperatureAndTotaliserSetPointsAreSentOnlyWhenChanged)
+{
+    // Relay 1 "EN TEMP" (second set point 100.0 C, above anything typed here).
+    open(8, [](sim::RegisterImage& i) {
+        i.setValue(51, 0x0006);
+        i.setValue(35, 2932);
+        i.setValue(36, 3732);
+    });
+    EXPECT_EQ(text(7), "20.0");
+    line.sim.log().clear();
+    typeInto(7, "42,5", 8);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{35, 0x0C55}}));
+    EXPECT_TRUE(wireText().contains("01 06 00 23 0C 55 BD 3F")) << wireText().toStdString();
+    line.sim.log().clear();
+    typeInto(7, "42.5", 8);
+    EXPECT_TRUE(line.writes().isEmpty());
+
+    // Relay 1 "TOTALISER" in litres.
+    SetTotalUnit(2);
+    open(8, [](sim::RegisterImage& i) { i.setValue(51, 0x0009); });
+    EXPECT_EQ(screen->labelWidget(7)->text(), "Rly1 SP1(L):");
+    EXPECT_EQ(text(7), "1000.0000") << "1 m3 in the image";
+    line.sim.log().clear();
+    typeInto(7, "1500", 2);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{2017, 0}, {2018, 0}, {2019, 0}, {2020, 15000}}));
+    EXPECT_TRUE(wireText().contains("01 06 07 E4 3A 98 DB 83")) << wireText().toStdString();
+    EXPECT_EQ(GetRelayValueText(), "1500");
+    EXPECT_EQ(text(7), "1500.0000");
     expectIdleAndRunning();
 }
