@@ -1,6 +1,7 @@
 // The program: Main starts it with this build's edition.
 #include "diagnostics/DiagnosticsService.h"
 #include "flash/FlashService.h"
+#include "flowmeter/LoggedDataService.h"
 #include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv)
     // Setup > "Volume": the vessel window; it also closes window 50 for the main window.
     vz::tables::VesselService vessel;
     vz::SiteRecordEditorService recordEditor;
+    // The flow transmitter's logged-data window (opened from Output Adjustment); it also closes
+    // window 48.
+    vz::LoggedDataService loggedData;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

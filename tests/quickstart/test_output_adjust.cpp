@@ -11,14 +11,18 @@
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "core/ShellState.h"
 #include "core/UnitTables.h"
+#include "flowmeter/LoggedDataService.h"
 #include "flowmeter/RelaySetPoints.h"
+#include "flowmeter/frmStrevixLoggedData.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -552,6 +556,7 @@ TEST_F(OutputAdjustWindow, FlowTransmitterScalesSetPointsByTheRelayMode)
     EXPECT_EQ(text(10), "N/A") << "a time of day uses the first set point only";
     EXPECT_FALSE(enabled(10));
     EXPECT_FALSE(line.readAddresses().contains(35 + 12)) << "no block read on model 8";
+    EXPECT_TRUE(screen->viewLoggedDataButton()->isVisible());
     expectIdleAndRunning();
 }
 
@@ -563,6 +568,7 @@ TEST_F(OutputAdjustWindow, ReadFailuresLeaveTheScreenUsable)
         EXPECT_EQ(colour(r), kRowFailed) << r;
     EXPECT_TRUE(statusSaid("Unable to read successfully..."));
     EXPECT_EQ(text(17), "4mA-20mA") << "Read All went on";
+    EXPECT_FALSE(screen->viewLoggedDataButton()->isVisible()) << "the flow transmitter's alone";
     expectIdleAndRunning();
 
     // A relay mode that is no entry of its list ends Read All; the buttons come back.
@@ -575,7 +581,7 @@ TEST_F(OutputAdjustWindow, ReadFailuresLeaveTheScreenUsable)
     expectIdleAndRunning();
 }
 
-// ---- The flow transmitter's relay set points
+// ---- The flow transmitter's relay set points and logged data
 
 class FlowTransmitterOutputs : public OutputAdjustWindow {
 protected:
@@ -652,3 +658,56 @@ TEST_F(FlowTransmitterOutputs, TemperatureAndTotaliserSetPointsAreSentOnlyWhenCh
     EXPECT_EQ(text(7), "1500.0000");
     expectIdleAndRunning();
 }
+
+TEST_F(FlowTransmitterOutputs, ViewLoggedDataShowsTheTickedBlocks)
+{
+    LoggedDataService service;
+    // The lowest temperature 35.0 C at 23:07:09.
+    open(8, [](sim::RegisterImage& i) {
+        i.setValue(3000, 3082);
+        i.setValue(3001, 0x0907);
+        i.setValue(3002, 0x2303);
+    });
+    screen->logDataBox(0)->setChecked(true);
+    screen->logDataBox(3)->setChecked(true);
+    line.sim.log().clear();
+    QTest::mouseClick(screen->viewLoggedDataButton(), Qt::LeftButton);
+    frmStrevixLoggedData* window = frmStrevixLoggedData::loadedWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Logged Data");
+    window->activateNow();
+    QTableWidget* grid = window->grid();
+    auto logReads = [this] { return line.readAddresses().count(RegLoggedData); };
+    for (int i = 0; i < 2000 && grid->item(1, 1)->text().isEmpty(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(shell().gFormOpen[kLoggedDataWindow], kLoggedDataWindow);
+    EXPECT_EQ(shell().ActiveFrmNo, kLoggedDataWindow);
+    EXPECT_TRUE(line.wire().contains("01 03 0B B8 00 38 C6 19"));
+    EXPECT_EQ(logReads(), 1);
+    EXPECT_EQ(grid->rowCount(), 57);
+    EXPECT_EQ(grid->columnCount(), 4);
+    EXPECT_EQ(grid->item(1, 1)->text(), "35.0");
+    EXPECT_EQ(grid->item(2, 1)->text(), "23:7:9");
+    EXPECT_EQ(grid->item(5, 0)->text(), "Watch Dog");
+    EXPECT_EQ(grid->columnSpan(5, 0), 4);
+    EXPECT_TRUE(grid->item(5, 0)->font().bold());
+    EXPECT_EQ(grid->item(6, 0)->text(), "Time 1(hh:mm:ss):");
+    EXPECT_EQ(grid->item(15, 2)->text(), "Date 10(dd/mm/yy):");
+    EXPECT_EQ(grid->item(6, 1)->text(), "8:30:15");
+
+    // Later ticks read nothing until "Read Logged Data".
+    window->logic().tmrRdLoggedData_Timer();
+    EXPECT_EQ(logReads(), 1);
+    QTest::mouseClick(window->readButton(), Qt::LeftButton);
+    window->logic().tmrRdLoggedData_Timer();
+    EXPECT_EQ(logReads(), 2);
+
+    // The main window's closing service unloads it.
+    FormServices::instance().unloadForm(kLoggedDataWindow);
+    EXPECT_EQ(frmStrevixLoggedData::loadedWindow(), nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(shell().gFormOpen[kLoggedDataWindow], 0);
+}
+

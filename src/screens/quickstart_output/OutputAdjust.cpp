@@ -251,6 +251,8 @@ void OutputAdjust::formActivate()
                                : model() == 2 ? QStringLiteral("Advanced")
                                               : QStringLiteral("Output Adjustment"));
     }
+    // The flow transmitter's logged-data opener.
+    view_.setLoggedDataControlsVisible(model() == kFlowTransmitterModel);
     if (model() == 5) {
         view_.setWidths(3765, 3550);
         if (shell().gbyAccessPriority < 4)

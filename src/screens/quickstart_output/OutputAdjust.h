@@ -50,6 +50,8 @@ public:
     // "Reset LOG" and "CalMounting".
     virtual void setSwitchButtonsVisible(bool visible) = 0;
     virtual void setSwitchButtonsEnabled(bool enabled) = 0;
+    // The flow transmitter's "Temp Log Data" ... "Start Log Data" and "View Logged Data".
+    virtual void setLoggedDataControlsVisible(bool visible) = 0;
     // Width of the window and of the read button, in twips.
     virtual void setWidths(int windowTw, int readButtonTw) = 0;
     // The places of the rows changed (after loadParameters).
