@@ -64,6 +64,11 @@ frmStrevixLoggedData::frmStrevixLoggedData()
     grid_->horizontalHeader()->setVisible(false);
     grid_->verticalHeader()->setVisible(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a row, as high as the font needs.
+    grid_->setWordWrap(false);
+    grid_->setTextElideMode(Qt::ElideNone);
+    grid_->verticalHeader()->setMinimumSectionSize(1);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
     grid_->setFixedSize(TwipsToPx(6855), TwipsToPx(6495));
     for (int r = 0; r < kLoggedDataGridRows; ++r)
         for (int c = 0; c < kLoggedDataGridCols; ++c)
