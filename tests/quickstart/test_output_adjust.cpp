@@ -679,9 +679,8 @@ TEST_F(FlowTransmitterOutputs, ViewLoggedDataShowsTheTickedBlocks)
     window->activateNow();
     QTableWidget* grid = window->grid();
     auto logReads = [this] { return line.readAddresses().count(RegLoggedData); };
-    for (int i = 0; i < 2000 && grid->item(1, 1)->text().isEmpty(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    // The read timer runs on real time: wait for its first read to show.
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return !grid->item(1, 1)->text().isEmpty(); }, 60000));
     EXPECT_EQ(shell().gFormOpen[kLoggedDataWindow], kLoggedDataWindow);
     EXPECT_EQ(shell().ActiveFrmNo, kLoggedDataWindow);
     EXPECT_TRUE(line.wire().contains("01 03 0B B8 00 38 C6 19"));
