@@ -2,6 +2,7 @@
 #include "diagnostics/DiagnosticsService.h"
 #include "flash/FlashService.h"
 #include "flowmeter/StrevixMService.h"
+#include "flowmeter/LoggedDataService.h"
 #include "link/LinkModemWindows.h"
 #include "link/frmConnTimer.h"
 #include "link/frmVellLinkModemStatus.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
     vz::StrevixMService strevixM;
     // The main window's "SD Card" (offered by the service switch): the probe logger window.
     vz::logger::LoggerService probeLogger;
+    // The flow transmitter's logged-data window (opened from Output Adjustment); it also closes
+    // window 48.
+    vz::LoggedDataService loggedData;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

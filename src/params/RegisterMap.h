@@ -263,6 +263,36 @@ constexpr uint32_t JoinWords(uint16_t high, uint16_t low)
 }
 
 // ---------------------------------------------------------------------------
+// Open-channel flow transmitter (model 8): the first relay's totaliser reset value and the
+// logged-data block
+
+// The totaliser set point of relay 1: 64 bits in four registers, most significant word first,
+// in 0.0001 m3.
+inline constexpr uint16_t RegRelayTotaliserSetPoint = 2017;
+
+// The unit's log of extremes and watchdog events, read in one request. Every time and date byte
+// is BCD. The records, as offsets from RegLoggedData:
+//   temperature (4 registers): +0 tenths of a kelvin; +1 seconds (high byte), minutes (low);
+//     +2 hours, day; +3 month, year
+//   flow (5 registers): +0, +1 the flow in 0.0001, high word first; +2 seconds, minutes;
+//     +3 hours, day; +4 month, year
+//   24-hour flow extreme (4 registers): +0, +1 the flow, high word first; +2 seconds, minutes;
+//     +3 hours (high byte; the low byte is not used)
+//   watchdog event (3 registers): +0 seconds, minutes; +1 hours, day; +2 month, year
+inline constexpr uint16_t RegLoggedData = 3000;
+inline constexpr uint16_t kLoggedDataCount = 56;
+inline constexpr uint16_t kLoggedTempMin = 0;
+inline constexpr uint16_t kLoggedTempMax = 4;
+inline constexpr uint16_t kLoggedFlowMin = 8;
+inline constexpr uint16_t kLoggedFlowMax = 13;
+inline constexpr uint16_t kLoggedFlow24Min = 18;
+inline constexpr uint16_t kLoggedFlow24Max = 22;
+inline constexpr uint16_t kLoggedWatchDog = 26;
+inline constexpr uint16_t kLoggedWatchDogRegisters = 3;
+inline constexpr uint16_t kLoggedWatchDogEvents = 10;
+static_assert(kLoggedWatchDog + kLoggedWatchDogRegisters * kLoggedWatchDogEvents == kLoggedDataCount);
+
+// ---------------------------------------------------------------------------
 // Guard values (16 bits each). The table writes and the clock writes unlock
 // with different codes; the unit then reads back the ready value.
 

@@ -10,13 +10,19 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "core/ShellState.h"
+#include "core/UnitTables.h"
+#include "flowmeter/LoggedDataService.h"
+#include "flowmeter/RelaySetPoints.h"
+#include "flowmeter/frmStrevixLoggedData.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -550,6 +556,7 @@ TEST_F(OutputAdjustWindow, FlowTransmitterScalesSetPointsByTheRelayMode)
     EXPECT_EQ(text(10), "N/A") << "a time of day uses the first set point only";
     EXPECT_FALSE(enabled(10));
     EXPECT_FALSE(line.readAddresses().contains(35 + 12)) << "no block read on model 8";
+    EXPECT_TRUE(screen->viewLoggedDataButton()->isVisible());
     expectIdleAndRunning();
 }
 
@@ -561,6 +568,7 @@ TEST_F(OutputAdjustWindow, ReadFailuresLeaveTheScreenUsable)
         EXPECT_EQ(colour(r), kRowFailed) << r;
     EXPECT_TRUE(statusSaid("Unable to read successfully..."));
     EXPECT_EQ(text(17), "4mA-20mA") << "Read All went on";
+    EXPECT_FALSE(screen->viewLoggedDataButton()->isVisible()) << "the flow transmitter's alone";
     expectIdleAndRunning();
 
     // A relay mode that is no entry of its list ends Read All; the buttons come back.
@@ -572,3 +580,133 @@ TEST_F(OutputAdjustWindow, ReadFailuresLeaveTheScreenUsable)
     EXPECT_FALSE(line.readAddresses().contains(63)) << "the rest of Read All is skipped";
     expectIdleAndRunning();
 }
+
+// ---- The flow transmitter's relay set points and logged data
+
+class FlowTransmitterOutputs : public OutputAdjustWindow {
+protected:
+    FlowTransmitterOutputs()
+    {
+        RelaySetPointState::reset();
+        DisplayUnitState::reset();
+    }
+    ~FlowTransmitterOutputs() override
+    {
+        RelaySetPointState::reset();
+        DisplayUnitState::reset();
+    }
+};
+
+TEST_F(FlowTransmitterOutputs, FlowAndTimeSetPointsAreRepairedAndTimesWrittenAsBcd)
+{
+    // Relay 1 "EN FLOW", relay 2 "TIME" with a minute beyond 59.
+    open(8, [](sim::RegisterImage& i) {
+        i.setValue(51, 0x0804);
+        i.setValue(36, 9000);
+        i.setValue(37, 0x1875);
+    });
+    EXPECT_TRUE(wireText().contains("01 06 00 25 18 59 52 3B")) << wireText().toStdString();
+    EXPECT_EQ(text(9), "18:59");
+    EXPECT_EQ(screen->labelWidget(9)->text(), "Rly2 SP1(h:m):");
+
+    line.unit->image().setValue(35, 12000);
+    line.sim.log().clear();
+    screen->cboParameter_DblClick(7);
+    EXPECT_EQ(line.wire(), (QStringList{"01 03 00 23 00 01 75 C0", "01 06 00 23 0F A0 7D 88"}));
+    EXPECT_EQ(text(7), "40.00");
+
+    line.sim.log().clear();
+    typeInto(9, "7:5", 7);
+    EXPECT_TRUE(wireText().contains("01 06 00 25 07 05 5A 32")) << wireText().toStdString();
+    EXPECT_EQ(line.unit->image().value(37), 0x0705);
+    // A refused time shows the one the unit now holds; nothing is sent.
+    line.sim.log().clear();
+    typeInto(9, "24:00", 7);
+    EXPECT_TRUE(statusSaid("Rly2 SP1: Hour must be <= 23."));
+    EXPECT_EQ(text(9), "7:5");
+    EXPECT_TRUE(line.writes().isEmpty());
+    expectIdleAndRunning();
+}
+
+TEST_F(FlowTransmitterOutputs, TemperatureAndTotaliserSetPointsAreSentOnlyWhenChanged)
+{
+    // Relay 1 "EN TEMP" (second set point 100.0 C, above anything typed here).
+    open(8, [](sim::RegisterImage& i) {
+        i.setValue(51, 0x0006);
+        i.setValue(35, 2932);
+        i.setValue(36, 3732);
+    });
+    EXPECT_EQ(text(7), "20.0");
+    line.sim.log().clear();
+    typeInto(7, "42,5", 8);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{35, 0x0C55}}));
+    EXPECT_TRUE(wireText().contains("01 06 00 23 0C 55 BD 3F")) << wireText().toStdString();
+    line.sim.log().clear();
+    typeInto(7, "42.5", 8);
+    EXPECT_TRUE(line.writes().isEmpty());
+
+    // Relay 1 "TOTALISER" in litres.
+    SetTotalUnit(2);
+    open(8, [](sim::RegisterImage& i) { i.setValue(51, 0x0009); });
+    EXPECT_EQ(screen->labelWidget(7)->text(), "Rly1 SP1(L):");
+    EXPECT_EQ(text(7), "1000.0000") << "1 m3 in the image";
+    line.sim.log().clear();
+    typeInto(7, "1500", 2);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{2017, 0}, {2018, 0}, {2019, 0}, {2020, 15000}}));
+    EXPECT_TRUE(wireText().contains("01 06 07 E4 3A 98 DB 83")) << wireText().toStdString();
+    EXPECT_EQ(GetRelayValueText(), "1500");
+    EXPECT_EQ(text(7), "1500.0000");
+    expectIdleAndRunning();
+}
+
+TEST_F(FlowTransmitterOutputs, ViewLoggedDataShowsTheTickedBlocks)
+{
+    LoggedDataService service;
+    // The lowest temperature 35.0 C at 23:07:09.
+    open(8, [](sim::RegisterImage& i) {
+        i.setValue(3000, 3082);
+        i.setValue(3001, 0x0907);
+        i.setValue(3002, 0x2303);
+    });
+    screen->logDataBox(0)->setChecked(true);
+    screen->logDataBox(3)->setChecked(true);
+    line.sim.log().clear();
+    QTest::mouseClick(screen->viewLoggedDataButton(), Qt::LeftButton);
+    frmStrevixLoggedData* window = frmStrevixLoggedData::loadedWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Logged Data");
+    window->activateNow();
+    QTableWidget* grid = window->grid();
+    auto logReads = [this] { return line.readAddresses().count(RegLoggedData); };
+    // The read timer runs on real time: wait for its first read to show.
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return !grid->item(1, 1)->text().isEmpty(); }, 60000));
+    EXPECT_EQ(shell().gFormOpen[kLoggedDataWindow], kLoggedDataWindow);
+    EXPECT_EQ(shell().ActiveFrmNo, kLoggedDataWindow);
+    EXPECT_TRUE(line.wire().contains("01 03 0B B8 00 38 C6 19"));
+    EXPECT_EQ(logReads(), 1);
+    EXPECT_EQ(grid->rowCount(), 57);
+    EXPECT_EQ(grid->columnCount(), 4);
+    EXPECT_EQ(grid->item(1, 1)->text(), "35.0");
+    EXPECT_EQ(grid->item(2, 1)->text(), "23:7:9");
+    EXPECT_EQ(grid->item(5, 0)->text(), "Watch Dog");
+    EXPECT_EQ(grid->columnSpan(5, 0), 4);
+    EXPECT_TRUE(grid->item(5, 0)->font().bold());
+    EXPECT_EQ(grid->item(6, 0)->text(), "Time 1(hh:mm:ss):");
+    EXPECT_EQ(grid->item(15, 2)->text(), "Date 10(dd/mm/yy):");
+    EXPECT_EQ(grid->item(6, 1)->text(), "8:30:15");
+
+    // Later ticks read nothing until "Read Logged Data".
+    window->logic().tmrRdLoggedData_Timer();
+    EXPECT_EQ(logReads(), 1);
+    QTest::mouseClick(window->readButton(), Qt::LeftButton);
+    window->logic().tmrRdLoggedData_Timer();
+    EXPECT_EQ(logReads(), 2);
+
+    // The main window's closing service unloads it.
+    FormServices::instance().unloadForm(kLoggedDataWindow);
+    EXPECT_EQ(frmStrevixLoggedData::loadedWindow(), nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(shell().gFormOpen[kLoggedDataWindow], 0);
+}
+

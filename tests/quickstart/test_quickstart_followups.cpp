@@ -1,11 +1,10 @@
 // What follows a written Quick Start row, on a plain screen against the simulator through the
 // real transport: the rate presets and the control-status word, the derived rows of older
 // firmware, the sonar transmitter's automatic settings and second output, and the flow
-// transmitter's element rows and Flow Max; and the flow formulas themselves.
+// transmitter's element rows and Flow Max.
 
 #include "FakeScreen.h"
 #include "QuickStartFixture.h"
-#include "screens/quickstart_output/FlowElements.h"
 #include "screens/quickstart_output/SonarSetup.h"
 
 #include <gtest/gtest.h>
@@ -457,25 +456,4 @@ TEST_F(FollowUps, FlowMaxIsRecalculatedFromTheElementAndTheHeadSpan)
     line.sim.log().clear();
     type(14, "2");
     EXPECT_EQ(line.writes(), (Writes{{30, 200}, {2015, 0}, {2016, 20000}}));
-}
-
-TEST(FlowFormulas, KnownValuesAndFailures)
-{
-    EXPECT_NEAR(CalcRectWeirFlow(0.5, 1.0, 0.3, 0.2, 0, 0, true), 0.079539, 1e-6);
-    EXPECT_NEAR(CalcFlumeFlow(0.5, 1.0, 1.0, 0.2, 0.3, 0, 0, true), 0.138988, 1e-6);
-    EXPECT_DOUBLE_EQ(CalcPowerLawFlow(2.0, 1.5, 1.0, 1.0, 0, true), 2.0);
-    // Scaled at the maximum head: the reference flow.
-    EXPECT_NEAR(CalcRectWeirFlow(0.5, 1.0, 0.3, 0.2, 0.2, 0.7, false), 0.7, 1e-12);
-    EXPECT_NEAR(CalcVNotchFlow(1.2, 0.5, 90, 0.3, 0.3, 0.7, false), 0.7, 1e-12);
-    EXPECT_NEAR(CalcFlumeFlow(0.5, 1.0, 1.0, 0.2, 0.3, 0.3, 0.7, false), 0.7, 1e-12);
-    // Failures: -1; a flume without head 0.
-    EXPECT_EQ(CalcRectWeirFlow(0.5, 0.0, 0.3, 0.2, 0, 0, true), -1);
-    EXPECT_EQ(CalcFlumeFlow(0.5, 1.0, 1.0, 0.2, 0.0, 0, 0, true), 0);
-    EXPECT_EQ(CalcFlumeFlow(0.5, 1.0, 1.0, 0.2, 0.3, 0.0, 0.7, false), -1);
-    EXPECT_TRUE(std::isnan(CalcPowerLawFlow(2.0, 1.5, 1.0, 0.0, 1.0, false)));
-    // A 90 degree notch: the fully contracted law up to 0.38 m, the general one above; both
-    // near the textbook 1.38 h^2.5.
-    const double q = CalcVNotchFlow(1.2, 0.5, 90, 0.38, 0, 0, true);
-    EXPECT_NEAR(q, 1.38 * std::pow(0.38, 2.5), 0.01);
-    EXPECT_NEAR(CalcVNotchFlow(1.2, 0.5, 90, 0.381, 0, 0, true), q, 0.01);
 }

@@ -22,6 +22,7 @@
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
+#include "flowmeter/RelaySetPoints.h"
 
 #include <cmath>
 
@@ -34,7 +35,6 @@ constexpr int32_t kRegCommand = 100;
 constexpr int32_t kRestartAmp = 32768;
 constexpr int32_t kRegRelayModes = 51;  // 51 to 53: one relay mode per byte
 constexpr int32_t kRegLowLevel = 12;
-constexpr int32_t kRegTotaliserSetPoint = 2017;
 constexpr int kDiagnosticsWindow = 5;
 constexpr int kFactoryWindow = 4;
 
@@ -251,6 +251,8 @@ void OutputAdjust::formActivate()
                                : model() == 2 ? QStringLiteral("Advanced")
                                               : QStringLiteral("Output Adjustment"));
     }
+    // The flow transmitter's logged-data opener.
+    view_.setLoggedDataControlsVisible(model() == kFlowTransmitterModel);
     if (model() == 5) {
         view_.setWidths(3765, 3550);
         if (shell().gbyAccessPriority < 4)
@@ -668,61 +670,9 @@ void OutputAdjust::setRlySPPty(int iRelayModeIndex, int iParaIndex)
     if (r1 == 7)
         view_.setRowFontSize(7, row(2).ListIndex() == 9 ? 8 : 10);
     if (!(model() == 4 && iRelayModeIndex == 4))
-        SetRelaySetPointProps(iRelayModeIndex, r1, r2);
+        SetRelaySetPointProps(iRelayModeIndex, {r1, r2});
     for (int r : {r1, r2})
         lab(r).setCaption(rowLabel(r) + cell(r, ParamColumn::LabelSuffix).toText());
-}
-
-// The unit, scale and limits of a relay's two set-point rows by the relay's mode (limits in
-// shown units, as the table holds them).
-void OutputAdjust::SetRelaySetPointProps(int relayMode, int r1, int r2)
-{
-    const double dist = params().gdDistFactor;
-    for (int r : {r1, r2}) {
-        QString suffix;
-        double factor = 1, resolution = 1, minimum = 0, maximum = 0;
-        int units = 0;
-        QString format;
-        if (relayMode < 4 || relayMode > 9) {
-            suffix = dist == 1.0 ? QStringLiteral("(m):") : QStringLiteral("(ft):");
-            factor = dist;
-            resolution = 1000;
-            format = QStringLiteral("0.000");
-            maximum = 64000 / resolution;
-            units = UnitsDistance;
-        } else if (relayMode <= 5) {
-            suffix = QStringLiteral("(%):");
-            resolution = 100;
-            format = QStringLiteral("0.00");
-            maximum = 10000 / resolution;
-            units = UnitsPercent;
-        } else if (relayMode <= 7) {
-            suffix = QStringLiteral(":");
-            resolution = 10;
-            format = QStringLiteral("0.0");
-            minimum = -500 / resolution;
-            maximum = 1601 / resolution;
-            units = UnitsTemperature;
-        } else if (relayMode == 8) {
-            suffix = r == r1 ? QStringLiteral("(h:m):") : QStringLiteral(":");
-            format = QStringLiteral("0");
-            maximum = 2359;
-            units = UnitsTime;
-        } else {
-            suffix = QStringLiteral(":");
-            resolution = 10000;
-            format = QStringLiteral("0.0000");
-            maximum = 4294967295.0 / resolution;
-            units = UnitsTotaliser;
-        }
-        setCell(r, ParamColumn::LabelSuffix, ParamCell(suffix));
-        setCell(r, ParamColumn::DisplayFactor, ParamCell(factor));
-        setCell(r, ParamColumn::resolution, ParamCell(resolution));
-        setCell(r, ParamColumn::Units, ParamCell(units));
-        setCell(r, ParamColumn::dataFormat, ParamCell(format));
-        setCell(r, ParamColumn::min, ParamCell(minimum));
-        setCell(r, ParamColumn::max, ParamCell(maximum));
-    }
 }
 
 bool OutputAdjust::ReadProbeCalAndLevels()
@@ -883,7 +833,7 @@ void OutputAdjust::cboParameter_DblClick(int index)
     bool common = true;
     if (m == 8 && index >= 7 && index <= 16) {
         const int mode = row(GetRelayModeRow(index)).ListIndex();
-        const int32_t address = mode == 9 ? kRegTotaliserSetPoint : newAddress(index);
+        const int32_t address = mode == kRelayTotaliser ? int32_t(RegRelayTotaliserSetPoint) : newAddress(index);
         double value = ReadRelaySetPoint(mode, address, rowLabel(index), index);
         if (value >= 0) {
             if (mode == 8) {
@@ -1019,6 +969,9 @@ void OutputAdjust::WriteOutputAdjustRow(int r, bool& cancel)
                 if (mode != 8)
                     row(r).setText(FormatPicture(LeadingDecimal(row(r).Text()),
                                                  cell(r, ParamColumn::dataFormat).toText()));
+                // A later refused entry shows the value the unit now holds.
+                if (mode == kRelayTotaliser)
+                    dblTotaliserSetPoint = LeadingDecimal(row(r).Text());
                 cascade(r);
                 return;
             }
@@ -1214,26 +1167,22 @@ void OutputAdjust::setPortSettings(const QString& text)
         main->MSComm1().setSettings(text);
 }
 
-// ---- Services of the flow transmitter's windows, which come later
+// ---- The flow transmitter's relay set points (flowmeter/RelaySetPoints.h)
 
 double OutputAdjust::ReadRelaySetPoint(int relayMode, int32_t reg, const QString& name, int paramRow)
 {
-    if (relayMode >= 6) {
-        ShowStatus(0, QStringLiteral("Reading %1 in this relay mode is not available yet.").arg(name));
-        return -1;
-    }
-    const double v = ReadMultiRegisterValue(reg, 1, name);
-    if (v < 0)
-        return v;
-    setCell(paramRow, ParamColumn::ConfirmedValue, ParamCell(v));
-    setCell(paramRow, ParamColumn::WorkingValue, ParamCell(v));
-    return v;
+    return vz::ReadRelaySetPoint(relayMode, reg, name, paramRow);
 }
 
-int OutputAdjust::WriteRelaySetPoint(int paramRow, int /*relayMode*/, const QString& /*text*/)
+int OutputAdjust::WriteRelaySetPoint(int paramRow, int relayMode, const QString& text)
 {
-    ShowStatus(0, QStringLiteral("Changing %1 in this relay mode is not available yet.").arg(rowLabel(paramRow)));
-    return -1;
+    QString typed = text;
+    return vz::WriteRelaySetPoint(paramRow, relayMode, typed);
+}
+
+QString OutputAdjust::GetRelayValueText()
+{
+    return vz::GetRelayValueText();
 }
 
 void OutputAdjust::setAnalogMode(int mode)

@@ -50,6 +50,8 @@ public:
     // "Reset LOG" and "CalMounting".
     virtual void setSwitchButtonsVisible(bool visible) = 0;
     virtual void setSwitchButtonsEnabled(bool enabled) = 0;
+    // The flow transmitter's "Temp Log Data" ... "Start Log Data" and "View Logged Data".
+    virtual void setLoggedDataControlsVisible(bool visible) = 0;
     // Width of the window and of the read button, in twips.
     virtual void setWidths(int windowTw, int readButtonTw) = 0;
     // The places of the rows changed (after loadParameters).
@@ -96,10 +98,10 @@ public:
 
 protected:
     // The flow transmitter's relay set-point routines (values in their register form; see
-    // SetRelaySetPointProps for the row properties by mode).
+    // flowmeter/RelaySetPoints.h).
     virtual double ReadRelaySetPoint(int relayMode, int32_t reg, const QString& name, int paramRow);
     virtual int WriteRelaySetPoint(int paramRow, int relayMode, const QString& text);
-    virtual QString GetRelayValueText() { return relayValueText_; }
+    virtual QString GetRelayValueText();
     // The diagnostics window's analog mode (while it is open).
     virtual void setAnalogMode(int mode);
     // The open Factory screen re-reads (after CalMounting and Reset LOG).
@@ -136,7 +138,6 @@ private:
     void afterWrite(int r);
     void cascade(int r);
     void RestartAmpAfterSpeedChange(int r);
-    void SetRelaySetPointProps(int relayMode, int r1, int r2);
     void pauseNote(int r);
     void restoreShown(int r);
     void setPortSettings(const QString& text);
@@ -147,7 +148,6 @@ private:
     ParameterScreen& screen_;
     OutputAdjustView& view_;
     std::array<RowGeometry, kOutputAdjustRows> places_{};
-    QString relayValueText_;
 };
 
 }  // namespace vz

@@ -9,7 +9,7 @@
 #include "shell/Identification.h"
 #include "shell/SensorNumber.h"
 #include "core/FormRegistry.h"
-#include "screens/quickstart_output/FlowElements.h"
+#include "flowmeter/FlowElements.h"
 
 #include <QString>
 #include <QStringList>

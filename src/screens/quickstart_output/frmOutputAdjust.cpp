@@ -1,11 +1,13 @@
 #include "screens/quickstart_output/frmOutputAdjust.h"
 
 #include "core/EntryFilters.h"
+#include "flowmeter/frmStrevixLoggedData.h"
 #include "platform/Colours.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -18,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -61,6 +64,23 @@ frmOutputAdjust::frmOutputAdjust(QWidget* parent)
         b->setFixedSize(TwipsToPx(b == calMounting_ ? 3255 : 3420), TwipsToPx(450));
     connect(resetLog_, &QPushButton::clicked, this, [this] { logic_->cmdResetLog4Corv_Click(); });
     connect(calMounting_, &QPushButton::clicked, this, [this] { logic_->cmdCorvCalibrat_Click(); });
+
+    // The flow transmitter's logged data: four boxes and the button on a line of their own
+    // below the buttons.
+    auto* logLine = new QHBoxLayout;
+    const char* boxes[] = {"Temp Log Data", "Flow Log Data", "Total Log Data", "Start Log Data"};
+    for (size_t i = 0; i < logData_.size(); ++i) {
+        logData_[i] = new QCheckBox(QString::fromLatin1(boxes[i]), this);
+        logData_[i]->setVisible(false);
+        logLine->addWidget(logData_[i]);
+    }
+    viewLoggedData_ = new QPushButton(QStringLiteral("View Logged Data"), this);
+    viewLoggedData_->setVisible(false);
+    logLine->addWidget(viewLoggedData_);
+    logLine->addStretch(1);
+    if (auto* top = qobject_cast<QVBoxLayout*>(layout()))
+        top->addLayout(logLine);
+    connect(viewLoggedData_, &QPushButton::clicked, this, [this] { cmdViewLoggedData_Click(); });
 
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(9.75);
@@ -235,6 +255,26 @@ void frmOutputAdjust::setSwitchButtonsEnabled(bool enabled)
 {
     resetLog_->setEnabled(enabled);
     calMounting_->setEnabled(enabled);
+}
+
+void frmOutputAdjust::setLoggedDataControlsVisible(bool visible)
+{
+    for (QCheckBox* box : logData_)
+        box->setVisible(visible);
+    viewLoggedData_->setVisible(visible);
+}
+
+void frmOutputAdjust::cmdViewLoggedData_Click()
+{
+    frmStrevixLoggedData& window = frmStrevixLoggedData::load();
+    window.setTempLogStatus(logData_[0]->isChecked());
+    window.setFlowLogStatus(logData_[1]->isChecked());
+    window.setTotalLogStatus(logData_[2]->isChecked());
+    window.setWatchDogStatus(logData_[3]->isChecked());
+    // Shown, not waited for: the window lays itself out and starts reading when it is activated.
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
 }
 
 void frmOutputAdjust::setWidths(int windowTw, int readButtonTw)

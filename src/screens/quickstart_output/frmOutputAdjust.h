@@ -9,9 +9,11 @@
 #include "screens/quickstart_output/QuickScreenWindow.h"
 #include "screens/quickstart_output/OutputAdjust.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QPushButton;
 
 namespace vz {
@@ -33,6 +35,12 @@ public:
     bool isRowLocked(int row) const { return rowLocked(row); }
     QPushButton* resetLogButton() const { return resetLog_; }
     QPushButton* calMountingButton() const { return calMounting_; }
+    // The flow transmitter's logged-data opener: "Temp Log Data", "Flow Log Data", "Total Log
+    // Data", "Start Log Data" (chkTempLogData .. chkStartLogData) and "View Logged Data".
+    QCheckBox* logDataBox(int i) const { return logData_[size_t(i)]; }
+    QPushButton* viewLoggedDataButton() const { return viewLoggedData_; }
+    // Passes the four boxes to the logged-data window's setters and shows it, without waiting.
+    void cmdViewLoggedData_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +57,7 @@ private:
     void setWindowCaption(const QString& caption) override;
     void setSwitchButtonsVisible(bool visible) override;
     void setSwitchButtonsEnabled(bool enabled) override;
+    void setLoggedDataControlsVisible(bool visible) override;
     void setWidths(int windowTw, int readButtonTw) override;
     void placesChanged() override;
     void focusReadButton() override;
@@ -58,6 +67,8 @@ private:
     std::unique_ptr<OutputAdjust> logic_;
     QPushButton* resetLog_ = nullptr;
     QPushButton* calMounting_ = nullptr;
+    std::array<QCheckBox*, 4> logData_{};
+    QPushButton* viewLoggedData_ = nullptr;
     bool busyPointer_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "screens/quickstart_output/FlowElements.h"
+#include "flowmeter/FlowElements.h"
 
 #include <cmath>
 #include <initializer_list>
