@@ -14,6 +14,7 @@
 #include "linkserverfrontend.h"
 #include "mappedechoes.h"
 #include "ptyfrontend.h"
+#include "servicebehaviours.h"
 #include "registerimage.h"
 #include "simulator.h"
 #include "tcpfrontend.h"
@@ -184,7 +185,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption modemOpt(QStringLiteral("modem"), QStringLiteral("A dial-up modem on a new pty (AT commands, then RTU to the units once connected); prints 'modem: PATH'."));
     const QCommandLineOption modemAnswersOpt(QStringLiteral("modem-answers"), QStringLiteral("The modem's answers to the dials in turn, e.g. 'BUSY;NO CARRIER;CONNECT 9600' (afterwards CONNECT 9600; an empty entry: no answer). Implies --modem."), QStringLiteral("LIST"));
     const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The units keep their images: reads of the live block do not move the measurement on."));
-    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt});
+    const QCommandLineOption gatewayOpt(QStringLiteral("gateway"), QStringLiteral("The transmitters carry a fieldbus gateway module (profibus or devicenet): module registers at 57600 baud, the comm type register at 19200."), QStringLiteral("KIND"));
+    const QCommandLineOption moduleModeOpt(QStringLiteral("module-mode"), QStringLiteral("With --gateway: the module mode the module reports (default 1)."), QStringLiteral("N"));
+    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt, gatewayOpt, moduleModeOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -231,7 +234,19 @@ int main(int argc, char *argv[])
             return usageError(QStringLiteral("bad pause kind '%1': software, hardware or cal").arg(parser.value(pausedOpt)));
     }
 
+    if (parser.isSet(gatewayOpt) && parser.value(gatewayOpt) != QLatin1String("profibus")
+        && parser.value(gatewayOpt) != QLatin1String("devicenet"))
+        return usageError(QStringLiteral("bad gateway '%1': profibus or devicenet").arg(parser.value(gatewayOpt)));
+    if (parser.isSet(moduleModeOpt) && !parser.isSet(gatewayOpt))
+        return usageError(QStringLiteral("--module-mode needs --gateway"));
+    bool moduleModeOk = true;
+    const uint moduleMode = parser.isSet(moduleModeOpt) ? parser.value(moduleModeOpt).toUInt(&moduleModeOk) : 1u;
+    if (!moduleModeOk || moduleMode > 65535)
+        return usageError(QStringLiteral("bad module mode '%1'").arg(parser.value(moduleModeOpt)));
+
     Simulator sim;
+    // The pty, once made below; the gateway modules read the line's speed from it.
+    std::unique_ptr<PtyFrontEnd> pty;
     sim.bus().setAddressWritesMove(true);
     // Transmitters measure: each read of the live block moves the distance and the echoes on.
     sim.setLive(!parser.isSet(stillOpt));
@@ -279,6 +294,13 @@ int main(int argc, char *argv[])
         else if (model == 8)
             unit->addBehaviour<FlowRecordBehaviour>().setRunning(!parser.isSet(stillOpt));
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
+        // The field-unit probe (register 20502) answers in calibration mode only.
+        unit->addBehaviour<FieldIdBehaviour>();
+        if (parser.isSet(gatewayOpt) && model >= 0 && (model < 20 || model > 26)) {
+            auto &gateway = unit->addBehaviour<GatewayBehaviour>([&pty] { return pty ? pty->lineSpeed() : 0; },
+                                                                   parser.isSet(oldMapOpt));
+            gateway.setModuleMode(quint16(moduleMode));
+        }
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;
     }
@@ -358,7 +380,6 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::unique_ptr<PtyFrontEnd> pty;
     std::unique_ptr<TcpFrontEnd> tcp;
     std::unique_ptr<TcpFrontEnd> rtuTcp;
     std::unique_ptr<UdpFrontEnd> udp;
