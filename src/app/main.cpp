@@ -10,6 +10,7 @@
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
+#include "service/ServiceToolsService.h"
 #include "shell/Main.h"
 #include "store/SavedSettingsService.h"
 #include "tables/VesselService.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv)
     // Setup > "Volume": the vessel window; it also closes window 50 for the main window.
     vz::tables::VesselService vessel;
     vz::SiteRecordEditorService recordEditor;
+    // "AdvFunctions", "ID Search", File > "ProfiBus", "DeviceNet" and "Error Detected"; it also
+    // closes window 29 for the main window and answers its close.
+    vz::service::ServiceToolsService serviceTools;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;
