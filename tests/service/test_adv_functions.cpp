@@ -10,6 +10,7 @@
 #include "faults.h"
 #include "params/DeviceList.h"
 #include "params/DeviceProcedures.h"
+#include "procedurebehaviours.h"
 
 #include <gtest/gtest.h>
 
@@ -275,4 +276,27 @@ TEST_F(AdvFunctionsLine, OldFirmwareDisablesPauseAutoTrimAndSearch)
     EXPECT_FALSE(adv.resetAmpVisible());
     EXPECT_EQ(adv.caption(kBtnSearch), "Search Paused Probe");
     EXPECT_EQ(adv.caption(kBtnRestart2), "Restart Probe Level2");
+}
+
+TEST_F(AdvFunctionsLine, AutoTrimReportsItsOutcome)
+{
+    openUnit(image());
+    auto& mapCommand = line.unit->addBehaviour<sim::MapCommandBehaviour>();
+    adv.Form_Activate();
+    adv.cmdAdvFunctions_Click(kBtnAutoTrim);
+    EXPECT_EQ(adv.message(), "AutoTrim was successful");
+    EXPECT_EQ(line.unit->image().value(RegCommand), CmdRun);
+
+    mapCommand.setAutoTrimEnd(0);
+    line.unit->image().setValue(RegMapStatus.newMap, 0);  // the pulse of the first run is kept
+    adv.cmdAdvFunctions_Click(kBtnAutoTrim);
+    EXPECT_EQ(adv.message(), "AutoTrim - Bit D is 0");
+    EXPECT_EQ(adv.messageCode(), kMsgFailure);
+    EXPECT_EQ(line.unit->image().value(RegCommand), CmdRun);
+
+    // The guided-wave radar polls register 517 itself, every 2 s, and leaves its texts on panel 1.
+    shell().identity.ModelCode = 11;
+    adv.cmdAdvFunctions_Click(kBtnAutoTrim);
+    EXPECT_EQ(status.history(1).last(), "Bit D is 0; ");
+    EXPECT_TRUE(status.history(1).contains("Reading AutoTrim status...Time used: 0seconds."));
 }
