@@ -14,6 +14,7 @@
 #include "linkserverfrontend.h"
 #include "mappedechoes.h"
 #include "ptyfrontend.h"
+#include "servicebehaviours.h"
 #include "registerimage.h"
 #include "simulator.h"
 #include "speedregister.h"
@@ -194,7 +195,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption silentFromOpt(QStringLiteral("records-silent-from"), QStringLiteral("With --programming-mode: the unit goes silent from the N-th record of a programming on."), QStringLiteral("N"));
     const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The units keep their images: reads of the live block do not move the measurement on."));
     const QCommandLineOption neverReadyOpt(QStringLiteral("unlock-never-ready"), QStringLiteral("The flow transmitter's unlock register (101) never shows the ready value, so clock and table writes find the unit not ready."));
-    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt, neverReadyOpt});
+    const QCommandLineOption gatewayOpt(QStringLiteral("gateway"), QStringLiteral("The transmitters carry a fieldbus gateway module (profibus or devicenet): module registers at 57600 baud, the comm type register at 19200."), QStringLiteral("KIND"));
+    const QCommandLineOption moduleModeOpt(QStringLiteral("module-mode"), QStringLiteral("With --gateway: the module mode the module reports (default 1)."), QStringLiteral("N"));
+    parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt, neverReadyOpt, gatewayOpt, moduleModeOpt});
     parser.addOptions({strictSpeedOpt, flashMarkOpt, silentFromOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
@@ -254,7 +257,19 @@ int main(int argc, char *argv[])
             return usageError(QStringLiteral("bad pause kind '%1': software, hardware or cal").arg(parser.value(pausedOpt)));
     }
 
+    if (parser.isSet(gatewayOpt) && parser.value(gatewayOpt) != QLatin1String("profibus")
+        && parser.value(gatewayOpt) != QLatin1String("devicenet"))
+        return usageError(QStringLiteral("bad gateway '%1': profibus or devicenet").arg(parser.value(gatewayOpt)));
+    if (parser.isSet(moduleModeOpt) && !parser.isSet(gatewayOpt))
+        return usageError(QStringLiteral("--module-mode needs --gateway"));
+    bool moduleModeOk = true;
+    const uint moduleMode = parser.isSet(moduleModeOpt) ? parser.value(moduleModeOpt).toUInt(&moduleModeOk) : 1u;
+    if (!moduleModeOk || moduleMode > 65535)
+        return usageError(QStringLiteral("bad module mode '%1'").arg(parser.value(moduleModeOpt)));
+
     Simulator sim;
+    // The pty, once made below; the gateway modules read the line's speed from it.
+    std::unique_ptr<PtyFrontEnd> pty;
     sim.bus().setAddressWritesMove(true);
     // A write of a unit's speed register changes the speed of the line (set once the front ends
     // are open).
@@ -314,6 +329,13 @@ int main(int argc, char *argv[])
             if (speedChanged)
                 speedChanged(newBaud);
         });
+        // The field-unit probe (register 20502) answers in calibration mode only.
+        unit->addBehaviour<FieldIdBehaviour>();
+        if (parser.isSet(gatewayOpt) && model >= 0 && (model < 20 || model > 26)) {
+            auto &gateway = unit->addBehaviour<GatewayBehaviour>([&pty] { return pty ? pty->lineSpeed() : 0; },
+                                                                   parser.isSet(oldMapOpt));
+            gateway.setModuleMode(quint16(moduleMode));
+        }
         out() << "unit: " << id << " model " << (image->modelCode() ? QString::number(*image->modelCode()) : QStringLiteral("-"))
               << " sub " << image->value(6) << Qt::endl;
     }
@@ -395,7 +417,6 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::unique_ptr<PtyFrontEnd> pty;
     std::unique_ptr<TcpFrontEnd> tcp;
     std::unique_ptr<TcpFrontEnd> rtuTcp;
     std::unique_ptr<UdpFrontEnd> udp;

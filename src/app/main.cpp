@@ -13,6 +13,7 @@
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
+#include "service/ServiceToolsService.h"
 #include "shell/Main.h"
 #include "switches/SwitchSetupService.h"
 #include "store/SavedSettingsService.h"
@@ -69,6 +70,9 @@ int main(int argc, char** argv)
     // The flow transmitter's logged-data window (opened from Output Adjustment); it also closes
     // window 48.
     vz::LoggedDataService loggedData;
+    // "AdvFunctions", "ID Search", File > "ProfiBus", "DeviceNet" and "Error Detected"; it also
+    // closes window 29 for the main window and answers its close.
+    vz::service::ServiceToolsService serviceTools;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);
     return rc;

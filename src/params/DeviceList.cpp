@@ -30,6 +30,17 @@ DeviceIdList::~DeviceIdList()
         installed = nullptr;
 }
 
+int DeviceIdList::EntryCount() const
+{
+    return int(shell().glDeviceIdTable.size());
+}
+
+QString DeviceIdList::EntryText(int index) const
+{
+    const auto& rows = shell().glDeviceIdTable;
+    return index >= 0 && index < rows.size() ? QString::number(rows[index][0]) : QString();
+}
+
 DeviceIdList& DeviceIdList::instance()
 {
     static ShellDeviceIdList fromShell;

@@ -17,6 +17,9 @@ public:
     virtual QString Text() const = 0;
     // The selected row of glDeviceIdTable; -1 when nothing is selected.
     virtual int ListIndex() const = 0;
+    // The list's entries in order. The default: one entry per row of glDeviceIdTable, its ID.
+    virtual int EntryCount() const;
+    virtual QString EntryText(int index) const;
 
     static DeviceIdList& instance();
     // Installs list (not owned; nullptr puts the default back); returns the previous one.

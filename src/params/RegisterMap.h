@@ -172,6 +172,43 @@ inline constexpr uint16_t CmdMappedData = 16;             // 0 ends it
 inline constexpr uint16_t CmdSwitchCalibration = 4096;
 
 // ---------------------------------------------------------------------------
+// Service registers: output-current and temperature trims, restart levels, the unit's error
+// code, the field-unit probe and the fieldbus gateway module.
+
+inline constexpr uint16_t RegTrim4mA = 23;            // output 1, 0.25 uA a count
+inline constexpr uint16_t RegTrim20mA = 24;
+inline constexpr uint16_t RegTrim4mA2 = 26;           // output 2 (models 1 and 19)
+inline constexpr uint16_t RegTrim20mA2 = 27;
+// The transmitter's temperature trim (count 3200..3500); RegTempTrim above is the switch's.
+inline constexpr MapVariant RegTxTempTrim{453, 278};
+inline constexpr uint16_t RegTdrTempTrim = RegGwrTempTrim;
+inline constexpr MapVariant RegRestartLevel{717, 363};
+inline constexpr uint16_t RegErrorId = 104;           // read together with RegErrorNumber
+inline constexpr uint16_t RegErrorNumber = 105;
+inline constexpr uint16_t RegFieldId = 20502;         // answered by a unit in calibration mode
+
+// Restart codes: 32768 and 1 go to RegCommand, the level-2 and level-3 codes to RegRestartLevel.
+// The two level codes are chosen (the instrument's own codes are not known here).
+inline constexpr uint16_t CmdRestartSensorLevel2 = 0x0202;  // chosen
+inline constexpr uint16_t CmdRestartSensorLevel3 = 0x0303;  // chosen
+
+// Fieldbus gateway module registers, reached at 57600 baud; the transmitter's communication
+// type (0 Modbus, 1 HART, 2 ProfiBus, 3 DeviceNet) at 19200 baud.
+inline constexpr uint16_t RegGwSciSpeed = 20494;
+inline constexpr uint16_t RegGwFbInSscSize = 24581;
+inline constexpr uint16_t RegGwFbInSciSize = 24583;
+inline constexpr uint16_t RegGwSciInConfig = 24600;
+inline constexpr uint16_t RegGwModuleMode = 20481;
+inline constexpr MapVariant RegCommType{65, 27};
+inline constexpr uint16_t kCommTypeProfiBus = 2;
+inline constexpr uint16_t kCommTypeDeviceNet = 3;
+inline constexpr uint16_t kGwSciSpeedValue = 5;
+inline constexpr uint16_t kGwFbInSscSizeValue = 0;
+inline constexpr uint16_t kGwFbInSciSizeValue = 18;
+inline constexpr uint16_t kGwSciInConfigValue = 32;
+inline constexpr uint16_t kGwModuleModeValue = 1;
+
+// ---------------------------------------------------------------------------
 // Live measurement block, echo list and linearisation table
 
 struct RegisterBlock {

@@ -102,6 +102,8 @@ public:
     }
     QString Text() const override { return box_->currentText(); }
     int ListIndex() const override { return box_->currentIndex(); }
+    int EntryCount() const override { return box_->count(); }
+    QString EntryText(int index) const override { return box_->itemText(index); }
 
 private:
     QComboBox* box_;

@@ -1,0 +1,304 @@
+#include "service/Gateway.h"
+
+#include "core/CoreState.h"
+#include "core/Frames.h"
+#include "core/LeadingNumber.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "params/RegisterMap.h"
+#include "platform/Waiter.h"
+
+namespace vz::service {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+int32_t firstRegister()
+{
+    return MakeWord(uint8_t(core().gbyRxBuf.at(3)), uint8_t(core().gbyRxBuf.at(4)));
+}
+
+}  // namespace
+
+GatewayView::~GatewayView() = default;
+
+std::array<GatewayRow, kGatewayRows> LoadRegisterTable(GatewayKind kind, bool oldAmpSoftVer)
+{
+    const int32_t commType = kind == GatewayKind::ProfiBus ? kCommTypeProfiBus : kCommTypeDeviceNet;
+    return {{
+        {0, QStringLiteral("Speed:"), QStringLiteral(" SCI Speed "), RegGwSciSpeed, kGwSciSpeedValue},
+        {1, QStringLiteral("FB In SSC Size:"), QStringLiteral(" FB In SSC Size "), RegGwFbInSscSize,
+         kGwFbInSscSizeValue},
+        {2, QStringLiteral("FB In SCI Size:"), QStringLiteral(" FB In SCI Size "), RegGwFbInSciSize,
+         kGwFbInSciSizeValue},
+        {3, QStringLiteral("SCI In Config:"), QStringLiteral(" SCI In Config "), RegGwSciInConfig,
+         kGwSciInConfigValue},
+        {4, QStringLiteral("Comm Type:"), QStringLiteral(" Comm Type "), RegCommType.on(oldAmpSoftVer), commType},
+        {5, QStringLiteral("Module Mode:"), QStringLiteral(" Module Mode "), RegGwModuleMode, kGwModuleModeValue},
+    }};
+}
+
+QString GatewayCaption(GatewayKind kind)
+{
+    return kind == GatewayKind::ProfiBus ? QStringLiteral("ProfiBus") : QStringLiteral("DeviceNet");
+}
+
+QString RowResultText(const GatewayRow& row, bool ok)
+{
+    return row.name + (ok ? QStringLiteral("successful") : QStringLiteral("failed")) + kCrLf;
+}
+
+QString RowPortSettings(int row)
+{
+    return row == kCommTypeRow ? kCommTypePortSettings : kModulePortSettings;
+}
+
+Gateway::Gateway(GatewayKind kind, GatewayView& view)
+    : kind_(kind)
+    , view_(view)
+    , table_(LoadRegisterTable(kind, shell().identity.oldAmpSoftVer))
+{
+}
+
+void Gateway::setPort(const QString& settings)
+{
+    if (CommPort* port = core().MSComm1)
+        port->setSettings(settings);
+}
+
+void Gateway::Form_Unload()
+{
+    setPort(kCommTypePortSettings);
+}
+
+void Gateway::showInitMsg(const QString& text, bool ok)
+{
+    message_ = text;
+    view_.setMessage(text, ok ? kGwOkColour : kGwFailColour);
+}
+
+uint16_t Gateway::commTypeValue() const
+{
+    return uint16_t(table_[kCommTypeRow].value);
+}
+
+QString Gateway::commTypeMessage(bool ok) const
+{
+    return QStringLiteral("Change Comm Type to ") + GatewayCaption(kind_)
+           + (ok ? QStringLiteral(" successful") : QStringLiteral(" failed"));
+}
+
+// ProfiBus disables only the button that runs; DeviceNet both.
+void Gateway::setButtons(bool enabled, bool initialising)
+{
+    if (kind_ == GatewayKind::DeviceNet || initialising)
+        view_.setInitialiseEnabled(enabled);
+    if (kind_ == GatewayKind::DeviceNet || !initialising)
+        view_.setVerifyEnabled(enabled);
+}
+
+bool Gateway::readRow(int row, int32_t* value)
+{
+    if (!ReadRegisters(shell().glDeviceID, table_[size_t(row)].reg, 1))
+        return false;
+    *value = firstRegister();
+    return true;
+}
+
+void Gateway::cboParameter_DblClick(int row)
+{
+    if (row < 0 || row >= kGatewayRows)
+        return;
+    setPort(RowPortSettings(row));
+    int32_t value = 0;
+    const bool ok = readRow(row, &value);
+    if (ok) {
+        if (row == kCommTypeRow)
+            view_.setCommTypeIndex(value <= 3 ? value : -1);
+        else
+            view_.setRowText(row, QString::number(value));
+    }
+    showInitMsg(QStringLiteral("Read for ") + RowResultText(table_[size_t(row)], ok), ok);
+}
+
+void Gateway::cboParameter_Validate(int row)
+{
+    if (row < 0 || row >= kGatewayRows)
+        return;
+    setPort(RowPortSettings(row));
+    WaitMs(500);
+    int32_t value = 0;
+    if (row == kModuleModeRow)
+        return;
+    if (row == kCommTypeRow) {
+        value = view_.commTypeIndex();
+        if (value < 0) {
+            showInitMsg(QStringLiteral("Please select Comm Type"), false);
+            return;
+        }
+    } else {
+        const std::optional<double> number = NumericText(view_.rowText(row));
+        if (!number) {
+            showInitMsg(QStringLiteral("Input must be digit"), false);
+            return;
+        }
+        value = int32_t(RoundHalfEven(qBound(-1.0, *number, 1.0e9)));
+    }
+    const bool ok = WriteRegister(shell().glDeviceID, table_[size_t(row)].reg, value);
+    showInitMsg(QStringLiteral("Write to") + RowResultText(table_[size_t(row)], ok), ok);
+}
+
+bool Gateway::writeModuleRows()
+{
+    setPort(kModulePortSettings);
+    WaitMs(50);
+    bool result = true;
+    QString text;
+    for (int row = 0; row < kCommTypeRow; ++row) {
+        const bool ok = WriteRegister(shell().glDeviceID, table_[size_t(row)].reg, table_[size_t(row)].value);
+        text += QStringLiteral("Initialise") + RowResultText(table_[size_t(row)], ok);
+        result = result && ok;
+        WaitMs(20);
+    }
+    if (!result)
+        text += kCrLf + QStringLiteral("Please check if wiring is correct") + kCrLf
+                + QStringLiteral(" Then Re-Set and Re-Initialise the unit") + kCrLf;
+    showInitMsg(text, result);
+    return result;
+}
+
+bool Gateway::readAllRows()
+{
+    setPort(kModulePortSettings);
+    bool result = true;
+    QString text;
+    for (int row = 0; row < kGatewayRows; ++row) {
+        WaitMs(200);
+        if (row == kCommTypeRow)
+            continue;
+        int32_t value = 0;
+        const bool ok = readRow(row, &value);
+        text += QStringLiteral("Read for ") + RowResultText(table_[size_t(row)], ok);
+        if (ok) {
+            view_.setRowText(row, QString::number(value));
+        } else {
+            view_.setRowText(row, QString());
+            result = false;
+        }
+    }
+    setPort(kCommTypePortSettings);
+    WaitMs(200);
+    int32_t value = 0;
+    const bool ok = readRow(kCommTypeRow, &value);
+    text += QStringLiteral("Read for ") + RowResultText(table_[kCommTypeRow], ok);
+    if (ok)
+        view_.setCommTypeIndex(value <= 3 ? value : -1);
+    else
+        result = false;
+    showInitMsg(text, result);
+    return result;
+}
+
+bool Gateway::resetAmplifier()
+{
+    showInitMsg(QStringLiteral("Resetting unit..."), true);
+    const bool ok = WriteRegister(shell().glDeviceID, RegCommand, CmdRestartTransmitter);
+    const QString text = ok ? QStringLiteral("Reset AMP successful") + kCrLf + kCrLf
+                            : QStringLiteral("Reset AMP failed") + kCrLf;
+    WaitMs(9000);
+    showInitMsg(text, ok);
+    return ok;
+}
+
+void Gateway::cmdInitialise_Click()
+{
+    ++running_;
+    const int32_t device = shell().glDeviceID;
+    view_.setResult(false, false);
+    setButtons(false, true);
+    showInitMsg(QStringLiteral("Initialising, please wait ..."), true);
+    setPort(kCommTypePortSettings);
+    if (!WriteRegister(device, RegCommand, CmdPause)) {
+        message_ += QStringLiteral("Pause Dut failed");
+        view_.setMessage(message_, kGwFailColour);
+    } else {
+        WaitMs(1000);
+        if (!writeModuleRows()) {
+            // The unit is not left paused: the run command goes out before Initialise ends.
+            setPort(kCommTypePortSettings);
+            WaitMs(50);
+            if (!WriteRegister(device, RegCommand, CmdRun)) {
+                message_ += QStringLiteral("Unpause Dut failed");
+                view_.setMessage(message_, kGwFailColour);
+            }
+            view_.beep();
+            setButtons(true, true);
+            --running_;
+            return;
+        }
+        setPort(kCommTypePortSettings);
+        WaitMs(50);
+        const bool typeOk = WriteRegister(device, table_[kCommTypeRow].reg, commTypeValue());
+        showInitMsg(commTypeMessage(typeOk) + kCrLf + kCrLf, typeOk);
+        WaitMs(20);
+        if (!WriteRegister(device, RegCommand, CmdRun)) {
+            message_ += QStringLiteral("Unpause Dut failed");
+            view_.setMessage(message_, kGwOkColour);
+        }
+    }
+    WaitMs(2000);
+    if (!resetAmplifier())
+        view_.beep();
+    cmdVarify_Click();
+    setButtons(true, true);
+    --running_;
+}
+
+void Gateway::cmdVarify_Click()
+{
+    ++running_;
+    const int32_t device = shell().glDeviceID;
+    setButtons(false, false);
+    bool result = true;
+    setPort(kCommTypePortSettings);
+    WaitMs(200);
+    bool paused = false;
+    for (int attempt = 0; attempt < 5 && !paused; ++attempt) {
+        paused = WriteRegister(device, RegCommand, CmdPause);
+        WaitMs(700);
+    }
+    if (!paused) {
+        showInitMsg(QStringLiteral("Pause Dut failed"), false);
+        result = false;
+    } else {
+        showInitMsg(QStringLiteral("Pause Dut passed") + kCrLf + QStringLiteral("Reading, please wait ..."), true);
+        WaitMs(200);
+        if (!readAllRows())
+            result = false;
+        setPort(kCommTypePortSettings);
+        WaitMs(50);
+        if (!WriteRegister(device, RegCommand, CmdRun)) {
+            message_ += QStringLiteral("Unpause Dut failed");
+            view_.setMessage(message_, kGwFailColour);
+            result = false;
+        }
+    }
+    if (LeadingNumber(view_.rowText(kModuleModeRow)) != 1.0) {
+        message_ += kCrLf + QStringLiteral(" Incorrect Module Mode") + kCrLf;
+        view_.setMessage(message_, kGwFailColour);
+        result = false;
+    }
+    if (view_.commTypeIndex() != int(commTypeValue())) {
+        message_ += kCrLf + QStringLiteral(" Incorrect Comm Type") + kCrLf;
+        view_.setMessage(message_, kGwFailColour);
+        result = false;
+    }
+    if (result)
+        view_.beep();
+    view_.setResult(true, result);
+    setButtons(true, false);
+    --running_;
+}
+
+}  // namespace vz::service

@@ -1,0 +1,59 @@
+#pragma once
+
+// The service tools as the main window reaches them: "AdvFunctions" opens the advanced
+// functions window (window 29, which the main window's close asks first and the window set
+// without a unit closes), "ID Search" the modal search, File > "ProfiBus", "DeviceNet" and
+// "Error Detected" their windows. The register test panel and the link server's log download
+// stay with the service installed before this one. The program creates one service for its
+// run; it installs itself and puts the previous services back when it goes.
+
+#include "core/Neighbours.h"
+#include "shell/LaterServices.h"
+
+#include <QPointer>
+
+namespace vz::service {
+
+class frmAdvFunctions;
+class frmErrFromUnit;
+class frmGateway;
+class frmIDSearch;
+
+class ServiceToolsService final : public ServiceTools, public FormServices {
+public:
+    ServiceToolsService();
+    ~ServiceToolsService() override;
+
+    frmAdvFunctions* advFunctions() const;
+    frmGateway* profiBus() const;
+    frmGateway* deviceNet() const;
+    frmErrFromUnit* errFromUnit() const;
+    // The ID search while it is shown (its modal loop runs).
+    frmIDSearch* idSearch() const;
+
+    // ---- ServiceTools
+    bool advFunctionsIdle() const override;
+    void PauseStatusB4CloseForm() override;
+    void appendPauseStatus(const QString& text) override;
+    void showAdvFunctions() override;
+    void showIDSearch() override;
+    void showProfiBus() override;
+    void showDeviceNet() override;
+    void showErrFromUnit() override;
+    void vellLinkLogDownload() override;
+    void cmdTest_Click(int index) override;
+
+    // ---- FormServices: window 29 here, the others where they were before.
+    void unloadForm(int windowNumber) override;
+
+private:
+    QPointer<frmAdvFunctions> adv_;
+    QPointer<frmGateway> profiBus_;
+    QPointer<frmGateway> deviceNet_;
+    QPointer<frmErrFromUnit> errFromUnit_;
+    QPointer<frmIDSearch> idSearch_;
+    ServiceTools* previous_ = nullptr;
+    FormServices* previousForms_ = nullptr;
+};
+
+}  // namespace vz::service

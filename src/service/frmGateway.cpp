@@ -1,0 +1,282 @@
+#include "service/frmGateway.h"
+
+#include "core/ShellState.h"
+#include "platform/Colours.h"
+#include "shell/MainShell.h"
+#include "shell/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace vz::service {
+
+// The result shape: a filled circle.
+class StatusLamp final : public QWidget {
+public:
+    explicit StatusLamp(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(TwipsToPx(375), TwipsToPx(375));
+    }
+    void setFill(const QColor& c)
+    {
+        fill_ = c;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(fill_);
+        const qreal d = qMin(width(), height()) - 2;
+        p.drawEllipse(QRectF(1, 1, d, d));
+    }
+
+private:
+    QColor fill_;
+};
+
+frmGateway::frmGateway(GatewayKind kind, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , logic_(kind, *this)
+{
+    setWindowTitle(GatewayCaption(kind));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setPointSizeF(9.75);
+    labelFont.setBold(true);
+    auto* rows = new QGridLayout;
+    for (int r = 0; r < kGatewayRows; ++r) {
+        auto* label = new QLabel(logic_.table()[size_t(r)].label, this);
+        label->setFont(labelFont);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setAutoFillBackground(true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, ColourFromVb(0x00C0C0C0));
+        p.setColor(QPalette::WindowText, ColourFromVb(0x00404000));
+        label->setPalette(p);
+        label->setMinimumWidth(TwipsToPx(2100));
+        labels_[size_t(r)] = label;
+        rows->addWidget(label, r, 0);
+        if (r == kCommTypeRow) {
+            commType_ = new QComboBox(this);
+            commType_->addItems({QStringLiteral("Modbus"), QStringLiteral("HART"), QStringLiteral("ProfiBus"),
+                                 QStringLiteral("DeviceNet")});
+            commType_->setCurrentIndex(-1);
+            commType_->setEnabled(false);
+            commType_->installEventFilter(this);
+            rows->addWidget(commType_, r, 1);
+        } else {
+            auto* box = new QLineEdit(this);
+            box->setReadOnly(true);
+            box->installEventFilter(this);
+            boxes_[size_t(r)] = box;
+            rows->addWidget(box, r, 1);
+        }
+    }
+    cmdVarify_ = new QPushButton(QStringLiteral("Varify settings"), this);
+    cmdInitialise_ = new QPushButton(QStringLiteral("Initialise"), this);
+    connect(cmdVarify_, &QPushButton::clicked, this, [this] { run([this] { logic_.cmdVarify_Click(); }); });
+    connect(cmdInitialise_, &QPushButton::clicked, this, [this] { run([this] { logic_.cmdInitialise_Click(); }); });
+
+    auto* fraMessage = new QGroupBox(this);
+    labMessage_ = new QLabel(fraMessage);
+    labMessage_->setWordWrap(true);
+    labMessage_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labMessage_->setMinimumSize(TwipsToPx(3600), TwipsToPx(2400));
+    shpStatus_ = new StatusLamp(fraMessage);
+    labStatus_ = new QLabel(fraMessage);
+    labStatus_->setFont(labelFont);
+    shpStatus_->hide();
+    labStatus_->hide();
+    auto* result = new QHBoxLayout;
+    result->addWidget(shpStatus_);
+    result->addWidget(labStatus_, 1);
+    auto* messageLayout = new QVBoxLayout(fraMessage);
+    messageLayout->addWidget(labMessage_, 1);
+    messageLayout->addLayout(result);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdVarify_);
+    buttons->addWidget(cmdInitialise_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(rows);
+    layout->addLayout(buttons);
+    layout->addWidget(fraMessage, 1);
+
+    // The top edge at the main window's bottom edge.
+    if (MainShell* main = MainShell::current()) {
+        const QRect g = main->view().geometryTwips();
+        move(TwipsToPx(g.left()), TwipsToPx(g.top() + g.height()));
+    }
+}
+
+frmGateway::~frmGateway()
+{
+    if (!unloaded_) {
+        unloaded_ = true;
+        logic_.Form_Unload();
+    }
+}
+
+void frmGateway::run(const std::function<void()>& operation)
+{
+    QPointer<frmGateway> self(this);
+    operation();
+    // A close asked for while the operation ran happens now.
+    if (self && closeWanted_ && !logic_.running())
+        close();
+}
+
+void frmGateway::changeEvent(QEvent* event)
+{
+    // At access level 7 and above rows 0 to 4 can be edited; row 5 never.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        const bool editable = shell().gbyAccessPriority >= 7;
+        for (int r = 0; r < kCommTypeRow; ++r)
+            boxes_[size_t(r)]->setReadOnly(!editable);
+        commType_->setEnabled(editable);
+    }
+    QWidget::changeEvent(event);
+}
+
+void frmGateway::closeEvent(QCloseEvent* event)
+{
+    if (logic_.running()) {
+        // The window goes when the operation that runs has ended.
+        closeWanted_ = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    if (!unloaded_) {
+        unloaded_ = true;
+        logic_.Form_Unload();
+    }
+    event->accept();
+}
+
+int frmGateway::rowOf(QObject* object) const
+{
+    if (object == commType_)
+        return kCommTypeRow;
+    for (int r = 0; r < kGatewayRows; ++r) {
+        if (boxes_[size_t(r)] == object)
+            return r;
+    }
+    return -1;
+}
+
+bool frmGateway::eventFilter(QObject* watched, QEvent* event)
+{
+    const int row = rowOf(watched);
+    if (row < 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        run([this, row] { logic_.cboParameter_DblClick(row); });
+        return true;
+    case QEvent::FocusOut: {
+        // Leaving the row within the window writes it; a switch to another window does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            run([this, row] { logic_.cboParameter_Validate(row); });
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (row == kCommTypeRow)
+            break;
+        const QString t = key->text();
+        if (key->key() == Qt::Key_Backspace || t.isEmpty())
+            break;
+        const QChar c = t.at(0);
+        if (!(c.isDigit() || c == QLatin1Char('.')))
+            return true;
+        break;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString frmGateway::rowText(int row) const
+{
+    return row == kCommTypeRow ? commType_->currentText() : boxes_[size_t(row)]->text();
+}
+
+void frmGateway::setRowText(int row, const QString& text)
+{
+    if (row != kCommTypeRow)
+        boxes_[size_t(row)]->setText(text);
+}
+
+int frmGateway::commTypeIndex() const
+{
+    return commType_->currentIndex();
+}
+
+void frmGateway::setCommTypeIndex(int index)
+{
+    commType_->setCurrentIndex(index);
+}
+
+void frmGateway::setMessage(const QString& text, uint32_t colour)
+{
+    labMessage_->setText(text);
+    QPalette p = labMessage_->palette();
+    p.setColor(QPalette::WindowText, ColourFromVb(colour));
+    labMessage_->setPalette(p);
+}
+
+void frmGateway::setResult(bool visible, bool passed)
+{
+    fill_ = passed ? kGwPassedFill : kGwFailedFill;
+    shpStatus_->setFill(ColourFromVb(fill_));
+    labStatus_->setText(passed ? QStringLiteral("Initialisation Successful") : QStringLiteral("Initialisation Failed"));
+    shpStatus_->setVisible(visible);
+    labStatus_->setVisible(visible);
+}
+
+bool frmGateway::statusShown() const
+{
+    return !labStatus_->isHidden();
+}
+
+void frmGateway::setInitialiseEnabled(bool enabled)
+{
+    cmdInitialise_->setEnabled(enabled);
+}
+
+void frmGateway::setVerifyEnabled(bool enabled)
+{
+    cmdVarify_->setEnabled(enabled);
+}
+
+void frmGateway::beep()
+{
+    QApplication::beep();
+}
+
+}  // namespace vz::service

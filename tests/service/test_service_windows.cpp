@@ -1,0 +1,170 @@
+// The service windows with real widgets offscreen, opened through their service, with the main
+// window's logic over Modbus TCP to the simulator (units 1, 5 and 7): pause and search in
+// Advance Functions and the unpause offered by the main window's close, the AMP ID search's
+// list, a ProfiBus Initialise, the error code window on a silent unit.
+
+#include "LinkFixture.h"
+
+#include "commandregister.h"
+#include "params/RegisterMap.h"
+#include "servicebehaviours.h"
+#include "service/ServiceToolsService.h"
+#include "service/frmAdvFunctions.h"
+#include "service/frmErrFromUnit.h"
+#include "service/frmGateway.h"
+#include "service/frmIDSearch.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace vz;
+using namespace vz::service;
+using namespace vz::test;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct ServiceWindows : LinkFixture {
+    std::unique_ptr<ServiceToolsService> service;
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        seedTags({"01", "05", "07"});
+        useTcp();
+        for (quint8 id : {1, 5, 7}) {
+            sim::RegisterImage image = modelImage(0);
+            image.setValue(RegSerialNo, quint16(10230 + id));
+            sim::SimUnit* unit = sim.bus().addUnit(id, image);
+            unit->addBehaviour<sim::CommandRegisterBehaviour>(*unit);
+        }
+        load();
+        clickConnect();
+        shell().identity.ModelCode = 0;
+        shell().identity.SoftVersion = 580;
+        service = std::make_unique<ServiceToolsService>();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        settle();
+        QLocale::setDefault(QLocale::system());
+        LinkFixture::TearDown();
+    }
+    quint16 reg(quint8 unit, quint16 address) { return sim.bus().unit(unit)->image().value(address); }
+};
+
+}  // namespace
+
+TEST_F(ServiceWindows, PausedUnitIsFoundAndTheMainWindowsCloseOffersTheUnpause)
+{
+    QList<int32_t> ids;
+    for (const auto& row : shell().glDeviceIdTable)
+        ids << row[0];
+    ASSERT_TRUE(ids.contains(5)) << QString::number(ids.size()).toStdString();
+    shell().glDeviceID = 5;
+    service->showAdvFunctions();
+    settle();
+    frmAdvFunctions* w = service->advFunctions();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Advance Functions");
+    EXPECT_EQ(shell().gFormOpen[29], 29);
+    EXPECT_EQ(w->button(kBtnPause)->text(), "Pause / Unpause Sensor");
+
+    w->button(kBtnPause)->click();
+    EXPECT_EQ(reg(5, RegCommand), CmdPause);
+    EXPECT_EQ(w->button(kBtnPause)->text(), "UnPause Sensor");
+    w->button(kBtnSearch)->click();
+    EXPECT_EQ(w->txtPauseStatus()->toPlainText(), "Device 5 is paused by software.");
+    EXPECT_TRUE(w->button(kBtnSensorReset)->isEnabled());
+
+    prompts.expectMessage(Prompts::Yes, "Device 5 is paused by software.", "Device Paused Status");
+    EXPECT_FALSE(main->Form_QueryUnload());
+    EXPECT_EQ(reg(5, RegCommand), CmdRun);
+
+    // No unit identified: the window set closes the window without asking again.
+    FormServices::instance().unloadForm(29);
+    settle();
+    EXPECT_EQ(service->advFunctions(), nullptr);
+    EXPECT_EQ(shell().gFormOpen[29], 0);
+    EXPECT_EQ(core().glDiagFlags, -1);
+}
+
+TEST_F(ServiceWindows, AmpIdSearchListsTheThreeUnits)
+{
+    frmIDSearch dialog;
+    dialog.show();
+    settle();
+    EXPECT_EQ(dialog.windowTitle(), "ID Search");
+    EXPECT_EQ(dialog.Label1()->text(), "Please enter ID range for search");
+    EXPECT_FALSE(dialog.cmdSearch(kSensorSearch)->isEnabled());  // a TCP connection
+    dialog.txtId(0)->setText("10");
+    dialog.txtId(1)->setText("1");
+    dialog.cmdSearch(kAmpSearch)->click();
+    QStringList lines;
+    for (int i = 0; i < dialog.List1()->count(); ++i)
+        lines << dialog.List1()->item(i)->text();
+    EXPECT_EQ(lines, (QStringList{" 001      5.80         00         10231", " 005      5.80         00         10235",
+                                  " 007      5.80         00         10237"}));
+    EXPECT_EQ(dialog.Label1()->text(), "  ID    SoftVer    Model     SerialNo");
+    EXPECT_EQ(dialog.labSpeed()->text(), "AMP ID Search finished.");
+    EXPECT_FALSE(dialog.togStop()->isEnabled());
+}
+
+TEST_F(ServiceWindows, ProfiBusInitialiseEndsSuccessful)
+{
+    auto& gateway = sim.bus().unit(1)->addBehaviour<sim::GatewayBehaviour>([] { return 0; }, false);
+    service->showProfiBus();
+    settle();
+    frmGateway* w = service->profiBus();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "ProfiBus");
+    EXPECT_EQ(w->labParameter(2)->text(), "FB In SCI Size:");
+    EXPECT_FALSE(w->statusShown());
+    w->cmdInitialise()->click();
+    EXPECT_TRUE(w->statusShown());
+    EXPECT_EQ(w->labStatus()->text(), "Initialisation Successful");
+    EXPECT_EQ(w->statusFill(), kGwPassedFill);
+    EXPECT_EQ(w->rowBox(0)->text(), "5");
+    EXPECT_EQ(gateway.moduleRegister(RegGwFbInSciSize), 18);
+    EXPECT_EQ(reg(1, RegCommand), CmdRun);
+
+    gateway.setModuleMode(0);
+    w->cmdVarify()->click();
+    EXPECT_EQ(w->labStatus()->text(), "Initialisation Failed");
+    EXPECT_TRUE(w->labMessage()->text().endsWith(" Incorrect Module Mode\r\n"));
+    w->close();
+    settle();
+    EXPECT_EQ(service->profiBus(), nullptr);
+}
+
+TEST_F(ServiceWindows, ErrorCodeWindowOnASilentUnitShowsRedFields)
+{
+    shell().glDeviceID = 9;  // nothing answers there
+    service->showErrFromUnit();
+    settle();
+    frmErrFromUnit* w = service->errFromUnit();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Error Detected from Unit");
+    EXPECT_EQ(w->fieldColour(0), kErrFieldFailedColour);
+    EXPECT_EQ(w->fieldColour(1), kErrFieldFailedColour);
+    EXPECT_EQ(status.history(1).last(), "Read from Error ID and Error No. failed.");
+
+    shell().glDeviceID = 5;
+    w->cmdFunction()->click();
+    EXPECT_EQ(w->cboParameter(0)->text(), "3");
+    EXPECT_EQ(w->cboParameter(1)->text(), "17");
+    EXPECT_EQ(w->fieldColour(0), kErrFieldReadColour);
+}
