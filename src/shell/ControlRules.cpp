@@ -243,6 +243,8 @@ void AfterSetAccessPriority(MainControls& c)
         c.setItemVisible(kSetup, QStringLiteral("AdvFunctions"), true);
     // 6.
     c.setControlVisible(QStringLiteral("frameSDCard"), maker && level >= 7);
+    // The hidden "Vessel" command (the table point editor) for engineers.
+    c.setControlVisible(QStringLiteral("cmdVessel"), level >= 7);
 }
 
 void ToolbarMouseDown(MainControls& c)
