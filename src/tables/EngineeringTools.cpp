@@ -19,14 +19,6 @@ int32_t Device()
     return shell().glDeviceID;
 }
 
-int ReplyWord(int k)
-{
-    const QByteArray& rx = core().gbyRxBuf;
-    if (rx.size() < 5 + 2 * k)
-        return 0;
-    return MakeWord(uint8_t(rx[3 + 2 * k]), uint8_t(rx[4 + 2 * k]));
-}
-
 // Column of a tank's point k (1 to 16): "1Value" ... "16Value".
 QString PointColumn(int k)
 {

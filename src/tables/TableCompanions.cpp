@@ -36,14 +36,6 @@ int32_t Device()
     return shell().glDeviceID;
 }
 
-int ReplyWord(int k)
-{
-    const QByteArray& rx = core().gbyRxBuf;
-    if (rx.size() < 5 + 2 * k)
-        return 0;
-    return MakeWord(uint8_t(rx[3 + 2 * k]), uint8_t(rx[4 + 2 * k]));
-}
-
 void Place(QWidget* w, double left, double top, double width, double height)
 {
     w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));

@@ -54,14 +54,6 @@ int32_t Device()
     return shell().glDeviceID;
 }
 
-uint16_t ReplyWord(int k)
-{
-    const QByteArray& rx = core().gbyRxBuf;
-    if (rx.size() < 5 + 2 * k)
-        return 0;
-    return uint16_t(MakeWord(uint8_t(rx[3 + 2 * k]), uint8_t(rx[4 + 2 * k])));
-}
-
 QString Num(int64_t n)
 {
     return QString::number(n);
@@ -112,6 +104,14 @@ const TableVariant& FlowTableVariant()
 {
     static const TableVariant v = MakeVariant(QStringLiteral("Flow"), true);
     return v;
+}
+
+uint16_t ReplyWord(int k)
+{
+    const QByteArray& rx = core().gbyRxBuf;
+    if (rx.size() < 5 + 2 * k)
+        return 0;
+    return uint16_t(MakeWord(uint8_t(rx[3 + 2 * k]), uint8_t(rx[4 + 2 * k])));
 }
 
 int64_t RoundHalfEven(double v)

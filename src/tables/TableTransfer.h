@@ -68,6 +68,10 @@ inline const QString kReadLowHiTitle = QStringLiteral("Read Low/Hi Failed");
 inline const QString kRunFailedText = QStringLiteral("UnPause Transducer Failed; ");
 inline const QString kStoppedText = QStringLiteral("Window Closed; ");
 
+// Register first + k of the last read's reply in the shared reply buffer; 0 when the reply is
+// shorter.
+uint16_t ReplyWord(int k);
+
 // A number as it goes into a register: the nearest integer, halves to the even neighbour.
 int64_t RoundHalfEven(double v);
 

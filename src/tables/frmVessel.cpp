@@ -115,14 +115,6 @@ int32_t DeviceId()
     return shell().glDeviceID;
 }
 
-int32_t ReplyWord(int k)
-{
-    const QByteArray& rx = core().gbyRxBuf;
-    if (rx.size() < 5 + 2 * k)
-        return 0;
-    return MakeWord(uint8_t(rx[3 + 2 * k]), uint8_t(rx[4 + 2 * k]));
-}
-
 QString InfoDb()
 {
     return GetConnectionString(QStringLiteral("Info"));
