@@ -7,6 +7,7 @@
 #include "programmingmode.h"
 #include "switchbehaviours.h"
 #include "switchlive.h"
+#include "tablebehaviour.h"
 #include "faults.h"
 #include "flowrecord.h"
 #include "dialupmodem.h"
@@ -199,6 +200,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption moduleModeOpt(QStringLiteral("module-mode"), QStringLiteral("With --gateway: the module mode the module reports (default 1)."), QStringLiteral("N"));
     parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt, neverReadyOpt, gatewayOpt, moduleModeOpt});
     parser.addOptions({strictSpeedOpt, flashMarkOpt, silentFromOpt});
+    const QCommandLineOption tableNeverReadyOpt(QStringLiteral("table-never-ready"), QStringLiteral("The table unlock never brings the ready value."));
+    const QCommandLineOption tableCorruptOpt(QStringLiteral("table-corrupt"), QStringLiteral("The first read of the table write area shows register REG (155 to 218) with its lowest bit inverted."), QStringLiteral("REG"));
+    const QCommandLineOption tableReadBackFailsOpt(QStringLiteral("table-readback-fails"), QStringLiteral("Reads of the table write area get no reply."));
+    parser.addOptions({tableNeverReadyOpt, tableCorruptOpt, tableReadBackFailsOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -266,6 +271,14 @@ int main(int argc, char *argv[])
     const uint moduleMode = parser.isSet(moduleModeOpt) ? parser.value(moduleModeOpt).toUInt(&moduleModeOk) : 1u;
     if (!moduleModeOk || moduleMode > 65535)
         return usageError(QStringLiteral("bad module mode '%1'").arg(parser.value(moduleModeOpt)));
+    quint16 tableCorrupt = 0;
+    if (parser.isSet(tableCorruptOpt)) {
+        bool ok = false;
+        const uint r = parser.value(tableCorruptOpt).toUInt(&ok, 0);
+        if (!ok || r < TableBehaviour::kWriteFirst || r > TableBehaviour::kWriteLast)
+            return usageError(QStringLiteral("bad table register '%1': 155..218").arg(parser.value(tableCorruptOpt)));
+        tableCorrupt = static_cast<quint16>(r);
+    }
 
     Simulator sim;
     // The pty, once made below; the gateway modules read the line's speed from it.
@@ -316,6 +329,15 @@ int main(int argc, char *argv[])
         // Transmitters serve their stored echo map while the command register holds 16.
         if (model >= 0 && (model < 20 || model > 26))
             unit->addBehaviour<MappedEchoBehaviour>();
+        // Transmitters keep a linearisation table (unlock, write area, store, read-back area).
+        if (model >= 0 && (model < 20 || model > 26)) {
+            auto &table = unit->addBehaviour<TableBehaviour>();
+            table.setNeverReady(parser.isSet(tableNeverReadyOpt));
+            if (tableCorrupt != 0)
+                table.setCorruptWord(tableCorrupt, 1);
+            if (parser.isSet(tableReadBackFailsOpt))
+                table.setReadBackFails(-1);
+        }
         // Switches measure and count; the flow transmitter keeps its clock and totalisers.
         if (model >= 20 && model <= 26)
             unit->addBehaviour<SwitchLiveBehaviour>(*unit).setRunning(!parser.isSet(stillOpt));

@@ -215,3 +215,13 @@ CREATE TABLE Vessel_tbl (
     PRIMARY KEY (AmpSerialNo, Type)
 );
 -- Vessel tables (end).
+
+-- Linearization_tbl: the levels of the first 16 points of a tank's linearisation table (the
+-- point editor's storage routines; no command of the program offers them yet).
+CREATE TABLE Linearization_tbl (
+    TankID    INTEGER PRIMARY KEY,
+    "1Value"  REAL, "2Value"  REAL, "3Value"  REAL, "4Value"  REAL,
+    "5Value"  REAL, "6Value"  REAL, "7Value"  REAL, "8Value"  REAL,
+    "9Value"  REAL, "10Value" REAL, "11Value" REAL, "12Value" REAL,
+    "13Value" REAL, "14Value" REAL, "15Value" REAL, "16Value" REAL
+);

@@ -114,6 +114,7 @@ class StandInVolumeAndFlowTables final : public VolumeAndFlowTables {
 public:
     void showVessel() override { NotAvailableYet(QStringLiteral("The vessel volume window")); }
     void showFlow() override { NotAvailableYet(QStringLiteral("The head-to-flow table window")); }
+    void showLinearization() override { NotAvailableYet(QStringLiteral("The point editor")); }
     void markClicked(int) override {}
 };
 

@@ -56,6 +56,9 @@ class QuickStartScreens {
     virtual void unloadQuickStart() = 0;
     virtual void reReadRow(int row) = 0;
     virtual void setRowText(int row, const QString& text) = 0;
+    // Selects entry listIndex of list row `row` of the open Quick Start window without writing
+    // anything to the unit; the row counts as changed when the window is ready for the user.
+    virtual void setRowListIndex(int /*row*/, int /*listIndex*/) {}
     // The open Quick Start window's loadFlowParameters(iLastParams): the labels (in the length
     // unit of gdDistFactor), units and visibility of the flow-element rows after that row.
     virtual void loadFlowParameters(int16_t iLastParams) = 0;
@@ -152,6 +155,8 @@ class VolumeAndFlowTables {
     VZ_LATER_SERVICE(VolumeAndFlowTables)
     virtual void showVessel() = 0;
     virtual void showFlow() = 0;
+    // The main window's hidden "Vessel" command: the point editor "Turn on Volume", modeless.
+    virtual void showLinearization() = 0;
     // Sets the Tag of window 49 or 50 to "Clicked" (a mouse press on the main window).
     virtual void markClicked(int windowNumber) = 0;
 };

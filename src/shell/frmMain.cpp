@@ -645,6 +645,12 @@ void frmMain::buildControls()
     auto* output = new QLineEdit(panel);
     output->setObjectName(QStringLiteral("txtData2"));
     panelRow->addWidget(output, 1);
+    // The hidden "Vessel" command: the table point editor, for engineers (level 7 and above).
+    auto* vessel = new QPushButton(QStringLiteral("Vessel"), panel);
+    vessel->setObjectName(QStringLiteral("cmdVessel"));
+    connect(vessel, &QPushButton::clicked, this, [] { VolumeAndFlowTables::instance().showLinearization(); });
+    panelRow->addWidget(vessel);
+    vessel->hide();
     for (const char* name : kRegisterTestPanel)
         panel->findChild<QWidget*>(QString::fromLatin1(name))->hide();
 

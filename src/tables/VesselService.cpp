@@ -1,5 +1,6 @@
 #include "tables/VesselService.h"
 
+#include "tables/TableCompanions.h"
 #include "tables/frmVessel.h"
 
 namespace vz::tables {
@@ -13,6 +14,7 @@ VesselService::VesselService()
 VesselService::~VesselService()
 {
     delete window_.data();
+    delete pointEditor_.data();
     VolumeAndFlowTables::setInstance(previous_);
     FormServices::setInstance(previousForms_);
 }
@@ -39,6 +41,15 @@ void VesselService::showVessel()
 void VesselService::showFlow()
 {
     NotAvailableYet(QStringLiteral("The head-to-flow table window"));
+}
+
+void VesselService::showLinearization()
+{
+    if (!pointEditor_)
+        pointEditor_ = new frmLinearization;
+    pointEditor_->show();
+    pointEditor_->raise();
+    pointEditor_->activateWindow();
 }
 
 void VesselService::markClicked(int windowNumber)

@@ -10,6 +10,7 @@
 #include "shell/LaterServices.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace vz::tables {
 
@@ -26,6 +27,7 @@ public:
     // ---- VolumeAndFlowTables
     void showVessel() override;
     void showFlow() override;
+    void showLinearization() override;
     void markClicked(int windowNumber) override;
 
     // ---- FormServices: window 50 is closed here, the others where they were before.
@@ -33,6 +35,7 @@ public:
 
 private:
     QPointer<frmVessel> window_;
+    QPointer<QWidget> pointEditor_;
     VolumeAndFlowTables* previous_ = nullptr;
     FormServices* previousForms_ = nullptr;
 };

@@ -17,6 +17,8 @@
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "tables/EngineeringTools.h"
+#include "tables/TableCompanions.h"
 #include "tables/VesselPictures.h"
 #include "tables/VolumeUnits.h"
 
@@ -113,14 +115,6 @@ int32_t DeviceId()
     return shell().glDeviceID;
 }
 
-int32_t ReplyWord(int k)
-{
-    const QByteArray& rx = core().gbyRxBuf;
-    if (rx.size() < 5 + 2 * k)
-        return 0;
-    return MakeWord(uint8_t(rx[3 + 2 * k]), uint8_t(rx[4 + 2 * k]));
-}
-
 QString InfoDb()
 {
     return GetConnectionString(QStringLiteral("Info"));
@@ -167,6 +161,19 @@ void VolumeCurveBox::clear()
     update();
 }
 
+void VolumeCurveBox::setTraceColour(const QColor& colour)
+{
+    trace_ = colour;
+    update();
+}
+
+void VolumeCurveBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    if (onDoubleClick)
+        onDoubleClick();
+}
+
 void VolumeCurveBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -182,7 +189,7 @@ void VolumeCurveBox::paintEvent(QPaintEvent*)
     p.setPen(tick);
     for (const QLineF& l : curve_.ticks)
         p.drawLine(l);
-    QPen trace(QColor(0, 0, 160), 1.5);
+    QPen trace(trace_, 1.5);
     trace.setCosmetic(true);
     p.setPen(trace);
     for (const QLineF& l : curve_.trace)
@@ -305,6 +312,8 @@ void frmVessel::build()
     picShape_->move(TwipsToPx(120), TwipsToPx(1170));
     picCal_ = new VolumeCurveBox(this);
     picCal_->setObjectName(QStringLiteral("picCal"));
+    picCal_->setToolTip(QStringLiteral("Double Click to show the curve in a window of its own."));
+    picCal_->onDoubleClick = [this] { showCurveView(); };
     Place(picCal_, kCurveLeft, kCurveTop, kCurveSide, kCurveSide);
     const std::array<const char*, 5> picTexts{"Material", "0", "100%", "100%", "Vol"};
     for (std::size_t i = 0; i < labPic_.size(); ++i)
@@ -469,12 +478,13 @@ void frmVessel::build()
     cmdTest_[1] = new QPushButton(QStringLiteral("Change Activation Status"), this);
     Place(cmdTest_[0], 120, kClientHeight + 450, 2400, 330);
     Place(cmdTest_[1], 2640, kClientHeight + 450, 2400, 330);
-    for (QPushButton* b : cmdTest_)
-        connect(b, &QPushButton::clicked, this, [b] { NotAvailableYet(QStringLiteral("\"") + b->text() + QStringLiteral("\"")); });
+    for (int i = 0; i < 2; ++i)
+        connect(cmdTest_[std::size_t(i)], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
     lblTest_ = label(this, QStringLiteral("ActivationData:"));
     lblTest_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Place(lblTest_, 5160, kClientHeight + 465, 1320, 300);
     txtTest_ = new QLineEdit(this);
+    txtTest_->setObjectName(QStringLiteral("txtTest"));
     Place(txtTest_, 6540, kClientHeight + 465, 1080, 300);
 
     setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
@@ -625,6 +635,14 @@ void frmVessel::Form_Unload()
 void frmVessel::closeEvent(QCloseEvent* e)
 {
     Form_Unload();
+    if (transferring_) {
+        // A table transfer is waiting for the unit: it stops after that exchange and puts the
+        // unit back; the window goes out of sight now and away when the transfer has returned.
+        deleteAfterTransfer_ = true;
+        hide();
+        e->ignore();
+        return;
+    }
     e->accept();
 }
 
@@ -684,6 +702,15 @@ bool frmVessel::eventFilter(QObject* watched, QEvent* e)
         default:
             return !NumericKeyPasses(key);
         }
+    }
+
+    if (watched == txtTest_ && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (IsEnter(key)) {
+            focusNextChild();
+            return true;
+        }
+        return !NumericKeyPasses(key);
     }
 
     for (int i = 0; i < 7; ++i) {
@@ -772,16 +799,7 @@ static QStringList ShownCaptions(const std::array<QLabel*, 7>& labels, const Sha
 
 bool frmVessel::ReadLevelSpan()
 {
-    if (ReadRegisters(DeviceId(), kRegLowLevel, 10)) {
-        s_.LowLevel = ReplyWord(0);
-        s_.HiLevel = ReplyWord(1);
-        s_.ParamValue[0] = s_.LowLevel;
-        s_.ParamValue[1] = s_.HiLevel;
-        return true;
-    }
-    s_.ParamValue[0] = 0;
-    s_.ParamValue[1] = 0;
-    return false;
+    return tables::ReadLevelSpan(s_);
 }
 
 void frmVessel::selectUnitAtOpening()
@@ -828,26 +846,9 @@ void frmVessel::enableButtons()
     cmdFunction_[2]->setEnabled(WriteVolumeAllowed(version, sh.gbyAccessPriority, s_.VesselID));
 }
 
-void frmVessel::togVessel_MouseUp(int16_t index)
+// The panels of a shape: the slots, the frames and the places of the calculation boxes.
+void frmVessel::arrangePanelsFor(int16_t index)
 {
-    if (busy_ > 0) {
-        // A slot write or a cell commit is waiting: the shape stays until it has finished.
-        if (QToolButton* b = togVessel(index))
-            b->setChecked(index == s_.VesselID);
-        return;
-    }
-    if (index == s_.VesselID || unloaded_)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    QPointer<frmVessel> self(this);
-
-    if (QToolButton* old = togVessel(s_.VesselID))
-        old->setChecked(false);
-    parkEditor();
-
     const auto placeMeasure = [this](double labelLeft1, double labelLeft2, double boxLeft) {
         const double tops[2] = {540, 840};
         Place(labMeasure_[1], labelLeft1, tops[0], kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
@@ -873,8 +874,10 @@ void frmVessel::togVessel_MouseUp(int16_t index)
     } else {
         placeMeasure(kMeasureLabelLeft, kMeasureLabelLeft, kMeasureBoxLeft);
         for (int i = 4; i <= 6; ++i) {
-            labParameter_[std::size_t(i)]->show();
-            txtParameter_[std::size_t(i)]->show();
+            // Slots the shape's record leaves unused stay hidden.
+            const bool used = slots_.visible[std::size_t(i)] || index != s_.VesselID;
+            labParameter_[std::size_t(i)]->setVisible(used);
+            txtParameter_[std::size_t(i)]->setVisible(used);
         }
         fraParameter_[0]->show();
         fraParameter_[1]->show();
@@ -884,6 +887,32 @@ void frmVessel::togVessel_MouseUp(int16_t index)
             chkEnabled_->setChecked(false);
         }
         chkEnabled_Click();
+    }
+}
+
+void frmVessel::togVessel_MouseUp(int16_t index)
+{
+    if (busy_ > 0) {
+        // A slot write or a cell commit is waiting: the shape stays until it has finished.
+        if (QToolButton* b = togVessel(index))
+            b->setChecked(index == s_.VesselID);
+        return;
+    }
+    if (index == s_.VesselID || unloaded_)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    QPointer<frmVessel> self(this);
+
+    if (QToolButton* old = togVessel(s_.VesselID))
+        old->setChecked(false);
+    parkEditor();
+
+    arrangePanelsFor(index);
+    if (index != kUniversalTable && index != kDistanceTable) {
+        // The slots of the shape that is left.
         const QString failed = rwShapeParameters(s_, QStringLiteral("W"), DistUnitText_, false, slots_, InfoDb());
         if (!failed.isEmpty())
             SetStatusPanel(failed);
@@ -960,14 +989,15 @@ void frmVessel::cmdFunction_Click(int index)
         if (!FsvWithinWriteLimit(s_.table(kTopPoint, 2)))
             Prompts::instance().message(FsvLimitMessage(), Prompts::OKOnly, Prompts::Critical, kFsvLimitTitle);
         else
-            NotAvailableYet(QStringLiteral("Write Volume"));
-        if (self)
-            parkEditor();
+            runTransfer(true);
+        if (!self || unloaded_)
+            return;
+        parkEditor();
         break;
     case 3:
         readTag_ = QStringLiteral("Read");
-        NotAvailableYet(QStringLiteral("Read Volume"));
-        if (!self)
+        runTransfer(false);
+        if (!self || unloaded_)
             return;
         readTag_.clear();
         parkEditor();
@@ -984,7 +1014,11 @@ void frmVessel::cmdFunction_Click(int index)
         break;
     }
     case 6:
-        NotAvailableYet(QStringLiteral("Show Volume Assistant"));
+        if (!assistant_)
+            assistant_ = new frmVolumeAssist;
+        assistant_->show();
+        assistant_->raise();
+        assistant_->activateWindow();
         break;
     default:
         break;
@@ -1428,6 +1462,176 @@ void frmVessel::gridScrolled()
         return;
     txtEditPara_LostFocus();
     parkEditor();
+}
+
+// ---- Engineering register panel, curve view
+
+void frmVessel::cmdTest_Click(int index)
+{
+    if (unloaded_ || busy_ > 0)
+        return;
+    QPointer<frmVessel> self(this);
+    if (index == 0) {
+        std::optional<int> value;
+        {
+            const BusyWhile busy(busy_);
+            value = ViewActivationStatus(RetryWait_);
+        }
+        if (self && value)
+            txtTest_->setText(QString::number(*value));
+        return;
+    }
+    const BusyWhile busy(busy_);
+    ChangeActivationStatus(txtTest_->text(), RetryWait_);
+}
+
+void frmVessel::showCurveView()
+{
+    if (!curveView_)
+        curveView_ = new frmShowLinearization(getPoints());
+    curveView_->show();
+    curveView_->raise();
+    curveView_->activateWindow();
+}
+
+// ---- Table write and read
+
+void frmVessel::runTransfer(bool write)
+{
+    ProgressBarView* progress = MainShell::current() ? &MainShell::current()->view() : nullptr;
+    transferring_ = true;
+    {
+        const BusyWhile busy(busy_);
+        TableTransfer transfer(VolumeTableVariant(), s_, *this, progress);
+        if (write)
+            transfer.WriteVolumeTable();
+        else
+            transfer.ReadVolumeTable();
+    }
+    transferring_ = false;
+    if (deleteAfterTransfer_)
+        deleteLater();  // closed while the transfer waited
+}
+
+int frmVessel::unitListIndex() const
+{
+    return cboMeasure_[0]->currentIndex();
+}
+
+std::array<bool, 7> frmVessel::usedSlots() const
+{
+    std::array<bool, 7> used{};
+    for (std::size_t i = 2; i <= 6; ++i)
+        used[i] = !labParameter_[i]->isHidden();
+    return used;
+}
+
+bool frmVessel::saveSettings(int recordType)
+{
+    const VesselSettingsRead r =
+        rwVesselSettings(s_, QStringLiteral("W"), AmpSerialNo_, recordType, usedSlots(), InfoDb());
+    if (!r.status.isEmpty())
+        SetStatusPanel(r.status);
+    return r.result;
+}
+
+void frmVessel::showFsv()
+{
+    cboMeasure_[3]->setEditText(Fmt(s_.table(kTopPoint, 2) / 10, "0.0"));
+}
+
+void frmVessel::showLevelBoxes(bool read)
+{
+    if (read) {
+        showSlot(0);
+        showSlot(1);
+    } else {
+        txtParameter_[0]->clear();
+        txtParameter_[1]->clear();
+    }
+}
+
+VesselSettingsRead frmVessel::loadSettings(int recordType)
+{
+    const VesselSettingsRead r =
+        rwVesselSettings(s_, QStringLiteral("R"), AmpSerialNo_, recordType, usedSlots(), InfoDb());
+    if (!r.status.isEmpty())
+        SetStatusPanel(r.status);
+    if (r.restored) {
+        for (int i = 2; i <= 6; ++i)
+            showSlot(i);
+        cboMeasure_[1]->setEditText(Fmt(s_.MaxVolume / 1000, "0.000"));
+    }
+    return r;
+}
+
+void frmVessel::disableShapeEntries()
+{
+    for (int i = 2; i <= 6; ++i)
+        txtParameter_[std::size_t(i)]->setEnabled(false);
+    cboMeasure_[1]->setEnabled(false);
+    cboMeasure_[2]->setEnabled(false);
+}
+
+void frmVessel::takeSavedShape(int16_t savedVesselId)
+{
+    if (QToolButton* old = togVessel(s_.VesselID))
+        old->setChecked(false);
+    s_.VesselID = savedVesselId;
+    if (savedVesselId != kDistanceTable) {
+        const QString shapeRead =
+            rwShapeParameters(s_, QStringLiteral("R"), DistUnitText_, !readTag_.isEmpty(), slots_, InfoDb());
+        if (shapeRead.isEmpty())
+            applyShapeSlots();
+        else
+            SetStatusPanel(shapeRead);
+    }
+    if (QToolButton* b = togVessel(savedVesselId))
+        b->setChecked(true);
+    if (savedVesselId == kUniversalTable || savedVesselId == kDistanceTable)
+        return;
+    const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(savedVesselId));
+    picShape_->setPixmap(picture);
+    picShape_->adjustSize();
+}
+
+void frmVessel::arrangePanels()
+{
+    arrangePanelsFor(s_.VesselID);
+}
+
+void frmVessel::refreshTable()
+{
+    FillVolumeGrid();
+    DrawVolumeCurve();
+}
+
+int frmVessel::unitCount() const
+{
+    return cboMeasure_[0]->count();
+}
+
+void frmVessel::selectUnit(int index)
+{
+    if (cboMeasure_[0]->currentIndex() == index)
+        return;
+    {
+        const QSignalBlocker quiet(cboMeasure_[0]);
+        cboMeasure_[0]->setCurrentIndex(index);
+    }
+    // The table just read is in the unit the instrument keeps: the boxes are relabelled, the
+    // values are not converted.
+    const MeasureLabels labels = ApplyUnitChange(s_, VesselUnits(), index, DistFactor(), false, UnitText_);
+    labMeasure_[1]->setText(labels.maxVolume);
+    labMeasure_[2]->setText(labels.density);
+    labMeasure_[3]->setText(labels.fsv);
+    FillVolumeGrid();
+    DrawVolumeCurve();
+}
+
+void frmVessel::showDensity()
+{
+    cboMeasure_[2]->setEditText(Fmt(s_.Density / 1000, "0.000"));
 }
 
 }  // namespace vz::tables

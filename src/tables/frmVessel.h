@@ -6,13 +6,16 @@
 // widget-free parts of this folder (VesselTable, VolumeUnits, VesselEntry, VesselRecords); this
 // class holds the controls, places them in twips and runs the rules on their events.
 
+#include "tables/TableTransfer.h"
 #include "tables/VesselEntry.h"
 #include "tables/VesselRecords.h"
 #include "tables/VesselTable.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QAbstractButton;
 class QCheckBox;
@@ -34,16 +37,21 @@ public:
     void clear();
     const VolumeCurve& curve() const { return curve_; }
     bool isClear() const { return clear_; }
+    void setTraceColour(const QColor& colour);
+    // A double-click on the curve (the vessel window opens the curve view).
+    std::function<void()> onDoubleClick;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     VolumeCurve curve_;
+    QColor trace_{0, 0, 160};
     bool clear_ = true;
 };
 
-class frmVessel final : public QWidget {
+class frmVessel final : public QWidget, private TableTransferWindow {
 public:
     static constexpr int kWindowNumber = 50;
 
@@ -87,6 +95,13 @@ public:
     int editorColumn() const { return curCol_; }
     // Times the curve was drawn since the window loaded.
     int curveDraws() const { return curveDraws_; }
+    // The engineering register panel.
+    QPushButton* cmdTest(int i) const { return cmdTest_[std::size_t(i)]; }
+    QLineEdit* txtTest() const { return txtTest_; }
+    // A table write or read is running.
+    bool transferring() const { return transferring_; }
+    // The curve view opened last by a double-click on the curve; nullptr when none is open.
+    QWidget* curveView() const { return curveView_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -104,7 +119,6 @@ private:
     void cmdFunction_Click(int index);
     void calculate();
     void enableButtons();
-    void enableShapeInputs();
     void chkEnabled_Click();
     void applyShapeSlots();
     void showSlot(int i);
@@ -123,6 +137,27 @@ private:
     void showMaxVolumeAndFsv();
     void measureCommonEnd(int index);
     void cmdAdv_Click();
+    void cmdTest_Click(int index);
+    void runTransfer(bool write);
+    void showCurveView();
+    void arrangePanelsFor(int16_t index);
+
+    // ---- TableTransferWindow
+    bool closing() const override { return unloaded_; }
+    int unitListIndex() const override;
+    bool saveSettings(int recordType) override;
+    void showFsv() override;
+    void showLevelBoxes(bool read) override;
+    VesselSettingsRead loadSettings(int recordType) override;
+    void disableShapeEntries() override;
+    void takeSavedShape(int16_t savedVesselId) override;
+    void arrangePanels() override;
+    void refreshTable() override;
+    int unitCount() const override;
+    void selectUnit(int index) override;
+    void showDensity() override;
+    void enableShapeInputs() override;
+    std::array<bool, 7> usedSlots() const;
 
     // Grid, curve and the cell editor
     void FillVolumeGrid();
@@ -160,6 +195,10 @@ private:
     bool scrollingByKeys_ = false;
     int busy_ = 0;  // a slot write or a cell commit is waiting
     int curveDraws_ = 0;
+    bool transferring_ = false;
+    bool deleteAfterTransfer_ = false;
+    QPointer<QWidget> curveView_;
+    QPointer<QWidget> assistant_;
 
     // The cell editor: current cell, value when opened, limits, Tag, parked.
     int curRow_ = 0;

@@ -286,6 +286,7 @@ TEST(AccessRules, ShowTheControlsOfTheLevelAndEdition)
             EXPECT_EQ(controls.menuVisible(name), c.fieldbus) << name;
         EXPECT_EQ(controls.itemVisible("Parameters", "AdvFunctions"), c.advFunctions);
         EXPECT_EQ(controls.controlVisible("frameSDCard"), c.sdFrame);
+        EXPECT_EQ(controls.controlVisible("cmdVessel"), c.level >= 7);  // the point editor, for engineers
         EXPECT_TRUE(controls.unknownNames.isEmpty()) << controls.unknownNames.join(", ").toStdString();
     }
     ShellState::reset();

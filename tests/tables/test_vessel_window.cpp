@@ -3,7 +3,7 @@
 // cylinder, a shape change and back, cell edits with their limits, unit changes, the LowLevel
 // write and the command gates.
 
-#include "ParameterLineFixture.h"
+#include "VesselWindowFixture.h"
 
 #include "core/ConnectionString.h"
 #include "db/DatabaseFiles.h"
@@ -32,104 +32,6 @@ using namespace vz;
 using namespace vz::test;
 using namespace vz::tables;
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// The Quick Start screen open, keeping the texts other windows put into its rows.
-class QuickStartRows final : public QuickStartScreens {
-public:
-    QuickStartRows() : previous_(QuickStartScreens::setInstance(this)) {}
-    ~QuickStartRows() override { QuickStartScreens::setInstance(previous_); }
-    void showQuickStart() override {}
-    void showOutputAdjust() override {}
-    void showAdvSonar() override {}
-    void unloadQuickStart() override {}
-    void reReadRow(int) override {}
-    void setRowText(int row, const QString& text) override { rows << QStringLiteral("%1=%2").arg(row).arg(text); }
-    void loadFlowParameters(int16_t) override {}
-    QStringList rows;
-
-private:
-    QuickStartScreens* previous_;
-};
-
-struct VesselWindow : ParameterLineFixture {
-    QTemporaryDir dir;
-    ScopedPrompts prompts;
-    std::unique_ptr<VesselService> service;
-
-    VesselWindow()
-    {
-        QLocale::setDefault(QLocale::c());
-        shell().gsInfoDir = dir.path();
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
-        shell().gbyAccessPriority = 1;
-        QString why;
-        EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath(DatabaseFileName(QStringLiteral("Info"))), &why))
-            << why.toStdString();
-        params().gvParamTable.set(10, 0, ParamColumn::WorkingValue, ParamCell(10231));
-        service = std::make_unique<VesselService>();
-    }
-    ~VesselWindow() override
-    {
-        service.reset();
-        settle();
-        QLocale::setDefault(QLocale::system());
-    }
-
-    // The unit with its span and volume unit, and the window opened as Setup > "Volume" opens it.
-    frmVessel& open(int lowLevel = 5000, int hiLevel = 1000, int unit = 0)
-    {
-        sim::RegisterImage image = transmitterImage();
-        image.setValue(12, quint16(lowLevel));
-        image.setValue(13, quint16(hiLevel));
-        image.setValue(64, quint16(unit));
-        openUnit(image);
-        VolumeAndFlowTables::instance().showVessel();
-        settle();
-        frmVessel* w = service->window();
-        EXPECT_NE(w, nullptr);
-        return *w;
-    }
-
-    // Types into a box and presses Enter.
-    static void enter(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-        settle();
-    }
-
-    static void clickCell(frmVessel& w, int row, int column)
-    {
-        QTableWidget* grid = w.grid();
-        const QModelIndex at = grid->model()->index(row - 1, column);
-        grid->scrollTo(at);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
-        settle();
-    }
-
-    static QStringList column(const frmVessel& w, int c)
-    {
-        QStringList out;
-        for (int r = 1; r <= 32; ++r)
-            out << w.cellText(r, c);
-        return out;
-    }
-
-    QString panel() const { return status.panelText(kPanelStatus); }
-};
-
-}  // namespace
 
 TEST_F(VesselWindow, CylinderOfTheSetUpExample)
 {
@@ -356,11 +258,11 @@ TEST_F(VesselWindow, TheWriteButtonKeepsItsGatesOnEveryPath)
     settle();
     EXPECT_FALSE(w.cmdFunction(2)->isEnabled());
 
-    // The stand-ins of later work say so.
-    prompts.expectMessage(Prompts::OK, "Read Volume is not available yet.");
+    // Reading a unit without a stored record says so; the gate holds afterwards too.
     QTest::mouseClick(w.cmdFunction(3), Qt::LeftButton);
     settle();
-    prompts.checkAllUsed();
+    EXPECT_EQ(panel(), "No record saved in DB");
+    EXPECT_FALSE(w.cmdFunction(2)->isEnabled());
 }
 
 // A unit that does not answer: the opening says so and computes no table; a LowLevel entry is

@@ -88,6 +88,20 @@ void QuickStartScreensService::setRowText(int row, const QString& text)
         box->setText(text);
 }
 
+void QuickStartScreensService::setRowListIndex(int row, int listIndex)
+{
+    if (!window_)
+        return;
+    ParamComboBox* box = window_->cboParameter(row);
+    if (!box || !box->setListIndex(listIndex))
+        return;
+    // A change the user still has to write: only once the window has loaded and while its
+    // Read All button is enabled. Nothing goes to the unit here.
+    ParamButton* readAll = window_->cmdFunction(0);
+    if (window_->logic().formTag.isEmpty() && readAll && readAll->Enabled())
+        box->setTag(kTagTrue);
+}
+
 void QuickStartScreensService::loadFlowParameters(int16_t iLastParams)
 {
     if (window_)

@@ -26,6 +26,7 @@ public:
     void unloadQuickStart() override;
     void reReadRow(int row) override;
     void setRowText(int row, const QString& text) override;
+    void setRowListIndex(int row, int listIndex) override;
     void loadFlowParameters(int16_t iLastParams) override;
 
     frmQuickStart* window() const;

@@ -1,0 +1,198 @@
+// table_bench: how long "Write Volume" (the table write with its read-back) takes against the
+// simulator, against what the line and the write's own waits allow, and how much processor time
+// it spends.
+//
+// The table of the set-up example's cylinder is written into devsim over a pty at 9600 and 19200
+// baud (the simulator emulating the wire time) and over loopback Modbus TCP. devsim runs as a
+// child process, so the processor time measured (getrusage, user + system) is the program's
+// alone. For every case it prints the elapsed time of each write (median and worst), the wire
+// time of its 71 writes and 3 reads (10 bits a byte, as the simulator emulates it), the waits
+// the write must make (400 ms after the unlock; the offset flag's read is followed by its retry
+// wait of (ResponseTime + 1) x 100 ms; the unit is ready at the first poll, so no poll wait), and
+// the processor time with its share of the elapsed time. Target, as protocol_bench's: on the
+// pty, the median within 10 % of wire time plus those waits.
+//
+// Usage: table_bench [--rounds N] [--devsim PATH]
+
+#include "BenchSupport.h"
+#include "core/CoreState.h"
+#include "core/ShellState.h"
+#include "platform/CommPort.h"
+#include "platform/NetSocket.h"
+#include "platform/Waiter.h"
+#include "tables/TableTransfer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <vector>
+
+namespace {
+
+using vz::bench::cpuMicroseconds;
+using vz::bench::Devsim;
+using vz::bench::out;
+using vz::bench::percentile;
+using namespace vz::tables;
+
+// The window side of the write: unit 0, the record saved without a database.
+class BenchWindow final : public TableTransferWindow {
+public:
+    bool closing() const override { return false; }
+    int unitListIndex() const override { return 0; }
+    bool saveSettings(int) override { return true; }
+    void enableShapeInputs() override {}
+    void showFsv() override {}
+    void showLevelBoxes(bool) override {}
+    VesselSettingsRead loadSettings(int) override { return {}; }
+    void disableShapeEntries() override {}
+    void takeSavedShape(int16_t) override {}
+    void arrangePanels() override {}
+    void refreshTable() override {}
+    int unitCount() const override { return 10; }
+    void selectUnit(int) override {}
+    void showDensity() override {}
+};
+
+// The cylinder of the set-up example: LowLevel 5000, HiLevel 1000, d 2 m, h2 6 m.
+VesselState Cylinder()
+{
+    VesselState s;
+    s.VesselID = kCylinder;
+    s.LowLevel = 5000;
+    s.HiLevel = 1000;
+    s.ParamValue = {5000, 1000, 6000, 1000, 2000, 0, 0};
+    s.UnitFactor = 1;
+    CalcVolumeTable(s);
+    s.table(kTopPoint, 2) = 188;
+    ValuesFromPercent(s.table, 188);
+    return s;
+}
+
+constexpr int kWrites = 71;
+constexpr int kShortReads = 2;   // the ready poll and the offset flag
+constexpr int kLongReads = 1;    // 64 registers from 155
+
+double wireMs(int baud)
+{
+    if (baud == 0)
+        return 0;
+    const int bytes = kWrites * (8 + 8) + kShortReads * (8 + 7) + kLongReads * (8 + 5 + 128);
+    return bytes * 10.0 * 1000.0 / baud;
+}
+
+double mandatedMs()
+{
+    return 400 + (vz::core().gbyResponseTime + 1) * 100.0;
+}
+
+bool runCase(const QString& name, int baud, int rounds)
+{
+    std::vector<double> elapsed;
+    qint64 cpu = 0;
+    BenchWindow window;
+    for (int r = 0; r < rounds; ++r) {
+        VesselState s = Cylinder();
+        TableTransfer transfer(VolumeTableVariant(), s, window, nullptr);
+        QElapsedTimer t;
+        const qint64 cpu0 = cpuMicroseconds();
+        t.start();
+        const bool ok = transfer.WriteVolumeTable();
+        elapsed.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu += cpuMicroseconds() - cpu0;
+        if (!ok) {
+            out() << name << ": the write failed" << Qt::endl;
+            return false;
+        }
+    }
+    const double median = percentile(elapsed, 0.5);
+    const double worst = percentile(elapsed, 1.0);
+    const double target = wireMs(baud) + mandatedMs();
+    const double cpuMs = cpu / 1000.0 / rounds;
+    const bool met = baud == 0 || median <= target * 1.10;
+    out() << name << Qt::endl
+          << QStringLiteral("  elapsed median %1 ms, worst %2 ms; wire %3 ms + waits %4 ms = %5 ms (%6 %)")
+                 .arg(median, 0, 'f', 1)
+                 .arg(worst, 0, 'f', 1)
+                 .arg(wireMs(baud), 0, 'f', 1)
+                 .arg(mandatedMs(), 0, 'f', 0)
+                 .arg(target, 0, 'f', 1)
+                 .arg(target > 0 ? median / target * 100 : 0, 0, 'f', 1)
+          << Qt::endl
+          << QStringLiteral("  processor %1 ms a write (%2 % of elapsed)%3")
+                 .arg(cpuMs, 0, 'f', 1)
+                 .arg(median > 0 ? cpuMs / median * 100 : 0, 0, 'f', 1)
+                 .arg(baud == 0 ? QString() : met ? QStringLiteral("; target met") : QStringLiteral("; TARGET MISSED"))
+          << Qt::endl;
+    return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Writes per case (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
+    const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The devsim program."), QStringLiteral("PATH"), vz::bench::defaultDevsimPath());
+    parser.addOptions({roundsOpt, devsimOpt});
+    parser.process(app);
+    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
+    const QString devsim = parser.value(devsimOpt);
+    bool allMet = true;
+
+    for (int baud : {9600, 19200}) {
+        Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--model"),
+                            QStringLiteral("0"), QStringLiteral("--still")});
+        const QString path = sim.announced(QStringLiteral("serial"));
+        if (path.isEmpty()) {
+            QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
+            return 1;
+        }
+        const QString settings = QStringLiteral("%1,N,8,1").arg(baud);
+        vz::CoreState::reset();
+        vz::shell().gbyCommType = 0;
+        vz::shell().connected = true;
+        vz::shell().glDeviceID = 1;
+        vz::core().glReplyTimeout = 100;
+        vz::CommPort port;
+        port.setPortName(path);
+        port.setSettings(settings);
+        if (!port.open()) {
+            QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
+            return 1;
+        }
+        vz::core().MSComm1 = &port;
+        allMet = runCase(QStringLiteral("Write Volume, pty at %1 baud").arg(baud), baud, rounds) && allMet;
+        vz::core().MSComm1 = nullptr;
+        port.close();
+    }
+
+    {
+        Devsim sim(devsim, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("0"),
+                            QStringLiteral("--still")});
+        const QString where = sim.announced(QStringLiteral("tcp"));
+        if (where.isEmpty()) {
+            QTextStream(stderr) << "table_bench: devsim did not start TCP" << Qt::endl;
+            return 1;
+        }
+        vz::CoreState::reset();
+        vz::shell().gbyCommType = 2;
+        vz::shell().connected = true;
+        vz::shell().glDeviceID = 1;
+        vz::core().glReplyTimeout = 100;
+        vz::NetSocket socket;
+        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+        socket.setRemotePort(quint16(where.section(QLatin1Char(':'), 1).toUInt()));
+        socket.connectToPeer();
+        vz::waitUntil(3000, [&] { return socket.state() == vz::NetSocket::Connected; },
+                      {vz::WakeOn(&socket, &vz::NetSocket::connected)});
+        vz::core().Winsock1 = &socket;
+        runCase(QStringLiteral("Write Volume, Modbus TCP on loopback"), 0, rounds * 3);
+        vz::core().Winsock1 = nullptr;
+        socket.close();
+    }
+    return allMet ? 0 : 2;
+}

@@ -1,0 +1,493 @@
+#include "tables/TableTransfer.h"
+
+#include "core/CoreState.h"
+#include "core/Frames.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "params/OffsetProgFlag.h"
+#include "params/RegisterMap.h"
+#include "platform/Prompts.h"
+#include "platform/Waiter.h"
+#include "shell/Identification.h"
+#include "shell/LaterServices.h"
+#include "shell/ProgressBarView.h"
+
+#include <cmath>
+
+namespace vz::tables {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+TableVariant MakeVariant(const QString& word, bool flow)
+{
+    TableVariant v;
+    v.pauseCode = flow ? CmdPause : CmdPauseForTable;
+    v.displayMode = flow ? 0 : 1;
+    v.setCachedModeAfterRow = flow;
+    v.offsetTableByShape = !flow;
+    v.recordType = flow ? kFlowRecordType : kVolumeRecordType;
+    v.notReadyBox = QStringLiteral("Device is Not Ready to Write %1 Table.").arg(word);
+    v.notReadyStatus = QStringLiteral("Device is Not Ready to Write %1 Table; ").arg(word);
+    v.writing = QStringLiteral("Writing %1 Table...").arg(word);
+    v.percentFailed = QStringLiteral("Write %1% Failed; ").arg(word);
+    v.readBackFailed = QStringLiteral("Read %1 Table after Writing Failed; ").arg(word);
+    v.retryRewrite = QStringLiteral("Select 'Retry' to Re-Write %1, 'Cancel' to Stop Writting.").arg(word);
+    v.writingUnit = flow ? QString() : QStringLiteral("Writing Volume Unit...");
+    v.unitFailed = QStringLiteral("Write %1 Unit Failed; ").arg(word);
+    v.changingMode = QStringLiteral("Changing Display Mode to %1...").arg(word);
+    v.writeSucceeded = QStringLiteral("Write %1 Table Successfully").arg(word);
+    v.writeFailed = QStringLiteral("Write %1 Table Failed.").arg(word);
+    v.unverified = QStringLiteral("Write %1 Table Successfully, but Not Verified: Read %1 Table after Writing Failed.")
+                       .arg(word);
+    v.reading = flow ? QStringLiteral("Read Flow Table") : QStringLiteral("Reading Volume Table...");
+    v.readFailed = QStringLiteral("Read %1 Table Failed; ").arg(word);
+    v.readUnitFailed = QStringLiteral("Read %1 Unit Failed; ").arg(word);
+    v.readSucceeded = QStringLiteral("Read %1 Table Successfully").arg(word);
+    return v;
+}
+
+int32_t Device()
+{
+    return shell().glDeviceID;
+}
+
+QString Num(int64_t n)
+{
+    return QString::number(n);
+}
+
+}  // namespace
+
+bool ReadLevelSpan(VesselState& s)
+{
+    if (ReadRegisters(Device(), RegLowLevel, 10)) {
+        s.LowLevel = ReplyWord(0);
+        s.HiLevel = ReplyWord(1);
+        s.ParamValue[0] = s.LowLevel;
+        s.ParamValue[1] = s.HiLevel;
+        return true;
+    }
+    s.ParamValue[0] = 0;
+    s.ParamValue[1] = 0;
+    return false;
+}
+
+namespace {
+
+// After a read: the low level lies in the bottom section when it is below h1, as the table
+// computation decides it (shapes with a bottom section only).
+bool LowInBottom(const VesselState& s)
+{
+    int h1Slot = -1;
+    if (s.VesselID == kConeBottom)
+        h1Slot = 5;
+    else if (s.VesselID == kPyramidBottom || s.VesselID == kCutConeBottom)
+        h1Slot = 6;
+    if (h1Slot < 0)
+        return false;
+    const double c = (s.ParamValue[2] - (s.LowLevel - s.ParamValue[3])) / 1000;
+    return s.ParamValue[std::size_t(h1Slot)] / 1000 - c > 0;
+}
+
+}  // namespace
+
+const TableVariant& VolumeTableVariant()
+{
+    static const TableVariant v = MakeVariant(QStringLiteral("Volume"), false);
+    return v;
+}
+
+const TableVariant& FlowTableVariant()
+{
+    static const TableVariant v = MakeVariant(QStringLiteral("Flow"), true);
+    return v;
+}
+
+uint16_t ReplyWord(int k)
+{
+    const QByteArray& rx = core().gbyRxBuf;
+    if (rx.size() < 5 + 2 * k)
+        return 0;
+    return uint16_t(MakeWord(uint8_t(rx[3 + 2 * k]), uint8_t(rx[4 + 2 * k])));
+}
+
+int64_t RoundHalfEven(double v)
+{
+    return int64_t(std::nearbyint(v));  // the default rounding mode: to nearest, ties to even
+}
+
+bool VerificationRecord::differs() const
+{
+    if (fsv >= 0)
+        return true;
+    for (std::size_t i = 0; i < level.size(); ++i)
+        if (level[i] >= 0 || percent[i] >= 0)
+            return true;
+    return false;
+}
+
+TableWords WordsOf(const LinTable& t)
+{
+    TableWords w;
+    for (int i = 0; i < 31; ++i) {
+        w.level[std::size_t(i)] = RoundHalfEven(t(i, 0));
+        w.percent[std::size_t(i)] = RoundHalfEven(t(i, 1));
+    }
+    w.fsv = RoundHalfEven(t(kTopPoint, 2));
+    return w;
+}
+
+VerificationRecord Verify(const TableWords& written, const std::array<uint16_t, 64>& read)
+{
+    VerificationRecord r;
+    for (std::size_t i = 0; i < 31; ++i) {
+        const int64_t level = read[2 * i];
+        const int64_t percent = read[2 * i + 1];
+        r.level[i] = level != written.level[i] ? level : -1;
+        r.percent[i] = percent != written.percent[i] ? percent : -1;
+    }
+    const int64_t fsv = int64_t(read[62]) * 65536 + read[63];
+    r.fsv = fsv != written.fsv ? fsv : -1;
+    return r;
+}
+
+QString VerificationText(const TableWords& written, const VerificationRecord& record, const TableVariant& v)
+{
+    QString text = QStringLiteral("Following Point(s) Failed Data Verification, Value Read are: ") + kCrLf;
+    for (std::size_t i = 0; i < 31; ++i) {
+        const QString point = QStringLiteral("Point ") + Num(int64_t(i) + 1) + QStringLiteral(" --> ");
+        if (record.level[i] >= 0)
+            text += point + QStringLiteral("Mat Level Written is ") + Num(written.level[i]) +
+                    QStringLiteral(", Mat Level Read is ") + Num(record.level[i]) + QStringLiteral(".") + kCrLf;
+        else if (record.percent[i] >= 0)
+            text += point + QStringLiteral("Vol% Written is ") + Num(written.percent[i]) +
+                    QStringLiteral(", Vol% Read is ") + Num(record.percent[i]) + QStringLiteral(".") + kCrLf;
+    }
+    if (record.fsv >= 0)
+        text += QStringLiteral("Point 32 --> ") + QStringLiteral("Vol Written is ") + Num(written.fsv) +
+                QStringLiteral(", Vol Read is ") + Num(record.fsv) + QStringLiteral(".") + kCrLf;
+    return text + kCrLf + v.retryRewrite + kCrLf;
+}
+
+TableTransferWindow::~TableTransferWindow() = default;
+
+TableTransfer::TableTransfer(const TableVariant& variant, VesselState& state, TableTransferWindow& window,
+                             ProgressBarView* progress)
+    : v_(variant), s_(state), w_(window), progress_(progress)
+{
+}
+
+bool TableTransfer::stopped() const
+{
+    return w_.closing();
+}
+
+bool TableTransfer::write(int reg, int64_t value)
+{
+    if (value < 0 || value > 65535)
+        return false;  // never sent as another number
+    return WriteRegister(Device(), reg, int32_t(value));
+}
+
+void TableTransfer::putBack()
+{
+    // The unit is never left paused: the run command after a pause that went out (its reply may
+    // have been lost), unless the restart command was sent instead.
+    if (!pauseSent_ || restartSent_)
+        return;
+    if (!WriteRegister(Device(), RegCommand, CmdRun))
+        AppendStatusPanel(kRunFailedText);
+}
+
+bool TableTransfer::fail(const QString& text)
+{
+    if (progress_)
+        progress_->hideProgressBar();
+    if (!text.isEmpty())
+        SetStatusPanel(text);
+    putBack();
+    AppendStatusPanel(v_.writeFailed);
+    return false;
+}
+
+TableTransfer::Ready TableTransfer::readyCheck()
+{
+    const int32_t pollWait = int32_t(core().gbyResponseTime) * 100 + 200;
+    for (;;) {
+        int value = 0;
+        if (progress_)
+            progress_->showProgressBar(0, 20000);
+        QString boxText;
+        QString status;
+        for (int poll = 1; poll <= 5; ++poll) {
+            SetStatusPanel(QStringLiteral("Checking Device Status..."));
+            value += 1000;
+            if (progress_)
+                progress_->setProgressValue(value);
+            const bool read = ReadRegisters(Device(), RegUnlock, 1);
+            if (stopped())
+                return Ready::Stopped;
+            if (read && ReplyWord(0) == kUnlockReadyValue) {
+                if (progress_)
+                    progress_->hideProgressBar();
+                return Ready::Yes;
+            }
+            if (poll < 5) {
+                WaitMs(pollWait);
+                if (stopped())
+                    return Ready::Stopped;
+            } else if (read) {
+                boxText = v_.notReadyBox + kCrLf + QStringLiteral("Please Make Sure Device is on RUN Mode.") + kCrLf + kCrLf;
+                status = v_.notReadyStatus;
+            } else {
+                boxText = QStringLiteral("Check Device Status Failed.") + kCrLf + kCrLf;
+                status = QStringLiteral("Check Device Status Failed; ");
+            }
+        }
+        SetStatusPanel(status);
+        const Prompts::Result answer = Prompts::instance().message(
+            boxText + QStringLiteral("Select 'Retry' to Continue, 'Cancel' to Stop Writting and Re-Start Transmitter.") + kCrLf,
+            Prompts::RetryCancel, Prompts::Critical, kReadyBoxTitle);
+        if (stopped())
+            return Ready::Stopped;
+        if (answer == Prompts::Retry)
+            continue;
+        if (progress_)
+            progress_->hideProgressBar();
+        restartSent_ = true;
+        if (!WriteRegister(Device(), RegCommand, CmdRestartTransmitter))
+            AppendStatusPanel(QStringLiteral("Restart Transmitter Failed; "));
+        return Ready::Cancelled;
+    }
+}
+
+bool TableTransfer::WriteVolumeTable()
+{
+    pauseSent_ = false;
+    restartSent_ = false;
+    unverified_ = false;
+    const TableWords words = WordsOf(s_.table);
+    const int64_t fsvHigh = words.fsv >= 0 ? words.fsv / 65536 : -1;
+    const int64_t fsvLow = words.fsv >= 0 ? words.fsv % 65536 : -1;
+    const bool offsetTable = v_.offsetTableByShape && s_.VesselID == kDistanceTable;
+    const auto stop = [this] { return fail(kStoppedText); };
+
+    for (;;) {
+        bool readBackFailed = false;
+        SetStatusPanel(QStringLiteral("Pausing Transducer..."));
+        pauseSent_ = true;
+        if (!write(RegCommand, v_.pauseCode))
+            return fail(QStringLiteral("Pause Transducer Failed; "));
+        if (stopped())
+            return stop();
+        SetStatusPanel(QStringLiteral("UnLocking Data..."));
+        if (!write(RegUnlock, kUnlockTableCode))
+            return fail(QStringLiteral("UnLock Data Failed; "));
+        if (stopped())
+            return stop();
+        WaitMs(400);
+        if (stopped())
+            return stop();
+
+        switch (readyCheck()) {
+        case Ready::Yes:
+            break;
+        case Ready::Cancelled:
+            return fail(QString());
+        case Ready::Stopped:
+            return stop();
+        }
+
+        if (!offsetTable) {
+            const bool cleared = ClearOffsetProgFlag();
+            if (stopped())
+                return stop();
+            if (!cleared)
+                return fail(QString());
+        }
+
+        SetStatusPanel(v_.writing);
+        for (int i = 0; i < 31; ++i) {
+            if (!write(TableWriteLevelRegister(i), words.level[std::size_t(i)]))
+                return fail(QStringLiteral("Write Level% Failed; "));
+            if (stopped())
+                return stop();
+            if (!write(TableWriteVolumeRegister(i), words.percent[std::size_t(i)]))
+                return fail(v_.percentFailed);
+            if (stopped())
+                return stop();
+        }
+        if (!write(RegTableFsv, fsvHigh))
+            return fail(QStringLiteral("Write FSV Higher Bytes Failed; "));
+        if (stopped())
+            return stop();
+        if (!write(RegTableFsv + 1, fsvLow))
+            return fail(QStringLiteral("Write FSV Lower Bytes Failed; "));
+        if (stopped())
+            return stop();
+
+        SetStatusPanel(QStringLiteral("Confirming Data..."));
+        const bool read = ReadRegisters(Device(), RegTableWrite, 64);
+        if (stopped())
+            return stop();
+        if (!read) {
+            SetStatusPanel(v_.readBackFailed);
+            readBackFailed = true;
+        } else {
+            std::array<uint16_t, 64> words64{};
+            for (int k = 0; k < 64; ++k)
+                words64[std::size_t(k)] = ReplyWord(k);
+            const VerificationRecord record = Verify(words, words64);
+            if (record.differs()) {
+                const Prompts::Result answer = Prompts::instance().message(
+                    VerificationText(words, record, v_), Prompts::RetryCancel, Prompts::Critical, kVerifyBoxTitle);
+                if (stopped())
+                    return stop();
+                if (answer == Prompts::Retry)
+                    continue;  // a new pass, from the pause
+                return fail(QString());
+            }
+        }
+
+        SetStatusPanel(QStringLiteral("Storing Data..."));
+        if (!write(RegCommand, CmdStoreTable))
+            return fail(QStringLiteral("Store Data Failed; "));
+        if (stopped())
+            return stop();
+
+        if (!v_.writingUnit.isEmpty())
+            SetStatusPanel(v_.writingUnit);
+        if (!write(RegUnitIndex, w_.unitListIndex()))
+            return fail(v_.unitFailed);
+        if (stopped())
+            return stop();
+
+        if (offsetTable) {
+            const bool set = SetOffsetProgFlag();
+            if (stopped())
+                return stop();
+            if (!set)
+                return fail(QString());
+        } else {
+            SetStatusPanel(v_.changingMode);
+            if (!write(RegDisplayMode, v_.displayMode))
+                return fail(QStringLiteral("Write Display Mode Failed; "));
+            if (stopped())
+                return stop();
+            if (!v_.setCachedModeAfterRow)
+                SetDisplayMode(int16_t(v_.displayMode));
+            // The Quick Start screen's display-mode row follows the mode just written.
+            const ShellState& sh = shell();
+            if (sh.gFormOpen[0] == 1 && sh.identity.ModelCode == 0 && sh.identity.SoftVersion >= 393) {
+                QuickStartScreens::instance().setRowListIndex(10, v_.displayMode);
+                if (v_.setCachedModeAfterRow)
+                    SetDisplayMode(int16_t(v_.displayMode));
+            }
+        }
+
+        SetStatusPanel(QStringLiteral("Saving Low Level and Hi Level..."));
+        if (!write(RegLowLevel, s_.LowLevel))
+            return fail(QStringLiteral("Save Low level Failed; "));
+        if (stopped())
+            return stop();
+        if (!write(RegHiLevel, s_.HiLevel))
+            return fail(QStringLiteral("Save Hi level Failed; "));
+        if (stopped())
+            return stop();
+
+        bool result = true;
+        if (w_.saveSettings(v_.recordType)) {
+            unverified_ = readBackFailed;
+            SetStatusPanel(readBackFailed ? v_.unverified : v_.writeSucceeded);
+        } else {
+            result = false;
+        }
+        if (progress_)
+            progress_->hideProgressBar();
+        return result && !readBackFailed;
+    }
+}
+
+bool TableTransfer::ReadVolumeTable()
+{
+    SetStatusPanel(v_.reading);
+    bool result = true;
+    w_.enableShapeInputs();
+
+    const bool read = ReadRegisters(Device(), RegTableReadBack, 64);
+    if (stopped())
+        return false;
+    if (!read) {
+        SetStatusPanel(v_.readFailed);
+        return false;
+    }
+    LinTable& t = s_.table;
+    t(kTopPoint, 2) = double(ReplyWord(62)) * 65536 + ReplyWord(63);
+    w_.showFsv();
+    for (int i = 0; i < 31; ++i) {
+        t(i, 0) = ReplyWord(2 * i);
+        t(i, 1) = ReplyWord(2 * i + 1);
+        t(i, 2) = t(i, 1) / 10000 * t(kTopPoint, 2);
+    }
+
+    for (;;) {
+        const bool span = ReadLevelSpan(s_);
+        if (stopped())
+            return false;
+        if (span) {
+            w_.showLevelBoxes(true);
+            break;
+        }
+        w_.showLevelBoxes(false);
+        const Prompts::Result answer = Prompts::instance().message(
+            QStringLiteral("Read Low/Hi Failed") + kCrLf + kCrLf +
+                QStringLiteral("Select 'Retry' to Re-Read Low/Hi Level, 'Cancel' to Stop Reading.") + kCrLf,
+            Prompts::RetryCancel, Prompts::Critical, kReadLowHiTitle);
+        if (stopped() || answer != Prompts::Retry)
+            return false;
+    }
+    t(kTopPoint, 0) = s_.LowLevel - s_.HiLevel;
+    t(kTopPoint, 1) = 10000;
+
+    const VesselSettingsRead settings = w_.loadSettings(v_.recordType);
+    if (!settings.result) {
+        result = false;
+        w_.disableShapeEntries();
+    }
+    if (settings.result && settings.SavedVesselID != s_.VesselID)
+        w_.takeSavedShape(settings.SavedVesselID);
+
+    if (s_.VesselID >= kConeBottom && s_.VesselID <= kCutConeBottom)
+        s_.blLowInBottom = LowInBottom(s_);
+    if (s_.VesselID == kDistanceTable)
+        for (int i = 1; i < kPointCount; ++i)
+            t(i, 2) = t(i, 0) - t(i, 1);
+
+    w_.arrangePanels();
+    w_.refreshTable();
+
+    const bool unitRead = ReadRegisters(Device(), RegUnitIndex, 1);
+    if (stopped())
+        return false;
+    if (!unitRead) {
+        result = false;
+        SetStatusPanel(v_.readUnitFailed);
+    } else {
+        const int index = ReplyWord(0);
+        if (index <= w_.unitCount() - 1)
+            w_.selectUnit(index);
+    }
+    if (!result)
+        return false;
+    SetStatusPanel(v_.readSucceeded);
+    if (s_.MaxVolume > 0) {
+        s_.Density = (t(kTopPoint, 2) / 10) / (s_.MaxVolume / 1000) * 1000;
+        w_.showDensity();
+    }
+    return true;
+}
+
+}  // namespace vz::tables

@@ -1,0 +1,123 @@
+#pragma once
+
+// The vessel window opened through its service against the simulator on a pty (virtual clock)
+// and a real Info database, shared by the window tests of this folder.
+
+#include "ParameterLineFixture.h"
+
+#include "core/ConnectionString.h"
+#include "db/DatabaseFiles.h"
+#include "params/ParamState.h"
+#include "shell/LaterServices.h"
+#include "tablebehaviour.h"
+#include "tables/VesselService.h"
+#include "tables/frmVessel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vz::test {
+
+using namespace vz::tables;
+
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The Quick Start screen open, keeping the texts other windows put into its rows.
+class QuickStartRows final : public QuickStartScreens {
+public:
+    QuickStartRows() : previous_(QuickStartScreens::setInstance(this)) {}
+    ~QuickStartRows() override { QuickStartScreens::setInstance(previous_); }
+    void showQuickStart() override {}
+    void showOutputAdjust() override {}
+    void showAdvSonar() override {}
+    void unloadQuickStart() override {}
+    void reReadRow(int) override {}
+    void setRowText(int row, const QString& text) override { rows << QStringLiteral("%1=%2").arg(row).arg(text); }
+    void loadFlowParameters(int16_t) override {}
+    QStringList rows;
+
+private:
+    QuickStartScreens* previous_;
+};
+
+struct VesselWindow : ParameterLineFixture {
+    QTemporaryDir dir;
+    ScopedPrompts prompts;
+    std::unique_ptr<VesselService> service;
+    sim::TableBehaviour* table = nullptr;  // the unit's linearisation table
+
+    VesselWindow()
+    {
+        QLocale::setDefault(QLocale::c());
+        shell().gsInfoDir = dir.path();
+        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gbyAccessPriority = 1;
+        QString why;
+        EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath(DatabaseFileName(QStringLiteral("Info"))), &why))
+            << why.toStdString();
+        params().gvParamTable.set(10, 0, ParamColumn::WorkingValue, ParamCell(10231));
+        service = std::make_unique<VesselService>();
+    }
+    ~VesselWindow() override
+    {
+        service.reset();
+        settle();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    // The unit with its span and volume unit, and the window opened as Setup > "Volume" opens it.
+    frmVessel& open(int lowLevel = 5000, int hiLevel = 1000, int unit = 0)
+    {
+        sim::RegisterImage image = transmitterImage();
+        image.setValue(12, quint16(lowLevel));
+        image.setValue(13, quint16(hiLevel));
+        image.setValue(64, quint16(unit));
+        openUnit(image);
+        table = &line.unit->addBehaviour<sim::TableBehaviour>();
+        VolumeAndFlowTables::instance().showVessel();
+        settle();
+        frmVessel* w = service->window();
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+
+    // Types into a box and presses Enter.
+    static void enter(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+    }
+
+    static void clickCell(frmVessel& w, int row, int column)
+    {
+        QTableWidget* grid = w.grid();
+        const QModelIndex at = grid->model()->index(row - 1, column);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        settle();
+    }
+
+    static QStringList column(const frmVessel& w, int c)
+    {
+        QStringList out;
+        for (int r = 1; r <= 32; ++r)
+            out << w.cellText(r, c);
+        return out;
+    }
+
+    QString panel() const { return status.panelText(kPanelStatus); }
+};
+
+}  // namespace vz::test
