@@ -354,7 +354,7 @@ int main(int argc, char *argv[])
         // The field-unit probe (register 20502) answers in calibration mode only.
         unit->addBehaviour<FieldIdBehaviour>();
         if (parser.isSet(gatewayOpt) && model >= 0 && (model < 20 || model > 26)) {
-            auto &gateway = unit->addBehaviour<GatewayBehaviour>([&pty] { return pty ? pty->lineSpeed() : 0; },
+            auto &gateway = unit->addBehaviour<GatewayBehaviour>([&pty] { return pty ? pty->programSpeed() : 0; },
                                                                    parser.isSet(oldMapOpt));
             gateway.setModuleMode(quint16(moduleMode));
         }

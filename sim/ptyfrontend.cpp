@@ -59,24 +59,6 @@ void PtyFrontEnd::close()
     m_pty.close();
 }
 
-int PtyFrontEnd::lineSpeed() const
-{
-    termios t{};
-    if (m_pty.slave < 0 || ::tcgetattr(m_pty.slave, &t) != 0)
-        return 0;
-    switch (::cfgetospeed(&t)) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
-    }
-}
-
 void PtyFrontEnd::readMaster()
 {
     QByteArray in;

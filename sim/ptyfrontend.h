@@ -33,8 +33,6 @@ public:
     QString linkPath() const { return m_pty.linkPath; }
 
     Channel &channel() { return m_channel; }
-    // The speed the program set on its side of the line (baud); 0 when unknown.
-    int lineSpeed() const;
 
     // The speed the unit talks at (0: any). While it is set, bytes the program sends with its
     // port at another speed are garbage to the unit: they are dropped (logged as discarded).

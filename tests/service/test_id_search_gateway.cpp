@@ -175,7 +175,7 @@ protected:
     sim::GatewayBehaviour& openGateway()
     {
         openUnit();
-        return line.unit->addBehaviour<sim::GatewayBehaviour>([this] { return line.pty.lineSpeed(); }, false);
+        return line.unit->addBehaviour<sim::GatewayBehaviour>([this] { return line.pty.programSpeed(); }, false);
     }
     FakeGatewayView view;
 };
