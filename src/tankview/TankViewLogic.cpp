@@ -636,7 +636,8 @@ void TankViewLogic::tmrFileSaved_Timer()
     minutes_ = 0;
     // The file is closed and opened again for appending, so that what was written is on disk.
     QString why;
-    const DataLogChoice again{log_.fileName(), false};
+    DataLogChoice again;
+    again.path = log_.fileName();
     log_.close();
     if (!OpenDataLogFile(log_, again, &why)) {
         closeLog();

@@ -462,8 +462,9 @@ TEST_F(ExportPreviewTest, ThePreviewPrintsTheChosenRecordOrTheNewestRecordsAsked
         ASSERT_EQ(output.presented.size(), 1u);
         EXPECT_EQ(printed("Parameter", "Value1"), c.values);
         EXPECT_EQ(printed("Parameter", "ParameterID1"), QStringList(c.values.size(), "Level:"));
-        if (!c.settings.first().isEmpty())
+        if (!c.settings.first().isEmpty()) {
             EXPECT_EQ(printed("Parameter Title", "SettingNo"), c.settings);
+        }
         EXPECT_TRUE(printed("Parameter Title", "DateTime").value(0).startsWith(c.dateTime))
             << printed("Parameter Title", "DateTime").value(0).toStdString();
         EXPECT_EQ(printed("PageHeader", "DeviceNo").value(0), "01");

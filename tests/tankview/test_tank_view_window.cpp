@@ -84,27 +84,27 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
     tankButton->click();
     settle();
 
-    frmView* view = service->window();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->windowTitle(), "Network View");
+    frmView* shown = service->window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), "Network View");
     EXPECT_FALSE(tankButton->isEnabled());
     EXPECT_EQ(shell().gFormOpen[11], 11);
-    auto* page = qobject_cast<QPushButton*>(view->control("cmdViewFunction_0"));
+    auto* page = qobject_cast<QPushButton*>(shown->control("cmdViewFunction_0"));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->text(), "01 - 02");
-    EXPECT_FALSE(view->control("cmdViewFunction_1")->isVisible());
-    EXPECT_TRUE(view->control("Frame1_1")->isVisible());
-    EXPECT_FALSE(view->control("Frame1_2")->isVisible());
+    EXPECT_FALSE(shown->control("cmdViewFunction_1")->isVisible());
+    EXPECT_TRUE(shown->control("Frame1_1")->isVisible());
+    EXPECT_FALSE(shown->control("Frame1_2")->isVisible());
 
-    TankViewLogic& logic = view->logic();
+    TankViewLogic& logic = shown->logic();
     logic.Form_Activate();
     logic.tmrUpdate_Timer();
     settle();
-    EXPECT_EQ(qobject_cast<QGroupBox*>(view->control("Frame1_0"))->title(), "Device 01 : " + ModelNameFromCode(0));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(view->control("Text1_3"))->text(), " 60.0%");
+    EXPECT_EQ(qobject_cast<QGroupBox*>(shown->control("Frame1_0"))->title(), "Device 01 : " + ModelNameFromCode(0));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(shown->control("Text1_3"))->text(), " 60.0%");
     // 60 %: blue from 40 % of the box's height down, nothing above.
-    QWidget* bar0 = view->control("Picture1_0");
+    QWidget* bar0 = shown->control("Picture1_0");
     EXPECT_EQ(barColour(bar0, 0.8), QColor(0, 0, 255));
     EXPECT_NE(barColour(bar0, 0.2), QColor(0, 0, 255));
 
@@ -112,10 +112,10 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
     for (int tick = 0; tick < 4; ++tick)
         logic.tmrUpdate_Timer();
     settle();
-    QWidget* bar1 = view->control("Picture1_1");
+    QWidget* bar1 = shown->control("Picture1_1");
     EXPECT_EQ(barColour(bar1, 0.2), QColor(255, 0, 0));
     EXPECT_EQ(barColour(bar1, 0.8), QColor(255, 0, 0));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(view->control("Text1_7"))->text(), "");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(shown->control("Text1_7"))->text(), "");
     EXPECT_EQ(barColour(bar0, 0.8), QColor(0, 0, 255));
 
     // Closing through the window services (the link's five-minute loss does so).
