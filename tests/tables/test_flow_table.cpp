@@ -1,0 +1,217 @@
+// The head-to-flow table: the five shapes with the default levels and with the low level inside
+// the bottom section, the point-by-point faults, and the two single-point recalculations as
+// each other's inverse.
+
+#include "tables/FlowTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vz::tables;
+
+namespace {
+
+// Low level 5000 mm, high level 1000 mm; by default h3 = HiLevel and h2 = LowLevel - h3, so
+// the low level is the vessel bottom (a = 0) and the high level its top (b = h2).
+VesselState Flow(int16_t id, double d4, double d5 = 0, double d6 = 0, double h2 = 4000,
+                 double h3 = 1000)
+{
+    VesselState s;
+    s.VesselID = id;
+    s.LowLevel = 5000;
+    s.HiLevel = 1000;
+    s.ParamValue = {5000, 1000, h2, h3, d4, d5, d6};
+    s.UnitFactor = 1;
+    return s;
+}
+
+bool AllFinite(const VesselState& s)
+{
+    for (int p = 0; p < kPointCount; ++p)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(s.table(p, c)))
+                return false;
+    return std::isfinite(s.MaxVolume);
+}
+
+TEST(FlowTable, StraightShapesWithDefaultLevelsAreLinear)
+{
+    for (VesselState s : {Flow(kCylinder, 2000), Flow(kRectangle, 2000, 3000)}) {
+        SCOPED_TRACE(s.VesselID);
+        ASSERT_EQ(CalcFlowTable(s), QString());
+        for (int j = 0; j < 30; ++j) {
+            EXPECT_NEAR(s.table(j, 0), j * 4000.0 / 30, 1e-9);
+            EXPECT_NEAR(s.table(j, 1), j / 30.0 * 10000, 1e-9);
+        }
+        EXPECT_NEAR(s.table(kHiLevelPoint, 0), 4000, 1e-9);
+        EXPECT_NEAR(s.table(kHiLevelPoint, 1), 10000, 1e-9);
+        EXPECT_EQ(s.table(kTopPoint, 0), 4000);
+        EXPECT_EQ(s.table(kTopPoint, 1), 10000);
+        EXPECT_FALSE(s.blLowInBottom);
+    }
+    VesselState cyl = Flow(kCylinder, 2000);
+    cyl.UnitFactor = 1000;
+    ASSERT_EQ(CalcFlowTable(cyl), QString());
+    EXPECT_NEAR(cyl.MaxVolume, 3.1415 * 1 * 4 * 1000 * 1000, 1e-6);
+}
+
+// Bottom shapes: point 29 on the transition while the bottom section reaches above the low
+// level, else 30 even steps to the top.
+TEST(FlowTable, BottomShapesPlacePoints)
+{
+    struct Case {
+        const char* name;
+        VesselState s;
+        bool critical;
+        double step;  // mm between points 0 to 29
+    };
+    // h2 6000, h3 1000: a = 2 m, b = 6 m.
+    const Case cases[] = {
+        {"cone, h1 3 m above a", Flow(kConeBottom, 2000, 3000, 0, 6000), true, 1000.0 / 29},
+        {"pyramid, h1 3 m", Flow(kPyramidBottom, 2000, 1000, 3000, 6000), true, 1000.0 / 29},
+        {"cut cone, h1 3 m", Flow(kCutConeBottom, 2000, 1000, 3000, 6000), true, 1000.0 / 29},
+        {"cone, h1 1 m below a", Flow(kConeBottom, 2000, 1000, 0, 6000), false, 4000.0 / 30},
+        {"cut cone, h1 = a", Flow(kCutConeBottom, 2000, 1000, 2000, 6000), false, 4000.0 / 30},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CalcFlowTable(c.s), QString());
+        EXPECT_EQ(c.s.blLowInBottom, c.critical);
+        for (int j = 0; j < 29; ++j)
+            EXPECT_NEAR(c.s.table(j, 0), j * c.step, 1e-6);
+        EXPECT_NEAR(c.s.table(29, 0), 29 * c.step, 1e-6);
+        const double vt = VolumeAt(c.s, 6);
+        for (int j = 0; j < 30; ++j)
+            EXPECT_NEAR(c.s.table(j, 1), VolumeAt(c.s, 2 + c.s.table(j, 0) / 1000) / vt * 10000, 1e-6);
+        EXPECT_NEAR(c.s.table(kHiLevelPoint, 0), 4000, 1e-9);
+        EXPECT_NEAR(c.s.table(kHiLevelPoint, 1), 10000, 1e-9);
+        EXPECT_EQ(c.s.table(kTopPoint, 0), 4000);
+        for (int j = 1; j < 31; ++j)
+            EXPECT_GT(c.s.table(j, 1), c.s.table(j - 1, 1));
+    }
+}
+
+TEST(FlowTable, ZeroHeightGivesOnlyTheTopPoint)
+{
+    VesselState s = Flow(kConeBottom, 2000, 1000, 0, 0);
+    s.MaxVolume = 5;
+    for (int p = 0; p < kPointCount; ++p)
+        s.table(p, 0) = s.table(p, 1) = 7;
+    ASSERT_EQ(CalcFlowTable(s), QString());
+    for (int p = 0; p < kTopPoint; ++p) {
+        EXPECT_EQ(s.table(p, 0), 0);
+        EXPECT_EQ(s.table(p, 1), 0);
+    }
+    EXPECT_EQ(s.table(kTopPoint, 0), 0);
+    EXPECT_EQ(s.table(kTopPoint, 1), 10000);
+    EXPECT_EQ(s.MaxVolume, 0);
+}
+
+// A fault stops the computation where it is: what was written stays, never a NaN.
+TEST(FlowTable, FaultsStopWhereTheyAre)
+{
+    VesselState s = Flow(kCylinder, 0);
+    s.MaxVolume = 123;
+    for (int p = 0; p < kPointCount; ++p)
+        s.table(p, 0) = s.table(p, 1) = s.table(p, 2) = 9;
+    EXPECT_EQ(CalcFlowTable(s), kFlowCalcOverflowText);
+    for (int j = 0; j < 30; ++j)
+        EXPECT_NEAR(s.table(j, 0), j * 4000.0 / 30, 1e-9);
+    EXPECT_NEAR(s.table(kHiLevelPoint, 0), 4000, 1e-9);
+    for (int p = 0; p < kPointCount; ++p) {
+        EXPECT_EQ(s.table(p, 1), 0);
+        EXPECT_EQ(s.table(p, 2), 9);  // flows are not the computation's
+    }
+    EXPECT_EQ(s.table(kTopPoint, 0), 0);
+    EXPECT_EQ(s.MaxVolume, 123);
+    EXPECT_TRUE(AllFinite(s));
+
+    // A cone without a bottom height below the low level: every volume divides by h1 = 0.
+    VesselState cone = Flow(kConeBottom, 2000, 0, 0, 1000, 1000);  // a = -3 m
+    EXPECT_EQ(CalcFlowTable(cone), kFlowCalcOverflowText);
+    EXPECT_TRUE(AllFinite(cone));
+
+    // A cut cone whose d is not above d2 changes nothing.
+    VesselState cut = Flow(kCutConeBottom, 1000, 1000, 1000, 6000);
+    cut.table(3, 0) = 17;
+    const VesselState before = cut;
+    EXPECT_EQ(CalcFlowTable(cut), kCutConeDiameterText);
+    EXPECT_EQ(cut.table, before.table);
+
+    // The universal table is not a geometry.
+    VesselState u = Flow(kUniversalTable, 0);
+    u.table(5, 1) = 42;
+    EXPECT_EQ(CalcFlowTable(u), QString());
+    EXPECT_EQ(u.table(5, 1), 42);
+}
+
+TEST(FlowTable, ValuesFromPercentLeavesTheTopPoint)
+{
+    VesselState s = Flow(kCylinder, 2000);
+    ASSERT_EQ(CalcFlowTable(s), QString());
+    s.table(kTopPoint, 2) = 555;
+    ValuesFromPercent(s.table, 0);
+    for (int p = 0; p < kTopPoint; ++p)
+        EXPECT_EQ(s.table(p, 2), 0);
+    EXPECT_EQ(s.table(kTopPoint, 2), 555);
+    ValuesFromPercent(s.table, 1000);
+    EXPECT_NEAR(s.table(15, 2), 500, 1e-9);
+}
+
+// A head edit and then the percentage it gave edited back lead to the same head, in every
+// shape and on both sides of the bottom section's top (the inverse takes the side from the
+// volume, not from where the low level lies).
+TEST(FlowTable, SinglePointRecalculationsAreInverse)
+{
+    const VesselState shapes[] = {
+        Flow(kCylinder, 2000, 0, 0, 6000),
+        Flow(kRectangle, 2000, 3000, 0, 6000),
+        Flow(kConeBottom, 2000, 3000, 0, 6000),
+        Flow(kPyramidBottom, 2000, 1000, 3000, 6000),
+        Flow(kCutConeBottom, 2000, 1000, 3000, 6000),
+        Flow(kConeBottom, 2000, 1000, 0, 6000),
+    };
+    for (VesselState s : shapes) {
+        SCOPED_TRACE(s.VesselID);
+        ASSERT_EQ(CalcFlowTable(s), QString());
+        s.table(kTopPoint, 2) = 2000;
+        for (double head : {100.0, 900.0, 1500.0, 3500.0}) {
+            SCOPED_TRACE(head);
+            const int row = 20;
+            ASSERT_EQ(RecalcPointFromLevel(s, row, head), QString());
+            const double pct = s.table(kPointCount - row, 1);
+            EXPECT_NEAR(s.table(kPointCount - row, 2), pct / 10000 * 2000, 1e-9);
+            s.table(kPointCount - row, 0) = 0;
+            ASSERT_EQ(RecalcPointFromPercent(s, row, pct), QString());
+            EXPECT_NEAR(s.table(kPointCount - row, 0), head, 1e-6);
+        }
+    }
+}
+
+TEST(FlowTable, SinglePointFaultsKeepThePoint)
+{
+    VesselState s = Flow(kCylinder, 2000);
+    ASSERT_EQ(CalcFlowTable(s), QString());
+    s.table(kTopPoint, 2) = 1000;
+    const double flow = s.table(10, 2);
+    s.UnitFactor = 0;
+    EXPECT_EQ(RecalcPointFromPercent(s, 22, 2500), kMatFromVolFailedText);
+    EXPECT_EQ(s.table(10, 1), 2500);
+    EXPECT_EQ(s.table(10, 2), flow);
+
+    VesselState z = Flow(kCylinder, 0);
+    z.MaxVolume = 0;
+    EXPECT_EQ(RecalcPointFromPercent(z, 22, 2500), kMatFromVolFailedText);
+    EXPECT_TRUE(AllFinite(z));
+
+    // Below the bottom of a cone: no real cube root.
+    VesselState cone = Flow(kConeBottom, 2000, 3000, 0, 6000);
+    ASSERT_EQ(CalcFlowTable(cone), QString());
+    const double head = cone.table(5, 0);
+    cone.MaxVolume = -cone.MaxVolume;
+    EXPECT_EQ(RecalcPointFromPercent(cone, 27, 5000), kMatFromVolFailedText);
+    EXPECT_EQ(cone.table(5, 0), head);
+}
+
+}  // namespace
