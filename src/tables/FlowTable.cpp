@@ -1,5 +1,7 @@
 #include "tables/FlowTable.h"
 
+#include "tables/VesselEntry.h"
+
 #include <cmath>
 
 namespace vz::tables {
@@ -185,6 +187,46 @@ QString RecalcPointFromPercent(VesselState& s, int row, double percent)
     t(p, 2) = flow;
     t(p, 0) = head;
     return {};
+}
+
+const std::vector<VolumeUnit>& FlowUnits()
+{
+    static const std::vector<VolumeUnit> units{
+        {QStringLiteral("Cubic Metre (Cm)"), QStringLiteral("Cm"), 1.0f},
+        {QStringLiteral("Cubic Feet (Cf)"), QStringLiteral("Cf"), 35.31467f},
+        {QStringLiteral("Litre (L)"), QStringLiteral("L"), 1000.0f},
+        {QStringLiteral("KLitre (kL)"), QStringLiteral("kL"), 1.0f},
+        {QStringLiteral("MLitre (ML)"), QStringLiteral("ML"), 0.001f},
+        {QStringLiteral("Gallon (G)"), QStringLiteral("G"), 264.1721f},
+    };
+    return units;
+}
+
+QStringList FlowGridHeadings(const QString& distUnit, const QString& unitText)
+{
+    return {QStringLiteral(" No."), QStringLiteral("Head (") + distUnit + QStringLiteral(")"),
+            QStringLiteral("  Flow%"), QStringLiteral("   Flow (") + unitText + QStringLiteral(")")};
+}
+
+QString CommitFlowCell(VesselState& s, int row, int column, double x, double distFactor)
+{
+    // The universal table's spreading is the vessel window's own.
+    if (s.VesselID == kUniversalTable)
+        return CommitCell(s, row, column, x, distFactor);
+    if (column == 1)
+        return RecalcPointFromLevel(s, row, x * 1000 / distFactor);
+    if (column == 2)
+        return RecalcPointFromPercent(s, row, x * 100);
+    return {};  // the flow of a vessel shape is never stored
+}
+
+std::optional<QString> FsvWriteRefusal(double& fsvTimes10)
+{
+    if (fsvTimes10 > 999999 && fsvTimes10 < 1000000)
+        fsvTimes10 = std::nearbyint(fsvTimes10);
+    if (!(fsvTimes10 > 999999))
+        return std::nullopt;
+    return QStringLiteral("Full Scale Value must be <= 99999.9\r\nPlease change the setting and try again\r\n\r\n");
 }
 
 }  // namespace vz::tables

@@ -10,8 +10,13 @@
 // NaN or an infinity). A total volume of zero is such a fault, found at the high-level point.
 
 #include "tables/VesselTable.h"
+#include "tables/VolumeUnits.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace vz::tables {
 
@@ -39,5 +44,23 @@ QString RecalcPointFromLevel(VesselState& s, int row, double head);
 // flow and head. Empty text, or "Calculate Mat after Changing Vol% Failed" with only the
 // percentage taken.
 QString RecalcPointFromPercent(VesselState& s, int row, double percent);
+
+// ---- Units, grid and writing -----------------------------------------------------------------
+
+// The six flow units, in list order; the index is the instrument's unit register.
+const std::vector<VolumeUnit>& FlowUnits();
+
+// The four headings of the flow grid.
+QStringList FlowGridHeadings(const QString& distUnit, const QString& unitText);
+
+// Stores the committed number x of cell (row, column) of the flow grid and what follows from
+// it: the universal table spreads it over the points not filled yet, a vessel shape recomputes
+// the point. Empty text on success, else the text for panel 1.
+QString CommitFlowCell(VesselState& s, int row, int column, double x, double distFactor);
+
+// The full-scale value check before a write: FSV x 10 just below 1000000 is rounded; above
+// 999999 the write is refused with the box's text ("Invalid Full Scale Value").
+inline const QString kInvalidFsvTitle = QStringLiteral("Invalid Full Scale Value");
+std::optional<QString> FsvWriteRefusal(double& fsvTimes10);
 
 }  // namespace vz::tables

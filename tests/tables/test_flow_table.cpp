@@ -3,6 +3,7 @@
 // each other's inverse.
 
 #include "tables/FlowTable.h"
+#include "tables/VesselEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,117 @@ TEST(FlowTable, SinglePointFaultsKeepThePoint)
     cone.MaxVolume = -cone.MaxVolume;
     EXPECT_EQ(RecalcPointFromPercent(cone, 27, 5000), kMatFromVolFailedText);
     EXPECT_EQ(cone.table(5, 0), head);
+}
+
+}  // namespace
+
+namespace {
+
+// A fresh universal table: LowLevel 5000, HiLevel 1000, FSV 100.0.
+VesselState Universal()
+{
+    VesselState s = Flow(kUniversalTable, 0);
+    s.table(kTopPoint, 2) = 1000;
+    ResetTableToTop(s);
+    return s;
+}
+
+TEST(FlowGrid, FreshUniversalTableAndHeadings)
+{
+    const VesselState s = Universal();
+    for (int row = 1; row <= 31; ++row) {
+        EXPECT_EQ(CellText(s, row, 1, 1.0), "4.000");
+        EXPECT_EQ(CellText(s, row, 2, 1.0), "100.00");
+        EXPECT_EQ(CellText(s, row, 3, 1.0), "100.0");
+    }
+    EXPECT_EQ(CellText(s, 32, 1, 1.0), "0.000");
+    EXPECT_EQ(CellText(s, 32, 3, 1.0), "0.0");
+    const VolumeCurve c = BuildVolumeCurve(s.table, 1.0, "m");
+    // The curve is the graph's diagonal: every end on it, from the bottom left to the top right.
+    ASSERT_EQ(c.trace.size(), 32u);
+    for (const QLineF& l : c.trace) {
+        EXPECT_DOUBLE_EQ(l.x1() + l.y1(), 3800);
+        EXPECT_DOUBLE_EQ(l.x2() + l.y2(), 3800);
+    }
+    EXPECT_EQ(c.trace.front().p1(), QPointF(0, 3800));
+    EXPECT_EQ(c.trace.back().p2(), QPointF(3800, 0));
+    EXPECT_EQ(c.spanLabel, "4.000 m");
+    EXPECT_EQ(FlowGridHeadings("ft", "G"),
+              QStringList({" No.", "Head (ft)", "  Flow%", "   Flow (G)"}));
+}
+
+TEST(FlowGrid, FlowUnitsInListOrder)
+{
+    const auto& u = FlowUnits();
+    ASSERT_EQ(u.size(), 6u);
+    EXPECT_EQ(u[1].listEntry, "Cubic Feet (Cf)");
+    EXPECT_EQ(u[4].unitText, "ML");
+    EXPECT_FLOAT_EQ(u[5].factor, 264.1721f);
+}
+
+// The universal spreading: a Flow% typed for a point whose head is unset carries up to point
+// 30; a head typed under two points sharing one Flow% resets them to the top point's.
+TEST(FlowGrid, UniversalEditsSpread)
+{
+    VesselState s = Universal();
+    ASSERT_EQ(CommitFlowCell(s, 31, 2, 50, 1.0), QString());
+    for (int p = 1; p <= 30; ++p) {
+        EXPECT_EQ(s.table(p, 1), 5000);
+        EXPECT_EQ(s.table(p, 2), 500);
+    }
+    ASSERT_EQ(CommitFlowCell(s, 31, 1, 1.0, 1.0), QString());
+    EXPECT_EQ(s.table(1, 0), 1000);
+    EXPECT_EQ(s.table(1, 1), 5000);
+    for (int p = 2; p <= 30; ++p) {
+        EXPECT_EQ(s.table(p, 1), 10000);
+        EXPECT_EQ(s.table(p, 2), 1000);
+    }
+    // A flow typed for point 2, its head unset: percent from the FSV, spread upwards.
+    ASSERT_EQ(CommitFlowCell(s, 30, 3, 75, 1.0), QString());
+    EXPECT_EQ(s.table(2, 1), 7500);
+    EXPECT_EQ(s.table(30, 1), 7500);
+    EXPECT_EQ(s.table(1, 1), 5000);
+
+    VesselState zero = Universal();
+    zero.table(kTopPoint, 2) = 0;
+    EXPECT_EQ(CommitFlowCell(zero, 31, 3, 5, 1.0), kUnexpectedCommitText);
+}
+
+TEST(FlowGrid, ShapeEditsRecalculateThePoint)
+{
+    VesselState s = Flow(kConeBottom, 2000, 3000, 0, 6000);
+    ASSERT_EQ(CalcFlowTable(s), QString());
+    s.table(kTopPoint, 2) = 1000;
+    ASSERT_EQ(CommitFlowCell(s, 22, 2, 40, 1.0), QString());  // point 10 to 40 %
+    EXPECT_EQ(s.table(10, 1), 4000);
+    EXPECT_NEAR(s.table(10, 2), 400, 1e-9);
+    const double head = s.table(10, 0);
+    ASSERT_EQ(CommitFlowCell(s, 22, 1, head / 1000, 1.0), QString());
+    EXPECT_NEAR(s.table(10, 1), 4000, 1e-6);
+    const LinTable before = s.table;
+    EXPECT_EQ(CommitFlowCell(s, 22, 3, 12, 1.0), QString());
+    EXPECT_EQ(s.table, before);
+}
+
+TEST(FlowGrid, FsvLimitBeforeWriting)
+{
+    struct Case {
+        double fsv;
+        double after;
+        bool refused;
+    };
+    for (Case c : {Case{999999, 999999, false}, Case{999999.4, 999999, false},
+                   Case{999999.5, 1000000, true}, Case{1000000, 1000000, true}, Case{1000, 1000, false}}) {
+        SCOPED_TRACE(c.fsv);
+        double v = c.fsv;
+        const auto refusal = FsvWriteRefusal(v);
+        EXPECT_EQ(v, c.after);
+        EXPECT_EQ(refusal.has_value(), c.refused);
+        if (refusal) {
+            EXPECT_EQ(*refusal, "Full Scale Value must be <= 99999.9\r\nPlease change the setting and try "
+                                "again\r\n\r\n");
+        }
+    }
 }
 
 }  // namespace
