@@ -1,6 +1,5 @@
 #include "tables/FlowTable.h"
 
-#include "tables/VesselEntry.h"
 
 #include <cmath>
 
@@ -218,6 +217,19 @@ QString CommitFlowCell(VesselState& s, int row, int column, double x, double dis
     if (column == 2)
         return RecalcPointFromPercent(s, row, x * 100);
     return {};  // the flow of a vessel shape is never stored
+}
+
+SlotEntryResult EnterFlowSlot(VesselState& s, int index, double newMm, int h1Slot,
+                              const RegisterWriter& write)
+{
+    if ((index == 0 || index == 1) && std::nearbyint(newMm) > kMaxLevelMm) {
+        SlotEntryResult r;
+        r.message = (index == 0 ? QStringLiteral("LowLevel") : QStringLiteral("HiLevel"))
+            + QStringLiteral(" must be <= 65535 mm");
+        r.rewritten.push_back(index);  // the box shows its stored value again
+        return r;
+    }
+    return EnterSlot(s, index, newMm, false, h1Slot, write);
 }
 
 std::optional<QString> FsvWriteRefusal(double& fsvTimes10)

@@ -9,6 +9,7 @@
 // other and a fault stops the computation where it is, leaving what was already written (never a
 // NaN or an infinity). A total volume of zero is such a fault, found at the high-level point.
 
+#include "tables/VesselEntry.h"
 #include "tables/VesselTable.h"
 #include "tables/VolumeUnits.h"
 
@@ -57,6 +58,13 @@ QStringList FlowGridHeadings(const QString& distUnit, const QString& unitText);
 // it: the universal table spreads it over the points not filled yet, a vessel shape recomputes
 // the point. Empty text on success, else the text for panel 1.
 QString CommitFlowCell(VesselState& s, int row, int column, double x, double distFactor);
+
+// Validation of parameter box `index` with the new value in mm: the vessel window's slot rules
+// with h2 and h3 following the levels (they cannot be typed here). A level that does not fit
+// its 16-bit register (above 65535 mm) is refused with its own text and nothing is written.
+inline constexpr double kMaxLevelMm = 65535;
+SlotEntryResult EnterFlowSlot(VesselState& s, int index, double newMm, int h1Slot,
+                              const RegisterWriter& write);
 
 // The full-scale value check before a write: FSV x 10 just below 1000000 is rounded; above
 // 999999 the write is refused with the box's text ("Invalid Full Scale Value").

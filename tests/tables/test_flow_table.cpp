@@ -327,3 +327,89 @@ TEST(FlowGrid, FsvLimitBeforeWriting)
 }
 
 }  // namespace
+
+namespace {
+
+struct Written {
+    std::vector<std::pair<int, int>> writes;
+    bool accept = true;
+    RegisterWriter writer()
+    {
+        return [this](int reg, int value) {
+            writes.emplace_back(reg, value);
+            return accept;
+        };
+    }
+};
+
+TEST(FlowLevels, LevelEntriesWriteAtOnceAndMoveH2H3)
+{
+    struct Case {
+        const char* name;
+        int index;
+        double mm;
+        bool accept;
+        QString message;
+        std::vector<std::pair<int, int>> writes;
+        int32_t low, hi;
+        double h2, h3;
+    };
+    const Case cases[] = {
+        {"low 16.404 ft", 0, 16.404 * 1000 / 3.28084, true, "", {{12, 5000}}, 5000, 1000,
+         16.404 * 1000 / 3.28084 - 1000, 1000},  // h2 from the unrounded entry
+        {"low 6 m", 0, 6000, true, "", {{12, 6000}}, 6000, 1000, 5000, 1000},
+        {"low = hi", 0, 1000.2, true, "LowLevel must be > HiLevel", {}, 5000, 1000, 4000, 1000},
+        {"hi 2 m", 1, 2000, true, "", {{13, 2000}}, 5000, 2000, 3000, 2000},
+        {"hi refused", 1, 2000, false, "Write HiLevel Failed", {{13, 2000}}, 5000, 1000, 4000, 1000},
+        {"low above register", 0, 65535.6, true, "LowLevel must be <= 65535 mm", {}, 5000, 1000, 4000, 1000},
+        {"low at register top", 0, 65535, true, "", {{12, 65535}}, 65535, 1000, 64535, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VesselState s = Universal();
+        Written w;
+        w.accept = c.accept;
+        const SlotEntryResult r = EnterFlowSlot(s, c.index, c.mm, -1, w.writer());
+        EXPECT_EQ(r.ok, c.message.isEmpty());
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(w.writes, c.writes);
+        EXPECT_EQ(s.LowLevel, c.low);
+        EXPECT_EQ(s.HiLevel, c.hi);
+        EXPECT_NEAR(s.ParamValue[2], c.h2, 1e-6);
+        EXPECT_NEAR(s.ParamValue[3], c.h3, 1e-6);
+    }
+}
+
+// The universal table after a new LowLevel: the points not filled yet follow the top.
+TEST(FlowLevels, UniversalTopFollowsTheLevels)
+{
+    VesselState s = Universal();
+    s.table(1, 0) = 1000;
+    s.table(2, 0) = 2000;
+    Written w;
+    ASSERT_TRUE(EnterFlowSlot(s, 0, 6000, -1, w.writer()).ok);
+    MoveUniversalTop(s);
+    EXPECT_EQ(s.table(0, 0), 0);
+    EXPECT_EQ(s.table(1, 0), 1000);
+    EXPECT_EQ(s.table(2, 0), 2000);
+    for (int p = 3; p <= 31; ++p)
+        EXPECT_EQ(s.table(p, 0), 5000);
+}
+
+// A cone bottom whose h1 is not below the new h2 is cut to a tenth of it.
+TEST(FlowLevels, BottomHeightFollowsH2)
+{
+    VesselState s = Flow(kConeBottom, 2000, 3500, 0, 4000);
+    Written w;
+    ASSERT_TRUE(EnterFlowSlot(s, 1, 2000, 5, w.writer()).ok);
+    EXPECT_NEAR(s.ParamValue[2], 3000, 1e-9);
+    EXPECT_NEAR(s.ParamValue[5], 300, 1e-9);
+
+    VesselState cut = Flow(kCutConeBottom, 2000, 1000, 1000, 6000);
+    EXPECT_EQ(EnterFlowSlot(cut, 5, 2000, 6, w.writer()).message, kCutConeDiameterText);
+    EXPECT_EQ(EnterFlowSlot(cut, 4, 1000, 6, w.writer()).message, kCutConeDiameterText);
+    EXPECT_EQ(cut.ParamValue[4], 2000);
+    EXPECT_EQ(cut.ParamValue[5], 1000);
+}
+
+}  // namespace
