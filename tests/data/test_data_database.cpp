@@ -660,3 +660,26 @@ TEST_F(DataDatabase, ApplicationModelsAreNamesTheSavedSettingsKnow)
 }
 
 } // namespace
+
+// The head-to-flow window's shapes: one row for each of shapes 0 to 4, the bottom-section
+// height's label beginning with "h1" and every labelled slot with a positive default.
+TEST_F(DataDatabase, FlowWindowShapesLabelTheirSlots)
+{
+    const auto r = query(QStringLiteral(
+        "SELECT VesselID, \"5ParameterLabel\", \"6ParameterLabel\", \"7ParameterLabel\", "
+        "\"5Parameter\", \"6Parameter\", \"7Parameter\" FROM VesselShape_tbl ORDER BY VesselID"));
+    ASSERT_TRUE(r.has_value());
+    ASSERT_EQ(r->rows.size(), 5);
+    const int h1Column[] = {-1, -1, 2, 3, 3};  // the slot label column holding h1, -1 none
+    for (int id = 0; id < 5; ++id) {
+        const QVariantList& v = r->rows[id];
+        SCOPED_TRACE(id);
+        EXPECT_EQ(v[0].toInt(), id);
+        for (int k = 1; k <= 3; ++k) {
+            if (v[k].isNull())
+                continue;
+            EXPECT_GT(v[k + 3].toDouble(), 0);
+            EXPECT_EQ(v[k].toString().startsWith(QStringLiteral("h1")), k == h1Column[id]);
+        }
+    }
+}
