@@ -181,6 +181,8 @@ public:
     void ReadAutoManualBit();
     void ShowFailSafeMode(int32_t iValue);
     void EnableCommands(bool blEnable);
+    // Reads the span (registers 12 and 13) and the ProbeCal values; true when all were read.
+    bool ReadSpanAndProbeCal();
 
     // ---- Window variables
     int32_t lSpan() const { return lSpan_; }
@@ -227,6 +229,14 @@ private:
     void setLampFill(uint32_t colour);
     void plotRow(int n, bool& skipNext);
     void plotFollowUps(int n);
+
+    // Single-row reads.
+    bool readWord(int32_t reg, int16_t count);
+    int32_t replyWord(int k) const;  // register k of the last reply
+    float probeCalPercent(int32_t raw) const;
+    void refreshDerivedDelays();
+    void readSpanChoice();
+    void readSensitivity(const QString& ok, const QString& failed);
 
     // Row writes and single-row reads arrive with their own work; until then they say so.
     void ChangeParameter(int n);
