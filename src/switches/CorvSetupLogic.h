@@ -238,8 +238,13 @@ private:
     void readSpanChoice();
     void readSensitivity(const QString& ok, const QString& failed);
 
-    // Row writes and single-row reads arrive with their own work; until then they say so.
+    // Row write.
     void ChangeParameter(int n);
+    bool invertedSwitchPoint() const;
+    int32_t percentRuleValue(double v) const;  // the raw switch point of a percentage
+    void showWorking(int n);
+    void writeAutoManual(int32_t reg, int16_t raw);
+    void writeFollowUp(int n, double v);
 
     CorvSetupView& view_;
     CorvControls c_;
