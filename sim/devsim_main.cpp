@@ -320,8 +320,10 @@ int main(int argc, char *argv[])
         // the switches, cable calibration and digitising of the radar, AutoTrim and echo
         // mapping of the other transmitters.
         const int model = image->modelCode() ? int(*image->modelCode()) : -1;
-        if (model >= 20 && model <= 26)
+        if (model >= 20 && model <= 26) {
             unit->addBehaviour<SwitchCalibrationBehaviour>(vz::RegCommand, vz::SwitchSensorRegister(vz::RegCalStatus, model == 20));
+            unit->addBehaviour<SwitchByteParameterBehaviour>();
+        }
         else if (model == 11)
             unit->addBehaviour<TdrCommandBehaviour>();
         else if (model >= 0)

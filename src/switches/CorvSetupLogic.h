@@ -246,6 +246,12 @@ private:
     void writeAutoManual(int32_t reg, int16_t raw);
     void writeFollowUp(int n, double v);
 
+    // Commands.
+    struct CommandScope;
+    void setSpanPoint(int32_t value, const QString& what, int waitMs, bool checkSpan);
+    void ResetProbeLog();
+    bool inCommand_ = false;
+
     CorvSetupView& view_;
     CorvControls c_;
     int32_t lSpan_ = -1;
