@@ -198,6 +198,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption neverReadyOpt(QStringLiteral("unlock-never-ready"), QStringLiteral("The flow transmitter's unlock register (101) never shows the ready value, so clock and table writes find the unit not ready."));
     const QCommandLineOption gatewayOpt(QStringLiteral("gateway"), QStringLiteral("The transmitters carry a fieldbus gateway module (profibus or devicenet): module registers at 57600 baud, the comm type register at 19200."), QStringLiteral("KIND"));
     const QCommandLineOption moduleModeOpt(QStringLiteral("module-mode"), QStringLiteral("With --gateway: the module mode the module reports (default 1)."), QStringLiteral("N"));
+    const QCommandLineOption calMountingFailsOpt(QStringLiteral("cal-mounting-fails"), QStringLiteral("A switch's mounting calibration (status register 126) ends with bit 13 (an error) instead of bit 11."));
+    parser.addOption(calMountingFailsOpt);
     parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt, neverReadyOpt, gatewayOpt, moduleModeOpt});
     parser.addOptions({strictSpeedOpt, flashMarkOpt, silentFromOpt});
     const QCommandLineOption tableNeverReadyOpt(QStringLiteral("table-never-ready"), QStringLiteral("The table unlock never brings the ready value."));
@@ -320,8 +322,13 @@ int main(int argc, char *argv[])
         // the switches, cable calibration and digitising of the radar, AutoTrim and echo
         // mapping of the other transmitters.
         const int model = image->modelCode() ? int(*image->modelCode()) : -1;
-        if (model >= 20 && model <= 26)
+        if (model >= 20 && model <= 26) {
             unit->addBehaviour<SwitchCalibrationBehaviour>(vz::RegCommand, vz::SwitchSensorRegister(vz::RegCalStatus, model == 20));
+            unit->addBehaviour<SwitchByteParameterBehaviour>();
+            // The mounting calibration reports on 126: 2 while busy, then bit 11 (bit 13 fails).
+            unit->addBehaviour<SwitchCalibrationBehaviour>(vz::RegCommand, quint16(126))
+                .setResultWord(quint16(parser.isSet(calMountingFailsOpt) ? 1u << 13 : 1u << 11));
+        }
         else if (model == 11)
             unit->addBehaviour<TdrCommandBehaviour>();
         else if (model >= 0)

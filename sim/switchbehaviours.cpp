@@ -64,4 +64,25 @@ Verdict SwitchCalibrationBehaviour::onWrite(SimUnit &, quint16 address, quint16 
     return Verdict::proceed();
 }
 
+Verdict SwitchByteParameterBehaviour::onWrite(SimUnit &unit, quint16 address, quint16 &value)
+{
+    RegisterImage &image = unit.image();
+    constexpr quint16 kFirstByte = 69;
+    constexpr quint16 kLastByte = 86;
+    const auto holder = [](quint16 byteAddress) { return quint16(51 + (byteAddress - 51) / 2); };
+    if (address >= kFirstByte && address <= kLastByte) {
+        const quint16 reg = holder(address);
+        const quint16 word = image.value(reg);
+        const quint16 byte = quint16(value & 0xFF);
+        image.setValue(reg, address % 2 == 0 ? quint16((word & 0x00FF) | (byte << 8)) : quint16((word & 0xFF00) | byte));
+    } else if (holder(kFirstByte) <= address && address <= holder(kLastByte)) {
+        const quint16 high = quint16(2 * address - 51);
+        if (high >= kFirstByte)
+            image.setValue(high, quint16(value >> 8));
+        if (high + 1 >= kFirstByte && high + 1 <= kLastByte)
+            image.setValue(quint16(high + 1), quint16(value & 0xFF));
+    }
+    return Verdict::proceed();
+}
+
 } // namespace vz::sim

@@ -86,4 +86,14 @@ private:
     bool m_running = false;
 };
 
+// The byte parameters of a point-level switch (addresses 69 to 86) live in the high or low
+// byte of registers 60 to 68, which the block read reads: a write to either side is kept
+// equal in the other, so that single and block reads agree.
+class SwitchByteParameterBehaviour : public Behaviour
+{
+public:
+    QString name() const override { return QStringLiteral("switch-byte-parameters"); }
+    Verdict onWrite(SimUnit &unit, quint16 address, quint16 &value) override;
+};
+
 } // namespace vz::sim

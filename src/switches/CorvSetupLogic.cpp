@@ -9,11 +9,14 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
+#include "params/DeviceList.h"
 #include "params/ParameterIO.h"
+#include "params/Pause.h"
 #include "params/SwitchRegisters.h"
 #include "platform/Waiter.h"
 #include "core/EntryFilters.h"
 #include "shell/LaterServices.h"
+#include "shell/Resets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -453,10 +456,27 @@ void CorvSetupLogic::ImageHide_Click()
 
 // ---- Read all, write all
 
+// A command's busy state: the re-reads it starts (Read All, a reset's re-read) run inside it.
+struct CorvSetupLogic::CommandScope {
+    explicit CommandScope(CorvSetupLogic& l) : logic(l)
+    {
+        logic.EnableCommands(false);
+        logic.inCommand_ = true;
+    }
+    ~CommandScope()
+    {
+        logic.inCommand_ = false;
+        if (!logic.unloaded_)
+            logic.EnableCommands(true);
+    }
+    CorvSetupLogic& logic;
+};
+
 void CorvSetupLogic::cmdFunction_Click(int index)
 {
-    if (busy())
+    if (busy() && !inCommand_)
         return;
+    const bool nested = inCommand_;
     EnableCommands(false);
     if (index == 0) {
         bool loaded = true;
@@ -472,49 +492,108 @@ void CorvSetupLogic::cmdFunction_Click(int index)
                 blockRdData();
         }
     } else {
-        // Every enabled row 0 to 21 is written by the row write, which arrives with its own work.
-        NotAvailableYet(QStringLiteral("Writing all rows of the switch set-up window"));
+        // Every enabled row 0 to 21, changed or not.
+        for (int n = 0; n <= 21 && !unloaded_; ++n)
+            ChangeParameter(n);
         if (!unloaded_)
             for (int n = 0; n <= 21; ++n)
                 combo(n).setTag(QString());
     }
-    if (!unloaded_)
+    if (!unloaded_ && !nested)
         EnableCommands(true);
 }
 
-void CorvSetupLogic::ChangeParameter(int /*n*/)
-{
-    NotAvailableYet(QStringLiteral("Writing a row of the switch set-up window"));
-}
 
-void CorvSetupLogic::readAParameter(int /*iIndex*/)
-{
-    NotAvailableYet(QStringLiteral("Reading one row of the switch set-up window"));
-}
 
 void CorvSetupLogic::cmdAutoset_Click()
 {
-    NotAvailableYet(QStringLiteral("Autoset"));
+    setSpanPoint(0, QStringLiteral("20mA"), 3000, false);
 }
 
 void CorvSetupLogic::cmdReCalAppParams_Click()
 {
-    NotAvailableYet(QStringLiteral("ReCalAppParams"));
+    if (lSpan_ < 0)
+        ReadSpanAndProbeCal();
+    if (lSpan_ < 0) {
+        SetStatusPanel(StatusPanel() + QStringLiteral("Get Span failed."));
+        return;
+    }
+    setSpanPoint(int32_t(RoundHalfEven(double(lEmptyDist_) * 90.0 / 100.0)), QStringLiteral("4mA"), 1000, true);
+}
+
+// Register 13 := value; on success a wait and the block read (after a span read that must
+// succeed when checkSpan).
+void CorvSetupLogic::setSpanPoint(int32_t value, const QString& what, int waitMs, bool checkSpan)
+{
+    if (lSpan_ < 0)
+        ReadSpanAndProbeCal();
+    if (lSpan_ < 0) {
+        SetStatusPanel(StatusPanel() + QStringLiteral("Get Span failed."));
+        return;
+    }
+    const CommandScope scope(*this);
+    const QString name = QStringLiteral("Changing of Span to ") + what;
+    if (!WriteRegisterRetry(shell().glDeviceID, 13, value, 3, GetRetryWait())) {
+        SetStatusPanel(name + QStringLiteral(" failed."));
+    } else if (!checkSpan || ReadSpanAndProbeCal()) {
+        SetStatusPanel(name + QStringLiteral(" was successful."));
+        WaitMs(waitMs);
+        if (!unloaded_)
+            blockRdData();
+    }
 }
 
 void CorvSetupLogic::cmdCorvCalibrat_Click()
 {
-    NotAvailableYet(QStringLiteral("CalMounting"));
+    const CommandScope scope(*this);
+    ShellState& sh = shell();
+    const bool remote = isRemote();
+    const float amp = ampVersion();
+    const double sensor = sensorVersion();
+    const bool probe = (!remote && sensor <= 127) || (remote && (amp <= 726.0f || sensor <= 127));
+    if (probe) {
+        if (RunProbeCalibration(sh.glDeviceID, 100, remote ? 506 : 106)) {
+            if (sh.gFormOpen[5] == 5) {
+                const int32_t cal = ReadProbeCal();
+                DiagnosticsWindow::instance().setProbeCal(cal < 0 ? -1 : cal);
+            }
+            SetStatusPanel(QStringLiteral("CalMounting was successful."));
+        }
+    } else if (RunCalMounting(sh.glDeviceID, sh.identity.ModelCode, 100, 126, remote ? 1 : 0)) {
+        SetStatusPanel(QStringLiteral("CalMounting was successful."));
+    }
 }
 
 void CorvSetupLogic::cmdLoadDefaults_Click()
 {
-    NotAvailableYet(c_.cmdLoadDefaults.caption);
+    const CommandScope scope(*this);
+    const ShellState& sh = shell();
+    ResetUnit(sh.glDeviceID, sh.identity.ModelCode, sh.identity.oldAmpSoftVer, true);
 }
 
 void CorvSetupLogic::cmdResetLog_Click()
 {
-    NotAvailableYet(QStringLiteral("Reset LOG"));
+    const CommandScope scope(*this);
+    ResetProbeLog();
+}
+
+void CorvSetupLogic::ResetProbeLog()
+{
+    const bool remote = isRemote();
+    const int32_t id = shell().glDeviceID;
+    if (!WriteRegisterRetry(id, remote ? 446 : 46, 0, 3, GetRetryWait())) {
+        SetStatusPanel(QStringLiteral("Resetting of ProbeMax was failed."));
+        return;
+    }
+    SetStatusPanel(QStringLiteral("Resetting of Probe Max was successful."));
+    if (!WriteRegisterRetry(id, remote ? 445 : 45, 65535, 3, GetRetryWait())) {
+        SetStatusPanel(QStringLiteral("Resetting of ProbeMin was failed."));
+        return;
+    }
+    cmdFunction_Click(0);
+    if (unloaded_)
+        return;
+    SetStatusPanel(QStringLiteral("Resetting of ProbeMin and ProbeMin was successful."));
 }
 
 // ---- Row events
@@ -981,6 +1060,533 @@ void CorvSetupLogic::ShowFailSafeMode(int32_t iValue)
     set(0, kConfirmed, num(0, kWorking));
 }
 
+// ---- Single-row reads
+
+bool CorvSetupLogic::readWord(int32_t reg, int16_t count)
+{
+    return ReadRegistersRetry(shell().glDeviceID, reg, count, 3, GetRetryWait());
+}
+
+int32_t CorvSetupLogic::replyWord(int k) const
+{
+    return MakeWord(uint8_t(core().gbyRxBuf.at(3 + 2 * k)), uint8_t(core().gbyRxBuf.at(4 + 2 * k)));
+}
+
+float CorvSetupLogic::probeCalPercent(int32_t raw) const
+{
+    if (lSpan_ == 0)
+        throw SwitchDataError(QStringLiteral("The span is 0."));
+    float p = float(shell().ProbeCal - raw) * 100.0f / float(lSpan_);
+    return p < 0 ? 0.0f : p;
+}
+
+bool CorvSetupLogic::ReadSpanAndProbeCal()
+{
+    ShellState& sh = shell();
+    lSpan_ = -1;
+    sh.ProbeCal = -1;
+    sh.FactProbeCal = -1;
+    SetStatusPanel(QStringLiteral("Reading of span..."));
+    if (readWord(12, 2)) {
+        lSpan_ = std::abs(replyWord(0) - replyWord(1));
+        lEmptyDist_ = replyWord(0);
+    } else {
+        SetStatusPanel(QStringLiteral("Reading of Span failed."));
+    }
+    const bool remote = isRemote();
+    const int32_t model = sh.identity.ModelCode;
+    const int32_t reg = remote ? 428 : 28;
+    if (model == 26 || (model != 21 && remote && sensorVersion() > 127)) {
+        sh.ProbeCal = lSpan_;
+        SetStatusPanel(QStringLiteral("Reading of FactProbeCal..."));
+        if (readWord(reg, 5)) {
+            lProbeCalRaw_ = replyWord(0);
+            sh.FactProbeCal = replyWord(4);
+        } else {
+            SetStatusPanel(QStringLiteral("Reading of FactProbeCal failed."));
+        }
+    } else {
+        SetStatusPanel(QStringLiteral("Reading of ProbeCal..."));
+        if (readWord(reg, 5)) {
+            sh.ProbeCal = replyWord(0);
+            sh.FactProbeCal = replyWord(4);
+            lProbeCalRaw_ = sh.ProbeCal;
+        } else {
+            SetStatusPanel(QStringLiteral("Reading of ProbeCal failed."));
+        }
+    }
+    if (lSpan_ < 0 || sh.ProbeCal < 0 || sh.FactProbeCal < 0) {
+        SetStatusPanel(QStringLiteral("Reading of ProbeCal and Span failed."));
+        return false;
+    }
+    SetStatusPanel(QStringLiteral("Reading of ProbeCal and Span was successful."));
+    return true;
+}
+
+void CorvSetupLogic::readAParameter(int iIndex)
+{
+    const int n = iIndex;
+    QString name;
+    try {
+        if (n == 2 || n == 3 || n == 4 || n == 16) {
+            if (!ReadSpanAndProbeCal()) {
+                combo(n).setBackColor(kRed);
+                return;
+            }
+        }
+        name = text(n, kLabel);
+        SetStatusPanel(QStringLiteral("Reading of ") + name + QStringLiteral("..."));
+        const QString ok = QStringLiteral("Reading of ") + name + QStringLiteral(" was successful.");
+        const QString failed = QStringLiteral("Reading of ") + name + QStringLiteral(" failed.");
+        ShellState& sh = shell();
+        const bool old = sh.identity.oldAmpSoftVer;
+        if (n == 0) {
+            if (readWord(rowAddress(0), 1)) {
+                const int32_t raw = replyWord(0);
+                setValues(0, raw, raw);
+                ShowFailSafeMode(raw);
+                combo(0).setBackColor(kGreen);
+                SetStatusPanel(ok);
+            } else {
+                combo(0).setBackColor(kRed);
+                SetStatusPanel(failed);
+            }
+        } else if (n == 1) {
+            ReadAutoManualBit();
+            if (combo(2).Text() != kNA)
+                readAParameter(2);
+        } else if (n == 2) {
+            if (ParameterRead(2, 2, 0, s(), old)) {
+                if (lSpan_ == 0)
+                    throw SwitchDataError(QStringLiteral("The span is 0."));
+                const double v = SwitchPointPercent(int32_t(num(2, kWorking)), lSpan_, sh.identity.ModelCode,
+                                                    isRemote(), ampVersion());
+                setValues(2, v, v);
+                combo(2).setText(Fmt(v, rowFormat(2)));
+            }
+        } else if (n == 3 || n == 4) {
+            if (readWord(rowAddress(n), 1)) {
+                const float p = probeCalPercent(replyWord(0));
+                combo(n).setText(Fmt(p, rowFormat(n)));
+                const QString w = combo(n).Text().replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
+                set(n, kWorking, w);
+                set(n, kConfirmed, w);
+                SetStatusPanel(ok);
+                combo(n).setBackColor(kGreen);
+            } else {
+                SetStatusPanel(failed);
+                combo(n).setBackColor(kRed);
+            }
+        } else if (n == 5 || n == 8 || n == 9) {
+            if (ParameterRead(n, n, 0, s(), old))
+                refreshDerivedDelays();
+        } else if (n == 10) {
+            readSpanChoice();
+        } else if (n == 12) {
+            combo(12).setEnabled(true);
+            const int32_t model = sh.identity.ModelCode;
+            if (!isRemote() && IsSwitchKind2425(model)) {
+                if (!readWord(61, 1))
+                    return;
+                if ((replyWord(0) >> 4) & 1) {
+                    combo(12).setEnabled(false);
+                    combo(12).setText(Fmt(1.1, rowFormat(12)));
+                    const double w = num(12, kResolution) * 1.1;
+                    setValues(12, w, w);
+                    return;
+                }
+            }
+            ParameterRead(12, 12, 0, s(), old);
+        } else if (n == 16) {
+            ParameterRead(16, 16, 0, s(), old);
+        } else if (n == iSensRow_) {
+            readSensitivity(ok, failed);
+        } else {
+            ParameterRead(n, n, 0, s(), old);
+            ApplyRelay2Function(n);
+        }
+    } catch (const SwitchDataError&) {
+        SetStatusPanel(QStringLiteral("Reading of ") + name + QStringLiteral(" was failed."));
+    }
+}
+
+// Rows 6 and 7: the delay of row 5 as shown, divided by the multiplier shown in row 8 or 9.
+void CorvSetupLogic::refreshDerivedDelays()
+{
+    for (auto [derived, multiplier] : {std::pair{6, 8}, std::pair{7, 9}}) {
+        if (combo(5).BackColor() != kGreen || combo(multiplier).BackColor() != kGreen)
+            continue;
+        const double divisor = LeadingDecimal(combo(multiplier).Text());
+        if (divisor == 0 || !std::isfinite(divisor))
+            throw SwitchDataError(QStringLiteral("Row %1 shows no divisor.").arg(multiplier));
+        const float q = float(LeadingDecimal(combo(5).Text())) / float(divisor);
+        const QString w = Fmt(q, QStringLiteral("0.00"));
+        combo(derived).setBackColor(kGreen);
+        set(derived, kWorking, w);
+        combo(derived).setText(Fmt(LeadingDecimal(w), rowFormat(derived)));
+    }
+}
+
+void CorvSetupLogic::readSpanChoice()
+{
+    ShellState& sh = shell();
+    if (!ParameterRead(10, 10, 0, s(), sh.identity.oldAmpSoftVer)) {
+        combo(11).setBackColor(kRed);
+        return;
+    }
+    if (lSpan_ <= 0) {
+        combo(11).setBackColor(kRed);
+        SetStatusPanel(lSpan_ < 0 ? QStringLiteral("Reading of Span failed.")
+                                  : QStringLiteral("Invalid Span which is = 0."));
+        return;
+    }
+    if (combo(11).BackColor() != kGreen) {
+        const double v = double(sh.ProbeCal) * 100.0 / double(lSpan_);
+        setValues(11, v, v);
+        combo(11).setText(Fmt(v, QStringLiteral("0.00")));
+        combo(11).setBackColor(kGreen);
+    }
+    if (combo(2).BackColor() != kGreen && combo(2).Text() != kNA && num(2, kWorking) >= 0) {
+        const double v = SwitchPointPercent(int32_t(num(2, kWorking)), lSpan_, sh.identity.ModelCode, isRemote(),
+                                            ampVersion());
+        setValues(2, v, v);
+        combo(2).setText(Fmt(v, QStringLiteral("0.00")));
+        combo(2).setBackColor(kGreen);
+    }
+    if (combo(3).BackColor() == kGreen && combo(4).BackColor() == kGreen)
+        return;
+    SetStatusPanel(QStringLiteral("Reading of Sw on and Sw Off..."));
+    if (!readWord(rowAddress(3), 2)) {
+        combo(3).setBackColor(kRed);
+        combo(4).setBackColor(kRed);
+        return;
+    }
+    for (int k : {0, 1}) {
+        const int row = 3 + k;
+        const float p = probeCalPercent(replyWord(k));
+        combo(row).setBackColor(kGreen);
+        combo(row).setText(Fmt(p, rowFormat(row)));
+        setValues(row, p, p);
+    }
+}
+
+void CorvSetupLogic::readSensitivity(const QString& ok, const QString& failed)
+{
+    const int n = iSensRow_;
+    double w = -1;
+    const int32_t reg = rowAddress(n);
+    if (reg == 12) {
+        if (!ReadSpanAndProbeCal()) {
+            SetStatusPanel(failed);
+            combo(n).setBackColor(kRed);
+        } else {
+            if (lEmptyDist_ == 0)
+                throw SwitchDataError(QStringLiteral("The empty distance is 0."));
+            w = LeadingDecimal(Fmt(double(lSpan_) / double(lEmptyDist_) * 100.0, QStringLiteral("0.00")));
+        }
+    } else if (!readWord(reg, 2)) {
+        SetStatusPanel(failed);
+        combo(n).setBackColor(kRed);
+    } else {
+        w = std::max(0, lSensitivityMax_ - replyWord(0));
+    }
+    set(n, kWorking, w);
+    if (w >= 0) {
+        set(n, kConfirmed, w);
+        combo(n).setText(Fmt(w / rowResolution(n), QStringLiteral("0.00")));
+        SetStatusPanel(ok);
+        combo(n).setBackColor(kGreen);
+    }
+}
+
+// ---- Row write
+
+namespace {
+
+// A raw register value: refused (never sent) when it is no number or outside one register.
+int32_t RawWord(double value)
+{
+    const double r = RoundHalfEven(value);
+    if (!std::isfinite(r) || r < 0 || r > 65535)
+        throw SwitchDataError(QStringLiteral("The value %1 does not fit a register. ").arg(value));
+    return int32_t(r);
+}
+
+}  // namespace
+
+bool CorvSetupLogic::invertedSwitchPoint() const
+{
+    const int32_t model = shell().identity.ModelCode;
+    const bool remote = isRemote();
+    const float v = ampVersion();
+    return !(model == 21 || (!remote && v < 128.0f) || (remote && v < 726.0f));
+}
+
+int32_t CorvSetupLogic::percentRuleValue(double v) const
+{
+    const double q = invertedSwitchPoint() ? 100.0 - v : v;
+    return int32_t(RoundHalfEven(q * double(lSpan_) / 100.0));
+}
+
+void CorvSetupLogic::showWorking(int n)
+{
+    ParamComboBox& box = combo(n);
+    const double raw = num(n, kWorking);
+    if (num(n, kType) == 1) {
+        if (raw >= 0 && raw < box.ListCount())
+            box.setListIndex(int(raw));
+    } else {
+        box.setText(Fmt(raw, rowFormat(n)));
+    }
+}
+
+void CorvSetupLogic::ChangeParameter(int n)
+{
+    ParamComboBox& box = combo(n);
+    if (!box.Enabled())
+        return;
+    QString name;
+    try {
+        ShellState& sh = shell();
+        const bool remote = isRemote();
+        const int32_t model = sh.identity.ModelCode;
+        name = text(n, kLabel);
+        const QString fmt = rowFormat(n);
+        const bool list = num(n, kType) == 1;
+        const bool percentRow = n == 2 || n == 3 || n == 4;
+        if (percentRow && !ReadSpanAndProbeCal()) {
+            box.setBackColor(kRed);
+            box.setText(Fmt(num(n, kWorking), fmt));
+            return;
+        }
+        if (!remote) {
+            QString refusal;
+            if (n == 5)
+                refusal = QStringLiteral("You can adjust Delay via pot only.");
+            else if (n == 0)
+                refusal = QStringLiteral("You can adjust RelayMode via facial only.");
+            else if (n == 2 && combo(1).ListIndex() == 0)
+                refusal = QStringLiteral("You can adjust SwPoint via pot only.");
+            if (!refusal.isEmpty()) {
+                readAParameter(n);
+                ApplyAppType(n);
+                SetStatusPanel(refusal);
+                return;
+            }
+        }
+        const double v = list ? double(box.ListIndex())
+                              : double(float(LeadingDecimal(box.Text().replace(QLatin1Char(','), QLatin1Char('.')))));
+        if (!percentRow) {
+            const double lo = num(n, kMin);
+            const double hi = num(n, kMax);
+            if (v < lo || v > hi) {
+                SetStatusPanel(name + QStringLiteral(" must be >= ") + text(n, kMin) + QStringLiteral(" and <= ") +
+                               text(n, kMax) + QStringLiteral("."));
+                if (list) {
+                    showWorking(n);
+                } else {
+                    box.setText(Fmt(num(n, kWorking) / rowResolution(n), fmt));
+                }
+                return;
+            }
+        } else {
+            bool refused = false;
+            const double p11 = LeadingDecimal(combo(11).Text().replace(QLatin1Char(','), QLatin1Char('.')));
+            if (v < 0 || v > p11) {
+                SetStatusPanel(name + QStringLiteral(" must be >= 0 and <= ") + QString::number(float(p11)) +
+                               QStringLiteral("."));
+                refused = true;
+            }
+            int32_t lo = 0;
+            int32_t hi = lSpan_;
+            bool limitsKnown = true;
+            if (!remote) {
+                if (!readWord(61, 1)) {
+                    SetStatusPanel(QStringLiteral("Checking of Swith sensitivity status failed."));
+                    refused = true;
+                    limitsKnown = false;
+                } else if ((replyWord(0) >> 4) & 1) {
+                    hi = 4096;
+                } else {
+                    lo = 3800;
+                    hi = 36568;
+                }
+            }
+            if (limitsKnown) {
+                set(n, kMin, lo);
+                set(n, kMax, hi);
+                if (!refused) {
+                    const int32_t P = percentRuleValue(v);
+                    if (P < lo || P > hi) {
+                        SetStatusPanel(name + QStringLiteral(" must be >= ") + QString::number(lo) +
+                                       QStringLiteral(" and <= ") + QString::number(hi) + QStringLiteral("."));
+                        refused = true;
+                    }
+                }
+            }
+            if (refused) {
+                box.setText(Fmt(num(n, kWorking), fmt));
+                return;
+            }
+        }
+        int32_t reg = rowAddress(n);
+        if (n == 1) {
+            writeAutoManual(reg, int16_t(v));
+            return;
+        }
+        int32_t raw = 0;
+        if (n == 0)
+            raw = RawWord(v + 4);
+        else if (n == 2)
+            raw = RawWord(percentRuleValue(v));
+        else if (n == 3 || n == 4)
+            raw = RawWord(std::max(0.0, RoundHalfEven(double(sh.ProbeCal) - v * double(lSpan_) / 100.0)));
+        else if (n == 10 || n == 13 || n == 14 || n == 15 || n == 16 || (n == 12 && model == 22))
+            raw = RawWord(v);
+        else if (n == iSensRow_) {
+            const double r = RoundHalfEven(QString::number(v).toDouble());
+            if (reg == 12) {
+                raw = RawWord(double(lEmptyDist_) - double(lEmptyDist_) * r / 100.0);
+                reg = 13;
+            } else {
+                raw = RawWord(std::max(0.0, double(lSensitivityMax_) - r * rowResolution(n)));
+            }
+        } else {
+            raw = RawWord(v * rowResolution(n));
+        }
+        if (!WriteRegisterRetry(sh.glDeviceID, reg, raw, 3, GetRetryWait())) {
+            box.setBackColor(kRed);
+            SetStatusPanel(QStringLiteral("Changing of ") + name + QStringLiteral(" failed."));
+            return;
+        }
+        box.setBackColor(kGreen);
+        SetStatusPanel(QStringLiteral("Changing of ") + name + QStringLiteral(" was successful."));
+        ShowPausedNoteAfterChange(sh.glDeviceID, reg, name, DeviceIdList::instance().Text());
+        if (!list)
+            box.setText(Fmt(LeadingDecimal(box.Text().replace(QLatin1Char(','), QLatin1Char('.'))), fmt));
+        set(n, kConfirmed, raw);
+        set(n, kWorking, raw);
+        ApplyRelay2Function(n);
+        writeFollowUp(n, v);
+    } catch (const SwitchDataError& e) {
+        SetStatusPanel(e.text() + QStringLiteral("Changing of ") + name + QStringLiteral(" was failed."));
+    }
+}
+
+void CorvSetupLogic::writeAutoManual(int32_t reg, int16_t raw)
+{
+    ShellState& sh = shell();
+    const QString name = text(1, kLabel);
+    auto failed = [&](const QString& part) {
+        const double w = num(1, kWorking);
+        if (w >= 0 && w < combo(1).ListCount())
+            combo(1).setListIndex(int(w));
+        combo(1).setBackColor(kRed);
+        SetStatusPanel(QStringLiteral("Changing of ") + name + part);
+    };
+    if (!WriteRegisterBit(sh.glDeviceID, reg, raw, 4, name, -1, -1)) {
+        failed(QStringLiteral(" for Sensor failed."));
+        return;
+    }
+    if (raw == 1) {
+        combo(2).setEnabled(false);
+        combo(2).setText(kNA);
+        combo(2).setBackColor(kWaiting);
+        combo(3).setEnabled(true);
+        combo(4).setEnabled(true);
+    } else {
+        if (isRemote()) {
+            combo(2).setEnabled(true);
+            readAParameter(2);
+        } else {
+            combo(2).setEnabled(false);
+            combo(2).setText(kNA);
+        }
+        combo(3).setEnabled(false);
+        combo(4).setEnabled(false);
+    }
+    if (!WriteRegisterRetry(sh.glDeviceID, 55, raw, 3, GetRetryWait())) {
+        failed(QStringLiteral(" for Amp failed."));
+        return;
+    }
+    combo(1).setBackColor(kGreen);
+    SetStatusPanel(QStringLiteral("Changing of ") + name + QStringLiteral(" was successful."));
+}
+
+// What follows a successful write of row n (v the value the user gave).
+void CorvSetupLogic::writeFollowUp(int n, double v)
+{
+    ShellState& sh = shell();
+    auto shownNumber = [&](int row) {
+        return LeadingDecimal(combo(row).Text().replace(QLatin1Char(','), QLatin1Char('.')));
+    };
+    auto quotient = [&](int derived, int dividend, int divisor) {
+        const double d = shownNumber(divisor);
+        if (d == 0 || !std::isfinite(d))
+            throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(divisor));
+        combo(derived).setText(Fmt(shownNumber(dividend) / d, rowFormat(derived)));
+    };
+    switch (n) {
+    case 2: {
+        setValues(2, v, v);
+        if (sh.identity.ModelCode == 26 && num(1, kWorking) == 0) {
+            float w = 0;
+            if (v > 50)
+                w = float(0.74 * v + 1);
+            else if (v > 10)
+                w = float(0.74 * v + 0.5);
+            else
+                w = float((v - 2) * 7.5 / 8);
+            const double q = RoundHalfEven((100.0 - double(w)) * double(lSpan_) / 100.0);
+            if (q >= 0 && q < lSpan_)
+                WriteRegisterRetry(sh.glDeviceID, 36, int32_t(q), 3, GetRetryWait());
+        }
+        readAParameter(3);
+        readAParameter(4);
+        break;
+    }
+    case 3:
+    case 4:
+        setValues(n, v, v);
+        break;
+    case 5:
+        quotient(6, 5, 8);
+        quotient(7, 5, 9);
+        lCleanValue_[0] = int32_t(RoundHalfEven(num(5, kWorking)));
+        break;
+    case 8:
+        quotient(6, 5, 8);
+        lCleanValue_[1] = int32_t(RoundHalfEven(num(8, kWorking)));
+        break;
+    case 9:
+        quotient(7, 5, 9);
+        lCleanValue_[2] = int32_t(RoundHalfEven(num(9, kWorking)));
+        break;
+    case 10: {
+        const int32_t old = lSpan_;
+        ReadSpanAndProbeCal();
+        if (lSpan_ < 1)
+            break;
+        combo(11).setText(Fmt(double(sh.ProbeCal) / double(lSpan_) * 100.0, rowFormat(11)));
+        for (int row : {2, 3, 4, 18, 19})
+            combo(row).setText(Fmt(shownNumber(row) * double(old) / double(lSpan_), rowFormat(row)));
+        break;
+    }
+    case 13:
+        if (isRemote() && IsSwitchKind2425(sh.identity.ModelCode)) {
+            const int32_t t = v == 0 ? 0 : 1;
+            if (!WriteRegisterRetry(sh.glDeviceID, 471, t, 3, GetRetryWait()))
+                SetStatusPanel(QStringLiteral("Changing of Probe Type failed."));
+        }
+        break;
+    case 14:
+        core().gbyResponseTime = v == 0 ? 3 : (v == 1 ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Block read
 
 bool CorvSetupLogic::blockRdData()
@@ -1165,6 +1771,11 @@ bool CorvSetupLogic::PlotData()
                 continue;
             }
             if (!shown(n) || lRawValue_[size_t(n)] < 0)
+                continue;
+            // The application type has already drawn its Sensitivity or HiSpan row.
+            if (n == iSensRow_ && iAppTypeRow_ < n && combo(iAppTypeRow_).BackColor() == kGreen
+                && (combo(iAppTypeRow_).Text() == QLatin1String("Switch")
+                    || combo(iAppTypeRow_).Text() == QLatin1String("Density")))
                 continue;
             plotRow(n, skipNext);
             plotFollowUps(n);

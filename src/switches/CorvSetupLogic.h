@@ -181,6 +181,8 @@ public:
     void ReadAutoManualBit();
     void ShowFailSafeMode(int32_t iValue);
     void EnableCommands(bool blEnable);
+    // Reads the span (registers 12 and 13) and the ProbeCal values; true when all were read.
+    bool ReadSpanAndProbeCal();
 
     // ---- Window variables
     int32_t lSpan() const { return lSpan_; }
@@ -228,8 +230,27 @@ private:
     void plotRow(int n, bool& skipNext);
     void plotFollowUps(int n);
 
-    // Row writes and single-row reads arrive with their own work; until then they say so.
+    // Single-row reads.
+    bool readWord(int32_t reg, int16_t count);
+    int32_t replyWord(int k) const;  // register k of the last reply
+    float probeCalPercent(int32_t raw) const;
+    void refreshDerivedDelays();
+    void readSpanChoice();
+    void readSensitivity(const QString& ok, const QString& failed);
+
+    // Row write.
     void ChangeParameter(int n);
+    bool invertedSwitchPoint() const;
+    int32_t percentRuleValue(double v) const;  // the raw switch point of a percentage
+    void showWorking(int n);
+    void writeAutoManual(int32_t reg, int16_t raw);
+    void writeFollowUp(int n, double v);
+
+    // Commands.
+    struct CommandScope;
+    void setSpanPoint(int32_t value, const QString& what, int waitMs, bool checkSpan);
+    void ResetProbeLog();
+    bool inCommand_ = false;
 
     CorvSetupView& view_;
     CorvControls c_;

@@ -17,6 +17,7 @@
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 #include "switches/CorvSetupLogic.h"
+#include "switchbehaviours.h"
 
 #include <QFile>
 #include <QLocale>
@@ -103,6 +104,7 @@ protected:
         edit(*image);
         ASSERT_TRUE(ParameterPropRefresh(MemMapByModel(u.kind, u.remote)));
         ASSERT_TRUE(line.open(*image, &error)) << error.toStdString();
+        line.unit->addBehaviour<sim::SwitchByteParameterBehaviour>();
         shell().glDeviceID = 1;
         shell().identity.ModelCode = u.kind;
         shell().identity.SoftVersion = u.amp;

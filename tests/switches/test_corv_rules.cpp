@@ -207,16 +207,13 @@ TEST_F(CorvWindow, RowEventsMarkOnlyTheUsersChanges)
     logic->cboParameter_Change(0);
     EXPECT_EQ(row(0).tag, kTagChanged);
 
-    // Leaving a changed row writes it (not available yet) and empties the Tag; the window is
-    // not busy afterwards.
-    prompts.expectMessage(Prompts::OK, QStringLiteral("is not available yet"));
+    // Leaving a changed row writes it (here without a unit: no box) and empties the Tag; the
+    // window is not busy afterwards.
     logic->cboParameter_Validate(0);
     EXPECT_TRUE(row(0).tag.isEmpty());
     EXPECT_FALSE(logic->busy());
-    EXPECT_EQ(prompts.shown().size(), 1u);
-    prompts.expectMessage(Prompts::OK, QStringLiteral("is not available yet"));
     logic->cboParameter_Validate(2);
     EXPECT_TRUE(row(2).tag.isEmpty());
     logic->cboParameter_Validate(2);  // no longer changed: nothing
-    EXPECT_EQ(prompts.shown().size(), 2u);
+    EXPECT_TRUE(prompts.shown().empty());
 }

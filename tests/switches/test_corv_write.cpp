@@ -1,0 +1,166 @@
+// The switch set-up window's row write end to end on a pty against the simulator's switch
+// images: the percent rules, the refusals and limits, the raw values on the wire and the
+// follow-ups of dependent rows.
+
+#include "SwitchTestSupport.h"
+
+#include "core/CoreState.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "faults.h"
+
+using namespace vz;
+using namespace vz::test;
+using namespace vz::sw;
+
+namespace {
+
+class CorvWrite : public SwitchFixture {
+protected:
+    // The user types text into row n (or picks list entry `index`) and leaves the row.
+    void type(int n, const QString& text)
+    {
+        line.sim.log().clear();
+        row(n).setText(text);
+        row(n).setTag(kTagChanged);
+        logic->cboParameter_Validate(n);
+    }
+    void pick(int n, int index)
+    {
+        line.sim.log().clear();
+        row(n).setListIndex(index);
+        row(n).setTag(kTagChanged);
+        logic->cboParameter_Validate(n);
+    }
+};
+
+const SwitchUnit kSmart24{24, false, 452, -1};
+const SwitchUnit kRemote24{24, true, 740, 130};
+const QString kSpanRead = "01 03 00 0C 00 02 04 08";
+
+}  // namespace
+
+TEST_F(CorvWrite, RemoteSwitchPointAndManualMode)
+{
+    openSwitch(kRemote24);
+    readAll();
+    type(2, "40");
+    const QStringList wire = line.wire();
+    ASSERT_GE(wire.size(), 4);
+    // (100 - 40) x 2500 / 100 = 1500, then rows 3 and 4 read again.
+    EXPECT_EQ(wire[2], "01 06 01 A8 05 DC 0B 1F");
+    const QStringList rereads{kSpanRead, "01 03 01 AC 00 05 44 14", "01 03 01 B3 00 01 74 11", kSpanRead,
+                              "01 03 01 AC 00 05 44 14", "01 03 01 B4 00 01 C5 D0"};
+    EXPECT_EQ(wire.mid(wire.size() - rereads.size()), rereads);
+    EXPECT_EQ(image().value(424), 1500);
+    EXPECT_EQ(row(2).Text(), "40.0");
+    EXPECT_EQ(row(2).BackColor(), kRowOk);
+    EXPECT_EQ(cell(2, ParamColumn::WorkingValue), 40);
+
+    pick(1, 1);
+    EXPECT_EQ(line.wire(), QStringList({"01 03 00 45 00 01 95 DF", "01 06 00 45 00 10 99 D3",
+                                        "01 06 00 37 00 01 F9 C4"}));
+    EXPECT_EQ(row(2).Text(), "N/A");
+    EXPECT_FALSE(row(2).enabled);
+    EXPECT_TRUE(row(3).enabled && row(4).enabled);
+    EXPECT_EQ(StatusPanel(), "Changing of Mode was successful.");
+}
+
+TEST_F(CorvWrite, SmartSwitchOnPointChecksRegister61AndWritesBelowProbeCal)
+{
+    openSwitch(kSmart24);
+    readAll();
+    row(1).enabled = true;
+    pick(1, 1);
+    ASSERT_TRUE(row(3).enabled);
+    type(3, "5");
+    EXPECT_EQ(line.wire().mid(0, 4), QStringList({kSpanRead, "01 03 00 1C 00 05 44 0F", "01 03 00 3D 00 01 15 C6",
+                                        "01 06 00 23 04 33 3A D5"}));
+    EXPECT_EQ(row(3).Text(), "5.0");
+    EXPECT_EQ(row(3).BackColor(), kRowOk);
+    EXPECT_NE(row(3).BackColor(), 0x00FFFF00u);
+}
+
+TEST_F(CorvWrite, RefusalsAndLimitsSendNothing)
+{
+    struct Case {
+        SwitchUnit unit;
+        int row;
+        QString typed;
+        const char* status;
+        const char* shown;  // what the row shows afterwards
+    };
+    const Case cases[] = {
+        // Above row 11 (48.00 on the smart unit); register 61 is still read.
+        {kRemote24, 2, "150", "SwPoint must be >= 0 and <= 100.", "70.0"},
+        // The remote unit's raw limits are 0 to the span: 100 - (-0) is inside, -5 is not.
+        {kRemote24, 3, "-5", "Sw On must be >= 0 and <= 100.", "62.0"},
+        {kRemote24, 5, "5000", "ClnGnHi must be >= 22 and <= 100.", "80.0"},
+    };
+    for (const Case& c : cases) {
+        view = FakeCorvView();
+        openSwitch(c.unit);
+        readAll();
+        row(c.row).enabled = true;
+        type(c.row, c.typed);
+        EXPECT_EQ(StatusPanel(), c.status) << c.row;
+        for (const QString& r : line.wire())
+            EXPECT_FALSE(r.startsWith("01 06")) << c.row << " " << r.toStdString();
+        EXPECT_EQ(row(c.row).Text(), c.shown) << c.row;
+    }
+
+    // A smart unit's pot rows are read back, never written.
+    view = FakeCorvView();
+    openSwitch(kSmart24);
+    readAll();
+    row(5).enabled = true;
+    type(5, "9");
+    EXPECT_EQ(StatusPanel(), "You can adjust Delay via pot only.");
+    EXPECT_EQ(row(5).Text(), "5.0");
+    EXPECT_EQ(line.wire(), QStringList({"01 03 00 10 00 01 85 CF"}));
+}
+
+TEST_F(CorvWrite, SilentUnitTurnsTheRowRedAndKeepsTheTypedText)
+{
+    openSwitch(kRemote24);
+    readAll();
+    line.sim.faults().add(sim::Fault::silence().onFunction(6));
+    type(24, "130");
+    EXPECT_EQ(row(24).BackColor(), kRowFailed);
+    EXPECT_EQ(row(24).Text(), "130");
+    EXPECT_EQ(StatusPanel(), "Changing of Hysteresis failed.");
+    pick(1, 1);
+    EXPECT_EQ(row(1).ListIndex(), 0);
+    EXPECT_EQ(row(1).BackColor(), kRowFailed);
+    EXPECT_EQ(StatusPanel(), "Changing of Mode for Sensor failed.");
+}
+
+TEST_F(CorvWrite, WriteAllWritesEveryEnabledRowUpTo21AndNoDisabledOne)
+{
+    openSwitch(kRemote24);
+    readAll();
+    line.sim.log().clear();
+    logic->cmdFunction_Click(1);
+    QList<int> written;
+    for (const QString& r : line.wire())
+        if (r.startsWith("01 06"))
+            written << r.mid(6, 5).remove(' ').toInt(nullptr, 16);
+    for (int n = 0; n <= 34; ++n) {
+        const int reg = int(cell(n, ParamColumn::AddressDecNew));
+        if ((!row(n).enabled || n > 21) && n != 1) {
+            EXPECT_FALSE(written.contains(reg)) << n;
+        }
+    }
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_FALSE(logic->busy());
+}
+
+TEST_F(CorvWrite, CommSpeedSetsTheReplyTimeOutChoice)
+{
+    openSwitch(kRemote24);
+    readAll();
+    for (auto [index, choice] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{5, 0}}) {
+        pick(14, index);
+        EXPECT_EQ(core().gbyResponseTime, choice) << index;
+    }
+}
