@@ -201,7 +201,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption calMountingFailsOpt(QStringLiteral("cal-mounting-fails"), QStringLiteral("A switch's mounting calibration (status register 126) ends with bit 13 (an error) instead of bit 11."));
     parser.addOption(calMountingFailsOpt);
     parser.addOptions({modemOpt, modemAnswersOpt, stillOpt, programmingModeOpt, ackLastOpt, neverReadyOpt, gatewayOpt, moduleModeOpt});
-    parser.addOptions({strictSpeedOpt, flashMarkOpt, silentFromOpt});
+    const QCommandLineOption maxReadOpt(QStringLiteral("max-read-count"), QStringLiteral("The largest register count a function-3 read may ask for (default 125; the register test panel reads 126)."), QStringLiteral("N"));
+    parser.addOptions({strictSpeedOpt, flashMarkOpt, silentFromOpt, maxReadOpt});
     const QCommandLineOption tableNeverReadyOpt(QStringLiteral("table-never-ready"), QStringLiteral("The table unlock never brings the ready value."));
     const QCommandLineOption tableCorruptOpt(QStringLiteral("table-corrupt"), QStringLiteral("The first read of the table write area shows register REG (155 to 218) with its lowest bit inverted."), QStringLiteral("REG"));
     const QCommandLineOption tableReadBackFailsOpt(QStringLiteral("table-readback-fails"), QStringLiteral("Reads of the table write area get no reply."));
@@ -239,6 +240,14 @@ int main(int argc, char *argv[])
         if (!ok || value > 65535)
             return usageError(QStringLiteral("bad flash mark '%1': 0..65535").arg(parser.value(flashMarkOpt)));
         flashMark = quint16(value);
+    }
+    quint16 maxReadCount = 125;
+    if (parser.isSet(maxReadOpt)) {
+        bool ok = false;
+        const uint value = parser.value(maxReadOpt).toUInt(&ok);
+        if (!ok || value < 1 || value > 127)
+            return usageError(QStringLiteral("bad max read count '%1': 1..127").arg(parser.value(maxReadOpt)));
+        maxReadCount = quint16(value);
     }
     if (parser.isSet(modelOpt) && parser.isSet(imageOpt))
         return usageError(QStringLiteral("give --model or --image, not both"));
@@ -353,6 +362,7 @@ int main(int argc, char *argv[])
             // Clock and flow-table writes unlock through register 101.
             unit->addBehaviour<UnlockBehaviour>().setNeverReady(parser.isSet(neverReadyOpt));
         }
+        unit->setMaxReadCount(maxReadCount);
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);
         unit->addBehaviour<SpeedRegisterBehaviour>(vz::RegCommSpeed.on(parser.isSet(oldMapOpt)), [&speedChanged](int newBaud) {
             if (speedChanged)

@@ -37,7 +37,7 @@ Reply SimUnit::read(const QByteArray &pdu)
         return Reply::exception(fc::ReadHolding, exc::IllegalValue);
     const quint16 first = wordAt(pdu, 1);
     const quint16 count = wordAt(pdu, 3);
-    if (count < 1 || count > 125)
+    if (count < 1 || count > m_maxReadCount)
         return Reply::exception(fc::ReadHolding, exc::IllegalValue);
     if (uint(first) + count > 0x10000 || !m_image.allExist(first, count))
         return Reply::exception(fc::ReadHolding, exc::IllegalAddress);

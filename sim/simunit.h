@@ -33,7 +33,12 @@ public:
     void addBehaviour(std::unique_ptr<Behaviour> behaviour) { m_behaviours.push_back(std::move(behaviour)); }
     const std::vector<std::unique_ptr<Behaviour>> &behaviours() const { return m_behaviours; }
 
-    // Function 3: count 1..125 (else exception 03), every register existing (else 02).
+    // The largest function-3 count the unit answers (125 unless set; the instruments' own
+    // register test reads blocks of 126).
+    void setMaxReadCount(quint16 count) { m_maxReadCount = count; }
+    quint16 maxReadCount() const { return m_maxReadCount; }
+
+    // Function 3: count 1..maxReadCount() (else exception 03), every register existing (else 02).
     // Function 6: the value is stored and the request echoed (missing register: 02).
     // Any other function: exception 01, unless a behaviour takes it.
     Reply process(const QByteArray &pdu);
@@ -45,6 +50,7 @@ private:
     quint8 m_address;
     RegisterImage m_image;
     std::vector<std::unique_ptr<Behaviour>> m_behaviours;
+    quint16 m_maxReadCount = 125;
 };
 
 } // namespace vz::sim

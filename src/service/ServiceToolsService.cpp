@@ -4,6 +4,12 @@
 #include "service/frmErrFromUnit.h"
 #include "service/frmGateway.h"
 #include "service/frmIDSearch.h"
+#include "service/RegisterTestPanel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace vz::service {
 
@@ -15,6 +21,63 @@ void bringUp(W* w)
     w->showNormal();
     w->raise();
     w->activateWindow();
+}
+
+// The register test panel as the main window holds it (found by its controls' names).
+class MainPanelView final : public RegisterTestView {
+public:
+    explicit MainPanelView(QWidget* panel)
+        : panel_(panel)
+    {
+    }
+    QString addrText() const override { return line("txtAddr"); }
+    QString countText() const override { return line("txtNoOfRegs"); }
+    QString dataText() const override { return line("txtData"); }
+    void setDataText(const QString& text) override
+    {
+        if (auto* e = find<QLineEdit>(QStringLiteral("txtData")))
+            e->setText(text);
+    }
+    QString outputText() const override
+    {
+        auto* e = find<QPlainTextEdit>(QStringLiteral("txtData2"));
+        return e ? e->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : QString();
+    }
+    void setOutputText(const QString& text) override
+    {
+        if (auto* e = find<QPlainTextEdit>(QStringLiteral("txtData2")))
+            e->setPlainText(QString(text).remove(QLatin1Char('\r')));
+    }
+    void setButtonsEnabled(bool enabled) override
+    {
+        for (int i = 0; i < 5; ++i) {
+            if (auto* b = find<QPushButton>(QStringLiteral("cmdTest%1").arg(i)))
+                b->setEnabled(enabled);
+        }
+    }
+
+private:
+    QString line(const char* name) const
+    {
+        auto* e = find<QLineEdit>(QString::fromLatin1(name));
+        return e ? e->text() : QString();
+    }
+    // Nothing once the main window has gone during an operation.
+    template <class W>
+    W* find(const QString& name) const
+    {
+        return panel_ ? panel_->findChild<W*>(name) : nullptr;
+    }
+    QPointer<QWidget> panel_;
+};
+
+QWidget* registerTestPanel()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* panel = top->findChild<QWidget*>(QStringLiteral("registerTestPanel")))
+            return panel;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -122,7 +185,7 @@ void ServiceToolsService::showErrFromUnit()
     w->Form_Load();
 }
 
-// The register test panel and the log download: the service installed before, or the default.
+// The log download: the service installed before, or the default.
 void ServiceToolsService::vellLinkLogDownload()
 {
     ServiceTools::setInstance(previous_);
@@ -132,9 +195,11 @@ void ServiceToolsService::vellLinkLogDownload()
 
 void ServiceToolsService::cmdTest_Click(int index)
 {
-    ServiceTools::setInstance(previous_);
-    ServiceTools::instance().cmdTest_Click(index);
-    ServiceTools::setInstance(this);
+    QWidget* panel = registerTestPanel();
+    if (!panel)
+        return;
+    MainPanelView view(panel);
+    RegisterTestClick(view, index);
 }
 
 void ServiceToolsService::unloadForm(int windowNumber)

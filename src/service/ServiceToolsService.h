@@ -3,8 +3,8 @@
 // The service tools as the main window reaches them: "AdvFunctions" opens the advanced
 // functions window (window 29, which the main window's close asks first and the window set
 // without a unit closes), "ID Search" the modal search, File > "ProfiBus", "DeviceNet" and
-// "Error Detected" their windows. The register test panel and the link server's log download
-// stay with the service installed before this one. The program creates one service for its
+// "Error Detected" their windows; the main window's register test panel runs here on its
+// controls. The link server's log download stays with the service installed before this one. The program creates one service for its
 // run; it installs itself and puts the previous services back when it goes.
 
 #include "core/Neighbours.h"

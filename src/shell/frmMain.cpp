@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -642,8 +643,15 @@ void frmMain::buildControls()
         connect(b, &QPushButton::clicked, this, [i] { ServiceTools::instance().cmdTest_Click(i); });
         panelRow->addWidget(b);
     }
-    auto* output = new QLineEdit(panel);
+    // The output box of every panel operation: multi-line, read by scrolling.
+    auto* output = new QPlainTextEdit(panel);
     output->setObjectName(QStringLiteral("txtData2"));
+    output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    output->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont outputFont(QStringLiteral("Arial"));
+    outputFont.setPointSizeF(8.25);
+    output->setFont(outputFont);
+    output->setFixedSize(TwipsToPx(8775), TwipsToPx(6345));
     panelRow->addWidget(output, 1);
     // The hidden "Vessel" command: the table point editor, for engineers (level 7 and above).
     auto* vessel = new QPushButton(QStringLiteral("Vessel"), panel);

@@ -1,13 +1,15 @@
 // The service windows with real widgets offscreen, opened through their service, with the main
 // window's logic over Modbus TCP to the simulator (units 1, 5 and 7): pause and search in
 // Advance Functions and the unpause offered by the main window's close, the AMP ID search's
-// list, a ProfiBus Initialise, the error code window on a silent unit.
+// list, a ProfiBus Initialise, the error code window on a silent unit, the register test panel.
 
 #include "LinkFixture.h"
 
 #include "commandregister.h"
+#include "core/Status.h"
 #include "params/RegisterMap.h"
 #include "servicebehaviours.h"
+#include "service/RegisterTestPanel.h"
 #include "service/ServiceToolsService.h"
 #include "service/frmAdvFunctions.h"
 #include "service/frmErrFromUnit.h"
@@ -167,4 +169,42 @@ TEST_F(ServiceWindows, ErrorCodeWindowOnASilentUnitShowsRedFields)
     EXPECT_EQ(w->cboParameter(0)->text(), "3");
     EXPECT_EQ(w->cboParameter(1)->text(), "17");
     EXPECT_EQ(w->fieldColour(0), kErrFieldReadColour);
+}
+
+TEST_F(ServiceWindows, RegisterTestPanelReadsAndWritesThroughItsControls)
+{
+    // The panel's controls by the names the main window gives them.
+    QWidget top;
+    auto* panel = new QWidget(&top);
+    panel->setObjectName("registerTestPanel");
+    const auto box = [panel](const char* name) {
+        auto* e = new QLineEdit(panel);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    QLineEdit* addr = box("txtAddr");
+    QLineEdit* count = box("txtNoOfRegs");
+    QLineEdit* data = box("txtData");
+    auto* output = new QPlainTextEdit(panel);
+    output->setObjectName("txtData2");
+    for (int i = 0; i < 5; ++i)
+        (new QPushButton(panel))->setObjectName(QStringLiteral("cmdTest%1").arg(i));
+    top.show();
+
+    shell().glDeviceID = 5;
+    addr->setText("1");
+    count->setText("2");
+    service->cmdTest_Click(kTestRead);
+    EXPECT_EQ(data->text(), "10235");
+    EXPECT_TRUE(output->toPlainText().startsWith(QStringLiteral("Addr\tData\t    ").repeated(6) + "1:\t10235\t    2:\t"));
+    EXPECT_TRUE(output->toPlainText().contains("\n\nReturn package: \n    5    3    4    39    251"));
+    EXPECT_EQ(StatusPanel(), "Read from register 1 was successful.");
+
+    data->setText("10300");
+    service->cmdTest_Click(kTestWrite);
+    EXPECT_EQ(reg(5, RegSerialNo), 10300);
+    EXPECT_EQ(StatusPanel(), "Write to register 1 was successful.");
+    EXPECT_TRUE(output->toPlainText().startsWith("\nReturn package: \n    5    6    0    1    40    60"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("cmdTest%1").arg(i))->isEnabled());
 }
