@@ -47,9 +47,11 @@ TEST_F(CorvCommands, DensityShowsHiSpanAndReCalAppParamsSetsItTo10Percent)
     EXPECT_TRUE(logic->controls().cmdAutoset.visible);
     EXPECT_TRUE(logic->controls().cmdReCalAppParams.visible);
     line.sim.log().clear();
+    status.clear();
     logic->cmdReCalAppParams_Click();
     ASSERT_FALSE(line.wire().isEmpty());
     EXPECT_EQ(line.wire().first(), "01 06 00 0D 0A 8C 1F 0C");
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Changing of Span to 4mA was successful."));
     EXPECT_EQ(image().value(13), 2700);
     EXPECT_EQ(row(29).Text(), "10.00");
     EXPECT_FALSE(logic->busy());
