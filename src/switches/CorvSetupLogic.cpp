@@ -2022,6 +2022,9 @@ void CorvSetupLogic::ApplyAppType(int iRow)
         params().gvParamTable.set(kMenu, dep, kConfirmed, params().gvParamTable.at(kMenu, dep, kWorking));
         set(dep, kSuffix, QStringLiteral("(%)"));
         label(dep).setCaption(text(dep, kLabel) + QStringLiteral("(%)") + QStringLiteral(":"));
+        // The row is hidden by the table until here: it takes the kind of its table row (a
+        // typed value) before it shows a value.
+        combo(dep).setShowDropButtonWhen(num(dep, kType) == 1 ? kDropButtonFocus : kDropButtonNever);
         const double working = num(dep, kWorking);
         if (working >= 0) {
             combo(dep).setBackColor(row.BackColor());

@@ -140,4 +140,14 @@ TEST_F(CorvWindowTest, TypingIntoARowAndLeavingItWritesTheRow)
     EXPECT_EQ(image().value(424), 1500);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy(); }, 10000));
     EXPECT_EQ(point->currentText(), "40.0");
+
+    // "Density" brings the HiSpan row, a typed row showing the span in percent.
+    QComboBox* appType = window()->valueBox(27);
+    appType->setCurrentIndex(4);
+    emit appType->activated(4);
+    QFocusEvent leaveList(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(appType, &leaveList);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window()->labelWidget(29)->text() == "HiSpan(%):"; }, 10000));
+    EXPECT_TRUE(window()->valueBox(29)->isEditable());
+    EXPECT_EQ(window()->valueBox(29)->currentText(), "83.33");
 }
