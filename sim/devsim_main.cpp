@@ -333,6 +333,14 @@ int main(int argc, char *argv[])
         const int model = image->modelCode() ? int(*image->modelCode()) : -1;
         if (model >= 20 && model <= 26) {
             unit->addBehaviour<SwitchCalibrationBehaviour>(vz::RegCommand, vz::SwitchSensorRegister(vz::RegCalStatus, model == 20));
+            // The speed byte: a bad index is refused before its word changes; once written, the
+            // unit talks at the new speed, and on the pty it hears nothing else from then on.
+            unit->addBehaviour<SpeedRegisterBehaviour>(kSwitchSpeedByte, [&speedChanged, &pty](int newBaud) {
+                if (speedChanged)
+                    speedChanged(newBaud);
+                if (pty)
+                    pty->setLineSpeed(newBaud);
+            });
             unit->addBehaviour<SwitchByteParameterBehaviour>();
             // The mounting calibration reports on 126: 2 while busy, then bit 11 (bit 13 fails).
             unit->addBehaviour<SwitchCalibrationBehaviour>(vz::RegCommand, quint16(126))

@@ -86,6 +86,10 @@ private:
     bool m_running = false;
 };
 
+// The speed byte of a point-level switch: the low byte of its speed register 66, written by the
+// switch set-up window as a speed index 0 to 5.
+inline constexpr quint16 kSwitchSpeedByte = 81;
+
 // The byte parameters of a point-level switch (addresses 69 to 86) live in the high or low
 // byte of registers 60 to 68, which the block read reads: a write to either side is kept
 // equal in the other, so that single and block reads agree.

@@ -1,6 +1,7 @@
 #include "switches/CorvSetupLogic.h"
 
 #include "core/CoreState.h"
+#include "core/FormRegistry.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
@@ -13,9 +14,11 @@
 #include "params/ParameterIO.h"
 #include "params/Pause.h"
 #include "params/SwitchRegisters.h"
+#include "platform/CommPort.h"
 #include "platform/Waiter.h"
 #include "core/EntryFilters.h"
 #include "shell/LaterServices.h"
+#include "shell/MainShell.h"
 #include "shell/Resets.h"
 
 #include <algorithm>
@@ -72,6 +75,30 @@ bool IsCleaningModel(int32_t model)
 QString Fmt(double value, const QString& picture)
 {
     return FormatPicture(value, picture);
+}
+
+// The entries of row 14, the unit's communication speed by list index.
+const QStringList kSpeedEntries{QStringLiteral("1200"),  QStringLiteral("4800"),  QStringLiteral("9600"),
+                                QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600")};
+
+// gFormOpen elements of the other windows this one refreshes.
+constexpr size_t kTxSetupOpen = 2;
+constexpr size_t kFactoryOpen = 4;
+constexpr size_t kDiagnosticsOpen = 5;
+
+// The set-up screen of another menu, while it is open.
+ParameterScreen* OpenScreen(FormId id, size_t element)
+{
+    if (shell().gFormOpen[element] == 0)
+        return nullptr;
+    return dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(id));
+}
+
+// The Factory screen reads all its rows again, while it is open.
+void ReReadFactory()
+{
+    if (ParameterScreen* factory = OpenScreen(FormId::Factory, kFactoryOpen))
+        factory->cmdFunction_Click(0);
 }
 
 }  // namespace
@@ -337,8 +364,7 @@ void CorvSetupLogic::Form_Load()
     setList(1, {QStringLiteral("Auto"), QStringLiteral("Manual")});
     combo(11).setEnabled(false);
     combo(15).setEnabled(false);
-    setList(14, {QStringLiteral("1200"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
-                 QStringLiteral("38400"), QStringLiteral("57600")});
+    setList(14, kSpeedEntries);
     c_.lampVisible.fill(false);
     c_.cmdRead.enabled = true;
     c_.cmdCorvCalibrat.enabled = true;
@@ -553,13 +579,15 @@ void CorvSetupLogic::cmdCorvCalibrat_Click()
     const bool probe = (!remote && sensor <= 127) || (remote && (amp <= 726.0f || sensor <= 127));
     if (probe) {
         if (RunProbeCalibration(sh.glDeviceID, 100, remote ? 506 : 106)) {
-            if (sh.gFormOpen[5] == 5) {
+            ReReadFactory();
+            if (sh.gFormOpen[kDiagnosticsOpen] == 5) {
                 const int32_t cal = ReadProbeCal();
                 DiagnosticsWindow::instance().setProbeCal(cal < 0 ? -1 : cal);
             }
             SetStatusPanel(QStringLiteral("CalMounting was successful."));
         }
     } else if (RunCalMounting(sh.glDeviceID, sh.identity.ModelCode, 100, 126, remote ? 1 : 0)) {
+        ReReadFactory();
         SetStatusPanel(QStringLiteral("CalMounting was successful."));
     }
 }
@@ -593,6 +621,7 @@ void CorvSetupLogic::ResetProbeLog()
     cmdFunction_Click(0);
     if (unloaded_)
         return;
+    ReReadFactory();
     SetStatusPanel(QStringLiteral("Resetting of ProbeMin and ProbeMin was successful."));
 }
 
@@ -1461,6 +1490,9 @@ void CorvSetupLogic::ChangeParameter(int n)
         }
         box.setBackColor(kGreen);
         SetStatusPanel(QStringLiteral("Changing of ") + name + QStringLiteral(" was successful."));
+        // The unit answers at its new speed from now on: the PC follows before it asks more.
+        if (n == 14)
+            followCommSpeed(int(v));
         ShowPausedNoteAfterChange(sh.glDeviceID, reg, name, DeviceIdList::instance().Text());
         if (!list)
             box.setText(Fmt(LeadingDecimal(box.Text().replace(QLatin1Char(','), QLatin1Char('.'))), fmt));
@@ -1526,6 +1558,12 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
             throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(divisor));
         combo(derived).setText(Fmt(shownNumber(dividend) / d, rowFormat(derived)));
     };
+    if (n == iSensRow_) {
+        // The Tx Setup screen shows the same sensitivity or span.
+        if (ParameterScreen* tx = OpenScreen(FormId::TxSetup, kTxSetupOpen))
+            tx->cmdFunction_Click(0);
+        return;
+    }
     switch (n) {
     case 2: {
         setValues(2, v, v);
@@ -1575,16 +1613,42 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
     case 13:
         if (isRemote() && IsSwitchKind2425(sh.identity.ModelCode)) {
             const int32_t t = v == 0 ? 0 : 1;
-            if (!WriteRegisterRetry(sh.glDeviceID, 471, t, 3, GetRetryWait()))
+            if (!WriteRegisterRetry(sh.glDeviceID, 471, t, 3, GetRetryWait())) {
                 SetStatusPanel(QStringLiteral("Changing of Probe Type failed."));
+            } else if (ParameterScreen* factory = OpenScreen(FormId::Factory, kFactoryOpen)) {
+                // The Factory screen's probe-type row.
+                if (ParamComboBox* probeType = factory->cboParameter(15))
+                    probeType->setListIndex(t);
+            }
         }
-        break;
-    case 14:
-        core().gbyResponseTime = v == 0 ? 3 : (v == 1 ? 1 : 0);
         break;
     default:
         break;
     }
+}
+
+// The unit talks at the speed of list index `index` now: the reply time-out follows it, and on
+// a direct serial line the PC's port changes over too (its parity kept); other links carry the
+// unit's speed on their far side and keep their port as it is.
+void CorvSetupLogic::followCommSpeed(int index)
+{
+    ShellState& sh = shell();
+    core().gbyResponseTime = index == 0 ? 3 : (index == 1 ? 1 : 0);
+    UpdateReplyTimeout();
+    CommPort* port = core().MSComm1.data();
+    if (sh.gbyCommType == 0 && port && index >= 0 && index < kSpeedEntries.size()) {
+        QString parity = port->settings().section(QLatin1Char(','), 1, 1).trimmed();
+        if (parity.isEmpty())
+            parity = QStringLiteral("n");
+        const QString settings = kSpeedEntries[index] + QLatin1Char(',') + parity + QStringLiteral(",8,1");
+        if (port->setSettings(settings))
+            sh.gsCommSettings = port->settings();
+        else
+            SetStatusPanel(StatusPanel() + QStringLiteral(" The PC port could not be set to ") + settings +
+                           QStringLiteral(": ") + port->lastErrorText());
+    }
+    if (MainShell* main = MainShell::current())
+        main->setMainTitle(true, sh.identity.ModelCode);
 }
 
 // ---- Block read
@@ -1958,6 +2022,9 @@ void CorvSetupLogic::ApplyAppType(int iRow)
         params().gvParamTable.set(kMenu, dep, kConfirmed, params().gvParamTable.at(kMenu, dep, kWorking));
         set(dep, kSuffix, QStringLiteral("(%)"));
         label(dep).setCaption(text(dep, kLabel) + QStringLiteral("(%)") + QStringLiteral(":"));
+        // The row is hidden by the table until here: it takes the kind of its table row (a
+        // typed value) before it shows a value.
+        combo(dep).setShowDropButtonWhen(num(dep, kType) == 1 ? kDropButtonFocus : kDropButtonNever);
         const double working = num(dep, kWorking);
         if (working >= 0) {
             combo(dep).setBackColor(row.BackColor());

@@ -245,6 +245,7 @@ private:
     void showWorking(int n);
     void writeAutoManual(int32_t reg, int16_t raw);
     void writeFollowUp(int n, double v);
+    void followCommSpeed(int index);
 
     // Commands.
     struct CommandScope;

@@ -677,8 +677,8 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
             ascii = int16_t(key->text().at(0).unicode());
         if (ascii == 0)
             break;  // editing keys act as in any field
-        if (watched != rows_[size_t(n)]->box()->lineEdit() && rows_[size_t(n)]->box()->lineEdit())
-            break;  // the line edit gets the key next
+        // A typed row's combo box has the focus and hands its keys to its line edit directly,
+        // past this filter: the key is taken where it arrives, box or line edit, once.
         logic_->cboParameter_KeyPress(n, ascii);
         return ascii == 0;
     }

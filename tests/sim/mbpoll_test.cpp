@@ -509,3 +509,52 @@ TEST(DevsimProgram, FlowTransmitterKeepsItsClockAndSwitchesMeasure)
         EXPECT_EQ(devsim.stop(), 0) << devsim.errors().toStdString();
     }
 }
+
+TEST(DevsimProgram, SwitchOnAPtyTalksAtItsWrittenSpeedAndReportsCalMountingOn126)
+{
+    REQUIRE_MBPOLL();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("ttyVZ"));
+    Devsim devsim({QStringLiteral("--pty"), QStringLiteral("--link"), link, QStringLiteral("--model"),
+                   QStringLiteral("20:24"), QStringLiteral("--still")});
+    ASSERT_TRUE(devsim.announced(QStringLiteral("serial")).startsWith(QLatin1String("/dev/pts/")))
+        << devsim.errors().toStdString();
+    auto at = [](const char *baud) {
+        return QStringList{QStringLiteral("-m"), QStringLiteral("rtu"), QStringLiteral("-b"), QLatin1String(baud),
+                           QStringLiteral("-P"), QStringLiteral("none"), QStringLiteral("-a"), QStringLiteral("1")};
+    };
+    auto read = [&](const char *baud, int reg) {
+        return mbpoll(at(baud), {QStringLiteral("-r"), QString::number(reg), link});
+    };
+    auto write = [&](int reg, int value) {
+        return mbpoll(at("19200"), {QStringLiteral("-r"), QString::number(reg), link, QString::number(value)});
+    };
+
+    // The mounting calibration: 4096 to 100 starts it, 126 reads 2 while busy, then bit 11.
+    ProcessResult r = write(100, 4096);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QList<quint16> status;
+    for (int k = 0; k < 5 && (status.isEmpty() || status.last() == 2); ++k)
+        status << polledValues(read("19200", 126).out).value(126, 0xFFFF);
+    EXPECT_EQ(status.first(), 2);
+    EXPECT_NE(status.last(), 2);
+    EXPECT_TRUE(status.last() & (1u << 11)) << status.last();
+
+    // A bad speed index is refused and leaves the speed register's word alone.
+    const quint16 word = polledValues(read("19200", 66).out).value(66);
+    r = write(81, 9);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(polledValues(read("19200", 66).out).value(66), word);
+
+    // The speed byte := 2: the echo leaves at 19200, then the unit hears only 9600, and its
+    // speed register's low byte holds the index.
+    r = write(81, 2);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(devsim.announced(QStringLiteral("speed")), QStringLiteral("9600"));
+    EXPECT_NE(read("19200", 66).exitCode, 0) << "no answer at the old speed";
+    r = read("9600", 66);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(polledValues(r.out).value(66) & 0xFF, 2);
+    EXPECT_EQ(devsim.stop(), 0) << devsim.errors().toStdString();
+}

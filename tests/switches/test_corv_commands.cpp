@@ -3,6 +3,9 @@
 
 #include "SwitchTestSupport.h"
 
+#include "FakeScreen.h"
+
+#include "core/FormRegistry.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "faults.h"
@@ -14,7 +17,18 @@ using namespace vz::sw;
 
 namespace {
 
-class CorvCommands : public SwitchFixture {};
+class CorvCommands : public SwitchFixture {
+protected:
+    CorvCommands()
+    {
+        factory.events = &events;
+        FormRegistry::instance().registerForm(FormId::Factory, &factory);
+    }
+    ~CorvCommands() override { shell().gFormOpen = {}; }
+
+    QStringList events;
+    FakeScreen factory{16, QStringLiteral("Factory")};
+};
 
 const SwitchUnit kSmart24{24, false, 452, 120};
 const SwitchUnit kRemote24{24, true, 740, 130};
@@ -33,9 +47,11 @@ TEST_F(CorvCommands, DensityShowsHiSpanAndReCalAppParamsSetsItTo10Percent)
     EXPECT_TRUE(logic->controls().cmdAutoset.visible);
     EXPECT_TRUE(logic->controls().cmdReCalAppParams.visible);
     line.sim.log().clear();
+    status.clear();
     logic->cmdReCalAppParams_Click();
     ASSERT_FALSE(line.wire().isEmpty());
     EXPECT_EQ(line.wire().first(), "01 06 00 0D 0A 8C 1F 0C");
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Changing of Span to 4mA was successful."));
     EXPECT_EQ(image().value(13), 2700);
     EXPECT_EQ(row(29).Text(), "10.00");
     EXPECT_FALSE(logic->busy());
@@ -108,4 +124,54 @@ TEST_F(CorvCommands, ResetLogClearsMaxAndMinAndReadsTheWindowAgain)
     logic->cmdResetLog_Click();
     EXPECT_EQ(StatusPanel(), "Resetting of ProbeMax was failed.");
     EXPECT_FALSE(logic->busy());
+}
+
+TEST_F(CorvCommands, CalibrationAndLogResetReadTheOpenFactoryScreenAgain)
+{
+    enum class Command { Calibrate, ResetLog };
+    struct Case {
+        const char* what;
+        Command command;
+        SwitchUnit unit;
+        quint16 status;   // the calibration's status register
+        quint16 result;   // its word after the busy reads
+        bool factoryOpen;
+        const char* ends;  // panel 1 at the end
+        bool reread;       // the Factory screen read again
+    };
+    const Case cases[] = {
+        {"mounting", Command::Calibrate, kRemote24, 126, quint16(1u << 11), true, "CalMounting was successful.", true},
+        {"probe", Command::Calibrate, kSmart24, 106, quint16(1u << 13), true, "CalMounting was successful.", true},
+        {"closed", Command::Calibrate, kRemote24, 126, quint16(1u << 11), false, "CalMounting was successful.", false},
+        {"failed", Command::Calibrate, kRemote24, 126, 0, true, "CalMounting failed. Bit B = 0", false},
+        {"log", Command::ResetLog, kRemote24, 126, 0, true, "Resetting of ProbeMin and ProbeMin was successful.", true},
+        {"log closed", Command::ResetLog, kRemote24, 126, 0, false,
+         "Resetting of ProbeMin and ProbeMin was successful.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = FakeCorvView();
+        openSwitch(c.unit);
+        auto& cal = line.unit->addBehaviour<sim::SwitchCalibrationBehaviour>(quint16(100), c.status);
+        cal.setBusyReads(1);
+        cal.setResultWord(c.result);
+        shell().gFormOpen[4] = c.factoryOpen ? 4 : 0;
+        readAll();
+        events.clear();
+        status.clear();
+        if (c.command == Command::Calibrate)
+            logic->cmdCorvCalibrat_Click();
+        else
+            logic->cmdResetLog_Click();
+        EXPECT_EQ(StatusPanel(), c.ends);
+        EXPECT_EQ(events, c.reread ? QStringList{"Factory cmdFunction_Click 0"} : QStringList{});
+        EXPECT_FALSE(logic->busy());
+    }
+    // The remote unit's mounting calibration counts down from 10 seconds.
+    openSwitch(kRemote24);
+    status.clear();
+    logic->cmdCorvCalibrat_Click();
+    const QStringList said = status.history(kPanelStatus);
+    EXPECT_TRUE(said.contains("Calibrating, time remain: 10 seconds..."));
+    EXPECT_FALSE(said.contains("Calibrating, time remain: 11 seconds..."));
 }

@@ -14,8 +14,10 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace vz;
 using namespace vz::test;
@@ -115,4 +117,37 @@ TEST_F(CorvWindowTest, WindowClosedDuringItsReadIsNotTouchedAfterwards)
     EXPECT_NE(StatusPanel(), "Reading of data was successful.");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(CorvWindowTest, TypingIntoARowAndLeavingItWritesTheRow)
+{
+    openSwitch({24, true, 740, 130});
+    setupState().SensorSoftVersion = 130;
+    SwitchSetupWindow::instance().showCorvSetup();
+    QComboBox* point = window()->valueBox(2);
+    ASSERT_TRUE(point->isEditable());
+    ASSERT_EQ(point->currentText(), "70.0");
+    point->lineEdit()->selectAll();
+    line.sim.log().clear();
+    // The keys arrive at the combo box, which has the focus; a letter is swallowed.
+    QTest::keyClicks(point, QStringLiteral("4x0"));
+    EXPECT_EQ(point->currentText(), "40");
+    EXPECT_EQ(window()->cboParameter(2)->Tag(), sw::kTagChanged);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(point, &leave);
+    // (100 - 40) x 2500 / 100 = 1500 in the switch point register.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000));
+    EXPECT_EQ(image().value(424), 1500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy(); }, 10000));
+    EXPECT_EQ(point->currentText(), "40.0");
+
+    // "Density" brings the HiSpan row, a typed row showing the span in percent.
+    QComboBox* appType = window()->valueBox(27);
+    appType->setCurrentIndex(4);
+    emit appType->activated(4);
+    QFocusEvent leaveList(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(appType, &leaveList);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window()->labelWidget(29)->text() == "HiSpan(%):"; }, 10000));
+    EXPECT_TRUE(window()->valueBox(29)->isEditable());
+    EXPECT_EQ(window()->valueBox(29)->currentText(), "83.33");
 }

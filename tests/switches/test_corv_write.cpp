@@ -4,10 +4,16 @@
 
 #include "SwitchTestSupport.h"
 
+#include "FakeScreen.h"
+
 #include "core/CoreState.h"
+#include "core/FormRegistry.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "faults.h"
+#include "platform/NetSocket.h"
+#include "speedregister.h"
+#include "tcpfrontend.h"
 
 using namespace vz;
 using namespace vz::test;
@@ -163,4 +169,102 @@ TEST_F(CorvWrite, CommSpeedSetsTheReplyTimeOutChoice)
         pick(14, index);
         EXPECT_EQ(core().gbyResponseTime, choice) << index;
     }
+}
+
+TEST_F(CorvWrite, OpModeAndSensitivityReachTheOpenFactoryAndTxSetupScreens)
+{
+    QStringList events;
+    FakeScreen factory{16, QStringLiteral("Factory")};
+    FakeScreen tx{20, QStringLiteral("TxSetup")};
+    factory.events = &events;
+    tx.events = &events;
+    factory.row(15).drop = kDropButtonFocus;
+    factory.row(15).list = QStringList{"Remote", "Master/Slave"};
+    factory.row(15).index = 0;
+    FormRegistry::instance().registerForm(FormId::Factory, &factory);
+    FormRegistry::instance().registerForm(FormId::TxSetup, &tx);
+    shell().gFormOpen[2] = 2;
+    shell().gFormOpen[4] = 4;
+    openSwitch(kRemote24);
+    readAll();
+
+    pick(13, 2);  // "Slave": probe type 1
+    EXPECT_EQ(image().value(471), 1);
+    EXPECT_EQ(factory.row(15).ListIndex(), 1);
+    pick(13, 0);  // "Remote": probe type 0
+    EXPECT_EQ(factory.row(15).ListIndex(), 0);
+    EXPECT_TRUE(events.isEmpty());
+
+    // Row 29 as Sensitivity, then as HiSpan (written to register 13): the Tx Setup screen is
+    // read again after each, the Factory screen never.
+    pick(27, 3);  // "Switch"
+    ASSERT_EQ(lab(29).caption, "Sensitivity(%):");
+    type(29, "50");
+    EXPECT_EQ(image().value(481), 128);  // 255 - 50 x 2.55, halves to even
+    EXPECT_EQ(events, QStringList{"TxSetup cmdFunction_Click 0"});
+    pick(27, 4);  // "Density"
+    ASSERT_EQ(lab(29).caption, "HiSpan(%):");
+    events.clear();
+    type(29, "25");
+    EXPECT_EQ(image().value(13), 2250);  // 3000 - 3000 x 25 / 100
+    EXPECT_EQ(events, QStringList{"TxSetup cmdFunction_Click 0"});
+
+    // Closed screens are left alone.
+    shell().gFormOpen = {};
+    events.clear();
+    type(29, "30");
+    pick(13, 1);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(factory.row(15).ListIndex(), 0);
+    FormRegistry::instance().unregisterForm(FormId::Factory, &factory);
+    FormRegistry::instance().unregisterForm(FormId::TxSetup, &tx);
+}
+
+TEST_F(CorvWrite, CommSpeedMovesTheSerialPortOnlyAndTheUnitAnswersAtTheNewSpeed)
+{
+    openSwitch(kRemote24);
+    // The unit talks at 19200 and, once its speed byte is written, at the new speed only.
+    line.pty.setLineSpeed(19200);
+    line.unit->addBehaviour<sim::SpeedRegisterBehaviour>(quint16(81), [this](int baud) { line.pty.setLineSpeed(baud); });
+    ASSERT_TRUE(line.port.setSettings("19200,E,8,1"));
+    readAll();
+    pick(14, 2);  // "9600"
+    EXPECT_EQ(line.writes().value(0), (QPair<int, int>{81, 2}));
+    EXPECT_EQ(StatusPanel(), "Changing of Comm Speed was successful.");
+    EXPECT_EQ(line.port.settings(), "9600,E,8,1") << "the parity is kept";
+    EXPECT_EQ(shell().gsCommSettings, "9600,E,8,1");
+    EXPECT_EQ(core().gbyResponseTime, 0);
+    EXPECT_EQ(core().glReplyTimeout, 20);
+    // The next read reaches the unit at 9600.
+    line.sim.log().clear();
+    logic->cmdFunction_Click(0);
+    EXPECT_EQ(StatusPanel(), "Reading of data was successful.");
+    EXPECT_EQ(row(14).Text(), "9600");
+    EXPECT_TRUE(line.sim.log().ofKind(sim::LogEntry::Kind::Discarded).isEmpty());
+
+    // "1200" makes the reply time-out 300 ms at once.
+    pick(14, 0);
+    EXPECT_EQ(line.port.settings(), "1200,E,8,1");
+    EXPECT_EQ(core().glReplyTimeout, 300);
+
+    // Over TCP the unit's speed changes on the far side of the link: the PC's port stays.
+    sim::TcpFrontEnd tcp{line.sim};
+    QString error;
+    ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+    NetSocket socket;
+    socket.setProtocol(NetSocket::Tcp);
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(tcp.port());
+    ASSERT_TRUE(socket.connectToPeer());
+    ASSERT_TRUE(waitUntil(3000, [&] { return socket.state() == NetSocket::Connected; },
+                          {WakeOn(&socket, &NetSocket::connected)}));
+    core().Winsock1 = &socket;
+    shell().gbyCommType = 2;
+    line.pty.setLineSpeed(0);
+    pick(14, 4);  // "38400"
+    EXPECT_EQ(StatusPanel(), "Changing of Comm Speed was successful.");
+    EXPECT_EQ(image().value(81), 4);
+    EXPECT_EQ(line.port.settings(), "1200,E,8,1");
+    EXPECT_EQ(core().gbyResponseTime, 0);
+    core().Winsock1 = nullptr;
 }
