@@ -294,7 +294,7 @@ void frmFlow::build()
     // Calculation: the flow unit and the FSV; the maximum flow and the density are kept hidden.
     Frame2_ = new QGroupBox(QStringLiteral("Calculation"), this);
     Frame2_->setStyleSheet(frameStyle);
-    Place(Frame2_, kMiddleLeft, 4350, kMiddleWidth, 1440);
+    Place(Frame2_, kMiddleLeft, 4350, kMiddleWidth, 1140);
     {
         QFont small = Frame2_->font();
         small.setPointSizeF(7.5);
@@ -374,6 +374,12 @@ void frmFlow::build()
     gridFont.setPointSizeF(7.5);
     grid_->setFont(gridFont);
     grid_->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px 1px 0px 0px; }"));
+    // The headings keep their leading blanks; without padding and a little smaller,
+    // "Head (ft)" and "   Flow (Cm)" fit their columns.
+    QFont headingFont = gridFont;
+    headingFont.setPointSizeF(7);
+    grid_->horizontalHeader()->setFont(headingFont);
+    grid_->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (int c = 0; c < 4; ++c)
         grid_->setColumnWidth(c, TwipsToPx(kColumnWidth[std::size_t(c)]));
