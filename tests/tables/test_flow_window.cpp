@@ -5,6 +5,7 @@
 
 #include "VesselWindowFixture.h"
 
+#include "faults.h"
 #include "platform/Database.h"
 #include "tables/FlowTable.h"
 #include "tables/FlowWindowRules.h"
@@ -427,6 +428,36 @@ TEST_F(FlowWindow, NeverReadyCancelRestartsTheUnitAndWritesNoPoint)
     for (const auto& [reg, value] : line.writes())
         EXPECT_FALSE(reg >= 155 && reg <= 218) << reg;
     EXPECT_EQ(panel(), "Device is Not Ready to Write Flow Table; Write Flow Table Failed.");
+}
+
+// A unit that stops answering: a write ends with the step's text and runs the unit again; a
+// read of the table ends at once and leaves the grid as it was.
+TEST_F(FlowWindow, ASilentUnitEndsTheStepWithItsText)
+{
+    frmFlow& w = openFlow();
+    typeInCell(w, 31, 2, "50");
+    const QStringList before = column(w, 2);
+    const struct {
+        const char* fault;
+        int button;
+        const char* status;
+    } cases[] = {
+        {"silence@160", 2, "Write Flow% Failed; Write Flow Table Failed."},
+        {"silence@4096", 3, "Read Flow Table Failed; "},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        const std::optional<sim::Fault> fault = sim::Fault::parse(QString::fromLatin1(c.fault), &why);
+        ASSERT_TRUE(fault) << why.toStdString();
+        line.sim.faults().add(*fault);
+        clickButton(w, c.button);
+        EXPECT_EQ(panel(), c.status) << c.fault;
+        if (c.button == 2) {
+            EXPECT_TRUE(line.wire().last().startsWith("01 06 00 64 00 00")) << c.fault;
+        }
+        EXPECT_EQ(column(w, 2), before) << c.fault;
+        line.sim.faults().clear();
+    }
 }
 
 // A stored record of type 2 that names the cone bottom: the read takes the shape, shows its
