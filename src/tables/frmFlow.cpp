@@ -540,10 +540,8 @@ void frmFlow::Form_Activate()
         txtAdv_[i]->setVisible(engineering);
         Label1_[i]->setVisible(engineering);
     }
-    const QSize least(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kEngineeringHeight : 0)));
-    setMinimumSize(least);
-    if (!isMaximized())
-        resize(least);
+    // The window grows by the engineering strip; a size the user chose that holds it stays.
+    setMinimumSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kEngineeringHeight : 0)));
 
     // While a command runs its buttons stay disabled; it enables them when it ends.
     if (busy_ > 0 || transferring_)

@@ -460,6 +460,38 @@ TEST_F(FlowWindow, ASilentUnitEndsTheStepWithItsText)
     }
 }
 
+// A unit without a stored record: its table is shown and the read says so. An FSV whose high
+// word does not fit a signed 32-bit number fails that step: the FSV in force stays.
+TEST_F(FlowWindow, AReadWithoutARecordOrWithAnFsvOutOfRangeShowsTheTableAndFails)
+{
+    const struct {
+        quint16 fsvHigh;
+        quint16 fsvLow;
+        const char* fsvShown;
+        const char* flowShown;
+        const char* status;
+    } cases[] = {
+        {0, 500, "50.0", "10.0", "No record saved in DB"},
+        {40000, 0, "100.0", "20.0", "Read Flow Table Failed; Full Scale Value Read is out of range."},
+    };
+    for (const auto& c : cases) {
+        frmFlow& w = openFlow();
+        sim::RegisterImage& image = line.unit->image();
+        image.setValue(4098, 1000);  // point 1: 1 m, 20 %
+        image.setValue(4099, 2000);
+        image.setValue(4158, c.fsvHigh);
+        image.setValue(4159, c.fsvLow);
+        clickButton(w, 3);
+        EXPECT_EQ(panel(), c.status) << c.fsvHigh;
+        EXPECT_EQ(w.cboMeasure(3)->currentText(), c.fsvShown) << c.fsvHigh;
+        EXPECT_EQ(w.cellText(31, 1), "1.000") << c.fsvHigh;
+        EXPECT_EQ(w.cellText(31, 2), "20.00") << c.fsvHigh;
+        EXPECT_EQ(w.cellText(31, 3), c.flowShown) << c.fsvHigh;
+        EXPECT_FALSE(w.txtParameter(4)->isEnabled()) << c.fsvHigh;
+        closeFlow();
+    }
+}
+
 // A stored record of type 2 that names the cone bottom: the read takes the shape, shows its
 // dimensions from the Data database's row with the flow window's captions, and the window keeps
 // their last values in the Info database; the universal button starts a fresh table again.
