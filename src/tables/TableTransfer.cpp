@@ -425,8 +425,15 @@ bool TableTransfer::ReadVolumeTable()
         return false;
     }
     LinTable& t = s_.table;
-    t(kTopPoint, 2) = double(ReplyWord(62)) * 65536 + ReplyWord(63);
-    w_.showFsv();
+    // FSV x 10 is a signed 32-bit number: a high word of 32768 or more does not fit, so that step
+    // fails, the FSV in force stays and the read goes on.
+    const bool fsvFits = ReplyWord(62) < 32768;
+    if (fsvFits) {
+        t(kTopPoint, 2) = double(ReplyWord(62)) * 65536 + ReplyWord(63);
+        w_.showFsv();
+    } else {
+        result = false;
+    }
     for (int i = 0; i < 31; ++i) {
         t(i, 0) = ReplyWord(2 * i);
         t(i, 1) = ReplyWord(2 * i + 1);
@@ -480,6 +487,8 @@ bool TableTransfer::ReadVolumeTable()
         if (index <= w_.unitCount() - 1)
             w_.selectUnit(index);
     }
+    if (!fsvFits)
+        SetStatusPanel(v_.readFailed + kFsvOutOfRangeText);
     if (!result)
         return false;
     SetStatusPanel(v_.readSucceeded);

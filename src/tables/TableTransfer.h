@@ -67,6 +67,8 @@ inline const QString kVerifyBoxTitle = QStringLiteral("Data Verification Failed"
 inline const QString kReadLowHiTitle = QStringLiteral("Read Low/Hi Failed");
 inline const QString kRunFailedText = QStringLiteral("UnPause Transducer Failed; ");
 inline const QString kStoppedText = QStringLiteral("Window Closed; ");
+// After the read's failure text when the FSV read does not fit a signed 32-bit number.
+inline const QString kFsvOutOfRangeText = QStringLiteral("Full Scale Value Read is out of range.");
 
 // Register first + k of the last read's reply in the shared reply buffer; 0 when the reply is
 // shorter.

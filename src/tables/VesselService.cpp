@@ -1,6 +1,7 @@
 #include "tables/VesselService.h"
 
 #include "tables/TableCompanions.h"
+#include "tables/frmFlow.h"
 #include "tables/frmVessel.h"
 
 namespace vz::tables {
@@ -14,6 +15,7 @@ VesselService::VesselService()
 VesselService::~VesselService()
 {
     delete window_.data();
+    delete flow_.data();
     delete pointEditor_.data();
     VolumeAndFlowTables::setInstance(previous_);
     FormServices::setInstance(previousForms_);
@@ -38,9 +40,21 @@ void VesselService::showVessel()
         window_->Form_Activate();
 }
 
+frmFlow* VesselService::flowWindow() const
+{
+    return flow_ && !flow_->isUnloaded() ? flow_.data() : nullptr;
+}
+
 void VesselService::showFlow()
 {
-    NotAvailableYet(QStringLiteral("The head-to-flow table window"));
+    if (!flowWindow())
+        flow_ = new frmFlow;  // one still going (closed while in use) is left to go
+    frmFlow* w = flow_;
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+    if (flow_)
+        flow_->Form_Activate();
 }
 
 void VesselService::showLinearization()
@@ -56,6 +70,8 @@ void VesselService::markClicked(int windowNumber)
 {
     if (windowNumber == frmVessel::kWindowNumber && window())
         window_->markClicked();
+    if (windowNumber == frmFlow::kWindowNumber && flowWindow())
+        flow_->markClicked();
 }
 
 void VesselService::unloadForm(int windowNumber)
@@ -63,6 +79,11 @@ void VesselService::unloadForm(int windowNumber)
     if (windowNumber == frmVessel::kWindowNumber) {
         if (window())
             window_->close();
+        return;
+    }
+    if (windowNumber == frmFlow::kWindowNumber) {
+        if (flowWindow())
+            flow_->close();
         return;
     }
     // The other windows as before: the service installed earlier, or the default.

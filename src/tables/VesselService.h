@@ -1,10 +1,10 @@
 #pragma once
 
-// The vessel window as the main window reaches it: Setup > "Volume" opens it (loading it once),
-// a mouse press on the main window marks it "Clicked", and the window set of a newly applied
-// model closes it (unloadForm(50)). The head-to-flow window is built later: "Flow" says so. The
-// program creates one service for its run; it installs itself in place of the defaults and puts
-// them back when it goes.
+// The vessel window and the head-to-flow window as the main window reaches them: Setup >
+// "Volume" and "Flow" open them (loading each once), a mouse press on the main window marks the
+// open ones "Clicked", and the window set of a newly applied model closes them (unloadForm(50),
+// unloadForm(49)). The program creates one service for its run; it installs itself in place of
+// the defaults and puts them back when it goes.
 
 #include "core/Neighbours.h"
 #include "shell/LaterServices.h"
@@ -14,6 +14,7 @@
 
 namespace vz::tables {
 
+class frmFlow;
 class frmVessel;
 
 class VesselService final : public VolumeAndFlowTables, public FormServices {
@@ -23,6 +24,8 @@ public:
 
     // The window while it is loaded and not unloaded; nullptr otherwise.
     frmVessel* window() const;
+    // The head-to-flow window, the same way.
+    frmFlow* flowWindow() const;
 
     // ---- VolumeAndFlowTables
     void showVessel() override;
@@ -30,11 +33,12 @@ public:
     void showLinearization() override;
     void markClicked(int windowNumber) override;
 
-    // ---- FormServices: window 50 is closed here, the others where they were before.
+    // ---- FormServices: windows 49 and 50 are closed here, the others where they were before.
     void unloadForm(int windowNumber) override;
 
 private:
     QPointer<frmVessel> window_;
+    QPointer<frmFlow> flow_;
     QPointer<QWidget> pointEditor_;
     VolumeAndFlowTables* previous_ = nullptr;
     FormServices* previousForms_ = nullptr;

@@ -1,4 +1,4 @@
-// The vessel window in the real program's wiring: Setup > "Volume" of the main window after
+// The vessel and head-to-flow windows in the real program's wiring: Setup > "Volume" of the main window after
 // Connect over Modbus TCP to the simulator opens it below the main window with the unit's span;
 // a press on the main window marks it "Clicked"; a new identification applies the unit's window
 // set, which closes it.
@@ -9,11 +9,13 @@
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 #include "tables/VesselService.h"
+#include "tables/frmFlow.h"
 #include "tables/frmVessel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -112,4 +114,52 @@ TEST_F(VesselE2E, SetupVolumeOpensTheWindowBelowTheMainWindowAndReconnectingClos
     settle();
     EXPECT_EQ(vessel->window(), nullptr);
     EXPECT_EQ(shell().gFormOpen[50], 0);
+}
+
+// Setup > "Flow" opens the head-to-flow window on the unit's span with the universal table; a
+// press on the main window marks it "Clicked", so a unit change only relabels the FSV box; a new
+// identification closes it.
+TEST_F(VesselE2E, SetupFlowOpensTheFlowWindowAndReconnectingClosesIt)
+{
+    useTcp();
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(12, 5000);
+    image.setValue(13, 1000);
+    image.setValue(64, 0);
+    sim.bus().addUnit(1, image);
+    window = std::make_unique<frmMain>(settings, folders);
+    window->onEndProgram = [] {};
+    ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+    window->show();
+    settle();
+    window->toolbarButton(1)->click();
+    settle();
+
+    QAction* flow = window->buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("Flow"));
+    ASSERT_NE(flow, nullptr);
+    ASSERT_TRUE(flow->isEnabled());
+    flow->trigger();
+    settle();
+    tables::frmFlow* w = vessel->flowWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Flow");
+    EXPECT_EQ(shell().gFormOpen[49], 49);
+    EXPECT_EQ(w->txtParameter(0)->text(), "5.000");
+    EXPECT_EQ(w->cellText(1, 1), "4.000");
+    EXPECT_EQ(w->cboMeasure(3)->currentText(), "100.0");
+
+    window->logic().Form_MouseDown();
+    EXPECT_EQ(w->tag(), "Clicked");
+    w->cboMeasure(0)->setCurrentIndex(2);
+    settle();
+    EXPECT_EQ(w->labMeasure(3)->text(), "FSV (L): ");
+    EXPECT_EQ(w->cboMeasure(3)->currentText(), "100.0");
+
+    window->toolbarButton(1)->click();
+    settle();
+    window->toolbarButton(1)->click();
+    settle();
+    EXPECT_EQ(vessel->flowWindow(), nullptr);
+    EXPECT_EQ(shell().gFormOpen[49], 0);
 }
