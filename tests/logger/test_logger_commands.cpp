@@ -11,6 +11,7 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "logger/LoggerCommands.h"
+#include "logger/SdRecords.h"
 #include "platform/SettingsStore.h"
 #include "sdcard.h"
 
@@ -194,6 +195,58 @@ TEST(LoggerFormats, TestFramesAndTheirLog)
 }
 
 // ---- The SD card
+
+TEST(SdRecords, BothLayoutsStampTextsRangeChecksAndRecordTime)
+{
+    QString error;
+    const auto card = sim::SdCard::parse(QStringLiteral("7/3/16 9:5:0, 1, 0, 1000 1100 1200 1300 2084 3706 4095\n"
+                                                        "7/3/16 9:5:20, 2, 1, F 2002 2502 3002 3502 2088 3726\n"
+                                                        "31/2/16 23:59:59, 3, 2, 1 2 3 4 5 6 7\n"
+                                                        "7/13/16 24:60:60, 4, 3, 1 2 3 4 5 6 7\n"
+                                                        "block\nerased\n"),
+                                         &error);
+    ASSERT_TRUE(card) << error.toStdString();
+    const QByteArray reply = QByteArray::fromHex("013300") + card->block(1) + QByteArray::fromHex("0000");
+
+    const auto seven = SdRecordOf(reply, 0);
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(seven->dateText(), "7/3/16");
+    EXPECT_EQ(seven->timeText(), "9:5:0");
+    EXPECT_EQ(seven->byteText(), "3,16,9,7,0,5,1,0,3,232,4,76,4,176,5,20,8,36,14,122,15,255,");
+    EXPECT_EQ(seven->probeIndex(), 0);
+    EXPECT_FALSE(seven->frameRecord);
+    EXPECT_EQ(seven->raw, (std::array<uint16_t, 6>{1000, 1100, 1200, 1300, 2084, 3706}));
+    EXPECT_EQ(seven->last, 4095);
+    EXPECT_DOUBLE_EQ(seven->InputV, 5.0);
+    EXPECT_TRUE(seven->stampInRange());
+    EXPECT_EQ(seven->recordTime(), QDateTime(QDate(2016, 3, 7), QTime(9, 5, 0)));
+
+    const auto frame = SdRecordOf(reply, 1);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->frameRecord);
+    EXPECT_EQ(frame->raw, (std::array<uint16_t, 6>{2002, 2502, 3002, 3502, 2088, 3726}));
+    EXPECT_EQ(frame->last, 3726);
+    EXPECT_DOUBLE_EQ(frame->InputV, 3.3);
+    EXPECT_DOUBLE_EQ(frame->rawInput, 2702.7);
+    EXPECT_EQ(frame->recNo, 1);
+
+    // 31 February passes the range checks but names no date.
+    const auto noDate = SdRecordOf(reply, 2);
+    EXPECT_TRUE(noDate->stampInRange());
+    EXPECT_FALSE(noDate->recordTime());
+    const auto outOfRange = SdRecordOf(reply, 3);
+    EXPECT_FALSE(outOfRange->stampInRange());
+    EXPECT_FALSE(outOfRange->recordTime());
+
+    // Erased records: out of range, no probe.
+    const auto erased = SdRecordOf(reply, 4);
+    EXPECT_FALSE(erased->stampInRange());
+    EXPECT_EQ(erased->probeIndex(), -1);
+    EXPECT_EQ(erased->dateText(), "255/255/255");
+    EXPECT_TRUE(SdRecordOf(reply, 22));
+    EXPECT_FALSE(SdRecordOf(reply, 23));
+    EXPECT_FALSE(SdRecordOf(reply.left(508), 22));
+}
 
 TEST_F(LoggerCommandsTest, ReadFromSdCardLogsEveryBlockThenDisconnectsAndReplaysTheLog)
 {
