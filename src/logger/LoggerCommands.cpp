@@ -572,6 +572,13 @@ void LoggerCommands::cmdStop2_Click()
     notify();
 }
 
+void LoggerCommands::stopAll()
+{
+    blStopRead = true;
+    buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+    buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+}
+
 void LoggerCommands::txtFlashFile_DblClick()
 {
     const QString chosen = fileOpen ? fileOpen(QStringLiteral("Redur Programming file .pga"), QStringLiteral("*.pga"))

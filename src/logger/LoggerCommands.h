@@ -146,6 +146,8 @@ public:
     void cmdStop2_Click();
     void txtFlashFile_DblClick();
     void cmdFlash_Click();
+    // The window closes: a running generator or block read ends at its next check.
+    void stopAll();
 
 private:
     void notify();

@@ -553,6 +553,7 @@ void frmRdDataFromSDCard::changeEvent(QEvent* event)
 
 void frmRdDataFromSDCard::closeEvent(QCloseEvent* event)
 {
+    commands_->stopAll();
     logic_->Form_Unload();
     event->accept();
 }
