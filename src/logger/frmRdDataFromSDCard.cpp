@@ -403,6 +403,7 @@ void frmRdDataFromSDCard::build()
     auto* listen = new QPushButton(QStringLiteral("Direct Connection"), this);
     listen->setObjectName(QStringLiteral("cmdListen2"));
     listen->setGeometry(twipsRect(5400, 7530, 2200, 420));
+    commandButtons_.insert(listen->objectName(), listen);
     connect(listen, &QPushButton::clicked, this, notYet("Listening to the probes"));
     cmdStop2_ = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop2_->setObjectName(QStringLiteral("cmdStop2"));
@@ -458,6 +459,7 @@ void frmRdDataFromSDCard::refresh()
     const auto button = [this](const char* name) { return commandButtons_.value(QString::fromLatin1(name)); };
     button("cmdRdFromSDCard")->setEnabled(b.cmdRdFromSDCard);
     button("cmdGetLastRd")->setEnabled(b.cmdGetLastRd);
+    button("cmdListen2")->setEnabled(b.cmdListen2);
     button("cmdArrangeFile")->setEnabled(b.cmdArrangeFile);
     button("cmdFlash")->setEnabled(b.cmdFlash);
     button("cmdConnect")->setText(b.cmdConnectCaption);
