@@ -15,6 +15,7 @@
 #include "linkserverfrontend.h"
 #include "mappedechoes.h"
 #include "ptyfrontend.h"
+#include "sdcard.h"
 #include "servicebehaviours.h"
 #include "registerimage.h"
 #include "simulator.h"
@@ -207,6 +208,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption tableCorruptOpt(QStringLiteral("table-corrupt"), QStringLiteral("The first read of the table write area shows register REG (155 to 218) with its lowest bit inverted."), QStringLiteral("REG"));
     const QCommandLineOption tableReadBackFailsOpt(QStringLiteral("table-readback-fails"), QStringLiteral("Reads of the table write area get no reply."));
     parser.addOptions({tableNeverReadyOpt, tableCorruptOpt, tableReadBackFailsOpt});
+    const QCommandLineOption sdCardOpt(QStringLiteral("sd-card"), QStringLiteral("Unit 1 is the probe logger with this card image (e.g. sim/sdcard/series.txt): function 0x33 reads its blocks, 0xA3 reads of registers 26/27 give its last block; probe frames sent to the line are logged."), QStringLiteral("FILE"));
+    const QCommandLineOption chatterOpt(QStringLiteral("probe-chatter"), QStringLiteral("An idle probe talks on the pty: a live frame of probe 1 every MS milliseconds."), QStringLiteral("MS"));
+    parser.addOptions({sdCardOpt, chatterOpt});
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -387,6 +391,33 @@ int main(int argc, char *argv[])
               << " sub " << image->value(6) << Qt::endl;
     }
 
+    if (parser.isSet(chatterOpt) && !wantPty)
+        return usageError(QStringLiteral("--probe-chatter needs --pty"));
+    int chatterMs = 0;
+    if (parser.isSet(chatterOpt)) {
+        bool ok = false;
+        chatterMs = parser.value(chatterOpt).toInt(&ok);
+        if (!ok || chatterMs < 1 || chatterMs > 600000)
+            return usageError(QStringLiteral("bad chatter interval '%1': 1..600000 ms").arg(parser.value(chatterOpt)));
+    }
+    if (parser.isSet(sdCardOpt)) {
+        QString error;
+        auto card = SdCard::load(parser.value(sdCardOpt), &error);
+        if (!card)
+            return usageError(error);
+        SimUnit *unit = sim.bus().unit(1);
+        if (!unit) {
+            auto image = imageFrom(QStringLiteral("5"), imageDir, &error);
+            if (!image)
+                return usageError(error);
+            unit = sim.bus().addUnit(1, *image);
+        }
+        const qint32 blocks = card->blockCount();
+        unit->addBehaviour<SdCardBehaviour>(std::move(*card));
+        ProbeFrameShape::addTo(sim);
+        out() << "sd-card: unit 1, " << blocks << " blocks" << Qt::endl;
+    }
+
     if (parser.isSet(linkModemOpt) || parser.isSet(linkServerOpt)) {
         QString error;
         auto image = imageFrom(QStringLiteral("5"), imageDir, &error);
@@ -482,6 +513,8 @@ int main(int argc, char *argv[])
         if (parser.isSet(strictSpeedOpt))
             pty->setLineSpeed(baud != 0 ? baud : 19200);
         out() << "serial: " << pty->slavePath() << Qt::endl;
+        if (chatterMs > 0)
+            new ProbeChatter(*pty, chatterMs, pty.get());
         if (!pty->linkPath().isEmpty())
             out() << "link: " << pty->linkPath() << Qt::endl;
     }

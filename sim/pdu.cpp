@@ -67,6 +67,9 @@ std::optional<RegisterSpan> registerSpanOf(QByteArrayView pdu)
         return RegisterSpan{first, wordAt(pdu, 3)};
     case 0x05: case 0x06: case 0xA6: case 0x55:
         return RegisterSpan{first, 1};
+    case 0x33:
+        // An SD-card block request: the low 16 bits of its 32-bit block number.
+        return RegisterSpan{wordAt(pdu, 3), 1};
     case 0x67:
         // A programming record: the 16-bit address of its first data byte (after the page in a
         // 520-byte record).

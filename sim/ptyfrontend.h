@@ -41,6 +41,8 @@ public:
     int lineSpeed() const { return m_lineSpeed; }
     // The speed the program's side of the pty is set to; 0 when it cannot be read.
     int programSpeed() const;
+    // Bytes the line's far end sends of its own accord (a probe that talks while idle).
+    void send(const QByteArray &bytes) { writeMaster(bytes); }
 
 private:
     void readMaster();

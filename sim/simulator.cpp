@@ -19,6 +19,13 @@ ReplyPlan Simulator::handle(const Request &request)
     ReplyPlan plan;
     LogEntry entry{{}, request.frontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, {}};
 
+    // A probe's live frame sent by the program in place of a probe: logged, never answered.
+    if (request.shape && request.shape->name() == QLatin1String("probe")) {
+        entry.note = QStringLiteral("probe frame");
+        m_log.add(entry);
+        return plan;
+    }
+
     if (!m_bus.unit(request.unit)) {
         entry.note = request.unit == 0 ? QStringLiteral("no reply: broadcast") : QStringLiteral("no reply: no unit %1").arg(request.unit);
         m_log.add(entry);

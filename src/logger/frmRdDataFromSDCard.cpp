@@ -108,6 +108,17 @@ void ScaleView::paintEvent(QPaintEvent*)
     }
 }
 
+StatusLamp::StatusLamp(const LoggerCommands& commands, QWidget* parent) : QWidget(parent), commands_(commands) {}
+
+void StatusLamp::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::gray, 1));
+    p.setBrush(ColourFromVb(commands_.shapeStatus));
+    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
 PictureButton::PictureButton(const QString& file, QWidget* parent) : QWidget(parent), image_(file)
 {
     setCursor(Qt::PointingHandCursor);
@@ -130,12 +141,13 @@ void PictureButton::mouseReleaseEvent(QMouseEvent*)
 
 frmRdDataFromSDCard::frmRdDataFromSDCard(SettingsStore& store, const QRect& mainTw, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      logic_(std::make_unique<ProbeLogger>(store))
+      logic_(std::make_unique<ProbeLogger>(store)), commands_(std::make_unique<LoggerCommands>(*logic_))
 {
     setObjectName(QStringLiteral("frmRdDataFromSDCard"));
     setWindowTitle(QStringLiteral("Rillmoor"));
     build();
     logic_->changed = [this] { refresh(); };
+    commands_->changed = [this] { refresh(); };
     logic_->Form_Load(mainTw, QDateTime::currentDateTime());
     refresh();
 }
@@ -143,6 +155,8 @@ frmRdDataFromSDCard::frmRdDataFromSDCard(SettingsStore& store, const QRect& main
 frmRdDataFromSDCard::~frmRdDataFromSDCard()
 {
     logic_->changed = nullptr;
+    commands_->changed = nullptr;
+    commands_.reset();
     logic_->Form_Unload();
 }
 
@@ -198,6 +212,9 @@ void frmRdDataFromSDCard::build()
     picUSeimens_->setObjectName(QStringLiteral("picUSeimens"));
     picUSeimens_->setGeometry(twipsRect(645, 0, 10560, 5470));
     picUSeimens_->labels.resize(2);
+    shapeStatus_ = new StatusLamp(*commands_, picUSeimens_);
+    shapeStatus_->setObjectName(QStringLiteral("shapeStatus"));
+    shapeStatus_->setGeometry(twipsRect(120, 120, 255, 255));
 
     auto* current = new QWidget(this);
     current->setObjectName(QStringLiteral("picCurrentUs"));
@@ -263,6 +280,12 @@ void frmRdDataFromSDCard::build()
     cmdPlotData_->setObjectName(QStringLiteral("cmdPlotData"));
     cmdPlotData_->setGeometry(twipsRect(2200, 1000, 1300, 375));
     connect(cmdPlotData_, &QPushButton::clicked, this, notYet("Plotting the SD card data"));
+    auto* getLast = new QPushButton(QStringLiteral("Get LastBlockNo."), sd);
+    getLast->setObjectName(QStringLiteral("cmdGetLastRd"));
+    getLast->setGeometry(twipsRect(2200, 600, 1900, 375));
+    getLast->hide();
+    connect(getLast, &QPushButton::clicked, this, [this] { commands_->cmdGetLastRd_Click(); });
+    commandButtons_.insert(getLast->objectName(), getLast);
 
     QGroupBox* comp = addFrame("frameCompFactor", QStringLiteral("Compensate"), 9990, 5640, 2520, 1800);
     addBox(comp, QStringLiteral("txtFactor"), QStringLiteral("Factor:"), 90, 260, 900, 1200)
@@ -323,10 +346,18 @@ void frmRdDataFromSDCard::build()
     QGroupBox* logData = addFrame("FrameLogData", QStringLiteral("Log Data"), 15975, 5640, 1980, 1800);
     addBox(logData, QStringLiteral("txtInterval"), QString(), 120, 260, 1700);
     const char* logButtons[] = {"Connect", "Log Data", "Arrange File", "Clear"};
+    const char* logNames[] = {"cmdConnect", "cmdLogData", "cmdArrangeFile", "cmdClear"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(logButtons[i]), logData);
+        b->setObjectName(QString::fromLatin1(logNames[i]));
         b->setGeometry(twipsRect(120, 600 + i * 285, 1740, 270));
-        connect(b, &QPushButton::clicked, this, notYet("This logger command"));
+        commandButtons_.insert(b->objectName(), b);
+        if (i == 0)
+            connect(b, &QPushButton::clicked, this, [this] { commands_->cmdConnect_Click(); });
+        else if (i == 1)
+            connect(b, &QPushButton::clicked, this, [this] { commands_->cmdLogData_Click(); });
+        else
+            connect(b, &QPushButton::clicked, this, notYet("This logger command"));
     }
 
     QGroupBox* damping = addFrame("fraDamping", QStringLiteral("Damping"), 18015, 5640, 2040, 1800);
@@ -346,8 +377,10 @@ void frmRdDataFromSDCard::build()
     QGroupBox* flash = addFrame("frameFlash", QStringLiteral("Flash"), 20115, 5640, 2280, 1800);
     addBox(flash, QStringLiteral("txtFlashFile"), QString(), 120, 300, 2040);
     auto* flashButton = new QPushButton(QStringLiteral("Flash"), flash);
+    flashButton->setObjectName(QStringLiteral("cmdFlash"));
     flashButton->setGeometry(twipsRect(120, 700, 1000, 420));
-    connect(flashButton, &QPushButton::clicked, this, notYet("Programming a probe"));
+    connect(flashButton, &QPushButton::clicked, this, [this] { commands_->cmdFlash_Click(); });
+    commandButtons_.insert(flashButton->objectName(), flashButton);
 
     QGroupBox* start = addFrame("frameStartTime", QStringLiteral("Starts from"), 18450, 8715, 3900, 700);
     const char* timeBoxes[] = {"txtYr", "txtMon", "txtDate", "txtHr", "txtMin", "txtSecond"};
@@ -365,14 +398,17 @@ void frmRdDataFromSDCard::build()
     auto* read = new QPushButton(QStringLiteral("Read from SD Card"), this);
     read->setObjectName(QStringLiteral("cmdRdFromSDCard"));
     read->setGeometry(twipsRect(2400, 7530, 2200, 420));
-    connect(read, &QPushButton::clicked, this, notYet("Reading from the SD card"));
+    connect(read, &QPushButton::clicked, this, [this] { commands_->cmdRdFromSDCard_Click(); });
+    commandButtons_.insert(read->objectName(), read);
     auto* listen = new QPushButton(QStringLiteral("Direct Connection"), this);
     listen->setObjectName(QStringLiteral("cmdListen2"));
     listen->setGeometry(twipsRect(5400, 7530, 2200, 420));
+    commandButtons_.insert(listen->objectName(), listen);
     connect(listen, &QPushButton::clicked, this, notYet("Listening to the probes"));
     cmdStop2_ = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop2_->setObjectName(QStringLiteral("cmdStop2"));
     cmdStop2_->setGeometry(twipsRect(9855, 7530, 1320, 420));
+    connect(cmdStop2_, &QPushButton::clicked, this, [this] { commands_->cmdStop2_Click(); });
 
     flowScale_ = new ScaleView(d, true, this);
     flowScale_->setObjectName(QStringLiteral("Picture2"));
@@ -419,6 +455,19 @@ void frmRdDataFromSDCard::refresh()
     chkLogData2File_->setEnabled(v.chkLogData2FileEnabled);
     chkShowFlow_->setChecked(v.chkShowFlow);
     cmdStop2_->setEnabled(v.cmdStop2Enabled);
+    const LoggerButtons& b = commands_->buttons;
+    const auto button = [this](const char* name) { return commandButtons_.value(QString::fromLatin1(name)); };
+    button("cmdRdFromSDCard")->setEnabled(b.cmdRdFromSDCard);
+    button("cmdGetLastRd")->setEnabled(b.cmdGetLastRd);
+    button("cmdListen2")->setEnabled(b.cmdListen2);
+    button("cmdArrangeFile")->setEnabled(b.cmdArrangeFile);
+    button("cmdFlash")->setEnabled(b.cmdFlash);
+    button("cmdConnect")->setText(b.cmdConnectCaption);
+    button("cmdLogData")->setText(b.cmdLogDataCaption);
+    cmdPlotData_->setEnabled(b.cmdPlotData);
+    frames_.value(QStringLiteral("framePlotSettings"))->setEnabled(b.framePlotSettings);
+    frames_.value(QStringLiteral("frameStartTime"))->setEnabled(b.frameStartTime);
+    shapeStatus_->update();
     imageShow_->setVisible(v.ImageShow);
     imageHide_->setVisible(v.ImageHide);
     for (int p = 0; p < kProbeCount; ++p) {
@@ -479,7 +528,9 @@ bool frmRdDataFromSDCard::eventFilter(QObject* watched, QEvent* event)
             logic_->lablUs_Click();
         break;
     case QEvent::MouseButtonDblClick:
-        if (w == labStartBlockNo_)
+        if (name == QLatin1String("txtFlashFile"))
+            commands_->txtFlashFile_DblClick();
+        else if (w == labStartBlockNo_)
             logic_->labStartBlockNo_DblClick();
         else if (name == QLatin1String("frameCompFactor"))
             logic_->frameCompFactor_DblClick();
@@ -504,6 +555,7 @@ void frmRdDataFromSDCard::changeEvent(QEvent* event)
 
 void frmRdDataFromSDCard::closeEvent(QCloseEvent* event)
 {
+    commands_->stopAll();
     logic_->Form_Unload();
     event->accept();
 }

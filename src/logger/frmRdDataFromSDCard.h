@@ -3,6 +3,7 @@
 // The probe logger window "Rillmoor": the controls at their designed places (twips), painted
 // trend pictures, and the forwarding of every edit and click to ProbeLogger.
 
+#include "logger/LoggerCommands.h"
 #include "logger/ProbeLogger.h"
 
 #include <QMap>
@@ -36,6 +37,7 @@ public:
     ~frmRdDataFromSDCard() override;
 
     ProbeLogger& logic() { return *logic_; }
+    LoggerCommands& commands() { return *commands_; }
     QLineEdit* box(const QString& name) const { return boxes_.value(name); }
     QGroupBox* frame(const QString& name) const;
     TrendView* conductivityTrend() const { return picUSeimens_; }
@@ -53,6 +55,9 @@ private:
     void refresh();
 
     std::unique_ptr<ProbeLogger> logic_;
+    std::unique_ptr<LoggerCommands> commands_;
+    QMap<QString, QPushButton*> commandButtons_;
+    QWidget* shapeStatus_ = nullptr;
     QMap<QString, QLineEdit*> boxes_;
     QMap<QString, QGroupBox*> frames_;
     TrendView* picUSeimens_ = nullptr;
@@ -110,6 +115,18 @@ protected:
 private:
     const LoggerDrawing& drawing_;
     bool flow_;
+};
+
+// The status lamp shapeStatus: a circle in the reader's lamp colour.
+class StatusLamp final : public QWidget {
+public:
+    StatusLamp(const LoggerCommands& commands, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const LoggerCommands& commands_;
 };
 
 // The show and hide images: a picture drawn large, painted to the control's size.

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -122,4 +123,31 @@ TEST_F(LoggerWindow, EndingTheProgramWithTheWindowOpenRestoresTheMode)
     EXPECT_FALSE(core().gbRdSDCard);
     EXPECT_EQ(shell().giProtocolID, 0);
     EXPECT_TRUE(settings.get("HDSettings", "RedurRefTemp") == "25");
+}
+
+TEST_F(LoggerWindow, CommandButtonsShowTheCommandsStateAndFlashWithoutAFileSaysSo)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
+    frmRdDataFromSDCard* w = openFromMain();
+    ASSERT_TRUE(w);
+    auto* read = w->findChild<QPushButton*>("cmdRdFromSDCard");
+    auto* stop = w->findChild<QPushButton*>("cmdStop2");
+    ASSERT_TRUE(read && stop);
+    w->commands().enableButtons(false, false);
+    EXPECT_FALSE(read->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    w->commands().enableButtons(true, false);
+    EXPECT_TRUE(read->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>("cmdGetLastRd")->isVisibleTo(w));
+
+    // The "Flash" frame, revealed by the message frame's double-click.
+    QTest::mouseDClick(w->frame("frameTest"), Qt::LeftButton, {}, QPoint(4, 4));
+    auto* flash = w->findChild<QPushButton*>("cmdFlash");
+    ASSERT_TRUE(flash && flash->isVisible());
+    QTest::mouseClick(flash, Qt::LeftButton);
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("txtMsg")->toPlainText(), "Please select flash file");
+    EXPECT_EQ(w->findChild<QPushButton*>("cmdConnect")->text(), "Connect");
+    EXPECT_EQ(w->findChild<QPushButton*>("cmdLogData")->text(), "Log Data");
 }

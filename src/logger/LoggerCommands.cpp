@@ -1,0 +1,671 @@
+#include "logger/LoggerCommands.h"
+
+#include "core/CoreState.h"
+#include "core/Frames.h"
+#include "core/LeadingNumber.h"
+#include "core/Neighbours.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "flash/RecordSender.h"
+#include "link/ConnectionManager.h"
+#include "platform/Prompts.h"
+#include "platform/Waiter.h"
+#include "shell/LaterServices.h"
+#include "shell/MainShell.h"
+#include "shell/ProgramLog.h"
+
+#include <QDir>
+
+#include <cmath>
+#include <limits>
+
+namespace vz::logger {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kSerialSettings = QStringLiteral("19200,n,8,1");
+constexpr int kProbeWaitReads = 250;
+constexpr int kProbeWaitMs = 20;
+
+QString stamp(const QDateTime& now)
+{
+    return now.toString(QStringLiteral("yyMMdd")) + QLatin1Char('_') + now.toString(QStringLiteral("HHmmss"));
+}
+
+} // namespace
+
+// ---- Formats
+
+QString RawLogName(const QDateTime& now, const QString& modemNo)
+{
+    return QStringLiteral("Rillmoor_") + stamp(now) + QStringLiteral("_MN") + modemNo + QStringLiteral(".log");
+}
+
+QString RawLogHeader1()
+{
+    QString line = QStringLiteral("Addr,ID,CMD,No,");
+    for (int i = 1; i <= 512; ++i)
+        line += QString::number(i) + QLatin1Char(',');
+    return line + QStringLiteral("CRC1,CRC2");
+}
+
+QString RawLogHeader2()
+{
+    QString line = QStringLiteral("Addr,ID,CMD,No,");
+    for (int r = 0; r < 23; ++r) {
+        for (int k = 1; k <= 22; ++k)
+            line += QLatin1Char('D') + QString::number(k) + QLatin1Char(',');
+    }
+    return line + QLatin1Char(',');
+}
+
+QString RawLogBlockLine(int32_t blockNo, const QByteArray& reply)
+{
+    QString line = QString::number(blockNo) + QLatin1Char(',');
+    line.reserve(line.size() + reply.size() * 4);
+    for (const char b : reply)
+        line += QString::number(uint8_t(b)) + QLatin1Char(',');
+    return line;
+}
+
+QString RawLogFailureLine(int32_t blockNo)
+{
+    return QStringLiteral("Reading data from block ") + QString::number(blockNo) + QStringLiteral(" failed.");
+}
+
+int32_t JoinLastBlock(uint16_t high, uint16_t low)
+{
+    const int64_t joined = int64_t(high) * 65535 + low;
+    return joined > std::numeric_limits<int32_t>::max() ? -1000 : int32_t(joined);
+}
+
+int32_t FirstBlockOf(const QString& text)
+{
+    const double n = LeadingNumber(text);
+    if (!(n >= 2))
+        return 1;
+    const double rounded = RoundHalfEven(n);
+    return rounded > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(rounded);
+}
+
+QByteArray TestFrame(uint8_t probe, int32_t frameValue)
+{
+    QByteArray f(kTestFrameBytes, 0);
+    f[0] = char(probe);
+    f[1] = char(93);
+    f[2] = char(14);
+    for (int k = 0; k < 7; ++k) {
+        f[3 + 2 * k] = char(uint8_t(frameValue));
+        f[4 + 2 * k] = char(k + 1);
+    }
+    const uint16_t crc = Crc16Modbus(f, 16);
+    f[17] = char(crc & 0xFF);
+    f[18] = char(crc >> 8);
+    return f;
+}
+
+int32_t TestPairsPerTest(int32_t logInterval)
+{
+    if (logInterval < 1)
+        logInterval = 1;
+    return int32_t(RoundHalfEven(300000.0 / logInterval)) + 1;
+}
+
+QString LogDataName(const QDateTime& now)
+{
+    return QStringLiteral("LogData_") + stamp(now) + QStringLiteral(".log");
+}
+
+QString LogDataHeader()
+{
+    const QString frame = QStringLiteral(",HID,CMD,Res,H1,L1,H2,L2,H3,L3,H4,L4,H5,L5,H6,L6,H7,L7,C1,C2");
+    return QStringLiteral("DateTime,SecID") + frame + frame;
+}
+
+QString LogDataLine(const QDateTime& now, const QString& label, int32_t pair, const QByteArray& probe1,
+                    const QByteArray& probe3)
+{
+    QString line = ProgramLog::generalDate(now);
+    line += QLatin1Char(',') + label + QLatin1Char('S') + QString::number(pair);
+    for (const QByteArray* f : {&probe1, &probe3}) {
+        for (const char b : *f)
+            line += QLatin1Char(',') + QString::number(uint8_t(b));
+    }
+    return line;
+}
+
+// ---- Commands
+
+LoggerCommands::LoggerCommands(ProbeLogger& logic) : logic_(logic)
+{
+    flash = [](const QString& path) { return vz::flash::flash(path); };
+    fileOpen = [](const QString& filter, const QString& initial) {
+        MainShell* main = MainShell::current();
+        return main ? main->FileOpen(filter, initial)
+                    : Prompts::instance().openFile(QStringLiteral("Open"), filter, initial);
+    };
+}
+
+LoggerCommands::~LoggerCommands()
+{
+    *alive_ = false;
+    closeRawLog();
+}
+
+void LoggerCommands::notify()
+{
+    if (changed)
+        changed();
+    if (logic_.changed)
+        logic_.changed();
+}
+
+QDateTime LoggerCommands::present() const
+{
+    return now ? now() : QDateTime::currentDateTime();
+}
+
+void LoggerCommands::setMsg(const QString& text)
+{
+    logic_.settings.txtMsg = text;
+    notify();
+}
+
+void LoggerCommands::prependMsg(const QString& line)
+{
+    logic_.settings.txtMsg = line + kCrLf + logic_.settings.txtMsg;
+    notify();
+}
+
+bool LoggerCommands::openRawLog(const QString& path, bool withHeaders)
+{
+    closeRawLog();
+    rawLog_.setFileName(QDir::current().filePath(path));
+    if (!rawLog_.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    if (withHeaders) {
+        writeRawLine(RawLogHeader1());
+        writeRawLine(RawLogHeader2());
+    }
+    return true;
+}
+
+void LoggerCommands::writeRawLine(const QString& line)
+{
+    if (!rawLog_.isOpen())
+        return;
+    rawLog_.write((line + kCrLf).toLatin1());
+    rawLog_.flush();
+}
+
+void LoggerCommands::closeRawLog()
+{
+    if (rawLog_.isOpen())
+        rawLog_.close();
+}
+
+void LoggerCommands::enableButtons(bool blEnabled, bool blStopEnabled)
+{
+    LoggerButtons& b = buttons;
+    b.cmdRdDataFromSDCard = blEnabled;
+    logic_.view.chkLogData2FileEnabled = blEnabled;
+    b.frameStartTime = blEnabled;
+    b.framePlotSettings = blEnabled;
+    b.cmdShowData = blEnabled;
+    b.cmdArrangeFile = blEnabled;
+    bool anyPoints = false;
+    for (const int32_t n : logic_.plotPoints)
+        anyPoints = anyPoints || n >= 1;
+    if (!anyPoints)
+        b.cmdShowData = false;
+    b.cmdGetLastRd = blEnabled;
+    b.cmdStop = blStopEnabled;
+    b.cmdListen = blEnabled;
+    b.cmdListen2 = blEnabled;
+    b.cmdRdFromSDCard = blEnabled;
+    logic_.view.cmdStop2Enabled = !blEnabled;
+    b.cmdPlotData = blEnabled;
+    notify();
+}
+
+bool LoggerCommands::startDataCapture(bool blListen, bool blOpenRawLog)
+{
+    if (resetCaptureTables)
+        resetCaptureTables();
+    enableButtons(false, false);
+    for (int p = 0; p < kProbeCount; ++p) {
+        logic_.setProbeVisible(p, false);
+        logic_.plotPoints[size_t(p)] = 0;
+    }
+    logic_.settings.txtMsg.clear();
+    logic_.view.txtMsgTitle.clear();
+    notify();
+    if (blListen) {
+        if (startListening)
+            startListening();
+        return true;
+    }
+    if (logic_.view.chkLogData2File && openDataFiles)
+        blDataFilesOpen = openDataFiles(false);
+    if (blOpenRawLog) {
+        rawLogPath = RawLogName(present(), shell().gsModemNo);
+        if (!openRawLog(rawLogPath, true)) {
+            const QString why = QStringLiteral("startDataCapture : The log file ") + rawLogPath
+                                + QStringLiteral(" cannot be created: ") + rawLog_.errorString();
+            ShowStatus(0, why);
+            setMsg(why + kCrLf);
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t LoggerCommands::getLastBlockNo()
+{
+    CoreState& c = core();
+    c.gbRdSDCard = false;
+    SetStatusPanel(QStringLiteral("Retrieving last record number..."));
+    int32_t result = -1;
+    if (ReadRegistersRetry(1, 26, 2, 3, GetRetryWait())) {
+        const QByteArray& rx = c.gbyRxBuf;
+        const auto byte = [&rx](int i) { return i < rx.size() ? uint8_t(rx[i]) : uint8_t(0); };
+        if (rx.size() < 7)
+            result = -1000;
+        else
+            result = JoinLastBlock(uint16_t(byte(3) << 8 | byte(4)), uint16_t(byte(5) << 8 | byte(6)));
+    } else {
+        SetStatusPanel(QStringLiteral("Retrieving of last record number failed."));
+    }
+    c.gbRdSDCard = true;
+    return result;
+}
+
+void LoggerCommands::rdDataFromSDCard()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    reading_ = true;
+    firstBlockNo = FirstBlockOf(logic_.boxText(QStringLiteral("txtStartBlockNo")));
+    lastBlockNo = getLastBlockNo();
+    if (!*alive)
+        return;
+    if (lastBlockNo <= 0) {
+        setMsg(QStringLiteral("Last block number is = ") + QString::number(lastBlockNo) + kCrLf);
+        reading_ = false;
+        return;
+    }
+    if (lastBlockNo < firstBlockNo) {
+        setMsg(QStringLiteral("Start Block is = ") + QString::number(firstBlockNo)
+               + QStringLiteral(", Last block number is = ") + QString::number(lastBlockNo) + kCrLf);
+        reading_ = false;
+        return;
+    }
+    logic_.setBoxText(QStringLiteral("txtNoOfBlock"), QString::number(int64_t(lastBlockNo) - firstBlockNo + 1));
+    setMsg(QStringLiteral("Reading data from ") + QString::number(firstBlockNo) + QStringLiteral("..."));
+
+    const int32_t last = lastBlockNo;
+    for (int64_t n = firstBlockNo; n <= last && !blStopRead; ++n) {
+        // A connection lost during the read ends it; the log keeps the blocks read so far.
+        if (!shell().connected)
+            break;
+        curBlockNo = int32_t(n);
+        logic_.setBoxText(QStringLiteral("txtBlockNo"), QString::number(n));
+        const bool ok = ReadRegistersRetry(shell().glDeviceID, int32_t(n), 256, 3, GetRetryWait());
+        if (!*alive)
+            return;
+        if (!ok) {
+            shapeStatus = kLampRed;
+            const QString line = RawLogFailureLine(int32_t(n));
+            prependMsg(line);
+            writeRawLine(line);
+        } else {
+            const QByteArray reply = core().gbyRxBuf;
+            prependMsg(QStringLiteral("Reading from block ") + QString::number(n) + QStringLiteral(" was successful."));
+            writeRawLine(RawLogBlockLine(int32_t(n), reply));
+            shapeStatus = kLampGreen;
+            if (blProcessBlocks && manuABlockData)
+                manuABlockData(reply, int32_t(n));
+        }
+        notify();
+        WaitMs(GetRetryWait() + 100);
+        if (!*alive)
+            return;
+    }
+    SetStatusPanel(QString());
+    shapeStatus = kLampWhite;
+    reading_ = false;
+    notify();
+}
+
+void LoggerCommands::loggingData()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const auto stopped = [this, &alive] { return !*alive || buttons.cmdLogDataTag == QLatin1String("LoggingStopped"); };
+    const auto fail = [this](const QString& description) {
+        ShowStatus(0, QStringLiteral("loggingDataErr : ") + description);
+        closeRawLog();
+    };
+
+    rawLogPath = LogDataName(present());
+    if (!openRawLog(rawLogPath, false)) {
+        fail(QStringLiteral("The log file ") + rawLogPath + QStringLiteral(" cannot be created: ")
+             + rawLog_.errorString());
+        return;
+    }
+    writeRawLine(LogDataHeader());
+    int32_t frameValue = 10;
+    double cycle = 1;
+    const int32_t interval = logic_.settings.values.logInterval;
+    const int32_t pairs = TestPairsPerTest(interval);
+    QString label;
+
+    const auto send = [&](uint8_t probe) -> std::optional<QByteArray> {
+        const QByteArray frame = TestFrame(probe, frameValue);
+        CommPort* port = core().MSComm1;
+        if (!port || !port->isOpen() || !port->output(frame))
+            return std::nullopt;
+        return frame;
+    };
+
+    while (!stopped()) {
+        for (int test = 1; test <= kTestsPerCycle; ++test) {
+            if (stopped())
+                break;
+            SetStatusPanel(QStringLiteral("Logging..."));
+            for (int pair = 1; pair <= pairs; ++pair) {
+                const auto f1 = send(1);
+                if (f1)
+                    WaitMs(interval);
+                if (!*alive)
+                    return;
+                const auto f3 = f1 ? send(3) : std::nullopt;
+                if (!f1 || !f3) {
+                    // "Disconnect" stops logging and closes the port: that ends it quietly.
+                    if (stopped())
+                        closeRawLog();
+                    else
+                        fail(QStringLiteral("The serial port is not open."));
+                    return;
+                }
+                WaitMs(interval);
+                if (!*alive)
+                    return;
+                const QString line = LogDataLine(present(), label, pair, *f1, *f3);
+                writeRawLine(line);
+                prependMsg(line);
+                frameValue += 1;
+                if (frameValue > 255)
+                    frameValue = 10;
+            }
+            label = QLatin1Char('C') + QString::number(cycle) + QLatin1Char('T') + QString::number(test);
+            for (int remain = kTestWaitSeconds; remain >= 1; --remain) {
+                if (stopped())
+                    break;
+                SetStatusPanel(label + QStringLiteral(" : ") + QStringLiteral("Waiting for next test, time remains: ")
+                               + QString::number(remain) + QStringLiteral("s."));
+                WaitMs(1000);
+            }
+            if (stopped())
+                break;
+        }
+        cycle += 1;
+    }
+    if (*alive)
+        closeRawLog();
+}
+
+void LoggerCommands::cmdConnect_Click()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    CommPort* port = core().MSComm1;
+    if (buttons.cmdConnectTag == QLatin1String("Disconnected")) {
+        if (!port) {
+            ShowStatus(0, QStringLiteral("Connect : There is no serial port."));
+            return;
+        }
+        if (port->isOpen()) {
+            port->close();
+            WaitMs(0);
+            if (!*alive)
+                return;
+        }
+        const ShellState& sh = shell();
+        port->setPortName(SerialPortName(sh.giCommPort, sh.gsCommPortName));
+        replacedPortSettings_ = port->settings();
+        if (!port->open()) {
+            const QString why = QStringLiteral("Connect : The serial port ") + port->portName()
+                                + QStringLiteral(" cannot be opened: ") + port->lastErrorText();
+            ShowStatus(0, why);
+            prependMsg(why);
+            return;
+        }
+        port->setSettings(kSerialSettings);
+        buttons.cmdConnectCaption = QStringLiteral("Disconnect");
+        buttons.cmdConnectTag = QStringLiteral("Connected");
+        notify();
+        return;
+    }
+    if (logging()) {
+        buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+        buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+    }
+    if (port && port->isOpen()) {
+        port->close();
+        WaitMs(0);
+        if (!*alive)
+            return;
+    }
+    // The settings "Connect" replaced are put back, so that the main window keeps the user's own.
+    if (port && !replacedPortSettings_.isEmpty())
+        port->setSettings(replacedPortSettings_);
+    replacedPortSettings_.clear();
+    buttons.cmdConnectCaption = QStringLiteral("Connect");
+    buttons.cmdConnectTag = QStringLiteral("Disconnected");
+    notify();
+}
+
+void LoggerCommands::cmdLogData_Click()
+{
+    if (logging()) {
+        buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+        buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+        notify();
+        return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    CommPort* port = core().MSComm1;
+    if (!port || !port->isOpen()) {
+        cmdConnect_Click();
+        if (!*alive)
+            return;
+        port = core().MSComm1;
+        if (!port || !port->isOpen())
+            return; // "Connect" has said why
+    }
+    buttons.cmdLogDataTag = QStringLiteral("Logging");
+    buttons.cmdLogDataCaption = QStringLiteral("Stop Logging Data");
+    notify();
+    loggingData();
+    if (!*alive)
+        return;
+    // However the generator ended, the button offers a new run.
+    buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+    buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+    notify();
+}
+
+void LoggerCommands::cmdRdFromSDCard_Click()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    enableButtons(false, false);
+    blReadViaLink = true;
+    if (!shell().connected) {
+        ConnectionCommands::instance().mnuConnect_Click(false, false);
+        WaitMs(2000);
+        if (!*alive)
+            return;
+    }
+    if (!shell().connected) {
+        ConnectionServices::instance().mnuDisConnect_Click();
+        SetStatusPanel(QStringLiteral("Failed to talk to VellLink."));
+    } else if (!startDataCapture(false, true)) {
+        // The raw block log cannot be created: nothing is read.
+        ConnectionServices::instance().mnuDisConnect_Click();
+        if (blDataFilesOpen && closeDataFiles)
+            closeDataFiles();
+        blDataFilesOpen = false;
+    } else {
+        blStopRead = false;
+        rdDataFromSDCard();
+        if (!*alive)
+            return;
+        ConnectionServices::instance().mnuDisConnect_Click();
+        closeRawLog();
+        if (rdPlotData)
+            rdPlotData(rawLogPath);
+        else
+            NotAvailableYet(QStringLiteral("Replaying the blocks read from the SD card"));
+        if (!*alive)
+            return;
+        if (blDataFilesOpen) {
+            if (closeDataFiles)
+                closeDataFiles();
+            blDataFilesOpen = false;
+        }
+    }
+    blReadViaLink = false;
+    reading_ = false;
+    enableButtons(true, false);
+}
+
+void LoggerCommands::cmdGetLastRd_Click()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    if (!shell().connected)
+        ConnectionCommands::instance().mnuConnect_Click(false, false);
+    if (!*alive)
+        return;
+    enableButtons(false, false);
+    const int32_t last = getLastBlockNo();
+    if (!*alive)
+        return;
+    Prompts::instance().message(QStringLiteral("Last block number is : ") + QString::number(last), Prompts::OKOnly,
+                                Prompts::NoIcon, QStringLiteral("Last Rec"));
+    if (!*alive)
+        return;
+    const double first = RoundHalfEven(LeadingNumber(logic_.boxText(QStringLiteral("txtStartBlockNo"))));
+    if (last > first)
+        logic_.setBoxText(QStringLiteral("txtNoOfBlock"), QString::number(int64_t(last - first)));
+    enableButtons(true, false);
+}
+
+void LoggerCommands::cmdStop2_Click()
+{
+    blStopRead = true;
+    if (stopListening && isListening && isListening())
+        stopListening();
+    // A block read in progress ends its block first; the read enables the commands at its end.
+    if (!reading_)
+        enableButtons(true, false);
+    notify();
+}
+
+void LoggerCommands::stopAll()
+{
+    blStopRead = true;
+    buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+    buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+}
+
+void LoggerCommands::txtFlashFile_DblClick()
+{
+    const QString chosen = fileOpen ? fileOpen(QStringLiteral("Redur Programming file .pga"), QStringLiteral("*.pga"))
+                                    : QString();
+    logic_.setBoxText(QStringLiteral("txtFlashFile"), chosen);
+    logic_.settings.values.gsFlashFile = logic_.boxText(QStringLiteral("txtFlashFile"));
+    if (MainShell* main = MainShell::current())
+        main->ResetCurDir();
+    notify();
+}
+
+void LoggerCommands::cmdFlash_Click()
+{
+    const QString file = logic_.boxText(QStringLiteral("txtFlashFile"));
+    if (file.trimmed().isEmpty()) {
+        setMsg(QStringLiteral("Please select flash file"));
+        return;
+    }
+    // Live listening reads the same port: programming is refused while it runs.
+    if (isListening && isListening()) {
+        setMsg(QStringLiteral("Listening to the probes is running: press Stop before flashing a probe."));
+        return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    buttons.cmdFlash = false;
+    notify();
+    const auto finish = [this] {
+        buttons.cmdFlash = true;
+        notify();
+    };
+    CommPort* port = core().MSComm1;
+    if (!port || !port->isOpen()) {
+        // The button reads "Disconnect" but the port was closed elsewhere: reset it, then connect.
+        if (buttons.cmdConnectTag != QLatin1String("Disconnected"))
+            cmdConnect_Click();
+        cmdConnect_Click();
+        if (!*alive)
+            return;
+        port = core().MSComm1;
+        if (!port || !port->isOpen()) {
+            prependMsg(QStringLiteral("Flash : The serial port is not open; nothing was sent."));
+            finish();
+            return;
+        }
+    }
+    int reads = 0;
+    bool heard = false;
+    while (reads < kProbeWaitReads) {
+        ++reads;
+        const QByteArray got = port->input();
+        if (got.size() >= 2) {
+            heard = true;
+            break;
+        }
+        prependMsg(QString::number(reads) + QStringLiteral(" : ") + QStringLiteral("Data got is ")
+                   + QString::fromLatin1(got));
+        WaitMs(kProbeWaitMs);
+        if (!*alive)
+            return;
+        port = core().MSComm1;
+        if (!port) {
+            finish();
+            return;
+        }
+    }
+    if (!heard) {
+        ++reads;
+        if (Prompts::instance().message(
+                QStringLiteral("PNII cannot talk to the Redur, do you want to continue flashing of the unit?"),
+                Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Flash"))
+            != Prompts::Yes) {
+            if (*alive)
+                finish();
+            return;
+        }
+        if (!*alive)
+            return;
+    }
+    prependMsg(QString::number(reads) + QStringLiteral(" : ") + QStringLiteral("Flasing......"));
+    if (flash)
+        flash(file);
+    if (!*alive)
+        return;
+    if (MainShell* main = MainShell::current())
+        main->view().hideProgressBar();
+    UiHooks::instance().setMousePointer(UiHooks::Default);
+    finish();
+}
+
+} // namespace vz::logger

@@ -1,0 +1,168 @@
+#pragma once
+
+// The probe logger window's commands without widgets: which buttons are enabled, "Connect" and
+// "Disconnect" of the serial port, "Log Data" with its test frame generator, "Read from SD
+// Card" and "Get LastBlockNo." with the SD-card block reader and its raw block log, the
+// window's "Stop", and the probe programming of the "Flash" frame.
+//
+// What the replay, the record processing, the data files and live listening do is reached
+// through the hooks below; a hook left empty is skipped, except the replay, which says plainly
+// that it is not available yet.
+
+#include "logger/ProbeLogger.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vz::logger {
+
+// ---- The raw block log "Rillmoor_".
+
+// "Rillmoor_" + "yymmdd" + "_" + "hhmmss" + "_MN" + modem number + ".log".
+QString RawLogName(const QDateTime& now, const QString& modemNo);
+// "Addr,ID,CMD,No,1,2,...,512,CRC1,CRC2".
+QString RawLogHeader1();
+// "Addr,ID,CMD,No," and 23 times "D1," to "D22,", ending with ",".
+QString RawLogHeader2();
+// The block number, then every reply byte in decimal, each followed by ",".
+QString RawLogBlockLine(int32_t blockNo, const QByteArray& reply);
+QString RawLogFailureLine(int32_t blockNo);
+// Register 26 x 65535 + register 27; -1000 when the sum passes 2147483647.
+int32_t JoinLastBlock(uint16_t high, uint16_t low);
+// The first block of a read from the "First Block" text: 1, or its leading number rounded
+// (halves to even) when that is 2 or more.
+int32_t FirstBlockOf(const QString& text);
+
+// ---- The test frame generator's frames and its log "LogData_".
+
+inline constexpr int kTestFrameBytes = 19;
+inline constexpr int kTestsPerCycle = 7;
+inline constexpr int kTestWaitSeconds = 300;
+// Probe ID, 93, 14, seven values with frameValue as high byte and 1 to 7 as low byte, CRC.
+QByteArray TestFrame(uint8_t probe, int32_t frameValue);
+// Pairs of one test: 300000 / logInterval rounded (halves to even), plus 1.
+int32_t TestPairsPerTest(int32_t logInterval);
+QString LogDataName(const QDateTime& now);
+QString LogDataHeader();
+// Date and time, "," + label + "S" + pair, then the bytes of both frames, each after ",".
+QString LogDataLine(const QDateTime& now, const QString& label, int32_t pair, const QByteArray& probe1,
+                    const QByteArray& probe3);
+
+// ---- Buttons.
+
+// Enabled states and the captions and tags of the two buttons that keep state. The window's
+// "Stop" and the check box "Log Data to File" are ProbeLogger::view's cmdStop2Enabled and
+// chkLogData2FileEnabled.
+struct LoggerButtons {
+    bool cmdRdDataFromSDCard = true; // "Get Data"
+    bool frameStartTime = true;
+    bool framePlotSettings = true;
+    bool cmdShowData = true;
+    bool cmdArrangeFile = true;
+    bool cmdGetLastRd = true;
+    bool cmdStop = true;              // "Stop" of the message frame
+    bool cmdListen = true;
+    bool cmdListen2 = true;           // "Direct Connection"
+    bool cmdRdFromSDCard = true;
+    bool cmdPlotData = true;
+    bool cmdFlash = true;
+    QString cmdConnectCaption = QStringLiteral("Connect");
+    QString cmdConnectTag = QStringLiteral("Disconnected");
+    QString cmdLogDataCaption = QStringLiteral("Log Data");
+    QString cmdLogDataTag = QStringLiteral("LoggingStopped");
+};
+
+inline constexpr uint32_t kLampWhite = 0xFFFFFF;
+inline constexpr uint32_t kLampGreen = 0x00FF00;
+inline constexpr uint32_t kLampRed = 0x0000FF;
+
+class LoggerCommands {
+public:
+    explicit LoggerCommands(ProbeLogger& logic);
+    // Ends a running generator, read or wait at its next check.
+    ~LoggerCommands();
+    LoggerCommands(const LoggerCommands&) = delete;
+    LoggerCommands& operator=(const LoggerCommands&) = delete;
+
+    // ---- Hooks to the work that processes and stores the data.
+    // The record processing of one block (the reader's processing mode).
+    std::function<void(const QByteArray& reply, int32_t blockNo)> manuABlockData;
+    // The replay of a raw block log; true when the whole log was replayed.
+    std::function<bool(const QString& path)> rdPlotData;
+    // The report tables, damping state and row queues made new for a capture.
+    std::function<void()> resetCaptureTables;
+    // openDataFiles(True, blLive); true when the files are open.
+    std::function<bool(bool blLive)> openDataFiles;
+    // Writes the queued rows and closes the data files.
+    std::function<void()> closeDataFiles;
+    // Live listening: whether it runs, starting it (startDataCapture with blListen) and ending it.
+    std::function<bool()> isListening;
+    std::function<void()> startListening;
+    std::function<void()> stopListening;
+    // The programming routine; vz::flash::flash unless replaced.
+    std::function<std::optional<bool>(const QString& path)> flash;
+    // The main window's open dialog (filter text, initial name); MainShell::FileOpen unless replaced.
+    std::function<QString(const QString& filter, const QString& initial)> fileOpen;
+    // The present date and time for file names and log lines.
+    std::function<QDateTime()> now;
+    // Called after every change the window must show.
+    std::function<void()> changed;
+
+    // ---- State.
+    LoggerButtons buttons;
+    uint32_t shapeStatus = kLampWhite;
+    int32_t firstBlockNo = 0;
+    int32_t lastBlockNo = 0;
+    int32_t curBlockNo = 0;
+    bool blStopRead = false;
+    bool blDataFilesOpen = false;
+    bool blReadViaLink = false;
+    // The block reader hands each good block to manuABlockData ("Get Data").
+    bool blProcessBlocks = false;
+    QString rawLogPath;
+    bool reading() const { return reading_; }
+    bool logging() const { return buttons.cmdLogDataTag == QLatin1String("Logging"); }
+
+    // ---- Operations.
+    void enableButtons(bool blEnabled, bool blStopEnabled);
+    // False when the raw block log could not be created (the text says why).
+    bool startDataCapture(bool blListen, bool blOpenRawLog);
+    int32_t getLastBlockNo();
+    void rdDataFromSDCard();
+    void loggingData();
+
+    // ---- Click handlers.
+    void cmdConnect_Click();
+    void cmdLogData_Click();
+    void cmdRdFromSDCard_Click();
+    void cmdGetLastRd_Click();
+    void cmdStop2_Click();
+    void txtFlashFile_DblClick();
+    void cmdFlash_Click();
+    // The window closes: a running generator or block read ends at its next check.
+    void stopAll();
+
+private:
+    void notify();
+    void setMsg(const QString& text);
+    void prependMsg(const QString& line);
+    bool openRawLog(const QString& path, bool withHeaders);
+    void writeRawLine(const QString& line);
+    void closeRawLog();
+    QDateTime present() const;
+
+    ProbeLogger& logic_;
+    QFile rawLog_;
+    QString replacedPortSettings_;
+    bool reading_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vz::logger
