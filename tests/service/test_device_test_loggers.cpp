@@ -152,7 +152,8 @@ protected:
     }
 
     // The unit plays `file` of sim/streams after echoing a write to reg; its later bursts go at
-    // the start of each listening cycle.
+    // the start of each listening cycle. A VEZ stream's first burst keeps a gap behind the echo,
+    // so that the write's exchange takes the echo alone.
     sim::StreamPlayer& play(const char* file, quint16 reg, int gapMs)
     {
         QString error;
@@ -195,7 +196,7 @@ private:
 TEST_F(LoggerLine, VezRunWritesTheLogAndTheTableUntilTheEndFrame)
 {
     openUnit();
-    play("vez-sample.txt", kVezRegister, 50);
+    play("vez-sample.txt", kVezRegister, 150);
 
     EXPECT_TRUE(LogVezData(view, kVezRegister, 1));
 
@@ -261,7 +262,7 @@ TEST_F(LoggerLine, AdcRunLogsThePrefixAndTheWordsUntilTheLineGoesQuiet)
 TEST_F(LoggerLine, StopLoggingEndsARun)
 {
     openUnit();
-    play("vez-sample.txt", kVezRegister, 50);
+    play("vez-sample.txt", kVezRegister, 150);
     hooked.onText = [this](const QString& text) {
         if (text.contains(" Time lapsed : 1s"))
             view.stop = true;
