@@ -20,6 +20,7 @@
 #include "registerimage.h"
 #include "simulator.h"
 #include "speedregister.h"
+#include "streamplayer.h"
 #include "tcpfrontend.h"
 #include "udpfrontend.h"
 #include "unitanswers.h"
@@ -211,6 +212,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption sdCardOpt(QStringLiteral("sd-card"), QStringLiteral("Unit 1 is the probe logger with this card image (e.g. sim/sdcard/series.txt): function 0x33 reads its blocks, 0xA3 reads of registers 26/27 give its last block; probe frames sent to the line are logged."), QStringLiteral("FILE"));
     const QCommandLineOption chatterOpt(QStringLiteral("probe-chatter"), QStringLiteral("An idle probe talks on the pty: a live frame of probe 1 every MS milliseconds."), QStringLiteral("MS"));
     parser.addOptions({sdCardOpt, chatterOpt});
+    const QCommandLineOption streamOpt(QStringLiteral("stream"), QStringLiteral("After echoing a function-6 write to register REG a unit plays the byte file FILE on the pty (a VEZ or ADC test stream, see sim/streams). Repeatable."), QStringLiteral("REG=FILE"));
+    parser.addOption(streamOpt);
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -235,6 +238,8 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("--ack-last-record needs --programming-mode"));
     if (parser.isSet(silentFromOpt) && !parser.isSet(programmingModeOpt))
         return usageError(QStringLiteral("--records-silent-from needs --programming-mode"));
+    if (parser.isSet(streamOpt) && !wantPty)
+        return usageError(QStringLiteral("--stream needs --pty (or --link)"));
     if (parser.isSet(strictSpeedOpt) && !wantPty)
         return usageError(QStringLiteral("--strict-speed needs --pty"));
     std::optional<quint16> flashMark;
@@ -517,6 +522,21 @@ int main(int argc, char *argv[])
             new ProbeChatter(*pty, chatterMs, pty.get());
         if (!pty->linkPath().isEmpty())
             out() << "link: " << pty->linkPath() << Qt::endl;
+    }
+    std::vector<std::unique_ptr<StreamPlayer>> streams;
+    for (const QString &streamArg : parser.values(streamOpt)) {
+        bool ok = false;
+        const uint reg = streamArg.section(QLatin1Char('='), 0, 0).toUInt(&ok);
+        if (!ok || reg > 65535 || !streamArg.contains(QLatin1Char('=')))
+            return usageError(QStringLiteral("bad stream '%1': REG=FILE").arg(streamArg));
+        const QString file = streamArg.section(QLatin1Char('='), 1);
+        const auto stream = ByteStream::load(file, &error);
+        if (!stream)
+            return usageError(error);
+        PtyFrontEnd *line = pty.get();
+        streams.push_back(std::make_unique<StreamPlayer>(sim, quint16(reg), *stream,
+                                                         [line](const QByteArray &bytes) { line->send(bytes); }));
+        out() << "stream: register " << reg << " plays " << file << " (" << stream->bursts.size() << " bursts)" << Qt::endl;
     }
     if (parser.isSet(tcpOpt)) {
         const auto port = portOf(tcpOpt);

@@ -33,6 +33,8 @@ public:
     QString linkPath() const { return m_pty.linkPath; }
 
     Channel &channel() { return m_channel; }
+    // Bytes the unit sends on its own, outside any reply (a test stream).
+    void send(const QByteArray &bytes) { writeMaster(bytes); }
 
     // The speed the unit talks at (0: any). While it is set, bytes the program sends with its
     // port at another speed are garbage to the unit: they are dropped (logged as discarded).

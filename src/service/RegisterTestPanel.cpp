@@ -7,6 +7,7 @@
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "platform/Waiter.h"
+#include "service/DeviceTestLoggers.h"
 #include "shell/LaterServices.h"
 
 #include <limits>
@@ -94,14 +95,40 @@ void writeOne(RegisterTestView& view, int32_t address)
     }
 }
 
-void startLogger(RegisterTestView& view, int index)
+// The panel as the loggers see it: its output box and its "Stop Logging" check box.
+class PanelLoggerView final : public TestLoggerView {
+public:
+    explicit PanelLoggerView(RegisterTestView& panel)
+        : panel_(panel)
+    {
+    }
+    QString outputText() const override { return panel_.outputText(); }
+    void setOutputText(const QString& text) override { panel_.setOutputText(text); }
+    bool stopLogChecked() const override { return panel_.stopLogChecked(); }
+    void setStopLogChecked(bool checked) override { panel_.setStopLogChecked(checked); }
+
+private:
+    RegisterTestView& panel_;
+};
+
+void startLogger(RegisterTestView& view, int32_t address, int index)
 {
     if (view.dataText().trimmed().isEmpty()) {
         ShowStatus(0, QStringLiteral("Please enter data."));
         view.setOutputText(QStringLiteral("Please enter data."));
         return;
     }
-    NotAvailableYet(index == kTestVezLog ? QStringLiteral("The VEZ logger") : QStringLiteral("The ADC test logger"));
+    const std::optional<int64_t> value = wholeNumber(view.dataText());
+    if (!value || *value < 0 || *value > 65535) {
+        // Never sent: a value the register cannot hold.
+        ShowStatus(0, QStringLiteral("Please enter data between 0 and 65535."));
+        return;
+    }
+    PanelLoggerView logger(view);
+    if (index == kTestVezLog)
+        LogVezData(logger, address, int32_t(*value));
+    else
+        LogAdcTest(logger, address, int32_t(*value));
 }
 
 }  // namespace
@@ -192,7 +219,7 @@ void RegisterTestClick(RegisterTestView& view, int index)
             break;
         case kTestVezLog:
         case kTestAdcTest:
-            startLogger(view, index);
+            startLogger(view, int32_t(*address), index);
             break;
         default:
             break;

@@ -32,6 +32,9 @@ public:
     virtual void setOutputText(const QString& text) = 0;
     // The five buttons cmdTest(0) to cmdTest(4) together.
     virtual void setButtonsEnabled(bool enabled) = 0;
+    // chkStopLog ("Stop Logging"), read by a running test logger.
+    virtual bool stopLogChecked() const { return false; }
+    virtual void setStopLogChecked(bool) {}
 };
 
 struct TestReadBlock {

@@ -7,6 +7,7 @@
 #include "service/RegisterTestPanel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,6 +55,16 @@ public:
             if (auto* b = find<QPushButton>(QStringLiteral("cmdTest%1").arg(i)))
                 b->setEnabled(enabled);
         }
+    }
+    bool stopLogChecked() const override
+    {
+        auto* box = find<QCheckBox>(QStringLiteral("chkStopLog"));
+        return box && box->isChecked();
+    }
+    void setStopLogChecked(bool checked) override
+    {
+        if (auto* box = find<QCheckBox>(QStringLiteral("chkStopLog")))
+            box->setChecked(checked);
     }
 
 private:

@@ -62,10 +62,10 @@ inline constexpr std::array<ToolbarItemDesign, 4> kReportItems{{
 }};
 
 // The register test panel (service tools): buttons cmdTest0 to cmdTest4 with their captions,
-// then its labels and fields.
+// then its labels and fields, the output box and the logger's "Stop Logging" check box.
 inline constexpr std::array<const char*, 5> kTestButtonCaptions{"Read", "Write", "ReadByte", "VEZ LOG", "ADC Test"};
-inline constexpr std::array<const char*, 12> kRegisterTestPanel{
+inline constexpr std::array<const char*, 13> kRegisterTestPanel{
     "cmdTest0", "cmdTest1", "cmdTest2", "cmdTest3",    "cmdTest4", "lblData",
-    "lblAddr",  "lblNoOfRegs", "txtData", "txtAddr", "txtNoOfRegs", "txtData2"};
+    "lblAddr",  "lblNoOfRegs", "txtData", "txtAddr", "txtNoOfRegs", "txtData2", "chkStopLog"};
 
 } // namespace vz

@@ -643,6 +643,10 @@ void frmMain::buildControls()
         connect(b, &QPushButton::clicked, this, [i] { ServiceTools::instance().cmdTest_Click(i); });
         panelRow->addWidget(b);
     }
+    // Beside the logger buttons: ends a running test logger.
+    auto* stopLog = new QCheckBox(QStringLiteral("Stop Logging"), panel);
+    stopLog->setObjectName(QStringLiteral("chkStopLog"));
+    panelRow->addWidget(stopLog);
     // The output box of every panel operation: multi-line, read by scrolling.
     auto* output = new QPlainTextEdit(panel);
     output->setObjectName(QStringLiteral("txtData2"));

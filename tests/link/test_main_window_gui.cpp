@@ -100,6 +100,7 @@ TEST_F(MainWindowLink, ToolbarAndFileMenuFollowTheModelAndTheLevel)
         // The register test panel from level 4.
         EXPECT_EQ(!w.findChild<QWidget*>("cmdTest0")->isHidden(), c.level >= 4);
         EXPECT_EQ(!w.findChild<QWidget*>("txtData2")->isHidden(), c.level >= 4);
+        EXPECT_EQ(!w.findChild<QWidget*>("chkStopLog")->isHidden(), c.level >= 4);
     }
 }
 

@@ -186,6 +186,8 @@ TEST_F(PanelLine, EntriesThatSendNothing)
         {kTestRead, "20", "40000", "", "Please enter a number of registers between 1 and 32767.", true},
         {kTestRead, "70000", "1", "", "Please enter an address between 0 and 65535.", true},
         {kTestVezLog, "20", "1", "", "Please enter data.", true},
+        {kTestAdcTest, "20", "1", "65536", "Please enter data between 0 and 65535.", true},
+        {kTestVezLog, "20", "40000", "1", "Please enter a number of registers between 1 and 32767.", true},
     };
     for (const auto& c : cases) {
         FakePanelView v;

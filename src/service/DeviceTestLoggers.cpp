@@ -1,0 +1,409 @@
+#include "service/DeviceTestLoggers.h"
+
+#include "core/CoreState.h"
+#include "core/Frames.h"
+#include "core/NumberFormat.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "link/ConnectionManager.h"
+#include "platform/CommPort.h"
+#include "platform/Waiter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace vz::service {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The old Trim: blanks only, line ends stay.
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// A message at the top of the output box: the new text, CR LF, what the box held before.
+void tell(TestLoggerView& view, const QString& text)
+{
+    view.setOutputText(text + kCrLf + view.outputText());
+}
+
+// An error during a run: panel 1's text, CR LF and the error's description at the top of the box.
+void tellError(TestLoggerView& view, const QString& description)
+{
+    tell(view, StatusPanel() + kCrLf + description);
+}
+
+// A wait through which the device's bytes arrive over the line (under a test clock the real
+// I/O gets its grace).
+void ioWait(int ms)
+{
+    waitUntil(ms, [] { return false; });
+}
+
+// The register exchange is held busy while a run reads the port itself.
+class ExchangeLease {
+public:
+    ExchangeLease()
+        : was_(core().mblQueryBusy)
+    {
+        core().mblQueryBusy = true;
+    }
+    ~ExchangeLease() { core().mblQueryBusy = was_; }
+    ExchangeLease(const ExchangeLease&) = delete;
+    ExchangeLease& operator=(const ExchangeLease&) = delete;
+
+private:
+    bool was_;
+};
+
+// A log file of a run, opened for appending in the current folder, or in the user's data folder
+// when the current folder cannot be written. Every write is one block of text and a line break.
+class TestLogFile {
+public:
+    bool open(const QString& name, QString* error)
+    {
+        file_.setFileName(QDir::current().filePath(name));
+        if (file_.open(QIODevice::WriteOnly | QIODevice::Append))
+            return true;
+        *error = file_.fileName() + QStringLiteral(": ") + file_.errorString();
+        const QString fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (fallback.isEmpty() || !QDir().mkpath(fallback))
+            return false;
+        file_.setFileName(QDir(fallback).filePath(name));
+        return file_.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    void write(const QString& block)
+    {
+        if (!file_.isOpen())
+            return;
+        file_.write((block + kCrLf).toLatin1());
+        file_.flush();
+    }
+    bool failed() const { return file_.isOpen() && file_.error() != QFileDevice::NoError; }
+    QString errorText() const { return file_.errorString(); }
+    void close() { file_.close(); }
+
+private:
+    QFile file_;
+};
+
+// The main serial port, opened when it is closed. Nothing (with the reason) when it cannot be.
+CommPort* openMainPort(QString* error)
+{
+    CommPort* port = core().MSComm1;
+    if (!port) {
+        *error = QStringLiteral("The serial port is not available.");
+        return nullptr;
+    }
+    if (port->isOpen())
+        return port;
+    const ShellState& sh = shell();
+    port->setPortName(SerialPortName(sh.giCommPort, sh.gsCommPortName));
+    if (!port->open()) {
+        *error = port->lastErrorText();
+        return nullptr;
+    }
+    WaitMs(100);
+    return port;
+}
+
+// The device's stream reaches the program only on the serial port: over a direct line or a
+// dial-up modem's data call.
+bool serialConnection(TestLoggerView& view)
+{
+    const uint8_t type = shell().gbyCommType;
+    if (type == 0 || type == 1)
+        return true;
+    const QString text = QStringLiteral("The test loggers need a serial connection (direct or dial-up modem).");
+    ShowStatus(0, text);
+    tell(view, text);
+    return false;
+}
+
+QByteArray takeInput(CommPort* port)
+{
+    core().gvRxRaw = port->input();
+    return core().gvRxRaw;
+}
+
+}  // namespace
+
+TestLoggerView::~TestLoggerView() = default;
+
+uint16_t VezDac(const VezFrame& f)
+{
+    return uint16_t(f[0] * 256 + f[1]);
+}
+
+uint32_t VezFreq(const VezFrame& f)
+{
+    return uint32_t(f[3]) * 65536 + uint32_t(f[4]) * 256 + f[5];
+}
+
+QString VezLogLine(int number, const VezFrame& f)
+{
+    QString line = VezTableLine(number, f) + QStringLiteral(",,,,,,,,,,");
+    for (uint8_t b : f)
+        line += QString::number(b) + QLatin1Char(',');
+    return line;
+}
+
+QString VezTableLine(int number, const VezFrame& f)
+{
+    return QString::number(number) + QLatin1Char(',') + QString::number(VezDac(f)) + QLatin1Char(',')
+        + QString::number(VezFreq(f));
+}
+
+VezDecoder::Blocks VezDecoder::decode(const QByteArray& read, int from, bool endAllowed)
+{
+    Blocks out;
+    for (qsizetype p = from; p < read.size(); ++p) {
+        bytes_[size_t(count_++)] = uint8_t(read.at(p));
+        if (count_ < int(bytes_.size()))
+            continue;
+        ++number_;
+        out.log += VezLogLine(number_, bytes_) + kCrLf;
+        out.table += VezTableLine(number_, bytes_) + kCrLf;
+        if (endAllowed && VezFreq(bytes_) == 65535)
+            out.ended = true;
+        count_ = 0;
+    }
+    return out;
+}
+
+QStringList AdcDecoder::decode(const QByteArray& read, int from)
+{
+    QStringList due;
+    for (qsizetype p = from; p < read.size(); ++p) {
+        const uint8_t b = uint8_t(read.at(p));
+        text_ += QString::number(b) + QLatin1Char(',');
+        ++bytes_;
+        if (p == 0 || p % 2 != 0)
+            continue;
+        text_ += QString::number(b * 256 + uint8_t(read.at(p - 1)));
+        ++line_;
+        if (bytes_ < kAdcBytesPerWrite) {
+            text_ += kCrLf + QString::number(line_) + QStringLiteral(", ");
+        } else {
+            due << trimBlanks(text_);
+            text_ = QString::number(line_) + QStringLiteral(", ");
+            bytes_ = 0;
+        }
+    }
+    return due;
+}
+
+QString DecimalList(const QByteArray& bytes, const QString& separator)
+{
+    QString text;
+    for (char c : bytes)
+        text += QString::number(uint8_t(c)) + separator;
+    return text;
+}
+
+QString TestLogStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss"));
+}
+
+QString TestLogProgress(const QString& what, int count, int t)
+{
+    const QString head = what + QStringLiteral(" : ") + QString::number(count) + QStringLiteral(" Time lapsed : ");
+    if (t <= 60)
+        return head + QString::number(t) + QStringLiteral("s...");
+    return head + FormatPicture(t / 60.0, QStringLiteral("0.00")) + QStringLiteral("min...");
+}
+
+bool LogVezData(TestLoggerView& view, int32_t address, int32_t value)
+{
+    if (!serialConnection(view))
+        return false;
+    view.setStopLogChecked(false);
+    QString why;
+    QPointer<CommPort> port = openMainPort(&why);
+    if (!port)
+        tellError(view, why);  // the write below reports the failure
+
+    if (!WriteRegister(shell().glDeviceID, address, value)) {
+        tell(view, QStringLiteral("Failed to write data. Data sent : ") + DecimalList(core().gbyTxBuf.left(8), QStringLiteral(", ")));
+        return false;
+    }
+    ExchangeLease lease;
+
+    const QString name = QStringLiteral("VEZ_LOG") + TestLogStamp();
+    TestLogFile log;
+    TestLogFile table;
+    if (!log.open(name + QStringLiteral(".log"), &why))
+        tellError(view, why);
+    if (!table.open(name + QStringLiteral(".csv"), &why))
+        tellError(view, why);
+    log.write(QStringLiteral("#,DAC,Freq,,,,,,,,,,Data1,Data2,Data3,Data4,Data5,Data6,Data7"));
+    table.write(QStringLiteral("#,DAC,Freq"));
+
+    const auto closeAll = [&] {
+        log.close();
+        table.close();
+    };
+    ioWait(20);
+    if (!port || port->inBufferCount() == 0) {
+        tell(view, QStringLiteral("Nothing received after 20ms..."));
+        closeAll();
+        return false;
+    }
+
+    VezDecoder decoder;
+    const auto writeBlocks = [&](const VezDecoder::Blocks& blocks) {
+        if (!isBlank(blocks.log))
+            log.write(blocks.log);
+        if (!isBlank(blocks.table)) {
+            table.write(blocks.table);
+            view.setOutputText(blocks.table);
+        }
+        if (log.failed() || table.failed())
+            tellError(view, log.failed() ? log.errorText() : table.errorText());
+    };
+    QByteArray read = takeInput(port);
+    const QString ini = QStringLiteral("The ini char is ") + QString::number(uint8_t(read.at(0)));
+    view.setOutputText(ini);
+    log.write(ini);
+    writeBlocks(decoder.decode(read, 1, false));
+
+    ioWait(100);
+    bool stopped = false;
+    for (int t = 0; t < kTestLogCycles; ++t) {
+        ShowStatus(0, TestLogProgress(QStringLiteral("Data"), decoder.frames(), t));
+        if (!port || !port->isOpen()) {
+            tellError(view, QStringLiteral("The serial port was closed."));
+            break;
+        }
+        if (port->inBufferCount() > 0) {
+            read = takeInput(port);
+            view.setOutputText(QString());
+            const VezDecoder::Blocks blocks = decoder.decode(read, 0, true);
+            writeBlocks(blocks);
+            if (blocks.ended)
+                break;
+        }
+        ioWait(1000);
+        if (view.stopLogChecked()) {
+            stopped = true;
+            break;
+        }
+    }
+    tell(view, stopped ? QStringLiteral("Logging stopped.") : QStringLiteral("No more data received."));
+    closeAll();
+    return true;
+}
+
+bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
+{
+    if (!serialConnection(view))
+        return false;
+    view.setStopLogChecked(false);
+    QString why;
+    QPointer<CommPort> port = openMainPort(&why);
+    if (!port) {
+        tellError(view, why);
+        return false;
+    }
+    if (!CMD6PackData(shell().glDeviceID, kFnWrite, address, value)) {
+        tellError(view, core().lastFailureText.isEmpty() ? QStringLiteral("The request could not be built.")
+                                                         : core().lastFailureText);
+        return false;
+    }
+    const QByteArray request = core().gbyTxBuf;
+    WaitMs(0);
+    if (!port) {
+        tellError(view, QStringLiteral("The serial port was closed."));
+        return false;
+    }
+    ExchangeLease lease;
+    if (!port->output(request)) {
+        tellError(view, port->lastErrorText());
+        return false;
+    }
+    tell(view, QStringLiteral("Data sent : ") + DecimalList(request, QStringLiteral(", ")));
+
+    TestLogFile log;
+    if (!log.open(QStringLiteral("ADC_Test") + TestLogStamp() + QStringLiteral(".log"), &why)) {
+        tellError(view, why);
+        return false;
+    }
+    log.write(QStringLiteral("#, B1, B2, W"));
+
+    ioWait(20);
+    QByteArray read = port ? takeInput(port) : QByteArray();
+    if (read.isEmpty()) {
+        tell(view, QStringLiteral("Nothing is received."));
+        log.close();
+        return false;
+    }
+    const QString prefix = DecimalList(read.left(kAdcPrefixBytes), QStringLiteral(","));
+    log.write(prefix);
+    tell(view, QStringLiteral("Data Response : ") + prefix);
+    if (read.size() <= kAdcPrefixBytes + 1) {
+        tell(view, QStringLiteral("Only prefix is received..."));
+        log.close();
+        return false;
+    }
+
+    AdcDecoder decoder;
+    const auto decode = [&](int from) {
+        for (const QString& block : decoder.decode(read, from))
+            log.write(block);
+        return !log.failed();
+    };
+    bool ok = decode(kAdcPrefixBytes);
+    ioWait(100);
+    int quiet = 0;
+    for (int j = 0; ok && j < kTestLogCycles; ++j) {
+        ShowStatus(0, TestLogProgress(QStringLiteral("Block"), decoder.line(), j));
+        if (port && port->inBufferCount() > 0) {
+            read = takeInput(port);
+            ok = decode(0);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+        ioWait(1000);
+        if (quiet > 1) {
+            AppendStatusPanel(QStringLiteral(" - No more data received after 2s"));
+            break;
+        }
+        if (view.stopLogChecked()) {
+            AppendStatusPanel(QStringLiteral(" - Logging stopped"));
+            break;
+        }
+    }
+    if (!ok) {
+        tellError(view, log.errorText());
+        log.close();
+        return false;
+    }
+    if (!isBlank(decoder.text())) {
+        log.write(decoder.text());
+        tell(view, decoder.text());
+    }
+    log.close();
+    return true;
+}
+
+}  // namespace vz::service
