@@ -387,6 +387,9 @@ int main(int argc, char *argv[])
         });
         // The field-unit probe (register 20502) answers in calibration mode only.
         unit->addBehaviour<FieldIdBehaviour>();
+        // The factory's serial-number write (vendor function 200) goes to unit 1.
+        if (id == 1)
+            unit->addBehaviour<SerialNumberWriteBehaviour>();
         if (parser.isSet(gatewayOpt) && model >= 0 && (model < 20 || model > 26)) {
             auto &gateway = unit->addBehaviour<GatewayBehaviour>([&pty] { return pty ? pty->programSpeed() : 0; },
                                                                    parser.isSet(oldMapOpt));

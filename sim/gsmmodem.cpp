@@ -132,12 +132,13 @@ QByteArray GsmModemFrontEnd::answer(const QString &line)
     static const QRegularExpression s0Set(QStringLiteral("^S0=(\\d{1,3})$"));
     static const QRegularExpression wrstSet(QStringLiteral("^\\+WRST=([01]),\"(\\d{3}:\\d{2})\"$"));
     static const QRegularExpression iprSet(QStringLiteral("^\\+IPR=(\\d{1,7})$"));
-    static const QRegularExpression quiet(QStringLiteral("^\\+(WOPEN|WIND|CMEE|CREG|CGREG|CGEREP)=\\d+$"));
+    static const QRegularExpression quiet(QStringLiteral("^\\+(WOPEN|WIND|CMEE|CREG|CGREG|CGEREP|CFUN)=\\d+$"));
+    static const QRegularExpression dataSetup(QStringLiteral("^(E[01]|\\+COPS=0|\\+CBST=\\d+,\\d+,\\d+)$"));
     QByteArray info;
     const QStringList parts = rest.isEmpty() ? QStringList{QString()} : rest.split(QLatin1Char(';'));
     for (const QString &part : parts) {
         QRegularExpressionMatch m;
-        if (part.isEmpty() || quiet.match(part).hasMatch()) {
+        if (part.isEmpty() || quiet.match(part).hasMatch() || dataSetup.match(part).hasMatch()) {
         } else if ((m = s0Set.match(part)).hasMatch()) {
             m_active.s0 = m.captured(1).toInt();
         } else if (part == QLatin1String("S0?")) {

@@ -19,6 +19,7 @@ namespace vz::sim {
 //   +IPR=n, +IPR?          -> serial speed; a new speed takes effect when the modem restarts (reset())
 //   &W, &F                 -> store the profile; factory settings (S0 0, no reset; speed kept)
 //   +WOPEN, +WIND, +CMEE, +CREG, +CGREG, +CGEREP = n  -> OK
+//   E0, E1, +CFUN=n, +COPS=0, +CBST=n,n,n  -> OK (the data-call set-up; the modem never echoes)
 // Anything else, or a command made to fail with rejectCommand, answers ERROR.
 class GsmModemFrontEnd : public QObject
 {

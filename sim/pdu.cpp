@@ -65,7 +65,7 @@ std::optional<RegisterSpan> registerSpanOf(QByteArrayView pdu)
     switch (f) {
     case 0x01: case 0x02: case 0x03: case 0x04: case 0xA3:
         return RegisterSpan{first, wordAt(pdu, 3)};
-    case 0x05: case 0x06: case 0xA6: case 0x55:
+    case 0x05: case 0x06: case 0xA6: case 0x55: case 200:
         return RegisterSpan{first, 1};
     case 0x33:
         // An SD-card block request: the low 16 bits of its 32-bit block number.

@@ -17,6 +17,18 @@ std::optional<Reply> FieldIdBehaviour::onPdu(SimUnit &unit, const QByteArray &pd
     return Reply::pdu(readReplyPdu({quint16(unit.address())}));
 }
 
+std::optional<Reply> SerialNumberWriteBehaviour::onPdu(SimUnit &unit, const QByteArray &pdu)
+{
+    if (pdu.size() != 5 || functionOf(pdu) != kFunction)
+        return std::nullopt;
+    if (wordAt(pdu, 1) != kRegister)
+        return Reply::exception(kFunction, 0x02);
+    const quint16 value = wordAt(pdu, 3);
+    unit.image().setValue(kRegister, value);
+    m_written.append(value);
+    return Reply::pdu(pdu);
+}
+
 GatewayBehaviour::GatewayBehaviour(std::function<int()> lineSpeed, bool oldMap)
     : m_lineSpeed(std::move(lineSpeed))
     , m_commTypeRegister(RegCommType.on(oldMap))

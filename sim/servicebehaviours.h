@@ -51,4 +51,22 @@ private:
     int m_wrongSpeed = 0;
 };
 
+// The serial-number write of the factory: vendor function 200 to register 2 stores the value
+// there and is echoed like a function-6 write; another register gets exception 02. devsim gives
+// it to unit 1 (the program always sends it there).
+class SerialNumberWriteBehaviour : public Behaviour
+{
+public:
+    static constexpr quint8 kFunction = 200;
+    static constexpr quint16 kRegister = 2;
+
+    QString name() const override { return QStringLiteral("serial-number-write"); }
+    std::optional<Reply> onPdu(SimUnit &unit, const QByteArray &pdu) override;
+    // Values written, in order.
+    const QVector<quint16> &written() const { return m_written; }
+
+private:
+    QVector<quint16> m_written;
+};
+
 } // namespace vz::sim

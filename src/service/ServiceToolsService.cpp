@@ -5,9 +5,11 @@
 #include "service/frmGateway.h"
 #include "service/frmIDSearch.h"
 #include "service/RegisterTestPanel.h"
+#include "service/frmServiceControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -211,6 +213,29 @@ void ServiceToolsService::cmdTest_Click(int index)
         return;
     MainPanelView view(panel);
     RegisterTestClick(view, index);
+}
+
+void ServiceToolsService::buildServiceControls(QWidget* parent)
+{
+    if (!parent || controls_)
+        return;
+    auto* layout = parent->layout();
+    if (!layout) {
+        layout = new QHBoxLayout(parent);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    controls_ = new ServiceControls(parent);
+    layout->addWidget(controls_);
+}
+
+void ServiceToolsService::mnuFileInitialiseSonar_Click()
+{
+    ServiceControls::runIdentity(controls_, &IdentityFunctions::mnuFileInitialiseSonar_Click);
+}
+
+void ServiceToolsService::mnuFileInitialiseGantorel_Click()
+{
+    ServiceControls::runIdentity(controls_, &IdentityFunctions::mnuFileInitialiseGantorel_Click);
 }
 
 void ServiceToolsService::unloadForm(int windowNumber)

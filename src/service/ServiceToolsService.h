@@ -4,7 +4,7 @@
 // functions window (window 29, which the main window's close asks first and the window set
 // without a unit closes), "ID Search" the modal search, File > "ProfiBus", "DeviceNet" and
 // "Error Detected" their windows; the main window's register test panel runs here on its
-// controls. The link server's log download stays with the service installed before this one. The program creates one service for its
+// controls, and so do the service controls and identity functions (frmServiceControls.h). The link server's log download stays with the service installed before this one. The program creates one service for its
 // run; it installs itself and puts the previous services back when it goes.
 
 #include "core/Neighbours.h"
@@ -18,6 +18,7 @@ class frmAdvFunctions;
 class frmErrFromUnit;
 class frmGateway;
 class frmIDSearch;
+class ServiceControls;
 
 class ServiceToolsService final : public ServiceTools, public FormServices {
 public:
@@ -42,6 +43,9 @@ public:
     void showErrFromUnit() override;
     void vellLinkLogDownload() override;
     void cmdTest_Click(int index) override;
+    void buildServiceControls(QWidget* parent) override;
+    void mnuFileInitialiseSonar_Click() override;
+    void mnuFileInitialiseGantorel_Click() override;
 
     // ---- FormServices: window 29 here, the others where they were before.
     void unloadForm(int windowNumber) override;
@@ -52,6 +56,7 @@ private:
     QPointer<frmGateway> deviceNet_;
     QPointer<frmErrFromUnit> errFromUnit_;
     QPointer<frmIDSearch> idSearch_;
+    QPointer<ServiceControls> controls_;
     ServiceTools* previous_ = nullptr;
     FormServices* previousForms_ = nullptr;
 };

@@ -268,6 +268,15 @@ bool AccessPasswords::isCredential(const QString& text)
     return parse(text, &p);
 }
 
+bool AccessPasswords::matchesEntry(const QString& text, const QString& entry)
+{
+    const QString typed = text.trimmed();
+    Parsed p;
+    if (typed.isEmpty() || !parse(entry, &p))
+        return false;
+    return sameBytes(checkOf(deriveKey(typed, p.salt, p.iterations)), p.value);
+}
+
 QString AccessPasswords::makeEntry(const QString& password, int iterations)
 {
     std::array<quint32, kSaltBytes / 4> words{};

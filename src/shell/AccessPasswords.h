@@ -74,6 +74,9 @@ public:
     // A stored text that is not a credential (a password kept in clear by an older version).
     static bool isCredential(const QString& text);
 
+    // The trimmed text is the password of a table entry (letter case counts); false for an
+    // empty text or an entry that is not one.
+    static bool matchesEntry(const QString& text, const QString& entry);
     // A table entry for a password, with a new random salt.
     static QString makeEntry(const QString& password, int iterations = kIterations);
     // The key of an edition's level in the system-wide file.

@@ -245,6 +245,9 @@ void AfterSetAccessPriority(MainControls& c)
     c.setControlVisible(QStringLiteral("frameSDCard"), maker && level >= 7);
     // 7. The service controls.
     c.setControlVisible(QStringLiteral("cmdSDCard"), ServiceControlsOffered());
+    c.setControlVisible(QStringLiteral("serviceControls"), ServiceControlsOffered());
+    for (const char* name : {"mnuFileTest", "mnuFileInitialiseSonar", "mnuFileInitialiseGantorel"})
+        c.setMenuVisible(QString::fromLatin1(name), ServiceControlsOffered());
     // The hidden "Vessel" command (the table point editor) for engineers.
     c.setControlVisible(QStringLiteral("cmdVessel"), level >= 7);
 }

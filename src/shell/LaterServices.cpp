@@ -254,6 +254,26 @@ VZ_SERVICE_INSTANCE_IMPL(ServiceTools)
 VZ_SERVICE_INSTANCE_IMPL(ProbeLoggerWindow)
 VZ_SERVICE_INSTANCE_IMPL(ModemTools)
 
+void FlowTransmitterWindows::showFlowTable()
+{
+    NotAvailableYet(QStringLiteral("The flow table window"));
+}
+
+void ServiceTools::mnuFileTest_Click()
+{
+    NotAvailableYet(QStringLiteral("The reading test window"));
+}
+
+void ServiceTools::mnuFileInitialiseSonar_Click()
+{
+    NotAvailableYet(QStringLiteral("Initialising a sonar model"));
+}
+
+void ServiceTools::mnuFileInitialiseGantorel_Click()
+{
+    NotAvailableYet(QStringLiteral("Initialising a Gantorel model"));
+}
+
 void ModemTools::showLinkModemSetup()
 {
     NotAvailableYet(QStringLiteral("The link-modem set-up window"));

@@ -13,6 +13,8 @@
 #include <QString>
 #include <cstdint>
 
+class QWidget;
+
 namespace vz {
 
 class ParameterScreen;
@@ -184,6 +186,8 @@ class FirmwareProgramming {
 class FlowTransmitterWindows {
     VZ_LATER_SERVICE(FlowTransmitterWindows)
     virtual void showStrevixM() = 0;
+    // The flow table window (frmStrevix), modeless. The default says it is not available yet.
+    virtual void showFlowTable();
 };
 
 // Point-level switch set-up window.
@@ -214,6 +218,14 @@ class ServiceTools {
     virtual void vellLinkLogDownload() = 0;
     // The register test panel's buttons cmdTest(0) to cmdTest(4).
     virtual void cmdTest_Click(int index) = 0;
+    // The service controls (shown with the service switch at level 8), built into the main
+    // window's container `parent`. The default builds none.
+    virtual void buildServiceControls(QWidget* /*parent*/) {}
+    // File > "Test" (the reading test window), "Initialise Sonar" and "Initialise Gantorel".
+    // The defaults say they are not available yet.
+    virtual void mnuFileTest_Click();
+    virtual void mnuFileInitialiseSonar_Click();
+    virtual void mnuFileInitialiseGantorel_Click();
 };
 
 // The probe logger window (frmRdDataFromSDCard, "Rillmoor").

@@ -401,6 +401,9 @@ void frmMain::buildMenus()
     on("mnuFileErrDetected", [] { ServiceTools::instance().showErrFromUnit(); });
     on("mnuFileVellLink", [] { ServiceTools::instance().vellLinkLogDownload(); });
     on("AdvSonar", [] { QuickStartScreens::instance().showAdvSonar(); });
+    on("mnuFileTest", [] { ServiceTools::instance().mnuFileTest_Click(); });
+    on("mnuFileInitialiseSonar", [] { ServiceTools::instance().mnuFileInitialiseSonar_Click(); });
+    on("mnuFileInitialiseGantorel", [] { ServiceTools::instance().mnuFileInitialiseGantorel_Click(); });
     on("mnuFileExit", [this] { logic_->mnuFileExit_Click(); });
     on("mnuViewToolbar", [this](bool checked) { tbToolBar_->setVisible(checked); });
     on("mnuViewStatusBar", [this](bool checked) { statusBar()->setVisible(checked); });
@@ -673,6 +676,12 @@ void frmMain::buildControls()
     top->setLayout(row);
     rows->addWidget(top);
     rows->addWidget(panel);
+    // The service controls (service switch, level 8), built by the service tools.
+    auto* service = new QWidget(central);
+    service->setObjectName(QStringLiteral("serviceControls"));
+    rows->addWidget(service);
+    service->hide();
+    ServiceTools::instance().buildServiceControls(service);
     central->setLayout(rows);
     setCentralWidget(central);
 }

@@ -51,7 +51,7 @@ public:
             menus[QString::fromLatin1(name)] = {false, true};
         for (const char* name : {"labSensorNo", "cboSensorNo", "frameSettings", "lblPortNo", "txtPortNo",
                                  "lblServerTimeout", "txtTCPTimeOut", "cmdSDCard", "cmdVellLinkModemStatus",
-                                 "frameSDCard", "cmdSDCard", "cmdVessel"})
+                                 "frameSDCard", "cmdSDCard", "cmdVessel", "serviceControls"})
             controls[QString::fromLatin1(name)] = false;
         for (const char* name : kRegisterTestPanel)
             controls[QString::fromLatin1(name)] = false;

@@ -1,0 +1,114 @@
+// The main window's service controls with real widgets offscreen: offered by the service switch
+// at access level 8 only, the identity password revealing the serial-number controls, and
+// "Ini Serial No." through its controls over Modbus TCP to the simulator.
+
+#include "LinkFixture.h"
+
+#include "core/Status.h"
+#include "servicebehaviours.h"
+#include "service/ServiceToolsService.h"
+#include "shell/LaterServices.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace vz;
+using namespace vz::service;
+using namespace vz::test;
+
+namespace {
+
+struct ServiceControlsWindow : LinkFixture {
+    std::unique_ptr<ServiceToolsService> service;
+    std::unique_ptr<frmMain> window;
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        useTcp();
+        sim::SimUnit* unit = sim.bus().addUnit(1, modelImage(0));
+        unit->addBehaviour<sim::SerialNumberWriteBehaviour>();
+        // Installed before the window, which asks it for its controls.
+        service = std::make_unique<ServiceToolsService>();
+        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        service.reset();
+        QLocale::setDefault(QLocale::system());
+        LinkFixture::TearDown();
+    }
+    template <class W>
+    W* child(const char* name) const
+    {
+        return window->findChild<W*>(QString::fromLatin1(name));
+    }
+    bool shown(const char* name) const
+    {
+        auto* w = child<QWidget>(name);
+        return w && w->isVisible();
+    }
+};
+
+}  // namespace
+
+TEST_F(ServiceControlsWindow, OfferedByTheServiceSwitchAtLevelEightOnly)
+{
+    const struct {
+        bool serviceSwitch;
+        uint8_t level;
+        bool offered;
+    } cases[] = {{false, 8, false}, {true, 7, false}, {true, 8, true}, {true, 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("switch %1, level %2").arg(c.serviceSwitch).arg(c.level).toStdString());
+        shell().gbServiceTools = c.serviceSwitch;
+        shell().gbyAccessPriority = c.level;
+        window->afterSetAccessPriority();
+        QApplication::processEvents();
+        for (const char* name : {"cmdTestTime", "cmdFrmTimerDialog", "cmdProfitBus", "Command1", "txtPassword",
+                                 "cmdFixError", "txtModelNo", "cmdWrModelNo"})
+            EXPECT_EQ(shown(name), c.offered) << name;
+        for (const char* name : {"mnuFileTest", "mnuFileInitialiseSonar", "mnuFileInitialiseGantorel"})
+            EXPECT_EQ(window->menuItem(name)->isVisible(), c.offered) << name;
+        // Revealed by the identity password only.
+        for (const char* name : {"lblSerialNo", "txtSerialNo", "cmdChangeType", "cmdFlashLiquid"})
+            EXPECT_FALSE(shown(name)) << name;
+    }
+}
+
+TEST_F(ServiceControlsWindow, PasswordRevealsTheSerialControlsAndIniSerialNoWritesUnitOne)
+{
+    shell().gbServiceTools = true;
+    shell().gbyAccessPriority = 8;
+    window->afterSetAccessPriority();
+    ConnectionCommands::instance().mnuConnect_Click(false, false);
+    ASSERT_TRUE(shell().connected);
+
+    auto* password = child<QLineEdit>("txtPassword");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    password->setText("wrong");
+    emit password->editingFinished();
+    EXPECT_FALSE(shown("cmdFlashLiquid"));
+    EXPECT_EQ(StatusPanel(), "Password entered is invalid.");
+    password->setText("tirv204386");
+    emit password->editingFinished();
+    for (const char* name : {"lblSerialNo", "txtSerialNo", "cmdChangeType", "cmdFlashLiquid"})
+        EXPECT_TRUE(shown(name)) << name;
+
+    child<QLineEdit>("txtModelNo")->setText("4321");
+    prompts.expectMessage(Prompts::Yes, "Write serial number 4321 to unit 001?", "Ini Serial No.");
+    child<QPushButton>("cmdWrModelNo")->click();
+    prompts.checkAllUsed();
+    EXPECT_EQ(sim.bus().unit(1)->image().value(2), 4321);
+    EXPECT_EQ(StatusPanel(), "Successful in writing to serial No. Value is 4321");
+}
