@@ -33,7 +33,8 @@ public:
     QString linkPath() const { return m_pty.linkPath; }
 
     Channel &channel() { return m_channel; }
-    // Bytes the unit sends on its own, outside any reply (a test stream).
+    // Bytes the line's far end sends of its own accord, outside any reply (a test stream, a
+    // probe that talks while idle).
     void send(const QByteArray &bytes) { writeMaster(bytes); }
 
     // The speed the unit talks at (0: any). While it is set, bytes the program sends with its
@@ -43,8 +44,6 @@ public:
     int lineSpeed() const { return m_lineSpeed; }
     // The speed the program's side of the pty is set to; 0 when it cannot be read.
     int programSpeed() const;
-    // Bytes the line's far end sends of its own accord (a probe that talks while idle).
-    void send(const QByteArray &bytes) { writeMaster(bytes); }
 
 private:
     void readMaster();
