@@ -245,6 +245,7 @@ void AfterSetAccessPriority(MainControls& c)
     c.setControlVisible(QStringLiteral("frameSDCard"), maker && level >= 7);
     // 7. The service controls.
     c.setControlVisible(QStringLiteral("cmdSDCard"), ServiceControlsOffered());
+    c.setMenuVisible(QStringLiteral("mnuFileTest"), ServiceControlsOffered());
     // The hidden "Vessel" command (the table point editor) for engineers.
     c.setControlVisible(QStringLiteral("cmdVessel"), level >= 7);
 }

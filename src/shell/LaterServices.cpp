@@ -254,6 +254,11 @@ VZ_SERVICE_INSTANCE_IMPL(ServiceTools)
 VZ_SERVICE_INSTANCE_IMPL(ProbeLoggerWindow)
 VZ_SERVICE_INSTANCE_IMPL(ModemTools)
 
+void ServiceTools::showTest()
+{
+    NotAvailableYet(QStringLiteral("The reading test window"));
+}
+
 void ModemTools::showLinkModemSetup()
 {
     NotAvailableYet(QStringLiteral("The link-modem set-up window"));

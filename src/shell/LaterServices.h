@@ -214,6 +214,9 @@ class ServiceTools {
     virtual void vellLinkLogDownload() = 0;
     // The register test panel's buttons cmdTest(0) to cmdTest(4).
     virtual void cmdTest_Click(int index) = 0;
+    // File > "Test": the reading test window frmTest, modeless. The default says it is not
+    // available yet.
+    virtual void showTest();
 };
 
 // The probe logger window (frmRdDataFromSDCard, "Rillmoor").
