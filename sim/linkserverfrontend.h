@@ -111,7 +111,7 @@ public:
     static QList<QByteArray> defaultServedLog();
     // The answer to "Master=2," (default "-10"); empty: no answer.
     void setLogReadyReply(const QByteArray &reply) { m_logReadyReply = reply; }
-    // Time between two pieces (default 200 ms); -1: a piece leaves only on sendNextLogPiece().
+    // Time between two pieces (default 1 s); -1: a piece leaves only on sendNextLogPiece().
     void setLogPieceGapMs(int ms) { m_logPieceGapMs = ms; }
     // Sends the next piece on every connection that asked for the log and has pieces left;
     // false when none had.
@@ -156,7 +156,7 @@ private:
     QList<ArmedRule> m_rules;
     QList<QByteArray> m_servedLog = defaultServedLog();
     QByteArray m_logReadyReply = QByteArrayLiteral("-10");
-    int m_logPieceGapMs = 200;
+    int m_logPieceGapMs = 1000;
     QList<QByteArray> m_logLines;
     QList<LinkSetup> m_setups;
     int m_sessionRequests = 0;
