@@ -1,6 +1,7 @@
 // devsim: the instrument simulator as a program, for trying the tool without
 // hardware and for end-to-end tests. See docs/simulator.md.
 
+#include "benchmeter.h"
 #include "commandregister.h"
 #include "infounit.h"
 #include "procedurebehaviours.h"
@@ -38,6 +39,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -191,6 +193,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption programmingModeOpt(QStringLiteral("programming-mode"), QStringLiteral("The units take the flash unlock (0x55 to register 0xFE00) and then programming records at units 253 (518 bytes) and 254 (520 bytes), acknowledged with 6 bytes; the last record restarts the unit."));
     const QCommandLineOption ackLastOpt(QStringLiteral("ack-last-record"), QStringLiteral("With --programming-mode: the last record is acknowledged too."));
     const QCommandLineOption dualSensorOpt(QStringLiteral("dual-sensor"), QStringLiteral("The units have a second transducer: register 103 selects the sensor block 401 to 406."));
+    const QCommandLineOption logPortOpt(QStringLiteral("log-port"), QStringLiteral("Another link-server stand-in on PORT of the link-server address, serving the log download ('Master=2,') and sessions; prints 'log-server: ADDRESS:PORT'. Repeatable (1000, 2000 and 25 are the server's log ports)."), QStringLiteral("PORT"));
+    const QCommandLineOption linkAddressOpt(QStringLiteral("link-address"), QStringLiteral("Loopback address of the link-server stand-ins (default 127.0.0.1), e.g. 127.0.0.96."), QStringLiteral("ADDRESS"));
+    const QCommandLineOption meterOpt(QStringLiteral("meter"), QStringLiteral("A bench multimeter on a new pty (ADC, FIXED, RATE, RANGE, MEAS1?, VAL1? at 9600 baud); prints 'meter: PATH'."));
+    const QCommandLineOption meterLinkOpt(QStringLiteral("meter-link"), QStringLiteral("Symlink PATH to the meter's pty (implies --meter)."), QStringLiteral("PATH"));
     const QCommandLineOption modemOpt(QStringLiteral("modem"), QStringLiteral("A dial-up modem on a new pty (AT commands, then RTU to the units once connected); prints 'modem: PATH'."));
     const QCommandLineOption modemAnswersOpt(QStringLiteral("modem-answers"), QStringLiteral("The modem's answers to the dials in turn, e.g. 'BUSY;NO CARRIER;CONNECT 9600' (afterwards CONNECT 9600; an empty entry: no answer). Implies --modem."), QStringLiteral("LIST"));
     const QCommandLineOption strictSpeedOpt(QStringLiteral("strict-speed"), QStringLiteral("The units talk at one speed (--baud, else 19200; a write of the speed register changes it): the pty drops what the program sends at another speed."));
@@ -216,6 +222,7 @@ int main(int argc, char *argv[])
     parser.addOption(streamOpt);
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
+                       logPortOpt, linkAddressOpt, meterOpt, meterLinkOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
                        restartSilenceOpt, dualSensorOpt, programmingOpt});
     parser.process(app);
@@ -224,8 +231,13 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     const bool wantPty = parser.isSet(ptyOpt) || parser.isSet(linkOpt);
     const bool wantModem = parser.isSet(modemOpt) || parser.isSet(modemAnswersOpt);
-    if (!wantModem && !wantPty && !parser.isSet(tcpOpt) && !parser.isSet(udpOpt) && !parser.isSet(rtuTcpOpt) && !parser.isSet(linkServerOpt))
-        return usageError(QStringLiteral("nothing to serve: give --pty, --tcp, --rtu-tcp, --udp or --link-server"));
+    const bool wantMeter = parser.isSet(meterOpt) || parser.isSet(meterLinkOpt);
+    if (!wantModem && !wantPty && !parser.isSet(tcpOpt) && !parser.isSet(udpOpt) && !parser.isSet(rtuTcpOpt) && !parser.isSet(linkServerOpt)
+        && !parser.isSet(logPortOpt) && !wantMeter)
+        return usageError(QStringLiteral("nothing to serve: give --pty, --tcp, --rtu-tcp, --udp, --link-server, --log-port or --meter"));
+    const QHostAddress linkAddress(parser.isSet(linkAddressOpt) ? parser.value(linkAddressOpt) : QStringLiteral("127.0.0.1"));
+    if (!linkAddress.isLoopback())
+        return usageError(QStringLiteral("bad link address '%1': a loopback address such as 127.0.0.96").arg(parser.value(linkAddressOpt)));
     for (const QCommandLineOption *opt : {&linkAnswerOpt, &linkSetupOpt, &linkReconnectOpt, &linkDelayOpt}) {
         if (parser.isSet(*opt) && !parser.isSet(linkServerOpt))
             return usageError(QStringLiteral("--%1 needs --link-server").arg(opt->names().first()));
@@ -589,11 +601,39 @@ int main(int argc, char *argv[])
             linkServer->setReconnectReply(parser.value(linkReconnectOpt).toLatin1());
         for (const LinkRule &rule : std::as_const(linkRules))
             linkServer->addRule(rule);
-        if (!linkServer->listen(*port, &error)) {
+        if (!linkServer->listen(*port, &error, linkAddress)) {
             QTextStream(stderr) << "devsim: " << error << Qt::endl;
             return 1;
         }
-        out() << "link-server: 127.0.0.1:" << linkServer->port() << Qt::endl;
+        out() << "link-server: " << linkAddress.toString() << ":" << linkServer->port() << Qt::endl;
+    }
+
+    // The link server's log ports: stand-ins of their own on the same address.
+    std::vector<std::unique_ptr<LinkServerFrontEnd>> logServers;
+    for (const QString &text : parser.values(logPortOpt)) {
+        const auto port = parsePort(text);
+        if (!port || *port == 0)
+            return usageError(QStringLiteral("bad log port '%1'").arg(text));
+        auto server = std::make_unique<LinkServerFrontEnd>(sim);
+        server->setReplyDelayMs(linkDelay);
+        if (!server->listen(*port, &error, linkAddress)) {
+            QTextStream(stderr) << "devsim: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "log-server: " << linkAddress.toString() << ":" << server->port() << Qt::endl;
+        logServers.push_back(std::move(server));
+    }
+
+    std::unique_ptr<BenchMeterFrontEnd> meter;
+    if (wantMeter) {
+        meter = std::make_unique<BenchMeterFrontEnd>();
+        if (!meter->open(&error, parser.value(meterLinkOpt))) {
+            QTextStream(stderr) << "devsim: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "meter: " << meter->slavePath() << Qt::endl;
+        if (!meter->linkPath().isEmpty())
+            out() << "meter-link: " << meter->linkPath() << Qt::endl;
     }
 
     if (wantModem) {
@@ -624,5 +664,7 @@ int main(int argc, char *argv[])
     const int rc = app.exec();
     if (pty)
         pty->close(); // removes the symlink
+    if (meter)
+        meter->close();
     return rc;
 }

@@ -170,6 +170,7 @@ public:
         Answering, // the line is in; the answer leaves after the reply delay
         Session,   // frames are relayed
         Refused,   // answered without a session (or not answered): waits for the client to go
+        LogService, // the log download: its lines, then the log in pieces
     };
 
     Connection(LinkServerFrontEnd &server, QTcpSocket *socket)
@@ -207,6 +208,10 @@ private:
             break;
         case State::Session:
             feedSession(in);
+            break;
+        case State::LogService:
+            m_buffer += in;
+            takeLogLines();
             break;
         case State::Answering:
         case State::Refused:
@@ -254,12 +259,66 @@ private:
             m_buffer.clear();
             openSession(line, rest);
         } else if (tag == kLogDownloadTag) {
-            refuseLine(QStringLiteral("log download (Master=2) is not served"));
+            const qsizetype end = m_buffer.indexOf(kLineEnd, TagLength);
+            if (end < 0) {
+                if (m_buffer.size() > MaxOpeningLine)
+                    refuseLine(QStringLiteral("no line end in %1 bytes").arg(m_buffer.size()));
+                return;
+            }
+            log(LogEntry::Kind::Request, m_buffer.left(end + 2), QStringLiteral("log download"));
+            m_buffer.remove(0, end + 2);
+            m_state = State::LogService;
+            if (!m_server.m_logReadyReply.isEmpty()) {
+                m_writer(m_server.m_logReadyReply + kLineEnd);
+                log(LogEntry::Kind::Reply, m_server.m_logReadyReply + kLineEnd, QStringLiteral("log download ready"));
+            }
+            takeLogLines();
         } else {
             refuseLine(QStringLiteral("not an opening line"));
         }
     }
 
+    // The log download's lines: "ReadLogFile" starts the pieces, "-1" ends the connection.
+    void takeLogLines()
+    {
+        qsizetype end;
+        while ((end = m_buffer.indexOf(kLineEnd)) >= 0) {
+            const QByteArray line = m_buffer.left(end);
+            m_buffer.remove(0, end + 2);
+            m_server.m_logLines.append(line);
+            if (line == "ReadLogFile") {
+                log(LogEntry::Kind::Request, line + kLineEnd, QStringLiteral("log requested"));
+                m_pieces = m_server.m_servedLog;
+                if (m_server.m_logPieceGapMs >= 0)
+                    sendPiece();
+            } else if (line == "-1") {
+                log(LogEntry::Kind::Request, line + kLineEnd, QStringLiteral("end of log download"));
+                m_pieces.clear();
+                QMetaObject::invokeMethod(m_socket, &QTcpSocket::disconnectFromHost, Qt::QueuedConnection);
+            } else {
+                log(LogEntry::Kind::Request, line + kLineEnd, QStringLiteral("log download: line ignored"));
+            }
+        }
+        if (m_buffer.size() > MaxOpeningLine)
+            m_buffer.clear();
+    }
+
+public:
+    // Sends the next piece of the log; false when none is left. With a gap set, the
+    // following piece leaves after it.
+    bool sendPiece()
+    {
+        if (m_pieces.isEmpty())
+            return false;
+        const QByteArray piece = m_pieces.takeFirst();
+        m_writer(piece);
+        log(LogEntry::Kind::Reply, piece, QStringLiteral("log piece"));
+        if (!m_pieces.isEmpty() && m_server.m_logPieceGapMs >= 0)
+            QTimer::singleShot(m_server.m_logPieceGapMs, this, [this] { sendPiece(); });
+        return true;
+    }
+
+private:
     void refuseLine(const QString &why)
     {
         log(LogEntry::Kind::Request, maskPasswords(m_buffer), QStringLiteral("no reply: %1; connection closed").arg(why));
@@ -387,6 +446,7 @@ private:
     QByteArray m_buffer;
     QString m_modemNumber;
     Channel *m_channel = nullptr;
+    QList<QByteArray> m_pieces; // of the log download, still to send
 };
 
 // ---------------------------------------------------------------------------
@@ -431,6 +491,27 @@ QList<LinkRule> LinkServerFrontEnd::rules() const
     for (const ArmedRule &r : m_rules)
         out.append(r.rule);
     return out;
+}
+
+QList<QByteArray> LinkServerFrontEnd::defaultServedLog()
+{
+    return {
+        QByteArrayLiteral("2026/12/13 08:00:02 Server started: ports 1000, 2000, 25\r\n"
+                          "2026/12/13 08:14:37 Port 1000: modem 447700 registered\r\n"),
+        QByteArrayLiteral("2026/12/13 08:15:02 Port 2000: Master=1 session for modem 447700\r\n"
+                          "2026/12/13 08:31:45 Port 2000: session for modem 447700 ended\r\n"),
+        QByteArrayLiteral("2026/12/13 09:02:10 Port 1000: modem 447700 signal 21\r\n-11"),
+    };
+}
+
+bool LinkServerFrontEnd::sendNextLogPiece()
+{
+    bool sent = false;
+    for (const auto &c : std::as_const(m_connections)) {
+        if (c && c->state() == Connection::State::LogService)
+            sent = c->sendPiece() || sent;
+    }
+    return sent;
 }
 
 void LinkServerFrontEnd::dropConnections()

@@ -74,9 +74,10 @@ struct LinkSetup {
 // a rule answers for the server; "-1" CR LF from the client ends the session.
 // Everything is logged as front end "link"; the password never appears in the log.
 //
-// Other services of the server (the log download, "Master=2,") are not served: the
-// line is logged and the connection closed. A new service goes in beside the
-// "Master=1," branch of the opening-line dispatch.
+// The log download: "Master=2," CR LF gets the ready reply "-10" CR LF; "ReadLogFile"
+// CR LF then gets the served log in its pieces, as they are set (the last one ends
+// with "-11", the end of the log), one piece every log-piece gap; "-1" CR LF ends the
+// connection. Any other opening line is logged and the connection closed.
 class LinkServerFrontEnd : public QObject
 {
     Q_OBJECT
@@ -102,6 +103,21 @@ public:
     void addRule(const LinkRule &rule) { m_rules.append({rule, m_sessionRequests, {}}); }
     void clearRules() { m_rules.clear(); }
     QList<LinkRule> rules() const;
+
+    // The log download service. The pieces of the log, sent in turn after "ReadLogFile"
+    // (default: a short log in three pieces, the last ending in "-11"); none: nothing is sent.
+    void setServedLog(const QList<QByteArray> &pieces) { m_servedLog = pieces; }
+    const QList<QByteArray> &servedLog() const { return m_servedLog; }
+    static QList<QByteArray> defaultServedLog();
+    // The answer to "Master=2," (default "-10"); empty: no answer.
+    void setLogReadyReply(const QByteArray &reply) { m_logReadyReply = reply; }
+    // Time between two pieces (default 1 s); -1: a piece leaves only on sendNextLogPiece().
+    void setLogPieceGapMs(int ms) { m_logPieceGapMs = ms; }
+    // Sends the next piece on every connection that asked for the log and has pieces left;
+    // false when none had.
+    bool sendNextLogPiece();
+    // Lines of the log download service received so far, in order, without CR LF.
+    const QList<QByteArray> &logLines() const { return m_logLines; }
 
     // Cuts every connection at once, as a lost network would.
     void dropConnections();
@@ -138,6 +154,10 @@ private:
     int m_replyDelayMs = ReplyDelayMs;
     int m_baud = 0;
     QList<ArmedRule> m_rules;
+    QList<QByteArray> m_servedLog = defaultServedLog();
+    QByteArray m_logReadyReply = QByteArrayLiteral("-10");
+    int m_logPieceGapMs = 1000;
+    QList<QByteArray> m_logLines;
     QList<LinkSetup> m_setups;
     int m_sessionRequests = 0;
 };

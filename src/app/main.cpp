@@ -70,8 +70,8 @@ int main(int argc, char** argv)
     // The flow transmitter's logged-data window (opened from Output Adjustment); it also closes
     // window 48.
     vz::LoggedDataService loggedData;
-    // "AdvFunctions", "ID Search", File > "ProfiBus", "DeviceNet" and "Error Detected"; it also
-    // closes window 29 for the main window and answers its close.
+    // "AdvFunctions", "ID Search", File > "ProfiBus", "DeviceNet", "Error Detected", "VellLink" and
+    // "Test"; it also closes window 29 for the main window and answers its close.
     vz::service::ServiceToolsService serviceTools;
     const int rc = vz::Main(QApplication::arguments());
     vz::Prompts::setInstance(nullptr);

@@ -4,6 +4,10 @@
 #include "service/frmErrFromUnit.h"
 #include "service/frmGateway.h"
 #include "service/frmIDSearch.h"
+#include "service/frmTest.h"
+#include "service/ServerLogDownload.h"
+#include "core/Neighbours.h"
+#include "core/Status.h"
 #include "service/RegisterTestPanel.h"
 #include "service/frmServiceControls.h"
 
@@ -13,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 
 namespace vz::service {
 
@@ -84,6 +89,15 @@ private:
     QPointer<QWidget> panel_;
 };
 
+// The main window's toolbar, enabled or not for the length of an operation.
+void setToolbarEnabled(bool enabled)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* bar = top->findChild<QToolBar*>(QStringLiteral("tbToolBar")))
+            bar->setEnabled(enabled);
+    }
+}
+
 QWidget* registerTestPanel()
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -107,6 +121,7 @@ ServiceToolsService::~ServiceToolsService()
     delete profiBus_.data();
     delete deviceNet_.data();
     delete errFromUnit_.data();
+    delete test_.data();
     ServiceTools::setInstance(previous_);
     FormServices::setInstance(previousForms_);
 }
@@ -134,6 +149,11 @@ frmErrFromUnit* ServiceToolsService::errFromUnit() const
 frmIDSearch* ServiceToolsService::idSearch() const
 {
     return idSearch_;
+}
+
+frmTest* ServiceToolsService::readingTest() const
+{
+    return test_ && test_->isVisible() ? test_.data() : nullptr;
 }
 
 bool ServiceToolsService::advFunctionsIdle() const
@@ -198,12 +218,22 @@ void ServiceToolsService::showErrFromUnit()
     w->Form_Load();
 }
 
-// The log download: the service installed before, or the default.
+// mnuFileVellLink_Click: the download with the hourglass and the toolbar off.
 void ServiceToolsService::vellLinkLogDownload()
 {
-    ServiceTools::setInstance(previous_);
-    ServiceTools::instance().vellLinkLogDownload();
-    ServiceTools::setInstance(this);
+    BusyPointer busy;
+    setToolbarEnabled(false);
+    SetStatusPanel(QStringLiteral("Downloading, please wait..."));
+    DownloadServerLog();
+    setToolbarEnabled(true);
+}
+
+void ServiceToolsService::showTest()
+{
+    // A window that is closing (an operation still ending) is not shown again.
+    if (!test_ || !test_->isVisible())
+        test_ = new frmTest;
+    bringUp(test_.data());
 }
 
 void ServiceToolsService::cmdTest_Click(int index)

@@ -4,8 +4,10 @@
 // functions window (window 29, which the main window's close asks first and the window set
 // without a unit closes), "ID Search" the modal search, File > "ProfiBus", "DeviceNet" and
 // "Error Detected" their windows; the main window's register test panel runs here on its
-// controls, and so do the service controls and identity functions (frmServiceControls.h). The link server's log download stays with the service installed before this one. The program creates one service for its
-// run; it installs itself and puts the previous services back when it goes.
+// controls, and so do the service controls and identity functions (frmServiceControls.h);
+// File > "VellLink" downloads the link server's log and File > "Test" opens the reading test
+// window. The program creates one service for its run; it installs itself and puts the
+// previous services back when it goes.
 
 #include "core/Neighbours.h"
 #include "shell/LaterServices.h"
@@ -19,6 +21,7 @@ class frmErrFromUnit;
 class frmGateway;
 class frmIDSearch;
 class ServiceControls;
+class frmTest;
 
 class ServiceToolsService final : public ServiceTools, public FormServices {
 public:
@@ -31,6 +34,8 @@ public:
     frmErrFromUnit* errFromUnit() const;
     // The ID search while it is shown (its modal loop runs).
     frmIDSearch* idSearch() const;
+    // The reading test window while it is open.
+    frmTest* readingTest() const;
 
     // ---- ServiceTools
     bool advFunctionsIdle() const override;
@@ -46,6 +51,7 @@ public:
     void buildServiceControls(QWidget* parent) override;
     void mnuFileInitialiseSonar_Click() override;
     void mnuFileInitialiseGantorel_Click() override;
+    void showTest() override;
 
     // ---- FormServices: window 29 here, the others where they were before.
     void unloadForm(int windowNumber) override;
@@ -57,6 +63,7 @@ private:
     QPointer<frmErrFromUnit> errFromUnit_;
     QPointer<frmIDSearch> idSearch_;
     QPointer<ServiceControls> controls_;
+    QPointer<frmTest> test_;
     ServiceTools* previous_ = nullptr;
     FormServices* previousForms_ = nullptr;
 };

@@ -259,7 +259,7 @@ void FlowTransmitterWindows::showFlowTable()
     NotAvailableYet(QStringLiteral("The flow table window"));
 }
 
-void ServiceTools::mnuFileTest_Click()
+void ServiceTools::showTest()
 {
     NotAvailableYet(QStringLiteral("The reading test window"));
 }

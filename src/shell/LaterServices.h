@@ -221,9 +221,11 @@ class ServiceTools {
     // The service controls (shown with the service switch at level 8), built into the main
     // window's container `parent`. The default builds none.
     virtual void buildServiceControls(QWidget* /*parent*/) {}
-    // File > "Test" (the reading test window), "Initialise Sonar" and "Initialise Gantorel".
-    // The defaults say they are not available yet.
-    virtual void mnuFileTest_Click();
+    // File > "Test": the reading test window frmTest, modeless. The default says it is not
+    // available yet.
+    virtual void showTest();
+    // File > "Initialise Sonar" and "Initialise Gantorel". The defaults say they are not
+    // available yet.
     virtual void mnuFileInitialiseSonar_Click();
     virtual void mnuFileInitialiseGantorel_Click();
 };

@@ -362,7 +362,7 @@ void frmMain::buildMenus()
     addMenuItem(file, "mnuFileDeviceNet", QStringLiteral("DeviceNet"))->setVisible(false);
     addMenuItem(file, "mnuFileErrDetected", QStringLiteral("Error Detected"))->setVisible(false);
     addMenuItem(file, "mnuFileVellLink", QStringLiteral("VellLink"))->setVisible(false);
-    // Items hidden in the window's definition that nothing shows.
+    // Items hidden in the window's definition ("Test" is offered only by the service switch).
     addMenuItem(file, "mnuFileTest", QStringLiteral("Test"))->setVisible(false);
     addMenuItem(file, "AdvSonar", QStringLiteral("Advanced Sonar"))->setVisible(false);
     addMenuItem(file, "mnuFileInitialiseType", QStringLiteral("Initialise Type"))->setVisible(false);
@@ -400,8 +400,8 @@ void frmMain::buildMenus()
     on("mnuFileDeviceNet", [] { ServiceTools::instance().showDeviceNet(); });
     on("mnuFileErrDetected", [] { ServiceTools::instance().showErrFromUnit(); });
     on("mnuFileVellLink", [] { ServiceTools::instance().vellLinkLogDownload(); });
+    on("mnuFileTest", [] { ServiceTools::instance().showTest(); });
     on("AdvSonar", [] { QuickStartScreens::instance().showAdvSonar(); });
-    on("mnuFileTest", [] { ServiceTools::instance().mnuFileTest_Click(); });
     on("mnuFileInitialiseSonar", [] { ServiceTools::instance().mnuFileInitialiseSonar_Click(); });
     on("mnuFileInitialiseGantorel", [] { ServiceTools::instance().mnuFileInitialiseGantorel_Click(); });
     on("mnuFileExit", [this] { logic_->mnuFileExit_Click(); });

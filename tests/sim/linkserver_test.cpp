@@ -264,16 +264,42 @@ TEST_F(LinkServer, DroppedConnectionsComeBackWithARe_connection)
     EXPECT_EQ(again.transact(read, readReply.size()), readReply);
 }
 
-TEST_F(LinkServer, OtherServicesAndStrangersAreTurnedAway)
+TEST_F(LinkServer, StrangersAreTurnedAway)
 {
-    const QByteArray lines[] = {"Master=2,\r\n", "GET / HTTP/1.0\r\n\r\n"};
-    for (const QByteArray &line : lines) {
-        Client client(server.port());
-        EXPECT_TRUE(client.transact(line, 0).isEmpty()) << line.constData();
-        EXPECT_TRUE(client.closedByServer()) << line.constData();
-    }
-    EXPECT_TRUE(sim.log().requests().first().note.contains(QLatin1String("Master=2")));
+    Client client(server.port());
+    EXPECT_TRUE(client.transact("GET / HTTP/1.0\r\n\r\n", 0).isEmpty());
+    EXPECT_TRUE(client.closedByServer());
+    EXPECT_TRUE(sim.log().requests().first().note.contains(QLatin1String("not an opening line")));
     EXPECT_TRUE(server.setups().isEmpty());
+}
+
+// The log download: ready, the log in its pieces, the end line closes the connection.
+TEST_F(LinkServer, ServesTheLogDownload)
+{
+    server.setLogPieceGapMs(0);
+    Client client(server.port());
+    EXPECT_EQ(client.transact("Master=2,\r\n", 5), QByteArray("-10\r\n"));
+    const QByteArray log = LinkServerFrontEnd::defaultServedLog().join();
+    EXPECT_TRUE(log.endsWith("-11"));
+    EXPECT_EQ(client.transact("ReadLogFile\r\n", log.size()), log);
+    client.send("-1\r\n");
+    EXPECT_TRUE(client.closedByServer());
+    EXPECT_EQ(server.logLines(), QList<QByteArray>({"ReadLogFile", "-1"}));
+    EXPECT_TRUE(server.setups().isEmpty());
+
+    // Pieces on request only, and no ready answer when it is taken away.
+    server.setServedLog({"one\r\n", "two-11"});
+    server.setLogPieceGapMs(-1);
+    Client paced(server.port());
+    EXPECT_EQ(paced.transact("Master=2,\r\nReadLogFile\r\n", 5), QByteArray("-10\r\n"));
+    EXPECT_TRUE(server.sendNextLogPiece());
+    EXPECT_EQ(paced.take(5), QByteArray("one\r\n"));
+    EXPECT_TRUE(server.sendNextLogPiece());
+    EXPECT_EQ(paced.take(6), QByteArray("two-11"));
+    EXPECT_FALSE(server.sendNextLogPiece());
+    server.setLogReadyReply({});
+    Client silent(server.port());
+    EXPECT_TRUE(silent.transact("Master=2,\r\n", 0).isEmpty());
 }
 
 TEST(LinkRuleText, ParsesKindsAndModifiers)

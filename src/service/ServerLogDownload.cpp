@@ -1,0 +1,296 @@
+#include "service/ServerLogDownload.h"
+
+#include "core/CoreState.h"
+#include "core/LeadingNumber.h"
+#include "core/Status.h"
+#include "link/LinkServerSession.h"
+#include "platform/NetSocket.h"
+#include "platform/Prompts.h"
+#include "platform/SettingsStore.h"
+#include "platform/Waiter.h"
+#include "shell/MainShell.h"
+#include "shell/ProgressWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace vz::service {
+
+namespace {
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+const QByteArray kServiceRequest = QByteArrayLiteral("Master=2,");
+const QByteArray kReadLog = QByteArrayLiteral("ReadLogFile");
+const QByteArray kEndLine = QByteArrayLiteral("-1");
+const QByteArray kReady = QByteArrayLiteral("-10");
+const QByteArray kEndOfLog = QByteArrayLiteral("-11");
+
+constexpr int kSocketNumberBoxes = 3;
+constexpr int kConnectWaitMs = 3000;  // six checks of 500 ms
+constexpr int kReplyWaitMs = 3000;    // six checks of 500 ms
+constexpr int kAfterRequestMs = 500;
+constexpr int kAfterEndLineMs = 300;
+constexpr int kProgressMax = 10000;
+constexpr int kCheckMs = 100;         // how often the loop looks at the status window
+
+bool statusShown()
+{
+    return ProgressWindow::isLoaded() && frmStatus().isVisible();
+}
+
+void unloadStatus()
+{
+    if (ProgressWindow::isLoaded())
+        frmStatus().unload();
+}
+
+bool send(NetSocket& s, const QByteArray& line)
+{
+    return s.sendData(line + kLineEnd);
+}
+
+// "-1" when still connected, then the socket closed.
+void endConnection(NetSocket& s)
+{
+    if (s.state() == NetSocket::Connected) {
+        send(s, kEndLine);
+        WaitMs(kAfterEndLineMs);
+    }
+    s.close();
+}
+
+// The answer to up to three input boxes; nothing when none was 1 to 3.
+std::optional<int> askSocketNumber()
+{
+    for (int i = 0; i < kSocketNumberBoxes; ++i) {
+        const QString answer = Prompts::instance().input(
+            QStringLiteral("Please enter socket number which must be between 1 and 3:"), QStringLiteral("Socket Number"),
+            QStringLiteral("1"));
+        if (const std::optional<int> n = SocketNumberOf(answer))
+            return n;
+    }
+    return std::nullopt;
+}
+
+// Writes gathered text as one piece with a line break; false when the write failed.
+bool writePiece(QFile& file, QByteArray& gathered)
+{
+    const bool ok = file.write(gathered + kLineEnd) == gathered.size() + kLineEnd.size();
+    gathered.clear();
+    return ok;
+}
+
+QString endText(ServerLogEnd end)
+{
+    switch (end) {
+    case ServerLogEnd::EndOfLog:
+        return QStringLiteral("Download log file was successful.");
+    case ServerLogEnd::TimedOut:
+        return QStringLiteral("Download log file ended early: the end of the log did not come within %1 seconds.")
+            .arg(kServerLogDeadlineMs / 1000);
+    case ServerLogEnd::WindowClosed:
+        return QStringLiteral("Download log file ended early: the status window was closed.");
+    case ServerLogEnd::ServerClosed:
+        return QStringLiteral("Download log file ended early: the server closed the connection.");
+    case ServerLogEnd::NotStarted:
+    case ServerLogEnd::Failed:
+        break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<uint16_t> ServerLogPort(int socketNumber)
+{
+    switch (socketNumber) {
+    case 1:
+        return 1000;
+    case 2:
+        return 2000;
+    case 3:
+        return 25;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<int> SocketNumberOf(const QString& answer)
+{
+    const double n = RoundHalfEven(LeadingNumber(answer));
+    if (n >= 1 && n <= 3)
+        return int(n);
+    return std::nullopt;
+}
+
+QString ServerLogFileName(uint16_t port, const QDateTime& at)
+{
+    return QStringLiteral("ServerLog_%1_%2.log").arg(port).arg(at.toString(QStringLiteral("yyMMdd_HHmmss")));
+}
+
+QString ServerLogFolder()
+{
+    const QString fallback =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("ServerLog"));
+    MainShell* main = MainShell::current();
+    if (!main)
+        return fallback;
+    const QString folder =
+        main->settings().get(QStringLiteral("Properties"), QStringLiteral("ServerLogFolder"), fallback).trimmed();
+    return folder.isEmpty() ? fallback : folder;
+}
+
+ServerLogEnd DownloadServerLog(QString* written)
+{
+    NetSocket* socketPtr = core().Winsock1.data();
+    if (!socketPtr) {
+        SetStatusPanel(QStringLiteral("Download log file failed. The network socket is not available."));
+        return ServerLogEnd::Failed;
+    }
+    NetSocket& s = *socketPtr;
+
+    // 1. The socket carries a connection.
+    if (s.state() == NetSocket::Connected) {
+        SetStatusPanel(QStringLiteral("You are connecting to server, please close the connection first."));
+        return ServerLogEnd::NotStarted;
+    }
+
+    // 2.
+    const std::optional<int> socketNumber = askSocketNumber();
+    if (!socketNumber) {
+        SetStatusPanel(QStringLiteral("You've entered invalid socket number."));
+        return ServerLogEnd::NotStarted;
+    }
+    const uint16_t port = *ServerLogPort(*socketNumber);
+
+    // 3. A socket left in its error state by an earlier failure is closed first.
+    if (s.state() != NetSocket::Closed)
+        s.close();
+    s.setProtocol(NetSocket::Tcp);
+    s.setRemoteHost(LinkServerSessionService::serverAddress());
+    s.setRemotePort(port);
+    s.setLocalPort(0);
+    s.connectToPeer();
+    waitUntil(kConnectWaitMs,
+              [&s] { return s.state() == NetSocket::Connected || s.state() == NetSocket::Error; },
+              {WakeOn(&s, &NetSocket::connected), WakeOn(&s, &NetSocket::errorOccurred)});
+
+    // 4.
+    if (s.state() != NetSocket::Connected) {
+        AppendStatusPanel(QStringLiteral("Error-") + GetSocketStateText(int16_t(s.state())));
+        s.close();
+        return ServerLogEnd::NotStarted;
+    }
+
+    // 5.
+    SetStatusPanel(QStringLiteral("Connecting to server ..."));
+    SetStatusPanel(QStringLiteral("Connecting to server ... ID is ") + QString::fromLatin1(kServiceRequest));
+    send(s, kServiceRequest);
+
+    // 6.
+    waitUntil(kReplyWaitMs, [&s] { return s.bytesReceived() > 0 || s.state() != NetSocket::Connected; },
+              {WakeOn(&s, &NetSocket::dataArrived), WakeOn(&s, &NetSocket::disconnected)});
+    const QByteArray reply = s.getData();
+
+    // 7.
+    if (!reply.startsWith(kReady)) {
+        SetStatusPanel(QStringLiteral("Connecting to server failed, please try again."));
+        endConnection(s);
+        return ServerLogEnd::NotStarted;
+    }
+
+    // 8.1
+    send(s, kReadLog);
+    WaitMs(kAfterRequestMs);
+
+    // 8.2 The file; a folder that cannot be made or a file that cannot be opened ends the download.
+    const QString folder = ServerLogFolder();
+    const QString path = QDir(folder).filePath(ServerLogFileName(port, QDateTime::currentDateTime()));
+    QFile file(path);
+    QString failure;
+    if (!QDir().mkpath(folder))
+        failure = QStringLiteral("Path not found: %1").arg(folder);
+    else if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        failure = QStringLiteral("%1: %2").arg(path, file.errorString());
+    if (!failure.isEmpty()) {
+        ShowStatus(0, failure);
+        SetStatusPanel(QStringLiteral("Download log file failed. ") + failure);
+        endConnection(s);
+        unloadStatus();
+        return ServerLogEnd::Failed;
+    }
+    if (written)
+        *written = path;
+
+    // 8.3
+    const qint64 start = Clock::instance().nowMs();
+    const qint64 deadline = start + kServerLogDeadlineMs;
+    {
+        ProgressWindow& status = frmStatus();
+        status.setValue(0);
+        status.setMax(kProgressMax);
+        status.setMessage(QStringLiteral("Downloading log file, please wait..."));
+        status.show();
+    }
+
+    // 8.4 The status window has no signal of its own: a check timer wakes the wait to look at it.
+    ClockTimer check;
+    check.start(kCheckMs);
+    QByteArray gathered;
+    bool writeFailed = false;
+    ServerLogEnd end = ServerLogEnd::EndOfLog;
+    for (;;) {
+        const qint64 now = Clock::instance().nowMs();
+        if (now >= deadline) {
+            end = ServerLogEnd::TimedOut;
+            break;
+        }
+        if (!statusShown()) {
+            end = ServerLogEnd::WindowClosed;
+            break;
+        }
+        if (s.bytesReceived() == 0 && s.state() != NetSocket::Connected) {
+            end = ServerLogEnd::ServerClosed;
+            break;
+        }
+        waitUntil(int(deadline - now),
+                  [&s] { return s.bytesReceived() > 0 || !statusShown() || s.state() != NetSocket::Connected; },
+                  {WakeOn(&s, &NetSocket::dataArrived), WakeOn(&s, &NetSocket::disconnected),
+                   WakeOn(&s, &NetSocket::errorOccurred), WakeOn(&check, &ClockTimer::timeout)});
+        if (s.bytesReceived() == 0)
+            continue;
+        const QByteArray piece = s.getData();
+        gathered += piece;
+        if (gathered.endsWith(kLineEnd) || gathered.endsWith("11"))
+            writeFailed = !writePiece(file, gathered) || writeFailed;
+        if (statusShown()) {
+            const qint64 seconds = (Clock::instance().nowMs() - start) / 1000;
+            frmStatus().setMessage(QStringLiteral("Downloading log file from socket %1, please wait... Time lapsed: %2 seconds.")
+                                       .arg(port)
+                                       .arg(seconds));
+        }
+        if (piece.contains(kEndOfLog))
+            break;
+    }
+    check.stop();
+
+    // 8.5 Text that came after the last piece end is kept too.
+    if (!gathered.isEmpty())
+        writeFailed = !writePiece(file, gathered) || writeFailed;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        writeFailed = true;
+    endConnection(s);
+    unloadStatus();
+    if (writeFailed) {
+        const QString text = QStringLiteral("%1: %2").arg(path, file.errorString());
+        ShowStatus(0, text);
+        SetStatusPanel(QStringLiteral("Download log file failed. ") + text);
+        return ServerLogEnd::Failed;
+    }
+    SetStatusPanel(endText(end));
+    return end;
+}
+
+}  // namespace vz::service

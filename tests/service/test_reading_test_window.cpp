@@ -1,0 +1,70 @@
+// The reading test window offscreen, opened through the service tools (File > "Test"): what it
+// shows as it opens, and a close while its reset loop runs.
+
+#include "Installed.h"
+
+#include "core/CoreState.h"
+#include "core/ShellState.h"
+#include "service/ServiceToolsService.h"
+#include "service/frmTest.h"
+#include "shell/Twips.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace vz;
+using namespace vz::service;
+using namespace vz::test;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+
+TEST(ReadingTestWindow, OpensWithTheMeterAreaAndGoesWhenItsLoopHasEnded)
+{
+    ShellState::reset();
+    CoreState::reset();
+    ScopedVirtualClock clock;
+    ScopedStatus status;
+    ServiceToolsService service;
+    ServiceTools::instance().showTest();
+    QPointer<frmTest> w = service.readingTest();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Reading Test");
+    EXPECT_EQ(w->size(), QSize(TwipsToPx(3210 - 120), TwipsToPx(2910 - 570)));
+    EXPECT_EQ(w->txtCommPort()->text(), "1");
+    EXPECT_EQ(w->txtTimeOut()->text(), "1000");
+    EXPECT_EQ(w->togLog()->text(), "Log Data");
+    EXPECT_EQ(w->togTest()->text(), "Reading Test");
+    EXPECT_EQ(w->togResetTx()->text(), "Reset Tx");
+    // The meter's controls are in the area it opens with; the read test lies below it.
+    EXPECT_LE(w->togLog()->geometry().bottom(), w->height());
+    EXPECT_GE(w->togTest()->geometry().top(), w->height());
+    // Opening again brings up the same window.
+    ServiceTools::instance().showTest();
+    EXPECT_EQ(service.readingTest(), w.data());
+
+    // Closed while the reset loop runs (every reading fails at once: no connection): the loop
+    // ends, then the window goes.
+    ClockTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &ClockTimer::timeout, [w] { w->close(); });
+    closer.start(500);
+    w->togResetTx()->click();
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    settle();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(service.readingTest(), nullptr);
+}
