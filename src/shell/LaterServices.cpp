@@ -140,6 +140,7 @@ public:
 class StandInFlowTransmitterWindows final : public FlowTransmitterWindows {
 public:
     void showStrevixM() override { NotAvailableYet(QStringLiteral("The flow transmitter window")); }
+    void showStrevix() override { NotAvailableYet(QStringLiteral("The flow table window")); }
 };
 
 class StandInSwitchSetupWindow final : public SwitchSetupWindow {
