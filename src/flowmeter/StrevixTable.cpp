@@ -719,11 +719,12 @@ void StrevixTableLogic::cmdFunction_Click(int index)
     SetStatusPanel(QString());
     switch (index) {
     case 0:
+        lastWrite_ = false;
         if (const auto refusal = FlowMaxRefusal(s_))
             Prompts::instance().message(*refusal, Prompts::OKOnly, Prompts::Critical,
                                         QStringLiteral("Invalid Full Scale Value"));
         else
-            WriteFlowTableToDevice();
+            lastWrite_ = WriteFlowTableToDevice();
         break;
     case 1:
         c_.commandTag[1] = QStringLiteral("Read");

@@ -197,6 +197,8 @@ public:
     bool isUnloaded() const { return unloaded_; }
     // A handler is running (its exchanges and waits included).
     bool busy() const { return busy_ > 0; }
+    // Whether the last "Write Flow" wrote, verified and stored the table and saved its settings.
+    bool lastWriteSucceeded() const { return lastWrite_; }
     // getPoints: a copy of the table.
     tables::LinTable getPoints() const { return s_.FlowTable; }
 
@@ -258,6 +260,7 @@ private:
     std::vector<StrevixFlowUnit> flowUnits_;
     int busy_ = 0;
     bool unloaded_ = false;
+    bool lastWrite_ = false;
 };
 
 }  // namespace vz
