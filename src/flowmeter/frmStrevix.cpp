@@ -32,13 +32,14 @@ namespace {
 // Places in twips: the toggles and the picture or curve at the left, the two frames in the
 // middle, the buttons under them, the grid at the right, the register test panel below the
 // visible area.
-constexpr double kClientWidth = 10860;
+constexpr double kClientWidth = 11160;
 constexpr double kClientHeight = 7080;
 constexpr double kGridLeft = 7335;
 constexpr double kGridTop = 90;
-constexpr double kGridWidth = 3400;
+constexpr double kGridWidth = 3720;
 constexpr double kGridHeight = 6900;
-constexpr std::array<double, 4> kColumnWidth{400, 750, 650, 1250};
+// Wider than the old 750 and 650 twips so that "100.00" and the head heading fit.
+constexpr std::array<double, 4> kColumnWidth{450, 850, 850, 1250};
 constexpr double kCurveLeft = 480;
 constexpr double kCurveTop = 900;
 constexpr double kCurveSide = 3300;
@@ -137,7 +138,7 @@ void frmStrevix::build()
         b->setCheckable(true);
         b->setObjectName(QStringLiteral("togVessel%1").arg(kShapes[k]));
         b->installEventFilter(this);
-        Place(b, 120 + 780 * double(k), 90, 720, 420);
+        Place(b, 60 + 795 * double(k), 90, 780, 420);
         const int16_t id = kShapes[k];
         connect(b, &QToolButton::clicked, this, [this, id] {
             hideEditor();
