@@ -346,3 +346,41 @@ TEST_F(StrevixTableWindow, LowLevelIsWrittenAtOnceShownInQuickStartAndMovesTheUn
         EXPECT_TRUE(status.history(kPanelStatus).contains(c.status)) << c.status.toStdString();
     }
 }
+
+TEST_F(StrevixTableWindow, CellEditsFollowTheLockRulesAndAPointBeyondItsRegisterIsNeverSent)
+{
+    frmStrevix& w = open();
+    // The top point is locked in the universal table.
+    w.MSFlexGridCal_Click(1, 2);
+    EXPECT_FALSE(w.editorShown());
+    EXPECT_EQ(status.panelText(kPanelStatus), "This value must be = 100%.");
+    // The zero point's Flow% has no upper bound; 700 % does not fit its register.
+    w.MSFlexGridCal_Click(32, 2);
+    ASSERT_TRUE(w.editorShown());
+    QTest::keyClicks(w.txtEditPara(), "700");
+    QTest::keyClick(w.txtEditPara(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(w.cellText(32, 2), "700.00");
+    EXPECT_EQ(w.cellText(32, 3), "3500.0");
+    const qsizetype from = line.wire().size();
+    w.cmdFunction(0)->click();
+    settle();
+    EXPECT_EQ(line.wire().size(), from);
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "Point 1 cannot be written: its values must lie within 0 to 65535; Write Flow Table Failed.");
+    EXPECT_TRUE(w.cmdFunction(0)->isEnabled());
+}
+
+TEST_F(StrevixTableWindow, AMissingShapePictureLeavesTheBoxEmptyAndTheShapeSwitched)
+{
+    shell().gsBaseDir = dir.path();  // no pictures here
+    frmStrevix& w = open();
+    w.togVessel(kElemRectWeir)->click();
+    settle();
+    EXPECT_TRUE(w.togVessel(kElemRectWeir)->isChecked());
+    EXPECT_TRUE(w.picShape()->pixmap().isNull());
+    EXPECT_EQ(w.labParameter(2)->text(), "CWidth b(m):");
+    EXPECT_EQ(w.txtParameter(2)->text(), "0.500");
+    EXPECT_NE(w.cboFlowMax()->text(), "500.0");  // Absolute: the weir's flow at the top head
+    EXPECT_EQ(w.cellText(16, 1), "0.826");       // evenly spaced heads
+}
