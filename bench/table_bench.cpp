@@ -12,6 +12,12 @@
 // the processor time with its share of the elapsed time. Target, as protocol_bench's: on the
 // pty, the median within 10 % of wire time plus those waits.
 //
+// The flow transmitter's "Write Flow" (model 8) runs the same way: 73 writes (pause, unlock, 62
+// points, the two flow-maximum words, store, flow and time unit, display mode, application type,
+// the two levels), the ready poll and the read-backs of 62 registers from 155 and of the flow
+// maximum; its only own wait is the 400 ms after the unlock. Its settings go to an Info database
+// in a temporary folder.
+//
 // Usage: table_bench [--rounds N] [--devsim PATH]
 
 #include "BenchSupport.h"
@@ -21,6 +27,12 @@
 #include "platform/NetSocket.h"
 #include "platform/Waiter.h"
 #include "tables/TableTransfer.h"
+#include "core/ConnectionString.h"
+#include "db/DatabaseFiles.h"
+#include "flowmeter/StrevixTable.h"
+#include "params/ParamState.h"
+
+#include <QTemporaryDir>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -128,6 +140,53 @@ bool runCase(const QString& name, int baud, int rounds)
     return met;
 }
 
+// "Write Flow" of the flow table window on the flow transmitter's opened table.
+double flowWireMs(int baud)
+{
+    if (baud == 0)
+        return 0;
+    const int bytes = 73 * (8 + 8) + (8 + 7) + (8 + 5 + 124) + (8 + 9);
+    return bytes * 10.0 * 1000.0 / baud;
+}
+
+bool runFlowCase(const QString& name, int baud, int rounds)
+{
+    std::vector<double> elapsed;
+    qint64 cpu = 0;
+    for (int r = 0; r < rounds; ++r) {
+        vz::StrevixTableLogic logic;
+        logic.Form_Load();
+        QElapsedTimer t;
+        const qint64 cpu0 = cpuMicroseconds();
+        t.start();
+        logic.cmdFunction_Click(0);
+        elapsed.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu += cpuMicroseconds() - cpu0;
+        if (!logic.lastWriteSucceeded()) {
+            out() << name << ": the write failed" << Qt::endl;
+            return false;
+        }
+    }
+    const double median = percentile(elapsed, 0.5);
+    const double target = flowWireMs(baud) + 400;
+    const double cpuMs = cpu / 1000.0 / rounds;
+    const bool met = baud == 0 || median <= target * 1.10;
+    out() << name << Qt::endl
+          << QStringLiteral("  elapsed median %1 ms, worst %2 ms; wire %3 ms + waits 400 ms = %4 ms (%5 %)")
+                 .arg(median, 0, 'f', 1)
+                 .arg(percentile(elapsed, 1.0), 0, 'f', 1)
+                 .arg(flowWireMs(baud), 0, 'f', 1)
+                 .arg(target, 0, 'f', 1)
+                 .arg(median / target * 100, 0, 'f', 1)
+          << Qt::endl
+          << QStringLiteral("  processor %1 ms a write (%2 % of elapsed)%3")
+                 .arg(cpuMs, 0, 'f', 1)
+                 .arg(median > 0 ? cpuMs / median * 100 : 0, 0, 'f', 1)
+                 .arg(baud == 0 ? QString() : met ? QStringLiteral("; target met") : QStringLiteral("; TARGET MISSED"))
+          << Qt::endl;
+    return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -193,6 +252,42 @@ int main(int argc, char** argv)
         runCase(QStringLiteral("Write Volume, Modbus TCP on loopback"), 0, rounds * 3);
         vz::core().Winsock1 = nullptr;
         socket.close();
+    }
+    // The flow transmitter's table on a pty at 19200 baud.
+    {
+        QTemporaryDir info;
+        Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QStringLiteral("19200"), QStringLiteral("--model"),
+                            QStringLiteral("8"), QStringLiteral("--still")});
+        const QString path = sim.announced(QStringLiteral("serial"));
+        if (path.isEmpty()) {
+            QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
+            return 1;
+        }
+        vz::CoreState::reset();
+        vz::shell().gbyCommType = 0;
+        vz::shell().connected = true;
+        vz::shell().glDeviceID = 1;
+        vz::shell().identity.ModelCode = 8;
+        vz::shell().identity.SoftVersion = 531;
+        vz::shell().gsInfoDir = info.path();
+        QString why;
+        if (!vz::DatabaseFiles::ensureInfoDatabase(info.filePath(vz::DatabaseFileName(QStringLiteral("Info"))), &why)) {
+            QTextStream(stderr) << "table_bench: " << why << Qt::endl;
+            return 1;
+        }
+        vz::params().gvParamTable.set(10, 0, vz::ParamColumn::WorkingValue, vz::ParamCell(18125));
+        vz::core().glReplyTimeout = 100;
+        vz::CommPort port;
+        port.setPortName(path);
+        port.setSettings(QStringLiteral("19200,N,8,1"));
+        if (!port.open()) {
+            QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
+            return 1;
+        }
+        vz::core().MSComm1 = &port;
+        allMet = runFlowCase(QStringLiteral("Write Flow, pty at 19200 baud"), 19200, rounds) && allMet;
+        vz::core().MSComm1 = nullptr;
+        port.close();
     }
     return allMet ? 0 : 2;
 }

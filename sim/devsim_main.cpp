@@ -212,7 +212,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption maxReadOpt(QStringLiteral("max-read-count"), QStringLiteral("The largest register count a function-3 read may ask for (default 125; the register test panel reads 126)."), QStringLiteral("N"));
     parser.addOptions({strictSpeedOpt, flashMarkOpt, silentFromOpt, maxReadOpt});
     const QCommandLineOption tableNeverReadyOpt(QStringLiteral("table-never-ready"), QStringLiteral("The table unlock never brings the ready value."));
-    const QCommandLineOption tableCorruptOpt(QStringLiteral("table-corrupt"), QStringLiteral("The first read of the table write area shows register REG (155 to 218) with its lowest bit inverted."), QStringLiteral("REG"));
+    const QCommandLineOption tableCorruptOpt(QStringLiteral("table-corrupt"), QStringLiteral("The first read of the table write area shows register REG (155 to 218) with its lowest bit inverted; 2015 or 2016: the first read of the flow maximum while paused for a table write."), QStringLiteral("REG"));
     const QCommandLineOption tableReadBackFailsOpt(QStringLiteral("table-readback-fails"), QStringLiteral("Reads of the table write area get no reply."));
     parser.addOptions({tableNeverReadyOpt, tableCorruptOpt, tableReadBackFailsOpt});
     const QCommandLineOption sdCardOpt(QStringLiteral("sd-card"), QStringLiteral("Unit 1 is the probe logger with this card image (e.g. sim/sdcard/series.txt): function 0x33 reads its blocks, 0xA3 reads of registers 26/27 give its last block; probe frames sent to the line are logged."), QStringLiteral("FILE"));
@@ -307,8 +307,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(tableCorruptOpt)) {
         bool ok = false;
         const uint r = parser.value(tableCorruptOpt).toUInt(&ok, 0);
-        if (!ok || r < TableBehaviour::kWriteFirst || r > TableBehaviour::kWriteLast)
-            return usageError(QStringLiteral("bad table register '%1': 155..218").arg(parser.value(tableCorruptOpt)));
+        if (!ok || r > 0xFFFF || !TableBehaviour::corruptible(quint16(r)))
+            return usageError(QStringLiteral("bad table register '%1': 155..218, 2015 or 2016").arg(parser.value(tableCorruptOpt)));
         tableCorrupt = static_cast<quint16>(r);
     }
 
@@ -389,7 +389,9 @@ int main(int argc, char *argv[])
         else if (model == 8) {
             unit->addBehaviour<FlowRecordBehaviour>().setRunning(!parser.isSet(stillOpt));
             // Clock and flow-table writes unlock through register 101.
-            unit->addBehaviour<UnlockBehaviour>().setNeverReady(parser.isSet(neverReadyOpt));
+            auto &unlock = unit->addBehaviour<UnlockBehaviour>();
+            unlock.setNeverReady(parser.isSet(neverReadyOpt));
+            unlock.setTableNeverReady(parser.isSet(tableNeverReadyOpt));
         }
         unit->setMaxReadCount(maxReadCount);
         unit->addBehaviour<CommandRegisterBehaviour>(*unit).setHold(*hold);

@@ -19,8 +19,16 @@ bool coversWriteArea(quint16 first, qsizetype count)
 
 } // namespace
 
-Verdict TableBehaviour::onRead(SimUnit & /*unit*/, quint16 first, QVector<quint16> &values)
+Verdict TableBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint16> &values)
 {
+    // The flow maximum read back after a table write.
+    if (m_corruptTimes != 0 && m_corruptAddress >= kFlowMaxFirst && pausedForTable(unit)
+        && covers(first, values.size(), m_corruptAddress)) {
+        if (m_corruptTimes > 0)
+            --m_corruptTimes;
+        values[m_corruptAddress - first] ^= 1u;
+        return Verdict::proceed();
+    }
     if (!coversWriteArea(first, values.size()))
         return Verdict::proceed();
     if (m_failingReads != 0) {
@@ -28,7 +36,7 @@ Verdict TableBehaviour::onRead(SimUnit & /*unit*/, quint16 first, QVector<quint1
             --m_failingReads;
         return Verdict::silence();
     }
-    if (m_corruptTimes != 0 && covers(first, values.size(), m_corruptAddress)) {
+    if (m_corruptTimes != 0 && m_corruptAddress <= kWriteLast && covers(first, values.size(), m_corruptAddress)) {
         if (m_corruptTimes > 0)
             --m_corruptTimes;
         values[m_corruptAddress - first] ^= 1u;

@@ -8,7 +8,7 @@ Verdict UnlockBehaviour::onWrite(SimUnit & /*unit*/, quint16 address, quint16 &v
 {
     if (address != vz::RegUnlock || m_neverReady)
         return Verdict::proceed();
-    if (value == vz::kUnlockClockCode || value == vz::kUnlockTableCode)
+    if (value == vz::kUnlockClockCode || (value == vz::kUnlockTableCode && !m_tableNeverReady))
         value = vz::kUnlockReadyValue;
     return Verdict::proceed();
 }

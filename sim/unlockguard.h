@@ -17,9 +17,13 @@ public:
     Verdict onWrite(SimUnit &unit, quint16 address, quint16 &value) override;
 
     void setNeverReady(bool never) { m_neverReady = never; }
+    // The table unlock code alone never brings the ready value (devsim --table-never-ready);
+    // the clock's still does.
+    void setTableNeverReady(bool never) { m_tableNeverReady = never; }
 
 private:
     bool m_neverReady = false;
+    bool m_tableNeverReady = false;
 };
 
 } // namespace vz::sim

@@ -210,11 +210,44 @@ CREATE TABLE Vessel_tbl (
     MaxVolume    INTEGER,
     FullValue    INTEGER,
     "3Parameter" TEXT, "4Parameter" TEXT, "5Parameter" TEXT, "6Parameter" TEXT, "7Parameter" TEXT,
+    "8Parameter" TEXT,
     Memo         TEXT,
     Chosen       BOOLEAN NOT NULL DEFAULT 0,
     PRIMARY KEY (AmpSerialNo, Type)
 );
 -- Vessel tables (end).
+
+-- Flow shape table (begin). The flow table window's primary elements. An existing Info
+-- database without FlowShape_tbl gets this block as it is, and its Vessel_tbl the column
+-- "8Parameter" (the flow table's sixth element parameter) when it lacks it
+-- (src/db/FlowShapeUpgrade).
+-- FlowShape_tbl: one row per element (FlowID 1 power law, 2 V-notch weir, 3 rectangular weir,
+-- 4 flume). Column n belongs to field n - 1 of the window: the label of the element's
+-- parameters (as the element table names them; NULL where the element has none) and the value
+-- in the unit's terms (the shown value x the divisor: mm for lengths, hundredths of a degree for
+-- the angle). The values are the defaults, replaced by the user's last values.
+CREATE TABLE FlowShape_tbl (
+    FlowID          INTEGER PRIMARY KEY,
+    Description     TEXT,
+    ParameterLabel3 TEXT, ParameterLabel4 TEXT, ParameterLabel5 TEXT,
+    ParameterLabel6 TEXT, ParameterLabel7 TEXT, ParameterLabel8 TEXT,
+    Parameter3 REAL, Parameter4 REAL, Parameter5 REAL,
+    Parameter6 REAL, Parameter7 REAL, Parameter8 REAL
+);
+-- Power law: exponent 1.50, K factor 1.000 (chosen).
+INSERT INTO FlowShape_tbl VALUES (1, 'Power law', 'Exponent', 'K Factor', NULL, NULL, NULL, NULL,
+    150, 1000, NULL, NULL, NULL, NULL);
+-- V-notch weir: approach width 1.000 m, vertex height 0.500 m, angle 90.00 (chosen).
+INSERT INTO FlowShape_tbl VALUES (2, 'V-notch weir', 'AWidth B', 'CHight P', 'Angle', NULL, NULL, NULL,
+    1000, 500, 9000, NULL, NULL, NULL);
+-- Rectangular weir: crest 0.500 m, approach width 1.000 m, crest height 0.300 m (chosen).
+INSERT INTO FlowShape_tbl VALUES (3, 'Rectangular weir', 'CWidth b', 'AWidth B', 'CHight P', NULL, NULL, NULL,
+    500, 1000, 300, NULL, NULL, NULL);
+-- Flume: throat 0.500 m, approach width 1.000 m, throat length 1.000 m, hump 0.200 m,
+-- roughness 0.003, average temperature 15.0 (chosen).
+INSERT INTO FlowShape_tbl VALUES (4, 'Flume', 'Throad b', 'AWidth B', 'Throad L', 'Hump P', 'Rough Ks', 'Avg Temp',
+    500, 1000, 1000, 200, 3, 150);
+-- Flow shape table (end).
 
 -- Linearization_tbl: the levels of the first 16 points of a tank's linearisation table (the
 -- point editor's storage routines; no command of the program offers them yet).

@@ -2,6 +2,7 @@
 
 #include "core/ConnectionString.h"
 #include "db/SqlScript.h"
+#include "db/FlowShapeUpgrade.h"
 #include "db/VesselTablesUpgrade.h"
 #include "platform/Database.h"
 
@@ -140,7 +141,8 @@ bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind 
         // A file made by an older version gets the tables added since, and
         // nothing else of it changes.
         return hasTables(db, requiredTables(QStringLiteral("Info")), errorText)
-               && upgradeInfoDatabase(db, nullptr, errorText) && addMissingVesselTables(db, errorText);
+               && upgradeInfoDatabase(db, nullptr, errorText) && addMissingVesselTables(db, errorText)
+               && addMissingFlowShapeTable(db, errorText);
     }
 
     const QFileInfo info(path);

@@ -8,6 +8,7 @@
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
+#include "shell/LaterServices.h"
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "core/UnitTables.h"
@@ -667,10 +668,7 @@ void StrevixMLogic::cmdEnableResetTime_Click()
 void StrevixMLogic::cmdFlowMax_Click()
 {
     tmrLog_.stop();
-    // The flow table window comes with its own work; until then the user is told so.
-    const QString text = QStringLiteral("The flow table window is not available yet.");
-    SetStatusPanel(text);
-    Prompts::instance().message(text, Prompts::OKOnly, Prompts::Information, QStringLiteral("VozedadUZ"));
+    FlowTransmitterWindows::instance().showStrevix();
 }
 
 // ---- Totaliser log

@@ -114,7 +114,7 @@ ServiceControls::ServiceControls(QWidget* parent)
     connect(button("cmdTestTime", "Test"), &QPushButton::clicked, this, [this] { cmdTestTime_Click(); });
     connect(button("cmdFrmTimerDialog", "Show Timer Dialog"), &QPushButton::clicked, this, [] { ShowTimerDialog(); });
     connect(button("cmdProfitBus", "ProfiBus"), &QPushButton::clicked, this,
-            [] { FlowTransmitterWindows::instance().showFlowTable(); });
+            [] { FlowTransmitterWindows::instance().showStrevix(); });
     connect(button("Command1", "Command1"), &QPushButton::clicked, this, [] { GsmInitialisation(); });
     row->addSpacing(12);
 

@@ -140,6 +140,7 @@ public:
 class StandInFlowTransmitterWindows final : public FlowTransmitterWindows {
 public:
     void showStrevixM() override { NotAvailableYet(QStringLiteral("The flow transmitter window")); }
+    void showStrevix() override { NotAvailableYet(QStringLiteral("The flow table window")); }
 };
 
 class StandInSwitchSetupWindow final : public SwitchSetupWindow {
@@ -253,11 +254,6 @@ VZ_SERVICE_INSTANCE_IMPL(SwitchSetupWindow)
 VZ_SERVICE_INSTANCE_IMPL(ServiceTools)
 VZ_SERVICE_INSTANCE_IMPL(ProbeLoggerWindow)
 VZ_SERVICE_INSTANCE_IMPL(ModemTools)
-
-void FlowTransmitterWindows::showFlowTable()
-{
-    NotAvailableYet(QStringLiteral("The flow table window"));
-}
 
 void ServiceTools::showTest()
 {

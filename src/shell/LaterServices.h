@@ -186,8 +186,8 @@ class FirmwareProgramming {
 class FlowTransmitterWindows {
     VZ_LATER_SERVICE(FlowTransmitterWindows)
     virtual void showStrevixM() = 0;
-    // The flow table window (frmStrevix), modeless. The default says it is not available yet.
-    virtual void showFlowTable();
+    // The flow table window (window 47), opened by the flow transmitter window's "Show FlowTable".
+    virtual void showStrevix() = 0;
 };
 
 // Point-level switch set-up window.

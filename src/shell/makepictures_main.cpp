@@ -7,6 +7,7 @@
 
 #include "shell/Editions.h"
 #include "shell/Twips.h"
+#include "flowmeter/FlowShapePictures.h"
 #include "tables/VesselPictures.h"
 
 #include <QDir>
@@ -204,6 +205,14 @@ int main(int argc, char** argv)
                 err << "cannot write " << path << "\n";
                 return 1;
             }
+        }
+    }
+    // The flow table window's element pictures.
+    for (const int16_t shape : vz::FlowPictureShapes()) {
+        const QString path = out.filePath(QStringLiteral("FlowShape_%1.jpg").arg(shape));
+        if (!drawVessel(vz::FlowShapePicture(shape)).save(path, "JPG", 95)) {
+            err << "cannot write " << path << "\n";
+            return 1;
         }
     }
     return 0;

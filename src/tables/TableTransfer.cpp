@@ -213,35 +213,35 @@ bool TableTransfer::fail(const QString& text)
     return false;
 }
 
-TableTransfer::Ready TableTransfer::readyCheck()
+TableReady CheckTableReady(const TableVariant& v, ProgressBarView* progress, const std::function<bool()>& stopped)
 {
     const int32_t pollWait = int32_t(core().gbyResponseTime) * 100 + 200;
     for (;;) {
         int value = 0;
-        if (progress_)
-            progress_->showProgressBar(0, 20000);
+        if (progress)
+            progress->showProgressBar(0, 20000);
         QString boxText;
         QString status;
         for (int poll = 1; poll <= 5; ++poll) {
             SetStatusPanel(QStringLiteral("Checking Device Status..."));
             value += 1000;
-            if (progress_)
-                progress_->setProgressValue(value);
+            if (progress)
+                progress->setProgressValue(value);
             const bool read = ReadRegisters(Device(), RegUnlock, 1);
             if (stopped())
-                return Ready::Stopped;
+                return TableReady::Stopped;
             if (read && ReplyWord(0) == kUnlockReadyValue) {
-                if (progress_)
-                    progress_->hideProgressBar();
-                return Ready::Yes;
+                if (progress)
+                    progress->hideProgressBar();
+                return TableReady::Yes;
             }
             if (poll < 5) {
                 WaitMs(pollWait);
                 if (stopped())
-                    return Ready::Stopped;
+                    return TableReady::Stopped;
             } else if (read) {
-                boxText = v_.notReadyBox + kCrLf + QStringLiteral("Please Make Sure Device is on RUN Mode.") + kCrLf + kCrLf;
-                status = v_.notReadyStatus;
+                boxText = v.notReadyBox + kCrLf + QStringLiteral("Please Make Sure Device is on RUN Mode.") + kCrLf + kCrLf;
+                status = v.notReadyStatus;
             } else {
                 boxText = QStringLiteral("Check Device Status Failed.") + kCrLf + kCrLf;
                 status = QStringLiteral("Check Device Status Failed; ");
@@ -252,16 +252,30 @@ TableTransfer::Ready TableTransfer::readyCheck()
             boxText + QStringLiteral("Select 'Retry' to Continue, 'Cancel' to Stop Writting and Re-Start Transmitter.") + kCrLf,
             Prompts::RetryCancel, Prompts::Critical, kReadyBoxTitle);
         if (stopped())
-            return Ready::Stopped;
+            return TableReady::Stopped;
         if (answer == Prompts::Retry)
             continue;
-        if (progress_)
-            progress_->hideProgressBar();
-        restartSent_ = true;
+        if (progress)
+            progress->hideProgressBar();
         if (!WriteRegister(Device(), RegCommand, CmdRestartTransmitter))
             AppendStatusPanel(QStringLiteral("Restart Transmitter Failed; "));
-        return Ready::Cancelled;
+        return TableReady::Cancelled;
     }
+}
+
+TableTransfer::Ready TableTransfer::readyCheck()
+{
+    // The restart command counts as sent from the moment the user cancels.
+    switch (CheckTableReady(v_, progress_, [this] { return stopped(); })) {
+    case TableReady::Yes:
+        return Ready::Yes;
+    case TableReady::Stopped:
+        return Ready::Stopped;
+    case TableReady::Cancelled:
+        break;
+    }
+    restartSent_ = true;
+    return Ready::Cancelled;
 }
 
 bool TableTransfer::WriteVolumeTable()

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace vz {
 class ProgressBarView;
@@ -104,6 +105,13 @@ VerificationRecord Verify(const TableWords& written, const std::array<uint16_t, 
 
 // The verification box's text.
 QString VerificationText(const TableWords& written, const VerificationRecord& record, const TableVariant& v);
+
+// The ready check of a table write (steps of a pass after the unlock), for a table of another
+// register layout that runs its own passes: up to five polls of the unlock register with the
+// progress bar, then the Retry/Cancel box; Cancel sends the restart command. `stopped` is asked
+// after every exchange, wait and box.
+enum class TableReady { Yes, Cancelled, Stopped };
+TableReady CheckTableReady(const TableVariant& v, ProgressBarView* progress, const std::function<bool()>& stopped);
 
 // What the transfer needs of the window that runs it. The window keeps its state in the
 // VesselState given to the transfer; these calls show it.

@@ -1,0 +1,654 @@
+#include "flowmeter/frmStrevix.h"
+
+#include "core/LeadingNumber.h"
+#include "core/ShellState.h"
+#include "core/Status.h"
+#include "params/ParamState.h"
+#include "platform/Colours.h"
+#include "shell/MainShell.h"
+#include "shell/Twips.h"
+#include "tables/frmVessel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace vz {
+
+namespace {
+
+// Places in twips: the toggles and the picture or curve at the left, the two frames in the
+// middle, the buttons under them, the grid at the right, the register test panel below the
+// visible area.
+constexpr double kClientWidth = 11160;
+constexpr double kClientHeight = 7080;
+constexpr double kGridLeft = 7335;
+constexpr double kGridTop = 90;
+constexpr double kGridWidth = 3720;
+constexpr double kGridHeight = 6900;
+// Wider than the old 750 and 650 twips so that "100.00" and the head heading fit.
+constexpr std::array<double, 4> kColumnWidth{450, 850, 850, 1250};
+constexpr double kCurveLeft = 480;
+constexpr double kCurveTop = 900;
+constexpr double kCurveSide = 3300;
+constexpr double kMiddleLeft = 4020;
+constexpr double kMiddleWidth = 3200;
+constexpr double kBoxHeight = 300;
+constexpr uint32_t kFrameColour = 0x00800000;
+constexpr uint32_t kCurveColour = 0x00404000;
+
+constexpr std::array<int16_t, 5> kShapes{kElemPowerLaw, kElemVNotch, kElemRectWeir, kElemFlume, kStrevixUniversal};
+const std::array<const char*, 5> kShapeCaption{"Exp", "V-Notch", "RecWeir", "Flume", "Universl"};
+
+void Place(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
+}
+
+bool IsEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// Digits, "." and Backspace pass; every other printable character is dropped.
+bool DropsKey(const QKeyEvent* key)
+{
+    const QString t = key->text();
+    if (t.size() != 1 || t.at(0).unicode() < 0x20 || (key->modifiers() & Qt::ControlModifier))
+        return false;
+    return !(t.at(0).isDigit() || t.at(0) == QLatin1Char('.'));
+}
+
+QColor Colour(uint32_t vb)
+{
+    return ColourFromVb(vb);
+}
+
+}  // namespace
+
+frmStrevix::frmStrevix(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("frmStrevix"));
+    setWindowTitle(QStringLiteral("Flow Table"));
+    logic_ = new StrevixTableLogic(this);
+    QFont f = font();
+    f.setPointSizeF(8);
+    setFont(f);
+    build();
+    connect(logic_, &StrevixTableLogic::changed, this, [this] { apply(); });
+}
+
+frmStrevix::~frmStrevix()
+{
+    if (!logic_->isUnloaded())
+        logic_->Form_Unload();
+}
+
+QToolButton* frmStrevix::togVessel(int16_t id) const
+{
+    for (std::size_t k = 0; k < kShapes.size(); ++k)
+        if (kShapes[k] == id)
+            return togVessel_[k];
+    return nullptr;
+}
+
+QString frmStrevix::cellText(int row, int column) const
+{
+    if (row == 0)
+        return grid_->horizontalHeaderItem(column) ? grid_->horizontalHeaderItem(column)->text() : QString();
+    const QTableWidgetItem* item = grid_->item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
+bool frmStrevix::editorShown() const
+{
+    return !txtEditPara_->isHidden();
+}
+
+void frmStrevix::build()
+{
+    const QColor navy = Colour(kFrameColour);
+    const QString frameStyle = QStringLiteral("QGroupBox { color: %1; }").arg(navy.name());
+    const auto label = [](QWidget* parent, const QString& text, const QColor& colour) {
+        auto* l = new QLabel(text, parent);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, colour);
+        l->setPalette(p);
+        return l;
+    };
+    setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
+
+    // The shape toggles.
+    for (std::size_t k = 0; k < kShapes.size(); ++k) {
+        auto* b = new QToolButton(this);
+        b->setText(QString::fromLatin1(kShapeCaption[k]));
+        b->setCheckable(true);
+        b->setObjectName(QStringLiteral("togVessel%1").arg(kShapes[k]));
+        b->installEventFilter(this);
+        Place(b, 60 + 795 * double(k), 90, 780, 420);
+        const int16_t id = kShapes[k];
+        connect(b, &QToolButton::clicked, this, [this, id] {
+            hideEditor();
+            logic_->togVessel_MouseUp(id);
+            apply();
+        });
+        togVessel_[k] = b;
+    }
+
+    // The element picture and the curve share the left area.
+    picShape_ = new QLabel(this);
+    picShape_->setObjectName(QStringLiteral("picShape"));
+    Place(picShape_, 120, kCurveTop - 180, 3900, 4500);
+    picShape_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picCal_ = new tables::VolumeCurveBox(picShape_->parentWidget());
+    picCal_->setObjectName(QStringLiteral("picCal"));
+    picCal_->setTraceColour(Colour(kCurveColour));
+    Place(picCal_, kCurveLeft, kCurveTop, kCurveSide, kCurveSide);
+    const QColor curveColour = Colour(kCurveColour);
+    labPic_[0] = label(this, QStringLiteral("Head"), curveColour);
+    labPic_[1] = label(this, QStringLiteral("0"), curveColour);
+    labPic_[2] = label(this, QStringLiteral("100%"), curveColour);
+    labPic_[3] = label(this, QString(), curveColour);
+    labPic_[4] = label(this, QStringLiteral("Flow"), curveColour);
+    const double under = kCurveTop + kCurveSide + 30;
+    Place(labPic_[0], kCurveLeft + kCurveSide / 2 - 450, under, 900, 240);
+    labPic_[0]->setAlignment(Qt::AlignHCenter);
+    Place(labPic_[1], kCurveLeft - 60, under, 300, 240);
+    Place(labPic_[2], 20, kCurveTop - 30, 445, 240);
+    Place(labPic_[3], kCurveLeft + kCurveSide - 1200, under, 1200, 240);
+    labPic_[3]->setAlignment(Qt::AlignRight);
+    Place(labPic_[4], 20, kCurveTop + kCurveSide / 2 - 120, 445, 240);
+
+    // "Required Parameters": eight fields.
+    fraParameter_ = new QGroupBox(QStringLiteral("Required Parameters"), this);
+    fraParameter_->setStyleSheet(frameStyle);
+    Place(fraParameter_, kMiddleLeft, 90, kMiddleWidth, 3060);
+    for (std::size_t i = 0; i < 8; ++i) {
+        labParameter_[i] = label(fraParameter_, QString(), navy);
+        labParameter_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Place(labParameter_[i], 60, 270 + 345 * double(i), 1740, kBoxHeight);
+        auto* t = new QLineEdit(fraParameter_);
+        t->setObjectName(QStringLiteral("txtParameter%1").arg(i));
+        t->setAlignment(Qt::AlignRight);
+        Place(t, 1860, 270 + 345 * double(i), 1200, kBoxHeight);
+        t->installEventFilter(this);
+        const int index = int(i);
+        connect(t, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+            logic_->txtParameter_Change(index, text);
+        });
+        txtParameter_[i] = t;
+    }
+
+    // "Calculation": Absolute and the three unit boxes.
+    fraCalculation_ = new QGroupBox(QStringLiteral("Calculation"), this);
+    fraCalculation_->setStyleSheet(frameStyle);
+    Place(fraCalculation_, kMiddleLeft, 3240, kMiddleWidth, 1800);
+    labAbsolute_ = label(fraCalculation_, QStringLiteral("Absolute:"), navy);
+    Place(labAbsolute_, 60, 270, 1140, kBoxHeight);
+    labAbsolute_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    chkAbsolute_ = new QCheckBox(fraCalculation_);
+    chkAbsolute_->setObjectName(QStringLiteral("chkAbsolute"));
+    Place(chkAbsolute_, 1275, 270, 400, kBoxHeight);
+    connect(chkAbsolute_, &QCheckBox::clicked, this, [this](bool checked) {
+        hideEditor();
+        logic_->chkAbsolute_Click(checked);
+    });
+    const std::array<const char*, 3> measureCaption{"Flow Unit: ", "Time Unit: ", "Flow Max: "};
+    for (std::size_t i = 0; i < 3; ++i) {
+        labMeasure_[i] = label(fraCalculation_, QString::fromLatin1(measureCaption[i]), navy);
+        labMeasure_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Place(labMeasure_[i], 15, 630 + 375 * double(i), 1200, kBoxHeight);
+    }
+    labMeasure_[2]->setToolTip(QStringLiteral("Flow at High Level."));
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto* c = new QComboBox(fraCalculation_);
+        c->setObjectName(QStringLiteral("cboMeasure%1").arg(i));
+        Place(c, 1275, 615 + 375 * double(i), 1800, kBoxHeight + 30);
+        const int index = int(i);
+        connect(c, &QComboBox::activated, this, [this, index](int entry) {
+            hideEditor();
+            logic_->cboMeasure_Change(index, entry);
+        });
+        cboUnit_[i] = c;
+    }
+    cboFlowMax_ = new QLineEdit(fraCalculation_);
+    cboFlowMax_->setObjectName(QStringLiteral("cboMeasure2"));
+    cboFlowMax_->setAlignment(Qt::AlignRight);
+    Place(cboFlowMax_, 1275, 1365, 1800, kBoxHeight);
+    cboFlowMax_->installEventFilter(this);
+    connect(cboFlowMax_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        logic_->cboMeasure2_Edit(text, flowMaxKey_);
+        flowMaxKey_ = false;
+    });
+
+    // The buttons.
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("cmdFunction%1").arg(i));
+        Place(b, kMiddleLeft + 1620 * double(i % 2), 5160 + 480 * double(i / 2), 1560, 420);
+        const int index = int(i);
+        connect(b, &QPushButton::clicked, this, [this, index] {
+            hideEditor();
+            logic_->cmdFunction_Click(index);
+        });
+        cmdFunction_[i] = b;
+    }
+    cmdFunction_[3]->hide();
+
+    // The grid and its cell editor.
+    grid_ = new QTableWidget(32, 4, this);
+    grid_->setObjectName(QStringLiteral("MSFlexGridCal"));
+    grid_->setToolTip(QStringLiteral("Click to Modify Head or Flow% or Flow."));
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(TwipsToPx(243));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setFocusPolicy(Qt::NoFocus);
+    for (int c = 0; c < 4; ++c)
+        grid_->setColumnWidth(c, TwipsToPx(kColumnWidth[std::size_t(c)]));
+    Place(grid_, kGridLeft, kGridTop, kGridWidth, kGridHeight);
+    connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) { MSFlexGridCal_Click(r + 1, c); });
+    txtEditPara_ = new QLineEdit(grid_->viewport());
+    txtEditPara_->setObjectName(QStringLiteral("txtEditPara"));
+    txtEditPara_->setAlignment(Qt::AlignRight);
+    txtEditPara_->hide();
+    txtEditPara_->installEventFilter(this);
+    connect(txtEditPara_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        editChanged_ = float(LeadingNumber(text)) != editValue_;
+    });
+
+    // The register test panel, below the visible area.
+    const double testTop = kClientHeight + 120;
+    auto* addr = label(this, QStringLiteral("Address: "), navy);
+    Place(addr, 120, testTop, 900, kBoxHeight);
+    txtAddr_ = new QLineEdit(this);
+    txtAddr_->setObjectName(QStringLiteral("txtAddr"));
+    Place(txtAddr_, 1020, testTop, 900, kBoxHeight);
+    txtAddr_->installEventFilter(this);
+    cmdRead_ = new QPushButton(QStringLiteral("Read"), this);
+    Place(cmdRead_, 2000, testTop, 900, kBoxHeight);
+    connect(cmdRead_, &QPushButton::clicked, this, [this] { logic_->cmdRead_Click(txtAddr_->text()); });
+    const std::array<const char*, 3> dataCaption{"Data at Hi Byte: ", "Data at Low Byte: ", "Data: "};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto* l = label(this, QString::fromLatin1(dataCaption[i]), navy);
+        Place(l, 3000 + 2400 * double(i), testTop, 1400, kBoxHeight);
+        txtData_[i] = new QLineEdit(this);
+        txtData_[i]->setReadOnly(true);
+        Place(txtData_[i], 4400 + 2400 * double(i), testTop, 900, kBoxHeight);
+    }
+    txtBytesRead_ = new QLineEdit(this);
+    txtBytesRead_->hide();
+}
+
+// ---- Showing the logic's controls
+
+void frmStrevix::apply()
+{
+    if (applying_)
+        return;
+    applying_ = true;
+    const StrevixTableControls& c = logic_->controls();
+    const StrevixTableState& s = logic_->state();
+    for (std::size_t i = 0; i < 8; ++i) {
+        const StrevixField& f = c.fields[i];
+        labParameter_[i]->setText(f.caption);
+        labParameter_[i]->setVisible(f.visible);
+        txtParameter_[i]->setVisible(f.visible);
+        if (txtParameter_[i]->text() != f.text)
+            txtParameter_[i]->setText(f.text);
+        txtParameter_[i]->setEnabled(c.inputsEnabled);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        const QStringList& entries = i == 0 ? c.flowUnits : c.timeUnits;
+        QComboBox* box = cboUnit_[i];
+        const QSignalBlocker block(box);
+        QStringList current;
+        for (int k = 0; k < box->count(); ++k)
+            current << box->itemText(k);
+        if (current != entries) {
+            box->clear();
+            box->addItems(entries);
+        }
+        box->setCurrentIndex(i == 0 ? c.flowUnitIndex : c.timeUnitIndex);
+        box->setEnabled(c.inputsEnabled);
+    }
+    if (cboFlowMax_->text() != c.flowMaxText)
+        cboFlowMax_->setText(c.flowMaxText);
+    cboFlowMax_->setEnabled(c.inputsEnabled);
+    labMeasure_[2]->setText(c.flowMaxCaption);
+    chkAbsolute_->setChecked(c.absoluteChecked);
+    chkAbsolute_->setEnabled(c.absoluteEnabled);
+    labAbsolute_->setEnabled(c.absoluteEnabled);
+    for (std::size_t i = 0; i < 4; ++i) {
+        cmdFunction_[i]->setText(c.commandCaption[i]);
+        cmdFunction_[i]->setToolTip(c.commandToolTip[i]);
+        cmdFunction_[i]->setEnabled(c.commandEnabled[i]);
+    }
+    for (std::size_t k = 0; k < kShapes.size(); ++k)
+        togVessel_[k]->setChecked(kShapes[k] == s.iFlowId);
+    if (shownPicture_ != c.picture) {
+        shownPicture_ = c.picture;
+        // A missing picture leaves the box empty.
+        const QPixmap picture = c.picture.isEmpty() ? QPixmap() : QPixmap(shell().gsBaseDir + QLatin1Char('/') + c.picture);
+        if (picture.isNull())
+            picShape_->clear();
+        else
+            picShape_->setPixmap(picture);
+    }
+    picCal_->setVisible(c.curveShown);
+    for (QLabel* l : labPic_)
+        l->setVisible(c.curveShown);
+    picShape_->setVisible(!c.curveShown);
+    txtData_[0]->setText(c.dataHi);
+    txtData_[1]->setText(c.dataLo);
+    txtData_[2]->setText(c.data);
+    FillFlowGrid();
+    DrawFlowCurve();
+    applying_ = false;
+}
+
+void frmStrevix::FillFlowGrid()
+{
+    const StrevixTableState& s = logic_->state();
+    grid_->setHorizontalHeaderLabels(StrevixGridHeadings(s));
+    const double dist = params().gdDistFactor;
+    for (int r = 1; r <= 32; ++r) {
+        const QColor band = Colour(StrevixRowColour(r, s.iFlowId));
+        for (int c = 0; c < 4; ++c) {
+            QTableWidgetItem* item = grid_->item(r - 1, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                grid_->setItem(r - 1, c, item);
+            }
+            item->setText(StrevixCellText(s, r, c, dist));
+            item->setBackground(c == 0 ? palette().color(QPalette::Button) : band);
+        }
+    }
+}
+
+void frmStrevix::DrawFlowCurve()
+{
+    if (logic_->state().lLowLevel < 0) {
+        picCal_->clear();
+        return;
+    }
+    const tables::VolumeCurve curve = StrevixCurve(logic_->state(), params().gdDistFactor);
+    picCal_->setCurve(curve);
+    labPic_[3]->setText(curve.spanLabel);
+}
+
+// ---- Life
+
+void frmStrevix::Form_Load()
+{
+    if (MainShell* main = MainShell::current()) {
+        const QRect g = main->view().geometryTwips();
+        move(0, TwipsToPx(g.top() + g.height()));
+    }
+    apply();
+    logic_->Form_Load();
+    apply();
+}
+
+void frmStrevix::Form_Activate()
+{
+    if (active_ || logic_->isUnloaded())
+        return;
+    active_ = true;
+    logic_->Form_Activate();
+}
+
+void frmStrevix::Form_Deactivate()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    logic_->Form_Deactivate();
+}
+
+void frmStrevix::closeEvent(QCloseEvent* e)
+{
+    logic_->Form_Unload();
+    e->accept();
+}
+
+bool frmStrevix::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    else if (e->type() == QEvent::WindowDeactivate)
+        Form_Deactivate();
+    return QWidget::event(e);
+}
+
+int frmStrevix::fieldOf(QObject* watched) const
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        if (watched == txtParameter_[i])
+            return int(i);
+    return -1;
+}
+
+bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
+{
+    const int field = fieldOf(watched);
+    if (e->type() == QEvent::MouseButtonPress && watched != txtEditPara_) {
+        // A press on another control abandons the cell edit without committing it.
+        hideEditor();
+    }
+    if (field >= 0) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            if (IsEnter(key)) {
+                logic_->txtParameter_Validate(field);
+                focusNextChild();
+                return true;
+            }
+            return DropsKey(key);
+        }
+        if (e->type() == QEvent::FocusOut)
+            logic_->txtParameter_Validate(field);
+        return false;
+    }
+    if (watched == cboFlowMax_) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            if (IsEnter(key)) {
+                logic_->cboMeasure_Validate(2);
+                focusNextChild();
+                return true;
+            }
+            if (DropsKey(key)) {
+                logic_->cboMeasure2_Edit(cboFlowMax_->text(), true);  // a dropped key still marks it
+                return true;
+            }
+            flowMaxKey_ = key->key() != Qt::Key_Backspace && key->text() != QLatin1String(".");
+            return false;
+        }
+        if (e->type() == QEvent::FocusOut)
+            logic_->cboMeasure_Validate(2);
+        return false;
+    }
+    if (watched == txtAddr_ && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (IsEnter(key)) {
+            focusNextChild();
+            return true;
+        }
+        return DropsKey(key);
+    }
+    if (watched == txtEditPara_) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                if (commitEditor())
+                    moveEditor(key->key());
+                return true;
+            default:
+                return DropsKey(key);
+            }
+        }
+        if (e->type() == QEvent::FocusOut && !txtEditPara_->isHidden() && !applying_) {
+            if (commitEditor())
+                hideEditor();
+        }
+        return false;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---- The cell editor
+
+void frmStrevix::MSFlexGridCal_Click(int row, int column)
+{
+    hideEditor();
+    SetStatusPanel(QString());
+    const int16_t shape = logic_->state().iFlowId;
+    if (shape != kStrevixUniversal && column == 2) {
+        SetStatusPanel(QStringLiteral("This value cannot be changed."));
+        return;
+    }
+    const CellPermission allowed = allowInput2FMTbl(row, column, shape);
+    if (!allowed.allowed) {
+        if (!allowed.status.isEmpty())
+            SetStatusPanel(allowed.status);
+        return;
+    }
+    openEditor(row, column);
+}
+
+void frmStrevix::openEditor(int row, int column)
+{
+    editRow_ = row;
+    editCol_ = column;
+    grid_->scrollToItem(grid_->item(row - 1, column));
+    const QRect cell = grid_->visualItemRect(grid_->item(row - 1, column));
+    const QString text = cellText(row, column);
+    editValue_ = float(LeadingNumber(text));
+    editChanged_ = false;
+    txtEditPara_->setText(text);
+    txtEditPara_->setGeometry(cell);
+    txtEditPara_->show();
+    txtEditPara_->raise();
+    txtEditPara_->setFocus();
+    txtEditPara_->selectAll();
+}
+
+bool frmStrevix::commitEditor()
+{
+    if (txtEditPara_->isHidden() || !editChanged_)
+        return true;
+    const int row = editRow_;
+    const int column = editCol_;
+    const float above = float(LeadingNumber(cellText(row == 1 ? row : row - 1, column)));
+    float below = float(LeadingNumber(cellText(row == 32 ? row : row + 1, column)));
+    if (row == 32 && logic_->state().iFlowId == kStrevixUniversal)
+        below = 0;
+    QPointer<frmStrevix> self(this);
+    const QString refused = logic_->commitCell(row, column, txtEditPara_->text(), above, below);
+    if (!self)
+        return false;
+    if (refused.startsWith(QLatin1String("Value must be"))) {
+        txtEditPara_->setText(cellText(row, column));
+        editChanged_ = false;
+        return false;
+    }
+    editChanged_ = false;
+    hideEditor();
+    return refused.isEmpty();
+}
+
+void frmStrevix::moveEditor(int key)
+{
+    const bool universal = logic_->state().iFlowId == kStrevixUniversal;
+    int row = editRow_;
+    int col = editCol_;
+    const int lastCol = universal ? 3 : 1;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!universal) {
+            if (row <= 2)
+                return;
+            --row;
+            col = 1;
+        } else if (col == 3) {
+            if (row <= 2)
+                return;
+            --row;
+            col = 1;
+        } else {
+            ++col;
+        }
+        break;
+    case Qt::Key_Tab:
+        if (col == lastCol) {
+            if (row <= 1)
+                return;
+            --row;
+            col = 1;
+        } else {
+            ++col;
+        }
+        break;
+    case Qt::Key_Up:
+        if (row < 3)
+            return;
+        --row;
+        break;
+    case Qt::Key_Down:
+        if (row > 30)
+            return;
+        ++row;
+        break;
+    case Qt::Key_Left:
+        if (col <= 1)
+            return;
+        --col;
+        break;
+    case Qt::Key_Right:
+        if (universal) {
+            if (col > 2)
+                return;
+            ++col;
+        } else {
+            if (row < 3)
+                return;
+            --row;
+            col = 1;
+        }
+        break;
+    default:
+        return;
+    }
+    openEditor(row, col);
+}
+
+void frmStrevix::hideEditor()
+{
+    editChanged_ = false;
+    txtEditPara_->hide();
+}
+
+}  // namespace vz

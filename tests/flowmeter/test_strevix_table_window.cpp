@@ -1,0 +1,386 @@
+// The flow table window end to end: opened through its service against the simulated flow
+// transmitter on a pty (virtual clock) with a real Info database; what opening shows, the frames
+// of a table write and its failures (a wrong read-back, a unit that never gets ready), a level
+// entry with the Quick Start rows, and a read after reopening.
+
+#include "FlowUnitFixture.h"
+#include "ScriptedPrompts.h"
+#include "core/ConnectionString.h"
+#include "core/Frames.h"
+#include "core/LeadingNumber.h"
+#include "db/DatabaseFiles.h"
+#include "flowmeter/StrevixMService.h"
+#include "flowmeter/frmStrevix.h"
+#include "params/ParamState.h"
+#include "platform/Database.h"
+#include "shell/LaterServices.h"
+#include "tablebehaviour.h"
+#include "tables/frmVessel.h"
+#include "unlockguard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vz;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A request frame of function 3 or 6 to unit 1, as the wire log shows it.
+QString frame(int function, int reg, int value)
+{
+    QByteArray f(8, 0);
+    f[0] = 1;
+    f[1] = char(function);
+    f[2] = char(reg >> 8);
+    f[3] = char(reg & 0xFF);
+    f[4] = char(value >> 8);
+    f[5] = char(value & 0xFF);
+    const uint16_t crc = Crc16Modbus(f, 5);
+    f[6] = char(crc & 0xFF);
+    f[7] = char(crc >> 8);
+    return QString::fromLatin1(f.toHex(' ').toUpper());
+}
+
+QString w6(int reg, int value)
+{
+    return frame(6, reg, value);
+}
+
+// True when `wanted` appear in `frames` in this order (other frames may lie between them).
+bool inOrder(const QStringList& frames, const QStringList& wanted)
+{
+    qsizetype at = 0;
+    for (const QString& w : wanted) {
+        at = frames.indexOf(w, at);
+        if (at < 0) {
+            ADD_FAILURE() << "missing in order: " << w.toStdString();
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+// The Quick Start screen open: what other windows put into its rows.
+class QuickStartRows final : public QuickStartScreens {
+public:
+    QuickStartRows() : previous_(QuickStartScreens::setInstance(this)) {}
+    ~QuickStartRows() override { QuickStartScreens::setInstance(previous_); }
+    void showQuickStart() override {}
+    void showOutputAdjust() override {}
+    void showAdvSonar() override {}
+    void unloadQuickStart() override {}
+    void reReadRow(int) override {}
+    void setRowText(int row, const QString& text) override { rows << QStringLiteral("%1=%2").arg(row).arg(text); }
+    void setRowListIndex(int row, int index) override { rows << QStringLiteral("%1#%2").arg(row).arg(index); }
+    void loadFlowParameters(int16_t) override {}
+    QStringList rows;
+
+private:
+    QuickStartScreens* previous_;
+};
+
+class StrevixTableWindow : public test::FlowUnitFixture {
+protected:
+    StrevixTableWindow()
+    {
+        QLocale::setDefault(QLocale::c());
+        shell().gFormOpen.fill(0);
+        shell().gsInfoDir = dir.path();
+        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        QString why;
+        EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath(DatabaseFileName(QStringLiteral("Info"))), &why))
+            << why.toStdString();
+        params().gvParamTable.set(10, 0, ParamColumn::WorkingValue, ParamCell(18125));
+    }
+    ~StrevixTableWindow() override
+    {
+        service.reset();
+        settle();
+        shell().gFormOpen.fill(0);
+        QLocale::setDefault(QLocale::system());
+    }
+
+    frmStrevix& open()
+    {
+        openStillUnit();
+        shell().identity.ModelCode = 8;
+        table = &line.unit->addBehaviour<sim::TableBehaviour>();
+        unlock = &line.unit->addBehaviour<sim::UnlockBehaviour>();
+        return reopen();
+    }
+    frmStrevix& reopen()
+    {
+        FlowTransmitterWindows::instance().showStrevix();
+        settle();
+        frmStrevix* w = service->tableWindow();
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+
+    static void enter(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+    }
+    static QStringList row(const frmStrevix& w, int r)
+    {
+        return {w.cellText(r, 1), w.cellText(r, 2), w.cellText(r, 3)};
+    }
+    QStringList wireSince(qsizetype from) const { return line.wire().mid(from); }
+    int storedRows(int serial) const
+    {
+        Database db;
+        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly))
+            return -1;
+        const auto r = db.query(QStringLiteral("SELECT count(*) FROM Vessel_tbl WHERE AmpSerialNo = ? AND Type = 2"),
+                                {serial});
+        return r && !r->rows.isEmpty() ? r->rows[0].value(0).toInt() : -1;
+    }
+
+    QTemporaryDir dir;
+    test::ScopedPrompts prompts;
+    QuickStartRows quickStart;
+    std::unique_ptr<StrevixMService> service = std::make_unique<StrevixMService>();
+    sim::TableBehaviour* table = nullptr;
+    sim::UnlockBehaviour* unlock = nullptr;
+};
+
+// The table's 62 point words from 155 for an even universal table: point 0 at 0, the others at
+// the top point (1600 mm, 100 %).
+QStringList UniversalPointWrites()
+{
+    QStringList out;
+    for (int i = 0; i < 31; ++i) {
+        out << w6(155 + 2 * i, i == 0 ? 0 : 1600);
+        out << w6(156 + 2 * i, i == 0 ? 0 : 10000);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(StrevixTableWindow, OpensOnTheUniversalTableWithTheUnitsFlowMaximumAndTheDiagonalCurve)
+{
+    frmStrevix& w = open();
+    EXPECT_EQ(w.windowTitle(), "Flow Table");
+    EXPECT_EQ(shell().gFormOpen[47], 47);
+    EXPECT_EQ(shell().ActiveFrmNo, 47);
+    for (int r = 1; r <= 31; ++r)
+        EXPECT_EQ(row(w, r), (QStringList{"1.600", "100.00", "500.0"})) << "row " << r;
+    EXPECT_EQ(row(w, 32), (QStringList{"0.000", "0.00", "0.0"}));
+    EXPECT_EQ(w.cellText(0, 3), "    Flow (LS)");
+    EXPECT_EQ(w.cboFlowMax()->text(), "500.0");
+    EXPECT_EQ(w.labMeasure(2)->text(), "Flow Max(LS):");
+    EXPECT_EQ(w.cboUnit(0)->currentText(), "Litre (L)");
+    EXPECT_EQ(w.cboUnit(0)->count(), 5);
+    EXPECT_EQ(w.cboUnit(1)->currentText(), "Sec");
+    EXPECT_EQ(w.txtParameter(0)->text(), "2.000");
+    EXPECT_EQ(w.txtParameter(1)->text(), "0.400");
+    EXPECT_EQ(w.labParameter(0)->text(), "Low Level (m): ");
+    EXPECT_TRUE(w.togVessel(kStrevixUniversal)->isChecked());
+    EXPECT_FALSE(w.chkAbsolute()->isEnabled());
+    EXPECT_TRUE(w.cmdFunction(0)->isEnabled());
+    EXPECT_EQ(w.cmdFunction(2)->text(), "Hide Graph");
+    for (int i = 2; i <= 7; ++i)
+        EXPECT_TRUE(w.txtParameter(i)->isHidden());
+
+    // The curve: from the origin straight to the top corner.
+    const tables::VolumeCurve& curve = w.picCal()->curve();
+    ASSERT_EQ(curve.trace.size(), 32u);
+    EXPECT_EQ(curve.trace[1], QLineF(0, 3800, 3800, 0));
+    for (std::size_t k = 2; k < curve.trace.size(); ++k)
+        EXPECT_EQ(curve.trace[k].p2(), QPointF(3800, 0));
+    EXPECT_EQ(w.labPic(3)->text(), "1.600 m");
+    // Opening reads only.
+    for (const QString& f : line.wire())
+        EXPECT_EQ(f.mid(3, 2), "03") << f.toStdString();
+}
+
+TEST_F(StrevixTableWindow, WriteFlowSendsTheTableFlowMaximumStoreUnitsAndLevelsThenReopenAndReadRestoresIt)
+{
+    frmStrevix& w = open();
+    const qsizetype from = line.wire().size();
+    w.cmdFunction(0)->click();
+    settle();
+    const QStringList sent = wireSince(from);
+    QStringList wanted{"01 06 00 64 01 00 C9 85", "01 06 00 65 5A C3 E3 24", frame(3, 101, 1)};
+    wanted << UniversalPointWrites();
+    ASSERT_EQ(wanted[3], "01 06 00 9B 00 00 F8 25");
+    wanted << w6(2015, 0) << "01 06 07 E0 13 88 84 1E" << "01 03 00 9B 00 3E B5 F5" << "01 03 07 DF 00 02 F4 85"
+           << "01 06 00 64 21 00 D0 45" << w6(64, 39) << w6(91, 28) << w6(19, 0) << w6(16, 0) << w6(12, 2000)
+           << w6(13, 400);
+    EXPECT_TRUE(inOrder(sent, wanted));
+    // Nothing but the ready polls lies between the unlock and the first point.
+    EXPECT_EQ(sent.indexOf("01 06 00 9B 00 00 F8 25") - sent.indexOf("01 06 00 65 5A C3 E3 24") - 1,
+              sent.count(frame(3, 101, 1)));
+    EXPECT_EQ(sent.last(), w6(13, 400));
+    EXPECT_EQ(status.panelText(kPanelStatus), "Write Flow Table Successfully");
+    EXPECT_EQ(table->stores(), 1);
+    EXPECT_EQ(storedRows(18125), 1);
+    EXPECT_TRUE(w.cmdFunction(0)->isEnabled());
+
+    // Closed and opened again, "Read Flow" brings back what the unit stored.
+    w.close();
+    settle();
+    EXPECT_EQ(shell().gFormOpen[47], 0);
+    frmStrevix& again = reopen();
+    ASSERT_NE(&again, nullptr);
+    again.cmdFunction(1)->click();
+    settle();
+    EXPECT_EQ(status.panelText(kPanelStatus), "Read Flow Table Successfully");
+    EXPECT_EQ(row(again, 5), (QStringList{"1.600", "100.00", "500.0"}));
+    EXPECT_EQ(row(again, 32), (QStringList{"0.000", "0.00", "0.0"}));
+    EXPECT_TRUE(again.togVessel(kStrevixUniversal)->isChecked());
+}
+
+TEST_F(StrevixTableWindow, VNotchDimensionsGiveTheTableAndAWrongReadBackIsListedThenCancelRunsTheUnit)
+{
+    frmStrevix& w = open();
+    w.togVessel(kElemVNotch)->click();
+    settle();
+    EXPECT_TRUE(w.togVessel(kElemVNotch)->isChecked());
+    EXPECT_FALSE(w.togVessel(kStrevixUniversal)->isChecked());
+    EXPECT_EQ(w.labParameter(2)->text(), "AWidth B(m):");
+    EXPECT_EQ(w.labParameter(4)->text(), "Angle:");
+    EXPECT_TRUE(w.txtParameter(5)->isHidden());
+    EXPECT_TRUE(w.chkAbsolute()->isEnabled());
+    EXPECT_TRUE(w.chkAbsolute()->isChecked());
+    EXPECT_FALSE(w.picShape()->pixmap().isNull());
+    enter(w.txtParameter(2), "1.2");
+    enter(w.txtParameter(3), "0.6");
+    enter(w.txtParameter(4), "90");
+    EXPECT_EQ(w.cboFlowMax()->text(), "4427.3");
+    EXPECT_EQ(row(w, 25), (QStringList{"0.361", "2.46", "109.1"}));
+    EXPECT_EQ(row(w, 1), (QStringList{"1.600", "100.00", "4427.3"}));
+    EXPECT_EQ(row(w, 32), (QStringList{"0.000", "0.00", "0.0"}));
+
+    // Register 169 (point 8's head) reads back wrong.
+    table->setCorruptWord(169, 1);
+    prompts.expectMessage(Prompts::Cancel, "Point 8 --> Mat Level Written is 361, Mat Level Read is 360.",
+                          "Data Verification Failed");
+    const qsizetype from = line.wire().size();
+    w.cmdFunction(0)->click();
+    settle();
+    prompts.checkAllUsed();
+    const QStringList sent = wireSince(from);
+    EXPECT_EQ(sent.last(), "01 06 00 64 00 00 C8 15");
+    EXPECT_FALSE(sent.contains("01 06 00 64 21 00 D0 45"));
+    EXPECT_TRUE(status.panelText(kPanelStatus).endsWith("Write Flow Table Failed."));
+    EXPECT_EQ(table->stores(), 0);
+}
+
+TEST_F(StrevixTableWindow, AUnitNeverReadyGetsTheRestartOnCancelAndNoPoint)
+{
+    frmStrevix& w = open();
+    table->setNeverReady(true);
+    unlock->setTableNeverReady(true);
+    prompts.expectMessage(Prompts::Cancel, "Device is Not Ready to Write Flow Table.", "Error Checking Device Status");
+    const qsizetype from = line.wire().size();
+    w.cmdFunction(0)->click();
+    settle();
+    prompts.checkAllUsed();
+    const QStringList sent = wireSince(from);
+    EXPECT_EQ(sent.count(frame(3, 101, 1)), 5);
+    EXPECT_EQ(sent.last(), "01 06 00 64 80 00 A9 D5");
+    for (const QString& f : sent) {
+        const int reg = f.mid(6, 2).toInt(nullptr, 16) * 256 + f.mid(9, 2).toInt(nullptr, 16);
+        EXPECT_FALSE(reg >= 155 && reg <= 216) << f.toStdString();
+    }
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Device is Not Ready to Write Flow Table; "));
+    EXPECT_TRUE(status.panelText(kPanelStatus).endsWith("Write Flow Table Failed."));
+}
+
+TEST_F(StrevixTableWindow, LowLevelIsWrittenAtOnceShownInQuickStartAndMovesTheUntouchedPoints)
+{
+    frmStrevix& w = open();
+    shell().gFormOpen[0] = 1;
+    const qsizetype from = line.wire().size();
+    enter(w.txtParameter(0), "2.5");
+    EXPECT_EQ(wireSince(from), QStringList{"01 06 00 0C 09 C4 4E 0A"});
+    EXPECT_EQ(quickStart.rows, QStringList{"0=2.500"});
+    EXPECT_EQ(w.txtParameter(0)->text(), "2.500");
+    for (int r = 1; r <= 31; ++r)
+        EXPECT_EQ(w.cellText(r, 1), "2.100") << "row " << r;
+    EXPECT_EQ(w.cellText(32, 1), "0.000");
+
+    // Refusals write nothing and put the old level back.
+    struct Case {
+        int field;
+        QString typed;
+        QString status;
+    };
+    const Case cases[] = {
+        {0, "0.3", "LowLevel must be > HiLevel"},
+        {1, "2.5", "HiLevel must be < LowLevel"},
+        {0, "250", "Low Level (m) must be smaller than 200"},
+        {0, "70", "LowLevel must be <= 65.535 m"},
+    };
+    for (const Case& c : cases) {
+        const qsizetype before = line.wire().size();
+        const QString old = w.txtParameter(c.field)->text();
+        enter(w.txtParameter(c.field), c.typed);
+        EXPECT_EQ(line.wire().size(), before) << c.typed.toStdString();
+        EXPECT_EQ(LeadingNumber(w.txtParameter(c.field)->text()), LeadingNumber(old)) << c.typed.toStdString();
+        EXPECT_TRUE(status.history(kPanelStatus).contains(c.status)) << c.status.toStdString();
+    }
+}
+
+TEST_F(StrevixTableWindow, CellEditsFollowTheLockRulesAndAPointBeyondItsRegisterIsNeverSent)
+{
+    frmStrevix& w = open();
+    // The top point is locked in the universal table.
+    w.MSFlexGridCal_Click(1, 2);
+    EXPECT_FALSE(w.editorShown());
+    EXPECT_EQ(status.panelText(kPanelStatus), "This value must be = 100%.");
+    // The zero point's Flow% has no upper bound; 700 % does not fit its register.
+    w.MSFlexGridCal_Click(32, 2);
+    ASSERT_TRUE(w.editorShown());
+    QTest::keyClicks(w.txtEditPara(), "700");
+    QTest::keyClick(w.txtEditPara(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(w.cellText(32, 2), "700.00");
+    EXPECT_EQ(w.cellText(32, 3), "3500.0");
+    const qsizetype from = line.wire().size();
+    w.cmdFunction(0)->click();
+    settle();
+    EXPECT_EQ(line.wire().size(), from);
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "Point 1 cannot be written: its values must lie within 0 to 65535; Write Flow Table Failed.");
+    EXPECT_TRUE(w.cmdFunction(0)->isEnabled());
+}
+
+TEST_F(StrevixTableWindow, AMissingShapePictureLeavesTheBoxEmptyAndTheShapeSwitched)
+{
+    shell().gsBaseDir = dir.path();  // no pictures here
+    frmStrevix& w = open();
+    w.togVessel(kElemRectWeir)->click();
+    settle();
+    EXPECT_TRUE(w.togVessel(kElemRectWeir)->isChecked());
+    EXPECT_TRUE(w.picShape()->pixmap().isNull());
+    EXPECT_EQ(w.labParameter(2)->text(), "CWidth b(m):");
+    EXPECT_EQ(w.txtParameter(2)->text(), "0.500");
+    EXPECT_NE(w.cboFlowMax()->text(), "500.0");  // Absolute: the weir's flow at the top head
+    EXPECT_EQ(w.cellText(16, 1), "0.826");       // evenly spaced heads
+}
