@@ -4,6 +4,7 @@
 #include "commandregister.h"
 #include "infounit.h"
 #include "procedurebehaviours.h"
+#include "probeemitter.h"
 #include "programmingmode.h"
 #include "switchbehaviours.h"
 #include "switchlive.h"
@@ -207,6 +208,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption tableCorruptOpt(QStringLiteral("table-corrupt"), QStringLiteral("The first read of the table write area shows register REG (155 to 218) with its lowest bit inverted."), QStringLiteral("REG"));
     const QCommandLineOption tableReadBackFailsOpt(QStringLiteral("table-readback-fails"), QStringLiteral("Reads of the table write area get no reply."));
     parser.addOptions({tableNeverReadyOpt, tableCorruptOpt, tableReadBackFailsOpt});
+    const QCommandLineOption probesOpt(QStringLiteral("probes"), QStringLiteral("Probes of the water-quality logger send the live frames of FILE (sim/probes/*.txt) on the pty unasked."), QStringLiteral("FILE"));
+    parser.addOption(probesOpt);
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        linkReconnectOpt, linkDelayOpt, versionOpt, longRangeOpt, oldMapOpt, pausedOpt,
@@ -233,6 +236,14 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("--records-silent-from needs --programming-mode"));
     if (parser.isSet(strictSpeedOpt) && !wantPty)
         return usageError(QStringLiteral("--strict-speed needs --pty"));
+    ProbeEmitter probes;
+    if (parser.isSet(probesOpt)) {
+        if (!wantPty)
+            return usageError(QStringLiteral("--probes needs --pty (or --link)"));
+        QString probeError;
+        if (!probes.load(parser.value(probesOpt), &probeError))
+            return usageError(QStringLiteral("--probes: %1").arg(probeError));
+    }
     std::optional<quint16> flashMark;
     if (parser.isSet(flashMarkOpt)) {
         bool ok = false;
@@ -476,6 +487,10 @@ int main(int argc, char *argv[])
         out() << "serial: " << pty->slavePath() << Qt::endl;
         if (!pty->linkPath().isEmpty())
             out() << "link: " << pty->linkPath() << Qt::endl;
+        if (parser.isSet(probesOpt)) {
+            probes.start([&pty](const QByteArray &frame) { pty->send(frame); });
+            out() << "probes: " << int(probes.probes().size()) << Qt::endl;
+        }
     }
     if (parser.isSet(tcpOpt)) {
         const auto port = portOf(tcpOpt);

@@ -42,6 +42,9 @@ public:
     // The speed the program's side of the pty is set to; 0 when it cannot be read.
     int programSpeed() const;
 
+    // Bytes the far end sends unasked (the probes' live frames).
+    void send(const QByteArray &bytes) { writeMaster(bytes); }
+
 private:
     void readMaster();
     void writeMaster(const QByteArray &bytes);
