@@ -108,6 +108,38 @@ void ScaleView::paintEvent(QPaintEvent*)
     }
 }
 
+BarView::BarView(const LoggerDrawing& drawing, QWidget* parent) : QWidget(parent), drawing_(drawing) {}
+
+void BarView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (drawing_.currentUsScaleWidth <= 0 || drawing_.currentUsScaleHeight <= 0)
+        return;
+    p.setTransform(QTransform::fromScale(width() / drawing_.currentUsScaleWidth,
+                                         height() / drawing_.currentUsScaleHeight));
+    for (const FilledBox& b : drawing_.picCurrentUs)
+        p.fillRect(b.box.normalized(), ColourFromVb(b.colour));
+}
+
+void StatusLight::setGreen(bool green)
+{
+    if (green_ == green)
+        return;
+    green_ = green;
+    update();
+}
+
+void StatusLight::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    p.setBrush(green_ ? QColor(ColourFromVb(0x00FF00)) : palette().color(QPalette::Button));
+    const qreal d = std::min(width(), height()) - 2;
+    p.drawEllipse(QRectF(1, 1, d, d));
+}
+
 PictureButton::PictureButton(const QString& file, QWidget* parent) : QWidget(parent), image_(file)
 {
     setCursor(Qt::PointingHandCursor);
@@ -199,13 +231,41 @@ void frmRdDataFromSDCard::build()
     picUSeimens_->setGeometry(twipsRect(645, 0, 10560, 5470));
     picUSeimens_->labels.resize(2);
 
-    auto* current = new QWidget(this);
-    current->setObjectName(QStringLiteral("picCurrentUs"));
-    current->setGeometry(twipsRect(11460, 360, 1100, 4800));
-    current->setAutoFillBackground(true);
-    QPalette pal = current->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    current->setPalette(pal);
+    lblUS2_ = new QLabel(this);
+    lblUS2_->setObjectName(QStringLiteral("lblUS2"));
+    lblUS2_->setGeometry(twipsRect(11475, 0, 1100, 360));
+    lblUS2_->setAlignment(Qt::AlignCenter);
+    QFont us2Font = lblUS2_->font();
+    us2Font.setBold(true);
+    lblUS2_->setFont(us2Font);
+    picCurrentUs_ = new BarView(d, this);
+    picCurrentUs_->setObjectName(QStringLiteral("picCurrentUs"));
+    picCurrentUs_->setGeometry(twipsRect(11460, 360, 1100, 4800));
+
+    // The probes' value labels inside the two trends, and the alarm caption.
+    for (int p = 0; p < kProbeCount; ++p) {
+        ValueLabels& v = valueLabels_[size_t(p)];
+        const auto make = [&](QWidget* parent, const char* stem, uint32_t colour) {
+            auto* l = new QLabel(parent);
+            l->setObjectName(QString::fromLatin1(stem) + QString::number(p));
+            QPalette lp = l->palette();
+            lp.setColor(QPalette::WindowText, ColourFromVb(colour));
+            l->setPalette(lp);
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+            l->hide();
+            return l;
+        };
+        const auto& c = d.probeColours[size_t(p)];
+        v.labUSC = make(picUSeimens_, "labUSC", c[0]);
+        v.labUSC2 = make(picUSeimens_, "labUSC2", c[2]);
+        v.labTemp = make(picUSeimens_, "labTemp", c[0]);
+    }
+    labAlarm_ = new QLabel(picUSeimens_);
+    labAlarm_->setObjectName(QStringLiteral("labAlarm"));
+    labAlarm_->setGeometry(twipsRect(3800, 1500, 4000, 900));
+    labAlarm_->setAlignment(Qt::AlignCenter);
 
     const QString pictures = shell().gsBaseDir;
     imageShow_ = new PictureButton(QDir(pictures).filePath(QStringLiteral("LoggerShow.png")), this);
@@ -231,6 +291,7 @@ void frmRdDataFromSDCard::build()
     alarms->findChild<QLabel*>(QStringLiteral("lbl_txtAlarm2"))->setGeometry(twipsRect(90, 900, 1400, 255));
 
     QGroupBox* plot = addFrame("framePlotSettings", QStringLiteral("Graphic Settings"), 1875, 5640, 3600, 1800);
+    framePlotSettings_ = plot;
     auto* usLabel = new QLabel(QStringLiteral("uSeimens"), plot);
     usLabel->setGeometry(twipsRect(120, 300, 1500, 255));
     auto* usMaxLabel = new QLabel(QStringLiteral("Max:"), plot);
@@ -307,6 +368,9 @@ void frmRdDataFromSDCard::build()
         chkHuSC2Show_[size_t(p)] = new QCheckBox(hydros);
         chkHuSC2Show_[size_t(p)]->setObjectName(QStringLiteral("chkHuSC2Show%1").arg(p));
         chkHuSC2Show_[size_t(p)]->setGeometry(twipsRect(2750, y, 300, 270));
+        connect(chkHuSCShow_[size_t(p)], &QCheckBox::clicked, this, [this, p](bool on) { logic_->chkHuSCShow_Click(p, on); });
+        connect(chkHuSC2Show_[size_t(p)], &QCheckBox::clicked, this,
+                [this, p](bool on) { logic_->chkHuSC2Show_Click(p, on); });
         for (QWidget* w : std::initializer_list<QWidget*>{lblHID_[size_t(p)], chkHuSCShow_[size_t(p)],
                                                           chkHuSC2Show_[size_t(p)],
                                                           boxes_.value(QStringLiteral("txtTempOffset%1").arg(p)),
@@ -362,17 +426,21 @@ void frmRdDataFromSDCard::build()
     chkShowFlow_->setObjectName(QStringLiteral("chkShowFlow"));
     chkShowFlow_->setGeometry(twipsRect(360, 7560, 1500, 315));
     connect(chkShowFlow_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkShowFlow_Click(on); });
-    auto* read = new QPushButton(QStringLiteral("Read from SD Card"), this);
-    read->setObjectName(QStringLiteral("cmdRdFromSDCard"));
-    read->setGeometry(twipsRect(2400, 7530, 2200, 420));
-    connect(read, &QPushButton::clicked, this, notYet("Reading from the SD card"));
-    auto* listen = new QPushButton(QStringLiteral("Direct Connection"), this);
-    listen->setObjectName(QStringLiteral("cmdListen2"));
-    listen->setGeometry(twipsRect(5400, 7530, 2200, 420));
-    connect(listen, &QPushButton::clicked, this, notYet("Listening to the probes"));
+    cmdRdFromSDCard_ = new QPushButton(QStringLiteral("Read from SD Card"), this);
+    cmdRdFromSDCard_->setObjectName(QStringLiteral("cmdRdFromSDCard"));
+    cmdRdFromSDCard_->setGeometry(twipsRect(2400, 7530, 2200, 420));
+    connect(cmdRdFromSDCard_, &QPushButton::clicked, this, notYet("Reading from the SD card"));
+    cmdListen2_ = new QPushButton(QStringLiteral("Direct Connection"), this);
+    cmdListen2_->setObjectName(QStringLiteral("cmdListen2"));
+    cmdListen2_->setGeometry(twipsRect(5400, 7530, 2200, 420));
+    connect(cmdListen2_, &QPushButton::clicked, this, [this] { logic_->cmdListen2_Click(); });
     cmdStop2_ = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop2_->setObjectName(QStringLiteral("cmdStop2"));
     cmdStop2_->setGeometry(twipsRect(9855, 7530, 1320, 420));
+    connect(cmdStop2_, &QPushButton::clicked, this, [this] { logic_->cmdStop2_Click(); });
+    shapeStatus_ = new StatusLight(this);
+    shapeStatus_->setObjectName(QStringLiteral("shapeStatus"));
+    shapeStatus_->setGeometry(twipsRect(11280, 7620, 240, 240));
 
     flowScale_ = new ScaleView(d, true, this);
     flowScale_->setObjectName(QStringLiteral("Picture2"));
@@ -380,6 +448,15 @@ void frmRdDataFromSDCard::build()
     picTempFlow_ = new TrendView(d.picTempFlow, this);
     picTempFlow_->setObjectName(QStringLiteral("picTempFlow"));
     picTempFlow_->setGeometry(twipsRect(645, 8055, 10560, 1860));
+    for (int p = 0; p < kProbeCount; ++p) {
+        auto* l = new QLabel(picTempFlow_);
+        l->setObjectName(QStringLiteral("lblFlow%1").arg(p));
+        QPalette lp = l->palette();
+        lp.setColor(QPalette::WindowText, ColourFromVb(d.probeColours[size_t(p)][1]));
+        l->setPalette(lp);
+        l->hide();
+        valueLabels_[size_t(p)].lblFlow = l;
+    }
 
     auto* cmdTest = new QPushButton(QStringLiteral("Test"), this);
     cmdTest->setObjectName(QStringLiteral("cmdTest"));
@@ -419,6 +496,50 @@ void frmRdDataFromSDCard::refresh()
     chkLogData2File_->setEnabled(v.chkLogData2FileEnabled);
     chkShowFlow_->setChecked(v.chkShowFlow);
     cmdStop2_->setEnabled(v.cmdStop2Enabled);
+    cmdListen2_->setEnabled(v.buttons.cmdListen2);
+    cmdRdFromSDCard_->setEnabled(v.buttons.cmdRdFromSDCard);
+    cmdPlotData_->setEnabled(v.buttons.cmdPlotData);
+    chkLogData2File_->setEnabled(v.chkLogData2FileEnabled && v.buttons.chkLogData2File);
+    framePlotSettings_->setEnabled(v.buttons.framePlotSettings);
+    shapeStatus_->setGreen(v.shapeStatusGreen);
+    lblUS2_->setText(v.lblUS2);
+    {
+        QPalette lp = lblUS2_->palette();
+        lp.setColor(QPalette::WindowText, ColourFromVb(v.lblUS2Colour));
+        lp.setColor(QPalette::Window, Qt::black);
+        lblUS2_->setAutoFillBackground(true);
+        lblUS2_->setPalette(lp);
+        QPalette ap = labAlarm_->palette();
+        ap.setColor(QPalette::WindowText, ColourFromVb(v.labAlarmColour));
+        labAlarm_->setPalette(ap);
+        QFont af = labAlarm_->font();
+        af.setPointSize(v.labAlarmFontSize);
+        af.setBold(true);
+        labAlarm_->setFont(af);
+        labAlarm_->setText(v.labAlarm);
+    }
+    {
+        const auto place = [](QLabel* label, QWidget* picture, const TrendPicture& units, QPointF pos,
+                              const QString& text, bool visible) {
+            label->setText(text);
+            label->adjustSize();
+            if (units.scaleWidth > 0 && units.scaleHeight > 0)
+                label->move(int(pos.x() / units.scaleWidth * picture->width()),
+                            int(pos.y() / units.scaleHeight * picture->height()));
+            label->setVisible(visible);
+        };
+        for (int p = 0; p < kProbeCount; ++p) {
+            const ProbeValueLabels& pl = v.probeLabels[size_t(p)];
+            const ValueLabels& w = valueLabels_[size_t(p)];
+            const TrendPicture& us = l.drawing.picUSeimens;
+            place(w.labUSC, picUSeimens_, us, pl.labUSCPos, pl.labUSC, pl.labUSCVisible && !pl.labUSC.isEmpty());
+            place(w.labUSC2, picUSeimens_, us, pl.labUSC2Pos, pl.labUSC2, pl.labUSC2Visible && !pl.labUSC2.isEmpty());
+            place(w.labTemp, picUSeimens_, us, pl.labTempPos, pl.labTemp, pl.labTempVisible && !pl.labTemp.isEmpty());
+            place(w.lblFlow, picTempFlow_, l.drawing.picTempFlow, pl.lblFlowPos, pl.lblFlow,
+                  pl.lblFlowVisible && !pl.lblFlow.isEmpty());
+        }
+    }
+    picCurrentUs_->update();
     imageShow_->setVisible(v.ImageShow);
     imageHide_->setVisible(v.ImageHide);
     for (int p = 0; p < kProbeCount; ++p) {

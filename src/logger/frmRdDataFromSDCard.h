@@ -27,6 +27,8 @@ namespace vz::logger {
 class TrendView;
 class ScaleView;
 class PictureButton;
+class BarView;
+class StatusLight;
 
 class frmRdDataFromSDCard final : public QWidget {
     Q_OBJECT
@@ -39,6 +41,7 @@ public:
     QLineEdit* box(const QString& name) const { return boxes_.value(name); }
     QGroupBox* frame(const QString& name) const;
     TrendView* conductivityTrend() const { return picUSeimens_; }
+    TrendView* flowTrend() const { return picTempFlow_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +74,20 @@ private:
     QCheckBox* chkShowFlow_ = nullptr;
     QPushButton* cmdPlotData_ = nullptr;
     QPushButton* cmdStop2_ = nullptr;
+    QPushButton* cmdListen2_ = nullptr;
+    QPushButton* cmdRdFromSDCard_ = nullptr;
+    QGroupBox* framePlotSettings_ = nullptr;
+    BarView* picCurrentUs_ = nullptr;
+    StatusLight* shapeStatus_ = nullptr;
+    QLabel* lblUS2_ = nullptr;
+    QLabel* labAlarm_ = nullptr;
+    struct ValueLabels {
+        QLabel* labUSC = nullptr;
+        QLabel* labUSC2 = nullptr;
+        QLabel* labTemp = nullptr;
+        QLabel* lblFlow = nullptr;
+    };
+    std::array<ValueLabels, kProbeCount> valueLabels_{};
     QLineEdit* txtMsgTitle_ = nullptr;
     QPlainTextEdit* txtMsg_ = nullptr;
     std::array<QLabel*, kProbeCount> lblHID_{};
@@ -97,6 +114,32 @@ protected:
 
 private:
     const TrendPicture& picture_;
+};
+
+// The current-conductivity bars: filled boxes in the picture's own units on black.
+class BarView final : public QWidget {
+public:
+    BarView(const LoggerDrawing& drawing, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const LoggerDrawing& drawing_;
+};
+
+// The status square: a small filled circle, green while frames were waiting.
+class StatusLight final : public QWidget {
+public:
+    explicit StatusLight(QWidget* parent) : QWidget(parent) {}
+    void setGreen(bool green);
+    bool isGreen() const { return green_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool green_ = false;
 };
 
 // The scale column left of a trend: the captions at their levels.
