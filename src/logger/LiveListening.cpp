@@ -440,6 +440,8 @@ void ProbeLogger::startDataCapture(bool blListen, bool /*blOpenRawLog*/)
     settings.txtMsg.clear();
     view.txtMsgTitle.clear();
     captureReset(true);
+    // The alarm lines were cleared with the trend; they stay in view while listening.
+    setUsScale();
     dataFiles.clearError();
     if (blListen) {
         blListenDirect = true;

@@ -37,6 +37,8 @@ int16_t keyCodeOf(const QKeyEvent* e)
         return 13;
     if (e->key() == Qt::Key_Backspace)
         return 8;
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return 0; // focus moves on; no key handler sees it
     const QString t = e->text();
     return t.size() == 1 && t.at(0).unicode() < 128 ? int16_t(t.at(0).unicode()) : 0;
 }
@@ -213,6 +215,8 @@ QLineEdit* frmRdDataFromSDCard::addBox(QWidget* parent, const QString& name, con
 
 void frmRdDataFromSDCard::build()
 {
+    // The controls take the probe colours before the Load (which fills the same table) runs.
+    setProbeColours(logic_->drawing);
     const LoggerDrawing& d = logic_->drawing;
     const auto notYet = [](const char* what) {
         return [what] { NotAvailableYet(QString::fromLatin1(what)); };
@@ -245,22 +249,18 @@ void frmRdDataFromSDCard::build()
     // The probes' value labels inside the two trends, and the alarm caption.
     for (int p = 0; p < kProbeCount; ++p) {
         ValueLabels& v = valueLabels_[size_t(p)];
-        const auto make = [&](QWidget* parent, const char* stem, uint32_t colour) {
+        const auto make = [&](QWidget* parent, const char* stem) {
             auto* l = new QLabel(parent);
             l->setObjectName(QString::fromLatin1(stem) + QString::number(p));
-            QPalette lp = l->palette();
-            lp.setColor(QPalette::WindowText, ColourFromVb(colour));
-            l->setPalette(lp);
             QFont f = l->font();
             f.setBold(true);
             l->setFont(f);
             l->hide();
             return l;
         };
-        const auto& c = d.probeColours[size_t(p)];
-        v.labUSC = make(picUSeimens_, "labUSC", c[0]);
-        v.labUSC2 = make(picUSeimens_, "labUSC2", c[2]);
-        v.labTemp = make(picUSeimens_, "labTemp", c[0]);
+        v.labUSC = make(picUSeimens_, "labUSC");
+        v.labUSC2 = make(picUSeimens_, "labUSC2");
+        v.labTemp = make(picUSeimens_, "labTemp");
     }
     labAlarm_ = new QLabel(picUSeimens_);
     labAlarm_->setObjectName(QStringLiteral("labAlarm"));
@@ -451,9 +451,6 @@ void frmRdDataFromSDCard::build()
     for (int p = 0; p < kProbeCount; ++p) {
         auto* l = new QLabel(picTempFlow_);
         l->setObjectName(QStringLiteral("lblFlow%1").arg(p));
-        QPalette lp = l->palette();
-        lp.setColor(QPalette::WindowText, ColourFromVb(d.probeColours[size_t(p)][1]));
-        l->setPalette(lp);
         l->hide();
         valueLabels_[size_t(p)].lblFlow = l;
     }
@@ -519,8 +516,12 @@ void frmRdDataFromSDCard::refresh()
         labAlarm_->setText(v.labAlarm);
     }
     {
+        // The probe colours are filled by the Load, after the labels were made.
         const auto place = [](QLabel* label, QWidget* picture, const TrendPicture& units, QPointF pos,
-                              const QString& text, bool visible) {
+                              const QString& text, bool visible, uint32_t colour) {
+            QPalette lp = label->palette();
+            lp.setColor(QPalette::WindowText, ColourFromVb(colour));
+            label->setPalette(lp);
             label->setText(text);
             label->adjustSize();
             if (units.scaleWidth > 0 && units.scaleHeight > 0)
@@ -532,11 +533,15 @@ void frmRdDataFromSDCard::refresh()
             const ProbeValueLabels& pl = v.probeLabels[size_t(p)];
             const ValueLabels& w = valueLabels_[size_t(p)];
             const TrendPicture& us = l.drawing.picUSeimens;
-            place(w.labUSC, picUSeimens_, us, pl.labUSCPos, pl.labUSC, pl.labUSCVisible && !pl.labUSC.isEmpty());
-            place(w.labUSC2, picUSeimens_, us, pl.labUSC2Pos, pl.labUSC2, pl.labUSC2Visible && !pl.labUSC2.isEmpty());
-            place(w.labTemp, picUSeimens_, us, pl.labTempPos, pl.labTemp, pl.labTempVisible && !pl.labTemp.isEmpty());
+            const auto& colours = l.drawing.probeColours[size_t(p)];
+            place(w.labUSC, picUSeimens_, us, pl.labUSCPos, pl.labUSC, pl.labUSCVisible && !pl.labUSC.isEmpty(),
+                  colours[0]);
+            place(w.labUSC2, picUSeimens_, us, pl.labUSC2Pos, pl.labUSC2, pl.labUSC2Visible && !pl.labUSC2.isEmpty(),
+                  colours[2]);
+            place(w.labTemp, picUSeimens_, us, pl.labTempPos, pl.labTemp, pl.labTempVisible && !pl.labTemp.isEmpty(),
+                  colours[0]);
             place(w.lblFlow, picTempFlow_, l.drawing.picTempFlow, pl.lblFlowPos, pl.lblFlow,
-                  pl.lblFlowVisible && !pl.lblFlow.isEmpty());
+                  pl.lblFlowVisible && !pl.lblFlow.isEmpty(), colours[1]);
         }
     }
     picCurrentUs_->update();

@@ -6,10 +6,14 @@
 #include "LinkFixture.h"
 
 #include "logger/frmRdDataFromSDCard.h"
+#include "platform/Colours.h"
 #include "platform/CommPort.h"
 #include "probeemitter.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace vz;
@@ -144,13 +148,21 @@ TEST_F(LiveListening, ProbesOneAndTwoFillTheFileLabelsAndTrendsAndStopWritesTheQ
         EXPECT_EQ(v.labUSC, "780uS @ 25.0C");
         EXPECT_EQ(v.labUSC2, "782uS @ 25.0C New");
         EXPECT_EQ(v.labTemp, "Current Temp: 27.8C");
-        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("labUSC%1").arg(p))->text(), "780uS @ 25.0C");
+        const QLabel* labUSC = window->findChild<QLabel*>(QStringLiteral("labUSC%1").arg(p));
+        EXPECT_EQ(labUSC->text(), "780uS @ 25.0C");
+        EXPECT_EQ(labUSC->palette().color(QPalette::WindowText), ColourFromVb(l.drawing.probeColours[size_t(p)][0]));
         EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("labTemp%1").arg(p))->isVisibleTo(window.get()));
     }
     EXPECT_EQ(l.view.lblUS2, "780uS");
+
     EXPECT_EQ(l.plotPoints[0], 2);
     EXPECT_EQ(l.plotPoints[1], 2);
     EXPECT_FALSE(l.drawing.picUSeimens.lines.empty());
+    // The alarm lines stay in view after the capture's start cleared the trend.
+    int alarmLines = 0;
+    for (const DrawnLine& d : l.drawing.picUSeimens.lines)
+        alarmLines += d.line.dx() >= 6000 && d.colour != kBlack;
+    EXPECT_EQ(alarmLines, 2);
     EXPECT_EQ(l.drawing.picCurrentUs.size(), 4u); // uSC and uSCNew of two probes
 
     // Probe 1 meets probe 2's record of the last tick; its next record waits for probe 2, and
@@ -360,4 +372,20 @@ TEST_F(LiveListening, ADataFileThatCannotBeOpenedOrAPortThatIsGoneStopsWithAText
     EXPECT_EQ(status.panelText(kPanelStatus), "The serial port " + name + " is not open: listening stopped.");
     EXPECT_EQ(int(fileLines(path).size()), rows + 1); // the queued row was written
     EXPECT_FALSE(l.dataFiles.primaryOpen());
+}
+
+// Tab leaves an entry box (its leave check runs) instead of being dropped by the box's key filter.
+TEST_F(LiveListening, TabLeavesAnAlarmBoxAndItsCheckRuns)
+{
+    ProbeLogger& l = logic();
+    window->show();
+    window->activateWindow();
+    QLineEdit* box = window->box("txtAlarm2");
+    box->setFocus();
+    ASSERT_TRUE(waitUntil(2000, [&] { return box->hasFocus(); }));
+    l.setBoxText("txtAlarm2", "120");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(box, &tab);
+    EXPECT_TRUE(waitUntil(2000, [&] { return !box->hasFocus(); }));
+    EXPECT_EQ(l.settings.values.highAlarmLevel, 120.0f);
 }
