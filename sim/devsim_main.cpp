@@ -5,6 +5,7 @@
 #include "commandregister.h"
 #include "infounit.h"
 #include "procedurebehaviours.h"
+#include "probeemitter.h"
 #include "programmingmode.h"
 #include "switchbehaviours.h"
 #include "switchlive.h"
@@ -220,6 +221,8 @@ int main(int argc, char *argv[])
     parser.addOptions({sdCardOpt, chatterOpt});
     const QCommandLineOption streamOpt(QStringLiteral("stream"), QStringLiteral("After echoing a function-6 write to register REG a unit plays the byte file FILE on the pty (a VEZ or ADC test stream, see sim/streams). Repeatable."), QStringLiteral("REG=FILE"));
     parser.addOption(streamOpt);
+    const QCommandLineOption probesOpt(QStringLiteral("probes"), QStringLiteral("Probes of the water-quality logger send the live frames of FILE (sim/probes/*.txt) on the pty unasked."), QStringLiteral("FILE"));
+    parser.addOption(probesOpt);
     parser.addOptions({ptyOpt, linkOpt, tcpOpt, rtuTcpOpt, udpOpt, modelOpt, imageOpt, imagesOpt, unitOpt, baudOpt,
                        faultOpt, logOpt, verboseOpt, hartOpt, linkModemOpt, linkServerOpt, linkAnswerOpt, linkSetupOpt,
                        logPortOpt, linkAddressOpt, meterOpt, meterLinkOpt,
@@ -254,6 +257,14 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("--stream needs --pty (or --link)"));
     if (parser.isSet(strictSpeedOpt) && !wantPty)
         return usageError(QStringLiteral("--strict-speed needs --pty"));
+    ProbeEmitter probes;
+    if (parser.isSet(probesOpt)) {
+        if (!wantPty)
+            return usageError(QStringLiteral("--probes needs --pty (or --link)"));
+        QString probeError;
+        if (!probes.load(parser.value(probesOpt), &probeError))
+            return usageError(QStringLiteral("--probes: %1").arg(probeError));
+    }
     std::optional<quint16> flashMark;
     if (parser.isSet(flashMarkOpt)) {
         bool ok = false;
@@ -539,6 +550,10 @@ int main(int argc, char *argv[])
             new ProbeChatter(*pty, chatterMs, pty.get());
         if (!pty->linkPath().isEmpty())
             out() << "link: " << pty->linkPath() << Qt::endl;
+        if (parser.isSet(probesOpt)) {
+            probes.start([&pty](const QByteArray &frame) { pty->send(frame); });
+            out() << "probes: " << int(probes.probes().size()) << Qt::endl;
+        }
     }
     std::vector<std::unique_ptr<StreamPlayer>> streams;
     for (const QString &streamArg : parser.values(streamOpt)) {

@@ -34,7 +34,7 @@ public:
 
     Channel &channel() { return m_channel; }
     // Bytes the line's far end sends of its own accord, outside any reply (a test stream, a
-    // probe that talks while idle).
+    // probe that talks while idle, the probes' live frames).
     void send(const QByteArray &bytes) { writeMaster(bytes); }
 
     // The speed the unit talks at (0: any). While it is set, bytes the program sends with its

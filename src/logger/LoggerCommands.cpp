@@ -141,6 +141,12 @@ QString LogDataLine(const QDateTime& now, const QString& label, int32_t pair, co
 
 LoggerCommands::LoggerCommands(ProbeLogger& logic) : logic_(logic)
 {
+    resetCaptureTables = [&logic] { logic.resetCaptureTables(); };
+    openDataFiles = [&logic](bool blLive) { return logic.dataFiles.openDataFiles(true, blLive); };
+    closeDataFiles = [&logic] { logic.closeDataFiles(); };
+    isListening = [&logic] { return logic.listening(); };
+    startListening = [&logic] { return logic.startListening(); };
+    stopListening = [&logic] { logic.stopListening(); };
     flash = [](const QString& path) { return vz::flash::flash(path); };
     fileOpen = [](const QString& filter, const QString& initial) {
         MainShell* main = MainShell::current();
@@ -207,49 +213,40 @@ void LoggerCommands::closeRawLog()
         rawLog_.close();
 }
 
-void LoggerCommands::enableButtons(bool blEnabled, bool blStopEnabled)
-{
-    LoggerButtons& b = buttons;
-    b.cmdRdDataFromSDCard = blEnabled;
-    logic_.view.chkLogData2FileEnabled = blEnabled;
-    b.frameStartTime = blEnabled;
-    b.framePlotSettings = blEnabled;
-    b.cmdShowData = blEnabled;
-    b.cmdArrangeFile = blEnabled;
-    bool anyPoints = false;
-    for (const int32_t n : logic_.plotPoints)
-        anyPoints = anyPoints || n >= 1;
-    if (!anyPoints)
-        b.cmdShowData = false;
-    b.cmdGetLastRd = blEnabled;
-    b.cmdStop = blStopEnabled;
-    b.cmdListen = blEnabled;
-    b.cmdListen2 = blEnabled;
-    b.cmdRdFromSDCard = blEnabled;
-    logic_.view.cmdStop2Enabled = !blEnabled;
-    b.cmdPlotData = blEnabled;
-    notify();
-}
-
 bool LoggerCommands::startDataCapture(bool blListen, bool blOpenRawLog)
 {
     if (resetCaptureTables)
         resetCaptureTables();
-    enableButtons(false, false);
-    for (int p = 0; p < kProbeCount; ++p) {
+    logic_.enableButtons(false, false);
+    for (int p = 0; p < kProbeCount; ++p)
         logic_.setProbeVisible(p, false);
-        logic_.plotPoints[size_t(p)] = 0;
-    }
+    logic_.arrangeProbeLabels();
     logic_.settings.txtMsg.clear();
     logic_.view.txtMsgTitle.clear();
+    logic_.captureReset(true);
     notify();
     if (blListen) {
-        if (startListening)
-            startListening();
+        const QString why = startListening ? startListening() : QString();
+        if (!why.isEmpty()) {
+            cmdStop2_Click();
+            SetStatusPanel(why + QStringLiteral(": listening not started."));
+            return false;
+        }
         return true;
     }
-    if (logic_.view.chkLogData2File && openDataFiles)
-        blDataFilesOpen = openDataFiles(false);
+    ProbeDataFiles& files = logic_.dataFiles;
+    if (logic_.view.chkLogData2File && openDataFiles) {
+        files.blDataFilesOpen = openDataFiles(false);
+        if (!files.blDataFilesOpen) {
+            // A companion that failed leaves the primary file open: both are closed.
+            if (closeDataFiles)
+                closeDataFiles();
+            const QString why = QStringLiteral("startDataCapture : ") + files.lastError();
+            ShowStatus(0, why);
+            setMsg(why + kCrLf);
+            return false;
+        }
+    }
     if (blOpenRawLog) {
         rawLogPath = RawLogName(present(), shell().gsModemNo);
         if (!openRawLog(rawLogPath, true)) {
@@ -316,7 +313,7 @@ void LoggerCommands::rdDataFromSDCard()
         if (!*alive)
             return;
         if (!ok) {
-            shapeStatus = kLampRed;
+            logic_.view.shapeStatus = kLampRed;
             const QString line = RawLogFailureLine(int32_t(n));
             prependMsg(line);
             writeRawLine(line);
@@ -324,7 +321,7 @@ void LoggerCommands::rdDataFromSDCard()
             const QByteArray reply = core().gbyRxBuf;
             prependMsg(QStringLiteral("Reading from block ") + QString::number(n) + QStringLiteral(" was successful."));
             writeRawLine(RawLogBlockLine(int32_t(n), reply));
-            shapeStatus = kLampGreen;
+            logic_.view.shapeStatus = kLampGreen;
             if (blProcessBlocks && manuABlockData)
                 manuABlockData(reply, int32_t(n));
         }
@@ -334,7 +331,7 @@ void LoggerCommands::rdDataFromSDCard()
             return;
     }
     SetStatusPanel(QString());
-    shapeStatus = kLampWhite;
+    logic_.view.shapeStatus = kLampWhite;
     reading_ = false;
     notify();
 }
@@ -342,7 +339,7 @@ void LoggerCommands::rdDataFromSDCard()
 void LoggerCommands::loggingData()
 {
     const std::shared_ptr<bool> alive = alive_;
-    const auto stopped = [this, &alive] { return !*alive || buttons.cmdLogDataTag == QLatin1String("LoggingStopped"); };
+    const auto stopped = [this, &alive] { return !*alive || logic_.view.buttons.cmdLogDataTag == QLatin1String("LoggingStopped"); };
     const auto fail = [this](const QString& description) {
         ShowStatus(0, QStringLiteral("loggingDataErr : ") + description);
         closeRawLog();
@@ -420,7 +417,7 @@ void LoggerCommands::cmdConnect_Click()
 {
     const std::shared_ptr<bool> alive = alive_;
     CommPort* port = core().MSComm1;
-    if (buttons.cmdConnectTag == QLatin1String("Disconnected")) {
+    if (logic_.view.buttons.cmdConnectTag == QLatin1String("Disconnected")) {
         if (!port) {
             ShowStatus(0, QStringLiteral("Connect : There is no serial port."));
             return;
@@ -442,14 +439,14 @@ void LoggerCommands::cmdConnect_Click()
             return;
         }
         port->setSettings(kSerialSettings);
-        buttons.cmdConnectCaption = QStringLiteral("Disconnect");
-        buttons.cmdConnectTag = QStringLiteral("Connected");
+        logic_.view.buttons.cmdConnectCaption = QStringLiteral("Disconnect");
+        logic_.view.buttons.cmdConnectTag = QStringLiteral("Connected");
         notify();
         return;
     }
     if (logging()) {
-        buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
-        buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+        logic_.view.buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+        logic_.view.buttons.cmdLogDataCaption = QStringLiteral("Log Data");
     }
     if (port && port->isOpen()) {
         port->close();
@@ -461,16 +458,16 @@ void LoggerCommands::cmdConnect_Click()
     if (port && !replacedPortSettings_.isEmpty())
         port->setSettings(replacedPortSettings_);
     replacedPortSettings_.clear();
-    buttons.cmdConnectCaption = QStringLiteral("Connect");
-    buttons.cmdConnectTag = QStringLiteral("Disconnected");
+    logic_.view.buttons.cmdConnectCaption = QStringLiteral("Connect");
+    logic_.view.buttons.cmdConnectTag = QStringLiteral("Disconnected");
     notify();
 }
 
 void LoggerCommands::cmdLogData_Click()
 {
     if (logging()) {
-        buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
-        buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+        logic_.view.buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+        logic_.view.buttons.cmdLogDataCaption = QStringLiteral("Log Data");
         notify();
         return;
     }
@@ -484,23 +481,31 @@ void LoggerCommands::cmdLogData_Click()
         if (!port || !port->isOpen())
             return; // "Connect" has said why
     }
-    buttons.cmdLogDataTag = QStringLiteral("Logging");
-    buttons.cmdLogDataCaption = QStringLiteral("Stop Logging Data");
+    logic_.view.buttons.cmdLogDataTag = QStringLiteral("Logging");
+    logic_.view.buttons.cmdLogDataCaption = QStringLiteral("Stop Logging Data");
     notify();
     loggingData();
     if (!*alive)
         return;
     // However the generator ended, the button offers a new run.
-    buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
-    buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+    logic_.view.buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+    logic_.view.buttons.cmdLogDataCaption = QStringLiteral("Log Data");
     notify();
 }
 
 void LoggerCommands::cmdRdFromSDCard_Click()
 {
     const std::shared_ptr<bool> alive = alive_;
-    enableButtons(false, false);
-    blReadViaLink = true;
+    ProbeDataFiles& files = logic_.dataFiles;
+    logic_.enableButtons(false, false);
+    // The SD data files carry the modem number of the link the blocks come through.
+    files.blReadViaLink = true;
+    files.gsModemNo = shell().gsModemNo;
+    const auto endDataFiles = [this, &files] {
+        if (files.blDataFilesOpen && closeDataFiles)
+            closeDataFiles();
+        files.blDataFilesOpen = false;
+    };
     if (!shell().connected) {
         ConnectionCommands::instance().mnuConnect_Click(false, false);
         WaitMs(2000);
@@ -511,11 +516,9 @@ void LoggerCommands::cmdRdFromSDCard_Click()
         ConnectionServices::instance().mnuDisConnect_Click();
         SetStatusPanel(QStringLiteral("Failed to talk to VellLink."));
     } else if (!startDataCapture(false, true)) {
-        // The raw block log cannot be created: nothing is read.
+        // The data files or the raw block log cannot be created: nothing is read.
         ConnectionServices::instance().mnuDisConnect_Click();
-        if (blDataFilesOpen && closeDataFiles)
-            closeDataFiles();
-        blDataFilesOpen = false;
+        endDataFiles();
     } else {
         blStopRead = false;
         rdDataFromSDCard();
@@ -529,15 +532,11 @@ void LoggerCommands::cmdRdFromSDCard_Click()
             NotAvailableYet(QStringLiteral("Replaying the blocks read from the SD card"));
         if (!*alive)
             return;
-        if (blDataFilesOpen) {
-            if (closeDataFiles)
-                closeDataFiles();
-            blDataFilesOpen = false;
-        }
+        endDataFiles();
     }
-    blReadViaLink = false;
+    files.blReadViaLink = false;
     reading_ = false;
-    enableButtons(true, false);
+    logic_.enableButtons(true, false);
 }
 
 void LoggerCommands::cmdGetLastRd_Click()
@@ -547,7 +546,7 @@ void LoggerCommands::cmdGetLastRd_Click()
         ConnectionCommands::instance().mnuConnect_Click(false, false);
     if (!*alive)
         return;
-    enableButtons(false, false);
+    logic_.enableButtons(false, false);
     const int32_t last = getLastBlockNo();
     if (!*alive)
         return;
@@ -558,25 +557,43 @@ void LoggerCommands::cmdGetLastRd_Click()
     const double first = RoundHalfEven(LeadingNumber(logic_.boxText(QStringLiteral("txtStartBlockNo"))));
     if (last > first)
         logic_.setBoxText(QStringLiteral("txtNoOfBlock"), QString::number(int64_t(last - first)));
-    enableButtons(true, false);
+    logic_.enableButtons(true, false);
+}
+
+void LoggerCommands::cmdListen2_Click()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    if (!shell().connected) {
+        ConnectionCommands::instance().mnuConnect_Click(false, false);
+        WaitMs(100);
+        if (!*alive)
+            return;
+    }
+    if (!shell().connected) {
+        SetStatusPanel(QStringLiteral("Problem occured during connecting"));
+        return;
+    }
+    SetStatusPanel(QStringLiteral("Connected"));
+    startDataCapture(true, true);
 }
 
 void LoggerCommands::cmdStop2_Click()
 {
     blStopRead = true;
-    if (stopListening && isListening && isListening())
+    // Listening ends here: its queued rows are written, its file closed and the link closed.
+    if (stopListening)
         stopListening();
     // A block read in progress ends its block first; the read enables the commands at its end.
     if (!reading_)
-        enableButtons(true, false);
+        logic_.enableButtons(true, false);
     notify();
 }
 
 void LoggerCommands::stopAll()
 {
     blStopRead = true;
-    buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
-    buttons.cmdLogDataCaption = QStringLiteral("Log Data");
+    logic_.view.buttons.cmdLogDataTag = QStringLiteral("LoggingStopped");
+    logic_.view.buttons.cmdLogDataCaption = QStringLiteral("Log Data");
 }
 
 void LoggerCommands::txtFlashFile_DblClick()
@@ -603,16 +620,16 @@ void LoggerCommands::cmdFlash_Click()
         return;
     }
     const std::shared_ptr<bool> alive = alive_;
-    buttons.cmdFlash = false;
+    logic_.view.buttons.cmdFlash = false;
     notify();
     const auto finish = [this] {
-        buttons.cmdFlash = true;
+        logic_.view.buttons.cmdFlash = true;
         notify();
     };
     CommPort* port = core().MSComm1;
     if (!port || !port->isOpen()) {
         // The button reads "Disconnect" but the port was closed elsewhere: reset it, then connect.
-        if (buttons.cmdConnectTag != QLatin1String("Disconnected"))
+        if (logic_.view.buttons.cmdConnectTag != QLatin1String("Disconnected"))
             cmdConnect_Click();
         cmdConnect_Click();
         if (!*alive)

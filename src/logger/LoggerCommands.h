@@ -1,13 +1,14 @@
 #pragma once
 
-// The probe logger window's commands without widgets: which buttons are enabled, "Connect" and
+// The probe logger window's commands without widgets: the capture's start, "Connect" and
 // "Disconnect" of the serial port, "Log Data" with its test frame generator, "Read from SD
-// Card" and "Get LastBlockNo." with the SD-card block reader and its raw block log, the
-// window's "Stop", and the probe programming of the "Flash" frame.
+// Card" and "Get LastBlockNo." with the SD-card block reader and its raw block log, "Direct
+// Connection" and the window's "Stop", and the probe programming of the "Flash" frame. The
+// buttons' states are ProbeLogger::view's (ProbeLogger::enableButtons).
 //
-// What the replay, the record processing, the data files and live listening do is reached
-// through the hooks below; a hook left empty is skipped, except the replay, which says plainly
-// that it is not available yet.
+// The report tables, data files and live listening are reached through the hooks below, which
+// the constructor joins to ProbeLogger; a hook left empty is skipped, except the replay, which
+// says plainly that it is not available yet.
 
 #include "logger/ProbeLogger.h"
 
@@ -55,34 +56,6 @@ QString LogDataHeader();
 QString LogDataLine(const QDateTime& now, const QString& label, int32_t pair, const QByteArray& probe1,
                     const QByteArray& probe3);
 
-// ---- Buttons.
-
-// Enabled states and the captions and tags of the two buttons that keep state. The window's
-// "Stop" and the check box "Log Data to File" are ProbeLogger::view's cmdStop2Enabled and
-// chkLogData2FileEnabled.
-struct LoggerButtons {
-    bool cmdRdDataFromSDCard = true; // "Get Data"
-    bool frameStartTime = true;
-    bool framePlotSettings = true;
-    bool cmdShowData = true;
-    bool cmdArrangeFile = true;
-    bool cmdGetLastRd = true;
-    bool cmdStop = true;              // "Stop" of the message frame
-    bool cmdListen = true;
-    bool cmdListen2 = true;           // "Direct Connection"
-    bool cmdRdFromSDCard = true;
-    bool cmdPlotData = true;
-    bool cmdFlash = true;
-    QString cmdConnectCaption = QStringLiteral("Connect");
-    QString cmdConnectTag = QStringLiteral("Disconnected");
-    QString cmdLogDataCaption = QStringLiteral("Log Data");
-    QString cmdLogDataTag = QStringLiteral("LoggingStopped");
-};
-
-inline constexpr uint32_t kLampWhite = 0xFFFFFF;
-inline constexpr uint32_t kLampGreen = 0x00FF00;
-inline constexpr uint32_t kLampRed = 0x0000FF;
-
 class LoggerCommands {
 public:
     explicit LoggerCommands(ProbeLogger& logic);
@@ -92,9 +65,9 @@ public:
     LoggerCommands& operator=(const LoggerCommands&) = delete;
 
     // ---- Hooks to the work that processes and stores the data.
-    // The record processing of one block (the reader's processing mode).
+    // The record processing of one block (the reader's processing mode); not built yet: empty.
     std::function<void(const QByteArray& reply, int32_t blockNo)> manuABlockData;
-    // The replay of a raw block log; true when the whole log was replayed.
+    // The replay of a raw block log; true when the whole log was replayed. Not built yet: empty.
     std::function<bool(const QString& path)> rdPlotData;
     // The report tables, damping state and row queues made new for a capture.
     std::function<void()> resetCaptureTables;
@@ -102,9 +75,10 @@ public:
     std::function<bool(bool blLive)> openDataFiles;
     // Writes the queued rows and closes the data files.
     std::function<void()> closeDataFiles;
-    // Live listening: whether it runs, starting it (startDataCapture with blListen) and ending it.
+    // Live listening: whether it runs, starting it (startDataCapture with blListen: the reason
+    // when it cannot start, else empty) and ending it ("Stop" while blListenDirect is set).
     std::function<bool()> isListening;
-    std::function<void()> startListening;
+    std::function<QString()> startListening;
     std::function<void()> stopListening;
     // The programming routine; vz::flash::flash unless replaced.
     std::function<std::optional<bool>(const QString& path)> flash;
@@ -116,23 +90,19 @@ public:
     std::function<void()> changed;
 
     // ---- State.
-    LoggerButtons buttons;
-    uint32_t shapeStatus = kLampWhite;
     int32_t firstBlockNo = 0;
     int32_t lastBlockNo = 0;
     int32_t curBlockNo = 0;
     bool blStopRead = false;
-    bool blDataFilesOpen = false;
-    bool blReadViaLink = false;
     // The block reader hands each good block to manuABlockData ("Get Data").
     bool blProcessBlocks = false;
     QString rawLogPath;
     bool reading() const { return reading_; }
-    bool logging() const { return buttons.cmdLogDataTag == QLatin1String("Logging"); }
+    bool logging() const { return logic_.view.buttons.cmdLogDataTag == QLatin1String("Logging"); }
 
     // ---- Operations.
-    void enableButtons(bool blEnabled, bool blStopEnabled);
-    // False when the raw block log could not be created (the text says why).
+    // False when the data files, the raw block log or listening could not start (the text says
+    // why; listening that did not start has run "Stop").
     bool startDataCapture(bool blListen, bool blOpenRawLog);
     int32_t getLastBlockNo();
     void rdDataFromSDCard();
@@ -143,7 +113,8 @@ public:
     void cmdLogData_Click();
     void cmdRdFromSDCard_Click();
     void cmdGetLastRd_Click();
-    void cmdStop2_Click();
+    void cmdListen2_Click(); // "Direct Connection"
+    void cmdStop2_Click();   // the window's "Stop"
     void txtFlashFile_DblClick();
     void cmdFlash_Click();
     // The window closes: a running generator or block read ends at its next check.

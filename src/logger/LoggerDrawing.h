@@ -5,6 +5,7 @@
 // the probe colours. The widgets paint this model; nothing else draws.
 
 #include <QLineF>
+#include <QRectF>
 #include <QString>
 
 #include <array>
@@ -35,6 +36,13 @@ struct TrendPicture {
     void drawLine(const QLineF& line, uint32_t colour);
 };
 
+// A filled box of the current-conductivity bars, in that picture's units.
+struct FilledBox {
+    QRectF box;
+    uint32_t colour = kBlack;
+    bool operator==(const FilledBox&) const = default;
+};
+
 // A label placed in a picture's units.
 struct PictureLabel {
     QString caption;
@@ -47,6 +55,10 @@ struct PictureLabel {
 inline constexpr double kTrendWidth = 5050;
 inline constexpr double kUsTrendHeight = 2200;
 inline constexpr double kFlowTrendHeight = 60;
+// The bar picture's width in its own units (its width in twips).
+inline constexpr double kCurrentUsWidth = 1100;
+// The value labels' height in the conductivity trend's units.
+inline constexpr double kValueLabelHeight = 100;
 // The alarm labels' height in the conductivity trend's units.
 inline constexpr double kAlarmLabelHeight = 100;
 
@@ -58,6 +70,8 @@ struct LoggerDrawing {
     double usScale = 1;   // conductivity trend units per microsiemens
     double flowScale = 1; // flow trend units per l/min
     double currentUsScaleHeight = 0; // picCurrentUs: the conductivity maximum
+    double currentUsScaleWidth = kCurrentUsWidth;
+    std::vector<FilledBox> picCurrentUs; // one bar per shown series
     PictureLabel labAlarm1{QStringLiteral("N/A"), 0};
     PictureLabel labAlarm2{QStringLiteral("N/A"), 0};
     // probeColours(probe 0..3, shade 0..3)

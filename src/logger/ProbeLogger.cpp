@@ -7,6 +7,7 @@
 #include "core/Status.h"
 #include "logger/RefPointLoaders.h"
 #include "platform/SettingsStore.h"
+#include "platform/Waiter.h"
 
 #include <algorithm>
 
@@ -35,8 +36,11 @@ KeyFilter keyFilterOf(const QString& name)
 
 } // namespace
 
-ProbeLogger::ProbeLogger(SettingsStore& store) : store_(store)
+ProbeLogger::ProbeLogger(SettingsStore& store) : store_(store), timerListen_(std::make_unique<ClockTimer>())
 {
+    QObject::connect(timerListen_.get(), &ClockTimer::timeout, timerListen_.get(), [this] { procListenData(); });
+    for (auto& row : dampState)
+        row.fill(-1);
     for (const QString& name : BoxNames())
         boxes_.insert(name, QString());
     // The design texts of the alarm boxes (the Load replaces them).
@@ -178,8 +182,12 @@ void ProbeLogger::Form_Unload()
         return;
     loaded_ = false;
     core().gbRdSDCard = false;
-    if (closePrimaryDataFile)
-        closePrimaryDataFile();
+    // Listening ends with the window; its queued rows go to the file before it closes.
+    if (timerListen_->isActive()) {
+        timerListen_->stop();
+        dataFiles.writeProbeRow(true, true);
+    }
+    dataFiles.closePrimaryDataFile();
     shell().giProtocolID = savedProtocolID;
     UnloadState st;
     st.values = settings.values;
@@ -315,6 +323,7 @@ void ProbeLogger::chkMoreRes_Click(bool ticked)
 void ProbeLogger::chkShowFlow_Click(bool ticked)
 {
     view.chkShowFlow = ticked;
+    view.geometryTw.setHeight(ticked ? kTallHeightTw : kMediumHeightTw);
     notify();
 }
 
@@ -323,14 +332,25 @@ void ProbeLogger::chkShowFlow_Click(bool ticked)
 void ProbeLogger::setUsScale()
 {
     setUsScaleCaptions(drawing, UsMinEntries().value(usMin_), UsMaxEntries().value(usMax_));
-    // The trends are redrawn from the probes' points by the live display; none are held yet.
+    for (int p = 0; p < kProbeCount; ++p) {
+        if (view.probeRowVisible[size_t(p)])
+            for (int i = 1; i < plotPoints[size_t(p)]; ++i)
+                plotTrendPoint(i, p);
+    }
     alarmValidate(1);
     alarmValidate(2);
 }
 
-void ProbeLogger::setFlowScale(bool /*redraw*/)
+void ProbeLogger::setFlowScale(bool redraw)
 {
     setFlowScaleCaptions(drawing, TempFlowMinEntries().value(flowMin_), TempFlowMaxEntries().value(flowMax_));
+    if (!redraw)
+        return;
+    for (int p = 0; p < kProbeCount; ++p) {
+        if (view.probeRowVisible[size_t(p)])
+            for (int i = 1; i < plotPoints[size_t(p)]; ++i)
+                plotTrendPoint(i, p);
+    }
 }
 
 void ProbeLogger::setProbeVisible(int p, bool visible)

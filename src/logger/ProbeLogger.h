@@ -8,17 +8,23 @@
 #include "logger/LoggerDrawing.h"
 #include "logger/LoggerSettings.h"
 #include "logger/ProbeConversions.h"
+#include "logger/ProbeDataFiles.h"
+#include "logger/SampleReports.h"
 
 #include <QDateTime>
 #include <QMap>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace vz {
+class ClockTimer;
 class SettingsStore;
 }
 
@@ -32,6 +38,43 @@ inline constexpr int kWideWidthTw = 22575;
 inline constexpr int kShortHeightTw = 5970;
 inline constexpr int kMediumHeightTw = 8490;
 inline constexpr int kTallHeightTw = 10440;
+
+// A probe's value labels: labUSC and labUSC2 and labTemp in the conductivity trend, lblFlow in
+// the flow trend, placed in those pictures' units.
+struct ProbeValueLabels {
+    QString labUSC, labUSC2, labTemp, lblFlow;
+    bool labUSCVisible = true, labUSC2Visible = true, labTempVisible = true, lblFlowVisible = true;
+    QPointF labUSCPos, labUSC2Pos, labTempPos, lblFlowPos;
+};
+
+// The command controls' enabled states (enableButtons), and the captions and tags of the two
+// buttons that keep state. enableButtons also sets LoggerViewState's cmdStop2Enabled and
+// chkLogData2FileEnabled (the window's "Stop" and "Log Data to File").
+struct LoggerButtons {
+    bool cmdRdDataFromSDCard = true; // "Get Data"
+    bool frameStartTime = true;
+    bool framePlotSettings = true;
+    bool cmdShowData = false;
+    bool cmdArrangeFile = true;
+    bool cmdGetLastRd = true;
+    bool cmdStop = false;             // "Stop" of the message frame
+    bool cmdListen = true;
+    bool cmdListen2 = true;           // "Direct Connection"
+    bool cmdRdFromSDCard = true;
+    bool cmdPlotData = true;
+    bool cmdFlash = true;
+    QString cmdConnectCaption = QStringLiteral("Connect");
+    QString cmdConnectTag = QStringLiteral("Disconnected");
+    QString cmdLogDataCaption = QStringLiteral("Log Data");
+    QString cmdLogDataTag = QStringLiteral("LoggingStopped");
+};
+
+// The fill colours of the status lamp shapeStatus. The button face is the system colour the
+// window paints from its palette.
+inline constexpr uint32_t kLampWhite = 0xFFFFFF;
+inline constexpr uint32_t kLampGreen = 0x00FF00;
+inline constexpr uint32_t kLampRed = 0x0000FF;
+inline constexpr uint32_t kLampButtonFace = 0x8000000F;
 
 // What the window shows besides the box texts: its place and size, and the controls the reveal
 // handlers switch.
@@ -57,7 +100,15 @@ struct LoggerViewState {
     std::array<bool, kProbeCount> chkHuSCShow{};
     std::array<bool, kProbeCount> chkHuSC2Show{};
     QString labAlarm;
+    uint32_t labAlarmColour = kYellow;
+    int labAlarmFontSize = 20;
     QString txtMsgTitle;
+    std::array<ProbeValueLabels, kProbeCount> probeLabels;
+    QString lblUS2;
+    uint32_t lblUS2Colour = 0x00FF00;
+    // shapeStatus: the block reader's white, green and red, the listen tick's button face and green.
+    uint32_t shapeStatus = kLampWhite;
+    LoggerButtons buttons;
 };
 
 class ProbeLogger {
@@ -76,8 +127,6 @@ public:
     void Form_Unload();
     bool isLoaded() const { return loaded_; }
 
-    // Closes the primary data file of the data files when one is open (filled by that work).
-    std::function<void()> closePrimaryDataFile;
     // Called after every change the window must show.
     std::function<void()> changed;
 
@@ -115,10 +164,37 @@ public:
     void ImageShow_Click();
     void ImageHide_Click();
 
-    // ---- Display operations the Load uses.
+    // ---- Display operations (the live tick and the SD records use them alike).
     void setUsScale();
     void setFlowScale(bool redraw);
     void setProbeVisible(int p, bool visible);
+    void plotTrendPoint(int n, int p);
+    void drawCurrentUs();
+    void chkAlarmLevel(double c);
+    void arrangeProbeLabels();
+    void showPlotData();
+    void chkHuSCShow_Click(int p, bool ticked);
+    void chkHuSC2Show_Click(int p, bool ticked);
+
+    // ---- Live listening: one tick of the listen timer.
+    void procListenData();
+    bool listening() const;
+
+    // ---- The capture's parts (LoggerCommands' startDataCapture and "Stop" run them).
+    void enableButtons(bool blEnabled, bool blStopEnabled);
+    // The report tables and damping state made new.
+    void resetCaptureTables();
+    // Trends, probe rows, row queues (withMessages: their message parts too), points and value
+    // labels emptied; the alarm lines drawn again.
+    void captureReset(bool withMessages);
+    // Opens the live data files and starts the listen timer; the reason when the files cannot be
+    // opened (blListenDirect stays set, so that "Stop" ends it), else the empty text.
+    QString startListening();
+    // "Stop" while blListenDirect is set: the timer stopped, the queued rows written, the data
+    // file closed and the main connection closed.
+    void stopListening();
+    // Writes the queued rows and closes the SD capture's data files.
+    void closeDataFiles();
 
     // ---- State.
     LoggerSettings settings;
@@ -128,11 +204,32 @@ public:
     QString Tag;
     int16_t savedProtocolID = 0;
     std::array<int32_t, kProbeCount> plotPoints{};
+    SampleReports reports;
+    ProbeDataFiles dataFiles{settings.values, reports, settings.txtMsg};
+    // plotData(point 0..5000, column 0..5, probe 0..3): 0 uSC, 1 Temp, 2 Flow, 3 block, 4 record,
+    // 5 uSCNew.
+    double& plotData(int i, int c, int p) { return plotData_[plotIndex(i, c, p)]; }
+    double plotData(int i, int c, int p) const { return plotData_[plotIndex(i, c, p)]; }
+    double skipCount = 0;
+    // dampState(row 0..8, probe 0..3)
+    std::array<std::array<double, kProbeCount>, 9> dampState{};
+    QString rawValuesText;
+    std::array<QString, 2> frameBytesText;
+    bool blListenDirect = false;
+    // The listen timer (700 ms while listening).
+    ClockTimer& timerListen() { return *timerListen_; }
+    // What "Show Data" puts in the block, record and value boxes last.
+    QString txtUSeimens, txtTemp, txtFlow;
 
     // The entry boxes the window has, in the order of their controls.
     static QStringList BoxNames();
 
+    static constexpr int kPlotPoints = 5001;
+
 private:
+    static size_t plotIndex(int i, int c, int p) { return size_t((p * 6 + c) * kPlotPoints + i); }
+    // A failure while listening (port gone, file not written): listening ends, the reason on panel 1.
+    void abortListening(const QString& reason);
     void runChange(const QString& name, const QString& text);
     void alarmValidate(int which);
     void notify();
@@ -144,6 +241,8 @@ private:
     int usMin_ = 0;
     int flowMin_ = 0;
     bool loaded_ = false;
+    std::vector<double> plotData_ = std::vector<double>(size_t(4 * 6 * kPlotPoints), 0.0);
+    std::unique_ptr<ClockTimer> timerListen_;
 };
 
 } // namespace vz::logger

@@ -37,6 +37,8 @@ int16_t keyCodeOf(const QKeyEvent* e)
         return 13;
     if (e->key() == Qt::Key_Backspace)
         return 8;
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return 0; // focus moves on; no key handler sees it
     const QString t = e->text();
     return t.size() == 1 && t.at(0).unicode() < 128 ? int16_t(t.at(0).unicode()) : 0;
 }
@@ -108,15 +110,30 @@ void ScaleView::paintEvent(QPaintEvent*)
     }
 }
 
-StatusLamp::StatusLamp(const LoggerCommands& commands, QWidget* parent) : QWidget(parent), commands_(commands) {}
+StatusLamp::StatusLamp(const LoggerViewState& view, QWidget* parent) : QWidget(parent), view_(view) {}
 
 void StatusLamp::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::gray, 1));
-    p.setBrush(ColourFromVb(commands_.shapeStatus));
+    p.setBrush(view_.shapeStatus == kLampButtonFace ? palette().color(QPalette::Button)
+                                                    : QColor(ColourFromVb(view_.shapeStatus)));
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+BarView::BarView(const LoggerDrawing& drawing, QWidget* parent) : QWidget(parent), drawing_(drawing) {}
+
+void BarView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (drawing_.currentUsScaleWidth <= 0 || drawing_.currentUsScaleHeight <= 0)
+        return;
+    p.setTransform(QTransform::fromScale(width() / drawing_.currentUsScaleWidth,
+                                         height() / drawing_.currentUsScaleHeight));
+    for (const FilledBox& b : drawing_.picCurrentUs)
+        p.fillRect(b.box.normalized(), ColourFromVb(b.colour));
 }
 
 PictureButton::PictureButton(const QString& file, QWidget* parent) : QWidget(parent), image_(file)
@@ -195,6 +212,8 @@ QLineEdit* frmRdDataFromSDCard::addBox(QWidget* parent, const QString& name, con
 
 void frmRdDataFromSDCard::build()
 {
+    // The controls take the probe colours before the Load (which fills the same table) runs.
+    setProbeColours(logic_->drawing);
     const LoggerDrawing& d = logic_->drawing;
     const auto notYet = [](const char* what) {
         return [what] { NotAvailableYet(QString::fromLatin1(what)); };
@@ -212,17 +231,41 @@ void frmRdDataFromSDCard::build()
     picUSeimens_->setObjectName(QStringLiteral("picUSeimens"));
     picUSeimens_->setGeometry(twipsRect(645, 0, 10560, 5470));
     picUSeimens_->labels.resize(2);
-    shapeStatus_ = new StatusLamp(*commands_, picUSeimens_);
+    shapeStatus_ = new StatusLamp(logic_->view, picUSeimens_);
     shapeStatus_->setObjectName(QStringLiteral("shapeStatus"));
     shapeStatus_->setGeometry(twipsRect(120, 120, 255, 255));
 
-    auto* current = new QWidget(this);
-    current->setObjectName(QStringLiteral("picCurrentUs"));
-    current->setGeometry(twipsRect(11460, 360, 1100, 4800));
-    current->setAutoFillBackground(true);
-    QPalette pal = current->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    current->setPalette(pal);
+    lblUS2_ = new QLabel(this);
+    lblUS2_->setObjectName(QStringLiteral("lblUS2"));
+    lblUS2_->setGeometry(twipsRect(11475, 0, 1100, 360));
+    lblUS2_->setAlignment(Qt::AlignCenter);
+    QFont us2Font = lblUS2_->font();
+    us2Font.setBold(true);
+    lblUS2_->setFont(us2Font);
+    picCurrentUs_ = new BarView(d, this);
+    picCurrentUs_->setObjectName(QStringLiteral("picCurrentUs"));
+    picCurrentUs_->setGeometry(twipsRect(11460, 360, 1100, 4800));
+
+    // The probes' value labels inside the two trends, and the alarm caption.
+    for (int p = 0; p < kProbeCount; ++p) {
+        ValueLabels& v = valueLabels_[size_t(p)];
+        const auto make = [&](QWidget* parent, const char* stem) {
+            auto* l = new QLabel(parent);
+            l->setObjectName(QString::fromLatin1(stem) + QString::number(p));
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+            l->hide();
+            return l;
+        };
+        v.labUSC = make(picUSeimens_, "labUSC");
+        v.labUSC2 = make(picUSeimens_, "labUSC2");
+        v.labTemp = make(picUSeimens_, "labTemp");
+    }
+    labAlarm_ = new QLabel(picUSeimens_);
+    labAlarm_->setObjectName(QStringLiteral("labAlarm"));
+    labAlarm_->setGeometry(twipsRect(3800, 1500, 4000, 900));
+    labAlarm_->setAlignment(Qt::AlignCenter);
 
     const QString pictures = shell().gsBaseDir;
     imageShow_ = new PictureButton(QDir(pictures).filePath(QStringLiteral("LoggerShow.png")), this);
@@ -248,6 +291,7 @@ void frmRdDataFromSDCard::build()
     alarms->findChild<QLabel*>(QStringLiteral("lbl_txtAlarm2"))->setGeometry(twipsRect(90, 900, 1400, 255));
 
     QGroupBox* plot = addFrame("framePlotSettings", QStringLiteral("Graphic Settings"), 1875, 5640, 3600, 1800);
+    framePlotSettings_ = plot;
     auto* usLabel = new QLabel(QStringLiteral("uSeimens"), plot);
     usLabel->setGeometry(twipsRect(120, 300, 1500, 255));
     auto* usMaxLabel = new QLabel(QStringLiteral("Max:"), plot);
@@ -330,6 +374,9 @@ void frmRdDataFromSDCard::build()
         chkHuSC2Show_[size_t(p)] = new QCheckBox(hydros);
         chkHuSC2Show_[size_t(p)]->setObjectName(QStringLiteral("chkHuSC2Show%1").arg(p));
         chkHuSC2Show_[size_t(p)]->setGeometry(twipsRect(2750, y, 300, 270));
+        connect(chkHuSCShow_[size_t(p)], &QCheckBox::clicked, this, [this, p](bool on) { logic_->chkHuSCShow_Click(p, on); });
+        connect(chkHuSC2Show_[size_t(p)], &QCheckBox::clicked, this,
+                [this, p](bool on) { logic_->chkHuSC2Show_Click(p, on); });
         for (QWidget* w : std::initializer_list<QWidget*>{lblHID_[size_t(p)], chkHuSCShow_[size_t(p)],
                                                           chkHuSC2Show_[size_t(p)],
                                                           boxes_.value(QStringLiteral("txtTempOffset%1").arg(p)),
@@ -403,8 +450,8 @@ void frmRdDataFromSDCard::build()
     auto* listen = new QPushButton(QStringLiteral("Direct Connection"), this);
     listen->setObjectName(QStringLiteral("cmdListen2"));
     listen->setGeometry(twipsRect(5400, 7530, 2200, 420));
+    connect(listen, &QPushButton::clicked, this, [this] { commands_->cmdListen2_Click(); });
     commandButtons_.insert(listen->objectName(), listen);
-    connect(listen, &QPushButton::clicked, this, notYet("Listening to the probes"));
     cmdStop2_ = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop2_->setObjectName(QStringLiteral("cmdStop2"));
     cmdStop2_->setGeometry(twipsRect(9855, 7530, 1320, 420));
@@ -416,6 +463,12 @@ void frmRdDataFromSDCard::build()
     picTempFlow_ = new TrendView(d.picTempFlow, this);
     picTempFlow_->setObjectName(QStringLiteral("picTempFlow"));
     picTempFlow_->setGeometry(twipsRect(645, 8055, 10560, 1860));
+    for (int p = 0; p < kProbeCount; ++p) {
+        auto* l = new QLabel(picTempFlow_);
+        l->setObjectName(QStringLiteral("lblFlow%1").arg(p));
+        l->hide();
+        valueLabels_[size_t(p)].lblFlow = l;
+    }
 
     auto* cmdTest = new QPushButton(QStringLiteral("Test"), this);
     cmdTest->setObjectName(QStringLiteral("cmdTest"));
@@ -455,7 +508,7 @@ void frmRdDataFromSDCard::refresh()
     chkLogData2File_->setEnabled(v.chkLogData2FileEnabled);
     chkShowFlow_->setChecked(v.chkShowFlow);
     cmdStop2_->setEnabled(v.cmdStop2Enabled);
-    const LoggerButtons& b = commands_->buttons;
+    const LoggerButtons& b = v.buttons;
     const auto button = [this](const char* name) { return commandButtons_.value(QString::fromLatin1(name)); };
     button("cmdRdFromSDCard")->setEnabled(b.cmdRdFromSDCard);
     button("cmdGetLastRd")->setEnabled(b.cmdGetLastRd);
@@ -465,9 +518,55 @@ void frmRdDataFromSDCard::refresh()
     button("cmdConnect")->setText(b.cmdConnectCaption);
     button("cmdLogData")->setText(b.cmdLogDataCaption);
     cmdPlotData_->setEnabled(b.cmdPlotData);
-    frames_.value(QStringLiteral("framePlotSettings"))->setEnabled(b.framePlotSettings);
+    framePlotSettings_->setEnabled(b.framePlotSettings);
     frames_.value(QStringLiteral("frameStartTime"))->setEnabled(b.frameStartTime);
     shapeStatus_->update();
+    lblUS2_->setText(v.lblUS2);
+    {
+        QPalette lp = lblUS2_->palette();
+        lp.setColor(QPalette::WindowText, ColourFromVb(v.lblUS2Colour));
+        lp.setColor(QPalette::Window, Qt::black);
+        lblUS2_->setAutoFillBackground(true);
+        lblUS2_->setPalette(lp);
+        QPalette ap = labAlarm_->palette();
+        ap.setColor(QPalette::WindowText, ColourFromVb(v.labAlarmColour));
+        labAlarm_->setPalette(ap);
+        QFont af = labAlarm_->font();
+        af.setPointSize(v.labAlarmFontSize);
+        af.setBold(true);
+        labAlarm_->setFont(af);
+        labAlarm_->setText(v.labAlarm);
+    }
+    {
+        // The probe colours are filled by the Load, after the labels were made.
+        const auto place = [](QLabel* label, QWidget* picture, const TrendPicture& units, QPointF pos,
+                              const QString& text, bool visible, uint32_t colour) {
+            QPalette lp = label->palette();
+            lp.setColor(QPalette::WindowText, ColourFromVb(colour));
+            label->setPalette(lp);
+            label->setText(text);
+            label->adjustSize();
+            if (units.scaleWidth > 0 && units.scaleHeight > 0)
+                label->move(int(pos.x() / units.scaleWidth * picture->width()),
+                            int(pos.y() / units.scaleHeight * picture->height()));
+            label->setVisible(visible);
+        };
+        for (int p = 0; p < kProbeCount; ++p) {
+            const ProbeValueLabels& pl = v.probeLabels[size_t(p)];
+            const ValueLabels& w = valueLabels_[size_t(p)];
+            const TrendPicture& us = l.drawing.picUSeimens;
+            const auto& colours = l.drawing.probeColours[size_t(p)];
+            place(w.labUSC, picUSeimens_, us, pl.labUSCPos, pl.labUSC, pl.labUSCVisible && !pl.labUSC.isEmpty(),
+                  colours[0]);
+            place(w.labUSC2, picUSeimens_, us, pl.labUSC2Pos, pl.labUSC2, pl.labUSC2Visible && !pl.labUSC2.isEmpty(),
+                  colours[2]);
+            place(w.labTemp, picUSeimens_, us, pl.labTempPos, pl.labTemp, pl.labTempVisible && !pl.labTemp.isEmpty(),
+                  colours[0]);
+            place(w.lblFlow, picTempFlow_, l.drawing.picTempFlow, pl.lblFlowPos, pl.lblFlow,
+                  pl.lblFlowVisible && !pl.lblFlow.isEmpty(), colours[1]);
+        }
+    }
+    picCurrentUs_->update();
     imageShow_->setVisible(v.ImageShow);
     imageHide_->setVisible(v.ImageHide);
     for (int p = 0; p < kProbeCount; ++p) {

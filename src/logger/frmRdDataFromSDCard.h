@@ -28,6 +28,8 @@ namespace vz::logger {
 class TrendView;
 class ScaleView;
 class PictureButton;
+class BarView;
+class StatusLamp;
 
 class frmRdDataFromSDCard final : public QWidget {
     Q_OBJECT
@@ -41,6 +43,7 @@ public:
     QLineEdit* box(const QString& name) const { return boxes_.value(name); }
     QGroupBox* frame(const QString& name) const;
     TrendView* conductivityTrend() const { return picUSeimens_; }
+    TrendView* flowTrend() const { return picTempFlow_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,7 +60,7 @@ private:
     std::unique_ptr<ProbeLogger> logic_;
     std::unique_ptr<LoggerCommands> commands_;
     QMap<QString, QPushButton*> commandButtons_;
-    QWidget* shapeStatus_ = nullptr;
+    StatusLamp* shapeStatus_ = nullptr;
     QMap<QString, QLineEdit*> boxes_;
     QMap<QString, QGroupBox*> frames_;
     TrendView* picUSeimens_ = nullptr;
@@ -76,6 +79,17 @@ private:
     QCheckBox* chkShowFlow_ = nullptr;
     QPushButton* cmdPlotData_ = nullptr;
     QPushButton* cmdStop2_ = nullptr;
+    QGroupBox* framePlotSettings_ = nullptr;
+    BarView* picCurrentUs_ = nullptr;
+    QLabel* lblUS2_ = nullptr;
+    QLabel* labAlarm_ = nullptr;
+    struct ValueLabels {
+        QLabel* labUSC = nullptr;
+        QLabel* labUSC2 = nullptr;
+        QLabel* labTemp = nullptr;
+        QLabel* lblFlow = nullptr;
+    };
+    std::array<ValueLabels, kProbeCount> valueLabels_{};
     QLineEdit* txtMsgTitle_ = nullptr;
     QPlainTextEdit* txtMsg_ = nullptr;
     std::array<QLabel*, kProbeCount> lblHID_{};
@@ -104,6 +118,18 @@ private:
     const TrendPicture& picture_;
 };
 
+// The current-conductivity bars: filled boxes in the picture's own units on black.
+class BarView final : public QWidget {
+public:
+    BarView(const LoggerDrawing& drawing, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const LoggerDrawing& drawing_;
+};
+
 // The scale column left of a trend: the captions at their levels.
 class ScaleView final : public QWidget {
 public:
@@ -117,16 +143,17 @@ private:
     bool flow_;
 };
 
-// The status lamp shapeStatus: a circle in the reader's lamp colour.
+// The status lamp shapeStatus on the uS plot: a circle in the view's lamp colour (the block
+// reader's white, green and red; the listen tick's button face and green).
 class StatusLamp final : public QWidget {
 public:
-    StatusLamp(const LoggerCommands& commands, QWidget* parent);
+    StatusLamp(const LoggerViewState& view, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const LoggerCommands& commands_;
+    const LoggerViewState& view_;
 };
 
 // The show and hide images: a picture drawn large, painted to the control's size.

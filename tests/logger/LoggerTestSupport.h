@@ -18,6 +18,13 @@
 
 namespace vz::test {
 
+// A file's bytes; empty when it cannot be read.
+inline QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 struct LoggerFixture : ::testing::Test {
     QTemporaryDir dir;
     QString iniPath = dir.filePath(QStringLiteral("settings.ini"));

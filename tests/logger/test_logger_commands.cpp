@@ -277,10 +277,50 @@ TEST_F(LoggerCommandsTest, ReadFromSdCardLogsEveryBlockThenDisconnectsAndReplays
     EXPECT_EQ(logic.boxText(QStringLiteral("txtBlockNo")), "3");
     EXPECT_EQ(connection.disconnects, 1);
     EXPECT_EQ(replayed, QStringList{QStringLiteral("Rillmoor_160307_090507_MN0042.log")});
-    EXPECT_EQ(commands.shapeStatus, kLampWhite);
-    EXPECT_TRUE(commands.buttons.cmdRdFromSDCard);
+    EXPECT_EQ(logic.view.shapeStatus, kLampWhite);
+    EXPECT_TRUE(logic.view.buttons.cmdRdFromSDCard);
     EXPECT_FALSE(logic.view.cmdStop2Enabled);
     EXPECT_TRUE(core().gbRdSDCard);
+}
+
+// "Log Data to File" ticked: the read opens the SD data file pair (named with the link's modem
+// number) before the first block and closes both at the end; a pair that cannot be created
+// stops the command before anything is read.
+TEST_F(LoggerCommandsTest, ReadFromSdCardOpensTheSdDataFilesAndClosesThemAtTheEnd)
+{
+    open(cardOf(2));
+    logic.view.chkLogData2File = true;
+    logic.dataFiles.now = [] { return QDateTime(QDate(2016, 3, 7), QTime(9, 5, 7)); };
+    bool openWhileReading = false;
+    commands.changed = [&] {
+        if (logic.boxText(QStringLiteral("txtBlockNo")) == QLatin1String("1"))
+            openWhileReading = logic.dataFiles.primaryOpen() && !logic.dataFiles.companionPath().isEmpty();
+    };
+    commands.cmdRdFromSDCard_Click();
+    EXPECT_TRUE(openWhileReading);
+    EXPECT_EQ(blockRequests(), (QList<quint32>{1, 2}));
+    EXPECT_FALSE(logic.dataFiles.primaryOpen());
+    EXPECT_TRUE(logic.dataFiles.companionPath().isEmpty());
+    EXPECT_FALSE(logic.dataFiles.blDataFilesOpen);
+    EXPECT_FALSE(logic.dataFiles.blReadViaLink);
+    EXPECT_EQ(logic.dataFiles.dataFileCount, 0);
+    const QStringList primary = readLines(files.filePath(QStringLiteral("SDCardData_160307_090507_MN0042.csv")));
+    ASSERT_EQ(primary.size(), 2);
+    EXPECT_EQ(primary[1], SdHeaderLine());
+    EXPECT_EQ(readLines(files.filePath(QStringLiteral("RedurData_160307_090507_MN0042.csv"))).size(), 1);
+
+    commands.changed = nullptr;
+    line.sim.log().clear();
+    shell().connected = true;
+    logic.dataFiles.folder = files.filePath(QStringLiteral("missing"));
+    commands.cmdRdFromSDCard_Click();
+    EXPECT_TRUE(blockRequests().isEmpty());
+    EXPECT_TRUE(logic.settings.txtMsg.startsWith(QLatin1String("startDataCapture : Cannot open data file ")))
+        << logic.settings.txtMsg.toStdString();
+    EXPECT_FALSE(logic.dataFiles.primaryOpen());
+    EXPECT_FALSE(logic.dataFiles.blDataFilesOpen);
+    EXPECT_TRUE(logic.view.buttons.cmdRdFromSDCard);
+    EXPECT_FALSE(shell().connected);
 }
 
 TEST_F(LoggerCommandsTest, ABlockThatFailsThreeTimesGivesAFailureLineAndReadingGoesOn)
@@ -322,15 +362,15 @@ TEST_F(LoggerCommandsTest, StopEndsTheReadAfterTheCurrentBlockAndTheCommandsWait
         if (!stopped && logic.boxText(QStringLiteral("txtBlockNo")) == QLatin1String("2")) {
             stopped = true;
             commands.cmdStop2_Click();
-            disabledAfterStop = !commands.buttons.cmdRdFromSDCard && logic.view.cmdStop2Enabled;
+            disabledAfterStop = !logic.view.buttons.cmdRdFromSDCard && logic.view.cmdStop2Enabled;
         }
     };
     commands.cmdRdFromSDCard_Click();
     EXPECT_TRUE(disabledAfterStop);
     EXPECT_EQ(blockRequests(), (QList<quint32>{1, 2}));
     EXPECT_EQ(readLines(rawLog()).size(), 2 + 2);
-    EXPECT_TRUE(commands.buttons.cmdRdFromSDCard);
-    EXPECT_EQ(commands.shapeStatus, kLampWhite);
+    EXPECT_TRUE(logic.view.buttons.cmdRdFromSDCard);
+    EXPECT_EQ(logic.view.shapeStatus, kLampWhite);
 }
 
 TEST_F(LoggerCommandsTest, AConnectionLostDuringTheReadEndsItAndTheLogKeepsWhatWasRead)
@@ -392,7 +432,7 @@ TEST_F(LoggerCommandsTest, GetLastBlockNoShowsItAndSetsTheBlockCount)
     prompts.expectMessage(Prompts::OK, "Last block number is : 20", "Last Rec");
     commands.cmdGetLastRd_Click();
     EXPECT_EQ(logic.boxText(QStringLiteral("txtNoOfBlock")), "19");
-    EXPECT_TRUE(commands.buttons.cmdGetLastRd);
+    EXPECT_TRUE(logic.view.buttons.cmdGetLastRd);
 }
 
 // ---- The test frame generator
@@ -407,8 +447,8 @@ TEST_F(LoggerCommandsTest, LogDataSendsValidFramePairsForProbes1And3AndLogsOneLi
             commands.cmdLogData_Click();
     };
     commands.cmdLogData_Click();
-    EXPECT_EQ(commands.buttons.cmdLogDataCaption, "Log Data");
-    EXPECT_EQ(commands.buttons.cmdLogDataTag, "LoggingStopped");
+    EXPECT_EQ(logic.view.buttons.cmdLogDataCaption, "Log Data");
+    EXPECT_EQ(logic.view.buttons.cmdLogDataTag, "LoggingStopped");
 
     ASSERT_TRUE(settle([&] { return probeFrames().size() >= 12; })) << probeFrames().size();
     const QList<sim::LogEntry> frames = probeFrames();
@@ -444,20 +484,20 @@ TEST_F(LoggerCommandsTest, ConnectOpensThePortAt19200AndDisconnectPutsTheUsersSe
     commands.cmdConnect_Click();
     EXPECT_TRUE(line.port.isOpen());
     EXPECT_EQ(line.port.settings(), "19200,n,8,1");
-    EXPECT_EQ(commands.buttons.cmdConnectCaption, "Disconnect");
+    EXPECT_EQ(logic.view.buttons.cmdConnectCaption, "Disconnect");
 
     commands.cmdConnect_Click();
     EXPECT_FALSE(line.port.isOpen());
     EXPECT_EQ(line.port.settings(), "9600,N,8,1");
-    EXPECT_EQ(commands.buttons.cmdConnectCaption, "Connect");
-    EXPECT_EQ(commands.buttons.cmdLogDataTag, "LoggingStopped");
+    EXPECT_EQ(logic.view.buttons.cmdConnectCaption, "Connect");
+    EXPECT_EQ(logic.view.buttons.cmdLogDataTag, "LoggingStopped");
 
     // A port that will not open says so and stays "Connect"; "Log Data" then starts nothing.
     shell().gsCommPortName = files.filePath(QStringLiteral("no-such-tty"));
     commands.cmdLogData_Click();
     EXPECT_TRUE(StatusPanel().startsWith(QLatin1String("Connect : The serial port "))) << StatusPanel().toStdString();
-    EXPECT_EQ(commands.buttons.cmdConnectCaption, "Connect");
-    EXPECT_EQ(commands.buttons.cmdLogDataTag, "LoggingStopped");
+    EXPECT_EQ(logic.view.buttons.cmdConnectCaption, "Connect");
+    EXPECT_EQ(logic.view.buttons.cmdLogDataTag, "LoggingStopped");
     EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("LogData_160307_090507.log"))));
 }
 
@@ -476,7 +516,7 @@ TEST_F(LoggerCommandsTest, FlashWithASilentProbeAsksAndNoSendsNothing)
     const QStringList lines = msgLines();
     EXPECT_EQ(lines.first(), "250 : Data got is ");
     EXPECT_EQ(lines.at(249), "1 : Data got is ");
-    EXPECT_TRUE(commands.buttons.cmdFlash);
+    EXPECT_TRUE(logic.view.buttons.cmdFlash);
 
     // Yes programs: the 251st line says so.
     logic.settings.txtMsg.clear();

@@ -134,10 +134,10 @@ TEST_F(LoggerWindow, CommandButtonsShowTheCommandsStateAndFlashWithoutAFileSaysS
     auto* read = w->findChild<QPushButton*>("cmdRdFromSDCard");
     auto* stop = w->findChild<QPushButton*>("cmdStop2");
     ASSERT_TRUE(read && stop);
-    w->commands().enableButtons(false, false);
+    w->logic().enableButtons(false, false);
     EXPECT_FALSE(read->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
-    w->commands().enableButtons(true, false);
+    w->logic().enableButtons(true, false);
     EXPECT_TRUE(read->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_FALSE(w->findChild<QPushButton*>("cmdGetLastRd")->isVisibleTo(w));
