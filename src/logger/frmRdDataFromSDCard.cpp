@@ -485,8 +485,12 @@ void frmRdDataFromSDCard::refresh()
     const LoggerViewState& v = l.view;
 
     const QRect g = v.geometryTw;
-    move(px(g.x()), px(g.y()));
-    setFixedSize(px(g.width() - kBorderTw), px(g.height() - kTitleTw));
+    if (g != placedTw_) {
+        if (g.topLeft() != placedTw_.topLeft())
+            move(px(g.x()), px(g.y()));
+        setFixedSize(px(g.width() - kBorderTw), px(g.height() - kTitleTw));
+        placedTw_ = g;
+    }
 
     for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
         const QString text = l.boxText(it.key());

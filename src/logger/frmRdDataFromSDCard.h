@@ -96,6 +96,9 @@ private:
     std::array<QCheckBox*, kProbeCount> chkHuSCShow_{};
     std::array<QCheckBox*, kProbeCount> chkHuSC2Show_{};
     bool refreshing_ = false;
+    // The placement last taken from the logic: the window follows only its changes, so that the
+    // user can move it while listening refreshes it.
+    QRect placedTw_;
 };
 
 // A picture box painting a TrendPicture in its own units, with labels in those units.

@@ -99,6 +99,17 @@ TEST_F(LoggerWindow, SdCardOpensRillmoorBelowTheMainWindowAndItsHandlersRevealIt
     EXPECT_EQ(factor->text(), "0.03");
     EXPECT_EQ(l.settings.values.Factor, 0.03);
 
+    // Refreshes (every listening tick) leave a window the user moved where it is; a change of
+    // the logic's size keeps that place.
+    w->move(300, 40);
+    ASSERT_TRUE(l.changed);
+    l.changed();
+    EXPECT_EQ(w->pos(), QPoint(300, 40));
+    QTest::mouseClick(w->findChild<QWidget*>("ImageHide"), Qt::LeftButton);
+    EXPECT_EQ(w->pos(), QPoint(300, 40));
+    EXPECT_EQ(w->height(), TwipsToPx(l.view.geometryTw.height() - 450));
+    QTest::mouseClick(w->findChild<QWidget*>("ImageShow"), Qt::LeftButton);
+
     // The alarm line is painted from the model.
     ASSERT_FALSE(l.drawing.picUSeimens.lines.empty());
     const QImage picture = w->conductivityTrend()->grab().toImage();
