@@ -243,6 +243,20 @@ TEST_F(RecordProcessing, TitleLineStatusAndAnErasedBlock)
     EXPECT_EQ(l->plotPoints, (std::array<int32_t, 4>{1, 1, 1, 0}));
     EXPECT_EQ(l->plotData(0, 3, 2), 42);
     EXPECT_EQ(l->plotData(0, 4, 2), 1);
+    // A conductivity above the recycled-water minimum makes the series' first record type 0
+    // and starts the probe's report row once.
+    EXPECT_EQ(l->reports.rptInfo(0, 0).row, 0);
+    EXPECT_EQ(l->reports.rptInfo(0, 0).start, at(0));
+    EXPECT_EQ(l->reports.sampleCount[0], 1);
+
+    // A point stored at 151: points 75 to 149 move to 0 to 74, the record goes to point 74.
+    l->plotPoints[0] = 151;
+    l->plotData(100, 0, 0) = 1234;
+    l->manuABlockData(block({R(at(0), 1, 6)}), 43);
+    EXPECT_EQ(l->plotPoints[0], 75);
+    EXPECT_EQ(l->plotData(25, 0, 0), 1234);
+    EXPECT_EQ(l->plotData(74, 3, 0), 43);
+    EXPECT_EQ(l->plotData(74, 4, 0), 0);
 }
 
 TEST(LogLines, GetDataReadsEveryFieldButTheLast)
