@@ -1,4 +1,5 @@
 #include "logger/LoggerCommands.h"
+#include "logger/LogReplay.h"
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
@@ -141,6 +142,10 @@ QString LogDataLine(const QDateTime& now, const QString& label, int32_t pair, co
 
 LoggerCommands::LoggerCommands(ProbeLogger& logic) : logic_(logic)
 {
+    manuABlockData = [&logic](const QByteArray& reply, int32_t blockNo) { logic.manuABlockData(reply, blockNo); };
+    rdPlotData = [this, &logic](const QString& path) {
+        return vz::logger::rdPlotData(logic, path, [this] { return blStopRead; });
+    };
     resetCaptureTables = [&logic] { logic.resetCaptureTables(); };
     openDataFiles = [&logic](bool blLive) { return logic.dataFiles.openDataFiles(true, blLive); };
     closeDataFiles = [&logic] { logic.closeDataFiles(); };

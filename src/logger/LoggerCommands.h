@@ -8,7 +8,7 @@
 //
 // The report tables, data files and live listening are reached through the hooks below, which
 // the constructor joins to ProbeLogger; a hook left empty is skipped, except the replay, which
-// says plainly that it is not available yet.
+// then says plainly that it is not available.
 
 #include "logger/ProbeLogger.h"
 
@@ -65,9 +65,9 @@ public:
     LoggerCommands& operator=(const LoggerCommands&) = delete;
 
     // ---- Hooks to the work that processes and stores the data.
-    // The record processing of one block (the reader's processing mode); not built yet: empty.
+    // The record processing of one block (the reader's processing mode): ProbeLogger::manuABlockData.
     std::function<void(const QByteArray& reply, int32_t blockNo)> manuABlockData;
-    // The replay of a raw block log; true when the whole log was replayed. Not built yet: empty.
+    // The replay of a raw block log; true when the whole log was replayed: rdPlotData (LogReplay.h).
     std::function<bool(const QString& path)> rdPlotData;
     // The report tables, damping state and row queues made new for a capture.
     std::function<void()> resetCaptureTables;

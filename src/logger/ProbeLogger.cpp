@@ -103,6 +103,9 @@ void ProbeLogger::Form_Load(const QRect& mainTw, const QDateTime& now)
     drawing.flowScale = 1;
     core().gbRdSDCard = true;
     loaded_ = true;
+    reports.currentClass = 7;
+    blNewSeries = true;
+    blNewTest = true;
     // 8.
     view.chkLogData2File = true;
     view.cmdStop2Enabled = false;

@@ -11,6 +11,7 @@
 #include "logger/ProbeDataFiles.h"
 #include "logger/SampleReports.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QMap>
 #include <QPointF>
@@ -180,6 +181,14 @@ public:
     void procListenData();
     bool listening() const;
 
+    // ---- The SD-card record processing (SdRecordProcessing.cpp).
+    // Converts, types, queues and shows the 23 records of a block reply (index 0 the unit
+    // address, the block bytes from index 3). blockNo is only shown, queued and stored.
+    void manuABlockData(const QByteArray& block, int32_t blockNo);
+    // The sample typing's state a replay starts from: no series, both flags set, type 7, no
+    // carried type, the damping of the probes' raw channels cleared.
+    void resetSampleTyping();
+
     // ---- The capture's parts (LoggerCommands' startDataCapture and "Stop" run them).
     void enableButtons(bool blEnabled, bool blStopEnabled);
     // The report tables and damping state made new.
@@ -195,6 +204,23 @@ public:
     void stopListening();
     // Writes the queued rows and closes the SD capture's data files.
     void closeDataFiles();
+
+    // ---- The sample typing across records and blocks (testStartTime is dataFiles').
+    struct TimeWindow {
+        double lower, upper; // minutes after the test start; both bounds excluded
+        bool contains(double minutes) const { return lower < minutes && minutes < upper; }
+    };
+    static constexpr TimeWindow seriesWindow{90, 150};
+    static constexpr TimeWindow testWindow{5, 16};
+    static constexpr TimeWindow rwTestWindow{10, 20};
+    static constexpr TimeWindow stepWindow{16, 25};
+    double testStartRecNo = -1;
+    bool blNewSeries = true;
+    bool blNewTest = true;
+    // The last record time that could be made; a stamp naming no real date keeps it.
+    QDateTime recordTime;
+    // The values of the last SD record; a step that fails keeps the previous record's value.
+    ProbeSample sdSample;
 
     // ---- State.
     LoggerSettings settings;

@@ -1,0 +1,181 @@
+#include "logger/LogReplay.h"
+
+#include "logger/ProbeLogger.h"
+#include "logger/SdRecords.h"
+
+#include "core/LeadingNumber.h"
+#include "core/Status.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+namespace vz::logger {
+
+namespace {
+
+constexpr uint32_t kLampYellow = 0x00FFFF;
+const QString kLineEnd = QStringLiteral("\r\n");
+constexpr int kErrOverflow = 6;
+constexpr int kErrSubscript = 9;
+constexpr int kErrFileNotFound = 53;
+// Fields 1 to 509 of a block line hold the reply up to the last record's last byte.
+constexpr int kBlockFieldsNeeded = 1 + kSdBlockOffset + kSdRecordBytes * kSdRecordsPerBlock;
+
+struct Failure {
+    int errNo = 0;
+    QString description;
+};
+
+void report(const char* name, const Failure& f)
+{
+    ShowStatus(f.errNo, QString::fromLatin1(name) + QStringLiteral(" : ") + StatusPanel() + QLatin1Char(' ')
+                            + f.description);
+}
+
+bool isFailureLine(const QString& line) { return line.contains(QStringLiteral("READ"), Qt::CaseInsensitive); }
+
+// The reply bytes of a block line (fields 1 up to the last but one), or why it cannot be used.
+std::optional<Failure> blockOf(const QString& line, int32_t& blockNo, QByteArray& reply)
+{
+    const std::optional<std::vector<int32_t>> fields = getData(line);
+    if (!fields || fields->empty())
+        return Failure{kErrSubscript, QStringLiteral("Subscript out of range")};
+    if (int(fields->size()) < kBlockFieldsNeeded)
+        return Failure{kErrSubscript, QStringLiteral("Subscript out of range")};
+    blockNo = (*fields)[0];
+    reply.clear();
+    for (size_t k = 1; k < fields->size(); ++k) {
+        const int32_t v = (*fields)[k];
+        if (v < 0 || v > 255)
+            return Failure{kErrOverflow, QStringLiteral("Overflow")};
+        reply.append(char(uint8_t(v)));
+    }
+    return std::nullopt;
+}
+
+// Opens the log and skips its two header lines.
+bool openLog(QFile& file, QTextStream& in)
+{
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    in.setDevice(&file);
+    in.readLine();
+    in.readLine();
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<int32_t>> getData(const QString& line)
+{
+    const QStringList parts = line.split(QLatin1Char(','));
+    if (parts.size() < 2)
+        return std::nullopt;
+    std::vector<int32_t> out;
+    out.reserve(size_t(parts.size() - 1));
+    for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+        const double v = RoundHalfEven(LeadingNumber(parts[k]));
+        out.push_back(v > 2147483647.0 ? 2147483647 : v < -2147483648.0 ? int32_t(-2147483647 - 1) : int32_t(v));
+    }
+    return out;
+}
+
+QString LogData2Name(const QDateTime& now)
+{
+    return QStringLiteral("LogData2_") + now.toString(QStringLiteral("yyMMdd")) + QLatin1Char('_')
+        + now.toString(QStringLiteral("HHmmss")) + QStringLiteral(".log");
+}
+
+QString LogData2Header()
+{
+    return QStringLiteral("lAddr,Date,Time,Mon,Yr,Hr,Date,Sec,Min,ID,Res,H1,L1,H2,L2,H3,L3,H4,L4,H5,L5,H6,L6,H7,L7");
+}
+
+bool reArrangeFile(ProbeLogger& logic, const QString& path, const QString& folder, const QDateTime& now)
+{
+    logic.view.shapeStatus = kLampYellow;
+    const auto fail = [&logic](const Failure& f) {
+        report("reArrangeFile", f);
+        logic.view.shapeStatus = kLampWhite;
+        return false;
+    };
+    QFile log(path);
+    QTextStream in;
+    if (!openLog(log, in))
+        return fail({kErrFileNotFound, QStringLiteral("File not found")});
+    QFile out(QDir(folder).filePath(LogData2Name(now)));
+    if (!out.open(QIODevice::Append))
+        return fail({75, QStringLiteral("Path/File access error")});
+    QByteArray text = (LogData2Header() + kLineEnd).toUtf8();
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (isFailureLine(line)) {
+            if (logic.dataFiles.blDataFilesOpen)
+                logic.dataFiles.writeDataLine(line, false);
+            continue;
+        }
+        int32_t blockNo = 0;
+        QByteArray reply;
+        if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
+            out.write(text);
+            return fail(*f);
+        }
+        for (int i = 0; i < kSdRecordsPerBlock; ++i) {
+            const std::optional<SdRecord> r = SdRecordOf(reply, i);
+            if (!r)
+                break;
+            text += (QString::number(blockNo) + QLatin1Char(',') + r->dateText() + QLatin1Char(',') + r->timeText()
+                     + QLatin1Char(',') + r->byteText() + kLineEnd)
+                        .toUtf8();
+        }
+    }
+    if (out.write(text) != text.size())
+        return fail({61, QStringLiteral("Disk full")});
+    out.close();
+    logic.view.shapeStatus = kLampWhite;
+    return true;
+}
+
+bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<bool()>& stop)
+{
+    logic.view.shapeStatus = kLampYellow;
+    logic.resetSampleTyping();
+    QFile log(path);
+    QTextStream in;
+    if (!openLog(log, in)) {
+        report("rdPlotData", {kErrFileNotFound, QStringLiteral("File not found")});
+        logic.view.shapeStatus = kLampWhite;
+        return false;
+    }
+    int32_t last = 0;
+    while (!in.atEnd() && !(stop && stop())) {
+        const QString line = in.readLine();
+        if (isFailureLine(line)) {
+            if (logic.dataFiles.blDataFilesOpen)
+                logic.dataFiles.writeDataLine(line, false);
+            continue;
+        }
+        int32_t blockNo = 0;
+        QByteArray reply;
+        if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
+            report("rdPlotData", *f);
+            logic.view.shapeStatus = kLampWhite;
+            return false;
+        }
+        if (blockNo > last) {
+            last = blockNo;
+            logic.setBoxText(QStringLiteral("txtBlockNo"), QString::number(blockNo));
+            logic.manuABlockData(reply, blockNo);
+        }
+    }
+    log.close();
+    logic.reports.setRptData();
+    QString error;
+    if (!logic.reports.wrReports(0, 2, logic.dataFiles.folder, logic.dataFiles.now(), &error))
+        SetStatusPanel(error);
+    logic.view.shapeStatus = kLampWhite;
+    return true;
+}
+
+} // namespace vz::logger

@@ -1,0 +1,336 @@
+// The logger window's SD-card record processing: each record of a block is decoded, checked,
+// given its sample type in the running test series, damped and converted like a live frame, and
+// handed to the row queues, the sample table, the trend and the value labels.
+
+#include "logger/ProbeLogger.h"
+#include "logger/SdRecords.h"
+
+#include "core/NumberFormat.h"
+#include "core/Status.h"
+
+#include <QLocale>
+
+namespace vz::logger {
+
+namespace {
+
+constexpr int kErrSubscript = 9;
+constexpr int kErrTypeMismatch = 13;
+
+QString fmt(double v, const char* picture) { return FormatPicture(v, QString::fromLatin1(picture)); }
+QString fixed(double v, const char* picture) { return FormatPicture(v, QString::fromLatin1(picture), QLocale::c()); }
+QString num(double v) { return LoggerNumber(v) + QLatin1Char(','); }
+
+// A failed step: its text on panel 1; the work goes on with the next step.
+void stepError(int errNo, const QString& description)
+{
+    ShowStatus(errNo, QStringLiteral("manuABlockDataErr : ") + description);
+}
+
+// The value of a conversion, or the failure reported and the previous value kept.
+void take(double& target, const Converted& c)
+{
+    if (c.ok())
+        target = c.value;
+    else
+        stepError(c.error->errNo, c.error->description);
+}
+
+const QString kSdTitle = QStringLiteral(
+    "H#, B#, Rec#,Type,Date,Time, C1, C2, C3, C4, Temp, Freq, InputV, Vol, uS, uSC, uSCNew, ");
+
+} // namespace
+
+void ProbeLogger::resetSampleTyping()
+{
+    testStartRecNo = -1;
+    blNewSeries = true;
+    blNewTest = true;
+    reports.currentClass = 7;
+    reports.reportClass = -1;
+    for (int row = 0; row <= 6; ++row)
+        dampState[size_t(row)].fill(-1);
+}
+
+void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
+{
+    SetStatusPanel(QStringLiteral("Manupulating data block #") + QString::number(blockNo));
+    const LoggerValues& v = settings.values;
+    for (int i = 0; i < kSdRecordsPerBlock; ++i) {
+        const std::optional<SdRecord> rec = SdRecordOf(block, i);
+        if (!rec) {
+            stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+            break;
+        }
+        const SdRecord& r = *rec;
+
+        // 1, 2. The stamp and its checks. A stamp naming no real date or time (31/2) cannot
+        // be made a record time: it is type 8 like a field out of range, and the record time
+        // stays that of the previous record.
+        int16_t& cls = reports.currentClass;
+        cls = reports.reportClass;
+        const std::optional<QDateTime> stamp = r.recordTime();
+        if (stamp)
+            recordTime = *stamp;
+        else
+            stepError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
+        const int p = r.probeIndex();
+        const int recNo = r.recNo;
+        if (!r.stampInRange() || !stamp)
+            cls = 8;
+
+        // 3, 4. The series, the test and the sample type from the time windows.
+        QDateTime& testStart = dataFiles.testStartTime;
+        if (testStartRecNo == -1 && cls != 8) {
+            testStart = recordTime;
+            testStartRecNo = recNo;
+            cls = 7;
+            blNewSeries = true;
+        } else {
+            if (cls != 8 && testStart.isValid() && recordTime < testStart)
+                cls = 8;
+            if (cls != 8) {
+                const double minutes = double(testStart.msecsTo(recordTime)) / 60000.0;
+                if (recNo == 0)
+                    blNewTest = true;
+                if (seriesWindow.contains(minutes)) {
+                    blNewSeries = true;
+                    cls = 0;
+                } else if (testWindow.contains(minutes)) {
+                    blNewTest = true;
+                } else if (rwTestWindow.contains(minutes) && cls == 0) {
+                    blNewTest = true;
+                } else if (stepWindow.contains(minutes)) {
+                    blNewTest = true;
+                    cls = int16_t(cls + 1);
+                } else if (recordTime != testStart) {
+                    cls = 7;
+                }
+            }
+        }
+
+        // 5. A new series or test: the damping starts again and the ended test is written.
+        if (blNewSeries || blNewTest) {
+            for (auto& row : dampState)
+                row.fill(-1);
+            dataFiles.writeProbeRow(false, true);
+            dataFiles.wrDemoData();
+            reports.setRptData();
+        }
+
+        if (p >= 0) {
+            const size_t pi = size_t(p);
+            ProbeSample& s = sdSample;
+
+            // 7 to 9. The row's start, the probe's table, the probe shown.
+            QString data = num(p + 1) + num(blockNo) + num(recNo);
+            QString raw = num(p + 1);
+            selectProbeRefTable(tables, p + 1);
+            if (!view.probeRowVisible[pi]) {
+                setProbeVisible(p, true);
+                dataFiles.probeCount += 1;
+                view.txtMsgTitle = kSdTitle.repeated(dataFiles.probeCount);
+                arrangeProbeLabels();
+            }
+
+            // 10, 11. The raw values in the record's format; flow from the period count.
+            std::array<double, 4> ch{};
+            for (size_t k = 0; k < 4; ++k)
+                ch[k] = r.raw[k];
+            double rawTemp = r.raw[4];
+            const double period = r.raw[5];
+            double rawInput = r.rawInput;
+            s.InputV = r.InputV;
+            for (const uint16_t w : r.raw)
+                raw += num(w);
+            raw += num(r.last);
+            s.Freq = period != 0 ? 3.6864e6 / period : 0;
+            take(s.Flow, interpolate(tables.refFlowPts, s.Freq / 1000));
+
+            // 12. Damping: none for types 7 and 8; a fresh start takes the record's values;
+            // otherwise the channels, temperature and input are damped against the state.
+            auto& ds = dampState;
+            if (cls == 7 || cls == 8) {
+                // not damped; the state is left as it is
+            } else if (testStartRecNo == -1 || blNewSeries || ds[0][pi] == -1) {
+                for (size_t k = 0; k < 4; ++k)
+                    ds[k][pi] = ch[k];
+                ds[4][pi] = rawTemp;
+                ds[5][pi] = s.Flow;
+                ds[6][pi] = s.InputV * 4095 / 5;
+            } else {
+                take(rawTemp, dampValue(ds[4][pi], rawTemp, v.TDamp));
+                take(rawInput, dampValue(ds[6][pi], rawInput, v.InputDamp));
+                ds[4][pi] = rawTemp;
+                ds[5][pi] = s.Flow;
+                ds[6][pi] = rawInput;
+                s.InputV = rawInput / 4095 * 5;
+                for (size_t k = 0; k < 4; ++k) {
+                    take(ch[k], dampValue(ds[k][pi], ch[k], v.CDamp));
+                    ds[k][pi] = ch[k];
+                }
+            }
+            s.C1 = ch[0] * s.InputV / 4095;
+            s.C2 = ch[1] * s.InputV / 4095;
+            s.C3 = ch[2] * s.InputV / 4095;
+            s.C4 = ch[3] * s.InputV / 4095;
+            for (const double c : ch)
+                raw += num(c);
+            raw += num(rawTemp) + num(period) + num(rawInput);
+
+            // 13 to 15. Temperature, volume, conductivity, compensation and offsets.
+            double t = s.Temp + v.TempOS[pi];
+            take(t, calcPT1000Temp(rawTemp));
+            s.Temp = t - v.TempOS[pi];
+            s.Vol = calcVolume(s.C1, s.C2, s.C3, s.C4, v.bMoreResolution);
+            take(s.uS, interpolate(tables.refUsPts, RoundVolume(s.Vol)));
+            s.uSC = s.uS - (s.Temp - v.RefTemp) * s.uS * v.Factor;
+            double x = 100 - (25 - s.Temp) * 2;
+            if (x == 0)
+                x = 0.1;
+            s.uSCNew = s.uS * 100 / x;
+            s.uSC -= v.uSOS[pi];
+            s.uSCNew -= v.uS2OS[pi];
+            const double rawUSC = s.uSC;
+            const double rawUSCNew = s.uSCNew;
+
+            // 16. The compensated pair damped.
+            if (ds[7][pi] == -1 || blNewSeries) {
+                ds[7][pi] = s.uSC;
+                ds[8][pi] = s.uSCNew;
+            } else {
+                take(ds[7][pi], dampValue(ds[7][pi], s.uSC, v.uSDamp));
+                take(ds[8][pi], dampValue(ds[8][pi], s.uSCNew, v.uSDamp));
+                s.uSC = ds[7][pi];
+                s.uSCNew = ds[8][pi];
+            }
+
+            // 17. Recycled water, and the probe's report row started once.
+            if (float(s.uSCNew) > v.RWMinUS && cls != 8) {
+                cls = 0;
+                const int row = int(reports.testRow[pi]);
+                if (row < 0 || row >= kReportRows) {
+                    stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+                } else if (ReportInfo& info = reports.rptInfo(p, row); info.row == -1) {
+                    info.row = row;
+                    info.start = recordTime;
+                    info.startTemp = s.Temp;
+                }
+            }
+
+            // 18. A new test without a new series steps the type after the carried one.
+            if (blNewTest && !blNewSeries) {
+                switch (reports.reportClass) {
+                case 0: cls = 1; break;
+                case 1: cls = 2; break;
+                case 2: cls = 3; break;
+                case 3: cls = 4; break;
+                case 4: cls = 5; break;
+                case 5: cls = 7; break;
+                default: break;
+                }
+                const int row = int(reports.testRow[pi]);
+                if (row >= 0 && row < kReportRows && reports.rptInfo(p, row).row != -1) {
+                    for (double& tr : reports.testRow)
+                        tr += 1;
+                }
+            }
+
+            // 19. The data segment.
+            data += getSampleType(cls) + QLatin1Char(',') + r.dateText() + QLatin1Char(',') + r.timeText()
+                + QLatin1Char(',');
+            for (const double value : {s.C1, s.C2, s.C3, s.C4, s.Temp, s.Flow, s.InputV})
+                data += num(value);
+
+            // 20. Trend point, the shift back after 150 points, labels, bars and alarm.
+            int32_t& points = plotPoints[pi];
+            if (points < 0 || points >= kPlotPoints) {
+                stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+            } else {
+                const int k = points;
+                plotData(k, 0, p) = s.uSC;
+                plotData(k, 5, p) = s.uSCNew;
+                plotData(k, 1, p) = s.Temp;
+                plotData(k, 2, p) = s.Flow;
+                if (k > 150) {
+                    drawing.picUSeimens.clear();
+                    drawing.picTempFlow.clear();
+                    for (int j = 0; j <= 74; ++j)
+                        for (const int c : {0, 2, 5})
+                            plotData(j, c, p) = plotData(j + 75, c, p);
+                    points = 74;
+                    drawing.picTempFlow.clear();
+                    setUsScale();
+                }
+                ProbeValueLabels& l = view.probeLabels[pi];
+                const QString ref = fmt(v.RefTemp, "0.0");
+                l.lblFlow = fmt(s.Flow, "0.00") + QStringLiteral(" l/min");
+                l.labUSC = fmt(s.uSC, "0") + QStringLiteral("uS @ ") + ref + QStringLiteral("C");
+                l.labUSC2 = fmt(s.uSCNew, "0") + QStringLiteral("uS @ ") + ref + QStringLiteral("C New");
+                l.labTemp = QStringLiteral("Current Temp: ") + fmt(s.Temp, "0.0") + QStringLiteral("C");
+                view.lblUS2 = fmt(s.uSC, "0") + QStringLiteral("uS");
+                plotData(points, 3, p) = blockNo;
+                plotData(points, 4, p) = i;
+                if (points > 0)
+                    plotTrendPoint(points, p);
+                view.lblUS2Colour = drawing.probeColours[pi][0];
+                points += 1;
+                drawCurrentUs();
+                chkAlarmLevel(s.uSC);
+            }
+
+            // 21. The row segments to the probe's next queue slot.
+            for (const double six : {s.Vol, s.uS, s.uSC, s.uSCNew})
+                data += fixed(six, "0.000000") + QLatin1Char(',');
+            for (const double two : {v.TempOS[pi], v.uSOS[pi], v.uS2OS[pi]})
+                data += fixed(two, "0.00") + QLatin1Char(',');
+            const int q = dataFiles.queueCount[pi];
+            if (q < 0 || q >= kQueueSlots) {
+                stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+            } else {
+                auto& slot = dataFiles.rowQueue[pi][size_t(q)];
+                slot[0] = data;
+                slot[1] = raw;
+                slot[2] = r.byteText();
+            }
+
+            // 22. The sample, for types 0 to 6 (column 6 is kept as it is).
+            if (cls >= 0 && cls <= 6) {
+                const int n = reports.sampleCount[pi];
+                std::array<double, kSampleColumns> c{};
+                if (reports.samplesExist() && n >= 0 && n < kSampleSlots) {
+                    for (int col = 0; col < kSampleColumns; ++col)
+                        c[size_t(col)] = reports.samples(p, col, n);
+                }
+                c[0] = cls;
+                c[1] += 1;
+                if (s.Temp > 15.0)
+                    c[2] += 1;
+                c[3] = s.uS;
+                c[4] = rawUSC;
+                c[5] = rawUSCNew;
+                c[7] = s.uSC;
+                c[8] = s.uSCNew;
+                if (!reports.samplesExist())
+                    stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+                else
+                    reports.addSample(p, c);
+            }
+
+            // 23.
+            dataFiles.writeProbeRow(false, false);
+        }
+
+        // 24. A new test of a known type carries its type and restarts the minute count.
+        if (blNewTest && cls >= 0 && cls <= 6) {
+            reports.reportClass = cls;
+            testStartRecNo = recNo;
+            dataFiles.testStartTime = recordTime;
+        }
+        blNewSeries = false;
+        blNewTest = false;
+    }
+    notify();
+}
+
+} // namespace vz::logger
