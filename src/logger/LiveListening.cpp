@@ -334,36 +334,11 @@ void ProbeLogger::procListenData()
         }
 
         // 17, 18: the point, and the shift back to 75 points after 150.
-        const int k = points;
-        plotData(k, 0, p) = s.uSC;
-        plotData(k, 5, p) = s.uSCNew;
-        plotData(k, 1, p) = s.Temp;
-        plotData(k, 2, p) = s.Flow;
-        if (k > 150) {
-            drawing.picUSeimens.clear();
-            drawing.picTempFlow.clear();
-            for (int i = 75; i <= 149; ++i)
-                for (const int c : {0, 2, 5})
-                    plotData(i - 75, c, p) = plotData(i, c, p);
-            points = 74;
-            drawing.picTempFlow.clear();
-            setUsScale();
-        }
+        storeTrendPoint(p, s);
 
         // 19 to 21: labels, trend, bars and alarm.
-        ProbeValueLabels& l = view.probeLabels[pi];
-        const QString ref = fmt(v.RefTemp, "0.0");
-        l.lblFlow = fmt(s.Flow, "0.00") + QStringLiteral(" l/min");
-        l.labUSC = fmt(s.uSC, "0") + QStringLiteral("uS @ ") + ref + QStringLiteral("C");
-        l.labUSC2 = fmt(s.uSCNew, "0") + QStringLiteral("uS @ ") + ref + QStringLiteral("C New");
-        l.labTemp = QStringLiteral("Current Temp: ") + fmt(s.Temp, "0.0") + QStringLiteral("C");
-        view.lblUS2 = fmt(s.uSC, "0") + QStringLiteral("uS");
-        if (points > 0)
-            plotTrendPoint(points, p);
-        view.lblUS2Colour = drawing.probeColours[pi][0];
-        points += 1;
-        drawCurrentUs();
-        chkAlarmLevel(s.uSC);
+        showProbeValues(p, s);
+        drawProbeValue(p, s.uSC);
 
         // 22, 23: the row texts to the row writer.
         message += fmt(s.Vol, "0.000000") + QStringLiteral(", ");
@@ -490,6 +465,48 @@ void ProbeLogger::abortListening(const QString& reason)
     enableButtons(true, false);
     SetStatusPanel(reason);
     notify();
+}
+
+void ProbeLogger::storeTrendPoint(int p, const ProbeSample& s)
+{
+    int32_t& points = plotPoints[size_t(p)];
+    const int k = points;
+    plotData(k, 0, p) = s.uSC;
+    plotData(k, 5, p) = s.uSCNew;
+    plotData(k, 1, p) = s.Temp;
+    plotData(k, 2, p) = s.Flow;
+    if (k > 150) {
+        drawing.picUSeimens.clear();
+        drawing.picTempFlow.clear();
+        for (int i = 75; i <= 149; ++i)
+            for (const int c : {0, 2, 5})
+                plotData(i - 75, c, p) = plotData(i, c, p);
+        points = 74;
+        drawing.picTempFlow.clear();
+        setUsScale();
+    }
+}
+
+void ProbeLogger::showProbeValues(int p, const ProbeSample& s)
+{
+    ProbeValueLabels& l = view.probeLabels[size_t(p)];
+    const QString ref = fmt(settings.values.RefTemp, "0.0");
+    l.lblFlow = fmt(s.Flow, "0.00") + QStringLiteral(" l/min");
+    l.labUSC = fmt(s.uSC, "0") + QStringLiteral("uS @ ") + ref + QStringLiteral("C");
+    l.labUSC2 = fmt(s.uSCNew, "0") + QStringLiteral("uS @ ") + ref + QStringLiteral("C New");
+    l.labTemp = QStringLiteral("Current Temp: ") + fmt(s.Temp, "0.0") + QStringLiteral("C");
+    view.lblUS2 = fmt(s.uSC, "0") + QStringLiteral("uS");
+}
+
+void ProbeLogger::drawProbeValue(int p, double uSC)
+{
+    int32_t& points = plotPoints[size_t(p)];
+    if (points > 0)
+        plotTrendPoint(points, p);
+    view.lblUS2Colour = drawing.probeColours[size_t(p)][0];
+    points += 1;
+    drawCurrentUs();
+    chkAlarmLevel(uSC);
 }
 
 } // namespace vz::logger

@@ -172,6 +172,13 @@ public:
     void plotTrendPoint(int n, int p);
     void drawCurrentUs();
     void chkAlarmLevel(double c);
+    // A probe's new value at its next trend point; after 150 points the last 75 move back to
+    // the start and the trend is drawn again.
+    void storeTrendPoint(int p, const ProbeSample& s);
+    // The probe's value labels and the bar label.
+    void showProbeValues(int p, const ProbeSample& s);
+    // Draws the stored point, moves the probe on a point, then the bars and the alarm.
+    void drawProbeValue(int p, double uSC);
     void arrangeProbeLabels();
     void showPlotData();
     void chkHuSCShow_Click(int p, bool ticked);

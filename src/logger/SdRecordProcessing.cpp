@@ -17,7 +17,6 @@ namespace {
 constexpr int kErrSubscript = 9;
 constexpr int kErrTypeMismatch = 13;
 
-QString fmt(double v, const char* picture) { return FormatPicture(v, QString::fromLatin1(picture)); }
 QString fixed(double v, const char* picture) { return FormatPicture(v, QString::fromLatin1(picture), QLocale::c()); }
 QString num(double v) { return LoggerNumber(v) + QLatin1Char(','); }
 
@@ -247,36 +246,11 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
             if (points < 0 || points >= kPlotPoints) {
                 stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
             } else {
-                const int k = points;
-                plotData(k, 0, p) = s.uSC;
-                plotData(k, 5, p) = s.uSCNew;
-                plotData(k, 1, p) = s.Temp;
-                plotData(k, 2, p) = s.Flow;
-                if (k > 150) {
-                    drawing.picUSeimens.clear();
-                    drawing.picTempFlow.clear();
-                    for (int j = 0; j <= 74; ++j)
-                        for (const int c : {0, 2, 5})
-                            plotData(j, c, p) = plotData(j + 75, c, p);
-                    points = 74;
-                    drawing.picTempFlow.clear();
-                    setUsScale();
-                }
-                ProbeValueLabels& l = view.probeLabels[pi];
-                const QString ref = fmt(v.RefTemp, "0.0");
-                l.lblFlow = fmt(s.Flow, "0.00") + QStringLiteral(" l/min");
-                l.labUSC = fmt(s.uSC, "0") + QStringLiteral("uS @ ") + ref + QStringLiteral("C");
-                l.labUSC2 = fmt(s.uSCNew, "0") + QStringLiteral("uS @ ") + ref + QStringLiteral("C New");
-                l.labTemp = QStringLiteral("Current Temp: ") + fmt(s.Temp, "0.0") + QStringLiteral("C");
-                view.lblUS2 = fmt(s.uSC, "0") + QStringLiteral("uS");
+                storeTrendPoint(p, s);
+                showProbeValues(p, s);
                 plotData(points, 3, p) = blockNo;
                 plotData(points, 4, p) = i;
-                if (points > 0)
-                    plotTrendPoint(points, p);
-                view.lblUS2Colour = drawing.probeColours[pi][0];
-                points += 1;
-                drawCurrentUs();
-                chkAlarmLevel(s.uSC);
+                drawProbeValue(p, s.uSC);
             }
 
             // 21. The row segments to the probe's next queue slot.
