@@ -92,7 +92,7 @@ TEST_F(SdCardTest, TheShippedSeriesLoads)
     QString error;
     const auto series = SdCard::load(QStringLiteral(VZ_SDCARD_SERIES), &error);
     ASSERT_TRUE(series) << error.toStdString();
-    EXPECT_EQ(series->blockCount(), 9);
+    EXPECT_EQ(series->blockCount(), 5);
 }
 
 TEST_F(SdCardTest, BlockReadsAnswer517BytesWithCountByteZero)

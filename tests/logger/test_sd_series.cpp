@@ -1,0 +1,190 @@
+// The shipped SD card image (sim/sdcard/series.txt) read end to end: the program's serial port on
+// a pty against the simulator's probe logger, the real record processing and replay with the
+// shipped reference tables, and the files a read leaves. The report rows the card worked out by
+// hand ("#= report probe N:" lines) are what "Report_" must hold.
+
+#include "CoreTestSupport.h"
+#include "ExchangeTestSupport.h"
+#include "SimulatorLine.h"
+
+#include "core/ConnectionString.h"
+#include "core/ShellState.h"
+#include "core/Timing.h"
+#include "logger/LogReplay.h"
+#include "logger/LoggerCommands.h"
+#include "platform/SettingsStore.h"
+#include "sdcard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace vz;
+using namespace vz::logger;
+
+namespace {
+
+const QString kSeries = QStringLiteral(VZ_SDCARD_SERIES);
+const QDateTime kReadAt(QDate(2016, 3, 7), QTime(12, 0, 1));
+const QDateTime kPlotAt(QDate(2016, 3, 7), QTime(12, 30, 2));
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The card's hand-worked report rows: probe -> StartTemp, RW, PW, 2.25 %, 4.5 %, 6.75 %, 9 %.
+QMap<int, QList<double>> handWorkedReport()
+{
+    QMap<int, QList<double>> rows;
+    const QRegularExpression re(QStringLiteral("^#= report probe (\\d): (.*)$"));
+    for (const QString& line : readLines(kSeries).join(QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = re.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        QList<double>& values = rows[m.captured(1).toInt()];
+        for (const QString& v : m.captured(2).split(QLatin1Char(',')))
+            values << v.trimmed().toDouble();
+    }
+    return rows;
+}
+
+// A report row's groups: probe -> its fields (time, ID, StartTemp, six averages).
+QMap<int, QStringList> reportGroups(const QString& row)
+{
+    QMap<int, QStringList> groups;
+    const QStringList fields = row.split(QLatin1Char(','));
+    for (int i = 0; i + 9 <= fields.size(); i += 25) {
+        if (fields[i].isEmpty())
+            break;
+        groups.insert(fields[i + 1].toInt(), fields.mid(i, 9));
+    }
+    return groups;
+}
+
+// The sample type of every probe segment of a data file's rows, per probe in record order.
+QMap<int, QStringList> typesOf(const QStringList& rows)
+{
+    QMap<int, QStringList> types;
+    const QRegularExpression seg(QStringLiteral("(?:^|,)([1-4]),(\\d+),(\\d+),([A-Za-z0-9.% ]+),\\d+/\\d+/\\d+,"));
+    for (const QString& row : rows) {
+        auto it = seg.globalMatch(row);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            types[m.captured(1).toInt()] << m.captured(4);
+        }
+    }
+    return types;
+}
+
+class SdSeries : public test::CoreFixture {
+protected:
+    SdSeries()
+    {
+        clock.setRealGraceMs(300);
+        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        oldDir_ = QDir::currentPath();
+        QDir::setCurrent(files.path());
+
+        QString error;
+        auto card = sim::SdCard::load(kSeries, &error);
+        EXPECT_TRUE(card) << error.toStdString();
+        EXPECT_TRUE(line.open(sim::RegisterImage(), &error)) << error.toStdString();
+        line.unit->addBehaviour<sim::SdCardBehaviour>(card ? *card : sim::SdCard());
+        ShellState& sh = shell();
+        sh.giProtocolID = 1;
+        sh.glDeviceID = 1;
+        sh.gsModemNo = QStringLiteral("0042");
+        core().gbyResponseTime = 0;
+        UpdateReplyTimeout();
+
+        logic.Form_Load(QRect(0, 0, 12000, 3000), kReadAt);
+        logic.dataFiles.folder = files.path();
+        logic.dataFiles.now = [this] { return now; };
+        commands.now = [this] { return now; };
+        logic.setBoxText(QStringLiteral("txtStartBlockNo"), QStringLiteral("1"));
+        logic.view.chkLogData2File = true;
+    }
+    ~SdSeries() override
+    {
+        logic.Form_Unload();
+        QDir::setCurrent(oldDir_);
+    }
+    QString file(const QString& name) const { return files.filePath(name); }
+
+    test::ScopedVirtualClock clock;
+    test::ScopedPrompts prompts;
+    test::ScopedConnection connection;
+    QTemporaryDir files;
+    test::SimulatorLine line;
+    SettingsStore store = SettingsStore::atFile(files.filePath(QStringLiteral("settings.ini")));
+    ProbeLogger logic{store};
+    LoggerCommands commands{logic};
+    QDateTime now = kReadAt;
+
+private:
+    QString oldDir_;
+};
+
+} // namespace
+
+TEST_F(SdSeries, ReadingTheCardGivesTheLogTheDataFilesAndTheHandWorkedReport)
+{
+    commands.cmdRdFromSDCard_Click();
+
+    // The raw block log: two header lines, one line per block of the card.
+    const QStringList raw = readLines(file(QStringLiteral("Rillmoor_160307_120001_MN0042.log")));
+    ASSERT_EQ(raw.size(), 2 + 5);
+    EXPECT_EQ(raw[0], RawLogHeader1());
+    EXPECT_EQ(raw[1], RawLogHeader2());
+    for (int b = 1; b <= 5; ++b)
+        EXPECT_TRUE(raw[1 + b].startsWith(QStringLiteral("%1,1,51,0,").arg(b))) << b;
+
+    // The data files of the read, named with the link's modem number.
+    const QStringList data = readLines(file(QStringLiteral("SDCardData_160307_120001_MN0042.csv")));
+    ASSERT_GT(data.size(), 2);
+    EXPECT_EQ(readLines(file(QStringLiteral("RedurData_160307_120001_MN0042.csv"))).size() > 0, true);
+
+    // Every record typed as the card says: test 1 all recycled water, then each test's start
+    // record of its type and four "Not Sure"; the out-of-range and early records deleted.
+    QStringList expected1;
+    expected1 << QStringList(5, QStringLiteral("Recycle Water"));
+    for (const char* type : {"Portable Water", "2.25% Mixed RW", "4.50% Mixed RW", "6.75% Mixed RW", "9.00% Mixed RW"})
+        expected1 << QString::fromLatin1(type) << QStringList(4, QStringLiteral("Not Sure"));
+    QStringList expected2 = expected1;
+    expected1 << QStringList(4, QStringLiteral("Deleted Sample")); // month 13, day 0, hour 24, early
+    expected2 << QStringList(2, QStringLiteral("Deleted Sample")); // minute 60, second 60
+    const QMap<int, QStringList> types = typesOf(data);
+    EXPECT_EQ(types.value(1), expected1);
+    EXPECT_EQ(types.value(2), expected2);
+
+    // The report: one row per probe, the card's hand-worked averages.
+    const QStringList report = readLines(file(QStringLiteral("Report_160307_120001.csv")));
+    ASSERT_EQ(report.size(), 2);
+    EXPECT_TRUE(report[0].startsWith(QLatin1String("Time,ID,StartTemp,RW,PW,2.25%ActV,4.50%ActV,")));
+    const QMap<int, QStringList> groups = reportGroups(report[1]);
+    const QMap<int, QList<double>> hand = handWorkedReport();
+    ASSERT_EQ(hand.keys(), (QList<int>{1, 2}));
+    ASSERT_EQ(groups.keys(), (QList<int>{1, 2}));
+    for (int probe : {1, 2}) {
+        const QStringList& g = groups[probe];
+        EXPECT_EQ(g[0], "07/03/2016 09:00:00") << probe;
+        ASSERT_EQ(hand[probe].size(), 7);
+        for (int k = 0; k < 7; ++k)
+            EXPECT_NEAR(g[2 + k].toDouble(), hand[probe][k], 5.1e-5) << "probe " << probe << " column " << k;
+    }
+
+    // The re-arrangement of that log: a header and 23 lines per block.
+    ASSERT_TRUE(reArrangeFile(logic, file(QStringLiteral("Rillmoor_160307_120001_MN0042.log")), files.path(), kPlotAt));
+    const QStringList arranged = readLines(file(LogData2Name(kPlotAt)));
+    ASSERT_EQ(arranged.size(), 1 + 5 * 23);
+    EXPECT_EQ(arranged[0], LogData2Header());
+    EXPECT_TRUE(arranged[1].startsWith(QLatin1String("1,7/3/16,9:0:0,3,16,9,7,0,0,1,0,"))) << arranged[1].toStdString();
+}
