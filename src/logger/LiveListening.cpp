@@ -157,8 +157,9 @@ void ProbeLogger::chkHuSC2Show_Click(int p, bool ticked)
     arrangeProbeLabels();
 }
 
-void ProbeLogger::showPlotData()
+bool ProbeLogger::showPlotData()
 {
+    const std::shared_ptr<bool> alive = alive_;
     drawing.picUSeimens.clear();
     drawing.picTempFlow.clear();
     for (int p = 0; p < kProbeCount; ++p) {
@@ -171,8 +172,11 @@ void ProbeLogger::showPlotData()
                 plotTrendPoint(i, p);
             notify();
             WaitMs(10);
+            if (!*alive)
+                return false;
         }
     }
+    return true;
 }
 
 // ---- The listen tick
@@ -417,6 +421,11 @@ QString ProbeLogger::startListening()
 {
     blListenDirect = true;
     dataFiles.blDataFilesOpen = true;
+    return beginListening();
+}
+
+QString ProbeLogger::beginListening()
+{
     dataFiles.clearError();
     if (!dataFiles.openDataFiles(true, true))
         return dataFiles.lastError();
@@ -427,14 +436,19 @@ QString ProbeLogger::startListening()
     return QString();
 }
 
-void ProbeLogger::stopListening()
+void ProbeLogger::endListening()
 {
-    if (!blListenDirect)
-        return;
     timerListen_->stop();
     // The rows still queued are written before the file closes.
     dataFiles.writeProbeRow(true, true);
     dataFiles.closePrimaryDataFile();
+}
+
+void ProbeLogger::stopListening()
+{
+    if (!blListenDirect)
+        return;
+    endListening();
     dataFiles.blDataFilesOpen = false;
     dataFiles.dataFileCount = 0;
     blListenDirect = false;
@@ -456,12 +470,10 @@ void ProbeLogger::closeDataFiles()
 void ProbeLogger::abortListening(const QString& reason)
 {
     timerListen_->stop();
-    if (blListenDirect) {
+    if (blListenDirect)
         stopListening();
-    } else {
-        dataFiles.writeProbeRow(true, true);
-        dataFiles.closePrimaryDataFile();
-    }
+    else
+        endListening();
     enableButtons(true, false);
     SetStatusPanel(reason);
     notify();

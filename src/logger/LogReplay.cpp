@@ -178,4 +178,66 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
     return true;
 }
 
+bool mnpFile(ProbeLogger& logic, const QString& path, int32_t firstBlockNo, int32_t lastBlockNo)
+{
+    logic.view.shapeStatus = kLampYellow;
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        report("mnpFile", {kErrFileNotFound, QStringLiteral("File not found")});
+        return false;
+    }
+    QTextStream in(&log);
+    QStringList lines;
+    while (!in.atEnd())
+        lines << in.readLine();
+    log.close();
+    // Blocks beyond the end of the log are not there: the last line is not replayed again.
+    for (int64_t k = firstBlockNo; k <= lastBlockNo; ++k) {
+        const int64_t index = 2 + (k - firstBlockNo);
+        if (index >= lines.size())
+            break;
+        const QString& line = lines[qsizetype(index)];
+        if (isFailureLine(line)) {
+            if (logic.dataFiles.blDataFilesOpen)
+                logic.dataFiles.writeDataLine(line, false);
+            continue;
+        }
+        int32_t blockNo = 0;
+        QByteArray reply;
+        if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
+            report("mnpFile", *f);
+            return false;
+        }
+        logic.manuABlockData(reply, blockNo);
+    }
+    SetStatusPanel(QStringLiteral("Writing the rest of data to file..."));
+    logic.dataFiles.writeProbeRow(false, true);
+    SetStatusPanel(QString());
+    logic.view.shapeStatus = kLampWhite;
+    return true;
+}
+
+std::optional<QString> rdALineFromAFile(const QString& path, int32_t lineNo)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QTextStream in(&file);
+    QString line;
+    for (int32_t n = 1; n <= lineNo && !in.atEnd(); ++n)
+        line = in.readLine();
+    return line;
+}
+
+bool rdAllFromAFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream in(&file);
+    while (!in.atEnd())
+        in.readLine();
+    return true;
+}
+
 } // namespace vz::logger

@@ -5,6 +5,7 @@
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
+#include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -43,6 +44,11 @@ QString stamp(const QDateTime& now)
 QString RawLogName(const QDateTime& now, const QString& modemNo)
 {
     return QStringLiteral("Rillmoor_") + stamp(now) + QStringLiteral("_MN") + modemNo + QStringLiteral(".log");
+}
+
+QString RawLogName(const QDateTime& now)
+{
+    return QStringLiteral("Rillmoor_") + stamp(now) + QStringLiteral(".log");
 }
 
 QString RawLogHeader1()
@@ -144,6 +150,7 @@ LoggerCommands::LoggerCommands(ProbeLogger& logic) : logic_(logic)
 {
     manuABlockData = [&logic](const QByteArray& reply, int32_t blockNo) { logic.manuABlockData(reply, blockNo); };
     rdPlotData = [this, &logic](const QString& path) {
+        blStopRead = false;
         return vz::logger::rdPlotData(logic, path, [this] { return blStopRead; });
     };
     resetCaptureTables = [&logic] { logic.resetCaptureTables(); };
@@ -322,6 +329,8 @@ void LoggerCommands::rdDataFromSDCard()
             const QString line = RawLogFailureLine(int32_t(n));
             prependMsg(line);
             writeRawLine(line);
+            if (blProcessBlocks && logic_.dataFiles.blDataFilesOpen)
+                logic_.dataFiles.writeDataLine(line, false);
         } else {
             const QByteArray reply = core().gbyRxBuf;
             prependMsg(QStringLiteral("Reading from block ") + QString::number(n) + QStringLiteral(" was successful."));
@@ -334,6 +343,10 @@ void LoggerCommands::rdDataFromSDCard()
         WaitMs(GetRetryWait() + 100);
         if (!*alive)
             return;
+    }
+    if (blProcessBlocks) {
+        SetStatusPanel(QStringLiteral("Writing the rest of data to file..."));
+        logic_.dataFiles.writeProbeRow(false, true);
     }
     SetStatusPanel(QString());
     logic_.view.shapeStatus = kLampWhite;
@@ -506,11 +519,6 @@ void LoggerCommands::cmdRdFromSDCard_Click()
     // The SD data files carry the modem number of the link the blocks come through.
     files.blReadViaLink = true;
     files.gsModemNo = shell().gsModemNo;
-    const auto endDataFiles = [this, &files] {
-        if (files.blDataFilesOpen && closeDataFiles)
-            closeDataFiles();
-        files.blDataFilesOpen = false;
-    };
     if (!shell().connected) {
         ConnectionCommands::instance().mnuConnect_Click(false, false);
         WaitMs(2000);
@@ -531,6 +539,7 @@ void LoggerCommands::cmdRdFromSDCard_Click()
             return;
         ConnectionServices::instance().mnuDisConnect_Click();
         closeRawLog();
+        reading_ = true;
         if (rdPlotData)
             rdPlotData(rawLogPath);
         else
@@ -563,6 +572,184 @@ void LoggerCommands::cmdGetLastRd_Click()
     if (last > first)
         logic_.setBoxText(QStringLiteral("txtNoOfBlock"), QString::number(int64_t(last - first)));
     logic_.enableButtons(true, false);
+}
+
+void LoggerCommands::endDataFiles()
+{
+    ProbeDataFiles& files = logic_.dataFiles;
+    if (files.blDataFilesOpen && closeDataFiles)
+        closeDataFiles();
+    files.blDataFilesOpen = false;
+}
+
+QString LoggerCommands::chooseLog()
+{
+    return fileOpen ? fileOpen(QStringLiteral("Rillmoor Log File .log"), QStringLiteral("Rillmoor*.log")).trimmed()
+                    : QString();
+}
+
+void LoggerCommands::cmdRdDataFromSDCard_Click()
+{
+    if (!shell().connected)
+        return;
+    const std::shared_ptr<bool> alive = alive_;
+    ProbeDataFiles& files = logic_.dataFiles;
+    logic_.enableButtons(false, true);
+    blStopRead = false;
+    reading_ = true;
+    const auto finish = [this] {
+        endDataFiles();
+        closeRawLog();
+        reading_ = false;
+        logic_.enableButtons(true, false);
+    };
+    const auto fail = [this, &finish](const QString& why) {
+        const QString text = QStringLiteral("cmdRdDataFromSDCard : ") + why;
+        ShowStatus(0, text);
+        setMsg(text + kCrLf);
+        finish();
+    };
+    // Each good block goes to the record processing as it is read, from the state a replay
+    // starts from.
+    if (resetCaptureTables)
+        resetCaptureTables();
+    logic_.resetSampleTyping();
+    if (logic_.view.chkLogData2File && openDataFiles) {
+        files.blDataFilesOpen = openDataFiles(false);
+        if (!files.blDataFilesOpen) {
+            fail(files.lastError());
+            return;
+        }
+    }
+    rawLogPath = RawLogName(present());
+    if (!openRawLog(rawLogPath, false)) {
+        fail(QStringLiteral("The log file ") + rawLogPath + QStringLiteral(" cannot be created: ")
+             + rawLog_.errorString());
+        return;
+    }
+    logic_.settings.txtMsg.clear();
+    logic_.view.txtMsgTitle =
+        QStringLiteral("B#, Time, Rec#, ID, C1,  C2,  C3,  C4, Temp, Freq, InputV, Vol, uS, uSC, uSCNew");
+    logic_.captureReset(false);
+    notify();
+    if (shell().connected) {
+        blProcessBlocks = true;
+        rdDataFromSDCard();
+        if (!*alive)
+            return;
+        blProcessBlocks = false;
+    }
+    finish();
+}
+
+void LoggerCommands::cmdPlotData_Click()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const QString path = chooseLog();
+    if (!*alive)
+        return;
+    if (path.isEmpty()) {
+        setMsg(QStringLiteral("You haven't selected a log file."));
+        return;
+    }
+    if (startDataCapture(false, false)) {
+        reading_ = true;
+        if (rdPlotData)
+            rdPlotData(path);
+        if (!*alive)
+            return;
+        logic_.dataFiles.writeProbeRow(false, true);
+        endDataFiles();
+        reading_ = false;
+    }
+    logic_.enableButtons(true, false);
+}
+
+void LoggerCommands::cmdArrangeFile_Click()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    logic_.enableButtons(false, false);
+    const QString path = chooseLog();
+    if (!*alive)
+        return;
+    if (path.isEmpty())
+        setMsg(QStringLiteral("You haven't selected a log file."));
+    else
+        reArrangeFile(logic_, path, logic_.dataFiles.folder, present());
+    logic_.enableButtons(true, false);
+}
+
+void LoggerCommands::cmdClear_Click()
+{
+    setMsg(QString());
+}
+
+void LoggerCommands::cmdShowData_Click()
+{
+    logic_.enableButtons(false, false);
+    if (logic_.showPlotData())
+        logic_.enableButtons(true, false);
+}
+
+void LoggerCommands::cmdListen_Click()
+{
+    logic_.view.txtMsgTitle =
+        QStringLiteral("#,  Date, Time, ID, C1,  C2,  C3,  C4, Temp, Freq, InputV, Vol, uS, uSC, uSCNew");
+    logic_.captureReset(false);
+    logic_.settings.txtMsg.clear();
+    notify();
+    const QString why = logic_.beginListening();
+    if (!why.isEmpty()) {
+        const QString text = why + QStringLiteral(": listening not started.");
+        SetStatusPanel(text);
+        setMsg(text + kCrLf);
+    }
+}
+
+void LoggerCommands::cmdStop_Click()
+{
+    blStopRead = true;
+    // A block read ("Get Data") writes its rows and closes its files at its end.
+    if (!reading_)
+        logic_.endListening();
+    notify();
+}
+
+void LoggerCommands::cmdTest_Click()
+{
+    showFreqFlowTable();
+}
+
+namespace {
+
+// The readout of a table lookup for 0 to 1.95 in steps of 0.05 (the step added each time, 40
+// rows); a lookup that fails ends it with its reason.
+QString lookupTable(const QString& title, const QString& separator, const RefTable& table, const char* name)
+{
+    QString text = title + kCrLf;
+    for (double x = 0; x < 2; x += 0.05) {
+        const Converted y = interpolate(table, x);
+        if (!y.ok()) {
+            const QString why = QString::fromLatin1(name) + QStringLiteral(" : ") + y.error->description;
+            ShowStatus(y.error->errNo, why);
+            return text + why + kCrLf;
+        }
+        text += FormatGeneral(x) + separator + FormatPicture(y.value, QStringLiteral("0.0000")) + kCrLf;
+    }
+    return text;
+}
+
+} // namespace
+
+void LoggerCommands::showFreqFlowTable()
+{
+    setMsg(lookupTable(QStringLiteral("Freq,  Flow"), QStringLiteral("\t"), logic_.tables.refFlowPts,
+                       "showFreqFlowTable"));
+}
+
+void LoggerCommands::showVolUsTable()
+{
+    setMsg(lookupTable(QStringLiteral("Vol,  uS"), QStringLiteral(",  "), logic_.tables.refUsPts, "showVolUsTable"));
 }
 
 void LoggerCommands::cmdListen2_Click()

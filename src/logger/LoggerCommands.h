@@ -2,9 +2,10 @@
 
 // The probe logger window's commands without widgets: the capture's start, "Connect" and
 // "Disconnect" of the serial port, "Log Data" with its test frame generator, "Read from SD
-// Card" and "Get LastBlockNo." with the SD-card block reader and its raw block log, "Direct
-// Connection" and the window's "Stop", and the probe programming of the "Flash" frame. The
-// buttons' states are ProbeLogger::view's (ProbeLogger::enableButtons).
+// Card", "Get Data" and "Get LastBlockNo." with the SD-card block reader and its raw block log,
+// "Plot Data" and "Arrange File" on a chosen block log, "Show Data", "Direct Connection" and
+// "Listen" with their "Stop" buttons, "Clear", the "Test" readouts, and the probe programming of
+// the "Flash" frame. The buttons' states are ProbeLogger::view's (ProbeLogger::enableButtons).
 //
 // The report tables, data files and live listening are reached through the hooks below, which
 // the constructor joins to ProbeLogger; a hook left empty is skipped, except the replay, which
@@ -28,6 +29,8 @@ namespace vz::logger {
 
 // "Rillmoor_" + "yymmdd" + "_" + "hhmmss" + "_MN" + modem number + ".log".
 QString RawLogName(const QDateTime& now, const QString& modemNo);
+// "Rillmoor_" + "yymmdd" + "_" + "hhmmss" + ".log": the log of "Get Data".
+QString RawLogName(const QDateTime& now);
 // "Addr,ID,CMD,No,1,2,...,512,CRC1,CRC2".
 QString RawLogHeader1();
 // "Addr,ID,CMD,No," and 23 times "D1," to "D22,", ending with ",".
@@ -97,6 +100,7 @@ public:
     // The block reader hands each good block to manuABlockData ("Get Data").
     bool blProcessBlocks = false;
     QString rawLogPath;
+    // A block read or a replay runs: the window's "Stop" leaves the commands to its end.
     bool reading() const { return reading_; }
     bool logging() const { return logic_.view.buttons.cmdLogDataTag == QLatin1String("Logging"); }
 
@@ -113,8 +117,20 @@ public:
     void cmdLogData_Click();
     void cmdRdFromSDCard_Click();
     void cmdGetLastRd_Click();
+    void cmdRdDataFromSDCard_Click(); // "Get Data"
+    void cmdPlotData_Click();
+    void cmdArrangeFile_Click();
+    void cmdClear_Click();
+    void cmdShowData_Click();
+    void cmdListen_Click();
+    void cmdStop_Click();    // "Stop" of the message frame
     void cmdListen2_Click(); // "Direct Connection"
     void cmdStop2_Click();   // the window's "Stop"
+    void cmdTest_Click();
+    // The test readouts: flow over frequency (refFlowPts) and conductivity over volume (refUsPts)
+    // for 0 to 1.95 in steps of 0.05.
+    void showFreqFlowTable();
+    void showVolUsTable();
     void txtFlashFile_DblClick();
     void cmdFlash_Click();
     // The window closes: a running generator or block read ends at its next check.
@@ -128,6 +144,10 @@ private:
     void writeRawLine(const QString& line);
     void closeRawLog();
     QDateTime present() const;
+    // The open dialog for a block log, trimmed; empty when nothing was chosen.
+    QString chooseLog();
+    // The data files of a capture closed when open (queued rows written first).
+    void endDataFiles();
 
     ProbeLogger& logic_;
     QFile rawLog_;

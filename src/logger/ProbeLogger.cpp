@@ -50,6 +50,7 @@ ProbeLogger::ProbeLogger(SettingsStore& store) : store_(store), timerListen_(std
 
 ProbeLogger::~ProbeLogger()
 {
+    *alive_ = false;
     if (loaded_)
         Form_Unload();
 }

@@ -180,7 +180,9 @@ public:
     // Draws the stored point, moves the probe on a point, then the bars and the alarm.
     void drawProbeValue(int p, double uSC);
     void arrangeProbeLabels();
-    void showPlotData();
+    // Shows the stored points of every probe again, a point every 10 ms; false when the window
+    // went during a wait.
+    bool showPlotData();
     void chkHuSCShow_Click(int p, bool ticked);
     void chkHuSC2Show_Click(int p, bool ticked);
 
@@ -206,6 +208,13 @@ public:
     // Opens the live data files and starts the listen timer; the reason when the files cannot be
     // opened (blListenDirect stays set, so that "Stop" ends it), else the empty text.
     QString startListening();
+    // "Listen": the live data files opened, the port's pending input dropped and the listen timer
+    // started, without touching the connection or blDataFilesOpen; the reason when the files
+    // cannot be opened, else the empty text.
+    QString beginListening();
+    // The message frame's "Stop": the timer stopped, the queued rows written and the primary data
+    // file closed.
+    void endListening();
     // "Stop" while blListenDirect is set: the timer stopped, the queued rows written, the data
     // file closed and the main connection closed.
     void stopListening();
@@ -276,6 +285,7 @@ private:
     bool loaded_ = false;
     std::vector<double> plotData_ = std::vector<double>(size_t(4 * 6 * kPlotPoints), 0.0);
     std::unique_ptr<ClockTimer> timerListen_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vz::logger

@@ -215,8 +215,17 @@ void frmRdDataFromSDCard::build()
     // The controls take the probe colours before the Load (which fills the same table) runs.
     setProbeColours(logic_->drawing);
     const LoggerDrawing& d = logic_->drawing;
-    const auto notYet = [](const char* what) {
-        return [what] { NotAvailableYet(QString::fromLatin1(what)); };
+    // A command button: made, placed, wired to its handler and kept by name; the hidden ones
+    // are part of the window though nothing shows them.
+    const auto command = [this](QWidget* parent, const char* name, const char* caption, const QRect& place,
+                                void (LoggerCommands::*handler)(), bool shown = true) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(place);
+        b->setVisible(shown);
+        connect(b, &QPushButton::clicked, this, [this, handler] { (commands_.get()->*handler)(); });
+        commandButtons_.insert(b->objectName(), b);
+        return b;
     };
 
     // Conductivity scale and trend.
@@ -320,16 +329,14 @@ void frmRdDataFromSDCard::build()
     chkLogData2File_ = new QCheckBox(QStringLiteral("Log Data to File"), sd);
     chkLogData2File_->setObjectName(QStringLiteral("chkLogData2File"));
     chkLogData2File_->setGeometry(twipsRect(2200, 260, 2000, 285));
-    cmdPlotData_ = new QPushButton(QStringLiteral("Plot Data"), sd);
-    cmdPlotData_->setObjectName(QStringLiteral("cmdPlotData"));
-    cmdPlotData_->setGeometry(twipsRect(2200, 1000, 1300, 375));
-    connect(cmdPlotData_, &QPushButton::clicked, this, notYet("Plotting the SD card data"));
-    auto* getLast = new QPushButton(QStringLiteral("Get LastBlockNo."), sd);
-    getLast->setObjectName(QStringLiteral("cmdGetLastRd"));
-    getLast->setGeometry(twipsRect(2200, 600, 1900, 375));
-    getLast->hide();
-    connect(getLast, &QPushButton::clicked, this, [this] { commands_->cmdGetLastRd_Click(); });
-    commandButtons_.insert(getLast->objectName(), getLast);
+    cmdPlotData_ = command(sd, "cmdPlotData", "Plot Data", twipsRect(2200, 1000, 1300, 375),
+                           &LoggerCommands::cmdPlotData_Click);
+    command(sd, "cmdGetLastRd", "Get LastBlockNo.", twipsRect(2200, 600, 1900, 375), &LoggerCommands::cmdGetLastRd_Click,
+            false);
+    command(sd, "cmdRdDataFromSDCard", "Get Data", twipsRect(2200, 1400, 1000, 375),
+            &LoggerCommands::cmdRdDataFromSDCard_Click, false);
+    command(sd, "cmdShowData", "Show Data", twipsRect(3250, 1400, 1000, 375), &LoggerCommands::cmdShowData_Click,
+            false);
 
     QGroupBox* comp = addFrame("frameCompFactor", QStringLiteral("Compensate"), 9990, 5640, 2520, 1800);
     addBox(comp, QStringLiteral("txtFactor"), QStringLiteral("Factor:"), 90, 260, 900, 1200)
@@ -352,6 +359,8 @@ void frmRdDataFromSDCard::build()
     txtMsg_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMsg_->setGeometry(twipsRect(120, 500, 9585, 4780));
     txtMsg_->setReadOnly(true);
+    command(test, "cmdListen", "Listen", twipsRect(7400, 150, 1100, 315), &LoggerCommands::cmdListen_Click, false);
+    command(test, "cmdStop", "Stop", twipsRect(8580, 150, 1100, 315), &LoggerCommands::cmdStop_Click, false);
 
     QGroupBox* hydros = addFrame("frameHydros", QStringLiteral("Hydros"), 12555, 5640, 3360, 1800);
     const char* titles[] = {"ID", "TOS", "uSOS", "uS2OS", "uS", "uS2"};
@@ -392,20 +401,11 @@ void frmRdDataFromSDCard::build()
 
     QGroupBox* logData = addFrame("FrameLogData", QStringLiteral("Log Data"), 15975, 5640, 1980, 1800);
     addBox(logData, QStringLiteral("txtInterval"), QString(), 120, 260, 1700);
-    const char* logButtons[] = {"Connect", "Log Data", "Arrange File", "Clear"};
-    const char* logNames[] = {"cmdConnect", "cmdLogData", "cmdArrangeFile", "cmdClear"};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(logButtons[i]), logData);
-        b->setObjectName(QString::fromLatin1(logNames[i]));
-        b->setGeometry(twipsRect(120, 600 + i * 285, 1740, 270));
-        commandButtons_.insert(b->objectName(), b);
-        if (i == 0)
-            connect(b, &QPushButton::clicked, this, [this] { commands_->cmdConnect_Click(); });
-        else if (i == 1)
-            connect(b, &QPushButton::clicked, this, [this] { commands_->cmdLogData_Click(); });
-        else
-            connect(b, &QPushButton::clicked, this, notYet("This logger command"));
-    }
+    command(logData, "cmdConnect", "Connect", twipsRect(120, 600, 1740, 270), &LoggerCommands::cmdConnect_Click);
+    command(logData, "cmdLogData", "Log Data", twipsRect(120, 885, 1740, 270), &LoggerCommands::cmdLogData_Click);
+    command(logData, "cmdArrangeFile", "Arrange File", twipsRect(120, 1170, 1740, 270),
+            &LoggerCommands::cmdArrangeFile_Click);
+    command(logData, "cmdClear", "Clear", twipsRect(120, 1455, 1740, 270), &LoggerCommands::cmdClear_Click);
 
     QGroupBox* damping = addFrame("fraDamping", QStringLiteral("Damping"), 18015, 5640, 2040, 1800);
     addBox(damping, QStringLiteral("txtCDamp"), QStringLiteral("C Values:"), 90, 220, 800, 1000);
@@ -423,11 +423,7 @@ void frmRdDataFromSDCard::build()
 
     QGroupBox* flash = addFrame("frameFlash", QStringLiteral("Flash"), 20115, 5640, 2280, 1800);
     addBox(flash, QStringLiteral("txtFlashFile"), QString(), 120, 300, 2040);
-    auto* flashButton = new QPushButton(QStringLiteral("Flash"), flash);
-    flashButton->setObjectName(QStringLiteral("cmdFlash"));
-    flashButton->setGeometry(twipsRect(120, 700, 1000, 420));
-    connect(flashButton, &QPushButton::clicked, this, [this] { commands_->cmdFlash_Click(); });
-    commandButtons_.insert(flashButton->objectName(), flashButton);
+    command(flash, "cmdFlash", "Flash", twipsRect(120, 700, 1000, 420), &LoggerCommands::cmdFlash_Click);
 
     QGroupBox* start = addFrame("frameStartTime", QStringLiteral("Starts from"), 18450, 8715, 3900, 700);
     const char* timeBoxes[] = {"txtYr", "txtMon", "txtDate", "txtHr", "txtMin", "txtSecond"};
@@ -442,16 +438,10 @@ void frmRdDataFromSDCard::build()
     chkShowFlow_->setObjectName(QStringLiteral("chkShowFlow"));
     chkShowFlow_->setGeometry(twipsRect(360, 7560, 1500, 315));
     connect(chkShowFlow_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkShowFlow_Click(on); });
-    auto* read = new QPushButton(QStringLiteral("Read from SD Card"), this);
-    read->setObjectName(QStringLiteral("cmdRdFromSDCard"));
-    read->setGeometry(twipsRect(2400, 7530, 2200, 420));
-    connect(read, &QPushButton::clicked, this, [this] { commands_->cmdRdFromSDCard_Click(); });
-    commandButtons_.insert(read->objectName(), read);
-    auto* listen = new QPushButton(QStringLiteral("Direct Connection"), this);
-    listen->setObjectName(QStringLiteral("cmdListen2"));
-    listen->setGeometry(twipsRect(5400, 7530, 2200, 420));
-    connect(listen, &QPushButton::clicked, this, [this] { commands_->cmdListen2_Click(); });
-    commandButtons_.insert(listen->objectName(), listen);
+    command(this, "cmdRdFromSDCard", "Read from SD Card", twipsRect(2400, 7530, 2200, 420),
+            &LoggerCommands::cmdRdFromSDCard_Click);
+    command(this, "cmdListen2", "Direct Connection", twipsRect(5400, 7530, 2200, 420),
+            &LoggerCommands::cmdListen2_Click);
     cmdStop2_ = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop2_->setObjectName(QStringLiteral("cmdStop2"));
     cmdStop2_->setGeometry(twipsRect(9855, 7530, 1320, 420));
@@ -470,10 +460,7 @@ void frmRdDataFromSDCard::build()
         valueLabels_[size_t(p)].lblFlow = l;
     }
 
-    auto* cmdTest = new QPushButton(QStringLiteral("Test"), this);
-    cmdTest->setObjectName(QStringLiteral("cmdTest"));
-    cmdTest->setGeometry(twipsRect(17190, 9060, 1000, 375));
-    cmdTest->hide();
+    command(this, "cmdTest", "Test", twipsRect(17190, 9060, 1000, 375), &LoggerCommands::cmdTest_Click, false);
 }
 
 void frmRdDataFromSDCard::refresh()
@@ -518,6 +505,10 @@ void frmRdDataFromSDCard::refresh()
     button("cmdGetLastRd")->setEnabled(b.cmdGetLastRd);
     button("cmdListen2")->setEnabled(b.cmdListen2);
     button("cmdArrangeFile")->setEnabled(b.cmdArrangeFile);
+    button("cmdRdDataFromSDCard")->setEnabled(b.cmdRdDataFromSDCard);
+    button("cmdShowData")->setEnabled(b.cmdShowData);
+    button("cmdListen")->setEnabled(b.cmdListen);
+    button("cmdStop")->setEnabled(b.cmdStop);
     button("cmdFlash")->setEnabled(b.cmdFlash);
     button("cmdConnect")->setText(b.cmdConnectCaption);
     button("cmdLogData")->setText(b.cmdLogDataCaption);

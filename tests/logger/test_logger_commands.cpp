@@ -10,6 +10,7 @@
 #include "core/Frames.h"
 #include "core/Status.h"
 #include "core/Timing.h"
+#include "logger/LogReplay.h"
 #include "logger/LoggerCommands.h"
 #include "logger/SdRecords.h"
 #include "platform/SettingsStore.h"
@@ -433,6 +434,234 @@ TEST_F(LoggerCommandsTest, GetLastBlockNoShowsItAndSetsTheBlockCount)
     commands.cmdGetLastRd_Click();
     EXPECT_EQ(logic.boxText(QStringLiteral("txtNoOfBlock")), "19");
     EXPECT_TRUE(logic.view.buttons.cmdGetLastRd);
+}
+
+// ---- "Plot Data", "Arrange File", "Get Data", "Show Data", "Listen" and "Test"
+
+// Nothing chosen in the open dialog (a blank name is nothing): the text alone.
+TEST_F(LoggerCommandsTest, PlotDataAndArrangeFileWithoutALogSaySo)
+{
+    QStringList asked;
+    commands.fileOpen = [&](const QString& filter, const QString& initial) {
+        asked << filter + QLatin1Char('|') + initial;
+        return QStringLiteral("  ");
+    };
+    logic.plotPoints[1] = 4;
+    logic.view.txtMsgTitle = QStringLiteral("title");
+    logic.enableButtons(true, false);
+    commands.cmdPlotData_Click();
+    EXPECT_EQ(logic.settings.txtMsg, "You haven't selected a log file.");
+    EXPECT_EQ(logic.plotPoints[1], 4);
+    EXPECT_EQ(logic.view.txtMsgTitle, "title");
+    EXPECT_TRUE(replayed.isEmpty());
+
+    logic.settings.txtMsg.clear();
+    commands.cmdArrangeFile_Click();
+    EXPECT_EQ(logic.settings.txtMsg, "You haven't selected a log file.");
+    EXPECT_TRUE(logic.view.buttons.cmdArrangeFile);
+    EXPECT_TRUE(logic.view.buttons.cmdPlotData);
+    EXPECT_EQ(asked, QStringList(2, QStringLiteral("Rillmoor Log File .log|Rillmoor*.log")));
+    EXPECT_TRUE(QDir(files.path()).entryList({QStringLiteral("LogData2_*")}).isEmpty());
+
+    commands.cmdClear_Click();
+    EXPECT_TRUE(logic.settings.txtMsg.isEmpty());
+}
+
+// "Read from SD Card" with its replay writes the SD data rows; "Plot Data" on its log writes
+// the same rows and the report, closes the files and enables the commands; "Arrange File" on it
+// gives 23 lines per block.
+TEST_F(LoggerCommandsTest, PlotDataOnALogWrittenByAReadReproducesItsRows)
+{
+    open(cardOf(3));
+    commands.rdPlotData = [this](const QString& path) { return vz::logger::rdPlotData(logic, path, {}); };
+    logic.view.chkLogData2File = true;
+    logic.dataFiles.now = [] { return QDateTime(QDate(2016, 3, 7), QTime(9, 5, 7)); };
+    commands.cmdRdFromSDCard_Click();
+    const QStringList read = readLines(files.filePath(QStringLiteral("SDCardData_160307_090507_MN0042.csv")));
+    ASSERT_GE(read.size(), 2 + 69 / 2); // 69 records of two probes, merged by time step
+
+    QFile::remove(files.filePath(QStringLiteral("Report_160307_090507.csv")));
+    commands.fileOpen = [this](const QString&, const QString&) { return rawLog(); };
+    logic.view.buttons.cmdShowData = false;
+    commands.cmdPlotData_Click();
+    const QStringList plotted = readLines(files.filePath(QStringLiteral("SDCardData_160307_090507.csv")));
+    // The start line names the file number and time; the header and every row are the same.
+    ASSERT_EQ(plotted.size(), read.size());
+    EXPECT_EQ(plotted.mid(1), read.mid(1));
+    EXPECT_TRUE(QFile::exists(files.filePath(QStringLiteral("Report_160307_090507.csv"))));
+    EXPECT_FALSE(logic.dataFiles.primaryOpen());
+    EXPECT_FALSE(logic.dataFiles.blDataFilesOpen);
+    EXPECT_EQ(logic.dataFiles.dataFileCount, 0);
+    EXPECT_EQ(logic.dataFiles.dataLineCount, 0);
+    EXPECT_EQ(logic.boxText(QStringLiteral("txtBlockNo")), "3");
+    EXPECT_TRUE(logic.view.buttons.cmdPlotData);
+    EXPECT_TRUE(logic.view.buttons.cmdShowData); // the replay stored trend points
+    EXPECT_FALSE(logic.view.cmdStop2Enabled);
+
+    commands.cmdArrangeFile_Click();
+    const QStringList arranged = readLines(files.filePath(QStringLiteral("LogData2_160307_090507.log")));
+    ASSERT_EQ(arranged.size(), 1 + 3 * 23);
+    EXPECT_EQ(arranged[0], LogData2Header());
+    EXPECT_TRUE(arranged[1].startsWith(QLatin1String("1,7/3/16,9:1:0,")));
+    EXPECT_TRUE(arranged[69].startsWith(QLatin1String("3,7/3/16,9:3:22,")));
+    EXPECT_TRUE(logic.view.buttons.cmdArrangeFile);
+}
+
+TEST_F(LoggerCommandsTest, GetDataWithoutAConnectionChangesNothing)
+{
+    open(cardOf(2));
+    shell().connected = false;
+    logic.enableButtons(false, false);
+    logic.settings.txtMsg = QStringLiteral("kept");
+    commands.cmdRdDataFromSDCard_Click();
+    EXPECT_FALSE(logic.view.buttons.cmdRdDataFromSDCard);
+    EXPECT_FALSE(logic.view.buttons.cmdStop);
+    EXPECT_TRUE(logic.view.cmdStop2Enabled);
+    EXPECT_EQ(logic.settings.txtMsg, "kept");
+    EXPECT_TRUE(line.sim.log().requests().isEmpty());
+    EXPECT_TRUE(QDir(files.path()).entryList({QStringLiteral("Rillmoor_*")}).isEmpty());
+    EXPECT_EQ(connection.disconnects, 0);
+}
+
+// "Get Data" reads in the block reader's processing mode: every good block goes to the record
+// processing as it arrives, into a raw block log without header lines; no replay follows and
+// the connection stays open.
+TEST_F(LoggerCommandsTest, GetDataReadsAndProcessesTheBlocksIntoAHeaderlessLog)
+{
+    open(cardOf(3));
+    logic.view.chkLogData2File = true;
+    logic.dataFiles.now = [] { return QDateTime(QDate(2016, 3, 7), QTime(9, 5, 7)); };
+    bool stopEnabledWhileReading = false;
+    QString firstTitle;
+    commands.changed = [&] {
+        if (!commands.reading())
+            return;
+        stopEnabledWhileReading = logic.view.buttons.cmdStop && logic.view.cmdStop2Enabled
+            && !logic.view.buttons.cmdRdDataFromSDCard;
+        if (firstTitle.isEmpty())
+            firstTitle = logic.view.txtMsgTitle;
+    };
+    commands.cmdRdDataFromSDCard_Click();
+    EXPECT_TRUE(stopEnabledWhileReading);
+    EXPECT_EQ(blockRequests(), (QList<quint32>{1, 2, 3}));
+    const QStringList lines = readLines(files.filePath(QStringLiteral("Rillmoor_160307_090507.log")));
+    ASSERT_EQ(lines.size(), 3);
+    for (int b = 1; b <= 3; ++b)
+        EXPECT_TRUE(lines[b - 1].startsWith(QStringLiteral("%1,1,51,0,").arg(b))) << b;
+    // The command's title line, until the record processing puts the SD title of its probes.
+    EXPECT_EQ(firstTitle, "B#, Time, Rec#, ID, C1,  C2,  C3,  C4, Temp, Freq, InputV, Vol, uS, uSC, uSCNew");
+    EXPECT_TRUE(logic.view.txtMsgTitle.startsWith(QLatin1String("H#, B#, Rec#,")));
+    EXPECT_GT(logic.plotPoints[0], 0);
+    EXPECT_GT(logic.plotPoints[1], 0);
+    EXPECT_TRUE(replayed.isEmpty());
+    EXPECT_EQ(connection.disconnects, 0);
+    EXPECT_FALSE(commands.blProcessBlocks);
+
+    // The processed rows reached the SD data file, which is closed.
+    const QStringList rows = readLines(files.filePath(QStringLiteral("SDCardData_160307_090507.csv")));
+    EXPECT_GT(rows.size(), 2 + 3);
+    EXPECT_FALSE(logic.dataFiles.primaryOpen());
+    EXPECT_FALSE(logic.dataFiles.blDataFilesOpen);
+    EXPECT_EQ(logic.dataFiles.dataFileCount, 0);
+    EXPECT_TRUE(logic.view.buttons.cmdRdDataFromSDCard);
+    EXPECT_FALSE(logic.view.buttons.cmdStop);
+    EXPECT_TRUE(logic.view.buttons.cmdShowData);
+
+    // A log that cannot be created says so; nothing is read.
+    line.sim.log().clear();
+    QFile::remove(files.filePath(QStringLiteral("Rillmoor_160307_090507.log")));
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("Rillmoor_160307_090507.log")));
+    commands.cmdRdDataFromSDCard_Click();
+    EXPECT_TRUE(blockRequests().isEmpty());
+    EXPECT_TRUE(logic.settings.txtMsg.startsWith(
+        QLatin1String("cmdRdDataFromSDCard : The log file Rillmoor_160307_090507.log cannot be created: ")))
+        << logic.settings.txtMsg.toStdString();
+    EXPECT_FALSE(logic.dataFiles.primaryOpen());
+    EXPECT_TRUE(logic.view.buttons.cmdRdDataFromSDCard);
+}
+
+TEST_F(LoggerCommandsTest, ShowDataIsOfferedOnlyWithStoredPointsAndShowsThemAgain)
+{
+    for (const bool enabled : {true, false}) {
+        logic.enableButtons(enabled, !enabled);
+        EXPECT_FALSE(logic.view.buttons.cmdShowData);
+        EXPECT_EQ(logic.view.buttons.cmdStop, !enabled);
+        EXPECT_EQ(logic.view.buttons.cmdListen, enabled);
+        EXPECT_EQ(logic.view.buttons.cmdRdDataFromSDCard, enabled);
+    }
+    logic.plotPoints[2] = 3;
+    for (int i = 0; i < 3; ++i)
+        logic.plotData(i, 3, 2) = 40 + i;
+    logic.enableButtons(true, false);
+    EXPECT_TRUE(logic.view.buttons.cmdShowData);
+    bool disabledWhileShowing = false;
+    commands.changed = [&] { disabledWhileShowing = disabledWhileShowing || !logic.view.buttons.cmdShowData; };
+    logic.changed = commands.changed;
+    commands.cmdShowData_Click();
+    EXPECT_TRUE(disabledWhileShowing);
+    EXPECT_EQ(logic.boxText(QStringLiteral("txtBlockNo")), "42");
+    EXPECT_EQ(logic.drawing.picTempFlow.lines.size(), 2u);
+    EXPECT_TRUE(logic.view.buttons.cmdShowData);
+}
+
+// "Listen" reads the port in its current state: it opens the live data file and starts the
+// timer; the message frame's "Stop" ends it. Neither touches the connection or the buttons.
+TEST_F(LoggerCommandsTest, ListenAndItsStopLeaveTheConnectionAlone)
+{
+    open(cardOf(1));
+    logic.dataFiles.now = [] { return QDateTime(QDate(2016, 3, 7), QTime(9, 5, 7)); };
+    logic.enableButtons(true, false);
+    commands.cmdListen_Click();
+    EXPECT_TRUE(logic.listening());
+    EXPECT_TRUE(logic.dataFiles.primaryOpen());
+    EXPECT_FALSE(logic.dataFiles.blDataFilesOpen);
+    EXPECT_FALSE(logic.blListenDirect);
+    EXPECT_EQ(logic.view.txtMsgTitle,
+              "#,  Date, Time, ID, C1,  C2,  C3,  C4, Temp, Freq, InputV, Vol, uS, uSC, uSCNew");
+    EXPECT_TRUE(logic.view.buttons.cmdListen);
+    EXPECT_TRUE(QFile::exists(files.filePath(QStringLiteral("RedurLog_160307_090507.csv"))));
+
+    commands.cmdStop_Click();
+    EXPECT_FALSE(logic.listening());
+    EXPECT_FALSE(logic.dataFiles.primaryOpen());
+    EXPECT_TRUE(commands.blStopRead);
+    EXPECT_TRUE(shell().connected);
+    EXPECT_EQ(connection.disconnects, 0);
+    EXPECT_TRUE(logic.view.buttons.cmdRdFromSDCard);
+}
+
+TEST_F(LoggerCommandsTest, TestReadoutsRunFrom0To195)
+{
+    struct Case {
+        void (LoggerCommands::*run)();
+        RefTable* table;
+        QString title, at0, at015, at1, last;
+    };
+    const QList<Case> cases = {
+        {&LoggerCommands::cmdTest_Click, &logic.tables.refFlowPts, "Freq,  Flow", "0\t10.0000", "0.15\t10.0000", "1\t20.0000",
+         "1.95\t30.0000"},
+        {&LoggerCommands::showVolUsTable, &logic.tables.refUsPts, "Vol,  uS", "0,  10.0000", "0.15,  10.0000", "1,  20.0000",
+         "1.95,  30.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        *c.table = {{1, 0.5, 10}, {2, 1.5, 30}};
+        (commands.*c.run)();
+        QStringList lines = msgLines();
+        ASSERT_EQ(lines.takeLast(), "");
+        ASSERT_EQ(lines.size(), 1 + 40);
+        EXPECT_EQ(lines[0], c.title);
+        EXPECT_EQ(lines[1], c.at0);
+        EXPECT_EQ(lines[4], c.at015);
+        EXPECT_EQ(lines[21], c.at1);
+        EXPECT_EQ(lines[40], c.last);
+
+        // A table never loaded: the readout ends with the reason.
+        c.table->clear();
+        (commands.*c.run)();
+        EXPECT_EQ(msgLines().size(), 3);
+        EXPECT_TRUE(msgLines()[1].endsWith(QLatin1String(" : Subscript out of range"))) << msgLines()[1].toStdString();
+    }
 }
 
 // ---- The test frame generator

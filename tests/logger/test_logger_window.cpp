@@ -162,3 +162,45 @@ TEST_F(LoggerWindow, CommandButtonsShowTheCommandsStateAndFlashWithoutAFileSaysS
     EXPECT_EQ(w->findChild<QPushButton*>("cmdConnect")->text(), "Connect");
     EXPECT_EQ(w->findChild<QPushButton*>("cmdLogData")->text(), "Log Data");
 }
+
+TEST_F(LoggerWindow, HiddenCommandsExistHiddenAndTheShownOnesAreWired)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
+    frmRdDataFromSDCard* w = openFromMain();
+    ASSERT_TRUE(w);
+    for (const char* name : {"cmdGetLastRd", "cmdRdDataFromSDCard", "cmdShowData", "cmdListen", "cmdStop", "cmdTest"}) {
+        auto* b = w->findChild<QPushButton*>(name);
+        ASSERT_TRUE(b) << name;
+        EXPECT_FALSE(b->isVisibleTo(w)) << name;
+    }
+    const auto button = [w](const char* name) { return w->findChild<QPushButton*>(name); };
+    w->logic().enableButtons(false, true);
+    EXPECT_TRUE(button("cmdStop")->isEnabled());
+    EXPECT_FALSE(button("cmdListen")->isEnabled());
+    EXPECT_FALSE(button("cmdRdDataFromSDCard")->isEnabled());
+    EXPECT_FALSE(button("cmdShowData")->isEnabled());
+    w->logic().enableButtons(true, false);
+    EXPECT_FALSE(button("cmdStop")->isEnabled());
+    EXPECT_TRUE(button("cmdListen")->isEnabled());
+    EXPECT_FALSE(button("cmdShowData")->isEnabled()); // no stored points
+
+    // "Plot Data" (shown by the SD frame's double-click) and "Arrange File" and "Clear" (the
+    // "Log Data" frame, shown by the message frame's double-click) reach their commands.
+    auto* msg = w->findChild<QPlainTextEdit*>("txtMsg");
+    QTest::mouseDClick(w->frame("frameDataFromSDCard"), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseDClick(w->frame("frameTest"), Qt::LeftButton, {}, QPoint(4, 4));
+    for (const char* name : {"cmdPlotData", "cmdArrangeFile"}) {
+        ASSERT_TRUE(button(name)->isVisible()) << name;
+        msg->clear();
+        prompts.expectOpenFile(QString(), "Open");
+        QTest::mouseClick(button(name), Qt::LeftButton);
+        EXPECT_EQ(msg->toPlainText(), "You haven't selected a log file.") << name;
+    }
+    prompts.checkAllUsed();
+    ASSERT_TRUE(button("cmdClear")->isVisible());
+    QTest::mouseClick(button("cmdClear"), Qt::LeftButton);
+    EXPECT_TRUE(msg->toPlainText().isEmpty());
+    button("cmdTest")->click();
+    EXPECT_TRUE(msg->toPlainText().startsWith("Freq,  Flow\n")) << msg->toPlainText().toStdString();
+}

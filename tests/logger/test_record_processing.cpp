@@ -341,3 +341,43 @@ TEST_F(RecordProcessing, RearrangementWritesOneLinePerRecord)
     EXPECT_TRUE(lines[24].startsWith("4,1/3/16,"));
     EXPECT_EQ(LogData2Name(kNow), "LogData2_261213_102030.log");
 }
+
+// A block range of the log, read once: lines 3 + (k - first); a failure line goes to the data
+// file; the range ends with the log (its last block is not replayed again). The line readers
+// take line n, or the last line of a shorter file.
+TEST_F(RecordProcessing, BlockRangeOfALogAndItsLineReaders)
+{
+    const QByteArray two = block({R(at(0), 1, 5)});
+    const QByteArray five = block({R(at(1), 1, 6), R(at(1), 2, 6)});
+    const QString path = writeLog(dir.filePath("Rillmoor_range.log"),
+                                  {logLine(2, two), QStringLiteral("Reading data from block 3 failed."), logLine(2, two),
+                                   logLine(5, five)});
+    struct Case {
+        int32_t first, last;
+        std::array<int32_t, 4> points;
+    };
+    const std::vector<Case> cases = {
+        {7, 8, {1, 0, 0, 0}},    // lines 3 and 4: block 2 and the failure line
+        {7, 7, {1, 0, 0, 0}},    // line 3 alone
+        {1, 40, {3, 1, 0, 0}},   // every block line once, the repeated block 2 too
+        {5, 4, {0, 0, 0, 0}},    // an empty range
+    };
+    for (const Case& c : cases) {
+        l->captureReset(false);
+        EXPECT_TRUE(mnpFile(*l, path, c.first, c.last)) << c.first << "-" << c.last;
+        EXPECT_EQ(l->plotPoints, c.points) << c.first << "-" << c.last;
+        EXPECT_EQ(l->view.shapeStatus, kLampWhite);
+    }
+    const QString primary = l->dataFiles.primaryPath();
+    l->closeDataFiles();
+    EXPECT_EQ(QString::fromUtf8(readAll(primary)).count("\r\nReading data from block 3 failed.\r\n"), 2);
+    EXPECT_FALSE(mnpFile(*l, dir.filePath("missing.log"), 1, 2));
+    EXPECT_TRUE(status.history(1).last().startsWith("mnpFile : ")) << status.history(1).last().toStdString();
+
+    EXPECT_EQ(rdALineFromAFile(path, 1), "Addr,ID,CMD,No,1,2");
+    EXPECT_EQ(rdALineFromAFile(path, 4), "Reading data from block 3 failed.");
+    EXPECT_EQ(rdALineFromAFile(path, 99), logLine(5, five));
+    EXPECT_FALSE(rdALineFromAFile(dir.filePath("missing.log"), 1));
+    EXPECT_TRUE(rdAllFromAFile(path));
+    EXPECT_FALSE(rdAllFromAFile(dir.filePath("missing.log")));
+}
