@@ -135,7 +135,7 @@ private:
 
 } // namespace
 
-TEST_F(SdSeries, ReadingTheCardGivesTheLogTheDataFilesAndTheHandWorkedReport)
+TEST_F(SdSeries, ReadingTheCardGivesTheHandWorkedReportAndPlotDataOnItsLogTheSameRows)
 {
     commands.cmdRdFromSDCard_Click();
 
@@ -181,10 +181,21 @@ TEST_F(SdSeries, ReadingTheCardGivesTheLogTheDataFilesAndTheHandWorkedReport)
             EXPECT_NEAR(g[2 + k].toDouble(), hand[probe][k], 5.1e-5) << "probe " << probe << " column " << k;
     }
 
-    // The re-arrangement of that log: a header and 23 lines per block.
-    ASSERT_TRUE(reArrangeFile(logic, file(QStringLiteral("Rillmoor_160307_120001_MN0042.log")), files.path(), kPlotAt));
+    // "Plot Data" on that log: the same rows after the start line, the same report.
+    const QString log = file(QStringLiteral("Rillmoor_160307_120001_MN0042.log"));
+    commands.fileOpen = [&log](const QString&, const QString&) { return log; };
+    now = kPlotAt;
+    commands.cmdPlotData_Click();
+    const QStringList plotted = readLines(file(QStringLiteral("SDCardData_160307_123002.csv")));
+    ASSERT_EQ(plotted.size(), data.size());
+    EXPECT_EQ(plotted.mid(1), data.mid(1));
+    EXPECT_EQ(readLines(file(QStringLiteral("Report_160307_123002.csv"))), report);
+
+    // "Arrange File" on it: a header and 23 lines per block.
+    commands.cmdArrangeFile_Click();
     const QStringList arranged = readLines(file(LogData2Name(kPlotAt)));
     ASSERT_EQ(arranged.size(), 1 + 5 * 23);
     EXPECT_EQ(arranged[0], LogData2Header());
     EXPECT_TRUE(arranged[1].startsWith(QLatin1String("1,7/3/16,9:0:0,3,16,9,7,0,0,1,0,"))) << arranged[1].toStdString();
+    EXPECT_TRUE(arranged[5 * 23].startsWith(QLatin1String("5,255/255/255,"))) << arranged[5 * 23].toStdString();
 }
