@@ -115,34 +115,12 @@ void ComboRow::setVisible(bool visible)
 
 // ---- WidgetLabel, WidgetButton
 
-QString WidgetLabel::Caption() const
-{
-    return label_->text();
-}
+QString WidgetLabel::Caption() const { return label_->text(); }
+void WidgetLabel::setCaption(const QString& caption) { label_->setText(caption); }
+bool WidgetLabel::Visible() const { return !label_->isHidden(); }
+void WidgetLabel::setVisible(bool visible) { label_->setVisible(visible); }
 
-void WidgetLabel::setCaption(const QString& caption)
-{
-    label_->setText(caption);
-}
-
-bool WidgetLabel::Visible() const
-{
-    return !label_->isHidden();
-}
-
-void WidgetLabel::setVisible(bool visible)
-{
-    label_->setVisible(visible);
-}
-
-bool WidgetButton::Enabled() const
-{
-    return button_->isEnabled();
-}
-
-void WidgetButton::setEnabled(bool enabled)
-{
-    button_->setEnabled(enabled);
-}
+bool WidgetButton::Enabled() const { return button_->isEnabled(); }
+void WidgetButton::setEnabled(bool enabled) { button_->setEnabled(enabled); }
 
 }  // namespace vz
