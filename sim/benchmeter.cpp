@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <termios.h>
 #include <unistd.h>
 
 namespace vz::sim {
@@ -44,40 +43,11 @@ void BenchMeterFrontEnd::close()
     m_buffer.clear();
 }
 
-int BenchMeterFrontEnd::lineSpeed() const
-{
-    termios t{};
-    if (m_pty.master < 0 || ::tcgetattr(m_pty.master, &t) != 0)
-        return 0;
-    switch (::cfgetispeed(&t)) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
-    }
-}
-
 void BenchMeterFrontEnd::readMaster()
 {
-    char chunk[512];
-    for (;;) {
-        const ssize_t n = ::read(m_pty.master, chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        m_buffer.append(chunk, int(n));
-    }
-    qsizetype end;
-    while ((end = m_buffer.indexOf('\r')) >= 0) {
-        const QString line = QString::fromLatin1(m_buffer.left(end)).remove(QLatin1Char('\n')).trimmed();
-        m_buffer.remove(0, end + 1);
-        if (line.isEmpty())
-            continue;
-        const int speed = lineSpeed();
+    ReadAvailable(m_pty.master, m_buffer);
+    for (const QString &line : TakeCommandLines(m_buffer)) {
+        const int speed = TerminalSpeed(m_pty.master);
         m_received.append(QStringLiteral("%1 @%2").arg(line).arg(speed));
         if (m_silent || speed != Speed)
             continue;

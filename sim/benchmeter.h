@@ -53,7 +53,6 @@ public:
 
 private:
     void readMaster();
-    int lineSpeed() const;
     QByteArray reading();
 
     RawPty m_pty;

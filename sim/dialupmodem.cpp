@@ -66,18 +66,8 @@ QByteArray DialUpModemFrontEnd::maskSecrets(QByteArray bytes)
 
 void DialUpModemFrontEnd::readMaster()
 {
-    char buf[4096];
     QByteArray in;
-    for (;;) {
-        const ssize_t n = ::read(m_pty.master, buf, sizeof buf);
-        if (n > 0) {
-            in.append(buf, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break;
-    }
+    ReadAvailable(m_pty.master, in);
     if (in.isEmpty())
         return;
     if (m_online) {

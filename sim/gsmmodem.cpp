@@ -1,5 +1,7 @@
 #include "gsmmodem.h"
 
+#include "rawpty.h"
+
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -11,21 +13,6 @@
 namespace vz::sim {
 
 namespace {
-
-int baudOf(speed_t s)
-{
-    switch (s) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
-    }
-}
 
 const QByteArray kOk = QByteArrayLiteral("\r\nOK\r\n");
 const QByteArray kError = QByteArrayLiteral("\r\nERROR\r\n");
@@ -87,27 +74,13 @@ void GsmModemFrontEnd::reset()
 
 int GsmModemFrontEnd::lineSpeed() const
 {
-    termios t{};
-    if (m_slave < 0 || ::tcgetattr(m_slave, &t) != 0)
-        return 0;
-    return baudOf(::cfgetospeed(&t));
+    return TerminalSpeed(m_slave, PtySpeed::Output);
 }
 
 void GsmModemFrontEnd::readMaster()
 {
-    char chunk[512];
-    for (;;) {
-        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        m_buffer.append(chunk, int(n));
-    }
-    int end;
-    while ((end = m_buffer.indexOf('\r')) >= 0) {
-        const QString line = QString::fromLatin1(m_buffer.left(end)).remove(QLatin1Char('\n')).trimmed();
-        m_buffer.remove(0, end + 1);
-        if (line.isEmpty())
-            continue;
+    ReadAvailable(m_master, m_buffer);
+    for (const QString &line : TakeCommandLines(m_buffer)) {
         const int speed = lineSpeed();
         m_received.append(QStringLiteral("%1 @%2").arg(line).arg(speed));
         if (speed != m_speed)

@@ -62,20 +62,9 @@ void PtyFrontEnd::close()
 void PtyFrontEnd::readMaster()
 {
     QByteArray in;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(m_pty.master, buf, sizeof buf);
-        if (n > 0) {
-            in.append(buf, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            m_readable->setEnabled(false);
-            m_rearm.start();
-        }
-        break;
+    if (!ReadAvailable(m_pty.master, in)) {
+        m_readable->setEnabled(false);
+        m_rearm.start();
     }
     if (!in.isEmpty() && m_lineSpeed != 0) {
         const int speed = programSpeed();
@@ -90,20 +79,7 @@ void PtyFrontEnd::readMaster()
 
 int PtyFrontEnd::programSpeed() const
 {
-    termios settings{};
-    if (m_pty.master < 0 || ::tcgetattr(m_pty.master, &settings) != 0)
-        return 0;
-    switch (::cfgetispeed(&settings)) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
-    }
+    return TerminalSpeed(m_pty.master);
 }
 
 void PtyFrontEnd::writeMaster(const QByteArray &bytes)

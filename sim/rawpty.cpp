@@ -75,4 +75,50 @@ void RawPty::close()
     slavePath.clear();
 }
 
+int TerminalSpeed(int fd, PtySpeed which)
+{
+    termios settings{};
+    if (fd < 0 || ::tcgetattr(fd, &settings) != 0)
+        return 0;
+    switch (which == PtySpeed::Input ? ::cfgetispeed(&settings) : ::cfgetospeed(&settings)) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+    }
+}
+
+bool ReadAvailable(int fd, QByteArray &into)
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+QStringList TakeCommandLines(QByteArray &buffer)
+{
+    QStringList lines;
+    qsizetype end;
+    while ((end = buffer.indexOf('\r')) >= 0) {
+        const QString line = QString::fromLatin1(buffer.left(end)).remove(QLatin1Char('\n')).trimmed();
+        buffer.remove(0, end + 1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
 } // namespace vz::sim

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace vz::sim {
 
@@ -20,5 +22,20 @@ struct RawPty
     void close();
     bool isOpen() const { return master >= 0; }
 };
+
+// Which speed of a pty's settings.
+enum class PtySpeed { Input, Output };
+
+// The speed the program set on a pty, read from either end's settings, in baud; 0 when they
+// cannot be read or the rate is none the front ends know (1200 to 115200).
+int TerminalSpeed(int fd, PtySpeed which = PtySpeed::Input);
+
+// Reads all that a non-blocking descriptor has now and appends it to into. False when a read
+// failed for another reason than having nothing more (the caller may rest before reading again).
+bool ReadAvailable(int fd, QByteArray &into);
+
+// Takes the command lines that CR ends from the front of buffer, each without LF and trimmed;
+// empty lines are dropped. What follows the last CR stays in buffer.
+QStringList TakeCommandLines(QByteArray &buffer);
 
 } // namespace vz::sim

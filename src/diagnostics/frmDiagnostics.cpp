@@ -6,6 +6,7 @@
 #include "diagnostics/PlotCanvas.h"
 #include "platform/Colours.h"
 #include "screens/common/ParameterScreenWidget.h"
+#include "screens/common/RowWidgets.h"
 #include "screens/setup/SetupLogic.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
@@ -68,37 +69,17 @@ bool IsPromptWindow(const QWidget* top)
         || qobject_cast<const QFileDialog*>(top) || qobject_cast<const QProgressDialog*>(top);
 }
 
-// ---- A row's value box and label over their widgets
+// ---- A row's value box over its widget
 
-class frmDiagnostics::Row final : public ParamComboBox {
+class frmDiagnostics::Row final : public ComboRow {
 public:
-    explicit Row(QComboBox* box) : box_(box) { applyColour(); }
-    QComboBox* box() const { return box_; }
+    explicit Row(QComboBox* box) : ComboRow(box, kDropButtonNever, kTagFalse) { applyColour(); }
 
-    QString Text() const override { return box_->currentText(); }
-    void setText(const QString& text) override
-    {
-        if (box_->isEditable()) {
-            box_->setEditText(text);
-            return;
-        }
-        const int at = box_->findText(text);
-        if (at >= 0)
-            box_->setCurrentIndex(at);
-    }
-    int ListIndex() const override { return box_->isEditable() ? -1 : box_->currentIndex(); }
     bool setListIndex(int index) override
     {
-        if (index < -1 || index >= box_->count())
-            return false;
         const QSignalBlocker quiet(box_);
-        box_->setCurrentIndex(index);
-        return true;
+        return ComboRow::setListIndex(index);
     }
-    int ListCount() const override { return box_->count(); }
-    void Clear() override { box_->clear(); }
-    void AddItem(const QString& entry) override { box_->addItem(entry); }
-    int ShowDropButtonWhen() const override { return dropWhen_; }
     void setShowDropButtonWhen(int when) override
     {
         dropWhen_ = when;
@@ -110,24 +91,9 @@ public:
         if (numeric)
             box_->setInsertPolicy(QComboBox::NoInsert);
         // A numeric row has no list and shows no drop button.
-        box_->setStyleSheet(numeric ? QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down "
-                                                     "{ width: 0px; border: none; } QComboBox::down-arrow "
-                                                     "{ image: none; width: 0px; }")
-                                    : QString());
+        box_->setStyleSheet(numeric ? kNoDropButtonStyle : QString());
         applyColour();
     }
-    uint32_t BackColor() const override { return colour_; }
-    void setBackColor(uint32_t colour) override
-    {
-        colour_ = colour;
-        applyColour();
-    }
-    QString Tag() const override { return tag_; }
-    void setTag(const QString& tag) override { tag_ = tag; }
-    bool Enabled() const override { return box_->isEnabled(); }
-    void setEnabled(bool enabled) override { box_->setEnabled(enabled); }
-    bool Visible() const override { return !box_->isHidden(); }
-    void setVisible(bool visible) override { box_->setVisible(visible); }
 
     // The text colour (the engineering view's trace colours); none keeps the palette's.
     void setForeColour(std::optional<uint32_t> colour)
@@ -138,40 +104,14 @@ public:
         applyColour();
     }
 
-    void applyColour()
+private:
+    void applyColour() override
     {
-        QPalette palette = box_->palette();
-        const QColor colour = ColourFromVb(colour_, box_->palette());
-        palette.setColor(QPalette::Base, colour);
-        palette.setColor(QPalette::Button, colour);
-        palette.setColor(QPalette::Window, colour);
-        const QColor text = fore_ ? ColourFromVb(*fore_) : QApplication::palette().color(QPalette::Text);
-        palette.setColor(QPalette::Text, text);
-        palette.setColor(QPalette::ButtonText, text);
-        box_->setPalette(palette);
-        if (QLineEdit* edit = box_->lineEdit())
-            edit->setPalette(palette);
+        PaintRow(box_, ColourFromVb(colour_, box_->palette()),
+                 fore_ ? ColourFromVb(*fore_) : QApplication::palette().color(QPalette::Text));
     }
 
-private:
-    QComboBox* box_;
-    int dropWhen_ = kDropButtonNever;
-    uint32_t colour_ = kRowNotRead;
     std::optional<uint32_t> fore_;
-    QString tag_ = kTagFalse;
-};
-
-class frmDiagnostics::Label final : public ParamLabel {
-public:
-    explicit Label(QLabel* label) : label_(label) {}
-    QLabel* widget() const { return label_; }
-    QString Caption() const override { return label_->text(); }
-    void setCaption(const QString& caption) override { label_->setText(caption); }
-    bool Visible() const override { return !label_->isHidden(); }
-    void setVisible(bool visible) override { label_->setVisible(visible); }
-
-private:
-    QLabel* label_;
 };
 
 // ---- The window
@@ -198,11 +138,8 @@ frmDiagnostics::~frmDiagnostics()
     picEchoView_->setScene(nullptr);
     if (!logic_->isUnloaded())
         logic_->Form_Unload();
-    for (const auto& row : rows_) {
-        row->box()->removeEventFilter(this);
-        if (QLineEdit* edit = row->box()->lineEdit())
-            edit->removeEventFilter(this);
-    }
+    for (const auto& row : rows_)
+        RemoveRowFilter(row->box(), this);
 }
 
 void frmDiagnostics::place(QWidget* w, double leftTw, double topTw, double widthTw, double heightTw)
@@ -283,7 +220,7 @@ void frmDiagnostics::build()
         auto* label = new QLabel(this);
         auto* box = new ParamValueBox(this);
         box->setObjectName(QStringLiteral("cboParameter%1").arg(r));
-        labels_.push_back(std::make_unique<Label>(label));
+        labels_.push_back(std::make_unique<WidgetLabel>(label));
         rows_.push_back(std::make_unique<Row>(box));
         rows_.back()->setShowDropButtonWhen(kDropButtonNever);
         box->installEventFilter(this);
@@ -491,22 +428,24 @@ void frmDiagnostics::buildScales()
 
 QComboBox* frmDiagnostics::valueBox(int row) const
 {
-    return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)]->box() : nullptr;
+    const Row* r = ItemAt(rows_, row);
+    return r ? r->box() : nullptr;
 }
 
 QLabel* frmDiagnostics::rowLabel(int row) const
 {
-    return row >= 0 && row < int(labels_.size()) ? labels_[size_t(row)]->widget() : nullptr;
+    const WidgetLabel* label = ItemAt(labels_, row);
+    return label ? label->widget() : nullptr;
 }
 
 ParamComboBox* frmDiagnostics::cboParameter(int index)
 {
-    return index >= 0 && index < int(rows_.size()) ? rows_[size_t(index)].get() : nullptr;
+    return ItemAt(rows_, index);
 }
 
 ParamLabel* frmDiagnostics::labParameter(int index)
 {
-    return index >= 0 && index < int(labels_.size()) ? labels_[size_t(index)].get() : nullptr;
+    return ItemAt(labels_, index);
 }
 
 QString frmDiagnostics::Caption() const
@@ -975,7 +914,7 @@ bool frmDiagnostics::eventFilter(QObject* watched, QEvent* e)
         // A double-click on a slot's value box reads its value again.
         for (int k = 0; k < 3; ++k) {
             QComboBox* box = valueBox(kFirstValueBox + k);
-            if (watched == box || watched == box->lineEdit())
+            if (IsRowWidget(box, watched))
                 logic_->cboParameter_DblClick(kFirstValueBox + k);
         }
         return QWidget::eventFilter(watched, e);

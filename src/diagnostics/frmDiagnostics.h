@@ -34,6 +34,10 @@ class QScrollBar;
 class QTableWidget;
 class QWindow;
 
+namespace vz {
+class WidgetLabel;
+}  // namespace vz
+
 namespace vz::diag {
 
 class PlotCanvas;
@@ -108,7 +112,6 @@ protected:
 
 private:
     class Row;
-    class Label;
 
     // DiagView
     ParameterScreen& screen() override { return *this; }
@@ -131,7 +134,7 @@ private:
 
     std::unique_ptr<DiagnosticsLogic> logic_;
     std::vector<std::unique_ptr<Row>> rows_;
-    std::vector<std::unique_ptr<Label>> labels_;
+    std::vector<std::unique_ptr<WidgetLabel>> labels_;
 
     PlotCanvas* picAnalog_ = nullptr;
     PlotCanvas* picEchoView_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace vz::service {
 
@@ -89,35 +90,46 @@ ServiceControls::ServiceControls(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("serviceControlsRow"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    const auto button = [this, row](const char* name, const char* caption) {
+    // Three lines at the main window's designed width, so that every caption shows whole also
+    // with the serial-number controls revealed: the test commands; the password with its
+    // functions; the type, liquid and model-number commands.
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* row = nullptr;
+    const auto newLine = [&row, lines] {
+        if (row)
+            row->addStretch(1);
+        row = new QHBoxLayout;
+        lines->addLayout(row);
+    };
+    const auto button = [this, &row](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         row->addWidget(b);
         return b;
     };
-    const auto box = [this, row](const char* name, int width) {
+    const auto box = [this, &row](const char* name, int width) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaximumWidth(width);
         row->addWidget(e);
         return e;
     };
-    const auto label = [this, row](const char* name, const char* caption) {
+    const auto label = [this, &row](const char* name, const char* caption) {
         auto* l = new QLabel(QString::fromLatin1(caption), this);
         l->setObjectName(QString::fromLatin1(name));
         row->addWidget(l);
         return l;
     };
 
+    newLine();
     connect(button("cmdTestTime", "Test"), &QPushButton::clicked, this, [this] { cmdTestTime_Click(); });
     connect(button("cmdFrmTimerDialog", "Show Timer Dialog"), &QPushButton::clicked, this, [] { ShowTimerDialog(); });
     connect(button("cmdProfitBus", "ProfiBus"), &QPushButton::clicked, this,
             [] { FlowTransmitterWindows::instance().showStrevix(); });
     connect(button("Command1", "Command1"), &QPushButton::clicked, this, [] { GsmInitialisation(); });
-    row->addSpacing(12);
 
+    newLine();
     label("lblPassword", "Password:");
     txtPassword_ = box("txtPassword", 110);
     txtPassword_->setEchoMode(QLineEdit::Password);
@@ -129,6 +141,8 @@ ServiceControls::ServiceControls(QWidget* parent)
     txtSerialNo_ = box("txtSerialNo", 90);
     connect(button("cmdFixError", "Fix Error"), &QPushButton::clicked, this,
             [this] { runIdentity(this, &IdentityFunctions::cmdFixError_Click); });
+
+    newLine();
     cmdChangeType_ = button("cmdChangeType", "Change Type");
     connect(cmdChangeType_, &QPushButton::clicked, this, [this] { runIdentity(this, &IdentityFunctions::cmdChangeType_Click); });
     cmdFlashLiquid_ = button("cmdFlashLiquid", "Change Liquid Model");

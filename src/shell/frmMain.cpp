@@ -623,33 +623,39 @@ void frmMain::buildControls()
     row->addWidget(sdFrame);
     row->addStretch(1);
 
-    // The register test panel (service tools), on a row of its own.
+    // The register test panel (service tools), below the top row: its fields on a line, and
+    // under them the output box at its designed size with the commands in a column beside it,
+    // "Stop Logging" below the logger buttons. Every command keeps the width its caption needs:
+    // the output box alone takes most of the window's designed width.
     auto* panel = new QWidget(central);
     panel->setObjectName(QStringLiteral("registerTestPanel"));
-    auto* panelRow = new QHBoxLayout(panel);
-    panelRow->setContentsMargins(0, 0, 0, 0);
+    auto* panelRows = new QVBoxLayout(panel);
+    panelRows->setContentsMargins(0, 0, 0, 0);
+    auto* fieldRow = new QHBoxLayout;
     const auto field = [&](const char* labelName, const char* labelText, const char* boxName, const char* text) {
         auto* label = new QLabel(QString::fromLatin1(labelText), panel);
         label->setObjectName(QString::fromLatin1(labelName));
         auto* box = new QLineEdit(QString::fromLatin1(text), panel);
         box->setObjectName(QString::fromLatin1(boxName));
         box->setMaximumWidth(60);
-        panelRow->addWidget(label);
-        panelRow->addWidget(box);
+        fieldRow->addWidget(label);
+        fieldRow->addWidget(box);
     };
     field("lblAddr", "Addr:", "txtAddr", "1");
     field("lblNoOfRegs", "NoOfRegs:", "txtNoOfRegs", "1");
     field("lblData", "Data:", "txtData", "");
+    fieldRow->addStretch(1);
+    auto* commands = new QVBoxLayout;
     for (int i = 0; i < int(kTestButtonCaptions.size()); ++i) {
         auto* b = new QPushButton(QString::fromLatin1(kTestButtonCaptions[size_t(i)]), panel);
         b->setObjectName(QStringLiteral("cmdTest%1").arg(i));
         connect(b, &QPushButton::clicked, this, [i] { ServiceTools::instance().cmdTest_Click(i); });
-        panelRow->addWidget(b);
+        commands->addWidget(b);
     }
     // Beside the logger buttons: ends a running test logger.
     auto* stopLog = new QCheckBox(QStringLiteral("Stop Logging"), panel);
     stopLog->setObjectName(QStringLiteral("chkStopLog"));
-    panelRow->addWidget(stopLog);
+    commands->addWidget(stopLog);
     // The output box of every panel operation: multi-line, read by scrolling.
     auto* output = new QPlainTextEdit(panel);
     output->setObjectName(QStringLiteral("txtData2"));
@@ -659,13 +665,19 @@ void frmMain::buildControls()
     outputFont.setPointSizeF(8.25);
     output->setFont(outputFont);
     output->setFixedSize(TwipsToPx(8775), TwipsToPx(6345));
-    panelRow->addWidget(output, 1);
     // The hidden "Vessel" command: the table point editor, for engineers (level 7 and above).
     auto* vessel = new QPushButton(QStringLiteral("Vessel"), panel);
     vessel->setObjectName(QStringLiteral("cmdVessel"));
     connect(vessel, &QPushButton::clicked, this, [] { VolumeAndFlowTables::instance().showLinearization(); });
-    panelRow->addWidget(vessel);
+    commands->addWidget(vessel);
+    commands->addStretch(1);
     vessel->hide();
+    auto* outputRow = new QHBoxLayout;
+    outputRow->addWidget(output, 0, Qt::AlignTop);
+    outputRow->addLayout(commands);
+    outputRow->addStretch(1);
+    panelRows->addLayout(fieldRow);
+    panelRows->addLayout(outputRow);
     for (const char* name : kRegisterTestPanel)
         panel->findChild<QWidget*>(QString::fromLatin1(name))->hide();
 

@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "core/Status.h"
 #include "platform/Colours.h"
+#include "screens/common/RowWidgets.h"
 #include "screens/setup/SetupLogic.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -141,38 +142,18 @@ private:
 
 }  // namespace sw
 
-// ---- Rows, labels and buttons over their widgets
+// ---- Rows and labels over their widgets
 
-class frmCorvSetup::Row final : public ParamComboBox {
+class frmCorvSetup::Row final : public ComboRow {
 public:
-    explicit Row(QComboBox* box) : box_(box) { applyColour(); }
-    QComboBox* box() const { return box_; }
+    explicit Row(QComboBox* box) : ComboRow(box, kDropButtonFocus, QString()) { applyColour(); }
 
-    QString Text() const override { return box_->currentText(); }
-    void setText(const QString& text) override
-    {
-        if (box_->isEditable()) {
-            box_->setEditText(text);
-            return;
-        }
-        const int at = box_->findText(text);
-        if (at >= 0)
-            box_->setCurrentIndex(at);
-    }
     int ListIndex() const override
     {
         if (dropWhen_ == kDropButtonNever)
             return -1;
         return box_->isEditable() ? box_->findText(box_->currentText()) : box_->currentIndex();
     }
-    bool setListIndex(int index) override
-    {
-        if (index < -1 || index >= box_->count())
-            return false;
-        box_->setCurrentIndex(index);
-        return true;
-    }
-    int ListCount() const override { return box_->count(); }
     void Clear() override
     {
         const QString kept = box_->isEditable() ? box_->currentText() : QString();
@@ -191,7 +172,6 @@ public:
         else
             box_->setCurrentIndex(index);
     }
-    int ShowDropButtonWhen() const override { return dropWhen_; }
     void setShowDropButtonWhen(int when) override
     {
         dropWhen_ = when;
@@ -210,18 +190,6 @@ public:
         focused_ = focused;
         applyStyle();
     }
-    uint32_t BackColor() const override { return colour_; }
-    void setBackColor(uint32_t colour) override
-    {
-        colour_ = colour;
-        applyColour();
-    }
-    QString Tag() const override { return tag_; }
-    void setTag(const QString& tag) override { tag_ = tag; }
-    bool Enabled() const override { return box_->isEnabled(); }
-    void setEnabled(bool enabled) override { box_->setEnabled(enabled); }
-    bool Visible() const override { return !box_->isHidden(); }
-    void setVisible(bool visible) override { box_->setVisible(visible); }
 
     std::function<void(QLineEdit*)> onLineEdit;
 
@@ -242,72 +210,40 @@ private:
             }
         }
         const bool dropButton = !numeric && focused_;
-        box_->setStyleSheet(dropButton ? QString()
-                                       : QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down "
-                                                        "{ width: 0px; border: none; } QComboBox::down-arrow "
-                                                        "{ image: none; width: 0px; }"));
+        box_->setStyleSheet(dropButton ? QString() : kNoDropButtonStyle);
         applyColour();
     }
-    void applyColour()
-    {
-        QPalette palette = box_->palette();
-        const QColor colour = ColourFromVb(colour_, QApplication::palette());
-        palette.setColor(QPalette::Base, colour);
-        palette.setColor(QPalette::Button, colour);
-        palette.setColor(QPalette::Window, colour);
-        box_->setPalette(palette);
-        if (QLineEdit* edit = box_->lineEdit())
-            edit->setPalette(palette);
-    }
+    void applyColour() override { PaintRow(box_, ColourFromVb(colour_, QApplication::palette())); }
 
-    QComboBox* box_;
-    int dropWhen_ = kDropButtonFocus;
     bool typed_ = false;
     bool focused_ = false;
-    uint32_t colour_ = kRowNotRead;
-    QString tag_;
 };
 
-class frmCorvSetup::Label final : public ParamLabel {
+class frmCorvSetup::Label final : public WidgetLabel {
 public:
-    explicit Label(QLabel* label) : label_(label) {}
-    QLabel* widget() const { return label_; }
-    QString Caption() const override { return label_->text(); }
+    explicit Label(QLabel* label) : WidgetLabel(label) {}
     void setCaption(const QString& caption) override
     {
-        label_->setText(caption);
+        WidgetLabel::setCaption(caption);
         fit();
     }
-    bool Visible() const override { return !label_->isHidden(); }
-    void setVisible(bool visible) override { label_->setVisible(visible); }
 
     // The caption is shown whole: where the design font is wider than the label (a substitute
     // for Arial), the font gets smaller, down to 9 pixels.
     void fit()
     {
         QFont f = design_;
-        while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(label_->text()) > label_->width() - 2)
+        while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(widget()->text()) > widget()->width() - 2)
             f.setPixelSize(f.pixelSize() - 1);
-        label_->setFont(f);
+        widget()->setFont(f);
     }
 
 private:
-    QLabel* label_;
     QFont design_ = [this] {
-        QFont f = label_->font();
+        QFont f = widget()->font();
         f.setPixelSize(13);  // Arial 9.75 points at 96 dots per inch
         return f;
     }();
-};
-
-class frmCorvSetup::Button final : public ParamButton {
-public:
-    explicit Button(QPushButton* b) : b_(b) {}
-    bool Enabled() const override { return b_->isEnabled(); }
-    void setEnabled(bool enabled) override { b_->setEnabled(enabled); }
-
-private:
-    QPushButton* b_;
 };
 
 // ---- The window
@@ -329,11 +265,8 @@ frmCorvSetup::~frmCorvSetup()
     FormRegistry::instance().unregisterForm(FormId::CorvSetup, this);
     if (!logic_->isUnloaded())
         logic_->Form_Unload();
-    for (const auto& row : rows_) {
-        row->box()->removeEventFilter(this);
-        if (QLineEdit* edit = row->box()->lineEdit())
-            edit->removeEventFilter(this);
-    }
+    for (const auto& row : rows_)
+        RemoveRowFilter(row->box(), this);
 }
 
 template <typename F>
@@ -409,8 +342,8 @@ void frmCorvSetup::build()
     cmdAutoset_ = makeButton(frameDisp_, QStringLiteral("cmdAutoset"), [this] { logic_->cmdAutoset_Click(); });
     cmdReCalAppParams_ =
         makeButton(frameDisp_, QStringLiteral("cmdReCalAppParams"), [this] { logic_->cmdReCalAppParams_Click(); });
-    buttons_.push_back(std::make_unique<Button>(cmdRead_));
-    buttons_.push_back(std::make_unique<Button>(cmdWrite_));
+    buttons_.push_back(std::make_unique<WidgetButton>(cmdRead_));
+    buttons_.push_back(std::make_unique<WidgetButton>(cmdWrite_));
     imageShow_ = new sw::PictureButton(this, true, [this] { run([this] { logic_->ImageShow_Click(); }); });
     imageShow_->setObjectName(QStringLiteral("ImageShow"));
     imageHide_ = new sw::PictureButton(this, false, [this] { run([this] { logic_->ImageHide_Click(); }); });
@@ -503,17 +436,17 @@ void frmCorvSetup::placeBelowMainWindow()
 
 ParamComboBox* frmCorvSetup::cboParameter(int index)
 {
-    return index >= 0 && index < int(rows_.size()) ? rows_[size_t(index)].get() : nullptr;
+    return ItemAt(rows_, index);
 }
 
 ParamLabel* frmCorvSetup::labParameter(int index)
 {
-    return index >= 0 && index < int(labels_.size()) ? labels_[size_t(index)].get() : nullptr;
+    return ItemAt(labels_, index);
 }
 
 ParamButton* frmCorvSetup::cmdFunction(int index)
 {
-    return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)].get() : nullptr;
+    return ItemAt(buttons_, index);
 }
 
 QString frmCorvSetup::Caption() const
@@ -557,12 +490,14 @@ void frmCorvSetup::endUse()
 
 QComboBox* frmCorvSetup::valueBox(int row) const
 {
-    return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)]->box() : nullptr;
+    const Row* r = ItemAt(rows_, row);
+    return r ? r->box() : nullptr;
 }
 
 QLabel* frmCorvSetup::labelWidget(int row) const
 {
-    return row >= 0 && row < int(labels_.size()) ? labels_[size_t(row)]->widget() : nullptr;
+    const Label* label = ItemAt(labels_, row);
+    return label ? label->widget() : nullptr;
 }
 
 QPushButton* frmCorvSetup::commandButton(const QString& name) const
@@ -650,8 +585,7 @@ void frmCorvSetup::closeEvent(QCloseEvent* e)
 int frmCorvSetup::rowOf(const QObject* object) const
 {
     for (int n = 0; n < int(rows_.size()); ++n) {
-        const QComboBox* box = rows_[size_t(n)]->box();
-        if (object == box || (box->lineEdit() && object == box->lineEdit()))
+        if (IsRowWidget(rows_[size_t(n)]->box(), object))
             return n;
     }
     return -1;

@@ -20,6 +20,8 @@ class QPushButton;
 
 namespace vz {
 
+class WidgetButton;
+
 namespace sw {
 class LampPanel;
 class PictureButton;
@@ -67,7 +69,6 @@ protected:
 private:
     class Row;
     class Label;
-    class Button;
 
     // ---- CorvSetupView
     ParameterScreen& screen() override { return *this; }
@@ -87,7 +88,7 @@ private:
     std::unique_ptr<sw::CorvSetupLogic> logic_;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::unique_ptr<Label>> labels_;
-    std::vector<std::unique_ptr<Button>> buttons_;
+    std::vector<std::unique_ptr<WidgetButton>> buttons_;
     QFrame* frameSw_ = nullptr;
     QFrame* frameDelay_ = nullptr;
     QFrame* frameDisp_ = nullptr;

@@ -8,12 +8,18 @@
 #include "servicebehaviours.h"
 #include "service/ServiceToolsService.h"
 #include "shell/LaterServices.h"
+#include "shell/Twips.h"
 #include "shell/frmMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <vector>
 
 using namespace vz;
 using namespace vz::service;
@@ -111,4 +117,46 @@ TEST_F(ServiceControlsWindow, PasswordRevealsTheSerialControlsAndIniSerialNoWrit
     prompts.checkAllUsed();
     EXPECT_EQ(sim.bus().unit(1)->image().value(2), 4321);
     EXPECT_EQ(StatusPanel(), "Successful in writing to serial No. Value is 4321");
+}
+
+// At level 8 with the service switch the register test panel and the service controls share the
+// main window's designed width with everything revealed: each control lies inside the window,
+// none covers another, and every command and label is as wide as its caption needs.
+TEST_F(ServiceControlsWindow, EveryServiceCaptionShowsWholeAtTheDesignedWidth)
+{
+    shell().gbServiceTools = true;
+    shell().gbyAccessPriority = 8;
+    window->afterSetAccessPriority();
+    for (const char* name : {"lblSerialNo", "txtSerialNo", "cmdChangeType", "cmdFlashLiquid"})
+        child<QWidget>(name)->show();
+    QApplication::processEvents();
+    ASSERT_EQ(window->width(), TwipsToPx(frmMain::kDesignWidthTw));
+    for (const char* name : {"chkStopLog", "cmdVessel", "txtData2", "cmdFlashLiquid", "cmdWrModelNo"})
+        ASSERT_TRUE(shown(name)) << name;
+
+    struct Placed {
+        QWidget* widget;
+        QRect rect;  // in the window's coordinates
+    };
+    std::vector<Placed> placed;
+    for (const char* panel : {"registerTestPanel", "serviceControls"}) {
+        for (QWidget* w : child<QWidget>(panel)->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)
+                                 || qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+            if (control && w->isVisible())
+                placed.push_back({w, QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size())});
+        }
+    }
+    ASSERT_GE(placed.size(), size_t(25));
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
+        const std::string name = p.widget->objectName().toStdString();
+        EXPECT_GE(p.rect.left(), 0) << name;
+        EXPECT_LE(p.rect.right(), window->width() - 1) << name;
+        if (qobject_cast<QAbstractButton*>(p.widget) || qobject_cast<QLabel*>(p.widget)) {
+            EXPECT_GE(p.widget->width(), p.widget->sizeHint().width()) << name;
+        }
+        for (size_t k = i + 1; k < placed.size(); ++k)
+            EXPECT_FALSE(p.rect.intersects(placed[k].rect)) << name << " and " << placed[k].widget->objectName().toStdString();
+    }
 }

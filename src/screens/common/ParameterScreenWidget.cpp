@@ -4,6 +4,7 @@
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
 #include "screens/common/QtKeySender.h"
+#include "screens/common/RowWidgets.h"
 #include "core/ShellState.h"
 
 #include <QClipboard>
@@ -34,52 +35,37 @@ void ParamValueBox::showPopup()
     QComboBox::showPopup();
 }
 
-// ---- The row, label and button members over their widgets
+// ---- The row over its widget
 
-class ParameterScreenWidget::Row final : public ParamComboBox {
+class ParameterScreenWidget::Row final : public ComboRow {
 public:
-    Row(ParameterScreenWidget& owner, int index, ParamValueBox* box)
-        : owner_(owner)
+    Row(ParameterScreenWidget& owner, int index, QComboBox* box)
+        : ComboRow(box, kDropButtonFocus, kTagFalse)  // the box starts as a list until the row is set up
+        , owner_(owner)
         , index_(index)
-        , box_(box)
     {
     }
 
-    ParamValueBox* box() const { return box_; }
-
-    QString Text() const override { return box_->currentText(); }
     void setText(const QString& text) override
     {
         QScopedValueRollback<bool> shown(owner_.showingText_, true);
-        if (box_->isEditable()) {
-            box_->setEditText(text);
-            return;
-        }
-        const int at = box_->findText(text);
-        if (at >= 0)
-            box_->setCurrentIndex(at);
+        ComboRow::setText(text);
     }
-    int ListIndex() const override { return box_->isEditable() ? -1 : box_->currentIndex(); }
     bool setListIndex(int index) override
     {
-        if (index < -1 || index >= box_->count())
-            return false;
         QScopedValueRollback<bool> shown(owner_.showingText_, true);
-        box_->setCurrentIndex(index);
-        return true;
+        return ComboRow::setListIndex(index);
     }
-    int ListCount() const override { return box_->count(); }
     void Clear() override
     {
         QScopedValueRollback<bool> shown(owner_.showingText_, true);
-        box_->clear();
+        ComboRow::Clear();
     }
     void AddItem(const QString& entry) override
     {
         QScopedValueRollback<bool> shown(owner_.showingText_, true);
-        box_->addItem(entry);
+        ComboRow::AddItem(entry);
     }
-    int ShowDropButtonWhen() const override { return dropWhen_; }
     void setShowDropButtonWhen(int when) override
     {
         dropWhen_ = when;
@@ -90,8 +76,7 @@ public:
             box_->clear();
             box_->setEditable(true);
             box_->setInsertPolicy(QComboBox::NoInsert);
-            // A numeric row shows no drop button.
-            box_->setStyleSheet(QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down { width: 0px; border: none; } QComboBox::down-arrow { image: none; width: 0px; }"));
+            box_->setStyleSheet(kNoDropButtonStyle);
             owner_.wireLineEdit(index_);
         } else {
             box_->setStyleSheet(QString());
@@ -99,63 +84,17 @@ public:
         }
         applyColour();
     }
-    uint32_t BackColor() const override { return colour_; }
     void setBackColor(uint32_t colour) override
     {
-        colour_ = colour;
-        applyColour();
+        ComboRow::setBackColor(colour);
         emit owner_.rowColourChanged(index_, colour);
     }
-    QString Tag() const override { return tag_; }
-    void setTag(const QString& tag) override { tag_ = tag; }
-    bool Enabled() const override { return box_->isEnabled(); }
-    void setEnabled(bool enabled) override { box_->setEnabled(enabled); }
-    bool Visible() const override { return !box_->isHidden(); }
-    void setVisible(bool visible) override { box_->setVisible(visible); }
-
-    void applyColour()
-    {
-        QPalette palette = box_->palette();
-        const QColor colour = ColourFromVb(colour_, owner_.palette());
-        palette.setColor(QPalette::Base, colour);
-        palette.setColor(QPalette::Button, colour);
-        palette.setColor(QPalette::Window, colour);
-        box_->setPalette(palette);
-        if (QLineEdit* edit = box_->lineEdit())
-            edit->setPalette(palette);
-    }
 
 private:
+    void applyColour() override { PaintRow(box_, ColourFromVb(colour_, owner_.palette())); }
+
     ParameterScreenWidget& owner_;
     int index_;
-    ParamValueBox* box_;
-    int dropWhen_ = kDropButtonFocus;  // the box starts as a list until the row is set up
-    uint32_t colour_ = kRowNotRead;
-    QString tag_ = kTagFalse;
-};
-
-class ParameterScreenWidget::Label final : public ParamLabel {
-public:
-    explicit Label(QLabel* label) : label_(label) {}
-    QLabel* widget() const { return label_; }
-    QString Caption() const override { return label_->text(); }
-    void setCaption(const QString& caption) override { label_->setText(caption); }
-    bool Visible() const override { return !label_->isHidden(); }
-    void setVisible(bool visible) override { label_->setVisible(visible); }
-
-private:
-    QLabel* label_;
-};
-
-class ParameterScreenWidget::Button final : public ParamButton {
-public:
-    explicit Button(QPushButton* button) : button_(button) {}
-    QPushButton* widget() const { return button_; }
-    bool Enabled() const override { return button_->isEnabled(); }
-    void setEnabled(bool enabled) override { button_->setEnabled(enabled); }
-
-private:
-    QPushButton* button_;
 };
 
 // Every change of a numeric row's line edit passes here before it shows. A change the user
@@ -230,7 +169,7 @@ ParameterScreenWidget::ParameterScreenWidget(const Setup& setup, QWidget* parent
         box->installEventFilter(this);
         grid->addWidget(label, r, 0);
         grid->addWidget(box, r, 1);
-        labels_.push_back(std::make_unique<Label>(label));
+        labels_.push_back(std::make_unique<WidgetLabel>(label));
         rows_.push_back(std::make_unique<Row>(*this, r, box));
         // A list row changed by the user.
         connect(box, &QComboBox::activated, this, [this, r] { rows_[size_t(r)]->setTag(kTagTrue); });
@@ -246,12 +185,12 @@ ParameterScreenWidget::ParameterScreenWidget(const Setup& setup, QWidget* parent
 
     auto* buttons = new QHBoxLayout;
     auto* readButton = new QPushButton(QStringLiteral("Read All Parameters"));
-    buttons_.push_back(std::make_unique<Button>(readButton));
+    buttons_.push_back(std::make_unique<WidgetButton>(readButton));
     buttons->addWidget(readButton);
     connect(readButton, &QPushButton::clicked, this, [this] { cmdFunction_Click(0); });
     if (setup.writeAll) {
         auto* writeButton = new QPushButton(QStringLiteral("Write All Parameters"));
-        buttons_.push_back(std::make_unique<Button>(writeButton));
+        buttons_.push_back(std::make_unique<WidgetButton>(writeButton));
         buttons->addWidget(writeButton);
         connect(writeButton, &QPushButton::clicked, this, [this] { cmdFunction_Click(1); });
     }
@@ -271,26 +210,23 @@ ParameterScreenWidget::~ParameterScreenWidget()
     if (setup_.windowNumber >= 0 && setup_.windowNumber < ShellState::kWindowCount)
         shell().gFormOpen[size_t(setup_.windowNumber)] = 0;
     // The widgets go with the window; the members over them go first.
-    for (const auto& row : rows_) {
-        row->box()->removeEventFilter(this);
-        if (QLineEdit* edit = row->box()->lineEdit())
-            edit->removeEventFilter(this);
-    }
+    for (const auto& row : rows_)
+        RemoveRowFilter(row->box(), this);
 }
 
 ParamComboBox* ParameterScreenWidget::cboParameter(int index)
 {
-    return index >= 0 && index < int(rows_.size()) ? rows_[size_t(index)].get() : nullptr;
+    return ItemAt(rows_, index);
 }
 
 ParamLabel* ParameterScreenWidget::labParameter(int index)
 {
-    return index >= 0 && index < int(labels_.size()) ? labels_[size_t(index)].get() : nullptr;
+    return ItemAt(labels_, index);
 }
 
 ParamButton* ParameterScreenWidget::cmdFunction(int index)
 {
-    return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)].get() : nullptr;
+    return ItemAt(buttons_, index);
 }
 
 QString ParameterScreenWidget::Caption() const
@@ -319,17 +255,20 @@ void ParameterScreenWidget::endUse()
 
 QComboBox* ParameterScreenWidget::valueBox(int row) const
 {
-    return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)]->box() : nullptr;
+    const Row* r = ItemAt(rows_, row);
+    return r ? r->box() : nullptr;
 }
 
 QLabel* ParameterScreenWidget::labelWidget(int row) const
 {
-    return row >= 0 && row < int(labels_.size()) ? labels_[size_t(row)]->widget() : nullptr;
+    const WidgetLabel* label = ItemAt(labels_, row);
+    return label ? label->widget() : nullptr;
 }
 
 QPushButton* ParameterScreenWidget::button(int index) const
 {
-    return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)]->widget() : nullptr;
+    const WidgetButton* b = ItemAt(buttons_, index);
+    return b ? b->widget() : nullptr;
 }
 
 void ParameterScreenWidget::loadParameters(int32_t /*lModelNo*/)
@@ -435,8 +374,7 @@ void ParameterScreenWidget::wireLineEdit(int row)
 int ParameterScreenWidget::rowOf(const QObject* object) const
 {
     for (size_t r = 0; r < rows_.size(); ++r) {
-        const ParamValueBox* box = rows_[r]->box();
-        if (object == box || object == box->lineEdit())
+        if (IsRowWidget(rows_[r]->box(), object))
             return int(r);
     }
     return -1;

@@ -29,6 +29,9 @@ class QPushButton;
 
 namespace vz {
 
+class WidgetButton;
+class WidgetLabel;
+
 // A row's value box: a numeric row (editable, without entries) opens no list.
 class ParamValueBox : public QComboBox {
     Q_OBJECT
@@ -117,8 +120,6 @@ protected:
 
 private:
     class Row;
-    class Label;
-    class Button;
     class EntryFilter;
 
     void readAll();
@@ -131,8 +132,8 @@ private:
 
     Setup setup_;
     std::vector<std::unique_ptr<Row>> rows_;
-    std::vector<std::unique_ptr<Label>> labels_;
-    std::vector<std::unique_ptr<Button>> buttons_;
+    std::vector<std::unique_ptr<WidgetLabel>> labels_;
+    std::vector<std::unique_ptr<WidgetButton>> buttons_;
     int useCount_ = 0;
     bool closePending_ = false;
     bool validating_ = false;

@@ -1,6 +1,7 @@
 #include "screens/quickstart_output/QuickScreenWindow.h"
 
 #include "core/EntryFilters.h"
+#include "screens/common/RowWidgets.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -8,7 +9,9 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -18,6 +21,15 @@ QuickScreenWindow::QuickScreenWindow(const Setup& setup, QWidget* parent)
     : ParameterScreenWidget(setup, parent)
     , locked_(size_t(setup.rowCount), false)
 {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    for (int r = 0; r < setup.rowCount; ++r) {
+        QLabel* lab = labelWidget(r);
+        lab->setFont(font);
+        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lab->setStyleSheet(QStringLiteral("QLabel { color: #404000; background-color: #C0C0C0; }"));
+    }
 }
 
 void QuickScreenWindow::activate()
@@ -60,11 +72,54 @@ bool QuickScreenWindow::event(QEvent* e)
     return ParameterScreenWidget::event(e);
 }
 
+bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    const int r = rowOfWidget(watched);
+    if (r < 0)
+        return ParameterScreenWidget::eventFilter(watched, e);
+    ParamComboBox* box = cboParameter(r);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
+        if (isLockedRow(r))
+            return lockedRowKeyPress(r, key);
+        if (!box->isNumericRow()) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                SendKeysSafe(QStringLiteral("{TAB}"), false);
+                return true;
+            }
+            return listRowTakesKey(key);
+        }
+        return rowKeyPress(r, key, [this, r] { rowEdited(r); });
+    }
+    case QEvent::MouseButtonPress:
+        if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
+            return true;
+        return isLockedRow(r) && !box->isNumericRow();
+    case QEvent::Wheel:
+        return isLockedRow(r) && !box->isNumericRow();
+    case QEvent::FocusOut:
+        validateOnFocusOut(watched, r, static_cast<QFocusEvent*>(e), [this, r] { rowLeft(r); });
+        return false;
+    case QEvent::MouseButtonDblClick:
+        rowDoubleClick(r, static_cast<QMouseEvent*>(e), [this, r] { rowReRead(r); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QuickScreenWindow::listRowTakesKey(const QKeyEvent* /*key*/) const
+{
+    return true;
+}
+
 int QuickScreenWindow::rowOfWidget(const QObject* object) const
 {
     for (int r = 0; r < rowCount(); ++r) {
-        const QComboBox* box = valueBox(r);
-        if (object == box || (box->lineEdit() && object == box->lineEdit()))
+        if (IsRowWidget(valueBox(r), object))
             return r;
     }
     return -1;

@@ -3,8 +3,8 @@
 // What the Quick Start and Output Adjustment windows share on top of the parameter-screen
 // widget: the activation (run by the window's own activation event, or at once by the opener
 // right after showing it; put off while a read or write of the window runs), the row locks
-// (a locked row shows its value but takes no entry) and the shared steps of the key filter and
-// of leaving a row.
+// (a locked row shows its value but takes no entry), the look of the row labels, and the
+// events of the rows (keys, clicks, wheel, leaving a row) with the window's own steps for them.
 
 #include "screens/common/ParameterScreenWidget.h"
 
@@ -34,6 +34,21 @@ protected:
     virtual void runActivation() = 0;
 
     bool event(QEvent* event) override;
+    // The rows' events: Tab and Shift+Tab move on; a locked row takes keys as lockedRowKeyPress
+    // says; a list row takes no typing (Enter moves on, other keys as listRowTakesKey says); a
+    // numeric row's keys go through rowKeyPress and mark the row with rowEdited. A press or the
+    // wheel on a locked list row changes nothing. Leaving a row runs rowLeft, a double click
+    // rowReRead.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether a list row takes a key other than Enter (a key used up changes nothing).
+    virtual bool listRowTakesKey(const QKeyEvent* key) const;
+    // A numeric row the user changed by a key.
+    virtual void rowEdited(int row) = 0;
+    // Row r left for another control of the window.
+    virtual void rowLeft(int row) = 0;
+    // Row r double-clicked: read again.
+    virtual void rowReRead(int row) = 0;
+
     // The row whose value box (or its line edit) is object; -1 for none.
     int rowOfWidget(const QObject* object) const;
     void lockRow(int row, bool locked);

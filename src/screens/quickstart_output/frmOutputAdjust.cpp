@@ -82,15 +82,8 @@ frmOutputAdjust::frmOutputAdjust(QWidget* parent)
         top->addLayout(logLine);
     connect(viewLoggedData_, &QPushButton::clicked, this, [this] { cmdViewLoggedData_Click(); });
 
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
     for (int r = 0; r < kOutputAdjustRows; ++r) {
-        QLabel* lab = labelWidget(r);
-        lab->setFont(font);
-        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lab->setStyleSheet(QStringLiteral("QLabel { color: #404000; background-color: #C0C0C0; }"));
-        lab->setVisible(false);
+        labelWidget(r)->setVisible(false);
         valueBox(r)->setVisible(false);
         // A list entry the user picks: marked changed unless Read All fills the rows.
         connect(valueBox(r), &QComboBox::activated, this, [this, r] {
@@ -159,51 +152,35 @@ void frmOutputAdjust::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
 
 bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
 {
-    const int r = rowOfWidget(watched);
-    if (r < 0)
-        return ParameterScreenWidget::eventFilter(watched, e);
-    ParamComboBox* box = cboParameter(r);
-    switch (e->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
-        if (isLockedRow(r))
-            return lockedRowKeyPress(r, key);
-        if (!box->isNumericRow()) {
-            // A list row takes no typing (cursor keys still pick); Enter moves on.
-            if (enter) {
-                SendKeysSafe(QStringLiteral("{TAB}"), false);
-                return true;
-            }
-            return key->text().isEmpty() ? false : true;
-        }
-        return rowKeyPress(r, key, [this, r] { logic_->rowChanged(r); });
-    }
-    case QEvent::MouseButtonPress:
-        if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
-            return true;
-        return isLockedRow(r) && !box->isNumericRow();
-    case QEvent::Wheel:
-        return isLockedRow(r) && !box->isNumericRow();
-    case QEvent::MouseButtonRelease:
-        if (r == 0)
-            valueBox(0)->setFocus(Qt::MouseFocusReason);
-        return false;
-    case QEvent::FocusOut:
-        validateOnFocusOut(watched, r, static_cast<QFocusEvent*>(e), [this, r] {
-            // A refused entry keeps the focus in the row.
-            if (cboParameter_Validate(r))
-                focusRow(r);
-        });
-        return false;
-    case QEvent::MouseButtonDblClick:
-        rowDoubleClick(r, static_cast<QMouseEvent*>(e), [this, r] { cboParameter_DblClick(r); });
-        return true;
-    default:
+    // A release on the first row gives it the focus.
+    if (e->type() == QEvent::MouseButtonRelease && rowOfWidget(watched) == 0) {
+        valueBox(0)->setFocus(Qt::MouseFocusReason);
         return false;
     }
+    return QuickScreenWindow::eventFilter(watched, e);
+}
+
+bool frmOutputAdjust::listRowTakesKey(const QKeyEvent* key) const
+{
+    // Cursor keys still pick an entry.
+    return !key->text().isEmpty();
+}
+
+void frmOutputAdjust::rowEdited(int row)
+{
+    logic_->rowChanged(row);
+}
+
+void frmOutputAdjust::rowLeft(int row)
+{
+    // A refused entry keeps the focus in the row.
+    if (cboParameter_Validate(row))
+        focusRow(row);
+}
+
+void frmOutputAdjust::rowReRead(int row)
+{
+    cboParameter_DblClick(row);
 }
 
 // ---- OutputAdjustView

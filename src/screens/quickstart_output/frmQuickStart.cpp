@@ -81,14 +81,7 @@ frmQuickStart::frmQuickStart(QWidget* parent)
         logic_->cmdAmpReset_Click();
     });
 
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
     for (int r = 0; r < kQuickStartRows; ++r) {
-        QLabel* lab = labelWidget(r);
-        lab->setFont(font);
-        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lab->setStyleSheet(QStringLiteral("QLabel { color: #404000; background-color: #C0C0C0; }"));
         // A row the user changes: the Change event with its guards (loading, busy, presets).
         // A preset row writes its rate row: the window stays while that waits.
         connect(valueBox(r), &QComboBox::activated, this, [this, r] {
@@ -186,43 +179,19 @@ void frmQuickStart::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
     QuickStartKeyPress(KeyAscii);
 }
 
-bool frmQuickStart::eventFilter(QObject* watched, QEvent* e)
+void frmQuickStart::rowEdited(int row)
 {
-    const int r = rowOfWidget(watched);
-    if (r < 0)
-        return ParameterScreenWidget::eventFilter(watched, e);
-    ParamComboBox* box = cboParameter(r);
-    switch (e->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
-        if (isLockedRow(r))
-            return lockedRowKeyPress(r, key);
-        if (!box->isNumericRow()) {
-            // A list row takes no typing; Enter still moves on.
-            if (enter)
-                SendKeysSafe(QStringLiteral("{TAB}"), false);
-            return true;
-        }
-        return rowKeyPress(r, key, [box] { box->setTag(kTagTrue); });
-    }
-    case QEvent::MouseButtonPress:
-        if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
-            return true;
-        return isLockedRow(r) && !box->isNumericRow();
-    case QEvent::Wheel:
-        return isLockedRow(r) && !box->isNumericRow();
-    case QEvent::FocusOut:
-        validateOnFocusOut(watched, r, static_cast<QFocusEvent*>(e), [this, r] { cboParameter_Validate(r); });
-        return false;
-    case QEvent::MouseButtonDblClick:
-        rowDoubleClick(r, static_cast<QMouseEvent*>(e), [this, r] { cboParameter_DblClick(r); });
-        return true;
-    default:
-        return false;
-    }
+    cboParameter(row)->setTag(kTagTrue);
+}
+
+void frmQuickStart::rowLeft(int row)
+{
+    cboParameter_Validate(row);
+}
+
+void frmQuickStart::rowReRead(int row)
+{
+    cboParameter_DblClick(row);
 }
 
 // ---- QuickStartView

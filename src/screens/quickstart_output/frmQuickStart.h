@@ -37,8 +37,10 @@ public:
 protected:
     void readAllRows() override;
     void writeAllRows() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void rowKeyFilter(int row, int16_t& KeyAscii) override;
+    void rowEdited(int row) override;
+    void rowLeft(int row) override;
+    void rowReRead(int row) override;
     void runActivation() override;
     void closeEvent(QCloseEvent* event) override;
 
