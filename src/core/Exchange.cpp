@@ -651,7 +651,9 @@ bool Exchange::checkNet()
         expectedLength = 2 * count + 3;
     if (MakeWord(byteAt(reply, 0), byteAt(reply, 1)) != transactionId_)
         return fail(ExchangeFailure::ForeignReply);
-    if (reply[2] != 0 || reply[3] != 0 || reply[4] != 0 || byteAt(reply, 5) != expectedLength)
+    // The header's length is a 16-bit field: an SD-card block reply (515 bytes after the
+    // header) needs its high byte.
+    if (reply[2] != 0 || reply[3] != 0 || MakeWord(byteAt(reply, 4), byteAt(reply, 5)) != expectedLength)
         return fail(ExchangeFailure::BadHeader);
     if (reply[6] != request_[0] || reply[7] != request_[1])
         return fail(ExchangeFailure::ForeignReply);

@@ -5,6 +5,7 @@
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/RegisterAccess.h"
+#include "sdcard.h"
 #include "simulator.h"
 #include "tcpfrontend.h"
 #include "udpfrontend.h"
@@ -86,6 +87,34 @@ TEST_F(NetworkPath, TcpReadAndWriteCarryTheModbusTcpHeader)
     EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 01 00 00 00 06 01 06 00 64 01 00"}));
     EXPECT_EQ(status.panelText(kPanelConnection), "41 bytes");  // the RTU requests and the replies: (8 + 13) + (8 + 12)
     EXPECT_EQ(connection.idle, 0);
+}
+
+// The probe logger's SD-card block (function 0x33) comes back as 521 bytes: a header length of
+// 515 needs both length bytes. Over TCP and UDP the block reaches the caller whole.
+TEST_F(NetworkPath, AnSdCardBlockReadCarriesAHeaderLengthAbove255)
+{
+    QString error;
+    const auto card = sim::SdCard::parse(QStringLiteral("7/3/16 9:0:0, 1, 0, 1 2 3 4 5 6 7\n"), &error);
+    ASSERT_TRUE(card) << error.toStdString();
+    unit->addBehaviour<sim::SdCardBehaviour>(*card);
+    core().gbRdSDCard = true;
+    for (const bool udpPath : {false, true}) {
+        SCOPED_TRACE(udpPath ? "UDP" : "TCP");
+        if (udpPath) {
+            ASSERT_TRUE(udp.bind(0, &error)) << error.toStdString();
+            socket.close();
+            shell().gbyCommType = 3;
+            ASSERT_TRUE(connectSocket(socket, NetSocket::Udp, udp.port()));
+        } else {
+            useTcp();
+        }
+        core().gbyRxBuf.clear();
+        ASSERT_TRUE(ReadRegisters(1, 1, 256));
+        EXPECT_EQ(core().miNetReplyLen, 521);
+        ASSERT_EQ(core().gbyRxBuf.size(), 515);
+        EXPECT_EQ(hex(core().gbyRxBuf.left(3)), "01 33 00");
+        EXPECT_EQ(core().gbyRxBuf.mid(3, 512), card->block(1));
+    }
 }
 
 TEST_F(NetworkPath, UdpCarriesTheSameFrames)
