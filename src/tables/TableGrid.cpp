@@ -7,6 +7,7 @@
 #include "platform/Colours.h"
 #include "platform/Waiter.h"
 #include "shell/Twips.h"
+#include "tables/VolumeUnits.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -179,6 +180,49 @@ void TablePictures::showCurve(bool show, QPushButton* toggle)
     for (QLabel* l : labPic)
         l->setVisible(show);
     picShape->setVisible(!show);
+}
+
+// ---- The engineering check
+
+void SpaceCheckStrip::build(QWidget* window, double top)
+{
+    const std::array<const char*, 4> advTexts{"Space: ", "Vol: ", "Mat: ", "Vol%:  "};
+    const std::array<double, 4> advLeft{120, 5760, 2760, 4260};
+    for (std::size_t i = 0; i < 4; ++i) {
+        Label1[i] = TableLabel(window, QString::fromLatin1(advTexts[i]));
+        Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Place(Label1[i], advLeft[i], top + 60, 600, 300);
+        txtAdv[i] = new QLineEdit(window);
+        txtAdv[i]->setAlignment(Qt::AlignRight);
+        Place(txtAdv[i], advLeft[i] + 660, top + 60, 780, 300);
+        if (i > 0)
+            txtAdv[i]->setReadOnly(true);
+    }
+    cmdAdv = new QPushButton(QStringLiteral("Calculate"), window);
+    Place(cmdAdv, 1620, top + 45, 1020, 330);
+}
+
+void SpaceCheckStrip::setVisible(bool visible)
+{
+    cmdAdv->setVisible(visible);
+    for (std::size_t i = 0; i < 4; ++i) {
+        txtAdv[i]->setVisible(visible);
+        Label1[i]->setVisible(visible);
+    }
+}
+
+void SpaceCheckStrip::cmdAdv_Click(const VesselState& s)
+{
+    for (const std::size_t i : {1, 2, 3})
+        txtAdv[i]->clear();
+    const SpaceCheck r = CheckSpace(s, LeadingDecimal(txtAdv[0]->text()));
+    if (!r.failText.isEmpty()) {
+        SetStatusPanel(r.failText);
+        return;
+    }
+    txtAdv[3]->setText(r.volPercent);
+    txtAdv[2]->setText(r.material);
+    txtAdv[1]->setText(r.volume);
 }
 
 // ---- The grid

@@ -81,6 +81,19 @@ struct TablePictures {
     void showCurve(bool show, QPushButton* toggle);
 };
 
+// The engineering check under the window, shown from access level 7: for a space typed into
+// "Space: ", "Calculate" gives the volume, the material and the volume percentage.
+struct SpaceCheckStrip {
+    std::array<QLabel*, 4> Label1{};
+    std::array<QLineEdit*, 4> txtAdv{};
+    QPushButton* cmdAdv = nullptr;
+
+    // Makes the strip in the window; top in twips.
+    void build(QWidget* window, double top);
+    void setVisible(bool visible);
+    void cmdAdv_Click(const VesselState& s);
+};
+
 // ---- MSFlexGridCal and txtEditPara
 
 // The grid of the 32 points in four columns (row 0 holds the headings, row r the point 32 - r),

@@ -276,21 +276,8 @@ void frmFlow::build()
     connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) { MSFlexGridCal_Click(r + 1, c); });
 
     // The engineering check, shown from access level 7.
-    const std::array<const char*, 4> advTexts{"Space: ", "Vol: ", "Mat: ", "Vol%:  "};
-    const std::array<double, 4> advLeft{120, 5760, 2760, 4260};
-    for (int i = 0; i < 4; ++i) {
-        Label1_[std::size_t(i)] = TableLabel(this, QString::fromLatin1(advTexts[std::size_t(i)]));
-        Label1_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(Label1_[std::size_t(i)], advLeft[std::size_t(i)], kClientHeight + 60, 600, 300);
-        txtAdv_[std::size_t(i)] = new QLineEdit(this);
-        txtAdv_[std::size_t(i)]->setAlignment(Qt::AlignRight);
-        Place(txtAdv_[std::size_t(i)], advLeft[std::size_t(i)] + 660, kClientHeight + 60, 780, 300);
-        if (i > 0)
-            txtAdv_[std::size_t(i)]->setReadOnly(true);
-    }
-    cmdAdv_ = new QPushButton(QStringLiteral("Calculate"), this);
-    Place(cmdAdv_, 1620, kClientHeight + 45, 1020, 330);
-    connect(cmdAdv_, &QPushButton::clicked, this, [this] { cmdAdv_Click(); });
+    spaceCheck_.build(this, kClientHeight);
+    connect(spaceCheck_.cmdAdv, &QPushButton::clicked, this, [this] { spaceCheck_.cmdAdv_Click(s_); });
 
     setMinimumSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
     resize(minimumSize());
@@ -408,11 +395,7 @@ void frmFlow::Form_Activate()
     ParamLimit_ = DistFactor() * 200;
 
     const bool engineering = sh.gbyAccessPriority >= 7;
-    cmdAdv_->setVisible(engineering);
-    for (std::size_t i = 0; i < 4; ++i) {
-        txtAdv_[i]->setVisible(engineering);
-        Label1_[i]->setVisible(engineering);
-    }
+    spaceCheck_.setVisible(engineering);
     // The window grows by the engineering strip; a size the user chose that holds it stays.
     setMinimumSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kEngineeringHeight : 0)));
 
@@ -816,20 +799,6 @@ void frmFlow::cboMeasure_Validate(int index)
     DrawFlowGraph();
     measureTag_[std::size_t(index)].clear();
     grid_->parkEditor();
-}
-
-void frmFlow::cmdAdv_Click()
-{
-    for (const int i : {1, 2, 3})
-        txtAdv_[std::size_t(i)]->clear();
-    const SpaceCheck r = CheckSpace(s_, LeadingDecimal(txtAdv_[0]->text()));
-    if (!r.failText.isEmpty()) {
-        SetStatusPanel(r.failText);
-        return;
-    }
-    txtAdv_[3]->setText(r.volPercent);
-    txtAdv_[2]->setText(r.material);
-    txtAdv_[1]->setText(r.volume);
 }
 
 // ---- Grid and graph

@@ -57,7 +57,7 @@ public:
     QComboBox* cboMeasure(int i) const { return cboMeasure_[std::size_t(i)]; }
     QLabel* labMeasure(int i) const { return labMeasure_[std::size_t(i)]; }
     QPushButton* cmdFunction(int i) const { return cmdFunction_[std::size_t(i)]; }
-    QPushButton* cmdAdv() const { return cmdAdv_; }
+    QPushButton* cmdAdv() const { return spaceCheck_.cmdAdv; }
     QTableWidget* grid() const { return grid_; }
     QLineEdit* txtEditPara() const { return grid_->editor(); }
     VolumeCurveBox* picCal() const { return pictures_.picCal; }
@@ -105,7 +105,6 @@ private:
     void cboMeasure_Validate(int index);
     void showMeasureLabels();
     void showMaxFlowAndFsv();
-    void cmdAdv_Click();
     void runTransfer(bool write);
     void arrangePanelsFor(int16_t index);
 
@@ -162,9 +161,7 @@ private:
     std::array<QComboBox*, 4> cboMeasure_{};
     TableGrid* grid_ = nullptr;
     std::array<QPushButton*, 7> cmdFunction_{};
-    QPushButton* cmdAdv_ = nullptr;
-    std::array<QLineEdit*, 4> txtAdv_{};
-    std::array<QLabel*, 4> Label1_{};
+    SpaceCheckStrip spaceCheck_;
 };
 
 }  // namespace vz::tables

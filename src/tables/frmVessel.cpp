@@ -272,21 +272,8 @@ void frmVessel::build()
     connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) { MSFlexGridCal_Click(r + 1, c); });
 
     // Engineering volume check and register panel, shown from access level 7.
-    const std::array<const char*, 4> advTexts{"Space: ", "Vol: ", "Mat: ", "Vol%:  "};
-    const std::array<double, 4> advLeft{120, 5760, 2760, 4260};
-    for (int i = 0; i < 4; ++i) {
-        Label1_[std::size_t(i)] = TableLabel(this, QString::fromLatin1(advTexts[std::size_t(i)]));
-        Label1_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(Label1_[std::size_t(i)], advLeft[std::size_t(i)], kClientHeight + 60, 600, 300);
-        txtAdv_[std::size_t(i)] = new QLineEdit(this);
-        txtAdv_[std::size_t(i)]->setAlignment(Qt::AlignRight);
-        Place(txtAdv_[std::size_t(i)], advLeft[std::size_t(i)] + 660, kClientHeight + 60, 780, 300);
-        if (i > 0)
-            txtAdv_[std::size_t(i)]->setReadOnly(true);
-    }
-    cmdAdv_ = new QPushButton(QStringLiteral("Calculate"), this);
-    Place(cmdAdv_, 1620, kClientHeight + 45, 1020, 330);
-    connect(cmdAdv_, &QPushButton::clicked, this, [this] { cmdAdv_Click(); });
+    spaceCheck_.build(this, kClientHeight);
+    connect(spaceCheck_.cmdAdv, &QPushButton::clicked, this, [this] { spaceCheck_.cmdAdv_Click(s_); });
     cmdTest_[0] = new QPushButton(QStringLiteral("View Activation Status"), this);
     cmdTest_[1] = new QPushButton(QStringLiteral("Change Activation Status"), this);
     Place(cmdTest_[0], 120, kClientHeight + 450, 2400, 330);
@@ -407,12 +394,9 @@ void frmVessel::Form_Activate()
     ParamLimit_ = DistFactor() * 200;
 
     const bool engineering = sh.gbyAccessPriority >= 7;
-    for (QWidget* w : {static_cast<QWidget*>(cmdAdv_), static_cast<QWidget*>(lblTest_), static_cast<QWidget*>(txtTest_)})
-        w->setVisible(engineering);
-    for (std::size_t i = 0; i < 4; ++i) {
-        txtAdv_[i]->setVisible(engineering);
-        Label1_[i]->setVisible(engineering);
-    }
+    spaceCheck_.setVisible(engineering);
+    lblTest_->setVisible(engineering);
+    txtTest_->setVisible(engineering);
     for (QPushButton* b : cmdTest_)
         b->setVisible(engineering);
     setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kEngineeringHeight : 0)));
@@ -998,20 +982,6 @@ void frmVessel::cboMeasure_Validate(int index)
         cmdFunction_Click(0);
     if (self)
         measureCommonEnd(3);
-}
-
-void frmVessel::cmdAdv_Click()
-{
-    for (const int i : {1, 2, 3})
-        txtAdv_[std::size_t(i)]->clear();
-    const SpaceCheck r = CheckSpace(s_, LeadingDecimal(txtAdv_[0]->text()));
-    if (!r.failText.isEmpty()) {
-        SetStatusPanel(r.failText);
-        return;
-    }
-    txtAdv_[3]->setText(r.volPercent);
-    txtAdv_[2]->setText(r.material);
-    txtAdv_[1]->setText(r.volume);
 }
 
 // ---- Grid and curve

@@ -113,7 +113,6 @@ private:
     void cboMeasure_Validate(int index);
     void showMaxVolumeAndFsv();
     void measureCommonEnd(int index);
-    void cmdAdv_Click();
     void cmdTest_Click(int index);
     void runTransfer(bool write);
     void showCurveView();
@@ -176,9 +175,7 @@ private:
     std::array<QComboBox*, 4> cboMeasure_{};
     TableGrid* grid_ = nullptr;
     std::array<QPushButton*, 7> cmdFunction_{};
-    QPushButton* cmdAdv_ = nullptr;
-    std::array<QLineEdit*, 4> txtAdv_{};
-    std::array<QLabel*, 4> Label1_{};
+    SpaceCheckStrip spaceCheck_;
     std::array<QPushButton*, 2> cmdTest_{};
     QLabel* lblTest_ = nullptr;
     QLineEdit* txtTest_ = nullptr;
