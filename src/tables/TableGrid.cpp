@@ -266,6 +266,14 @@ TableGrid::TableGrid(VesselState& s, CellCommit commit, int& busy, QWidget* wind
     txtEditPara_->setFrame(false);
     txtEditPara_->hide();
     connect(txtEditPara_, &QLineEdit::textEdited, this, [this] { txtEditPara_Change(); });
+    txtEditPara_->installEventFilter(this);
+}
+
+bool TableGrid::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtEditPara_ && e->type() == QEvent::KeyPress)
+        return editorKeyPress(static_cast<QKeyEvent*>(e));
+    return QTableWidget::eventFilter(watched, e);
 }
 
 void TableGrid::fill(const QStringList& headings)

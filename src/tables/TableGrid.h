@@ -98,7 +98,8 @@ struct SpaceCheckStrip {
 
 // The grid of the 32 points in four columns (row 0 holds the headings, row r the point 32 - r),
 // coloured by the table's rules, and the cell editor laid over the current cell. Enter and Tab
-// walk the cells from point 0 upwards, the arrows move within the table; leaving the editor
+// walk the cells from point 0 upwards, the arrows move within the table, other keys pass when
+// they belong in a number; leaving the editor
 // takes its number after a short pause, checked against the limits of the cell's neighbours.
 // The window decides which cell a click opens; the grid holds the current cell and the editor.
 class TableGrid final : public QTableWidget {
@@ -140,10 +141,14 @@ public:
     void abandonCellEdit(bool runLeave);
     // Whether a press on w keeps the edit (the editor itself or the grid's scroll bar).
     bool pressKeepsEdit(const QWidget* w) const;
-    // A key in the editor; true when it was used or dropped.
-    bool editorKeyPress(const QKeyEvent* key);
+
+protected:
+    // The editor's keys.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // A key in the editor; true when it was used or dropped.
+    bool editorKeyPress(const QKeyEvent* key);
     void ShowCellEditor();
     bool MoveCellEditor(int key);
     void moveToNextCell(const QString& how);

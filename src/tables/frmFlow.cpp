@@ -101,7 +101,7 @@ frmFlow::frmFlow(QWidget* parent)
     setFont(f);
     build();
     // One filter for the whole window: mouse presses (abandoning a cell edit), the keys of the
-    // number boxes and the cell editor, and the boxes losing the focus.
+    // number boxes and the boxes losing the focus. The grid takes its cell editor's keys.
     qApp->installEventFilter(this);
     Form_Load();
 }
@@ -467,8 +467,6 @@ bool frmFlow::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
 
-    if (watched == grid_->editor() && e->type() == QEvent::KeyPress)
-        return grid_->editorKeyPress(static_cast<QKeyEvent*>(e));
 
     for (int i = 0; i < 7; ++i) {
         if (watched != txtParameter_[std::size_t(i)])

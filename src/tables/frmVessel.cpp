@@ -101,7 +101,7 @@ frmVessel::frmVessel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
     setFont(f);
     build();
     // One filter for the whole window: mouse presses (abandoning a cell edit), the keys of the
-    // number boxes and the cell editor, and the boxes losing the focus.
+    // number boxes and the boxes losing the focus. The grid takes its cell editor's keys.
     qApp->installEventFilter(this);
     Form_Load();
 }
@@ -472,8 +472,6 @@ bool frmVessel::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
 
-    if (watched == grid_->editor() && e->type() == QEvent::KeyPress)
-        return grid_->editorKeyPress(static_cast<QKeyEvent*>(e));
 
     if (watched == txtTest_ && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
