@@ -44,9 +44,9 @@ namespace {
 constexpr std::array<int16_t, 6> kShapeOrder{kUniversalTable, kCylinder, kRectangle, kConeBottom, kPyramidBottom,
                                              kCutConeBottom};
 
-// Places in twips: the vessel window's columns (shapes and picture at the left, parameter and
-// calculation frames in the middle, the grid at the right), and the engineering strip that
-// access level 7 adds at the bottom.
+// Places in twips: the vessel window's columns (shapes at the left, parameter and calculation
+// frames in the middle), and the engineering strip that access level 7 adds at the bottom; the
+// picture, the curve and the grid at the right have theirs in TableGrid.
 constexpr double kClientWidth = 10560;
 constexpr double kClientHeight = 6780;
 constexpr double kEngineeringHeight = 450;

@@ -47,9 +47,9 @@ constexpr std::array<int16_t, 7> kShapeOrder{kCylinder, kConeBottom, kCutConeBot
 constexpr std::array<int, 7> kShapeLeft{495, 1455, 2415, 3375, 4335, 5295, 6255};
 const std::array<const char*, 7> kShapeCaption{"1", "3", "5", "2", "4", "Tbl", "OffSet"};
 
-// Places in twips. The window, the shape frame, the picture, the three frames of the middle
-// column, the command buttons under them, the grid at the right and the engineering strip that
-// access level 7 adds at the bottom.
+// Places in twips. The window, the shape frame, the three frames of the middle column, the
+// command buttons under them and the engineering strip that access level 7 adds at the bottom;
+// the picture, the curve and the grid at the right have theirs in TableGrid.
 constexpr double kClientWidth = 10560;
 constexpr double kClientHeight = 6780;
 constexpr double kEngineeringHeight = 840;
