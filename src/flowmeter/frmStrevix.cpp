@@ -7,7 +7,7 @@
 #include "platform/Colours.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
-#include "tables/frmVessel.h"
+#include "tables/TableGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +28,8 @@
 namespace vz {
 
 namespace {
+
+using tables::Place;
 
 // Places in twips: the toggles and the picture or curve at the left, the two frames in the
 // middle, the buttons under them, the grid at the right, the register test panel below the
@@ -51,11 +53,6 @@ constexpr uint32_t kCurveColour = 0x00404000;
 
 constexpr std::array<int16_t, 5> kShapes{kElemPowerLaw, kElemVNotch, kElemRectWeir, kElemFlume, kStrevixUniversal};
 const std::array<const char*, 5> kShapeCaption{"Exp", "V-Notch", "RecWeir", "Flume", "Universl"};
-
-void Place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
-}
 
 bool IsEnter(const QKeyEvent* key)
 {

@@ -9,7 +9,8 @@
 #include "params/RegisterMap.h"
 #include "shell/Twips.h"
 #include "tables/VesselEntry.h"
-#include "tables/frmVessel.h"
+#include "tables/TableGrid.h"
+#include "tables/TableTransfer.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,11 +35,6 @@ constexpr int kEchoDataOff = 2;
 int32_t Device()
 {
     return shell().glDeviceID;
-}
-
-void Place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
 }
 
 QLabel* NavyLabel(const QString& text, QWidget* parent)

@@ -19,7 +19,6 @@
 #include "tables/FlowWindowRules.h"
 #include "tables/VesselPictures.h"
 #include "tables/VolumeUnits.h"
-#include "tables/frmVessel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +31,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
@@ -46,9 +44,9 @@ namespace {
 constexpr std::array<int16_t, 6> kShapeOrder{kUniversalTable, kCylinder, kRectangle, kConeBottom, kPyramidBottom,
                                              kCutConeBottom};
 
-// Places in twips: the vessel window's columns (shapes and picture at the left, parameter and
-// calculation frames in the middle, the grid at the right), and the engineering strip that
-// access level 7 adds at the bottom.
+// Places in twips: the vessel window's columns (shapes at the left, parameter and calculation
+// frames in the middle), and the engineering strip that access level 7 adds at the bottom; the
+// picture, the curve and the grid at the right have theirs in TableGrid.
 constexpr double kClientWidth = 10560;
 constexpr double kClientHeight = 6780;
 constexpr double kEngineeringHeight = 450;
@@ -60,43 +58,13 @@ constexpr double kSlotBoxWidth = 1260;
 constexpr double kBoxHeight = 300;
 constexpr double kMeasureBoxLeft = 1275;
 constexpr double kMeasureLabelLeft = 15;
-constexpr double kGridLeft = 7380;
-constexpr double kGridTop = 90;
-constexpr double kGridWidth = 3120;
-constexpr double kGridHeight = 6600;
-constexpr std::array<double, 4> kColumnWidth{400, 750, 650, 950};
-constexpr double kRowHeight = 243;
-constexpr double kCurveLeft = 480;
-constexpr double kCurveTop = 1230;
-constexpr double kCurveSide = 3300;
-
-// Colours (0x00BBGGRR): frames and labels, grid banding, locked cells, the number column.
-constexpr uint32_t kFrameColour = 0x00800000;
-constexpr uint32_t kBandColour = 0x00C0FFFF;
-constexpr uint32_t kWindowColour = 0x80000005;
-constexpr uint32_t kLockedColour = 0x008080FF;
-constexpr uint32_t kFixedColour = 0x8000000F;
 
 const QString kChanged = QStringLiteral("Changed");
 const QString kShown = QStringLiteral("Shown");
 
-// Marks the window busy while a handler waits for the unit or the clock.
-struct BusyWhile {
-    explicit BusyWhile(int& busy) : busy_(busy) { ++busy_; }
-    ~BusyWhile() { --busy_; }
-    BusyWhile(const BusyWhile&) = delete;
-    BusyWhile& operator=(const BusyWhile&) = delete;
-    int& busy_;
-};
-
 QString Fmt(double v, const char* picture)
 {
     return FormatPicture(v, QString::fromLatin1(picture));
-}
-
-void Place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
 }
 
 double DistFactor()
@@ -112,21 +80,6 @@ int32_t DeviceId()
 int32_t SerialNumber()
 {
     return int32_t(params().gvParamTable.at(10, 0, ParamColumn::WorkingValue).toNumber());
-}
-
-// Keys of the numeric boxes: digits, "." and backspace; Enter is handled by the caller.
-bool NumericKeyPasses(const QKeyEvent* key)
-{
-    const QString text = key->text();
-    if (text.isEmpty() || (key->modifiers() & Qt::ControlModifier))
-        return true;
-    const QChar c = text.at(0);
-    return c.isDigit() || c == QLatin1Char('.') || c == QChar(8);
-}
-
-bool IsEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
 bool LeftByUser(const QEvent* e)
@@ -148,7 +101,7 @@ frmFlow::frmFlow(QWidget* parent)
     setFont(f);
     build();
     // One filter for the whole window: mouse presses (abandoning a cell edit), the keys of the
-    // number boxes and the cell editor, and the boxes losing the focus.
+    // number boxes and the boxes losing the focus. The grid takes its cell editor's keys.
     qApp->installEventFilter(this);
     Form_Load();
 }
@@ -175,40 +128,9 @@ QGroupBox* frmFlow::frame(int i) const
     return i == 2 ? Frame2_ : Frame1_;
 }
 
-QString frmFlow::cellText(int row, int column) const
-{
-    if (row == 0)
-        return grid_->horizontalHeaderItem(column) ? grid_->horizontalHeaderItem(column)->text() : QString();
-    const QTableWidgetItem* item = grid_->item(row - 1, column);
-    return item ? item->text() : QString();
-}
-
-bool frmFlow::rowHidden(int row) const
-{
-    return grid_->isRowHidden(row - 1);
-}
-
-bool frmFlow::editorShown() const
-{
-    return !parked_ && !txtEditPara_->isHidden();
-}
-
 void frmFlow::build()
 {
-    const QColor navy = ColourFromVb(kFrameColour);
-    const QString frameStyle = QStringLiteral("QGroupBox { color: %1; }").arg(navy.name());
-    auto label = [&](QWidget* parent, const QString& text, bool bold = false) {
-        auto* l = new QLabel(text, parent);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, navy);
-        l->setPalette(p);
-        if (bold) {
-            QFont lf = l->font();
-            lf.setBold(true);
-            l->setFont(lf);
-        }
-        return l;
-    };
+    const QString frameStyle = TableFrameStyle();
 
     // Shapes: "Universal Method" only.
     Frame1_ = new QGroupBox(QStringLiteral("Flow Type"), this);
@@ -240,22 +162,7 @@ void frmFlow::build()
     }
 
     // The shape picture, and the graph with its axis labels in the same place.
-    picShape_ = new QLabel(this);
-    picShape_->move(TwipsToPx(120), TwipsToPx(1170));
-    picCal_ = new VolumeCurveBox(this);
-    picCal_->setObjectName(QStringLiteral("picCal"));
-    Place(picCal_, kCurveLeft, kCurveTop, kCurveSide, kCurveSide);
-    const std::array<const char*, 5> picTexts{"Material", "0", "100%", "100%", "Vol"};
-    for (std::size_t i = 0; i < labPic_.size(); ++i)
-        labPic_[i] = label(this, QString::fromLatin1(picTexts[i]));
-    const double under = kCurveTop + kCurveSide + 30;
-    Place(labPic_[0], kCurveLeft + kCurveSide / 2 - 450, under, 900, 240);
-    labPic_[0]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Place(labPic_[1], kCurveLeft - 60, under, 300, 240);
-    Place(labPic_[2], 60, kCurveTop - 30, 405, 240);
-    Place(labPic_[3], kCurveLeft + kCurveSide - 1200, under, 1200, 240);
-    labPic_[3]->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Place(labPic_[4], 60, kCurveTop + kCurveSide / 2 - 120, 405, 240);
+    pictures_.build(this);
 
     // Parameter boxes: 0, 1, 4, 5, 6 in the required frame; 2 and 3 in the optional frame, which
     // this window never shows.
@@ -270,7 +177,7 @@ void frmFlow::build()
     const std::array<double, 7> topOf{255, 600, 330, 675, 945, 1290, 1635};
     for (int i = 0; i < 7; ++i) {
         QWidget* parent = fraParameter_[std::size_t(frameOf[std::size_t(i)])];
-        labParameter_[std::size_t(i)] = label(parent, QString(), true);
+        labParameter_[std::size_t(i)] = TableLabel(parent, QString(), true);
         labParameter_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Place(labParameter_[std::size_t(i)], 60, topOf[std::size_t(i)], kSlotLabelWidth, kBoxHeight);
         auto* box = new QLineEdit(parent);
@@ -284,7 +191,7 @@ void frmFlow::build()
             box->hide();
         }
     }
-    QLabel* enabledLabel = label(fraParameter_[1], QStringLiteral("Enabled"));
+    QLabel* enabledLabel = TableLabel(fraParameter_[1], QStringLiteral("Enabled"));
     enabledLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Place(enabledLabel, 1920, 0, 960, 270);
     chkEnabled_ = new QCheckBox(fraParameter_[1]);
@@ -304,7 +211,7 @@ void frmFlow::build()
     const std::array<double, 4> measureTop{300, 600, 900, 690};
     for (int i = 0; i < 4; ++i) {
         const double top = measureTop[std::size_t(i)];
-        QLabel* l = label(Frame2_, QString::fromLatin1(measureTexts[std::size_t(i)]));
+        QLabel* l = TableLabel(Frame2_, QString::fromLatin1(measureTexts[std::size_t(i)]));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Place(l, kMeasureLabelLeft, top, kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
         labMeasure_[std::size_t(i)] = l;
@@ -357,67 +264,20 @@ void frmFlow::build()
     }
 
     // The table.
-    grid_ = new QTableWidget(kPointCount, 4, this);
-    grid_->setObjectName(QStringLiteral("MSFlexGridCal"));
+    grid_ = new TableGrid(s_, CommitFlowCell, busy_, this);
     grid_->setToolTip(QStringLiteral("Click to Modify Head or Flow% or Flow."));
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setMinimumSectionSize(1);
-    grid_->verticalHeader()->setDefaultSectionSize(TwipsToPx(kRowHeight));
-    grid_->horizontalHeader()->setFixedHeight(TwipsToPx(kRowHeight) + 2);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_->setFocusPolicy(Qt::NoFocus);  // keys go to the cell editor
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QFont gridFont = grid_->font();
-    gridFont.setPointSizeF(7.5);
-    grid_->setFont(gridFont);
-    grid_->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px 1px 0px 0px; }"));
     // The headings keep their leading blanks; without padding and a little smaller,
     // "Head (ft)" and "   Flow (Cm)" fit their columns.
-    QFont headingFont = gridFont;
+    QFont headingFont = grid_->font();
     headingFont.setPointSizeF(7);
     grid_->horizontalHeader()->setFont(headingFont);
     grid_->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
-    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (int c = 0; c < 4; ++c)
-        grid_->setColumnWidth(c, TwipsToPx(kColumnWidth[std::size_t(c)]));
-    for (int r = 0; r < kPointCount; ++r)
-        for (int c = 0; c < 4; ++c) {
-            auto* item = new QTableWidgetItem;
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 0)
-                item->setBackground(ColourFromVb(kFixedColour));
-            grid_->setItem(r, c, item);
-        }
-    Place(grid_, kGridLeft, kGridTop, kGridWidth, kGridHeight);
+    grid_->onCellTaken = [this] { DrawFlowGraph(); };
     connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) { MSFlexGridCal_Click(r + 1, c); });
-    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { gridScrolled(); });
-
-    txtEditPara_ = new QLineEdit(this);
-    txtEditPara_->setObjectName(QStringLiteral("txtEditPara"));
-    txtEditPara_->setAlignment(Qt::AlignRight);
-    txtEditPara_->setFrame(false);
-    txtEditPara_->hide();
-    connect(txtEditPara_, &QLineEdit::textEdited, this, [this] { txtEditPara_Change(); });
 
     // The engineering check, shown from access level 7.
-    const std::array<const char*, 4> advTexts{"Space: ", "Vol: ", "Mat: ", "Vol%:  "};
-    const std::array<double, 4> advLeft{120, 5760, 2760, 4260};
-    for (int i = 0; i < 4; ++i) {
-        Label1_[std::size_t(i)] = label(this, QString::fromLatin1(advTexts[std::size_t(i)]));
-        Label1_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(Label1_[std::size_t(i)], advLeft[std::size_t(i)], kClientHeight + 60, 600, 300);
-        txtAdv_[std::size_t(i)] = new QLineEdit(this);
-        txtAdv_[std::size_t(i)]->setAlignment(Qt::AlignRight);
-        Place(txtAdv_[std::size_t(i)], advLeft[std::size_t(i)] + 660, kClientHeight + 60, 780, 300);
-        if (i > 0)
-            txtAdv_[std::size_t(i)]->setReadOnly(true);
-    }
-    cmdAdv_ = new QPushButton(QStringLiteral("Calculate"), this);
-    Place(cmdAdv_, 1620, kClientHeight + 45, 1020, 330);
-    connect(cmdAdv_, &QPushButton::clicked, this, [this] { cmdAdv_Click(); });
+    spaceCheck_.build(this, kClientHeight);
+    connect(spaceCheck_.cmdAdv, &QPushButton::clicked, this, [this] { spaceCheck_.cmdAdv_Click(s_); });
 
     setMinimumSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
     resize(minimumSize());
@@ -468,9 +328,9 @@ void frmFlow::Form_Load()
         SetStatusPanel(QStringLiteral("Read Low/Hi Failed"));
         for (int i = 0; i <= 5; ++i)
             cmdFunction_[std::size_t(i)]->setEnabled(false);
-        picCal_->clear();
-        picCal_->hide();
-        for (QLabel* l : labPic_)
+        pictures_.picCal->clear();
+        pictures_.picCal->hide();
+        for (QLabel* l : pictures_.labPic)
             l->hide();
         txtParameter_[0]->clear();
         txtParameter_[1]->clear();
@@ -493,7 +353,7 @@ void frmFlow::Form_Load()
     chkEnabled_Click();
     cboMeasure_[3]->setEditText(Fmt(100, "0.0"));
     s_.table(kTopPoint, 2) = 1000;
-    picShape_->clear();
+    pictures_.picShape->clear();
     showGraph(true);
     ResetTableToTop(s_);
     FillFlowGrid();
@@ -535,11 +395,7 @@ void frmFlow::Form_Activate()
     ParamLimit_ = DistFactor() * 200;
 
     const bool engineering = sh.gbyAccessPriority >= 7;
-    cmdAdv_->setVisible(engineering);
-    for (std::size_t i = 0; i < 4; ++i) {
-        txtAdv_[i]->setVisible(engineering);
-        Label1_[i]->setVisible(engineering);
-    }
+    spaceCheck_.setVisible(engineering);
     // The window grows by the engineering strip; a size the user chose that holds it stays.
     setMinimumSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kEngineeringHeight : 0)));
 
@@ -565,6 +421,7 @@ void frmFlow::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    grid_->setClosed();
     if (s_.VesselID != kUniversalTable) {
         const QString failed = shapeRecord(QStringLiteral("W"));
         if (!failed.isEmpty())
@@ -604,40 +461,12 @@ bool frmFlow::eventFilter(QObject* watched, QEvent* e)
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w->window() != this || unloaded_)
             return false;
-        if (w == txtEditPara_ || grid_->verticalScrollBar()->isAncestorOf(w) || w == grid_->verticalScrollBar())
+        if (grid_->pressKeepsEdit(w))
             return false;
-        abandonCellEdit();
+        grid_->abandonCellEdit(true);
         return false;
     }
 
-    if (watched == txtEditPara_ && e->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            txtEditPara_LostFocus();
-            moveToNextCell(QStringLiteral("Enter"));
-            return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            if (!blSuppressCommit_)
-                txtEditPara_LostFocus();
-            moveToNextCell(QStringLiteral("Tab"));
-            return true;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            txtEditPara_LostFocus();
-            if (MoveCellCursor(key->key())) {
-                ShowCellEditor();
-                txtEditPara_GotFocus();
-            }
-            return true;
-        default:
-            return !NumericKeyPasses(key);
-        }
-    }
 
     for (int i = 0; i < 7; ++i) {
         if (watched != txtParameter_[std::size_t(i)])
@@ -739,12 +568,7 @@ void frmFlow::enableButtons()
 void frmFlow::showGraph(bool show)
 {
     curveTag_ = show ? kShown : QString();
-    cmdFunction_[4]->setText(show ? QStringLiteral("Hide Graph") : QStringLiteral("Show Graph"));
-    cmdFunction_[4]->setToolTip(show ? QStringLiteral("Hide Linearization") : QStringLiteral("Show Linearization"));
-    picCal_->setVisible(show);
-    for (QLabel* l : labPic_)
-        l->setVisible(show);
-    picShape_->setVisible(!show);
+    pictures_.showCurve(show, cmdFunction_[4]);
 }
 
 // The boxes of the shape in force: the universal table has the levels only; a vessel shape
@@ -775,11 +599,11 @@ void frmFlow::togVessel_MouseUp(int16_t index)
     // Back to the universal table, the only shape this window offers.
     if (QToolButton* old = togVessel(s_.VesselID))
         old->setChecked(false);
-    parkEditor();
+    grid_->parkEditor();
     s_.VesselID = kUniversalTable;
     arrangePanelsFor(kUniversalTable);
     togVessel(kUniversalTable)->setChecked(true);
-    picShape_->clear();
+    pictures_.picShape->clear();
     if (curveTag_.isEmpty())
         showGraph(true);
     ResetTableToTop(s_);
@@ -824,7 +648,7 @@ void frmFlow::cmdFunction_Click(int index)
     default:
         break;  // no assistant, no settings buttons in this window
     }
-    parkEditor();
+    grid_->parkEditor();
     enableButtons();
 }
 
@@ -890,7 +714,7 @@ void frmFlow::txtParameter_Validate(int index)
         if (s_.VesselID == kUniversalTable) {
             if (index <= 1)
                 MoveUniversalTop(s_);
-            curRow_ = 31;
+            grid_->setEditCell(31, grid_->editColumn());
             FillFlowGrid();
             grid_->scrollToItem(grid_->item(4, 0), QAbstractItemView::PositionAtTop);
             DrawFlowGraph();
@@ -901,7 +725,7 @@ void frmFlow::txtParameter_Validate(int index)
         SetStatusPanel(r.message);
     }
     if (self)
-        parkEditor();
+        grid_->parkEditor();
 }
 
 // ---- Calculation boxes
@@ -955,7 +779,7 @@ void frmFlow::cboMeasure_Validate(int index)
             ShowStatus(kErrOverflow, e.failText);
             cboMeasure_[3]->setEditText(Fmt(s_.table(kTopPoint, 2) / 10, "0.0"));
             measureTag_[3].clear();
-            parkEditor();
+            grid_->parkEditor();
             return;
         }
         if (e.unchanged)
@@ -972,59 +796,20 @@ void frmFlow::cboMeasure_Validate(int index)
     FillFlowGrid();
     DrawFlowGraph();
     measureTag_[std::size_t(index)].clear();
-    parkEditor();
-}
-
-void frmFlow::cmdAdv_Click()
-{
-    for (const int i : {1, 2, 3})
-        txtAdv_[std::size_t(i)]->clear();
-    const SpaceCheck r = CheckSpace(s_, LeadingDecimal(txtAdv_[0]->text()));
-    if (!r.failText.isEmpty()) {
-        SetStatusPanel(r.failText);
-        return;
-    }
-    txtAdv_[3]->setText(r.volPercent);
-    txtAdv_[2]->setText(r.material);
-    txtAdv_[1]->setText(r.volume);
+    grid_->parkEditor();
 }
 
 // ---- Grid and graph
 
 void frmFlow::FillFlowGrid()
 {
-    grid_->setHorizontalHeaderLabels(FlowGridHeadings(DistUnitText_, UnitText_));
-    const QColor band = ColourFromVb(kBandColour);
-    const QColor window = ColourFromVb(kWindowColour, grid_->palette());
-    const QColor locked = ColourFromVb(kLockedColour);
-    for (int r = 1; r <= kPointCount; ++r) {
-        const CellColour colour = CellColourOf(s_, r);
-        for (int c = 1; c < 4; ++c)
-            grid_->item(r - 1, c)->setBackground(colour == CellColour::Locked ? locked
-                                                 : colour == CellColour::Band ? band
-                                                                              : window);
-    }
-    refreshCellTexts();
-    grid_->setRowHidden(0, RowOneHidden(s_));
-}
-
-void frmFlow::refreshCellTexts()
-{
-    for (int r = 1; r <= kPointCount; ++r)
-        for (int c = 0; c < 4; ++c)
-            grid_->item(r - 1, c)->setText(CellText(s_, r, c, DistFactor()));
+    grid_->fill(FlowGridHeadings(DistUnitText_, UnitText_));
 }
 
 void frmFlow::DrawFlowGraph()
 {
     const VolumeCurve curve = BuildVolumeCurve(s_.table, DistFactor(), DistUnitText_);
-    picCal_->setCurve(curve);
-    labPic_[3]->setText(curve.spanLabel);
-}
-
-float frmFlow::cellNumber(int row, int column) const
-{
-    return float(LeadingDecimal(cellText(row, column)));
+    pictures_.draw(curve);
 }
 
 void frmFlow::MSFlexGridCal_Click(int row, int column)
@@ -1034,179 +819,11 @@ void frmFlow::MSFlexGridCal_Click(int row, int column)
     SetStatusPanel(QString());
     if (!txtParameter_[3]->isEnabled())
         enableShapeInputs();
-    curRow_ = row;
-    curCol_ = column;
-    if (allowInput2Tbl(int16_t(row), int16_t(column), s_.VesselID)) {
-        ShowCellEditor();
-        txtEditPara_GotFocus();
-    } else {
-        parkEditor();
-    }
-}
-
-void frmFlow::ShowCellEditor()
-{
-    if (curRow_ < 1 || curRow_ > kPointCount || curCol_ < 1 || curCol_ > 3)
-        return;
-    const QModelIndex at = grid_->model()->index(curRow_ - 1, curCol_);
-    const QRect cell = grid_->visualRect(at);
-    editTag_.clear();
-    oldValue_ = cellNumber(curRow_, curCol_);
-    txtEditPara_->setText(cellText(curRow_, curCol_));
-    if (grid_->isRowHidden(curRow_ - 1) || !grid_->viewport()->rect().contains(cell.center())) {
-        parkEditor();
-    } else {
-        const QPoint topLeft = grid_->viewport()->mapTo(this, cell.topLeft());
-        txtEditPara_->setGeometry(QRect(topLeft, cell.size()));
-        txtEditPara_->show();
-        txtEditPara_->raise();
-        parked_ = false;
-    }
-    const float own = oldValue_;
-    const float above = curRow_ > 1 ? cellNumber(curRow_ - 1, curCol_) : own;
-    const float below = curRow_ < kPointCount ? cellNumber(curRow_ + 1, curCol_) : own;
-    limits_ = LimitsOf(KindOf(s_.VesselID), curRow_, above, own, below);
-}
-
-bool frmFlow::MoveCellCursor(int key)
-{
-    bool moved = false;
-    switch (key) {
-    case Qt::Key_Up:
-        if (curRow_ > 2) {  // row 1 is not reached with the arrows
-            --curRow_;
-            moved = true;
-        }
-        break;
-    case Qt::Key_Down:
-        if (curRow_ < kPointCount) {
-            ++curRow_;
-            moved = true;
-        }
-        break;
-    case Qt::Key_Right:
-        if (curCol_ < 3) {
-            ++curCol_;
-            moved = true;
-        }
-        break;
-    case Qt::Key_Left:
-        if (curCol_ > 1) {
-            --curCol_;
-            moved = true;
-        }
-        break;
-    default:
-        break;
-    }
-    if (moved) {
-        scrollingByKeys_ = true;
-        grid_->scrollTo(grid_->model()->index(curRow_ - 1, curCol_));
-        scrollingByKeys_ = false;
-    }
-    return moved;
-}
-
-// Enter and Tab walk the cells from point 0 upwards: the next column, or column 1 of the row
-// above; they stop at the last cell of row 1 (the heading row holds no point).
-void frmFlow::moveToNextCell(const QString& how)
-{
-    if (curRow_ < 1)
-        return;
-    if (curCol_ == 3) {
-        if (curRow_ == 1)
-            return;
-        curCol_ = 1;
-        --curRow_;
-    } else {
-        ++curCol_;
-    }
-    scrollingByKeys_ = true;
-    grid_->scrollTo(grid_->model()->index(curRow_ - 1, curCol_));
-    scrollingByKeys_ = false;
-    editTag_ = how;
-    ShowCellEditor();
-    txtEditPara_GotFocus();
-    if (how == QStringLiteral("Tab"))
-        editTag_ = how;
-}
-
-void frmFlow::txtEditPara_GotFocus()
-{
-    if (!editorShown())
-        return;
-    txtEditPara_->setFocus();
-    txtEditPara_->selectAll();
-    blSuppressCommit_ = false;
-}
-
-void frmFlow::txtEditPara_Change()
-{
-    if (float(LeadingDecimal(txtEditPara_->text())) != oldValue_)
-        editTag_ = kChanged;
-}
-
-void frmFlow::txtEditPara_LostFocus()
-{
-    SetStatusPanel(QString());
-    if (blSuppressCommit_ || unloaded_ || busy_ > 0)
-        return;
-    if (editTag_ == kChanged && editorShown()) {
-        if (!allowInput2Tbl(int16_t(curRow_), int16_t(curCol_), s_.VesselID)) {
-            txtEditPara_->clear();
-            parkEditor();
-            return;
-        }
-        const QString typed = txtEditPara_->text();
-        const float v = float(LeadingDecimal(typed));
-        oldValue_ = v;
-        QPointer<frmFlow> self(this);
-        {
-            const BusyWhile busy(busy_);
-            WaitMs(200);
-        }
-        if (!self || unloaded_ || parked_)
-            return;
-        const QString refused = CheckCellValue(KindOf(s_.VesselID), curRow_, curCol_, v, limits_);
-        if (!refused.isEmpty()) {
-            SetStatusPanel(refused);
-            txtEditPara_->setText(cellText(curRow_, curCol_));
-            return;
-        }
-        const QString failed = CommitFlowCell(s_, curRow_, curCol_, LeadingDecimal(typed), DistFactor());
-        refreshCellTexts();
-        if (!failed.isEmpty()) {
-            SetStatusPanel(failed);
-            editTag_.clear();
-            return;
-        }
-        parkEditor();
-        DrawFlowGraph();
-    }
-    if (editTag_ == QStringLiteral("Tab"))
-        txtEditPara_GotFocus();
-    editTag_.clear();
-}
-
-void frmFlow::abandonCellEdit()
-{
-    blSuppressCommit_ = true;
-    txtEditPara_LostFocus();
-    parkEditor();
-}
-
-void frmFlow::parkEditor()
-{
-    parked_ = true;
-    txtEditPara_->hide();
-}
-
-void frmFlow::gridScrolled()
-{
-    if (scrollingByKeys_ || unloaded_)
-        return;
-    txtEditPara_LostFocus();
-    parkEditor();
+    grid_->setEditCell(row, column);
+    if (allowInput2Tbl(int16_t(row), int16_t(column), s_.VesselID))
+        grid_->openEditor();
+    else
+        grid_->parkEditor();
 }
 
 // ---- Table write and read
@@ -1305,8 +922,8 @@ void frmFlow::takeSavedShape(int16_t savedVesselId)
     if (savedVesselId == kUniversalTable)
         return;
     const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(savedVesselId));
-    picShape_->setPixmap(picture);
-    picShape_->adjustSize();
+    pictures_.picShape->setPixmap(picture);
+    pictures_.picShape->adjustSize();
 }
 
 void frmFlow::arrangePanels()

@@ -9,6 +9,7 @@
 // widget-free parts of this folder (FlowTable, FlowWindowRules, VesselEntry, TableTransfer);
 // this class holds the controls and runs the rules on their events.
 
+#include "tables/TableGrid.h"
 #include "tables/TableTransfer.h"
 #include "tables/VesselEntry.h"
 #include "tables/VesselRecords.h"
@@ -24,12 +25,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 
 namespace vz::tables {
-
-class VolumeCurveBox;
 
 class frmFlow final : public QWidget, private TableTransferWindow {
 public:
@@ -59,20 +57,20 @@ public:
     QComboBox* cboMeasure(int i) const { return cboMeasure_[std::size_t(i)]; }
     QLabel* labMeasure(int i) const { return labMeasure_[std::size_t(i)]; }
     QPushButton* cmdFunction(int i) const { return cmdFunction_[std::size_t(i)]; }
-    QPushButton* cmdAdv() const { return cmdAdv_; }
+    QPushButton* cmdAdv() const { return spaceCheck_.cmdAdv; }
     QTableWidget* grid() const { return grid_; }
-    QLineEdit* txtEditPara() const { return txtEditPara_; }
-    VolumeCurveBox* picCal() const { return picCal_; }
-    QLabel* picShape() const { return picShape_; }
-    QLabel* labPic(int i) const { return labPic_[std::size_t(i)]; }
+    QLineEdit* txtEditPara() const { return grid_->editor(); }
+    VolumeCurveBox* picCal() const { return pictures_.picCal; }
+    QLabel* picShape() const { return pictures_.picShape; }
+    QLabel* labPic(int i) const { return pictures_.labPic[std::size_t(i)]; }
     QGroupBox* frame(int i) const;  // 0 required, 1 optional, 2 calculation, 3 flow type
     // Text of grid cell (row 0 to 32, column 0 to 3); row 0 holds the headings.
-    QString cellText(int row, int column) const;
-    bool rowHidden(int row) const;
+    QString cellText(int row, int column) const { return grid_->cellText(row, column); }
+    bool rowHidden(int row) const { return grid_->rowHidden(row); }
     // The cell editor is shown over a cell (not parked or hidden).
-    bool editorShown() const;
-    int editorRow() const { return curRow_; }
-    int editorColumn() const { return curCol_; }
+    bool editorShown() const { return grid_->editorShown(); }
+    int editorRow() const { return grid_->editRow(); }
+    int editorColumn() const { return grid_->editColumn(); }
     // A table write or read is running.
     bool transferring() const { return transferring_; }
 
@@ -107,7 +105,6 @@ private:
     void cboMeasure_Validate(int index);
     void showMeasureLabels();
     void showMaxFlowAndFsv();
-    void cmdAdv_Click();
     void runTransfer(bool write);
     void arrangePanelsFor(int16_t index);
 
@@ -128,21 +125,10 @@ private:
     void enableShapeInputs() override;
     std::array<bool, 7> usedSlots() const;
 
-    // Grid, curve and the cell editor
+    // Grid and graph
     void FillFlowGrid();
-    void refreshCellTexts();
     void DrawFlowGraph();
     void MSFlexGridCal_Click(int row, int column);
-    void ShowCellEditor();
-    bool MoveCellCursor(int key);
-    void txtEditPara_GotFocus();
-    void txtEditPara_LostFocus();
-    void txtEditPara_Change();
-    void moveToNextCell(const QString& how);
-    void abandonCellEdit();
-    void parkEditor();
-    float cellNumber(int row, int column) const;
-    void gridScrolled();
 
     VesselState s_;
     ShapeSlots slots_;
@@ -155,27 +141,17 @@ private:
     std::array<QString, 4> measureTag_{};
     QString readTag_;   // cmdFunction(3): "Read" while a table read runs
     QString curveTag_;  // cmdFunction(4): "Shown" while the graph is shown
-    bool blSuppressCommit_ = false;
     bool unloaded_ = false;
     bool loading_ = true;
     // The levels were read at opening: without them there is no table to write or read into.
     bool spanRead_ = false;
-    bool scrollingByKeys_ = false;
     int busy_ = 0;  // a level write, a cell commit's wait or a transfer is running
     bool transferring_ = false;
     bool deleteAfterTransfer_ = false;
 
-    // The cell editor: current cell, value when opened, limits, Tag, parked.
-    int curRow_ = 0;
-    int curCol_ = 0;
-    float oldValue_ = 0;
-    CellLimits limits_;
-    QString editTag_;
-    bool parked_ = true;
-
     std::array<QToolButton*, 6> togVessel_{};
     QGroupBox* Frame1_ = nullptr;
-    QLabel* picShape_ = nullptr;
+    TablePictures pictures_;
     std::array<QGroupBox*, 2> fraParameter_{};
     std::array<QLabel*, 7> labParameter_{};
     std::array<QLineEdit*, 7> txtParameter_{};
@@ -183,14 +159,9 @@ private:
     QGroupBox* Frame2_ = nullptr;
     std::array<QLabel*, 4> labMeasure_{};
     std::array<QComboBox*, 4> cboMeasure_{};
-    QTableWidget* grid_ = nullptr;
-    QLineEdit* txtEditPara_ = nullptr;
-    VolumeCurveBox* picCal_ = nullptr;
-    std::array<QLabel*, 5> labPic_{};
+    TableGrid* grid_ = nullptr;
     std::array<QPushButton*, 7> cmdFunction_{};
-    QPushButton* cmdAdv_ = nullptr;
-    std::array<QLineEdit*, 4> txtAdv_{};
-    std::array<QLabel*, 4> Label1_{};
+    SpaceCheckStrip spaceCheck_;
 };
 
 }  // namespace vz::tables

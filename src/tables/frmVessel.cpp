@@ -28,14 +28,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
@@ -50,9 +47,9 @@ constexpr std::array<int16_t, 7> kShapeOrder{kCylinder, kConeBottom, kCutConeBot
 constexpr std::array<int, 7> kShapeLeft{495, 1455, 2415, 3375, 4335, 5295, 6255};
 const std::array<const char*, 7> kShapeCaption{"1", "3", "5", "2", "4", "Tbl", "OffSet"};
 
-// Places in twips. The window, the shape frame, the picture, the three frames of the middle
-// column, the command buttons under them, the grid at the right and the engineering strip that
-// access level 7 adds at the bottom.
+// Places in twips. The window, the shape frame, the three frames of the middle column, the
+// command buttons under them and the engineering strip that access level 7 adds at the bottom;
+// the picture, the curve and the grid at the right have theirs in TableGrid.
 constexpr double kClientWidth = 10560;
 constexpr double kClientHeight = 6780;
 constexpr double kEngineeringHeight = 840;
@@ -67,42 +64,12 @@ constexpr double kBoxHeight = 300;
 constexpr double kMeasureBoxLeft = 1275;
 constexpr double kMeasureLabelLeft = 15;
 constexpr double kMeasureOutLeft = 5000;  // Max Volume and Density out of sight (universal table)
-constexpr double kGridLeft = 7380;
-constexpr double kGridTop = 90;
-constexpr double kGridWidth = 3120;
-constexpr double kGridHeight = 6600;
-constexpr std::array<double, 4> kColumnWidth{400, 750, 650, 950};
-constexpr double kRowHeight = 243;
-constexpr double kCurveLeft = 480;
-constexpr double kCurveTop = 1230;
-constexpr double kCurveSide = 3300;
-
-// Colours (0x00BBGGRR): frames and labels, grid banding, locked cells, the number column.
-constexpr uint32_t kFrameColour = 0x00800000;
-constexpr uint32_t kBandColour = 0x00C0FFFF;
-constexpr uint32_t kWindowColour = 0x80000005;
-constexpr uint32_t kLockedColour = 0x008080FF;
-constexpr uint32_t kFixedColour = 0x8000000F;
 
 const QString kChanged = QStringLiteral("Changed");
-
-// Marks the window busy while a handler waits for the unit or the clock.
-struct BusyWhile {
-    explicit BusyWhile(int& busy) : busy_(busy) { ++busy_; }
-    ~BusyWhile() { --busy_; }
-    BusyWhile(const BusyWhile&) = delete;
-    BusyWhile& operator=(const BusyWhile&) = delete;
-    int& busy_;
-};
 
 QString Fmt(double v, const char* picture)
 {
     return FormatPicture(v, QString::fromLatin1(picture));
-}
-
-void Place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
 }
 
 double DistFactor()
@@ -120,81 +87,7 @@ QString InfoDb()
     return GetConnectionString(QStringLiteral("Info"));
 }
 
-// Keys of the numeric boxes: digits, "." and backspace; Enter is handled by the caller.
-bool NumericKeyPasses(const QKeyEvent* key)
-{
-    const QString text = key->text();
-    if (text.isEmpty() || (key->modifiers() & Qt::ControlModifier))
-        return true;
-    const QChar c = text.at(0);
-    return c.isDigit() || c == QLatin1Char('.') || c == QChar(8);
-}
-
-bool IsEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 }  // namespace
-
-// ---- picCal
-
-VolumeCurveBox::VolumeCurveBox(QWidget* parent) : QWidget(parent)
-{
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-}
-
-void VolumeCurveBox::setCurve(const VolumeCurve& curve)
-{
-    curve_ = curve;
-    clear_ = false;
-    update();
-}
-
-void VolumeCurveBox::clear()
-{
-    curve_ = {};
-    clear_ = true;
-    update();
-}
-
-void VolumeCurveBox::setTraceColour(const QColor& colour)
-{
-    trace_ = colour;
-    update();
-}
-
-void VolumeCurveBox::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    QWidget::mouseDoubleClickEvent(event);
-    if (onDoubleClick)
-        onDoubleClick();
-}
-
-void VolumeCurveBox::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setPen(QPen(Qt::gray, 0));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (clear_)
-        return;
-    p.setRenderHint(QPainter::Antialiasing);
-    // The drawing window runs 0 to 3800 in both directions, y downwards.
-    p.setTransform(QTransform::fromScale(width() / kCurveSize, height() / kCurveSize));
-    QPen tick(Qt::black, 0);
-    tick.setCosmetic(true);
-    p.setPen(tick);
-    for (const QLineF& l : curve_.ticks)
-        p.drawLine(l);
-    QPen trace(trace_, 1.5);
-    trace.setCosmetic(true);
-    p.setPen(trace);
-    for (const QLineF& l : curve_.trace)
-        p.drawLine(l);
-}
 
 // ---- The window
 
@@ -208,7 +101,7 @@ frmVessel::frmVessel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
     setFont(f);
     build();
     // One filter for the whole window: mouse presses (abandoning a cell edit), the keys of the
-    // number boxes and the cell editor, and the boxes losing the focus.
+    // number boxes and the boxes losing the focus. The grid takes its cell editor's keys.
     qApp->installEventFilter(this);
     Form_Load();
 }
@@ -233,40 +126,9 @@ QGroupBox* frmVessel::frame(int i) const
     return i < 2 ? fraParameter_[std::size_t(i)] : Frame2_;
 }
 
-QString frmVessel::cellText(int row, int column) const
-{
-    if (row == 0)
-        return grid_->horizontalHeaderItem(column) ? grid_->horizontalHeaderItem(column)->text() : QString();
-    const QTableWidgetItem* item = grid_->item(row - 1, column);
-    return item ? item->text() : QString();
-}
-
-bool frmVessel::rowHidden(int row) const
-{
-    return grid_->isRowHidden(row - 1);
-}
-
-bool frmVessel::editorShown() const
-{
-    return !parked_ && !txtEditPara_->isHidden();
-}
-
 void frmVessel::build()
 {
-    const QColor navy = ColourFromVb(kFrameColour);
-    const QString frameStyle = QStringLiteral("QGroupBox { color: %1; }").arg(navy.name());
-    auto label = [&](QWidget* parent, const QString& text, bool bold = false) {
-        auto* l = new QLabel(text, parent);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, navy);
-        l->setPalette(p);
-        if (bold) {
-            QFont lf = l->font();
-            lf.setBold(true);
-            l->setFont(lf);
-        }
-        return l;
-    };
+    const QString frameStyle = TableFrameStyle();
 
     // Shapes.
     Frame1_ = new QGroupBox(QStringLiteral("Vessel Shape"), this);
@@ -308,24 +170,9 @@ void frmVessel::build()
     }
 
     // The shape picture, and the curve with its axis labels in the same place.
-    picShape_ = new QLabel(this);
-    picShape_->move(TwipsToPx(120), TwipsToPx(1170));
-    picCal_ = new VolumeCurveBox(this);
-    picCal_->setObjectName(QStringLiteral("picCal"));
-    picCal_->setToolTip(QStringLiteral("Double Click to show the curve in a window of its own."));
-    picCal_->onDoubleClick = [this] { showCurveView(); };
-    Place(picCal_, kCurveLeft, kCurveTop, kCurveSide, kCurveSide);
-    const std::array<const char*, 5> picTexts{"Material", "0", "100%", "100%", "Vol"};
-    for (std::size_t i = 0; i < labPic_.size(); ++i)
-        labPic_[i] = label(this, QString::fromLatin1(picTexts[i]));
-    const double under = kCurveTop + kCurveSide + 30;
-    Place(labPic_[0], kCurveLeft + kCurveSide / 2 - 450, under, 900, 240);
-    labPic_[0]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Place(labPic_[1], kCurveLeft - 60, under, 300, 240);
-    Place(labPic_[2], 60, kCurveTop - 30, 405, 240);
-    Place(labPic_[3], kCurveLeft + kCurveSide - 1200, under, 1200, 240);
-    labPic_[3]->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Place(labPic_[4], 60, kCurveTop + kCurveSide / 2 - 120, 405, 240);
+    pictures_.build(this);
+    pictures_.picCal->setToolTip(QStringLiteral("Double Click to show the curve in a window of its own."));
+    pictures_.picCal->onDoubleClick = [this] { showCurveView(); };
 
     // Parameter slots: 0, 1, 4, 5, 6 in the required frame, 2 and 3 in the optional frame.
     fraParameter_[0] = new QGroupBox(QStringLiteral("Required Parameters"), this);
@@ -338,7 +185,7 @@ void frmVessel::build()
     const std::array<double, 7> topOf{255, 600, 330, 675, 945, 1290, 1635};
     for (int i = 0; i < 7; ++i) {
         QWidget* parent = fraParameter_[std::size_t(frameOf[std::size_t(i)])];
-        labParameter_[std::size_t(i)] = label(parent, QString(), true);
+        labParameter_[std::size_t(i)] = TableLabel(parent, QString(), true);
         labParameter_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Place(labParameter_[std::size_t(i)], 60, topOf[std::size_t(i)], kSlotLabelWidth, kBoxHeight);
         auto* box = new QLineEdit(parent);
@@ -348,7 +195,7 @@ void frmVessel::build()
         connect(box, &QLineEdit::textEdited, this, [this, i] { txtParameter_Change(i); });
         txtParameter_[std::size_t(i)] = box;
     }
-    Label2_ = label(fraParameter_[1], QStringLiteral("Enabled"));
+    Label2_ = TableLabel(fraParameter_[1], QStringLiteral("Enabled"));
     Label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Place(Label2_, 1920, 0, 960, 270);
     chkEnabled_ = new QCheckBox(fraParameter_[1]);
@@ -368,7 +215,7 @@ void frmVessel::build()
     const std::array<const char*, 4> measureTexts{"Volume Unit: ", "Max Volume: ", "Density: ", "FSV: "};
     for (int i = 0; i < 4; ++i) {
         const double top = 240 + i * 300;
-        QLabel* l = label(Frame2_, QString::fromLatin1(measureTexts[std::size_t(i)]));
+        QLabel* l = TableLabel(Frame2_, QString::fromLatin1(measureTexts[std::size_t(i)]));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Place(l, kMeasureLabelLeft, top, kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
         labMeasure_[std::size_t(i)] = l;
@@ -418,69 +265,22 @@ void frmVessel::build()
     }
 
     // The table.
-    grid_ = new QTableWidget(kPointCount, 4, this);
-    grid_->setObjectName(QStringLiteral("MSFlexGridCal"));
+    grid_ = new TableGrid(s_, CommitCell, busy_, this);
+    grid_->setLastRowByEnter(2);
     grid_->setToolTip(QStringLiteral("Double Click to Modify Mat or Vol%."));
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setMinimumSectionSize(1);
-    grid_->verticalHeader()->setDefaultSectionSize(TwipsToPx(kRowHeight));
-    grid_->horizontalHeader()->setFixedHeight(TwipsToPx(kRowHeight) + 2);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_->setFocusPolicy(Qt::NoFocus);  // keys go to the cell editor
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Cells as narrow as the old grid's: a smaller font and no padding, so "100.00" fits.
-    QFont gridFont = grid_->font();
-    gridFont.setPointSizeF(7.5);
-    grid_->setFont(gridFont);
-    grid_->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px 1px 0px 0px; }"));
-    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (int c = 0; c < 4; ++c)
-        grid_->setColumnWidth(c, TwipsToPx(kColumnWidth[std::size_t(c)]));
-    for (int r = 0; r < kPointCount; ++r)
-        for (int c = 0; c < 4; ++c) {
-            auto* item = new QTableWidgetItem;
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 0)
-                item->setBackground(ColourFromVb(kFixedColour));
-            grid_->setItem(r, c, item);
-        }
-    Place(grid_, kGridLeft, kGridTop, kGridWidth, kGridHeight);
+    grid_->onCellTaken = [this] { DrawVolumeCurve(); };
     connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) { MSFlexGridCal_Click(r + 1, c); });
-    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { gridScrolled(); });
-
-    txtEditPara_ = new QLineEdit(this);
-    txtEditPara_->setObjectName(QStringLiteral("txtEditPara"));
-    txtEditPara_->setAlignment(Qt::AlignRight);
-    txtEditPara_->setFrame(false);
-    txtEditPara_->hide();
-    connect(txtEditPara_, &QLineEdit::textEdited, this, [this] { txtEditPara_Change(); });
 
     // Engineering volume check and register panel, shown from access level 7.
-    const std::array<const char*, 4> advTexts{"Space: ", "Vol: ", "Mat: ", "Vol%:  "};
-    const std::array<double, 4> advLeft{120, 5760, 2760, 4260};
-    for (int i = 0; i < 4; ++i) {
-        Label1_[std::size_t(i)] = label(this, QString::fromLatin1(advTexts[std::size_t(i)]));
-        Label1_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(Label1_[std::size_t(i)], advLeft[std::size_t(i)], kClientHeight + 60, 600, 300);
-        txtAdv_[std::size_t(i)] = new QLineEdit(this);
-        txtAdv_[std::size_t(i)]->setAlignment(Qt::AlignRight);
-        Place(txtAdv_[std::size_t(i)], advLeft[std::size_t(i)] + 660, kClientHeight + 60, 780, 300);
-        if (i > 0)
-            txtAdv_[std::size_t(i)]->setReadOnly(true);
-    }
-    cmdAdv_ = new QPushButton(QStringLiteral("Calculate"), this);
-    Place(cmdAdv_, 1620, kClientHeight + 45, 1020, 330);
-    connect(cmdAdv_, &QPushButton::clicked, this, [this] { cmdAdv_Click(); });
+    spaceCheck_.build(this, kClientHeight);
+    connect(spaceCheck_.cmdAdv, &QPushButton::clicked, this, [this] { spaceCheck_.cmdAdv_Click(s_); });
     cmdTest_[0] = new QPushButton(QStringLiteral("View Activation Status"), this);
     cmdTest_[1] = new QPushButton(QStringLiteral("Change Activation Status"), this);
     Place(cmdTest_[0], 120, kClientHeight + 450, 2400, 330);
     Place(cmdTest_[1], 2640, kClientHeight + 450, 2400, 330);
     for (int i = 0; i < 2; ++i)
         connect(cmdTest_[std::size_t(i)], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
-    lblTest_ = label(this, QStringLiteral("ActivationData:"));
+    lblTest_ = TableLabel(this, QStringLiteral("ActivationData:"));
     lblTest_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Place(lblTest_, 5160, kClientHeight + 465, 1320, 300);
     txtTest_ = new QLineEdit(this);
@@ -514,8 +314,8 @@ void frmVessel::Form_Load()
     }
     // The built-in picture until the first shape change: the cylinder.
     const QPixmap cylinder(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(kCylinder));
-    picShape_->setPixmap(cylinder);
-    picShape_->adjustSize();
+    pictures_.picShape->setPixmap(cylinder);
+    pictures_.picShape->adjustSize();
 
     const QString slotTips[4] = {
         QStringLiteral("Distance from the Face of the transducer that corresponds to the low level in the vessel (4mA Analog output)."),
@@ -571,12 +371,12 @@ void frmVessel::Form_Load()
         for (int i = 0; i <= 5; ++i)
             cmdFunction_[std::size_t(i)]->setEnabled(false);
         cmdFunction_[6]->setEnabled(true);
-        picCal_->clear();
+        pictures_.picCal->clear();
         txtParameter_[0]->clear();
         txtParameter_[1]->clear();
     }
-    picCal_->hide();
-    for (QLabel* l : labPic_)
+    pictures_.picCal->hide();
+    for (QLabel* l : pictures_.labPic)
         l->hide();
     loading_ = false;
 }
@@ -594,12 +394,9 @@ void frmVessel::Form_Activate()
     ParamLimit_ = DistFactor() * 200;
 
     const bool engineering = sh.gbyAccessPriority >= 7;
-    for (QWidget* w : {static_cast<QWidget*>(cmdAdv_), static_cast<QWidget*>(lblTest_), static_cast<QWidget*>(txtTest_)})
-        w->setVisible(engineering);
-    for (std::size_t i = 0; i < 4; ++i) {
-        txtAdv_[i]->setVisible(engineering);
-        Label1_[i]->setVisible(engineering);
-    }
+    spaceCheck_.setVisible(engineering);
+    lblTest_->setVisible(engineering);
+    txtTest_->setVisible(engineering);
     for (QPushButton* b : cmdTest_)
         b->setVisible(engineering);
     setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kEngineeringHeight : 0)));
@@ -624,6 +421,7 @@ void frmVessel::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    grid_->setClosed();
     if (s_.VesselID != kUniversalTable) {
         const QString failed = rwShapeParameters(s_, QStringLiteral("W"), DistUnitText_, false, slots_, InfoDb());
         if (!failed.isEmpty())
@@ -663,46 +461,17 @@ bool frmVessel::eventFilter(QObject* watched, QEvent* e)
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w->window() != this || unloaded_)
             return false;
-        if (w == txtEditPara_ || grid_->verticalScrollBar()->isAncestorOf(w) || w == grid_->verticalScrollBar())
+        if (grid_->pressKeepsEdit(w))
             return false;
         for (QToolButton* b : togVessel_)
             if (w == b) {
-                blSuppressCommit_ = true;
-                parkEditor();
+                grid_->abandonCellEdit(false);
                 return false;
             }
-        abandonCellEdit(true);
+        grid_->abandonCellEdit(true);
         return false;
     }
 
-    if (watched == txtEditPara_ && e->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            txtEditPara_LostFocus();
-            moveToNextCell(QStringLiteral("Enter"));
-            return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            if (!blSuppressCommit_)
-                txtEditPara_LostFocus();
-            moveToNextCell(QStringLiteral("Tab"));
-            return true;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            txtEditPara_LostFocus();
-            if (MoveCellEditor(key->key())) {
-                ShowCellEditor();
-                txtEditPara_GotFocus();
-            }
-            return true;
-        default:
-            return !NumericKeyPasses(key);
-        }
-    }
 
     if (watched == txtTest_ && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -908,7 +677,7 @@ void frmVessel::togVessel_MouseUp(int16_t index)
 
     if (QToolButton* old = togVessel(s_.VesselID))
         old->setChecked(false);
-    parkEditor();
+    grid_->parkEditor();
 
     arrangePanelsFor(index);
     if (index != kUniversalTable && index != kDistanceTable) {
@@ -924,7 +693,7 @@ void frmVessel::togVessel_MouseUp(int16_t index)
     cmdFunction_[2]->setEnabled(WriteVolumeAllowed(sh.identity.SoftVersion, sh.gbyAccessPriority, index));
 
     if (index == kUniversalTable) {
-        picShape_->clear();
+        pictures_.picShape->clear();
         if (curveTag_ != QStringLiteral("Shown"))
             cmdFunction_Click(4);
         cboMeasure_[3]->setEditText(Fmt(100, "0.0"));
@@ -935,7 +704,7 @@ void frmVessel::togVessel_MouseUp(int16_t index)
         return;
     }
     if (index == kDistanceTable) {
-        picShape_->clear();
+        pictures_.picShape->clear();
         ResetDistanceTable(s_);
         FillVolumeGrid();
         DrawVolumeCurve();
@@ -962,12 +731,12 @@ void frmVessel::togVessel_MouseUp(int16_t index)
         return;
     const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(index));
     if (picture.isNull()) {
-        picShape_->clear();
+        pictures_.picShape->clear();
         SetStatusPanel(QStringLiteral("Unexpected error during changing vessel shape."));
         return;
     }
-    picShape_->setPixmap(picture);
-    picShape_->adjustSize();
+    pictures_.picShape->setPixmap(picture);
+    pictures_.picShape->adjustSize();
 }
 
 void frmVessel::cmdFunction_Click(int index)
@@ -983,7 +752,7 @@ void frmVessel::cmdFunction_Click(int index)
     switch (index) {
     case 0:
         calculate();
-        parkEditor();
+        grid_->parkEditor();
         break;
     case 2:
         if (!FsvWithinWriteLimit(s_.table(kTopPoint, 2)))
@@ -992,7 +761,7 @@ void frmVessel::cmdFunction_Click(int index)
             runTransfer(true);
         if (!self || unloaded_)
             return;
-        parkEditor();
+        grid_->parkEditor();
         break;
     case 3:
         readTag_ = QStringLiteral("Read");
@@ -1000,17 +769,12 @@ void frmVessel::cmdFunction_Click(int index)
         if (!self || unloaded_)
             return;
         readTag_.clear();
-        parkEditor();
+        grid_->parkEditor();
         break;
     case 4: {
         const bool show = curveTag_ != QStringLiteral("Shown");
         curveTag_ = show ? QStringLiteral("Shown") : QString();
-        cmdFunction_[4]->setText(show ? QStringLiteral("Hide Graph") : QStringLiteral("Show Graph"));
-        cmdFunction_[4]->setToolTip(show ? QStringLiteral("Hide Linearization") : QStringLiteral("Show Linearization"));
-        picCal_->setVisible(show);
-        for (QLabel* l : labPic_)
-            l->setVisible(show);
-        picShape_->setVisible(!show);
+        pictures_.showCurve(show, cmdFunction_[4]);
         break;
     }
     case 6:
@@ -1108,7 +872,7 @@ void frmVessel::txtParameter_Validate(int index)
         if (kind == TableKind::Universal) {
             if (index <= 1)
                 MoveUniversalTop(s_);
-            curRow_ = 31;
+            grid_->setEditCell(31, grid_->editColumn());
             FillVolumeGrid();
             grid_->scrollToItem(grid_->item(4, 0), QAbstractItemView::PositionAtTop);
             DrawVolumeCurve();
@@ -1123,7 +887,7 @@ void frmVessel::txtParameter_Validate(int index)
         SetStatusPanel(r.message);
     }
     if (self)
-        parkEditor();
+        grid_->parkEditor();
 }
 
 // ---- Calculation boxes
@@ -1165,7 +929,7 @@ void frmVessel::measureCommonEnd(int index)
     FillVolumeGrid();
     DrawVolumeCurve();
     measureTag_[std::size_t(index)].clear();
-    parkEditor();
+    grid_->parkEditor();
 }
 
 void frmVessel::cboMeasure_Validate(int index)
@@ -1185,7 +949,7 @@ void frmVessel::cboMeasure_Validate(int index)
             SetStatusPanel(e.failText);
             cboMeasure_[2]->setEditText(Fmt(s_.Density / 1000, "0.000"));
             measureTag_[2].clear();
-            parkEditor();
+            grid_->parkEditor();
             return;
         }
         if (s_.VesselID == kUniversalTable)
@@ -1202,7 +966,7 @@ void frmVessel::cboMeasure_Validate(int index)
         SetStatusPanel(e.failText);
         cboMeasure_[3]->setEditText(Fmt(s_.table(kTopPoint, 2) / 10, "0.0"));
         measureTag_[3].clear();
-        parkEditor();
+        grid_->parkEditor();
         return;
     }
     if (!e.changed)
@@ -1218,67 +982,18 @@ void frmVessel::cboMeasure_Validate(int index)
         measureCommonEnd(3);
 }
 
-void frmVessel::cmdAdv_Click()
-{
-    for (const int i : {1, 2, 3})
-        txtAdv_[std::size_t(i)]->clear();
-    const SpaceCheck r = CheckSpace(s_, LeadingDecimal(txtAdv_[0]->text()));
-    if (!r.failText.isEmpty()) {
-        SetStatusPanel(r.failText);
-        return;
-    }
-    txtAdv_[3]->setText(r.volPercent);
-    txtAdv_[2]->setText(r.material);
-    txtAdv_[1]->setText(r.volume);
-}
-
 // ---- Grid and curve
 
 void frmVessel::FillVolumeGrid()
 {
-    const TableKind kind = KindOf(s_.VesselID);
-    grid_->setHorizontalHeaderLabels(GridHeadings(kind, DistUnitText_, UnitText_));
-    const QColor band = ColourFromVb(kBandColour);
-    const QColor window = ColourFromVb(kWindowColour, grid_->palette());
-    const QColor locked = ColourFromVb(kLockedColour);
-    for (int r = 1; r <= kPointCount; ++r) {
-        const CellColour colour = CellColourOf(s_, r);
-        for (int c = 1; c < 4; ++c) {
-            QTableWidgetItem* item = grid_->item(r - 1, c);
-            item->setBackground(colour == CellColour::Locked ? locked : colour == CellColour::Band ? band : window);
-            item->setData(Qt::UserRole, colour == CellColour::Locked);
-        }
-    }
-    refreshCellTexts();
-    grid_->setRowHidden(0, RowOneHidden(s_));
-}
-
-void frmVessel::refreshCellTexts()
-{
-    for (int r = 1; r <= kPointCount; ++r)
-        for (int c = 0; c < 4; ++c)
-            grid_->item(r - 1, c)->setText(CellText(s_, r, c, DistFactor()));
+    grid_->fill(GridHeadings(KindOf(s_.VesselID), DistUnitText_, UnitText_));
 }
 
 void frmVessel::DrawVolumeCurve()
 {
     const VolumeCurve curve = BuildVolumeCurve(s_.table, DistFactor(), DistUnitText_);
-    picCal_->setCurve(curve);
-    labPic_[3]->setText(curve.spanLabel);
+    pictures_.draw(curve);
     ++curveDraws_;
-}
-
-bool frmVessel::hasLockedColour(int row, int column) const
-{
-    if (column < 1)
-        return false;
-    const QTableWidgetItem* item = grid_->item(row - 1, column);
-    return item && item->data(Qt::UserRole).toBool();
-}
-
-float frmVessel::cellNumber(int row, int column) const
-{
-    return float(LeadingDecimal(cellText(row, column)));
 }
 
 void frmVessel::MSFlexGridCal_Click(int row, int column)
@@ -1286,182 +1001,15 @@ void frmVessel::MSFlexGridCal_Click(int row, int column)
     if (unloaded_ || busy_ > 0)
         return;
     SetStatusPanel(QString());
-    if (hasLockedColour(row, column))
+    if (grid_->lockedCell(row, column))
         return;
     if (!txtParameter_[3]->isEnabled())
         enableShapeInputs();
-    curRow_ = row;
-    curCol_ = column;
-    if (allowInput2Tbl(int16_t(row), int16_t(column), s_.VesselID)) {
-        ShowCellEditor();
-        txtEditPara_GotFocus();
-    } else {
-        parkEditor();
-    }
-}
-
-void frmVessel::ShowCellEditor()
-{
-    if (curRow_ < 1 || curRow_ > kPointCount || curCol_ < 1 || curCol_ > 3)
-        return;
-    const QModelIndex at = grid_->model()->index(curRow_ - 1, curCol_);
-    const QRect cell = grid_->visualRect(at);
-    editTag_.clear();
-    oldValue_ = cellNumber(curRow_, curCol_);
-    txtEditPara_->setText(cellText(curRow_, curCol_));
-    if (grid_->isRowHidden(curRow_ - 1) || !grid_->viewport()->rect().contains(cell.center())) {
-        parkEditor();
-    } else {
-        const QPoint topLeft = grid_->viewport()->mapTo(this, cell.topLeft());
-        txtEditPara_->setGeometry(QRect(topLeft, cell.size()));
-        txtEditPara_->show();
-        txtEditPara_->raise();
-        parked_ = false;
-    }
-    const float own = oldValue_;
-    const float above = curRow_ > 1 ? cellNumber(curRow_ - 1, curCol_) : own;
-    const float below = curRow_ < kPointCount ? cellNumber(curRow_ + 1, curCol_) : own;
-    limits_ = LimitsOf(KindOf(s_.VesselID), curRow_, above, own, below);
-}
-
-bool frmVessel::MoveCellEditor(int key)
-{
-    bool moved = false;
-    switch (key) {
-    case Qt::Key_Up:
-        if (curRow_ >= 3) {
-            --curRow_;
-            moved = true;
-        }
-        break;
-    case Qt::Key_Down:
-        if (curRow_ <= 31) {
-            ++curRow_;
-            moved = true;
-        }
-        break;
-    case Qt::Key_Right:
-        if (curCol_ == 1 || curCol_ == 2) {
-            ++curCol_;
-            moved = true;
-        }
-        break;
-    case Qt::Key_Left:
-        if (curCol_ == 2 || curCol_ == 3) {
-            --curCol_;
-            moved = true;
-        }
-        break;
-    default:
-        break;
-    }
-    if (moved) {
-        scrollingByKeys_ = true;
-        grid_->scrollTo(grid_->model()->index(curRow_ - 1, curCol_));
-        scrollingByKeys_ = false;
-    }
-    return moved;
-}
-
-void frmVessel::moveToNextCell(const QString& how)
-{
-    if (curRow_ < 1 || (curCol_ == 3 && curRow_ == 2))
-        return;
-    if (curCol_ == 3) {
-        if (curRow_ <= 1)
-            return;
-        curCol_ = 1;
-        --curRow_;
-    } else {
-        ++curCol_;
-    }
-    scrollingByKeys_ = true;
-    grid_->scrollTo(grid_->model()->index(curRow_ - 1, curCol_));
-    scrollingByKeys_ = false;
-    editTag_ = how;
-    ShowCellEditor();
-    txtEditPara_GotFocus();
-    if (how == QStringLiteral("Tab"))
-        editTag_ = how;
-}
-
-void frmVessel::txtEditPara_GotFocus()
-{
-    if (!editorShown())
-        return;
-    txtEditPara_->setFocus();
-    txtEditPara_->selectAll();
-    blSuppressCommit_ = false;
-}
-
-void frmVessel::txtEditPara_Change()
-{
-    if (float(LeadingDecimal(txtEditPara_->text())) != oldValue_)
-        editTag_ = kChanged;
-}
-
-void frmVessel::txtEditPara_LostFocus()
-{
-    SetStatusPanel(QString());
-    if (blSuppressCommit_ || unloaded_ || busy_ > 0)
-        return;
-    if (editTag_ == kChanged && editorShown()) {
-        if (!allowInput2Tbl(int16_t(curRow_), int16_t(curCol_), s_.VesselID)) {
-            txtEditPara_->clear();
-            parkEditor();
-            return;
-        }
-        const QString typed = txtEditPara_->text();
-        const float v = float(LeadingDecimal(typed));
-        oldValue_ = v;
-        QPointer<frmVessel> self(this);
-        {
-            const BusyWhile busy(busy_);
-            WaitMs(200);
-        }
-        if (!self || unloaded_ || parked_)
-            return;
-        const QString refused = CheckCellValue(KindOf(s_.VesselID), curRow_, curCol_, v, limits_);
-        if (!refused.isEmpty()) {
-            SetStatusPanel(refused);
-            txtEditPara_->setText(cellText(curRow_, curCol_));
-            return;
-        }
-        const QString failed = CommitCell(s_, curRow_, curCol_, LeadingDecimal(typed), DistFactor());
-        refreshCellTexts();
-        if (!failed.isEmpty()) {
-            SetStatusPanel(failed);
-            editTag_.clear();
-            return;
-        }
-        parkEditor();
-        DrawVolumeCurve();
-    }
-    if (editTag_ == QStringLiteral("Tab"))
-        txtEditPara_GotFocus();
-    editTag_.clear();
-}
-
-void frmVessel::abandonCellEdit(bool runLeave)
-{
-    blSuppressCommit_ = true;
-    if (runLeave)
-        txtEditPara_LostFocus();
-    parkEditor();
-}
-
-void frmVessel::parkEditor()
-{
-    parked_ = true;
-    txtEditPara_->hide();
-}
-
-void frmVessel::gridScrolled()
-{
-    if (scrollingByKeys_ || unloaded_)
-        return;
-    txtEditPara_LostFocus();
-    parkEditor();
+    grid_->setEditCell(row, column);
+    if (allowInput2Tbl(int16_t(row), int16_t(column), s_.VesselID))
+        grid_->openEditor();
+    else
+        grid_->parkEditor();
 }
 
 // ---- Engineering register panel, curve view
@@ -1591,8 +1139,8 @@ void frmVessel::takeSavedShape(int16_t savedVesselId)
     if (savedVesselId == kUniversalTable || savedVesselId == kDistanceTable)
         return;
     const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(savedVesselId));
-    picShape_->setPixmap(picture);
-    picShape_->adjustSize();
+    pictures_.picShape->setPixmap(picture);
+    pictures_.picShape->adjustSize();
 }
 
 void frmVessel::arrangePanels()

@@ -6,6 +6,7 @@
 // widget-free parts of this folder (VesselTable, VolumeUnits, VesselEntry, VesselRecords); this
 // class holds the controls, places them in twips and runs the rules on their events.
 
+#include "tables/TableGrid.h"
 #include "tables/TableTransfer.h"
 #include "tables/VesselEntry.h"
 #include "tables/VesselRecords.h"
@@ -15,7 +16,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QAbstractButton;
 class QCheckBox;
@@ -24,32 +24,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 
 namespace vz::tables {
-
-// picCal: the curve in its 3800 x 3800 drawing window, mapped onto the box by one transform.
-class VolumeCurveBox final : public QWidget {
-public:
-    explicit VolumeCurveBox(QWidget* parent);
-    void setCurve(const VolumeCurve& curve);
-    void clear();
-    const VolumeCurve& curve() const { return curve_; }
-    bool isClear() const { return clear_; }
-    void setTraceColour(const QColor& colour);
-    // A double-click on the curve (the vessel window opens the curve view).
-    std::function<void()> onDoubleClick;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    VolumeCurve curve_;
-    QColor trace_{0, 0, 160};
-    bool clear_ = true;
-};
 
 class frmVessel final : public QWidget, private TableTransferWindow {
 public:
@@ -81,18 +58,18 @@ public:
     QLabel* labMeasure(int i) const { return labMeasure_[std::size_t(i)]; }
     QPushButton* cmdFunction(int i) const { return cmdFunction_[std::size_t(i)]; }
     QTableWidget* grid() const { return grid_; }
-    QLineEdit* txtEditPara() const { return txtEditPara_; }
-    VolumeCurveBox* picCal() const { return picCal_; }
-    QLabel* picShape() const { return picShape_; }
-    QLabel* labPic(int i) const { return labPic_[std::size_t(i)]; }
+    QLineEdit* txtEditPara() const { return grid_->editor(); }
+    VolumeCurveBox* picCal() const { return pictures_.picCal; }
+    QLabel* picShape() const { return pictures_.picShape; }
+    QLabel* labPic(int i) const { return pictures_.labPic[std::size_t(i)]; }
     QGroupBox* frame(int i) const;  // 0 required, 1 optional, 2 calculation
     // Text of grid cell (row 0 to 32, column 0 to 3); row 0 holds the headings.
-    QString cellText(int row, int column) const;
-    bool rowHidden(int row) const;
+    QString cellText(int row, int column) const { return grid_->cellText(row, column); }
+    bool rowHidden(int row) const { return grid_->rowHidden(row); }
     // The cell editor is shown over a cell (not parked or hidden).
-    bool editorShown() const;
-    int editorRow() const { return curRow_; }
-    int editorColumn() const { return curCol_; }
+    bool editorShown() const { return grid_->editorShown(); }
+    int editorRow() const { return grid_->editRow(); }
+    int editorColumn() const { return grid_->editColumn(); }
     // Times the curve was drawn since the window loaded.
     int curveDraws() const { return curveDraws_; }
     // The engineering register panel.
@@ -136,7 +113,6 @@ private:
     void cboMeasure_Validate(int index);
     void showMaxVolumeAndFsv();
     void measureCommonEnd(int index);
-    void cmdAdv_Click();
     void cmdTest_Click(int index);
     void runTransfer(bool write);
     void showCurveView();
@@ -159,22 +135,10 @@ private:
     void enableShapeInputs() override;
     std::array<bool, 7> usedSlots() const;
 
-    // Grid, curve and the cell editor
+    // Grid and curve
     void FillVolumeGrid();
-    void refreshCellTexts();
     void DrawVolumeCurve();
     void MSFlexGridCal_Click(int row, int column);
-    void ShowCellEditor();
-    bool MoveCellEditor(int key);
-    void txtEditPara_GotFocus();
-    void txtEditPara_LostFocus();
-    void txtEditPara_Change();
-    void moveToNextCell(const QString& how);
-    void abandonCellEdit(bool runLeave);
-    void parkEditor();
-    bool hasLockedColour(int row, int column) const;
-    float cellNumber(int row, int column) const;
-    void gridScrolled();
 
     VesselState s_;
     int16_t SavedVesselID_ = 0;
@@ -189,10 +153,8 @@ private:
     std::array<QString, 4> measureTag_{};
     QString readTag_;   // cmdFunction(3): "Read" while a table read runs
     QString curveTag_;  // cmdFunction(4): "Shown" while the curve is shown
-    bool blSuppressCommit_ = false;
     bool unloaded_ = false;
     bool loading_ = true;
-    bool scrollingByKeys_ = false;
     int busy_ = 0;  // a slot write or a cell commit is waiting
     int curveDraws_ = 0;
     bool transferring_ = false;
@@ -200,17 +162,9 @@ private:
     QPointer<QWidget> curveView_;
     QPointer<QWidget> assistant_;
 
-    // The cell editor: current cell, value when opened, limits, Tag, parked.
-    int curRow_ = 0;
-    int curCol_ = 0;
-    float oldValue_ = 0;
-    CellLimits limits_;
-    QString editTag_;
-    bool parked_ = true;
-
     std::array<QToolButton*, 7> togVessel_{};
     QGroupBox* Frame1_ = nullptr;
-    QLabel* picShape_ = nullptr;
+    TablePictures pictures_;
     std::array<QGroupBox*, 2> fraParameter_{};
     std::array<QLabel*, 7> labParameter_{};
     std::array<QLineEdit*, 7> txtParameter_{};
@@ -219,14 +173,9 @@ private:
     QGroupBox* Frame2_ = nullptr;
     std::array<QLabel*, 4> labMeasure_{};
     std::array<QComboBox*, 4> cboMeasure_{};
-    QTableWidget* grid_ = nullptr;
-    QLineEdit* txtEditPara_ = nullptr;
-    VolumeCurveBox* picCal_ = nullptr;
-    std::array<QLabel*, 5> labPic_{};
+    TableGrid* grid_ = nullptr;
     std::array<QPushButton*, 7> cmdFunction_{};
-    QPushButton* cmdAdv_ = nullptr;
-    std::array<QLineEdit*, 4> txtAdv_{};
-    std::array<QLabel*, 4> Label1_{};
+    SpaceCheckStrip spaceCheck_;
     std::array<QPushButton*, 2> cmdTest_{};
     QLabel* lblTest_ = nullptr;
     QLineEdit* txtTest_ = nullptr;
