@@ -35,6 +35,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -189,6 +191,31 @@ bool runFlowCase(const QString& name, int baud, int rounds)
     return reportWrites(name, t, rounds, baud, flowWireMs(baud), 400);
 }
 
+// Runs a case on the program's serial line to devsim with a still unit of `model` on a pty at
+// `baud`, the program talking to unit 1. `prepare` sets the rest of the program's state and may
+// fail, saying why. The case's result, or nothing when the line or the state did not come up.
+std::optional<bool> onPty(const QString& devsim, int baud, int model, const std::function<bool()>& prepare,
+                          const std::function<bool()>& measure)
+{
+    Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--model"),
+                        QString::number(model), QStringLiteral("--still")});
+    const QString path = sim.announced(QStringLiteral("serial"));
+    if (path.isEmpty()) {
+        QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
+        return std::nullopt;
+    }
+    resetConnected(0);
+    vz::shell().glDeviceID = 1;
+    if (!prepare())
+        return std::nullopt;
+    const SerialLine line(path, QStringLiteral("%1,N,8,1").arg(baud));
+    if (!line.isOpen()) {
+        QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
+        return std::nullopt;
+    }
+    return measure();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -205,21 +232,12 @@ int main(int argc, char** argv)
     bool allMet = true;
 
     for (int baud : {9600, 19200}) {
-        Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--model"),
-                            QStringLiteral("0"), QStringLiteral("--still")});
-        const QString path = sim.announced(QStringLiteral("serial"));
-        if (path.isEmpty()) {
-            QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
+        const std::optional<bool> met = onPty(devsim, baud, 0, [] { return true; }, [&] {
+            return runCase(QStringLiteral("Write Volume, pty at %1 baud").arg(baud), baud, rounds);
+        });
+        if (!met)
             return 1;
-        }
-        resetConnected(0);
-        vz::shell().glDeviceID = 1;
-        const SerialLine line(path, QStringLiteral("%1,N,8,1").arg(baud));
-        if (!line.isOpen()) {
-            QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
-            return 1;
-        }
-        allMet = runCase(QStringLiteral("Write Volume, pty at %1 baud").arg(baud), baud, rounds) && allMet;
+        allMet = *met && allMet;
     }
 
     {
@@ -238,30 +256,24 @@ int main(int argc, char** argv)
     // The flow transmitter's table on a pty at 19200 baud.
     {
         QTemporaryDir info;
-        Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QStringLiteral("19200"), QStringLiteral("--model"),
-                            QStringLiteral("8"), QStringLiteral("--still")});
-        const QString path = sim.announced(QStringLiteral("serial"));
-        if (path.isEmpty()) {
-            QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
+        const auto prepare = [&info] {
+            vz::shell().identity.ModelCode = 8;
+            vz::shell().identity.SoftVersion = 531;
+            vz::shell().gsInfoDir = info.path();
+            QString why;
+            if (!vz::DatabaseFiles::ensureInfoDatabase(info.filePath(vz::DatabaseFileName(QStringLiteral("Info"))), &why)) {
+                QTextStream(stderr) << "table_bench: " << why << Qt::endl;
+                return false;
+            }
+            vz::params().gvParamTable.set(10, 0, vz::ParamColumn::WorkingValue, vz::ParamCell(18125));
+            return true;
+        };
+        const std::optional<bool> met = onPty(devsim, 19200, 8, prepare, [&] {
+            return runFlowCase(QStringLiteral("Write Flow, pty at 19200 baud"), 19200, rounds);
+        });
+        if (!met)
             return 1;
-        }
-        resetConnected(0);
-        vz::shell().glDeviceID = 1;
-        vz::shell().identity.ModelCode = 8;
-        vz::shell().identity.SoftVersion = 531;
-        vz::shell().gsInfoDir = info.path();
-        QString why;
-        if (!vz::DatabaseFiles::ensureInfoDatabase(info.filePath(vz::DatabaseFileName(QStringLiteral("Info"))), &why)) {
-            QTextStream(stderr) << "table_bench: " << why << Qt::endl;
-            return 1;
-        }
-        vz::params().gvParamTable.set(10, 0, vz::ParamColumn::WorkingValue, vz::ParamCell(18125));
-        const SerialLine line(path, QStringLiteral("19200,N,8,1"));
-        if (!line.isOpen()) {
-            QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
-            return 1;
-        }
-        allMet = runFlowCase(QStringLiteral("Write Flow, pty at 19200 baud"), 19200, rounds) && allMet;
+        allMet = *met && allMet;
     }
     return allMet ? 0 : 2;
 }
