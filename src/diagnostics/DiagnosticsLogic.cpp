@@ -122,6 +122,17 @@ bool ReadWhileUnknown(const QPointer<DiagnosticsLogic>& self, int32_t unit, T& v
     return true;
 }
 
+// A sensitivity slot's value in percent, read or written: in the row's picture as its working
+// value, the percent as its confirmed value, and in its box, marked good.
+void ShowSensitivity(ParamTable& t, int row, ParamComboBox& box, double percent)
+{
+    const QString text = FormatPicture(percent, t.at(kDiagMenu, row, ParamColumn::dataFormat).toText());
+    t.set(kDiagMenu, row, ParamColumn::WorkingValue, ParamCell(text));
+    t.set(kDiagMenu, row, ParamColumn::ConfirmedValue, ParamCell(percent));
+    box.setText(text);
+    box.setBackColor(kRowOk);
+}
+
 }  // namespace
 
 DiagView::~DiagView() = default;
@@ -2338,12 +2349,7 @@ bool DiagnosticsLogic::slotRead(const QPointer<DiagnosticsLogic>& self, int k)
             return false;
         if (!ok)
             return true;
-        const double percent = SensitivityPercent(ReplyRegister(0));
-        const QString text = FormatPicture(percent, t.at(kDiagMenu, row, ParamColumn::dataFormat).toText());
-        t.set(kDiagMenu, row, ParamColumn::WorkingValue, ParamCell(text));
-        t.set(kDiagMenu, row, ParamColumn::ConfirmedValue, ParamCell(percent));
-        box->setText(text);
-        box->setBackColor(kRowOk);
+        ShowSensitivity(t, row, *box, SensitivityPercent(ReplyRegister(0)));
         box->setEnabled(true);
         controls_.selectors[size_t(k)].tag.clear();
         changed();
@@ -2393,11 +2399,7 @@ bool DiagnosticsLogic::slotWrite(const QPointer<DiagnosticsLogic>& self, int k)
             SetStatusPanel(QStringLiteral("The sensitivity must be from 0 to 100 percent."));
         }
         if (ok) {
-            const QString text = FormatPicture(*percent, t.at(kDiagMenu, row, ParamColumn::dataFormat).toText());
-            t.set(kDiagMenu, row, ParamColumn::WorkingValue, ParamCell(text));
-            t.set(kDiagMenu, row, ParamColumn::ConfirmedValue, ParamCell(*percent));
-            box->setText(text);
-            box->setBackColor(kRowOk);
+            ShowSensitivity(t, row, *box, *percent);
             ShowPausedNoteAfterChange(unit, address, t.at(kDiagMenu, row, ParamColumn::Label).toText(),
                                       DeviceIdList::instance().Text());
             if (Gone(self))
