@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "core/CoreState.h"
+#include "core/ShellState.h"
 #include "platform/Waiter.h"
 
 #include <QCoreApplication>
@@ -67,6 +69,46 @@ QString Devsim::announced(const QString& key)
         },
         {WakeOn(&process_, &QProcess::readyReadStandardOutput), WakeOn(&process_, &QProcess::finished)});
     return found;
+}
+
+void resetConnected(uint8_t commType)
+{
+    CoreState::reset();
+    shell().gbyCommType = commType;
+    shell().connected = true;
+    core().glReplyTimeout = 100;
+}
+
+SerialLine::SerialLine(const QString& path, const QString& settings)
+{
+    port_.setPortName(path);
+    port_.setSettings(settings);
+    open_ = port_.open();
+    if (open_)
+        core().MSComm1 = &port_;
+}
+
+SerialLine::~SerialLine()
+{
+    if (core().MSComm1 == &port_)
+        core().MSComm1 = nullptr;
+    port_.close();
+}
+
+TcpLine::TcpLine(const QString& announced)
+{
+    socket_.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket_.setRemotePort(quint16(announced.section(QLatin1Char(':'), 1).toUInt()));
+    socket_.connectToPeer();
+    waitUntil(3000, [&] { return socket_.state() == NetSocket::Connected; }, {WakeOn(&socket_, &NetSocket::connected)});
+    core().Winsock1 = &socket_;
+}
+
+TcpLine::~TcpLine()
+{
+    if (core().Winsock1 == &socket_)
+        core().Winsock1 = nullptr;
+    socket_.close();
 }
 
 }  // namespace vz::bench

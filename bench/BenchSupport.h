@@ -1,7 +1,10 @@
 #pragma once
 
 // What the bench programs share: their output stream, the processor time spent so far, a
-// percentile of measured figures, and devsim as a child process.
+// percentile of measured figures, devsim as a child process, and the program's line to it.
+
+#include "platform/CommPort.h"
+#include "platform/NetSocket.h"
 
 #include <QProcess>
 #include <QString>
@@ -38,6 +41,40 @@ public:
 
 private:
     QProcess process_;
+};
+
+// The core and shell state, fresh, of a program connected over `commType` (0 direct serial,
+// 2 Modbus TCP, 4 HART) with a 100 ms reply time-out.
+void resetConnected(uint8_t commType);
+
+// The program's serial line on the pty devsim made, opened with the port settings and the
+// core's line while this lives; taken out of the core and closed when it goes.
+class SerialLine {
+public:
+    SerialLine(const QString& path, const QString& settings);
+    ~SerialLine();
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    bool isOpen() const { return open_; }
+    QString errorText() const { return port_.lastErrorText(); }
+
+private:
+    CommPort port_;
+    bool open_ = false;
+};
+
+// The program's Modbus TCP line to devsim at the address it announced ("127.0.0.1:PORT"),
+// given up to 3 s to connect; the core's line while this lives, closed when it goes.
+class TcpLine {
+public:
+    explicit TcpLine(const QString& announced);
+    ~TcpLine();
+    TcpLine(const TcpLine&) = delete;
+    TcpLine& operator=(const TcpLine&) = delete;
+
+private:
+    NetSocket socket_;
 };
 
 }  // namespace vz::bench

@@ -23,9 +23,6 @@
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
-#include "platform/CommPort.h"
-#include "platform/NetSocket.h"
-#include "platform/Waiter.h"
 #include "core/ShellState.h"
 
 #include <QCommandLineParser>
@@ -45,6 +42,9 @@ using vz::bench::cpuMicroseconds;
 using vz::bench::Devsim;
 using vz::bench::out;
 using vz::bench::percentile;
+using vz::bench::resetConnected;
+using vz::bench::SerialLine;
+using vz::bench::TcpLine;
 
 bool g_each = false; // print every exchange
 
@@ -246,23 +246,13 @@ int main(int argc, char *argv[])
             QTextStream(stderr) << "protocol_bench: devsim did not start TCP" << Qt::endl;
             return 1;
         }
-        vz::CoreState::reset();
-        vz::shell().gbyCommType = 2;
-        vz::shell().connected = true;
-        vz::core().glReplyTimeout = 100;
-        vz::NetSocket socket;
-        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-        socket.setRemotePort(quint16(where.section(QLatin1Char(':'), 1).toUInt()));
-        socket.connectToPeer();
-        vz::waitUntil(3000, [&] { return socket.state() == vz::NetSocket::Connected; }, {vz::WakeOn(&socket, &vz::NetSocket::connected)});
-        vz::core().Winsock1 = &socket;
+        resetConnected(2);
+        const TcpLine line(where);
         for (int registers : {1, 100}) {
             const Case c{QStringLiteral("Modbus TCP, loopback, read of %1 register(s)").arg(registers), 2, 0, registers, false, rounds * 5};
             if (wanted(c))
                 allMet = report(c, run(c), {}) && allMet;
         }
-        vz::core().Winsock1 = nullptr;
-        socket.close();
     }
 
     // A pty at 9600 and 19200 baud, the simulator emulating the wire time.
@@ -276,18 +266,12 @@ int main(int argc, char *argv[])
             return 1;
         }
         const QString settings = QStringLiteral("%1,N,8,1").arg(baud);
-        vz::CoreState::reset();
-        vz::shell().gbyCommType = 0;
-        vz::shell().connected = true;
-        vz::core().glReplyTimeout = 100;
-        vz::CommPort port;
-        port.setPortName(path);
-        port.setSettings(settings);
-        if (!port.open()) {
-            QTextStream(stderr) << "protocol_bench: cannot open " << path << ": " << port.lastErrorText() << Qt::endl;
+        resetConnected(0);
+        const SerialLine line(path, settings);
+        if (!line.isOpen()) {
+            QTextStream(stderr) << "protocol_bench: cannot open " << path << ": " << line.errorText() << Qt::endl;
             return 1;
         }
-        vz::core().MSComm1 = &port;
         for (int registers : {1, 100}) {
             const Case c{QStringLiteral("pty at %1 baud, read of %2 register(s)").arg(baud).arg(registers), 0, baud, registers, false, rounds};
             if (wanted(c))
@@ -303,8 +287,6 @@ int main(int argc, char *argv[])
             if (wanted(record))
                 allMet = report(record, run(record), settings) && allMet;
         }
-        vz::core().MSComm1 = nullptr;
-        port.close();
     }
 
     // HART on a pty at 1200 baud, the speed of a HART modem; 100 registers take longer on the
@@ -321,22 +303,14 @@ int main(int argc, char *argv[])
                 return 1;
             }
             const QString settings = QStringLiteral("1200,O,8,1");
-            vz::CoreState::reset();
-            vz::shell().gbyCommType = 4;
-            vz::shell().connected = true;
+            resetConnected(4);
             vz::shell().glDeviceID = 1;
-            vz::core().glReplyTimeout = 100;
-            vz::CommPort port;
-            port.setPortName(path);
-            port.setSettings(settings);
-            if (!port.open()) {
-                QTextStream(stderr) << "protocol_bench: cannot open " << path << ": " << port.lastErrorText() << Qt::endl;
+            const SerialLine line(path, settings);
+            if (!line.isOpen()) {
+                QTextStream(stderr) << "protocol_bench: cannot open " << path << ": " << line.errorText() << Qt::endl;
                 return 1;
             }
-            vz::core().MSComm1 = &port;
             allMet = report(c, run(c), settings) && allMet;
-            vz::core().MSComm1 = nullptr;
-            port.close();
         }
     }
 

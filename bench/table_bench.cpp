@@ -23,9 +23,6 @@
 #include "BenchSupport.h"
 #include "core/CoreState.h"
 #include "core/ShellState.h"
-#include "platform/CommPort.h"
-#include "platform/NetSocket.h"
-#include "platform/Waiter.h"
 #include "tables/TableTransfer.h"
 #include "core/ConnectionString.h"
 #include "db/DatabaseFiles.h"
@@ -38,6 +35,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -46,6 +45,9 @@ using vz::bench::cpuMicroseconds;
 using vz::bench::Devsim;
 using vz::bench::out;
 using vz::bench::percentile;
+using vz::bench::resetConnected;
+using vz::bench::SerialLine;
+using vz::bench::TcpLine;
 using namespace vz::tables;
 
 // The window side of the write: unit 0, the record saved without a database.
@@ -99,36 +101,41 @@ double mandatedMs()
     return 400 + (vz::core().gbyResponseTime + 1) * 100.0;
 }
 
-bool runCase(const QString& name, int baud, int rounds)
-{
+// Elapsed and processor time of the timed writes of a case.
+struct Timings {
     std::vector<double> elapsed;
     qint64 cpu = 0;
-    BenchWindow window;
-    for (int r = 0; r < rounds; ++r) {
-        VesselState s = Cylinder();
-        TableTransfer transfer(VolumeTableVariant(), s, window, nullptr);
-        QElapsedTimer t;
-        const qint64 cpu0 = cpuMicroseconds();
-        t.start();
-        const bool ok = transfer.WriteVolumeTable();
-        elapsed.push_back(double(t.nsecsElapsed()) / 1e6);
-        cpu += cpuMicroseconds() - cpu0;
-        if (!ok) {
-            out() << name << ": the write failed" << Qt::endl;
-            return false;
-        }
+
+    void start()
+    {
+        cpu0_ = cpuMicroseconds();
+        clock_.start();
     }
-    const double median = percentile(elapsed, 0.5);
-    const double worst = percentile(elapsed, 1.0);
-    const double target = wireMs(baud) + mandatedMs();
-    const double cpuMs = cpu / 1000.0 / rounds;
+    void stop()
+    {
+        elapsed.push_back(double(clock_.nsecsElapsed()) / 1e6);
+        cpu += cpuMicroseconds() - cpu0_;
+    }
+
+private:
+    QElapsedTimer clock_;
+    qint64 cpu0_ = 0;
+};
+
+// Prints a case's figures against its wire time plus its own waits; on the pty the target is
+// the median within 10 % of that (loopback, baud 0, has none). True when it is met.
+bool reportWrites(const QString& name, const Timings& t, int rounds, int baud, double wire, double waits)
+{
+    const double median = percentile(t.elapsed, 0.5);
+    const double target = wire + waits;
+    const double cpuMs = t.cpu / 1000.0 / rounds;
     const bool met = baud == 0 || median <= target * 1.10;
     out() << name << Qt::endl
           << QStringLiteral("  elapsed median %1 ms, worst %2 ms; wire %3 ms + waits %4 ms = %5 ms (%6 %)")
                  .arg(median, 0, 'f', 1)
-                 .arg(worst, 0, 'f', 1)
-                 .arg(wireMs(baud), 0, 'f', 1)
-                 .arg(mandatedMs(), 0, 'f', 0)
+                 .arg(percentile(t.elapsed, 1.0), 0, 'f', 1)
+                 .arg(wire, 0, 'f', 1)
+                 .arg(waits, 0, 'f', 0)
                  .arg(target, 0, 'f', 1)
                  .arg(target > 0 ? median / target * 100 : 0, 0, 'f', 1)
           << Qt::endl
@@ -138,6 +145,24 @@ bool runCase(const QString& name, int baud, int rounds)
                  .arg(baud == 0 ? QString() : met ? QStringLiteral("; target met") : QStringLiteral("; TARGET MISSED"))
           << Qt::endl;
     return met;
+}
+
+bool runCase(const QString& name, int baud, int rounds)
+{
+    Timings t;
+    BenchWindow window;
+    for (int r = 0; r < rounds; ++r) {
+        VesselState s = Cylinder();
+        TableTransfer transfer(VolumeTableVariant(), s, window, nullptr);
+        t.start();
+        const bool ok = transfer.WriteVolumeTable();
+        t.stop();
+        if (!ok) {
+            out() << name << ": the write failed" << Qt::endl;
+            return false;
+        }
+    }
+    return reportWrites(name, t, rounds, baud, wireMs(baud), mandatedMs());
 }
 
 // "Write Flow" of the flow table window on the flow transmitter's opened table.
@@ -151,40 +176,44 @@ double flowWireMs(int baud)
 
 bool runFlowCase(const QString& name, int baud, int rounds)
 {
-    std::vector<double> elapsed;
-    qint64 cpu = 0;
+    Timings t;
     for (int r = 0; r < rounds; ++r) {
         vz::StrevixTableLogic logic;
         logic.Form_Load();
-        QElapsedTimer t;
-        const qint64 cpu0 = cpuMicroseconds();
         t.start();
         logic.cmdFunction_Click(0);
-        elapsed.push_back(double(t.nsecsElapsed()) / 1e6);
-        cpu += cpuMicroseconds() - cpu0;
+        t.stop();
         if (!logic.lastWriteSucceeded()) {
             out() << name << ": the write failed" << Qt::endl;
             return false;
         }
     }
-    const double median = percentile(elapsed, 0.5);
-    const double target = flowWireMs(baud) + 400;
-    const double cpuMs = cpu / 1000.0 / rounds;
-    const bool met = baud == 0 || median <= target * 1.10;
-    out() << name << Qt::endl
-          << QStringLiteral("  elapsed median %1 ms, worst %2 ms; wire %3 ms + waits 400 ms = %4 ms (%5 %)")
-                 .arg(median, 0, 'f', 1)
-                 .arg(percentile(elapsed, 1.0), 0, 'f', 1)
-                 .arg(flowWireMs(baud), 0, 'f', 1)
-                 .arg(target, 0, 'f', 1)
-                 .arg(median / target * 100, 0, 'f', 1)
-          << Qt::endl
-          << QStringLiteral("  processor %1 ms a write (%2 % of elapsed)%3")
-                 .arg(cpuMs, 0, 'f', 1)
-                 .arg(median > 0 ? cpuMs / median * 100 : 0, 0, 'f', 1)
-                 .arg(baud == 0 ? QString() : met ? QStringLiteral("; target met") : QStringLiteral("; TARGET MISSED"))
-          << Qt::endl;
-    return met;
+    return reportWrites(name, t, rounds, baud, flowWireMs(baud), 400);
+}
+
+// Runs a case on the program's serial line to devsim with a still unit of `model` on a pty at
+// `baud`, the program talking to unit 1. `prepare` sets the rest of the program's state and may
+// fail, saying why. The case's result, or nothing when the line or the state did not come up.
+std::optional<bool> onPty(const QString& devsim, int baud, int model, const std::function<bool()>& prepare,
+                          const std::function<bool()>& measure)
+{
+    Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--model"),
+                        QString::number(model), QStringLiteral("--still")});
+    const QString path = sim.announced(QStringLiteral("serial"));
+    if (path.isEmpty()) {
+        QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
+        return std::nullopt;
+    }
+    resetConnected(0);
+    vz::shell().glDeviceID = 1;
+    if (!prepare())
+        return std::nullopt;
+    const SerialLine line(path, QStringLiteral("%1,N,8,1").arg(baud));
+    if (!line.isOpen()) {
+        QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
+        return std::nullopt;
+    }
+    return measure();
 }
 
 }  // namespace
@@ -203,30 +232,12 @@ int main(int argc, char** argv)
     bool allMet = true;
 
     for (int baud : {9600, 19200}) {
-        Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--model"),
-                            QStringLiteral("0"), QStringLiteral("--still")});
-        const QString path = sim.announced(QStringLiteral("serial"));
-        if (path.isEmpty()) {
-            QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
+        const std::optional<bool> met = onPty(devsim, baud, 0, [] { return true; }, [&] {
+            return runCase(QStringLiteral("Write Volume, pty at %1 baud").arg(baud), baud, rounds);
+        });
+        if (!met)
             return 1;
-        }
-        const QString settings = QStringLiteral("%1,N,8,1").arg(baud);
-        vz::CoreState::reset();
-        vz::shell().gbyCommType = 0;
-        vz::shell().connected = true;
-        vz::shell().glDeviceID = 1;
-        vz::core().glReplyTimeout = 100;
-        vz::CommPort port;
-        port.setPortName(path);
-        port.setSettings(settings);
-        if (!port.open()) {
-            QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
-            return 1;
-        }
-        vz::core().MSComm1 = &port;
-        allMet = runCase(QStringLiteral("Write Volume, pty at %1 baud").arg(baud), baud, rounds) && allMet;
-        vz::core().MSComm1 = nullptr;
-        port.close();
+        allMet = *met && allMet;
     }
 
     {
@@ -237,57 +248,32 @@ int main(int argc, char** argv)
             QTextStream(stderr) << "table_bench: devsim did not start TCP" << Qt::endl;
             return 1;
         }
-        vz::CoreState::reset();
-        vz::shell().gbyCommType = 2;
-        vz::shell().connected = true;
+        resetConnected(2);
         vz::shell().glDeviceID = 1;
-        vz::core().glReplyTimeout = 100;
-        vz::NetSocket socket;
-        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-        socket.setRemotePort(quint16(where.section(QLatin1Char(':'), 1).toUInt()));
-        socket.connectToPeer();
-        vz::waitUntil(3000, [&] { return socket.state() == vz::NetSocket::Connected; },
-                      {vz::WakeOn(&socket, &vz::NetSocket::connected)});
-        vz::core().Winsock1 = &socket;
+        const TcpLine line(where);
         runCase(QStringLiteral("Write Volume, Modbus TCP on loopback"), 0, rounds * 3);
-        vz::core().Winsock1 = nullptr;
-        socket.close();
     }
     // The flow transmitter's table on a pty at 19200 baud.
     {
         QTemporaryDir info;
-        Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QStringLiteral("19200"), QStringLiteral("--model"),
-                            QStringLiteral("8"), QStringLiteral("--still")});
-        const QString path = sim.announced(QStringLiteral("serial"));
-        if (path.isEmpty()) {
-            QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
+        const auto prepare = [&info] {
+            vz::shell().identity.ModelCode = 8;
+            vz::shell().identity.SoftVersion = 531;
+            vz::shell().gsInfoDir = info.path();
+            QString why;
+            if (!vz::DatabaseFiles::ensureInfoDatabase(info.filePath(vz::DatabaseFileName(QStringLiteral("Info"))), &why)) {
+                QTextStream(stderr) << "table_bench: " << why << Qt::endl;
+                return false;
+            }
+            vz::params().gvParamTable.set(10, 0, vz::ParamColumn::WorkingValue, vz::ParamCell(18125));
+            return true;
+        };
+        const std::optional<bool> met = onPty(devsim, 19200, 8, prepare, [&] {
+            return runFlowCase(QStringLiteral("Write Flow, pty at 19200 baud"), 19200, rounds);
+        });
+        if (!met)
             return 1;
-        }
-        vz::CoreState::reset();
-        vz::shell().gbyCommType = 0;
-        vz::shell().connected = true;
-        vz::shell().glDeviceID = 1;
-        vz::shell().identity.ModelCode = 8;
-        vz::shell().identity.SoftVersion = 531;
-        vz::shell().gsInfoDir = info.path();
-        QString why;
-        if (!vz::DatabaseFiles::ensureInfoDatabase(info.filePath(vz::DatabaseFileName(QStringLiteral("Info"))), &why)) {
-            QTextStream(stderr) << "table_bench: " << why << Qt::endl;
-            return 1;
-        }
-        vz::params().gvParamTable.set(10, 0, vz::ParamColumn::WorkingValue, vz::ParamCell(18125));
-        vz::core().glReplyTimeout = 100;
-        vz::CommPort port;
-        port.setPortName(path);
-        port.setSettings(QStringLiteral("19200,N,8,1"));
-        if (!port.open()) {
-            QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
-            return 1;
-        }
-        vz::core().MSComm1 = &port;
-        allMet = runFlowCase(QStringLiteral("Write Flow, pty at 19200 baud"), 19200, rounds) && allMet;
-        vz::core().MSComm1 = nullptr;
-        port.close();
+        allMet = *met && allMet;
     }
     return allMet ? 0 : 2;
 }

@@ -156,36 +156,33 @@ DataClick cmdDataClick(const DataFrames& now, int entry, bool tankMode, bool con
     const QString showData = QStringLiteral("Show Data");
     const QString hideData = QStringLiteral("Hide Data");
 
+    // One grid alone: a press hides it when it is shown, else shows it at the data place; the
+    // other grid is hidden either way. True when the grid was shown and wants its header.
+    const auto toggleAlone = [&f, left, &showData, &hideData](GridFrame& grid, GridFrame& other, double width,
+                                                               const QString& tag) {
+        bool shown = false;
+        if (!grid.tag.isEmpty()) {
+            grid.visible = false;
+            grid.tag.clear();
+            f.caption = showData;
+        } else {
+            grid.frameTw = QRectF(left, 0, width, kGridHeight);
+            grid.gridTw = QRectF(0, 0, width, kGridHeight);
+            grid.visible = true;
+            grid.tag = tag;
+            shown = true;
+            f.caption = hideData;
+        }
+        other.visible = false;
+        return shown;
+    };
+
     switch (entry) {
     case 1:
-        if (!f.map.tag.isEmpty()) {
-            f.map.visible = false;
-            f.map.tag.clear();
-            f.caption = showData;
-        } else {
-            f.map.frameTw = QRectF(left, 0, mapWidth, kGridHeight);
-            f.map.gridTw = QRectF(0, 0, mapWidth, kGridHeight);
-            f.map.visible = true;
-            f.map.tag = QStringLiteral("Show Map");
-            click.mapHeader = true;
-            f.caption = hideData;
-        }
-        f.echo.visible = false;
+        click.mapHeader = toggleAlone(f.map, f.echo, mapWidth, QStringLiteral("Show Map"));
         break;
     case 0:
-        if (!f.echo.tag.isEmpty()) {
-            f.echo.visible = false;
-            f.echo.tag.clear();
-            f.caption = showData;
-        } else {
-            f.echo.frameTw = QRectF(left, 0, kEchoGridWidth, kGridHeight);
-            f.echo.gridTw = QRectF(0, 0, kEchoGridWidth, kGridHeight);
-            f.echo.visible = true;
-            f.echo.tag = QStringLiteral("Show Echo");
-            click.echoHeader = true;
-            f.caption = hideData;
-        }
-        f.map.visible = false;
+        click.echoHeader = toggleAlone(f.echo, f.map, kEchoGridWidth, QStringLiteral("Show Echo"));
         break;
     case 2:
         if (!f.echo.tag.isEmpty() && !f.map.tag.isEmpty()) {

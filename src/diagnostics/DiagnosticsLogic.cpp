@@ -102,6 +102,37 @@ bool Gone(const QPointer<DiagnosticsLogic>& self)
     return self.isNull() || self->isUnloaded();
 }
 
+// Reads a value the window does not know yet (-1) from one register of the unit, with retries,
+// under the status texts "Reading of <what>..." and "Reading of <what> failed.". False when the
+// window went away during the read: the caller stops at once and `value` is left alone.
+template <typename T>
+bool ReadWhileUnknown(const QPointer<DiagnosticsLogic>& self, int32_t unit, T& value, uint16_t address,
+                      const QString& what)
+{
+    if (value != -1)
+        return true;
+    SetStatusPanel(QStringLiteral("Reading of %1...").arg(what));
+    const bool ok = ReadRegistersRetry(unit, address, 1, kTries, GetRetryWait());
+    if (Gone(self))
+        return false;
+    if (ok)
+        value = ReplyRegister(0);
+    else
+        SetStatusPanel(QStringLiteral("Reading of %1 failed.").arg(what));
+    return true;
+}
+
+// A sensitivity slot's value in percent, read or written: in the row's picture as its working
+// value, the percent as its confirmed value, and in its box, marked good.
+void ShowSensitivity(ParamTable& t, int row, ParamComboBox& box, double percent)
+{
+    const QString text = FormatPicture(percent, t.at(kDiagMenu, row, ParamColumn::dataFormat).toText());
+    t.set(kDiagMenu, row, ParamColumn::WorkingValue, ParamCell(text));
+    t.set(kDiagMenu, row, ParamColumn::ConfirmedValue, ParamCell(percent));
+    box.setText(text);
+    box.setBackColor(kRowOk);
+}
+
 }  // namespace
 
 DiagView::~DiagView() = default;
@@ -967,16 +998,8 @@ void DiagnosticsLogic::ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic
         ReadoutMode = 0;
         return;
     }
-    if (DispMode == -1) {
-        SetStatusPanel(QStringLiteral("Reading of Display Mode..."));
-        const bool ok = ReadRegistersRetry(shell().glDeviceID, RegDisplayMode, 1, kTries, GetRetryWait());
-        if (Gone(self))
-            return;
-        if (ok)
-            DispMode = ReplyRegister(0);
-        else
-            SetStatusPanel(QStringLiteral("Reading of Display Mode failed."));
-    }
+    if (!ReadWhileUnknown(self, shell().glDeviceID, DispMode, RegDisplayMode, QStringLiteral("Display Mode")))
+        return;
     if (DispMode < 0)
         return;
     ReadoutMode = ReadoutModeFor(model, Soft(), DispMode, shell().gbyCommType);
@@ -986,26 +1009,10 @@ void DiagnosticsLogic::ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& se
 {
     const int32_t unit = shell().glDeviceID;
     if (ReadoutMode == 1) {
-        if (VolPctHi == -1) {
-            SetStatusPanel(QStringLiteral("Reading of volume percentage at Hi level..."));
-            const bool ok = ReadRegistersRetry(unit, RegVolPctHi, 1, kTries, GetRetryWait());
-            if (Gone(self))
-                return;
-            if (ok)
-                VolPctHi = ReplyRegister(0);
-            else
-                SetStatusPanel(QStringLiteral("Reading of volume percentage at Hi level failed."));
-        }
-        if (VolPctLow == -1) {
-            SetStatusPanel(QStringLiteral("Reading of volume percentage at Low level..."));
-            const bool ok = ReadRegistersRetry(unit, RegVolPctLow, 1, kTries, GetRetryWait());
-            if (Gone(self))
-                return;
-            if (ok)
-                VolPctLow = ReplyRegister(0);
-            else
-                SetStatusPanel(QStringLiteral("Reading of volume percentage at Low level failed."));
-        }
+        if (!ReadWhileUnknown(self, unit, VolPctHi, RegVolPctHi, QStringLiteral("volume percentage at Hi level")))
+            return;
+        if (!ReadWhileUnknown(self, unit, VolPctLow, RegVolPctLow, QStringLiteral("volume percentage at Low level")))
+            return;
         if (VolPctHi >= 0 && VolPctLow >= 0 && VolPctHi < VolPctLow)
             std::swap(VolPctHi, VolPctLow);
         SetStatusPanel(QStringLiteral("Reading volume percentage..."));
@@ -2342,12 +2349,7 @@ bool DiagnosticsLogic::slotRead(const QPointer<DiagnosticsLogic>& self, int k)
             return false;
         if (!ok)
             return true;
-        const double percent = SensitivityPercent(ReplyRegister(0));
-        const QString text = FormatPicture(percent, t.at(kDiagMenu, row, ParamColumn::dataFormat).toText());
-        t.set(kDiagMenu, row, ParamColumn::WorkingValue, ParamCell(text));
-        t.set(kDiagMenu, row, ParamColumn::ConfirmedValue, ParamCell(percent));
-        box->setText(text);
-        box->setBackColor(kRowOk);
+        ShowSensitivity(t, row, *box, SensitivityPercent(ReplyRegister(0)));
         box->setEnabled(true);
         controls_.selectors[size_t(k)].tag.clear();
         changed();
@@ -2397,11 +2399,7 @@ bool DiagnosticsLogic::slotWrite(const QPointer<DiagnosticsLogic>& self, int k)
             SetStatusPanel(QStringLiteral("The sensitivity must be from 0 to 100 percent."));
         }
         if (ok) {
-            const QString text = FormatPicture(*percent, t.at(kDiagMenu, row, ParamColumn::dataFormat).toText());
-            t.set(kDiagMenu, row, ParamColumn::WorkingValue, ParamCell(text));
-            t.set(kDiagMenu, row, ParamColumn::ConfirmedValue, ParamCell(*percent));
-            box->setText(text);
-            box->setBackColor(kRowOk);
+            ShowSensitivity(t, row, *box, *percent);
             ShowPausedNoteAfterChange(unit, address, t.at(kDiagMenu, row, ParamColumn::Label).toText(),
                                       DeviceIdList::instance().Text());
             if (Gone(self))

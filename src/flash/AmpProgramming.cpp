@@ -302,20 +302,12 @@ AmpCommand::PassEnd AmpCommand::pass()
             report = QStringLiteral("Flashing was successful") + kCrLf + QStringLiteral("Flash File: ") + path;
         }
     } else {
-        report = QStringLiteral("Flashing was Unsuccessful") + kCrLf + QStringLiteral("Serial No: ") + QString::number(id.serial)
-                 + kCrLf + QStringLiteral("Model No: ") + QString::number(id.typeValue) + kCrLf
-                 + QStringLiteral("Software Version: ") + QString::number(id.version) + kCrLf + kCrLf
-                 + QStringLiteral("New Version: ") + path + kCrLf + QStringLiteral("Please report the above information to Factory");
+        report = detail::UnsuccessfulReport(id.serial, id.typeValue, id.version, path,
+                                            QStringLiteral("Please report the above information to Factory"));
     }
 
-    const QString title = success ? QStringLiteral("Programming Status Report") : QStringLiteral("Programming Error");
-    const Prompts::Icon icon = success ? Prompts::Information : Prompts::Critical;
-    if (sh.gbyAccessPriority < 4) {
-        prompts.message(report, Prompts::OKOnly, icon, title);
-        return PassEnd::End;
-    }
-    report += kCrLf + kCrLf + QStringLiteral("Do you want to flash another Transmitter with above file?") + kCrLf;
-    return prompts.message(report, Prompts::YesNo, icon, title, 2) == Prompts::Yes ? PassEnd::NextPass : PassEnd::End;
+    return detail::ReportAndAskAnother(prompts, report, success, QStringLiteral("Transmitter")) ? PassEnd::NextPass
+                                                                                               : PassEnd::End;
 }
 
 }  // namespace

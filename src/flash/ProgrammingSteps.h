@@ -6,6 +6,7 @@
 #include "core/Frames.h"
 #include "core/ShellState.h"
 #include "core/Timing.h"
+#include "platform/Prompts.h"
 
 #include <QString>
 
@@ -56,6 +57,31 @@ inline void RestoreReplyTimeout(std::optional<uint8_t> remembered)
         return;
     core().gbyResponseTime = *remembered;
     UpdateReplyTimeout();
+}
+
+// The report of a pass that did not program the unit: the unit as it was, the file, and the
+// request to the factory in the unit's own words.
+inline QString UnsuccessfulReport(int32_t serial, int32_t model, int32_t version, const QString& path,
+                                  const QString& request)
+{
+    return QStringLiteral("Flashing was Unsuccessful") + kCrLf + QStringLiteral("Serial No: ") + QString::number(serial)
+           + kCrLf + QStringLiteral("Model No: ") + QString::number(model) + kCrLf
+           + QStringLiteral("Software Version: ") + QString::number(version) + kCrLf + kCrLf
+           + QStringLiteral("New Version: ") + path + kCrLf + request;
+}
+
+// Shows a pass's report. Below access level 4 that is all; from level 4 it asks whether another
+// `unit` ("Transmitter", "Transducer") is to be flashed with the same file: true for Yes.
+inline bool ReportAndAskAnother(Prompts& prompts, QString report, bool success, const QString& unit)
+{
+    const QString title = success ? QStringLiteral("Programming Status Report") : QStringLiteral("Programming Error");
+    const Prompts::Icon icon = success ? Prompts::Information : Prompts::Critical;
+    if (shell().gbyAccessPriority < 4) {
+        prompts.message(report, Prompts::OKOnly, icon, title);
+        return false;
+    }
+    report += kCrLf + kCrLf + QStringLiteral("Do you want to flash another %1 with above file?").arg(unit) + kCrLf;
+    return prompts.message(report, Prompts::YesNo, icon, title, 2) == Prompts::Yes;
 }
 
 }  // namespace vz::flash::detail

@@ -292,22 +292,12 @@ SensorCommand::PassEnd SensorCommand::pass()
             report = QStringLiteral("Flashing was successful.") + kCrLf + QStringLiteral("Flash File: ") + path;
         }
     } else {
-        report = QStringLiteral("Flashing was Unsuccessful") + kCrLf + QStringLiteral("Serial No: ") + QString::number(id.SerialNo)
-                 + kCrLf + QStringLiteral("Model No: ") + QString::number(id.ModelNo) + kCrLf
-                 + QStringLiteral("Software Version: ") + QString::number(id.SoftVersion) + kCrLf + kCrLf
-                 + QStringLiteral("New Version: ") + path + kCrLf + QStringLiteral("Please report the above info to Factory");
+        report = detail::UnsuccessfulReport(id.SerialNo, id.ModelNo, id.SoftVersion, path,
+                                            QStringLiteral("Please report the above info to Factory"));
     }
 
     // 13. The report; from access level 4 another sensor may follow.
-    const QString title = success ? QStringLiteral("Programming Status Report") : QStringLiteral("Programming Error");
-    const Prompts::Icon icon = success ? Prompts::Information : Prompts::Critical;
-    if (sh.gbyAccessPriority < 4) {
-        prompts.message(report, Prompts::OKOnly, icon, title);
-        fullStop(QString());
-        return PassEnd::End;
-    }
-    report += kCrLf + kCrLf + QStringLiteral("Do you want to flash another Transducer with above file?") + kCrLf;
-    if (prompts.message(report, Prompts::YesNo, icon, title, 2) == Prompts::Yes)
+    if (detail::ReportAndAskAnother(prompts, report, success, QStringLiteral("Transducer")))
         return PassEnd::NextPass;
     fullStop(QString());
     return PassEnd::End;

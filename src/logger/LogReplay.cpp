@@ -33,7 +33,26 @@ void report(const char* name, const Failure& f)
                             + f.description);
 }
 
+// A replay that stops: the failure on the status bar and the lamp back to white; false.
+bool stopReplay(ProbeLogger& logic, const char* name, const Failure& f)
+{
+    report(name, f);
+    logic.view.shapeStatus = kLampWhite;
+    return false;
+}
+
 bool isFailureLine(const QString& line) { return line.contains(QStringLiteral("READ"), Qt::CaseInsensitive); }
+
+// A failure line of the log goes on to the open data files and is not replayed; true when the
+// line was one.
+bool passOnFailureLine(ProbeLogger& logic, const QString& line)
+{
+    if (!isFailureLine(line))
+        return false;
+    if (logic.dataFiles.blDataFilesOpen)
+        logic.dataFiles.writeDataLine(line, false);
+    return true;
+}
 
 // The reply bytes of a block line (fields 1 up to the last but one), or why it cannot be used.
 std::optional<Failure> blockOf(const QString& line, int32_t& blockNo, QByteArray& reply)
@@ -95,11 +114,7 @@ QString LogData2Header()
 bool reArrangeFile(ProbeLogger& logic, const QString& path, const QString& folder, const QDateTime& now)
 {
     logic.view.shapeStatus = kLampYellow;
-    const auto fail = [&logic](const Failure& f) {
-        report("reArrangeFile", f);
-        logic.view.shapeStatus = kLampWhite;
-        return false;
-    };
+    const auto fail = [&logic](const Failure& f) { return stopReplay(logic, "reArrangeFile", f); };
     QFile log(path);
     QTextStream in;
     if (!openLog(log, in))
@@ -110,11 +125,8 @@ bool reArrangeFile(ProbeLogger& logic, const QString& path, const QString& folde
     QByteArray text = (LogData2Header() + kLineEnd).toUtf8();
     while (!in.atEnd()) {
         const QString line = in.readLine();
-        if (isFailureLine(line)) {
-            if (logic.dataFiles.blDataFilesOpen)
-                logic.dataFiles.writeDataLine(line, false);
+        if (passOnFailureLine(logic, line))
             continue;
-        }
         int32_t blockNo = 0;
         QByteArray reply;
         if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
@@ -143,26 +155,17 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
     logic.resetSampleTyping();
     QFile log(path);
     QTextStream in;
-    if (!openLog(log, in)) {
-        report("rdPlotData", {kErrFileNotFound, QStringLiteral("File not found")});
-        logic.view.shapeStatus = kLampWhite;
-        return false;
-    }
+    if (!openLog(log, in))
+        return stopReplay(logic, "rdPlotData", {kErrFileNotFound, QStringLiteral("File not found")});
     int32_t last = 0;
     while (!in.atEnd() && !(stop && stop())) {
         const QString line = in.readLine();
-        if (isFailureLine(line)) {
-            if (logic.dataFiles.blDataFilesOpen)
-                logic.dataFiles.writeDataLine(line, false);
+        if (passOnFailureLine(logic, line))
             continue;
-        }
         int32_t blockNo = 0;
         QByteArray reply;
-        if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
-            report("rdPlotData", *f);
-            logic.view.shapeStatus = kLampWhite;
-            return false;
-        }
+        if (const std::optional<Failure> f = blockOf(line, blockNo, reply))
+            return stopReplay(logic, "rdPlotData", *f);
         if (blockNo > last) {
             last = blockNo;
             logic.setBoxText(QStringLiteral("txtBlockNo"), QString::number(blockNo));
@@ -197,11 +200,8 @@ bool mnpFile(ProbeLogger& logic, const QString& path, int32_t firstBlockNo, int3
         if (index >= lines.size())
             break;
         const QString& line = lines[qsizetype(index)];
-        if (isFailureLine(line)) {
-            if (logic.dataFiles.blDataFilesOpen)
-                logic.dataFiles.writeDataLine(line, false);
+        if (passOnFailureLine(logic, line))
             continue;
-        }
         int32_t blockNo = 0;
         QByteArray reply;
         if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {

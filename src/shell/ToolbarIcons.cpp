@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <initializer_list>
+
 namespace vz {
 
 namespace {
@@ -37,6 +39,18 @@ void plug(QPainter& p, bool joined)
     }
 }
 
+// A closed outline through the corners in turn.
+QPainterPath closedPath(std::initializer_list<QPointF> corners)
+{
+    QPainterPath path;
+    auto it = corners.begin();
+    path.moveTo(*it);
+    for (++it; it != corners.end(); ++it)
+        path.lineTo(*it);
+    path.closeSubpath();
+    return path;
+}
+
 } // namespace
 
 QIcon ToolbarIcon(const QString& key)
@@ -52,14 +66,7 @@ QIcon ToolbarIcon(const QString& key)
     } else if (key == QLatin1String("Device ID")) {
         p.setPen(outline);
         p.setBrush(QColor(250, 230, 150));
-        QPainterPath tag;
-        tag.moveTo(3, 7);
-        tag.lineTo(16, 7);
-        tag.lineTo(22, 12);
-        tag.lineTo(16, 17);
-        tag.lineTo(3, 17);
-        tag.closeSubpath();
-        p.drawPath(tag);
+        p.drawPath(closedPath({{3, 7}, {16, 7}, {22, 12}, {16, 17}, {3, 17}}));
         p.drawEllipse(QPointF(16, 12), 1.5, 1.5);
         p.drawLine(QPointF(6, 11), QPointF(12, 11));
         p.drawLine(QPointF(6, 14), QPointF(10, 14));
@@ -104,26 +111,11 @@ QIcon ToolbarIcon(const QString& key)
     } else if (key == QLatin1String("Flash")) {
         p.setPen(outline);
         p.setBrush(QColor(250, 200, 40));
-        QPainterPath bolt;
-        bolt.moveTo(14, 2);
-        bolt.lineTo(5, 14);
-        bolt.lineTo(11, 14);
-        bolt.lineTo(9, 22);
-        bolt.lineTo(19, 9);
-        bolt.lineTo(13, 9);
-        bolt.closeSubpath();
-        p.drawPath(bolt);
+        p.drawPath(closedPath({{14, 2}, {5, 14}, {11, 14}, {9, 22}, {19, 9}, {13, 9}}));
     } else if (key == QLatin1String("Report")) {
         p.setPen(outline);
         p.setBrush(Qt::white);
-        QPainterPath page;
-        page.moveTo(5, 2);
-        page.lineTo(15, 2);
-        page.lineTo(20, 7);
-        page.lineTo(20, 22);
-        page.lineTo(5, 22);
-        page.closeSubpath();
-        p.drawPath(page);
+        p.drawPath(closedPath({{5, 2}, {15, 2}, {20, 7}, {20, 22}, {5, 22}}));
         p.drawLine(QPointF(15, 2), QPointF(15, 7));
         p.drawLine(QPointF(15, 7), QPointF(20, 7));
         p.setPen(QPen(QColor(120, 120, 120), 1));

@@ -436,22 +436,33 @@ void CorvSetupLogic::EnableCommands(bool blEnable)
 
 // ---- Layouts
 
+namespace {
+
+// The log and other frames with "Reset Log" shown or hidden: the command row and the picture
+// button that toggles them move to `top`, and the window's height follows the row.
+void ShowLowerFrames(CorvControls& c, bool shown, int top)
+{
+    c.cmdRead.top = top;
+    c.cmdCorvCalibrat.top = top;
+    (shown ? c.imageHide : c.imageShow).top = top;
+    c.windowHeight = c.cmdCorvCalibrat.height + c.cmdCorvCalibrat.top + 540;
+    c.imageShow.visible = !shown;
+    c.imageHide.visible = shown;
+    c.frameLogVisible = shown;
+    c.frameOtherVisible = shown;
+    c.cmdResetLog.visible = shown;
+}
+
+}  // namespace
+
 void CorvSetupLogic::ImageShow_Click()
 {
     c_.frameLogAtBack = true;
     c_.frameLogTop = kFrameSwTop + kFrameSwHeight - 135;
     c_.frameOtherTop = c_.frameLogTop + kFrameLogHeight - 135;
     const int top = c_.frameOtherTop + kFrameOtherHeight + 300;
-    c_.cmdRead.top = top;
-    c_.cmdCorvCalibrat.top = top;
+    ShowLowerFrames(c_, true, top);
     c_.cmdLoadDefaults.top = top;
-    c_.imageHide.top = top;
-    c_.windowHeight = c_.cmdCorvCalibrat.height + c_.cmdCorvCalibrat.top + 540;
-    c_.imageShow.visible = false;
-    c_.imageHide.visible = true;
-    c_.frameLogVisible = true;
-    c_.frameOtherVisible = true;
-    c_.cmdResetLog.visible = true;
     if (shell().gbyAccessPriority >= 2 && isRemote()) {
         c_.cmdLoadDefaults.visible = true;
         c_.cmdLoadDefaults.caption =
@@ -466,16 +477,7 @@ void CorvSetupLogic::ImageHide_Click()
 {
     c_.frameLogTop = 3000;
     c_.frameOtherTop = 3960;
-    const int top = kFrameSwTop + kFrameSwHeight + 300;
-    c_.cmdRead.top = top;
-    c_.cmdCorvCalibrat.top = top;
-    c_.imageShow.top = top;
-    c_.windowHeight = c_.cmdCorvCalibrat.height + c_.cmdCorvCalibrat.top + 540;
-    c_.imageShow.visible = true;
-    c_.imageHide.visible = false;
-    c_.frameLogVisible = false;
-    c_.frameOtherVisible = false;
-    c_.cmdResetLog.visible = false;
+    ShowLowerFrames(c_, false, kFrameSwTop + kFrameSwHeight + 300);
     c_.cmdLoadDefaults.visible = false;
     changed();
 }
