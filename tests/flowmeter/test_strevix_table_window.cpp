@@ -5,6 +5,7 @@
 
 #include "FlowUnitFixture.h"
 #include "ScriptedPrompts.h"
+#include "WindowInput.h"
 #include "core/ConnectionString.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
@@ -35,13 +36,7 @@ using namespace vz;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void settle() { test::settleWindows(); }
 
 // A request frame of function 3 or 6 to unit 1, as the wire log shows it.
 QString frame(int function, int reg, int value)
@@ -136,14 +131,7 @@ protected:
         return *w;
     }
 
-    static void enter(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-        settle();
-    }
+    static void enter(QLineEdit* box, const QString& text) { test::enterText(box, text); }
     static QStringList row(const frmStrevix& w, int r)
     {
         return {w.cellText(r, 1), w.cellText(r, 2), w.cellText(r, 3)};

@@ -5,6 +5,7 @@
 // and the set-up screens' service.
 
 #include "LinkFixture.h"
+#include "WindowInput.h"
 
 #include "screens/setup/SetupScreensService.h"
 #include "shell/frmMain.h"
@@ -17,15 +18,6 @@
 #include <memory>
 
 namespace vz::test {
-
-// Lets queued work and deferred deletes run.
-inline void settleWindows()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 class MainWindowE2E : public LinkFixture {
 protected:
