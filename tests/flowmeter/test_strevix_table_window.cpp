@@ -4,6 +4,7 @@
 // entry with the Quick Start rows, and a read after reopening.
 
 #include "FlowUnitFixture.h"
+#include "QuickStartRows.h"
 #include "ScriptedPrompts.h"
 #include "WindowInput.h"
 #include "core/ConnectionString.h"
@@ -74,25 +75,6 @@ bool inOrder(const QStringList& frames, const QStringList& wanted)
     return true;
 }
 
-// The Quick Start screen open: what other windows put into its rows.
-class QuickStartRows final : public QuickStartScreens {
-public:
-    QuickStartRows() : previous_(QuickStartScreens::setInstance(this)) {}
-    ~QuickStartRows() override { QuickStartScreens::setInstance(previous_); }
-    void showQuickStart() override {}
-    void showOutputAdjust() override {}
-    void showAdvSonar() override {}
-    void unloadQuickStart() override {}
-    void reReadRow(int) override {}
-    void setRowText(int row, const QString& text) override { rows << QStringLiteral("%1=%2").arg(row).arg(text); }
-    void setRowListIndex(int row, int index) override { rows << QStringLiteral("%1#%2").arg(row).arg(index); }
-    void loadFlowParameters(int16_t) override {}
-    QStringList rows;
-
-private:
-    QuickStartScreens* previous_;
-};
-
 class StrevixTableWindow : public test::FlowUnitFixture {
 protected:
     StrevixTableWindow()
@@ -149,7 +131,7 @@ protected:
 
     QTemporaryDir dir;
     test::ScopedPrompts prompts;
-    QuickStartRows quickStart;
+    test::QuickStartRows quickStart;
     std::unique_ptr<StrevixMService> service = std::make_unique<StrevixMService>();
     sim::TableBehaviour* table = nullptr;
     sim::UnlockBehaviour* unlock = nullptr;
@@ -308,6 +290,7 @@ TEST_F(StrevixTableWindow, LowLevelIsWrittenAtOnceShownInQuickStartAndMovesTheUn
     enter(w.txtParameter(0), "2.5");
     EXPECT_EQ(wireSince(from), QStringList{"01 06 00 0C 09 C4 4E 0A"});
     EXPECT_EQ(quickStart.rows, QStringList{"0=2.500"});
+    EXPECT_EQ(quickStart.lists, QStringList{}) << "no list entry selected";
     EXPECT_EQ(w.txtParameter(0)->text(), "2.500");
     for (int r = 1; r <= 31; ++r)
         EXPECT_EQ(w.cellText(r, 1), "2.100") << "row " << r;

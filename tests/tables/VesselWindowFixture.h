@@ -4,6 +4,7 @@
 // and a real Info database, shared by the window tests of this folder.
 
 #include "ParameterLineFixture.h"
+#include "QuickStartRows.h"
 #include "WindowInput.h"
 
 #include "core/ConnectionString.h"
@@ -25,24 +26,6 @@ namespace vz::test {
 using namespace vz::tables;
 
 inline void settle() { settleWindows(); }
-
-// The Quick Start screen open, keeping the texts other windows put into its rows.
-class QuickStartRows final : public QuickStartScreens {
-public:
-    QuickStartRows() : previous_(QuickStartScreens::setInstance(this)) {}
-    ~QuickStartRows() override { QuickStartScreens::setInstance(previous_); }
-    void showQuickStart() override {}
-    void showOutputAdjust() override {}
-    void showAdvSonar() override {}
-    void unloadQuickStart() override {}
-    void reReadRow(int) override {}
-    void setRowText(int row, const QString& text) override { rows << QStringLiteral("%1=%2").arg(row).arg(text); }
-    void loadFlowParameters(int16_t) override {}
-    QStringList rows;
-
-private:
-    QuickStartScreens* previous_;
-};
 
 struct VesselWindow : ParameterLineFixture {
     QTemporaryDir dir;
