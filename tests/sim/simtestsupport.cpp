@@ -2,6 +2,9 @@
 
 #include "crc16.h"
 #include "pdu.h"
+#include "simunit.h"
+
+#include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QProcess>
@@ -37,6 +40,16 @@ QByteArray rtu(const char *hexText)
     QByteArray frame = bytes(hexText);
     appendCrc(frame);
     return frame;
+}
+
+QVector<quint16> readRegisters(SimUnit &unit, quint16 first, quint16 count)
+{
+    const QByteArray reply = unit.process(readRequestPdu(first, count)).pdu();
+    EXPECT_EQ(reply.size(), 2 + 2 * count) << "read of " << count << " from " << first;
+    QVector<quint16> values;
+    for (int k = 0; k < count && 2 + 2 * k + 1 < reply.size(); ++k)
+        values.append(wordAt(reply, 2 + 2 * k));
+    return values;
 }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
