@@ -1,6 +1,7 @@
 #include "simtestsupport.h"
 
 #include "crc16.h"
+#include "inprocessfrontend.h"
 #include "pdu.h"
 #include "simunit.h"
 
@@ -69,6 +70,15 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     check.start(2);
     loop.exec();
     return done();
+}
+
+QByteArray transactOn(InProcessFrontEnd &line, const QByteArray &request, qsizetype expect)
+{
+    line.takeReceived();
+    line.send(request);
+    waitUntil([&] { return line.bytesAvailable() >= expect; }, 3000);
+    spin(expect > 0 ? 20 : 80);
+    return line.takeReceived();
 }
 
 void spin(int ms)

@@ -14,6 +14,7 @@ void PrintTo(const QString &text, std::ostream *os);
 void PrintTo(const QByteArray &bytes, std::ostream *os);
 
 namespace vz::sim {
+class InProcessFrontEnd;
 class SimUnit;
 }
 
@@ -27,6 +28,10 @@ QByteArray rtu(const char *hexText);
 // The values of a read of `count` registers from `first`, straight from the unit; a reply of
 // another size fails the test.
 QVector<quint16> readRegisters(SimUnit &unit, quint16 first, quint16 count);
+
+// Sends the request on the in-process line after dropping what it held, and gives what came
+// back once `expect` bytes are there (or 3 s passed) and a short quiet time showed no more.
+QByteArray transactOn(InProcessFrontEnd &line, const QByteArray &request, qsizetype expect);
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns done().
 bool waitUntil(const std::function<bool()> &done, int timeoutMs);
