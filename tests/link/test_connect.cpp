@@ -32,6 +32,15 @@ protected:
         LinkFixture::TearDown();
     }
 
+    // Settings for Modbus TCP to `host` and `port`, and the main window's logic loaded on them.
+    void loadTcp(const QString& host, const QString& port)
+    {
+        saveProperty("CommType", "2");
+        saveProperty("HostName", host);
+        saveProperty("RemotePortNumber", port);
+        load();
+    }
+
     // The look every disconnect leaves.
     void expectDisconnectedLook()
     {
@@ -155,10 +164,7 @@ TEST_F(Connect, ARefusedTcpConnectEndsAtOnceWithItsReason)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
-    saveProperty("CommType", "2");
-    saveProperty("HostName", "127.0.0.1");
-    saveProperty("RemotePortNumber", QString::number(port));
-    load();
+    loadTcp("127.0.0.1", QString::number(port));
 
     const qint64 start = clock.nowMs();
     manager->mnuConnect_Click(true, false);
@@ -174,10 +180,7 @@ TEST_F(Connect, ARefusedTcpConnectEndsAtOnceWithItsReason)
 TEST_F(Connect, AHostNameLongerThanItsFieldReachesTheSocketWhole)
 {
     const QString host = QStringLiteral("unit-170.plant-north-b.invalid"); // 30 characters
-    saveProperty("CommType", "2");
-    saveProperty("HostName", host);
-    saveProperty("RemotePortNumber", "502");
-    load();
+    loadTcp(host, "502");
     EXPECT_EQ(shell().gsHostName, host);
 
     manager->mnuConnect_Click(true, false);
@@ -202,10 +205,7 @@ TEST_F(Connect, AnUnansweredTcpConnectEndsAfterTheBoundWithAClearStatus)
     filler.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(filler.waitForConnected(2000));
 
-    saveProperty("CommType", "2");
-    saveProperty("HostName", "127.0.0.1");
-    saveProperty("RemotePortNumber", QString::number(port));
-    load();
+    loadTcp("127.0.0.1", QString::number(port));
 
     const qint64 start = clock.nowMs();
     manager->mnuConnect_Click(true, false);
@@ -231,10 +231,7 @@ TEST_F(Connect, ClosingTheProgressWindowAbandonsTheAttempt)
     QTcpSocket filler;
     filler.connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
     ASSERT_TRUE(filler.waitForConnected(2000));
-    saveProperty("CommType", "2");
-    saveProperty("HostName", "127.0.0.1");
-    saveProperty("RemotePortNumber", QString::number(ntohs(address.sin_port)));
-    load();
+    loadTcp("127.0.0.1", QString::number(ntohs(address.sin_port)));
 
     // The user closes the progress window a second into the attempt.
     ClockTimer closer;
