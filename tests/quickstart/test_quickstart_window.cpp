@@ -2,6 +2,7 @@
 // pty and the simulator, on the virtual clock.
 
 #include "QuickStartFixture.h"
+#include "QuietDiagnosticsWindow.h"
 #include "ScreenRowInput.h"
 #include "Installed.h"
 #include "TextEntry.h"
@@ -717,20 +718,7 @@ TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
 namespace {
 
 // The diagnostics window as the screens' setters reach it.
-struct RecordingDiagnostics : DiagnosticsWindow {
-    void mnuDiagnostic_Click() override {}
-    int extraValueSelection(int) const override { return -1; }
-    void resetForNewDevice() override {}
-    void clearAnalogPlot() override {}
-    QString extraValueChooserText(int) const override { return {}; }
-    void setExtraValueText(int, const QString&) override {}
-    void setThreshold(int32_t) override {}
-    void selectSensorIndex(int) override {}
-    ParameterScreen* parameterScreen() override { return nullptr; }
-    int distScaleIndex() const override { return -1; }
-    void setDistScale(int16_t) override {}
-    bool setExtraValueChooserText(int, const QString&) override { return false; }
-    void setProbeCal(int32_t) override {}
+struct RecordingDiagnostics : QuietDiagnosticsWindow {
     void setDispMode(int32_t value) override { calls << QStringLiteral("setDispMode %1").arg(value); }
     QStringList calls;
 };
