@@ -5,7 +5,7 @@
 // and the set-up screens' service.
 
 #include "LinkFixture.h"
-#include "WindowInput.h"
+#include "SettleWindows.h"
 
 #include "screens/setup/SetupScreensService.h"
 #include "shell/frmMain.h"
