@@ -1,15 +1,12 @@
 // The HART path (a HART line on a pty) and the link-server path (a TCP session with the
 // simulator's link-server stand-in), end to end. Time-outs run on the virtual clock.
 
-#include "ExchangeTestSupport.h"
-#include "PtyPair.h"
+#include "PtyPathFixtures.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/RegisterAccess.h"
 #include "hartshape.h"
 #include "linkserverfrontend.h"
-#include "ptyfrontend.h"
-#include "simulator.h"
 
 using namespace vz;
 using vz::sim::Fault;
@@ -27,35 +24,16 @@ QByteArray hartReply(const char* hexText)
     return frame;
 }
 
-class HartPath : public test::CoreFixture {
+class HartPath : public test::SimulatedPtyPath {
 protected:
+    HartPath() : SimulatedPtyPath(sim::SerialProtocol::Hart) {}
     void SetUp() override
     {
-        clock.setRealGraceMs(80);
         sim::RegisterImage image;
         image.setValue(1, 42);
         image.setValue(100, 10);
-        unit = sim.bus().addUnit(1, image);
-        QString error;
-        ASSERT_TRUE(pty.open(&error)) << error.toStdString();
-        port.setPortName(pty.slavePath());
-        ASSERT_TRUE(port.setSettings("1200,O,8,1"));
-        ASSERT_TRUE(port.open());
-        core().MSComm1 = &port;
-        core().glReplyTimeout = 100;
-        shell().gbyCommType = 4;
-        shell().connected = true;
+        openPath(image, "1200,O,8,1", 4);
     }
-    void TearDown() override { port.close(); }
-
-    QStringList wire() const { return test::wireFrames(sim.log()); }
-
-    test::ScopedVirtualClock clock;
-    test::ScopedConnection connection;
-    sim::Simulator sim;
-    sim::PtyFrontEnd pty{sim, sim::SerialProtocol::Hart};
-    CommPort port;
-    sim::SimUnit* unit = nullptr;
 };
 
 }  // namespace
@@ -132,30 +110,9 @@ TEST_F(HartPath, BadRepliesFailTheExchange)
 
 namespace {
 
-class ScriptedHartPeer : public test::CoreFixture {
+class ScriptedHartPeer : public test::ScriptedPtyPeer {
 protected:
-    void SetUp() override
-    {
-        clock.setRealGraceMs(80);
-        ASSERT_TRUE(pty.isValid());
-        port.setPortName(pty.slaveName());
-        ASSERT_TRUE(port.open());
-        core().MSComm1 = &port;
-        shell().gbyCommType = 4;
-        QObject::connect(&pty, &test::PtyPair::masterReadable, [this] {
-            const QByteArray got = pty.readMaster();
-            received += got;
-            if (!got.isEmpty() && !replies.isEmpty())
-                pty.writeMaster(replies.takeFirst());
-        });
-    }
-    void TearDown() override { port.close(); }
-
-    test::ScopedVirtualClock clock;
-    test::PtyPair pty;
-    CommPort port;
-    QList<QByteArray> replies;
-    QByteArray received;
+    void SetUp() override { openPort(nullptr, 4); }
 };
 
 }  // namespace

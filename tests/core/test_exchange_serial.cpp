@@ -2,15 +2,12 @@
 // simulator (or a scripted peer where the simulator cannot misbehave the way a test needs).
 // Time-outs run on the virtual clock; the in-process peer answers within the real grace.
 
-#include "ExchangeTestSupport.h"
-#include "PtyPair.h"
+#include "PtyPathFixtures.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "crc16.h"
-#include "ptyfrontend.h"
-#include "simulator.h"
 #include "unitanswers.h"
 
 #include <QElapsedTimer>
@@ -30,37 +27,18 @@ QByteArray withCrc(const char* hexText)
     return frame;
 }
 
-class SerialPath : public test::CoreFixture {
+class SerialPath : public test::SimulatedPtyPath {
 protected:
+    SerialPath() : SimulatedPtyPath(sim::SerialProtocol::Rtu) {}
     void SetUp() override
     {
-        clock.setRealGraceMs(80);
         sim::RegisterImage image;
         image.setValue(100, 10);
         image.setValue(101, 20);
         image.setValue(4158, 0x0001);
         image.setValue(4159, 0x86A0);
-        unit = sim.bus().addUnit(1, image);
-        QString error;
-        ASSERT_TRUE(pty.open(&error)) << error.toStdString();
-        port.setPortName(pty.slavePath());
-        ASSERT_TRUE(port.setSettings("19200,N,8,1"));
-        ASSERT_TRUE(port.open());
-        core().MSComm1 = &port;
-        core().glReplyTimeout = 100;
-        shell().gbyCommType = 0;
-        shell().connected = true;
+        openPath(image, "19200,N,8,1", 0);
     }
-    void TearDown() override { port.close(); }
-
-    QStringList wire() const { return test::wireFrames(sim.log()); }
-
-    test::ScopedVirtualClock clock;
-    test::ScopedConnection connection;
-    sim::Simulator sim;
-    sim::PtyFrontEnd pty{sim};
-    CommPort port;
-    sim::SimUnit* unit = nullptr;
 };
 
 }  // namespace
@@ -345,32 +323,13 @@ TEST_F(SerialPath, APortThatClosesMidExchangeEndsItWithTheErrorText)
 namespace {
 
 // A peer on a pty that answers each request with the next scripted reply.
-class ScriptedSerialPeer : public test::CoreFixture {
+class ScriptedSerialPeer : public test::ScriptedPtyPeer {
 protected:
     void SetUp() override
     {
-        clock.setRealGraceMs(80);
-        ASSERT_TRUE(pty.isValid());
-        port.setPortName(pty.slaveName());
-        ASSERT_TRUE(port.setSettings("19200,N,8,1"));
-        ASSERT_TRUE(port.open());
-        core().MSComm1 = &port;
+        openPort("19200,N,8,1", 0);
         core().glReplyTimeout = 100;
-        shell().gbyCommType = 0;
-        QObject::connect(&pty, &test::PtyPair::masterReadable, [this] {
-            const QByteArray got = pty.readMaster();
-            received += got;
-            if (!got.isEmpty() && !replies.isEmpty())
-                pty.writeMaster(replies.takeFirst());
-        });
     }
-    void TearDown() override { port.close(); }
-
-    test::ScopedVirtualClock clock;
-    test::PtyPair pty;
-    CommPort port;
-    QList<QByteArray> replies;
-    QByteArray received;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "InfoDatabaseFile.h"
 #include "db/DatabaseFiles.h"
 #include "db/SqlScript.h"
 #include "platform/Database.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace vz;
+using vz::test::makeInfoDatabase;
 
 TEST(SqlScript, SplitsAtSemicolonsOutsideQuotesAndComments)
 {
@@ -128,12 +130,7 @@ TEST(InfoDatabase, ExistingFilesAreKeptAndBadOnesReportedUntouched)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath("good.mdb");
-    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(good, nullptr));
-    {
-        Database db;
-        ASSERT_TRUE(db.openFile(good, Database::Mode::ReadWrite));
-        ASSERT_TRUE(db.exec("INSERT INTO Company_tbl (Client) VALUES ('Kept')"));
-    }
+    ASSERT_NO_FATAL_FAILURE(makeInfoDatabase(good, {"INSERT INTO Company_tbl (Client) VALUES ('Kept')"}));
     QString why;
     ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(good, &why)) << why.toStdString();
     {

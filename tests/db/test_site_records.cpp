@@ -1,3 +1,4 @@
+#include "InfoDatabaseFile.h"
 #include "db/DatabaseFiles.h"
 #include "db/SiteRecords.h"
 #include "platform/Database.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace vz;
+using vz::test::makeInfoDatabase;
 
 namespace {
 
@@ -236,13 +238,8 @@ TEST(InfoDatabaseUpgrade, AnOlderFileGetsTheNewTablesAndKeepsItsRows)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("old.mdb");
-    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
-    {
-        Database db;
-        ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
-        ASSERT_TRUE(db.exec("DROP TABLE TankInfo_tbl"));
-        ASSERT_TRUE(db.exec("INSERT INTO Company_tbl (Client) VALUES ('Kept')"));
-    }
+    ASSERT_NO_FATAL_FAILURE(makeInfoDatabase(
+        path, {"DROP TABLE TankInfo_tbl", "INSERT INTO Company_tbl (Client) VALUES ('Kept')"}));
     QString why;
     ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, &why)) << why.toStdString();
     Database db;
@@ -275,14 +272,9 @@ TEST(InfoDatabaseUpgrade, AFailedUpgradeAddsNothingAndIsReported)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("old.mdb");
-    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
-    {
-        Database db;
-        ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
-        ASSERT_TRUE(db.exec("DROP TABLE TankInfo_tbl"));
-        // A view holds the name, so the table cannot be made.
-        ASSERT_TRUE(db.exec("CREATE VIEW TankInfo_tbl AS SELECT 1 AS DeviceID"));
-    }
+    // A view holds the name, so the table cannot be made.
+    ASSERT_NO_FATAL_FAILURE(makeInfoDatabase(
+        path, {"DROP TABLE TankInfo_tbl", "CREATE VIEW TankInfo_tbl AS SELECT 1 AS DeviceID"}));
     QString why;
     EXPECT_FALSE(DatabaseFiles::ensureInfoDatabase(path, &why));
     EXPECT_TRUE(why.contains("TankInfo_tbl")) << why.toStdString();

@@ -3,7 +3,7 @@
 // place, caption, read-outs and "Count" panel; closing it; its activation among the program's
 // windows; its key filter; its layout; its picture canvases; the controls of later work.
 
-#include "LinkFixture.h"
+#include "MainWindowE2E.h"
 
 #include "core/EntryFilters.h"
 #include "core/FormRegistry.h"
@@ -49,27 +49,18 @@ struct ClarifierRecorder : QuickStartScreens {
     int advSonarShown = 0;
 };
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void settle() { settleWindows(); }
 
 // The real main window, its connection over TCP to the simulator, the real memory maps, the set-up
 // screens and the diagnostics window's service.
-struct DiagnosticsE2E : LinkFixture {
+struct DiagnosticsE2E : MainWindowE2E {
     std::unique_ptr<diag::DiagnosticsService> diagnostics;
-    std::unique_ptr<SetupScreensService> setupScreens;
-    std::unique_ptr<frmMain> window;
 
     void SetUp() override
     {
-        LinkFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        QFile::remove(dataPath());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/KeltavoxData.mdb"), dataPath()));
+        MainWindowE2E::SetUp();
+        if (HasFatalFailure())
+            return;
         QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         diagnostics = std::make_unique<diag::DiagnosticsService>();
         setupScreens = std::make_unique<SetupScreensService>();
@@ -78,25 +69,14 @@ struct DiagnosticsE2E : LinkFixture {
     {
         setupScreens.reset();
         diagnostics.reset();
-        window.reset();
-        settle();
-        QLocale::setDefault(QLocale::system());
-        LinkFixture::TearDown();
+        MainWindowE2E::TearDown();
     }
 
     frmMain& connectModel0() { return connectImage(modelImage(0)); }
 
     frmMain& connectImage(const sim::RegisterImage& image)
     {
-        useTcp();
-        sim.bus().addUnit(1, image);
-        window = std::make_unique<frmMain>(settings, folders);
-        window->onEndProgram = [] {};
-        EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-        window->show();
-        settle();
-        window->toolbarButton(1)->click();
-        settle();
+        connectMain(image);
         return *window;
     }
 

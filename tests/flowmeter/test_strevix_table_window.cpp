@@ -4,7 +4,9 @@
 // entry with the Quick Start rows, and a read after reopening.
 
 #include "FlowUnitFixture.h"
+#include "QuickStartRows.h"
 #include "ScriptedPrompts.h"
+#include "WindowInput.h"
 #include "core/ConnectionString.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
@@ -35,13 +37,7 @@ using namespace vz;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void settle() { test::settleWindows(); }
 
 // A request frame of function 3 or 6 to unit 1, as the wire log shows it.
 QString frame(int function, int reg, int value)
@@ -78,25 +74,6 @@ bool inOrder(const QStringList& frames, const QStringList& wanted)
     }
     return true;
 }
-
-// The Quick Start screen open: what other windows put into its rows.
-class QuickStartRows final : public QuickStartScreens {
-public:
-    QuickStartRows() : previous_(QuickStartScreens::setInstance(this)) {}
-    ~QuickStartRows() override { QuickStartScreens::setInstance(previous_); }
-    void showQuickStart() override {}
-    void showOutputAdjust() override {}
-    void showAdvSonar() override {}
-    void unloadQuickStart() override {}
-    void reReadRow(int) override {}
-    void setRowText(int row, const QString& text) override { rows << QStringLiteral("%1=%2").arg(row).arg(text); }
-    void setRowListIndex(int row, int index) override { rows << QStringLiteral("%1#%2").arg(row).arg(index); }
-    void loadFlowParameters(int16_t) override {}
-    QStringList rows;
-
-private:
-    QuickStartScreens* previous_;
-};
 
 class StrevixTableWindow : public test::FlowUnitFixture {
 protected:
@@ -136,14 +113,7 @@ protected:
         return *w;
     }
 
-    static void enter(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-        settle();
-    }
+    static void enter(QLineEdit* box, const QString& text) { test::enterText(box, text); }
     static QStringList row(const frmStrevix& w, int r)
     {
         return {w.cellText(r, 1), w.cellText(r, 2), w.cellText(r, 3)};
@@ -161,7 +131,7 @@ protected:
 
     QTemporaryDir dir;
     test::ScopedPrompts prompts;
-    QuickStartRows quickStart;
+    test::QuickStartRows quickStart;
     std::unique_ptr<StrevixMService> service = std::make_unique<StrevixMService>();
     sim::TableBehaviour* table = nullptr;
     sim::UnlockBehaviour* unlock = nullptr;
@@ -320,6 +290,7 @@ TEST_F(StrevixTableWindow, LowLevelIsWrittenAtOnceShownInQuickStartAndMovesTheUn
     enter(w.txtParameter(0), "2.5");
     EXPECT_EQ(wireSince(from), QStringList{"01 06 00 0C 09 C4 4E 0A"});
     EXPECT_EQ(quickStart.rows, QStringList{"0=2.500"});
+    EXPECT_EQ(quickStart.lists, QStringList{}) << "no list entry selected";
     EXPECT_EQ(w.txtParameter(0)->text(), "2.500");
     for (int r = 1; r <= 31; ++r)
         EXPECT_EQ(w.cellText(r, 1), "2.100") << "row " << r;

@@ -24,12 +24,49 @@ namespace {
 
 const QString kModelZeroSuccess = QStringLiteral("*Reading ID: 1 was Successful. Model is Acoustic Wave.");
 
+// A loopback listener whose accept queue is full: a further connection is never answered.
+struct UnansweringListener {
+    int fd = -1;
+    quint16 port = 0;
+    QTcpSocket filler;
+
+    void open()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+        ASSERT_EQ(::listen(fd, 0), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port = ntohs(address.sin_port);
+        filler.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(filler.waitForConnected(2000));
+    }
+    ~UnansweringListener()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 class Connect : public LinkFixture {
 protected:
     void TearDown() override
     {
         EXPECT_TRUE(view.fakeControls.unknownNames.isEmpty()) << view.fakeControls.unknownNames.join(", ").toStdString();
         LinkFixture::TearDown();
+    }
+
+    // Settings for Modbus TCP to `host` and `port`, and the main window's logic loaded on them.
+    void loadTcp(const QString& host, const QString& port)
+    {
+        saveProperty("CommType", "2");
+        saveProperty("HostName", host);
+        saveProperty("RemotePortNumber", port);
+        load();
     }
 
     // The look every disconnect leaves.
@@ -155,10 +192,7 @@ TEST_F(Connect, ARefusedTcpConnectEndsAtOnceWithItsReason)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
-    saveProperty("CommType", "2");
-    saveProperty("HostName", "127.0.0.1");
-    saveProperty("RemotePortNumber", QString::number(port));
-    load();
+    loadTcp("127.0.0.1", QString::number(port));
 
     const qint64 start = clock.nowMs();
     manager->mnuConnect_Click(true, false);
@@ -174,10 +208,7 @@ TEST_F(Connect, ARefusedTcpConnectEndsAtOnceWithItsReason)
 TEST_F(Connect, AHostNameLongerThanItsFieldReachesTheSocketWhole)
 {
     const QString host = QStringLiteral("unit-170.plant-north-b.invalid"); // 30 characters
-    saveProperty("CommType", "2");
-    saveProperty("HostName", host);
-    saveProperty("RemotePortNumber", "502");
-    load();
+    loadTcp(host, "502");
     EXPECT_EQ(shell().gsHostName, host);
 
     manager->mnuConnect_Click(true, false);
@@ -187,25 +218,11 @@ TEST_F(Connect, AHostNameLongerThanItsFieldReachesTheSocketWhole)
 
 TEST_F(Connect, AnUnansweredTcpConnectEndsAfterTheBoundWithAClearStatus)
 {
-    // A listener whose accept queue is full: the next connection is never answered.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const quint16 port = ntohs(address.sin_port);
-    QTcpSocket filler;
-    filler.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(filler.waitForConnected(2000));
+    UnansweringListener listener;
+    ASSERT_NO_FATAL_FAILURE(listener.open());
+    const quint16 port = listener.port;
 
-    saveProperty("CommType", "2");
-    saveProperty("HostName", "127.0.0.1");
-    saveProperty("RemotePortNumber", QString::number(port));
-    load();
+    loadTcp("127.0.0.1", QString::number(port));
 
     const qint64 start = clock.nowMs();
     manager->mnuConnect_Click(true, false);
@@ -215,26 +232,13 @@ TEST_F(Connect, AnUnansweredTcpConnectEndsAfterTheBoundWithAClearStatus)
     expectDisconnectedLook();
     EXPECT_EQ(main->Winsock1().state(), NetSocket::Closed);
     EXPECT_FALSE(ProgressWindow::isLoaded());
-    ::close(listener);
 }
 
 TEST_F(Connect, ClosingTheProgressWindowAbandonsTheAttempt)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    QTcpSocket filler;
-    filler.connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
-    ASSERT_TRUE(filler.waitForConnected(2000));
-    saveProperty("CommType", "2");
-    saveProperty("HostName", "127.0.0.1");
-    saveProperty("RemotePortNumber", QString::number(ntohs(address.sin_port)));
-    load();
+    UnansweringListener listener;
+    ASSERT_NO_FATAL_FAILURE(listener.open());
+    loadTcp("127.0.0.1", QString::number(listener.port));
 
     // The user closes the progress window a second into the attempt.
     ClockTimer closer;
@@ -247,7 +251,6 @@ TEST_F(Connect, ClosingTheProgressWindowAbandonsTheAttempt)
     EXPECT_EQ(status.panelText(kPanelStatus), "Connecting, please wait..."); // the attempt's last text
     expectDisconnectedLook();
     EXPECT_EQ(main->Winsock1().state(), NetSocket::Closed);
-    ::close(listener);
 }
 
 TEST_F(Connect, TheGuardsBeforeAnyPathIsOpened)

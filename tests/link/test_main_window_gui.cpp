@@ -2,6 +2,7 @@
 // toolbar's Connect and Hangup end to end over Modbus TCP, on the offscreen platform.
 
 #include "LinkFixture.h"
+#include "ShownMainWindow.h"
 
 #include "shell/frmMain.h"
 
@@ -22,12 +23,7 @@ struct MainWindowLink : LinkFixture {
     frmMain& open()
     {
         QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
-        window = std::make_unique<frmMain>(settings, folders);
-        window->onEndProgram = [] {};
-        EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-        window->show();
-        QApplication::processEvents();
-        return *window;
+        return showMainWindow(window, settings, folders);
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 
 #include "CoreTestSupport.h"
 #include "ExchangeTestSupport.h"
+#include "LoggerLineFixture.h"
 #include "SimulatorLine.h"
 
 #include "core/Frames.h"
@@ -74,13 +75,10 @@ sim::SdCard cardOf(int blocks)
     return card ? *card : sim::SdCard();
 }
 
-class LoggerCommandsTest : public test::CoreFixture {
+class LoggerCommandsTest : public test::LoggerLineFixture {
 protected:
     LoggerCommandsTest()
     {
-        clock.setRealGraceMs(300);
-        oldDir_ = QDir::currentPath();
-        QDir::setCurrent(files.path());
         commands.now = [] { return QDateTime(QDate(2016, 3, 7), QTime(9, 5, 7)); };
         commands.rdPlotData = [this](const QString& path) {
             replayed << path;
@@ -91,7 +89,6 @@ protected:
             return true;
         };
     }
-    ~LoggerCommandsTest() override { QDir::setCurrent(oldDir_); }
 
     // The logger on the line with a card; the program connected, the window active.
     void open(sim::SdCard card)
@@ -100,13 +97,8 @@ protected:
         ASSERT_TRUE(line.open(sim::RegisterImage(), &error)) << error.toStdString();
         sd = &line.unit->addBehaviour<sim::SdCardBehaviour>(std::move(card));
         sim::ProbeFrameShape::addTo(line.sim);
-        ShellState& sh = shell();
-        sh.giProtocolID = 1;
-        sh.glDeviceID = 1;
-        sh.gsModemNo = QStringLiteral("0042");
         core().gbRdSDCard = true;
-        core().gbyResponseTime = 0;
-        UpdateReplyTimeout();
+        addressTheLogger();
         logic.setBoxText(QStringLiteral("txtStartBlockNo"), QStringLiteral("1"));
     }
 
@@ -130,20 +122,9 @@ protected:
     QStringList msgLines() const { return logic.settings.txtMsg.split(QStringLiteral("\r\n")); }
     QString rawLog() const { return files.filePath(QStringLiteral("Rillmoor_160307_090507_MN0042.log")); }
 
-    test::ScopedVirtualClock clock;
-    test::ScopedPrompts prompts;
-    test::ScopedConnection connection;
-    QTemporaryDir files;
-    test::SimulatorLine line;
-    SettingsStore store = SettingsStore::atFile(files.filePath(QStringLiteral("settings.ini")));
-    ProbeLogger logic{store};
-    LoggerCommands commands{logic};
     sim::SdCardBehaviour* sd = nullptr;
     QStringList replayed;
     QStringList flashed;
-
-private:
-    QString oldDir_;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "CoreTestSupport.h"
 #include "ExchangeTestSupport.h"
+#include "LoggerLineFixture.h"
 #include "SimulatorLine.h"
 
 #include "core/ConnectionString.h"
@@ -84,26 +85,18 @@ QMap<int, QStringList> typesOf(const QStringList& rows)
     return types;
 }
 
-class SdSeries : public test::CoreFixture {
+class SdSeries : public test::LoggerLineFixture {
 protected:
     SdSeries()
     {
-        clock.setRealGraceMs(300);
         shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
-        oldDir_ = QDir::currentPath();
-        QDir::setCurrent(files.path());
 
         QString error;
         auto card = sim::SdCard::load(kSeries, &error);
         EXPECT_TRUE(card) << error.toStdString();
         EXPECT_TRUE(line.open(sim::RegisterImage(), &error)) << error.toStdString();
         line.unit->addBehaviour<sim::SdCardBehaviour>(card ? *card : sim::SdCard());
-        ShellState& sh = shell();
-        sh.giProtocolID = 1;
-        sh.glDeviceID = 1;
-        sh.gsModemNo = QStringLiteral("0042");
-        core().gbyResponseTime = 0;
-        UpdateReplyTimeout();
+        addressTheLogger();
 
         logic.Form_Load(QRect(0, 0, 12000, 3000), kReadAt);
         logic.dataFiles.folder = files.path();
@@ -115,22 +108,10 @@ protected:
     ~SdSeries() override
     {
         logic.Form_Unload();
-        QDir::setCurrent(oldDir_);
     }
     QString file(const QString& name) const { return files.filePath(name); }
 
-    test::ScopedVirtualClock clock;
-    test::ScopedPrompts prompts;
-    test::ScopedConnection connection;
-    QTemporaryDir files;
-    test::SimulatorLine line;
-    SettingsStore store = SettingsStore::atFile(files.filePath(QStringLiteral("settings.ini")));
-    ProbeLogger logic{store};
-    LoggerCommands commands{logic};
     QDateTime now = kReadAt;
-
-private:
-    QString oldDir_;
 };
 
 } // namespace

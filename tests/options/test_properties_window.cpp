@@ -4,6 +4,7 @@
 // credential, not the password; the next run has the level.
 
 #include "LinkFixture.h"
+#include "ShownMainWindow.h"
 #include "PtyPair.h"
 
 #include "options/OptionsDialogService.h"
@@ -46,12 +47,7 @@ struct OptionsWindow : LinkFixture {
     }
     frmMain& openMain()
     {
-        window = std::make_unique<frmMain>(settings, folders);
-        window->onEndProgram = [] {};
-        EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-        window->show();
-        QApplication::processEvents();
-        return *window;
+        return showMainWindow(window, settings, folders);
     }
     static void settle()
     {

@@ -3,6 +3,7 @@
 // record saved last, after an add and after an update.
 
 #include "LinkFixture.h"
+#include "ShownMainWindow.h"
 #include "PtyPair.h"
 
 #include "options/OptionsDialogService.h"
@@ -45,11 +46,7 @@ struct SiteEditorWindow : LinkFixture {
     }
     void openMain()
     {
-        window = std::make_unique<frmMain>(settings, folders);
-        window->onEndProgram = [] {};
-        EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-        window->show();
-        QApplication::processEvents();
+        showMainWindow(window, settings, folders);
     }
     static void settle()
     {

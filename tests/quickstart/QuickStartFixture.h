@@ -3,6 +3,7 @@
 // What the Quick Start tests share: the rows of menu 0 of a model-0 and a model-11 unit, the
 // application table and a transmitter image with every register those rows read.
 
+#include "FakeScreen.h"
 #include "ParameterLineFixture.h"
 #include "db/ReferenceData.h"
 #include "screens/quickstart_output/QuickStart.h"
@@ -115,6 +116,22 @@ inline sim::RegisterImage flowImage()
     image.setValue(2016, 5000);
     image.setValue(2021, 2000);
     return image;
+}
+
+// The user picks entry p of list row r of the headless screen and leaves the row.
+inline void pickEntry(FakeScreen& screen, QuickStart& logic, int r, int p)
+{
+    screen.row(r).setListIndex(p);
+    logic.rowChanged(r);
+    logic.cboParameter_Validate(r);
+}
+
+// The user types over the value of row r of the headless screen and leaves the row.
+inline void typeOver(FakeScreen& screen, QuickStart& logic, int r, const QString& text)
+{
+    screen.row(r).text = text;
+    logic.rowChanged(r);
+    logic.cboParameter_Validate(r);
 }
 
 class QuickStartFixture : public ParameterLineFixture {

@@ -4,6 +4,7 @@
 
 #include "Installed.h"
 #include "ParameterLineFixture.h"
+#include "ScreenRowInput.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 #include "screens/quickstart_output/OutputAdjust.h"
@@ -81,32 +82,10 @@ protected:
         screen->cmdFunction_Click(0);
         settle();
     }
-    void settle()
-    {
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-    }
+    void settle() { settleScreen(); }
     // The user picks entry p of a list row and moves to another row.
-    void choose(int r, int p, int next)
-    {
-        QComboBox* box = screen->valueBox(r);
-        box->setFocus();
-        settle();
-        box->setCurrentIndex(p);
-        emit box->activated(p);
-        screen->valueBox(next)->setFocus();
-        settle();
-    }
-    void typeInto(int r, const QString& text, int next)
-    {
-        QComboBox* box = screen->valueBox(r);
-        box->setFocus();
-        settle();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box, text);
-        screen->valueBox(next)->setFocus();
-        settle();
-    }
+    void choose(int r, int p, int next) { chooseEntry(*screen, r, p, next); }
+    void typeInto(int r, const QString& text, int next) { typeIntoRow(*screen, r, text, next); }
     QString text(int r) const { return screen->valueBox(r)->currentText(); }
     uint32_t colour(int r) const { return screen->cboParameter(r)->BackColor(); }
     bool shown(int r) const { return screen->cboParameter(r)->Visible(); }

@@ -55,18 +55,8 @@ protected:
         line.sim.log().clear();
         status.clear();
     }
-    void choose(int r, int p)
-    {
-        screen.row(r).setListIndex(p);
-        logic.rowChanged(r);
-        logic.cboParameter_Validate(r);
-    }
-    void type(int r, const QString& text)
-    {
-        screen.row(r).text = text;
-        logic.rowChanged(r);
-        logic.cboParameter_Validate(r);
-    }
+    void choose(int r, int p) { pickEntry(screen, logic, r, p); }
+    void type(int r, const QString& text) { typeOver(screen, logic, r, text); }
     bool shown(const QString& text) const { return status.history(kPanelStatus).contains(text); }
 
     FakeScreen screen{kQuickStartRows};

@@ -211,18 +211,8 @@ protected:
         line.sim.log().clear();
     }
     // The user picks entry p of a list row and leaves it.
-    void choose(int r, int p)
-    {
-        screen.row(r).setListIndex(p);
-        logic.rowChanged(r);
-        logic.cboParameter_Validate(r);
-    }
-    void type(int r, const QString& text)
-    {
-        screen.row(r).text = text;
-        logic.rowChanged(r);
-        logic.cboParameter_Validate(r);
-    }
+    void choose(int r, int p) { pickEntry(screen, logic, r, p); }
+    void type(int r, const QString& text) { typeOver(screen, logic, r, text); }
 };
 }  // namespace
 

@@ -2,6 +2,8 @@
 // pty and the simulator, on the virtual clock.
 
 #include "QuickStartFixture.h"
+#include "QuietDiagnosticsWindow.h"
+#include "ScreenRowInput.h"
 #include "Installed.h"
 #include "TextEntry.h"
 #include "params/MemoryMaps.h"
@@ -50,11 +52,24 @@ protected:
         screen->activate();
         settle();
     }
-    void settle()
+    // The model-0 rows, and the window open on a version-580 model-0 unit.
+    void openModel0()
     {
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
+        defineModel0Rows();
+        shell().identity.SoftVersion = 580;
+        open(quickStartImage(580), 0);
     }
+    // The model-0 rows and a version-580 unit in display mode 6, two sensors: the unit's image.
+    sim::RegisterImage dualSensorModel0()
+    {
+        defineModel0Rows();
+        sim::RegisterImage image = quickStartImage(580);
+        image.setValue(19, 6);
+        shell().identity.SoftVersion = 580;
+        SetDisplayMode(6);
+        return image;
+    }
+    void settle() { settleScreen(); }
     void readAll()
     {
         line.sim.log().clear();
@@ -62,26 +77,8 @@ protected:
         settle();
     }
     // The user picks entry p of a list row and moves to another row.
-    void choose(int r, int p, int next = 0)
-    {
-        QComboBox* box = screen->valueBox(r);
-        box->setFocus();
-        settle();
-        box->setCurrentIndex(p);
-        emit box->activated(p);
-        screen->valueBox(next)->setFocus();
-        settle();
-    }
-    void typeInto(int r, const QString& text, int next = 1)
-    {
-        QComboBox* box = screen->valueBox(r);
-        box->setFocus();
-        settle();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box, text);
-        screen->valueBox(next)->setFocus();
-        settle();
-    }
+    void choose(int r, int p, int next = 0) { chooseEntry(*screen, r, p, next); }
+    void typeInto(int r, const QString& text, int next = 1) { typeIntoRow(*screen, r, text, next); }
     QString text(int r) const { return screen->valueBox(r)->currentText(); }
     uint32_t colour(int r) const { return screen->cboParameter(r)->BackColor(); }
     QStringList wireFrom(int n) const { return line.wire().mid(n); }
@@ -156,11 +153,7 @@ TEST_F(QuickStartOnMap, SonarSeriesDecodesTheDensityRowFromItsOwnRegister)
 
 TEST_F(QuickStartWindow, DualSensorUnitReadsSensorThenOneBlockAndTheTwoSensorRows)
 {
-    defineModel0Rows();
-    sim::RegisterImage image = quickStartImage(580);
-    image.setValue(19, 6);
-    shell().identity.SoftVersion = 580;
-    SetDisplayMode(6);
+    sim::RegisterImage image = dualSensorModel0();
     ASSERT_TRUE(IsDualSensorMode());
     open(image, 0);
 
@@ -285,9 +278,7 @@ TEST_F(QuickStartWindow, FlowTableIsRefusedBefore394AndWrittenFrom394)
 
 TEST_F(QuickStartWindow, LevelsAreWrittenAndBadEntriesRefused)
 {
-    defineModel0Rows();
-    shell().identity.SoftVersion = 580;
-    open(quickStartImage(580), 0);
+    openModel0();
     readAll();
 
     // A new level: the raw value reaches the unit.
@@ -319,9 +310,7 @@ TEST_F(QuickStartWindow, LevelsAreWrittenAndBadEntriesRefused)
 // Ctrl+A selects the row's value, the typed value replaces it, and Tab writes it.
 TEST_F(QuickStartWindow, SelectAllTypeOverAndTabWritesTheRow)
 {
-    defineModel0Rows();
-    shell().identity.SoftVersion = 580;
-    open(quickStartImage(580), 0);
+    openModel0();
     readAll();
     line.sim.log().clear();
     QComboBox* box = screen->valueBox(0);
@@ -339,9 +328,7 @@ TEST_F(QuickStartWindow, SelectAllTypeOverAndTabWritesTheRow)
 // A pasted value passes the row's key filter.
 TEST_F(QuickStartWindow, PastedTextPassesTheKeyFilter)
 {
-    defineModel0Rows();
-    shell().identity.SoftVersion = 580;
-    open(quickStartImage(580), 0);
+    openModel0();
     readAll();
     line.sim.log().clear();
     QComboBox* box = screen->valueBox(0);
@@ -360,9 +347,7 @@ TEST_F(QuickStartWindow, PastedTextPassesTheKeyFilter)
 // A value dropped on a row passes the row's key filter as a pasted one does.
 TEST_F(QuickStartWindow, DroppedTextPassesTheKeyFilter)
 {
-    defineModel0Rows();
-    shell().identity.SoftVersion = 580;
-    open(quickStartImage(580), 0);
+    openModel0();
     readAll();
     line.sim.log().clear();
     QComboBox* box = screen->valueBox(0);
@@ -381,9 +366,7 @@ TEST_F(QuickStartWindow, DroppedTextPassesTheKeyFilter)
 // Delete, Backspace, cut, undo, paste by key, by the edit's paste slot or by a drop.
 TEST_F(QuickStartWindow, ALockedRowCanBeCopiedButNotChanged)
 {
-    defineModel0Rows();
-    shell().identity.SoftVersion = 580;
-    open(quickStartImage(580), 0);
+    openModel0();
     readAll();
     ASSERT_TRUE(screen->isRowLocked(3));
     QComboBox* box = screen->valueBox(3);
@@ -429,9 +412,7 @@ TEST_F(QuickStartWindow, ALockedRowCanBeCopiedButNotChanged)
 
 TEST_F(QuickStartWindow, AUnitThatStopsAnsweringLeavesRedRowsAndFreeButtons)
 {
-    defineModel0Rows();
-    shell().identity.SoftVersion = 580;
-    open(quickStartImage(580), 0);
+    openModel0();
     line.sim.faults().add(Fault::silence());
     readAll();
     for (int r = 0; r <= 10; ++r)
@@ -504,11 +485,7 @@ TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAnd
 // own code waits for the unit: it is hidden at once and goes only when that code has finished.
 TEST_F(QuickStartWindow, ClosedWhileItsCodeWaitsForTheUnitItGoesWhenTheCodeIsDone)
 {
-    defineModel0Rows();
-    sim::RegisterImage image = quickStartImage(580);
-    image.setValue(19, 6);
-    shell().identity.SoftVersion = 580;
-    SetDisplayMode(6);
+    sim::RegisterImage image = dualSensorModel0();
     ASSERT_TRUE(IsDualSensorMode());
     shell().identity.ModelCode = 0;
     unit = &openUnit(image);
@@ -544,11 +521,7 @@ TEST_F(QuickStartWindow, ClosedWhileItsCodeWaitsForTheUnitItGoesWhenTheCodeIsDon
 // closed window, and it goes.
 TEST_F(QuickStartWindow, OpenedAndClosedDuringItsActivationStartsNoReadAll)
 {
-    defineModel0Rows();
-    sim::RegisterImage image = quickStartImage(580);
-    image.setValue(19, 6);
-    shell().identity.SoftVersion = 580;
-    SetDisplayMode(6);
+    sim::RegisterImage image = dualSensorModel0();
     shell().identity.ModelCode = 0;
     unit = &openUnit(image);
     QuickStartScreensService service;
@@ -620,9 +593,7 @@ TEST_F(QuickStartWindow, SetupScreensReReadShowAndCloseTheOpenWindow)
 
 TEST_F(QuickStartWindow, AmpResetAsksWritesAndOffersToReadThisWindowAgain)
 {
-    defineModel0Rows();
-    shell().identity.SoftVersion = 580;
-    open(quickStartImage(580), 0);
+    openModel0();
     QPushButton* reset = screen->ampResetButton();
     ASSERT_TRUE(reset->isVisible());
     EXPECT_EQ(reset->text(), "Amp Reset");
@@ -679,9 +650,7 @@ TEST_F(QuickStartWindow, AmpResetAsksWritesAndOffersToReadThisWindowAgain)
 
 TEST_F(QuickStartWindow, RatePresetWriteSetsControlStatusAndReadsAllAgain)
 {
-    defineModel0Rows();
-    shell().identity.SoftVersion = 580;
-    open(quickStartImage(580), 0);
+    openModel0();
     readAll();
     // Application entry 1; its fill rate 1.500 is no preset: "View", the rate row locked.
     EXPECT_EQ(text(2), "Solid");
@@ -749,20 +718,7 @@ TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
 namespace {
 
 // The diagnostics window as the screens' setters reach it.
-struct RecordingDiagnostics : DiagnosticsWindow {
-    void mnuDiagnostic_Click() override {}
-    int extraValueSelection(int) const override { return -1; }
-    void resetForNewDevice() override {}
-    void clearAnalogPlot() override {}
-    QString extraValueChooserText(int) const override { return {}; }
-    void setExtraValueText(int, const QString&) override {}
-    void setThreshold(int32_t) override {}
-    void selectSensorIndex(int) override {}
-    ParameterScreen* parameterScreen() override { return nullptr; }
-    int distScaleIndex() const override { return -1; }
-    void setDistScale(int16_t) override {}
-    bool setExtraValueChooserText(int, const QString&) override { return false; }
-    void setProbeCal(int32_t) override {}
+struct RecordingDiagnostics : QuietDiagnosticsWindow {
     void setDispMode(int32_t value) override { calls << QStringLiteral("setDispMode %1").arg(value); }
     QStringList calls;
 };

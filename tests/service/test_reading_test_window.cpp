@@ -2,6 +2,7 @@
 // shows as it opens, and a close while its reset loop runs.
 
 #include "Installed.h"
+#include "SettleWindows.h"
 
 #include "core/CoreState.h"
 #include "core/ShellState.h"
@@ -22,13 +23,7 @@ using namespace vz::test;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void settle() { settleWindows(); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // list, a ProfiBus Initialise, the error code window on a silent unit, the register test panel.
 
 #include "LinkFixture.h"
+#include "SettleWindows.h"
 
 #include "commandregister.h"
 #include "core/Status.h"
@@ -29,13 +30,7 @@ using namespace vz::test;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void settle() { settleWindows(); }
 
 struct ServiceWindows : LinkFixture {
     std::unique_ptr<ServiceToolsService> service;

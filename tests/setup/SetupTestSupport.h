@@ -8,7 +8,10 @@
 #include "screens/setup/SetupLogic.h"
 #include "screens/setup/SetupServices.h"
 
+#include <QApplication>
 #include <QStringList>
+
+#include <memory>
 
 namespace vz::test {
 
@@ -45,6 +48,18 @@ inline sim::RegisterImage infoImage(quint16 version, quint16 model = 0)
     image.setValue(74, 9);
     image.setValue(75, 0);
     return image;
+}
+
+// A set-up screen made, shown as the active window, and settled.
+template <typename Screen>
+std::unique_ptr<Screen> openScreen()
+{
+    auto screen = std::make_unique<Screen>();
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return screen;
 }
 
 class RecordingHooks : public SetupShellHooks {

@@ -43,11 +43,23 @@ protected:
         openUnit(image);
         hooks.model = image.value(RegModelCode);
         hooks.version = image.value(RegSoftVersion);
-        screen = std::make_unique<frmInfo>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        screen = test::openScreen<frmInfo>();
+    }
+    // Rows 8 to 11 of a dual-sensor unit: the transducer that is not selected.
+    static void defineSecondTransducerRows()
+    {
+        for (int r = 8; r <= 11; ++r)
+            test::defineRow(kMenuInfo, r, {QStringLiteral("Tx2 %1").arg(r), 250 + (r - 8), 401 + (r - 8)});
+    }
+    // A dual-sensor unit with sensor 2 selected, the screen open on it and read once.
+    void startOnSensor2()
+    {
+        defineSecondTransducerRows();
+        sim::RegisterImage image = test::infoImage(580, 19);
+        image.setValue(103, 2);
+        start(image);
+        line.unit->addBehaviour<sim::SensorSelectBehaviour>(std::array<quint16, 6>{6662, 43, 260, 8, 0, 0});
+        screen->cmdFunction_Click(0);
     }
 
     QString text(int row) { return screen->cboParameter(row)->Text(); }
@@ -392,13 +404,7 @@ TEST_F(InfoScreenE2E, ANewDeviceIdIsFollowedToTheNewAddressForThePauseCheck)
 
 TEST_F(InfoScreenE2E, DualSensorUnitReadsTheOtherTransducerAndSelectsItsSensorAgain)
 {
-    for (int r = 8; r <= 11; ++r)
-        test::defineRow(kMenuInfo, r, {QStringLiteral("Tx2 %1").arg(r), 250 + (r - 8), 401 + (r - 8)});
-    sim::RegisterImage image = test::infoImage(580, 19);
-    image.setValue(103, 2);
-    start(image);
-    line.unit->addBehaviour<sim::SensorSelectBehaviour>(std::array<quint16, 6>{6662, 43, 260, 8, 0, 0});
-    screen->cmdFunction_Click(0);
+    startOnSensor2();
     const QList<QPair<int, int>> to103 = [&] {
         QList<QPair<int, int>> out;
         for (const auto& w : line.writes())
@@ -420,13 +426,7 @@ TEST_F(InfoScreenE2E, DualSensorUnitReadsTheOtherTransducerAndSelectsItsSensorAg
 // other rows are read again one by one.
 TEST_F(InfoScreenE2E, DoubleClickReadsOneRowButNeverTheSecondTransducerRow)
 {
-    for (int r = 8; r <= 11; ++r)
-        test::defineRow(kMenuInfo, r, {QStringLiteral("Tx2 %1").arg(r), 250 + (r - 8), 401 + (r - 8)});
-    sim::RegisterImage image = test::infoImage(580, 19);
-    image.setValue(103, 2);
-    start(image);
-    line.unit->addBehaviour<sim::SensorSelectBehaviour>(std::array<quint16, 6>{6662, 43, 260, 8, 0, 0});
-    screen->cmdFunction_Click(0);
+    startOnSensor2();
     ASSERT_EQ(text(8), QStringLiteral("5551"));
 
     line.sim.log().clear();
@@ -445,8 +445,7 @@ TEST_F(InfoScreenE2E, DoubleClickReadsOneRowButNeverTheSecondTransducerRow)
 
 TEST_F(InfoScreenE2E, SecondTransducerThatDoesNotAnswerIsRedAndTheSensorIsSelectedAgain)
 {
-    for (int r = 8; r <= 11; ++r)
-        test::defineRow(kMenuInfo, r, {QStringLiteral("Tx2 %1").arg(r), 250 + (r - 8), 401 + (r - 8)});
+    defineSecondTransducerRows();
     sim::RegisterImage image = test::infoImage(580, 19);
     start(image);
     screen->cmdFunction_Click(0);

@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace vz;
+using vz::test::openScreen;
 
 namespace {
 
@@ -63,16 +64,6 @@ protected:
         return i;
     }
 
-    template <typename Screen>
-    std::unique_ptr<Screen> open()
-    {
-        auto screen = std::make_unique<Screen>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        return screen;
-    }
 
     QList<QPair<int, int>> writesSince(int before) { return line.writes().mid(before); }
 
@@ -83,7 +74,7 @@ protected:
 TEST_F(SetupScreensE2E, TrackingReadsItsBlocksAndGatedRows)
 {
     openUnit(image());
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     EXPECT_EQ(shell().gFormOpen[kMenuTracking], kMenuTracking);
     EXPECT_EQ(shell().ActiveFrmNo, kMenuTracking);
     EXPECT_EQ(track->windowTitle(), QStringLiteral("Tracking"));
@@ -102,7 +93,7 @@ TEST_F(SetupScreensE2E, TrackingReadsItsBlocksAndGatedRows)
 TEST_F(SetupScreensE2E, CloseDuringAnOperationKeepsTheWindowCountedOpenUntilItReallyCloses)
 {
     openUnit(image());
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     ASSERT_EQ(core().screensInUse, 0);
     {
         ScreenInUse use(*track);
@@ -123,7 +114,7 @@ TEST_F(SetupScreensE2E, TrackingRowBNeeds391Or390OnTheOwnBrand)
     openUnit(image());
     shell().identity.SoftVersion = 390;
     shell().identity.BrandCode = 1;
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     track->cmdFunction_Click(0);
     EXPECT_EQ(track->cboParameter(16)->Text(), kNotApplicable);
     EXPECT_EQ(track->cboParameter(16)->BackColor(), kRowBusy);
@@ -134,7 +125,7 @@ TEST_F(SetupScreensE2E, TrackingBlockThatFailsStillReadsTheRestAndTextsThatAreNo
 {
     openUnit(image());
     line.sim.faults().add(sim::Fault::silence().at(432).onFunction(3).count(1000));
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     track->cmdFunction_Click(0);
     EXPECT_EQ(track->cboParameter(0)->BackColor(), kRowFailed);
     EXPECT_EQ(track->cboParameter(11)->BackColor(), kRowOk);  // the single rows still read
@@ -146,7 +137,7 @@ TEST_F(SetupScreensE2E, TrackingBlockThatFailsStillReadsTheRestAndTextsThatAreNo
 TEST_F(SetupScreensE2E, AdvFilterEditorWritesTheComposedWordOnce)
 {
     openUnit(image());
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     track->cmdFunction_Click(0);
     const int before = line.writes().size();
     bool opened = false;
@@ -175,7 +166,7 @@ TEST_F(SetupScreensE2E, AdvFilterEditorWritesTheComposedWordOnce)
 TEST_F(SetupScreensE2E, AdvFilterRowThatFailedToReadOpensNoEditor)
 {
     openUnit(image());
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     line.sim.faults().add(sim::Fault::silence().at(437).onFunction(3));
     bool opened = false;
     track->editorRunner = [&](BitSwitchEditor&) { opened = true; };
@@ -188,7 +179,7 @@ TEST_F(SetupScreensE2E, AdvFilterRowThatFailedToReadOpensNoEditor)
 TEST_F(SetupScreensE2E, PumpControlReadsItsRowsAndTheDirFlagsEditorWritesOneRegisterValue)
 {
     openUnit(image());
-    pump = open<frmPumpCtrl>();
+    pump = openScreen<frmPumpCtrl>();
     EXPECT_EQ(shell().gFormOpen[kMenuPumpCtrl], kMenuPumpCtrl);
     pump->cmdFunction_Click(0);
     EXPECT_EQ(line.readAddresses(), (QList<int>{8, 20, 21, 22, 23, 24, 25, 26}));
@@ -216,7 +207,7 @@ TEST_F(SetupScreensE2E, PumpControlReadsItsRowsAndTheDirFlagsEditorWritesOneRegi
 TEST_F(SetupScreensE2E, PumpEditorsAtAccessLevelOneOnlyShowAndWriteNothing)
 {
     openUnit(image());
-    pump = open<frmPumpCtrl>();
+    pump = openScreen<frmPumpCtrl>();
     pump->cmdFunction_Click(0);
     shell().gbyAccessPriority = 1;
     const int before = line.writes().size();
@@ -238,7 +229,7 @@ TEST_F(SetupScreensE2E, PumpWordOutsideTheRowLimitsIsRefusedNotSent)
     sim::RegisterImage i = image();
     i.setValue(26, 4);  // bit 2 only: no switch, so closing gives 0
     openUnit(i);
-    pump = open<frmPumpCtrl>();
+    pump = openScreen<frmPumpCtrl>();
     pump->cmdFunction_Click(0);
     const int before = line.writes().size();
     pump->editorRunner = [&](BitSwitchEditor& editor) {
@@ -265,7 +256,7 @@ TEST_F(SetupScreensE2E, WritingRowOneMakesAnOpenQuickStartReReadItsRowSix)
     test::ScopedHooks hooks;
     openUnit(image());
     shell().identity.ModelCode = 0;
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     track->cmdFunction_Click(0);
     const auto edit = [&](int row, const char* text) {
         track->cboParameter(row)->setText(QString::fromLatin1(text));
@@ -311,7 +302,7 @@ TEST_F(SetupScreensE2E, SensorNumberRowOfADualSensorUnitReadsAndChangesTheSensor
     shell().identity.ModelCode = 0;
     SetDisplayMode(6);
     ASSERT_TRUE(IsDualSensorMode());
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     track->cmdFunction_Click(0);
     ParamComboBox* row = track->cboParameter(15);
     ASSERT_TRUE(row->Visible());
@@ -333,7 +324,7 @@ TEST_F(SetupScreensE2E, SensorNumberRowOfADualSensorUnitReadsAndChangesTheSensor
 TEST_F(SetupScreensE2E, RowsTakeDigitsAndADecimalMarkOnly)
 {
     openUnit(image());
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     track->cmdFunction_Click(0);
     QComboBox* box = track->valueBox(0);
     box->setFocus();

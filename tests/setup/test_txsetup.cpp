@@ -24,6 +24,7 @@
 #include <memory>
 
 using namespace vz;
+using vz::test::openScreen;
 
 namespace {
 
@@ -61,20 +62,10 @@ protected:
         return command;
     }
 
-    template <typename Screen>
-    std::unique_ptr<Screen> open()
-    {
-        auto screen = std::make_unique<Screen>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        return screen;
-    }
 
     std::unique_ptr<frmTxSetup> openTx()
     {
-        auto screen = open<frmTxSetup>();
+        auto screen = openScreen<frmTxSetup>();
         line.sim.log().clear();
         return screen;
     }
@@ -495,7 +486,7 @@ TEST_F(TxSetupE2E, TrackingMapEchoOnTheRadarMapsWithoutPauseAndReadsRowTen)
 {
     unit("model11.txt", 11, 22, 615);
     auto& map = line.unit->addBehaviour<sim::MapCommandBehaviour>();
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     EXPECT_TRUE(track->cmdMapFunctions()->isVisible());
     line.sim.log().clear();
     const int before = line.writes().size();
@@ -508,7 +499,7 @@ TEST_F(TxSetupE2E, TrackingMapEchoOnTheRadarMapsWithoutPauseAndReadsRowTen)
     track.reset();
 
     shell().identity.ModelCode = 0;
-    track = open<frmTrack>();
+    track = openScreen<frmTrack>();
     EXPECT_FALSE(track->cmdMapFunctions()->isVisible());
 }
 

@@ -1,6 +1,7 @@
 // The window title and the device-ID change.
 
 #include "ShellFixture.h"
+#include "QuietDiagnosticsWindow.h"
 
 #include "core/Neighbours.h"
 #include "shell/LaterServices.h"
@@ -46,7 +47,7 @@ TEST(MainTitle, NamesTheDeviceAndTheConnection)
 namespace {
 
 // Identification, Info screen and diagnostics as the device change sees them.
-struct Neighbours final : UnitIdentification, SetupScreens, DiagnosticsWindow {
+struct Neighbours final : UnitIdentification, SetupScreens, test::QuietDiagnosticsWindow {
     QList<int16_t> results;   // readAmpModel results, in order
     QList<int32_t> identified;
     QStringList calls;
@@ -62,21 +63,9 @@ struct Neighbours final : UnitIdentification, SetupScreens, DiagnosticsWindow {
     void showTxSetup() override {}
     void showTracking() override {}
     void showFactory() override {}
-    void mnuDiagnostic_Click() override {}
     int extraValueSelection(int t) const override { return selection[t]; }
-    void resetForNewDevice() override {}
-    void clearAnalogPlot() override {}
-    void setProbeCal(int32_t) override {}
     void restoreInfoScreen(int) override {}
     void rereadInfoBlocks() override {}
-    QString extraValueChooserText(int) const override { return {}; }
-    void setExtraValueText(int, const QString&) override {}
-    void setThreshold(int32_t) override {}
-    void selectSensorIndex(int) override {}
-    ParameterScreen* parameterScreen() override { return nullptr; }
-    int distScaleIndex() const override { return -1; }
-    void setDistScale(int16_t) override {}
-    bool setExtraValueChooserText(int, const QString&) override { return false; }
 };
 
 struct DeviceIdChange : ShellFixture {

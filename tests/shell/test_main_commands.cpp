@@ -4,6 +4,7 @@
 // double-click and FileOpen.
 
 #include "ShellFixture.h"
+#include "QuietDiagnosticsWindow.h"
 
 #include "core/CoreState.h"
 #include "core/Neighbours.h"
@@ -18,7 +19,7 @@ using namespace vz::test;
 namespace {
 
 // The windows the commands open, recording each call.
-struct Neighbours final : QuickStartScreens, SwitchSetupWindow, DiagnosticsWindow, OptionsAndTankView,
+struct Neighbours final : QuickStartScreens, SwitchSetupWindow, test::QuietDiagnosticsWindow, OptionsAndTankView,
                           SavedSettingsAndReports, AboutWindow, FormServices, SetupFormWindows {
     QStringList events;
     bool diagnosticsOpens = true;
@@ -44,18 +45,6 @@ struct Neighbours final : QuickStartScreens, SwitchSetupWindow, DiagnosticsWindo
         if (diagnosticsOpens)
             shell().gFormOpen[5] = 5;
     }
-    int extraValueSelection(int) const override { return -1; }
-    void resetForNewDevice() override {}
-    void clearAnalogPlot() override {}
-    QString extraValueChooserText(int) const override { return {}; }
-    void setExtraValueText(int, const QString&) override {}
-    void setThreshold(int32_t) override {}
-    void selectSensorIndex(int) override {}
-    void setProbeCal(int32_t) override {}
-    ParameterScreen* parameterScreen() override { return nullptr; }
-    int distScaleIndex() const override { return -1; }
-    void setDistScale(int16_t) override {}
-    bool setExtraValueChooserText(int, const QString&) override { return false; }
     bool diagTimerEnabled() const override { return true; }
     int diagTimerInterval() const override { return 1000; }
 

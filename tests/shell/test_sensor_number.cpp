@@ -3,6 +3,7 @@
 // through the real serial transport, on the virtual clock.
 
 #include "FakeScreen.h"
+#include "QuietDiagnosticsWindow.h"
 #include "ParameterLineFixture.h"
 #include "params/OffsetProgFlag.h"
 #include "params/ParamState.h"
@@ -19,25 +20,16 @@ namespace {
 
 // The diagnostics window and the Info screen as the refresh reaches them; every call is
 // appended to the shared event list.
-struct Neighbours final : DiagnosticsWindow, SetupScreens {
+struct Neighbours final : test::QuietDiagnosticsWindow, SetupScreens {
     QStringList* events = nullptr;
     QStringList choosers{QString(), QString(), QString()};
     QStringList extraValues{QString(), QString(), QString()};
     QList<int32_t> thresholds;
 
-    void mnuDiagnostic_Click() override {}
-    int extraValueSelection(int) const override { return -1; }
-    void resetForNewDevice() override {}
-    void clearAnalogPlot() override {}
-    void setProbeCal(int32_t) override {}
     QString extraValueChooserText(int t) const override { return choosers.value(t); }
     void setExtraValueText(int t, const QString& text) override { extraValues[t] = text; }
     void setThreshold(int32_t threshold) override { thresholds.append(threshold); }
     void selectSensorIndex(int index) override { *events << QStringLiteral("Diagnostics sensor %1").arg(index); }
-    ParameterScreen* parameterScreen() override { return nullptr; }
-    int distScaleIndex() const override { return -1; }
-    void setDistScale(int16_t) override {}
-    bool setExtraValueChooserText(int, const QString&) override { return false; }
 
     void showInfoScreen() override {}
     void setModelRdFlag(bool) override {}

@@ -169,6 +169,22 @@ protected:
             windows.screen(id).onRead = [](Screen& s) { s.colourAll(kRowOk); };
         windows.onInfoRead = [](Screen& s) { s.colourAll(kRowOk); };
     }
+    // The unit's register 0 holds `register0`; the Info window's Company row, read from a
+    // register that does not answer, comes back red, and the user is to answer Yes to the retry.
+    void failTheCompanyRowOnce(quint16 register0)
+    {
+        openUnit();
+        defineRows(0, [] { test::defineRow(10, kInfoCompanyRow, {"COMPANY", kQuickStartReg, kQuickStartReg}); });
+        line.sim.faults().add(Fault::silence().at(kQuickStartReg).onFunction(3));
+        line.unit->image().setValue(0, register0);
+        allReadsSucceed();
+        windows.onInfoRead = [](Screen& s) {
+            s.colourAll(kRowOk);
+            s.labels[kInfoCompanyRow].caption = QStringLiteral("Company");
+            s.row(kInfoCompanyRow).setBackColor(kRowFailed);
+        };
+        prompts.expectMessage(Prompts::Yes, QString(), QStringLiteral("Info - Error Reading"));
+    }
 
     Windows windows;
     SetupFormWindows* previousWindows;
@@ -332,17 +348,7 @@ TEST_F(SetupFormsOpenerTest, NoGoesOnWithTheProgressBarHiddenAndAHiddenFailedRow
 
 TEST_F(SetupFormsOpenerTest, YesRetriesAndTheCompanyRowTakesTheHighByteOfRegisterZero)
 {
-    openUnit();
-    defineRows(0, [] { test::defineRow(10, kInfoCompanyRow, {"COMPANY", kQuickStartReg, kQuickStartReg}); });
-    line.sim.faults().add(Fault::silence().at(kQuickStartReg).onFunction(3));
-    line.unit->image().setValue(0, 0x0700);
-    allReadsSucceed();
-    windows.onInfoRead = [](Screen& s) {
-        s.colourAll(kRowOk);
-        s.labels[kInfoCompanyRow].caption = QStringLiteral("Company");
-        s.row(kInfoCompanyRow).setBackColor(kRowFailed);
-    };
-    prompts.expectMessage(Prompts::Yes, QString(), QStringLiteral("Info - Error Reading"));
+    failTheCompanyRowOnce(0x0700);
     EXPECT_TRUE(opener.OpenSetupForms(true));
     Screen& info = windows.screen(FormId::Info);
     EXPECT_EQ(info.row(kInfoCompanyRow).BackColor(), kRowOk);
@@ -352,17 +358,7 @@ TEST_F(SetupFormsOpenerTest, YesRetriesAndTheCompanyRowTakesTheHighByteOfRegiste
 
 TEST_F(SetupFormsOpenerTest, ACompanyCodeFromTheUpperHalfOfTheByteRangeIsShownUnsigned)
 {
-    openUnit();
-    defineRows(0, [] { test::defineRow(10, kInfoCompanyRow, {"COMPANY", kQuickStartReg, kQuickStartReg}); });
-    line.sim.faults().add(Fault::silence().at(kQuickStartReg).onFunction(3));
-    line.unit->image().setValue(0, 0x8500);
-    allReadsSucceed();
-    windows.onInfoRead = [](Screen& s) {
-        s.colourAll(kRowOk);
-        s.labels[kInfoCompanyRow].caption = QStringLiteral("Company");
-        s.row(kInfoCompanyRow).setBackColor(kRowFailed);
-    };
-    prompts.expectMessage(Prompts::Yes, QString(), QStringLiteral("Info - Error Reading"));
+    failTheCompanyRowOnce(0x8500);
     EXPECT_TRUE(opener.OpenSetupForms(true));
     EXPECT_EQ(windows.screen(FormId::Info).row(kInfoCompanyRow).Text(), QStringLiteral("133"));
 }

@@ -5,26 +5,18 @@
 #include "pdu.h"
 #include "registerimage.h"
 #include "simulator.h"
+#include "simtestsupport.h"
 #include "switchlive.h"
 
 #include <gtest/gtest.h>
 
 using namespace vz::sim;
+using vz::sim::test::readRegisters;
 
 namespace {
 
 constexpr quint16 kClock = 2531;
 constexpr quint16 kRecord = 2563;
-
-QVector<quint16> read(SimUnit &unit, quint16 first, quint16 count)
-{
-    const QByteArray reply = unit.process(readRequestPdu(first, count)).pdu();
-    EXPECT_EQ(reply.size(), 2 + 2 * count) << "read of " << count << " from " << first;
-    QVector<quint16> values;
-    for (int k = 0; k < count && 2 + 2 * k + 1 < reply.size(); ++k)
-        values.append(wordAt(reply, 2 + 2 * k));
-    return values;
-}
 
 void write(SimUnit &unit, quint16 address, quint16 value)
 {
@@ -75,13 +67,13 @@ TEST(FlowClock, ReadsShowTheClockAsPlainBinaryBytes)
     SimUnit *unit = sim.bus().addUnit(1, model(8));
     ManualClock clock;
     unit->addBehaviour<FlowRecordBehaviour>(clock.function());
-    EXPECT_EQ(read(*unit, kClock, 4), (QVector<quint16>{0x0509, 0x0C17, 12, 26}));
+    EXPECT_EQ(readRegisters(*unit, kClock, 4), (QVector<quint16>{0x0509, 0x0C17, 12, 26}));
     clock.now = QDateTime(QDate(2031, 1, 5), QTime(7, 59, 58));
-    EXPECT_EQ(read(*unit, kClock, 4), (QVector<quint16>{0x3B3A, 0x0507, 1, 31}));
+    EXPECT_EQ(readRegisters(*unit, kClock, 4), (QVector<quint16>{0x3B3A, 0x0507, 1, 31}));
     // A read that takes in only part of the clock gets that part.
-    EXPECT_EQ(read(*unit, kClock + 1, 2), (QVector<quint16>{0x0507, 1}));
+    EXPECT_EQ(readRegisters(*unit, kClock + 1, 2), (QVector<quint16>{0x0507, 1}));
     // Unless set, the flow is the unit's own: 42.50 % (register 121) of Flow Max 5000.
-    const QByteArray b = recordBytes(read(*unit, kRecord, 16));
+    const QByteArray b = recordBytes(readRegisters(*unit, kRecord, 16));
     EXPECT_EQ(bytesValue(b, {13, 10, 15, 12}), 2125u);
 }
 
@@ -96,7 +88,7 @@ TEST(FlowClock, TheRecordCarriesItsMinuteTheFlowsTheGrowingTotalsAndTheDistance)
     flow.setFlow(12345);
     flow.setTotals(1000, 0x0102030405060708ULL);
 
-    QByteArray b = recordBytes(read(*unit, kRecord, 16));
+    QByteArray b = recordBytes(readRegisters(*unit, kRecord, 16));
     // Date and time of the record: the start of the clock's minute.
     EXPECT_EQ(quint8(b[0]), 5);   // minutes
     EXPECT_EQ(quint8(b[1]), 0);   // seconds
@@ -114,12 +106,12 @@ TEST(FlowClock, TheRecordCarriesItsMinuteTheFlowsTheGrowingTotalsAndTheDistance)
     // PrevFlow keeps the flow of the record's minute until the next minute begins.
     flow.setFlow(20000);
     clock.now = clock.now.addSecs(2);
-    b = recordBytes(read(*unit, kRecord, 16));
+    b = recordBytes(readRegisters(*unit, kRecord, 16));
     EXPECT_EQ(bytesValue(b, {17, 14, 19, 16, 21, 18, 23, 20}), 1000u + 2 * 20000u);
     EXPECT_EQ(bytesValue(b, {9, 6, 11, 8}), 12345u);
     EXPECT_EQ(bytesValue(b, {13, 10, 15, 12}), 20000u);
     clock.now = QDateTime(clock.now.date(), QTime(23, 6, 30));
-    b = recordBytes(read(*unit, kRecord, 16));
+    b = recordBytes(readRegisters(*unit, kRecord, 16));
     EXPECT_EQ(quint8(b[0]), 6);
     EXPECT_EQ(bytesValue(b, {9, 6, 11, 8}), 20000u);
 
@@ -127,7 +119,7 @@ TEST(FlowClock, TheRecordCarriesItsMinuteTheFlowsTheGrowingTotalsAndTheDistance)
     flow.setRunning(false);
     const quint64 before = flow.totaliserRst();
     clock.now = clock.now.addSecs(10);
-    read(*unit, kRecord, 16);
+    readRegisters(*unit, kRecord, 16);
     EXPECT_EQ(flow.totaliserRst(), before);
 }
 
@@ -143,25 +135,25 @@ TEST(SwitchLive, EachReadMovesTheOutputAndTheProbeReadingAndCountsTheMeasurement
     SimUnit *unit = sim.bus().addUnit(1, image);
     auto &live = unit->addBehaviour<SwitchLiveBehaviour>(*unit);
 
-    QVector<quint16> block = read(*unit, 121, 33);
+    QVector<quint16> block = readRegisters(*unit, 121, 33);
     EXPECT_EQ(block[122 - 121], 25);          // 2.5 %
     EXPECT_EQ(block[125 - 121], 3000 - 50);   // ProbeCal less 2.5 % of the span
     EXPECT_EQ(block[143 - 121], 18);
-    block = read(*unit, 121, 33);
+    block = readRegisters(*unit, 121, 33);
     EXPECT_EQ(block[122 - 121], 50);
     EXPECT_EQ(block[143 - 121], 19);
     EXPECT_EQ(live.steps(), 2);
     // A read of the count alone counts but does not measure.
-    EXPECT_EQ(read(*unit, 143, 1), (QVector<quint16>{20}));
+    EXPECT_EQ(readRegisters(*unit, 143, 1), (QVector<quint16>{20}));
     EXPECT_EQ(live.steps(), 2);
     // The output turns at 100 % and comes back.
     for (int k = 0; k < 37; ++k)
-        read(*unit, 122, 1);
-    EXPECT_EQ(read(*unit, 122, 1), (QVector<quint16>{1000}));
-    EXPECT_EQ(read(*unit, 122, 1), (QVector<quint16>{975}));
+        readRegisters(*unit, 122, 1);
+    EXPECT_EQ(readRegisters(*unit, 122, 1), (QVector<quint16>{1000}));
+    EXPECT_EQ(readRegisters(*unit, 122, 1), (QVector<quint16>{975}));
     // A still unit keeps its output.
     live.setRunning(false);
-    EXPECT_EQ(read(*unit, 122, 1), (QVector<quint16>{975}));
+    EXPECT_EQ(readRegisters(*unit, 122, 1), (QVector<quint16>{975}));
 }
 
 TEST(SwitchLive, TheRelayFollowsTheSwitchPointsWithTheirHysteresis)
@@ -190,7 +182,7 @@ TEST(SwitchLive, TheRelayFollowsTheSwitchPointsWithTheirHysteresis)
         QList<int> turns;  // outputs at which the relay changed
         bool relay = false;
         for (int k = 0; k < 80; ++k) {  // up to 100 % and down to 0 %
-            const QVector<quint16> v = read(*unit, 122, 5);
+            const QVector<quint16> v = readRegisters(*unit, 122, 5);
             const bool now = (v[126 - 122] >> 9) & 1;
             if (now != relay)
                 turns.append(v[0]);
@@ -219,14 +211,14 @@ TEST(SwitchLive, WritingASwitchPointCountsAChangeAndTheSpanReachesTheLiveBlock)
         auto &live = unit->addBehaviour<SwitchLiveBehaviour>(*unit);
         EXPECT_EQ(live.onPointRegister(), c.onPoint);
         EXPECT_EQ(live.probeCalRegister(), c.probeCal);
-        const quint16 changes = read(*unit, 135, 1)[0];
+        const quint16 changes = readRegisters(*unit, 135, 1)[0];
         write(*unit, c.onPoint, 900);
         write(*unit, c.onPoint + 1, 1100);
         write(*unit, 37, 5);  // another register: no change
-        EXPECT_EQ(read(*unit, 135, 1)[0], changes + 2);
-        EXPECT_EQ(read(*unit, c.onPoint, 2), (QVector<quint16>{900, 1100}));
+        EXPECT_EQ(readRegisters(*unit, 135, 1)[0], changes + 2);
+        EXPECT_EQ(readRegisters(*unit, c.onPoint, 2), (QVector<quint16>{900, 1100}));
         write(*unit, 12, 2800);
         write(*unit, 13, 700);
-        EXPECT_EQ(read(*unit, 123, 2), (QVector<quint16>{2800, 700}));
+        EXPECT_EQ(readRegisters(*unit, 123, 2), (QVector<quint16>{2800, 700}));
     }
 }

@@ -31,14 +31,7 @@ protected:
         sim.bus().addUnit(2, instrument);
     }
 
-    QByteArray transact(const QByteArray &request, qsizetype expect)
-    {
-        line.takeReceived();
-        line.send(request);
-        waitUntil([&] { return line.bytesAvailable() >= expect; }, 3000);
-        spin(expect > 0 ? 20 : 80);
-        return line.takeReceived();
-    }
+    QByteArray transact(const QByteArray &request, qsizetype expect) { return transactOn(line, request, expect); }
 
     // Registers of unit 1's modem, read with 0xA3 and checked to be a whole reply.
     QVector<quint16> readModem(quint16 first, quint16 count)

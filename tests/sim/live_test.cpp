@@ -5,6 +5,7 @@
 #include "pdu.h"
 #include "registerimage.h"
 #include "simulator.h"
+#include "simtestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 
 using namespace vz::sim;
+using vz::sim::test::readRegisters;
 
 namespace {
 
@@ -21,16 +23,6 @@ constexpr quint16 kHigh = 124;
 constexpr quint16 kDistance = 125;
 constexpr quint16 kRelays = 126;
 constexpr quint16 kEchoCount = 89;
-
-QVector<quint16> read(SimUnit &unit, quint16 first, quint16 count)
-{
-    const QByteArray reply = unit.process(readRequestPdu(first, count)).pdu();
-    EXPECT_EQ(reply.size(), 2 + 2 * count) << "read of " << count << " from " << first;
-    QVector<quint16> values;
-    for (int k = 0; k < count && 2 + 2 * k + 1 < reply.size(); ++k)
-        values.append(wordAt(reply, 2 + 2 * k));
-    return values;
-}
 
 QVector<LiveEcho> records(const QVector<quint16> &words)
 {
@@ -70,8 +62,8 @@ TEST(LiveMeasurement, FirstReadOfModel0MovesTheDistanceAndWhatFollowsIt)
     expected[140 - 123] = 2763;
     EXPECT_EQ(unit.process(readRequestPdu(123, 21)).pdu(), readReplyPdu(expected));
     EXPECT_EQ(unit.image().value(kDistance), 2563) << "the image keeps the step for the reads that follow";
-    EXPECT_EQ(read(unit, 125, 1), QVector<quint16>{2563}) << "a read of the distance alone does not cover 123";
-    EXPECT_EQ(read(unit, 123, 4)[2], 2426) << "the tank view's read of four registers is a live-block read too";
+    EXPECT_EQ(readRegisters(unit, 125, 1), QVector<quint16>{2563}) << "a read of the distance alone does not cover 123";
+    EXPECT_EQ(readRegisters(unit, 123, 4)[2], 2426) << "the tank view's read of four registers is a live-block read too";
 }
 
 TEST(LiveMeasurement, DistanceSweepsBetweenThePointsWithRelayAndWindowFollowing)
@@ -99,7 +91,7 @@ TEST(LiveMeasurement, DistanceSweepsBetweenThePointsWithRelayAndWindowFollowing)
         const int stepSize = std::max(1, (hi - lo) / LiveBehaviour::kStepsPerSpan);
         int nearest = 65535, farthest = 0, previous = c.start, turns = 0, direction = 0;
         for (int n = 1; n <= 200; ++n) {
-            const QVector<quint16> block = read(unit, 123, 21);
+            const QVector<quint16> block = readRegisters(unit, 123, 21);
             const int d = block[kDistance - 123];
             if (n == 1) {
                 EXPECT_EQ(d, c.first);
@@ -140,9 +132,9 @@ TEST(LiveMeasurement, EchoListHoldsAsManyEchoesAsRegister89Says)
         unit.addBehaviour<LiveBehaviour>(unit);
         EXPECT_EQ(unit.process(writeRequestPdu(kEchoCount, c.count)).pdu(), writeRequestPdu(kEchoCount, c.count));
         for (int n = 0; n < 4; ++n)
-            read(unit, 123, 21);
+            readRegisters(unit, 123, 21);
         const int d = unit.image().value(kDistance);
-        const QVector<LiveEcho> list = records(read(unit, 155, 100));
+        const QVector<LiveEcho> list = records(readRegisters(unit, 155, 100));
         ASSERT_EQ(list.size(), 20);
         for (int k = 0; k < 20; ++k) {
             if (k < c.listed)
@@ -154,8 +146,8 @@ TEST(LiveMeasurement, EchoListHoldsAsManyEchoesAsRegister89Says)
             EXPECT_EQ(list[0], (LiveEcho{quint16(d - 50), quint16(d), quint16(0x8000 | 150), 187, quint16(d + 60)}))
                 << "echo 1 is the measured echo, marked by bit 15 (150 + the step's sway, 0 at step 4)";
         }
-        EXPECT_EQ(read(unit, 700, 100), read(unit, 155, 100)) << "the Ver2 map's list is the same";
-        EXPECT_EQ(read(unit, 260, 55), QVector<quint16>(55, 0)) << "model 0 has no second set";
+        EXPECT_EQ(readRegisters(unit, 700, 100), readRegisters(unit, 155, 100)) << "the Ver2 map's list is the same";
+        EXPECT_EQ(readRegisters(unit, 260, 55), QVector<quint16>(55, 0)) << "model 0 has no second set";
     }
 }
 
@@ -181,8 +173,8 @@ TEST(LiveMeasurement, ShortListKeepsTheLargestEchoesInOrderOfDistance)
         image.setValue(kEchoCount, c.count);
         SimUnit unit(1, image);
         unit.addBehaviour<LiveBehaviour>(unit);
-        read(unit, 123, 21);
-        QVector<LiveEcho> list = records(read(unit, 155, 15));
+        readRegisters(unit, 123, 21);
+        QVector<LiveEcho> list = records(readRegisters(unit, 155, 15));
         list.resize(c.count);
         EXPECT_EQ(list, c.list);
     }
@@ -199,10 +191,10 @@ TEST(LiveMeasurement, MarkBitsAndFalseEchoesFollowTheLevel)
     int orange = 0, pink = 0, agitatorSeen = 0;
     QList<int> obstructionSizes, agitatorSizes;
     for (int n = 1; n <= 160; ++n) {
-        read(unit, 123, 21);
+        readRegisters(unit, 123, 21);
         ASSERT_EQ(live.steps(), n);
         const int d = unit.image().value(kDistance);
-        const QVector<LiveEcho> list = records(read(unit, 155, 100));
+        const QVector<LiveEcho> list = records(readRegisters(unit, 155, 100));
         const bool onObstruction = std::abs(d - kObstruction) < 150;
         EXPECT_EQ(list[0].size & 0xC000, onObstruction ? 0xC000 : 0x8000) << "step " << n << ", distance " << d;
         orange += onObstruction;
@@ -254,12 +246,12 @@ TEST(LiveMeasurement, ModelsWithTwoChannelsFillTheSecondSet)
         SCOPED_TRACE(testing::Message() << "model " << c.model);
         SimUnit unit(1, model(c.model));
         unit.addBehaviour<LiveBehaviour>(unit);
-        const QVector<quint16> block = read(unit, 117, 27);
+        const QVector<quint16> block = readRegisters(unit, 117, 27);
         EXPECT_EQ(block[118 - 117], c.distance2);
         EXPECT_EQ(block[c.level2 - 117], c.level2Value);
         EXPECT_EQ(block[119 - 117], c.output2);
 
-        const QVector<LiveEcho> second = records(read(unit, 260, 55));
+        const QVector<LiveEcho> second = records(readRegisters(unit, 260, 55));
         ASSERT_EQ(second.size(), 11);
         const quint16 d2 = quint16(c.distance2);
         EXPECT_EQ(second[0], (LiveEcho{quint16(d2 - 50), d2, quint16(0x0100 | 130), 187, quint16(d2 + 60)}))
@@ -268,16 +260,16 @@ TEST(LiveMeasurement, ModelsWithTwoChannelsFillTheSecondSet)
             EXPECT_GT(second[k].start, 10) << "record " << k + 1;
             EXPECT_LE(second[k].size & 0xFF, 255);
         }
-        EXPECT_EQ(read(unit, 805, 55), read(unit, 260, 55)) << "and again for the Ver2 map";
+        EXPECT_EQ(readRegisters(unit, 805, 55), readRegisters(unit, 260, 55)) << "and again for the Ver2 map";
 
         // The second channel sweeps between Low 2 and Hi 2; its echo counts its steps.
         const int lo = std::min(unit.image().value(10), unit.image().value(11));
         const int hi = std::max(unit.image().value(10), unit.image().value(11));
         for (int n = 2; n <= 120; ++n) {
-            const int d = read(unit, 117, 27)[118 - 117];
+            const int d = readRegisters(unit, 117, 27)[118 - 117];
             ASSERT_GE(d, lo);
             ASSERT_LE(d, hi);
-            EXPECT_EQ(read(unit, 262, 1)[0] >> 8, n);
+            EXPECT_EQ(readRegisters(unit, 262, 1)[0] >> 8, n);
         }
     }
 }

@@ -203,6 +203,34 @@ private:
     QString m_out;
 };
 
+// A TCP client of devsim's, on the port of an "address:port" announcement.
+class DevsimClient
+{
+public:
+    // True once connected, within 3 s.
+    bool connectTo(const QString &announced)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, announced.section(QLatin1Char(':'), 1).toUShort());
+        return waitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 3000);
+    }
+    // Sends the request; the reply once `expect` bytes are there, or what came within 3 s.
+    QByteArray transact(const QByteArray &request, qsizetype expect)
+    {
+        m_socket.write(request);
+        QByteArray reply;
+        waitUntil([&] {
+            reply += m_socket.readAll();
+            return reply.size() >= expect;
+        }, 3000);
+        return reply;
+    }
+    // The same for a request written in hex.
+    QByteArray transactHex(const char *request, qsizetype expect) { return transact(bytes(request), expect); }
+
+private:
+    QTcpSocket m_socket;
+};
+
 } // namespace
 
 TEST(DevsimProgram, ServesPtyAndTcpAndCleansUpOnSigterm)
@@ -278,23 +306,13 @@ TEST(DevsimProgram, ServesHartOnThePtyAndTheLinkServer)
     EXPECT_EQ(hex(got), QStringLiteral("FF FF FF FF FF 06 01 83 04 00 00 27 F7 50"));
 
     // The link server: session, the link modem's status word, then the scripted "-5", then the relay.
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, server.section(QLatin1Char(':'), 1).toUShort());
-    ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
-    auto transact = [&](const QByteArray &request, qsizetype expect) {
-        client.write(request);
-        QByteArray reply;
-        waitUntil([&] {
-            reply += client.readAll();
-            return reply.size() >= expect;
-        }, 3000);
-        return reply;
-    };
+    DevsimClient client;
+    ASSERT_TRUE(client.connectTo(server));
     const QByteArray opening = "Master=1," + QByteArray(30, ' ') + QByteArray("\x12\x67", 2) + QByteArray("12345").leftJustified(12) + "\r\n";
-    EXPECT_EQ(transact(opening, 4), QByteArray("-7\r\n"));
-    EXPECT_EQ(transact(rtu("01 A3 00 18 00 01"), 7), rtu("01 A3 02 00 0F"));
-    EXPECT_EQ(transact(rtu("01 03 00 01 00 01"), 4), QByteArray("-5\r\n"));
-    EXPECT_EQ(transact(rtu("01 03 00 01 00 01"), 7), rtu("01 03 02 27 F7"));
+    EXPECT_EQ(client.transact(opening, 4), QByteArray("-7\r\n"));
+    EXPECT_EQ(client.transact(rtu("01 A3 00 18 00 01"), 7), rtu("01 A3 02 00 0F"));
+    EXPECT_EQ(client.transact(rtu("01 03 00 01 00 01"), 4), QByteArray("-5\r\n"));
+    EXPECT_EQ(client.transact(rtu("01 03 00 01 00 01"), 7), rtu("01 03 02 27 F7"));
 
     EXPECT_EQ(devsim.stop(), 0) << devsim.errors().toStdString();
 }
@@ -418,31 +436,21 @@ TEST(DevsimProgram, TransmittersMeasureUnlessStill)
         Devsim devsim(c.args);
         const QString tcp = devsim.announced(QStringLiteral("tcp"));
         ASSERT_TRUE(tcp.startsWith(QLatin1String("127.0.0.1:"))) << devsim.errors().toStdString();
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, tcp.section(QLatin1Char(':'), 1).toUShort());
-        ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
-        auto transact = [&](const char *request, qsizetype expect) {
-            client.write(bytes(request));
-            QByteArray reply;
-            waitUntil([&] {
-                reply += client.readAll();
-                return reply.size() >= expect;
-            }, 3000);
-            return reply;
-        };
+        DevsimClient client;
+        ASSERT_TRUE(client.connectTo(tcp));
         // The diagnostics window's steady tick: the live block 123/21, then ten echoes from 155.
         QVector<quint16> expected = image->values(123, 21);
         expected[125 - 123] = c.first;
-        const QByteArray firstBlock = transact("00 01 00 00 00 06 01 03 00 7B 00 15", 51);
+        const QByteArray firstBlock = client.transactHex("00 01 00 00 00 06 01 03 00 7B 00 15", 51);
         if (c.first == 2700) {
             EXPECT_EQ(firstBlock, bytes("00 01 00 00 00 2D 01") + readReplyPdu(expected)) << "the image as it is";
         }
         ASSERT_EQ(firstBlock.size(), 51);
         EXPECT_EQ(wordAt(firstBlock, 9 + 2 * (125 - 123)), c.first);
-        const QByteArray secondBlock = transact("00 02 00 00 00 06 01 03 00 7B 00 15", 51);
+        const QByteArray secondBlock = client.transactHex("00 02 00 00 00 06 01 03 00 7B 00 15", 51);
         ASSERT_EQ(secondBlock.size(), 51);
         EXPECT_EQ(wordAt(secondBlock, 9 + 2 * (125 - 123)), c.second);
-        const QByteArray echoes = transact("00 03 00 00 00 06 01 03 00 9B 00 32", 109);
+        const QByteArray echoes = client.transactHex("00 03 00 00 00 06 01 03 00 9B 00 32", 109);
         ASSERT_EQ(echoes.size(), 109);
         EXPECT_EQ(wordAt(echoes, 9), c.second - 50) << "echo 1 starts 50 before the distance";
         EXPECT_EQ(wordAt(echoes, 9 + 2), c.second) << "and peaks there";
@@ -465,22 +473,12 @@ TEST(DevsimProgram, FlowTransmitterKeepsItsClockAndSwitchesMeasure)
         Devsim devsim(args);
         const QString tcp = devsim.announced(QStringLiteral("tcp"));
         ASSERT_TRUE(tcp.startsWith(QLatin1String("127.0.0.1:"))) << devsim.errors().toStdString();
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, tcp.section(QLatin1Char(':'), 1).toUShort());
-        ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
-        auto transact = [&](const char *request, qsizetype expect) {
-            client.write(bytes(request));
-            QByteArray reply;
-            waitUntil([&] {
-                reply += client.readAll();
-                return reply.size() >= expect;
-            }, 3000);
-            return reply;
-        };
+        DevsimClient client;
+        ASSERT_TRUE(client.connectTo(tcp));
         if (c.model == QLatin1String("8")) {
             // The clock, plain binary: minutes and seconds, day and hours, month, year.
             const QDateTime before = QDateTime::currentDateTime();
-            const QByteArray clock = transact("00 01 00 00 00 06 01 03 09 E3 00 04", 17);
+            const QByteArray clock = client.transactHex("00 01 00 00 00 06 01 03 09 E3 00 04", 17);
             const QDateTime after = QDateTime::currentDateTime();
             ASSERT_EQ(clock.size(), 17);
             const QTime shown(clock[12], clock[9], clock[10]);
@@ -491,7 +489,7 @@ TEST(DevsimProgram, FlowTransmitterKeepsItsClockAndSwitchesMeasure)
             EXPECT_EQ(wordAt(clock, 15), after.date().year() % 100);
             // The record's second flow, the unit's 42.50 % of Flow Max 5000: bits 0-7 in the high
             // byte of 2569, 8-15 in the low byte of 2570.
-            const QByteArray record = transact("00 02 00 00 00 06 01 03 0A 03 00 10", 41);
+            const QByteArray record = client.transactHex("00 02 00 00 00 06 01 03 0A 03 00 10", 41);
             ASSERT_EQ(record.size(), 41);
             EXPECT_EQ(quint8(record[9 + 13]) << 24 | quint8(record[9 + 10]) << 16 | quint8(record[9 + 15]) << 8
                           | quint8(record[9 + 12]),
@@ -499,8 +497,8 @@ TEST(DevsimProgram, FlowTransmitterKeepsItsClockAndSwitchesMeasure)
         } else {
             // Two reads of the switch live block from 121: the output moves (unless still), the
             // measurement count rises either way.
-            const QByteArray first = transact("00 01 00 00 00 06 01 03 00 79 00 21", 75);
-            const QByteArray second = transact("00 02 00 00 00 06 01 03 00 79 00 21", 75);
+            const QByteArray first = client.transactHex("00 01 00 00 00 06 01 03 00 79 00 21", 75);
+            const QByteArray second = client.transactHex("00 02 00 00 00 06 01 03 00 79 00 21", 75);
             ASSERT_EQ(first.size(), 75);
             ASSERT_EQ(second.size(), 75);
             EXPECT_EQ(wordAt(second, 9 + 2 * (122 - 121)) - wordAt(first, 9 + 2 * (122 - 121)), c.still ? 0 : 25);

@@ -40,14 +40,7 @@ protected:
         ProbeFrameShape::addTo(sim);
     }
 
-    QByteArray transact(const QByteArray &request, qsizetype expect)
-    {
-        line.takeReceived();
-        line.send(request);
-        waitUntil([&] { return line.bytesAvailable() >= expect; }, 3000);
-        spin(expect > 0 ? 20 : 80);
-        return line.takeReceived();
-    }
+    QByteArray transact(const QByteArray &request, qsizetype expect) { return transactOn(line, request, expect); }
     static QByteArray blockRequest(quint32 n)
     {
         QByteArray f;

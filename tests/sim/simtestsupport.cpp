@@ -1,7 +1,11 @@
 #include "simtestsupport.h"
 
 #include "crc16.h"
+#include "inprocessfrontend.h"
 #include "pdu.h"
+#include "simunit.h"
+
+#include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QProcess>
@@ -39,6 +43,16 @@ QByteArray rtu(const char *hexText)
     return frame;
 }
 
+QVector<quint16> readRegisters(SimUnit &unit, quint16 first, quint16 count)
+{
+    const QByteArray reply = unit.process(readRequestPdu(first, count)).pdu();
+    EXPECT_EQ(reply.size(), 2 + 2 * count) << "read of " << count << " from " << first;
+    QVector<quint16> values;
+    for (int k = 0; k < count && 2 + 2 * k + 1 < reply.size(); ++k)
+        values.append(wordAt(reply, 2 + 2 * k));
+    return values;
+}
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     if (done())
@@ -56,6 +70,15 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     check.start(2);
     loop.exec();
     return done();
+}
+
+QByteArray transactOn(InProcessFrontEnd &line, const QByteArray &request, qsizetype expect)
+{
+    line.takeReceived();
+    line.send(request);
+    waitUntil([&] { return line.bytesAvailable() >= expect; }, 3000);
+    spin(expect > 0 ? 20 : 80);
+    return line.takeReceived();
 }
 
 void spin(int ms)

@@ -2,6 +2,7 @@
 // the pickers and their cascade, the date list and memo, Save, Add New App, Update App, the
 // application-name prompt, the records-wanted box and the model-list update.
 
+#include "RecordedReports.h"
 #include "StoreFixture.h"
 
 #include "platform/ReportEngine.h"
@@ -396,14 +397,8 @@ TEST_F(ExportLogicTest, WhileARestoreRunsTheLoadMarkIsSetAndNeitherLoadButtonTak
 
 // The preview buttons hand the chosen record, the newest records or the template to the set-up
 // report, which the recording output keeps.
-class ExportPreviewTest : public ExportLogicTest {
+class ExportPreviewTest : public ExportLogicTest, protected RecordedReports {
 protected:
-    ExportPreviewTest()
-    {
-        previousOutput = ReportOutput::setInstance(&output);
-    }
-    ~ExportPreviewTest() override { ReportOutput::setInstance(previousOutput); }
-
     // A saved record of device "01" whose Info row shows `value` under "Level:".
     int record(int day, const QString& value, int rows = 10)
     {
@@ -414,19 +409,6 @@ protected:
              {value, first, first + rows});
         return first;
     }
-    QStringList printed(const QString& section, const QString& control) const
-    {
-        QStringList values;
-        if (output.presented.empty())
-            return values;
-        for (const PrintedSection* s : output.presented.back().document.printed())
-            if (s->name == section)
-                values << s->control(control)->text();
-        return values;
-    }
-
-    RecordingReportOutput output;
-    ReportOutput* previousOutput = nullptr;
 };
 
 TEST_F(ExportPreviewTest, ThePreviewPrintsTheChosenRecordOrTheNewestRecordsAsked)

@@ -2,6 +2,7 @@
 // (offscreen) in its report mode when saved settings exist, nothing but the status text when
 // none; its "View Report" button prints the newest records into the recording report output.
 
+#include "RecordedReports.h"
 #include "StoreFixture.h"
 
 #include "platform/ReportEngine.h"
@@ -18,32 +19,13 @@ using namespace vz::test;
 
 namespace {
 
-class StoredSetupPreviewTest : public StoreFixture {
+class StoredSetupPreviewTest : public StoreFixture, protected RecordedReports {
 protected:
-    StoredSetupPreviewTest()
-    {
-        previousOutput = ReportOutput::setInstance(&output);
-    }
-    ~StoredSetupPreviewTest() override { ReportOutput::setInstance(previousOutput); }
-
     void settle()
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    QStringList printed(const QString& section, const QString& control) const
-    {
-        QStringList values;
-        if (output.presented.empty())
-            return values;
-        for (const PrintedSection* s : output.presented.back().document.printed())
-            if (s->name == section)
-                values << s->control(control)->text();
-        return values;
-    }
-
-    RecordingReportOutput output;
-    ReportOutput* previousOutput = nullptr;
 };
 
 TEST_F(StoredSetupPreviewTest, WithoutSavedSettingsNoDialogOpensAndThePanelSaysSo)

@@ -4,6 +4,8 @@
 // and a real Info database, shared by the window tests of this folder.
 
 #include "ParameterLineFixture.h"
+#include "QuickStartRows.h"
+#include "WindowInput.h"
 
 #include "core/ConnectionString.h"
 #include "db/DatabaseFiles.h"
@@ -23,31 +25,7 @@ namespace vz::test {
 
 using namespace vz::tables;
 
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// The Quick Start screen open, keeping the texts other windows put into its rows.
-class QuickStartRows final : public QuickStartScreens {
-public:
-    QuickStartRows() : previous_(QuickStartScreens::setInstance(this)) {}
-    ~QuickStartRows() override { QuickStartScreens::setInstance(previous_); }
-    void showQuickStart() override {}
-    void showOutputAdjust() override {}
-    void showAdvSonar() override {}
-    void unloadQuickStart() override {}
-    void reReadRow(int) override {}
-    void setRowText(int row, const QString& text) override { rows << QStringLiteral("%1=%2").arg(row).arg(text); }
-    void loadFlowParameters(int16_t) override {}
-    QStringList rows;
-
-private:
-    QuickStartScreens* previous_;
-};
+inline void settle() { settleWindows(); }
 
 struct VesselWindow : ParameterLineFixture {
     QTemporaryDir dir;
@@ -74,15 +52,21 @@ struct VesselWindow : ParameterLineFixture {
         QLocale::setDefault(QLocale::system());
     }
 
-    // The unit with its span and volume unit, and the window opened as Setup > "Volume" opens it.
-    frmVessel& open(int lowLevel = 5000, int hiLevel = 1000, int unit = 0)
+    // The unit at `version` with its span and volume or flow unit, and its linearisation table.
+    void openSpanUnit(int lowLevel, int hiLevel, int unit, quint16 version = 580)
     {
-        sim::RegisterImage image = transmitterImage();
+        sim::RegisterImage image = transmitterImage(version);
         image.setValue(12, quint16(lowLevel));
         image.setValue(13, quint16(hiLevel));
         image.setValue(64, quint16(unit));
         openUnit(image);
         table = &line.unit->addBehaviour<sim::TableBehaviour>();
+    }
+
+    // The unit with its span and volume unit, and the window opened as Setup > "Volume" opens it.
+    frmVessel& open(int lowLevel = 5000, int hiLevel = 1000, int unit = 0)
+    {
+        openSpanUnit(lowLevel, hiLevel, unit);
         VolumeAndFlowTables::instance().showVessel();
         settle();
         frmVessel* w = service->window();
@@ -91,16 +75,11 @@ struct VesselWindow : ParameterLineFixture {
     }
 
     // Types into a box and presses Enter.
-    static void enter(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-        settle();
-    }
+    static void enter(QLineEdit* box, const QString& text) { enterText(box, text); }
 
-    static void clickCell(frmVessel& w, int row, int column)
+    // Clicks a cell of the window's table (rows from 1).
+    template <class Window>
+    static void clickCell(Window& w, int row, int column)
     {
         QTableWidget* grid = w.grid();
         const QModelIndex at = grid->model()->index(row - 1, column);
@@ -109,7 +88,9 @@ struct VesselWindow : ParameterLineFixture {
         settle();
     }
 
-    static QStringList column(const frmVessel& w, int c)
+    // The texts of a column of the window's table, rows 1 to 32.
+    template <class Window>
+    static QStringList column(const Window& w, int c)
     {
         QStringList out;
         for (int r = 1; r <= 32; ++r)

@@ -32,12 +32,7 @@ struct FlowWindow : VesselWindow {
     // opens it.
     frmFlow& openFlow(int lowLevel = 5000, int hiLevel = 1000, int unit = 0, quint16 version = 580)
     {
-        sim::RegisterImage image = transmitterImage(version);
-        image.setValue(12, quint16(lowLevel));
-        image.setValue(13, quint16(hiLevel));
-        image.setValue(64, quint16(unit));
-        openUnit(image);
-        table = &line.unit->addBehaviour<sim::TableBehaviour>();
+        openSpanUnit(lowLevel, hiLevel, unit, version);
         return showFlow();
     }
     frmFlow& showFlow()
@@ -54,14 +49,6 @@ struct FlowWindow : VesselWindow {
         settle();
     }
 
-    static void clickCell(frmFlow& w, int row, int column)
-    {
-        QTableWidget* grid = w.grid();
-        const QModelIndex at = grid->model()->index(row - 1, column);
-        grid->scrollTo(at);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
-        settle();
-    }
     // Opens the editor on a cell, types and presses Enter.
     static void typeInCell(frmFlow& w, int row, int column, const QString& text)
     {
@@ -71,13 +58,6 @@ struct FlowWindow : VesselWindow {
         QTest::keyClicks(w.txtEditPara(), text);
         QTest::keyClick(w.txtEditPara(), Qt::Key_Return);
         settle();
-    }
-    static QStringList column(const frmFlow& w, int c)
-    {
-        QStringList out;
-        for (int r = 1; r <= 32; ++r)
-            out << w.cellText(r, c);
-        return out;
     }
     void clickButton(frmFlow& w, int index)
     {

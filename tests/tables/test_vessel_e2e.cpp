@@ -3,7 +3,7 @@
 // a press on the main window marks it "Clicked"; a new identification applies the unit's window
 // set, which closes it.
 
-#include "LinkFixture.h"
+#include "MainWindowE2E.h"
 
 #include "screens/setup/SetupScreensService.h"
 #include "shell/Twips.h"
@@ -24,25 +24,16 @@ using namespace vz::test;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void settle() { settleWindows(); }
 
-struct VesselE2E : LinkFixture {
+struct VesselE2E : MainWindowE2E {
     std::unique_ptr<tables::VesselService> vessel;
-    std::unique_ptr<SetupScreensService> setupScreens;
-    std::unique_ptr<frmMain> window;
 
     void SetUp() override
     {
-        LinkFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        QFile::remove(dataPath());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/KeltavoxData.mdb"), dataPath()));
+        MainWindowE2E::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char* picture : {"0_cylinder.jpg", "shape_0.jpg"})
             QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
         vessel = std::make_unique<tables::VesselService>();
@@ -52,10 +43,17 @@ struct VesselE2E : LinkFixture {
     {
         setupScreens.reset();
         vessel.reset();
-        window.reset();
-        settle();
-        QLocale::setDefault(QLocale::system());
-        LinkFixture::TearDown();
+        MainWindowE2E::TearDown();
+    }
+
+    // The main window connected to a model-0 unit with 5000 in register 12, 1000 in 13, 0 in 64.
+    void connectUnit()
+    {
+        sim::RegisterImage image = modelImage(0);
+        image.setValue(12, 5000);
+        image.setValue(13, 1000);
+        image.setValue(64, 0);
+        connectMain(image);
     }
 };
 
@@ -63,19 +61,7 @@ struct VesselE2E : LinkFixture {
 
 TEST_F(VesselE2E, SetupVolumeOpensTheWindowBelowTheMainWindowAndReconnectingClosesIt)
 {
-    useTcp();
-    sim::RegisterImage image = modelImage(0);
-    image.setValue(12, 5000);
-    image.setValue(13, 1000);
-    image.setValue(64, 0);
-    sim.bus().addUnit(1, image);
-    window = std::make_unique<frmMain>(settings, folders);
-    window->onEndProgram = [] {};
-    ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-    window->show();
-    settle();
-    window->toolbarButton(1)->click();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(connectUnit());
 
     QAction* volume = window->buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("Volume"));
     ASSERT_NE(volume, nullptr);
@@ -121,19 +107,7 @@ TEST_F(VesselE2E, SetupVolumeOpensTheWindowBelowTheMainWindowAndReconnectingClos
 // identification closes it.
 TEST_F(VesselE2E, SetupFlowOpensTheFlowWindowAndReconnectingClosesIt)
 {
-    useTcp();
-    sim::RegisterImage image = modelImage(0);
-    image.setValue(12, 5000);
-    image.setValue(13, 1000);
-    image.setValue(64, 0);
-    sim.bus().addUnit(1, image);
-    window = std::make_unique<frmMain>(settings, folders);
-    window->onEndProgram = [] {};
-    ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-    window->show();
-    settle();
-    window->toolbarButton(1)->click();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(connectUnit());
 
     QAction* flow = window->buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("Flow"));
     ASSERT_NE(flow, nullptr);

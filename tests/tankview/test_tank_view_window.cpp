@@ -3,6 +3,7 @@
 // painted blue to the unit's level and red for a unit that stopped answering, and its close.
 
 #include "LinkFixture.h"
+#include "ShownMainWindow.h"
 
 #include "core/CoreState.h"
 #include "core/Names.h"
@@ -42,12 +43,7 @@ struct TankViewWindowTest : LinkFixture {
     }
     frmMain& openMain()
     {
-        window = std::make_unique<frmMain>(settings, folders);
-        window->onEndProgram = [] {};
-        EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-        window->show();
-        QApplication::processEvents();
-        return *window;
+        return showMainWindow(window, settings, folders);
     }
     static void settle()
     {

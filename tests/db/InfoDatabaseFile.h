@@ -1,0 +1,24 @@
+#pragma once
+
+// An Info database file made for a test and then changed, as an older or damaged file would be.
+
+#include "db/DatabaseFiles.h"
+#include "platform/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace vz::test {
+
+// Makes a new Info database at `path` and runs `statements` on it, closing it again.
+inline void makeInfoDatabase(const QString& path, std::initializer_list<const char*> statements)
+{
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
+    Database db;
+    ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
+    for (const char* sql : statements)
+        ASSERT_TRUE(db.exec(sql)) << sql;
+}
+
+}  // namespace vz::test
