@@ -55,8 +55,9 @@ protected:
         clock.setRealGraceMs(80);
         ASSERT_TRUE(pty.isValid());
         port.setPortName(pty.slaveName());
-        if (settings)
+        if (settings) {
             ASSERT_TRUE(port.setSettings(settings));
+        }
         ASSERT_TRUE(port.open());
         core().MSComm1 = &port;
         shell().gbyCommType = commType;
