@@ -11,6 +11,7 @@
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "tables/VesselPictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -542,6 +543,38 @@ void TableWindow::MSFlexGridCal_Click(int row, int column)
         grid_->openEditor();
     else
         grid_->parkEditor();
+}
+
+// ---- Buttons and pictures
+
+bool TableWindow::startCommand()
+{
+    if (unloaded_ || busy_ > 0)
+        return false;
+    if (!txtParameter_[3]->isEnabled())
+        enableShapeInputs();
+    for (QPushButton* b : cmdFunction_)
+        b->setEnabled(false);
+    SetStatusPanel(QString());
+    return true;
+}
+
+bool TableWindow::readTable(const TableVariant& variant)
+{
+    QPointer<TableWindow> self(this);
+    readTag_ = QStringLiteral("Read");
+    runTransfer(variant, false);
+    if (!self || unloaded_)
+        return false;
+    readTag_.clear();
+    return true;
+}
+
+void TableWindow::showShapePicture(int16_t id)
+{
+    const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(id));
+    pictures_.picShape->setPixmap(picture);
+    pictures_.picShape->adjustSize();
 }
 
 // ---- Table write and read

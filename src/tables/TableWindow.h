@@ -148,6 +148,13 @@ protected:
     void MSFlexGridCal_Click(int row, int column);
     void runTransfer(const TableVariant& variant, bool write);
     virtual void cmdFunction_Click(int index) = 0;
+    // The start of a command button's press: false while the window is closing or waiting;
+    // else the entries are enabled, the buttons disabled until the command ends, the panel cleared.
+    bool startCommand();
+    // "Read": the table read through the transfer; false when the window closed meanwhile.
+    bool readTable(const TableVariant& variant);
+    // The picture of a vessel shape from the start folder.
+    void showShapePicture(int16_t id);
     virtual void togVessel_MouseUp(int16_t index) = 0;
 
     // ---- The windows' own rules

@@ -319,13 +319,8 @@ void frmFlow::togVessel_MouseUp(int16_t index)
 
 void frmFlow::cmdFunction_Click(int index)
 {
-    if (unloaded_ || busy_ > 0)
+    if (!startCommand())
         return;
-    if (!txtParameter_[3]->isEnabled())
-        enableShapeInputs();
-    for (QPushButton* b : cmdFunction_)
-        b->setEnabled(false);
-    SetStatusPanel(QString());
     QPointer<frmFlow> self(this);
     switch (index) {
     case 0:
@@ -342,11 +337,8 @@ void frmFlow::cmdFunction_Click(int index)
         break;
     }
     case 3:
-        readTag_ = QStringLiteral("Read");
-        runTransfer(FlowTableVariant(), false);
-        if (!self || unloaded_)
+        if (!readTable(FlowTableVariant()))
             return;
-        readTag_.clear();
         break;
     case 4:
         showGraph(curveTag_ != kShown);
@@ -457,9 +449,7 @@ void frmFlow::takeSavedShape(int16_t savedVesselId)
         b->setChecked(true);
     if (savedVesselId == kUniversalTable)
         return;
-    const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(savedVesselId));
-    pictures_.picShape->setPixmap(picture);
-    pictures_.picShape->adjustSize();
+    showShapePicture(savedVesselId);
 }
 
 }  // namespace vz::tables

@@ -161,9 +161,7 @@ void frmVessel::Form_Load()
         }
     }
     // The built-in picture until the first shape change: the cylinder.
-    const QPixmap cylinder(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(kCylinder));
-    pictures_.picShape->setPixmap(cylinder);
-    pictures_.picShape->adjustSize();
+    showShapePicture(kCylinder);
 
     setCommonTips();
     labMeasure_[1]->setToolTip(QStringLiteral("Maximum Calculated Volume of the Vessel."));
@@ -449,13 +447,8 @@ void frmVessel::togVessel_MouseUp(int16_t index)
 
 void frmVessel::cmdFunction_Click(int index)
 {
-    if (unloaded_ || busy_ > 0)
+    if (!startCommand())
         return;
-    if (!txtParameter_[3]->isEnabled())
-        enableShapeInputs();
-    for (QPushButton* b : cmdFunction_)
-        b->setEnabled(false);
-    SetStatusPanel(QString());
     QPointer<frmVessel> self(this);
     switch (index) {
     case 0:
@@ -472,11 +465,8 @@ void frmVessel::cmdFunction_Click(int index)
         grid_->parkEditor();
         break;
     case 3:
-        readTag_ = QStringLiteral("Read");
-        runTransfer(VolumeTableVariant(), false);
-        if (!self || unloaded_)
+        if (!readTable(VolumeTableVariant()))
             return;
-        readTag_.clear();
         grid_->parkEditor();
         break;
     case 4: {
@@ -673,9 +663,7 @@ void frmVessel::takeSavedShape(int16_t savedVesselId)
         b->setChecked(true);
     if (savedVesselId == kUniversalTable || savedVesselId == kDistanceTable)
         return;
-    const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ShapePictureFile(savedVesselId));
-    pictures_.picShape->setPixmap(picture);
-    pictures_.picShape->adjustSize();
+    showShapePicture(savedVesselId);
 }
 
 }  // namespace vz::tables
