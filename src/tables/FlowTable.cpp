@@ -6,20 +6,9 @@
 namespace vz::tables {
 namespace {
 
-bool HasBottomSection(int16_t id)
-{
-    return id == kConeBottom || id == kPyramidBottom || id == kCutConeBottom;
-}
-
 bool IsGeometric(int16_t id)
 {
     return id >= kCylinder && id <= kCutConeBottom;
-}
-
-double CrossSection(const VesselState& s)
-{
-    const VesselGeometry& g = s.geometry;
-    return s.VesselID == kRectangle || s.VesselID == kPyramidBottom ? g.w * g.L : kPi * g.r * g.r;
 }
 
 // Dividing: a zero divisor or a result that is not finite is a fault.
@@ -42,40 +31,10 @@ QString CalcFlowTable(VesselState& s)
         return kCutConeDiameterText;
 
     LinTable& t = s.table;
-    for (int p = 0; p < kPointCount; ++p) {
-        t(p, 0) = 0;
-        t(p, 1) = 0;
-    }
+    ClearLevelsAndPercents(t);
     VesselGeometry& g = s.geometry;
-    g.H = pv[2] / 1000;
-    const double h3 = pv[3] / 1000;
-    g.c = (pv[2] - (s.LowLevel - pv[3])) / 1000;
-    g.e = g.H - (s.HiLevel / 1000.0 - h3);
+    ShapeGeometry(s, g);
     s.blLowInBottom = false;
-    switch (s.VesselID) {
-    case kCylinder:
-        g.r = pv[4] / 2000;
-        break;
-    case kRectangle:
-        g.w = pv[4] / 1000;
-        g.L = pv[5] / 1000;
-        break;
-    case kConeBottom:
-        g.r = pv[4] / 2000;
-        g.h1 = pv[5] / 1000;
-        break;
-    case kPyramidBottom:
-        g.w = pv[4] / 1000;
-        g.L = pv[5] / 1000;
-        g.h1 = pv[6] / 1000;
-        break;
-    default:  // cut cone, d > d2
-        g.r = pv[4] / 2000;
-        g.r2 = pv[5] / 2000;
-        g.h1 = pv[6] / 1000;
-        g.t = g.h1 * (pv[5] / 1000) / (pv[4] / 1000 - pv[5] / 1000);
-        break;
-    }
 
     const double vt = VolumeAt(s, g.H);
     const double vh = VolumeAt(s, g.e);
@@ -155,19 +114,8 @@ double HeightOfVolume(const VesselState& s, double v)
 
 QString RecalcPointFromLevel(VesselState& s, int row, double head)
 {
-    const int p = kPointCount - row;
-    LinTable& t = s.table;
-    t(p, 0) = head;
-    const double v = VolumeAt(s, head / 1000 + s.geometry.c) * double(s.UnitFactor);
-    double percent = t(p, 1);
-    if (s.MaxVolume > 0)
-        percent = v / s.MaxVolume * 10000 * 1000;
-    const double flow = percent / 10000 * t(kTopPoint, 2);
-    if (!std::isfinite(v) || !std::isfinite(percent) || !std::isfinite(flow))
-        return kVolFromMatFailedText;
-    t(p, 1) = percent;
-    t(p, 2) = flow;
-    return {};
+    s.table(kPointCount - row, 0) = head;
+    return CalcVolFromMat(s, row, head);
 }
 
 QString RecalcPointFromPercent(VesselState& s, int row, double percent)

@@ -5,21 +5,9 @@
 namespace vz::tables {
 namespace {
 
-bool HasBottomSection(int16_t id)
-{
-    return id == kConeBottom || id == kPyramidBottom || id == kCutConeBottom;
-}
-
 bool IsRound(int16_t id)
 {
     return id == kCylinder || id == kConeBottom || id == kCutConeBottom;
-}
-
-// The cross-section above the bottom section.
-double CrossSection(const VesselState& s)
-{
-    const VesselGeometry& g = s.geometry;
-    return IsRound(s.VesselID) ? kPi * g.r * g.r : g.w * g.L;
 }
 
 // Volume of the virtual tip below the cut cone's bottom.
@@ -58,6 +46,19 @@ bool TableFinite(const LinTable& t)
     return true;
 }
 
+}  // namespace
+
+bool HasBottomSection(int16_t id)
+{
+    return id == kConeBottom || id == kPyramidBottom || id == kCutConeBottom;
+}
+
+double CrossSection(const VesselState& s)
+{
+    const VesselGeometry& g = s.geometry;
+    return IsRound(s.VesselID) ? kPi * g.r * g.r : g.w * g.L;
+}
+
 void ClearLevelsAndPercents(LinTable& t)
 {
     for (int p = 0; p < kPointCount; ++p) {
@@ -66,7 +67,43 @@ void ClearLevelsAndPercents(LinTable& t)
     }
 }
 
-}  // namespace
+void ShapeGeometry(const VesselState& s, VesselGeometry& g)
+{
+    const auto& pv = s.ParamValue;
+    const double h2 = pv[2];
+    const double h3 = pv[3];
+    g.H = h2 / 1000;
+    g.c = (h2 - (s.LowLevel - h3)) / 1000;
+    g.e = h2 / 1000 - (s.HiLevel / 1000.0 - h3 / 1000);
+    switch (s.VesselID) {
+    case kCylinder:
+        g.r = pv[4] / 1000 / 2;
+        break;
+    case kRectangle:
+        g.w = pv[4] / 1000;
+        g.L = pv[5] / 1000;
+        break;
+    case kConeBottom:
+        g.r = pv[4] / 1000 / 2;
+        g.h1 = pv[5] / 1000;
+        break;
+    case kPyramidBottom:
+        g.w = pv[4] / 1000;
+        g.L = pv[5] / 1000;
+        g.h1 = pv[6] / 1000;
+        break;
+    case kCutConeBottom:
+        g.r = pv[4] / 1000;
+        g.r2 = pv[5] / 1000;
+        g.h1 = pv[6] / 1000;
+        g.t = g.h1 * g.r2 / (g.r - g.r2);
+        g.r /= 2;
+        g.r2 /= 2;
+        break;
+    default:
+        break;
+    }
+}
 
 double VolumeAt(const VesselState& s, double y)
 {
@@ -103,39 +140,8 @@ QString CalcVolumeTable(VesselState& s, const QString& overflowText)
     VesselState n = s;  // computed aside; taken over only when every number is sound
     ClearLevelsAndPercents(n.table);
     VesselGeometry& g = n.geometry;
-    g.H = h2 / 1000;
-    g.c = (h2 - (s.LowLevel - h3)) / 1000;
-    g.e = h2 / 1000 - (s.HiLevel / 1000.0 - h3 / 1000);
+    ShapeGeometry(s, g);
     n.blLowInBottom = false;
-
-    switch (n.VesselID) {
-    case kCylinder:
-        g.r = pv[4] / 1000 / 2;
-        break;
-    case kRectangle:
-        g.w = pv[4] / 1000;
-        g.L = pv[5] / 1000;
-        break;
-    case kConeBottom:
-        g.r = pv[4] / 1000 / 2;
-        g.h1 = pv[5] / 1000;
-        break;
-    case kPyramidBottom:
-        g.w = pv[4] / 1000;
-        g.L = pv[5] / 1000;
-        g.h1 = pv[6] / 1000;
-        break;
-    case kCutConeBottom:
-        g.r = pv[4] / 1000;
-        g.r2 = pv[5] / 1000;
-        g.h1 = pv[6] / 1000;
-        g.t = g.h1 * g.r2 / (g.r - g.r2);
-        g.r /= 2;
-        g.r2 /= 2;
-        break;
-    default:
-        break;
-    }
     const bool geometric = n.VesselID >= kCylinder && n.VesselID <= kCutConeBottom;
     const double vtot = geometric ? VolumeAt(n, g.H) : 0;
     const double d = BottomVolume(n);

@@ -94,6 +94,19 @@ inline const QString kCutConeDiameterText = QStringLiteral("d must be > d2");
 // The head-to-flow window passes its own overflow text.
 QString CalcVolumeTable(VesselState& s, const QString& overflowText = kCalcOverflowText);
 
+// Shapes with a bottom section: the cone, the pyramid and the cut cone.
+bool HasBottomSection(int16_t vesselId);
+
+// The cross-section above the bottom section, from the geometry of the last computation.
+double CrossSection(const VesselState& s);
+
+// Clears the levels and percentages of all points.
+void ClearLevelsAndPercents(LinTable& t);
+
+// The geometry of a vessel shape from its slots and the span, in metres: the height, the low
+// and high points and the dimensions of the shape in s.VesselID; other fields keep their values.
+void ShapeGeometry(const VesselState& s, VesselGeometry& g);
+
 // Volume in cubic metres of the current shape filled to y metres above its bottom, from the
 // geometry of the last computation; 0 for a shape without geometry. Not finite on a fault.
 double VolumeAt(const VesselState& s, double y);
