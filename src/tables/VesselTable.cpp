@@ -132,7 +132,6 @@ QString CalcVolumeTable(VesselState& s, const QString& overflowText)
     if (s.VesselID == kUniversalTable || s.VesselID == kDistanceTable)
         return {};
     const auto& pv = s.ParamValue;
-    const double h2 = pv[2];
     const double h3 = pv[3];
     if (s.VesselID == kCutConeBottom && !(pv[4] > pv[5]))
         return kCutConeDiameterText;
