@@ -242,7 +242,8 @@ void frmRdDataFromSDCard::build()
     picUSeimens_->labels.resize(2);
     shapeStatus_ = new StatusLamp(logic_->view, picUSeimens_);
     shapeStatus_->setObjectName(QStringLiteral("shapeStatus"));
-    shapeStatus_->setGeometry(twipsRect(120, 120, 255, 255));
+    // Top right: the probes' value labels fill the top left.
+    shapeStatus_->setGeometry(twipsRect(10560 - 120 - 255, 120, 255, 255));
 
     lblUS2_ = new QLabel(this);
     lblUS2_->setObjectName(QStringLiteral("lblUS2"));
