@@ -56,21 +56,9 @@ public:
 };
 
 // No diagnostics window service installed (tests of the shell alone): no window is ever open.
-class StandInDiagnosticsWindow final : public DiagnosticsWindow {
+class StandInDiagnosticsWindow final : public QuietDiagnosticsWindow {
 public:
     void mnuDiagnostic_Click() override { qWarning("No diagnostics window service is installed."); }
-    int extraValueSelection(int) const override { return -1; }
-    void resetForNewDevice() override {}
-    void clearAnalogPlot() override {}
-    QString extraValueChooserText(int) const override { return {}; }
-    void setExtraValueText(int, const QString&) override {}
-    void setThreshold(int32_t) override {}
-    void selectSensorIndex(int) override {}
-    ParameterScreen* parameterScreen() override { return nullptr; }
-    int distScaleIndex() const override { return -1; }
-    void setDistScale(int16_t) override {}
-    bool setExtraValueChooserText(int, const QString&) override { return false; }
-    void setProbeCal(int32_t) override {}
 };
 
 class StandInOptionsAndTankView final : public OptionsAndTankView {

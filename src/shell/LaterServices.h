@@ -120,6 +120,25 @@ class DiagnosticsWindow {
     virtual void openEngineeringView() {}
 };
 
+// A diagnostics window that is never open: every call does nothing and answers "none". The
+// stand-in of the shell and tests that reach the window only by the way build on it.
+class QuietDiagnosticsWindow : public DiagnosticsWindow {
+public:
+    void mnuDiagnostic_Click() override {}
+    int extraValueSelection(int) const override { return -1; }
+    void resetForNewDevice() override {}
+    void clearAnalogPlot() override {}
+    QString extraValueChooserText(int) const override { return {}; }
+    void setExtraValueText(int, const QString&) override {}
+    void setThreshold(int32_t) override {}
+    void selectSensorIndex(int) override {}
+    ParameterScreen* parameterScreen() override { return nullptr; }
+    int distScaleIndex() const override { return -1; }
+    void setDistScale(int16_t) override {}
+    bool setExtraValueChooserText(int, const QString&) override { return false; }
+    void setProbeCal(int32_t) override {}
+};
+
 // Options dialog and network tank view.
 class OptionsAndTankView {
     VZ_LATER_SERVICE(OptionsAndTankView)
