@@ -73,6 +73,17 @@ std::optional<RegisterImage> RegisterImage::parse(const QString &text, const QSt
             image.m_model = *model;
         } else if (head == QLatin1String("name")) {
             image.m_name = line.mid(head.size()).trimmed();
+        } else if (head == QLatin1String("relaymodes")) {
+            QList<quint16> registers;
+            for (qsizetype i = 1; i < tokens.size(); ++i) {
+                const auto address = parseWord(tokens[i]);
+                if (!address)
+                    return fail(lineNo, QStringLiteral("bad relay mode register '%1'").arg(tokens[i]));
+                registers.append(*address);
+            }
+            if (registers.isEmpty() || registers.size() > 6)
+                return fail(lineNo, QStringLiteral("expected 'relaymodes REG...' with 1 to 6 registers, got '%1'").arg(line));
+            image.m_relayModes = registers;
         } else if (head == QLatin1String("invalid")) {
             const QStringList ends = tokens.size() == 2 ? tokens[1].split(QLatin1Char('-')) : QStringList();
             const auto first = !ends.isEmpty() ? parseWord(ends.first()) : std::nullopt;
@@ -191,6 +202,22 @@ bool RegisterImage::allExist(quint16 first, quint16 count) const
 void RegisterImage::addInvalidRange(quint16 first, quint16 last)
 {
     m_invalid.append({first, last});
+}
+
+void RegisterImage::storeWrite(quint16 address, quint16 written)
+{
+    setValue(address, written);
+    const auto packed = [](qsizetype relay) { return quint16(kPackedRelayModes + relay / 2); };
+    for (qsizetype relay = 0; relay < m_relayModes.size(); ++relay) {
+        const bool high = relay % 2 == 1;
+        if (address == m_relayModes[relay]) {
+            const quint16 word = value(packed(relay));
+            const quint16 byte = quint16(written & 0xFF);
+            setValue(packed(relay), high ? quint16((word & 0x00FF) | (byte << 8)) : quint16((word & 0xFF00) | byte));
+        } else if (address == packed(relay)) {
+            setValue(m_relayModes[relay], high ? quint16(written >> 8) : quint16(written & 0xFF));
+        }
+    }
 }
 
 } // namespace vz::sim

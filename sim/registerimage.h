@@ -20,6 +20,10 @@ namespace vz::sim {
 //   5 20                     address value   (address decimal or 0x hex,
 //   0 0x0100                                  value 0..65535 decimal or 0x hex)
 //   invalid 8192-65535       addresses that do not exist (a range or one address)
+//   relaymodes 91 92 93      the registers of relay 1, 2, ... modes; the unit keeps the same
+//                            modes one byte each in registers 51 to 53 (relay 1 the low byte
+//                            of 51, relay 2 its high byte, ...), and a write to either place
+//                            changes both
 // A register may be set only once per file; a malformed line is an error that
 // names the file and line.
 class RegisterImage
@@ -60,11 +64,20 @@ public:
     void setModelCode(int model) { m_model = model; }
     QString name() const { return m_name; }
 
+    // The registers of the relay modes, relay 1 first (empty: none kept twice).
+    const QList<quint16> &relayModeRegisters() const { return m_relayModes; }
+    void setRelayModeRegisters(const QList<quint16> &registers) { m_relayModes = registers; }
+    // Stores a written value, and the same relay mode at its other place.
+    void storeWrite(quint16 address, quint16 written);
+
+    static constexpr quint16 kPackedRelayModes = 51;  // 51 to 53, one relay mode per byte
+
 private:
     QMap<quint16, quint16> m_values;
     QList<Range> m_invalid;
     std::optional<int> m_model;
     QString m_name;
+    QList<quint16> m_relayModes;
 };
 
 } // namespace vz::sim

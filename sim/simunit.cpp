@@ -79,7 +79,7 @@ Reply SimUnit::write(const QByteArray &pdu)
         }
     }
     if (store)
-        m_image.setValue(address, value);
+        m_image.storeWrite(address, value);
     return Reply::pdu(pdu);
 }
 

@@ -1,6 +1,7 @@
 #include "flowmeter/frmStrevixM.h"
 
 #include "platform/Colours.h"
+#include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 
@@ -95,6 +96,7 @@ void fitCaption(QLabel* label, const QFont& font)
 frmStrevixM::frmStrevixM(TotaliserLog::Opener opener, QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
+    leaveCheck_ = new LeaveCheck(this);
     logic_ = new StrevixMLogic(std::move(opener), this);
     build();
     connect(logic_, &StrevixMLogic::changed, this, &frmStrevixM::apply);
@@ -302,8 +304,11 @@ bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
         // drop-down list.
         if (focusRow_ == row && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
             focusRow_ = -1;
-            logic_->cboParameter_Validate(row);
-            apply();
+            leaveCheck_->post([this, row] {
+                logic_->cboParameter_Validate(row);
+                apply();
+                return false;
+            });
         }
         return false;
     default:

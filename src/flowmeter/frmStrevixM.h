@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace vz {
 
+class LeaveCheck;
+
 class frmStrevixM final : public QWidget {
 public:
     explicit frmStrevixM(TotaliserLog::Opener opener = {}, QWidget* parent = nullptr);
@@ -57,6 +59,7 @@ private:
     bool applying_ = false;
     bool active_ = false;
     int focusRow_ = -1;  // the row that has the focus
+    LeaveCheck* leaveCheck_ = nullptr;  // rows left: checked before the window acts on more input
 };
 
 }  // namespace vz

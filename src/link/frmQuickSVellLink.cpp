@@ -1,6 +1,7 @@
 #include "link/frmQuickSVellLink.h"
 
 #include "core/EntryFilters.h"
+#include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
 
@@ -140,13 +141,13 @@ bool frmQuickSVellLink::eventFilter(QObject* watched, QEvent* e)
         }
         return logic_.cboParameter_KeyPress(row, ascii) == 0;
     }
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (watched == valueBox(row) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-            && reason != Qt::MenuBarFocusReason)
-            QMetaObject::invokeMethod(this, [this, row] { logic_.cboParameter_Validate(row); }, Qt::QueuedConnection);
+    case QEvent::FocusOut:
+        if (leavesRow(watched, row, e))
+            leaveCheck().post([this, row] {
+                logic_.cboParameter_Validate(row);
+                return false;
+            });
         return false;
-    }
     case QEvent::MouseButtonDblClick:
         logic_.cboParameter_DblClick(row);
         return true;

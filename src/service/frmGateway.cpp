@@ -2,6 +2,7 @@
 
 #include "core/ShellState.h"
 #include "platform/Colours.h"
+#include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 
@@ -59,6 +60,7 @@ frmGateway::frmGateway(GatewayKind kind, QWidget* parent)
 {
     setWindowTitle(GatewayCaption(kind));
     setAttribute(Qt::WA_DeleteOnClose);
+    leaveCheck_ = new LeaveCheck(this);
     QFont labelFont(QStringLiteral("Arial"));
     labelFont.setPointSizeF(9.75);
     labelFont.setBold(true);
@@ -197,7 +199,10 @@ bool frmGateway::eventFilter(QObject* watched, QEvent* event)
         // Leaving the row within the window writes it; a switch to another window does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            run([this, row] { logic_.cboParameter_Validate(row); });
+            leaveCheck_->post([this, row] {
+                run([this, row] { logic_.cboParameter_Validate(row); });
+                return false;
+            });
         break;
     }
     case QEvent::KeyPress: {

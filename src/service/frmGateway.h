@@ -16,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace vz {
+class LeaveCheck;
+}
+
 namespace vz::service {
 
 class StatusLamp;
@@ -69,6 +73,7 @@ private:
     uint32_t fill_ = 0;
     bool closeWanted_ = false;
     bool unloaded_ = false;
+    LeaveCheck* leaveCheck_ = nullptr;  // rows left: checked before the window acts on more input
 };
 
 }  // namespace vz::service

@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "core/Status.h"
 #include "platform/Colours.h"
+#include "platform/LeaveCheck.h"
 #include "screens/common/RowWidgets.h"
 #include "screens/setup/SetupLogic.h"
 #include "shell/MainShell.h"
@@ -253,6 +254,7 @@ frmCorvSetup::frmCorvSetup(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmCorvSetup"));
     setWindowTitle(QStringLiteral("Quick Start"));
+    leaveCheck_ = new LeaveCheck(this);
     logic_ = std::make_unique<sw::CorvSetupLogic>(static_cast<sw::CorvSetupView&>(*this));
     logic_->sensorSoftVersion = [] { return double(setupState().SensorSoftVersion); };
     build();
@@ -635,15 +637,10 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
         if (watched != rows_[size_t(n)]->box() || reason == Qt::PopupFocusReason
             || reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason)
             break;
-        QMetaObject::invokeMethod(
-            this,
-            [this, n] {
-                if (validating_)
-                    return;
-                QScopedValueRollback<bool> busy(validating_, true);
-                run([this, n] { logic_->cboParameter_Validate(n); });
-            },
-            Qt::QueuedConnection);
+        leaveCheck_->post([this, n] {
+            run([this, n] { logic_->cboParameter_Validate(n); });
+            return false;
+        });
         break;
     }
     default: break;

@@ -20,6 +20,8 @@ class QPushButton;
 
 namespace vz {
 
+class LeaveCheck;
+
 class WidgetButton;
 
 namespace sw {
@@ -110,7 +112,7 @@ private:
     bool activating_ = false;
     bool activatePending_ = false;
     bool activatedByOpener_ = false;
-    bool validating_ = false;
+    LeaveCheck* leaveCheck_ = nullptr;  // rows left: checked before the window acts on more input
 };
 
 }  // namespace vz

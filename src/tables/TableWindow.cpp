@@ -3,6 +3,7 @@
 #include "core/ConnectionString.h"
 #include "core/CoreState.h"
 #include "core/NumberFormat.h"
+#include "platform/LeaveCheck.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -69,6 +70,7 @@ TableWindow::TableWindow(QWidget* parent, Qt::WindowFlags flags, const QString& 
 {
     setObjectName(name);
     setWindowTitle(title);
+    leaveCheck_ = new LeaveCheck(this);
     setAttribute(Qt::WA_DeleteOnClose);
     QFont f = font();
     f.setPointSizeF(8);
@@ -352,7 +354,10 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
             return !NumericKeyPasses(key);
         }
         if (e->type() == QEvent::FocusOut && LeftByUser(e))
-            txtParameter_Validate(i);
+            leaveCheck_->post([this, i] {
+                txtParameter_Validate(i);
+                return false;
+            });
         return false;
     }
 
@@ -374,7 +379,10 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::FocusIn && i == 2 && box->lineEdit())
             box->lineEdit()->selectAll();
         if (e->type() == QEvent::FocusOut && LeftByUser(e))
-            cboMeasure_Validate(i);
+            leaveCheck_->post([this, i] {
+                cboMeasure_Validate(i);
+                return false;
+            });
         return false;
     }
     return QWidget::eventFilter(watched, e);

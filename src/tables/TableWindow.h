@@ -26,6 +26,10 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
+namespace vz {
+class LeaveCheck;
+}
+
 namespace vz::tables {
 
 class TableWindow : public QWidget, private TableTransferWindow {
@@ -220,6 +224,7 @@ protected:
     TableGrid* grid_ = nullptr;
     std::array<QPushButton*, 7> cmdFunction_{};
     SpaceCheckStrip spaceCheck_;
+    LeaveCheck* leaveCheck_ = nullptr;  // boxes left: checked before the window acts on more input
 };
 
 }  // namespace vz::tables

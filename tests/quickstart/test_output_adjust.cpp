@@ -5,6 +5,7 @@
 #include "Installed.h"
 #include "ParameterLineFixture.h"
 #include "ScreenRowInput.h"
+#include "WindowInput.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 #include "screens/quickstart_output/OutputAdjust.h"
@@ -689,3 +690,77 @@ TEST_F(FlowTransmitterOutputs, ViewLoggedDataShowsTheTickedBlocks)
     EXPECT_EQ(shell().gFormOpen[kLoggedDataWindow], 0);
 }
 
+
+// ---- A list choice as a person makes it
+
+// Relay 4 (row 5, "OFF") set to "EN" by the mouse or by the arrow keys on the focused box, then
+// left by Tab, by Enter or by a click on "Read All Parameters": the mode reaches the unit before
+// anything else happens (a click on the read button reads after the write, and shows what the
+// unit holds: the new mode).
+TEST_F(OutputAdjustWindow, AListChoiceIsWrittenWhenTheRowIsLeftHoweverItWasMadeAndLeft)
+{
+    enum class Pick { Mouse, ArrowKeys };
+    enum class Leave { Tab, Enter, ReadButton };
+    for (Pick pick : {Pick::Mouse, Pick::ArrowKeys}) {
+        for (Leave leave : {Leave::Tab, Leave::Enter, Leave::ReadButton}) {
+            SCOPED_TRACE(testing::Message() << "pick " << int(pick) << ", leave " << int(leave));
+            open(0);
+            ASSERT_EQ(text(5), "OFF");
+            QComboBox* relay4 = screen->valueBox(5);
+            line.sim.log().clear();
+            if (pick == Pick::Mouse) {
+                ASSERT_TRUE(chooseWithMouse(relay4, QStringLiteral("EN")));
+            } else {
+                relay4->setFocus(Qt::MouseFocusReason);
+                settle();
+                pressKey(Qt::Key_Down);  // FS
+                pressKey(Qt::Key_Down);  // EN
+                settle();
+            }
+            ASSERT_EQ(QApplication::focusWidget(), relay4);
+            EXPECT_EQ(text(5), "EN");
+            EXPECT_TRUE(line.writes().isEmpty()) << "nothing is written before the row is left";
+            if (leave == Leave::Tab)
+                pressKey(Qt::Key_Tab);
+            else if (leave == Leave::Enter)
+                pressKey(Qt::Key_Return);
+            else
+                QTest::mouseClick(screen->button(0), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{94, 2}})) << wireText().toStdString();
+            EXPECT_EQ(line.unit->image().value(52) >> 8, 2) << "relay 4's byte of the packed modes";
+            if (leave == Leave::ReadButton) {
+                const QStringList wire = line.wire();
+                ASSERT_FALSE(wire.isEmpty());
+                EXPECT_TRUE(wire.first().startsWith("01 06 00 5E")) << "the write goes out before the read";
+                EXPECT_TRUE(line.readAddresses().contains(44)) << "Read All ran after the write";
+            }
+            EXPECT_EQ(text(5), "EN");
+            EXPECT_EQ(colour(5), kRowOk);
+            // A read of the whole window shows what the unit now holds.
+            screen->cmdFunction_Click(0);
+            settle();
+            EXPECT_EQ(text(5), "EN");
+            expectIdleAndRunning();
+        }
+    }
+}
+
+// A refused entry keeps the focus in its row, and the click that left the row does not act.
+TEST_F(OutputAdjustWindow, AClickThatLeavesARefusedEntryDoesNotAct)
+{
+    open(0);
+    // Relay 2: 3.000 and 4.000; a second set point below the first is refused.
+    QComboBox* sp2 = screen->valueBox(10);
+    sp2->setFocus(Qt::MouseFocusReason);
+    settle();
+    sp2->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    line.sim.log().clear();
+    QTest::mouseClick(screen->button(0), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(statusSaid("Relay Set Point 2 must be >= Set Point 1."));
+    EXPECT_TRUE(line.wire().isEmpty()) << "neither a write nor Read All: " << wireText().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), sp2);
+    expectIdleAndRunning();
+}

@@ -4,6 +4,7 @@
 #include "QuickStartFixture.h"
 #include "QuietDiagnosticsWindow.h"
 #include "ScreenRowInput.h"
+#include "WindowInput.h"
 #include "Installed.h"
 #include "TextEntry.h"
 #include "params/MemoryMaps.h"
@@ -738,4 +739,63 @@ TEST_F(QuickStartWindow, AWrittenDisplayModeReachesTheDiagnosticsWindowWhileItIs
     choose(10, 1);
     EXPECT_EQ(line.writes().value(1), (QPair<int, int>{19, 1}));
     EXPECT_EQ(diagnostics.calls.size(), 1);
+}
+
+// A list row changed with the mouse and left by Tab, Enter or a click on "Read All Parameters"
+// is written before anything else happens; the read that the click asks for follows the write.
+TEST_F(QuickStartWindow, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
+{
+    openModel0();
+    readAll();
+    // Fail-Safe, row 7, register 22: each round picks another entry.
+    QComboBox* failSafe = screen->valueBox(7);
+    enum class Leave { Tab, Enter, ReadButton };
+    for (Leave leave : {Leave::Tab, Leave::Enter, Leave::ReadButton}) {
+        SCOPED_TRACE(int(leave));
+        const int before = failSafe->currentIndex();
+        const QString choice = failSafe->itemText(before == 1 ? 2 : 1);
+        line.sim.log().clear();
+        ASSERT_TRUE(chooseWithMouse(failSafe, choice));
+        ASSERT_EQ(QApplication::focusWidget(), failSafe);
+        EXPECT_TRUE(line.writes().isEmpty());
+        if (leave == Leave::Tab)
+            pressKey(Qt::Key_Tab);
+        else if (leave == Leave::Enter)
+            pressKey(Qt::Key_Return);
+        else
+            QTest::mouseClick(screen->button(0), Qt::LeftButton);
+        settle();
+        const QList<QPair<int, int>> writes = line.writes();
+        ASSERT_FALSE(writes.isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(writes.first(), (QPair<int, int>{22, failSafe->findText(choice)}));
+        EXPECT_EQ(line.unit->image().value(22), failSafe->findText(choice));
+        if (leave == Leave::ReadButton) {
+            EXPECT_TRUE(line.wire().first().startsWith("01 06 00 16")) << "the write goes out before the read";
+        }
+        EXPECT_EQ(text(7), choice);
+    }
+}
+
+// The flow transmitter's "Element" changed from V-Notch to Rec Weir with the mouse, then a click
+// on "Read All Parameters": the element is written first, and the read shows it.
+TEST_F(QuickStartWindow, AFlowElementChosenWithTheMouseIsWrittenBeforeTheReadTheClickAsksFor)
+{
+    defineModel8Rows();
+    sim::RegisterImage image = flowImage();
+    image.setValue(14, 2);  // V-Notch
+    shell().identity.SoftVersion = 531;
+    open(image, 8);
+    readAll();
+    ASSERT_EQ(text(2), "V-Notch");
+    QComboBox* element = screen->valueBox(2);
+    ASSERT_TRUE(chooseWithMouse(element, QStringLiteral("Rec Weir")));
+    EXPECT_TRUE(line.writes().isEmpty());
+    line.sim.log().clear();
+    QTest::mouseClick(screen->button(0), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(line.wire().isEmpty());
+    EXPECT_TRUE(line.wire().first().startsWith("01 06 00 0E 00 03")) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(14), 3);
+    EXPECT_TRUE(line.wire().contains("01 03 00 0C 00 11 45 C5")) << "Read All ran after the write";
+    EXPECT_EQ(text(2), "Rec Weir");
 }

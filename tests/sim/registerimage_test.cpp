@@ -125,3 +125,50 @@ TEST(ShippedImages, EveryModelLoadsWithAPlausibleIdentity)
     EXPECT_EQ(remote->value(6), 23);
     EXPECT_EQ(RegisterImage::loadModel(dir, 20, &error)->value(6), 21) << "default switch kind";
 }
+
+// A transmitter keeps each relay mode in its own register and one byte each in 51 to 53: the
+// shipped images agree in both places, and a write to either place changes the other.
+TEST(ShippedImages, RelayModesAgreeInTheirOwnRegistersAndThePackedBytes)
+{
+    const QString dir = RegisterImage::defaultImageDir();
+    ASSERT_FALSE(dir.isEmpty()) << "sim-images folder not found";
+    const auto packedByte = [](const RegisterImage &image, int relay) {
+        const quint16 word = image.value(quint16(RegisterImage::kPackedRelayModes + relay / 2));
+        return relay % 2 == 0 ? word & 0xFF : word >> 8;
+    };
+    const struct {
+        int model;
+        QList<quint16> registers;
+    } cases[] = {
+        {0, {91, 92, 93, 94, 95}}, {3, {91, 92, 93, 94, 95}}, {4, {91, 92, 93}},  {6, {46, 47, 48, 49, 50}},
+        {7, {46, 47}},             {8, {46, 47, 48, 49, 50}}, {9, {46}},          {11, {91, 92, 93, 94, 95}},
+        {19, {91, 92, 93, 94, 95}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.model);
+        QString error;
+        auto image = RegisterImage::loadModel(dir, c.model, &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        ASSERT_EQ(image->relayModeRegisters(), c.registers);
+        for (int relay = 0; relay < int(c.registers.size()); ++relay)
+            EXPECT_EQ(image->value(c.registers[relay]), packedByte(*image, relay)) << "relay " << relay + 1;
+
+        // The last relay's own register, then the packed word of relay 1 and 2.
+        const int last = int(c.registers.size()) - 1;
+        const quint16 otherHalf = quint16(packedByte(*image, last ^ 1));
+        image->storeWrite(c.registers[last], 2);
+        EXPECT_EQ(packedByte(*image, last), 2);
+        if (last >= 1) {
+            EXPECT_EQ(packedByte(*image, last ^ 1), otherHalf) << "the other byte of the word is kept";
+        }
+        image->storeWrite(RegisterImage::kPackedRelayModes, 0x0103);
+        EXPECT_EQ(image->value(c.registers[0]), 3);
+        if (c.registers.size() > 1) {
+            EXPECT_EQ(image->value(c.registers[1]), 1);
+        }
+    }
+
+    QString error;
+    EXPECT_FALSE(RegisterImage::parse(QStringLiteral("relaymodes"), QStringLiteral("img.txt"), &error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("img.txt:1: expected 'relaymodes REG...'"))) << error.toStdString();
+}

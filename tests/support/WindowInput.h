@@ -4,6 +4,9 @@
 
 #include "SettleWindows.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
@@ -18,6 +21,36 @@ inline void enterText(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
     settleWindows();
+}
+
+// Picks the entry `text` of a list box with the mouse: a click on the box opens its list, a
+// click on the entry picks it. The list ignores a release that follows its opening within the
+// double-click time (that release belongs to the click that opened it), so the second click
+// comes later, as a person's does. The focus stays in the box, as it does for a person.
+inline bool chooseWithMouse(QComboBox* box, const QString& text)
+{
+    const int entry = box->findText(text);
+    if (entry < 0)
+        return false;
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QAbstractItemView* list = box->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000))
+        return false;
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The entry's row, in the middle of the list's visible width.
+    const QRect row = list->visualRect(list->model()->index(entry, box->modelColumn()));
+    const QPoint at(list->viewport()->width() / 2, row.center().y());
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    settleWindows();
+    return box->currentText() == text && !list->isVisible();
+}
+
+// A key pressed and released on the widget that has the focus, as a keyboard sends it.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::keyClick(focus, key, modifiers);
 }
 
 }  // namespace vz::test

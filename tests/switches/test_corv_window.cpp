@@ -3,6 +3,7 @@
 // window closed while its read waits.
 
 #include "SwitchTestSupport.h"
+#include "WindowInput.h"
 
 #include "behaviour.h"
 #include "core/ShellState.h"
@@ -150,4 +151,48 @@ TEST_F(CorvWindowTest, TypingIntoARowAndLeavingItWritesTheRow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return window()->labelWidget(29)->text() == "HiSpan(%):"; }, 10000));
     EXPECT_TRUE(window()->valueBox(29)->isEditable());
     EXPECT_EQ(window()->valueBox(29)->currentText(), "83.33");
+}
+
+// "Off DIV" changed with the mouse and left by Tab, Enter or a click on "Read All Parameters":
+// the divider reaches the unit before anything else happens, and a read shows it.
+TEST_F(CorvWindowTest, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
+{
+    openSwitch({24, false, 452, -1});
+    SwitchSetupWindow::instance().showCorvSetup();
+    ASSERT_NE(window(), nullptr);
+    settleWindows();
+    int row = -1;
+    for (int n = 0; n < sw::kRows && row < 0; ++n) {
+        if (window()->labelWidget(n)->text().startsWith(QLatin1String("Off DIV")) && window()->valueBox(n)->isVisible())
+            row = n;
+    }
+    ASSERT_GE(row, 0) << "no Off DIV row";
+    QComboBox* offDiv = window()->valueBox(row);
+    ASSERT_FALSE(offDiv->isEditable());
+    QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
+
+    enum class Leave { Tab, Enter, ReadButton };
+    for (Leave leave : {Leave::Tab, Leave::Enter, Leave::ReadButton}) {
+        SCOPED_TRACE(int(leave));
+        const QString choice = offDiv->itemText(offDiv->currentIndex() == 3 ? 2 : 3);
+        line.sim.log().clear();
+        ASSERT_TRUE(chooseWithMouse(offDiv, choice));
+        ASSERT_EQ(QApplication::focusWidget(), offDiv);
+        if (leave == Leave::Tab)
+            pressKey(Qt::Key_Tab);
+        else if (leave == Leave::Enter)
+            pressKey(Qt::Key_Return);
+        else
+            QTest::mouseClick(read, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && !line.wire().isEmpty(); }, 10000));
+        settleWindows();
+        const QStringList wire = line.wire();
+        ASSERT_FALSE(wire.isEmpty());
+        EXPECT_TRUE(wire.first().startsWith("01 06 00 4A")) << "Off DIV (74) written first: " << wire.join(" | ").toStdString();
+        EXPECT_EQ(image().value(74), offDiv->findText(choice));
+        if (leave == Leave::ReadButton) {
+            EXPECT_TRUE(wire.contains("01 03 00 0C 00 39 45 DB")) << "Read All ran after the write";
+        }
+        EXPECT_EQ(offDiv->currentText(), choice);
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
+#include "platform/LeaveCheck.h"
 #include "screens/common/QtKeySender.h"
 #include "screens/common/RowWidgets.h"
 #include "core/ShellState.h"
@@ -160,6 +161,7 @@ ParameterScreenWidget::ParameterScreenWidget(const Setup& setup, QWidget* parent
 {
     QtKeySender::installIfNone();
     setWindowTitle(setup.caption);
+    leaveCheck_ = new LeaveCheck(this);
 
     auto* grid = new QGridLayout;
     for (int r = 0; r < setup.rowCount; ++r) {
@@ -371,6 +373,13 @@ void ParameterScreenWidget::wireLineEdit(int row)
     });
 }
 
+bool ParameterScreenWidget::leavesRow(const QObject* watched, int row, const QEvent* focusOut) const
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusOut)->reason();
+    return watched == valueBox(row) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+           && reason != Qt::MenuBarFocusReason;
+}
+
 int ParameterScreenWidget::rowOf(const QObject* object) const
 {
     for (size_t r = 0; r < rows_.size(); ++r) {
@@ -461,14 +470,13 @@ bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
         if (rowKeyPress(row, static_cast<QKeyEvent*>(event), [this, row] { rows_[size_t(row)]->setTag(kTagTrue); }))
             return true;
         break;
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Leaving the row, not opening its list or switching windows.
-        if (watched == rows_[size_t(row)]->box() && reason != Qt::PopupFocusReason
-            && reason != Qt::ActiveWindowFocusReason && reason != Qt::MenuBarFocusReason)
-            QMetaObject::invokeMethod(this, [this, row] { validateRow(row); }, Qt::QueuedConnection);
+    case QEvent::FocusOut:
+        if (leavesRow(watched, row, event))
+            leaveCheck_->post([this, row] {
+                validateRow(row);
+                return false;
+            });
         break;
-    }
     case QEvent::MouseButtonPress:
         if (rowMousePress(row, static_cast<QMouseEvent*>(event)))
             return true;

@@ -29,6 +29,7 @@ class QPushButton;
 
 namespace vz {
 
+class LeaveCheck;
 class WidgetButton;
 class WidgetLabel;
 
@@ -115,6 +116,13 @@ protected:
     // A press on row r: true when it is such a third click, which it takes.
     bool rowMousePress(int row, const QMouseEvent* event);
 
+    // The checks of rows left by the user: each runs before the window acts on what the user
+    // did next (the click on a button that took the focus, a key typed ahead).
+    LeaveCheck& leaveCheck() const { return *leaveCheck_; }
+    // Whether a focus change leaves row r's box for another control of the window (not for the
+    // box's own list, another window or the menu bar).
+    bool leavesRow(const QObject* watched, int row, const QEvent* focusOut) const;
+
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -134,6 +142,7 @@ private:
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::unique_ptr<WidgetLabel>> labels_;
     std::vector<std::unique_ptr<WidgetButton>> buttons_;
+    LeaveCheck* leaveCheck_ = nullptr;
     int useCount_ = 0;
     bool closePending_ = false;
     bool validating_ = false;

@@ -1,12 +1,12 @@
 #include "screens/quickstart_output/QuickScreenWindow.h"
 
 #include "core/EntryFilters.h"
+#include "platform/LeaveCheck.h"
 #include "screens/common/RowWidgets.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,7 +101,8 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Wheel:
         return isLockedRow(r) && !box->isNumericRow();
     case QEvent::FocusOut:
-        validateOnFocusOut(watched, r, static_cast<QFocusEvent*>(e), [this, r] { rowLeft(r); });
+        if (leavesRow(watched, r, e))
+            leaveCheck().post([this, r] { return rowLeft(r); });
         return false;
     case QEvent::MouseButtonDblClick:
         rowDoubleClick(r, static_cast<QMouseEvent*>(e), [this, r] { rowReRead(r); });
@@ -157,24 +158,6 @@ bool QuickScreenWindow::lockedRowKeyPress(int row, const QKeyEvent* key)
                          || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home
                          || key->key() == Qt::Key_End;
     return !reading;
-}
-
-void QuickScreenWindow::validateOnFocusOut(const QObject* watched, int row, const QFocusEvent* event,
-                                           std::function<void()> validate)
-{
-    const Qt::FocusReason reason = event->reason();
-    if (watched != valueBox(row) || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason
-        || reason == Qt::MenuBarFocusReason)
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, validate = std::move(validate)] {
-            if (validating_)
-                return;
-            QScopedValueRollback<bool> busy(validating_, true);
-            validate();
-        },
-        Qt::QueuedConnection);
 }
 
 }  // namespace vz

@@ -10,10 +10,8 @@
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
-class QFocusEvent;
 class QKeyEvent;
 
 namespace vz {
@@ -44,8 +42,9 @@ protected:
     virtual bool listRowTakesKey(const QKeyEvent* key) const;
     // A numeric row the user changed by a key.
     virtual void rowEdited(int row) = 0;
-    // Row r left for another control of the window.
-    virtual void rowLeft(int row) = 0;
+    // Row r left for another control of the window: its check, true when the entry was refused
+    // (the focus is back in the row).
+    virtual bool rowLeft(int row) = 0;
     // Row r double-clicked: read again.
     virtual void rowReRead(int row) = 0;
 
@@ -58,16 +57,12 @@ protected:
     // key is taken and changes nothing. True when the key is used up.
     bool lockedRowKeyPress(int row, const QKeyEvent* key);
 
-    // Leaving row r's box for another control of the window (not a pop-up, another window or the
-    // menu bar): `validate` runs once the event has been handled, one row at a time.
-    void validateOnFocusOut(const QObject* watched, int row, const QFocusEvent* event, std::function<void()> validate);
 
 private:
     std::vector<bool> locked_;
     bool activating_ = false;
     bool activatePending_ = false;
     bool activatedByOpener_ = false;
-    bool validating_ = false;
 };
 
 }  // namespace vz

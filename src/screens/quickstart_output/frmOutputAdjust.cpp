@@ -171,11 +171,13 @@ void frmOutputAdjust::rowEdited(int row)
     logic_->rowChanged(row);
 }
 
-void frmOutputAdjust::rowLeft(int row)
+bool frmOutputAdjust::rowLeft(int row)
 {
     // A refused entry keeps the focus in the row.
-    if (cboParameter_Validate(row))
+    const bool refused = cboParameter_Validate(row);
+    if (refused)
         focusRow(row);
+    return refused;
 }
 
 void frmOutputAdjust::rowReRead(int row)

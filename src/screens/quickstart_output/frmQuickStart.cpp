@@ -184,9 +184,10 @@ void frmQuickStart::rowEdited(int row)
     cboParameter(row)->setTag(kTagTrue);
 }
 
-void frmQuickStart::rowLeft(int row)
+bool frmQuickStart::rowLeft(int row)
 {
     cboParameter_Validate(row);
+    return false;
 }
 
 void frmQuickStart::rowReRead(int row)

@@ -39,7 +39,7 @@ protected:
     void writeAllRows() override;
     void rowKeyFilter(int row, int16_t& KeyAscii) override;
     void rowEdited(int row) override;
-    void rowLeft(int row) override;
+    bool rowLeft(int row) override;
     void rowReRead(int row) override;
     void runActivation() override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,7 @@
 #include "screens/setup/SetupScreenFrame.h"
 
+#include "platform/LeaveCheck.h"
+
 #include "core/EntryFilters.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
@@ -212,13 +214,13 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
         ParamComboBox* box = cboParameter(row);
         return rowKeyPress(row, static_cast<QKeyEvent*>(e), [box] { box->setTag(kTagTrue); });
     }
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (watched == valueBox(row) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-            && reason != Qt::MenuBarFocusReason)
-            QMetaObject::invokeMethod(this, [this, row] { cboParameter_Validate(row); }, Qt::QueuedConnection);
+    case QEvent::FocusOut:
+        if (leavesRow(watched, row, e))
+            leaveCheck().post([this, row] {
+                cboParameter_Validate(row);
+                return false;
+            });
         return false;
-    }
     case QEvent::MouseButtonPress:
         return rowMousePress(row, static_cast<QMouseEvent*>(e));
     case QEvent::MouseButtonDblClick:

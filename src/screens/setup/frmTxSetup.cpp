@@ -1,5 +1,7 @@
 #include "screens/setup/frmTxSetup.h"
 
+#include "platform/LeaveCheck.h"
+
 #include "core/CoreState.h"
 #include "core/EntryFilters.h"
 #include "core/Frames.h"
@@ -492,10 +494,11 @@ bool frmTxSetup::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     if (row >= 0 && e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (watched == valueBox(row) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-            && reason != Qt::MenuBarFocusReason)
-            QMetaObject::invokeMethod(this, [this, row] { cboParameter_Validate(row); }, Qt::QueuedConnection);
+        if (leavesRow(watched, row, e))
+            leaveCheck().post([this, row] {
+                cboParameter_Validate(row);
+                return false;
+            });
         return false;
     }
     return SetupScreenFrame::eventFilter(watched, e);
