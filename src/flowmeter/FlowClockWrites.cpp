@@ -1,5 +1,7 @@
 #include "flowmeter/FlowClockWrites.h"
 
+#include "flowmeter/FlowRegisters.h"
+
 #include "core/CoreState.h"
 #include "core/EntryFilters.h"
 #include "core/Frames.h"
@@ -13,6 +15,7 @@
 #include "params/RegisterMap.h"
 #include "platform/Waiter.h"
 
+#include <QDate>
 #include <QStringList>
 
 namespace vz {
@@ -51,22 +54,80 @@ bool write(int32_t address, int32_t value)
     return WriteRegisterRetry(shell().glDeviceID, address, value, kTries, GetRetryWait());
 }
 
+// The parts of an entry as they are written: each by its leading number, rounded to the
+// nearest whole (halves to even).
+std::array<double, 3> WholeParts(const QStringList& parts)
+{
+    return {RoundHalfEven(LeadingDecimal(parts[0])), RoundHalfEven(LeadingDecimal(parts[1])),
+            RoundHalfEven(LeadingDecimal(parts[2]))};
+}
+
+bool Refuse(const QString& text)
+{
+    SetStatusPanel(text);
+    return false;
+}
+
+// One part against its limits: "<name> entered must be >= lo." or "... <= hi.".
+bool InRange(double value, const QString& name, int lo, int hi)
+{
+    if (value < lo)
+        return Refuse(name + QStringLiteral(" entered must be >= ") + QString::number(lo) + QStringLiteral("."));
+    if (value > hi)
+        return Refuse(name + QStringLiteral(" entered must be <= ") + QString::number(hi) + QStringLiteral("."));
+    return true;
+}
+
+// Day, month and two-digit year (2000 to 2099) of a date that exists.
+bool CheckDateExists(const std::array<double, 3>& dmy)
+{
+    if (!InRange(dmy[1], QStringLiteral("Month"), 1, 12) || !InRange(dmy[2], QStringLiteral("Year"), 0, 99))
+        return false;
+    const int lastDay = QDate(2000 + int(dmy[2]), int(dmy[1]), 1).daysInMonth();
+    return InRange(dmy[0], QStringLiteral("Day"), 1, lastDay);
+}
+
+// Hours, minutes and seconds: a time of day ends at 23:59:59; a length may reach 24 hours.
+bool CheckTimeParts(const std::array<double, 3>& hms, ClockEntry kind)
+{
+    return InRange(hms[0], QStringLiteral("Hours"), 0, kind == ClockEntry::TimeOfDay ? 23 : 24)
+        && InRange(hms[1], QStringLiteral("Minutes"), 0, 59) && InRange(hms[2], QStringLiteral("Seconds"), 0, 59);
+}
+
 }  // namespace
 
-std::optional<std::array<int32_t, 3>> ClockEntryValues(const QString& sValue, bool blDate, bool blBcd)
+ClockEntry ClockEntryOf(int32_t lAddr1, bool blDate)
 {
-    const QStringList parts = sValue.split(blDate ? QLatin1Char('/') : QLatin1Char(':'));
-    if (blDate ? !CheckDateEntry(parts) : !CheckTimeEntry(parts))
-        return std::nullopt;
+    if (blDate)
+        return ClockEntry::Date;
+    return lAddr1 == RegMaxInterval ? ClockEntry::Length : ClockEntry::TimeOfDay;
+}
+
+std::optional<std::array<int32_t, 3>> ClockEntryValues(const QString& sValue, ClockEntry kind, bool blBcd)
+{
+    const bool date = kind == ClockEntry::Date;
+    const QStringList parts = sValue.split(date ? QLatin1Char('/') : QLatin1Char(':'));
+    if (date) {
+        // The entry's form first, then whether the date exists.
+        if (!CheckDateEntry(parts) || !CheckDateExists(WholeParts(parts)))
+            return std::nullopt;
+    } else {
+        // The limits of the kind first, so that a time of day of 25 hours is told its own
+        // limit; then the form and the numbers.
+        if (parts.size() == 3 && !CheckTimeParts(WholeParts(parts), kind))
+            return std::nullopt;
+        if (!CheckTimeEntry(parts))
+            return std::nullopt;
+    }
+    const std::array<double, 3> whole = WholeParts(parts);
     auto number = [&](int k) {
-        const double whole = RoundHalfEven(LeadingDecimal(parts[k]));
-        int32_t n = int32_t(whole);
+        int32_t n = int32_t(whole[size_t(k)]);
         if (blBcd)
             n = int32_t(Hex2Dec(QString::number(n)));
         return n;
     };
     // Write order: year, month, day; or hours, minutes, seconds.
-    if (blDate)
+    if (date)
         return std::array<int32_t, 3>{number(2), number(1), number(0)};
     return std::array<int32_t, 3>{number(0), number(1), number(2)};
 }
@@ -101,7 +162,7 @@ bool UpdateDeviceClock(int32_t lModelNo, int32_t lAddr1, int32_t lAddr2, int32_t
         return false;
     };
 
-    const std::optional<std::array<int32_t, 3>> values = ClockEntryValues(sValue, blDate, blBcd);
+    const std::optional<std::array<int32_t, 3>> values = ClockEntryValues(sValue, ClockEntryOf(lAddr1, blDate), blBcd);
     if (!values)
         return failExit();
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 namespace vz::sw {
 
@@ -37,6 +38,7 @@ constexpr uint32_t kRed = kRowFailed;
 // Columns of menu 0 used here.
 constexpr int kLabel = 0;
 constexpr int kAddressDec = 2;
+constexpr int kAddressName = 3;
 constexpr int kUnits = 4;
 constexpr int kResolution = 6;
 constexpr int kMin = 8;
@@ -995,6 +997,9 @@ void CorvSetupLogic::setRly2Params(int32_t lModelNo)
         set(row, kMax, maxes[k]);
         set(row, kFormat, QStringLiteral("0.0"));
         set(row, kSuffix, suffixes[k]);
+        // Typed values (the combos take the typed style below), not the multipliers' list:
+        // a write takes the number shown, not a list index.
+        set(row, kType, 0);
     }
     // Cleaning layout: the high gain on the level of row 23, the cleaning time to its right, the
     // low gain below the high gain.
@@ -1009,9 +1014,42 @@ void CorvSetupLogic::setRly2Params(int32_t lModelNo)
     changed();
 }
 
+bool CorvSetupLogic::rowIs(int n, SwitchRow row) const
+{
+    struct Named {
+        SwitchRow row;
+        int n;
+        int column;
+        const char* name;
+        bool open;  // the table shows the row (its AddressDec above 0)
+    };
+    // The cleaning rows need not be open: the relay-2 follow-up shows them, not the table.
+    static const Named kNamed[] = {
+        {SwitchRow::Relay2Function, 23, kAddressName, "Relay2Function", true},
+        {SwitchRow::CleanGainHigh, 5, kLabel, "ClnGnHi", false},
+        {SwitchRow::CleanGainLow, 8, kLabel, "ClnGnLow", false},
+        {SwitchRow::CleanTime, 9, kLabel, "ClnTmr", false},
+        {SwitchRow::OnDivider, 8, kLabel, "On DIV", true},
+        {SwitchRow::OffDivider, 9, kLabel, "Off DIV", true},
+    };
+    for (const Named& k : kNamed)
+        if (k.row == row)
+            return n == k.n && text(n, k.column) == QLatin1String(k.name) && (!k.open || num(n, kAddressDec) > 0);
+    return false;
+}
+
+bool CorvSetupLogic::relay2Cleans() const
+{
+    return rowIs(23, SwitchRow::Relay2Function) && rowIs(5, SwitchRow::CleanGainHigh)
+        && rowIs(8, SwitchRow::CleanGainLow) && rowIs(9, SwitchRow::CleanTime);
+}
+
 void CorvSetupLogic::ApplyRelay2Function(int iIndex)
 {
-    if (iIndex != 23)
+    // Only the relay-2 function row, and only where rows 5, 8 and 9 are its cleaning rows: the
+    // same row number is the filter of an integral unit, and without cleaning rows they are
+    // the delay and its multipliers, which this must neither hide nor overwrite.
+    if (!rowIs(iIndex, SwitchRow::Relay2Function) || !relay2Cleans())
         return;
     try {
         const int rows[] = {5, 8, 9};
@@ -1244,7 +1282,11 @@ void CorvSetupLogic::readAParameter(int iIndex)
 // Rows 6 and 7: the delay of row 5 as shown, divided by the multiplier shown in row 8 or 9.
 void CorvSetupLogic::refreshDerivedDelays()
 {
-    for (auto [derived, multiplier] : {std::pair{6, 8}, std::pair{7, 9}}) {
+    for (auto [derived, multiplier, name] :
+         {std::tuple{6, 8, SwitchRow::OnDivider}, std::tuple{7, 9, SwitchRow::OffDivider}}) {
+        // Only where the row is a delay multiplier (not a cleaning row, not closed).
+        if (!rowIs(multiplier, name))
+            continue;
         if (combo(5).BackColor() != kGreen || combo(multiplier).BackColor() != kGreen)
             continue;
         const double divisor = LeadingDecimal(combo(multiplier).Text());
@@ -1554,7 +1596,10 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
     auto shownNumber = [&](int row) {
         return LeadingDecimal(combo(row).Text().replace(QLatin1Char(','), QLatin1Char('.')));
     };
+    // Row `derived` shows row `dividend` divided by `divisor`, where that is a delay multiplier.
     auto quotient = [&](int derived, int dividend, int divisor) {
+        if (!rowIs(divisor, divisor == 8 ? SwitchRow::OnDivider : SwitchRow::OffDivider))
+            return;
         const double d = shownNumber(divisor);
         if (d == 0 || !std::isfinite(d))
             throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(divisor));

@@ -100,6 +100,22 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+// ---- Rows by name
+//
+// The same row number means different rows on the maps this window loads: row 23 is the
+// relay-2 function on the remote map and the signal filter on the integral one; rows 8 and 9
+// are the delay multipliers of rows 6 and 7 unless setRly2Params has turned rows 5, 8 and 9
+// into the relay-2 cleaning parameters (on model 26 they are not open at all). A rule that
+// belongs to one of these rows asks for it by name (CorvSetupLogic::rowIs), never by number.
+enum class SwitchRow {
+    Relay2Function,  // row 23, open, "Relay2Function" of the remote map
+    CleanGainHigh,   // row 5 as "ClnGnHi"
+    CleanGainLow,    // row 8 as "ClnGnLow"
+    CleanTime,       // row 9 as "ClnTmr"
+    OnDivider,       // row 8, open, as "On DIV": row 6 is derived from rows 5 and 8
+    OffDivider,      // row 9, open, as "Off DIV": row 7 is derived from rows 5 and 9
+};
+
 // ---- Address numbering of the block read
 
 inline constexpr int32_t kAmpBlockStart = 12;
@@ -183,6 +199,11 @@ public:
     void EnableCommands(bool blEnable);
     // Reads the span (registers 12 and 13) and the ProbeCal values; true when all were read.
     bool ReadSpanAndProbeCal();
+    // Row n of the loaded table is the named row.
+    bool rowIs(int n, SwitchRow row) const;
+    // Rows 5, 8 and 9 hold the relay-2 cleaning parameters and row 23 chooses what they do:
+    // the only units the relay-2 follow-up acts on.
+    bool relay2Cleans() const;
 
     // ---- Window variables
     int32_t lSpan() const { return lSpan_; }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +88,39 @@ TEST_F(StrevixFormTest, OpensReadRowsFocusMovesWithoutWritesAndUnloadCloses)
     FormServices::instance().unloadForm(46);
     EXPECT_EQ(service.window(), nullptr);
     EXPECT_EQ(shell().gFormOpen[46], 0);
+}
+
+// Typed into the clock frame and left with Tab: a time past 23:59:59 and a date that does not
+// exist are refused with their reason, nothing goes to the unit, and the rows show its clock.
+TEST_F(StrevixFormTest, ClockRowsRefuseTimesAndDatesThatDoNotExist)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(w->command(StrevixCommand::ClockSet), Qt::LeftButton);
+    ASSERT_TRUE(w->fraClockSet()->isVisibleTo(w));
+    struct Case {
+        int row;
+        QString typed, status, shown;
+    };
+    const Case cases[] = {
+        {6, "24:30:00", "Hours entered must be <= 23.Updating of Time failed.0", "23:05:09"},
+        {7, "31/02/16", "Day entered must be <= 29.Updating of Date failed.0", "12/12/26"},
+        {3, "24:00:00", "Hours entered must be <= 23.Updating of Time failed.0", "06:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QComboBox* box = w->cboParameter(c.row);
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        box->lineEdit()->selectAll();
+        line.sim.log().clear();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        EXPECT_EQ(box->currentText(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel() == c.status; }, 10000)) << panel().toStdString();
+        EXPECT_EQ(line.wire(), QStringList());
+        EXPECT_EQ(box->currentText(), c.shown);
+    }
 }

@@ -257,19 +257,75 @@ TEST_F(StrevixTest, EntriesFailingTheirChecksSendNothing)
 
 TEST(StrevixClockEntry, NumbersInWriteOrderAndTheirBcd)
 {
+    using enum ClockEntry;
     struct Case {
         QString entry;
-        bool date, bcd;
+        ClockEntry kind;
+        bool bcd;
         std::array<int32_t, 3> values;
     };
-    for (const Case& c : {Case{"31/12/16", true, true, {0x16, 0x12, 0x31}}, Case{"01:30:00", false, false, {1, 30, 0}},
-                          Case{"24:00:00", false, true, {0x24, 0, 0}}, Case{"2.5:0.5:59", false, true, {2, 0, 0x59}},
-                          Case{"6,5:30:00", false, false, {6, 30, 0}}}) {
+    for (const Case& c : {Case{"31/12/16", Date, true, {0x16, 0x12, 0x31}}, Case{"01:30:00", Length, false, {1, 30, 0}},
+                          Case{"24:00:00", Length, false, {24, 0, 0}}, Case{"2.5:0.5:59", TimeOfDay, true, {2, 0, 0x59}},
+                          Case{"6,5:30:00", Length, false, {6, 30, 0}}, Case{"23:59:59", TimeOfDay, true, {0x23, 0x59, 0x59}},
+                          Case{"00:00:00", TimeOfDay, true, {0, 0, 0}}, Case{"29/02/24", Date, true, {0x24, 0x02, 0x29}},
+                          Case{"29/02/00", Date, true, {0, 0x02, 0x29}}, Case{"30/04/25", Date, true, {0x25, 0x04, 0x30}},
+                          Case{"1/1/99", Date, true, {0x99, 1, 1}}}) {
         SCOPED_TRACE(c.entry.toStdString());
-        const auto values = ClockEntryValues(c.entry, c.date, c.bcd);
+        const auto values = ClockEntryValues(c.entry, c.kind, c.bcd);
         ASSERT_TRUE(values);
         EXPECT_EQ(*values, c.values);
     }
+    // The registers name the kind: only the maximum interval is a length.
+    EXPECT_EQ(ClockEntryOf(RegClockSet, false), TimeOfDay);
+    EXPECT_EQ(ClockEntryOf(RegResetTime, false), TimeOfDay);
+    EXPECT_EQ(ClockEntryOf(RegMaxInterval, false), Length);
+    EXPECT_EQ(ClockEntryOf(RegClockSet + 3, true), Date);
+}
+
+// Times of day past 23:59:59 and dates that do not exist are refused before anything is sent:
+// the window's row goes red and shows the unit's value again, devsim sees no request, and the
+// unit's clock registers keep what they held.
+TEST_F(StrevixTest, ClockTimesAndDatesThatDoNotExistSendNothing)
+{
+    open();
+    load();
+    logic.cmdClockSet_Click();  // the clock frame, read from the unit
+    ASSERT_EQ(row(Row::ClockTime).text, "23:05:09");
+    struct Case {
+        int row;
+        QString entry, text;
+    };
+    const QString time = QStringLiteral("Updating of Time failed.0");
+    const QString date = QStringLiteral("Updating of Date failed.0");
+    const Case cases[] = {
+        {Row::ClockTime, "24:30:00", "Hours entered must be <= 23." + time},
+        {Row::ClockTime, "24:00:00", "Hours entered must be <= 23." + time},
+        {Row::ClockTime, "25:00:00", "Hours entered must be <= 23." + time},
+        {Row::ClockTime, "23.5:00:00", "Hours entered must be <= 23." + time},  // rounds to 24
+        {Row::ClockTime, "12:59.5:00", "Minutes entered must be <= 59." + time},
+        {Row::ClockTime, "12:00:60", "Seconds entered must be <= 59." + time},
+        {Row::ResetTime, "24:00:00", "Hours entered must be <= 23." + time},
+        {Row::ResetTime, "99:00:00", "Hours entered must be <= 23." + time},
+        {Row::ClockDate, "31/02/16", "Day entered must be <= 29." + date},
+        {Row::ClockDate, "29/02/23", "Day entered must be <= 28." + date},
+        {Row::ClockDate, "31/04/24", "Day entered must be <= 30." + date},
+        {Row::ClockDate, "00/05/24", "Day entered must be >= 1." + date},
+        {Row::ClockDate, "15/00/24", "Month entered must be >= 1." + date},
+        {Row::ClockDate, "0/0/0", "Month entered must be >= 1." + date},
+        {Row::ClockDate, "15/06/100", "Year entered must be <= 99." + date},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        const QString before = row(c.row).text;
+        line.sim.log().clear();
+        enter(c.row, c.entry);
+        EXPECT_EQ(panel(), c.text);
+        EXPECT_EQ(line.wire(), QStringList());
+        EXPECT_EQ(row(c.row).colour, kStrevixRed);
+        EXPECT_EQ(row(c.row).text, before) << "the unit's value is shown again";
+    }
+    for (int reg : {2500, 2501, 2502, 2503, 2504, 2506, 2512, 2513, 2514})
+        EXPECT_EQ(line.unit->image().value(quint16(reg)), test::flowTransmitterImage().value(quint16(reg))) << reg;
 }
 
 TEST_F(StrevixTest, ModeRowsWriteTheirBitsAndReadWhatTheyEnable)

@@ -13,6 +13,7 @@
 #include "switches/SwitchSetupService.h"
 #include "switches/frmCorvSetup.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,4 +196,57 @@ TEST_F(CorvWindowTest, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
         }
         EXPECT_EQ(offDiv->currentText(), choice);
     }
+
+// An integral unit's row 23 is its filter: typing a value, leaving the row with Tab, and a
+// double-click on it write and read the filter only. The delay and its multipliers stay shown
+// with what the unit holds, and the filter's status text stays.
+TEST_F(CorvWindowTest, FilterRowOfAnIntegralUnitLeavesTheDelayRowsAlone)
+{
+    openSwitch({24, false, 452, -1});
+    SwitchSetupWindow::instance().showCorvSetup();
+    frmCorvSetup* w = window();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QComboBox* filter = w->valueBox(23);
+    ASSERT_EQ(w->labelWidget(23)->text(), "Filter:");
+    ASSERT_EQ(filter->currentText(), "8");
+    const QStringList delays{w->valueBox(5)->currentText(), w->valueBox(8)->currentText(),
+                             w->valueBox(9)->currentText()};
+    ASSERT_EQ(delays, QStringList({"5.0", "2", "4"}));
+    auto delayRowsShown = [w] {
+        for (int n : {5, 8, 9})
+            if (!w->labelWidget(n)->isVisibleTo(w) || !w->valueBox(n)->isVisibleTo(w))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(delayRowsShown());
+
+    // Click into the filter, replace its value, Tab away.
+    QTest::mouseClick(filter->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(filter->hasFocus());
+    filter->lineEdit()->selectAll();
+    line.sim.log().clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image().value(26) == 12 && !w->logic().busy(); }, 10000));
+    EXPECT_TRUE(line.wire().contains("01 06 00 1A 00 0C A8 08"));
+    EXPECT_EQ(StatusPanel(), "Changing of Filter was successful.");
+    EXPECT_TRUE(delayRowsShown());
+    EXPECT_EQ(QStringList({w->valueBox(5)->currentText(), w->valueBox(8)->currentText(),
+                           w->valueBox(9)->currentText()}),
+              delays);
+    EXPECT_EQ(params().gvParamTable.at(0, 5, ParamColumn::WorkingValue).toNumber(), 50);
+
+    // A double-click reads the filter again and nothing else changes.
+    image().setValue(26, 7);
+    line.sim.log().clear();
+    QTest::mouseDClick(filter->lineEdit(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filter->currentText() == "7" && !w->logic().busy(); }, 10000));
+    EXPECT_EQ(line.wire(), QStringList({"01 03 00 1A 00 01 A5 CD"}));
+    EXPECT_EQ(StatusPanel(), "Read from Filter- was Successful");
+    EXPECT_TRUE(delayRowsShown());
+    EXPECT_EQ(QStringList({w->valueBox(5)->currentText(), w->valueBox(8)->currentText(),
+                           w->valueBox(9)->currentText()}),
+              delays);
 }

@@ -1,0 +1,192 @@
+// The switch window's rules that belong to a named row, on every map the window loads: row 23
+// is the relay-2 function on the remote map and the signal filter on the integral one, and
+// rows 5, 8 and 9 are the delay and its two multipliers unless relay 2 cleans (then its high
+// and low cleaning gain and its cleaning time); on model 26 and on a remote amplifier below
+// 7.26 the multipliers are not open. Each row is written (changed and left) or double-clicked
+// against the simulated unit, and what follows is compared: which of rows 5, 8 and 9 show, what
+// they and the derived delay row 6 show, the status text that stays, and the write sent.
+
+#include "SwitchTestSupport.h"
+
+#include "core/Status.h"
+
+using namespace vz;
+using namespace vz::test;
+using namespace vz::sw;
+
+namespace {
+
+enum class Act { Write, DoubleClick };
+
+struct Case {
+    const char* what;
+    SwitchUnit unit;
+    int row;
+    Act act;
+    QString entry;       // typed text, or "#k" for list entry k
+    const char* shown;   // which of rows 5, 8 and 9 show afterwards
+    const char* texts;   // rows 5, 8, 9 and 6 afterwards
+    const char* status;  // panel 1 afterwards
+    const char* write;   // the write sent, "" for none
+};
+
+class CorvNamedRows : public SwitchFixture {
+protected:
+    QString shownOf589()
+    {
+        QStringList s;
+        for (int n : {5, 8, 9})
+            if (lab(n).visible && row(n).visible)
+                s << QString::number(n);
+        return s.join(' ');
+    }
+    // Rows 5, 8 and 9 as "text (working value)", then row 6's text.
+    QString texts()
+    {
+        QStringList t;
+        for (int n : {5, 8, 9})
+            t << row(n).Text() + QStringLiteral(" (%1)").arg(cell(n, ParamColumn::WorkingValue));
+        return (t << row(6).Text()).join(" | ");
+    }
+    void act(const Case& c)
+    {
+        line.sim.log().clear();
+        if (c.act == Act::DoubleClick) {
+            logic->cboParameter_DblClick(c.row);
+            return;
+        }
+        if (c.entry.startsWith('#'))
+            row(c.row).setListIndex(c.entry.mid(1).toInt());
+        else
+            row(c.row).setText(c.entry);
+        row(c.row).setTag(kTagChanged);
+        logic->cboParameter_Validate(c.row);
+    }
+    QString writeSent()
+    {
+        for (const QString& frame : line.wire())
+            if (frame.startsWith("01 06"))
+                return frame;
+        return QString();
+    }
+};
+
+const SwitchUnit kSmart22{22, false, 130, -1};
+const SwitchUnit kSmart24{24, false, 452, -1};
+const SwitchUnit kCleaning24{24, true, 740, 130};
+const SwitchUnit kCleaning26{26, true, 740, 130};
+const SwitchUnit kDelays22{22, true, 730, 120};   // relay 2 without cleaning, the delay rows open
+const SwitchUnit kDelays24{24, true, 740, 120};   // the cleaning choices listed, no cleaning rows
+const SwitchUnit kNoDividers24{24, true, 720, 130};
+const SwitchUnit kNoDividers26{26, true, 720, 130};
+
+}  // namespace
+
+TEST_F(CorvNamedRows, EachRowRuleFollowsItsNamedRowOnEveryMap)
+{
+    using enum Act;
+    // Rows 5, 8 and 9 as "text (working value)", then row 6.
+    const char* smartRows = "5.0 (50) | 2 (1) | 4 (2) | 2.50";
+    const char* cleaningRows = "80.0 (600) | 60.0 (450) | 30.0 (1793) | 5.00";
+    const Case cases[] = {
+        // The integral map: row 23 is the filter, nothing follows it.
+        {"smart 22 Filter written", kSmart22, 23, Write, "12", "5 8 9", smartRows,
+         "Changing of Filter was successful.", "01 06 00 1A 00 0C A8 08"},
+        {"smart 22 Filter double-clicked", kSmart22, 23, DoubleClick, "", "5 8 9", smartRows,
+         "Read from Filter- was Successful", ""},
+        {"smart 23 Filter written", {23, false, 130, -1}, 23, Write, "3", "5 8 9", smartRows,
+         "Changing of Filter was successful.", "01 06 00 1A 00 03 E8 0C"},
+        {"smart 24 Filter written", kSmart24, 23, Write, "12", "5 8 9", smartRows,
+         "Changing of Filter was successful.", "01 06 00 1A 00 0C A8 08"},
+        {"smart 24 Filter double-clicked", kSmart24, 23, DoubleClick, "", "5 8 9", smartRows,
+         "Read from Filter- was Successful", ""},
+        {"smart 25 Filter double-clicked", {25, false, 130, -1}, 23, DoubleClick, "", "5 8 9", smartRows,
+         "Read from Filter- was Successful", ""},
+        // Its multipliers derive row 6 from the delay.
+        {"smart 24 On DIV written", kSmart24, 8, Write, "#2", "5 8 9", "5.0 (50) | 4 (2) | 4 (2) | 1.25",
+         "Changing of On DIV was successful.", "01 06 00 49 00 02 D9 DD"},
+        {"smart 24 On DIV double-clicked", kSmart24, 8, DoubleClick, "", "5 8 9", "5.0 (50) | 2 (1) | 4 (2) | 2.50",
+         "Read from On DIV- was Successful", ""},
+        // The remote map with cleaning rows: row 23 is the relay-2 function and decides them.
+        {"remote 24 cleaning, relay 2 TimeOpt", kCleaning24, 23, Write, "#4", "9", cleaningRows, "",
+         "01 06 01 C2 00 04 28 09"},
+        {"remote 24 cleaning, relay 2 FailSafe", kCleaning24, 23, Write, "#0", "", cleaningRows, "",
+         "01 06 01 C2 00 00 29 CA"},
+        {"remote 24 cleaning, relay 2 double-clicked", kCleaning24, 23, DoubleClick, "", "", cleaningRows, "", ""},
+        {"remote 26 cleaning, relay 2 GainOpt", kCleaning26, 23, Write, "#3", "5 8 9", cleaningRows, "",
+         "01 06 01 C2 00 03 69 CB"},
+        // The cleaning rows are typed values and derive nothing: row 6 is a delay of its own.
+        {"remote 24 cleaning, ClnGnHi written", kCleaning24, 5, Write, "40", "",
+         "40.0 (300) | 60.0 (450) | 30.0 (1793) | 5.00", "Changing of ClnGnHi was successful.",
+         "01 06 00 25 01 2C 98 4C"},
+        {"remote 24 cleaning, ClnGnLow written", kCleaning24, 8, Write, "30", "",
+         "80.0 (600) | 30.0 (225) | 30.0 (1793) | 5.00", "Changing of ClnGnLow was successful.",
+         "01 06 00 26 00 E1 A8 49"},
+        {"remote 24 cleaning, ClnTmr written", kCleaning24, 9, Write, "10", "",
+         "80.0 (600) | 60.0 (450) | 10.0 (598) | 5.00", "Changing of ClnTmr was successful.",
+         "01 06 00 28 02 56 88 9C"},
+        {"remote 24 cleaning, ClnGnHi double-clicked", kCleaning24, 5, DoubleClick, "", "", cleaningRows,
+         "Read from ClnGnHi- was Successful", ""},
+        // The remote map without cleaning rows: rows 5, 8 and 9 are the delay and multipliers,
+        // whatever relay 2 does.
+        {"remote 22 delays, relay 2 FailSafe", kDelays22, 23, Write, "#0", "5 8 9", smartRows,
+         "Changing of Relay2 Func was successful.", "01 06 01 C2 00 00 29 CA"},
+        {"remote 22 delays, relay 2 double-clicked", kDelays22, 23, DoubleClick, "", "5 8 9", smartRows,
+         "Read from Relay2 Func- was Successful", ""},
+        {"remote 24 delays, relay 2 GainOpt", kDelays24, 23, Write, "#3", "5 8 9", smartRows,
+         "Changing of Relay2 Func was successful.", "01 06 01 C2 00 03 69 CB"},
+        {"remote 22 delays, Delay written", kDelays22, 5, Write, "8", "5 8 9", "8.0 (80) | 2 (1) | 4 (2) | 4.00",
+         "Changing of Delay(s) was successful.", "01 06 01 A0 00 50 88 28"},
+        {"remote 22 delays, On DIV written", kDelays22, 8, Write, "#3", "5 8 9", "5.0 (50) | 8 (3) | 4 (2) | 0.63",
+         "Changing of On DIV was successful.", "01 06 00 49 00 03 18 1D"},
+        {"remote 24 delays, Delay double-clicked", kDelays24, 5, DoubleClick, "", "5 8 9", smartRows,
+         "Read from Delay(s)- was Successful", ""},
+        // No multipliers open (remote amplifier below 7.26, model 26): nothing is derived.
+        {"remote 24 at 7.20, Delay written", kNoDividers24, 5, Write, "8", "5", "8.0 (80) |  (-1) |  (-1) | ",
+         "Changing of Delay(s) was successful.", "01 06 01 A0 00 50 88 28"},
+        {"remote 26 at 7.20, Delay written", kNoDividers26, 5, Write, "8", "5", "8.0 (80) |  (-1) |  (-1) | ",
+         "Changing of Delay(s) was successful.", "01 06 00 10 00 50 88 33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = FakeCorvView();
+        openSwitch(c.unit);
+        readAll();
+        act(c);
+        EXPECT_EQ(shownOf589(), c.shown);
+        EXPECT_EQ(texts(), c.texts);
+        EXPECT_EQ(StatusPanel(), c.status);
+        EXPECT_EQ(writeSent(), c.write);
+    }
+}
+
+TEST_F(CorvNamedRows, RowTwentyThreeIsNamedByTheLoadedMap)
+{
+    struct Case {
+        const char* what;
+        SwitchUnit unit;
+        bool open;
+        bool relay2Function;
+        bool cleans;
+    };
+    const Case cases[] = {
+        {"smart 21: no row 23", {21, false, 130, -1}, false, false, false},
+        {"smart 22: the filter", kSmart22, true, false, false},
+        {"smart 24: the filter", kSmart24, true, false, false},
+        {"remote 21 at 7.26", {21, true, 726, 130}, true, true, false},
+        {"remote 22 at 7.30, sensor 1.20", kDelays22, true, true, false},
+        {"remote 24 at 7.40, sensor 1.20", kDelays24, true, true, false},
+        {"remote 24 at 7.40, sensor 1.30", kCleaning24, true, true, true},
+        {"remote 24 at 7.20: no row 23", kNoDividers24, false, false, false},
+        {"remote 26 at 7.40", kCleaning26, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = FakeCorvView();
+        openSwitch(c.unit);
+        readAll();
+        EXPECT_EQ(lab(23).visible, c.open);
+        EXPECT_EQ(logic->rowIs(23, SwitchRow::Relay2Function), c.relay2Function);
+        EXPECT_EQ(logic->relay2Cleans(), c.cleans);
+    }
+}
