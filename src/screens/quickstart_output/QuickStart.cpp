@@ -1044,9 +1044,8 @@ void QuickStart::showRegisterValue(int32_t address, int32_t value)
         }
     };
     show(screen_, kMenu);
-    if (shell().gFormOpen[2] != 0)
-        if (auto* tx = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::TxSetup)))
-            show(*tx, kTxSetupMenu);
+    if (ParameterScreen* tx = openScreen(kTxSetupMenu, 0, FormId::TxSetup))
+        show(*tx, kTxSetupMenu);
 }
 
 }  // namespace vz
