@@ -27,6 +27,7 @@ namespace vz {
 namespace {
 
 constexpr int kMenu = kQuickStartMenu;
+constexpr int kTxSetupMenu = 2;  // the Transducer Set-up window's rows
 constexpr int32_t kRegSensorNo = 103;
 constexpr int32_t kRegTransducerNo = 404;
 constexpr int32_t kRegGn4 = 447;
@@ -903,9 +904,7 @@ void QuickStart::cboParameter_Validate(int index)
                     ShowStatus(0, QStringLiteral("Changing of GN4 failed."));
                 } else {
                     ShowStatus(0, QStringLiteral("GN4 had been changed according to selection of ") + lab);
-                    if (shell().gFormOpen[2] != 0)
-                        if (auto* tx = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::TxSetup)))
-                            ParameterUpdate(0, gn4, 2, *tx);
+                    showRegisterValue(kRegGn4, gn4);
                 }
                 pauseNote(kRegGn4, index);
             }
@@ -1025,11 +1024,28 @@ void QuickStart::afterWrite(int index)
             ShowStatus(0, QStringLiteral("Changing of Empty Dist failed."));
         } else {
             ShowStatus(0, QStringLiteral("Empty Dist had been changed according to changing of ") + label(index));
-            if (shell().gFormOpen[2] != 0)
-                if (auto* tx = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::TxSetup)))
-                    ParameterUpdate(4, empty, 2, *tx);
+            showRegisterValue(kRegEmptyDist, empty);
         }
     }
+}
+
+// A register written beside the row the user changed: every shown row of this window and of
+// an open Transducer Set-up window that reads that register shows the value written. The rows
+// are found by their register, since the sonar-series layout moves Empty Dist from the
+// Transducer Set-up window (its row 4) to this window and moves the rows after it up by one.
+void QuickStart::showRegisterValue(int32_t address, int32_t value)
+{
+    const auto show = [&](ParameterScreen& screen, int menuNo) {
+        for (int r = 0; ParamComboBox* box = screen.cboParameter(r); ++r) {
+            if (box->Visible() && RowAddress(menuNo, r, oldMap()) == address) {
+                int32_t shown = value;
+                ParameterUpdate(r, shown, menuNo, screen);
+            }
+        }
+    };
+    show(screen_, kMenu);
+    if (ParameterScreen* tx = openScreen(kTxSetupMenu, 0, FormId::TxSetup))
+        show(*tx, kTxSetupMenu);
 }
 
 }  // namespace vz

@@ -151,6 +151,7 @@ private:
     void presetChanged(int index);
     bool firmwareRefuses(int index, int listIndex) const;
     void afterWrite(int index);
+    void showRegisterValue(int32_t address, int32_t value);
     void lockSensorRows();
     void flowRowShows(int r, const FlowElementParam& p, double raw);
     ParameterScreen* openScreen(int element, uint8_t mark, FormId id) const;
