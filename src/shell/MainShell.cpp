@@ -496,6 +496,10 @@ void MainShell::runUnloadSteps(bool saveKeys)
     unloaded_ = true;
     ShellState& sh = shell();
 
+    // The probe logger window goes first: its Unload puts back the protocol it switched to, so
+    // that step 1 stores the program's own protocol and not the logger's.
+    ProbeLoggerWindow::instance().unloadWindow();
+
     // 1. The nine keys. A start that ended before the keys were read saves
     //    nothing: it would overwrite the user's settings with defaults.
     if (saveKeys && keysRead_)
