@@ -621,6 +621,12 @@ void MainShell::showDeviceInUse()
     view_.setDeviceIdTag(QStringLiteral("0"));
 }
 
+void MainShell::applyAccessLevel()
+{
+    view_.afterSetAccessPriority();
+    view_.setSettingsFrameVisible(shell().gbyAccessPriority > 6);
+}
+
 void MainShell::cboDeviceID_Click()
 {
     ShellState& sh = shell();

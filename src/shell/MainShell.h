@@ -157,6 +157,9 @@ public:
     // identification. When the list no longer holds that device, a connection to it is closed
     // with a message, and the list's first entry becomes the device in use.
     void showDeviceInUse();
+    // A new access level is in force: the controls that follow the level are shown or hidden at
+    // once, as an activation of the window does.
+    void applyAccessLevel();
 
     // ---- Selectors and small services
     // cboSensorNo lost the focus: reads back or changes the sensor of a dual-sensor unit.
