@@ -25,6 +25,12 @@ frmRdDataFromSDCard* LoggerService::window() const
     return window_.data();
 }
 
+void LoggerService::unloadWindow()
+{
+    if (window_)
+        window_->close();
+}
+
 void LoggerService::cmdSDCard_Click()
 {
     MainShell* main = MainShell::current();

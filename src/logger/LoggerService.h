@@ -19,6 +19,8 @@ public:
     ~LoggerService() override;
 
     void cmdSDCard_Click() override;
+    // Closes the window as its close box does.
+    void unloadWindow() override;
     // The window while it is loaded; nullptr otherwise.
     frmRdDataFromSDCard* window() const;
 

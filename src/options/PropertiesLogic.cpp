@@ -1031,6 +1031,8 @@ bool PropertiesLogic::SavePropertySettings()
     if (passwordChecked_) {
         sh.gbyAccessPriority = uint8_t(checkedLevel_);
         sh.gsPassword = checkedCredential_;
+        // The main window's controls follow the new level at once, not at its next activation.
+        main_.applyAccessLevel();
     }
     sh.gsRemotePortNumber = f_.cboRemotePort.text.trimmed();
 

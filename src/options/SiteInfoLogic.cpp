@@ -70,7 +70,8 @@ bool SiteInfoLogic::isLinkModemRow() const
 void SiteInfoLogic::refreshList()
 {
     ShellState& sh = shell();
-    const int keep = main_.view().deviceIdIndex();
+    // For devices this refills the main window's device-ID list too, which then shows the device
+    // in use again (or, when that device has gone from the list, closes its connection).
     main_.dbcboSiteInfoRefresh(uint8_t(table_), uint8_t(def_->listColumns), recordId_);
     records_.clear();
     for (const QVariantList& row : sh.gvListRows) {
@@ -78,21 +79,6 @@ void SiteInfoLogic::refreshList()
             records_ << row;
     }
     recordCount_ = int(records_.size());
-    if (table_ == kDeviceTable) {
-        // The device list refilled the main window's list too: it shows the device in use again,
-        // without reading the unit once more.
-        DeviceIdEntries& list = main_.view().deviceIdList();
-        int row = -1;
-        for (int i = 0; i < list.count() && row < 0; ++i) {
-            const std::optional<double> n = NumericText(list.itemText(i));
-            if (n && RoundHalfEven(*n) == double(sh.glDeviceID))
-                row = i;
-        }
-        if (row < 0 && keep < list.count())
-            row = keep;
-        if (row >= 0)
-            main_.view().setDeviceIdIndex(row);
-    }
 }
 
 void SiteInfoLogic::Form_Load()
@@ -330,10 +316,11 @@ bool SiteInfoLogic::cmdSave_Click()
         savedListId_ = recordId_;
     }
     f_.saveCaption = QStringLiteral("Update");
-    RefreshButtons();
     // A changed record may be the one the connection was made for.
     if (shell().connected)
         ConnectionServices::instance().mnuDisConnect_Click();
+    // After the disconnect: "Write ID" needs a connection.
+    RefreshButtons();
     return true;
 }
 

@@ -254,6 +254,10 @@ class ProbeLoggerWindow {
     VZ_LATER_SERVICE(ProbeLoggerWindow)
     // The main window's "SD Card": shows the window modeless, loading it first when needed.
     virtual void cmdSDCard_Click() = 0;
+    // Closes the window when it is loaded, with its Unload (the exchange mode and the protocol
+    // put back, its settings saved). The main window's Unload calls it before it saves its own
+    // settings. The default has no window to close.
+    virtual void unloadWindow() {}
 };
 
 // GSM modem programmer and link-modem set-up.

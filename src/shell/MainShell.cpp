@@ -324,7 +324,8 @@ MainShell::LoadResult MainShell::Form_Load()
     // 23. The device-ID list of the current site.
     step(23);
     {
-        const int index = dbcboSiteInfoRefresh(DeviceList, 4, sh.glDeviceID);
+        // The Load selects the entry itself, with the list's Click (no device is in use yet).
+        const int index = vz::dbcboSiteInfoRefresh(DeviceList, 4, sh.glDeviceID, &view_.deviceIdList());
         const int count = view_.deviceIdList().count();
         if (count == 0) {
             loadError(23, kErrInvalidIndex, QStringLiteral("Invalid property array index: the device-ID list is empty"));
@@ -495,6 +496,10 @@ void MainShell::runUnloadSteps(bool saveKeys)
     unloaded_ = true;
     ShellState& sh = shell();
 
+    // The probe logger window goes first: its Unload puts back the protocol it switched to, so
+    // that step 1 stores the program's own protocol and not the logger's.
+    ProbeLoggerWindow::instance().unloadWindow();
+
     // 1. The nine keys. A start that ended before the keys were read saves
     //    nothing: it would overwrite the user's settings with defaults.
     if (saveKeys && keysRead_)
@@ -568,7 +573,58 @@ void MainShell::selectDeviceIndex(int index)
 
 int MainShell::dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID)
 {
-    return vz::dbcboSiteInfoRefresh(CombNo, NoColumn, DefaultID, &view_.deviceIdList());
+    const int result = vz::dbcboSiteInfoRefresh(CombNo, NoColumn, DefaultID, &view_.deviceIdList());
+    // A DefaultID below 1 reads nothing and leaves the device-ID list as it was.
+    if (CombNo == DeviceList && DefaultID >= 1)
+        showDeviceInUse();
+    return result;
+}
+
+void MainShell::showDeviceInUse()
+{
+    ShellState& sh = shell();
+    DeviceIdEntries& list = view_.deviceIdList();
+    const bool linkModem = sh.giProtocolID == 1;
+    int inUse = -1;
+    for (int i = 0; i < list.count() && inUse < 0; ++i) {
+        const QString text = list.itemText(i);
+        if (linkModem) {
+            if (text == QLatin1String(kLinkModemTag))
+                inUse = i;
+        } else if (const std::optional<double> n = NumericText(text); n && RoundHalfEven(*n) == double(sh.glDeviceID)) {
+            inUse = i;
+        }
+    }
+    sh.gbyLastTagIndex = std::max(0, list.count() - 1);
+    if (inUse >= 0) {
+        // Only the box follows: the device itself has not changed, so it is not identified again.
+        view_.setDeviceIdIndex(inUse);
+        view_.setDeviceIdTag(QString::number(inUse));
+        return;
+    }
+
+    // The device in use has gone from the list: a connection to it ends, and the list's first
+    // entry becomes the device in use, as at start.
+    if (sh.connected) {
+        const QString device =
+            linkModem ? QString::fromLatin1(kLinkModemTag) : FormatTag(QString::number(sh.glDeviceID));
+        const QString text = QStringLiteral("Device ID ") + device
+            + QStringLiteral(" is no longer in the device list. The connection is closed.");
+        ConnectionServices::instance().mnuDisConnect_Click();
+        PrintToProgramLog(text);
+        SetStatusPanel(text);
+        Prompts::instance().message(text, Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("Close Connection"));
+    }
+    if (list.count() == 0)
+        return;
+    selectDeviceIndex(0);
+    view_.setDeviceIdTag(QStringLiteral("0"));
+}
+
+void MainShell::applyAccessLevel()
+{
+    view_.afterSetAccessPriority();
+    view_.setSettingsFrameVisible(shell().gbyAccessPriority > 6);
 }
 
 void MainShell::cboDeviceID_Click()

@@ -149,8 +149,17 @@ public:
     void cboDeviceID_Click();
     // Selects an entry of the device-ID list and raises its Click, as setting ListIndex does.
     void selectDeviceIndex(int index);
-    // Reads a client, site or device list; the device list fills cboDeviceID.
+    // Reads a client, site or device list; the device list fills cboDeviceID, which then shows
+    // the device in use again (showDeviceInUse).
     int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID);
+    // After the device-ID list was filled again: the list selects the entry of the device the
+    // program addresses (the link modem's entry while giProtocolID is 1), without a new
+    // identification. When the list no longer holds that device, a connection to it is closed
+    // with a message, and the list's first entry becomes the device in use.
+    void showDeviceInUse();
+    // A new access level is in force: the controls that follow the level are shown or hidden at
+    // once, as an activation of the window does.
+    void applyAccessLevel();
 
     // ---- Selectors and small services
     // cboSensorNo lost the focus: reads back or changes the sensor of a dual-sensor unit.

@@ -9,7 +9,9 @@
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +136,38 @@ TEST_F(LoggerWindow, EndingTheProgramWithTheWindowOpenRestoresTheMode)
     EXPECT_FALSE(core().gbRdSDCard);
     EXPECT_EQ(shell().giProtocolID, 0);
     EXPECT_TRUE(settings.get("HDSettings", "RedurRefTemp") == "25");
+}
+
+// "SD Card", then File > Exit with the window open: the logger's protocol switch is undone before
+// the main window saves its settings, so the next start addresses the transmitter as before.
+TEST_F(LoggerWindow, FileExitWithTheWindowOpenKeepsTheProgramsProtocolForTheNextStart)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
+    ASSERT_TRUE(openFromMain());
+    EXPECT_EQ(shell().giProtocolID, 1);
+    int ended = 0;
+    main->onEndProgram = [&ended] { ++ended; };
+    main->menuItem("mnuFileExit")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(!service->window() || !service->window()->isVisible());
+    EXPECT_FALSE(core().gbRdSDCard);
+    EXPECT_EQ(settings.get("Properties", "ProtocolID"), "0");
+    EXPECT_EQ(settings.get("Properties", "DeviceID"), "7");
+
+    // A new start on the same settings.
+    main.reset();
+    resetShellStates();
+    shell().gsBaseDir = folders.start;
+    main = std::make_unique<frmMain>(settings, folders);
+    ASSERT_EQ(main->logic().Form_Load(), MainShell::LoadResult::Loaded);
+    main->show();
+    QApplication::processEvents();
+    EXPECT_EQ(shell().giProtocolID, 0);
+    EXPECT_EQ(shell().glDeviceID, 7);
+    EXPECT_EQ(main->deviceIdCombo()->currentText(), "07");
+    EXPECT_TRUE(main->windowTitle().contains("ID: 007")) << main->windowTitle().toStdString();
 }
 
 TEST_F(LoggerWindow, CommandButtonsShowTheCommandsStateAndFlashWithoutAFileSaysSo)

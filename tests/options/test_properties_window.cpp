@@ -179,4 +179,43 @@ TEST_F(OptionsWindow, TheLinkServerLayoutWidensTheFrameAndMasksThePassword)
     });
 }
 
+// The level-8 password typed into Options (the service switch on) and OK clicked: the register
+// test panel, "SD Card" and the speed and time-out frame show at once, without a new start or
+// another activation of the main window.
+TEST_F(OptionsWindow, APasswordThatRaisesTheLevelShowsItsControlsRightAfterOk)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
+    accessEntries.insert(AccessPasswords::entryKey(shell().gbyEditionCode, 8),
+                         AccessPasswords::makeEntry("test-level-8", 1000));
+    ASSERT_NO_FATAL_FAILURE(writeAccessTable(accessEntries));
+    saveProperty("ServiceTools", "1");
+    frmMain& w = openMain();
+    ASSERT_EQ(shell().gbyAccessPriority, 0);
+    const auto shown = [&w](const char* name) {
+        auto* control = w.findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control && !control->isHidden();
+    };
+    for (const char* name : {"cmdTest0", "txtData2", "cmdSDCard"})
+        EXPECT_FALSE(shown(name)) << name;
+    EXPECT_TRUE(w.settingsFrame()->isHidden());
+
+    showOptions([&](frmProperties& d) {
+        auto* password = in<QLineEdit>(d, "txtPassword");
+        QTest::mouseClick(password, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), password);
+        QTest::keyClicks(QApplication::focusWidget(), "test-level-8");
+        QTest::mouseClick(in<QPushButton>(d, "cmdOK2"), Qt::LeftButton);
+        // Right after OK, before anything else reaches the main window.
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(shell().gbyAccessPriority, 8);
+        for (const char* name : {"cmdTest0", "txtData2", "cmdSDCard"})
+            EXPECT_TRUE(shown(name)) << name;
+        EXPECT_FALSE(w.settingsFrame()->isHidden());
+    });
+    EXPECT_EQ(valueOf("Properties", "AccessPriority"), "8");
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 using namespace vz;
@@ -85,6 +86,58 @@ struct SiteEditorWindow : LinkFixture {
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(inModal<frmSiteInfo>([button] { button->click(); }, work));
         settle();
+    }
+    // The device-ID list's button ("..."), clicked with the mouse; the editor closes by its close
+    // box when work() leaves it open.
+    static void inDeviceEditor(frmProperties& d, const std::function<void(frmSiteInfo&)>& work)
+    {
+        auto* button = qobject_cast<QPushButton*>(d.control("cmdDeviceID"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(inModal<frmSiteInfo>([button] { QTest::mouseClick(button, Qt::LeftButton); }, work));
+        settle();
+    }
+    // The dialog's OK, clicked with the mouse.
+    static void clickOk(frmProperties& d)
+    {
+        auto* ok = qobject_cast<QPushButton*>(d.control("cmdOK2"));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(d.isVisible());
+    }
+    // Site 1 holds the devices 01 and 07, and the simulator answers at both over Modbus TCP.
+    void unitsOneAndSeven()
+    {
+        ASSERT_NO_FATAL_FAILURE(seedTags({"01", "07"}));
+        ASSERT_NO_FATAL_FAILURE(useTcp());
+        sim.bus().addUnit(1, modelImage(0));
+        sim.bus().addUnit(7, modelImage(0));
+    }
+    // The main window starts on device 7 and connects to it with the toolbar's Connect.
+    void connectToUnit7()
+    {
+        saveProperty("DeviceID", "7");
+        openMain();
+        ASSERT_EQ(window->deviceIdCombo()->currentText(), "07");
+        connectWithToolbar();
+        ASSERT_EQ(window->toolbarButton(1)->property("key").toString(), "Disconnect");
+    }
+    // The toolbar's first button while disconnected: Connect, which identifies the unit in use.
+    void connectWithToolbar()
+    {
+        prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+        QTest::mouseClick(window->toolbarButton(1), Qt::LeftButton);
+        settle();
+    }
+    // The unit the last request went to, as the simulator received it.
+    int lastRequestUnit() const
+    {
+        int unit = -1;
+        for (const sim::LogEntry& e : sim.log().requests()) {
+            if (e.kind == sim::LogEntry::Kind::Request && e.unit >= 0)
+                unit = e.unit;
+        }
+        return unit;
     }
     template <typename W>
     static W* in(frmSiteInfo& e, const char* name)
@@ -168,4 +221,87 @@ TEST_F(SiteEditorWindow, AfterAnUpdateTheListKeepsTheRecordSaved)
         });
         EXPECT_EQ(siteListText(d), "Alpha");
     });
+}
+
+// Connected to unit 7, the device-ID editor opened from Options and closed (without a save, or
+// after "Update", which closes the connection), then OK: the toolbar's box still shows 07, the
+// title names ID 007 and the next request goes to unit 7. "Write ID" is offered only while
+// connected.
+TEST_F(SiteEditorWindow, AfterTheDeviceEditorTheToolbarBoxShowsTheUnitInUse)
+{
+    struct Case {
+        const char* name;
+        bool update;
+    };
+    ASSERT_NO_FATAL_FAILURE(unitsOneAndSeven());
+    for (const Case& c : {Case{"closed without a save", false}, Case{"closed after Update", true}}) {
+        SCOPED_TRACE(c.name);
+        if (window) { // a new run of the program
+            window.reset();
+            resetShellStates();
+            shell().gsBaseDir = folders.start;
+        }
+        ASSERT_NO_FATAL_FAILURE(connectToUnit7());
+        EXPECT_EQ(lastRequestUnit(), 7);
+        inOptions([&](frmProperties& d) {
+            inDeviceEditor(d, [&](frmSiteInfo& e) {
+                EXPECT_EQ(e.windowTitle(), "DEVICE ID INFORMATION");
+                EXPECT_EQ(in<QLineEdit>(e, "cboSiteInfo1")->text(), "07");
+                auto* writeId = in<QPushButton>(e, "cmdAddWr");
+                EXPECT_TRUE(writeId->isVisible());
+                EXPECT_TRUE(writeId->isEnabled());
+                if (c.update) {
+                    QTest::mouseClick(in<QPushButton>(e, "cmdSave"), Qt::LeftButton);
+                    EXPECT_EQ(window->toolbarButton(1)->property("key").toString(), "Connect");
+                    EXPECT_FALSE(writeId->isEnabled());
+                }
+                EXPECT_EQ(window->deviceIdCombo()->currentText(), "07");
+            });
+            EXPECT_EQ(window->deviceIdCombo()->currentText(), "07");
+            clickOk(d);
+        });
+        EXPECT_EQ(window->deviceIdCombo()->currentText(), "07");
+        EXPECT_TRUE(window->windowTitle().contains("ID: 007")) << window->windowTitle().toStdString();
+        EXPECT_EQ(valueOf("Properties", "DeviceID"), "7");
+        // The next request: hang up when still connected, then Connect.
+        if (window->toolbarButton(1)->property("key").toString() == "Disconnect") {
+            QTest::mouseClick(window->toolbarButton(1), Qt::LeftButton);
+            settle();
+        }
+        const int before = int(sim.log().requests().size());
+        connectWithToolbar();
+        EXPECT_GT(int(sim.log().requests().size()), before);
+        EXPECT_EQ(lastRequestUnit(), 7);
+        EXPECT_EQ(window->deviceIdCombo()->currentText(), "07");
+        EXPECT_TRUE(window->windowTitle().contains("ID: 007")) << window->windowTitle().toStdString();
+    }
+}
+
+// Connected to unit 7, its device record deleted in the editor: the connection closes with a
+// message, "Write ID" is no longer offered, and the box, the title and the next request all go
+// to the list's first device.
+TEST_F(SiteEditorWindow, DeletingTheDeviceInUseClosesItsConnectionWithAMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(unitsOneAndSeven());
+    ASSERT_NO_FATAL_FAILURE(connectToUnit7());
+    const QString message = "Device ID 07 is no longer in the device list. The connection is closed.";
+    inOptions([&](frmProperties& d) {
+        inDeviceEditor(d, [&](frmSiteInfo& e) {
+            ASSERT_EQ(in<QLineEdit>(e, "cboSiteInfo1")->text(), "07");
+            prompts.expectMessage(Prompts::OK, message, "Close Connection");
+            QTest::mouseClick(in<QPushButton>(e, "cmdDel"), Qt::LeftButton);
+            EXPECT_EQ(prompts.pending(), 0);
+            EXPECT_EQ(window->toolbarButton(1)->property("key").toString(), "Connect");
+            EXPECT_EQ(window->statusPanels().panelText(kPanelConnection), "DisConnected");
+            EXPECT_EQ(window->statusPanels().panelText(kPanelStatus), "Record had be deleted successfully.");
+            EXPECT_FALSE(in<QPushButton>(e, "cmdAddWr")->isEnabled());
+            EXPECT_EQ(window->deviceIdCombo()->currentText(), "01");
+        });
+        clickOk(d);
+    });
+    EXPECT_EQ(window->deviceIdCombo()->currentText(), "01");
+    EXPECT_TRUE(window->windowTitle().contains("ID: 001")) << window->windowTitle().toStdString();
+    EXPECT_EQ(valueOf("Properties", "DeviceID"), "1");
+    connectWithToolbar();
+    EXPECT_EQ(lastRequestUnit(), 1);
 }

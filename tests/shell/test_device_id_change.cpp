@@ -239,3 +239,39 @@ TEST_F(DeviceIdChange, ASkippedChangeOnlyTakesTheNewId)
     EXPECT_TRUE(n.identified.isEmpty());
     EXPECT_TRUE(view.events.filter("setCaption").isEmpty());
 }
+
+// A refill of the device-ID list (as the Options dialog and the record editor do) shows the
+// device in use again without asking the unit; a device that has gone from the list gives way to
+// the first entry while disconnected.
+TEST_F(DeviceIdChange, ARefilledListShowsTheDeviceInUseWithoutAskingTheUnit)
+{
+    struct Case {
+        const char* name;
+        bool connected;
+        int32_t deviceId;
+        int16_t protocolId;
+        QString shown;
+        int32_t deviceAfter;
+    };
+    const QList<Case> cases{
+        {"unit 7, connected", true, 7, 0, "07", 7},
+        {"unit 12, connected", true, 12, 0, "12", 12},
+        {"the link modem, connected", true, 1, 1, "YQ ID", 1},
+        {"unit 12, disconnected", false, 12, 0, "12", 12},
+        {"unit 9, not listed, disconnected", false, 9, 0, "07", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell().connected = c.connected;
+        shell().glDeviceID = c.deviceId;
+        shell().giProtocolID = c.protocolId;
+        logic->miLastDeviceID = int16_t(c.deviceId);
+        view.index = -1; // a list filled again has lost its selection
+        logic->dbcboSiteInfoRefresh(DeviceList, 3, c.deviceId);
+        EXPECT_EQ(view.deviceIdText(), c.shown);
+        EXPECT_EQ(view.tag, QString::number(view.index));
+        EXPECT_EQ(shell().glDeviceID, c.deviceAfter);
+        EXPECT_EQ(shell().gbyLastTagIndex, 2);
+        EXPECT_TRUE(n.identified.isEmpty());
+    }
+}
