@@ -99,6 +99,7 @@ TEST_F(StrevixFormTest, ClockRowsRefuseTimesAndDatesThatDoNotExist)
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     QTest::mouseClick(w->command(StrevixCommand::ClockSet), Qt::LeftButton);
+    QApplication::processEvents();  // the row left by the click is checked first
     ASSERT_TRUE(w->fraClockSet()->isVisibleTo(w));
     struct Case {
         int row;
@@ -113,6 +114,7 @@ TEST_F(StrevixFormTest, ClockRowsRefuseTimesAndDatesThatDoNotExist)
         SCOPED_TRACE(c.typed.toStdString());
         QComboBox* box = w->cboParameter(c.row);
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QApplication::processEvents();
         ASSERT_TRUE(box->hasFocus());
         box->lineEdit()->selectAll();
         line.sim.log().clear();
