@@ -308,8 +308,7 @@ Exchange::Flow Exchange::sendNet()
     if (request_.size() < 6)
         return error(kErrSubscript, QStringLiteral("Subscript out of range"));
 
-    takeWhatHasArrived();
-    socket->getData();
+    socket->discardReceived();
     s_.gvRxRaw.clear();
     // Each request carries its own transaction number, which the peer echoes; a reply with
     // another one is a late answer to an earlier request.
@@ -397,14 +396,6 @@ int32_t Exchange::replyWaitMs() const
 
 void Exchange::waitForReply(int32_t timeoutMs)
 {
-    bool timerFired = false;
-    ClockTimer TimerRec;
-    TimerRec.setSingleShot(true);
-    QObject::connect(&TimerRec, &ClockTimer::timeout, [&] {
-        timerFired = true;
-        s_.gbTimeOut = true;
-    });
-
     // Only a transport that goes away during the wait ends it early; one that was already down
     // (a dropped link-server socket that could not be re-opened) waits out the time as before.
     const bool upAtStart = transportUp();
@@ -425,24 +416,22 @@ void Exchange::waitForReply(int32_t timeoutMs)
             return false;  // HART: the wait always lasts the whole interval
         }
     };
-    auto done = [&] { return timerFired || (upAtStart && !transportUp()) || arrived(); };
+    auto done = [&] { return (upAtStart && !transportUp()) || arrived(); };
 
+    // The reply time-out is the wait's own deadline (the old TimerRec): gbTimeOut is False
+    // while it runs and True once it has run out or the reply is in.
     s_.gbTimeOut = false;
-    TimerRec.start(timeoutMs);
     if (isNetwork(type_) && s_.Winsock1) {
         NetSocket* socket = s_.Winsock1.data();
         waitUntil(timeoutMs, done,
-                  {WakeOn(&TimerRec, &ClockTimer::timeout), WakeOn(socket, &NetSocket::dataArrived),
-                   WakeOn(socket, &NetSocket::disconnected), WakeOn(socket, &NetSocket::errorOccurred)});
+                  {WakeOn(socket, &NetSocket::dataArrived), WakeOn(socket, &NetSocket::disconnected),
+                   WakeOn(socket, &NetSocket::errorOccurred)});
     } else if (!isNetwork(type_) && s_.MSComm1) {
         CommPort* port = s_.MSComm1.data();
-        waitUntil(timeoutMs, done,
-                  {WakeOn(&TimerRec, &ClockTimer::timeout), WakeOn(port, &CommPort::dataArrived),
-                   WakeOn(port, &CommPort::errorOccurred)});
+        waitUntil(timeoutMs, done, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
     } else {
-        waitUntil(timeoutMs, done, {WakeOn(&TimerRec, &ClockTimer::timeout)});
+        WaitMs(timeoutMs);
     }
-    TimerRec.stop();
     s_.gbTimeOut = true;
 
     // A transport that went away ends the exchange, unless what came before it is still to be

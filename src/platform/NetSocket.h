@@ -11,6 +11,8 @@
 // the socket then counts as Connected, sends each sendData as one datagram to that peer and
 // appends the datagrams it receives from it to the buffer.
 //
+// TCP: once connected, requests go out without delay (LowDelayOption, no Nagle wait).
+//
 // Errors set state Error (9), lastError()/lastErrorText() and emit errorOccurred; the socket
 // stays in Error until close(). A peer closing a TCP connection is not an error: the state
 // becomes Closing (8) and disconnected() is emitted. close() emits nothing. connectToPeer sets
@@ -21,6 +23,7 @@
 #include <QString>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <QVariant>
 
 namespace vz {
 
@@ -66,6 +69,12 @@ public:
     QByteArray getData();         // all received bytes, removing them
     QByteArray takeData(int count);  // the first count received bytes (at most all), removing them
     QByteArray peekData() const;  // all received bytes, leaving them
+    // Throws away everything received, including what has reached the system but not yet the
+    // buffer (no event loop needed): the line is clear of stale bytes before a request.
+    void discardReceived();
+
+    // An option of the live socket as the system has it (invalid while not connected).
+    QVariant socketOption(QAbstractSocket::SocketOption option);
 
     int lastError() const { return lastError_; }
     QString lastErrorText() const { return lastErrorText_; }
@@ -79,8 +88,10 @@ signals:
 private:
     QAbstractSocket& socket();
     bool fail(int code, const QString& text, bool setErrorState);
+    bool sendRest(const QByteArray& data);
     void onStateChanged(QAbstractSocket::SocketState qtState);
     void onReadyRead();
+    bool takeArrived();
     void onSocketError(QAbstractSocket::SocketError error);
 
     QTcpSocket tcp_;

@@ -110,6 +110,32 @@ TEST_F(NetSocketTcp, CarriesBytesBothWaysAndPeekLeavesThemInPlace)
     EXPECT_EQ(log, std::vector<QString>{QStringLiteral("connected")});
 }
 
+// Modbus TCP requests are small segments the peer answers at once: none may wait for the
+// acknowledgement of an earlier one. Each new connection of the same object has it too.
+TEST_F(NetSocketTcp, AConnectedTcpSocketSendsWithoutDelay)
+{
+    EXPECT_EQ(socket.socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    socket.close();
+    ASSERT_TRUE(socket.connectToPeer());
+    ASSERT_TRUE(waitForState(NetSocket::Connected)) << errorText.toStdString();
+    EXPECT_EQ(socket.socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+}
+
+// Before a request the line is cleared of stale bytes, also of those that have reached the
+// system while no event loop ran; what the peer sends afterwards arrives as usual.
+TEST_F(NetSocketTcp, DiscardingClearsWhatArrivedWithoutAnEventLoop)
+{
+    peer->write("queued");
+    ASSERT_TRUE(waitForBytes(6));
+    peer->write("stale");
+    ASSERT_TRUE(peer->flush());  // on loopback it is in our socket once written
+    socket.discardReceived();
+    EXPECT_EQ(socket.bytesReceived(), 0);
+    peer->write("fresh");
+    ASSERT_TRUE(waitForBytes(5));
+    EXPECT_EQ(socket.getData(), QByteArray("fresh"));
+}
+
 TEST_F(NetSocketTcp, PeerClosingGivesDisconnectedAndKeepsWhatArrived)
 {
     peer->write("-1");
