@@ -94,6 +94,7 @@ private:
     Flow collect();
     Flow collectLink();
     void skipOtherTransactions();
+    void skipStrayDatagrams();
     void modemLost();
     void pause();
     bool check();
@@ -405,11 +406,14 @@ void Exchange::waitForReply(int32_t timeoutMs)
         case DialUp:
             return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
         case Tcp:
-        case Udp:
             // The Modbus TCP reply: its own length, header included, not the RTU one. Late
             // replies to earlier requests are dropped while the wait goes on.
             skipOtherTransactions();
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
+        case Udp:
+            // A datagram of this request's, as long as the reply; stray ones are dropped.
+            skipStrayDatagrams();
+            return s_.Winsock1 && s_.Winsock1->nextDatagram().size() >= s_.miNetReplyLen;
         case LinkServer:
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
         default:
@@ -448,8 +452,7 @@ void Exchange::waitForReply(int32_t timeoutMs)
 Exchange::Flow Exchange::collect()
 {
     switch (type_) {
-    case Tcp:
-    case Udp: {
+    case Tcp: {
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
             return socketLost(nullptr);
@@ -459,6 +462,20 @@ Exchange::Flow Exchange::collect()
             s_.mblNetComplete = true;
         } else if (pass_ == 2) {
             s_.gvRxRaw = socket->getData();
+        }
+        return Flow::Go;
+    }
+    case Udp: {
+        // The reply is one datagram, never bytes of two.
+        NetSocket* socket = s_.Winsock1.data();
+        if (!socket)
+            return socketLost(nullptr);
+        skipStrayDatagrams();
+        if (socket->nextDatagram().size() >= s_.miNetReplyLen) {
+            s_.gvRxRaw = socket->takeDatagram();
+            s_.mblNetComplete = true;
+        } else if (pass_ == 2) {
+            s_.gvRxRaw = socket->takeDatagram();
         }
         return Flow::Go;
     }
@@ -491,6 +508,26 @@ void Exchange::skipOtherTransactions()
             return;
         s_.mdTrafficBytes += double(frameLength);
         socket->takeData(frameLength);
+    }
+}
+
+// UDP carries one Modbus frame per datagram. Drops the datagrams at the head of what the
+// socket holds that are not a whole frame of this request: a datagram whose length is not the
+// one its own header gives (cut short, or with bytes after the frame), and a whole frame of
+// another transaction (a late reply). The next datagram is then judged on its own, so a
+// reply is never made of bytes of two datagrams.
+void Exchange::skipStrayDatagrams()
+{
+    NetSocket* socket = s_.Winsock1.data();
+    if (!socket || !s_.mblNetSent)
+        return;
+    while (socket->datagramsReceived() > 0) {
+        const QByteArray frame = socket->nextDatagram();
+        const bool whole = frame.size() >= 6 && frame.size() == 6 + MakeWord(byteAt(frame, 4), byteAt(frame, 5));
+        if (whole && MakeWord(byteAt(frame, 0), byteAt(frame, 1)) == transactionId_)
+            return;
+        s_.mdTrafficBytes += double(frame.size());
+        socket->takeDatagram();
     }
 }
 

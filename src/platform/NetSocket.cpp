@@ -97,7 +97,7 @@ bool NetSocket::connectToPeer()
         return fail(WrongState, QStringLiteral("No remote host and port are set."), false);
 
     active_ = protocol_;
-    received_.clear();
+    clearReceived();
     state_ = ResolvingHost;
     QAbstractSocket& s = socket();
     // Qt's UDP socket only takes a bound port into connectToHost; TCP binds only when asked.
@@ -120,7 +120,7 @@ void NetSocket::close()
         s.flush();
         s.abort();
     }
-    received_.clear();
+    clearReceived();
     state_ = Closed;
 }
 
@@ -155,8 +155,15 @@ QVariant NetSocket::socketOption(QAbstractSocket::SocketOption option)
     return socket().socketOption(option);
 }
 
+void NetSocket::clearReceived()
+{
+    received_.clear();
+    datagramSizes_.clear();
+}
+
 QByteArray NetSocket::getData()
 {
+    datagramSizes_.clear();
     return std::exchange(received_, {});
 }
 
@@ -164,7 +171,28 @@ QByteArray NetSocket::takeData(int count)
 {
     QByteArray taken = received_.left(std::max(count, 0));
     received_.remove(0, taken.size());
+    // The datagrams taken whole go; one taken in part keeps its rest.
+    qsizetype left = taken.size();
+    while (left > 0 && !datagramSizes_.empty()) {
+        if (datagramSizes_.front() <= left) {
+            left -= datagramSizes_.front();
+            datagramSizes_.pop_front();
+        } else {
+            datagramSizes_.front() -= left;
+            left = 0;
+        }
+    }
     return taken;
+}
+
+QByteArray NetSocket::nextDatagram() const
+{
+    return datagramSizes_.empty() ? QByteArray() : received_.first(datagramSizes_.front());
+}
+
+QByteArray NetSocket::takeDatagram()
+{
+    return datagramSizes_.empty() ? QByteArray() : takeData(int(datagramSizes_.front()));
 }
 
 QByteArray NetSocket::peekData() const
@@ -228,8 +256,13 @@ bool NetSocket::takeArrived()
                  true);
             return false;
         }
-        while (udp_.hasPendingDatagrams())
-            received_.append(udp_.receiveDatagram().data());
+        while (udp_.hasPendingDatagrams()) {
+            const QByteArray datagram = udp_.receiveDatagram().data();
+            if (datagram.isEmpty())
+                continue;
+            received_.append(datagram);
+            datagramSizes_.push_back(datagram.size());
+        }
     } else if (const qint64 count = tcp_.bytesAvailable(); count > 0) {
         received_.append(tcp_.read(count));
     }
@@ -247,7 +280,7 @@ void NetSocket::discardReceived()
             }
         }
     }
-    received_.clear();
+    clearReceived();
 }
 
 void NetSocket::onSocketError(QAbstractSocket::SocketError error)

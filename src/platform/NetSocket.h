@@ -9,7 +9,8 @@
 //
 // UDP: connectToPeer binds the local port (any when 0) and fixes the remote host and port;
 // the socket then counts as Connected, sends each sendData as one datagram to that peer and
-// appends the datagrams it receives from it to the buffer.
+// appends the datagrams it receives from it to the buffer. The buffer keeps where each
+// datagram ends: a datagram is one frame, and nextDatagram/takeDatagram hand them out whole.
 //
 // TCP: once connected, requests go out without delay (LowDelayOption, no Nagle wait).
 //
@@ -24,6 +25,8 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QVariant>
+
+#include <deque>
 
 namespace vz {
 
@@ -69,6 +72,11 @@ public:
     QByteArray getData();         // all received bytes, removing them
     QByteArray takeData(int count);  // the first count received bytes (at most all), removing them
     QByteArray peekData() const;  // all received bytes, leaving them
+    // UDP: the datagrams received and not yet read, each whole and in order (0 on TCP); the
+    // first of them, left in place or taken (empty when there is none).
+    int datagramsReceived() const { return int(datagramSizes_.size()); }
+    QByteArray nextDatagram() const;
+    QByteArray takeDatagram();
     // Throws away everything received, including what has reached the system but not yet the
     // buffer (no event loop needed): the line is clear of stale bytes before a request.
     void discardReceived();
@@ -92,6 +100,7 @@ private:
     void onStateChanged(QAbstractSocket::SocketState qtState);
     void onReadyRead();
     bool takeArrived();
+    void clearReceived();
     void onSocketError(QAbstractSocket::SocketError error);
 
     QTcpSocket tcp_;
@@ -103,6 +112,7 @@ private:
     quint16 localPort_ = 0;
     State state_ = Closed;
     QByteArray received_;
+    std::deque<qsizetype> datagramSizes_;  // UDP: the length of each datagram in received_
     int lastError_ = NoError;
     QString lastErrorText_;
 };
