@@ -132,16 +132,17 @@ bool NetSocket::sendData(const QByteArray& data)
         // Straight to the connected socket: Qt would arm its write notifier for the request and
         // disarm it once flushed, each a wake-up of the event loop. What the system does not
         // take at once goes through Qt, which reports any failure.
-        const ssize_t sent = ::send(int(tcp_.socketDescriptor()), data.constData(), size_t(data.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent = ::send(int(tcp_.socketDescriptor()), data.constData(), size_t(data.size()),
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent == data.size())
             return true;
         if (sent > 0)
-            return sendRest(data.mid(sent));
+            return sendThroughQt(data.mid(sent));
     }
-    return sendRest(data);
+    return sendThroughQt(data);
 }
 
-bool NetSocket::sendRest(const QByteArray& data)
+bool NetSocket::sendThroughQt(const QByteArray& data)
 {
     QAbstractSocket& s = socket();
     if (s.write(data) != data.size())

@@ -96,7 +96,7 @@ signals:
 private:
     QAbstractSocket& socket();
     bool fail(int code, const QString& text, bool setErrorState);
-    bool sendRest(const QByteArray& data);
+    bool sendThroughQt(const QByteArray& data);
     void onStateChanged(QAbstractSocket::SocketState qtState);
     void onReadyRead();
     bool takeArrived();
