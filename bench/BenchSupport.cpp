@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <sys/resource.h>
+#include <ctime>
 
 namespace vz::bench {
 
@@ -19,9 +19,9 @@ QTextStream& out()
 
 qint64 cpuMicroseconds()
 {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 double percentile(std::vector<double> v, double p)

@@ -18,7 +18,7 @@ namespace vz::bench {
 // Standard output.
 QTextStream& out();
 
-// Processor time of this process so far (getrusage, user + system), in microseconds.
+// Processor time of this process so far (user + system, all threads), in microseconds.
 qint64 cpuMicroseconds();
 
 // The value at share p (0 to 1) of the sorted figures, nearest rank; 0 for none.

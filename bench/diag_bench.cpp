@@ -6,7 +6,7 @@
 // baud. For each line it prints the period between the starts of two ticks (median, 95th
 // percentile, worst), the length of a tick, the timer events that found a tick or another
 // exchange still running (skipped), overlapping ticks, and the processor time the program spent
-// (getrusage, user + system) as a share of the time it ran.
+// (user + system) as a share of the time it ran.
 //
 // Targets: median period within 5 % of 100 ms, no overlapping tick, processor time under 10 %.
 //

@@ -5,7 +5,7 @@
 // the simulator emulates the wire time of 9600 and 19200 baud, plus one exchange per line that
 // gets no reply (both passes and pauses run out), a programming record of 518 bytes at 9600
 // baud, and HART reads of 1 and of 100 registers at 1200 baud. devsim runs as a child process,
-// so the processor time measured (getrusage, user + system) is the exchange's alone.
+// so the processor time measured (user + system) is the exchange's alone.
 //
 // For every case it prints, per exchange: the elapsed time (median, 95th percentile, worst),
 // the wire time the request and reply need at the line's speed (10 bits a byte, as the
@@ -15,11 +15,15 @@
 // elapsed within 10 % of wire time plus the mandated waits (5 % for the long frames: the
 // 518-byte record and the 100-register HART read), and no exchange faster than the wire (that
 // one took a reply to an earlier request); processor time under 5 % of the elapsed time
-// wherever the exchange mostly waits (the pty cases).
+// wherever the exchange mostly waits (the pty cases). On loopback Modbus TCP a plain libmodbus
+// client reads the same registers from the same simulator, exchange for exchange in turn with
+// the program; the program's median may be at most 1.2 times libmodbus's, its processor time
+// per exchange at most twice libmodbus's.
 //
 // Usage: protocol_bench [--rounds N] [--only TEXT] [--each] [--sim-log FILE] [--devsim PATH]
 
 #include "BenchSupport.h"
+#include "LibmodbusClient.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
@@ -34,12 +38,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using vz::bench::cpuMicroseconds;
 using vz::bench::Devsim;
+using vz::bench::LibmodbusClient;
 using vz::bench::out;
 using vz::bench::percentile;
 using vz::bench::resetConnected;
@@ -58,6 +64,11 @@ struct Case {
     bool record = false;     // a programming record instead of a register read
     double tolerance = 1.10; // the elapsed median may exceed the target by this factor
 };
+
+// Modbus TCP on loopback against a plain libmodbus client in the same run: the program's median
+// elapsed time and its processor time per exchange may exceed libmodbus's by these factors.
+constexpr double kTimeRatioTarget = 1.2;
+constexpr double kCpuRatioTarget = 2.0;
 
 constexpr int kRecordBytes = 518; // programming record: unit 253, function 0x67, address, 512 bytes, CRC
 constexpr int kRecordReplyBytes = 6;
@@ -125,36 +136,77 @@ double targetMs(const Case &c, const QString &portSettings)
     return c.commType == 4 ? std::max(wire, mandated) : wire + mandated;
 }
 
+// The request of one exchange of the case; empty when it cannot be packed.
+QByteArray requestOf(const Case &c)
+{
+    if (c.record)
+        return programmingRecord();
+    if (vz::CMD3PackData(c.silent ? 2 : 1, 0, int16_t(c.registers)))
+        return vz::core().gbyTxBuf;
+    out() << "  packing failed" << Qt::endl;
+    return {};
+}
+
+struct Sample {
+    double elapsedMs = 0;
+    double cpuMs = 0;
+    bool valid = false;
+};
+
+// Times one call, elapsed and processor time.
+template <typename Call>
+Sample timed(Call call)
+{
+    QElapsedTimer clock;
+    const qint64 cpu0 = cpuMicroseconds();
+    clock.start();
+    const bool valid = call();
+    Sample s;
+    s.elapsedMs = double(clock.nsecsElapsed()) / 1e6;
+    s.cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
+    s.valid = valid;
+    return s;
+}
+
+void add(Figures &f, const Sample &s, int round, const char *who)
+{
+    if (round < 0)
+        return; // warm-up
+    if (g_each)
+        out() << QStringLiteral("  #%1 %2%3 ms, cpu %4 ms%5\n").arg(round).arg(QString::fromLatin1(who)).arg(s.elapsedMs, 0, 'f', 3)
+                     .arg(s.cpuMs, 0, 'f', 3)
+                     .arg(s.valid ? QString() : QStringLiteral(", no valid reply"));
+    f.elapsedMs.push_back(s.elapsedMs);
+    f.cpuMs += s.cpuMs;
+    if (s.valid)
+        ++f.valid;
+}
+
+Sample ourExchange(const Case &c)
+{
+    const QByteArray request = requestOf(c);
+    if (request.isEmpty())
+        return {};
+    const int16_t noBytes = replyBytes(c);
+    return timed([&] { return vz::QueryModBus(request, noBytes) == vz::kQueryValid; });
+}
+
 Figures run(const Case &c)
 {
     Figures f;
-    const int16_t noBytes = replyBytes(c);
-    for (int round = -1; round < c.rounds; ++round) { // round -1 warms up
-        QByteArray request;
-        if (c.record) {
-            request = programmingRecord();
-        } else if (vz::CMD3PackData(c.silent ? 2 : 1, 0, int16_t(c.registers))) {
-            request = vz::core().gbyTxBuf;
-        } else {
-            out() << "  packing failed" << Qt::endl;
-            return f;
-        }
-        QElapsedTimer clock;
-        const qint64 cpu0 = cpuMicroseconds();
-        clock.start();
-        const int16_t result = vz::QueryModBus(request, noBytes);
-        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-        const qint64 cpu1 = cpuMicroseconds();
-        if (round < 0)
-            continue;
-        if (g_each)
-            out() << QStringLiteral("  #%1 %2 ms, cpu %3 ms%4\n").arg(round).arg(elapsed, 0, 'f', 3)
-                         .arg(double(cpu1 - cpu0) / 1000.0, 0, 'f', 3)
-                         .arg(result == vz::kQueryValid ? QString() : QStringLiteral(", no valid reply"));
-        f.elapsedMs.push_back(elapsed);
-        f.cpuMs += double(cpu1 - cpu0) / 1000.0;
-        if (result == vz::kQueryValid)
-            ++f.valid;
+    for (int round = -1; round < c.rounds; ++round) // round -1 warms up
+        add(f, ourExchange(c), round, "");
+    return f;
+}
+
+// The program's exchanges and the libmodbus client's, one after the other, so that both meet
+// the same machine and the same simulator at the same time.
+std::pair<Figures, Figures> runAlternating(const Case &c, LibmodbusClient &baseline)
+{
+    std::pair<Figures, Figures> f;
+    for (int round = -1; round < c.rounds; ++round) {
+        add(f.first, ourExchange(c), round, "");
+        add(f.second, timed([&] { return baseline.readRegisters(1, 0, c.registers); }), round, "libmodbus ");
     }
     return f;
 }
@@ -206,6 +258,38 @@ bool report(const Case &c, const Figures &f, const QString &portSettings)
     return ok;
 }
 
+// The libmodbus figures of the same run and the program's ratios to them, against the targets.
+bool reportBaseline(const Figures &ours, const Figures &base)
+{
+    const double median = percentile(ours.elapsedMs, 0.5);
+    const double baseMedian = percentile(base.elapsedMs, 0.5);
+    const double cpu = ours.elapsedMs.empty() ? 0 : ours.cpuMs / double(ours.elapsedMs.size());
+    const double baseCpu = base.elapsedMs.empty() ? 0 : base.cpuMs / double(base.elapsedMs.size());
+    out() << QStringLiteral("  libmodbus exchanges %1, valid replies %2; elapsed median %3 ms, p95 %4 ms; cpu %5 ms per exchange\n")
+                 .arg(base.elapsedMs.size())
+                 .arg(base.valid)
+                 .arg(baseMedian, 0, 'f', 3)
+                 .arg(percentile(base.elapsedMs, 0.95), 0, 'f', 3)
+                 .arg(baseCpu, 0, 'f', 3);
+    if (base.valid != int(base.elapsedMs.size()) || baseMedian <= 0 || baseCpu <= 0) {
+        out() << "  target    not checked: the libmodbus baseline did not complete\n" << Qt::endl;
+        return false;
+    }
+    const double timeRatio = median / baseMedian;
+    const double cpuRatio = cpu / baseCpu;
+    const bool timeOk = timeRatio <= kTimeRatioTarget;
+    const bool cpuOk = cpuRatio <= kCpuRatioTarget;
+    out() << QStringLiteral("  target    elapsed <= %1 x libmodbus: %2 x %3; cpu <= %4 x libmodbus: %5 x %6\n")
+                 .arg(kTimeRatioTarget, 0, 'f', 1)
+                 .arg(timeRatio, 0, 'f', 2)
+                 .arg(timeOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                 .arg(kCpuRatioTarget, 0, 'f', 1)
+                 .arg(cpuRatio, 0, 'f', 2)
+                 .arg(cpuOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
+          << Qt::endl;
+    return timeOk && cpuOk;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -248,10 +332,23 @@ int main(int argc, char *argv[])
         }
         resetConnected(2);
         const TcpLine line(where);
+        LibmodbusClient baseline;
+        const bool withBaseline = LibmodbusClient::available() && baseline.connectTo(where);
+        if (!LibmodbusClient::available())
+            out() << "libmodbus baseline missing: protocol_bench was built without libmodbus (Debian libmodbus-dev)\n" << Qt::endl;
+        else if (!withBaseline)
+            out() << "libmodbus baseline missing: " << baseline.errorText() << "\n" << Qt::endl;
         for (int registers : {1, 100}) {
             const Case c{QStringLiteral("Modbus TCP, loopback, read of %1 register(s)").arg(registers), 2, 0, registers, false, rounds * 5};
-            if (wanted(c))
+            if (!wanted(c))
+                continue;
+            if (withBaseline) {
+                const auto [ours, base] = runAlternating(c, baseline);
+                allMet = report(c, ours, {}) && allMet;
+                allMet = reportBaseline(ours, base) && allMet;
+            } else {
                 allMet = report(c, run(c), {}) && allMet;
+            }
         }
     }
 

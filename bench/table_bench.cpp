@@ -4,7 +4,7 @@
 //
 // The table of the set-up example's cylinder is written into devsim over a pty at 9600 and 19200
 // baud (the simulator emulating the wire time) and over loopback Modbus TCP. devsim runs as a
-// child process, so the processor time measured (getrusage, user + system) is the program's
+// child process, so the processor time measured (user + system) is the program's
 // alone. For every case it prints the elapsed time of each write (median and worst), the wire
 // time of its 71 writes and 3 reads (10 bits a byte, as the simulator emulates it), the waits
 // the write must make (400 ms after the unlock; the offset flag's read is followed by its retry

@@ -5,13 +5,15 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
-# Debian 12 packages the build, the tests and the simulator need.
+# Debian 12 packages the build, the tests, the simulator and the benches need (libmodbus-dev
+# only for protocol_bench's baseline client; the program does not link it).
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   libgtest-dev libgmock-dev
   mbpoll xvfb xauth
   poppler-utils
+  libmodbus-dev
 )
 
 install_missing() {

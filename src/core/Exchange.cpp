@@ -94,6 +94,7 @@ private:
     Flow collect();
     Flow collectLink();
     void skipOtherTransactions();
+    void skipStrayDatagrams();
     void modemLost();
     void pause();
     bool check();
@@ -308,8 +309,7 @@ Exchange::Flow Exchange::sendNet()
     if (request_.size() < 6)
         return error(kErrSubscript, QStringLiteral("Subscript out of range"));
 
-    takeWhatHasArrived();
-    socket->getData();
+    socket->discardReceived();
     s_.gvRxRaw.clear();
     // Each request carries its own transaction number, which the peer echoes; a reply with
     // another one is a late answer to an earlier request.
@@ -397,14 +397,6 @@ int32_t Exchange::replyWaitMs() const
 
 void Exchange::waitForReply(int32_t timeoutMs)
 {
-    bool timerFired = false;
-    ClockTimer TimerRec;
-    TimerRec.setSingleShot(true);
-    QObject::connect(&TimerRec, &ClockTimer::timeout, [&] {
-        timerFired = true;
-        s_.gbTimeOut = true;
-    });
-
     // Only a transport that goes away during the wait ends it early; one that was already down
     // (a dropped link-server socket that could not be re-opened) waits out the time as before.
     const bool upAtStart = transportUp();
@@ -414,35 +406,36 @@ void Exchange::waitForReply(int32_t timeoutMs)
         case DialUp:
             return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
         case Tcp:
-        case Udp:
             // The Modbus TCP reply: its own length, header included, not the RTU one. Late
             // replies to earlier requests are dropped while the wait goes on.
             skipOtherTransactions();
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
+        case Udp:
+            // A datagram of this request's, as long as the reply; stray ones are dropped.
+            skipStrayDatagrams();
+            return s_.Winsock1 && s_.Winsock1->nextDatagram().size() >= s_.miNetReplyLen;
         case LinkServer:
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
         default:
             return false;  // HART: the wait always lasts the whole interval
         }
     };
-    auto done = [&] { return timerFired || (upAtStart && !transportUp()) || arrived(); };
+    auto done = [&] { return (upAtStart && !transportUp()) || arrived(); };
 
+    // The reply time-out is the wait's own deadline (the old TimerRec): gbTimeOut is False
+    // while it runs and True once it has run out or the reply is in.
     s_.gbTimeOut = false;
-    TimerRec.start(timeoutMs);
     if (isNetwork(type_) && s_.Winsock1) {
         NetSocket* socket = s_.Winsock1.data();
         waitUntil(timeoutMs, done,
-                  {WakeOn(&TimerRec, &ClockTimer::timeout), WakeOn(socket, &NetSocket::dataArrived),
-                   WakeOn(socket, &NetSocket::disconnected), WakeOn(socket, &NetSocket::errorOccurred)});
+                  {WakeOn(socket, &NetSocket::dataArrived), WakeOn(socket, &NetSocket::disconnected),
+                   WakeOn(socket, &NetSocket::errorOccurred)});
     } else if (!isNetwork(type_) && s_.MSComm1) {
         CommPort* port = s_.MSComm1.data();
-        waitUntil(timeoutMs, done,
-                  {WakeOn(&TimerRec, &ClockTimer::timeout), WakeOn(port, &CommPort::dataArrived),
-                   WakeOn(port, &CommPort::errorOccurred)});
+        waitUntil(timeoutMs, done, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
     } else {
-        waitUntil(timeoutMs, done, {WakeOn(&TimerRec, &ClockTimer::timeout)});
+        WaitMs(timeoutMs);
     }
-    TimerRec.stop();
     s_.gbTimeOut = true;
 
     // A transport that went away ends the exchange, unless what came before it is still to be
@@ -459,8 +452,7 @@ void Exchange::waitForReply(int32_t timeoutMs)
 Exchange::Flow Exchange::collect()
 {
     switch (type_) {
-    case Tcp:
-    case Udp: {
+    case Tcp: {
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
             return socketLost(nullptr);
@@ -470,6 +462,20 @@ Exchange::Flow Exchange::collect()
             s_.mblNetComplete = true;
         } else if (pass_ == 2) {
             s_.gvRxRaw = socket->getData();
+        }
+        return Flow::Go;
+    }
+    case Udp: {
+        // The reply is one datagram, never bytes of two.
+        NetSocket* socket = s_.Winsock1.data();
+        if (!socket)
+            return socketLost(nullptr);
+        skipStrayDatagrams();
+        if (socket->nextDatagram().size() >= s_.miNetReplyLen) {
+            s_.gvRxRaw = socket->takeDatagram();
+            s_.mblNetComplete = true;
+        } else if (pass_ == 2) {
+            s_.gvRxRaw = socket->takeDatagram();
         }
         return Flow::Go;
     }
@@ -502,6 +508,26 @@ void Exchange::skipOtherTransactions()
             return;
         s_.mdTrafficBytes += double(frameLength);
         socket->takeData(frameLength);
+    }
+}
+
+// UDP carries one Modbus frame per datagram. Drops the datagrams at the head of what the
+// socket holds that are not a whole frame of this request: a datagram whose length is not the
+// one its own header gives (cut short, or with bytes after the frame), and a whole frame of
+// another transaction (a late reply). The next datagram is then judged on its own, so a
+// reply is never made of bytes of two datagrams.
+void Exchange::skipStrayDatagrams()
+{
+    NetSocket* socket = s_.Winsock1.data();
+    if (!socket || !s_.mblNetSent)
+        return;
+    while (socket->datagramsReceived() > 0) {
+        const QByteArray frame = socket->nextDatagram();
+        const bool whole = frame.size() >= 6 && frame.size() == 6 + MakeWord(byteAt(frame, 4), byteAt(frame, 5));
+        if (whole && MakeWord(byteAt(frame, 0), byteAt(frame, 1)) == transactionId_)
+            return;
+        s_.mdTrafficBytes += double(frame.size());
+        socket->takeDatagram();
     }
 }
 

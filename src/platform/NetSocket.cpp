@@ -97,7 +97,7 @@ bool NetSocket::connectToPeer()
         return fail(WrongState, QStringLiteral("No remote host and port are set."), false);
 
     active_ = protocol_;
-    received_.clear();
+    clearReceived();
     state_ = ResolvingHost;
     QAbstractSocket& s = socket();
     // Qt's UDP socket only takes a bound port into connectToHost; TCP binds only when asked.
@@ -120,7 +120,7 @@ void NetSocket::close()
         s.flush();
         s.abort();
     }
-    received_.clear();
+    clearReceived();
     state_ = Closed;
 }
 
@@ -128,6 +128,22 @@ bool NetSocket::sendData(const QByteArray& data)
 {
     if (state_ != Connected)
         return fail(WrongState, QStringLiteral("Data cannot be sent: the socket is not connected."), false);
+    if (active_ == Tcp && tcp_.bytesToWrite() == 0) {
+        // Straight to the connected socket: Qt would arm its write notifier for the request and
+        // disarm it once flushed, each a wake-up of the event loop. What the system does not
+        // take at once goes through Qt, which reports any failure.
+        const ssize_t sent = ::send(int(tcp_.socketDescriptor()), data.constData(), size_t(data.size()),
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent == data.size())
+            return true;
+        if (sent > 0)
+            return sendThroughQt(data.mid(sent));
+    }
+    return sendThroughQt(data);
+}
+
+bool NetSocket::sendThroughQt(const QByteArray& data)
+{
     QAbstractSocket& s = socket();
     if (s.write(data) != data.size())
         return fail(codeOf(s.error()), QStringLiteral("Data cannot be sent: %1").arg(s.errorString()), true);
@@ -135,8 +151,20 @@ bool NetSocket::sendData(const QByteArray& data)
     return true;
 }
 
+QVariant NetSocket::socketOption(QAbstractSocket::SocketOption option)
+{
+    return socket().socketOption(option);
+}
+
+void NetSocket::clearReceived()
+{
+    received_.clear();
+    datagramSizes_.clear();
+}
+
 QByteArray NetSocket::getData()
 {
+    datagramSizes_.clear();
     return std::exchange(received_, {});
 }
 
@@ -144,7 +172,28 @@ QByteArray NetSocket::takeData(int count)
 {
     QByteArray taken = received_.left(std::max(count, 0));
     received_.remove(0, taken.size());
+    // The datagrams taken whole go; one taken in part keeps its rest.
+    qsizetype left = taken.size();
+    while (left > 0 && !datagramSizes_.empty()) {
+        if (datagramSizes_.front() <= left) {
+            left -= datagramSizes_.front();
+            datagramSizes_.pop_front();
+        } else {
+            datagramSizes_.front() -= left;
+            left = 0;
+        }
+    }
     return taken;
+}
+
+QByteArray NetSocket::nextDatagram() const
+{
+    return datagramSizes_.empty() ? QByteArray() : received_.first(datagramSizes_.front());
+}
+
+QByteArray NetSocket::takeDatagram()
+{
+    return datagramSizes_.empty() ? QByteArray() : takeData(int(datagramSizes_.front()));
 }
 
 QByteArray NetSocket::peekData() const
@@ -164,6 +213,10 @@ void NetSocket::onStateChanged(QAbstractSocket::SocketState qtState)
         state_ = Connecting;
         break;
     case QAbstractSocket::ConnectedState:
+        // A request is one small segment that the peer answers: it goes out at once rather
+        // than waiting for the acknowledgement of an earlier one (Nagle's rule).
+        if (active_ == Tcp)
+            tcp_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         state_ = Connected;
         emit connected();
         break;
@@ -182,6 +235,13 @@ void NetSocket::onReadyRead()
 {
     if (sender() != &socket())
         return;
+    if (takeArrived())
+        emit dataArrived();
+}
+
+// Moves what the socket has received into the buffer; true when that added bytes.
+bool NetSocket::takeArrived()
+{
     const qsizetype before = received_.size();
     if (active_ == Udp) {
         // Qt does not report the ICMP answer from a closed peer port; the socket keeps it as
@@ -195,15 +255,33 @@ void NetSocket::onReadyRead()
                      .arg(remotePort_)
                      .arg(QString::fromLocal8Bit(std::strerror(pending))),
                  true);
-            return;
+            return false;
         }
-        while (udp_.hasPendingDatagrams())
-            received_.append(udp_.receiveDatagram().data());
-    } else {
-        received_.append(tcp_.readAll());
+        while (udp_.hasPendingDatagrams()) {
+            const QByteArray datagram = udp_.receiveDatagram().data();
+            if (datagram.isEmpty())
+                continue;
+            received_.append(datagram);
+            datagramSizes_.push_back(datagram.size());
+        }
+    } else if (const qint64 count = tcp_.bytesAvailable(); count > 0) {
+        received_.append(tcp_.read(count));
     }
-    if (received_.size() > before)
-        emit dataArrived();
+    return received_.size() > before;
+}
+
+void NetSocket::discardReceived()
+{
+    if (state_ == Connected) {
+        takeArrived();
+        if (active_ == Tcp) {
+            // What the system holds and the event loop has not handed to Qt yet.
+            char scrap[4096];
+            while (::recv(int(tcp_.socketDescriptor()), scrap, sizeof scrap, MSG_DONTWAIT) > 0) {
+            }
+        }
+    }
+    clearReceived();
 }
 
 void NetSocket::onSocketError(QAbstractSocket::SocketError error)

@@ -9,7 +9,10 @@
 //
 // UDP: connectToPeer binds the local port (any when 0) and fixes the remote host and port;
 // the socket then counts as Connected, sends each sendData as one datagram to that peer and
-// appends the datagrams it receives from it to the buffer.
+// appends the datagrams it receives from it to the buffer. The buffer keeps where each
+// datagram ends: a datagram is one frame, and nextDatagram/takeDatagram hand them out whole.
+//
+// TCP: once connected, requests go out without delay (LowDelayOption, no Nagle wait).
 //
 // Errors set state Error (9), lastError()/lastErrorText() and emit errorOccurred; the socket
 // stays in Error until close(). A peer closing a TCP connection is not an error: the state
@@ -21,6 +24,9 @@
 #include <QString>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <QVariant>
+
+#include <deque>
 
 namespace vz {
 
@@ -66,6 +72,17 @@ public:
     QByteArray getData();         // all received bytes, removing them
     QByteArray takeData(int count);  // the first count received bytes (at most all), removing them
     QByteArray peekData() const;  // all received bytes, leaving them
+    // UDP: the datagrams received and not yet read, each whole and in order (0 on TCP); the
+    // first of them, left in place or taken (empty when there is none).
+    int datagramsReceived() const { return int(datagramSizes_.size()); }
+    QByteArray nextDatagram() const;
+    QByteArray takeDatagram();
+    // Throws away everything received, including what has reached the system but not yet the
+    // buffer (no event loop needed): the line is clear of stale bytes before a request.
+    void discardReceived();
+
+    // An option of the live socket as the system has it (invalid while not connected).
+    QVariant socketOption(QAbstractSocket::SocketOption option);
 
     int lastError() const { return lastError_; }
     QString lastErrorText() const { return lastErrorText_; }
@@ -79,8 +96,11 @@ signals:
 private:
     QAbstractSocket& socket();
     bool fail(int code, const QString& text, bool setErrorState);
+    bool sendThroughQt(const QByteArray& data);
     void onStateChanged(QAbstractSocket::SocketState qtState);
     void onReadyRead();
+    bool takeArrived();
+    void clearReceived();
     void onSocketError(QAbstractSocket::SocketError error);
 
     QTcpSocket tcp_;
@@ -92,6 +112,7 @@ private:
     quint16 localPort_ = 0;
     State state_ = Closed;
     QByteArray received_;
+    std::deque<qsizetype> datagramSizes_;  // UDP: the length of each datagram in received_
     int lastError_ = NoError;
     QString lastErrorText_;
 };

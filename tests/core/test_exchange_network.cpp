@@ -11,6 +11,9 @@
 #include "udpfrontend.h"
 
 #include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -65,6 +68,40 @@ protected:
     sim::UdpFrontEnd udp{sim};
     NetSocket socket;
     sim::SimUnit* unit = nullptr;
+};
+
+// A Modbus/UDP peer that answers each request with scripted datagrams, each sent a given
+// real time after the request; "TT TT" in a datagram stands for the request's transaction
+// number, any other first two bytes are sent as they are.
+class ScriptedUdpPeer {
+public:
+    struct Datagram {
+        const char* hex;
+        int afterMs;
+    };
+
+    ScriptedUdpPeer()
+    {
+        socket.bind(QHostAddress::LocalHost, 0);
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram request = socket.receiveDatagram();
+                received.append(request.data());
+                for (const Datagram& d : script) {
+                    QByteArray bytes = vz::test::bytes(QString::fromLatin1(d.hex).replace("TT TT", "00 00"));
+                    if (QByteArray(d.hex).startsWith("TT TT"))
+                        bytes.replace(0, 2, request.data().left(2));
+                    const QHostAddress to = request.senderAddress();
+                    const quint16 port = quint16(request.senderPort());
+                    QTimer::singleShot(d.afterMs, &socket, [this, bytes, to, port] { socket.writeDatagram(bytes, to, port); });
+                }
+            }
+        });
+    }
+
+    QUdpSocket socket;
+    QList<Datagram> script;
+    QList<QByteArray> received;
 };
 
 }  // namespace
@@ -323,4 +360,44 @@ TEST_F(NetworkPath, ASocketClosedMidExchangeEndsItWithTheErrorText)
               "Querying Level; QueryModBus Error-10053: The connection was closed by the other end.");
     EXPECT_EQ(core().lastFailure, ExchangeFailure::TransportError);
     EXPECT_FALSE(IsExchangeBusy());
+}
+
+// On UDP each datagram is one frame. A reply cut short (or with a byte too many) is dropped
+// whole, and the datagram after it is judged on its own: its bytes are never joined to the
+// one before. A late datagram that is the full reply to this request (its transaction number)
+// is taken; one of another request is dropped too, and the exchange then has no reply.
+TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
+{
+    ScriptedUdpPeer peer;
+    shell().gbyCommType = 3;
+    ASSERT_TRUE(connectSocket(socket, NetSocket::Udp, peer.socket.localPort()));
+    const char* full = "TT TT 00 00 00 05 01 03 02 00 4D";
+    struct Case {
+        const char* what;
+        ScriptedUdpPeer::Datagram first;
+        const char* late;  // sent 30 ms after the first
+        int16_t result;
+        ExchangeFailure failure;
+    } cases[] = {
+        {"cut short, then the full reply", {"TT TT 00 00 00 05 01 03 02 00", 0}, full, -1, ExchangeFailure::None},
+        {"a byte too many, then the full reply", {"TT TT 00 00 00 05 01 03 02 00 63 FF", 0}, full, -1, ExchangeFailure::None},
+        {"a header cut short, then the full reply", {"TT TT 00 00", 0}, full, -1, ExchangeFailure::None},
+        {"cut short, then a reply to another request", {"TT TT 00 00 00 05 01 03 02 00", 0},
+         "12 33 00 00 00 05 01 03 02 00 63", 0, ExchangeFailure::NoReply},
+        {"cut short, then the same cut short again", {"TT TT 00 00 00 05 01 03 02 00", 0},
+         "TT TT 00 00 00 05 01 03 02 00", 0, ExchangeFailure::NoReply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.script = {c.first, {c.late, 30}};
+        peer.received.clear();
+        core().gbyRxBuf.clear();
+        core().nextTransactionId = 0x1234;
+        ASSERT_TRUE(CMD3PackData(1, 100, 1));
+        EXPECT_EQ(QueryModBus(core().gbyTxBuf, 7), c.result);
+        EXPECT_EQ(core().lastFailure, c.failure);
+        EXPECT_EQ(hex(core().gbyRxBuf), c.result == -1 ? QString("01 03 02 00 4D") : QString())
+            << "the value comes from one datagram alone";
+        EXPECT_EQ(peer.received, QList<QByteArray>{bytes("12 34 00 00 00 06 01 03 00 64 00 01")});
+    }
 }

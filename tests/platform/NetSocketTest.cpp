@@ -110,6 +110,32 @@ TEST_F(NetSocketTcp, CarriesBytesBothWaysAndPeekLeavesThemInPlace)
     EXPECT_EQ(log, std::vector<QString>{QStringLiteral("connected")});
 }
 
+// Modbus TCP requests are small segments the peer answers at once: none may wait for the
+// acknowledgement of an earlier one. Each new connection of the same object has it too.
+TEST_F(NetSocketTcp, AConnectedTcpSocketSendsWithoutDelay)
+{
+    EXPECT_EQ(socket.socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    socket.close();
+    ASSERT_TRUE(socket.connectToPeer());
+    ASSERT_TRUE(waitForState(NetSocket::Connected)) << errorText.toStdString();
+    EXPECT_EQ(socket.socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+}
+
+// Before a request the line is cleared of stale bytes, also of those that have reached the
+// system while no event loop ran; what the peer sends afterwards arrives as usual.
+TEST_F(NetSocketTcp, DiscardingClearsWhatArrivedWithoutAnEventLoop)
+{
+    peer->write("queued");
+    ASSERT_TRUE(waitForBytes(6));
+    peer->write("stale");
+    ASSERT_TRUE(peer->flush());  // on loopback it is in our socket once written
+    socket.discardReceived();
+    EXPECT_EQ(socket.bytesReceived(), 0);
+    peer->write("fresh");
+    ASSERT_TRUE(waitForBytes(5));
+    EXPECT_EQ(socket.getData(), QByteArray("fresh"));
+}
+
 TEST_F(NetSocketTcp, PeerClosingGivesDisconnectedAndKeepsWhatArrived)
 {
     peer->write("-1");
@@ -177,13 +203,31 @@ TEST_F(NetSocketTest, UdpSendsDatagramsToThePeerAndCollectsItsReplies)
     EXPECT_EQ(got.data(), request);
     EXPECT_EQ(got.senderPort(), socket.localPort());
 
-    // Two datagrams in reply: both are appended, in order, to one buffer.
+    // Two datagrams in reply: both are appended, in order, to one buffer, which knows where
+    // each ends.
     peer.writeDatagram(QByteArray("\x00\x01\x00\x00", 4), got.senderAddress(), quint16(got.senderPort()));
-    peer.writeDatagram(QByteArray("\x00\x07\x01\x03", 4), got.senderAddress(), quint16(got.senderPort()));
-    ASSERT_TRUE(waitForBytes(8));
-    EXPECT_EQ(socket.peekData(), QByteArray("\x00\x01\x00\x00\x00\x07\x01\x03", 8));
-    EXPECT_EQ(socket.getData().size(), 8);
+    peer.writeDatagram(QByteArray("\x00\x07\x01\x03\x02", 5), got.senderAddress(), quint16(got.senderPort()));
+    ASSERT_TRUE(waitForBytes(9));
+    EXPECT_EQ(socket.peekData(), QByteArray("\x00\x01\x00\x00\x00\x07\x01\x03\x02", 9));
+    EXPECT_EQ(socket.datagramsReceived(), 2);
+    EXPECT_EQ(socket.nextDatagram(), QByteArray("\x00\x01\x00\x00", 4));
+    EXPECT_EQ(socket.takeDatagram(), QByteArray("\x00\x01\x00\x00", 4));
+    EXPECT_EQ(socket.datagramsReceived(), 1);
+    EXPECT_EQ(socket.nextDatagram(), QByteArray("\x00\x07\x01\x03\x02", 5));
+    EXPECT_EQ(socket.getData().size(), 5);
     EXPECT_EQ(socket.bytesReceived(), 0);
+    EXPECT_EQ(socket.datagramsReceived(), 0);
+    EXPECT_TRUE(socket.takeDatagram().isEmpty());
+
+    // Bytes taken from the stream take the datagrams they cover; one taken in part keeps its
+    // rest as a datagram of its own.
+    for (const char* d : {"ab", "cde", "f"})
+        peer.writeDatagram(QByteArray(d), got.senderAddress(), quint16(got.senderPort()));
+    ASSERT_TRUE(waitForBytes(6));
+    EXPECT_EQ(socket.takeData(3), QByteArray("abc"));
+    EXPECT_EQ(socket.datagramsReceived(), 2);
+    EXPECT_EQ(socket.takeDatagram(), QByteArray("de"));
+    EXPECT_EQ(socket.takeDatagram(), QByteArray("f"));
     EXPECT_EQ(log, std::vector<QString>{QStringLiteral("connected")});
 }
 
