@@ -202,7 +202,10 @@ TEST_P(CorvListChoice, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
     }
 }
 INSTANTIATE_TEST_SUITE_P(Units, CorvListChoice,
-                         testing::Values(SwitchUnit{24, false, 452, -1}, SwitchUnit{24, true, 740, 120}));
+                         testing::Values(SwitchUnit{24, false, 452, -1}, SwitchUnit{24, true, 740, 120}),
+                         [](const testing::TestParamInfo<SwitchUnit>& info) {
+                             return std::string(info.param.remote ? "Remote" : "Integral");
+                         });
 
 // An integral unit's row 23 is its filter: typing a value, leaving the row with Tab, and a
 // double-click on it write and read the filter only. The delay and its multipliers stay shown
