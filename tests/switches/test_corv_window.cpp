@@ -203,8 +203,8 @@ TEST_P(CorvListChoice, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
 }
 INSTANTIATE_TEST_SUITE_P(Units, CorvListChoice,
                          testing::Values(SwitchUnit{24, false, 452, -1}, SwitchUnit{24, true, 740, 120}),
-                         [](const testing::TestParamInfo<SwitchUnit>& info) {
-                             return std::string(info.param.remote ? "Remote" : "Integral");
+                         [](const testing::TestParamInfo<SwitchUnit>& unit) {
+                             return std::string(unit.param.remote ? "Remote" : "Integral");
                          });
 
 // An integral unit's row 23 is its filter: typing a value, leaving the row with Tab, and a
