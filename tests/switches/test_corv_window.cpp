@@ -159,6 +159,14 @@ TEST_F(CorvWindowTest, TypingIntoARowAndLeavingItWritesTheRow)
 // integral unit and on a remote amplifier whose delay rows are open.
 class CorvListChoice : public CorvWindowTest, public testing::WithParamInterface<SwitchUnit> {};
 
+namespace vz::test {
+// The unit as the case names show it.
+void PrintTo(const SwitchUnit& unit, std::ostream* out)
+{
+    *out << "kind " << unit.kind << (unit.remote ? " remote" : " integral") << ", amplifier " << unit.amp;
+}
+}  // namespace vz::test
+
 TEST_P(CorvListChoice, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
 {
     openSwitch(GetParam());
