@@ -3,6 +3,7 @@
 // nothing, keys are filtered, and the main window's unloadForm(46) closes it.
 
 #include "FlowUnitFixture.h"
+#include "WindowInput.h"
 #include "flowmeter/StrevixMService.h"
 #include "flowmeter/frmStrevixM.h"
 #include "unlockguard.h"
@@ -125,4 +126,28 @@ TEST_F(StrevixFormTest, ClockRowsRefuseTimesAndDatesThatDoNotExist)
         EXPECT_EQ(line.wire(), QStringList());
         EXPECT_EQ(box->currentText(), c.shown);
     }
+}
+
+// A list row chosen with the mouse, then a click on the window's read button: the row is
+// written before the read starts, and the read shows what the unit now holds.
+TEST_F(StrevixFormTest, AListChoiceMadeWithTheMouseIsWrittenBeforeTheReadTheClickAsksFor)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QComboBox* row0 = w->cboParameter(0);
+    ASSERT_GT(row0->count(), 1);
+    const QString choice = row0->itemText(row0->currentIndex() == 0 ? 1 : 0);
+    line.sim.log().clear();
+    ASSERT_TRUE(test::chooseWithMouse(row0, choice));
+    EXPECT_TRUE(line.writes().isEmpty()) << "nothing is written before the row is left";
+    QTest::mouseClick(w->command(StrevixCommand::ReadAll), Qt::LeftButton);
+    QTest::qWait(300);
+    test::settleWindows();
+    // The row's write reads the total mode word, writes it back with the row's bit, and the
+    // read button's Read All then reads it again.
+    EXPECT_EQ(line.wire(), QStringList({"01 03 00 5D 00 01 15 D8", "01 06 00 5D 00 04 19 DB", "01 03 00 5D 00 01 15 D8"}));
+    EXPECT_EQ(line.unit->image().value(93), 4);
+    EXPECT_EQ(row0->currentText(), choice);
 }

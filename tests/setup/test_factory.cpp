@@ -5,6 +5,7 @@
 
 #include "FakeScreen.h"
 #include "SetupTestSupport.h"
+#include "WindowInput.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 #include "screens/setup/BitSwitchEditor.h"
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -538,3 +540,30 @@ TEST_F(FactoryScreen, ServiceOpensTheScreenAtItsPlaceAndReadsIt)
 }
 
 }  // namespace
+
+// The operating mode chosen with the mouse, then a click on "Read All Parameters": the mode is
+// written before the read starts, and the read shows what the unit now holds.
+TEST_F(FactoryScreen, AListChoiceMadeWithTheMouseIsWrittenBeforeTheReadTheClickAsksFor)
+{
+    unit(24, 452, true);
+    openScreen();
+    factory->show();
+    QApplication::setActiveWindow(factory.get());
+    factory->cmdFunction_Click(0);
+    QComboBox* mode = factory->valueBox(15);
+    ASSERT_EQ(mode->count(), 2);
+    const int choice = mode->currentIndex() == 0 ? 1 : 0;
+    line.sim.log().clear();
+    ASSERT_TRUE(test::chooseWithMouse(mode, mode->itemText(choice)));
+    EXPECT_TRUE(line.writes().isEmpty()) << "nothing is written before the row is left";
+    line.sim.log().clear();
+    QTest::mouseClick(factory->button(0), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const QList<QPair<int, int>> writes = line.writes();
+    ASSERT_GE(writes.size(), 2) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(writes.mid(0, 2), (QList<QPair<int, int>>{{443, choice}, {RegOperatingMode, choice}}));
+    EXPECT_TRUE(line.wire().first().startsWith("01 06")) << "the write goes out before the read";
+    EXPECT_GT(line.readAddresses().size(), 1) << "Read All ran after the write";
+    EXPECT_EQ(mode->currentIndex(), choice);
+}

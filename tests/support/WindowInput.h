@@ -7,6 +7,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
@@ -32,7 +34,15 @@ inline bool chooseWithMouse(QComboBox* box, const QString& text)
     const int entry = box->findText(text);
     if (entry < 0)
         return false;
-    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    // A list opens from anywhere on its box; a box one can type into, from its arrow.
+    QPoint opener = box->rect().center();
+    if (box->isEditable()) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = true;
+        opener = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).center();
+    }
+    QTest::mouseClick(box, Qt::LeftButton, {}, opener);
     QAbstractItemView* list = box->view();
     if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000))
         return false;
