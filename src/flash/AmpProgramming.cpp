@@ -271,7 +271,12 @@ AmpCommand::PassEnd AmpCommand::pass()
     // 10, 11. Programming with at least 100 ms for each acknowledgement.
     if (const std::optional<uint8_t> found = detail::RaiseReplyTimeout())
         raisedFrom_ = found;
-    const std::optional<bool> programmed = flash(path);
+    const FlashResult sent = flashFile(path);
+    if (sent.nothingSent) {
+        detail::ReportNothingSent(prompts, path, QStringLiteral("transmitter"));
+        return PassEnd::End;
+    }
+    const std::optional<bool> programmed = sent.outcome;
 
     // 12. The re-test, after the unit's restart; the port may have to go back to the user's
     // settings, or to the programming speed.

@@ -7,6 +7,7 @@
 #include "platform/StatusSink.h"
 #include "shell/MainShell.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -352,6 +353,51 @@ void showOpeningError()
     Prompts::instance().message(QStringLiteral("Error in Opening Programing File"));
 }
 
+// size: the file's length, or 0 when it is only known to be longer than any image.
+void showTooLarge(const QString& path, qint64 size)
+{
+    const QString length = size > kMaxImageFileBytes ? QStringLiteral("%1 bytes long").arg(size)
+                                                     : QStringLiteral("longer than %1 bytes").arg(kMaxImageFileBytes);
+    Prompts::instance().message(QStringLiteral("%1 is %2, more than any firmware image can be (at most %3 bytes). No "
+                                               "programming file was written.")
+                                    .arg(fileTitle(path), length)
+                                    .arg(kMaxImageFileBytes),
+                                Prompts::OKOnly, Prompts::Critical);
+}
+
+// Parses the lines that `next` gives up to the end line, then builds the records.
+ImageBuild buildFrom(const std::function<std::optional<QString>()>& next, bool tessalo,
+                     const std::function<void(int)>& progress)
+{
+    ImageBuild result;
+    QList<Line> parsed;
+    Failure failure;
+    int number = 0;
+    while (const std::optional<QString> text = next()) {
+        ++number;
+        if (progress)
+            progress(int(text->size()));
+        const std::optional<Line> line = parseLine(*text, number, failure);
+        if (!line) {
+            result.line = failure.line;
+            result.problem = failure.problem;
+            return result;
+        }
+        parsed.append(*line);
+        if (line->kind == Line::Kind::End)
+            break;
+    }
+    Builder builder(parsed, tessalo, std::max<int>(1, int(parsed.size())));
+    if (!builder.run()) {
+        result.line = builder.failure.line;
+        result.problem = builder.failure.problem;
+        return result;
+    }
+    result.ok = true;
+    result.records = builder.records;
+    return result;
+}
+
 ProgressBarView* progressBar()
 {
     MainShell* main = MainShell::current();
@@ -381,16 +427,16 @@ bool build(const QString& path, bool blTransmitter, bool tessalo)
         showOpeningError();
         return false;
     }
-    const QByteArray contents = image.readAll();
-    if (image.error() != QFileDevice::NoError) {
-        showOpeningError();
+    // The size alone refuses a file that cannot be an image; nothing of it is read then.
+    const qint64 size = image.isSequential() ? 0 : image.size();
+    if (size > kMaxImageFileBytes) {
+        showTooLarge(path, size);
         return false;
     }
-    image.close();
 
     ProgressBarView* progress = progressBar();
     if (progress)
-        progress->showProgressBar(0, int(std::min<qsizetype>(contents.size(), INT32_MAX)));
+        progress->showProgressBar(0, int(size));
     status.setPanelText(kPanelStatus, blTransmitter ? QStringLiteral("Creating pga file") : QStringLiteral("Creating pgt file"));
     BusyPointer busy;
 
@@ -405,9 +451,19 @@ bool build(const QString& path, bool blTransmitter, bool tessalo)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     };
-    const ImageBuild result = BuildRecords(ImageLines(contents), tessalo, step);
+    ImageLineReader reader(image);
+    const ImageBuild result = buildFrom([&reader] { return reader.next(); }, tessalo, step);
     if (progress)
         progress->setProgressValue(done);
+    // A file that grows while it is read, or a device without a size, stops at the budget.
+    if (reader.tooLarge()) {
+        showTooLarge(path, 0);
+        return false;
+    }
+    if (image.error() != QFileDevice::NoError) {
+        showOpeningError();
+        return false;
+    }
     if (!result.ok) {
         Prompts::instance().message(
             QStringLiteral("%1, line %2: %3. No programming file was written.").arg(fileTitle(path)).arg(result.line).arg(result.problem),
@@ -437,52 +493,73 @@ bool build(const QString& path, bool blTransmitter, bool tessalo)
 
 }  // namespace
 
-QStringList ImageLines(const QByteArray& contents)
+ImageLineReader::ImageLineReader(QIODevice& device, qint64 budget)
+    : device_(device)
+    , budget_(budget)
 {
-    QStringList lines;
-    // A byte-order mark that an editor may have put in front of the first line is no content.
-    const QByteArray text = contents.startsWith("\xEF\xBB\xBF") ? contents.mid(3) : contents;
-    const QList<QByteArray> raw = text.split('\n');
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        QByteArray line = raw[i];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (i == raw.size() - 1 && line.isEmpty())
-            break;  // the end of a last line
-        lines.append(QString::fromLatin1(line));
-        if (line.trimmed() == "q")
+}
+
+std::optional<QString> ImageLineReader::next()
+{
+    if (done_)
+        return std::nullopt;
+    // Read in small pieces up to the line end, so that no line takes more memory than it holds
+    // and the reading stops one byte beyond the budget.
+    QByteArray line;
+    char piece[4096];
+    for (;;) {
+        const qint64 room = std::min<qint64>(qint64(sizeof piece), budget_ - read_ + 2);
+        const qint64 n = device_.readLine(piece, room);
+        if (n <= 0)
+            break;  // the end of the file, or a read error the caller asks the device about
+        read_ += n;
+        if (read_ > budget_) {
+            tooLarge_ = true;
+            done_ = true;
+            return std::nullopt;
+        }
+        line.append(piece, n);
+        if (line.endsWith('\n'))
             break;
     }
+    if (line.isEmpty()) {
+        done_ = true;  // the end of the file; a line end before it closed the last line
+        return std::nullopt;
+    }
+    // A byte-order mark that an editor may have put in front of the first line is no content.
+    if (read_ == line.size() && line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.trimmed() == "q")
+        done_ = true;
+    return QString::fromLatin1(line);
+}
+
+QStringList ImageLines(const QByteArray& contents)
+{
+    QBuffer buffer;
+    buffer.setData(contents);
+    buffer.open(QIODevice::ReadOnly);
+    ImageLineReader reader(buffer, contents.size());
+    QStringList lines;
+    while (const std::optional<QString> line = reader.next())
+        lines.append(*line);
     return lines;
 }
 
 ImageBuild BuildRecords(const QStringList& lines, bool tessalo, const std::function<void(int)>& progress)
 {
-    ImageBuild result;
-    QList<Line> parsed;
-    Failure failure;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (progress)
-            progress(int(lines[i].size()));
-        const std::optional<Line> line = parseLine(lines[i], i + 1, failure);
-        if (!line) {
-            result.line = failure.line;
-            result.problem = failure.problem;
-            return result;
-        }
-        parsed.append(*line);
-        if (line->kind == Line::Kind::End)
-            break;
-    }
-    Builder builder(parsed, tessalo, std::max<int>(1, int(parsed.size())));
-    if (!builder.run()) {
-        result.line = builder.failure.line;
-        result.problem = builder.failure.problem;
-        return result;
-    }
-    result.ok = true;
-    result.records = builder.records;
-    return result;
+    qsizetype at = 0;
+    return buildFrom(
+        [&]() -> std::optional<QString> {
+            if (at < lines.size())
+                return lines[at++];
+            return std::nullopt;
+        },
+        tessalo, progress);
 }
 
 bool BuildProgFile(const QString& path, bool blTransmitter)

@@ -70,6 +70,16 @@ inline QString UnsuccessfulReport(int32_t serial, int32_t model, int32_t version
            + QStringLiteral("New Version: ") + path + kCrLf + request;
 }
 
+// The report of a pass whose file was refused before anything was sent (the refusal's own box
+// has said why): the `unit` ("transmitter", "transducer") is as it was, and the same file would
+// be refused again, so no further unit is offered.
+inline void ReportNothingSent(Prompts& prompts, const QString& path, const QString& unit)
+{
+    prompts.message(QStringLiteral("Flashing was not started: nothing was sent to the %1, which is as it was.").arg(unit)
+                        + kCrLf + kCrLf + QStringLiteral("Flash File: ") + path,
+                    Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("Programming Error"));
+}
+
 // Shows a pass's report. Below access level 4 that is all; from level 4 it asks whether another
 // `unit` ("Transmitter", "Transducer") is to be flashed with the same file: true for Yes.
 inline bool ReportAndAskAnother(Prompts& prompts, QString report, bool success, const QString& unit)

@@ -83,7 +83,7 @@ bool unlock(const QByteArray& request, const EntryTexts& texts)
     }
 }
 
-std::optional<bool> sendFile(Entry entry, const QString& path)
+FlashResult sendFile(Entry entry, const QString& path)
 {
     const EntryTexts texts = textsOf(entry);
     const int recordSize = entry == Entry::Flash ? RecordSizeForPath(path) : kProgRecordBytes;
@@ -91,7 +91,7 @@ std::optional<bool> sendFile(Entry entry, const QString& path)
     const QString pathRefusal = ProgrammingPathRefusal(shell().gbyCommType);
     if (!pathRefusal.isEmpty()) {
         refuse(pathRefusal);
-        return std::nullopt;
+        return {std::nullopt, true};
     }
 
     // The whole file is read and checked before anything is sent; the passes send what was
@@ -100,27 +100,27 @@ std::optional<bool> sendFile(Entry entry, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         refuse(QStringLiteral("The programming file %1 cannot be opened: %2").arg(name, file.errorString()));
-        return std::nullopt;
+        return {std::nullopt, true};
     }
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         refuse(QStringLiteral("The programming file %1 cannot be read: %2").arg(name, file.errorString()));
-        return std::nullopt;
+        return {std::nullopt, true};
     }
     file.close();
     const ProgFileCheck check = CheckProgFile(contents, recordSize, name);
     if (!check.ok) {
         refuse(check.problem);
-        return std::nullopt;
+        return {std::nullopt, true};
     }
     const QList<QByteArray> records = SplitRecords(contents, recordSize);
 
     const int32_t deviceId = shell().glDeviceID;
     if (!CMD6PackData(deviceId, kFnFlashUnlock, RegFlashUnlock, kFlashUnlockValue))
-        return std::nullopt;
+        return {std::nullopt, true};
     const QByteArray unlockRequest = core().gbyTxBuf;
     if (!unlock(unlockRequest, texts))
-        return std::nullopt;
+        return {};
 
     StatusSink& status = StatusSink::instance();
     const QString id = QStringLiteral("%1").arg(deviceId, 3, 10, QLatin1Char('0'));
@@ -158,11 +158,11 @@ std::optional<bool> sendFile(Entry entry, const QString& path)
             UiHooks::instance().setMousePointer(UiHooks::Default);
         }
         if (result == true)
-            return true;
+            return {true};
         if (Prompts::instance().message(texts.retryText, Prompts::YesNo, Prompts::Exclamation,
                                         QStringLiteral("Programming Error?"))
             != Prompts::Yes)
-            return result;
+            return {result};
     }
 }
 
@@ -184,12 +184,17 @@ QString ProgrammingPathRefusal(uint8_t commType)
 
 std::optional<bool> flash(const QString& fileName)
 {
+    return sendFile(Entry::Flash, fileName).outcome;
+}
+
+FlashResult flashFile(const QString& fileName)
+{
     return sendFile(Entry::Flash, fileName);
 }
 
 std::optional<bool> ChangeModelFromFile(const QString& path)
 {
-    return sendFile(Entry::ChangeModel, path);
+    return sendFile(Entry::ChangeModel, path).outcome;
 }
 
 }  // namespace vz::flash

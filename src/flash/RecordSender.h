@@ -27,6 +27,15 @@ namespace vz::flash {
 // bytes, or 520 when the path holds "TWQv".
 std::optional<bool> flash(const QString& fileName);
 
+// What one sending did: the outcome above, and whether it ended before its first request, so
+// that nothing reached the unit (the path or the file was refused; the box saying why has been
+// shown).
+struct FlashResult {
+    std::optional<bool> outcome;
+    bool nothingSent = false;
+};
+FlashResult flashFile(const QString& fileName);
+
 // The liquid-model change file: always 518-byte records.
 std::optional<bool> ChangeModelFromFile(const QString& path);
 

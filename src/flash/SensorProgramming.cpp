@@ -264,7 +264,13 @@ SensorCommand::PassEnd SensorCommand::pass()
     if (!rememberedTimeout_)
         rememberedTimeout_ = core().gbyResponseTime;
     detail::RaiseReplyTimeout();
-    const std::optional<bool> programmed = flash(path);
+    const FlashResult sent = flashFile(path);
+    if (sent.nothingSent) {
+        detail::ReportNothingSent(prompts, path, QStringLiteral("transducer"));
+        fullStop(QString());
+        return PassEnd::End;
+    }
+    const std::optional<bool> programmed = sent.outcome;
 
     // 11, 12. The re-test after the sensor's restart, and the report.
     QString report;

@@ -58,6 +58,16 @@ QString sid(int32_t id)
     return QStringLiteral("Slave ID ") + QString::number(id);
 }
 
+// A frame without a reading: the full red box, empty values, the material label back.
+void emptyFrame(TankFrame& fr)
+{
+    fr.bar = TankFrame::Bar::Failed;
+    fr.texts[1].clear();
+    fr.texts[2].clear();
+    fr.texts[3].clear();
+    fr.labels[2] = QStringLiteral("Material:");
+}
+
 } // namespace
 
 TankViewWindow::~TankViewWindow() = default;
@@ -328,13 +338,8 @@ void TankViewLogic::failPoll(int i, int32_t id)
     ShellState& sh = shell();
     TankFrame& fr = f_.frames[size_t(i)];
     fr.failCount = std::min(255, fr.failCount + 1);
-    if (fr.failCount > kFailLimit) {
-        fr.bar = TankFrame::Bar::Failed;
-        fr.texts[1].clear();
-        fr.texts[2].clear();
-        fr.texts[3].clear();
-        fr.labels[2] = QStringLiteral("Material:");
-    }
+    if (fr.failCount > kFailLimit)
+        emptyFrame(fr);
     ++sh.glFailCount;
     if (id >= 1 && id <= kMaxAddress)
         deviceFactor_[size_t(id)] = 0;
@@ -527,7 +532,11 @@ void TankViewLogic::TankInfoUpdate(int i)
     const int32_t id = typed ? int32_t(std::clamp(RoundHalfEven(*typed), -1.0, 65536.0)) : 0;
     const TankTableCopy::Row* row = table_.row(id);
     if (!row) {
+        // No reading for this unit (its row has left the table, or never was there): its frame
+        // is emptied as for a silent unit, and the failure count keeps the text on panel 1.
         SetStatusPanel(sid(id) + QStringLiteral(" has no row in TankInfo_tbl."));
+        emptyFrame(fr);
+        ++shell().glFailCount;
         return;
     }
     const double k = params().gdDistFactor;
@@ -615,8 +624,9 @@ void TankViewLogic::writeLogRecord()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
+    // The time as hh:mm:ss, which spreadsheets read as a time (the long form adds the zone).
     QString record = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(';')
-                     + locale.toString(now.time(), QLocale::LongFormat);
+                     + now.time().toString(QStringLiteral("hh:mm:ss"));
     for (int i = 0; i <= lastFrame_; ++i) {
         const TankFrame& fr = f_.frames[size_t(i)];
         for (const QString& text : fr.texts)

@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cctype>
+#include <ostream>
+
 using namespace vz;
 using vz::test::hex;
 
@@ -245,21 +248,87 @@ TEST_F(FlashProgramming, RefusedSpeedChangeEndsBeforeAnyFileIsChosen)
     EXPECT_EQ(core().gbyResponseTime, 0);
 }
 
-TEST_F(FlashProgramming, ADamagedFileProgramsNothingAndIsReportedAsAFailure)
+// A programming file that the sender refuses before its first request: after the refusal the
+// report says that nothing was sent to the unit, instead of the "Flashing was Unsuccessful"
+// report and, from access level 4, its offer to flash another unit with the same file.
+struct RefusedFileCase {
+    const char* what;
+    bool sensor;
+    const char* from;  // the firmware file copied
+    const char* name;  // under this name
+    const char* unit;
+};
+
+void PrintTo(const RefusedFileCase& c, std::ostream* os)
 {
-    open(amplifierImage(), 0, QStringLiteral("19200,N,8,1"));
-    const QString damaged = copy(QStringLiteral("damaged-crc.pga"), QStringLiteral("ZAV_PRTv0581.pga"));
-    prompts.expectMessage(Prompts::Yes, "Do you want to Flash the Transmitter ?", "Amplifier - Programming?");
-    prompts.expectOpenFile(damaged, "Open");
-    prompts.expectMessage(Prompts::OK, "ZAV_PRTv0581.pga", "Programming Error");
-    prompts.expectMessage(Prompts::OK, "Flashing was Unsuccessful\r\nSerial No: 1234", "Programming Error");
-    flash::FlashTransmitter();
+    *os << c.what;
+}
+
+class RefusedFile : public FlashProgramming, public ::testing::WithParamInterface<RefusedFileCase> {};
+
+TEST_P(RefusedFile, SaysThatNothingWasSentToTheUnit)
+{
+    const RefusedFileCase& c = GetParam();
+    if (c.sensor)
+        open(sensorImage(), 57600, QStringLiteral("19200,N,8,1"));
+    else
+        open(amplifierImage(), 0, QStringLiteral("19200,N,8,1"));
+    shell().gbyAccessPriority = 4;
+    const QString path = copy(QString::fromLatin1(c.from), QString::fromLatin1(c.name));
+
+    if (c.sensor) {
+        prompts.expectMessage(Prompts::Yes, "Do you want to Flash the Sensor ?", "Sensor - Programming?");
+        prompts.expectOpenFile(path, "Open");
+        prompts.expectMessage(Prompts::OK, "Flash file : " + path, "Flash Sensor");
+    } else {
+        prompts.expectMessage(Prompts::Yes, "Do you want to Flash the Transmitter ?", "Amplifier - Programming?");
+        prompts.expectOpenFile(path, "Open");
+    }
+    prompts.expectMessage(Prompts::OK, QString::fromLatin1(c.name), "Programming Error");
+    prompts.expectMessage(Prompts::OK,
+                          QStringLiteral("Flashing was not started: nothing was sent to the %1, which is as it was.\r\n\r\n"
+                                         "Flash File: ")
+                                  .arg(QString::fromLatin1(c.unit))
+                              + path,
+                          "Programming Error");
+    if (c.sensor)
+        flash::FlashSensor();
+    else
+        flash::FlashTransmitter();
     prompts.checkAllUsed();
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().back().buttons, Prompts::OKOnly) << "no offer to flash another unit with this file";
+    EXPECT_EQ(prompts.shown().back().icon, Prompts::Exclamation);
     EXPECT_TRUE(functions(0x55).isEmpty());
     EXPECT_EQ(mode->records().size(), 0);
+    EXPECT_EQ(line.port.settings(), "19200,N,8,1");
     EXPECT_EQ(core().gbyResponseTime, 0);
     EXPECT_EQ(core().glReplyTimeout, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FlashProgramming, RefusedFile,
+    ::testing::Values(RefusedFileCase{"transmitter, a record with a wrong CRC", false, "damaged-crc.pga", "ZAV_PRTv0581.pga",
+                                      "transmitter"},
+                      RefusedFileCase{"transmitter, a file cut inside a record", false, "cut-ZAV_PRTv0581.pga",
+                                      "ZAV_PRTv0581.pga", "transmitter"},
+                      RefusedFileCase{"transducer, a record with a wrong CRC", true, "damaged-crc.pga", "Tx75v0130.pgt",
+                                      "transducer"}),
+    [](const ::testing::TestParamInfo<RefusedFileCase>& c) {
+        // "transmitter, a file cut" -> "TransmitterAFileCut"
+        std::string name;
+        bool upper = true;
+        for (const char* p = c.param.what; *p; ++p) {
+            const auto ch = static_cast<unsigned char>(*p);
+            if (!std::isalnum(ch)) {
+                upper = true;
+                continue;
+            }
+            name += upper ? char(std::toupper(ch)) : char(ch);
+            upper = false;
+        }
+        return name;
+    });
 
 TEST_F(FlashProgramming, SensorAt57600RefusesASlaveFileThenTakesItsOwnAndPutsThePortBack)
 {

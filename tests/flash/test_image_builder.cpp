@@ -6,6 +6,7 @@
 #include "flash/ImageBuilder.h"
 #include "flash/ProgFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -222,6 +223,65 @@ TEST_F(Builder, AFailedBuildSaysSoOnceAndLeavesTheOldFileAlone)
     EXPECT_FALSE(BuildProgFile(twq, false));
     prompts.checkAllUsed();
     EXPECT_FALSE(QFile::exists(dir.filePath("ZAV_TWQv0590.pgt")));
+}
+
+TEST_F(Builder, AFileLargerThanAnyImageIsRefusedByItsSizeBeforeItIsRead)
+{
+    // A good image followed by zeros up to the size (sparse): read, it would build, since
+    // reading stops at its end line; only its size can refuse it.
+    struct Case {
+        const char* what;
+        qint64 size;
+        const char* refusal;  // empty: built
+    } cases[] = {
+        {"64 MiB", qint64(64) << 20,
+         "ZAV_PRTv0581.txt is 67108864 bytes long, more than any firmware image can be (at most 1048576 bytes). No "
+         "programming file was written."},
+        {"one byte more than the largest image", kMaxImageFileBytes + 1,
+         "ZAV_PRTv0581.txt is 1048577 bytes long, more than any firmware image can be (at most 1048576 bytes). No "
+         "programming file was written."},
+        {"the largest image", kMaxImageFileBytes, ""},
+    };
+    for (const Case& c : cases) {
+        const QString path = image("ZAV_PRTv0581.txt");
+        QFile::remove(dir.filePath("ZAV_PRTv0581.pga"));
+        ASSERT_TRUE(QFile::resize(path, c.size)) << c.what;
+        status.clear();
+        if (*c.refusal) {
+            prompts.expectMessage(Prompts::OK, c.refusal);
+            EXPECT_FALSE(BuildProgFile(path, true)) << c.what;
+            prompts.checkAllUsed();
+            EXPECT_EQ(prompts.shown().back().icon, Prompts::Critical) << c.what;
+            EXPECT_EQ(status.history(kPanelStatus), QStringList{"Creating pgx file"}) << c.what << ": nothing read";
+            EXPECT_FALSE(QFile::exists(dir.filePath("ZAV_PRTv0581.pga"))) << c.what;
+        } else {
+            ASSERT_TRUE(BuildProgFile(path, true)) << c.what;
+            EXPECT_EQ(readAll(dir.filePath("ZAV_PRTv0581.pga")), readAll(firmware("ZAV_PRTv0581.pga"))) << c.what;
+        }
+    }
+}
+
+TEST(ImageLineReader, ALineWithoutEndIsReadOnlyUpToTheBudget)
+{
+    QBuffer device;
+    device.setData(QByteArray(1000, 'A'));
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    ImageLineReader reader(device, 100);
+    EXPECT_EQ(reader.next(), std::nullopt);
+    EXPECT_TRUE(reader.tooLarge());
+    EXPECT_EQ(device.pos(), 101) << "one byte beyond the budget, not the whole line";
+
+    // Within the budget the lines come one by one.
+    device.close();
+    device.setData("@3000\r\n01 02\nq\nrest");
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    ImageLineReader whole(device, 100);
+    EXPECT_EQ(whole.next(), std::optional<QString>("@3000"));
+    EXPECT_EQ(device.pos(), 7);
+    EXPECT_EQ(whole.next(), std::optional<QString>("01 02"));
+    EXPECT_EQ(whole.next(), std::optional<QString>("q"));
+    EXPECT_EQ(whole.next(), std::nullopt);
+    EXPECT_FALSE(whole.tooLarge());
 }
 
 TEST_F(Builder, TheMenuAsksChoosesBuildsAndReports)

@@ -174,7 +174,9 @@ TEST_F(RecordSender, AnUnansweredUnlockOffersAbortRetryIgnore)
     // Retry sends the same request again; Abort ends with no result and no record sent.
     prompts.expectMessage(Prompts::Retry, "Do you want to Try again ?", "Flash Unlock Error?");
     prompts.expectMessage(Prompts::Abort, "Do you want to Try again ?", "Flash Unlock Error?");
-    EXPECT_EQ(flash::flash(path), std::nullopt);
+    const flash::FlashResult abandoned = flash::flashFile(path);
+    EXPECT_EQ(abandoned.outcome, std::nullopt);
+    EXPECT_FALSE(abandoned.nothingSent) << "the unlock went out";
     prompts.checkAllUsed();
     EXPECT_EQ(prompts.shown()[0].buttons, Prompts::AbortRetryIgnore);
     EXPECT_EQ(prompts.shown()[0].defaultButton, 2) << "Retry";
@@ -266,7 +268,9 @@ TEST_F(RecordSender, RefusedFilesAndConnectionsSendNothing)
         shell().gbyCommType = c.commType;
         status.clear();
         prompts.expectMessage(Prompts::OK, c.text, "Programming Error");
-        EXPECT_EQ(flash::flash(c.path), std::nullopt) << c.what;
+        const flash::FlashResult refused = flash::flashFile(c.path);
+        EXPECT_EQ(refused.outcome, std::nullopt) << c.what;
+        EXPECT_TRUE(refused.nothingSent) << c.what;
         prompts.checkAllUsed();
         EXPECT_TRUE(status.panelText(kPanelStatus).startsWith(c.text)) << c.what;
         EXPECT_TRUE(sim.log().entries().isEmpty()) << c.what;

@@ -12,6 +12,7 @@
 #include "tankview/TankViewLogic.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace vz;
@@ -248,6 +249,51 @@ TEST_F(TankView, WithTankDbPathConnectOpensNoLinkAndFramesShowThatFilesRows)
     EXPECT_EQ(frame(0).lowLevel, -1);
 }
 
+TEST_F(TankView, InReadBackAUnitWhoseRowLeavesTheTableIsEmptiedAndNamedAfterTheTick)
+{
+    seedTags({"01", "02"});
+    const QString path = dir.filePath("central.mdb");
+    {
+        Database db;
+        ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite, true));
+        ASSERT_TRUE(db.exec("CREATE TABLE TankInfo_tbl (Id INTEGER, DeviceID INTEGER, A INTEGER, B INTEGER, "
+                            "Dist REAL, Frac REAL, Mat REAL)"));
+        const QList<QVariantList> rows = {{1, 1, 0, 0, 1500.0, 0.5, 2500.0}, {2, 2, 0, 0, 1000.0, 0.75, 3000.0}};
+        for (const QVariantList& r : rows)
+            ASSERT_TRUE(db.exec("INSERT INTO TankInfo_tbl VALUES (?, ?, ?, ?, ?, ?, ?)", r));
+    }
+    saveProperty("TankDBPath", path);
+    useTcp();
+    load();
+    manager->mnuConnect_Click(true, false);
+
+    TankViewLogic& v = openView();
+    ASSERT_TRUE(v.readBackMode());
+    v.tmrUpdate_Timer();
+    EXPECT_EQ(frame(1).texts[3], " 75.0%");
+    EXPECT_EQ(frame(1).bar, TankFrame::Bar::Level);
+    EXPECT_EQ(status.panelText(1), "");
+
+    // Unit 2's row leaves the table: its frame empties at once, and the text stays after the tick.
+    {
+        Database db;
+        ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite, false));
+        ASSERT_TRUE(db.exec("DELETE FROM TankInfo_tbl WHERE DeviceID = 2"));
+    }
+    const int failsBefore = shell().glFailCount;
+    v.tmrUpdate_Timer();
+    EXPECT_EQ(frame(1).bar, TankFrame::Bar::Failed);
+    EXPECT_EQ(frame(1).texts[1], "");
+    EXPECT_EQ(frame(1).texts[2], "");
+    EXPECT_EQ(frame(1).texts[3], "");
+    EXPECT_EQ(frame(1).texts[0], " 02") << "the address stays";
+    EXPECT_EQ(status.panelText(1), "Slave ID 2 has no row in TankInfo_tbl.");
+    EXPECT_EQ(shell().glFailCount, failsBefore + 1);
+    // Unit 1 is shown as before.
+    EXPECT_EQ(frame(0).texts[3], " 50.0%");
+    EXPECT_EQ(frame(0).bar, TankFrame::Bar::Level);
+}
+
 TEST_F(TankView, TheLogHoldsAHeaderBlockOneRecordPerTickAndANewHeaderAfterAPageChange)
 {
     connectUnits(10);
@@ -285,6 +331,8 @@ TEST_F(TankView, TheLogHoldsAHeaderBlockOneRecordPerTickAndANewHeaderAfterAPageC
         const QStringList fields = lines[r].split(';');
         ASSERT_EQ(fields.size(), 2 + 6 * 9) << r;
         EXPECT_EQ(fields.mid(2, 6), (QStringList{" 01", " 2.700m", " 3.300m", " 60.0%", "6000", "500"}));
+        // A time that spreadsheets read: hh:mm:ss, without a zone.
+        EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(fields[1]).hasMatch()) << fields[1].toStdString();
         EXPECT_EQ(fields[2 + 6 * 8], " 09");
     }
     // After the page change: an empty line, the header of the page's one frame, its records.
