@@ -173,6 +173,9 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
         }
     }
     log.close();
+    // The last test has no next test to write its companion rows: they are written here,
+    // before its samples are averaged into the report.
+    logic.dataFiles.wrDemoData();
     logic.reports.setRptData();
     QString error;
     if (!logic.reports.wrReports(0, 2, logic.dataFiles.folder, logic.dataFiles.now(), &error))

@@ -347,6 +347,8 @@ void LoggerCommands::rdDataFromSDCard()
     if (blProcessBlocks) {
         SetStatusPanel(QStringLiteral("Writing the rest of data to file..."));
         logic_.dataFiles.writeProbeRow(false, true);
+        // The companion rows of the last test, which no next test writes.
+        logic_.dataFiles.wrDemoData();
     }
     SetStatusPanel(QString());
     logic_.view.shapeStatus = kLampWhite;

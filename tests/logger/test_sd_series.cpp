@@ -13,6 +13,7 @@
 #include "core/Timing.h"
 #include "logger/LogReplay.h"
 #include "logger/LoggerCommands.h"
+#include "logger/ProbeDataFiles.h"
 #include "platform/SettingsStore.h"
 #include "sdcard.h"
 
@@ -179,4 +180,19 @@ TEST_F(SdSeries, ReadingTheCardGivesTheHandWorkedReportAndPlotDataOnItsLogTheSam
     EXPECT_EQ(arranged[0], LogData2Header());
     EXPECT_TRUE(arranged[1].startsWith(QLatin1String("1,7/3/16,9:0:0,3,16,9,7,0,0,1,0,"))) << arranged[1].toStdString();
     EXPECT_TRUE(arranged[5 * 23].startsWith(QLatin1String("5,255/255/255,"))) << arranged[5 * 23].toStdString();
+}
+
+TEST_F(SdSeries, TheSummaryFileHoldsEveryTestOfTheReadTheLastOneToo)
+{
+    commands.cmdRdFromSDCard_Click();
+
+    // One row per sample of each test: five of the recycled water test, the start record of
+    // each later test; both probes' uSCNew in each row.
+    const QStringList summary = readLines(file(QStringLiteral("RedurData_160307_120001_MN0042.csv")));
+    ASSERT_EQ(summary.size(), 1 + 5 + 5) << summary.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(summary[0], CompanionHeaderLine(false));
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_TRUE(summary[k].startsWith(QLatin1String("07/03/2016,09:00:00,Recycle Water,"))) << k;
+    EXPECT_EQ(summary[6], "07/03/2016,09:10:00,Portable Water,80,80,,,");
+    EXPECT_EQ(summary[10], "07/03/2016,09:50:00,9.00% Mixed RW,145,145,,,");
 }
