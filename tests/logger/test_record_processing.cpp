@@ -178,7 +178,7 @@ TEST_F(RecordProcessing, SampleTypesFollowTheRecordCounterAndTheTimeWindows)
         EXPECT_EQ(typeOf(cases[k].rec, int32_t(k)), cases[k].type) << k << ": " << cases[k].why;
     EXPECT_EQ(l->reports.reportClass, 3);
     EXPECT_EQ(l->dataFiles.testStartTime, at(130));
-    EXPECT_TRUE(status.history(1).contains("manuABlockDataErr : Type mismatch"));
+    EXPECT_TRUE(status.history(1).contains("manuABlockDataErr : Type mismatch in block 9, record 22"));
 
     // Every record of probe 1 gave one row with its type, date and time; the skipped one none.
     const QString path = l->dataFiles.primaryPath();
@@ -234,7 +234,7 @@ TEST_F(RecordProcessing, TitleLineStatusAndAnErasedBlock)
     l->manuABlockData(block({}), 41);
     EXPECT_TRUE(status.history(1).contains("Manupulating data block #41"));
     EXPECT_EQ(l->plotPoints, (std::array<int32_t, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(l->reports.currentClass, 8);
+    EXPECT_EQ(l->reports.currentClass, 7) << "an erased block holds no record to type";
 
     l->manuABlockData(block({R(at(0), 1, 5), R(at(0), 3, 5), R(at(0), 2, 5)}), 42);
     const QString header = QStringLiteral(
@@ -380,4 +380,25 @@ TEST_F(RecordProcessing, BlockRangeOfALogAndItsLineReaders)
     EXPECT_FALSE(rdALineFromAFile(dir.filePath("missing.log"), 1));
     EXPECT_TRUE(rdAllFromAFile(path));
     EXPECT_FALSE(rdAllFromAFile(dir.filePath("missing.log")));
+}
+
+TEST_F(RecordProcessing, ErasedRecordsAreSkippedSilentlyAndAFailureNamesItsRecord)
+{
+    const auto errors = [this] {
+        return status.history(1).filter(QStringLiteral("manuABlockDataErr"));
+    };
+    // A partly filled block: one record, then 22 erased ones.
+    l->settings.values.RWMinUS = 1e9f; // the record is not recycled water: it stays type 7
+    status.clear();
+    l->manuABlockData(block({R(at(0), 1, 0)}), 3);
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(l->reports.currentClass, 7) << "the erased records leave the first record's type";
+
+    // Stamps out of range are deleted samples, not failures; a stamp within the ranges that
+    // names no real date is one, and says where it is.
+    status.clear();
+    l->manuABlockData(block({Stamped({13, 16, 9, 1, 0, 0}, 1), Stamped({3, 16, 24, 1, 0, 0}, 2),
+                             Stamped({2, 16, 9, 31, 0, 0}, 3)}),
+                      7);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("manuABlockDataErr : Type mismatch in block 7, record 2")});
 }

@@ -196,3 +196,11 @@ TEST_F(SdSeries, TheSummaryFileHoldsEveryTestOfTheReadTheLastOneToo)
     EXPECT_EQ(summary[6], "07/03/2016,09:10:00,Portable Water,80,80,,,");
     EXPECT_EQ(summary[10], "07/03/2016,09:50:00,9.00% Mixed RW,145,145,,,");
 }
+
+TEST_F(SdSeries, ReadingTheCardEndsWithoutAnErrorOnItsErasedRecords)
+{
+    commands.cmdRdFromSDCard_Click();
+    ASSERT_TRUE(QFile::exists(file(QStringLiteral("Report_160307_120001.csv"))));
+    EXPECT_EQ(status.history(1).filter(QStringLiteral("Err")), QStringList());
+    EXPECT_FALSE(status.panelText(1).contains(QLatin1String("Err"))) << status.panelText(1).toStdString();
+}
