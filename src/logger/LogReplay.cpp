@@ -73,16 +73,40 @@ std::optional<Failure> blockOf(const QString& line, int32_t& blockNo, QByteArray
     return std::nullopt;
 }
 
-// Opens the log and skips its two header lines.
-bool openLog(QFile& file, QTextStream& in)
-{
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+// A header line of a raw block log: "Addr,ID,CMD,No," and the column names.
+bool isHeaderLine(const QString& line) { return line.startsWith(QLatin1String("Addr,ID,CMD,No,")); }
+
+// Reads a raw block log line by line. The header lines at its top are passed over: the log of
+// "Read from SD Card" has two, that of "Get Data" none, so nothing is skipped by count.
+class LogReader {
+public:
+    bool open(const QString& path)
+    {
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        in_.setDevice(&file_);
+        return true;
+    }
+    // The next line that is not a header line at the top; false at the end of the log.
+    bool next(QString& line)
+    {
+        while (!in_.atEnd()) {
+            line = in_.readLine();
+            if (atTop_ && isHeaderLine(line))
+                continue;
+            atTop_ = false;
+            return true;
+        }
         return false;
-    in.setDevice(&file);
-    in.readLine();
-    in.readLine();
-    return true;
-}
+    }
+    void close() { file_.close(); }
+
+private:
+    QFile file_;
+    QTextStream in_;
+    bool atTop_ = true;
+};
 
 } // namespace
 
@@ -115,16 +139,15 @@ bool reArrangeFile(ProbeLogger& logic, const QString& path, const QString& folde
 {
     logic.view.shapeStatus = kLampYellow;
     const auto fail = [&logic](const Failure& f) { return stopReplay(logic, "reArrangeFile", f); };
-    QFile log(path);
-    QTextStream in;
-    if (!openLog(log, in))
+    LogReader log;
+    if (!log.open(path))
         return fail({kErrFileNotFound, QStringLiteral("File not found")});
     QFile out(QDir(folder).filePath(LogData2Name(now)));
     if (!out.open(QIODevice::Append))
         return fail({75, QStringLiteral("Path/File access error")});
     QByteArray text = (LogData2Header() + kLineEnd).toUtf8();
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    QString line;
+    while (log.next(line)) {
         if (passOnFailureLine(logic, line))
             continue;
         int32_t blockNo = 0;
@@ -153,13 +176,12 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
 {
     logic.view.shapeStatus = kLampYellow;
     logic.resetSampleTyping();
-    QFile log(path);
-    QTextStream in;
-    if (!openLog(log, in))
+    LogReader log;
+    if (!log.open(path))
         return stopReplay(logic, "rdPlotData", {kErrFileNotFound, QStringLiteral("File not found")});
     int32_t last = 0;
-    while (!in.atEnd() && !(stop && stop())) {
-        const QString line = in.readLine();
+    QString line;
+    while (!(stop && stop()) && log.next(line)) {
         if (passOnFailureLine(logic, line))
             continue;
         int32_t blockNo = 0;
@@ -197,9 +219,13 @@ bool mnpFile(ProbeLogger& logic, const QString& path, int32_t firstBlockNo, int3
     while (!in.atEnd())
         lines << in.readLine();
     log.close();
+    // The blocks follow the header lines, when the log has them.
+    int64_t headers = 0;
+    while (headers < lines.size() && isHeaderLine(lines[qsizetype(headers)]))
+        ++headers;
     // Blocks beyond the end of the log are not there: the last line is not replayed again.
     for (int64_t k = firstBlockNo; k <= lastBlockNo; ++k) {
-        const int64_t index = 2 + (k - firstBlockNo);
+        const int64_t index = headers + (k - firstBlockNo);
         if (index >= lines.size())
             break;
         const QString& line = lines[qsizetype(index)];

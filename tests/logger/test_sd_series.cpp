@@ -204,3 +204,36 @@ TEST_F(SdSeries, ReadingTheCardEndsWithoutAnErrorOnItsErasedRecords)
     EXPECT_EQ(status.history(1).filter(QStringLiteral("Err")), QStringList());
     EXPECT_FALSE(status.panelText(1).contains(QLatin1String("Err"))) << status.panelText(1).toStdString();
 }
+
+TEST_F(SdSeries, PlotDataReplaysEveryBlockOfAGetDataLog)
+{
+    // "Get Data" writes its log without header lines.
+    core().gbRdSDCard = true;
+    shell().connected = true;
+    commands.cmdRdDataFromSDCard_Click();
+    const QString log = file(QStringLiteral("Rillmoor_160307_120001.log"));
+    const QStringList raw = readLines(log);
+    ASSERT_EQ(raw.size(), 5);
+    ASSERT_TRUE(raw[0].startsWith(QLatin1String("1,1,51,0,")));
+    const QStringList read = readLines(file(QStringLiteral("SDCardData_160307_120001.csv")));
+    ASSERT_GT(read.size(), 2);
+
+    // "Plot Data" on it gives the rows of the read (their running number aside) and the card's
+    // hand-worked report.
+    commands.fileOpen = [&log](const QString&, const QString&) { return log; };
+    now = kPlotAt;
+    commands.cmdPlotData_Click();
+    const QStringList plotted = readLines(file(QStringLiteral("SDCardData_160307_123002.csv")));
+    ASSERT_EQ(plotted.size(), read.size());
+    for (int k = 1; k < read.size(); ++k)
+        EXPECT_EQ(plotted[k].section(QLatin1Char(','), 1), read[k].section(QLatin1Char(','), 1)) << k;
+    const QStringList report = readLines(file(QStringLiteral("Report_160307_123002.csv")));
+    ASSERT_EQ(report.size(), 2);
+    const QMap<int, QStringList> groups = reportGroups(report[1]);
+    const QMap<int, QList<double>> hand = handWorkedReport();
+    ASSERT_EQ(groups.keys(), (QList<int>{1, 2}));
+    for (int probe : {1, 2}) {
+        for (int k = 0; k < 7; ++k)
+            EXPECT_NEAR(groups[probe][2 + k].toDouble(), hand[probe][k], 5.1e-5) << "probe " << probe << " column " << k;
+    }
+}
