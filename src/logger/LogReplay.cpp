@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace vz::logger {
@@ -19,8 +20,10 @@ const QString kLineEnd = QStringLiteral("\r\n");
 constexpr int kErrOverflow = 6;
 constexpr int kErrSubscript = 9;
 constexpr int kErrFileNotFound = 53;
-// Fields 1 to 509 of a block line hold the reply up to the last record's last byte.
-constexpr int kBlockFieldsNeeded = 1 + kSdBlockOffset + kSdRecordBytes * kSdRecordsPerBlock;
+// A block line holds the block number and the whole reply to a block request (256 registers:
+// address, function code, count byte, 512 bytes, CRC), each followed by ",".
+constexpr int kBlockReplyBytes = 256 * 2 + 5;
+constexpr int kBlockLineFields = 1 + kBlockReplyBytes;
 
 struct Failure {
     int errNo = 0;
@@ -54,23 +57,32 @@ bool passOnFailureLine(ProbeLogger& logic, const QString& line)
     return true;
 }
 
-// The reply bytes of a block line (fields 1 up to the last but one), or why it cannot be used.
+// The reply bytes of a block line (fields 1 up to the last but one), or why the line is not a
+// block: a line of another length (cut short, or run on) or one not ended by "," (cut within its
+// last field), or a field that is not a byte.
 std::optional<Failure> blockOf(const QString& line, int32_t& blockNo, QByteArray& reply)
 {
-    const std::optional<std::vector<int32_t>> fields = getData(line);
-    if (!fields || fields->empty())
+    if (!line.endsWith(QLatin1Char(',')) || line.count(QLatin1Char(',')) != kBlockLineFields)
         return Failure{kErrSubscript, QStringLiteral("Subscript out of range")};
-    if (int(fields->size()) < kBlockFieldsNeeded)
+    const std::optional<std::vector<int32_t>> fields = getData(line);
+    if (!fields || int(fields->size()) != kBlockLineFields)
         return Failure{kErrSubscript, QStringLiteral("Subscript out of range")};
     blockNo = (*fields)[0];
     reply.clear();
     for (size_t k = 1; k < fields->size(); ++k) {
         const int32_t v = (*fields)[k];
         if (v < 0 || v > 255)
-            return Failure{kErrOverflow, QStringLiteral("Overflow")};
+            return Failure{kErrOverflow, QStringLiteral("The number entered is too big")};
         reply.append(char(uint8_t(v)));
     }
     return std::nullopt;
+}
+
+// A line refused: its number in the log goes with the reason, so that the text is shown whole.
+Failure lineFailure(qint64 lineNo, const Failure& f)
+{
+    return Failure{0, QStringLiteral("Line ") + QString::number(lineNo) + QStringLiteral(" is not a block: ")
+                          + f.description};
 }
 
 // A header line of a raw block log: "Addr,ID,CMD,No," and the column names.
@@ -93,6 +105,7 @@ public:
     {
         while (!in_.atEnd()) {
             line = in_.readLine();
+            ++lineNo_;
             if (atTop_ && isHeaderLine(line))
                 continue;
             atTop_ = false;
@@ -101,11 +114,14 @@ public:
         return false;
     }
     void close() { file_.close(); }
+    // The number of the line last read, counted from 1 with the header lines.
+    qint64 lineNo() const { return lineNo_; }
 
 private:
     QFile file_;
     QTextStream in_;
     bool atTop_ = true;
+    qint64 lineNo_ = 0;
 };
 
 } // namespace
@@ -154,7 +170,7 @@ bool reArrangeFile(ProbeLogger& logic, const QString& path, const QString& folde
         QByteArray reply;
         if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
             out.write(text);
-            return fail(*f);
+            return fail(lineFailure(log.lineNo(), *f));
         }
         for (int i = 0; i < kSdRecordsPerBlock; ++i) {
             const std::optional<SdRecord> r = SdRecordOf(reply, i);
@@ -180,14 +196,21 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
     if (!log.open(path))
         return stopReplay(logic, "rdPlotData", {kErrFileNotFound, QStringLiteral("File not found")});
     int32_t last = 0;
+    qint64 blocks = 0;
+    std::optional<Failure> refused;
+    bool stopped = false;
     QString line;
-    while (!(stop && stop()) && log.next(line)) {
+    while (!(stopped = stop && stop()) && log.next(line)) {
         if (passOnFailureLine(logic, line))
             continue;
         int32_t blockNo = 0;
         QByteArray reply;
-        if (const std::optional<Failure> f = blockOf(line, blockNo, reply))
-            return stopReplay(logic, "rdPlotData", *f);
+        if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
+            // The blocks before the line are good: they are still reported.
+            refused = lineFailure(log.lineNo(), *f);
+            break;
+        }
+        ++blocks;
         if (blockNo > last) {
             last = blockNo;
             logic.setBoxText(QStringLiteral("txtBlockNo"), QString::number(blockNo));
@@ -195,6 +218,11 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
         }
     }
     log.close();
+    if (blocks == 0 && !stopped) {
+        const Failure empty{0, QStringLiteral("The log ") + QFileInfo(path).fileName()
+                                   + QStringLiteral(" holds no data.")};
+        return stopReplay(logic, "rdPlotData", refused ? *refused : empty);
+    }
     // The last test has no next test to write its companion rows: they are written here,
     // before its samples are averaged into the report.
     logic.dataFiles.wrDemoData();
@@ -202,6 +230,8 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
     QString error;
     if (!logic.reports.wrReports(0, 2, logic.dataFiles.folder, logic.dataFiles.now(), &error))
         SetStatusPanel(error);
+    if (refused)
+        return stopReplay(logic, "rdPlotData", *refused);
     logic.view.shapeStatus = kLampWhite;
     return true;
 }
@@ -234,7 +264,7 @@ bool mnpFile(ProbeLogger& logic, const QString& path, int32_t firstBlockNo, int3
         int32_t blockNo = 0;
         QByteArray reply;
         if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
-            report("mnpFile", *f);
+            report("mnpFile", lineFailure(index + 1, *f));
             return false;
         }
         logic.manuABlockData(reply, blockNo);
