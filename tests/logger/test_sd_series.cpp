@@ -217,6 +217,10 @@ TEST_F(SdSeries, PlotDataReplaysEveryBlockOfAGetDataLog)
     ASSERT_TRUE(raw[0].startsWith(QLatin1String("1,1,51,0,")));
     const QStringList read = readLines(file(QStringLiteral("SDCardData_160307_120001.csv")));
     ASSERT_GT(read.size(), 2);
+    // Its summary file holds every test, the last one too.
+    const QStringList summary = readLines(file(QStringLiteral("RedurData_160307_120001.csv")));
+    ASSERT_EQ(summary.size(), 1 + 5 + 5);
+    EXPECT_EQ(summary[10], "07/03/2016,09:50:00,9.00% Mixed RW,145,145,,,");
 
     // "Plot Data" on it gives the rows of the read (their running number aside) and the card's
     // hand-worked report.
