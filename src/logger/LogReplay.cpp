@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace vz::logger {
@@ -19,8 +20,10 @@ const QString kLineEnd = QStringLiteral("\r\n");
 constexpr int kErrOverflow = 6;
 constexpr int kErrSubscript = 9;
 constexpr int kErrFileNotFound = 53;
-// Fields 1 to 509 of a block line hold the reply up to the last record's last byte.
-constexpr int kBlockFieldsNeeded = 1 + kSdBlockOffset + kSdRecordBytes * kSdRecordsPerBlock;
+// A block line holds the block number and the whole reply to a block request (256 registers:
+// address, function code, count byte, 512 bytes, CRC), each followed by ",".
+constexpr int kBlockReplyBytes = 256 * 2 + 5;
+constexpr int kBlockLineFields = 1 + kBlockReplyBytes;
 
 struct Failure {
     int errNo = 0;
@@ -54,35 +57,72 @@ bool passOnFailureLine(ProbeLogger& logic, const QString& line)
     return true;
 }
 
-// The reply bytes of a block line (fields 1 up to the last but one), or why it cannot be used.
+// The reply bytes of a block line (fields 1 up to the last but one), or why the line is not a
+// block: a line of another length (cut short, or run on) or one not ended by "," (cut within its
+// last field), or a field that is not a byte.
 std::optional<Failure> blockOf(const QString& line, int32_t& blockNo, QByteArray& reply)
 {
-    const std::optional<std::vector<int32_t>> fields = getData(line);
-    if (!fields || fields->empty())
+    if (!line.endsWith(QLatin1Char(',')) || line.count(QLatin1Char(',')) != kBlockLineFields)
         return Failure{kErrSubscript, QStringLiteral("Subscript out of range")};
-    if (int(fields->size()) < kBlockFieldsNeeded)
+    const std::optional<std::vector<int32_t>> fields = getData(line);
+    if (!fields || int(fields->size()) != kBlockLineFields)
         return Failure{kErrSubscript, QStringLiteral("Subscript out of range")};
     blockNo = (*fields)[0];
     reply.clear();
     for (size_t k = 1; k < fields->size(); ++k) {
         const int32_t v = (*fields)[k];
         if (v < 0 || v > 255)
-            return Failure{kErrOverflow, QStringLiteral("Overflow")};
+            return Failure{kErrOverflow, QStringLiteral("The number entered is too big")};
         reply.append(char(uint8_t(v)));
     }
     return std::nullopt;
 }
 
-// Opens the log and skips its two header lines.
-bool openLog(QFile& file, QTextStream& in)
+// A line refused: its number in the log goes with the reason, so that the text is shown whole.
+Failure lineFailure(qint64 lineNo, const Failure& f)
 {
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    in.setDevice(&file);
-    in.readLine();
-    in.readLine();
-    return true;
+    return Failure{0, QStringLiteral("Line ") + QString::number(lineNo) + QStringLiteral(" is not a block: ")
+                          + f.description};
 }
+
+// A header line of a raw block log: "Addr,ID,CMD,No," and the column names.
+bool isHeaderLine(const QString& line) { return line.startsWith(QLatin1String("Addr,ID,CMD,No,")); }
+
+// Reads a raw block log line by line. The header lines at its top are passed over: the log of
+// "Read from SD Card" has two, that of "Get Data" none, so nothing is skipped by count.
+class LogReader {
+public:
+    bool open(const QString& path)
+    {
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        in_.setDevice(&file_);
+        return true;
+    }
+    // The next line that is not a header line at the top; false at the end of the log.
+    bool next(QString& line)
+    {
+        while (!in_.atEnd()) {
+            line = in_.readLine();
+            ++lineNo_;
+            if (atTop_ && isHeaderLine(line))
+                continue;
+            atTop_ = false;
+            return true;
+        }
+        return false;
+    }
+    void close() { file_.close(); }
+    // The number of the line last read, counted from 1 with the header lines.
+    qint64 lineNo() const { return lineNo_; }
+
+private:
+    QFile file_;
+    QTextStream in_;
+    bool atTop_ = true;
+    qint64 lineNo_ = 0;
+};
 
 } // namespace
 
@@ -115,23 +155,22 @@ bool reArrangeFile(ProbeLogger& logic, const QString& path, const QString& folde
 {
     logic.view.shapeStatus = kLampYellow;
     const auto fail = [&logic](const Failure& f) { return stopReplay(logic, "reArrangeFile", f); };
-    QFile log(path);
-    QTextStream in;
-    if (!openLog(log, in))
+    LogReader log;
+    if (!log.open(path))
         return fail({kErrFileNotFound, QStringLiteral("File not found")});
     QFile out(QDir(folder).filePath(LogData2Name(now)));
     if (!out.open(QIODevice::Append))
         return fail({75, QStringLiteral("Path/File access error")});
     QByteArray text = (LogData2Header() + kLineEnd).toUtf8();
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    QString line;
+    while (log.next(line)) {
         if (passOnFailureLine(logic, line))
             continue;
         int32_t blockNo = 0;
         QByteArray reply;
         if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
             out.write(text);
-            return fail(*f);
+            return fail(lineFailure(log.lineNo(), *f));
         }
         for (int i = 0; i < kSdRecordsPerBlock; ++i) {
             const std::optional<SdRecord> r = SdRecordOf(reply, i);
@@ -153,19 +192,25 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
 {
     logic.view.shapeStatus = kLampYellow;
     logic.resetSampleTyping();
-    QFile log(path);
-    QTextStream in;
-    if (!openLog(log, in))
+    LogReader log;
+    if (!log.open(path))
         return stopReplay(logic, "rdPlotData", {kErrFileNotFound, QStringLiteral("File not found")});
     int32_t last = 0;
-    while (!in.atEnd() && !(stop && stop())) {
-        const QString line = in.readLine();
+    qint64 blocks = 0;
+    std::optional<Failure> refused;
+    bool stopped = false;
+    QString line;
+    while (!(stopped = stop && stop()) && log.next(line)) {
         if (passOnFailureLine(logic, line))
             continue;
         int32_t blockNo = 0;
         QByteArray reply;
-        if (const std::optional<Failure> f = blockOf(line, blockNo, reply))
-            return stopReplay(logic, "rdPlotData", *f);
+        if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
+            // The blocks before the line are good: they are still reported.
+            refused = lineFailure(log.lineNo(), *f);
+            break;
+        }
+        ++blocks;
         if (blockNo > last) {
             last = blockNo;
             logic.setBoxText(QStringLiteral("txtBlockNo"), QString::number(blockNo));
@@ -173,10 +218,20 @@ bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<boo
         }
     }
     log.close();
+    if (blocks == 0 && !stopped) {
+        const Failure empty{0, QStringLiteral("The log ") + QFileInfo(path).fileName()
+                                   + QStringLiteral(" holds no data.")};
+        return stopReplay(logic, "rdPlotData", refused ? *refused : empty);
+    }
+    // The last test has no next test to write its companion rows: they are written here,
+    // before its samples are averaged into the report.
+    logic.dataFiles.wrDemoData();
     logic.reports.setRptData();
     QString error;
     if (!logic.reports.wrReports(0, 2, logic.dataFiles.folder, logic.dataFiles.now(), &error))
         SetStatusPanel(error);
+    if (refused)
+        return stopReplay(logic, "rdPlotData", *refused);
     logic.view.shapeStatus = kLampWhite;
     return true;
 }
@@ -194,9 +249,13 @@ bool mnpFile(ProbeLogger& logic, const QString& path, int32_t firstBlockNo, int3
     while (!in.atEnd())
         lines << in.readLine();
     log.close();
+    // The blocks follow the header lines, when the log has them.
+    int64_t headers = 0;
+    while (headers < lines.size() && isHeaderLine(lines[qsizetype(headers)]))
+        ++headers;
     // Blocks beyond the end of the log are not there: the last line is not replayed again.
     for (int64_t k = firstBlockNo; k <= lastBlockNo; ++k) {
-        const int64_t index = 2 + (k - firstBlockNo);
+        const int64_t index = headers + (k - firstBlockNo);
         if (index >= lines.size())
             break;
         const QString& line = lines[qsizetype(index)];
@@ -205,7 +264,7 @@ bool mnpFile(ProbeLogger& logic, const QString& path, int32_t firstBlockNo, int3
         int32_t blockNo = 0;
         QByteArray reply;
         if (const std::optional<Failure> f = blockOf(line, blockNo, reply)) {
-            report("mnpFile", *f);
+            report("mnpFile", lineFailure(index + 1, *f));
             return false;
         }
         logic.manuABlockData(reply, blockNo);

@@ -34,9 +34,9 @@ bool reArrangeFile(ProbeLogger& logic, const QString& path, const QString& folde
 // True when the whole log was replayed; a failure says "rdPlotData : " on panel 1.
 bool rdPlotData(ProbeLogger& logic, const QString& path, const std::function<bool()>& stop);
 
-// Hands the blocks firstBlockNo to lastBlockNo of the log (its lines 3 + (k - firstBlockNo)) to
-// the record processing without the block-number test, then writes the queued rows. The log is
-// read once; the range ends with the log. A failure says "mnpFile : " on panel 1.
+// Hands the blocks firstBlockNo to lastBlockNo of the log (line k - firstBlockNo after its header
+// lines, when it has them) to the record processing without the block-number test, then writes
+// the queued rows. The log is read once; the range ends with the log. A failure says "mnpFile : " on panel 1.
 bool mnpFile(ProbeLogger& logic, const QString& path, int32_t firstBlockNo, int32_t lastBlockNo);
 
 // Line lineNo (from 1) of a text file, or its last line when the file is shorter; nothing when

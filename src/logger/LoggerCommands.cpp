@@ -43,7 +43,10 @@ QString stamp(const QDateTime& now)
 
 QString RawLogName(const QDateTime& now, const QString& modemNo)
 {
-    return QStringLiteral("Rillmoor_") + stamp(now) + QStringLiteral("_MN") + modemNo + QStringLiteral(".log");
+    // The modem number is cleaned as in the data files' names, so that it cannot lead the path
+    // out of the folder.
+    return QStringLiteral("Rillmoor_") + stamp(now) + QStringLiteral("_MN") + FileNameSafe(modemNo)
+        + QStringLiteral(".log");
 }
 
 QString RawLogName(const QDateTime& now)
@@ -250,9 +253,11 @@ bool LoggerCommands::startDataCapture(bool blListen, bool blOpenRawLog)
     if (logic_.view.chkLogData2File && openDataFiles) {
         files.blDataFilesOpen = openDataFiles(false);
         if (!files.blDataFilesOpen) {
-            // A companion that failed leaves the primary file open: both are closed.
+            // A companion that failed leaves the primary file open: both are closed, and what
+            // the start created is removed.
             if (closeDataFiles)
                 closeDataFiles();
+            files.discardCreatedFiles();
             const QString why = QStringLiteral("startDataCapture : ") + files.lastError();
             ShowStatus(0, why);
             setMsg(why + kCrLf);
@@ -264,6 +269,7 @@ bool LoggerCommands::startDataCapture(bool blListen, bool blOpenRawLog)
         if (!openRawLog(rawLogPath, true)) {
             const QString why = QStringLiteral("startDataCapture : The log file ") + rawLogPath
                                 + QStringLiteral(" cannot be created: ") + rawLog_.errorString();
+            discardDataFiles();
             ShowStatus(0, why);
             setMsg(why + kCrLf);
             return false;
@@ -347,6 +353,8 @@ void LoggerCommands::rdDataFromSDCard()
     if (blProcessBlocks) {
         SetStatusPanel(QStringLiteral("Writing the rest of data to file..."));
         logic_.dataFiles.writeProbeRow(false, true);
+        // The companion rows of the last test, which no next test writes.
+        logic_.dataFiles.wrDemoData();
     }
     SetStatusPanel(QString());
     logic_.view.shapeStatus = kLampWhite;
@@ -582,6 +590,13 @@ void LoggerCommands::endDataFiles()
     files.blDataFilesOpen = false;
 }
 
+void LoggerCommands::discardDataFiles()
+{
+    // Nothing is read: the data files just created are not left behind empty.
+    endDataFiles();
+    logic_.dataFiles.discardCreatedFiles();
+}
+
 QString LoggerCommands::chooseLog()
 {
     return fileOpen ? fileOpen(QStringLiteral("Rillmoor Log File .log"), QStringLiteral("Rillmoor*.log")).trimmed()
@@ -617,12 +632,15 @@ void LoggerCommands::cmdRdDataFromSDCard_Click()
     if (logic_.view.chkLogData2File && openDataFiles) {
         files.blDataFilesOpen = openDataFiles(false);
         if (!files.blDataFilesOpen) {
+            // A companion that failed leaves the primary file open and on disk.
+            files.discardCreatedFiles();
             fail(files.lastError());
             return;
         }
     }
     rawLogPath = RawLogName(present());
     if (!openRawLog(rawLogPath, false)) {
+        discardDataFiles();
         fail(QStringLiteral("The log file ") + rawLogPath + QStringLiteral(" cannot be created: ")
              + rawLog_.errorString());
         return;

@@ -148,6 +148,8 @@ private:
     QString chooseLog();
     // The data files of a capture closed when open (queued rows written first).
     void endDataFiles();
+    // A read that cannot start: its data files closed, and those its start created removed.
+    void discardDataFiles();
 
     ProbeLogger& logic_;
     QFile rawLog_;

@@ -88,12 +88,15 @@ void ProbeDataFiles::fail(const QString& text)
 bool ProbeDataFiles::openFile(std::unique_ptr<QFile>& file, const QString& name)
 {
     file = std::make_unique<QFile>(QDir(folder).filePath(name));
+    const bool existed = file->exists();
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         fail(QStringLiteral("Cannot open data file %1: %2").arg(QDir::toNativeSeparators(file->fileName()),
                                                                  file->errorString()));
         file.reset();
         return false;
     }
+    if (!existed)
+        createdFiles_ << file->fileName();
     return true;
 }
 
@@ -113,6 +116,8 @@ bool ProbeDataFiles::writeLine(QFile* file, const QString& text)
 bool ProbeDataFiles::openDataFiles(bool blNewSession, bool blLive)
 {
     const QDateTime t = now();
+    if (blNewSession)
+        createdFiles_.clear();
     ++dataFileCount;
     const QString stamp = FileStamp(t);
     QString startLine = LoggerDateTime(t) + QStringLiteral(" : Start logging data in #") + QString::number(dataFileCount)
@@ -325,6 +330,15 @@ void ProbeDataFiles::closePrimaryDataFile()
 void ProbeDataFiles::closeCompanionDataFile()
 {
     companion_.reset();
+}
+
+void ProbeDataFiles::discardCreatedFiles()
+{
+    closePrimaryDataFile();
+    closeCompanionDataFile();
+    for (const QString& path : std::as_const(createdFiles_))
+        QFile::remove(path);
+    createdFiles_.clear();
 }
 
 void ProbeDataFiles::resetQueues(bool withMessages)

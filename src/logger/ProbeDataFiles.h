@@ -56,6 +56,9 @@ public:
 
     void closePrimaryDataFile();
     void closeCompanionDataFile();
+    // A capture that cannot start: the files its start created are closed and removed (a file
+    // that was there before and was only appended to stays).
+    void discardCreatedFiles();
     bool primaryOpen() const { return primary_ != nullptr; }
     QString primaryPath() const { return primary_ ? primary_->fileName() : QString(); }
     QString companionPath() const { return companion_ ? companion_->fileName() : QString(); }
@@ -101,6 +104,8 @@ private:
     bool primaryLive_ = true;
     QString lastPrimaryName_;
     QString lastError_;
+    // The files created since the capture's start.
+    QStringList createdFiles_;
 };
 
 } // namespace vz::logger

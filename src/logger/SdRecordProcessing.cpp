@@ -20,19 +20,27 @@ constexpr int kErrTypeMismatch = 13;
 QString fixed(double v, const char* picture) { return FormatPicture(v, QString::fromLatin1(picture), QLocale::c()); }
 QString num(double v) { return LoggerNumber(v) + QLatin1Char(','); }
 
-// A failed step: its text on panel 1; the work goes on with the next step.
-void stepError(int errNo, const QString& description)
+// Where in the read the record being processed stands, so that a failure names it.
+struct RecordPlace {
+    int32_t blockNo = 0;
+    int record = 0;
+};
+
+// A failed step: its text and the record it happened in on panel 1; the work goes on with the
+// next step.
+void stepError(const RecordPlace& at, int errNo, const QString& description)
 {
-    ShowStatus(errNo, QStringLiteral("manuABlockDataErr : ") + description);
+    ShowStatus(errNo, QStringLiteral("manuABlockDataErr : ") + description + QStringLiteral(" in block ")
+                          + QString::number(at.blockNo) + QStringLiteral(", record ") + QString::number(at.record));
 }
 
 // The value of a conversion, or the failure reported and the previous value kept.
-void take(double& target, const Converted& c)
+void take(const RecordPlace& at, double& target, const Converted& c)
 {
     if (c.ok())
         target = c.value;
     else
-        stepError(c.error->errNo, c.error->description);
+        stepError(at, c.error->errNo, c.error->description);
 }
 
 const QString kSdTitle = QStringLiteral(
@@ -56,23 +64,29 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
     SetStatusPanel(QStringLiteral("Manupulating data block #") + QString::number(blockNo));
     const LoggerValues& v = settings.values;
     for (int i = 0; i < kSdRecordsPerBlock; ++i) {
+        const RecordPlace at{blockNo, i};
         const std::optional<SdRecord> rec = SdRecordOf(block, i);
         if (!rec) {
-            stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+            stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
             break;
         }
         const SdRecord& r = *rec;
+        // Card bytes the logger has not written yet (the rest of a partly filled block, or an
+        // erased block) hold no record: skipped, leaving the series as it stands.
+        if (r.erased())
+            continue;
 
-        // 1, 2. The stamp and its checks. A stamp naming no real date or time (31/2) cannot
-        // be made a record time: it is type 8 like a field out of range, and the record time
-        // stays that of the previous record.
+        // 1, 2. The stamp and its checks. A field out of range makes the record type 8 (a
+        // deleted sample, no error). A stamp within the ranges that names no real date (31/2)
+        // cannot be made a record time: that is reported, and it is type 8 too. Either way the
+        // record time stays that of the previous record.
         int16_t& cls = reports.currentClass;
         cls = reports.reportClass;
         const std::optional<QDateTime> stamp = r.recordTime();
         if (stamp)
             recordTime = *stamp;
-        else
-            stepError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
+        else if (r.stampInRange())
+            stepError(at, kErrTypeMismatch, QStringLiteral("Type mismatch"));
         const int p = r.probeIndex();
         const int recNo = r.recNo;
         if (!r.stampInRange() || !stamp)
@@ -144,7 +158,7 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
                 raw += num(w);
             raw += num(r.last);
             s.Freq = period != 0 ? 3.6864e6 / period : 0;
-            take(s.Flow, interpolate(tables.refFlowPts, s.Freq / 1000));
+            take(at, s.Flow, interpolate(tables.refFlowPts, s.Freq / 1000));
 
             // 12. Damping: none for types 7 and 8; a fresh start takes the record's values;
             // otherwise the channels, temperature and input are damped against the state.
@@ -158,14 +172,14 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
                 ds[5][pi] = s.Flow;
                 ds[6][pi] = s.InputV * 4095 / 5;
             } else {
-                take(rawTemp, dampValue(ds[4][pi], rawTemp, v.TDamp));
-                take(rawInput, dampValue(ds[6][pi], rawInput, v.InputDamp));
+                take(at, rawTemp, dampValue(ds[4][pi], rawTemp, v.TDamp));
+                take(at, rawInput, dampValue(ds[6][pi], rawInput, v.InputDamp));
                 ds[4][pi] = rawTemp;
                 ds[5][pi] = s.Flow;
                 ds[6][pi] = rawInput;
                 s.InputV = rawInput / 4095 * 5;
                 for (size_t k = 0; k < 4; ++k) {
-                    take(ch[k], dampValue(ds[k][pi], ch[k], v.CDamp));
+                    take(at, ch[k], dampValue(ds[k][pi], ch[k], v.CDamp));
                     ds[k][pi] = ch[k];
                 }
             }
@@ -179,10 +193,10 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
 
             // 13 to 15. Temperature, volume, conductivity, compensation and offsets.
             double t = s.Temp + v.TempOS[pi];
-            take(t, calcPT1000Temp(rawTemp));
+            take(at, t, calcPT1000Temp(rawTemp));
             s.Temp = t - v.TempOS[pi];
             s.Vol = calcVolume(s.C1, s.C2, s.C3, s.C4, v.bMoreResolution);
-            take(s.uS, interpolate(tables.refUsPts, RoundVolume(s.Vol)));
+            take(at, s.uS, interpolate(tables.refUsPts, RoundVolume(s.Vol)));
             s.uSC = s.uS - (s.Temp - v.RefTemp) * s.uS * v.Factor;
             double x = 100 - (25 - s.Temp) * 2;
             if (x == 0)
@@ -198,8 +212,8 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
                 ds[7][pi] = s.uSC;
                 ds[8][pi] = s.uSCNew;
             } else {
-                take(ds[7][pi], dampValue(ds[7][pi], s.uSC, v.uSDamp));
-                take(ds[8][pi], dampValue(ds[8][pi], s.uSCNew, v.uSDamp));
+                take(at, ds[7][pi], dampValue(ds[7][pi], s.uSC, v.uSDamp));
+                take(at, ds[8][pi], dampValue(ds[8][pi], s.uSCNew, v.uSDamp));
                 s.uSC = ds[7][pi];
                 s.uSCNew = ds[8][pi];
             }
@@ -209,7 +223,7 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
                 cls = 0;
                 const int row = int(reports.testRow[pi]);
                 if (row < 0 || row >= kReportRows) {
-                    stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+                    stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
                 } else if (ReportInfo& info = reports.rptInfo(p, row); info.row == -1) {
                     info.row = row;
                     info.start = recordTime;
@@ -244,7 +258,7 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
             // 20. Trend point, the shift back after 150 points, labels, bars and alarm.
             int32_t& points = plotPoints[pi];
             if (points < 0 || points >= kPlotPoints) {
-                stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+                stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
             } else {
                 storeTrendPoint(p, s);
                 showProbeValues(p, s);
@@ -260,7 +274,7 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
                 data += fixed(two, "0.00") + QLatin1Char(',');
             const int q = dataFiles.queueCount[pi];
             if (q < 0 || q >= kQueueSlots) {
-                stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+                stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
             } else {
                 auto& slot = dataFiles.rowQueue[pi][size_t(q)];
                 slot[0] = data;
@@ -286,7 +300,7 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
                 c[7] = s.uSC;
                 c[8] = s.uSCNew;
                 if (!reports.samplesExist())
-                    stepError(kErrSubscript, QStringLiteral("Subscript out of range"));
+                    stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
                 else
                     reports.addSample(p, c);
             }

@@ -1,5 +1,7 @@
 #include "logger/SdRecords.h"
 
+#include <algorithm>
+
 namespace vz::logger {
 
 QString SdRecord::dateText() const
@@ -24,6 +26,11 @@ QString SdRecord::byteText() const
 bool SdRecord::stampInRange() const
 {
     return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 59;
+}
+
+bool SdRecord::erased() const
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0xFF; });
 }
 
 std::optional<QDateTime> SdRecord::recordTime() const

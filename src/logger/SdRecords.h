@@ -47,6 +47,8 @@ struct SdRecord {
     // The date and time of the stamp (a two-digit year 00 to 29 is 2000 to 2029, 30 to 99 is
     // 1930 to 1999); nothing when the stamp names no real date or time (31/2, hour 24).
     std::optional<QDateTime> recordTime() const;
+    // Every byte 255: card bytes the logger erased and has not written since.
+    bool erased() const;
     // p = probe ID - 1; -1 when the record belongs to no probe.
     int probeIndex() const { return probeId >= 1 && probeId <= 4 ? probeId - 1 : -1; }
 };

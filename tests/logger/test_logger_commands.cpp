@@ -756,3 +756,61 @@ TEST_F(LoggerCommandsTest, FlashProgramsAtOnceWhenTheProbeIsHeardAndIsRefusedWhi
     commands.cmdFlash_Click();
     EXPECT_EQ(logic.settings.txtMsg, "Please select flash file");
 }
+
+// A file of the read that cannot be created (a folder stands in its name): the read says so and
+// leaves no files behind, neither empty data files nor a primary file without its companion.
+TEST_F(LoggerCommandsTest, AReadThatCannotCreateAFileLeavesNoFilesBehind)
+{
+    open(cardOf(1));
+    logic.view.chkLogData2File = true;
+    logic.dataFiles.now = [] { return QDateTime(QDate(2016, 3, 7), QTime(9, 5, 7)); };
+    struct Case {
+        const char* blocked;
+        bool getData; // "Get Data", else "Read from SD Card"
+    };
+    const std::vector<Case> cases = {
+        {"Rillmoor_160307_090507_MN0042.log", false},
+        {"RedurData_160307_090507_MN0042.csv", false},
+        {"Rillmoor_160307_090507.log", true},
+        {"RedurData_160307_090507.csv", true},
+    };
+    const QDir folder(files.path());
+    for (const Case& c : cases) {
+        const QStringList before = folder.entryList(QDir::Files);
+        ASSERT_TRUE(folder.mkdir(QString::fromLatin1(c.blocked)));
+        line.sim.log().clear();
+        shell().connected = true;
+        if (c.getData)
+            commands.cmdRdDataFromSDCard_Click();
+        else
+            commands.cmdRdFromSDCard_Click();
+        EXPECT_TRUE(blockRequests().isEmpty()) << c.blocked;
+        EXPECT_TRUE(logic.settings.txtMsg.contains(QLatin1String(" : "))) << c.blocked;
+        EXPECT_EQ(folder.entryList(QDir::Files), before) << c.blocked;
+        EXPECT_FALSE(logic.dataFiles.primaryOpen()) << c.blocked;
+        ASSERT_TRUE(folder.rmdir(QString::fromLatin1(c.blocked)));
+    }
+}
+
+// The modem number is cleaned in the raw block log's name as in the data files' names: a number
+// with "/" or ".." cannot lead a file out of the current folder.
+TEST_F(LoggerCommandsTest, TheModemNumberReachesNoPathOutOfTheFolder)
+{
+    const QDateTime t(QDate(2016, 3, 7), QTime(9, 5, 7));
+    EXPECT_EQ(RawLogName(t, QStringLiteral("../../00/42")), "Rillmoor_160307_090507_MN0042.log");
+    EXPECT_EQ(RawLogName(t, QStringLiteral("0042")), "Rillmoor_160307_090507_MN0042.log");
+
+    open(cardOf(1));
+    logic.view.chkLogData2File = true;
+    logic.dataFiles.now = [&t] { return t; };
+    ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("a/b")));
+    QDir::setCurrent(files.filePath(QStringLiteral("a/b")));
+    shell().gsModemNo = QStringLiteral("../../0042");
+    shell().connected = true;
+    commands.cmdRdFromSDCard_Click();
+    QDir::setCurrent(files.path());
+    const QDir inner(files.filePath(QStringLiteral("a/b")));
+    EXPECT_EQ(inner.entryList(QDir::Files), (QStringList{"RedurData_160307_090507_MN0042.csv", "Rillmoor_160307_090507_MN0042.log",
+                                                         "SDCardData_160307_090507_MN0042.csv"}));
+    EXPECT_TRUE(QDir(files.path()).entryList({QStringLiteral("Rillmoor_*")}, QDir::Files).isEmpty());
+}

@@ -178,7 +178,7 @@ TEST_F(RecordProcessing, SampleTypesFollowTheRecordCounterAndTheTimeWindows)
         EXPECT_EQ(typeOf(cases[k].rec, int32_t(k)), cases[k].type) << k << ": " << cases[k].why;
     EXPECT_EQ(l->reports.reportClass, 3);
     EXPECT_EQ(l->dataFiles.testStartTime, at(130));
-    EXPECT_TRUE(status.history(1).contains("manuABlockDataErr : Type mismatch"));
+    EXPECT_TRUE(status.history(1).contains("manuABlockDataErr : Type mismatch in block 9, record 22"));
 
     // Every record of probe 1 gave one row with its type, date and time; the skipped one none.
     const QString path = l->dataFiles.primaryPath();
@@ -234,7 +234,7 @@ TEST_F(RecordProcessing, TitleLineStatusAndAnErasedBlock)
     l->manuABlockData(block({}), 41);
     EXPECT_TRUE(status.history(1).contains("Manupulating data block #41"));
     EXPECT_EQ(l->plotPoints, (std::array<int32_t, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(l->reports.currentClass, 8);
+    EXPECT_EQ(l->reports.currentClass, 7) << "an erased block holds no record to type";
 
     l->manuABlockData(block({R(at(0), 1, 5), R(at(0), 3, 5), R(at(0), 2, 5)}), 42);
     const QString header = QStringLiteral(
@@ -380,4 +380,85 @@ TEST_F(RecordProcessing, BlockRangeOfALogAndItsLineReaders)
     EXPECT_FALSE(rdALineFromAFile(dir.filePath("missing.log"), 1));
     EXPECT_TRUE(rdAllFromAFile(path));
     EXPECT_FALSE(rdAllFromAFile(dir.filePath("missing.log")));
+}
+
+TEST_F(RecordProcessing, ErasedRecordsAreSkippedSilentlyAndAFailureNamesItsRecord)
+{
+    const auto errors = [this] {
+        return status.history(1).filter(QStringLiteral("manuABlockDataErr"));
+    };
+    // A partly filled block: one record, then 22 erased ones.
+    l->settings.values.RWMinUS = 1e9f; // the record is not recycled water: it stays type 7
+    status.clear();
+    l->manuABlockData(block({R(at(0), 1, 0)}), 3);
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(l->reports.currentClass, 7) << "the erased records leave the first record's type";
+
+    // Stamps out of range are deleted samples, not failures; a stamp within the ranges that
+    // names no real date is one, and says where it is.
+    status.clear();
+    l->manuABlockData(block({Stamped({13, 16, 9, 1, 0, 0}, 1), Stamped({3, 16, 24, 1, 0, 0}, 2),
+                             Stamped({2, 16, 9, 31, 0, 0}, 3)}),
+                      7);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("manuABlockDataErr : Type mismatch in block 7, record 2")});
+}
+
+// Damaged logs: a line that is not a block is refused with its line number, the good blocks
+// before it are replayed and reported; a log without blocks says so and writes no report.
+TEST_F(RecordProcessing, DamagedLogsAreRefusedAtTheirLineAndTheGoodBlocksReported)
+{
+    const QByteArray two = block({R(at(0), 1, 5)});
+    const QByteArray three = block({R(at(1), 1, 6), R(at(1), 2, 6)});
+    const QByteArray headers = "Addr,ID,CMD,No,1,2\r\nAddr,ID,CMD,No,D1,\r\n";
+    const auto lineOf = [](int32_t blockNo, const QByteArray& reply) { return logLine(blockNo, reply).toLatin1() + "\r\n"; };
+    QByteArray runOn;
+    while (runOn.size() < 1024 * 1024)
+        runOn += "3,";
+    struct Case {
+        const char* name;
+        QByteArray log;
+        const char* status;              // the end of the refusal on panel 1
+        std::array<int32_t, 4> points;   // the records replayed
+        bool report;
+    };
+    const std::vector<Case> cases = {
+        {"a 1 MB line of 3s", headers + lineOf(2, two) + runOn + "\r\n", "Line 4 is not a block: Subscript out of range",
+         {1, 0, 0, 0}, true},
+        {"garbage", headers + lineOf(2, two) + "garbage\r\n" + lineOf(3, three),
+         "Line 4 is not a block: Subscript out of range", {1, 0, 0, 0}, true},
+        {"a line cut short", lineOf(2, two) + lineOf(3, three).left(700) + "\r\n" + lineOf(4, three),
+         "Line 2 is not a block: Subscript out of range", {1, 0, 0, 0}, true},
+        {"cut within its last line", headers + lineOf(2, two) + lineOf(3, three) + lineOf(4, three).left(1500),
+         "Line 5 is not a block: Subscript out of range", {2, 1, 0, 0}, true},
+        {"a first line of garbage", headers + "3,3,3\r\n" + lineOf(2, two), "Line 3 is not a block: Subscript out of range",
+         {0, 0, 0, 0}, false},
+        {"empty", QByteArray(), "The log damaged.log holds no data.", {0, 0, 0, 0}, false},
+        {"headers only", headers, "The log damaged.log holds no data.", {0, 0, 0, 0}, false},
+        {"failure lines only", headers + "Reading data from block 1 failed.\r\n", "The log damaged.log holds no data.",
+         {0, 0, 0, 0}, false},
+    };
+    const QString path = dir.filePath("damaged.log");
+    for (const Case& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.log);
+        f.close();
+        for (const QString& old : QDir(dir.path()).entryList({QStringLiteral("Report_*.csv")}))
+            QFile::remove(dir.filePath(old));
+        l->captureReset(false);
+
+        EXPECT_FALSE(rdPlotData(*l, path, {})) << c.name;
+        const QString shown = status.panelText(1);
+        EXPECT_TRUE(shown.startsWith(QLatin1String("rdPlotData : "))) << c.name << ": " << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromLatin1(c.status))) << c.name << ": " << shown.toStdString();
+        EXPECT_EQ(l->plotPoints, c.points) << c.name;
+        const QStringList reports = QDir(dir.path()).entryList({QStringLiteral("Report_*.csv")});
+        ASSERT_EQ(reports.size(), c.report ? 1 : 0) << c.name;
+        if (c.report) {
+            const QStringList rows = QString::fromUtf8(readAll(dir.filePath(reports[0])))
+                                         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            EXPECT_EQ(rows.size(), 2) << c.name << ": the good blocks' row";
+        }
+        EXPECT_EQ(l->view.shapeStatus, kLampWhite) << c.name;
+    }
 }

@@ -13,6 +13,7 @@
 #include "core/Timing.h"
 #include "logger/LogReplay.h"
 #include "logger/LoggerCommands.h"
+#include "logger/ProbeDataFiles.h"
 #include "platform/SettingsStore.h"
 #include "sdcard.h"
 
@@ -179,4 +180,64 @@ TEST_F(SdSeries, ReadingTheCardGivesTheHandWorkedReportAndPlotDataOnItsLogTheSam
     EXPECT_EQ(arranged[0], LogData2Header());
     EXPECT_TRUE(arranged[1].startsWith(QLatin1String("1,7/3/16,9:0:0,3,16,9,7,0,0,1,0,"))) << arranged[1].toStdString();
     EXPECT_TRUE(arranged[5 * 23].startsWith(QLatin1String("5,255/255/255,"))) << arranged[5 * 23].toStdString();
+}
+
+TEST_F(SdSeries, TheSummaryFileHoldsEveryTestOfTheReadTheLastOneToo)
+{
+    commands.cmdRdFromSDCard_Click();
+
+    // One row per sample of each test: five of the recycled water test, the start record of
+    // each later test; both probes' uSCNew in each row.
+    const QStringList summary = readLines(file(QStringLiteral("RedurData_160307_120001_MN0042.csv")));
+    ASSERT_EQ(summary.size(), 1 + 5 + 5) << summary.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(summary[0], CompanionHeaderLine(false));
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_TRUE(summary[k].startsWith(QLatin1String("07/03/2016,09:00:00,Recycle Water,"))) << k;
+    EXPECT_EQ(summary[6], "07/03/2016,09:10:00,Portable Water,80,80,,,");
+    EXPECT_EQ(summary[10], "07/03/2016,09:50:00,9.00% Mixed RW,145,145,,,");
+}
+
+TEST_F(SdSeries, ReadingTheCardEndsWithoutAnErrorOnItsErasedRecords)
+{
+    commands.cmdRdFromSDCard_Click();
+    ASSERT_TRUE(QFile::exists(file(QStringLiteral("Report_160307_120001.csv"))));
+    EXPECT_EQ(status.history(1).filter(QStringLiteral("Err")), QStringList());
+    EXPECT_FALSE(status.panelText(1).contains(QLatin1String("Err"))) << status.panelText(1).toStdString();
+}
+
+TEST_F(SdSeries, PlotDataReplaysEveryBlockOfAGetDataLog)
+{
+    // "Get Data" writes its log without header lines.
+    core().gbRdSDCard = true;
+    shell().connected = true;
+    commands.cmdRdDataFromSDCard_Click();
+    const QString log = file(QStringLiteral("Rillmoor_160307_120001.log"));
+    const QStringList raw = readLines(log);
+    ASSERT_EQ(raw.size(), 5);
+    ASSERT_TRUE(raw[0].startsWith(QLatin1String("1,1,51,0,")));
+    const QStringList read = readLines(file(QStringLiteral("SDCardData_160307_120001.csv")));
+    ASSERT_GT(read.size(), 2);
+    // Its summary file holds every test, the last one too.
+    const QStringList summary = readLines(file(QStringLiteral("RedurData_160307_120001.csv")));
+    ASSERT_EQ(summary.size(), 1 + 5 + 5);
+    EXPECT_EQ(summary[10], "07/03/2016,09:50:00,9.00% Mixed RW,145,145,,,");
+
+    // "Plot Data" on it gives the rows of the read (their running number aside) and the card's
+    // hand-worked report.
+    commands.fileOpen = [&log](const QString&, const QString&) { return log; };
+    now = kPlotAt;
+    commands.cmdPlotData_Click();
+    const QStringList plotted = readLines(file(QStringLiteral("SDCardData_160307_123002.csv")));
+    ASSERT_EQ(plotted.size(), read.size());
+    for (int k = 1; k < read.size(); ++k)
+        EXPECT_EQ(plotted[k].section(QLatin1Char(','), 1), read[k].section(QLatin1Char(','), 1)) << k;
+    const QStringList report = readLines(file(QStringLiteral("Report_160307_123002.csv")));
+    ASSERT_EQ(report.size(), 2);
+    const QMap<int, QStringList> groups = reportGroups(report[1]);
+    const QMap<int, QList<double>> hand = handWorkedReport();
+    ASSERT_EQ(groups.keys(), (QList<int>{1, 2}));
+    for (int probe : {1, 2}) {
+        for (int k = 0; k < 7; ++k)
+            EXPECT_NEAR(groups[probe][2 + k].toDouble(), hand[probe][k], 5.1e-5) << "probe " << probe << " column " << k;
+    }
 }
