@@ -131,6 +131,18 @@ float TextToDecimal(QString& text)
     return float(value);
 }
 
+double TextToDouble(QString& text)
+{
+    text = text.trimmed();
+    const double value = LeadingDecimal(text);
+    if (!std::isfinite(value)) {
+        Prompts::instance().message(QStringLiteral("Converting ") + text + QStringLiteral(" to decimal value failed."),
+                                    Prompts::OKOnly);
+        return -1.0;
+    }
+    return value;
+}
+
 bool CheckDateEntry(const QStringList& parts)
 {
     if (parts.size() != 3) {

@@ -52,6 +52,9 @@ QString FilterEnteredText(const QString& text, const std::function<void(int16_t&
 // mark; 0 for a text that does not begin with a number. A number too large for single
 // precision shows "Converting <text> to decimal value failed." and gives -1.
 float TextToDecimal(QString& text);
+// The same in double precision, for entries that carry more than seven significant digits; a
+// number too large for a double shows the same box and gives -1.
+double TextToDouble(QString& text);
 
 // The parts of a date typed as day/month/year; a wrong entry puts its reason on panel 1.
 bool CheckDateEntry(const QStringList& parts);
