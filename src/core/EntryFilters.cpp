@@ -134,13 +134,7 @@ float TextToDecimal(QString& text)
 double TextToDouble(QString& text)
 {
     text = text.trimmed();
-    const double value = LeadingDecimal(text);
-    if (!std::isfinite(value)) {
-        Prompts::instance().message(QStringLiteral("Converting ") + text + QStringLiteral(" to decimal value failed."),
-                                    Prompts::OKOnly);
-        return -1.0;
-    }
-    return value;
+    return LeadingDecimal(text);
 }
 
 bool CheckDateEntry(const QStringList& parts)
