@@ -131,6 +131,12 @@ float TextToDecimal(QString& text)
     return float(value);
 }
 
+double TextToDouble(QString& text)
+{
+    text = text.trimmed();
+    return LeadingDecimal(text);
+}
+
 bool CheckDateEntry(const QStringList& parts)
 {
     if (parts.size() != 3) {

@@ -52,6 +52,9 @@ QString FilterEnteredText(const QString& text, const std::function<void(int16_t&
 // mark; 0 for a text that does not begin with a number. A number too large for single
 // precision shows "Converting <text> to decimal value failed." and gives -1.
 float TextToDecimal(QString& text);
+// The same in double precision, for entries that carry more than seven significant digits. No
+// typed number is too large for it (one beyond a double reads as 0, as LeadingDecimal reads it).
+double TextToDouble(QString& text);
 
 // The parts of a date typed as day/month/year; a wrong entry puts its reason on panel 1.
 bool CheckDateEntry(const QStringList& parts);

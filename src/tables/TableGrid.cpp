@@ -322,9 +322,9 @@ bool TableGrid::lockedCell(int row, int column) const
     return cell && cell->data(Qt::UserRole).toBool();
 }
 
-float TableGrid::cellNumber(int row, int column) const
+double TableGrid::cellNumber(int row, int column) const
 {
-    return float(LeadingDecimal(cellText(row, column)));
+    return LeadingDecimal(cellText(row, column));
 }
 
 bool TableGrid::editorShown() const
@@ -362,9 +362,9 @@ void TableGrid::ShowCellEditor()
         txtEditPara_->raise();
         parked_ = false;
     }
-    const float own = oldValue_;
-    const float above = curRow_ > 1 ? cellNumber(curRow_ - 1, curCol_) : own;
-    const float below = curRow_ < kPointCount ? cellNumber(curRow_ + 1, curCol_) : own;
+    const double own = oldValue_;
+    const double above = curRow_ > 1 ? cellNumber(curRow_ - 1, curCol_) : own;
+    const double below = curRow_ < kPointCount ? cellNumber(curRow_ + 1, curCol_) : own;
     limits_ = LimitsOf(KindOf(s_.VesselID), curRow_, above, own, below);
 }
 
@@ -472,7 +472,7 @@ void TableGrid::txtEditPara_GotFocus()
 
 void TableGrid::txtEditPara_Change()
 {
-    if (float(LeadingDecimal(txtEditPara_->text())) != oldValue_)
+    if (LeadingDecimal(txtEditPara_->text()) != oldValue_)
         editTag_ = kChanged;
 }
 
@@ -488,7 +488,7 @@ void TableGrid::txtEditPara_LostFocus()
             return;
         }
         const QString typed = txtEditPara_->text();
-        const float v = float(LeadingDecimal(typed));
+        const double v = LeadingDecimal(typed);
         oldValue_ = v;
         QPointer<TableGrid> self(this);
         {

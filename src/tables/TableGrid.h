@@ -155,7 +155,7 @@ private:
     void txtEditPara_GotFocus();
     void txtEditPara_LostFocus();
     void txtEditPara_Change();
-    float cellNumber(int row, int column) const;
+    double cellNumber(int row, int column) const;
     void gridScrolled();
 
     VesselState& s_;
@@ -170,7 +170,7 @@ private:
     // The cell editor: current cell, value when opened, limits, Tag, parked.
     int curRow_ = 0;
     int curCol_ = 0;
-    float oldValue_ = 0;
+    double oldValue_ = 0;
     CellLimits limits_;
     QString editTag_;
     bool parked_ = true;

@@ -2,6 +2,7 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
+#include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -138,6 +139,35 @@ TableWords WordsOf(const LinTable& t)
     }
     w.fsv = RoundHalfEven(t(kTopPoint, 2));
     return w;
+}
+
+std::optional<WriteRefusal> UnwritableWords(const TableWords& words)
+{
+    constexpr int64_t kWordMax = 65535;
+    constexpr int64_t kFsvMax = 65536 * kWordMax + kWordMax;
+    const auto fits = [](int64_t w) { return w >= 0 && w <= kWordMax; };
+    QString points;
+    for (std::size_t i = 0; i < 31; ++i) {
+        const QString point = QStringLiteral("Point ") + Num(int64_t(i) + 1) + QStringLiteral(" --> ");
+        if (!fits(words.level[i]))
+            points += point + QStringLiteral("Mat Level is ") + Num(words.level[i]) + QStringLiteral(".") + kCrLf;
+        if (!fits(words.percent[i]))
+            points += point + QStringLiteral("Vol% is ") + Num(words.percent[i]) + QStringLiteral(".") + kCrLf;
+    }
+    QString fsv;
+    if (words.fsv < 0)
+        fsv = QStringLiteral("Full Scale Value must be >= 0") + kCrLf;
+    else if (words.fsv > kFsvMax)
+        fsv = QStringLiteral("Full Scale Value must be <= ") + FormatGeneral(double(kFsvMax) / 10) + kCrLf;
+    if (points.isEmpty() && fsv.isEmpty())
+        return std::nullopt;
+    WriteRefusal r;
+    if (!points.isEmpty())
+        r.text = QStringLiteral("Following Point(s) cannot be Written, Values must be >= 0 and <= 65535: ") + kCrLf
+            + points + kCrLf;
+    r.text += fsv + QStringLiteral("Please change the setting and try again") + kCrLf + kCrLf;
+    r.title = points.isEmpty() ? QStringLiteral("Invalid Full Scale Value") : kInvalidTableTitle;
+    return r;
 }
 
 VerificationRecord Verify(const TableWords& written, const std::array<uint16_t, 64>& read)
@@ -284,8 +314,14 @@ bool TableTransfer::WriteVolumeTable()
     restartSent_ = false;
     unverified_ = false;
     const TableWords words = WordsOf(s_.table);
-    const int64_t fsvHigh = words.fsv >= 0 ? words.fsv / 65536 : -1;
-    const int64_t fsvLow = words.fsv >= 0 ? words.fsv % 65536 : -1;
+    // Every word is checked before the pause: a table that cannot be written whole is refused
+    // and nothing is sent.
+    if (const auto refused = UnwritableWords(words)) {
+        Prompts::instance().message(refused->text, Prompts::OKOnly, Prompts::Critical, refused->title);
+        return false;
+    }
+    const int64_t fsvHigh = words.fsv / 65536;
+    const int64_t fsvLow = words.fsv % 65536;
     const bool offsetTable = v_.offsetTableByShape && s_.VesselID == kDistanceTable;
     const auto stop = [this] { return fail(kStoppedText); };
 

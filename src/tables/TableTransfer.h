@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace vz {
 class ProgressBarView;
@@ -99,6 +100,17 @@ struct TableWords {
     int64_t fsv = 0;
 };
 TableWords WordsOf(const LinTable& t);
+
+// A write that cannot finish does not start: the box that refuses a table with a word that
+// does not fit its register (0 to 65535; the FSV x 10 as two such words), or nothing when
+// every word fits. The text lists each point's word that does not fit, as the verification box
+// does, and names a Full Scale Value below 0 (or above what two words hold).
+struct WriteRefusal {
+    QString text;
+    QString title;
+};
+inline const QString kInvalidTableTitle = QStringLiteral("Invalid Table Value");
+std::optional<WriteRefusal> UnwritableWords(const TableWords& words);
 
 // Compares the 64 registers read from 155 with the written words.
 VerificationRecord Verify(const TableWords& written, const std::array<uint16_t, 64>& read);

@@ -241,12 +241,12 @@ bool RowOneHidden(const VesselState& s)
         && RoundHalfEven(s.table(kHiLevelPoint, 1)) == 10000;
 }
 
-CellLimits LimitsOf(TableKind kind, int row, float above, float own, float below)
+CellLimits LimitsOf(TableKind kind, int row, double above, double own, double below)
 {
     CellLimits l;
     l.upper = row == 1 ? own : above;
     if (row == kPointCount)
-        l.lower = kind == TableKind::Universal ? 0.0f : own;
+        l.lower = kind == TableKind::Universal ? 0.0 : own;
     else
         l.lower = below;
     return l;
@@ -257,10 +257,10 @@ QString SingleText(float v)
     return FormatGeneral(QString::number(double(v), 'g', 7).toDouble());
 }
 
-QString CheckCellValue(TableKind kind, int row, int column, float v, CellLimits limits)
+QString CheckCellValue(TableKind kind, int row, int column, double v, CellLimits limits)
 {
-    const QString lo = SingleText(limits.lower);
-    const QString hi = SingleText(limits.upper);
+    const QString lo = FormatGeneral(limits.lower);
+    const QString hi = FormatGeneral(limits.upper);
     const QString twoSided = QStringLiteral("Value must be >= ") + lo + QStringLiteral(" and <= ") + hi;
     if (kind == TableKind::Regular) {
         if (limits.lower < v && v < limits.upper)
@@ -270,7 +270,7 @@ QString CheckCellValue(TableKind kind, int row, int column, float v, CellLimits 
     if (kind == TableKind::Universal && row == kPointCount && column == 2)
         return v >= 0 ? QString() : QStringLiteral("Value must be >= ") + lo;
     if (kind == TableKind::Universal && row == kPointCount && column == 3)
-        return (v >= -0.001f && v <= limits.upper) ? QString() : twoSided;
+        return (v >= -0.001 && v <= limits.upper) ? QString() : twoSided;
     if (limits.lower <= v && v <= limits.upper)
         return {};
     return twoSided;

@@ -87,14 +87,15 @@ CellColour CellColourOf(const VesselState& s, int row);
 // Row 1 (the top point) is hidden in regular tables whose point 30 is at 100 %.
 bool RowOneHidden(const VesselState& s);
 
+// In double precision: a value cell of the universal table carries up to eight digits.
 struct CellLimits {
-    float lower = 0;
-    float upper = 0;
+    double lower = 0;
+    double upper = 0;
 };
 // Limits of a cell from the numbers shown one row up, in the cell and one row down.
-CellLimits LimitsOf(TableKind kind, int row, float above, float own, float below);
-// Empty when v may be committed, else the text for panel 1.
-QString CheckCellValue(TableKind kind, int row, int column, float v, CellLimits limits);
+CellLimits LimitsOf(TableKind kind, int row, double above, double own, double below);
+// Empty when v may be committed, else the text for panel 1 (limits in the general number form).
+QString CheckCellValue(TableKind kind, int row, int column, double v, CellLimits limits);
 // A single-precision number as the limit messages write it: up to seven significant digits.
 QString SingleText(float v);
 

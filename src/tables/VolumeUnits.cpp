@@ -125,7 +125,8 @@ MeasureEntry EnterFsv(VesselState& s, double fsv, bool percentUnit)
 {
     MeasureEntry r;
     LinTable& t = s.table;
-    if (float(fsv * 10) == float(t(kTopPoint, 2)))
+    // Compared in double precision: an FSV of eight digits differs from its neighbours.
+    if (fsv * 10 == t(kTopPoint, 2))
         return r;
     const double f = fsv * 10;
     if (s.VesselID != kUniversalTable) {

@@ -68,7 +68,8 @@ inline const QString kFsvPercentCapText = QStringLiteral("FSV must be <= 100% wh
 
 // Density entry of d (the box's number).
 MeasureEntry EnterDensity(VesselState& s, double d, bool percentUnit);
-// FSV entry of fsv (the box's number). An FSV equal to the one in force changes nothing.
+// FSV entry of fsv (the box's number, read in double precision). An FSV equal to the one in
+// force (compared in double precision) changes nothing.
 MeasureEntry EnterFsv(VesselState& s, double fsv, bool percentUnit);
 
 // The FSV limit of a table write: false when the FSV x 10 does not fit the instrument's words.

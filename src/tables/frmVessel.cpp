@@ -555,7 +555,7 @@ void frmVessel::cboMeasure_Validate(int index)
         return;
     }
     if (index == 2) {
-        const double d = TextToDecimal(text);
+        const double d = TextToDouble(text);
         const MeasureEntry e = EnterDensity(s_, d, percent);
         if (!e.failText.isEmpty()) {
             SetStatusPanel(e.failText);
@@ -572,7 +572,7 @@ void frmVessel::cboMeasure_Validate(int index)
         measureCommonEnd(2);
         return;
     }
-    const double fsv = TextToDecimal(text);
+    const double fsv = TextToDouble(text);
     const MeasureEntry e = EnterFsv(s_, fsv, percent);
     if (!e.failText.isEmpty()) {
         SetStatusPanel(e.failText);

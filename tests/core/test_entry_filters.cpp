@@ -70,6 +70,22 @@ TEST(EntryFilters, TextToDecimalTrimsTheCallersTextAndTakesEitherMark)
     EXPECT_FLOAT_EQ(TextToDecimal(huge), -1.0f);
 }
 
+// The double twin keeps an eighth digit that single precision loses.
+TEST(EntryFilters, TextToDoubleKeepsEightDigits)
+{
+    test::ScopedStatus status;
+    QString text = QStringLiteral(" 9999999,9 ");
+    EXPECT_EQ(TextToDouble(text), 9999999.9);
+    EXPECT_EQ(text, QStringLiteral("9999999,9"));
+    QString fsv = QStringLiteral("8765432.1");
+    EXPECT_EQ(TextToDouble(fsv), 8765432.1);
+    // 1e40 is beyond single precision only: no box.
+    test::ScopedPrompts prompts;
+    QString large = QStringLiteral("1e40");
+    EXPECT_EQ(TextToDouble(large), 1e40);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 TEST(EntryFilters, DateAndTimeChecksNameWhatIsWrong)
 {
     test::ScopedStatus status;

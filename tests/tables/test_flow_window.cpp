@@ -13,6 +13,7 @@
 #include "tables/frmFlow.h"
 #include "tables/frmVessel.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -534,4 +535,28 @@ TEST_F(FlowWindow, AShapeMissingFromTheDataDatabaseFailsPlainly)
     s.VesselID = 0;
     const QString missing = QStringLiteral("Provider=x;Data Source=") + dir.filePath(QStringLiteral("none.mdb"));
     EXPECT_EQ(GetSaveShape(s, QStringLiteral("R"), QStringLiteral("m"), false, shown, missing, info), kGetShapeFailedText);
+}
+
+// An FSV pasted as -5 cannot be held by the two FSV words: "Write Flow" refuses the table with
+// its box and sends nothing.
+TEST_F(FlowWindow, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
+{
+    frmFlow& w = openFlow();
+    QLineEdit* fsv = w.cboMeasure(3)->lineEdit();
+    fsv->setFocus();
+    fsv->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("-5"));
+    QTest::keyClick(fsv, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(fsv, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "-5.0");
+
+    line.sim.log().clear();
+    const QString text = "Full Scale Value must be >= 0\r\nPlease change the setting and try again\r\n\r\n";
+    prompts.expectMessage(Prompts::OK, text, kInvalidFsvTitle);
+    clickButton(w, 2);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown().back().text, text);
+    EXPECT_TRUE(line.wire().isEmpty());
+    EXPECT_TRUE(w.cmdFunction(2)->isEnabled());
 }

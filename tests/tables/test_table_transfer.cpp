@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QClipboard>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -386,4 +387,31 @@ TEST_F(TableTransferWindowTest, TheFlowVariantPausesWith256AndWritesDisplayMode0
     EXPECT_EQ(window.savedType, 2);
     EXPECT_EQ(panel(), "Write Flow Table Successfully");
     EXPECT_EQ(progress.seen, QStringList({"show 0/20000", "1000", "hide", "hide"}));
+}
+
+// A density pasted as -1 makes the FSV -18.8, which two register words cannot hold: "Write
+// Volume" refuses the table with its box and sends nothing (no pause, no point, no FSV word).
+TEST_F(TableTransferWindowTest, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
+{
+    frmVessel& w = OpenCylinder(*this);
+    QLineEdit* density = w.cboMeasure(2)->lineEdit();
+    density->setFocus();
+    density->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("-1"));
+    // The box passes its keys to its line edit, where the paste lands.
+    QTest::keyClick(density, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(density, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "-18.8");
+
+    const QString text = "Full Scale Value must be >= 0\r\nPlease change the setting and try again\r\n\r\n";
+    prompts.expectMessage(Prompts::OK, text, QStringLiteral("Invalid Full Scale Value"));
+    const qsizetype sentBefore = line.wire().size();
+    clickWrite(w);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown().back().text, text);
+    EXPECT_EQ(line.wire().size(), sentBefore);
+    EXPECT_EQ(pauses(), 0);
+    EXPECT_EQ(table->stores(), 0);
+    EXPECT_TRUE(w.cmdFunction(2)->isEnabled());
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -311,4 +312,49 @@ TEST(CommandGates, BottomHeightAtAShapeChange)
     EXPECT_FALSE(LimitBottomHeight(s, 5));
     EXPECT_EQ(s.ParamValue[5], 3999);
     EXPECT_FALSE(LimitBottomHeight(s, -1));
+}
+
+#include "tables/TableTransfer.h"
+
+// The words of a table write are checked before anything is sent: each point's word outside
+// 0 to 65535 is listed, an FSV x 10 below 0 or above two words is named.
+TEST(TableWrite, WordsThatDoNotFitTheirRegistersRefuseTheWrite)
+{
+    const QString again = QStringLiteral("Please change the setting and try again\r\n\r\n");
+    const QString head = QStringLiteral("Following Point(s) cannot be Written, Values must be >= 0 and <= 65535: \r\n");
+    struct Case {
+        const char* name;
+        std::function<void(TableWords&)> change;
+        QString text;  // empty: the write may start
+        const char* title;
+    };
+    const Case cases[] = {
+        {"every word fits", [](TableWords& w) { w.level[0] = 65535; w.fsv = 4294967295LL; }, {}, ""},
+        {"FSV below 0", [](TableWords& w) { w.fsv = -188; },
+         QStringLiteral("Full Scale Value must be >= 0\r\n") + again, "Invalid Full Scale Value"},
+        {"FSV above two words", [](TableWords& w) { w.fsv = 4294967296LL; },
+         QStringLiteral("Full Scale Value must be <= 429496729.5\r\n") + again, "Invalid Full Scale Value"},
+        {"a level and a percent",
+         [](TableWords& w) { w.level[2] = -1; w.percent[30] = 65536; },
+         head + QStringLiteral("Point 3 --> Mat Level is -1.\r\nPoint 31 --> Vol% is 65536.\r\n\r\n") + again,
+         "Invalid Table Value"},
+        {"a point and the FSV",
+         [](TableWords& w) { w.level[0] = 70000; w.fsv = -1; },
+         head + QStringLiteral("Point 1 --> Mat Level is 70000.\r\n\r\nFull Scale Value must be >= 0\r\n") + again,
+         "Invalid Table Value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableWords w;
+        w.fsv = 188;
+        c.change(w);
+        const auto refused = UnwritableWords(w);
+        if (c.text.isEmpty()) {
+            EXPECT_FALSE(refused);
+            continue;
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->text, c.text);
+        EXPECT_EQ(refused->title, c.title);
+    }
 }

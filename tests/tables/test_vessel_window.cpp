@@ -375,3 +375,73 @@ TEST_F(VesselWindow, TheUniversalTableAndBack)
     EXPECT_FALSE(w.picCal()->isHidden());
     EXPECT_EQ(w.cboMeasure(1)->currentText(), "12.566");
 }
+
+// Entries of eight digits on the set-up example (maximum volume 18.849 cubic metres) keep every
+// digit: the FSV and the density are read in double precision, an FSV that differs from the one
+// in force only in its eighth digit is taken, and the largest FSV is written as typed.
+TEST_F(VesselWindow, EntriesOfEightDigitsKeepEveryDigit)
+{
+    frmVessel& w = open();
+    QTest::mouseClick(w.chkEnabled(), Qt::LeftButton);
+    enter(w.txtParameter(2), "6");
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "18.8");
+    struct Case {
+        int box;
+        const char* typed;
+        const char* fsv;       // the FSV box afterwards
+        double fsvTimes10;     // the FSV x 10 in force
+        const char* density;   // the Density box afterwards
+    };
+    const Case cases[] = {
+        {3, "8765432.1", "8765432.1", 87654321, "465034.331"},
+        {3, "8765432.2", "8765432.2", 87654322, "465034.336"},  // the eighth digit alone
+        {3, "9999999.9", "9999999.9", 99999999, "530532.118"},
+        {2, "1234567.891", "23270370.2", 232703701.8, "1234567.891"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        enter(w.cboMeasure(c.box)->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.cboMeasure(3)->currentText(), c.fsv);
+        EXPECT_NEAR(w.state().table(kTopPoint, 2), c.fsvTimes10, 0.05);
+        EXPECT_EQ(w.cboMeasure(2)->currentText(), c.density);
+    }
+
+    // 9999999.9 is within the write's limit and reaches the unit as 99999999.
+    enter(w.cboMeasure(3)->lineEdit(), QStringLiteral("9999999.9"));
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "9999999.9");
+    w.cmdFunction(2)->click();
+    settle();
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(panel(), "Write Volume Table Successfully");
+    EXPECT_EQ(line.unit->image().value(217), 99999999 / 65536);
+    EXPECT_EQ(line.unit->image().value(218), 99999999 % 65536);
+}
+
+// A value cell of the universal table carries eight digits too: its limit is the FSV as shown,
+// and a value above it only in the eighth digit is refused.
+TEST_F(VesselWindow, AValueCellOfEightDigitsKeepsItsLimit)
+{
+    frmVessel& w = open();
+    QTest::mouseClick(w.togVessel(kUniversalTable), Qt::LeftButton);
+    settle();
+    enter(w.cboMeasure(3)->lineEdit(), QStringLiteral("8765432.1"));
+    ASSERT_EQ(w.cellText(31, 3), "8765432.1");
+    const struct {
+        const char* typed;
+        const char* panel;
+        const char* cell;
+    } cases[] = {
+        {"8765432.2", "Value must be >= 0 and <= 8765432.1", "0.0"},
+        {"8765432.1", "", "8765432.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickCell(w, 32, 3);
+        ASSERT_TRUE(w.editorShown());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(panel(), c.panel);
+        EXPECT_EQ(w.cellText(32, 3), c.cell);
+    }
+}
