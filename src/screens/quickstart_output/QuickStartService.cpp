@@ -13,12 +13,48 @@
 namespace vz {
 
 namespace {
+
 constexpr int kTwipsPerPixel = 15;
+constexpr size_t kQuickStartWindow = 0;
+constexpr uint8_t kQuickStartMark = 1;
+constexpr size_t kOutputAdjustWindow = 1;
+constexpr uint8_t kOutputAdjustMark = 1;
+
+// The main window: the visible main window among the top-level windows.
+QWidget* visibleMainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->inherits("QMainWindow"))
+            return w;
+    }
+    return nullptr;
 }
 
-QuickStartScreensService::QuickStartScreensService()
+// A window held here is shown again only while it is visible: one that is not has been closed,
+// or its close waits for the code still running on it, and it goes on its own.
+bool reusable(const QWidget* window)
 {
-    previous_ = QuickStartScreens::setInstance(this);
+    return window && window->isVisible();
+}
+
+// `fresh` took the place of `old`, whose unload and destruction may still come and clear the
+// window's open flag: while the fresh window is shown, the flag stays.
+void keepOpenFlagAfter(QWidget* old, QWidget* fresh, size_t windowNumber, uint8_t mark)
+{
+    if (!old)
+        return;
+    QObject::connect(old, &QObject::destroyed, fresh, [fresh, windowNumber, mark] {
+        if (fresh->isVisible())
+            shell().gFormOpen[windowNumber] = mark;
+    });
+}
+
+}  // namespace
+
+QuickStartScreensService::QuickStartScreensService()
+    : previous_(QuickStartScreens::setInstance(this))
+    , previousForms_(SetupFormWindows::setInstance(this))
+{
 }
 
 QuickStartScreensService::~QuickStartScreensService()
@@ -27,6 +63,7 @@ QuickStartScreensService::~QuickStartScreensService()
     delete outputAdjust_.data();
     delete advSonar_.data();
     QuickStartScreens::setInstance(previous_);
+    SetupFormWindows::setInstance(previousForms_);
 }
 
 frmQuickStart* QuickStartScreensService::window() const
@@ -34,33 +71,35 @@ frmQuickStart* QuickStartScreensService::window() const
     return window_.data();
 }
 
-void QuickStartScreensService::showQuickStart()
+frmQuickStart* QuickStartScreensService::openQuickStart()
 {
     const int32_t model = shell().identity.ModelCode;
     if (model == 5 || (model >= 20 && model <= 26))
-        return;  // those units have set-up windows of their own
-    if (!window_) {
-        // The main window: the visible main window among the top-level windows.
-        QWidget* main = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->inherits("QMainWindow")) {
-                main = w;
-                break;
-            }
-        }
+        return nullptr;  // those units have set-up windows of their own
+    if (!reusable(window_)) {
+        QWidget* main = visibleMainWindow();
+        QPointer<frmQuickStart> old = window_;
         window_ = new frmQuickStart;
         window_->setAttribute(Qt::WA_DeleteOnClose);
+        keepOpenFlagAfter(old, window_, kQuickStartWindow, kQuickStartMark);
         if (main)
             window_->move(main->x() + 400 / kTwipsPerPixel, main->y() + 2400 / kTwipsPerPixel);
     }
     window_->show();
+    shell().gFormOpen[kQuickStartWindow] = kQuickStartMark;
     window_->raise();
     window_->activateWindow();
     window_->openerActivate();
-    // The activation waits for the instrument; a window closed meanwhile reads nothing.
+    // The activation waits for the instrument; a window closed meanwhile is not open.
     if (!window_ || !window_->isVisible())
-        return;
-    window_->cmdFunction_Click(0);
+        return nullptr;
+    return window_;
+}
+
+void QuickStartScreensService::showQuickStart()
+{
+    if (frmQuickStart* w = openQuickStart())
+        w->cmdFunction_Click(0);
 }
 
 void QuickStartScreensService::unloadQuickStart()
@@ -70,8 +109,8 @@ void QuickStartScreensService::unloadQuickStart()
     // A window whose read still waits hides now and goes when the read has ended; either way it
     // no longer counts as open.
     window_->close();
-    if (shell().gFormOpen[0] == 1)
-        shell().gFormOpen[0] = 0;
+    if (shell().gFormOpen[kQuickStartWindow] == kQuickStartMark)
+        shell().gFormOpen[kQuickStartWindow] = 0;
 }
 
 void QuickStartScreensService::reReadRow(int row)
@@ -113,31 +152,97 @@ frmOutputAdjust* QuickStartScreensService::outputAdjustWindow() const
     return outputAdjust_.data();
 }
 
-void QuickStartScreensService::showOutputAdjust()
+frmOutputAdjust* QuickStartScreensService::openOutputAdjust()
 {
-    if (!outputAdjust_) {
-        QWidget* main = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->inherits("QMainWindow")) {
-                main = w;
-                break;
-            }
-        }
+    if (!reusable(outputAdjust_)) {
+        QWidget* main = visibleMainWindow();
+        QPointer<frmOutputAdjust> old = outputAdjust_;
         outputAdjust_ = new frmOutputAdjust;
         outputAdjust_->setAttribute(Qt::WA_DeleteOnClose);
+        keepOpenFlagAfter(old, outputAdjust_, kOutputAdjustWindow, kOutputAdjustMark);
         if (main)
             outputAdjust_->move(main->x() + 400 / kTwipsPerPixel, main->y() + 2400 / kTwipsPerPixel);
     }
     outputAdjust_->show();
+    shell().gFormOpen[kOutputAdjustWindow] = kOutputAdjustMark;
     outputAdjust_->setWindowState(outputAdjust_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     outputAdjust_->raise();
     outputAdjust_->activateWindow();
     outputAdjust_->openerActivate();
+    if (!outputAdjust_ || !outputAdjust_->isVisible())
+        return nullptr;
+    return outputAdjust_;
+}
+
+void QuickStartScreensService::showOutputAdjust()
+{
+    if (!openOutputAdjust())
+        return;
     // The unit gets the reply time-out and 200 ms before the read.
     WaitMs(int(core().gbyResponseTime) * 100 + 200);
     if (!outputAdjust_ || !outputAdjust_->isVisible())
         return;
     outputAdjust_->cmdFunction_Click(0);
+}
+
+ParameterScreen* QuickStartScreensService::openSetupForm(FormId id)
+{
+    switch (id) {
+    case FormId::QuickStart: return openQuickStart();
+    case FormId::OutputAdjust: return openOutputAdjust();
+    default: return otherForms().openSetupForm(id);
+    }
+}
+
+void QuickStartScreensService::unloadSetupForm(FormId id)
+{
+    switch (id) {
+    case FormId::QuickStart: unloadQuickStart(); return;
+    case FormId::OutputAdjust:
+        // As the Quick Start window: it hides now and no longer counts as open.
+        if (outputAdjust_)
+            outputAdjust_->close();
+        shell().gFormOpen[kOutputAdjustWindow] = 0;
+        return;
+    default: otherForms().unloadSetupForm(id); return;
+    }
+}
+
+void QuickStartScreensService::loadInfoParameters(int32_t lModelNo)
+{
+    otherForms().loadInfoParameters(lModelNo);
+}
+
+void QuickStartScreensService::blockReadInfo(bool blRdAmp)
+{
+    otherForms().blockReadInfo(blRdAmp);
+}
+
+void QuickStartScreensService::ImageShow_Click()
+{
+    otherForms().ImageShow_Click();
+}
+
+void QuickStartScreensService::setSw4Smart(const QString& bits)
+{
+    otherForms().setSw4Smart(bits);
+}
+
+void QuickStartScreensService::showRestoredInfoType(const QString& text)
+{
+    otherForms().showRestoredInfoType(text);
+}
+
+SetupFormWindows& QuickStartScreensService::otherForms()
+{
+    // The implementation installed before this service (or the stand-in) serves the other
+    // windows; it is called directly, so the services installed after this one keep their place.
+    if (previousForms_)
+        return *previousForms_;
+    SetupFormWindows* installed = SetupFormWindows::setInstance(nullptr);
+    SetupFormWindows& standIn = SetupFormWindows::instance();
+    SetupFormWindows::setInstance(installed);
+    return standIn;
 }
 
 frmAdvSonar* QuickStartScreensService::advSonarWindow() const

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 
 namespace vz {
 
@@ -37,9 +38,14 @@ SetupScreenFrame::SetupScreenFrame(const Setup& setup, const Options& options, Q
 
 SetupScreenFrame::~SetupScreenFrame()
 {
+    setOpenFlag(false);
+}
+
+void SetupScreenFrame::setOpenFlag(bool open)
+{
     const int menu = menuNo();
     if (menu >= 0 && menu < ShellState::kWindowCount)
-        shell().gFormOpen[size_t(menu)] = 0;
+        shell().gFormOpen[size_t(menu)] = open ? uint8_t(menu) : 0;
 }
 
 void SetupScreenFrame::ShowUnableToRead()
@@ -88,10 +94,8 @@ void SetupScreenFrame::setRowLocked(int row, bool locked)
 
 void SetupScreenFrame::Form_Activate()
 {
-    const int menu = menuNo();
-    shell().ActiveFrmNo = uint8_t(menu);
-    if (menu >= 0 && menu < ShellState::kWindowCount)
-        shell().gFormOpen[size_t(menu)] = uint8_t(menu);
+    shell().ActiveFrmNo = uint8_t(menuNo());
+    setOpenFlag(true);
     onActivate();
 }
 
@@ -103,15 +107,19 @@ bool SetupScreenFrame::event(QEvent* e)
     return ParameterScreenWidget::event(e);
 }
 
+void SetupScreenFrame::showEvent(QShowEvent* e)
+{
+    ParameterScreenWidget::showEvent(e);
+    setOpenFlag(true);
+}
+
 void SetupScreenFrame::closeEvent(QCloseEvent* e)
 {
     ParameterScreenWidget::closeEvent(e);
     // A close put off while an operation runs keeps the window counted as open.
     if (!e->isAccepted())
         return;
-    const int menu = menuNo();
-    if (menu >= 0 && menu < ShellState::kWindowCount)
-        shell().gFormOpen[size_t(menu)] = 0;
+    setOpenFlag(false);
 }
 
 void SetupScreenFrame::readAllRows()

@@ -2,7 +2,7 @@
 
 // The set-up screen frame shared by the Info, Tracking and Pump Control screens: a parameter
 // screen window (screens/common) with the set-up screens' own rules on top: the open-window
-// bookkeeping on activation, the key filter (Enter and Tab move on, "," becomes ".", only
+// bookkeeping on show and activation, the key filter (Enter and Tab move on, "," becomes ".", only
 // digits and "." are typed or pasted; editing keys act as in any field), the one-row re-read on double click with a follow-up per screen,
 // and the change of a row the user leaves (check, write, light green or red, busy flag
 // cleared). Each screen adds its rows, block reads and special rows.
@@ -61,6 +61,9 @@ protected:
     virtual void writeRows();
 
     bool event(QEvent* event) override;
+    // Shown (again): the window counts as open at once, as a window shown after its unload
+    // was loaded again; its activation follows when the desktop gives it the focus.
+    void showEvent(QShowEvent* event) override;
     // Unload: the window's gFormOpen entry goes back to 0.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +71,8 @@ protected:
 
 private:
     int rowOfWidget(const QObject* object) const;
+    // The window's gFormOpen entry: its number while open, 0 once unloaded.
+    void setOpenFlag(bool open);
 
     Options options_;
     bool changing_ = false;

@@ -1,0 +1,241 @@
+// Report > "Preview Current Setup" as the user reaches it: the real main window with the program's
+// set-up window services, connected over Modbus TCP to a model-0 unit of the simulator; the
+// Report button's menu opened and the entry chosen with the mouse, "No" to saving. Each press
+// captures every set-up window again, and the report shows every window's column with every row
+// that window shows.
+
+#include "MainWindowE2E.h"
+
+#include "core/ShellState.h"
+#include "platform/ReportEngine.h"
+#include "screens/quickstart_output/QuickStartService.h"
+#include "screens/quickstart_output/frmOutputAdjust.h"
+#include "screens/quickstart_output/frmQuickStart.h"
+#include "screens/setup/frmFactory.h"
+#include "screens/setup/frmInfo.h"
+#include "screens/setup/frmTrack.h"
+#include "screens/setup/frmTxSetup.h"
+#include "shell/SavedSettingsCapture.h"
+#include "switches/SwitchSetupService.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+constexpr int kColumns = 6;
+
+// One press's report as text: the six column captions and, per column, its rows as
+// "label=value" (rows with an empty label left out).
+struct ReportText {
+    QStringList captions;
+    std::array<QStringList, kColumns> rows;
+};
+
+ReportText textOf(const ReportDocument& doc)
+{
+    ReportText text;
+    for (const PrintedSection* s : doc.printed()) {
+        if (s->name == "Form Name") {
+            for (int c = 1; c <= kColumns; ++c)
+                text.captions << s->control(QStringLiteral("Form%1").arg(c))->text();
+        }
+        if (s->name != "Parameter")
+            continue;
+        for (int c = 1; c <= kColumns; ++c) {
+            const QString label = s->control(QStringLiteral("ParameterID%1").arg(c))->text();
+            if (!label.trimmed().isEmpty())
+                text.rows[size_t(c - 1)] << label + "=" + s->control(QStringLiteral("Value%1").arg(c))->text();
+        }
+    }
+    return text;
+}
+
+// The values a set-up window shows, in row order: every row whose label is shown, as the
+// capture goes through them.
+QStringList shownValues(ParameterScreen* screen, int16_t menuNo)
+{
+    QStringList values;
+    if (!screen)
+        return values;
+    const std::optional<int> last = SettingsLastRow(menuNo, shell().identity.ModelCode);
+    for (int r = 0; last && r <= *last; ++r) {
+        ParamLabel* label = screen->labParameter(r);
+        ParamComboBox* box = screen->cboParameter(r);
+        if (label && box && label->Visible())
+            values << box->Text().trimmed();
+    }
+    return values;
+}
+
+QStringList valuesOf(const QStringList& rows)
+{
+    QStringList values;
+    for (const QString& row : rows)
+        values << row.section('=', 1);
+    return values;
+}
+
+// Picks `entry` from the menu of a toolbar button with the mouse: a click on the button's arrow
+// opens the menu, a click on the entry chooses it.
+void pickFromButtonMenu(QToolButton* button, const QString& entry)
+{
+    std::function<void()> pick;
+    pick = [&pick, &entry] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            QTimer::singleShot(10, pick);
+            return;
+        }
+        for (QAction* a : menu->actions()) {
+            if (a->text() == entry) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "the menu has no entry " << entry.toStdString();
+        menu->close();
+    };
+    QTimer::singleShot(0, pick);
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+    const QRect arrow =
+        button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, arrow.center());
+}
+
+class CurrentSetupPreview : public MainWindowE2E {
+protected:
+    void SetUp() override
+    {
+        MainWindowE2E::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* file : {"setUpData.vrd", "ZRX_Logo_rpt.png"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file)) << file;
+        previousOutput = ReportOutput::setInstance(&output);
+        // As the program installs them.
+        quickStart = std::make_unique<QuickStartScreensService>();
+        switchSetup = std::make_unique<SwitchSetupService>();
+        setupScreens = std::make_unique<SetupScreensService>();
+    }
+    void TearDown() override
+    {
+        setupScreens.reset();
+        switchSetup.reset();
+        quickStart.reset();
+        ReportOutput::setInstance(previousOutput);
+        MainWindowE2E::TearDown();
+    }
+
+    // Report > "Preview Current Setup", "No" to saving; the report's text.
+    ReportText previewCurrentSetup()
+    {
+        const size_t before = output.presented.size();
+        prompts.expectMessage(Prompts::No, "Do you want to save current settings?", "Current Settings");
+        pickFromButtonMenu(window->toolbarButton(QStringLiteral("Report")), QStringLiteral("Preview Current Setup"));
+        settleWindows();
+        prompts.checkAllUsed();
+        EXPECT_EQ(output.presented.size(), before + 1) << "one report";
+        return output.presented.empty() ? ReportText{} : textOf(output.presented.back().document);
+    }
+
+    // The set-up window of each column, in the order of the report.
+    std::array<std::pair<ParameterScreen*, int16_t>, kColumns> windows() const
+    {
+        return {{{setupScreens->info(), 10},
+                 {quickStart->window(), 0},
+                 {quickStart->outputAdjustWindow(), 1},
+                 {setupScreens->txSetup(), 2},
+                 {setupScreens->track(), 3},
+                 {setupScreens->factory(), 4}}};
+    }
+
+    RecordingReportOutput output;
+    ReportOutput* previousOutput = nullptr;
+    std::unique_ptr<QuickStartScreensService> quickStart;
+    std::unique_ptr<SwitchSetupService> switchSetup;
+};
+
+// What the user did before pressing Report twice.
+struct Before {
+    const char* name;
+    std::function<void(frmMain& main, SetupScreensService& setup)> act;
+};
+
+void PrintTo(const Before& before, std::ostream* os)
+{
+    *os << before.name;
+}
+
+class CurrentSetupPreviewAfter : public CurrentSetupPreview, public ::testing::WithParamInterface<Before> {};
+
+TEST_P(CurrentSetupPreviewAfter, EveryPressReportsEveryWindowWithEveryRowItShows)
+{
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    GetParam().act(*window, *setupScreens);
+    settleWindows();
+
+    // Rows the simulator's model-0 image holds, one or two a column.
+    const std::array<QStringList, kColumns> held{{
+        {"Serial No:=10231", "Tx Serial:=7102"},
+        {"Fill Rate:=0.250", "Empty Rate:=0.250"},
+        {"Comm Speed:=19200", "Relay 1:=EN"},
+        {"Empty Dist(m):=7.500", "Near Blank(m):=0.300"},
+        {"Gate Time:=60", "No of Echos:=10"},
+        {"Slope:=2.50", "Noise Floor:=0.050"},
+    }};
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(QStringLiteral("press %1").arg(press).toStdString());
+        const ReportText text = previewCurrentSetup();
+        EXPECT_EQ(text.captions, QStringList({"Info", "Quick Set", "Output Adjustment", "Advanced Setup", "Tracking",
+                                              "Factory"}));
+        const auto shown = windows();
+        for (int c = 0; c < kColumns; ++c) {
+            SCOPED_TRACE(text.captions.value(c).toStdString());
+            const auto [screen, menuNo] = shown[size_t(c)];
+            ASSERT_NE(screen, nullptr);
+            EXPECT_TRUE(screen->Visible());
+            EXPECT_EQ(shell().gFormOpen[size_t(menuNo)], menuNo == 0 ? 1 : menuNo) << "the window shown counts as open";
+            EXPECT_EQ(valuesOf(text.rows[size_t(c)]), shownValues(screen, menuNo));
+            for (const QString& row : held[size_t(c)])
+                EXPECT_TRUE(text.rows[size_t(c)].contains(row)) << row.toStdString();
+        }
+    }
+}
+
+void nothing(frmMain&, SetupScreensService&) {}
+
+// The Info screen's close button.
+void closeInfoScreen(frmMain&, SetupScreensService& setup)
+{
+    ASSERT_NE(setup.info(), nullptr);
+    setup.info()->close();
+}
+
+// Setup > "Quick Start", "Output Adjust", "Tracking" from the Setup button's menu.
+void openSetupWindows(frmMain& main, SetupScreensService&)
+{
+    for (const char* entry : {"Quick Start", "Output Adjust", "Tracking"}) {
+        pickFromButtonMenu(main.toolbarButton(QStringLiteral("Parameters")), QString::fromLatin1(entry));
+        settleWindows();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, CurrentSetupPreviewAfter,
+                         ::testing::Values(Before{"NothingElse", nothing}, Before{"InfoScreenClosed", closeInfoScreen},
+                                           Before{"SetupWindowsOpen", openSetupWindows}),
+                         [](const ::testing::TestParamInfo<Before>& p) { return std::string(p.param.name); });
+
+}  // namespace
