@@ -1,5 +1,7 @@
 #include "flowmeter/FlowElements.h"
 
+#include "core/NumberFormat.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -83,6 +85,27 @@ int FlowElementTable::count(int element) const
     while (n < kFlowElementParams && at(element, n))
         ++n;
     return n;
+}
+
+QString FlowElementName(const FlowElementParam& p, double distFactor)
+{
+    if (!p.length)
+        return p.label;
+    return p.label + (distFactor > 1 ? QStringLiteral("(ft)") : QStringLiteral("(m)"));
+}
+
+QString FlowElementRefusal(const FlowElementParam& p, double shown, double distFactor)
+{
+    if (p.divisor == 0)
+        return {};
+    const double factor = p.length ? distFactor : 1.0;
+    // The nearest whole raw value, so that the limits as shown are themselves taken.
+    const double raw = std::nearbyint(shown * p.divisor / factor);
+    if (raw >= p.rawMin && raw <= p.rawMax)
+        return {};
+    return FlowElementName(p, distFactor) + QStringLiteral(" must be >= ") +
+           FormatPicture(p.rawMin / p.divisor * factor, p.format) + QStringLiteral(" and <= ") +
+           FormatPicture(p.rawMax / p.divisor * factor, p.format);
 }
 
 double CalcPowerLawFlow(double K, double n, double h, double hMax, double qMax, bool blAbsolute)

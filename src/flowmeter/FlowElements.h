@@ -48,6 +48,15 @@ private:
     std::array<std::array<FlowElementParam, kFlowElementParams>, kFlowElementCount> table_{};
 };
 
+// The name a field of the parameter shows, without its colon: the label, and for a length the
+// display unit ("Angle", "Throad b(m)", "Throad b(ft)" when the distance factor exceeds 1).
+QString FlowElementName(const FlowElementParam& p, double distFactor);
+
+// A value typed in display units (metres or feet for a length) checked against the parameter's
+// raw limits, the raw value taken to the register's whole numbers: empty when it is taken, else
+// "<name> must be >= <low> and <= <high>" with the limits shown in the parameter's picture.
+QString FlowElementRefusal(const FlowElementParam& p, double shown, double distFactor);
+
 // The flow formulas. NaN marks a result that cannot be computed (CalcPowerLawFlow leaves the
 // failure to its caller, which reports it); the other three return -1 for every arithmetic
 // failure of their own.

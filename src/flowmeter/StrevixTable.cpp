@@ -446,13 +446,12 @@ void StrevixTableLogic::showCurve(bool shown)
 
 void StrevixTableLogic::showShapeFields(int16_t shape)
 {
-    const QString suffix = DistFactor() > 1 ? QStringLiteral("(ft):") : QStringLiteral("(m):");
     for (int i = 2; i <= 7; ++i) {
         StrevixField& f = c_.fields[std::size_t(i)];
         const FlowElementParam* e = shape == kStrevixUniversal ? nullptr : elements_.at(shape, i - 2);
         f.visible = e && !e->label.isEmpty();
         if (f.visible)
-            f.caption = e->label + (e->length ? suffix : QStringLiteral(":"));
+            f.caption = FlowElementName(*e, DistFactor()) + QStringLiteral(":");
     }
 }
 
@@ -800,7 +799,8 @@ void StrevixTableLogic::txtParameter_Validate(int index)
     StrevixField& f = c_.fields[std::size_t(index)];
     if (f.tag != kChanged || busy_ > 0)
         return;
-    double v = Val(f.text);
+    const double shown = Val(f.text);
+    double v = shown;
     const bool length = f.caption.contains(QLatin1Char(')'));
     if (length)
         v /= DistFactor();
@@ -808,6 +808,18 @@ void StrevixTableLogic::txtParameter_Validate(int index)
     const double factor = index < 2 ? 1000 : (e ? e->divisor : 0);
     if (v * factor == s_.dParamValue[std::size_t(index)])
         return;
+    // An element dimension outside its limits (a throat of 0, an angle of 180 degrees) would
+    // turn the table into failed or meaningless flows: refused, the last good value back.
+    if (e) {
+        const QString refusal = FlowElementRefusal(*e, shown, DistFactor());
+        if (!refusal.isEmpty()) {
+            f.text = fieldDisplay(index, s_.dParamValue[std::size_t(index)]);
+            f.tag.clear();
+            SetStatusPanel(refusal);
+            update();
+            return;
+        }
+    }
 
     Busy busy(*this);
     QPointer<StrevixTableLogic> self(this);

@@ -97,7 +97,8 @@ bool TotaliserLog::start(Prompts& prompts)
 {
     stop();
     for (;;) {
-        const QString chosen = prompts.openFile(kDialogTitle, kDialogFilter).trimmed();
+        // The log is usually a new file: the dialog takes a name that is not there yet.
+        const QString chosen = prompts.openOrNewFile(kDialogTitle, kDialogFilter).trimmed();
         if (chosen.isEmpty()) {
             fail(kNoFileText);
             return false;

@@ -2,7 +2,8 @@
 
 // The totaliser log of the flow transmitter: a text file of one line per reading of the unit's
 // RTC RAM record, written by the flow transmitter window and by the diagnostics window in the
-// same format. The user picks the file in the open dialog; a name without "." gets ".xls";
+// same format. The user picks the file in the open dialog, which also takes the name of a file
+// not there yet; a name without "." gets ".xls";
 // fields are separated by a tab when the name ends in "xls" (any case), by ";" otherwise. An
 // existing file is replaced (Yes), appended to (No) or another one chosen (Cancel) after
 // "Replace existing file - " + name + "?". Every start writes the header line; lines end with

@@ -452,12 +452,15 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsEnter(key)) {
                 logic_->txtParameter_Validate(field);
+                // The entry is handled once: the focus leaving now would clear its message.
+                enterLeaves_ = true;
                 focusNextChild();
+                enterLeaves_ = false;
                 return true;
             }
             return DropsKey(key);
         }
-        if (e->type() == QEvent::FocusOut)
+        if (e->type() == QEvent::FocusOut && !enterLeaves_)
             logic_->txtParameter_Validate(field);
         return false;
     }

@@ -108,6 +108,7 @@ private:
     QLineEdit* txtBytesRead_ = nullptr;
     QString shownPicture_;
     bool applying_ = false;
+    bool enterLeaves_ = false;  // Enter has handled a field's entry and moves the focus on
     bool active_ = false;
     bool flowMaxKey_ = false;  // a key that marks the flow maximum changed was typed
     int editRow_ = 0;

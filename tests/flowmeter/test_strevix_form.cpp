@@ -1,21 +1,29 @@
 // The flow transmitter window itself: opened through its service below nothing (no main
 // window), its rows and buttons as the rules leave them, focus moving through the rows sends
-// nothing, keys are filtered, and the main window's unloadForm(46) closes it.
+// nothing, keys are filtered, the main window's unloadForm(46) closes it, and the totaliser
+// log's file is chosen in the real file dialog.
 
 #include "FlowUnitFixture.h"
+#include "SettleWindows.h"
 #include "WindowInput.h"
 #include "flowmeter/StrevixMService.h"
 #include "flowmeter/frmStrevixM.h"
+#include "platform/WidgetPrompts.h"
 #include "unlockguard.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +59,66 @@ protected:
     }
 
     StrevixMService service;
+};
+
+// Scripted messages with the real file dialogs, so that a dialog that takes only files already
+// there refuses a new name as it does for the user.
+class RealFileDialogs : public test::ScriptedPrompts {
+protected:
+    QString showFileDialog(const FileDialog& dialog) override
+    {
+        WidgetPrompts real;
+        if (dialog.mode == FileMode::Save)
+            return real.saveFile(dialog.title, dialog.filter, dialog.initialPath);
+        return dialog.mayBeNew ? real.openOrNewFile(dialog.title, dialog.filter, dialog.initialPath)
+                               : real.openFile(dialog.title, dialog.filter, dialog.initialPath);
+    }
+};
+using ScopedRealFileDialogs = test::Installed<Prompts, RealFileDialogs>;
+
+// Types `name` into the file dialog when it comes, as the user does, and presses Enter. A box
+// the dialog shows instead of taking the name (a file that must exist) is noted and closed, and
+// the dialog is then cancelled so that the test goes on.
+class FileDialogTyping {
+public:
+    explicit FileDialogTyping(const QString& name)
+    {
+        poll_.setInterval(20);
+        QObject::connect(&poll_, &QTimer::timeout, [this, name] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                refused << box->text();
+                box->close();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return;
+            if (typed_) {
+                if (++ticksAfter_ > 10)
+                    dialog->reject();
+                return;
+            }
+            // The keys go where the focus is once the dialog has it (its file name box).
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !dialog->isAncestorOf(focus)) {
+                dialog->activateWindow();
+                return;
+            }
+            typed_ = true;
+            QTest::keyClicks(focus, name);
+            // Enter from outside this poll, which must stay free to answer a box it brings.
+            QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        });
+        poll_.start();
+    }
+    bool typed() const { return typed_; }
+    QStringList refused;
+
+private:
+    QTimer poll_;
+    bool typed_ = false;
+    int ticksAfter_ = 0;
 };
 
 }  // namespace
@@ -150,4 +218,60 @@ TEST_F(StrevixFormTest, AListChoiceMadeWithTheMouseIsWrittenBeforeTheReadTheClic
     EXPECT_EQ(line.wire(), QStringList({"01 03 00 5D 00 01 15 D8", "01 06 00 5D 00 04 19 DB", "01 03 00 5D 00 01 15 D8"}));
     EXPECT_EQ(line.unit->image().value(93), 4);
     EXPECT_EQ(row0->currentText(), choice);
+}
+
+// "Log Totaliser" asks for a file that may be new: a name typed without extension starts the
+// log in that name + ".xls"; the same name again asks whether to replace it.
+TEST_F(StrevixFormTest, TheTotaliserLogStartsANewFileAndAsksBeforeReplacingIt)
+{
+    QTemporaryDir dir;
+    const QString typed = dir.filePath(QStringLiteral("tot"));
+    const QString file = typed + QStringLiteral(".xls");
+    const QString header = QStringLiteral(
+        "No.\tConfirm(m)\tHead(m)\tPrevDate(dd/mm/yy)\tPrevTime\tNewDate(dd/mm/yy)\tNewTime\t"
+        "PrevFlow(L/S)\tNewFlow(L/S)\tTotaliserRst(L)\tTotaliserMst(L)\r\n");
+    const auto contents = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QPushButton* log = w->command(StrevixCommand::Log);
+    // A click reaches the button once the row it leaves has been checked.
+    const auto click = [](QPushButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        test::settleWindows();
+    };
+    ScopedRealFileDialogs prompts;
+    {
+        FileDialogTyping dialog(typed);
+        click(log);
+        EXPECT_TRUE(dialog.typed());
+        EXPECT_EQ(dialog.refused, QStringList());
+    }
+    ASSERT_TRUE(log->isChecked());
+    EXPECT_EQ(log->text(), "Logging Totaliser...");
+    EXPECT_NE(panel(), "You didn't select Log file.");
+    EXPECT_EQ(contents(), header);
+
+    // Released, then pressed again on the same name: Yes replaces the file.
+    click(log);
+    EXPECT_FALSE(log->isChecked());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("old record\r\n");
+    }
+    prompts.expectMessage(Prompts::Yes, "Replace existing file - " + file + "?");
+    {
+        FileDialogTyping dialog(typed);
+        click(log);
+        EXPECT_TRUE(dialog.typed());
+        EXPECT_EQ(dialog.refused, QStringList());
+    }
+    prompts.checkAllUsed();
+    EXPECT_TRUE(log->isChecked());
+    EXPECT_EQ(contents(), header);
+    click(log);
+    EXPECT_FALSE(log->isChecked());
 }

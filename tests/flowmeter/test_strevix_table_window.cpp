@@ -355,3 +355,55 @@ TEST_F(StrevixTableWindow, AMissingShapePictureLeavesTheBoxEmptyAndTheShapeSwitc
     EXPECT_NE(w.cboFlowMax()->text(), "500.0");  // Absolute: the weir's flow at the top head
     EXPECT_EQ(w.cellText(16, 1), "0.826");       // evenly spaced heads
 }
+
+TEST_F(StrevixTableWindow, AnElementDimensionOutsideItsLimitsIsRefusedAndTheTableKeepsItsFlows)
+{
+    frmStrevix& w = open();
+    // Typed as a person does: a click into the field, the old text selected, the number, Enter.
+    const auto type = [&](QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        test::pressKey(Qt::Key_Return);
+        settle();
+    };
+    struct Case {
+        int16_t shape;
+        int field;
+        QString typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {kElemFlume, 2, "0", "Throad b(m) must be >= 0.001 and <= 65.535"},
+        {kElemVNotch, 4, "180", "Angle must be >= 20.00 and <= 100.00"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.typed.toStdString();
+        w.togVessel(c.shape)->click();
+        settle();
+        ASSERT_TRUE(w.togVessel(c.shape)->isChecked()) << name;
+        const QString before = w.txtParameter(c.field)->text();
+        const QString flowMax = w.cboFlowMax()->text();
+        const QStringList top = row(w, 1);
+        const QStringList middle = row(w, 16);
+        const qsizetype from = line.wire().size();
+        type(w.txtParameter(c.field), c.typed);
+        EXPECT_EQ(status.panelText(kPanelStatus), c.refusal) << name;
+        EXPECT_EQ(w.txtParameter(c.field)->text(), before) << name;
+        EXPECT_EQ(w.cboFlowMax()->text(), flowMax) << name;
+        EXPECT_EQ(row(w, 1), top) << name;
+        EXPECT_EQ(row(w, 16), middle) << name;
+        EXPECT_EQ(line.wire().size(), from) << name;
+        EXPECT_TRUE(w.txtParameter(c.field)->isEnabled()) << name;
+    }
+    // A dimension within the limits is taken: the flume's narrower throat gives less flow.
+    w.togVessel(kElemFlume)->click();
+    settle();
+    const double flowMax = LeadingNumber(w.cboFlowMax()->text());
+    type(w.txtParameter(2), "0.25");
+    EXPECT_EQ(w.txtParameter(2)->text(), "0.250");
+    EXPECT_FALSE(status.panelText(kPanelStatus).contains("must be"));
+    EXPECT_GT(LeadingNumber(w.cboFlowMax()->text()), 0);
+    EXPECT_LT(LeadingNumber(w.cboFlowMax()->text()), flowMax);
+}
