@@ -266,4 +266,14 @@ VZ_SERVICE_INSTANCE_IMPL(AboutWindow)
 VZ_SERVICE_INSTANCE_IMPL(SetupFormsLoader)
 VZ_SERVICE_INSTANCE_IMPL(SetupFormWindows)
 
+SetupFormWindows& SetupFormWindows::before(SetupFormWindows* previous)
+{
+    if (previous)
+        return *previous;
+    SetupFormWindows* installed = setInstance(nullptr);
+    SetupFormWindows& standIn = instance();
+    setInstance(installed);
+    return standIn;
+}
+
 } // namespace vz

@@ -304,6 +304,11 @@ class SetupFormWindows {
     virtual void setSw4Smart(const QString& /*bits*/) {}
     // The Info screen's type box after a restore: the type description, light yellow.
     virtual void showRestoredInfoType(const QString& /*text*/) {}
+
+    // What a service installed over `previous` hands the windows of other services to:
+    // `previous`, or the stand-in where nothing was installed before it. It is called directly,
+    // so the services installed after that one keep their place.
+    static SetupFormWindows& before(SetupFormWindows* previous);
 };
 
 #undef VZ_LATER_SERVICE

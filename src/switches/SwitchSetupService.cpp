@@ -125,14 +125,8 @@ void SwitchSetupService::showRestoredInfoType(const QString& text)
 
 SetupFormWindows& SwitchSetupService::otherForms()
 {
-    // The implementation installed before this service (the stand-ins) serves the other windows.
-    // It is called directly: the services installed after this one keep their place.
-    if (previousForms_)
-        return *previousForms_;
-    SetupFormWindows* installed = SetupFormWindows::setInstance(nullptr);
-    SetupFormWindows& standIn = SetupFormWindows::instance();
-    SetupFormWindows::setInstance(installed);
-    return standIn;
+    // The implementation installed before this service (or the stand-in) serves the other windows.
+    return SetupFormWindows::before(previousForms_);
 }
 
 }  // namespace vz

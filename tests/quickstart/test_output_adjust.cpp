@@ -700,9 +700,8 @@ TEST_F(FlowTransmitterOutputs, ViewLoggedDataShowsTheTickedBlocks)
 TEST_F(OutputAdjustWindow, AListChoiceIsWrittenWhenTheRowIsLeftHoweverItWasMadeAndLeft)
 {
     enum class Pick { Mouse, ArrowKeys };
-    enum class Leave { Tab, Enter, ReadButton };
     for (Pick pick : {Pick::Mouse, Pick::ArrowKeys}) {
-        for (Leave leave : {Leave::Tab, Leave::Enter, Leave::ReadButton}) {
+        for (LeaveBy leave : {LeaveBy::Tab, LeaveBy::Enter, LeaveBy::Click}) {
             SCOPED_TRACE(testing::Message() << "pick " << int(pick) << ", leave " << int(leave));
             open(0);
             ASSERT_EQ(text(5), "OFF");
@@ -720,16 +719,11 @@ TEST_F(OutputAdjustWindow, AListChoiceIsWrittenWhenTheRowIsLeftHoweverItWasMadeA
             ASSERT_EQ(QApplication::focusWidget(), relay4);
             EXPECT_EQ(text(5), "EN");
             EXPECT_TRUE(line.writes().isEmpty()) << "nothing is written before the row is left";
-            if (leave == Leave::Tab)
-                pressKey(Qt::Key_Tab);
-            else if (leave == Leave::Enter)
-                pressKey(Qt::Key_Return);
-            else
-                QTest::mouseClick(screen->button(0), Qt::LeftButton);
+            leaveRow(leave, screen->button(0));
             settle();
             EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{94, 2}})) << wireText().toStdString();
             EXPECT_EQ(line.unit->image().value(52) >> 8, 2) << "relay 4's byte of the packed modes";
-            if (leave == Leave::ReadButton) {
+            if (leave == LeaveBy::Click) {
                 const QStringList wire = line.wire();
                 ASSERT_FALSE(wire.isEmpty());
                 EXPECT_TRUE(wire.first().startsWith("01 06 00 5E")) << "the write goes out before the read";

@@ -749,8 +749,7 @@ TEST_F(QuickStartWindow, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
     readAll();
     // Fail-Safe, row 7, register 22: each round picks another entry.
     QComboBox* failSafe = screen->valueBox(7);
-    enum class Leave { Tab, Enter, ReadButton };
-    for (Leave leave : {Leave::Tab, Leave::Enter, Leave::ReadButton}) {
+    for (LeaveBy leave : {LeaveBy::Tab, LeaveBy::Enter, LeaveBy::Click}) {
         SCOPED_TRACE(int(leave));
         const int before = failSafe->currentIndex();
         const QString choice = failSafe->itemText(before == 1 ? 2 : 1);
@@ -758,18 +757,13 @@ TEST_F(QuickStartWindow, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
         ASSERT_TRUE(chooseWithMouse(failSafe, choice));
         ASSERT_EQ(QApplication::focusWidget(), failSafe);
         EXPECT_TRUE(line.writes().isEmpty());
-        if (leave == Leave::Tab)
-            pressKey(Qt::Key_Tab);
-        else if (leave == Leave::Enter)
-            pressKey(Qt::Key_Return);
-        else
-            QTest::mouseClick(screen->button(0), Qt::LeftButton);
+        leaveRow(leave, screen->button(0));
         settle();
         const QList<QPair<int, int>> writes = line.writes();
         ASSERT_FALSE(writes.isEmpty()) << line.wire().join(" | ").toStdString();
         EXPECT_EQ(writes.first(), (QPair<int, int>{22, failSafe->findText(choice)}));
         EXPECT_EQ(line.unit->image().value(22), failSafe->findText(choice));
-        if (leave == Leave::ReadButton) {
+        if (leave == LeaveBy::Click) {
             EXPECT_TRUE(line.wire().first().startsWith("01 06 00 16")) << "the write goes out before the read";
         }
         EXPECT_EQ(text(7), choice);

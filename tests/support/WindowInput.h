@@ -63,4 +63,18 @@ inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
         QTest::keyClick(focus, key, modifiers);
 }
 
+// The ways a person leaves a row: Tab or Enter on the focused widget, or a click on a button
+// of the window.
+enum class LeaveBy { Tab, Enter, Click };
+
+inline void leaveRow(LeaveBy how, QWidget* button)
+{
+    if (how == LeaveBy::Tab)
+        pressKey(Qt::Key_Tab);
+    else if (how == LeaveBy::Enter)
+        pressKey(Qt::Key_Return);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
 }  // namespace vz::test

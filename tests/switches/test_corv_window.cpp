@@ -184,26 +184,20 @@ TEST_P(CorvListChoice, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
     ASSERT_FALSE(offDiv->isEditable());
     QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
 
-    enum class Leave { Tab, Enter, ReadButton };
-    for (Leave leave : {Leave::Tab, Leave::Enter, Leave::ReadButton}) {
+    for (LeaveBy leave : {LeaveBy::Tab, LeaveBy::Enter, LeaveBy::Click}) {
         SCOPED_TRACE(int(leave));
         const QString choice = offDiv->itemText(offDiv->currentIndex() == 3 ? 2 : 3);
         line.sim.log().clear();
         ASSERT_TRUE(chooseWithMouse(offDiv, choice));
         ASSERT_EQ(QApplication::focusWidget(), offDiv);
-        if (leave == Leave::Tab)
-            pressKey(Qt::Key_Tab);
-        else if (leave == Leave::Enter)
-            pressKey(Qt::Key_Return);
-        else
-            QTest::mouseClick(read, Qt::LeftButton);
+        leaveRow(leave, read);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && !line.wire().isEmpty(); }, 10000));
         settleWindows();
         const QStringList wire = line.wire();
         ASSERT_FALSE(wire.isEmpty());
         EXPECT_TRUE(wire.first().startsWith("01 06 00 4A")) << "Off DIV (74) written first: " << wire.join(" | ").toStdString();
         EXPECT_EQ(image().value(74), offDiv->findText(choice));
-        if (leave == Leave::ReadButton) {
+        if (leave == LeaveBy::Click) {
             EXPECT_GT(wire.size(), 1) << "Read All ran after the write";
         }
         EXPECT_EQ(offDiv->currentText(), choice);

@@ -235,14 +235,8 @@ void QuickStartScreensService::showRestoredInfoType(const QString& text)
 
 SetupFormWindows& QuickStartScreensService::otherForms()
 {
-    // The implementation installed before this service (or the stand-in) serves the other
-    // windows; it is called directly, so the services installed after this one keep their place.
-    if (previousForms_)
-        return *previousForms_;
-    SetupFormWindows* installed = SetupFormWindows::setInstance(nullptr);
-    SetupFormWindows& standIn = SetupFormWindows::instance();
-    SetupFormWindows::setInstance(installed);
-    return standIn;
+    // The implementation installed before this service (or the stand-in) serves the other windows.
+    return SetupFormWindows::before(previousForms_);
 }
 
 frmAdvSonar* QuickStartScreensService::advSonarWindow() const
