@@ -70,6 +70,17 @@ protected:
         SetDisplayMode(6);
         return image;
     }
+    // The model-8 rows, and the window open and read on a version-531 flow transmitter whose
+    // element is a V-Notch.
+    void openFlowTransmitterOnVNotch()
+    {
+        defineModel8Rows();
+        sim::RegisterImage image = flowImage();
+        image.setValue(14, 2);  // V-Notch
+        shell().identity.SoftVersion = 531;
+        open(image, 8);
+        readAll();
+    }
     void settle() { settleScreen(); }
     void readAll()
     {
@@ -680,12 +691,7 @@ TEST_F(QuickStartWindow, RatePresetWriteSetsControlStatusAndReadsAllAgain)
 
 TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
 {
-    defineModel8Rows();
-    sim::RegisterImage image = flowImage();
-    image.setValue(14, 2);  // V-Notch
-    shell().identity.SoftVersion = 531;
-    open(image, 8);
-    readAll();
+    openFlowTransmitterOnVNotch();
     EXPECT_EQ(text(2), "V-Notch");
     const QStringList labels{"AWidth B(m):", "CHight P(m):", "Angle:"};
     for (int k = 0; k < 3; ++k) {
@@ -774,12 +780,7 @@ TEST_F(QuickStartWindow, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
 // on "Read All Parameters": the element is written first, and the read shows it.
 TEST_F(QuickStartWindow, AFlowElementChosenWithTheMouseIsWrittenBeforeTheReadTheClickAsksFor)
 {
-    defineModel8Rows();
-    sim::RegisterImage image = flowImage();
-    image.setValue(14, 2);  // V-Notch
-    shell().identity.SoftVersion = 531;
-    open(image, 8);
-    readAll();
+    openFlowTransmitterOnVNotch();
     ASSERT_EQ(text(2), "V-Notch");
     QComboBox* element = screen->valueBox(2);
     ASSERT_TRUE(chooseWithMouse(element, QStringLiteral("Rec Weir")));
