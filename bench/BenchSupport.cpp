@@ -5,6 +5,7 @@
 #include "platform/Waiter.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
 #include <ctime>
@@ -69,6 +70,19 @@ QString Devsim::announced(const QString& key)
         },
         {WakeOn(&process_, &QProcess::readyReadStandardOutput), WakeOn(&process_, &QProcess::finished)});
     return found;
+}
+
+bool PaintCounter::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::Paint)
+        return false;
+    for (QObject* o = watched; o; o = o->parent()) {
+        if (o == window_) {
+            ++count;
+            break;
+        }
+    }
+    return false;
 }
 
 void resetConnected(uint8_t commType)

@@ -6,6 +6,7 @@
 #include "platform/CommPort.h"
 #include "platform/NetSocket.h"
 
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,21 @@ public:
 
 private:
     QProcess process_;
+};
+
+// Counts the paint events of one window and its children while installed on the application
+// (QCoreApplication::installEventFilter): shows that a bench measures the window with its
+// painting, and how much of it is painted.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QObject* window) : window_(window) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QObject* window_;
 };
 
 // The core and shell state, fresh, of a program connected over `commType` (0 direct serial,

@@ -5,12 +5,15 @@
 // loopback Modbus TCP, once over a pty on which the simulator emulates the wire time of 57600
 // baud. For each line it prints the period between the starts of two ticks (median, 95th
 // percentile, worst), the length of a tick, the timer events that found a tick or another
-// exchange still running (skipped), overlapping ticks, and the processor time the program spent
-// (user + system) as a share of the time it ran.
+// exchange still running (skipped), overlapping ticks, the paint events of the window's widgets
+// (the window is measured as the user sees it, painted), and the processor time the program
+// spent (user + system) as a share of the time it ran.
 //
-// Targets: median period within 5 % of 100 ms, no overlapping tick, processor time under 10 %.
+// Targets: median period within 5 % of 100 ms, no overlapping tick, processor time at most 5 %.
 //
-// Usage: diag_bench [--seconds N] [--devsim PATH] [--data DIR]
+// Usage: diag_bench [--seconds N] [--devsim PATH] [--data DIR] [--grab PREFIX] [--still]
+// (--grab saves the window as it looks at the end of each line to PREFIX-tcp.png, PREFIX-pty.png;
+// --still: the unit keeps its readings, so that two grabs can be compared)
 
 #include "BenchSupport.h"
 #include "core/CoreState.h"
@@ -50,10 +53,13 @@ struct Figures {
     int overlaps = 0;
     double wallMs = 0;
     double cpuMs = 0;
+    int paints = 0;
 };
 
+constexpr double kTargetShare = 5.0;
+
 // Runs the window for `seconds` on the line now open and measures its ticks.
-Figures measure(int seconds)
+Figures measure(int seconds, const QString& grabFile)
 {
     Figures f;
     auto window = std::make_unique<vz::diag::frmDiagnostics>();
@@ -94,12 +100,18 @@ Figures measure(int seconds)
     vz::WaitMs(1000);  // settle: the settings read once, the first echoes
     f = Figures{};
     lastStart = -1;
+    vz::bench::PaintCounter paints(window.get());
+    qApp->installEventFilter(&paints);
     const qint64 cpu0 = cpuMicroseconds();
     const double wall0 = double(clock.nsecsElapsed()) / 1e6;
     vz::WaitMs(seconds * 1000);
     f.cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
     f.wallMs = double(clock.nsecsElapsed()) / 1e6 - wall0;
+    qApp->removeEventFilter(&paints);
+    f.paints = paints.count;
     logic.stageTrace = nullptr;
+    if (!grabFile.isEmpty() && !window->grab().save(grabFile))
+        QTextStream(stderr) << "diag_bench: cannot save " << grabFile << Qt::endl;
     window->close();
     window.reset();
     return f;
@@ -122,16 +134,21 @@ bool report(const QString& name, const Figures& f)
                  .arg(percentile(f.lengths, 0.5), 0, 'f', 2)
                  .arg(percentile(f.lengths, 0.95), 0, 'f', 2)
                  .arg(percentile(f.lengths, 1.0), 0, 'f', 2);
+    out() << QStringLiteral("  paint     %1 widget paint events, %2 per tick\n")
+                 .arg(f.paints)
+                 .arg(f.ticks > 0 ? double(f.paints) / f.ticks : 0.0, 0, 'f', 1);
     out() << QStringLiteral("  cpu       %1 ms in %2 ms, %3 %\n")
                  .arg(f.cpuMs, 0, 'f', 1)
                  .arg(f.wallMs, 0, 'f', 1)
                  .arg(cpuShare, 0, 'f', 2);
     const bool periodOk = !f.periods.empty() && std::abs(median - 100.0) <= 5.0;
     const bool overlapOk = f.overlaps == 0;
-    const bool cpuOk = cpuShare < 10.0;
+    const bool cpuOk = cpuShare <= kTargetShare;
     const auto met = [](bool ok) { return ok ? QStringLiteral("met") : QStringLiteral("MISSED"); };
-    out() << QStringLiteral("  targets   median period 95..105 ms: %1; no overlap: %2; cpu < 10 %: %3\n")
-                 .arg(met(periodOk), met(overlapOk), met(cpuOk))
+    out() << QStringLiteral("  targets   median period 95..105 ms: %1; no overlap: %2; cpu <= %3 %: %4\n")
+                 .arg(met(periodOk), met(overlapOk))
+                 .arg(kTargetShare, 0, 'f', 0)
+                 .arg(met(cpuOk))
           << Qt::endl;
     return periodOk && overlapOk && cpuOk;
 }
@@ -172,10 +189,18 @@ int main(int argc, char* argv[])
     const QCommandLineOption dataOpt(QStringLiteral("data"),
                                      QStringLiteral("The program's data folder (default: ../data from this one)."),
                                      QStringLiteral("DIR"));
-    parser.addOptions({secondsOpt, devsimOpt, dataOpt});
+    const QCommandLineOption grabOpt(QStringLiteral("grab"),
+                                     QStringLiteral("Saves the window at the end of each line to PREFIX-tcp.png and PREFIX-pty.png."),
+                                     QStringLiteral("PREFIX"));
+    const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The simulated unit keeps its readings."));
+    parser.addOptions({secondsOpt, devsimOpt, dataOpt, grabOpt, stillOpt});
     parser.process(app);
 
     const int seconds = std::max(1, parser.value(secondsOpt).toInt());
+    const QString grab = parser.value(grabOpt);
+    const auto grabFile = [&grab](const char* line) {
+        return grab.isEmpty() ? QString() : grab + QLatin1Char('-') + QLatin1String(line) + QStringLiteral(".png");
+    };
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
                                                    : vz::bench::defaultDevsimPath();
     const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
@@ -196,7 +221,10 @@ int main(int argc, char* argv[])
     bool allMet = true;
 
     {
-        Devsim sim(devsim, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("0")});
+        QStringList args{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("0")};
+        if (parser.isSet(stillOpt))
+            args << QStringLiteral("--still");
+        Devsim sim(devsim, args);
         const QString where = sim.announced(QStringLiteral("tcp"));
         if (where.isEmpty()) {
             QTextStream(stderr) << "diag_bench: devsim did not start TCP" << Qt::endl;
@@ -210,14 +238,17 @@ int main(int argc, char* argv[])
         vz::waitUntil(3000, [&] { return socket.state() == vz::NetSocket::Connected; },
                       {vz::WakeOn(&socket, &vz::NetSocket::connected)});
         vz::core().Winsock1 = &socket;
-        allMet = report(QStringLiteral("Modbus TCP, loopback"), measure(seconds)) && allMet;
+        allMet = report(QStringLiteral("Modbus TCP, loopback"), measure(seconds, grabFile("tcp"))) && allMet;
         vz::core().Winsock1 = nullptr;
         socket.close();
     }
 
     {
-        Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QStringLiteral("57600"),
-                            QStringLiteral("--model"), QStringLiteral("0")});
+        QStringList args{QStringLiteral("--pty"), QStringLiteral("--baud"), QStringLiteral("57600"),
+                         QStringLiteral("--model"), QStringLiteral("0")};
+        if (parser.isSet(stillOpt))
+            args << QStringLiteral("--still");
+        Devsim sim(devsim, args);
         const QString path = sim.announced(QStringLiteral("serial"));
         if (path.isEmpty()) {
             QTextStream(stderr) << "diag_bench: devsim did not open a pty" << Qt::endl;
@@ -232,7 +263,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         vz::core().MSComm1 = &port;
-        allMet = report(QStringLiteral("pty at 57600 baud with wire time"), measure(seconds)) && allMet;
+        allMet = report(QStringLiteral("pty at 57600 baud with wire time"), measure(seconds, grabFile("pty"))) && allMet;
         vz::core().MSComm1 = nullptr;
         port.close();
     }

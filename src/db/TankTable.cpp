@@ -4,6 +4,9 @@
 
 namespace vz {
 
+TankTableCopy::TankTableCopy() = default;
+TankTableCopy::~TankTableCopy() = default;
+
 const TankTableCopy::Row* TankTableCopy::row(int deviceId) const
 {
     const auto it = rows_.find(deviceId);
@@ -15,6 +18,10 @@ bool TankTableCopy::setReading(int deviceId, double distance, double fraction, d
     const auto it = rows_.find(deviceId);
     if (it == rows_.end())
         return false;
+    Row& row = it->second;
+    if (row[kDistance] == distance && row[kFraction] == fraction && row[kMaterial] == material)
+        return true;
+    changed_.insert(deviceId);
     it->second[kDistance] = distance;
     it->second[kFraction] = fraction;
     it->second[kMaterial] = material;
@@ -54,29 +61,49 @@ bool TankTableCopy::refresh(const QString& connectionString, bool readOnly, QStr
         fresh[int(id)] = cells;
     }
     rows_ = std::move(fresh);
+    changed_.clear();
     return true;
 }
 
-bool TankTableCopy::store(const QString& connectionString, QString* errorText) const
+bool TankTableCopy::store(const QString& connectionString, QString* errorText)
 {
-    Database db;
-    if (!db.open(connectionString, Database::Mode::ReadWrite)) {
+    // The rows of units that were not read, or read the same again, hold what the table holds.
+    if (changed_.empty())
+        return true;
+    if (!writer_ || !writer_->isOpen() || writer_->path() != Database::dataSourceOf(connectionString)) {
+        writer_ = std::make_unique<Database>();
+        if (!writer_->open(connectionString, Database::Mode::ReadWrite)) {
+            if (errorText)
+                *errorText = writer_->errorText();
+            writer_.reset();
+            return false;
+        }
+    }
+    Database& db = *writer_;
+    bool ok = false;
+    {
+        Transaction tx(db);
+        ok = tx.started();
+        for (auto id = changed_.begin(); ok && id != changed_.end(); ++id) {
+            const Row& row = rows_.at(*id);
+            ok = db.exec(QStringLiteral("UPDATE TankInfo_tbl SET Distance = ?, LevelFraction = ?, Material = ? WHERE DeviceID = ?"),
+                         {row[kDistance], row[kFraction], row[kMaterial], *id});
+        }
+        ok = ok && tx.commit();
+    }
+    if (!ok) {
         if (errorText)
             *errorText = db.errorText();
+        writer_.reset();
         return false;
     }
-    Transaction tx(db);
-    bool ok = tx.started();
-    for (auto it = rows_.begin(); ok && it != rows_.end(); ++it) {
-        ok = db.exec(QStringLiteral("UPDATE TankInfo_tbl SET Distance = ?, LevelFraction = ?, Material = ? WHERE DeviceID = ?"),
-                     {it->second[kDistance], it->second[kFraction], it->second[kMaterial], it->first});
-    }
-    if (!ok || !tx.commit()) {
-        if (errorText)
-            *errorText = db.errorText();
-        return false;
-    }
+    changed_.clear();
     return true;
+}
+
+void TankTableCopy::release()
+{
+    writer_.reset();
 }
 
 } // namespace vz

@@ -5,18 +5,28 @@
 // columns taken by position. The polling view writes each tick's distance,
 // level fraction and material height into the Info database; the read-back
 // view reads them each tick from the file "TankDBPath" names, opened read
-// only. Any set of DeviceID values is read, gaps included.
+// only. Any set of DeviceID values is read, gaps included. Only the rows whose
+// readings changed since they were last read or written are written again.
 
 #include <QString>
 
 #include <array>
 #include <map>
+#include <memory>
+#include <set>
 
 namespace vz {
+
+class Database;
 
 class TankTableCopy {
 public:
     using Row = std::array<double, 7>;
+
+    TankTableCopy();
+    ~TankTableCopy();
+    TankTableCopy(const TankTableCopy&) = delete;
+    TankTableCopy& operator=(const TankTableCopy&) = delete;
 
     // Columns by position.
     static constexpr int kDeviceId = 1;
@@ -30,7 +40,10 @@ public:
     // The row of an address; nullptr when the table has none.
     const Row* row(int deviceId) const;
     // Sets columns 4 to 6 of an address's row; false when there is no row.
+    // A row whose values change is written by the next store().
     bool setReading(int deviceId, double distance, double fraction, double material);
+    // The addresses whose rows the next store() writes.
+    const std::set<int>& changedRows() const { return changed_; }
 
     int size() const { return int(rows_.size()); }
     const std::map<int, Row>& rows() const { return rows_; }
@@ -39,15 +52,25 @@ public:
     // DeviceID order. Rows whose DeviceID is not 1 to 255 are passed over; an
     // empty value reads as 0. A table without rows leaves the copy as it
     // was. False with errorText when the file or the table cannot be read.
+    // The rows read count as written.
     bool refresh(const QString& connectionString, bool readOnly, QString* errorText);
 
-    // Writes columns 4 to 6 of every row of the copy into TankInfo_tbl of
-    // the Info database, in one transaction. False with errorText when the
-    // write fails; then nothing of it is kept.
-    bool store(const QString& connectionString, QString* errorText) const;
+    // Writes columns 4 to 6 of the rows changed since the last read or write
+    // into TankInfo_tbl of the Info database, in one transaction; with none
+    // changed the database is not opened. False with errorText when the write
+    // fails; then nothing of it is kept and the rows stay to be written.
+    // The connection stays open for the next store() until release(), a
+    // failed write or another file.
+    bool store(const QString& connectionString, QString* errorText);
+    // Lets the file go (the view stops polling or closes).
+    void release();
 
 private:
     std::map<int, Row> rows_;
+    std::set<int> changed_;
+    // Opening the file and reading its schema cost more than a tick's few rows: the polling
+    // view writes ten times a second through one connection.
+    std::unique_ptr<Database> writer_;
 };
 
 } // namespace vz

@@ -50,6 +50,15 @@ QString Css(uint32_t colour)
     return ColourFromVb(colour).name();
 }
 
+// A style sheet set again, even the same one, restyles the widget and its children, drops the
+// size hints and repaints them: the window's tick applies its controls many times a second, so
+// a style sheet is set only when it differs.
+void SetStyleSheet(QWidget* w, const QString& css)
+{
+    if (w->styleSheet() != css)
+        w->setStyleSheet(css);
+}
+
 void SetItems(QComboBox* box, const QStringList& items)
 {
     QStringList current;
@@ -408,6 +417,9 @@ void frmDiagnostics::buildScales()
     for (int i = 0; i < 5; ++i) {
         VScaleAnalogLab_[size_t(i)] = new QLabel(picture5_);
         VScaleAnalogLab_[size_t(i)]->setObjectName(QStringLiteral("VScaleAnalogLab%1").arg(i));
+        // In the application's font rather than the window's 8 points, as the scale has always
+        // been shown (its colour's style sheet, once set again on every tick, put it there).
+        VScaleAnalogLab_[size_t(i)]->setFont(QApplication::font());
     }
     // Distance labels (normal mode) or amplitude labels (tank mode): 0 beside the picture, the
     // others in it.
@@ -557,10 +569,10 @@ void frmDiagnostics::controlsChanged()
     labmA_[0]->setText(c.readouts[0]);
     labmA_[0]->adjustSize();
     labmA_[1]->setText(c.readouts[1]);
-    labmA_[1]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(c.readout2Colour)));
+    SetStyleSheet(labmA_[1], QStringLiteral("color: %1; background: transparent;").arg(Css(c.readout2Colour)));
     labmA_[1]->adjustSize();
     labmA_[1]->setVisible(c.readout2Visible);
-    shapeStatus_->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+    SetStyleSheet(shapeStatus_, QStringLiteral("background: %1; border-radius: %2px;")
                                     .arg(Css(c.lampColour))
                                     .arg(TwipsToPx(120)));
 
@@ -750,7 +762,7 @@ void frmDiagnostics::applySwitchControls(const DiagControls& c)
         QLabel* label = VScaleAnalogLab_[size_t(i)];
         label->setText(c.analogScaleLabels[size_t(i)]);
         const uint32_t colour = i == 1 ? c.analogLabel1Colour : kWhite;
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(Css(colour)));
+        SetStyleSheet(label, QStringLiteral("color: %1;").arg(Css(colour)));
         label->adjustSize();
         label->move(picture5_->toWidget({30, c.analogScaleTops[size_t(i)]}));
         label->setVisible(c.analogMidScale || (i != 2 && i != 3));

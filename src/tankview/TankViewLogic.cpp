@@ -197,6 +197,7 @@ void TankViewLogic::Form_Deactivate()
     WaitMs((core().gbyResponseTime + 1) * 100);
     logWriting_ = false;
     shell().gbViewActivated = false;
+    table_.release();
     SetStatusPanel(QString());
 }
 
@@ -209,6 +210,7 @@ void TankViewLogic::Form_Unload()
     unloaded_ = true;
     tmrUpdate_.stop();
     core().gbTimeOut = true;
+    table_.release();
     if (f_.logDown)
         closeLog();
     if (MainShell* main = MainShell::current())
@@ -304,7 +306,8 @@ void TankViewLogic::tmrUpdate_Timer()
             lastFailure = StatusPanel();
         StatusSink::instance().setPanelText(kPanelCount, QString::number(sh.glOkCount) + QStringLiteral(" : ")
                                                              + QString::number(sh.glFailCount));
-        changed();
+        // The window shows the tick's readings once, at its end: a redraw after every unit
+        // painted the window up to nine times a tick.
         WaitMs(0);
         if (!self)
             return;

@@ -95,9 +95,57 @@ TEST(TankTable, ATickIsWrittenWholeOrNotAtAll)
         ASSERT_TRUE(db.exec("CREATE TRIGGER Stop BEFORE UPDATE ON TankInfo_tbl WHEN NEW.DeviceID = 200 "
                             "BEGIN SELECT RAISE(ABORT, 'row 200 is locked'); END"));
     }
+    // A tick that read units 1 and 200: the row of 200 cannot be written, so neither is.
     ASSERT_TRUE(copy.setReading(1, 1.0, 0.0, 0.0));
+    ASSERT_TRUE(copy.setReading(200, 2.0, 0.0, 0.0));
     EXPECT_FALSE(copy.store(connectionOf(path), &why));
     EXPECT_TRUE(why.contains("row 200 is locked")) << why.toStdString();
     ASSERT_TRUE(again.refresh(connectionOf(path), true, nullptr));
     EXPECT_EQ((*again.row(1))[TankTableCopy::kDistance], 1234.5);
+
+    // Both stay to be written: once the row is free, the next store writes them.
+    {
+        Database db;
+        ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("DROP TRIGGER Stop"));
+    }
+    ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
+    ASSERT_TRUE(again.refresh(connectionOf(path), true, nullptr));
+    EXPECT_EQ((*again.row(1))[TankTableCopy::kDistance], 1.0);
+    EXPECT_EQ((*again.row(200))[TankTableCopy::kDistance], 2.0);
+}
+
+// The polling view writes every tick: only the rows whose readings changed are written, so the
+// rows of units it did not read keep what the table holds, and a tick that changed nothing
+// writes nothing.
+TEST(TankTable, OnlyTheRowsATickChangedAreWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KeltavoxInfo.mdb");
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
+    TankTableCopy copy;
+    ASSERT_TRUE(copy.refresh(connectionOf(path), false, nullptr));
+    ASSERT_TRUE(copy.setReading(5, 500.0, 0.5, 250.0));
+    QString why;
+    ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
+    EXPECT_TRUE(copy.changedRows().empty());
+    {
+        // The row of unit 9 changes under the view, and the row of unit 5 takes no more writes.
+        Database db;
+        ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("UPDATE TankInfo_tbl SET Distance = 900 WHERE DeviceID = 9"));
+        ASSERT_TRUE(db.exec("CREATE TRIGGER Stop BEFORE UPDATE ON TankInfo_tbl WHEN NEW.DeviceID = 5 "
+                            "BEGIN SELECT RAISE(ABORT, 'row 5 is locked'); END"));
+    }
+    // Unit 5 read again with the same values, unit 1 with new ones.
+    ASSERT_TRUE(copy.setReading(5, 500.0, 0.5, 250.0));
+    ASSERT_TRUE(copy.setReading(1, 100.0, 0.25, 50.0));
+    EXPECT_EQ(copy.changedRows(), (std::set<int>{1}));
+    ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
+
+    TankTableCopy again;
+    ASSERT_TRUE(again.refresh(connectionOf(path), true, nullptr));
+    EXPECT_EQ(*again.row(1), (TankTableCopy::Row{1, 1, 0, 0, 100.0, 0.25, 50.0}));
+    EXPECT_EQ(*again.row(5), (TankTableCopy::Row{5, 5, 0, 0, 500.0, 0.5, 250.0}));
+    EXPECT_EQ((*again.row(9))[TankTableCopy::kDistance], 900.0);
 }

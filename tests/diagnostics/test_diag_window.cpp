@@ -162,6 +162,42 @@ TEST_F(DiagnosticsE2E, UnloadFormFiveClosesTheWindowAndStoresTheCycleTime)
     EXPECT_EQ(shell().gFormOpen[11], 0);
 }
 
+// Setting a style sheet, even the same one again, restyles a widget and repaints it: a tick that
+// leaves the chart scale's colours and the second read-out's colour as they were restyles none
+// of them, and the scale keeps the application's font.
+TEST_F(DiagnosticsE2E, ATickRestylesNoneOfTheLabelsWhoseColourStays)
+{
+    connectModel0();
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    nextTick(*w);
+    nextTick(*w);
+    struct StyleChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::StyleChange)
+                ++count;
+            return false;
+        }
+    } changes;
+    std::vector<QLabel*> labels{w->labmA(1)};
+    for (int i = 0; i < 5; ++i)
+        labels.push_back(w->VScaleAnalogLab(i));
+    for (QLabel* label : labels)
+        label->installEventFilter(&changes);
+    const QString scaleStyle = w->VScaleAnalogLab(1)->styleSheet();
+    nextTick(*w);
+    nextTick(*w);
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(w->VScaleAnalogLab(1)->styleSheet(), scaleStyle);
+    EXPECT_EQ(w->VScaleAnalogLab(1)->styleSheet(), "color: #ffffff;");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w->VScaleAnalogLab(i)->font().pointSizeF(), QApplication::font().pointSizeF()) << i;
+    for (QLabel* label : labels)
+        label->removeEventFilter(&changes);
+}
+
 // "Show Data" lists the live echoes beside the picture; "Hide Data" hides them again. The main
 // window's idChangeDiagnosticRefresh empties the picture and stops the poll.
 TEST_F(DiagnosticsE2E, ShowDataListsTheEchoesAndANewUnitClearsThePicture)

@@ -138,6 +138,20 @@ TEST_F(TankView, ASilencedUnitTurnsItsFrameRedAfterFourTicksAndBlueOnceLifted)
     EXPECT_EQ(status.history(1).last(), "");
 }
 
+// A tick polls every unit of the page and then redraws the window once, with all of them.
+TEST_F(TankView, ATickRedrawsTheWindowOnceWithEveryUnitsReading)
+{
+    connectUnits(8);
+    TankViewLogic& v = openView();
+    window.changes = 0;
+    v.tmrUpdate_Timer();
+    EXPECT_EQ(window.changes, 1);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(frame(i).bar, TankFrame::Bar::Level) << i;
+        EXPECT_EQ(frame(i).texts[3], " 60.0%") << i;
+    }
+}
+
 TEST_F(TankView, EachTickShowsEveryKindOfUnitAndWritesTheTankTable)
 {
     seedTags({"01", "02", "03", "04", "300"});
