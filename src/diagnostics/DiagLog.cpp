@@ -82,7 +82,7 @@ QString DiagLogEchoItem(bool secondSet, int n, const EchoRecord& echo, double di
     const QString volts = QStringLiteral("0.00");
     return (secondSet ? QStringLiteral(";E2-") : QStringLiteral(";E")) + QString::number(n) + QLatin1Char(';')
         + FormatPicture(echo.start / toMetres, metres) + QLatin1Char(';') + FormatPicture(echo.peak / toMetres, metres)
-        + QLatin1Char(';') + FormatPicture(echo.size / sizeDivisor, volts) + QLatin1Char(';')
+        + QLatin1Char(';') + FormatPicture(EchoLookOf(echo.size).amplitude / sizeDivisor, volts) + QLatin1Char(';')
         + FormatPicture(echo.gain / gainDivisor, volts) + QLatin1Char(';') + FormatPicture(echo.end / toMetres, metres);
 }
 

@@ -48,6 +48,8 @@ QString DiagLogOutputFields(double output, int32_t model, bool relayOn, int32_t 
 
 // ";E" + n (first set) or ";E2-" + n (second set) and the echo's five values: distances as the
 // stored value / (distScale x 1000), "0.000"; size / sizeDivisor and gain / gainDivisor, "0.00".
+// The size is the size word without its two state marks (bits 14 and 15), as the picture and
+// the grid show it; the header has no column for the marks, so they are not logged.
 QString DiagLogEchoItem(bool secondSet, int n, const EchoRecord& echo, double distScale, double sizeDivisor,
                         double gainDivisor);
 

@@ -196,36 +196,36 @@ void ProbeLogger::procListenData()
                           .arg(port ? port->portName() : QString()));
         return;
     }
-    if (port->inBufferCount() < kFrameLength) {
+    if (pendingFrameBytes.size() + port->inBufferCount() < kFrameLength) {
         notify();
         return;
     }
     view.shapeStatus = kLampGreen;
-    const QByteArray bytes = port->input();
-    const int count = int(bytes.size());
-    const int frames = std::max(1, count / kFrameLength);
-    if (count > 2 * kFrameLength) {
-        notify(); // more than two frames: the whole read is dropped
-        return;
-    }
+    // Every whole frame of the read is taken; the start of a frame cut off by the read waits
+    // for the rest in the next tick.
+    const QByteArray bytes = pendingFrameBytes + port->input();
+    const int frames = int(bytes.size()) / kFrameLength;
+    pendingFrameBytes = bytes.mid(frames * kFrameLength);
+    frameBytesText.clear();
     for (int f = 0; f < frames; ++f) {
-        frameBytesText[size_t(f)].clear();
+        QString text;
         for (int b = 0; b < kFrameLength; ++b)
-            frameBytesText[size_t(f)] += QString::number(uint8_t(bytes[f * kFrameLength + b])) + QLatin1Char(',');
+            text += QString::number(uint8_t(bytes[f * kFrameLength + b])) + QLatin1Char(',');
+        frameBytesText.append(text);
     }
     LoggerValues& v = settings.values;
     ProbeSample s; // the values of the tick; a failed step keeps the previous frame's
+    bool aligned = true;
     for (int f = 0; f < frames; ++f) {
         const QByteArray frame = bytes.mid(f * kFrameLength, kFrameLength);
         const auto byte = [&frame](int i) { return uint8_t(frame[i]); };
-        if (byte(0) < 1 || byte(0) > 4 || byte(1) != 93 || byte(2) != 14) {
-            notify();
-            return;
-        }
         const uint16_t crc = Crc16Modbus(frame, 16);
-        if (byte(18) != (crc >> 8) || byte(17) != (crc & 0xFF)) {
-            notify();
-            return;
+        if (byte(0) < 1 || byte(0) > 4 || byte(1) != 93 || byte(2) != 14 || byte(18) != (crc >> 8)
+            || byte(17) != (crc & 0xFF)) {
+            // Counted and passed over; the frames behind it have their own checks.
+            unusableBytes += kFrameLength;
+            aligned = false;
+            continue;
         }
         const int p = byte(0) - 1;
         const size_t pi = size_t(p);
@@ -238,10 +238,10 @@ void ProbeLogger::procListenData()
             view.txtMsgTitle = title + QStringLiteral("Date");
             arrangeProbeLabels();
         }
+        // The first three valid frames only show their probe's row.
         if (skipCount <= 2.5) {
             skipCount += 1;
-            notify();
-            return;
+            continue;
         }
 
         // 11 to 13: the probe's table, the damped channels and their conversions.
@@ -354,13 +354,20 @@ void ProbeLogger::procListenData()
         auto& q = dataFiles.rowQueue[pi][size_t(slot)];
         q[0] = data;
         q[1] = rawValuesText;
-        q[2] = QString::number(p + 1) + QLatin1Char(',') + rawValuesText + damped + frameBytesText[size_t(f)];
+        q[2] = QString::number(p + 1) + QLatin1Char(',') + rawValuesText + damped + frameBytesText[f];
         q[3] = message;
         dataFiles.writeProbeRow(true, false);
         if (!dataFiles.lastError().isEmpty()) {
             abortListening(dataFiles.lastError() + QStringLiteral(": listening stopped."));
             return;
         }
+    }
+    // A frame that failed its checks may have been a frame out of step (a lost or extra byte);
+    // the cut-off start behind it would then be too, so it is dropped and the next read starts
+    // afresh on a frame's first byte.
+    if (!aligned) {
+        unusableBytes += int(pendingFrameBytes.size());
+        pendingFrameBytes.clear();
     }
     notify();
 }
@@ -404,6 +411,8 @@ void ProbeLogger::captureReset(bool withMessages)
         setProbeVisible(p, false);
     dataFiles.dataLineCount = 0;
     skipCount = 0;
+    unusableBytes = 0;
+    pendingFrameBytes.clear();
     dataFiles.resetQueues(withMessages);
     for (int p = 0; p < kProbeCount; ++p) {
         plotPoints[size_t(p)] = 0;
@@ -431,6 +440,7 @@ QString ProbeLogger::beginListening()
         return dataFiles.lastError();
     if (CommPort* port = core().MSComm1.data())
         port->input();
+    pendingFrameBytes.clear();
     timerListen_->start(kListenIntervalMs);
     notify();
     return QString();

@@ -17,6 +17,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -253,10 +254,15 @@ public:
     double& plotData(int i, int c, int p) { return plotData_[plotIndex(i, c, p)]; }
     double plotData(int i, int c, int p) const { return plotData_[plotIndex(i, c, p)]; }
     double skipCount = 0;
+    // Live bytes that could not be used since listening started: frames that failed their
+    // checks, and the cut-off start of a frame behind one of them. The window shows the count.
+    int unusableBytes = 0;
+    // The start of a frame that the last read cut off; the next read completes it.
+    QByteArray pendingFrameBytes;
     // dampState(row 0..8, probe 0..3)
     std::array<std::array<double, kProbeCount>, 9> dampState{};
     QString rawValuesText;
-    std::array<QString, 2> frameBytesText;
+    QStringList frameBytesText;
     bool blListenDirect = false;
     // The listen timer (700 ms while listening).
     ClockTimer& timerListen() { return *timerListen_; }

@@ -244,6 +244,17 @@ void frmRdDataFromSDCard::build()
     shapeStatus_->setObjectName(QStringLiteral("shapeStatus"));
     // Top right: the probes' value labels fill the top left.
     shapeStatus_->setGeometry(twipsRect(10560 - 120 - 255, 120, 255, 255));
+    lblUnusable_ = new QLabel(picUSeimens_);
+    lblUnusable_->setObjectName(QStringLiteral("lblUnusable"));
+    lblUnusable_->setGeometry(twipsRect(10560 - 120 - 255 - 60 - 3000, 120, 3000, 255));
+    lblUnusable_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblUnusable_->setToolTip(QStringLiteral("Bytes from the probes that failed the frame checks"));
+    {
+        QPalette up = lblUnusable_->palette();
+        up.setColor(QPalette::WindowText, Qt::white);
+        lblUnusable_->setPalette(up);
+    }
+    lblUnusable_->hide();
 
     lblUS2_ = new QLabel(this);
     lblUS2_->setObjectName(QStringLiteral("lblUS2"));
@@ -517,6 +528,8 @@ void frmRdDataFromSDCard::refresh()
     framePlotSettings_->setEnabled(b.framePlotSettings);
     frames_.value(QStringLiteral("frameStartTime"))->setEnabled(b.frameStartTime);
     shapeStatus_->update();
+    lblUnusable_->setText(QStringLiteral("Bytes not used: %1").arg(l.unusableBytes));
+    lblUnusable_->setVisible(l.unusableBytes > 0);
     lblUS2_->setText(v.lblUS2);
     {
         QPalette lp = lblUS2_->palette();

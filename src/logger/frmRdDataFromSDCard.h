@@ -61,6 +61,7 @@ private:
     std::unique_ptr<LoggerCommands> commands_;
     QMap<QString, QPushButton*> commandButtons_;
     StatusLamp* shapeStatus_ = nullptr;
+    QLabel* lblUnusable_ = nullptr; // the live bytes that could not be used, beside the lamp
     QMap<QString, QLineEdit*> boxes_;
     QMap<QString, QGroupBox*> frames_;
     TrendView* picUSeimens_ = nullptr;

@@ -1197,7 +1197,7 @@ void CorvSetupLogic::readAParameter(int iIndex)
     const int n = iIndex;
     QString name;
     try {
-        if (n == 2 || n == 3 || n == 4 || n == 16) {
+        if (n == 2 || n == 3 || n == 4 || n == 11 || n == 16) {
             if (!ReadSpanAndProbeCal()) {
                 combo(n).setBackColor(kRed);
                 return;
@@ -1251,6 +1251,12 @@ void CorvSetupLogic::readAParameter(int iIndex)
                 refreshDerivedDelays();
         } else if (n == 10) {
             readSpanChoice();
+        } else if (n == 11) {
+            // The ProbeCal in percent of the span, as the block read shows it.
+            if (lSpan_ == 0)
+                throw SwitchDataError(QStringLiteral("The span is 0."));
+            showProbeCalRow();
+            SetStatusPanel(ok);
         } else if (n == 12) {
             combo(12).setEnabled(true);
             const int32_t model = sh.identity.ModelCode;
@@ -1300,6 +1306,15 @@ void CorvSetupLogic::refreshDerivedDelays()
     }
 }
 
+// Row 11: ProbeCal in percent of the span (above 0), both values and the text, green.
+void CorvSetupLogic::showProbeCalRow()
+{
+    const double v = double(int64_t(shell().ProbeCal) * 100) / double(lSpan_);
+    setValues(11, v, v);
+    combo(11).setText(Fmt(v, QStringLiteral("0.00")));
+    combo(11).setBackColor(kGreen);
+}
+
 void CorvSetupLogic::readSpanChoice()
 {
     ShellState& sh = shell();
@@ -1313,12 +1328,8 @@ void CorvSetupLogic::readSpanChoice()
                                   : QStringLiteral("Invalid Span which is = 0."));
         return;
     }
-    if (combo(11).BackColor() != kGreen) {
-        const double v = double(sh.ProbeCal) * 100.0 / double(lSpan_);
-        setValues(11, v, v);
-        combo(11).setText(Fmt(v, QStringLiteral("0.00")));
-        combo(11).setBackColor(kGreen);
-    }
+    if (combo(11).BackColor() != kGreen)
+        showProbeCalRow();
     if (combo(2).BackColor() != kGreen && combo(2).Text() != kNA && num(2, kWorking) >= 0) {
         const double v = SwitchPointPercent(int32_t(num(2, kWorking)), lSpan_, sh.identity.ModelCode, isRemote(),
                                             ampVersion());
@@ -1905,10 +1916,7 @@ void CorvSetupLogic::plotRow(int n, bool& skipNext)
     const int32_t raw = lRawValue_[size_t(n)];
     ParamComboBox& box = combo(n);
     if (n == 11 && lSpan_ > 0) {
-        const double p = double(int64_t(sh.ProbeCal) * 100) / double(lSpan_);
-        setValues(n, p, p);
-        box.setText(Fmt(p, QStringLiteral("0.00")));
-        box.setBackColor(kGreen);
+        showProbeCalRow();
         return;
     }
     if (n == 16 && model == 26) {

@@ -257,6 +257,7 @@ private:
     float probeCalPercent(int32_t raw) const;
     void refreshDerivedDelays();
     void readSpanChoice();
+    void showProbeCalRow();
     void readSensitivity(const QString& ok, const QString& failed);
 
     // Row write.

@@ -140,9 +140,10 @@ TEST(DiagLogRules, HeaderAndRecordFieldsByKindOfUnit)
     EXPECT_EQ(DiagLogOutputFields(57.5, 22, true, 120), ";57.5;True;120");
     EXPECT_EQ(DiagLogOutputFields(13.6, 0, true, 120), ";13.6");
 
-    // A long-range unit in feet stores register 2650 as 34777 (x 13.12336) and logs 2.650.
+    // A long-range unit in feet stores register 2650 as 34777 (x 13.12336) and logs 2.650; the
+    // size leaves its mark out (180 / 102.4).
     const EchoRecord echo{34777, 35433, 0x4000 + 180, 75, 36089};
-    EXPECT_EQ(DiagLogEchoItem(false, 1, echo, 13.12336, 102.4, 7.5), ";E1;2.650;2.700;161.76;10.00;2.750");
+    EXPECT_EQ(DiagLogEchoItem(false, 1, echo, 13.12336, 102.4, 7.5), ";E1;2.650;2.700;1.76;10.00;2.750");
     EXPECT_EQ(DiagLogEchoItem(true, 11, EchoRecord{1000, 1100, 204, 15, 1200}, 1.0, 102.0, 7.5),
               ";E2-11;1.000;1.100;2.00;2.00;1.200");
     QLocale::setDefault(QLocale::system());
@@ -401,6 +402,31 @@ TEST_F(SlotsAndLog, LongRangeUnitInFeetLogsEchoRegistersInMetres)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].contains(";E1;2.650;2.700;")) << lines[1].toStdString();
     EXPECT_EQ(logic->liveEchoes()[0].start, 34777);
+}
+
+// The two top bits of an echo's size word mark its state; the log keeps them out of the size,
+// as the picture and the grid do, so a marked echo is not logged at 160 V or more.
+TEST_F(SlotsAndLog, MarkedEchoesAreLoggedAtTheirSizeWithoutTheMarks)
+{
+    openModel(0);
+    tick();
+    startLog("marks");
+    const struct {
+        const char* what;
+        quint16 word;
+    } cases[] = {
+        {"no mark", 180},
+        {"bit 14", 0x4000 + 180},
+        {"bit 15", 0x8000 + 180},
+        {"both bits", 0xC000 + 180},
+    };
+    for (const auto& c : cases) {
+        line.unit->image().setValue(157, c.word);  // echo 1's size word
+        tick();
+        const QStringList lines = fileLines(dir.filePath("marks.txt"));
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().contains(";E1;2.650;2.700;1.76;")) << c.what << ": " << lines.last().toStdString();
+    }
 }
 
 // Where the log goes and the replace question: a dotless name in a dotted folder stays in that

@@ -116,10 +116,9 @@ TEST_F(LiveListening, ProbesOneAndTwoFillTheFileLabelsAndTrendsAndStopWritesTheQ
     const QString path = dataFile();
     ASSERT_FALSE(path.isEmpty());
 
-    // The first three valid frames only reveal the probe rows (a tick ends at a skipped frame,
-    // so probe 2's frame behind it is lost).
+    // The first three valid frames only reveal the probe rows.
     for (int i = 0; i < 3; ++i)
-        tick(frames({1, 2}));
+        tick(frames({1}));
     EXPECT_TRUE(l.view.probeRowVisible[0]);
     EXPECT_FALSE(l.view.probeRowVisible[1]);
     EXPECT_EQ(l.view.shapeStatus, kLampGreen);
@@ -299,9 +298,13 @@ TEST_F(LiveListening, TheHundredAndFiftySecondPointShiftsTheTrendBack)
     EXPECT_NE(l.plotData(75, 0, 0), old[75][0]);
 }
 
-TEST_F(LiveListening, BadFramesAndLongReadsAreDroppedAndShortReadsWait)
+// Every whole frame of a read is taken; a frame that fails its checks is counted and passed
+// over; the start of a frame that a read cuts off waits for its rest, unless a bad frame came
+// before it in the read (the line may be out of step), when it is counted and dropped.
+TEST_F(LiveListening, EveryGoodFrameOfAReadIsTakenAndBadOnesAreCountedAndShown)
 {
     ProbeLogger& l = logic();
+    window->show();
     directConnection();
     const QByteArray good = probes.next(1);
     const auto changed = [&](int index, int value) {
@@ -311,37 +314,93 @@ TEST_F(LiveListening, BadFramesAndLongReadsAreDroppedAndShortReadsWait)
     };
     QByteArray swapped = good;
     std::swap(swapped[17], swapped[18]);
+    // Cumulative: valid frames skipped at the start, frames taken, bytes not used, bytes waiting.
     const struct {
         const char* what;
         QByteArray bytes;
-        bool counted;
+        double skipped;
+        int taken;
+        int unusable;
+        int pending;
     } cases[] = {
-        {"ID 0", changed(0, 0), false},
-        {"ID 5", changed(0, 5), false},
-        {"type 92", changed(1, 92), false},
-        {"length 13", changed(2, 13), false},
-        {"CRC bytes swapped", swapped, false},
-        {"bad frame before a good one", changed(0, 5) + good, false},
-        {"three frames", good + good + good, false},
-        {"one frame and 18 bytes more", good + good.left(18), true},
-        {"good frame then a bad one", good + changed(1, 1), true},
+        {"ID 0", changed(0, 0), 0, 0, 19, 0},
+        {"ID 5", changed(0, 5), 0, 0, 38, 0},
+        {"type 92", changed(1, 92), 0, 0, 57, 0},
+        {"length 13", changed(2, 13), 0, 0, 76, 0},
+        {"CRC bytes swapped", swapped, 0, 0, 95, 0},
+        {"bad frame before a good one", changed(0, 5) + good, 1, 0, 114, 0},
+        {"three frames", good + good + good, 3, 1, 114, 0},
+        {"one frame and 18 bytes more", good + good.left(18), 3, 2, 114, 18},
+        {"the last byte of that frame", good.right(1), 3, 3, 114, 0},
+        {"good frame then a bad one", good + changed(1, 1), 3, 4, 133, 0},
+        {"a cut-off frame behind a bad one", changed(1, 1) + good.left(10), 3, 4, 162, 0},
+        {"a good frame after it", good, 3, 5, 162, 0},
     };
-    double skips = 0;
+    CommPort* port = core().MSComm1.data();
+    const QLabel* shown = window->findChild<QLabel*>("lblUnusable");
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->isVisible());
     for (const auto& c : cases) {
-        CommPort* port = core().MSComm1.data();
         tick(c.bytes);
-        if (c.counted)
-            skips += 1;
-        EXPECT_EQ(l.skipCount, skips) << c.what;
+        EXPECT_EQ(l.skipCount, c.skipped) << c.what;
+        EXPECT_EQ(l.plotPoints[0], c.taken) << c.what;
+        EXPECT_EQ(l.unusableBytes, c.unusable) << c.what;
+        EXPECT_EQ(l.pendingFrameBytes.size(), c.pending) << c.what;
         EXPECT_EQ(l.view.shapeStatus, kLampGreen) << c.what;
         EXPECT_EQ(port->inBufferCount(), 0) << c.what;
+        EXPECT_TRUE(shown->isVisible()) << c.what;
+        EXPECT_EQ(shown->text().toStdString(), QStringLiteral("Bytes not used: %1").arg(c.unusable).toStdString())
+            << c.what;
     }
     EXPECT_FALSE(l.view.probeRowVisible[1]);
 
-    // 18 bytes wait for the next tick, and the square stays grey.
+    // 18 bytes wait for the next tick, and the lamp stays grey.
     tick(good.left(18));
     EXPECT_EQ(l.view.shapeStatus, kLampButtonFace);
     EXPECT_EQ(core().MSComm1->inBufferCount(), 18);
+
+    // Listening again starts the count afresh.
+    window->findChild<QPushButton*>("cmdStop2")->click();
+    directConnection();
+    EXPECT_EQ(l.unusableBytes, 0);
+    EXPECT_FALSE(shown->isVisible());
+}
+
+// Three probes of devsim sending at the same moment: every tick's read holds a frame of each
+// (reads cut a frame off in the middle too), and every frame reaches the trend and the file.
+TEST_F(LiveListening, ThreeProbesSendingAtTheSameMomentAreAllTaken)
+{
+    ProbeLogger& l = logic();
+    sim::ProbeEmitter together;
+    QString error;
+    ASSERT_TRUE(together.load(QStringLiteral(VZ_SIM_PROBES_DIR "/three-probes.txt"), &error)) << error.toStdString();
+    const auto all = [&] { return together.next(1) + together.next(2) + together.next(3); };
+    directConnection();
+    // The first read shows all three rows and holds the three skipped frames.
+    tick(all());
+    EXPECT_EQ(l.dataFiles.probeCount, 3);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_TRUE(l.view.probeRowVisible[size_t(p)]) << p;
+    EXPECT_EQ(l.skipCount, 3);
+    const QString path = dataFile();
+    const int before = int(fileLines(path).size());
+    const int rounds = 5;
+    for (int i = 0; i < rounds; ++i)
+        tick(all());
+    // A read that ends inside probe 2's frame, and the next that brings its rest.
+    const QByteArray cut = all();
+    tick(cut.left(30));
+    tick(cut.mid(30));
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(l.plotPoints[size_t(p)], rounds + 1) << p;
+    EXPECT_EQ(l.unusableBytes, 0);
+    EXPECT_FALSE(window->findChild<QLabel*>("lblUnusable")->isVisibleTo(window.get()));
+    const QStringList rows = fileLines(path).mid(before);
+    EXPECT_EQ(rows.size(), rounds + 1);
+    for (const QString& row : rows) {
+        EXPECT_EQ(row.count(kSteadySegment), 2) << row.toStdString();
+        EXPECT_TRUE(row.contains(kSteadySegment + "03,")) << row.toStdString();
+    }
 }
 
 TEST_F(LiveListening, ADataFileThatCannotBeOpenedOrAPortThatIsGoneStopsWithATextNamingIt)

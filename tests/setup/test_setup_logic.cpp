@@ -163,18 +163,45 @@ TEST(SetupLogic, BitWordsOpenEditAndClose)
     BitWordEdit bad(AdvFilterEditorDef(false), 70000);
     EXPECT_EQ(bad.closingWord(), 0);
 
-    // Pump direction flags: bit 2 has no switch and is not written back.
+    // Pump direction flags: bit 2 and the bits above 4 have no switch and go back as read.
     BitWordEdit dir(PumpDirFlagsDef(), 27);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(dir.kept(i), 1);
     EXPECT_EQ(dir.closingWord(), 27);
-    EXPECT_EQ(BitWordEdit(PumpDirFlagsDef(), 4).closingWord(), 0);
 
     BitWordEdit advCtl(PumpAdvCtrlsDef(), 96);
     EXPECT_EQ(advCtl.kept(5), 1);
     EXPECT_EQ(advCtl.kept(6), 1);
     EXPECT_EQ(advCtl.def().switches[6].entry1, QStringLiteral("On"));
     EXPECT_EQ(advCtl.kept(4), 0);
+}
+
+// The bits an editor has no switch for are written back as they were read, whatever the
+// switches do; a word outside one register gives them as 0.
+TEST(SetupLogic, BitsWithoutASwitchCloseAsTheyWereRead)
+{
+    const struct {
+        const char* what;
+        BitEditorDef def;
+        int64_t read;
+        int changed;  // switch turned to entry 0, or -1
+        int64_t closing;
+    } cases[] = {
+        {"dir flags, bit 2 only", PumpDirFlagsDef(), 4, -1, 4},
+        {"dir flags, bits 0 to 6", PumpDirFlagsDef(), 127, -1, 127},
+        {"dir flags, bits 0 to 6, Expected emptying", PumpDirFlagsDef(), 127, 0, 126},
+        {"dir flags, bit 15 and bit 4", PumpDirFlagsDef(), 0x8010, -1, 0x8010},
+        {"adv controls, bits 5 to 8", PumpAdvCtrlsDef(), 480, -1, 480},
+        {"adv controls, bits 5 to 8, SimDir no change", PumpAdvCtrlsDef(), 480, 5, 448},
+        {"mode control, all bits", AdvFilterEditorDef(true), 65535, -1, 65535},
+        {"dir flags, above one register", PumpDirFlagsDef(), 65536 + 27, -1, 0},
+    };
+    for (const auto& c : cases) {
+        BitWordEdit edit(c.def, c.read);
+        if (c.changed >= 0)
+            edit.change(size_t(c.changed), c.def.switches[size_t(c.changed)].entry0);
+        EXPECT_EQ(edit.closingWord(), c.closing) << c.what;
+    }
 }
 
 TEST(SetupLogic, DualSensorMode)

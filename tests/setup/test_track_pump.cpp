@@ -226,27 +226,72 @@ TEST_F(SetupScreensE2E, PumpEditorsAtAccessLevelOneOnlyShowAndWriteNothing)
 
 TEST_F(SetupScreensE2E, PumpWordOutsideTheRowLimitsIsRefusedNotSent)
 {
-    sim::RegisterImage i = image();
-    i.setValue(26, 4);  // bit 2 only: no switch, so closing gives 0
-    openUnit(i);
+    openUnit(image());
     pump = openScreen<frmPumpCtrl>();
     pump->cmdFunction_Click(0);
-    const int before = line.writes().size();
-    pump->editorRunner = [&](BitSwitchEditor& editor) {
-        for (int b = 0; b < 4; ++b)
-            EXPECT_EQ(editor.switchBox(b)->currentIndex(), 0);
-        editor.accept();
-    };
-    pump->cboParameter_DblClick(10);
-    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{26, 0}}));
 
-    // Advanced controls limited to 0..127 by the row: 128 and above is refused.
+    // Advanced controls limited to 0..63 by the row: 96 is refused.
     test::defineRow(kMenuPumpCtrl, 7, {"Pump 7", 23, 23, 0, 1, 0, 63});
     const int before2 = line.writes().size();
     pump->editorRunner = [&](BitSwitchEditor& editor) { editor.accept(); };  // 96 > 63
     pump->cboParameter_DblClick(7);
     EXPECT_EQ(writesSince(before2).size(), 0);
     EXPECT_EQ(pump->cboParameter(7)->Text(), QStringLiteral("96"));
+}
+
+// A pump bit editor opened by a double-click on its row and closed with Escape writes back the
+// bits it has no switch for as they were read: without a change nothing is written, with one
+// only the changed switch's bit differs.
+TEST_F(SetupScreensE2E, PumpEditorsKeepTheBitsTheyHaveNoSwitchFor)
+{
+    const struct {
+        const char* what;
+        int row;
+        quint16 reg;
+        quint16 read;
+        bool turnFirstSwitch;  // the first switch turned with the arrow key
+        QList<QPair<int, int>> writes;
+    } cases[] = {
+        {"dir flags, bit 2 only", frmPumpCtrl::kDirFlagsRow, 26, 4, false, {}},
+        {"dir flags, bits 0 to 6", frmPumpCtrl::kDirFlagsRow, 26, 127, false, {}},
+        {"dir flags, Expected turned", frmPumpCtrl::kDirFlagsRow, 26, 127, true, {{26, 126}}},
+        {"adv controls, bits 5 to 8", frmPumpCtrl::kAdvCtrlsRow, 23, 480, false, {}},
+        {"adv controls, AdvDampCtrl turned", frmPumpCtrl::kAdvCtrlsRow, 23, 480, true, {{23, 481}}},
+    };
+    // Both words may use all 16 bits here.
+    test::defineRow(kMenuPumpCtrl, frmPumpCtrl::kAdvCtrlsRow, {"Pump 7", 23, 23, 0, 1, 0, 65535});
+    test::defineRow(kMenuPumpCtrl, frmPumpCtrl::kDirFlagsRow, {"Pump 10", 26, 26, 0, 1, 0, 65535});
+    openUnit(image());
+    pump = openScreen<frmPumpCtrl>();
+    pump->show();
+    pump->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pump.get()));
+    for (const auto& c : cases) {
+        line.unit->image().setValue(c.reg, c.read);
+        pump->cmdFunction_Click(0);
+        ASSERT_EQ(pump->cboParameter(c.row)->Text(), QString::number(c.read)) << c.what;
+        const int before = line.writes().size();
+        bool opened = false;
+        pump->editorRunner = [&](BitSwitchEditor& editor) {
+            opened = true;
+            editor.show();
+            editor.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+            QComboBox* first = editor.switchBox(0);
+            first->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == first; }));
+            if (c.turnFirstSwitch)
+                QTest::keyClick(QApplication::focusWidget(), first->currentIndex() == 1 ? Qt::Key_Up : Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_FALSE(editor.isVisible()) << c.what;
+        };
+        QComboBox* box = pump->valueBox(c.row);
+        QTest::mouseDClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton);
+        EXPECT_TRUE(opened) << c.what;
+        EXPECT_EQ(writesSince(before), c.writes) << c.what;
+        EXPECT_EQ(int(line.unit->image().value(c.reg)), c.writes.isEmpty() ? int(c.read) : c.writes.first().second)
+            << c.what;
+    }
 }
 
 // Row 1 of a model-0 unit feeds a Quick Start row: a successful write makes an open Quick

@@ -24,7 +24,7 @@ QString probeFile(const char *name)
 
 TEST(ProbeEmitter, ShippedFilesLoadAndTheSteadyFrameIsTheProbesFrame)
 {
-    for (const char *name : {"two-probes.txt", "changing-probes.txt", "third-probe-silent.txt", "bad-crc.txt"}) {
+    for (const char *name : {"two-probes.txt", "changing-probes.txt", "third-probe-silent.txt", "three-probes.txt", "bad-crc.txt"}) {
         ProbeEmitter e;
         QString error;
         EXPECT_TRUE(e.load(probeFile(name), &error)) << name << ": " << error.toStdString();

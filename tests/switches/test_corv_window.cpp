@@ -263,3 +263,28 @@ TEST_F(CorvWindowTest, FilterRowOfAnIntegralUnitLeavesTheDelayRowsAlone)
                            w->valueBox(9)->currentText()}),
               delays);
 }
+
+// Row 11 shows ProbeCal in percent of the span; a double-click on it reads span and ProbeCal
+// again and shows and keeps the percentage, as the block read does, not the raw count.
+TEST_F(CorvWindowTest, DoubleClickOnProbeCalShowsAndKeepsItsPercentage)
+{
+    openSwitch({24, false, 452, -1});
+    SwitchSetupWindow::instance().showCorvSetup();
+    frmCorvSetup* w = window();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QComboBox* probeCal = w->valueBox(11);
+    ASSERT_EQ(probeCal->currentText(), "48.00");  // 1200 of a span of 2500
+
+    image().setValue(28, 1250);
+    line.sim.log().clear();
+    QTest::mouseDClick(probeCal->lineEdit() ? static_cast<QWidget*>(probeCal->lineEdit()) : probeCal,
+                       Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !line.wire().isEmpty() && !w->logic().busy(); }, 10000));
+    EXPECT_EQ(line.wire(), QStringList({"01 03 00 0C 00 02 04 08", "01 03 00 1C 00 05 44 0F"}));
+    EXPECT_EQ(probeCal->currentText(), "50.00");
+    EXPECT_EQ(params().gvParamTable.at(0, 11, ParamColumn::WorkingValue).toNumber(), 50);
+    EXPECT_EQ(params().gvParamTable.at(0, 11, ParamColumn::ConfirmedValue).toNumber(), 50);
+    EXPECT_EQ(StatusPanel(), "Reading of Cal Level was successful.");
+}

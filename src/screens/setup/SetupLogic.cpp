@@ -281,8 +281,19 @@ int64_t WordOfSwitches(const BitEditorDef& def, const std::vector<int>& states)
     return word;
 }
 
+int64_t BitsWithoutSwitch(const BitEditorDef& def, int64_t word)
+{
+    if (word < 0 || word > 65535)
+        return 0;
+    int64_t shown = 0;
+    for (const BitSwitch& s : def.switches)
+        shown |= int64_t(1) << s.bit;
+    return word & ~shown;
+}
+
 BitWordEdit::BitWordEdit(BitEditorDef def, int64_t word)
     : def_(std::move(def))
+    , read_(word)
     , word_(word)
     , kept_(SwitchStatesOf(def_, word))
 {

@@ -141,6 +141,8 @@ BitEditorDef PumpAdvCtrlsDef();
 std::vector<int> SwitchStatesOf(const BitEditorDef& def, int64_t word);
 // The word the switches give: the sum of 2^bit over the switches set.
 int64_t WordOfSwitches(const BitEditorDef& def, const std::vector<int>& states);
+// The bits of a word (0 to 65535) that no switch of the editor stands for; 0 outside that range.
+int64_t BitsWithoutSwitch(const BitEditorDef& def, int64_t word);
 
 // The bit editor's running word: a change of one switch adds or takes its bit once.
 class BitWordEdit {
@@ -152,11 +154,13 @@ public:
     // The user left switch `index` showing `text`: returns the entry the switch shows now (its
     // kept state when the text is neither entry) and updates the word.
     int change(size_t index, const QString& text);
-    // The word to write on close: the switches set (hidden rows included).
-    int64_t closingWord() const { return WordOfSwitches(def_, kept_); }
+    // The word to write on close: the switches set (hidden rows included), and the bits that no
+    // switch stands for as they were read (the editor cannot show or change them).
+    int64_t closingWord() const { return WordOfSwitches(def_, kept_) + BitsWithoutSwitch(def_, read_); }
 
 private:
     BitEditorDef def_;
+    int64_t read_;
     int64_t word_;
     std::vector<int> kept_;
 };
