@@ -21,9 +21,29 @@
 #include "tankview/TankViewService.h"
 
 #include <QApplication>
+#include <QByteArray>
+
+namespace {
+// "--help" and "--version" only print: they are answered without a window system, so that they
+// work on a console without a display.
+bool onlyPrints(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-h" || a == "--help" || a == "-v" || a == "--version")
+            return true;
+    }
+    return false;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("VozedadUZ"));
+        return vz::Main(QCoreApplication::arguments());
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VozedadUZ"));
 

@@ -32,6 +32,70 @@ bool hasTables(Database& db, const QStringList& tables, QString* errorText)
     return true;
 }
 
+// The column names the schema's CREATE TABLE statement of table gives (constraints left out).
+QStringList schemaColumns(const QString& schema, const QString& table)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\"?(\\w+)\"?\\s*\\((.*)\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QStringList constraints{QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN"),
+                                         QStringLiteral("CHECK"), QStringLiteral("CONSTRAINT")};
+    for (const QString& statement : splitSqlStatements(schema)) {
+        const auto m = create.match(statement);
+        if (!m.hasMatch() || m.captured(1).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        QStringList columns;
+        int depth = 0;
+        QString item;
+        const QString body = m.captured(2) + QLatin1Char(',');
+        for (const QChar ch : body) {
+            if (ch == QLatin1Char('('))
+                ++depth;
+            else if (ch == QLatin1Char(')'))
+                --depth;
+            if (ch == QLatin1Char(',') && depth == 0) {
+                const QString name = item.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0)
+                                         .remove(QLatin1Char('"'));
+                if (!name.isEmpty() && !constraints.contains(name.toUpper()))
+                    columns << name;
+                item.clear();
+            } else {
+                item += ch;
+            }
+        }
+        return columns;
+    }
+    return {};
+}
+
+// The first column of the schema's required Info tables that the file lacks.
+bool hasColumns(Database& db, const QStringList& tables, QString* errorText)
+{
+    const QString schema = infoSchema();
+    for (const QString& table : tables) {
+        // The table name comes from the fixed list of required tables.
+        const auto r = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        if (!r) {
+            if (errorText)
+                *errorText = db.errorText();
+            return false;
+        }
+        const int nameColumn = r->columnIndex(QStringLiteral("name"));
+        QSet<QString> present;
+        for (const QVariantList& row : r->rows)
+            present.insert(row.value(nameColumn).toString().toLower());
+        for (const QString& column : schemaColumns(schema, table)) {
+            if (!present.contains(column.toLower())) {
+                if (errorText)
+                    *errorText = QStringLiteral("The Info database %1 is damaged: its table %2 has no column %3.")
+                                     .arg(db.path(), table, column);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 QStringList tablesOf(Database& db)
 {
     QStringList names;
@@ -129,20 +193,44 @@ QString infoSchema()
     return QString::fromUtf8(f.readAll());
 }
 
+QString damagedInfoAdvice()
+{
+    return QStringLiteral("Restore the file from a backup, or move it out of its folder so that VozedadUZ "
+                          "creates a new, empty Info database at its next start.");
+}
+
+bool infoDatabaseWritable(const QString& path, QString* errorText)
+{
+    Database db;
+    // A table made and dropped again in one undone transaction: the write needs the file and
+    // the folder (for SQLite's journal) to be writable.
+    const bool ok = db.openFile(path, Database::Mode::ReadWrite) && db.exec(QStringLiteral("BEGIN IMMEDIATE"))
+        && db.exec(QStringLiteral("CREATE TABLE vz_write_check (x INTEGER)"));
+    if (!ok && errorText)
+        *errorText = db.errorText();
+    if (db.isOpen())
+        db.exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
 bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind)
 {
     if (QFileInfo::exists(path)) {
         Database db;
-        if (!db.openFile(path, Database::Mode::ReadWrite)) {
-            if (errorText)
-                *errorText = db.errorText();
-            return false;
-        }
+        QString why;
         // A file made by an older version gets the tables added since, and
         // nothing else of it changes.
-        return hasTables(db, requiredTables(QStringLiteral("Info")), errorText)
-               && upgradeInfoDatabase(db, nullptr, errorText) && addMissingVesselTables(db, errorText)
-               && addMissingFlowShapeTable(db, errorText);
+        const bool ok = db.openFile(path, Database::Mode::ReadWrite)
+            && hasTables(db, requiredTables(QStringLiteral("Info")), &why)
+            && hasColumns(db, requiredTables(QStringLiteral("Info")), &why)
+            && upgradeInfoDatabase(db, nullptr, &why) && addMissingVesselTables(db, &why)
+            && addMissingFlowShapeTable(db, &why);
+        if (!ok && errorText) {
+            if (why.isEmpty())
+                why = db.errorText();
+            *errorText = why + QLatin1Char(' ') + damagedInfoAdvice();
+        }
+        return ok;
     }
 
     const QFileInfo info(path);

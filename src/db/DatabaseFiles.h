@@ -27,10 +27,19 @@ bool checkDataDatabase(const QString& path, QString* errorText);
 enum class InfoFolderKind { Own, Shared };
 
 // Opens the Info database at path, creating it from the built-in schema when
-// the file does not exist yet. A file that exists but is damaged or lacks the
-// tables is left untouched and reported; one that has them gets the tables a
-// newer schema adds (upgradeInfoDatabase).
+// the file does not exist yet. A file that exists but is damaged, lacks the
+// tables or a column of the schema's client, site, device and record tables is
+// left untouched and reported with what the user can do; one that has them gets
+// the tables a newer schema adds (upgradeInfoDatabase).
 bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind = InfoFolderKind::Own);
+
+// What the user can do about an Info database that exists but is damaged (a sentence that
+// follows the message naming the file).
+QString damagedInfoAdvice();
+
+// Whether records can be saved in the Info database at path: a write is tried and undone.
+// When it fails, errorText gets the database's reason ("attempt to write a readonly database").
+bool infoDatabaseWritable(const QString& path, QString* errorText);
 
 // The schema text the Info database is created from.
 QString infoSchema();

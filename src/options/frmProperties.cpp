@@ -26,6 +26,43 @@ namespace {
 
 constexpr uint32_t kMessageColour = 0x00C000C0; // magenta text of the message box
 
+// The drop-down of a record list: a table whose columns the list's design shows or hides. The
+// combo box sizes its popup and finds its entries by the cells of its model column, which the
+// device-ID list hides (its drop-down shows the description alone): a hidden cell stands here
+// for the first shown cell of its row, so the popup is as high as its rows, scrolls to the
+// current one, and an entry is found where its row shows.
+class RecordListView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        const int column = shownColumn(index);
+        if (column == index.column())
+            return QTableView::visualRect(index);
+        return column < 0 ? QRect() : QTableView::visualRect(index.sibling(index.row(), column));
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        const int column = shownColumn(index);
+        if (column >= 0)
+            QTableView::scrollTo(index.sibling(index.row(), column), hint);
+    }
+
+private:
+    // The index's own column when it is shown, else the first shown column (-1 when none).
+    int shownColumn(const QModelIndex& index) const
+    {
+        if (!index.isValid() || !isColumnHidden(index.column()))
+            return index.column();
+        for (int c = 0; c < model()->columnCount(index.parent()); ++c) {
+            if (!isColumnHidden(c))
+                return c;
+        }
+        return -1;
+    }
+};
+
 QRect tw(int left, int top, int width, int height)
 {
     return QRect(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
@@ -197,7 +234,7 @@ void frmProperties::buildSiteLists()
         box->setGeometry(tw(840, top, 3600, 345));
         box->setToolTip(QString::fromLatin1(kToolTips[i]));
         auto* model = new QStandardItemModel(box);
-        auto* view = new QTableView(box);
+        auto* view = new RecordListView(box);
         view->horizontalHeader()->hide();
         view->verticalHeader()->hide();
         view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -9,9 +9,11 @@
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
 #include "shell/frmStatus.h"
+#include "shell/Version.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
@@ -21,10 +23,50 @@ namespace vz {
 namespace {
 // However the splash behaves, the start goes on after this long.
 constexpr int kSplashWaitLimitMs = 10000;
+constexpr const char* kExitAfterStartOption = "--exit-after-start";
+
+// The option's name without its leading "--", as the parser takes it.
+QString optionName(const char* option)
+{
+    return QString::fromLatin1(option).mid(2);
+}
 } // namespace
 
 int Main(const QStringList& arguments)
 {
+    // 0. The command line: help, version and a refused option end the run here, before the
+    //    splash, the settings or the databases are touched. Help and version may come with a
+    //    core application only (no display).
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("VozedadUZ: set-up and diagnostics of level, switch and flow "
+                                                    "instruments."));
+    // Help by hand: the parser's own also offers "--help-all", which would print Qt's options.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays these options and exits."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption serviceTools(optionName(kServiceToolsOption),
+                                          QStringLiteral("Turns the service switch on for this run."));
+    const QCommandLineOption exitAfterStart(optionName(kExitAfterStartOption),
+                                            QStringLiteral("Prints the main window's title and device list and "
+                                                           "closes the program as soon as it has started."));
+    parser.addOption(serviceTools);
+    parser.addOption(exitAfterStart);
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help)) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        QTextStream(stdout) << QStringLiteral("VozedadUZ %1.%2.%3\n").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+        return 0;
+    }
+    if (!parsed) {
+        QTextStream err(stderr);
+        err << parser.errorText() << "\n\n" << parser.helpText();
+        return 1;
+    }
+
     // 1. The edition of this build.
     shell().gbyEditionCode = kBuildEditionCode;
     shell().gsCompanyName = editionSpec(kBuildEditionCode).company.name;
@@ -41,7 +83,7 @@ int Main(const QStringList& arguments)
         return 1;
 
     // The service switch for this run (the main window's Load also reads the setting).
-    if (arguments.contains(QString::fromLatin1(kServiceToolsOption)))
+    if (parser.isSet(serviceTools))
         shell().gbServiceTools = true;
 
     // 3. The main window, loaded and not yet visible.
@@ -68,7 +110,7 @@ int Main(const QStringList& arguments)
     main.raise();
     main.activateWindow();
 
-    if (arguments.contains(QStringLiteral("--exit-after-start"))) {
+    if (parser.isSet(exitAfterStart)) {
         QStringList devices;
         for (int i = 0; i < main.deviceIdCombo()->count(); ++i)
             devices << main.deviceIdCombo()->itemText(i);

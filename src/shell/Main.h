@@ -10,6 +10,9 @@ namespace vz {
 // timer, removes it and shows the main window; then runs the event loop until
 // the main window's Unload ends the program. Returns the exit code.
 //
+// The command line is read with QCommandLineParser: "--help" and "--version" print and
+// end the run at once (no splash, settings or database); an unknown option prints the
+// reason and the usage text to standard error and ends the run with 1.
 // "--service-tools": the service switch on for this run (as the setting "ServiceTools").
 // "--exit-after-start": print the window's title and device list to standard
 // output and close the main window as soon as it is shown (the start-up test).

@@ -262,6 +262,9 @@ MainShell::LoadResult MainShell::Form_Load()
         if (!info.infoError.isEmpty()) {
             reportDatabaseProblems(info, Prompts::instance());
             loadError(17, 3704, info.infoError);
+        } else if (!info.infoReadOnly.isEmpty()) {
+            reportDatabaseProblems(info, Prompts::instance());
+            PrintToProgramLog(info.infoReadOnly);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "shell/SiteLists.h"
 
 #include "core/ConnectionString.h"
+#include "db/DatabaseFiles.h"
 #include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "platform/Database.h"
@@ -91,8 +92,12 @@ int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, De
             deviceList->clear();
 
         const std::optional<ResultSet> r = db.query(queryText(CombNo, hideApplicationClient), binds);
-        if (!r)
-            return ListFailure{4, kErrDatabase, db.errorText()};
+        if (!r) {
+            // The lists' queries fit the schema: a failing one means the file does not.
+            return ListFailure{4, kErrDatabase,
+                               QStringLiteral("The Info database %1 is damaged (%2). ").arg(db.path(), db.errorText())
+                                   + DatabaseFiles::damagedInfoAdvice()};
+        }
 
         // Columns 0 to last are copied.
         const int last = CombNo == SiteList ? int(NoColumn) : int(NoColumn) - 1;

@@ -30,8 +30,14 @@ DatabaseCheck openInfoDatabase(const QString& infoFolder, DatabaseFiles::InfoFol
 {
     DatabaseCheck c;
     c.infoPath = infoFolder + QLatin1Char('/') + DatabaseFiles::fileName(QStringLiteral("Info"));
-    if (!DatabaseFiles::ensureInfoDatabase(c.infoPath, &c.infoError, kind) && c.infoError.isEmpty())
-        c.infoError = QStringLiteral("The Info database could not be opened.");
+    if (!DatabaseFiles::ensureInfoDatabase(c.infoPath, &c.infoError, kind)) {
+        if (c.infoError.isEmpty())
+            c.infoError = QStringLiteral("The Info database could not be opened.");
+        return c;
+    }
+    QString why;
+    if (!DatabaseFiles::infoDatabaseWritable(c.infoPath, &why))
+        c.infoReadOnly = QStringLiteral("The Info database %1 cannot be written (%2).").arg(c.infoPath, why);
     return c;
 }
 
@@ -41,6 +47,7 @@ DatabaseCheck openDatabases(const AppFolders& folders)
     const DatabaseCheck info = openInfoDatabase(folders.info);
     c.infoPath = info.infoPath;
     c.infoError = info.infoError;
+    c.infoReadOnly = info.infoReadOnly;
     return c;
 }
 
@@ -53,6 +60,12 @@ bool reportDatabaseProblems(const DatabaseCheck& check, Prompts& prompts)
     }
     if (!check.infoError.isEmpty()) {
         prompts.message(check.infoError + QStringLiteral("\r\n\r\nCustomer, site and device records are not available."),
+                        Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("VozedadUZ"));
+    } else if (!check.infoReadOnly.isEmpty()) {
+        prompts.message(check.infoReadOnly
+                            + QStringLiteral("\r\n\r\nCustomer, site and device records can be read, but no record, "
+                                             "saved setting or echo map can be saved. Make the file and its folder "
+                                             "writable for your user to save them."),
                         Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("VozedadUZ"));
     }
     return true;

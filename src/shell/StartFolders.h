@@ -26,6 +26,7 @@ struct DatabaseCheck {
     QString infoPath;
     QString dataError;  // empty when the Data database is usable
     QString infoError;  // empty when the Info database is usable
+    QString infoReadOnly;  // why records cannot be saved in a usable Info database; empty when they can
 };
 
 // Checks the Data database in the start folder.
@@ -35,7 +36,7 @@ DatabaseCheck openInfoDatabase(const QString& infoFolder, DatabaseFiles::InfoFol
 // Both of the above.
 DatabaseCheck openDatabases(const AppFolders& folders);
 
-// Tells the user about every database problem. Returns false when the program
+// Tells the user about every database problem, a read-only Info database included. Returns false when the program
 // cannot go on: without its Data database it could read and write wrong values.
 bool reportDatabaseProblems(const DatabaseCheck& check, Prompts& prompts);
 

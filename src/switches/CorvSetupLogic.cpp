@@ -667,7 +667,12 @@ void CorvSetupLogic::cboParameter_Validate(int n)
     if (busy())
         return;
     EnableCommands(false);
-    if (combo(n).Tag() == kTagChanged) {
+    // Delete and Backspace mark no change: a typed row left empty while the unit's value is known
+    // goes the same way, and is refused there.
+    const ParamCell& working = params().gvParamTable.at(kMenu, n, kWorking);
+    const bool emptied = num(n, kType) != 1 && combo(n).Text().trimmed().isEmpty() && !working.isEmpty()
+        && !working.isNull();
+    if (combo(n).Tag() == kTagChanged || emptied) {
         ChangeParameter(n);
         if (!unloaded_) {
             ApplyAppType(n);
@@ -1438,6 +1443,20 @@ void CorvSetupLogic::ChangeParameter(int n)
         const QString fmt = rowFormat(n);
         const bool list = num(n, kType) == 1;
         const bool percentRow = n == 2 || n == 3 || n == 4;
+        if (!list && box.Text().trimmed().isEmpty()) {
+            // An emptied row holds no value (it would be sent as 0): nothing is written, the row
+            // shows the unit's value again and the status says which values the row takes.
+            const QString lo = percentRow ? QStringLiteral("0") : text(n, kMin);
+            const QString hi = percentRow
+                ? QString::number(float(LeadingDecimal(combo(11).Text().replace(QLatin1Char(','), QLatin1Char('.')))))
+                : text(n, kMax);
+            SetStatusPanel(name + QStringLiteral(" must be >= ") + lo + QStringLiteral(" and <= ") + hi +
+                           QStringLiteral(". Nothing was written."));
+            const ParamCell& working = params().gvParamTable.at(kMenu, n, kWorking);
+            if (!working.isEmpty() && !working.isNull())
+                box.setText(Fmt(percentRow ? num(n, kWorking) : num(n, kWorking) / rowResolution(n), fmt));
+            return;
+        }
         if (percentRow && !ReadSpanAndProbeCal()) {
             box.setBackColor(kRed);
             box.setText(Fmt(num(n, kWorking), fmt));

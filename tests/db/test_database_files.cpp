@@ -185,3 +185,35 @@ TEST(DataDatabase, TheBuiltFileHoldsEveryReferenceTable)
     EXPECT_FALSE(DatabaseFiles::checkDataDatabase(QString(VZ_TEST_DATA_DB) + ".missing", &why));
     EXPECT_TRUE(why.contains("not found"));
 }
+
+// A client, site, device or record table without a column of the schema: the file is reported
+// as damaged by name, with the table, the column and what the user can do, and left as it is.
+TEST(InfoDatabase, ATableWithoutAColumnOfTheSchemaIsReportedAsDamaged)
+{
+    struct Case {
+        const char* table;
+        const char* column;
+    };
+    for (const Case& c : {Case{"TagInfo_tbl", "TagID"}, Case{"SiteInfo_tbl", "CompanyID"}, Case{"Company_tbl", "Client"}}) {
+        SCOPED_TRACE(c.table);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("KeltavoxInfo.mdb");
+        const QByteArray rename = QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO Other%2").arg(c.table, c.column).toLatin1();
+        ASSERT_NO_FATAL_FAILURE(makeInfoDatabase(path, {rename.constData()}));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        QString why;
+        EXPECT_FALSE(DatabaseFiles::ensureInfoDatabase(path, &why));
+        EXPECT_EQ(why, QStringLiteral("The Info database %1 is damaged: its table %2 has no column %3. ")
+                           .arg(path, c.table, c.column)
+                           + DatabaseFiles::damagedInfoAdvice());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+    EXPECT_EQ(DatabaseFiles::damagedInfoAdvice(),
+              "Restore the file from a backup, or move it out of its folder so that VozedadUZ creates a new, "
+              "empty Info database at its next start.");
+}

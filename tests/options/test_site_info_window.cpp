@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -304,4 +305,65 @@ TEST_F(SiteEditorWindow, DeletingTheDeviceInUseClosesItsConnectionWithAMessage)
     EXPECT_EQ(valueOf("Properties", "DeviceID"), "1");
     connectWithToolbar();
     EXPECT_EQ(lastRequestUnit(), 1);
+}
+
+// The dialog's three lists opened with a click on the box: every row of the drop-down can be
+// seen (up to the list's visible count) and a click on a row picks it, whether the list has one
+// row (clients, sites) or several devices.
+TEST_F(SiteEditorWindow, EveryListOpensShowingItsRowsAndAClickOnARowPicksIt)
+{
+    struct Case {
+        const char* name;
+        int devices;
+    };
+    for (const Case& c : {Case{"4 devices", 4}, Case{"21 devices", 21}}) {
+        SCOPED_TRACE(c.name);
+        if (window) {
+            window.reset();
+            resetShellStates();
+            shell().gsBaseDir = folders.start;
+        }
+        QStringList tags;
+        for (int i = 1; i <= c.devices; ++i)
+            tags << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_NO_FATAL_FAILURE(seedTags(tags));
+        openMain();
+        inOptions([&](frmProperties& d) {
+            for (const char* name : {"dbcboSiteinfo0", "dbcboSiteinfo1", "dbcboSiteinfo2"}) {
+                SCOPED_TRACE(name);
+                auto* box = qobject_cast<QComboBox*>(d.control(QString::fromLatin1(name)));
+                ASSERT_NE(box, nullptr);
+                const int rows = box->count();
+                // The device list ends with the link modem's own row.
+                ASSERT_EQ(rows, name[13] == '2' ? c.devices + 1 : 1);
+                QTest::mouseClick(box, Qt::LeftButton);
+                auto* list = qobject_cast<QTableView*>(box->view());
+                ASSERT_NE(list, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+                // The popup's view is high enough for the rows it shows.
+                const int shown = std::min(rows, box->maxVisibleItems());
+                EXPECT_GE(list->viewport()->height(), shown * list->rowHeight(0));
+                // A click on the last row but one (or the only row) picks it; the list ignores
+                // the release of the click that opened it, so this click comes later.
+                QTest::qWait(QApplication::doubleClickInterval() + 50);
+                const int row = std::max(rows - 2, 0);
+                int shownColumn = 0;
+                while (list->isColumnHidden(shownColumn))
+                    ++shownColumn;
+                list->scrollTo(list->model()->index(row, shownColumn));
+                // On the row's text: the middle of its first shown cell.
+                const QPoint at(list->columnViewportPosition(shownColumn) + list->columnWidth(shownColumn) / 2,
+                                list->rowViewportPosition(row) + list->rowHeight(row) / 2);
+                ASSERT_TRUE(list->viewport()->rect().contains(at));
+                QTest::mouseMove(list->viewport(), at);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                settle();
+                EXPECT_FALSE(list->isVisible());
+                EXPECT_EQ(box->currentIndex(), row);
+                if (name[13] == '2') {
+                    EXPECT_EQ(box->currentText(), tags[row]);
+                }
+            }
+        });
+    }
 }

@@ -418,3 +418,29 @@ TEST(GeneratedDataDatabase, TheMainWindowLoadsTheFifteenMapsQuickly)
     EXPECT_EQ(params().storedTables.size(), kStoredMemMaps.size());
     resetShellStates();
 }
+
+// An Info database whose device table lacks a column: the start names the file, the table and
+// the column with what the user can do, and the device list's failure names the file too
+// instead of the bare database text; the program goes on without records.
+TEST_F(MainLoad, AnInfoDatabaseWithAMissingColumnIsReportedByNameWithWhatToDo)
+{
+    {
+        Database info;
+        ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(info.exec("ALTER TABLE TagInfo_tbl RENAME COLUMN TagID TO OtherTagID"));
+    }
+    const QString damaged = "The Info database " + infoPath() + " is damaged";
+    prompts.expectMessage(Prompts::OK, damaged + ": its table TagInfo_tbl has no column TagID. "
+                                           + DatabaseFiles::damagedInfoAdvice()
+                                           + "\r\n\r\nCustomer, site and device records are not available.",
+                          "VozedadUZ");
+    prompts.expectMessage(Prompts::OK, "Err in Main SiteInfoFresh in line 4", "VozedadUZ");
+
+    ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+    ASSERT_EQ(prompts.shown().size(), 2u);
+    const QString list = prompts.shown()[1].text;
+    EXPECT_TRUE(list.contains(damaged + " (")) << list.toStdString();
+    EXPECT_TRUE(list.contains("no such column")) << list.toStdString();
+    EXPECT_TRUE(list.endsWith(DatabaseFiles::damagedInfoAdvice())) << list.toStdString();
+    EXPECT_TRUE(view.list.items.isEmpty());
+}

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vz;
 using vz::test::ScriptedPrompts;
 
@@ -15,6 +19,22 @@ struct StartupFixture : ::testing::Test {
     QTemporaryDir dir;
     AppFolders folders{VZ_TEST_DATA_DIR, dir.filePath("info")};
 };
+
+// Runs check as an ordinary user, whom file permissions bind (a superuser writes whatever they
+// say): run as root, check runs in a child process that has given up root for "nobody".
+bool asOrdinaryUser(const std::function<bool()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && check();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 
@@ -56,4 +76,43 @@ TEST_F(StartupFixture, DamagedInfoDatabaseIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(prompts.shown()[0].icon, Prompts::Exclamation);
     // The damaged file is kept for the user to recover.
     EXPECT_EQ(QFileInfo(f).size(), 2048);
+}
+
+// An Info database the user may read but not write: the start says so, and why, at once;
+// the records stay readable.
+TEST_F(StartupFixture, AReadOnlyInfoDatabaseIsReportedAtStart)
+{
+    ASSERT_TRUE(openDatabases(folders).infoError.isEmpty());
+    const QString path = folders.info + "/KeltavoxInfo.mdb";
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto browsable = readable | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(path, readable));
+    ASSERT_TRUE(QFile::setPermissions(folders.info, browsable | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), browsable | QFileDevice::WriteOwner));
+
+    EXPECT_TRUE(asOrdinaryUser([&] {
+        const DatabaseCheck check = openDatabases(folders);
+        const QString start = "The Info database " + path + " cannot be written (";
+        bool ok = true;
+        const auto expect = [&ok](bool condition, const QString& what) {
+            if (!condition) {
+                ADD_FAILURE() << what.toStdString();
+                fprintf(stderr, "%s\n", qPrintable(what));
+                ok = false;
+            }
+        };
+        expect(check.infoError.isEmpty(), "the file is usable: " + check.infoError);
+        expect(check.infoReadOnly.startsWith(start) && check.infoReadOnly.contains("readonly"),
+               "read-only text: " + check.infoReadOnly);
+        ScriptedPrompts prompts;
+        prompts.expectMessage(Prompts::OK, "can be read, but no record, saved setting or echo map can be saved",
+                              "VozedadUZ");
+        expect(reportDatabaseProblems(check, prompts), "the program goes on");
+        expect(prompts.shown().size() == 1 && prompts.shown()[0].text.startsWith(check.infoReadOnly)
+                   && prompts.shown()[0].text.endsWith("Make the file and its folder writable for your user to save them.")
+                   && prompts.shown()[0].icon == Prompts::Exclamation,
+               "one warning at start");
+        return ok;
+    }));
+    QFile::setPermissions(path, readable | QFileDevice::WriteOwner);
 }

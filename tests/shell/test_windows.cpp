@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -258,4 +260,53 @@ TEST(ProgressWindowView, ShowsTheMessageAndTheBarAndItsCloseBoxUnloads)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     ProgressWindow::setViewFactory({});
+}
+
+// Every menu path the README names (Menu > "Item", and Menu > "Submenu" > "Item") exists in the
+// main window: Menu is a menu of the menu bar or a toolbar button with a drop-down, each item
+// its text as shown (without the "&" of its shortcut). Hidden items count: the access level and
+// the model decide when they show.
+TEST_F(MainWindow, EveryMenuPathOfTheReadmeExists)
+{
+    QFile readme(QStringLiteral(VZ_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    frmMain& w = load();
+
+    const auto shown = [](QString caption) { return caption.remove(QLatin1Char('&')).trimmed(); };
+    const auto findIn = [&](const QList<QAction*>& actions, const QString& item) -> QAction* {
+        for (QAction* a : actions) {
+            if (shown(a->text()) == item)
+                return a;
+        }
+        return nullptr;
+    };
+    // The actions of a top-level menu: a menu of the menu bar, or a toolbar button's drop-down.
+    const auto topLevel = [&](const QString& name) -> QList<QAction*> {
+        if (QAction* m = findIn(w.menuBar()->actions(), name); m && m->menu())
+            return m->menu()->actions();
+        for (QToolButton* b : w.toolBar()->findChildren<QToolButton*>()) {
+            if (shown(b->text()) == name && b->menu())
+                return b->menu()->actions();
+        }
+        return {};
+    };
+
+    static const QRegularExpression path(QStringLiteral("(\\w+)((?: > \"[^\"]+\")+)"));
+    static const QRegularExpression item(QStringLiteral(" > \"([^\"]+)\""));
+    int paths = 0;
+    for (auto m = path.globalMatch(text); m.hasNext();) {
+        const auto match = m.next();
+        SCOPED_TRACE(match.captured(0).toStdString());
+        ++paths;
+        QList<QAction*> actions = topLevel(match.captured(1));
+        ASSERT_FALSE(actions.isEmpty()) << "no menu " << match.captured(1).toStdString();
+        for (auto i = item.globalMatch(match.captured(2)); i.hasNext();) {
+            const QString name = i.next().captured(1);
+            QAction* a = findIn(actions, name);
+            ASSERT_NE(a, nullptr) << "no item " << name.toStdString();
+            actions = a->menu() ? a->menu()->actions() : QList<QAction*>{};
+        }
+    }
+    EXPECT_GE(paths, 10);
 }

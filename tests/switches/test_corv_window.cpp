@@ -288,3 +288,72 @@ TEST_F(CorvWindowTest, DoubleClickOnProbeCalShowsAndKeepsItsPercentage)
     EXPECT_EQ(params().gvParamTable.at(0, 11, ParamColumn::ConfirmedValue).toNumber(), 50);
     EXPECT_EQ(StatusPanel(), "Reading of Cal Level was successful.");
 }
+
+// A typed row emptied with the keys (select all, Delete) and left with Tab: nothing reaches the
+// unit, the row shows the unit's value again and panel 1 says which values the row takes and
+// that nothing was written, in place of the refusal shown before. The switch point of a remote
+// amplifier and the filter of an integral unit.
+struct EmptiedRow {
+    const char* name;
+    SwitchUnit unit;
+    int row;
+    const char* label;
+    const char* shown;
+    const char* refused;  // an entry out of the row's limits, refused first
+    const char* refusal;  // its status text
+    const char* emptied;  // the status text of the emptied row
+};
+class CorvEmptiedRow : public CorvWindowTest, public testing::WithParamInterface<EmptiedRow> {};
+void PrintTo(const EmptiedRow& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+TEST_P(CorvEmptiedRow, LeftWithTabItWritesNothingAndShowsTheUnitsValueAgain)
+{
+    const EmptiedRow& c = GetParam();
+    openSwitch(c.unit);
+    if (c.unit.sensor > 0)
+        setupState().SensorSoftVersion = float(c.unit.sensor);
+    SwitchSetupWindow::instance().showCorvSetup();
+    frmCorvSetup* w = window();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QComboBox* box = w->valueBox(c.row);
+    ASSERT_EQ(w->labelWidget(c.row)->text(), c.label);
+    ASSERT_EQ(box->currentText(), c.shown);
+
+    // An entry out of the limits first: refused, the row shows the unit's value again.
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    settleWindows();
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.refused));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy() && StatusPanel() == c.refusal; }, 10000))
+        << StatusPanel().toStdString();
+    EXPECT_EQ(box->currentText(), c.shown);
+
+    // The row emptied and left.
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    settleWindows();
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ASSERT_EQ(box->currentText(), "");
+    line.sim.log().clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy() && StatusPanel() == c.emptied; }, 10000))
+        << StatusPanel().toStdString();
+    EXPECT_EQ(box->currentText(), c.shown);
+    for (const QString& frame : line.wire())
+        EXPECT_FALSE(frame.startsWith("01 06") || frame.startsWith("01 10")) << frame.toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CorvEmptiedRow,
+    testing::Values(EmptiedRow{"SwitchPointRemote", {24, true, 740, 130}, 2, "SwPoint(%):", "70.0", "150",
+                               "SwPoint must be >= 0 and <= 100.", "SwPoint must be >= 0 and <= 100. Nothing was written."},
+                    EmptiedRow{"FilterIntegral", {24, false, 452, -1}, 23, "Filter:", "8", "999",
+                               "Filter must be >= 0 and <= 255.", "Filter must be >= 0 and <= 255. Nothing was written."}),
+    [](const testing::TestParamInfo<EmptiedRow>& row) { return std::string(row.param.name); });

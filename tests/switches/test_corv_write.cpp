@@ -268,3 +268,25 @@ TEST_F(CorvWrite, CommSpeedMovesTheSerialPortOnlyAndTheUnitAnswersAtTheNewSpeed)
     EXPECT_EQ(core().gbyResponseTime, 0);
     core().Winsock1 = nullptr;
 }
+
+// "Write All Parameters" with the delay-on row emptied: the empty row is not sent as 0; it shows
+// the unit's value again, and the other rows are written as before.
+TEST_F(CorvWrite, WriteAllPassesOverAnEmptiedRow)
+{
+    openSwitch(kRemote24);
+    readAll();
+    ASSERT_EQ(row(6).Text(), "5.00");
+    const int delayRegister = int(cell(6, ParamColumn::AddressDecNew));
+    row(6).setText(QString());
+    line.sim.log().clear();
+    logic->cmdFunction_Click(1);
+    QList<int> written;
+    for (const QString& r : line.wire())
+        if (r.startsWith("01 06"))
+            written << r.mid(6, 5).remove(' ').toInt(nullptr, 16);
+    EXPECT_FALSE(written.contains(delayRegister)) << delayRegister;
+    EXPECT_TRUE(written.contains(int(cell(7, ParamColumn::AddressDecNew))));
+    EXPECT_EQ(row(6).Text(), "5.00");
+    EXPECT_EQ(cell(6, ParamColumn::WorkingValue), 281);
+    EXPECT_FALSE(logic->busy());
+}
