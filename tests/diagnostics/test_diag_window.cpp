@@ -14,7 +14,7 @@
 #include "params/RegisterMap.h"
 #include "screens/setup/SetupScreensService.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -8,7 +8,7 @@
 #include "SettleWindows.h"
 
 #include "screens/setup/SetupScreensService.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QFile>

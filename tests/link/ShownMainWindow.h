@@ -2,7 +2,7 @@
 
 // The real main window of a window test, loaded from the test's settings and shown.
 
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 

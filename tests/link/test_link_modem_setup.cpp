@@ -5,7 +5,7 @@
 
 #include "ParameterLineFixture.h"
 #include "link/LinkModemNumbers.h"
-#include "link/frmQuickSVellLink.h"
+#include "screens/link/frmQuickSVellLink.h"
 #include "linkmodem.h"
 #include "registerimage.h"
 #include "core/ShellState.h"

@@ -4,7 +4,7 @@
 #include "LinkFixture.h"
 #include "ShownMainWindow.h"
 
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "logger/LoggerService.h"
 #include "logger/frmRdDataFromSDCard.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "platform/SerialPortList.h"
 #include "shell/AccessPasswords.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "options/frmSiteInfo.h"
 #include "platform/Database.h"
 #include "platform/SerialPortList.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "service/ServiceToolsService.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAbstractButton>
 #include <QAction>

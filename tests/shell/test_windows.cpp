@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 
 #include "shell/LaterServices.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 #include "shell/frmSplash.h"
 #include "shell/frmStatus.h"
 #include "shell/Twips.h"

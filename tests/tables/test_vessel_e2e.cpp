@@ -7,7 +7,7 @@
 
 #include "screens/setup/SetupScreensService.h"
 #include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 #include "tables/VesselService.h"
 #include "tables/frmFlow.h"
 #include "tables/frmVessel.h"

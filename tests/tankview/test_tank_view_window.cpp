@@ -8,7 +8,7 @@
 #include "core/CoreState.h"
 #include "core/Names.h"
 #include "platform/WidgetPrompts.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 #include "tankview/TankViewService.h"
 #include "tankview/frmView.h"
 

@@ -1,4 +1,4 @@
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include "core/CoreState.h"
 #include "core/Status.h"

@@ -1,4 +1,4 @@
-#include "shell/Main.h"
+#include "mainwindow/Main.h"
 
 #include "platform/Prompts.h"
 #include "platform/SettingsStore.h"
@@ -6,7 +6,7 @@
 #include "shell/MainSettings.h"
 #include "core/ShellState.h"
 #include "shell/StartFolders.h"
-#include "shell/frmMain.h"
+#include "mainwindow/frmMain.h"
 #include "shell/frmSplash.h"
 #include "shell/frmStatus.h"
 #include "shell/Version.h"

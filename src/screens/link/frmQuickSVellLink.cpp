@@ -1,4 +1,4 @@
-#include "link/frmQuickSVellLink.h"
+#include "screens/link/frmQuickSVellLink.h"
 
 #include "core/EntryFilters.h"
 #include "platform/LeaveCheck.h"

@@ -1,7 +1,7 @@
-#include "link/LinkModemWindows.h"
+#include "screens/link/LinkModemWindows.h"
 
 #include "link/frmGsmProgrammer.h"
-#include "link/frmQuickSVellLink.h"
+#include "screens/link/frmQuickSVellLink.h"
 
 namespace vz {
 
