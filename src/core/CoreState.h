@@ -8,6 +8,7 @@
 #include "platform/NetSocket.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -28,7 +29,7 @@ enum class ExchangeFailure {
     NoReply,         // nothing, or fewer than 6 bytes, after both passes
     BadLength,       // a reply of the wrong length
     BadCheck,        // wrong CRC or HART check byte
-    ForeignReply,    // a reply from another unit, function or transaction, or the echo of another register
+    ForeignReply,    // a reply from another unit or function, or the echo of another register
     DeviceStatus,    // a HART reply with a non-zero status byte
     DeviceException, // a Modbus exception reply (lastFailureText names the code)
     BadHeader,       // a Modbus TCP reply whose header does not match the request
@@ -63,6 +64,9 @@ struct CoreState {
     QString msModemLostSince;              // seconds since midnight of the first "-5", or empty
     std::array<uint8_t, 6> gbyTcpHeader{0, 0, 0, 0, 0, 6};
     uint16_t nextTransactionId = 0;        // of the next Modbus TCP or UDP request; counts up
+    // Transaction numbers of the Modbus TCP and UDP requests that were given up without any
+    // reply, oldest first (a few at most): a frame that carries one is that request's late reply.
+    QList<uint16_t> givenUpTransactions;
 
     // Waits and time-outs.
     uint8_t gbyResponseTime = 0;           // index into the time-out list ("ResponseTime")

@@ -33,6 +33,7 @@ constexpr int kSocketRetries = 11;
 constexpr int kModemLostLimitS = 300;
 constexpr int kSecondsPerDay = 86400;
 constexpr int kMaxReconnectRestarts = 2;
+constexpr qsizetype kMaxGivenUp = 16;  // given-up transaction numbers kept for their late replies
 
 enum CommType : uint8_t { Direct = 0, DialUp = 1, Tcp = 2, Udp = 3, Hart = 4, LinkServer = 5 };
 
@@ -93,8 +94,10 @@ private:
     void waitForReply(int32_t timeoutMs);
     Flow collect();
     Flow collectLink();
-    void skipOtherTransactions();
+    void skipLateReplies();
     void skipStrayDatagrams();
+    bool lateReply(uint16_t transaction);
+    void giveUpIfUnanswered();
     void modemLost();
     void pause();
     bool check();
@@ -133,6 +136,8 @@ private:
     int restarts_ = 0;
     qint64 handedOverMs_ = 0;  // when the request was handed to the serial port
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
+    bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
+    bool netReplyTaken_ = false;   // bytes were taken as its reply
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
     std::optional<RunTimeError> error_;
@@ -163,6 +168,7 @@ int16_t Exchange::run()
         AppendStatusPanel(text);
         s_.lastFailureText = text.mid(2);
     }
+    giveUpIfUnanswered();
     endOfCall();
     return result_;
 }
@@ -311,9 +317,11 @@ Exchange::Flow Exchange::sendNet()
 
     socket->discardReceived();
     s_.gvRxRaw.clear();
-    // Each request carries its own transaction number, which the peer echoes; a reply with
-    // another one is a late answer to an earlier request.
+    // Each request carries its own transaction number. Most peers echo it, but some gateways
+    // answer every request with one fixed number: only the number of a request that was given
+    // up marks a reply as late; any other is taken when the reply fits the request.
     transactionId_ = s_.nextTransactionId++;
+    s_.givenUpTransactions.removeOne(transactionId_);  // the number comes round again
     QByteArray frame;
     frame.reserve(12);
     for (uint8_t b : s_.gbyTcpHeader)
@@ -332,6 +340,7 @@ Exchange::Flow Exchange::sendNet()
     s_.mblNetComplete = false;
     if (!socket->sendData(frame))
         return socketCallFailed(*socket);
+    netRequestSent_ = true;
     return Flow::Go;
 }
 
@@ -407,8 +416,8 @@ void Exchange::waitForReply(int32_t timeoutMs)
             return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
         case Tcp:
             // The Modbus TCP reply: its own length, header included, not the RTU one. Late
-            // replies to earlier requests are dropped while the wait goes on.
-            skipOtherTransactions();
+            // replies to requests given up are dropped while the wait goes on.
+            skipLateReplies();
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
         case Udp:
             // A datagram of this request's, as long as the reply; stray ones are dropped.
@@ -456,13 +465,14 @@ Exchange::Flow Exchange::collect()
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
             return socketLost(nullptr);
-        skipOtherTransactions();
+        skipLateReplies();
         if (socket->bytesReceived() >= s_.miNetReplyLen) {
             s_.gvRxRaw = socket->getData();
             s_.mblNetComplete = true;
         } else if (pass_ == 2) {
             s_.gvRxRaw = socket->getData();
         }
+        netReplyTaken_ = netReplyTaken_ || !s_.gvRxRaw.isEmpty();
         return Flow::Go;
     }
     case Udp: {
@@ -477,6 +487,7 @@ Exchange::Flow Exchange::collect()
         } else if (pass_ == 2) {
             s_.gvRxRaw = socket->takeDatagram();
         }
+        netReplyTaken_ = netReplyTaken_ || !s_.gvRxRaw.isEmpty();
         return Flow::Go;
     }
     case LinkServer:
@@ -491,31 +502,48 @@ Exchange::Flow Exchange::collect()
     }
 }
 
-// Drops the complete Modbus TCP frames at the head of what the socket holds that carry another
-// transaction number than this request's: replies that came after their own request had given
-// up. A frame not yet complete stays until the rest of it is in.
-void Exchange::skipOtherTransactions()
+// A frame that carries the number of a request given up is that request's late reply. A
+// request gets one reply, so its number is forgotten once the late reply has come.
+bool Exchange::lateReply(uint16_t transaction)
+{
+    return transaction != transactionId_ && s_.givenUpTransactions.removeOne(transaction);
+}
+
+// Drops the complete Modbus TCP frames at the head of what the socket holds that are late
+// replies to requests given up. A frame not yet complete stays until the rest of it is in.
+void Exchange::skipLateReplies()
 {
     NetSocket* socket = s_.Winsock1.data();
-    if (!socket || !s_.mblNetSent)
+    if (!socket || !s_.mblNetSent || s_.givenUpTransactions.isEmpty())
         return;
     for (;;) {
         const QByteArray head = socket->peekData();
-        if (head.size() < 6 || MakeWord(byteAt(head, 0), byteAt(head, 1)) == transactionId_)
+        if (head.size() < 6)
             return;
         const int frameLength = 6 + MakeWord(byteAt(head, 4), byteAt(head, 5));
-        if (head.size() < frameLength)
+        if (head.size() < frameLength || !lateReply(MakeWord(byteAt(head, 0), byteAt(head, 1))))
             return;
         s_.mdTrafficBytes += double(frameLength);
         socket->takeData(frameLength);
     }
 }
 
+// A request that got no byte of a reply is given up: its number marks a reply that still
+// comes as late. A request that got an answer, even a bad one, has had its reply.
+void Exchange::giveUpIfUnanswered()
+{
+    if (!netRequestSent_ || netReplyTaken_)
+        return;
+    s_.givenUpTransactions.append(transactionId_);
+    if (s_.givenUpTransactions.size() > kMaxGivenUp)
+        s_.givenUpTransactions.removeFirst();
+}
+
 // UDP carries one Modbus frame per datagram. Drops the datagrams at the head of what the
-// socket holds that are not a whole frame of this request: a datagram whose length is not the
-// one its own header gives (cut short, or with bytes after the frame), and a whole frame of
-// another transaction (a late reply). The next datagram is then judged on its own, so a
-// reply is never made of bytes of two datagrams.
+// socket holds that are not a whole frame for this request: a datagram whose length is not the
+// one its own header gives (cut short, or with bytes after the frame), and the late reply to a
+// request given up. The next datagram is then judged on its own, so a reply is never made of
+// bytes of two datagrams.
 void Exchange::skipStrayDatagrams()
 {
     NetSocket* socket = s_.Winsock1.data();
@@ -524,7 +552,7 @@ void Exchange::skipStrayDatagrams()
     while (socket->datagramsReceived() > 0) {
         const QByteArray frame = socket->nextDatagram();
         const bool whole = frame.size() >= 6 && frame.size() == 6 + MakeWord(byteAt(frame, 4), byteAt(frame, 5));
-        if (whole && MakeWord(byteAt(frame, 0), byteAt(frame, 1)) == transactionId_)
+        if (whole && !lateReply(MakeWord(byteAt(frame, 0), byteAt(frame, 1))))
             return;
         s_.mdTrafficBytes += double(frame.size());
         socket->takeDatagram();
@@ -675,8 +703,6 @@ bool Exchange::checkNet()
         expectedLength = 6;
     else if (isReadFunction(fn))
         expectedLength = 2 * count + 3;
-    if (MakeWord(byteAt(reply, 0), byteAt(reply, 1)) != transactionId_)
-        return fail(ExchangeFailure::ForeignReply);
     // The header's length is a 16-bit field: an SD-card block reply (515 bytes after the
     // header) needs its high byte.
     if (reply[2] != 0 || reply[3] != 0 || MakeWord(byteAt(reply, 4), byteAt(reply, 5)) != expectedLength)
@@ -698,8 +724,7 @@ void Exchange::classifyNoReply()
     const QByteArray& raw = s_.gvRxRaw;
     const bool net = type_ == Tcp || type_ == Udp;
     const qsizetype at = net ? 6 : 0;
-    const bool ours = !net || (raw.size() >= 2 && MakeWord(byteAt(raw, 0), byteAt(raw, 1)) == transactionId_);
-    if (ours && request_.size() > 1 && raw.size() >= at + 3 && raw[at] == request_[0]
+    if (request_.size() > 1 && raw.size() >= at + 3 && raw[at] == request_[0]
         && byteAt(raw, at + 1) == (byteAt(request_, 1) | 0x80)) {
         failure_ = ExchangeFailure::DeviceException;
         s_.lastFailureText = QStringLiteral("The unit answered with exception %1.").arg(byteAt(raw, at + 2));

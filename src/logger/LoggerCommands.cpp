@@ -456,7 +456,6 @@ void LoggerCommands::cmdConnect_Click()
         }
         const ShellState& sh = shell();
         port->setPortName(SerialPortName(sh.giCommPort, sh.gsCommPortName));
-        replacedPortSettings_ = port->settings();
         if (!port->open()) {
             const QString why = QStringLiteral("Connect : The serial port ") + port->portName()
                                 + QStringLiteral(" cannot be opened: ") + port->lastErrorText();
@@ -464,7 +463,7 @@ void LoggerCommands::cmdConnect_Click()
             prependMsg(why);
             return;
         }
-        port->setSettings(kSerialSettings);
+        keptPortSettings_.replace(port, kSerialSettings);
         logic_.view.buttons.cmdConnectCaption = QStringLiteral("Disconnect");
         logic_.view.buttons.cmdConnectTag = QStringLiteral("Connected");
         notify();
@@ -481,9 +480,7 @@ void LoggerCommands::cmdConnect_Click()
             return;
     }
     // The settings "Connect" replaced are put back, so that the main window keeps the user's own.
-    if (port && !replacedPortSettings_.isEmpty())
-        port->setSettings(replacedPortSettings_);
-    replacedPortSettings_.clear();
+    keptPortSettings_.restore();
     logic_.view.buttons.cmdConnectCaption = QStringLiteral("Connect");
     logic_.view.buttons.cmdConnectTag = QStringLiteral("Disconnected");
     notify();

@@ -12,6 +12,7 @@
 // then says plainly that it is not available.
 
 #include "logger/ProbeLogger.h"
+#include "platform/KeptPortSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -153,7 +154,7 @@ private:
 
     ProbeLogger& logic_;
     QFile rawLog_;
-    QString replacedPortSettings_;
+    KeptPortSettings keptPortSettings_;  // the user's, while "Connect" has the port at its own speed
     bool reading_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

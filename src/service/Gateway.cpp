@@ -54,6 +54,11 @@ QString RowPortSettings(int row)
     return row == kCommTypeRow ? kCommTypePortSettings : kModulePortSettings;
 }
 
+bool RowEditable(int row, int accessLevel)
+{
+    return row >= 0 && row < kModuleModeRow && accessLevel >= 7;
+}
+
 Gateway::Gateway(GatewayKind kind, GatewayView& view)
     : kind_(kind)
     , view_(view)
@@ -63,13 +68,14 @@ Gateway::Gateway(GatewayKind kind, GatewayView& view)
 
 void Gateway::setPort(const QString& settings)
 {
-    if (CommPort* port = core().MSComm1)
-        port->setSettings(settings);
+    userPortSettings_.replace(core().MSComm1, settings);
 }
 
+// The module's speeds are the window's own: the user's settings go back, so that the main
+// window stores those and not the last speed used here.
 void Gateway::Form_Unload()
 {
-    setPort(kCommTypePortSettings);
+    userPortSettings_.restore();
 }
 
 void Gateway::showInitMsg(const QString& text, bool ok)
@@ -98,6 +104,16 @@ void Gateway::setButtons(bool enabled, bool initialising)
         view_.setVerifyEnabled(enabled);
 }
 
+// A value read from the unit replaces whatever was typed into the row.
+void Gateway::showRowValue(int row, int32_t value)
+{
+    if (row == kCommTypeRow)
+        view_.setCommTypeIndex(value <= 3 ? value : -1);
+    else
+        view_.setRowText(row, QString::number(value));
+    edited_[size_t(row)] = false;
+}
+
 bool Gateway::readRow(int row, int32_t* value)
 {
     if (!ReadRegisters(shell().glDeviceID, table_[size_t(row)].reg, 1))
@@ -113,39 +129,48 @@ void Gateway::cboParameter_DblClick(int row)
     setPort(RowPortSettings(row));
     int32_t value = 0;
     const bool ok = readRow(row, &value);
-    if (ok) {
-        if (row == kCommTypeRow)
-            view_.setCommTypeIndex(value <= 3 ? value : -1);
-        else
-            view_.setRowText(row, QString::number(value));
-    }
+    if (ok)
+        showRowValue(row, value);
     showInitMsg(QStringLiteral("Read for ") + RowResultText(table_[size_t(row)], ok), ok);
 }
 
+void Gateway::cboParameter_Change(int row)
+{
+    if (row >= 0 && row < kGatewayRows)
+        edited_[size_t(row)] = true;
+}
+
+// Only a row the user has edited and may change is written: tabbing through the rows, or
+// through rows locked at the user's access level, sends nothing.
 void Gateway::cboParameter_Validate(int row)
 {
-    if (row < 0 || row >= kGatewayRows)
+    if (!RowEditable(row, shell().gbyAccessPriority) || !edited_[size_t(row)])
         return;
     setPort(RowPortSettings(row));
     WaitMs(500);
+    // The entry is taken now; typing from here on is a new edit. An entry that cannot be
+    // written, or whose write fails, stays edited, so leaving the row again tries again.
+    edited_[size_t(row)] = false;
     int32_t value = 0;
-    if (row == kModuleModeRow)
-        return;
     if (row == kCommTypeRow) {
         value = view_.commTypeIndex();
         if (value < 0) {
+            edited_[size_t(row)] = true;
             showInitMsg(QStringLiteral("Please select Comm Type"), false);
             return;
         }
     } else {
         const std::optional<double> number = NumericText(view_.rowText(row));
         if (!number) {
+            edited_[size_t(row)] = true;
             showInitMsg(QStringLiteral("Input must be digit"), false);
             return;
         }
         value = int32_t(RoundHalfEven(qBound(-1.0, *number, 1.0e9)));
     }
     const bool ok = WriteRegister(shell().glDeviceID, table_[size_t(row)].reg, value);
+    if (!ok)
+        edited_[size_t(row)] = true;
     showInitMsg(QStringLiteral("Write to") + RowResultText(table_[size_t(row)], ok), ok);
 }
 
@@ -181,9 +206,10 @@ bool Gateway::readAllRows()
         const bool ok = readRow(row, &value);
         text += QStringLiteral("Read for ") + RowResultText(table_[size_t(row)], ok);
         if (ok) {
-            view_.setRowText(row, QString::number(value));
+            showRowValue(row, value);
         } else {
             view_.setRowText(row, QString());
+            edited_[size_t(row)] = false;
             result = false;
         }
     }
@@ -193,7 +219,7 @@ bool Gateway::readAllRows()
     const bool ok = readRow(kCommTypeRow, &value);
     text += QStringLiteral("Read for ") + RowResultText(table_[kCommTypeRow], ok);
     if (ok)
-        view_.setCommTypeIndex(value <= 3 ? value : -1);
+        showRowValue(kCommTypeRow, value);
     else
         result = false;
     showInitMsg(text, result);

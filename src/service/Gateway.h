@@ -4,8 +4,11 @@
 // register table, reading a row (double-click) and writing it (leaving it), Initialise (pause,
 // module rows, comm type, unpause, amplifier restart, verification) and "Varify settings". The
 // module's rows travel at 57600 baud, the comm type and the transmitter's commands at 19200;
-// every exchange first sets the main serial port's speed. The windows frmProfiBus and
-// frmDeviceNet implement GatewayView.
+// every exchange first sets the main serial port's speed, and closing the window puts the
+// user's own settings back. Leaving a row writes it only when the user has edited it and may
+// change it. The windows frmProfiBus and frmDeviceNet implement GatewayView.
+
+#include "platform/KeptPortSettings.h"
 
 #include <QString>
 
@@ -40,6 +43,9 @@ QString GatewayCaption(GatewayKind kind);
 QString RowResultText(const GatewayRow& row, bool ok);
 // Port settings of a row's exchanges.
 QString RowPortSettings(int row);
+// Whether a user at the access level may change the row: rows 0 to 4 from level 7; the module
+// mode never.
+bool RowEditable(int row, int accessLevel);
 
 class GatewayView {
 public:
@@ -61,10 +67,13 @@ public:
 
     GatewayKind kind() const { return kind_; }
     const std::array<GatewayRow, kGatewayRows>& table() const { return table_; }
-    // Leaves the port at 19200 baud.
+    // Puts back the port settings the window found (or that were set while it was open).
     void Form_Unload();
 
     void cboParameter_DblClick(int row);
+    // The user has typed into the row or chosen an entry of it.
+    void cboParameter_Change(int row);
+    // The focus leaves the row: an edited row the user may change is written.
     void cboParameter_Validate(int row);
     void cmdInitialise_Click();
     void cmdVarify_Click();
@@ -82,12 +91,15 @@ private:
     bool readRow(int row, int32_t* value);
     uint16_t commTypeValue() const;
     QString commTypeMessage(bool ok) const;
+    void showRowValue(int row, int32_t value);
 
     GatewayKind kind_;
     GatewayView& view_;
     std::array<GatewayRow, kGatewayRows> table_;
     QString message_;
     int running_ = 0;
+    std::array<bool, kGatewayRows> edited_{};  // typed into since the row was last read or written
+    KeptPortSettings userPortSettings_;
 };
 
 }  // namespace vz::service

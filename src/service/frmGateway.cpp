@@ -84,11 +84,13 @@ frmGateway::frmGateway(GatewayKind kind, QWidget* parent)
             commType_->setCurrentIndex(-1);
             commType_->setEnabled(false);
             commType_->installEventFilter(this);
+            connect(commType_, &QComboBox::activated, this, [this] { logic_.cboParameter_Change(kCommTypeRow); });
             rows->addWidget(commType_, r, 1);
         } else {
             auto* box = new QLineEdit(this);
             box->setReadOnly(true);
             box->installEventFilter(this);
+            connect(box, &QLineEdit::textEdited, this, [this, r] { logic_.cboParameter_Change(r); });
             boxes_[size_t(r)] = box;
             rows->addWidget(box, r, 1);
         }
@@ -151,10 +153,10 @@ void frmGateway::changeEvent(QEvent* event)
 {
     // At access level 7 and above rows 0 to 4 can be edited; row 5 never.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        const bool editable = shell().gbyAccessPriority >= 7;
+        const int level = shell().gbyAccessPriority;
         for (int r = 0; r < kCommTypeRow; ++r)
-            boxes_[size_t(r)]->setReadOnly(!editable);
-        commType_->setEnabled(editable);
+            boxes_[size_t(r)]->setReadOnly(!RowEditable(r, level));
+        commType_->setEnabled(RowEditable(kCommTypeRow, level));
     }
     QWidget::changeEvent(event);
 }
@@ -196,7 +198,8 @@ bool frmGateway::eventFilter(QObject* watched, QEvent* event)
         run([this, row] { logic_.cboParameter_DblClick(row); });
         return true;
     case QEvent::FocusOut: {
-        // Leaving the row within the window writes it; a switch to another window does not.
+        // Leaving the row within the window writes it when it was edited; a switch to another
+        // window does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             leaveCheck_->post([this, row] {
@@ -211,7 +214,8 @@ bool frmGateway::eventFilter(QObject* watched, QEvent* event)
             focusNextChild();
             return true;
         }
-        if (row == kCommTypeRow)
+        // Tab moves on as in every window; it is no character of the row.
+        if (row == kCommTypeRow || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             break;
         const QString t = key->text();
         if (key->key() == Qt::Key_Backspace || t.isEmpty())

@@ -294,11 +294,16 @@ TEST_F(NetworkPath, TcpRepliesAreCheckedAgainstTheRequest)
         const char* reply;
         int16_t result;
         ExchangeFailure failure;
+        bool earlierGivenUp = false;  // request 12 33 went unanswered before this one
     } cases[] = {
         {"the request's transaction identifier", "12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None},
-        {"a late reply to another request, then this one",
-         "12 33 00 00 00 07 01 03 04 00 63 00 63 12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None},
-        {"only another transaction identifier", "12 33 00 00 00 07 01 03 04 00 0A 00 14", 0, ExchangeFailure::NoReply},
+        {"the late reply to a request given up, then this one",
+         "12 33 00 00 00 07 01 03 04 00 63 00 63 12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None,
+         true},
+        {"only the late reply to a request given up", "12 33 00 00 00 07 01 03 04 00 0A 00 14", 0,
+         ExchangeFailure::NoReply, true},
+        {"another transaction identifier, of no request given up", "12 33 00 00 00 07 01 03 04 00 0A 00 14", -1,
+         ExchangeFailure::None},
         {"another protocol", "12 34 00 01 00 07 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
         {"another length", "12 34 00 00 00 08 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
         {"another unit", "12 34 00 00 00 07 02 03 04 00 0A 00 14", 0, ExchangeFailure::ForeignReply},
@@ -307,6 +312,12 @@ TEST_F(NetworkPath, TcpRepliesAreCheckedAgainstTheRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        core().givenUpTransactions.clear();
+        if (c.earlierGivenUp) {
+            peer.replies.clear();
+            core().nextTransactionId = 0x1233;
+            EXPECT_FALSE(ReadRegisters(1, 100, 2));
+        }
         peer.replies = {bytes(QString::fromLatin1(c.reply))};
         peer.received.clear();
         core().gbyRxBuf.clear();
@@ -365,7 +376,8 @@ TEST_F(NetworkPath, ASocketClosedMidExchangeEndsItWithTheErrorText)
 // On UDP each datagram is one frame. A reply cut short (or with a byte too many) is dropped
 // whole, and the datagram after it is judged on its own: its bytes are never joined to the
 // one before. A late datagram that is the full reply to this request (its transaction number)
-// is taken; one of another request is dropped too, and the exchange then has no reply.
+// is taken; the late reply to a request given up is dropped too, and the exchange then has no
+// reply.
 TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
 {
     ScriptedUdpPeer peer;
@@ -378,17 +390,24 @@ TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
         const char* late;  // sent 30 ms after the first
         int16_t result;
         ExchangeFailure failure;
+        bool earlierGivenUp = false;  // request 12 33 went unanswered before this one
     } cases[] = {
         {"cut short, then the full reply", {"TT TT 00 00 00 05 01 03 02 00", 0}, full, -1, ExchangeFailure::None},
         {"a byte too many, then the full reply", {"TT TT 00 00 00 05 01 03 02 00 63 FF", 0}, full, -1, ExchangeFailure::None},
         {"a header cut short, then the full reply", {"TT TT 00 00", 0}, full, -1, ExchangeFailure::None},
-        {"cut short, then a reply to another request", {"TT TT 00 00 00 05 01 03 02 00", 0},
-         "12 33 00 00 00 05 01 03 02 00 63", 0, ExchangeFailure::NoReply},
+        {"cut short, then the late reply to a request given up", {"TT TT 00 00 00 05 01 03 02 00", 0},
+         "12 33 00 00 00 05 01 03 02 00 63", 0, ExchangeFailure::NoReply, true},
         {"cut short, then the same cut short again", {"TT TT 00 00 00 05 01 03 02 00", 0},
          "TT TT 00 00 00 05 01 03 02 00", 0, ExchangeFailure::NoReply},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        core().givenUpTransactions.clear();
+        if (c.earlierGivenUp) {
+            peer.script.clear();
+            core().nextTransactionId = 0x1233;
+            EXPECT_FALSE(ReadRegisters(1, 100, 1));
+        }
         peer.script = {c.first, {c.late, 30}};
         peer.received.clear();
         core().gbyRxBuf.clear();
@@ -399,5 +418,53 @@ TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
         EXPECT_EQ(hex(core().gbyRxBuf), c.result == -1 ? QString("01 03 02 00 4D") : QString())
             << "the value comes from one datagram alone";
         EXPECT_EQ(peer.received, QList<QByteArray>{bytes("12 34 00 00 00 06 01 03 00 64 00 01")});
+    }
+}
+
+// Some gateways answer every request with one fixed transaction number (0). Each reply that
+// fits its request is taken; only a request given up makes its number mark a late reply, once:
+// when that number is the fixed one, the next reply is taken for the late one and the exchange
+// after it works again.
+TEST_F(NetworkPath, APeerThatAlwaysAnswersWithTransactionZeroKeepsWorking)
+{
+    test::ScriptedTcpPeer tcpPeer;
+    ScriptedUdpPeer udpPeer;
+    const char* fixed = "00 00 00 00 00 05 01 03 02 00 0A";
+    struct Step {
+        uint16_t transaction;  // of the request
+        bool answered;
+        int16_t result;
+    };
+    struct Case {
+        const char* what;
+        QList<Step> steps;
+    } cases[] = {
+        {"every request answered", {{5, true, -1}, {6, true, -1}, {7, true, -1}}},
+        {"after a request given up", {{5, true, -1}, {6, false, 0}, {7, true, -1}, {8, true, -1}}},
+        {"after request 0 was given up", {{0, false, 0}, {1, true, 0}, {2, true, -1}, {3, true, -1}}},
+    };
+    for (const bool udpPath : {false, true}) {
+        SCOPED_TRACE(udpPath ? "UDP" : "TCP");
+        socket.close();
+        shell().gbyCommType = udpPath ? 3 : 2;
+        ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
+                                  udpPath ? udpPeer.socket.localPort() : tcpPeer.server.serverPort()));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            core().givenUpTransactions.clear();
+            for (const Step& step : c.steps) {
+                SCOPED_TRACE(step.transaction);
+                tcpPeer.replies.clear();
+                udpPeer.script.clear();
+                if (step.answered) {
+                    tcpPeer.replies = {bytes(fixed)};
+                    udpPeer.script = {{fixed, 0}};
+                }
+                core().gbyRxBuf.clear();
+                core().nextTransactionId = step.transaction;
+                EXPECT_EQ(ReadRegisters(1, 100, 1), step.result == -1);
+                EXPECT_EQ(hex(core().gbyRxBuf), step.result == -1 ? QString("01 03 02 00 0A") : QString());
+            }
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "Installed.h"
 #include "PtyPair.h"
 #include "platform/CommPort.h"
+#include "platform/KeptPortSettings.h"
 #include "platform/Waiter.h"
 
 #include <QElapsedTimer>
@@ -301,4 +302,39 @@ TEST_F(CommPortPty, ReplyOverThePtyArrivesWithinAVirtualReplyWait)
     EXPECT_TRUE(exchange().isEmpty());
     EXPECT_EQ(clock.nowMs(), 107);
     EXPECT_LT(real.elapsed(), 1500);
+}
+
+// A window that lends the port its own settings puts the user's back; settings that something
+// else gave the port while it was lent are the user's newer ones and stay.
+TEST(KeptPortSettings, PutsTheUserSettingsBackUnlessTheyChangedMeanwhile)
+{
+    struct Case {
+        const char* what;
+        QStringList lent;        // the keeper's changes, in order
+        const char* meanwhile;   // set on the port by something else after the first change, or null
+        const char* afterwards;  // the port's settings after restore
+    } cases[] = {
+        {"nothing lent", {}, nullptr, "9600,E,8,1"},
+        {"one change", {"57600,n,8,1"}, nullptr, "9600,E,8,1"},
+        {"several changes", {"57600,n,8,1", "19200,n,8,1", "57600,n,8,1"}, nullptr, "9600,E,8,1"},
+        {"a refused change", {"57600,x,8,1"}, nullptr, "9600,E,8,1"},
+        {"changed meanwhile, then lent again", {"57600,n,8,1", "19200,n,8,1"}, "4800,O,8,1", "4800,O,8,1"},
+        {"changed meanwhile, as the last change", {"57600,n,8,1"}, "4800,O,8,1", "4800,O,8,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommPort port;
+        ASSERT_TRUE(port.setSettings("9600,E,8,1"));
+        KeptPortSettings kept;
+        for (qsizetype i = 0; i < c.lent.size(); ++i) {
+            kept.replace(&port, c.lent[i]);
+            if (i == 0 && c.meanwhile) {
+                ASSERT_TRUE(port.setSettings(QString::fromLatin1(c.meanwhile)));
+            }
+        }
+        kept.restore();
+        EXPECT_EQ(port.settings(), QString::fromLatin1(c.afterwards));
+        kept.restore();  // a second restore has nothing left to put back
+        EXPECT_EQ(port.settings(), QString::fromLatin1(c.afterwards));
+    }
 }

@@ -243,6 +243,7 @@ TEST_F(GatewayLine, AFailedModuleRowEndsInitialiseWithTheRunCommand)
 TEST_F(GatewayLine, RowsAreReadAndWrittenAtTheirOwnSpeeds)
 {
     sim::GatewayBehaviour& gateway = openGateway();
+    shell().gbyAccessPriority = 7;
     Gateway g(GatewayKind::ProfiBus, view);
     line.unit->image().setValue(RegCommType.newMap, 3);
     g.cboParameter_DblClick(kCommTypeRow);
@@ -255,6 +256,7 @@ TEST_F(GatewayLine, RowsAreReadAndWrittenAtTheirOwnSpeeds)
 
     const int writes = int(line.writes().size());
     view.rows[1] = "abc";
+    g.cboParameter_Change(1);
     g.cboParameter_Validate(1);
     EXPECT_EQ(view.message, "Input must be digit");
     EXPECT_EQ(view.colour, kGwFailColour);
@@ -262,11 +264,13 @@ TEST_F(GatewayLine, RowsAreReadAndWrittenAtTheirOwnSpeeds)
     g.cboParameter_Validate(kModuleModeRow);
     EXPECT_TRUE(view.messages.isEmpty());
     view.commType = -1;
+    g.cboParameter_Change(kCommTypeRow);
     g.cboParameter_Validate(kCommTypeRow);
     EXPECT_EQ(view.message, "Please select Comm Type");
     EXPECT_EQ(int(line.writes().size()), writes);
 
     view.rows[2] = "18.5";  // halves to the even neighbour
+    g.cboParameter_Change(2);
     g.cboParameter_Validate(2);
     EXPECT_EQ(gateway.moduleRegister(RegGwFbInSciSize), 18);
     EXPECT_EQ(view.message, "Write to FB In SCI Size successful\r\n");
@@ -277,6 +281,69 @@ TEST_F(GatewayLine, RowsAreReadAndWrittenAtTheirOwnSpeeds)
     EXPECT_GT(gateway.wrongSpeedRequests(), 0);
     g.Form_Unload();
     EXPECT_EQ(line.port.settings(), "19200,n,8,1");
+}
+
+// Leaving a row writes it only when the user has edited it and may change it at the access
+// level; a write or a read of the row makes it unedited again.
+TEST_F(GatewayLine, ALeftRowIsWrittenOnlyWhenEditedAndChangeable)
+{
+    sim::GatewayBehaviour& gateway = openGateway();
+    struct Case {
+        const char* what;
+        int level;
+        int row;
+        bool edited;
+        bool written;
+    } cases[] = {
+        {"an edited row at level 7", 7, 1, true, true},
+        {"an edited comm type at level 8", 8, kCommTypeRow, true, true},
+        {"a row left unedited at level 7", 7, 1, false, false},
+        {"an edited row below level 7", 6, 1, true, false},
+        {"an edited comm type below level 7", 4, kCommTypeRow, true, false},
+        {"the module mode at level 8", 8, kModuleModeRow, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell().gbyAccessPriority = uint8_t(c.level);
+        FakeGatewayView rows;
+        rows.rows = {"7", "7", "7", "7", "", "0"};
+        rows.commType = 3;
+        Gateway g(GatewayKind::DeviceNet, rows);
+        line.sim.log().clear();
+        if (c.edited)
+            g.cboParameter_Change(c.row);
+        g.cboParameter_Validate(c.row);
+        EXPECT_EQ(line.writes().size(), c.written ? 1 : 0);
+        EXPECT_EQ(rows.messages.size(), c.written ? 1 : 0);
+        // Left a second time without a new edit: nothing more.
+        g.cboParameter_Validate(c.row);
+        EXPECT_EQ(line.writes().size(), c.written ? 1 : 0);
+    }
+    EXPECT_EQ(gateway.moduleRegister(RegGwFbInSscSize), 7);
+    EXPECT_EQ(line.unit->image().value(RegCommType.newMap), 3);
+
+    // A value read into an edited row replaces the edit: leaving it then writes nothing.
+    shell().gbyAccessPriority = 7;
+    Gateway g(GatewayKind::ProfiBus, view);
+    view.rows[0] = "9";
+    g.cboParameter_Change(0);
+    g.cboParameter_DblClick(0);
+    line.sim.log().clear();
+    g.cboParameter_Validate(0);
+    EXPECT_TRUE(line.writes().isEmpty());
+
+    // A write that fails leaves the row edited: leaving it again tries again.
+    sim::Fault silent = sim::Fault::silence().at(RegGwFbInSciSize).onFunction(6);
+    silent.times = 2;  // both passes of the one attempt
+    line.sim.faults().add(silent);
+    view.rows[2] = "12";
+    g.cboParameter_Change(2);
+    g.cboParameter_Validate(2);
+    EXPECT_EQ(view.message, "Write to FB In SCI Size failed\r\n");
+    g.cboParameter_Validate(2);
+    EXPECT_EQ(view.message, "Write to FB In SCI Size successful\r\n");
+    EXPECT_EQ(gateway.moduleRegister(RegGwFbInSciSize), 12);
+    EXPECT_EQ(line.writes().size(), 3);
 }
 
 TEST_F(ServiceLine, ErrorCodeReaderColoursTheFields)

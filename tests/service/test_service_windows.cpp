@@ -18,11 +18,13 @@
 #include "service/frmIDSearch.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace vz;
 using namespace vz::service;
@@ -33,6 +35,7 @@ namespace {
 void settle() { settleWindows(); }
 
 struct ServiceWindows : LinkFixture {
+    inline static const QString kUserSettings = QStringLiteral("9600,E,8,1");
     std::unique_ptr<ServiceToolsService> service;
 
     void SetUp() override
@@ -41,6 +44,7 @@ struct ServiceWindows : LinkFixture {
         QLocale::setDefault(QLocale::c());
         seedTags({"01", "05", "07"});
         useTcp();
+        saveProperty("Settings", kUserSettings);  // the user's own line settings
         for (quint8 id : {1, 5, 7}) {
             sim::RegisterImage image = modelImage(0);
             image.setValue(RegSerialNo, quint16(10230 + id));
@@ -145,6 +149,65 @@ TEST_F(ServiceWindows, ProfiBusInitialiseEndsSuccessful)
     w->close();
     settle();
     EXPECT_EQ(service->profiBus(), nullptr);
+}
+
+// A user below the rows' access level who tabs through the filled, locked rows (typing into
+// them too) writes nothing; at level 7 only the row typed into is written. Closing the window
+// puts the user's own line settings back on the port, so the main window stores those.
+TEST_F(ServiceWindows, GatewayRowsAreWrittenOnlyWhenEditedAndClosingKeepsTheUserSettings)
+{
+    auto& gateway = sim.bus().unit(1)->addBehaviour<sim::GatewayBehaviour>([] { return 0; }, false);
+    ASSERT_EQ(main->MSComm1().settings(), kUserSettings);
+    struct Case {
+        const char* what;
+        int level;
+        QList<QPair<int, int>> writes;  // register and value
+    } cases[] = {
+        {"level 4: every row locked", 4, {}},
+        {"level 7: the row typed into", 7, {{RegGwFbInSscSize, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell().gbyAccessPriority = uint8_t(c.level);
+        service->showProfiBus();
+        settle();
+        frmGateway* w = service->profiBus();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        w->cmdVarify()->click();  // fills every row from the unit
+        ASSERT_EQ(w->rowBox(1)->text(), "0");
+        sim.log().clear();
+
+        QTest::mouseClick(w->rowBox(0), Qt::LeftButton);
+        settle();
+        for (int press = 0; press < 8; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (focused == w->rowBox(1)) {
+                QTest::keyClick(focused, Qt::Key_End);
+                QTest::keyClick(focused, Qt::Key_Backspace);
+                QTest::keyClicks(focused, "9");
+            }
+            QTest::keyClick(focused, Qt::Key_Tab);
+            settle();
+        }
+        QList<QPair<int, int>> writes;
+        for (const sim::LogEntry& e : sim.log().requests()) {
+            const QByteArray& pdu = e.pdu;
+            if (pdu.size() >= 5 && uint8_t(pdu[0]) == 6)
+                writes.append({uint8_t(pdu[1]) * 256 + uint8_t(pdu[2]), uint8_t(pdu[3]) * 256 + uint8_t(pdu[4])});
+        }
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(gateway.moduleRegister(RegGwFbInSscSize), c.writes.isEmpty() ? 0 : 9);
+        EXPECT_NE(main->MSComm1().settings(), kUserSettings) << "the rows travel at the module's speed";
+
+        w->close();
+        settle();
+        EXPECT_EQ(service->profiBus(), nullptr);
+        EXPECT_EQ(main->MSComm1().settings(), kUserSettings);
+    }
+    main->Form_Unload();
+    EXPECT_EQ(valueOf("Properties", "Settings"), kUserSettings);
 }
 
 TEST_F(ServiceWindows, ErrorCodeWindowOnASilentUnitShowsRedFields)
