@@ -5,6 +5,7 @@
 #include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotCanvas.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "screens/common/ParameterScreenWidget.h"
 #include "screens/common/RowWidgets.h"
 #include "screens/setup/SetupLogic.h"
@@ -939,7 +940,7 @@ bool frmDiagnostics::eventFilter(QObject* watched, QEvent* e)
         ascii = 13;
     else if (key->key() == Qt::Key_Backspace)
         ascii = 8;
-    else if (!key->text().isEmpty() && key->text().at(0).unicode() >= 32 && key->text().at(0).unicode() != 127)
+    else if (TypesCharacter(key))
         ascii = int16_t(key->text().at(0).unicode());
     else if (key->key() == Qt::Key_Escape)
         ascii = 27;
@@ -953,8 +954,12 @@ bool frmDiagnostics::eventFilter(QObject* watched, QEvent* e)
     if (outcome.key == 0)
         return true;
     if (outcome.key != ascii) {
-        // "," typed: the box receives "." instead.
-        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+        // "," typed: the box receives "." instead. The key reaches the focused combo box, or a
+        // line edit when it is sent there.
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (auto* box = qobject_cast<QComboBox*>(watched))
+            edit = box->lineEdit();
+        if (edit) {
             if (!edit->isReadOnly() && edit->isEnabled()) {
                 edit->insert(QStringLiteral("."));
                 edit->setModified(true);

@@ -182,6 +182,7 @@ void frmStrevix::build()
         t->setAlignment(Qt::AlignRight);
         Place(t, 1860, 270 + 345 * double(i), 1200, kBoxHeight);
         t->installEventFilter(this);
+        tables::FilterNumericEntry(t);
         const int index = int(i);
         connect(t, &QLineEdit::textEdited, this, [this, index](const QString& text) {
             logic_->txtParameter_Change(index, text);
@@ -226,6 +227,7 @@ void frmStrevix::build()
     cboFlowMax_->setAlignment(Qt::AlignRight);
     Place(cboFlowMax_, 1275, 1365, 1800, kBoxHeight);
     cboFlowMax_->installEventFilter(this);
+    tables::FilterNumericEntry(cboFlowMax_);
     connect(cboFlowMax_, &QLineEdit::textEdited, this, [this](const QString& text) {
         logic_->cboMeasure2_Edit(text, flowMaxKey_);
         flowMaxKey_ = false;
@@ -263,6 +265,7 @@ void frmStrevix::build()
     txtEditPara_->setAlignment(Qt::AlignRight);
     txtEditPara_->hide();
     txtEditPara_->installEventFilter(this);
+    tables::FilterNumericEntry(txtEditPara_);
     connect(txtEditPara_, &QLineEdit::textEdited, this, [this](const QString& text) {
         editChanged_ = float(LeadingNumber(text)) != editValue_;
     });
@@ -275,6 +278,7 @@ void frmStrevix::build()
     txtAddr_->setObjectName(QStringLiteral("txtAddr"));
     Place(txtAddr_, 1020, testTop, 900, kBoxHeight);
     txtAddr_->installEventFilter(this);
+    tables::FilterNumericEntry(txtAddr_);
     cmdRead_ = new QPushButton(QStringLiteral("Read"), this);
     Place(cmdRead_, 2000, testTop, 900, kBoxHeight);
     connect(cmdRead_, &QPushButton::clicked, this, [this] { logic_->cmdRead_Click(txtAddr_->text()); });

@@ -1,6 +1,7 @@
 #include "flowmeter/frmStrevixM.h"
 
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -145,6 +146,16 @@ void frmStrevixM::build()
             Place(label, labelLeft, p.labelTop + 30, p.comboLeft - 45 - labelLeft, kLabelHeight);
             Place(combo, p.comboLeft, p.comboTop, kComboWidth, kComboHeight);
         }
+        // Pasted or dropped text passes the rows' key filter as typed keys do.
+        FilterEntry(combo->lineEdit(), [](const QString& entered) {
+            QString kept;
+            for (const QChar c : entered) {
+                const StrevixKey k = StrevixKeyPress(c);
+                if (k.action == StrevixKey::Pass && c.category() != QChar::Other_Control)
+                    kept += k.character;
+            }
+            return kept;
+        });
         combo->installEventFilter(this);
         combo->lineEdit()->installEventFilter(this);
         connect(combo, &QComboBox::editTextChanged, this, [this, i](const QString& text) {
@@ -281,8 +292,8 @@ bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
             focusNextChild();
             return true;
         }
-        if (key->text().size() != 1 || key->key() == Qt::Key_Backspace || key->text().at(0).unicode() < 0x20)
-            return false;  // navigation and editing keys
+        if (key->text().size() != 1 || !TypesCharacter(key))
+            return false;  // navigation, editing keys and shortcuts (Ctrl+A, Ctrl+C/X/V)
         const StrevixKey filtered = StrevixKeyPress(key->text().at(0));
         if (filtered.action == StrevixKey::Drop)
             return true;

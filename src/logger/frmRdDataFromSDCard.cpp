@@ -1,7 +1,9 @@
 #include "logger/frmRdDataFromSDCard.h"
 
+#include "core/EntryFilters.h"
 #include "core/ShellState.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
 
@@ -37,8 +39,8 @@ int16_t keyCodeOf(const QKeyEvent* e)
         return 13;
     if (e->key() == Qt::Key_Backspace)
         return 8;
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
-        return 0; // focus moves on; no key handler sees it
+    if (!TypesCharacter(e))
+        return 0; // Tab, shortcuts (Ctrl+A, Ctrl+C/X/V/Z) and editing keys act as in any field
     const QString t = e->text();
     return t.size() == 1 && t.at(0).unicode() < 128 ? int16_t(t.at(0).unicode()) : 0;
 }
@@ -205,6 +207,10 @@ QLineEdit* frmRdDataFromSDCard::addBox(QWidget* parent, const QString& name, con
     e->setObjectName(name);
     e->setGeometry(twipsRect(x, y, w, 285));
     e->installEventFilter(this);
+    // Pasted or dropped text passes the box's key filter as typed keys do.
+    FilterEntry(e, [this, name](const QString& entered) {
+        return FilterEnteredText(entered, [this, &name](int16_t& key) { key = logic_->filterKey(name, key); });
+    });
     connect(e, &QLineEdit::textEdited, this, [this, name](const QString& text) { logic_->setBoxText(name, text); });
     boxes_.insert(name, e);
     return e;

@@ -2,6 +2,7 @@
 
 #include "core/ShellState.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -217,10 +218,10 @@ bool frmGateway::eventFilter(QObject* watched, QEvent* event)
         // Tab moves on as in every window; it is no character of the row.
         if (row == kCommTypeRow || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             break;
-        const QString t = key->text();
-        if (key->key() == Qt::Key_Backspace || t.isEmpty())
+        // Shortcuts (Ctrl+A, Ctrl+C) and editing keys act as in any field.
+        if (!TypesCharacter(key))
             break;
-        const QChar c = t.at(0);
+        const QChar c = key->text().at(0);
         if (!(c.isDigit() || c == QLatin1Char('.')))
             return true;
         break;

@@ -1,9 +1,12 @@
 #include "switches/frmCorvSetup.h"
 
+#include "core/EntryFilters.h"
 #include "core/FormRegistry.h"
 #include "core/Status.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
+#include "screens/common/QtKeySender.h"
 #include "screens/common/RowWidgets.h"
 #include "screens/setup/SetupLogic.h"
 #include "shell/MainShell.h"
@@ -254,6 +257,9 @@ frmCorvSetup::frmCorvSetup(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmCorvSetup"));
     setWindowTitle(QStringLiteral("Quick Start"));
+    // Enter in a typed row moves on by a Tab key sent to the focused widget; the window can be
+    // the first one open (a switch unit's Quick Start), so the sender is installed here too.
+    QtKeySender::installIfNone();
     leaveCheck_ = new LeaveCheck(this);
     logic_ = std::make_unique<sw::CorvSetupLogic>(static_cast<sw::CorvSetupView&>(*this));
     logic_->sensorSoftVersion = [] { return double(setupState().SensorSoftVersion); };
@@ -323,6 +329,10 @@ void frmCorvSetup::build()
         auto row = std::make_unique<Row>(box);
         row->onLineEdit = [this, n](QLineEdit* edit) {
             edit->installEventFilter(this);
+            // Pasted or dropped text passes the row's key filter as typed keys do.
+            FilterEntry(edit, [this, n](const QString& entered) {
+                return FilterEnteredText(entered, [this, n](int16_t& key) { logic_->cboParameter_KeyPress(n, key); });
+            });
             connect(edit, &QLineEdit::textEdited, this, [this, n] { run([this, n] { logic_->cboParameter_Change(n); }); });
         };
         connect(box, &QComboBox::activated, this, [this, n] { run([this, n] { logic_->cboParameter_Change(n); }); });

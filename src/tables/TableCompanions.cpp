@@ -46,7 +46,7 @@ QLabel* NavyLabel(const QString& text, QWidget* parent)
     return l;
 }
 
-// The boxes take digits, "." and Backspace; Enter moves on.
+// Enter in the boxes moves on; their characters pass FilterNumericEntry.
 class DigitFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -62,11 +62,7 @@ protected:
                 w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
             return true;
         }
-        const QString text = key->text();
-        if (text.isEmpty() || (key->modifiers() & Qt::ControlModifier))
-            return false;
-        const QChar c = text.at(0);
-        return !(c.isDigit() || c == QLatin1Char('.') || c == QChar(8));
+        return false;
     }
 };
 
@@ -105,6 +101,7 @@ frmLinearization::frmLinearization(QWidget* parent) : QWidget(parent, Qt::Window
         txtUpdate_[std::size_t(i)] = new QLineEdit(this);
         txtUpdate_[std::size_t(i)]->setObjectName(QStringLiteral("txtUpdate_%1").arg(i));
         txtUpdate_[std::size_t(i)]->installEventFilter(filter);
+        FilterNumericEntry(txtUpdate_[std::size_t(i)]);
         Place(txtUpdate_[std::size_t(i)], 5160, 600 + 420 * i, 1200, 300);
     }
     const auto button = [this](const char* caption, double top) {

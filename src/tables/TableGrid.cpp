@@ -1,10 +1,12 @@
 #include "tables/TableGrid.h"
 
+#include "core/EntryFilters.h"
 #include "core/NumberFormat.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "platform/Waiter.h"
 #include "shell/Twips.h"
 #include "tables/VolumeUnits.h"
@@ -71,18 +73,16 @@ QString TableFrameStyle()
     return QStringLiteral("QGroupBox { color: %1; }").arg(ColourFromVb(kFrameColour).name());
 }
 
-bool NumericKeyPasses(const QKeyEvent* key)
+void FilterNumericEntry(QLineEdit* box)
 {
-    const QString text = key->text();
-    if (text.isEmpty() || (key->modifiers() & Qt::ControlModifier))
-        return true;
-    const QChar c = text.at(0);
-    return c.isDigit() || c == QLatin1Char('.') || c == QChar(8);
+    FilterEntry(box, [](const QString& entered) {
+        return FilterEnteredText(entered, [](int16_t& key) { VellKeyPress(key, true); });
+    });
 }
 
 bool IsEnter(const QKeyEvent* key)
 {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    return IsEnterKey(key);
 }
 
 // ---- picCal
@@ -265,6 +265,7 @@ TableGrid::TableGrid(VesselState& s, CellCommit commit, int& busy, QWidget* wind
     txtEditPara_->setAlignment(Qt::AlignRight);
     txtEditPara_->setFrame(false);
     txtEditPara_->hide();
+    FilterNumericEntry(txtEditPara_);
     connect(txtEditPara_, &QLineEdit::textEdited, this, [this] { txtEditPara_Change(); });
     txtEditPara_->installEventFilter(this);
 }
@@ -457,7 +458,7 @@ bool TableGrid::editorKeyPress(const QKeyEvent* key)
         }
         return true;
     default:
-        return !NumericKeyPasses(key);
+        return false;  // characters pass the editor's check (FilterNumericEntry)
     }
 }
 

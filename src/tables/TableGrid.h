@@ -29,8 +29,9 @@ void Place(QWidget* w, double left, double top, double width, double height);
 QLabel* TableLabel(QWidget* parent, const QString& text, bool bold = false);
 // The style of the windows' frames: a navy caption.
 QString TableFrameStyle();
-// Keys of the numeric boxes: digits, "." and backspace; Enter is handled by the caller.
-bool NumericKeyPasses(const QKeyEvent* key);
+// The numeric boxes of the table windows take digits and "." from the user, typed, pasted or
+// dropped; every other character stays out. Enter is handled by the caller.
+void FilterNumericEntry(QLineEdit* box);
 bool IsEnter(const QKeyEvent* key);
 
 // Marks a window busy while a handler waits for the unit or the clock.

@@ -3,6 +3,7 @@
 #include "core/ConnectionString.h"
 #include "core/CoreState.h"
 #include "core/NumberFormat.h"
+#include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
@@ -153,7 +154,8 @@ void TableWindow::buildParameterFrames()
         box->setObjectName(QStringLiteral("txtParameter_%1").arg(i));
         box->setAlignment(Qt::AlignRight);
         Place(box, kSlotBoxLeft, topOf[std::size_t(i)], kSlotBoxWidth, kBoxHeight);
-        connect(box, &QLineEdit::textEdited, this, [this, i] { txtParameter_Change(i); });
+        FilterNumericEntry(box);
+        OnUserChange(box, this, [this, i] { txtParameter_Change(i); });
         txtParameter_[std::size_t(i)] = box;
     }
     Label2_ = TableLabel(fraParameter_[1], QStringLiteral("Enabled"));
@@ -195,7 +197,8 @@ void TableWindow::buildCalculationFrame(double height, const QString& unitText, 
             box->setStyleSheet(QStringLiteral("QComboBox { padding-right: 2px; } QComboBox::drop-down "
                                               "{ width: 0px; border: none; } QComboBox::down-arrow "
                                               "{ image: none; width: 0px; }"));
-            connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cboMeasure_Change(i); });
+            FilterNumericEntry(box->lineEdit());
+            OnUserChange(box->lineEdit(), this, [this, i] { cboMeasure_Change(i); });
         }
         cboMeasure_[std::size_t(i)] = box;
     }
@@ -343,15 +346,12 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
     for (int i = 0; i < 7; ++i) {
         if (watched != txtParameter_[std::size_t(i)])
             continue;
-        if (e->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            if (IsEnter(key)) {
-                // Enter acts as Tab: the box is left, so its entry is validated.
-                txtParameter_Validate(i);
-                focusNextChild();
-                return true;
-            }
-            return !NumericKeyPasses(key);
+        // Characters pass the box's check (FilterNumericEntry); editing keys act as in any field.
+        if (e->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(e))) {
+            // Enter acts as Tab: the box is left, so its entry is validated.
+            txtParameter_Validate(i);
+            focusNextChild();
+            return true;
         }
         if (e->type() == QEvent::FocusOut && LeftByUser(e))
             leaveCheck_->post([this, i] {
@@ -365,16 +365,14 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
         QComboBox* box = cboMeasure_[std::size_t(i)];
         if (watched != box && watched != box->lineEdit())
             continue;
-        // Keys reach the box's line edit (the box forwards them there).
-        if (e->type() == QEvent::KeyPress && watched == box->lineEdit()) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            if (IsEnter(key)) {
-                // Enter acts as Tab: the box is left, so its entry is taken.
-                cboMeasure_Validate(i);
-                focusNextChild();
-                return true;
-            }
-            return !NumericKeyPasses(key);
+        // A key reaches the focused box, which hands it to its line edit directly, past this
+        // filter; a key sent to the line edit itself arrives there. Either way it is seen once.
+        // Characters pass the line edit's check (FilterNumericEntry).
+        if (e->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(e))) {
+            // Enter acts as Tab: the box is left, so its entry is taken.
+            cboMeasure_Validate(i);
+            focusNextChild();
+            return true;
         }
         if (e->type() == QEvent::FocusIn && i == 2 && box->lineEdit())
             box->lineEdit()->selectAll();

@@ -137,6 +137,7 @@ void frmVessel::build()
     txtTest_ = new QLineEdit(this);
     txtTest_->setObjectName(QStringLiteral("txtTest"));
     Place(txtTest_, 6540, kClientHeight + 465, 1080, 300);
+    FilterNumericEntry(txtTest_);
 
     setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
 }
@@ -244,13 +245,9 @@ QString frmVessel::saveShapeRecord()
 
 bool frmVessel::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == txtTest_ && e->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (IsEnter(key)) {
-            focusNextChild();
-            return true;
-        }
-        return !NumericKeyPasses(key);
+    if (watched == txtTest_ && e->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(e))) {
+        focusNextChild();
+        return true;
     }
     return TableWindow::eventFilter(watched, e);
 }

@@ -21,6 +21,7 @@
 #include "unlockguard.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -406,4 +407,40 @@ TEST_F(StrevixTableWindow, AnElementDimensionOutsideItsLimitsIsRefusedAndTheTabl
     EXPECT_FALSE(status.panelText(kPanelStatus).contains("must be"));
     EXPECT_GT(LeadingNumber(w.cboFlowMax()->text()), 0);
     EXPECT_LT(LeadingNumber(w.cboFlowMax()->text()), flowMax);
+}
+
+// The boxes of the universal table as a keyboard edits them, keys on the focused box: Ctrl+A
+// selects the text, a typed or pasted letter, "-" or "," stays out, and Enter takes the entry
+// and moves on.
+TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
+{
+    frmStrevix& w = open();
+    struct Case {
+        const char* name;
+        QLineEdit* box;
+        const char* typed;
+        const char* pasted;
+        const char* kept;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"Low Level", w.txtParameter(0), "2x-", "-.5a", "2.5", "2.500"},
+        {"Hi Level", w.txtParameter(1), "0,", "x.3\r\n", "0.3", "0.300"},
+        {"Flow Max", w.cboFlowMax(), "4-", "0x0", "400", "400.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::clickInto(c.box);
+        ASSERT_EQ(QApplication::focusWidget(), c.box);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(c.box->selectedText(), c.box->text());
+        test::typeKeys(QString::fromLatin1(c.typed));
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        test::pressKey(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(c.box->text(), QString::fromLatin1(c.kept));
+        test::pressKey(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(c.box->text(), QString::fromLatin1(c.taken));
+        EXPECT_NE(QApplication::focusWidget(), c.box) << "Enter moves on";
+    }
 }

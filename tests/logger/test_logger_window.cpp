@@ -3,6 +3,7 @@
 // widen it; closing it and ending the program put the exchange mode back.
 
 #include "ShellFixture.h"
+#include "WindowInput.h"
 
 #include "logger/LoggerService.h"
 #include "logger/frmRdDataFromSDCard.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -237,4 +239,37 @@ TEST_F(LoggerWindow, HiddenCommandsExistHiddenAndTheShownOnesAreWired)
     EXPECT_TRUE(msg->toPlainText().isEmpty());
     button("cmdTest")->click();
     EXPECT_TRUE(msg->toPlainText().startsWith("Freq,  Flow\n")) << msg->toPlainText().toStdString();
+}
+
+// The number boxes as a keyboard edits them, keys on the focused box: Ctrl+A selects the text so
+// that "30" replaces it, a refused character stays out, a paste passes the same key rule, and
+// Enter moves on.
+TEST_F(LoggerWindow, NumberBoxesEditAsAnyFieldAndKeepTheirKeyRule)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
+    frmRdDataFromSDCard* w = openFromMain();
+    ASSERT_TRUE(w);
+    QLineEdit* first = w->box("txtStartBlockNo");
+    ASSERT_TRUE(first && first->isVisible());
+    clickInto(first);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    typeKeys(QStringLiteral("1"));
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(first->selectedText(), first->text());
+    typeKeys(QStringLiteral("3x-0"));
+    EXPECT_EQ(first->text(), "30");
+
+    // Shift+Home selects back to the start; Ctrl+X cuts, Ctrl+V puts it back with only its digits.
+    pressKey(Qt::Key_Home, Qt::ShiftModifier);
+    pressKey(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), "");
+    QApplication::clipboard()->setText(QStringLiteral("-4a2\r\n"));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), "42");
+    EXPECT_EQ(QApplication::focusWidget(), first) << "a pasted line end is not Enter";
+    pressKey(Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), first) << "Enter moves on";
+    w->close();
+    QApplication::processEvents();
 }

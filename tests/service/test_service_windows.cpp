@@ -19,10 +19,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -265,4 +267,30 @@ TEST_F(ServiceWindows, RegisterTestPanelReadsAndWritesThroughItsControls)
     EXPECT_TRUE(output->toPlainText().startsWith("\nReturn package: \n    5    6    0    1    40    60"));
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("cmdTest%1").arg(i))->isEnabled());
+}
+
+// Ctrl+A as an X11 keyboard sends it (the control character as its text) selects a row's text,
+// so that Ctrl+C copies it; the row's digit filter does not take it for a typed character.
+TEST_F(ServiceWindows, ProfiBusRowsSelectAllAndCopyByKeys)
+{
+    sim.bus().unit(1)->addBehaviour<sim::GatewayBehaviour>([] { return 0; }, false);
+    service->showProfiBus();
+    settle();
+    frmGateway* w = service->profiBus();
+    ASSERT_NE(w, nullptr);
+    w->cmdInitialise()->click();
+    QLineEdit* row = w->rowBox(0);
+    ASSERT_EQ(row->text(), "5");
+    row->setFocus();
+    row->deselect();
+    const auto press = [row](Qt::Key key, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier, text);
+        QApplication::sendEvent(row, &e);
+    };
+    press(Qt::Key_A, QStringLiteral("\x01"));
+    EXPECT_EQ(row->selectedText(), "5");
+    press(Qt::Key_C, QStringLiteral("\x03"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "5");
+    w->close();
+    settle();
 }

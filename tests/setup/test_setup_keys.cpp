@@ -4,6 +4,7 @@
 
 #include "SetupTestSupport.h"
 #include "TextEntry.h"
+#include "WindowInput.h"
 #include "params/MemoryMaps.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmPumpCtrl.h"
@@ -13,8 +14,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QStyleHints>
 #include <QTest>
 
@@ -140,6 +143,44 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"PumpEnter", makePump, 4, Qt::Key_Return, "120", 480, 120, "120"},
                       KeyCase{"PumpTab", makePump, 4, Qt::Key_Tab, "90", 480, 90, "90"}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+
+class SetupKeysEveryRow : public SetupKeys, public ::testing::WithParamInterface<KeyCase> {};
+
+// Every numeric row the screen shows, keys on the focused widget as a keyboard sends them:
+// Ctrl+A selects the row's text, a typed letter or "-" stays out, so that the row's value typed
+// with them comes back whole, and Enter moves the focus on.
+TEST_P(SetupKeysEveryRow, EveryRowTakesKeysFromTheFocusedWidget)
+{
+    open(GetParam().make);
+    int rows = 0;
+    for (int r = 0; r < screen->rowCount(); ++r) {
+        QComboBox* box = screen->valueBox(r);
+        if (!box->isVisible() || !box->isEnabled() || !box->lineEdit() || box->lineEdit()->isReadOnly())
+            continue;
+        const QString value = box->currentText();
+        if (value.isEmpty() || value.contains(QRegularExpression(QStringLiteral("[^0-9.]"))))
+            continue;
+        SCOPED_TRACE(screen->labelWidget(r)->text().toStdString());
+        ++rows;
+        test::clickInto(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->lineEdit()->selectedText(), value);
+        test::typeKeys(QStringLiteral("x-") + value.left(1) + QStringLiteral("a") + value.mid(1));
+        EXPECT_EQ(box->currentText(), value);
+        test::pressKey(Qt::Key_Return);
+        settle();
+        EXPECT_NE(QApplication::focusWidget(), box) << "Enter moves on";
+    }
+    EXPECT_GE(rows, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SetupKeysEveryRow,
+                         ::testing::Values(KeyCase{"Tracking", makeTrack, 0, Qt::Key_Return, "", 0, 0, ""},
+                                           KeyCase{"TxSetup", makeTxSetup, 0, Qt::Key_Return, "", 0, 0, ""},
+                                           KeyCase{"Factory", makeFactory, 0, Qt::Key_Return, "", 0, 0, ""},
+                                           KeyCase{"Pump", makePump, 0, Qt::Key_Return, "", 0, 0, ""}),
+                         [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
 // Typing over a selection, the editing keys, and a paste that passes the row's key filter.
 TEST_F(SetupKeys, SelectAllAndPasteInATrackingRow)

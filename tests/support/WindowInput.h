@@ -63,6 +63,21 @@ inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
         QTest::keyClick(focus, key, modifiers);
 }
 
+// Characters typed on the widget that has the focus, as a keyboard sends them.
+inline void typeKeys(const QString& text)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::keyClicks(focus, text);
+}
+
+// A click in the middle of a box: it takes the focus as a person's click gives it (an editable
+// combo box takes it itself, its line edit handing it on).
+inline void clickInto(QWidget* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    settleWindows();
+}
+
 // The ways a person leaves a row: Tab or Enter on the focused widget, or a click on a button
 // of the window.
 enum class LeaveBy { Tab, Enter, Click };

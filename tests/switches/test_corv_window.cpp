@@ -14,6 +14,8 @@
 #include "switches/frmCorvSetup.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -357,3 +359,54 @@ INSTANTIATE_TEST_SUITE_P(
                     EmptiedRow{"FilterIntegral", {24, false, 452, -1}, 23, "Filter:", "8", "999",
                                "Filter must be >= 0 and <= 255.", "Filter must be >= 0 and <= 255. Nothing was written."}),
     [](const testing::TestParamInfo<EmptiedRow>& row) { return std::string(row.param.name); });
+
+// Every typed row of the switch window, keys on the focused widget: Ctrl+A selects the row's
+// text, a typed letter, "-" or "," stays out, so that the row's own value typed with them comes
+// back whole, and Enter moves on. A paste passes the same rule and marks the row.
+TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
+{
+    openSwitch({24, true, 740, 130});
+    setupState().SensorSoftVersion = 130;
+    SwitchSetupWindow::instance().showCorvSetup();
+    frmCorvSetup* w = window();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    int typedRows = 0;
+    for (int n = 0; n < sw::kRows; ++n) {
+        QComboBox* box = w->valueBox(n);
+        if (!box->isVisible() || !box->isEnabled() || !box->isEditable() || box->lineEdit()->isReadOnly())
+            continue;
+        const QString value = box->currentText();
+        if (value.isEmpty() || value.contains(QRegularExpression(QStringLiteral("[^0-9.]"))))
+            continue;
+        SCOPED_TRACE(w->labelWidget(n)->text().toStdString());
+        ++typedRows;
+        clickInto(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->lineEdit()->selectedText(), value);
+        typeKeys(QStringLiteral("x-,") + value.left(1) + QStringLiteral("a") + value.mid(1));
+        EXPECT_EQ(box->currentText(), value);
+        pressKey(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy(); }, 10000));
+        settleWindows();
+        EXPECT_NE(QApplication::focusWidget(), box) << "Enter moves on";
+    }
+    EXPECT_GE(typedRows, 3);
+
+    QComboBox* point = w->valueBox(2);
+    ASSERT_EQ(point->currentText(), "70.0");
+    clickInto(point);
+    QApplication::clipboard()->setText(QStringLiteral("-4x0"));
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(point->currentText(), "40");
+    EXPECT_EQ(w->cboParameter(2)->Tag(), sw::kTagChanged);
+    line.sim.log().clear();
+    pressKey(Qt::Key_Return);
+    // (100 - 40) x 2500 / 100 = 1500 in the switch point register.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy(); }, 10000));
+    EXPECT_EQ(point->currentText(), "40.0");
+}

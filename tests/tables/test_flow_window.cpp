@@ -3,6 +3,7 @@
 // table written into the unit (the frames in order, the verification box, a unit never ready)
 // and read back into a window opened again; a stored record that names a vessel shape.
 
+#include "RecordingTransferWindow.h"
 #include "VesselWindowFixture.h"
 
 #include "faults.h"
@@ -537,26 +538,29 @@ TEST_F(FlowWindow, AShapeMissingFromTheDataDatabaseFailsPlainly)
     EXPECT_EQ(GetSaveShape(s, QStringLiteral("R"), QStringLiteral("m"), false, shown, missing, info), kGetShapeFailedText);
 }
 
-// An FSV pasted as -5 cannot be held by the two FSV words: "Write Flow" refuses the table with
-// its box and sends nothing.
+// An FSV of -5 cannot be held by the two FSV words. The focused FSV box keeps the "-" out of a
+// paste as it does out of a typed key, so the FSV becomes 5.0. A flow table whose FSV is below
+// zero all the same is refused by the write "Write Flow" runs, with its box, and nothing is sent.
 TEST_F(FlowWindow, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
 {
     frmFlow& w = openFlow();
-    QLineEdit* fsv = w.cboMeasure(3)->lineEdit();
-    fsv->setFocus();
-    fsv->selectAll();
+    clickInto(w.cboMeasure(3));
     QApplication::clipboard()->setText(QStringLiteral("-5"));
-    QTest::keyClick(fsv, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(fsv, Qt::Key_Return);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_Return);
     settle();
-    ASSERT_EQ(w.cboMeasure(3)->currentText(), "-5.0");
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "5.0");
 
+    VesselState below = w.state();
+    below.table(kTopPoint, 2) = -50;
+    RecordingWindow window;
+    TableTransfer transfer(FlowTableVariant(), below, window, nullptr);
     line.sim.log().clear();
     const QString text = "Full Scale Value must be >= 0\r\nPlease change the setting and try again\r\n\r\n";
     prompts.expectMessage(Prompts::OK, text, kInvalidFsvTitle);
-    clickButton(w, 2);
+    EXPECT_FALSE(transfer.WriteVolumeTable());
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(prompts.shown().back().text, text);
     EXPECT_TRUE(line.wire().isEmpty());
-    EXPECT_TRUE(w.cmdFunction(2)->isEnabled());
 }

@@ -4,6 +4,7 @@
 // closed during a write, the read after a shape change; the flow variant through a plain
 // window; the control-flags panel, the curve view and the assistant.
 
+#include "RecordingTransferWindow.h"
 #include "VesselWindowFixture.h"
 
 #include "faults.h"
@@ -323,46 +324,6 @@ TEST_F(TableTransferWindowTest, TheCurveViewAndTheAssistantOpenFromTheWindow)
 
 // ---- The flow variant, through a plain window
 
-namespace {
-
-class RecordingWindow final : public TableTransferWindow {
-public:
-    bool closing() const override { return false; }
-    int unitListIndex() const override { return 2; }
-    bool saveSettings(int recordType) override
-    {
-        savedType = recordType;
-        return true;
-    }
-    void enableShapeInputs() override {}
-    void showFsv() override {}
-    void showLevelBoxes(bool) override {}
-    VesselSettingsRead loadSettings(int recordType) override
-    {
-        loadedType = recordType;
-        return {};
-    }
-    void disableShapeEntries() override {}
-    void takeSavedShape(int16_t) override {}
-    void arrangePanels() override {}
-    void refreshTable() override {}
-    int unitCount() const override { return 6; }
-    void selectUnit(int) override {}
-    void showDensity() override {}
-    int savedType = 0;
-    int loadedType = 0;
-};
-
-class RecordingProgress final : public ProgressBarView {
-public:
-    void showProgressBar(int value, int max) override { seen << QStringLiteral("show %1/%2").arg(value).arg(max); }
-    void setProgressValue(int value) override { seen << QStringLiteral("%1").arg(value); }
-    void hideProgressBar() override { seen << QStringLiteral("hide"); }
-    QStringList seen;
-};
-
-}  // namespace
-
 TEST_F(TableTransferWindowTest, TheFlowVariantPausesWith256AndWritesDisplayMode0AndRecordType2)
 {
     sim::RegisterImage image = transmitterImage();
@@ -389,29 +350,33 @@ TEST_F(TableTransferWindowTest, TheFlowVariantPausesWith256AndWritesDisplayMode0
     EXPECT_EQ(progress.seen, QStringList({"show 0/20000", "1000", "hide", "hide"}));
 }
 
-// A density pasted as -1 makes the FSV -18.8, which two register words cannot hold: "Write
-// Volume" refuses the table with its box and sends nothing (no pause, no point, no FSV word).
+// A density pasted as -1 would make the FSV -18.8, which two register words cannot hold. The
+// focused Density box keeps the "-" out of a paste as it does out of a typed key, so the FSV
+// stays 18.8. A table whose FSV is below zero all the same is refused by the write the window
+// runs, with its box, before anything is sent (no pause, no point, no FSV word).
 TEST_F(TableTransferWindowTest, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
 {
     frmVessel& w = OpenCylinder(*this);
-    QLineEdit* density = w.cboMeasure(2)->lineEdit();
-    density->setFocus();
-    density->selectAll();
+    clickInto(w.cboMeasure(2));
     QApplication::clipboard()->setText(QStringLiteral("-1"));
-    // The box passes its keys to its line edit, where the paste lands.
-    QTest::keyClick(density, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(density, Qt::Key_Return);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_Return);
     settle();
-    ASSERT_EQ(w.cboMeasure(3)->currentText(), "-18.8");
+    EXPECT_EQ(w.cboMeasure(2)->currentText(), "1.000");
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "18.8");
 
+    VesselState below = w.state();
+    below.table(kTopPoint, 2) = -188;
+    RecordingWindow window;
+    TableTransfer transfer(VolumeTableVariant(), below, window, nullptr);
     const QString text = "Full Scale Value must be >= 0\r\nPlease change the setting and try again\r\n\r\n";
     prompts.expectMessage(Prompts::OK, text, QStringLiteral("Invalid Full Scale Value"));
     const qsizetype sentBefore = line.wire().size();
-    clickWrite(w);
+    EXPECT_FALSE(transfer.WriteVolumeTable());
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(prompts.shown().back().text, text);
     EXPECT_EQ(line.wire().size(), sentBefore);
     EXPECT_EQ(pauses(), 0);
     EXPECT_EQ(table->stores(), 0);
-    EXPECT_TRUE(w.cmdFunction(2)->isEnabled());
 }

@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
 #include "screens/common/QtKeySender.h"
 #include "screens/common/RowWidgets.h"
@@ -22,7 +23,6 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyleHints>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -96,61 +96,6 @@ private:
 
     ParameterScreenWidget& owner_;
     int index_;
-};
-
-// Every change of a numeric row's line edit passes here before it shows. A change the user
-// makes (typed, pasted by key or context menu, the middle button's selection, a drop, an input
-// method) has the text it put in passed through the row's key filter, as typed keys are; a
-// read-only (locked) row keeps its text. Text the program shows (Row::setText) is taken whole.
-class ParameterScreenWidget::EntryFilter final : public QValidator {
-public:
-    EntryFilter(ParameterScreenWidget& owner, int row, QLineEdit* edit)
-        : QValidator(edit)
-        , owner_(owner)
-        , row_(row)
-        , edit_(edit)
-        , shown_(edit->text())
-    {
-        // The text before a change is the one the edit last showed.
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = text; });
-    }
-
-    State validate(QString& input, int& pos) const override
-    {
-        if (owner_.showingText_ || input == shown_)
-            return Acceptable;
-        if (edit_->isReadOnly()) {
-            input = shown_;
-            pos = int(std::min<qsizetype>(pos, input.size()));
-            return Acceptable;
-        }
-        // What the change put in lies between the text kept in front and the text kept behind.
-        const qsizetype common = std::min(input.size(), shown_.size());
-        qsizetype front = 0;
-        while (front < common && input.at(front) == shown_.at(front))
-            ++front;
-        qsizetype back = 0;
-        while (back < common - front && input.at(input.size() - 1 - back) == shown_.at(shown_.size() - 1 - back))
-            ++back;
-        const QString entered = input.mid(front, input.size() - front - back);
-        if (entered.isEmpty())
-            return Acceptable;
-        const QString kept = FilterEnteredText(entered, [this](int16_t& key) { owner_.rowKeyFilter(row_, key); });
-        if (kept != entered) {
-            input = input.left(front) + kept + input.right(back);
-            pos = int(front + kept.size());
-        }
-        return Acceptable;
-    }
-
-    // The text the edit showed before the change under way.
-    const QString& shownText() const { return shown_; }
-
-private:
-    ParameterScreenWidget& owner_;
-    int row_;
-    QLineEdit* edit_;
-    QString shown_;
 };
 
 // ---- The screen
@@ -363,8 +308,14 @@ void ParameterScreenWidget::wireLineEdit(int row)
     if (!edit)
         return;
     edit->installEventFilter(this);
-    auto* filter = new EntryFilter(*this, row, edit);
-    edit->setValidator(filter);
+    // Every change the user makes (typed, pasted by key or context menu, the middle button's
+    // selection, a drop, an input method) has the text it put in passed through the row's key
+    // filter, as typed keys are; a read-only (locked) row keeps its text. Text the program shows
+    // (Row::setText, list entries) is taken whole.
+    EntryCharacters* filter = FilterEntry(edit, [this, row](const QString& entered) {
+        return FilterEnteredText(entered, [this, row](int16_t& key) { rowKeyFilter(row, key); });
+    });
+    filter->setProgramText([this] { return showingText_; });
     // A numeric row changed by the user (not by a read); a change the filter took back whole
     // leaves it as it was.
     connect(edit, &QLineEdit::textEdited, this, [this, row, filter](const QString& text) {
@@ -418,12 +369,9 @@ bool ParameterScreenWidget::rowKeyPress(int row, const QKeyEvent* key, const std
     }
     // A character is typed when the field would insert it: a key with text that is not a
     // control character (Backspace, Delete, Ctrl+letter), without Ctrl (AltGr, Ctrl+Alt, types).
-    const QString text = key->text();
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    const bool typed = !text.isEmpty() && text.at(0).category() != QChar::Other_Control
-                       && mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier);
-    if (!typed)
+    if (!TypesCharacter(key))
         return false;
+    const QString text = key->text();
     const auto ascii = int16_t(text.at(0).unicode());
     int16_t filtered = ascii;
     filter(filtered);

@@ -128,7 +128,6 @@ protected:
 
 private:
     class Row;
-    class EntryFilter;
 
     void readAll();
     void writeAll();

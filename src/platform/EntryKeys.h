@@ -1,0 +1,75 @@
+#pragma once
+
+// Keys and text of entry boxes as a keyboard delivers them.
+//
+// A key goes to the widget that has the focus. For an editable combo box that is the box, not
+// its line edit: the box hands the key on by calling the line edit's event handler directly,
+// so an event filter installed on the line edit never sees it. Filters of Enter, Tab and Escape
+// therefore sit on KeyReceiver(edit).
+//
+// Characters are checked by a validator on the line edit (EntryCharacters): it sees every way
+// text gets in, whichever widget the key went to - typed keys, Ctrl+V and Shift+Insert, the
+// context menu's Paste, the middle button's selection, a drop - and puts in only what the box's
+// character rule lets through. Editing keys (Ctrl+A, Ctrl+C/X/V/Z, Home/End, the arrows with or
+// without Shift, Delete, Backspace) are no characters and act as in any field.
+
+#include <QString>
+#include <QValidator>
+
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+namespace vz {
+
+// The widget that the keyboard's keys reach for `edit`: the editable combo box it belongs to,
+// or the edit itself.
+QWidget* KeyReceiver(QLineEdit* edit);
+
+// True for a key that types a character into a field: a key whose text is not a control
+// character, not held with Ctrl or Ctrl+Shift (AltGr, which arrives as Ctrl+Alt, types).
+// Shortcuts, Backspace, Delete, Enter, Tab, Escape and the cursor keys type nothing.
+bool TypesCharacter(const QKeyEvent* key);
+
+// True for Return or the keypad's Enter.
+bool IsEnterKey(const QKeyEvent* key);
+
+// The character check of one line edit, installed as its validator. `keep` returns what of a
+// text put in by the user the box takes (characters dropped or changed, "," as "." where the
+// box's rule says so). Text the program shows (QLineEdit::setText, QComboBox::setEditText, a
+// list entry) is taken whole.
+class EntryCharacters final : public QValidator {
+public:
+    using TextRule = std::function<QString(const QString& entered)>;
+
+    EntryCharacters(QLineEdit* edit, TextRule keep);
+
+    // By default a change is the program's when it leaves the edit without an undo step:
+    // setting a text clears the edit's undo history, and every change the user makes adds one.
+    // A window that marks its own texts says so here instead; a read-only edit then refuses
+    // every change that is not the program's.
+    void setProgramText(std::function<bool()> isProgramText) { programText_ = std::move(isProgramText); }
+
+    State validate(QString& input, int& pos) const override;
+
+    // The text the edit showed before the change under way.
+    const QString& shownText() const { return shown_; }
+
+private:
+    QLineEdit* edit_;
+    TextRule keep_;
+    std::function<bool()> programText_;
+    QString shown_;
+};
+
+// Installs the check on `edit` and returns it (owned by the edit).
+EntryCharacters* FilterEntry(QLineEdit* edit, EntryCharacters::TextRule keep);
+
+// Runs `changed` when the user changed the text of `edit`; a change the check took back whole
+// (a refused character, a paste of nothing usable) is none.
+void OnUserChange(QLineEdit* edit, QObject* context, std::function<void()> changed);
+
+}  // namespace vz
