@@ -311,7 +311,8 @@ inline std::vector<QWidget*> ShownChildren(const QWidget* parent)
     std::vector<QWidget*> shown;
     for (QObject* o : parent->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && w->isVisible() && !IsInnerPart(w) && !w->size().isEmpty())
+        if (w && !w->isWindow() && w->isVisible() && !IsInnerPart(w) && !w->size().isEmpty()
+            && parent->rect().intersects(w->geometry()))
             shown.push_back(w);
     }
     return shown;
@@ -332,6 +333,10 @@ inline QStringList CutTexts(QWidget* window)
         if (w != window && IsInnerPart(w) && !qobject_cast<QHeaderView*>(w))
             continue;
         const int before = int(out.size());
+        // A control its parents hide wholly (a panel kept below a window's edge) is not shown.
+        const QRect seen = SeenRect(w, window);
+        if (w != window && seen.isEmpty())
+            continue;
         if (auto* l = qobject_cast<QLabel*>(w))
             CheckLabel(out, l);
         else if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -349,7 +354,6 @@ inline QStringList CutTexts(QWidget* window)
         else
             continue;
         // A control whose own room is enough can still be cut by the frame it sits in.
-        const QRect seen = SeenRect(w, window);
         if (out.size() == before && w != window && seen != w->rect())
             out << QStringLiteral("%1: only %2x%3 of its %4x%5 px are inside its parents")
                        .arg(Describe(w)).arg(seen.width()).arg(seen.height())
