@@ -63,7 +63,7 @@ ModeLayout Normal()
         l.sideTicks.emplace_back(480, 5740.0 - 420 * i, 600, 5740.0 - 420 * i);
         l.vScaleLab.emplace_back(i - 7, QPointF(60, 5640.0 - 420 * i));
     }
-    l.clientWidth = 10650;
+    l.clientWidth = 10740;
     l.clientHeight = 7125;
     return l;
 }

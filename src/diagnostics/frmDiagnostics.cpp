@@ -43,7 +43,7 @@ constexpr double kRowBoxLeft = 9695.601;
 constexpr double kRowBoxWidth = 822.44;
 constexpr double kRowPitch = 345;
 constexpr double kRowHeight = 330;
-constexpr double kClientWidth = 10650;
+constexpr double kClientWidth = 10740;
 constexpr double kClientHeight = 7125;
 constexpr uint32_t kScaleColour = 0x00C0C0C0;
 

@@ -376,7 +376,7 @@ TEST_F(DiagnosticsE2E, FlowTransmitterViewFlowShowsClockAndFlowAndAFailedLogLets
     nextTick(*w);
     EXPECT_EQ(w->valueBox(8)->currentText(), "23:05:09");
     EXPECT_EQ(w->valueBox(9)->currentText(), "1.2345");
-    EXPECT_EQ(w->valueBox(9)->width(), TwipsToPx(922.44));
+    EXPECT_EQ(w->valueBox(9)->width(), TwipsToPx(1020));
 
     QTemporaryDir logDir;
     prompts.expectOpenFile(logDir.filePath("missing/flow"), "Open");
@@ -517,7 +517,7 @@ TEST_F(DiagWindow, ValueBoxesTakeDigitsAndPointAndFilterPastedText)
 
 TEST_F(DiagWindow, NormalLayoutInTwips)
 {
-    EXPECT_EQ(w->size(), QSize(TwipsToPx(10650), TwipsToPx(7125)));
+    EXPECT_EQ(w->size(), QSize(TwipsToPx(10740), TwipsToPx(7125)));
     EXPECT_EQ(w->picAnalog()->geometry(), QRect(TwipsToPx(645.408), 0, TwipsToPx(7811.964), TwipsToPx(2595)));
     EXPECT_EQ(w->picEchoView()->geometry(), QRect(TwipsToPx(606.967), TwipsToPx(2760), TwipsToPx(7842.312),
                                                   TwipsToPx(3315)));

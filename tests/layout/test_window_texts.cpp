@@ -7,6 +7,7 @@
 #include "MainWindowE2E.h"
 
 #include "core/Timing.h"
+#include "flowrecord.h"
 #include "diagnostics/DiagnosticsService.h"
 #include "diagnostics/PlotCanvas.h"
 #include "diagnostics/frmDiagnostics.h"
@@ -168,6 +169,8 @@ TEST_F(WindowTexts, DiagnosticsTextsShowWholeAndControlsApart)
 TEST_F(WindowTexts, FlowTransmitterDiagnosticsAndItsWindowsShowTheirTextsWhole)
 {
     connectMain(modelImage(8));
+    // Totals of four digits before the point: 253.5312 and 2535.3128 m3.
+    sim.bus().unit(1)->addBehaviour<sim::FlowRecordBehaviour>().setTotals(2535312, 25353128);
     diag::frmDiagnostics& d = openDiagnostics();
     ASSERT_TRUE(d.togStrevix()->isVisible());
     EXPECT_EQ(findings(&d, kDiagnosticsOverlaps), QStringList());
@@ -175,6 +178,7 @@ TEST_F(WindowTexts, FlowTransmitterDiagnosticsAndItsWindowsShowTheirTextsWhole)
     nextTick(d);
     nextTick(d);
     EXPECT_EQ(d.togStrevix()->text(), "Hide Flow");
+    EXPECT_TRUE(d.valueBox(11)->currentText().startsWith("2535.3")) << d.valueBox(11)->currentText().toStdString();
     EXPECT_EQ(findings(&d, kDiagnosticsOverlaps), QStringList());
     d.close();
     settleWindows();
