@@ -81,16 +81,17 @@ ModeLayout Tank()
     l.vScrollDist = QRectF(3884.589, 0, 180, 5650);
     for (int i = 0; i < 14; ++i) {
         double label = 0, box = 0, top = 0;
+        // The boxes 60 twips right of the design, so that "20mA Dist(m):" shows whole.
         if (i <= 3) {
-            label = 4224.641, box = 5370, top = 2900 + 360.0 * i;
+            label = 4224.641, box = 5430, top = 2900 + 360.0 * i;
         } else if (i <= 7) {
-            label = 6330.329, box = 7484, top = 1460 + 360.0 * i;
+            label = 6330.329, box = 7544, top = 1460 + 360.0 * i;
         } else if (i <= 11) {
-            label = 8440.329, box = 9595, top = 20 + 360.0 * i;
+            label = 8440.329, box = 9655, top = 20 + 360.0 * i;
         } else if (i == 12) {
-            label = 4224.641, box = 5370, top = 4340;
+            label = 4224.641, box = 5430, top = 4340;
         } else {
-            label = 6330.329, box = 7484, top = 4340;
+            label = 6330.329, box = 7544, top = 4340;
         }
         l.rowLabel[size_t(i)] = QPointF(label, top);
         l.rowBox[size_t(i)] = QPointF(box, top);
@@ -115,7 +116,7 @@ ModeLayout Tank()
     l.labmABold = false;
     l.flowToggles = false;
     l.togLog = QPointF(6000, 5820);
-    l.shapeStatus = QPointF(4070, 5865);
+    l.shapeStatus = QPointF(4140, 5865);  // clear of "MapData:"'s box
 
     l.echoAxis = QLineF(0, 500, 4230, 500);
     for (int i = 17; i <= 22; ++i) {
@@ -130,7 +131,7 @@ ModeLayout Tank()
         l.sideTicks.emplace_back(480, y, 600, y);
         l.vScaleLab.emplace_back(i - 4, QPointF(60, y - 150));
     }
-    l.clientWidth = 10470;
+    l.clientWidth = 10500;
     l.clientHeight = 6290;
     return l;
 }

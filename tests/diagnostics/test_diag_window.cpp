@@ -227,7 +227,7 @@ TEST_F(DiagnosticsE2E, TankModeStandsTheEchoPictureUpright)
     EXPECT_EQ(w->picEchoView()->geometry(),
               QRect(TwipsToPx(600.897), 0, TwipsToPx(3292.796), TwipsToPx(5650)));
     EXPECT_EQ(w->picAnalog()->geometry().topLeft(), QPoint(TwipsToPx(4708.473), 0));
-    EXPECT_EQ(w->valueBox(4)->pos(), QPoint(TwipsToPx(7484), TwipsToPx(1460 + 360 * 4)));
+    EXPECT_EQ(w->valueBox(4)->pos(), QPoint(TwipsToPx(7544), TwipsToPx(1460 + 360 * 4)));
     EXPECT_TRUE(w->vScrollDist()->isVisible());
     EXPECT_FALSE(w->HScrollDist()->isVisible());
     EXPECT_TRUE(w->picTankVol()->isVisible());

@@ -40,6 +40,14 @@ const std::vector<AllowedOverlap> kDiagnosticsOverlaps{
     {QStringLiteral("HScaleLab0"), QStringLiteral("Picture4")},
     {QStringLiteral("HScaleLab0"), QStringLiteral("picEchoView")},
 };
+// In tank mode the tank-volume strip lies over the row of the amplitude labels and shows the
+// same scale.
+const std::vector<AllowedOverlap> kTankModeOverlaps = [] {
+    std::vector<AllowedOverlap> allowed = kDiagnosticsOverlaps;
+    for (int i = 1; i <= 6; ++i)
+        allowed.push_back({QStringLiteral("HScaleLab%1").arg(i), QStringLiteral("picTankVol")});
+    return allowed;
+}();
 
 TEST(LayoutChecks, NameCutTextsAndOverlapsSaveTheAllowedOnes)
 {
@@ -164,6 +172,17 @@ TEST_F(WindowTexts, DiagnosticsTextsShowWholeAndControlsApart)
     diag::frmDiagnostics& d = openDiagnostics();
     ASSERT_TRUE(d.cboCycleTime()->isVisible());
     EXPECT_EQ(findings(&d, kDiagnosticsOverlaps), QStringList());
+}
+
+// Tank mode: the picture upright at the left, rows and selectors at the lower right.
+TEST_F(WindowTexts, DiagnosticsTankModeTextsShowWholeAndControlsApart)
+{
+    connectMain(modelImage(0));
+    diag::frmDiagnostics& d = openDiagnostics();
+    QTest::mouseClick(d.togMode(), Qt::LeftButton);
+    nextTick(d);
+    ASSERT_TRUE(d.vScrollDist()->isVisible());
+    EXPECT_EQ(findings(&d, kTankModeOverlaps), QStringList());
 }
 
 TEST_F(WindowTexts, FlowTransmitterDiagnosticsAndItsWindowsShowTheirTextsWhole)
