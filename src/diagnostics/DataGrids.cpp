@@ -9,7 +9,7 @@ namespace {
 constexpr int kConfirmWidth = 610;
 constexpr double kTankLeft = 6600;
 constexpr double kGridHeight = 3000;
-constexpr double kEchoGridWidth = 4200;
+constexpr double kEchoGridWidth = 4400;  // the columns and the vertical scroll bar
 
 }  // namespace
 
@@ -151,8 +151,8 @@ DataClick cmdDataClick(const DataFrames& now, int entry, bool tankMode, bool con
     DataFrames& f = click.frames;
     f = now;
     const double left = tankMode ? kTankLeft : 0;
-    const double mapWidth = confirmColumn ? 4600 : 4200;
-    const double pairedMapWidth = confirmColumn ? 4550 : 4200;
+    const double mapWidth = confirmColumn ? 4800 : 4400;
+    const double pairedMapWidth = confirmColumn ? 4750 : 4400;
     const QString showData = QStringLiteral("Show Data");
     const QString hideData = QStringLiteral("Hide Data");
 

@@ -59,7 +59,8 @@ inline const QStringList kEchoGridHeaderTexts{QStringLiteral("EID"),   QStringLi
 inline const QStringList kMapGridHeaderTexts{QStringLiteral("MID"),   QStringLiteral("Start"),
                                              QStringLiteral("End"),   QStringLiteral("EWdth"),
                                              QStringLiteral("Gain (%)"), QStringLiteral("Size")};
-inline constexpr int kGridColumnWidths[] = {400, 700, 700, 700, 700, 600};
+// Wide enough for "Gain (%)" and for distances such as "113.766" in the window's font.
+inline constexpr int kGridColumnWidths[] = {400, 780, 780, 780, 830, 600};
 
 // The grids as the window is designed: echo grid 21 x 6, map grid 21 x 5.
 DataGrid DesignEchoGrid();

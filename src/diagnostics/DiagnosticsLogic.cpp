@@ -46,6 +46,9 @@ namespace vz::diag {
 
 namespace {
 
+// The flow view's value boxes: wide enough for a master totaliser such as "2535.3128".
+constexpr double kFlowViewBoxWidth = 1020;
+
 constexpr int kTries = 3;
 constexpr int kTxFrequencyRow = 5;     // Info screen (menu 10): the transducer frequency
 constexpr int kInfoMenu = 10;
@@ -1163,7 +1166,7 @@ void DiagnosticsLogic::togStrevix_Click(bool pressed)
     // The rows keep the window's 8-point font in both views; the flow view widens the boxes.
     if (!controls_.switchView) {
         for (int i = 0; i < kLiveRows; ++i)
-            controls_.rowPlaces[size_t(i)].boxWidth = pressed ? 922.44 : 822.44;
+            controls_.rowPlaces[size_t(i)].boxWidth = pressed ? kFlowViewBoxWidth : 822.44;
         ++controls_.layoutVersion;
     }
     if (Model() == 8) {
@@ -1764,7 +1767,7 @@ void DiagnosticsLogic::setDeviceTypeView()
                                        QStringLiteral("16mA"), QStringLiteral("20mA")};
         controls_.analogScaleTops[1] = 1740;
         for (int i = 0; i < kLiveRows; ++i) {
-            controls_.rowPlaces[size_t(i)].boxWidth = viewFlow_ ? 922.44 : 822.44;
+            controls_.rowPlaces[size_t(i)].boxWidth = viewFlow_ ? kFlowViewBoxWidth : 822.44;
             controls_.rowPlaces[size_t(i)].height = 330;
         }
         // Undo the engineering view's colours.

@@ -146,7 +146,7 @@ struct DiagControls {
     QPointF togLogAt{8050, 6330};
     QPointF percentBoxesAt;                      // cboPercent1, cboPercent2 side by side (switch view)
     double percentBoxWidth = 1100;
-    QSizeF clientSizeTw{10470, 6780};            // the window's inner size, normal window state only
+    QSizeF clientSizeTw{10740, 7125};            // the window's inner size, normal window state only
 
     // ---- Switch view
     QStringList valueKinds;                      // cboParameter2(0)

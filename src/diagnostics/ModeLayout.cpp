@@ -18,44 +18,53 @@ ModeLayout Normal()
     l.hScrollDistVisible = true;
     for (int i = 0; i < 14; ++i) {
         l.rowLabel[size_t(i)] = QPointF(8480.34, 15 + 345.0 * i);
-        l.rowBox[size_t(i)] = QPointF(9635.601, 15 + 345.0 * i);
+        // The boxes a little right of the design, so that the widest caption ("20mA Dist(m):")
+        // shows whole; the window widened to match, with room for the flow view's wider boxes.
+        l.rowBox[size_t(i)] = QPointF(9695.601, 15 + 345.0 * i);
     }
-    const double selectorLefts[] = {30.348, 2655.48, 5310.961};
-    const double boxLefts[] = {1653.985, 4263.943, 6919.423};
+    // The selectors wide enough for their longest entry ("Empty Rate(m/min) :"), across the
+    // window's width; the buttons of the bottom row in a row of their own under them, the flow
+    // toggles clear of the echo picture.
     for (int k = 0; k < 3; ++k) {
-        l.selector[size_t(k)] = QRectF(selectorLefts[k], 6330, 1608.462, kRowHeight);
-        l.selectorBox[size_t(k)] = QRectF(boxLefts[k], 6330, 895.276, kRowHeight);
+        const double left = 30.348 + 3480.0 * k;
+        l.selector[size_t(k)] = QRectF(left, 6330, 2250, kRowHeight);
+        l.selectorBox[size_t(k)] = QRectF(left + 2265, 6330, 895.276, kRowHeight);
     }
-    l.label1 = QPointF(9483.86, 5730);
-    l.chkMapData = QPointF(10212.2, 5730);
-    l.label2 = QPointF(9483.86, 5505);
-    l.chkNoOfEchos = QPointF(10212.2, 5505);
+    // The check boxes' captions end at their boxes, wide enough for "20 Echos:" and "MapData:".
+    // "Show Data", the lamp and the check boxes a little lower, under the cycle-time list.
+    l.label1 = QPointF(9362.2, 5760);
+    l.chkMapData = QPointF(10212.2, 5760);
+    l.label2 = QPointF(9362.2, 5535);
+    l.chkNoOfEchos = QPointF(10212.2, 5535);
     l.distScaleLabel = QPointF(8816, 5985);
     l.cboDistScale = QPointF(9362.5, 5985);
-    l.cmdData = QPointF(9256, 5085);
-    l.togMode = QPointF(9256, 6330);
+    l.cmdData = QPointF(9256, 5205);
+    l.togMode = QPointF(9256, 6675);
     l.cboEchoDisp = QPointF(8612, 0);
     l.labmALeft = {1300, 6500};
     l.labmAFontSize = 8;
     l.labmABold = true;
     l.flowToggles = true;
-    l.togLog = QPointF(8050, 6330);
-    l.shapeStatus = QPointF(8480.34, 5130);
+    l.togLog = QPointF(8050, 6675);
+    l.togStrevix = QPointF(6844, 6675);
+    l.togTotLog = QPointF(5638, 6675);
+    l.shapeStatus = QPointF(8480.34, 5250);
 
     l.echoAxis = QLineF(0, 2800, 10579.92, 2800);
     for (int i = 13; i <= 22; ++i)
         l.echoTicks.emplace_back((i - 12) * 1003.788, 2820, (i - 12) * 1003.788, 2925);
-    const double lefts[] = {105, 662.5, 1666.288, 2690.152, 3673.864, 4697.728, 5701.515, 6685.228, 7689.015,
-                            8712.879, 9716.667};
-    for (double left : lefts)
-        l.hScaleLab.emplace_back(left, 2910);
+    // Each distance label centred under its tick, "0" under the origin.
+    l.hScaleLab.emplace_back(0, 2910);
+    for (const QLineF& tick : l.echoTicks)
+        l.hScaleLab.emplace_back(tick.x1(), 2910);
+    l.hScaleCentred = true;
     l.distanceAxis = QLineF(600, 120, 600, 2800);
     for (int i = 8; i <= 13; ++i) {
         l.sideTicks.emplace_back(480, 5740.0 - 420 * i, 600, 5740.0 - 420 * i);
         l.vScaleLab.emplace_back(i - 7, QPointF(60, 5640.0 - 420 * i));
     }
-    l.clientWidth = 10470;
-    l.clientHeight = 6780;
+    l.clientWidth = 10740;
+    l.clientHeight = 7125;
     return l;
 }
 
@@ -72,16 +81,17 @@ ModeLayout Tank()
     l.vScrollDist = QRectF(3884.589, 0, 180, 5650);
     for (int i = 0; i < 14; ++i) {
         double label = 0, box = 0, top = 0;
+        // The boxes 60 twips right of the design, so that "20mA Dist(m):" shows whole.
         if (i <= 3) {
-            label = 4224.641, box = 5370, top = 2900 + 360.0 * i;
+            label = 4224.641, box = 5430, top = 2900 + 360.0 * i;
         } else if (i <= 7) {
-            label = 6330.329, box = 7484, top = 1460 + 360.0 * i;
+            label = 6330.329, box = 7544, top = 1460 + 360.0 * i;
         } else if (i <= 11) {
-            label = 8440.329, box = 9595, top = 20 + 360.0 * i;
+            label = 8440.329, box = 9655, top = 20 + 360.0 * i;
         } else if (i == 12) {
-            label = 4224.641, box = 5370, top = 4340;
+            label = 4224.641, box = 5430, top = 4340;
         } else {
-            label = 6330.329, box = 7484, top = 4340;
+            label = 6330.329, box = 7544, top = 4340;
         }
         l.rowLabel[size_t(i)] = QPointF(label, top);
         l.rowBox[size_t(i)] = QPointF(box, top);
@@ -91,9 +101,9 @@ ModeLayout Tank()
         l.selector[size_t(k)] = QRectF(lefts[k], 4950, 1950, kRowHeight);
         l.selectorBox[size_t(k)] = QRectF(lefts[k], 5310, 1950, kRowHeight);
     }
-    l.label1 = QPointF(3120, 5820);
+    l.label1 = QPointF(3020, 5820);
     l.chkMapData = QPointF(3870, 5820);
-    l.label2 = QPointF(2020, 5820);
+    l.label2 = QPointF(1920, 5820);
     l.chkNoOfEchos = QPointF(2770, 5820);
     l.distScaleLabel = QPointF(50, 5820);
     l.cboDistScale = QPointF(600, 5820);
@@ -106,7 +116,7 @@ ModeLayout Tank()
     l.labmABold = false;
     l.flowToggles = false;
     l.togLog = QPointF(6000, 5820);
-    l.shapeStatus = QPointF(4070, 5865);
+    l.shapeStatus = QPointF(4140, 5865);  // clear of "MapData:"'s box
 
     l.echoAxis = QLineF(0, 500, 4230, 500);
     for (int i = 17; i <= 22; ++i) {
@@ -121,7 +131,7 @@ ModeLayout Tank()
         l.sideTicks.emplace_back(480, y, 600, y);
         l.vScaleLab.emplace_back(i - 4, QPointF(60, y - 150));
     }
-    l.clientWidth = 10470;
+    l.clientWidth = 10500;
     l.clientHeight = 6290;
     return l;
 }

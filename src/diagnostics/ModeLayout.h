@@ -45,13 +45,17 @@ struct ModeLayout {
     double labmAFontSize = 8;
     bool labmABold = true;
     bool flowToggles = true;           // the flow toggles may show (normal mode)
+    QPointF togStrevix, togTotLog;     // the flow toggles (normal mode)
     QPointF togLog;                    // transmitter view
     QPointF shapeStatus;               // the status lamp
 
     // Scales, in the units of their picture.
     QLineF echoAxis;                   // Line5, in the echo picture
     std::vector<QLineF> echoTicks;     // Line4, in the echo picture
-    std::vector<QPointF> hScaleLab;    // HScaleLab(0..), top-left; 0 in Picture4, the others in the echo picture
+    // HScaleLab(0..) in echo picture units: the top-left of each label (tank mode), or the point
+    // under its tick on which the label's text is centred (normal mode, hScaleCentred).
+    std::vector<QPointF> hScaleLab;
+    bool hScaleCentred = false;
     QLineF distanceAxis;               // Line6, in Picture4
     std::vector<QLineF> sideTicks;     // Line3, in Picture4
     std::vector<std::pair<int, QPointF>> vScaleLab;  // VScaleLab(n) and its top-left, in Picture4

@@ -12,6 +12,8 @@
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,12 +40,12 @@ namespace {
 const QRectF kEchoPlot(0, 0, 10600, 3315);
 const QRectF kChartPlot(0, 0, kChartWidth, kChartHeight);
 constexpr double kRowLabelLeft = 8480.34;
-constexpr double kRowBoxLeft = 9635.601;
+constexpr double kRowBoxLeft = 9695.601;
 constexpr double kRowBoxWidth = 822.44;
 constexpr double kRowPitch = 345;
 constexpr double kRowHeight = 330;
-constexpr double kClientWidth = 10470;
-constexpr double kClientHeight = 6780;
+constexpr double kClientWidth = 10740;
+constexpr double kClientHeight = 7125;
 constexpr uint32_t kScaleColour = 0x00C0C0C0;
 
 QString Css(uint32_t colour)
@@ -167,6 +169,7 @@ void frmDiagnostics::build()
 {
     // The chart and its mA scale.
     picture5_ = new PlotCanvas(QRectF(0, 0, 645, kChartHeight), kBlack, this);
+    picture5_->setObjectName(QStringLiteral("Picture5"));
     place(picture5_, 0, 0, 645.408, kChartHeight);
     picAnalog_ = new PlotCanvas(kChartPlot, kBlack, this);
     picAnalog_->setObjectName(QStringLiteral("picAnalog"));
@@ -177,6 +180,7 @@ void frmDiagnostics::build()
 
     // The echo picture and its amplitude scale.
     picture4_ = new PlotCanvas(QRectF(0, 0, 647.431, 3315), kBlack, this);
+    picture4_->setObjectName(QStringLiteral("Picture4"));
     place(picture4_, 0, 2760, 647.431, 3315);
     picEchoView_ = new PlotCanvas(kEchoPlot, kBlack, this);
     picEchoView_->setObjectName(QStringLiteral("picEchoView"));
@@ -283,13 +287,15 @@ void frmDiagnostics::build()
     connect(cmdData_, &QPushButton::clicked, this, [this] { logic_->cmdData_Click(); });
 
     Label2_ = new QLabel(this);
-    place(Label2_, 9483.86, 5505, 728, 225);
+    Label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(Label2_, 9362.2, 5505, 850, 225);
     chkNoOfEchos_ = new QCheckBox(this);
     chkNoOfEchos_->setObjectName(QStringLiteral("chkNoOfEchos"));
     place(chkNoOfEchos_, 10212.2, 5505, 240, 225);
     connect(chkNoOfEchos_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkNoOfEchos_Click(on); });
     Label1_ = new QLabel(QStringLiteral("MapData:"), this);
-    place(Label1_, 9483.86, 5730, 728, 225);
+    Label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(Label1_, 9362.2, 5730, 850, 225);
     chkMapData_ = new QCheckBox(this);
     chkMapData_->setObjectName(QStringLiteral("chkMapData"));
     place(chkMapData_, 10212.2, 5730, 240, 225);
@@ -555,6 +561,7 @@ void frmDiagnostics::controlsChanged()
             HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
             HScaleLab_[size_t(i)]->adjustSize();
         }
+        placeScaleLabels();
         for (int i = 1; i <= 10; ++i) {
             const bool tank = c.tankMode == 1;
             VScaleLab_[size_t(i)]->setText(tank ? c.tankDistanceLabels[size_t(i)]
@@ -622,6 +629,24 @@ void frmDiagnostics::controlsChanged()
     applying_ = false;
 }
 
+void frmDiagnostics::placeScaleLabels()
+{
+    for (size_t i = 0; i < hScaleAnchors_.size() && i < HScaleLab_.size(); ++i) {
+        QLabel* label = HScaleLab_[i];
+        QWidget* holder = label->parentWidget();
+        if (hScaleCentred_) {
+            // The text's middle on its tick.
+            const QPoint tick = picEchoView_->mapTo(this, picEchoView_->toWidget(hScaleAnchors_[i]));
+            label->move(holder->mapFrom(this, tick) - QPoint(label->width() / 2, 0));
+            if (holder == this)
+                label->raise();
+        } else {
+            PlotCanvas* canvas = i == 0 ? picture4_ : picEchoView_;
+            label->move(canvas->toWidget(hScaleAnchors_[i]));
+        }
+    }
+}
+
 void frmDiagnostics::applyLayout(const DiagControls& c)
 {
     const bool tank = c.tankMode == 1;
@@ -675,6 +700,10 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
     at(cmdData_, l.cmdData);
     at(togMode_, l.togMode);
     at(togLog_, c.togLogAt);
+    if (l.flowToggles) {
+        at(togStrevix_, l.togStrevix);
+        at(togTotLog_, l.togTotLog);
+    }
     // The status lamp: at the top, left of the rows, on a switch.
     at(shapeStatus_, c.switchView ? QPointF(9050, 30) : l.shapeStatus);
     if (!c.switchView && tank)
@@ -683,7 +712,9 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
     if (l.cmdClarifer)
         at(cmdClarifer_, *l.cmdClarifer);
     // The echo display list lies in the echo picture (normal) or under it (tank), in picture units.
-    cboEchoDisp_->move(picEchoView_->toWidget(l.cboEchoDisp));
+    // Kept wholly inside its picture.
+    const QPoint echoDispAt = picEchoView_->toWidget(l.cboEchoDisp);
+    cboEchoDisp_->move(std::min(echoDispAt.x(), picEchoView_->width() - cboEchoDisp_->width()), echoDispAt.y());
     for (QWidget* w : {static_cast<QWidget*>(cmdData_), static_cast<QWidget*>(Label2_),
                        static_cast<QWidget*>(chkNoOfEchos_), static_cast<QWidget*>(scaleLabel_),
                        static_cast<QWidget*>(cboDistScale_), static_cast<QWidget*>(togMode_),
@@ -703,14 +734,16 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
     echoAxis.line(l.echoAxis.p1(), l.echoAxis.p2(), kScaleColour);
     for (const QLineF& tick : l.echoTicks)
         echoAxis.line(tick.p1(), tick.p2(), kScaleColour);
-    for (int i = 0; i <= 10; ++i) {
-        QLabel* label = HScaleLab_[size_t(i)];
-        const bool used = i < int(l.hScaleLab.size());
-        label->setVisible(used);
-        if (!used)
-            continue;
-        label->move(i == 0 ? picture4_->toWidget(l.hScaleLab[0]) : picEchoView_->toWidget(l.hScaleLab[size_t(i)]));
-    }
+    // The label under the origin straddles the amplitude strip and the picture when centred, so
+    // it then sits on the window over both.
+    QWidget* zeroHolder = l.hScaleCentred ? static_cast<QWidget*>(this) : picture4_;
+    if (HScaleLab_[0]->parentWidget() != zeroHolder)
+        HScaleLab_[0]->setParent(zeroHolder);
+    hScaleAnchors_ = l.hScaleLab;
+    hScaleCentred_ = l.hScaleCentred;
+    for (int i = 0; i <= 10; ++i)
+        HScaleLab_[size_t(i)]->setVisible(i < int(l.hScaleLab.size()));
+    placeScaleLabels();
     PlotScene& side = picture4_->fixedScene();
     side.clear();
     side.line(l.distanceAxis.p1(), l.distanceAxis.p2(), kScaleColour);

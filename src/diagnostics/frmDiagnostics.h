@@ -129,6 +129,7 @@ private:
     void filterEntry(QComboBox* box);
     void applyGrids(const DiagControls& c);
     void applyLayout(const DiagControls& c);
+    void placeScaleLabels();
     void applySwitchControls(const DiagControls& c);
     void percentEdited();
 
@@ -155,6 +156,8 @@ private:
     std::array<QComboBox*, 3> cboParameter2_{};
     QPushButton* cmdClarifer_ = nullptr;
     int layoutShown_ = -1;
+    std::vector<QPointF> hScaleAnchors_;  // the distance labels' places, as the layout gives them
+    bool hScaleCentred_ = false;
     QLabel* labSize_ = nullptr;
     QComboBox* cboEchoDisp_ = nullptr;
     QComboBox* cboDistScale_ = nullptr;

@@ -164,7 +164,7 @@ void frmStrevix::build()
     Place(labPic_[0], kCurveLeft + kCurveSide / 2 - 450, under, 900, 240);
     labPic_[0]->setAlignment(Qt::AlignHCenter);
     Place(labPic_[1], kCurveLeft - 60, under, 300, 240);
-    Place(labPic_[2], 20, kCurveTop - 30, 445, 240);
+    Place(labPic_[2], 0, kCurveTop - 30, 470, 240);  // "100%" whole, clear of the curve
     Place(labPic_[3], kCurveLeft + kCurveSide - 1200, under, 1200, 240);
     labPic_[3]->setAlignment(Qt::AlignRight);
     Place(labPic_[4], 20, kCurveTop + kCurveSide / 2 - 120, 445, 240);
@@ -208,7 +208,8 @@ void frmStrevix::build()
     for (std::size_t i = 0; i < 3; ++i) {
         labMeasure_[i] = label(fraCalculation_, QString::fromLatin1(measureCaption[i]), navy);
         labMeasure_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(labMeasure_[i], 15, 630 + 375 * double(i), 1200, kBoxHeight);
+        // Up to the boxes, so that "Flow Max(LS):" shows whole.
+        Place(labMeasure_[i], 0, 630 + 375 * double(i), 1275, kBoxHeight);
     }
     labMeasure_[2]->setToolTip(QStringLiteral("Flow at High Level."));
     for (std::size_t i = 0; i < 2; ++i) {
@@ -285,7 +286,7 @@ void frmStrevix::build()
     const std::array<const char*, 3> dataCaption{"Data at Hi Byte: ", "Data at Low Byte: ", "Data: "};
     for (std::size_t i = 0; i < 3; ++i) {
         auto* l = label(this, QString::fromLatin1(dataCaption[i]), navy);
-        Place(l, 3000 + 2400 * double(i), testTop, 1400, kBoxHeight);
+        Place(l, 2900 + 2400 * double(i), testTop, 1500, kBoxHeight);  // "Data at Low Byte: " whole
         txtData_[i] = new QLineEdit(this);
         txtData_[i]->setReadOnly(true);
         Place(txtData_[i], 4400 + 2400 * double(i), testTop, 900, kBoxHeight);

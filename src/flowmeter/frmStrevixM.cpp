@@ -59,7 +59,7 @@ constexpr std::array<ButtonPlace, 7> kButtons{{
     {StrevixCommand::FlowMax, "Show FlowTable", "cmdFlowMax", 60, 2235},
     {StrevixCommand::Log, "Log Totaliser", "togLog", 2715, 2235},
     {StrevixCommand::ClockSet, "Clock Set", "cmdClockSet", 5370, 2235},
-    {StrevixCommand::EnableResetTime, "Enable Reset Time", "cmdEnableResetTime", 60, 2640},
+    {StrevixCommand::EnableResetTime, "Enable Reset Time", "cmdEnableResetTime", 60, 2655},
     {StrevixCommand::ClrTot, "Clear Totaliser", "cmdClrTot", 2715, 2655},
     {StrevixCommand::ClrTotM, "Clear Totaliser M", "cmdClrTotM", 5370, 2655},
 }};

@@ -334,7 +334,8 @@ void frmProperties::buildCommsFrame()
     };
 
     label(4, QStringLiteral("Type:"), 450, 360);
-    cboCommType_ = combo(QStringLiteral("cboCommType"), tw(915, 360, 1600, 345));
+    // Wide enough for "NetWork(TCP/IP)"; the labels beside it start further right.
+    cboCommType_ = combo(QStringLiteral("cboCommType"), tw(915, 360, 1800, 345));
     label(0, QStringLiteral("Port:"), 495, 705);
     cboPort_ = combo(QStringLiteral("cboPort"), tw(915, 720, 1600, 345));
     cboRemotePort_ = edit(QStringLiteral("cboRemotePort"), tw(915, 708, 1600, 345), 32767);

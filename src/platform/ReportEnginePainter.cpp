@@ -16,7 +16,7 @@ namespace vz {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
-constexpr int kPadding = 30;      // twips between a frame and its text
+constexpr int kPadding = kReportTextPadding;
 constexpr int kHairline = 15;     // one pixel at 96 dpi
 
 QColor fromBgr(int32_t bgr)
@@ -89,11 +89,7 @@ void paintControl(QPainter& p, const ReportControl& c, int sectionTop, int leftM
         if (!c.wrap)
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (!text.isEmpty()) {
-            QFont font(QStringLiteral("DejaVu Sans"));
-            // Pixel sizes in twips, so the one scale of the painter sizes the text too.
-            font.setPixelSize(std::max(1, int(std::lround(c.fontSize * 20.0))));
-            font.setBold(c.style == 1);
-            p.setFont(font);
+            p.setFont(ReportControlFont(c));
             p.setPen(fromBgr(c.textColour));
             const QRect inner = box.adjusted(kPadding, 0, -kPadding, 0);
             p.save();
@@ -113,6 +109,15 @@ void paintControl(QPainter& p, const ReportControl& c, int sectionTop, int leftM
 }
 
 } // namespace
+
+QFont ReportControlFont(const ReportControl& control)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    // Pixel sizes in twips, so the one scale of the painter sizes the text too.
+    font.setPixelSize(std::max(1, int(std::lround(control.fontSize * 20.0))));
+    font.setBold(control.style == 1);
+    return font;
+}
 
 void PaintReportPage(QPainter& painter, const ReportDocument& document, int page)
 {

@@ -6,6 +6,7 @@
 
 #include "platform/ReportEngine.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -13,6 +14,11 @@ class QPainter;
 class QPagedPaintDevice;
 
 namespace vz {
+
+// The font a text control is painted in, its sizes in twips; and the twips kept clear between
+// a control's frame and its text on either side.
+QFont ReportControlFont(const ReportControl& control);
+inline constexpr int kReportTextPadding = 30;
 
 // Paints one page (0-based) with the painter's units as twips from the paper's corner.
 void PaintReportPage(QPainter& painter, const ReportDocument& document, int page);

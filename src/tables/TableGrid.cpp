@@ -30,7 +30,7 @@ constexpr double kGridLeft = 7380;
 constexpr double kGridTop = 90;
 constexpr double kGridWidth = 3120;
 constexpr double kGridHeight = 6600;
-constexpr std::array<double, 4> kColumnWidth{400, 750, 650, 950};
+constexpr std::array<double, 4> kColumnWidth{400, 780, 650, 950};  // "  Mat(m)" whole
 constexpr double kRowHeight = 243;
 constexpr double kCurveLeft = 480;
 constexpr double kCurveTop = 1230;
@@ -160,7 +160,7 @@ void TablePictures::build(QWidget* window)
     Place(labPic[0], kCurveLeft + kCurveSide / 2 - 450, under, 900, 240);
     labPic[0]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Place(labPic[1], kCurveLeft - 60, under, 300, 240);
-    Place(labPic[2], 60, kCurveTop - 30, 405, 240);
+    Place(labPic[2], 0, kCurveTop - 30, 470, 240);  // "100%" whole, clear of the curve
     Place(labPic[3], kCurveLeft + kCurveSide - 1200, under, 1200, 240);
     labPic[3]->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Place(labPic[4], 60, kCurveTop + kCurveSide / 2 - 120, 405, 240);
@@ -191,7 +191,7 @@ void SpaceCheckStrip::build(QWidget* window, double top)
     for (std::size_t i = 0; i < 4; ++i) {
         Label1[i] = TableLabel(window, QString::fromLatin1(advTexts[i]));
         Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(Label1[i], advLeft[i], top + 60, 600, 300);
+        Place(Label1[i], advLeft[i] - 60, top + 60, 660, 300);  // up to its box: "Space: " whole
         txtAdv[i] = new QLineEdit(window);
         txtAdv[i]->setAlignment(Qt::AlignRight);
         Place(txtAdv[i], advLeft[i] + 660, top + 60, 780, 300);

@@ -184,7 +184,7 @@ void TableWindow::buildCalculationFrame(double height, const QString& unitText, 
         const double top = tops[std::size_t(i)];
         QLabel* l = TableLabel(Frame2_, measureTexts[std::size_t(i)]);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(l, kMeasureLabelLeft, top, kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
+        Place(l, kMeasureLabelLeft, top, kMeasureBoxLeft - 15 - kMeasureLabelLeft, 285);
         labMeasure_[std::size_t(i)] = l;
         auto* box = new QComboBox(Frame2_);
         box->setObjectName(QStringLiteral("cboMeasure_%1").arg(i));

@@ -323,8 +323,8 @@ void frmVessel::arrangePanelsFor(int16_t index)
 {
     const auto placeMeasure = [this](double labelLeft1, double labelLeft2, double boxLeft) {
         const double tops[2] = {540, 840};
-        Place(labMeasure_[1], labelLeft1, tops[0], kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
-        Place(labMeasure_[2], labelLeft2, tops[1], kMeasureBoxLeft - 60 - kMeasureLabelLeft, 285);
+        Place(labMeasure_[1], labelLeft1, tops[0], kMeasureBoxLeft - 15 - kMeasureLabelLeft, 285);
+        Place(labMeasure_[2], labelLeft2, tops[1], kMeasureBoxLeft - 15 - kMeasureLabelLeft, 285);
         Place(cboMeasure_[1], boxLeft, tops[0], kMiddleWidth - kMeasureBoxLeft - 45, 285);
         Place(cboMeasure_[2], boxLeft, tops[1], kMiddleWidth - kMeasureBoxLeft - 45, 285);
     };

@@ -212,7 +212,7 @@ TEST_F(DiagnosticsE2E, ShowDataListsTheEchoesAndANewUnitClearsThePicture)
     EXPECT_EQ(w->cmdData()->text(), "Hide Data");
     ASSERT_TRUE(w->FrameEcho()->isVisible());
     EXPECT_FALSE(w->FrameMap()->isVisible());
-    EXPECT_EQ(w->FrameEcho()->geometry(), QRect(0, 0, TwipsToPx(4200), TwipsToPx(3000)));
+    EXPECT_EQ(w->FrameEcho()->geometry(), QRect(0, 0, TwipsToPx(4400), TwipsToPx(3000)));
     QTableWidget* grid = w->MSFlexGridEcho();
     EXPECT_EQ(grid->rowCount(), 21);
     EXPECT_EQ(grid->columnCount(), 6);
@@ -263,7 +263,7 @@ TEST_F(DiagnosticsE2E, TankModeStandsTheEchoPictureUpright)
     EXPECT_EQ(w->picEchoView()->geometry(),
               QRect(TwipsToPx(600.897), 0, TwipsToPx(3292.796), TwipsToPx(5650)));
     EXPECT_EQ(w->picAnalog()->geometry().topLeft(), QPoint(TwipsToPx(4708.473), 0));
-    EXPECT_EQ(w->valueBox(4)->pos(), QPoint(TwipsToPx(7484), TwipsToPx(1460 + 360 * 4)));
+    EXPECT_EQ(w->valueBox(4)->pos(), QPoint(TwipsToPx(7544), TwipsToPx(1460 + 360 * 4)));
     EXPECT_TRUE(w->vScrollDist()->isVisible());
     EXPECT_FALSE(w->HScrollDist()->isVisible());
     EXPECT_TRUE(w->picTankVol()->isVisible());
@@ -381,7 +381,7 @@ TEST_F(DiagnosticsE2E, MapGridOfModelOneInApplicationFour)
     w->cmdData()->click();
     EXPECT_TRUE(w->FrameEcho()->isVisible());
     ASSERT_TRUE(w->FrameMap()->isVisible());
-    EXPECT_EQ(w->FrameMap()->geometry(), QRect(TwipsToPx(4200), 0, TwipsToPx(4200), TwipsToPx(3000)));
+    EXPECT_EQ(w->FrameMap()->geometry(), QRect(TwipsToPx(4400), 0, TwipsToPx(4400), TwipsToPx(3000)));
     QTableWidget* map = w->MSFlexGridMap();
     EXPECT_EQ(map->columnCount(), 7);
     EXPECT_EQ(map->rowCount(), 21);
@@ -412,7 +412,7 @@ TEST_F(DiagnosticsE2E, FlowTransmitterViewFlowShowsClockAndFlowAndAFailedLogLets
     nextTick(*w);
     EXPECT_EQ(w->valueBox(8)->currentText(), "23:05:09");
     EXPECT_EQ(w->valueBox(9)->currentText(), "1.2345");
-    EXPECT_EQ(w->valueBox(9)->width(), TwipsToPx(922.44));
+    EXPECT_EQ(w->valueBox(9)->width(), TwipsToPx(1020));
 
     QTemporaryDir logDir;
     prompts.expectOpenFile(logDir.filePath("missing/flow"), "Open");
@@ -553,15 +553,15 @@ TEST_F(DiagWindow, ValueBoxesTakeDigitsAndPointAndFilterPastedText)
 
 TEST_F(DiagWindow, NormalLayoutInTwips)
 {
-    EXPECT_EQ(w->size(), QSize(TwipsToPx(10470), TwipsToPx(6780)));
+    EXPECT_EQ(w->size(), QSize(TwipsToPx(10740), TwipsToPx(7125)));
     EXPECT_EQ(w->picAnalog()->geometry(), QRect(TwipsToPx(645.408), 0, TwipsToPx(7811.964), TwipsToPx(2595)));
     EXPECT_EQ(w->picEchoView()->geometry(), QRect(TwipsToPx(606.967), TwipsToPx(2760), TwipsToPx(7842.312),
                                                   TwipsToPx(3315)));
     for (int r : {0, 5, 13}) {
-        EXPECT_EQ(w->valueBox(r)->pos(), QPoint(TwipsToPx(9635.601), TwipsToPx(15 + 345 * r))) << r;
+        EXPECT_EQ(w->valueBox(r)->pos(), QPoint(TwipsToPx(9695.601), TwipsToPx(15 + 345 * r))) << r;
         EXPECT_EQ(w->rowLabel(r)->x(), TwipsToPx(8480.34)) << r;
     }
-    EXPECT_EQ(w->cboDiag(1)->pos(), QPoint(TwipsToPx(2655.48), TwipsToPx(6330)));
+    EXPECT_EQ(w->cboDiag(1)->pos(), QPoint(TwipsToPx(3510.348), TwipsToPx(6330)));
     EXPECT_EQ(w->cboDistScale()->pos(), QPoint(TwipsToPx(9362.5), TwipsToPx(5985)));
     EXPECT_EQ(w->cboDistScale()->currentText(), "10m");
     EXPECT_EQ(w->HScaleLab(5)->text(), "5");

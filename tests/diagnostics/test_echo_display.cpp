@@ -98,7 +98,7 @@ TEST(DataGrids, MapGridShapeByUnitAndIndexOnTheCurrentColumns)
     EXPECT_EQ(map.text(0, 5), "Size");
     EXPECT_EQ(map.text(0, 6), "");       // no header
     EXPECT_EQ(map.colWidth(6), -1);      // width unchanged
-    EXPECT_EQ(map.colWidth(4), 700);
+    EXPECT_EQ(map.colWidth(4), 830);
     EXPECT_FALSE(map.setText(21, 0, QStringLiteral("beyond")));
 
     SetMapGridHeader(map, {7, 12, true});
@@ -120,7 +120,7 @@ TEST(DataGrids, ShowDataOpensPlacesAndClosesTheEntrysGrids)
     DataClick c = cmdDataClick(none, 0, false, false);
     EXPECT_TRUE(c.frames.echo.visible && !c.frames.map.visible);
     EXPECT_EQ(c.frames.echo.tag, "Show Echo");
-    EXPECT_EQ(c.frames.echo.frameTw, QRectF(0, 0, 4200, 3000));
+    EXPECT_EQ(c.frames.echo.frameTw, QRectF(0, 0, 4400, 3000));
     EXPECT_EQ(c.frames.caption, "Hide Data");
     EXPECT_TRUE(c.echoHeader && !c.mapHeader);
     c = cmdDataClick(c.frames, 0, false, false);
@@ -128,24 +128,24 @@ TEST(DataGrids, ShowDataOpensPlacesAndClosesTheEntrysGrids)
     EXPECT_EQ(c.frames.echo.tag, "");
     EXPECT_EQ(c.frames.caption, "Show Data");
 
-    // "Map" with the confirm column: 4600 wide.
+    // "Map" with the confirm column: 4800 wide.
     c = cmdDataClick(none, 1, false, true);
     EXPECT_TRUE(c.frames.map.visible && !c.frames.echo.visible);
-    EXPECT_EQ(c.frames.map.frameTw, QRectF(0, 0, 4600, 3000));
+    EXPECT_EQ(c.frames.map.frameTw, QRectF(0, 0, 4800, 3000));
     EXPECT_EQ(c.frames.map.tag, "Show Map");
 
     // Both, side by side; in tank mode from 3100 and 6600.
     c = cmdDataClick(none, 2, false, true);
     EXPECT_TRUE(c.frames.echo.visible && c.frames.map.visible);
-    EXPECT_EQ(c.frames.echo.frameTw, QRectF(0, 0, 4200, 3000));
-    EXPECT_EQ(c.frames.map.frameTw, QRectF(4200, 0, 4550, 3000));
+    EXPECT_EQ(c.frames.echo.frameTw, QRectF(0, 0, 4400, 3000));
+    EXPECT_EQ(c.frames.map.frameTw, QRectF(4400, 0, 4750, 3000));
     EXPECT_TRUE(c.echoHeader && c.mapHeader);
     const DataClick closed = cmdDataClick(c.frames, 2, false, true);
     EXPECT_FALSE(closed.frames.echo.visible || closed.frames.map.visible);
     EXPECT_EQ(closed.frames.caption, "Show Data");
     c = cmdDataClick(none, 2, true, false);
-    EXPECT_EQ(c.frames.echo.frameTw, QRectF(3100, 0, 4200, 3000));
-    EXPECT_EQ(c.frames.map.frameTw, QRectF(6600, 0, 4200, 3000));
+    EXPECT_EQ(c.frames.echo.frameTw, QRectF(3100, 0, 4400, 3000));
+    EXPECT_EQ(c.frames.map.frameTw, QRectF(6600, 0, 4400, 3000));
 
     // "Gain Map": nothing happens.
     c = cmdDataClick(none, 3, false, false);
@@ -307,7 +307,7 @@ TEST_F(EchoDisplay, SecondEchoSetInGreyAndInTheMapGrid)
     const DiagControls& c = logic->controls();
     EXPECT_TRUE(c.frames.map.visible);
     EXPECT_FALSE(c.frames.echo.visible);
-    EXPECT_EQ(c.frames.map.frameTw, QRectF(0, 0, 4600, 3000));
+    EXPECT_EQ(c.frames.map.frameTw, QRectF(0, 0, 4800, 3000));
     EXPECT_EQ(c.frames.caption, "Hide Data");
     tick();
     const DataGrid& grid = c.mapGrid;
@@ -341,7 +341,7 @@ TEST_F(EchoDisplay, MapGridOfAOneChannelApplication)
     logic->cmdData_Click();
     const DiagControls& c = logic->controls();
     EXPECT_TRUE(c.frames.echo.visible && c.frames.map.visible);
-    EXPECT_EQ(c.frames.map.frameTw, QRectF(4200, 0, 4200, 3000));
+    EXPECT_EQ(c.frames.map.frameTw, QRectF(4400, 0, 4400, 3000));
     EXPECT_EQ(c.mapGrid.Cols(), 7);
     EXPECT_EQ(c.mapGrid.Rows(), 21);
     EXPECT_EQ(c.mapGrid.text(0, 5), "Size");

@@ -74,7 +74,7 @@ TEST_F(FlowPanelTick, ViewFlowShowsClockFlowAndHeadAndReleaseRestoresTheLevelRow
     line.unit->image().setValue(quint16(distance), 480);
     logic->togStrevix_Click(true);
     EXPECT_EQ(logic->controls().viewFlowCaption, "Hide Flow");
-    EXPECT_EQ(logic->controls().rowPlaces[0].boxWidth, 922.44);
+    EXPECT_EQ(logic->controls().rowPlaces[0].boxWidth, 1020);
     EXPECT_EQ(QStringList({caption(0), caption(8), caption(9)}), QStringList({"Head(m):", "Clock:", "Flow(CmS):"}));
     tick();  // the settings
     tick();

@@ -480,7 +480,7 @@ TEST(ModeLayouts, TankLayoutPlacesThePicturesAndRows)
     EXPECT_EQ(tank.picEchoView, QRectF(600.897, 0, 3292.796, 5650));
     EXPECT_EQ(tank.picAnalog, QRectF(4708.473, 0, 5700.397, 2595));
     EXPECT_EQ(tank.rowLabel[5], QPointF(6330.329, 1460 + 360 * 5));
-    EXPECT_EQ(tank.rowBox[13], QPointF(7484, 4340));
+    EXPECT_EQ(tank.rowBox[13], QPointF(7544, 4340));
     EXPECT_EQ(tank.vScaleLab.size(), 10u);
     EXPECT_NEAR(tank.sideTicks.back().y1(), 5518.94, 0.001);
     EXPECT_FALSE(tank.flowToggles);

@@ -2,12 +2,14 @@
 // painted to an image, and shown in the preview window whose Print goes through the printer
 // dialog and whose "Save as PDF..." writes the file the user chose.
 
+#include "LayoutChecks.h"
 #include "ReportFixture.h"
 
 #include "platform/ReportEnginePainter.h"
 #include "platform/ReportEnginePreview.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -87,6 +89,39 @@ TEST_F(ReportOutputTest, APdfFileHoldsEveryPageAndItsTexts)
     // A file that cannot be written is said to be so.
     EXPECT_FALSE(WriteReportPdf(doc, dir.filePath("no/such/folder/x.pdf"), &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+// Every text of a parameter cell fits between the cell's padding in the font it is painted in,
+// the longest captions and choices of the set-up windows included.
+TEST_F(ReportOutputTest, ParameterCellsHoldTheirTextsWhole)
+{
+    WorkingCopy copy = capture("A", 3);
+    copy.windows[2].groups[0] = SettingsGroup{QStringLiteral("Gate Width(m):"), QStringLiteral("500"),
+                                              QStringLiteral("0.500"), 0};
+    copy.windows[3].groups[0] = SettingsGroup{QStringLiteral("Output Mode:"), QStringLiteral("0"),
+                                              QStringLiteral("4mA-20mA"), 0};
+    copy.windows[3].groups[1] = SettingsGroup{QStringLiteral("Mode:"), QStringLiteral("1"),
+                                              QStringLiteral("20mA-4mA"), 1};
+    storeRecord(copy, 1, "long texts");
+    ASSERT_TRUE(report.InitializeReport("setUpData.vrd"));
+    ASSERT_EQ(report.PrintSetupReport(3, 2, tagId, "7", 0, 1), std::optional<bool>(true));
+    QStringList cut;
+    int cells = 0;
+    for (const PrintedSection* section : lastReport().printed()) {
+        if (section->name != QLatin1String("Parameter"))
+            continue;
+        for (const ReportControl& c : section->controls) {
+            const QString text = c.text();
+            if (text.isEmpty())
+                continue;
+            ++cells;
+            const int need = QFontMetrics(ReportControlFont(c)).horizontalAdvance(text) + 2 * kReportTextPadding;
+            if (need > c.width)
+                cut << QStringLiteral("%1 \"%2\": needs %3 twips, has %4").arg(c.name, text).arg(need).arg(c.width);
+        }
+    }
+    EXPECT_GE(cells, 30);
+    EXPECT_EQ(cut, QStringList());
 }
 
 TEST_F(ReportOutputTest, AnEchoMapReportOfTwoPagesAsPdf)
