@@ -217,22 +217,19 @@ void AfterSetAccessPriority(MainControls& c)
     const bool maker = sh.gbyEditionCode == 0;
     const int32_t model = sh.identity.ModelCode;
 
-    // 1.
+    // 1. and 3.: the register test panel; each control is set once to its final state, so a
+    // panel that stays hidden never grows the main window for a moment.
+    const bool engineering = level == 7;
     for (const char* name : kRegisterTestPanel)
-        c.setControlVisible(QString::fromLatin1(name), true);
+        c.setControlVisible(QString::fromLatin1(name), engineering || level >= 4);
     // 2.
     c.setMenuVisible(QStringLiteral("mnuFileVellLink"), level == 8);
     // 3.
-    const bool engineering = level == 7;
     c.setItemVisible(QStringLiteral("Flash"), QStringLiteral("CBFile"), engineering);
     c.setItemVisible(QStringLiteral("Flash"), QStringLiteral("IBFile"), engineering);
     c.setMenuVisible(QStringLiteral("mnuFileErrDetected"), engineering);
     for (const char* name : {"lblServerTimeout", "lblPortNo", "txtPortNo", "txtTCPTimeOut"})
         c.setControlVisible(QString::fromLatin1(name), engineering);
-    if (!engineering && level < 4) {
-        for (const char* name : kRegisterTestPanel)
-            c.setControlVisible(QString::fromLatin1(name), false);
-    }
     // 4.
     for (const char* name : {"mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileDeviceNet"})
         c.setMenuVisible(QString::fromLatin1(name), maker && level >= 4);
