@@ -57,6 +57,29 @@ void startingState(MainControls& c)
     c.setItemEnabled(kReport, QStringLiteral("SaveCurrentSetup"), false);
 }
 
+// The parameter screens whose rows depend on the model: Quick Start, switch set-up, link-modem
+// set-up, Output Adjustment, Transducer Set-up, Tracking and Factory.
+// Each is closed through the service that owns it, as the opening of all set-up windows does.
+void closeModelScreens()
+{
+    const auto& open = shell().gFormOpen;
+    SetupFormWindows& forms = SetupFormWindows::instance();
+    if (open[0] == 1)
+        forms.unloadSetupForm(FormId::QuickStart);
+    if (open[0] == 2)
+        forms.unloadSetupForm(FormId::CorvSetup);
+    if (open[0] == 5)
+        forms.unloadSetupForm(FormId::QuickSVellLink);
+    if (open[1] == 1)
+        forms.unloadSetupForm(FormId::OutputAdjust);
+    if (open[2] == 2)
+        forms.unloadSetupForm(FormId::TxSetup);
+    if (open[3] == 3)
+        forms.unloadSetupForm(FormId::Track);
+    if (open[4] == 4)
+        forms.unloadSetupForm(FormId::Factory);
+}
+
 // Without a unit every window that needs one closes, in this order.
 void closeUnitWindows()
 {
@@ -87,8 +110,15 @@ void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
     startingState(c);
     if (model < 0) {
         closeUnitWindows();
+        sh.windowsModel = -1;
         return;
     }
+    // A unit of another model: the parameter screens still open hold the rows of the previous
+    // model, which a refresh would only colour; they close, and open again on the new model's
+    // rows when the user asks for them.
+    if (sh.windowsModel >= 0 && sh.windowsModel != model)
+        closeModelScreens();
+    sh.windowsModel = model;
 
     // 3. A unit is identified.
     c.setItemEnabled(kSetup, QStringLiteral("InfoScreen"), true);
