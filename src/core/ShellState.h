@@ -126,6 +126,7 @@ struct ShellState {
     QList<QVariantList> gvListRows;               // rows of the client, site or device list read last: [row][column]
     QString mainTag;                              // the main window's Tag: mode of the saved-settings window ("Save", "Load", ...)
     QString exportLoadTag;                        // the Tag of the saved-settings window's Load button: "Load" while its restore runs
+    int32_t windowsModel = -1;                    // the model the open parameter screens were loaded for (-1: none)
 
     // The program's one instance.
     static ShellState& instance();

@@ -11,6 +11,7 @@
 #include "core/Timing.h"
 #include "platform/Prompts.h"
 #include "platform/Colours.h"
+#include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"
 #include "shell/ToolbarIcons.h"
@@ -322,10 +323,13 @@ frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* pa
     logic_->programmingPortName = [] { return SerialPortName(shell().giCommPort, shell().gsCommPortName); };
     connections_ = std::make_unique<ConnectionManager>(*logic_);
     about_ = std::make_unique<AboutWindowService>(this);
+    // Every window reports on panel 1: the placement step keeps windows on the screen and off it.
+    WindowPlacement::registerMainWindow(this, statusSink_->panelLabel(kPanelStatus));
 }
 
 frmMain::~frmMain()
 {
+    WindowPlacement::unregisterMainWindow(this);
     about_.reset();
     connections_.reset();
     logic_.reset();

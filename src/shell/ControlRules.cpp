@@ -57,6 +57,29 @@ void startingState(MainControls& c)
     c.setItemEnabled(kReport, QStringLiteral("SaveCurrentSetup"), false);
 }
 
+// The parameter screens whose rows depend on the model: Quick Start, switch set-up, link-modem
+// set-up, Output Adjustment, Transducer Set-up, Tracking and Factory.
+// Each is closed through the service that owns it, as the opening of all set-up windows does.
+void closeModelScreens()
+{
+    const auto& open = shell().gFormOpen;
+    SetupFormWindows& forms = SetupFormWindows::instance();
+    if (open[0] == 1)
+        forms.unloadSetupForm(FormId::QuickStart);
+    if (open[0] == 2)
+        forms.unloadSetupForm(FormId::CorvSetup);
+    if (open[0] == 5)
+        forms.unloadSetupForm(FormId::QuickSVellLink);
+    if (open[1] == 1)
+        forms.unloadSetupForm(FormId::OutputAdjust);
+    if (open[2] == 2)
+        forms.unloadSetupForm(FormId::TxSetup);
+    if (open[3] == 3)
+        forms.unloadSetupForm(FormId::Track);
+    if (open[4] == 4)
+        forms.unloadSetupForm(FormId::Factory);
+}
+
 // Without a unit every window that needs one closes, in this order.
 void closeUnitWindows()
 {
@@ -87,8 +110,15 @@ void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
     startingState(c);
     if (model < 0) {
         closeUnitWindows();
+        sh.windowsModel = -1;
         return;
     }
+    // A unit of another model: the parameter screens still open hold the rows of the previous
+    // model, which a refresh would only colour; they close, and open again on the new model's
+    // rows when the user asks for them.
+    if (sh.windowsModel >= 0 && sh.windowsModel != model)
+        closeModelScreens();
+    sh.windowsModel = model;
 
     // 3. A unit is identified.
     c.setItemEnabled(kSetup, QStringLiteral("InfoScreen"), true);
@@ -217,22 +247,19 @@ void AfterSetAccessPriority(MainControls& c)
     const bool maker = sh.gbyEditionCode == 0;
     const int32_t model = sh.identity.ModelCode;
 
-    // 1.
+    // 1. and 3.: the register test panel; each control is set once to its final state, so a
+    // panel that stays hidden never grows the main window for a moment.
+    const bool engineering = level == 7;
     for (const char* name : kRegisterTestPanel)
-        c.setControlVisible(QString::fromLatin1(name), true);
+        c.setControlVisible(QString::fromLatin1(name), engineering || level >= 4);
     // 2.
     c.setMenuVisible(QStringLiteral("mnuFileVellLink"), level == 8);
     // 3.
-    const bool engineering = level == 7;
     c.setItemVisible(QStringLiteral("Flash"), QStringLiteral("CBFile"), engineering);
     c.setItemVisible(QStringLiteral("Flash"), QStringLiteral("IBFile"), engineering);
     c.setMenuVisible(QStringLiteral("mnuFileErrDetected"), engineering);
     for (const char* name : {"lblServerTimeout", "lblPortNo", "txtPortNo", "txtTCPTimeOut"})
         c.setControlVisible(QString::fromLatin1(name), engineering);
-    if (!engineering && level < 4) {
-        for (const char* name : kRegisterTestPanel)
-            c.setControlVisible(QString::fromLatin1(name), false);
-    }
     // 4.
     for (const char* name : {"mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileDeviceNet"})
         c.setMenuVisible(QString::fromLatin1(name), maker && level >= 4);

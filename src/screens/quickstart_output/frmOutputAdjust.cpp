@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "flowmeter/frmStrevixLoggedData.h"
 #include "platform/Colours.h"
+#include "platform/WindowPlacement.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
 
@@ -251,6 +252,9 @@ void frmOutputAdjust::cmdViewLoggedData_Click()
     window.setTotalLogStatus(logData_[2]->isChecked());
     window.setWatchDogStatus(logData_[3]->isChecked());
     // Shown, not waited for: the window lays itself out and starts reading when it is activated.
+    // It opens below the main window, clear of its toolbar and status bar.
+    if (!window.isVisible())
+        PlaceBelowMainWindow(&window, 0);
     window.showNormal();
     window.raise();
     window.activateWindow();

@@ -12,6 +12,7 @@
 #include "shell/Twips.h"
 
 #include <QRect>
+#include <QApplication>
 #include <QWidget>
 
 namespace vz {
@@ -88,6 +89,13 @@ frmInfo* SetupScreensService::openInfo()
 {
     if (!info_)
         info_ = new frmInfo;
+    // Read again (a reconnect, a new identification) while the user works in another of the
+    // program's windows: the Info screen stays where it is, behind that window.
+    const QWidget* active = QApplication::activeWindow();
+    MainShell* main = MainShell::current();
+    const QWidget* mainWindow = main ? dynamic_cast<const QWidget*>(&main->view()) : nullptr;
+    if (info_->isVisible() && !info_->isMinimized() && active && active != info_ && active != mainWindow)
+        return info_;
     ShowAt(*info_, 0, 2000);
     return info_;
 }

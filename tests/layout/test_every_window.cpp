@@ -1,0 +1,322 @@
+// Every window of the program on the screen it runs on: the real main window with the program's
+// window services, connected over Modbus TCP to a simulated unit of the model that shows the
+// window, opens it as the user does (a toolbar button, a Setup item, a button of another window),
+// then every window shown is checked. The screen and scale come from the environment (ctest runs
+// this binary on a 1366x768 screen at scale 1 and on a 1920x1080 screen at scales 1 and 2).
+//
+// The checks are one list run over every shown window: add a check to `kChecks`.
+
+#include "MainWindowE2E.h"
+
+#include "diagnostics/DiagnosticsService.h"
+#include "flowmeter/LoggedDataService.h"
+#include "flowmeter/StrevixMService.h"
+#include "logger/LoggerService.h"
+#include "screens/quickstart_output/QuickStartService.h"
+#include "screens/setup/SetupScreensService.h"
+#include "service/ServiceToolsService.h"
+#include "mainwindow/frmMain.h"
+#include "switches/SwitchSetupService.h"
+#include "tables/VesselService.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+#include <functional>
+#include <vector>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+// ---- The checks, each over one shown window
+
+// What a check sees: the window, the main window, and the screen's available geometry.
+struct Shown {
+    const QWidget& window;
+    const frmMain& main;
+    QRect available;
+};
+
+// One finding per fault, empty when the window passes.
+using WindowCheck = std::function<QStringList(const Shown&)>;
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1x%2%3%4%5%6")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x() < 0 ? "" : "+")
+        .arg(r.x())
+        .arg(r.y() < 0 ? "" : "+")
+        .arg(r.y());
+}
+
+// The window's frame lies inside the screen's available geometry, and it leaves panel 1 of the
+// main window's status bar in sight.
+QStringList checkPlacement(const Shown& s)
+{
+    QStringList faults;
+    const QRect frame = s.window.frameGeometry();
+    if (!s.available.contains(frame))
+        faults << QStringLiteral("frame %1 is not inside the available geometry %2")
+                      .arg(rectText(frame), rectText(s.available));
+    if (&s.window != &s.main) {
+        const auto* panel = s.main.statusBar()->findChild<QLabel*>(QStringLiteral("Status"));
+        const QRect panelRect = panel ? QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()) : QRect();
+        if (!panel || !panel->isVisible())
+            faults << QStringLiteral("panel 1 of the status bar is not shown");
+        else if (frame.intersects(panelRect))
+            faults << QStringLiteral("frame %1 covers status panel 1 at %2").arg(rectText(frame), rectText(panelRect));
+    }
+    // Its controls are still there to be seen (not hidden with a content moved for scrolling).
+    const auto controls = s.window.findChildren<QAbstractButton*>();
+    if (!std::any_of(controls.cbegin(), controls.cend(), [](const QAbstractButton* b) { return b->isVisible(); }))
+        faults << QStringLiteral("no button of the window is shown");
+    return faults;
+}
+
+const std::vector<std::pair<const char*, WindowCheck>> kChecks{
+    {"placement", checkPlacement},
+};
+
+// ---- The windows and how the user opens them
+
+class EveryWindow;
+using Opener = std::function<void(EveryWindow&)>;
+
+struct WindowCase {
+    const char* name;
+    int model;        // the simulated unit's model
+    int accessLevel;  // 0: the edition's default
+    bool serviceTools;
+    Opener open;
+    const char* title; // the window the opening shows (its title)
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EveryWindow : public MainWindowE2E, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    void SetUp() override
+    {
+        MainWindowE2E::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* picture : {"0_cylinder.jpg", "shape_0.jpg"})
+            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
+        // As the program installs them.
+        quickStart = std::make_unique<QuickStartScreensService>();
+        switchSetup = std::make_unique<SwitchSetupService>();
+        setupScreens = std::make_unique<SetupScreensService>();
+        diagnostics = std::make_unique<diag::DiagnosticsService>();
+        vessel = std::make_unique<tables::VesselService>();
+        strevixM = std::make_unique<StrevixMService>();
+        logger = std::make_unique<logger::LoggerService>();
+        loggedData = std::make_unique<LoggedDataService>();
+        serviceTools = std::make_unique<service::ServiceToolsService>();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != window.get())
+                w->hide();
+        }
+        serviceTools.reset();
+        loggedData.reset();
+        logger.reset();
+        strevixM.reset();
+        vessel.reset();
+        diagnostics.reset();
+        setupScreens.reset();
+        switchSetup.reset();
+        quickStart.reset();
+        MainWindowE2E::TearDown();
+    }
+
+public:
+    void setupItem(const char* key)
+    {
+        QAction* item = window->buttonMenuItem(QStringLiteral("Parameters"), QString::fromLatin1(key));
+        ASSERT_NE(item, nullptr) << key;
+        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << key;
+        item->trigger();
+        settleWindows();
+    }
+    void toolbar(const char* key)
+    {
+        QToolButton* b = window->toolbarButton(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
+        b->click();
+        settleWindows();
+    }
+    // A button of a shown window, by its name.
+    void clickIn(const char* title, const char* button)
+    {
+        QWidget* w = shownWindow(title);
+        ASSERT_NE(w, nullptr) << title;
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button;
+        b->click();
+        settleWindows();
+    }
+    void mainButton(const char* name)
+    {
+        auto* b = window->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
+        b->click();
+        settleWindows();
+    }
+
+    static QWidget* shownWindow(const char* title)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == QString::fromLatin1(title))
+                return w;
+        }
+        return nullptr;
+    }
+    // The windows a check looks at: the main window and every other window of the program shown.
+    std::vector<const QWidget*> shownWindows() const
+    {
+        std::vector<const QWidget*> shown;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)
+                && !qobject_cast<const QMessageBox*>(w))
+                shown.push_back(w);
+        }
+        return shown;
+    }
+
+    // Runs every check over every shown window; `title` is the window the opening shows.
+    void checkShownWindows(const char* title)
+    {
+        QScreen* screen = window->screen();
+        ASSERT_NE(screen, nullptr);
+        const QRect available = screen->availableGeometry();
+        SCOPED_TRACE(QStringLiteral("screen %1 at scale %2")
+                         .arg(rectText(screen->geometry()), qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
+                         .toStdString());
+        QStringList titles;
+        for (const QWidget* w : shownWindows())
+            titles << w->windowTitle();
+        EXPECT_TRUE(std::any_of(titles.cbegin(), titles.cend(),
+                                [&](const QString& t) { return t.startsWith(QString::fromLatin1(title)); }))
+            << "no window titled " << title << " among " << titles.join(", ").toStdString();
+        for (const QWidget* w : shownWindows()) {
+            for (const auto& [checkName, check] : kChecks) {
+                for (const QString& fault : check(Shown{*w, *window, available}))
+                    ADD_FAILURE() << checkName << ": " << w->windowTitle().toStdString() << " ("
+                                  << w->metaObject()->className() << "): " << fault.toStdString();
+            }
+        }
+    }
+    // Opens a window that runs its own event loop: the checks run while it is shown, then it
+    // is closed as its close button would.
+    void openModal(const Opener& open, const char* title)
+    {
+        auto look = std::make_shared<std::function<void()>>();
+        *look = [this, title, look] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) {
+                QTimer::singleShot(10, *look);
+                return;
+            }
+            settleWindows();
+            checkShownWindows(title);
+            checkedWhileModal = true;
+            modal->close();
+        };
+        QTimer::singleShot(0, *look);
+        open(*this);
+    }
+
+    bool checkedWhileModal = false;
+
+    void connectUnit(const WindowCase& c)
+    {
+        if (c.accessLevel) {
+            ASSERT_NO_FATAL_FAILURE(saveAccessLevel(c.accessLevel));
+        }
+        if (c.serviceTools)
+            saveProperty("ServiceTools", "1");
+        connectMain(modelImage(c.model));
+    }
+
+    std::unique_ptr<QuickStartScreensService> quickStart;
+    std::unique_ptr<SwitchSetupService> switchSetup;
+    std::unique_ptr<diag::DiagnosticsService> diagnostics;
+    std::unique_ptr<tables::VesselService> vessel;
+    std::unique_ptr<StrevixMService> strevixM;
+    std::unique_ptr<logger::LoggerService> logger;
+    std::unique_ptr<LoggedDataService> loggedData;
+    std::unique_ptr<service::ServiceToolsService> serviceTools;
+};
+
+Opener setup(const char* key)
+{
+    return [key](EveryWindow& t) { t.setupItem(key); };
+}
+Opener toolbar(const char* key)
+{
+    return [key](EveryWindow& t) { t.toolbar(key); };
+}
+Opener modal(Opener open, const char* title)
+{
+    return [open, title](EveryWindow& t) { t.openModal(open, title); };
+}
+
+const WindowCase kWindows[] = {
+    {"InfoScreen", 0, 0, false, setup("InfoScreen"), "Info"},
+    {"QuickStart", 0, 0, false, setup("QuickStart"), "Quick Start"},
+    {"OutputAdjust", 0, 0, false, setup("OutputAdjust"), "Output Adjustment"},
+    {"TxSetup", 0, 0, false, setup("TxSetup"), "Advanced Setup"},
+    {"Tracking", 0, 0, false, setup("Tracking"), "Tracking"},
+    {"Factory", 0, 8, false, setup("Factory"), "Factory"},
+    {"IDSearch", 0, 8, false, modal(setup("IDSearch"), "ID Search"), "ID Search"},
+    {"AdvFunctions", 0, 8, false, setup("AdvFunctions"), "Advance Functions"},
+    {"Volume", 0, 0, false, setup("Volume"), "Volume"},
+    {"VolumeAtLevel7", 0, 7, false, setup("Volume"), "Volume"},
+    {"HeadToFlow", 0, 0, false, setup("Flow"), "Flow"},
+    {"Diagnostics", 0, 0, false, toolbar("Diagnostic"), "Diagnostic"},
+    {"ProbeLogger", 0, 8, true, [](EveryWindow& t) { t.mainButton("cmdSDCard"); }, "Rillmoor"},
+    {"FlowTransmitter", 8, 0, false, setup("Flow"), "Brevan Flow"},
+    {"FlowTable", 8, 0, false,
+     [](EveryWindow& t) {
+         t.setupItem("Flow");
+         t.clickIn("Brevan Flow", "cmdFlowMax");
+     },
+     "Flow Table"},
+    {"SwitchQuickStart", 22, 0, false, setup("QuickStart"), "Quick Start"},
+};
+
+}  // namespace
+
+TEST_P(EveryWindow, OpensInsideTheScreenAndLeavesTheStatusPanelInSight)
+{
+    const WindowCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
+    ASSERT_NO_FATAL_FAILURE(c.open(*this));
+    settleWindows();
+    if (!checkedWhileModal)
+        checkShownWindows(c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EveryWindow, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });

@@ -1,0 +1,140 @@
+// The windows of the previous unit after connecting to another: the real main window with the
+// program's window services over Modbus TCP to the simulator; Hangup, the simulator's unit
+// replaced, Connect again as the user does with the toolbar's first button.
+
+#include "MainWindowE2E.h"
+
+#include "core/ShellState.h"
+#include "flowmeter/StrevixMService.h"
+#include "flowmeter/frmStrevixM.h"
+#include "screens/quickstart_output/QuickStartService.h"
+#include "screens/setup/frmInfo.h"
+#include "switches/SwitchSetupService.h"
+#include "switches/frmCorvSetup.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QToolButton>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+class UnitChange : public MainWindowE2E {
+protected:
+    void SetUp() override
+    {
+        MainWindowE2E::SetUp();
+        if (HasFatalFailure())
+            return;
+        // As the program installs them.
+        quickStart = std::make_unique<QuickStartScreensService>();
+        switchSetup = std::make_unique<SwitchSetupService>();
+        setupScreens = std::make_unique<SetupScreensService>();
+        strevixM = std::make_unique<StrevixMService>();
+    }
+    void TearDown() override
+    {
+        strevixM.reset();
+        setupScreens.reset();
+        switchSetup.reset();
+        quickStart.reset();
+        MainWindowE2E::TearDown();
+    }
+
+    void setupItem(const char* key)
+    {
+        QAction* item = window->buttonMenuItem(QStringLiteral("Parameters"), QString::fromLatin1(key));
+        ASSERT_NE(item, nullptr) << key;
+        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << key;
+        item->trigger();
+        settleWindows();
+    }
+    // Hangup, the unit replaced by one of `image`, and Connect.
+    void reconnectTo(const sim::RegisterImage& image)
+    {
+        window->toolbarButton(1)->click();
+        settleWindows();
+        sim.bus().removeUnit(1);
+        sim.bus().addUnit(1, image);
+        window->toolbarButton(1)->click();
+        settleWindows();
+    }
+
+    std::unique_ptr<QuickStartScreensService> quickStart;
+    std::unique_ptr<SwitchSetupService> switchSetup;
+    std::unique_ptr<StrevixMService> strevixM;
+};
+
+struct SwitchChange {
+    const char* name;
+    int model, sub;       // the unit connected next
+    int identified;       // its model code
+    bool stays;
+    const char* oldFirmware; // the sensor version the firmware check finds old, or nullptr           // the switch window of the first unit stays open (refreshed)
+};
+
+class SwitchWindowOnUnitChange : public UnitChange, public ::testing::WithParamInterface<SwitchChange> {};
+
+void PrintTo(const SwitchChange& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+// The switch Quick Start of a smart switch 22: a unit of the same model refreshes it; a remote
+// switch 24 or a level transmitter closes it, and Quick Start opens on the new unit's rows.
+TEST_P(SwitchWindowOnUnitChange, ClosesUnlessTheUnitIsOfTheSameModel)
+{
+    const SwitchChange& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(22)));
+    ASSERT_EQ(shell().identity.ModelCode, 22);
+    ASSERT_NO_FATAL_FAILURE(setupItem("QuickStart"));
+    QPointer<frmCorvSetup> first = switchSetup->window();
+    ASSERT_TRUE(first && first->isVisible());
+
+    if (c.oldFirmware)
+        prompts.expectMessage(Prompts::OK, QString::fromLatin1(c.oldFirmware), "Old Firmware");
+    reconnectTo(modelImage(c.model, c.sub));
+    ASSERT_EQ(shell().identity.ModelCode, c.identified);
+
+    if (c.stays) {
+        EXPECT_TRUE(first && first->isVisible());
+        EXPECT_EQ(shell().gFormOpen[0], 2);
+    } else {
+        EXPECT_FALSE(first && first->isVisible());
+        EXPECT_NE(shell().gFormOpen[0], 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, SwitchWindowOnUnitChange,
+                         ::testing::Values(SwitchChange{"SmartSwitch22Again", 22, -1, 22, true, nullptr},
+                                           SwitchChange{"RemoteSwitch24", 20, 24, 24, false,
+                                                        "Current Sensor version is 1.30"},
+                                           SwitchChange{"LevelTransmitter", 0, -1, 0, false, nullptr}),
+                         [](const ::testing::TestParamInfo<SwitchChange>& p) { return std::string(p.param.name); });
+
+// Reconnecting while the user works in the flow transmitter window: the Info screen is read
+// again where it is, and the flow transmitter window keeps the focus.
+TEST_F(UnitChange, InfoScreenReadAgainStaysBehindTheWindowInUse)
+{
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(8)));
+    ASSERT_NO_FATAL_FAILURE(setupItem("Flow"));
+    frmStrevixM* flow = strevixM->window();
+    ASSERT_TRUE(flow && flow->isVisible());
+    QWidget* info = setupScreens->info();
+    ASSERT_TRUE(info && info->isVisible());
+    flow->activateWindow();
+    settleWindows();
+    ASSERT_EQ(QApplication::activeWindow(), flow);
+    const QPoint infoAt = info->pos();
+
+    reconnectTo(modelImage(8));
+
+    EXPECT_EQ(shell().identity.ModelCode, 8);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), flow);
+    EXPECT_EQ(info->pos(), infoAt);
+}
