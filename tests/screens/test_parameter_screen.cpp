@@ -369,7 +369,7 @@ TEST_P(ParameterScreenE2E, BadEntriesAreRefusedAndNothingWrongIsSent)
         uint32_t colour;
     } cases[] = {
         {kDistance, "abc", "Convert abc to decimal value failed.", "12.34", kRowOk},
-        {kDistance, "", "", "12.34", kRowFailed},
+        {kDistance, "", "Error writing Distance(m):,  Data is empty. Nothing was sent.", "12.34", kRowFailed},
         {kDistance, "-1", "Error writing Distance(m):-1" + local(".00") + ",  Data must be between 0 and 40", "12.34",
          kRowOk},
         {kFar, "70", "Error writing Far(m):" + local("70.000")
