@@ -103,8 +103,8 @@ public:
         if (numeric)
             box_->setInsertPolicy(QComboBox::NoInsert);
         // A numeric row has no list and shows no drop button.
-        box_->setStyleSheet(numeric ? kNoDropButtonStyle : QString());
-        applyColour();
+        ShowDropButton(box_, !numeric);
+        reapplyColour();
     }
 
     // The text colour (the engineering view's trace colours); none keeps the palette's.

@@ -349,7 +349,9 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     if (combo->isNumericRow()) {
         const QString text = combo->Text();
         if (text.trimmed().isEmpty()) {
-            // An empty entry writes nothing; the row shows what the unit holds.
+            // An empty entry writes nothing, and says so; the row shows what the unit holds.
+            SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption()
+                           + QStringLiteral(",  Data is empty. Nothing was sent."));
             revertRow(*combo, m, r);
             combo->setBackColor(kRowFailed);
             return false;

@@ -214,7 +214,7 @@ private:
             }
         }
         const bool dropButton = !numeric && focused_;
-        box_->setStyleSheet(dropButton ? QString() : kNoDropButtonStyle);
+        ShowDropButton(box_, dropButton);
         applyColour();
     }
     void applyColour() override { PaintRow(box_, ColourFromVb(colour_, QApplication::palette())); }

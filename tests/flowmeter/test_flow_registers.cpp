@@ -49,6 +49,8 @@ TEST(RtcRamRecord, DecodesEachFieldFromItsOwnBytes)
         {"the second flow", {{6, 0x3900}, {7, 0x0030}}, "0/00/00", "00:00:00", 0, 12345, 0, 0, 0},
         // PrevFlow 0x01020304: bits 16-23 high of 2566, 0-7 high of 2567, 24-31 low of 2567, 8-15 low of 2568.
         {"the first flow", {{3, 0x0200}, {4, 0x0401}, {5, 0x0003}}, "0/00/00", "00:00:00", 16909060, 0, 0, 0, 0},
+        // NewFlow 0x01020304: bits 16-23 high of 2568, 0-7 high of 2569, 24-31 low of 2569, 8-15 low of 2570.
+        {"the second flow's four bytes", {{5, 0x0200}, {6, 0x0401}, {7, 0x0003}}, "0/00/00", "00:00:00", 0, 16909060, 0, 0, 0},
         {"a resettable total with only its top byte set", {{8, 0x0001}}, "0/00/00", "00:00:00", 0, 0, 72057594037927936.0, 0, 0},
         // Master total 2^33 + 1: bits 32-39 in the high byte of 2575, bits 0-7 in the high byte of 2577.
         {"a master total", {{12, 0x0200}, {14, 0x0100}}, "0/00/00", "00:00:00", 0, 0, 0, 65536.0 * 65536 * 2 + 1, 0},

@@ -195,6 +195,8 @@ TEST_F(LinkServer, SetUpSendsTheOpeningLineRelaysRequestsAndEndsWithTheEndLine)
 TEST_F(LinkServer, SetUpRefusalsEndDisconnectedWithTheirTexts)
 {
     loadAt(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    // What the serial port says of a device that does not exist.
+    const QString kNoModemText = QStringLiteral("Serial port /dev/vz-no-such-modem does not exist.");
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -210,6 +212,14 @@ TEST_F(LinkServer, SetUpRefusalsEndDisconnectedWithTheirTexts)
          "Getting data from device modem: 447700 failed.", true},
         {"no dial number", [&] { shell().gsDialNumber = "  "; }, "Please enter number for dialing.", false},
         {"password too big", [&] { shell().gsModemPW = "65536"; }, "TCP connection failed. Overflow", false},
+        // The PC's own modem cannot be opened after the socket has connected: the server still
+        // gets the end line before the socket closes.
+        {"own modem missing",
+         [&] {
+             shell().giDialMode4VellLink = 0;
+             shell().gsCommPortName = QStringLiteral("/dev/vz-no-such-modem");
+         },
+         "TCP connection failed. " + kNoModemText, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +242,8 @@ TEST_F(LinkServer, SetUpRefusalsEndDisconnectedWithTheirTexts)
         shell().gsDialNumber = saved.gsDialNumber;
         shell().gsModemPW = saved.gsModemPW;
         shell().glTCPServerTimeout = saved.glTCPServerTimeout;
+        shell().giDialMode4VellLink = saved.giDialMode4VellLink;
+        shell().gsCommPortName = saved.gsCommPortName;
     }
     // The wait for the device modem counts down on panel 1.
     shell().glTCPServerTimeout = 2;

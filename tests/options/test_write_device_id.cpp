@@ -68,6 +68,19 @@ TEST_F(WriteId, ANewMapUnitMovesAndTheMainWindowFollowsIt)
     EXPECT_EQ(shell().identity.ModelCode, 0);
 }
 
+// The highest address a unit takes is written as it is.
+TEST_F(WriteId, TheHighestIdIsWritten)
+{
+    prompts.expectInput("1");
+    prompts.expectMessage(Prompts::Yes, "to deviceID: 255");
+    EXPECT_TRUE(cmdAddWr_Click(*main, "255"));
+    prompts.checkAllUsed();
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_TRUE(writes().first().startsWith("01 06 00 04 00 FF")) << writes().first().toStdString();
+    EXPECT_TRUE(status.history(1).contains("Successful in changing the Device ID Number from : 1 To : 255"));
+    EXPECT_EQ(sim.bus().addresses(), QList<quint8>{255});
+}
+
 TEST_F(WriteId, WrongEntriesAreRefusedBeforeAnythingIsSent)
 {
     const struct {
@@ -80,6 +93,8 @@ TEST_F(WriteId, WrongEntriesAreRefusedBeforeAnythingIsSent)
         {"05", "0", "Current ID must be >= 1 and <= 255."},
         {"05", "256", "Current ID must be >= 1 and <= 255."},
         {"300", "1", "ID written must be >= 1 and <= 255."},
+        {"256", "1", "ID written must be >= 1 and <= 255."},
+        {"0", "1", "ID written must be >= 1 and <= 255."},
     };
     for (const auto& c : cases) {
         prompts.expectInput(c.typed);

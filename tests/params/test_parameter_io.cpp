@@ -266,7 +266,8 @@ TEST_F(ParameterIo, ParamWrFormatTurnsEntriesIntoValuesOrRefusesThem)
         {"temperature", kTemperature, false, "25", true, 250, "25.0", ""},
         {"unchanged", kDistance, false, "12.34", false, 1234, "12.34", ""},
         {"not a number", kDistance, false, "abc", false, 1234, "12.34", "Convert abc to decimal value failed."},
-        {"empty", kDistance, false, "  ", false, 1234, "12.34", ""},
+        {"empty", kDistance, false, "  ", false, 1234, "12.34",
+         "Error writing Distance(m):,  Data is empty. Nothing was sent."},
         {"does not fit the register", metres, false, "70", false, 1234, "1.234",
          "Error writing Distance(m):70.000,  Data does not fit the register: the value to write, 70000, is outside 0 "
          "to 65535. Nothing was sent."},

@@ -217,6 +217,18 @@ TEST_F(QuickStartWindow, DualSensorUnitReadsSensorThenOneBlockAndTheTwoSensorRow
     EXPECT_EQ(text(14), "9");
     EXPECT_EQ(line.unit->image().value(75), 9);
     EXPECT_EQ(line.writes().last(), (QPair<int, int>{100, 0})) << "not left paused";
+
+    // A unit that cannot be paused gets nothing but the pause requests: no transducer number,
+    // no row value.
+    line.sim.faults().clear();
+    line.sim.faults().add(Fault::exception(2).at(100));
+    line.sim.log().clear();
+    typeInto(14, "6", 0);
+    ASSERT_FALSE(line.writes().isEmpty()) << "the pause was asked for";
+    for (const auto& write : line.writes())
+        EXPECT_EQ(write.first, 100) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(75), 9);
+    EXPECT_EQ(line.unit->image().value(404), 9);
 }
 
 TEST_F(QuickStartWindow, Model11IsTheQuickSetMenuWithItsApplicationRowHidden)

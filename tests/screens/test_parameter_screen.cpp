@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -195,6 +197,33 @@ TEST_P(ParameterScreenE2E, ReadAllTurnsRowsGreyThenGreenWithScaledValues)
     }
 }
 
+// A typed row shows no drop button and a list row shows one, through the rows' shared style:
+// no box has a style sheet of its own. The typed row's text field takes the whole box inside
+// its frame line, and the box is drawn in the row's colour.
+TEST_P(ParameterScreenE2E, RowsShowTheirDropButtonAndColourWithoutStyleSheetsOfTheirOwn)
+{
+    start();
+    readAll();
+    QComboBox* typed = screen->valueBox(kDistance);
+    QComboBox* list = screen->valueBox(kMode);
+    ASSERT_TRUE(typed->isEditable());
+    ASSERT_FALSE(list->isEditable());
+    const auto arrow = [](QComboBox* box) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    };
+    for (QComboBox* box : {typed, list})
+        EXPECT_TRUE(box->styleSheet().isEmpty()) << box->styleSheet().toStdString();
+    EXPECT_EQ(arrow(typed).width(), 0);
+    EXPECT_GT(arrow(list).width(), 0);
+    EXPECT_EQ(typed->lineEdit()->geometry(), typed->rect().adjusted(1, 1, -1, -1));
+
+    const QImage picture = typed->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() - 6, picture.height() / 2), QColor(0xC0, 0xFF, 0xC0));
+}
+
 TEST_P(ParameterScreenE2E, AnEntryAboveTheLimitIsRefusedAndTheRowReverts)
 {
     start();
@@ -340,7 +369,7 @@ TEST_P(ParameterScreenE2E, BadEntriesAreRefusedAndNothingWrongIsSent)
         uint32_t colour;
     } cases[] = {
         {kDistance, "abc", "Convert abc to decimal value failed.", "12.34", kRowOk},
-        {kDistance, "", "", "12.34", kRowFailed},
+        {kDistance, "", "Error writing Distance(m):,  Data is empty. Nothing was sent.", "12.34", kRowFailed},
         {kDistance, "-1", "Error writing Distance(m):-1" + local(".00") + ",  Data must be between 0 and 40", "12.34",
          kRowOk},
         {kFar, "70", "Error writing Far(m):" + local("70.000")

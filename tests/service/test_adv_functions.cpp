@@ -299,4 +299,17 @@ TEST_F(AdvFunctionsLine, AutoTrimReportsItsOutcome)
     adv.cmdAdvFunctions_Click(kBtnAutoTrim);
     EXPECT_EQ(status.history(1).last(), "Bit D is 0; ");
     EXPECT_TRUE(status.history(1).contains("Reading AutoTrim status...Time used: 0seconds."));
+
+    // Bit 13 of the status it ends with decides, not its neighbour.
+    const struct {
+        quint16 end;
+        bool bitDZero;
+    } ends[] = {{1u << 12, true}, {1u << 13, false}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.end);
+        mapCommand.setAutoTrimEnd(e.end);
+        status.clear();
+        adv.cmdAdvFunctions_Click(kBtnAutoTrim);
+        EXPECT_EQ(status.history(1).contains("Bit D is 0; "), e.bitDZero);
+    }
 }

@@ -15,6 +15,8 @@
 #include "speedregister.h"
 #include "tcpfrontend.h"
 
+#include <QRegularExpression>
+
 using namespace vz;
 using namespace vz::test;
 using namespace vz::sw;
@@ -42,6 +44,7 @@ protected:
 
 const SwitchUnit kSmart24{24, false, 452, -1};
 const SwitchUnit kRemote24{24, true, 740, 130};
+const SwitchUnit kRemote26{26, true, 740, 130};
 const QString kSpanRead = "01 03 00 0C 00 02 04 08";
 
 }  // namespace
@@ -70,6 +73,33 @@ TEST_F(CorvWrite, RemoteSwitchPointAndManualMode)
     EXPECT_FALSE(row(2).enabled);
     EXPECT_TRUE(row(3).enabled && row(4).enabled);
     EXPECT_EQ(StatusPanel(), "Changing of Mode was successful.");
+}
+
+// Model 26 in "Auto" derives a second point from the switch point and writes it to register 36:
+// w = (v - 2) x 7.5 / 8 up to 10, 0.74 x v + 0.5 above 10 up to 50, 0.74 x v + 1 above 50
+// (in single precision), then (100 - w) x span / 100 to the nearest whole number.
+TEST_F(CorvWrite, Model26InAutoWritesTheDerivedPointToRegister36)
+{
+    openSwitch(kRemote26);
+    readAll();
+    ASSERT_EQ(cell(1, ParamColumn::WorkingValue), 0) << "Auto";
+    const struct {
+        const char* typed;
+        int point;
+    } cases[] = {
+        {"10", 2312},  // 7.5
+        {"11", 2284},  // 8.64
+        {"50", 1562},  // 37.5
+        {"60", 1365},  // 45.4
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(2, c.typed);
+        const QStringList written = line.wire().filter(QRegularExpression("^01 06 00 24 "));
+        ASSERT_EQ(written.size(), 1) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(written.first().mid(12, 5).remove(' ').toInt(nullptr, 16), c.point);
+        EXPECT_EQ(image().value(36), c.point);
+    }
 }
 
 TEST_F(CorvWrite, SmartSwitchOnPointChecksRegister61AndWritesBelowProbeCal)

@@ -154,7 +154,7 @@ TEST_F(TankView, ATickRedrawsTheWindowOnceWithEveryUnitsReading)
 
 TEST_F(TankView, EachTickShowsEveryKindOfUnitAndWritesTheTankTable)
 {
-    seedTags({"01", "02", "03", "04", "300"});
+    seedTags({"01", "02", "03", "04", "05", "300"});
     sim.bus().addUnit(1, modelImage(0));
     sim::RegisterImage longRange = modelImage(0);
     longRange.setValue(2, 0x0002);
@@ -166,6 +166,9 @@ TEST_F(TankView, EachTickShowsEveryKindOfUnitAndWritesTheTankTable)
     volume.setValue(4159, 10000);
     sim.bus().addUnit(3, volume);
     sim.bus().addUnit(4, modelImage(21));
+    sim::RegisterImage beyondLow = modelImage(0);
+    beyondLow.setValue(125, 7000);  // a distance beyond the low level
+    sim.bus().addUnit(5, beyondLow);
     useTcp();
     load();
     clickConnect();
@@ -186,8 +189,10 @@ TEST_F(TankView, EachTickShowsEveryKindOfUnitAndWritesTheTankTable)
         // Volume mode, unit 0: "Cube mtr:" is longer than 8 characters, so its abbreviation.
         {{"DeviceID:", "Space:", "Cm:", "Percent:"}, {" 03", " 2.700m", "  465.000", " 46.50%"}, 6000, 500},
         {{"DeviceID:", "RawData:", "FreqMHz:", "Switch%:"}, {" 04", " 1142", " 64238.48", " 42.3%"}, 3000, 500},
+        // Beyond the low level there is no material, never a negative amount.
+        {{"DeviceID:", "Space:", "Material:", "Percent:"}, {" 05", " 7.000m", " 0.000m", " 0.0%"}, 6000, 500},
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(frame(i).labels[size_t(k)], expected[i].labels[k]) << i << " " << k;
             EXPECT_EQ(frame(i).texts[size_t(k)], expected[i].texts[k]) << i << " " << k;
@@ -199,18 +204,18 @@ TEST_F(TankView, EachTickShowsEveryKindOfUnitAndWritesTheTankTable)
     // A frame's volume unit is its own: the program's stays.
     EXPECT_EQ(GetVolumeUnitIndex(), programsUnit);
     // An address above 255 is a failed poll with a text; the view goes on.
-    EXPECT_EQ(frame(4).failCount, 1);
+    EXPECT_EQ(frame(5).failCount, 1);
     EXPECT_FALSE(v.isUnloaded());
     EXPECT_TRUE(status.history(1).contains("Slave ID 300 is no device address: addresses go from 1 to 255."));
 
     // The tank table of the Info database holds this tick's readings.
     Database info;
     ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
-    const auto rows = info.query("SELECT * FROM TankInfo_tbl WHERE DeviceID BETWEEN 1 AND 4 ORDER BY DeviceID");
+    const auto rows = info.query("SELECT * FROM TankInfo_tbl WHERE DeviceID BETWEEN 1 AND 5 ORDER BY DeviceID");
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->rows.size(), 4);
-    const double readings[4][3] = {{2700, 0.6, 3300}, {10800, 0.6, 13200}, {2700, 0.6, 3300}, {1142, 0.423, 0}};
-    for (int r = 0; r < 4; ++r) {
+    ASSERT_EQ(rows->rows.size(), 5);
+    const double readings[5][3] = {{2700, 0.6, 3300}, {10800, 0.6, 13200}, {2700, 0.6, 3300}, {1142, 0.423, 0}, {7000, 0, 0}};
+    for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(rows->rows[r].value(4 + c).toDouble(), readings[r][c], 1e-3) << r << " " << c;
     }

@@ -77,13 +77,13 @@ public:
             box_->clear();
             box_->setEditable(true);
             box_->setInsertPolicy(QComboBox::NoInsert);
-            box_->setStyleSheet(kNoDropButtonStyle);
+            ShowDropButton(box_, false);
             owner_.wireLineEdit(index_);
         } else {
-            box_->setStyleSheet(QString());
+            ShowDropButton(box_, true);
             box_->setEditable(false);
         }
-        applyColour();
+        reapplyColour();
     }
     void setBackColor(uint32_t colour) override
     {

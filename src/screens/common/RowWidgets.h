@@ -2,8 +2,8 @@
 
 // The members of a parameter screen's rows over Qt widgets, as every window with rows shares
 // them: a value box over a combo box, a label over a QLabel, a command button over a
-// QPushButton, and the small steps their windows take on them (lookup by index, the style of a
-// box without a drop button, row colours, the row's event filter).
+// QPushButton, and the small steps their windows take on them (lookup by index, a box with or
+// without its drop button, row colours, the row's event filter).
 
 #include "params/ParameterScreen.h"
 
@@ -22,11 +22,6 @@ class QPushButton;
 
 namespace vz {
 
-// The style of a value box that shows no drop button (a numeric or typed row).
-inline const QString kNoDropButtonStyle = QStringLiteral(
-    "QComboBox { padding-right: 0px; } QComboBox::drop-down { width: 0px; border: none; } "
-    "QComboBox::down-arrow { image: none; width: 0px; }");
-
 // Item index of a window's rows, labels or buttons; nullptr outside them.
 template <typename T>
 T* ItemAt(const std::vector<std::unique_ptr<T>>& items, int index)
@@ -39,7 +34,11 @@ bool IsRowWidget(const QComboBox* box, const QObject* object);
 // Takes a window's event filter off a value box and its line edit (the window's members over
 // the widgets go before the widgets do).
 void RemoveRowFilter(QComboBox* box, QObject* filter);
+// Shows or hides a value box's drop button (a numeric or typed row shows none; its text takes
+// the whole box). One style shared by every row draws it: a box keeps no style sheet of its own.
+void ShowDropButton(QComboBox* box, bool shown);
 // Paints a value box and its line edit in a background colour, and a text colour where given.
+// A box already in those colours keeps its palette (a new palette is new pixmaps for the style).
 void PaintRow(QComboBox* box, const QColor& back, std::optional<QColor> text = std::nullopt);
 
 // A value box over a combo box: what the rows of every window do alike. A window derives from
@@ -72,10 +71,18 @@ public:
 protected:
     // Shows colour_ (and whatever else the window's rows show in colour).
     virtual void applyColour() = 0;
+    // Shows colour_ again (after the box became editable or not) once the row has been given a
+    // colour; until then the box keeps the style's own look.
+    void reapplyColour()
+    {
+        if (coloured_)
+            applyColour();
+    }
 
     QComboBox* const box_;
     int dropWhen_;
     uint32_t colour_ = kRowNotRead;
+    bool coloured_ = false;
     QString tag_;
 };
 
