@@ -109,7 +109,9 @@ QScrollArea* wrapInScrollArea(QWidget* w)
         content->setLayout(layout); // takes it from the window, with the controls it manages
     else
         content->setMinimumSize(designed);
-    for (QObject* child : w->children()) {
+    // A copy: moving a control to the content takes it out of the window's list of children.
+    const QObjectList children = w->children();
+    for (QObject* child : children) {
         auto* c = qobject_cast<QWidget*>(child);
         if (!c || c->isWindow() || c == content)
             continue;
@@ -214,9 +216,36 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         w->move(x, y);
 }
 
+// A control that a window's code adds after its content went into a scroll area joins that
+// content, once it is fully made, at the place the code gave it: otherwise it would lie on the
+// window beside the scroll area, over or under the scrolled controls, and not scroll with them.
+void adoptLater(QWidget* window, QObject* child)
+{
+    QTimer::singleShot(0, window, [window, c = QPointer<QObject>(child)] {
+        auto* control = qobject_cast<QWidget*>(c.data());
+        QScrollArea* area = scrollAreaOf(window);
+        if (!control || !area || !area->widget() || control->parentWidget() != window || control == area
+            || control->isWindow())
+            return;
+        const QRect g = control->geometry();
+        const bool hidden = control->isHidden();
+        control->setParent(area->widget());
+        control->setGeometry(g);
+        control->setVisible(!hidden);
+    });
+}
+
 bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ChildAdded) {
+        if (watched->isWidgetType() && !qobject_cast<QMainWindow*>(watched)) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && scrollAreaOf(w))
+                adoptLater(w, static_cast<QChildEvent*>(event)->child());
+        }
+        return false;
+    }
     if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize)
         return false;
     // Moves and resizes, the program's own and the desktop's, are fitted again afterwards, so a

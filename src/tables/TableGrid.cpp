@@ -242,6 +242,10 @@ TableGrid::TableGrid(VesselState& s, CellCommit commit, int& busy, QWidget* wind
     setFocusPolicy(Qt::NoFocus);  // keys go to the cell editor
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Cells as narrow as the old grid's: a smaller font and no padding, so "100.00" fits.
+    // The headings keep the window's font, set on them so that they keep it when the grid moves
+    // into a scroll area on a small screen.
+    horizontalHeader()->setFont(font());
+    verticalHeader()->setFont(font());
     QFont gridFont = font();
     gridFont.setPointSizeF(7.5);
     setFont(gridFont);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace vz;
@@ -69,10 +70,12 @@ TEST_F(LoggerWindow, SdCardOpensRillmoorBelowTheMainWindowAndItsHandlersRevealIt
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(core().gbRdSDCard);
     EXPECT_EQ(shell().giProtocolID, 1);
-    const QRect mainTw = main->geometryTwips();
+    // Below the main window's real frame (never over its status bar) and on the screen; the
+    // window's own place keeps its designed size.
     ProbeLogger& l = w->logic();
-    EXPECT_EQ(l.view.geometryTw, QRect(0, mainTw.top() + mainTw.height(), 12675, 5970));
-    EXPECT_EQ(w->pos(), QPoint(0, TwipsToPx(mainTw.top() + mainTw.height())));
+    EXPECT_GT(w->frameGeometry().top(), main->frameGeometry().bottom());
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+    EXPECT_EQ(l.view.geometryTw.size(), QSize(12675, 5970));
     EXPECT_TRUE(w->findChild<QWidget*>("ImageShow")->isVisible());
     EXPECT_FALSE(w->findChild<QWidget*>("ImageHide")->isVisible());
     EXPECT_FALSE(w->frame("frameCompFactor")->isVisible());
