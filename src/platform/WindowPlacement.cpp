@@ -195,11 +195,13 @@ void fitWindow(PlacementFilter& f, QWidget* w)
 
     QSize size = needs.wanted;
     if (size.width() > most.width() || size.height() > most.height()) {
-        if (needs.least.width() > most.width() || needs.least.height() > most.height()) {
-            if (!scrollAreaOf(w))
-                wrapInScrollArea(w);
+        if (!scrollAreaOf(w) && (needs.least.width() > most.width() || needs.least.height() > most.height())) {
+            wrapInScrollArea(w);
             needs = needsOf(w);
-            // Room for the scroll bars the content will need.
+        }
+        if (scrollAreaOf(w)) {
+            // Room for the scroll bars the content will need, at every fitting (a later one
+            // without it would cut the content and add the other bar).
             const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
             const bool tall = needs.wanted.height() > most.height();
             const bool wide = needs.wanted.width() + (tall ? bar : 0) > most.width();
