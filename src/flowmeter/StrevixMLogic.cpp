@@ -440,6 +440,10 @@ void StrevixMLogic::cboParameter_Change(int row, const QString& text, int listIn
     if (row < 0 || row >= kRowCount)
         return;
     StrevixRow& r = c_.rows[size_t(row)];
+    // A text that stays as it was (a paste the row's key rule refused whole) is no change; a
+    // list entry chosen is one, even the entry shown.
+    if (listIndex < 0 && text == r.text)
+        return;
     r.text = text;
     r.listIndex = isListRow(row) ? (listIndex >= 0 ? listIndex : int(listEntries(row).indexOf(text))) : -1;
     r.tag = kTagChanged;

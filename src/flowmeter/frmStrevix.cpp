@@ -5,6 +5,7 @@
 #include "core/Status.h"
 #include "params/ParamState.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 #include "tables/TableGrid.h"
@@ -184,9 +185,8 @@ void frmStrevix::build()
         t->installEventFilter(this);
         tables::FilterNumericEntry(t);
         const int index = int(i);
-        connect(t, &QLineEdit::textEdited, this, [this, index](const QString& text) {
-            logic_->txtParameter_Change(index, text);
-        });
+        // A paste refused whole changes nothing and marks nothing.
+        OnUserChange(t, this, [this, index, t] { logic_->txtParameter_Change(index, t->text()); });
         txtParameter_[i] = t;
     }
 
@@ -229,10 +229,9 @@ void frmStrevix::build()
     Place(cboFlowMax_, 1275, 1365, 1800, kBoxHeight);
     cboFlowMax_->installEventFilter(this);
     tables::FilterNumericEntry(cboFlowMax_);
-    connect(cboFlowMax_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        logic_->cboMeasure2_Edit(text, flowMaxKey_);
-        flowMaxKey_ = false;
-    });
+    OnUserChange(cboFlowMax_, this, [this] { logic_->cboMeasure2_Edit(cboFlowMax_->text(), flowMaxKey_); });
+    // The key's mark serves the one change it made, or none.
+    connect(cboFlowMax_, &QLineEdit::textEdited, this, [this] { flowMaxKey_ = false; });
 
     // The buttons.
     for (std::size_t i = 0; i < 4; ++i) {

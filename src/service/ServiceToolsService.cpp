@@ -206,6 +206,14 @@ void ServiceToolsService::showDeviceNet()
     bringUp(deviceNet_.data());
 }
 
+void ServiceToolsService::unloadGatewayWindows()
+{
+    for (frmGateway* w : {profiBus_.data(), deviceNet_.data()}) {
+        if (w)
+            w->close();
+    }
+}
+
 void ServiceToolsService::showErrFromUnit()
 {
     if (errFromUnit_) {

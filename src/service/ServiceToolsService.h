@@ -52,6 +52,7 @@ public:
     void mnuFileInitialiseSonar_Click() override;
     void mnuFileInitialiseGantorel_Click() override;
     void showTest() override;
+    void unloadGatewayWindows() override;
 
     // ---- FormServices: window 29 here, the others where they were before.
     void unloadForm(int windowNumber) override;

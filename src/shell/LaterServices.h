@@ -247,6 +247,10 @@ class ServiceTools {
     // available yet.
     virtual void mnuFileInitialiseSonar_Click();
     virtual void mnuFileInitialiseGantorel_Click();
+    // Closes the gateway windows ("ProfiBus", "DeviceNet") that are open, as their close boxes
+    // do: their Unload puts the user's own port settings back. The main window's Unload calls it
+    // before it saves its own settings. The default has no window to close.
+    virtual void unloadGatewayWindows() {}
 };
 
 // The probe logger window (frmRdDataFromSDCard, "Rillmoor").

@@ -499,9 +499,11 @@ void MainShell::runUnloadSteps(bool saveKeys)
     unloaded_ = true;
     ShellState& sh = shell();
 
-    // The probe logger window goes first: its Unload puts back the protocol it switched to, so
-    // that step 1 stores the program's own protocol and not the logger's.
+    // The probe logger and gateway windows go first: their Unload puts back the protocol and
+    // the port settings they lent themselves, so that step 1 stores the user's own and not
+    // theirs.
     ProbeLoggerWindow::instance().unloadWindow();
+    ServiceTools::instance().unloadGatewayWindows();
 
     // 1. The nine keys. A start that ended before the keys were read saves
     //    nothing: it would overwrite the user's settings with defaults.

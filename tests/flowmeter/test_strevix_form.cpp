@@ -6,12 +6,14 @@
 #include "FlowUnitFixture.h"
 #include "SettleWindows.h"
 #include "WindowInput.h"
+#include "flowmeter/FlowClockWrites.h"
 #include "flowmeter/StrevixMService.h"
 #include "flowmeter/frmStrevixM.h"
 #include "platform/WidgetPrompts.h"
 #include "unlockguard.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -194,6 +196,41 @@ TEST_F(StrevixFormTest, ClockRowsRefuseTimesAndDatesThatDoNotExist)
         EXPECT_EQ(line.wire(), QStringList());
         EXPECT_EQ(box->currentText(), c.shown);
     }
+}
+
+// A paste that a row's key rule refuses whole leaves the row as it was, so leaving it marks,
+// writes and says nothing. The volume's read failed as the window opened, so the row's text is
+// not the unit's volume and a row taken again would be written (refused here: no number).
+TEST_F(StrevixFormTest, APasteRefusedWholeChangesNothing)
+{
+    openFlowUnit();
+    line.unit->addBehaviour<sim::UnlockBehaviour>();
+    line.sim.faults().add(sim::Fault::silence().at(RegTotalResetVol).onFunction(3));
+    service.showStrevixM();
+    frmStrevixM* w = service.window();
+    ASSERT_NE(w, nullptr);
+    line.sim.faults().clear();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QComboBox* vol = w->cboParameter(2);
+    ASSERT_TRUE(vol->isEnabled());
+    const QString shown = vol->currentText();
+
+    QTest::mouseClick(vol->lineEdit(), Qt::LeftButton);
+    test::settleWindows();
+    ASSERT_TRUE(vol->hasFocus());
+    line.sim.log().clear();
+    status.clear();
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    test::pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(vol->currentText(), shown);
+    EXPECT_EQ(w->logic().controls().rows[2].tag, QString()) << "nothing changed";
+    test::pressKey(Qt::Key_Tab);
+    test::settleWindows();
+    EXPECT_FALSE(vol->hasFocus());
+    EXPECT_EQ(line.wire(), QStringList());
+    EXPECT_FALSE(history().contains(QStringLiteral("Vol must be a number."))) << history().join(" | ").toStdString();
+    EXPECT_EQ(vol->currentText(), shown);
 }
 
 // A list row chosen with the mouse, then a click on the window's read button: the row is

@@ -444,3 +444,41 @@ TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
         EXPECT_NE(QApplication::focusWidget(), c.box) << "Enter moves on";
     }
 }
+
+// A paste that the box's key rule refuses whole leaves the box as it was, so leaving it marks,
+// writes and computes nothing. In feet the levels' texts are not the unit's millimetres to the
+// last digit, so a level taken again would be written; in gallons a second the flow maximum's
+// text is not the table's flow maximum to the last digit, so it would be taken again too.
+TEST_F(StrevixTableWindow, APasteRefusedWholeChangesNothing)
+{
+    params().gdDistFactor = 3.28084;
+    frmStrevix& w = open();
+    ASSERT_TRUE(test::chooseWithMouse(w.cboUnit(0), "Gallon (G)"));
+    settle();
+    const double flowMax = w.logic().state().FlowTable(tables::kTopPoint, 2);
+    struct Case {
+        const char* name;
+        QLineEdit* box;
+    };
+    const Case cases[] = {
+        {"Low Level", w.txtParameter(0)},
+        {"Hi Level", w.txtParameter(1)},
+        {"Flow Max", w.cboFlowMax()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = c.box->text();
+        test::clickInto(c.box);
+        ASSERT_EQ(QApplication::focusWidget(), c.box);
+        const qsizetype from = line.wire().size();
+        QApplication::clipboard()->setText(QStringLiteral("x-"));
+        test::pressKey(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(c.box->text(), shown);
+        test::pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_NE(QApplication::focusWidget(), c.box);
+        EXPECT_EQ(wireSince(from), QStringList());
+        EXPECT_EQ(c.box->text(), shown);
+        EXPECT_EQ(w.logic().state().FlowTable(tables::kTopPoint, 2), flowMax);
+    }
+}

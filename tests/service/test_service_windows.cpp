@@ -1,13 +1,15 @@
 // The service windows with real widgets offscreen, opened through their service, with the main
 // window's logic over Modbus TCP to the simulator (units 1, 5 and 7): pause and search in
 // Advance Functions and the unpause offered by the main window's close, the AMP ID search's
-// list, a ProfiBus Initialise, the error code window on a silent unit, the register test panel.
+// list, a ProfiBus Initialise, the error code window on a silent unit, the register test panel;
+// a gateway window open at the program's end, with the program's main window.
 
 #include "LinkFixture.h"
 #include "SettleWindows.h"
 
 #include "commandregister.h"
 #include "core/Status.h"
+#include "mainwindow/frmMain.h"
 #include "params/RegisterMap.h"
 #include "servicebehaviours.h"
 #include "service/RegisterTestPanel.h"
@@ -17,6 +19,7 @@
 #include "service/frmGateway.h"
 #include "service/frmIDSearch.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QClipboard>
@@ -210,6 +213,88 @@ TEST_F(ServiceWindows, GatewayRowsAreWrittenOnlyWhenEditedAndClosingKeepsTheUser
     }
     main->Form_Unload();
     EXPECT_EQ(valueOf("Properties", "Settings"), kUserSettings);
+}
+
+namespace {
+
+// The program's main window with the user's own line settings, and the service tools.
+struct GatewayAtProgramEnd : LinkFixture {
+    inline static const QString kUserSettings = QStringLiteral("9600,E,8,1");
+    std::unique_ptr<ServiceToolsService> service;
+    std::unique_ptr<frmMain> window;
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        saveProperty("Settings", kUserSettings);
+        service = std::make_unique<ServiceToolsService>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        service.reset();
+        settle();
+        QLocale::setDefault(QLocale::system());
+        LinkFixture::TearDown();
+    }
+    // A start of the program on the test's settings.
+    void start()
+    {
+        window.reset();
+        resetShellStates();
+        shell().gsBaseDir = folders.start;
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        settle();
+    }
+};
+
+}  // namespace
+
+// A gateway window open at the program's end, its rows read at the module's speed: the window
+// closes before the main window stores its settings, so the next start has the user's own.
+TEST_F(GatewayAtProgramEnd, TheUsersPortSettingsAreStoredAndTheNextStartHasThem)
+{
+    struct Case {
+        const char* what;
+        bool deviceNet;
+        bool byMenu;  // File > Exit, else the main window's close box
+    } cases[] = {
+        {"ProfiBus, File > Exit", false, true},
+        {"DeviceNet, File > Exit", true, true},
+        {"ProfiBus, the main window closed", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(window->logic().MSComm1().settings(), kUserSettings);
+        if (c.deviceNet)
+            service->showDeviceNet();
+        else
+            service->showProfiBus();
+        settle();
+        frmGateway* gateway = c.deviceNet ? service->deviceNet() : service->profiBus();
+        ASSERT_NE(gateway, nullptr);
+        QTest::mouseDClick(gateway->rowBox(0), Qt::LeftButton);  // reads the row at the module's speed
+        settle();
+        ASSERT_NE(window->logic().MSComm1().settings(), kUserSettings) << "the port is lent to the window";
+
+        if (c.byMenu)
+            window->menuItem("mnuFileExit")->trigger();
+        else
+            window->close();
+        settle();
+        EXPECT_EQ(c.deviceNet ? service->deviceNet() : service->profiBus(), nullptr);
+        EXPECT_EQ(valueOf("Properties", "Settings"), kUserSettings);
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(window->logic().MSComm1().settings(), kUserSettings);
+        window->menuItem("mnuFileExit")->trigger();
+        settle();
+    }
 }
 
 TEST_F(ServiceWindows, ErrorCodeWindowOnASilentUnitShowsRedFields)
