@@ -97,7 +97,7 @@ bool CorvSetupLogic::PlotData()
             if (!shown(n) || lRawValue_[size_t(n)] < 0)
                 continue;
             // The application type has already drawn its Sensitivity or HiSpan row.
-            if (n == iSensRow_ && iAppTypeRow_ < n && combo(iAppTypeRow_).BackColor() == kGreen
+            if (rowIs(n, SwitchRow::Sensitivity) && iAppTypeRow_ < n && combo(iAppTypeRow_).BackColor() == kGreen
                 && (combo(iAppTypeRow_).Text() == QLatin1String("Switch")
                     || combo(iAppTypeRow_).Text() == QLatin1String("Density")))
                 continue;
@@ -117,30 +117,34 @@ void CorvSetupLogic::plotRow(int n, bool& skipNext)
     const int32_t model = sh.identity.ModelCode;
     const int32_t raw = lRawValue_[size_t(n)];
     ParamComboBox& box = combo(n);
-    if (n == 11 && lSpan_ > 0) {
+    using enum SwitchRow;
+    const SwitchRow row = rowName(n);
+    if (row == CalLevel && lSpan_ > 0) {
         showProbeCalRow();
         return;
     }
-    if (n == 16 && model == 26) {
+    if (row == ProbeType && model == 26) {
         set(n, kWorking, 1);
         box.setListIndex(0);
         return;
     }
-    if (n == 18 && lSpan_ > 0) {
-        double p18 = double(sh.ProbeCal - lRawValue_[19]) * 100.0 / double(lSpan_);
-        double p19 = double(sh.ProbeCal - lRawValue_[18]) * 100.0 / double(lSpan_);
-        p18 = std::max(p18, 0.0);
-        p19 = std::max(p19, 0.0);
-        set(18, kWorking, p18);
-        set(19, kWorking, p19);
-        box.setText(Fmt(p18, QStringLiteral("0.00")));
-        combo(19).setText(Fmt(p19, QStringLiteral("0.00")));
+    // The log's lowest level comes from the probe's maximum and the highest from its minimum:
+    // both rows are drawn here, and the next one (the highest level) is skipped.
+    if (const int logMax = row == LogMin ? rowOf(LogMax) : -1; logMax == n + 1 && lSpan_ > 0) {
+        double pMin = double(sh.ProbeCal - lRawValue_[size_t(logMax)]) * 100.0 / double(lSpan_);
+        double pMax = double(sh.ProbeCal - lRawValue_[size_t(n)]) * 100.0 / double(lSpan_);
+        pMin = std::max(pMin, 0.0);
+        pMax = std::max(pMax, 0.0);
+        set(n, kWorking, pMin);
+        set(logMax, kWorking, pMax);
+        box.setText(Fmt(pMin, QStringLiteral("0.00")));
+        combo(logMax).setText(Fmt(pMax, QStringLiteral("0.00")));
         box.setBackColor(kGreen);
-        combo(19).setBackColor(kGreen);
+        combo(logMax).setBackColor(kGreen);
         skipNext = true;
         return;
     }
-    if (n == 22 && sh.FactProbeCal >= 0) {
+    if (row == ProbeCalShare && sh.FactProbeCal >= 0) {
         const double fact = sh.FactProbeCal;
         const double p = fact != 0 ? (1.0 - std::abs(fact - double(lProbeCalRaw_)) / fact) * 100.0 : 0.0;
         const QString shownText = Fmt(p, QStringLiteral("0.00"));
@@ -167,44 +171,65 @@ void CorvSetupLogic::plotRow(int n, bool& skipNext)
     const QString shownText = Fmt(double(raw) / rowResolution(n), rowFormat(n));
     box.setText(shownText);
     box.setBackColor(kGreen);
-    if (text(n, kLabel) == QLatin1String("Gain")) {
+    if (row == Gain) {
         lGain_ = int32_t(RoundHalfEven(LeadingDecimal(shownText)));
         setRly2Params(model);
         // The relay-2 row came first and placed the cleaning rows for its function; the new
         // limits must not move them back.
-        if (shown(23) && lRawValue_[23] >= 0 && num(23, kType) == 1)
-            ApplyRelay2Function(23);
+        const int relay2 = rowOf(Relay2Function);
+        if (relay2 >= 0 && relay2 < n && shown(relay2) && lRawValue_[size_t(relay2)] >= 0
+            && num(relay2, kType) == 1)
+            ApplyRelay2Function(relay2);
     }
 }
 
 void CorvSetupLogic::plotFollowUps(int n)
 {
+    using enum SwitchRow;
     ShellState& sh = shell();
     const bool remote = isRemote();
     const int32_t model = sh.identity.ModelCode;
-    if (n == 7) {
-        if (remote && sensorVersion() > 127.0 && num(7, kWorking) == 0) {
-            set(7, kWorking, num(6, kWorking));
-            set(7, kConfirmed, num(6, kWorking));
-            combo(7).setText(combo(6).Text());
+    // The delay divided by the multiplier, shown in the derived row where that row is derived
+    // (its box disabled) rather than a delay of its own.
+    auto derivedDelay = [&](SwitchRow derivedName) {
+        const int derived = rowOf(derivedName);
+        const int delay = rowOf(Delay);
+        if (derived < 0 || delay < 0 || lRawValue_[size_t(n)] <= 0 || combo(derived).Enabled())
+            return;
+        const double shownDelay = num(delay, kWorking) / rowResolution(delay);
+        combo(derived).setText(Fmt(shownDelay / std::pow(2.0, lRawValue_[size_t(n)]), QStringLiteral("0.00")));
+    };
+    switch (rowName(n)) {
+    case DelayOff:
+        // A remote unit with a sensor from 1.28 shows an off delay of 0 as the on delay.
+        if (const int delayOn = rowOf(DelayOn); delayOn >= 0 && remote && sensorVersion() > 127.0
+                                                 && num(n, kWorking) == 0) {
+            set(n, kWorking, num(delayOn, kWorking));
+            set(n, kConfirmed, num(delayOn, kWorking));
+            combo(n).setText(combo(delayOn).Text());
         }
-    } else if (n == 8 || n == 9) {
-        if (text(n, kLabel).toUpper().contains(QLatin1String("DIV")) && lRawValue_[size_t(n)] > 0
-            && !combo(n - 2).Enabled()) {
-            const double delay = num(5, kWorking) / rowResolution(5);
-            combo(n - 2).setText(Fmt(delay / std::pow(2.0, lRawValue_[size_t(n)]), QStringLiteral("0.00")));
-        }
-    } else if (n == 12) {
-        combo(12).setEnabled(true);
+        break;
+    case OnDivider:
+        derivedDelay(DelayOn);
+        break;
+    case OffDivider:
+        derivedDelay(DelayOff);
+        break;
+    case Threshold:
+        combo(n).setEnabled(true);
         if (!remote && IsSwitchKind2425(model) && !blStatusLo_) {
-            combo(12).setEnabled(false);
-            combo(12).setText(Fmt(1.1, rowFormat(12)));
-            const double working = num(12, kResolution) * 1.1;
-            setValues(12, working, working);
+            combo(n).setEnabled(false);
+            combo(n).setText(Fmt(1.1, rowFormat(n)));
+            const double working = num(n, kResolution) * 1.1;
+            setValues(n, working, working);
         }
-    } else if (n == 24) {
+        break;
+    case Hysteresis:
         if (!remote)
-            combo(24).setEnabled(blStatusLo_);
+            combo(n).setEnabled(blStatusLo_);
+        break;
+    default:
+        break;
     }
 }
 
@@ -212,7 +237,7 @@ void CorvSetupLogic::plotFollowUps(int n)
 
 void CorvSetupLogic::ApplyAppType(int iRow)
 {
-    if (iRow != iAppTypeRow_)
+    if (!rowIs(iRow, SwitchRow::AppType))
         return;
     ShellState& sh = shell();
     const int32_t model = sh.identity.ModelCode;

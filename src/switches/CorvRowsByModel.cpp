@@ -321,45 +321,25 @@ void CorvSetupLogic::setRly2Params(int32_t lModelNo)
     changed();
 }
 
-bool CorvSetupLogic::rowIs(int n, SwitchRow row) const
-{
-    struct Named {
-        SwitchRow row;
-        int n;
-        int column;
-        const char* name;
-        bool open;  // the table shows the row (its AddressDec above 0)
-    };
-    // The cleaning rows need not be open: the relay-2 follow-up shows them, not the table.
-    static const Named kNamed[] = {
-        {SwitchRow::Relay2Function, 23, kAddressName, "Relay2Function", true},
-        {SwitchRow::CleanGainHigh, 5, kLabel, "ClnGnHi", false},
-        {SwitchRow::CleanGainLow, 8, kLabel, "ClnGnLow", false},
-        {SwitchRow::CleanTime, 9, kLabel, "ClnTmr", false},
-        {SwitchRow::OnDivider, 8, kLabel, "On DIV", true},
-        {SwitchRow::OffDivider, 9, kLabel, "Off DIV", true},
-    };
-    for (const Named& k : kNamed)
-        if (k.row == row)
-            return n == k.n && text(n, k.column) == QLatin1String(k.name) && (!k.open || num(n, kAddressDec) > 0);
-    return false;
-}
-
 bool CorvSetupLogic::relay2Cleans() const
 {
-    return rowIs(23, SwitchRow::Relay2Function) && rowIs(5, SwitchRow::CleanGainHigh)
-        && rowIs(8, SwitchRow::CleanGainLow) && rowIs(9, SwitchRow::CleanTime);
+    return rowOf(SwitchRow::Relay2Function) >= 0 && rowOf(SwitchRow::CleanGainHigh) >= 0
+        && rowOf(SwitchRow::CleanGainLow) >= 0 && rowOf(SwitchRow::CleanTime) >= 0;
 }
 
 void CorvSetupLogic::ApplyRelay2Function(int iIndex)
 {
-    // Only the relay-2 function row, and only where rows 5, 8 and 9 are its cleaning rows: the
-    // same row number is the filter of an integral unit, and without cleaning rows they are
+    // Only the relay-2 function row, and only where it has its cleaning rows: the same row
+    // number is the filter of an integral unit, and without cleaning rows rows 5, 8 and 9 are
     // the delay and its multipliers, which this must neither hide nor overwrite.
     if (!rowIs(iIndex, SwitchRow::Relay2Function) || !relay2Cleans())
         return;
     try {
-        const int rows[] = {5, 8, 9};
+        // The high and low cleaning gain and the cleaning time, in the order of lCleanValue.
+        const int rows[] = {rowOf(SwitchRow::CleanGainHigh), rowOf(SwitchRow::CleanGainLow),
+                            rowOf(SwitchRow::CleanTime)};
+        const int gainHigh = rows[0];
+        const int time = rows[2];
         for (int row : rows)
             label(row).setCaption(text(row, kLabel) + text(row, kSuffix));
         for (int k = 0; k < 3; ++k) {
@@ -371,18 +351,19 @@ void CorvSetupLogic::ApplyRelay2Function(int iIndex)
         }
         for (int row : rows)
             showRow(row, false);
-        RowPlace& r5 = c_.rows[5];
-        RowPlace& r9 = c_.rows[9];
-        r9.label.left = r5.combo.left + r5.combo.width + 50;
-        r9.combo.left = r9.label.left + r9.label.width + 30;
-        const QString function = combo(23).Text();
+        // The cleaning time stands right of the high gain, or in its place when it shows alone.
+        RowPlace& high = c_.rows[size_t(gainHigh)];
+        RowPlace& timePlace = c_.rows[size_t(time)];
+        timePlace.label.left = high.combo.left + high.combo.width + 50;
+        timePlace.combo.left = timePlace.label.left + timePlace.label.width + 30;
+        const QString function = combo(iIndex).Text();
         if (function.contains(QLatin1String("Maintnce")) || function.contains(QLatin1String("GainOpt"))) {
             for (int row : rows)
                 showRow(row, true);
         } else if (function.contains(QLatin1String("TimeOpt"))) {
-            showRow(9, true);
-            r9.label.left = r5.label.left;
-            r9.combo.left = r5.combo.left;
+            showRow(time, true);
+            timePlace.label.left = high.label.left;
+            timePlace.combo.left = high.combo.left;
         }
         changed();
         SetStatusPanel(QString());

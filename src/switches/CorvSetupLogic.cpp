@@ -108,6 +108,41 @@ double CorvSetupLogic::rowResolution(int row) const
     return r;
 }
 
+SwitchRow CorvSetupLogic::rowName(int n) const
+{
+    if (n < 0 || n >= kRows)
+        return SwitchRow::None;
+    const SwitchRow name = SwitchRowOf(n, text(n, kLabel), text(n, kAddressName));
+    // Model 21 holds its application type in row 12, a copy of row 27, which then serves as none.
+    if (name == SwitchRow::AppType && n != iAppTypeRow_)
+        return SwitchRow::None;
+    return name;
+}
+
+bool CorvSetupLogic::rowIs(int n, SwitchRow row) const
+{
+    if (rowName(n) != row)
+        return false;
+    switch (row) {
+    case SwitchRow::Relay2Function:
+    case SwitchRow::OnDivider:
+    case SwitchRow::OffDivider:
+        // The cleaning rows need not be open (the relay-2 follow-up shows them, not the table);
+        // these only while the table shows them.
+        return num(n, kAddressDec) > 0;
+    default:
+        return true;
+    }
+}
+
+int CorvSetupLogic::rowOf(SwitchRow row) const
+{
+    for (int n = 0; n < kRows; ++n)
+        if (rowIs(n, row))
+            return n;
+    return -1;
+}
+
 void CorvSetupLogic::setValues(int row, double working, double confirmed)
 {
     set(row, kWorking, working);

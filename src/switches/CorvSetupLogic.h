@@ -13,6 +13,7 @@
 // One stage a file:
 //   CorvControls     the controls as data, their design places and the two layouts' frames
 //   CorvBlocks       the address numbering of the amplifier and sensor blocks
+//   CorvRowNames     the rows by name (SwitchRow), from the loaded map
 //   CorvSetupLogic   cells and rows, load, activation, unload, layouts, row events
 //   CorvCommands     Read All, Write All and the command buttons
 //   CorvRowsByModel  the rows by model (loadParameters) and the relay-2 cleaning rows
@@ -25,6 +26,7 @@
 #include "params/ParameterScreen.h"
 #include "switches/CorvBlocks.h"
 #include "switches/CorvControls.h"
+#include "switches/CorvRowNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,22 +37,6 @@
 #include <functional>
 
 namespace vz::sw {
-
-// ---- Rows by name
-//
-// The same row number means different rows on the maps this window loads: row 23 is the
-// relay-2 function on the remote map and the signal filter on the integral one; rows 8 and 9
-// are the delay multipliers of rows 6 and 7 unless setRly2Params has turned rows 5, 8 and 9
-// into the relay-2 cleaning parameters (on model 26 they are not open at all). A rule that
-// belongs to one of these rows asks for it by name (CorvSetupLogic::rowIs), never by number.
-enum class SwitchRow {
-    Relay2Function,  // row 23, open, "Relay2Function" of the remote map
-    CleanGainHigh,   // row 5 as "ClnGnHi"
-    CleanGainLow,    // row 8 as "ClnGnLow"
-    CleanTime,       // row 9 as "ClnTmr"
-    OnDivider,       // row 8, open, as "On DIV": row 6 is derived from rows 5 and 8
-    OffDivider,      // row 9, open, as "Off DIV": row 7 is derived from rows 5 and 9
-};
 
 // ---- What the logic needs of its window
 
@@ -117,8 +103,13 @@ public:
     void EnableCommands(bool blEnable);
     // Reads the span (registers 12 and 13) and the ProbeCal values; true when all were read.
     bool ReadSpanAndProbeCal();
-    // Row n of the loaded table is the named row.
+    // The name of row n in the loaded table (SwitchRow::None for a row no rule names).
+    SwitchRow rowName(int n) const;
+    // Row n of the loaded table is the named row (the relay-2 function and the multipliers
+    // only while the table shows them).
     bool rowIs(int n, SwitchRow row) const;
+    // The row that holds the named row, -1 where the loaded table has none.
+    int rowOf(SwitchRow row) const;
     // Rows 5, 8 and 9 hold the relay-2 cleaning parameters and row 23 chooses what they do:
     // the only units the relay-2 follow-up acts on.
     bool relay2Cleans() const;

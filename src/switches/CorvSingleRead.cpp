@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <tuple>
+#include <utility>
 
 namespace vz::sw {
 
@@ -131,10 +131,13 @@ bool CorvSetupLogic::ReadSpanAndProbeCal()
 
 void CorvSetupLogic::readAParameter(int iIndex)
 {
+    using enum SwitchRow;
     const int n = iIndex;
+    const SwitchRow row = rowName(n);
     QString name;
     try {
-        if (n == 2 || n == 3 || n == 4 || n == 11 || n == 16) {
+        // The percentages of the span and the probe type read the span and ProbeCal first.
+        if (row == SwitchPoint || row == SwitchOn || row == SwitchOff || row == CalLevel || row == ProbeType) {
             if (!ReadSpanAndProbeCal()) {
                 combo(n).setBackColor(kRed);
                 return;
@@ -146,31 +149,38 @@ void CorvSetupLogic::readAParameter(int iIndex)
         const QString failed = QStringLiteral("Reading of ") + name + QStringLiteral(" failed.");
         ShellState& sh = shell();
         const bool old = sh.identity.oldAmpSoftVer;
-        if (n == 0) {
-            if (readWord(rowAddress(0), 1)) {
+        switch (row) {
+        case RelayMode:
+            if (readWord(rowAddress(n), 1)) {
                 const int32_t raw = replyWord(0);
-                setValues(0, raw, raw);
+                setValues(n, raw, raw);
                 ShowFailSafeMode(raw);
-                combo(0).setBackColor(kGreen);
+                combo(n).setBackColor(kGreen);
                 SetStatusPanel(ok);
             } else {
-                combo(0).setBackColor(kRed);
+                combo(n).setBackColor(kRed);
                 SetStatusPanel(failed);
             }
-        } else if (n == 1) {
+            break;
+        case AutoManual: {
             ReadAutoManualBit();
-            if (combo(2).Text() != kNA)
-                readAParameter(2);
-        } else if (n == 2) {
-            if (ParameterRead(2, 2, 0, s(), old)) {
+            const int point = rowOf(SwitchPoint);
+            if (point >= 0 && combo(point).Text() != kNA)
+                readAParameter(point);
+            break;
+        }
+        case SwitchPoint:
+            if (ParameterRead(n, n, 0, s(), old)) {
                 if (lSpan_ == 0)
                     throw SwitchDataError(QStringLiteral("The span is 0."));
-                const double v = SwitchPointPercent(int32_t(num(2, kWorking)), lSpan_, sh.identity.ModelCode,
+                const double v = SwitchPointPercent(int32_t(num(n, kWorking)), lSpan_, sh.identity.ModelCode,
                                                     isRemote(), ampVersion());
-                setValues(2, v, v);
-                combo(2).setText(Fmt(v, rowFormat(2)));
+                setValues(n, v, v);
+                combo(n).setText(Fmt(v, rowFormat(n)));
             }
-        } else if (n == 3 || n == 4) {
+            break;
+        case SwitchOn:
+        case SwitchOff:
             if (readWord(rowAddress(n), 1)) {
                 const float p = probeCalPercent(replyWord(0));
                 combo(n).setText(Fmt(p, rowFormat(n)));
@@ -183,59 +193,72 @@ void CorvSetupLogic::readAParameter(int iIndex)
                 SetStatusPanel(failed);
                 combo(n).setBackColor(kRed);
             }
-        } else if (n == 5 || n == 8 || n == 9) {
+            break;
+        case Delay:
+        case OnDivider:
+        case OffDivider:
+        case CleanGainHigh:
+        case CleanGainLow:
+        case CleanTime:
             if (ParameterRead(n, n, 0, s(), old))
                 refreshDerivedDelays();
-        } else if (n == 10) {
+            break;
+        case SpanSelect:
             readSpanChoice();
-        } else if (n == 11) {
+            break;
+        case CalLevel:
             // The ProbeCal in percent of the span, as the block read shows it.
             if (lSpan_ == 0)
                 throw SwitchDataError(QStringLiteral("The span is 0."));
             showProbeCalRow();
             SetStatusPanel(ok);
-        } else if (n == 12) {
-            combo(12).setEnabled(true);
-            const int32_t model = sh.identity.ModelCode;
-            if (!isRemote() && IsSwitchKind2425(model)) {
+            break;
+        case Threshold:
+            combo(n).setEnabled(true);
+            // A smart microwave unit whose switch sensitivity is fixed shows a fixed threshold.
+            if (!isRemote() && IsSwitchKind2425(sh.identity.ModelCode)) {
                 if (!readWord(61, 1))
                     return;
                 if ((replyWord(0) >> 4) & 1) {
-                    combo(12).setEnabled(false);
-                    combo(12).setText(Fmt(1.1, rowFormat(12)));
-                    const double w = num(12, kResolution) * 1.1;
-                    setValues(12, w, w);
+                    combo(n).setEnabled(false);
+                    combo(n).setText(Fmt(1.1, rowFormat(n)));
+                    const double w = num(n, kResolution) * 1.1;
+                    setValues(n, w, w);
                     return;
                 }
             }
-            ParameterRead(12, 12, 0, s(), old);
-        } else if (n == 16) {
-            ParameterRead(16, 16, 0, s(), old);
-        } else if (n == iSensRow_) {
+            ParameterRead(n, n, 0, s(), old);
+            break;
+        case Sensitivity:
             readSensitivity(ok, failed);
-        } else {
+            break;
+        default:
             ParameterRead(n, n, 0, s(), old);
             ApplyRelay2Function(n);
+            break;
         }
     } catch (const SwitchDataError&) {
         SetStatusPanel(QStringLiteral("Reading of ") + name + QStringLiteral(" was failed."));
     }
 }
 
-// Rows 6 and 7: the delay of row 5 as shown, divided by the multiplier shown in row 8 or 9.
+// The derived delays: the delay as shown, divided by the multiplier shown in its row.
 void CorvSetupLogic::refreshDerivedDelays()
 {
-    for (auto [derived, multiplier, name] :
-         {std::tuple{6, 8, SwitchRow::OnDivider}, std::tuple{7, 9, SwitchRow::OffDivider}}) {
+    const int delay = rowOf(SwitchRow::Delay);
+    for (auto [derivedName, multiplierName] : {std::pair{SwitchRow::DelayOn, SwitchRow::OnDivider},
+                                               std::pair{SwitchRow::DelayOff, SwitchRow::OffDivider}}) {
         // Only where the row is a delay multiplier (not a cleaning row, not closed).
-        if (!rowIs(multiplier, name))
+        const int multiplier = rowOf(multiplierName);
+        const int derived = rowOf(derivedName);
+        if (delay < 0 || multiplier < 0 || derived < 0)
             continue;
-        if (combo(5).BackColor() != kGreen || combo(multiplier).BackColor() != kGreen)
+        if (combo(delay).BackColor() != kGreen || combo(multiplier).BackColor() != kGreen)
             continue;
         const double divisor = LeadingDecimal(combo(multiplier).Text());
         if (divisor == 0 || !std::isfinite(divisor))
             throw SwitchDataError(QStringLiteral("Row %1 shows no divisor.").arg(multiplier));
-        const float q = float(LeadingDecimal(combo(5).Text())) / float(divisor);
+        const float q = float(LeadingDecimal(combo(delay).Text())) / float(divisor);
         const QString w = Fmt(q, QStringLiteral("0.00"));
         combo(derived).setBackColor(kGreen);
         set(derived, kWorking, w);

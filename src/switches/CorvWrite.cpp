@@ -73,11 +73,12 @@ void CorvSetupLogic::ChangeParameter(int n)
     try {
         ShellState& sh = shell();
         const bool remote = isRemote();
-        const int32_t model = sh.identity.ModelCode;
         name = text(n, kLabel);
         const QString fmt = rowFormat(n);
         const bool list = num(n, kType) == 1;
-        const bool percentRow = n == 2 || n == 3 || n == 4;
+        using enum SwitchRow;
+        const SwitchRow row = rowName(n);
+        const bool percentRow = row == SwitchPoint || row == SwitchOn || row == SwitchOff;
         if (!list && box.Text().trimmed().isEmpty()) {
             // An emptied row holds no value (it would be sent as 0): nothing is written, the row
             // shows the unit's value again and the status says which values the row takes.
@@ -99,11 +100,11 @@ void CorvSetupLogic::ChangeParameter(int n)
         }
         if (!remote) {
             QString refusal;
-            if (n == 5)
+            if (row == Delay)
                 refusal = QStringLiteral("You can adjust Delay via pot only.");
-            else if (n == 0)
+            else if (row == RelayMode)
                 refusal = QStringLiteral("You can adjust RelayMode via facial only.");
-            else if (n == 2 && combo(1).ListIndex() == 0)
+            else if (row == SwitchPoint && combo(1).ListIndex() == 0)
                 refusal = QStringLiteral("You can adjust SwPoint via pot only.");
             if (!refusal.isEmpty()) {
                 readAParameter(n);
@@ -168,20 +169,21 @@ void CorvSetupLogic::ChangeParameter(int n)
             }
         }
         int32_t reg = rowAddress(n);
-        if (n == 1) {
+        if (row == AutoManual) {
             writeAutoManual(reg, int16_t(v));
             return;
         }
         int32_t raw = 0;
-        if (n == 0)
+        if (row == RelayMode)
             raw = RawWord(v + 4);
-        else if (n == 2)
+        else if (row == SwitchPoint)
             raw = RawWord(percentRuleValue(v));
-        else if (n == 3 || n == 4)
+        else if (row == SwitchOn || row == SwitchOff)
             raw = RawWord(std::max(0.0, RoundHalfEven(double(sh.ProbeCal) - v * double(lSpan_) / 100.0)));
-        else if (n == 10 || n == 13 || n == 14 || n == 15 || n == 16 || (n == 12 && model == 22))
-            raw = RawWord(v);
-        else if (n == iSensRow_) {
+        else if (row == SpanSelect || row == OperatingMode || row == CommSpeed || row == Protocol || row == ProbeType
+                 || row == VibratePower)
+            raw = RawWord(v);  // the list index itself
+        else if (row == Sensitivity) {
             const double r = RoundHalfEven(QString::number(v).toDouble());
             if (reg == 12) {
                 raw = RawWord(double(lEmptyDist_) - double(lEmptyDist_) * r / 100.0);
@@ -200,7 +202,7 @@ void CorvSetupLogic::ChangeParameter(int n)
         box.setBackColor(kGreen);
         SetStatusPanel(QStringLiteral("Changing of ") + name + QStringLiteral(" was successful."));
         // The unit answers at its new speed from now on: the PC follows before it asks more.
-        if (n == 14)
+        if (row == CommSpeed)
             followCommSpeed(int(v));
         ShowPausedNoteAfterChange(sh.glDeviceID, reg, name, DeviceIdList::instance().Text());
         if (!list)
@@ -257,29 +259,34 @@ void CorvSetupLogic::writeAutoManual(int32_t reg, int16_t raw)
 // What follows a successful write of row n (v the value the user gave).
 void CorvSetupLogic::writeFollowUp(int n, double v)
 {
+    using enum SwitchRow;
     ShellState& sh = shell();
     auto shownNumber = [&](int row) {
         return LeadingDecimal(combo(row).Text().replace(QLatin1Char(','), QLatin1Char('.')));
     };
-    // Row `derived` shows row `dividend` divided by `divisor`, where that is a delay multiplier.
-    auto quotient = [&](int derived, int dividend, int divisor) {
-        if (!rowIs(divisor, divisor == 8 ? SwitchRow::OnDivider : SwitchRow::OffDivider))
+    // The derived delay shows the delay divided by its multiplier, where the row is a multiplier.
+    auto quotient = [&](SwitchRow derivedName, SwitchRow multiplierName) {
+        const int multiplier = rowOf(multiplierName);
+        const int derived = rowOf(derivedName);
+        const int delay = rowOf(Delay);
+        if (multiplier < 0 || derived < 0 || delay < 0)
             return;
-        const double d = shownNumber(divisor);
+        const double d = shownNumber(multiplier);
         if (d == 0 || !std::isfinite(d))
-            throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(divisor));
-        combo(derived).setText(Fmt(shownNumber(dividend) / d, rowFormat(derived)));
+            throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(multiplier));
+        combo(derived).setText(Fmt(shownNumber(delay) / d, rowFormat(derived)));
     };
-    if (n == iSensRow_) {
+    // The cleaning values the relay-2 function shows again (its high and low gain, its time).
+    auto keepCleanValue = [&](size_t k) { lCleanValue_[k] = int32_t(RoundHalfEven(num(n, kWorking))); };
+    switch (rowName(n)) {
+    case Sensitivity:
         // The Tx Setup screen shows the same sensitivity or span.
         if (ParameterScreen* tx = OpenScreen(FormId::TxSetup, kTxSetupOpen))
             tx->cmdFunction_Click(0);
-        return;
-    }
-    switch (n) {
-    case 2: {
-        setValues(2, v, v);
-        if (sh.identity.ModelCode == 26 && num(1, kWorking) == 0) {
+        break;
+    case SwitchPoint: {
+        setValues(n, v, v);
+        if (sh.identity.ModelCode == 26 && num(rowOf(AutoManual), kWorking) == 0) {
             float w = 0;
             if (v > 50)
                 w = float(0.74 * v + 1);
@@ -291,38 +298,47 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
             if (q >= 0 && q < lSpan_)
                 WriteRegisterRetry(sh.glDeviceID, 36, int32_t(q), 3, GetRetryWait());
         }
-        readAParameter(3);
-        readAParameter(4);
+        readAParameter(rowOf(SwitchOn));
+        readAParameter(rowOf(SwitchOff));
         break;
     }
-    case 3:
-    case 4:
+    case SwitchOn:
+    case SwitchOff:
         setValues(n, v, v);
         break;
-    case 5:
-        quotient(6, 5, 8);
-        quotient(7, 5, 9);
-        lCleanValue_[0] = int32_t(RoundHalfEven(num(5, kWorking)));
+    case Delay:
+        quotient(DelayOn, OnDivider);
+        quotient(DelayOff, OffDivider);
         break;
-    case 8:
-        quotient(6, 5, 8);
-        lCleanValue_[1] = int32_t(RoundHalfEven(num(8, kWorking)));
+    case OnDivider:
+        quotient(DelayOn, OnDivider);
         break;
-    case 9:
-        quotient(7, 5, 9);
-        lCleanValue_[2] = int32_t(RoundHalfEven(num(9, kWorking)));
+    case OffDivider:
+        quotient(DelayOff, OffDivider);
         break;
-    case 10: {
+    case CleanGainHigh:
+        keepCleanValue(0);
+        break;
+    case CleanGainLow:
+        keepCleanValue(1);
+        break;
+    case CleanTime:
+        keepCleanValue(2);
+        break;
+    case SpanSelect: {
         const int32_t old = lSpan_;
         ReadSpanAndProbeCal();
         if (lSpan_ < 1)
             break;
-        combo(11).setText(Fmt(double(sh.ProbeCal) / double(lSpan_) * 100.0, rowFormat(11)));
-        for (int row : {2, 3, 4, 18, 19})
-            combo(row).setText(Fmt(shownNumber(row) * double(old) / double(lSpan_), rowFormat(row)));
+        const int calLevel = rowOf(CalLevel);
+        combo(calLevel).setText(Fmt(double(sh.ProbeCal) / double(lSpan_) * 100.0, rowFormat(calLevel)));
+        // The percentages keep their raw positions under the new span.
+        for (SwitchRow name : {SwitchPoint, SwitchOn, SwitchOff, LogMin, LogMax})
+            if (const int row = rowOf(name); row >= 0)
+                combo(row).setText(Fmt(shownNumber(row) * double(old) / double(lSpan_), rowFormat(row)));
         break;
     }
-    case 13:
+    case OperatingMode:
         if (isRemote() && IsSwitchKind2425(sh.identity.ModelCode)) {
             const int32_t t = v == 0 ? 0 : 1;
             if (!WriteRegisterRetry(sh.glDeviceID, 471, t, 3, GetRetryWait())) {
