@@ -345,6 +345,9 @@ void CorvSetupLogic::ApplyRelay2Function(int iIndex)
         for (int k = 0; k < 3; ++k) {
             const int row = rows[k];
             SetStatusPanel(QStringLiteral("Reading ") + text(row, kLabel) + QStringLiteral("..."));
+            // The table hides these rows, so they never took their kind when the rows were
+            // built: a typed value, set before the row is given its text.
+            combo(row).setShowDropButtonWhen(num(row, kType) == 1 ? kDropButtonFocus : kDropButtonNever);
             setValues(row, lCleanValue_[size_t(k)], lCleanValue_[size_t(k)]);
             combo(row).setText(Fmt(double(lCleanValue_[size_t(k)]) / rowResolution(row), rowFormat(row)));
             combo(row).setBackColor(kGreen);
