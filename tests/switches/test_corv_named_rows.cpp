@@ -122,7 +122,8 @@ TEST_F(CorvNamedRows, EachRowRuleFollowsItsNamedRowOnEveryMap)
          "01 06 01 C2 00 04 28 09", "600 450 1793"},
         {"remote 24 cleaning, relay 2 FailSafe", kCleaning24, 23, Write, "#0", "", cleaningRows, "",
          "01 06 01 C2 00 00 29 CA", "600 450 1793"},
-        {"remote 24 cleaning, relay 2 double-clicked", kCleaning24, 23, DoubleClick, "", "", cleaningRows, "", "", "600 450 1793"},
+        {"remote 24 cleaning, relay 2 double-clicked", kCleaning24, 23, DoubleClick, "", "", cleaningRows, "", "",
+         "600 450 1793"},
         {"remote 26 cleaning, relay 2 GainOpt", kCleaning26, 23, Write, "#3", "5 8 9", cleaningRows, "",
          "01 06 01 C2 00 03 69 CB", "600 450 1793"},
         // The cleaning rows are typed values and derive nothing: row 6 is a delay of its own.
@@ -157,10 +158,14 @@ TEST_F(CorvNamedRows, EachRowRuleFollowsItsNamedRowOnEveryMap)
         {"remote 26 at 7.20, Delay written", kNoDividers26, 5, Write, "8", "5", "8.0 (80) |  (-1) |  (-1) | ",
          "Changing of Delay(s) was successful.", "01 06 00 10 00 50 88 33", "0 0 0"},
         // Row 12: a list index on model 22, a value by its resolution on the others.
-        {"smart 22 VibratePower written", kSmart22, 12, Write, "#2", "5 8 9", "5.0 (50) | 2 (1) | 4 (2) | 2.50", "Changing of VibratePower was successful.", "01 06 00 3F 00 02 38 07", "0 0 0"},
-        {"smart 24 Thresh Digit, fixed by the unit: not written", kSmart24, 12, Write, "1.5", "5 8 9", "5.0 (50) | 2 (1) | 4 (2) | 2.50", "Reading of data was successful.", "", "0 0 0"},
-        {"remote 22 delays, VibratePower written", kDelays22, 12, Write, "#3", "5 8 9", "5.0 (50) | 2 (1) | 4 (2) | 2.50", "Changing of VibratePower was successful.", "01 06 01 CF 00 03 F8 08", "0 0 0"},
-        {"remote 21 at 7.26, App Type written", {21, true, 726, 130}, 12, Write, "#1", "", " (-1) |  (-1) |  (-1) | 5.00", "Changing of App Type was successful.", "01 06 00 50 00 01 48 1B", "0 0 0"},
+        {"smart 22 VibratePower written", kSmart22, 12, Write, "#2", "5 8 9", smartRows,
+         "Changing of VibratePower was successful.", "01 06 00 3F 00 02 38 07", "0 0 0"},
+        {"smart 24 Thresh Digit, fixed by the unit: not written", kSmart24, 12, Write, "1.5", "5 8 9", smartRows,
+         "Reading of data was successful.", "", "0 0 0"},
+        {"remote 22 delays, VibratePower written", kDelays22, 12, Write, "#3", "5 8 9", smartRows,
+         "Changing of VibratePower was successful.", "01 06 01 CF 00 03 F8 08", "0 0 0"},
+        {"remote 21 at 7.26, App Type written", {21, true, 726, 130}, 12, Write, "#1", "",
+         " (-1) |  (-1) |  (-1) | 5.00", "Changing of App Type was successful.", "01 06 00 50 00 01 48 1B", "0 0 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
