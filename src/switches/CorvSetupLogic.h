@@ -9,8 +9,24 @@
 //
 // Row n is cboParameter(n) / labParameter(n) of the screen and row n of menu 0 of the current
 // parameter table. Places and sizes are twips, relative to the frame a row lies in.
+//
+// One stage a file:
+//   CorvControls     the controls as data, their design places and the two layouts' frames
+//   CorvBlocks       the address numbering of the amplifier and sensor blocks
+//   CorvRowNames     the rows by name (SwitchRow), from the loaded map
+//   CorvSetupLogic   cells and rows, load, activation, unload, layouts, row events
+//   CorvCommands     Read All, Write All and the command buttons
+//   CorvRowsByModel  the rows by model (loadParameters) and the relay-2 cleaning rows
+//   CorvSingleRead   a row read on its own (readAParameter) and the span and ProbeCal read
+//   CorvWrite        a row write (ChangeParameter) and what follows it
+//   CorvBlockRead    the one-pass block read (blockRdData)
+//   CorvDisplay      the display pass (PlotData) and the application type (ApplyAppType)
+//   CorvCommon.h     what these files share: columns, colours, number pictures
 
 #include "params/ParameterScreen.h"
+#include "switches/CorvBlocks.h"
+#include "switches/CorvControls.h"
+#include "switches/CorvRowNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,120 +35,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
-#include <string>
 
 namespace vz::sw {
-
-inline constexpr int kMenu = 0;
-inline constexpr int kRows = 37;     // rows 0 to 36; 31 to 36 lie in a frame that is never shown
-inline constexpr int kRawRows = 35;  // lRawValue(0 To 34)
-
-// Fill colours of the lamps.
-inline constexpr uint32_t kLampWhite = 0x00FFFFFF;
-inline constexpr uint32_t kLampRed = 0x000000FF;
-
-// Texts of the row Tags (the edit state of a row).
-inline const QString kTagPressed = QStringLiteral("Pressed");
-inline const QString kTagChanged = QStringLiteral("Changed");
-
-// The frames that hold the rows.
-enum class Frame { Sw, Delay, Disp, Log, Other, Hidden };
-Frame FrameOfRow(int row);
-
-struct Place {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    friend bool operator==(const Place&, const Place&) = default;
-};
-
-struct RowPlace {
-    Place label;
-    Place combo;
-};
-
-struct CommandButton {
-    QString caption;
-    QString toolTip;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool visible = true;
-    bool enabled = true;
-};
-
-// Everything of the window that is not a row's value: what the window paints.
-struct CorvControls {
-    std::array<RowPlace, kRows> rows{};
-    int frameLogTop = 3960;
-    int frameOtherTop = 4920;
-    bool frameLogVisible = false;
-    bool frameOtherVisible = false;
-    bool frameLogAtBack = false;
-    bool imageAllVisible = true;           // the lamp panel frameImageAll
-    std::array<bool, 8> lampVisible{};     // shapeSw(0..7): a visible lamp is lit
-    uint32_t lampFill = kLampWhite;
-    CommandButton cmdRead;                 // cmdFunction(0) "Read All Parameters"
-    CommandButton cmdWrite;                // cmdFunction(1), never shown
-    CommandButton cmdCorvCalibrat;
-    CommandButton cmdLoadDefaults;
-    CommandButton cmdResetLog;
-    CommandButton cmdAutoset;
-    CommandButton cmdReCalAppParams;
-    CommandButton imageShow;
-    CommandButton imageHide;
-    int windowHeight = 0;
-};
-
-// The captions of the lamps above and below frame i (0 to 3).
-inline const std::array<QString, 8> kLampCaptions{QStringLiteral("Hi"),  QStringLiteral("Lo"),
-                                                  QStringLiteral("FSH"), QStringLiteral("FSL"),
-                                                  QStringLiteral("Cal"), QStringLiteral("Off"),
-                                                  QStringLiteral("Test"), QStringLiteral("Off")};
-
-// A cell of the table or a row's address that the read cannot use, a divisor of 0: the
-// reading ends with the procedure's name and this text on panel 1.
-class SwitchDataError : public std::runtime_error {
-public:
-    explicit SwitchDataError(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
-};
-
-// ---- Rows by name
-//
-// The same row number means different rows on the maps this window loads: row 23 is the
-// relay-2 function on the remote map and the signal filter on the integral one; rows 8 and 9
-// are the delay multipliers of rows 6 and 7 unless setRly2Params has turned rows 5, 8 and 9
-// into the relay-2 cleaning parameters (on model 26 they are not open at all). A rule that
-// belongs to one of these rows asks for it by name (CorvSetupLogic::rowIs), never by number.
-enum class SwitchRow {
-    Relay2Function,  // row 23, open, "Relay2Function" of the remote map
-    CleanGainHigh,   // row 5 as "ClnGnHi"
-    CleanGainLow,    // row 8 as "ClnGnLow"
-    CleanTime,       // row 9 as "ClnTmr"
-    OnDivider,       // row 8, open, as "On DIV": row 6 is derived from rows 5 and 8
-    OffDivider,      // row 9, open, as "Off DIV": row 7 is derived from rows 5 and 9
-};
-
-// ---- Address numbering of the block read
-
-inline constexpr int32_t kAmpBlockStart = 12;
-inline constexpr int16_t kAmpBlockCount = 57;
-inline constexpr int16_t kSensorBlockCount = 55;
-int32_t SensorBlockStart(int32_t modelCode);  // 414, or 428 on model 26
-
-// The value an address names in the amplifier block (data bytes after the byte count): a word
-// for 12 to 50, a byte for 51 up. Throws SwitchDataError for an address outside the block.
-int32_t AmpBlockValue(const QByteArray& data, int32_t address);
-// The 16-bit register `reg` of the amplifier block (also above 50); throws outside it.
-int32_t AmpBlockWord(const QByteArray& data, int32_t reg);
-// The value an address of 400 up names in the sensor block read from `start`.
-int32_t SensorBlockValue(const QByteArray& data, int32_t start, int32_t address);
-
-// The shown value of a switch point (row 2) in percent of the span.
-double SwitchPointPercent(int32_t raw, int32_t span, int32_t modelCode, bool remote, float softVersion);
 
 // ---- What the logic needs of its window
 
@@ -199,8 +103,13 @@ public:
     void EnableCommands(bool blEnable);
     // Reads the span (registers 12 and 13) and the ProbeCal values; true when all were read.
     bool ReadSpanAndProbeCal();
-    // Row n of the loaded table is the named row.
+    // The name of row n in the loaded table (SwitchRow::None for a row no rule names).
+    SwitchRow rowName(int n) const;
+    // Row n of the loaded table is the named row (the relay-2 function and the multipliers
+    // only while the table shows them).
     bool rowIs(int n, SwitchRow row) const;
+    // The row that holds the named row, -1 where the loaded table has none.
+    int rowOf(SwitchRow row) const;
     // Rows 5, 8 and 9 hold the relay-2 cleaning parameters and row 23 chooses what they do:
     // the only units the relay-2 follow-up acts on.
     bool relay2Cleans() const;
@@ -248,10 +157,10 @@ private:
     void resetPlaces();
     void setList(int row, const QStringList& entries);
     void setLampFill(uint32_t colour);
-    void plotRow(int n, bool& skipNext);
+    void plotRow(int n, bool& skipNext);  // the display pass (CorvDisplay)
     void plotFollowUps(int n);
 
-    // Single-row reads.
+    // Single-row reads (CorvSingleRead).
     bool readWord(int32_t reg, int16_t count);
     int32_t replyWord(int k) const;  // register k of the last reply
     float probeCalPercent(int32_t raw) const;
@@ -260,7 +169,7 @@ private:
     void showProbeCalRow();
     void readSensitivity(const QString& ok, const QString& failed);
 
-    // Row write.
+    // Row write (CorvWrite).
     void ChangeParameter(int n);
     bool invertedSwitchPoint() const;
     int32_t percentRuleValue(double v) const;  // the raw switch point of a percentage
@@ -269,7 +178,7 @@ private:
     void writeFollowUp(int n, double v);
     void followCommSpeed(int index);
 
-    // Commands.
+    // Commands (CorvCommands).
     struct CommandScope;
     void setSpanPoint(int32_t value, const QString& what, int waitMs, bool checkSpan);
     void ResetProbeLog();

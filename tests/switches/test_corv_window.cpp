@@ -214,56 +214,94 @@ INSTANTIATE_TEST_SUITE_P(Units, CorvListChoice,
 // An integral unit's row 23 is its filter: typing a value, leaving the row with Tab, and a
 // double-click on it write and read the filter only. The delay and its multipliers stay shown
 // with what the unit holds, and the filter's status text stays.
-TEST_F(CorvWindowTest, FilterRowOfAnIntegralUnitLeavesTheDelayRowsAlone)
+// Row 23 is the filter on the integral map and the relay-2 function on the remote map: the
+// user's entry runs the rule of the loaded map's row. The filter leaves the delay and its
+// multipliers (rows 5, 8 and 9) as they are; the relay-2 function shows the cleaning rows its
+// function uses (the cleaning time alone for "TimeOpt Clng").
+TEST_F(CorvWindowTest, RowTwentyThreeTakesTheRuleOfItsMap)
 {
-    openSwitch({24, false, 452, -1});
-    SwitchSetupWindow::instance().showCorvSetup();
-    frmCorvSetup* w = window();
-    ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    QComboBox* filter = w->valueBox(23);
-    ASSERT_EQ(w->labelWidget(23)->text(), "Filter:");
-    ASSERT_EQ(filter->currentText(), "8");
-    const QStringList delays{w->valueBox(5)->currentText(), w->valueBox(8)->currentText(),
-                             w->valueBox(9)->currentText()};
-    ASSERT_EQ(delays, QStringList({"5.0", "2", "4"}));
-    auto delayRowsShown = [w] {
-        for (int n : {5, 8, 9})
-            if (!w->labelWidget(n)->isVisibleTo(w) || !w->valueBox(n)->isVisibleTo(w))
-                return false;
-        return true;
+    struct Case {
+        const char* what;
+        SwitchUnit unit;
+        const char* label;   // row 23's caption
+        const char* before;  // row 23 as read
+        const char* entry;   // typed, or the list entry chosen
+        const char* write;   // the write sent
+        const char* status;  // panel 1 afterwards
+        const char* rows;    // rows 5, 8 and 9 as read, and shown afterwards
+        const char* shown;   // which of rows 5, 8 and 9 show afterwards
     };
-    ASSERT_TRUE(delayRowsShown());
+    const Case cases[] = {
+        {"smart 24, the filter", {24, false, 452, -1}, "Filter:", "8", "12", "01 06 00 1A 00 0C A8 08",
+         "Changing of Filter was successful.", "5.0 2 4", "5 8 9"},
+        {"smart 22, the filter", {22, false, 130, -1}, "Filter:", "8", "12", "01 06 00 1A 00 0C A8 08",
+         "Changing of Filter was successful.", "5.0 2 4", "5 8 9"},
+        {"remote 24, relay 2 cleans by gain", {24, true, 740, 130}, "Relay2 Func:", "Relay2", "GainOpt Clng",
+         "01 06 01 C2 00 03 69 CB", "", "80.0 60.0 30.0", "5 8 9"},
+        {"remote 24, relay 2 cleans by time", {24, true, 740, 130}, "Relay2 Func:", "Relay2", "TimeOpt Clng",
+         "01 06 01 C2 00 04 28 09", "", "80.0 60.0 30.0", "9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (window())
+            window()->close();
+        settleWindows();
+        openSwitch(c.unit);
+        setupState().SensorSoftVersion = c.unit.sensor;  // as the Info screen's read leaves it
+        SwitchSetupWindow::instance().showCorvSetup();
+        frmCorvSetup* w = window();
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QComboBox* row23 = w->valueBox(23);
+        ASSERT_EQ(w->labelWidget(23)->text(), c.label);
+        ASSERT_EQ(row23->currentText(), c.before);
+        auto rows589 = [w] {
+            return QStringList({w->valueBox(5)->currentText(), w->valueBox(8)->currentText(),
+                                w->valueBox(9)->currentText()})
+                .join(' ');
+        };
+        auto shown589 = [w] {
+            QStringList shown;
+            for (int n : {5, 8, 9})
+                if (w->labelWidget(n)->isVisibleTo(w) && w->valueBox(n)->isVisibleTo(w))
+                    shown << QString::number(n);
+            return shown.join(' ');
+        };
+        EXPECT_EQ(rows589(), c.rows);
 
-    // Click into the filter, replace its value, Tab away.
-    QTest::mouseClick(filter->lineEdit(), Qt::LeftButton);
-    settleWindows();
-    ASSERT_TRUE(filter->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    line.sim.log().clear();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return image().value(26) == 12 && !w->logic().busy(); }, 10000));
-    EXPECT_TRUE(line.wire().contains("01 06 00 1A 00 0C A8 08"));
-    EXPECT_EQ(StatusPanel(), "Changing of Filter was successful.");
-    EXPECT_TRUE(delayRowsShown());
-    EXPECT_EQ(QStringList({w->valueBox(5)->currentText(), w->valueBox(8)->currentText(),
-                           w->valueBox(9)->currentText()}),
-              delays);
-    EXPECT_EQ(params().gvParamTable.at(0, 5, ParamColumn::WorkingValue).toNumber(), 50);
+        // Click into the filter, replace its value, Tab away; or pick the function with the mouse
+        // and Tab away.
+        line.sim.log().clear();
+        if (row23->isEditable()) {
+            QTest::mouseClick(row23->lineEdit(), Qt::LeftButton);
+            settleWindows();
+            ASSERT_TRUE(row23->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.entry));
+        } else {
+            ASSERT_TRUE(chooseWithMouse(row23, QString::fromLatin1(c.entry)));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains(c.write) && !w->logic().busy(); }, 10000));
+        EXPECT_EQ(StatusPanel(), c.status);
+        EXPECT_EQ(shown589(), c.shown);
+        EXPECT_EQ(rows589(), c.rows);
+        if (!row23->isEditable())
+            continue;
+        EXPECT_EQ(image().value(26), 12);
+        EXPECT_EQ(params().gvParamTable.at(0, 5, ParamColumn::WorkingValue).toNumber(), 50);
 
-    // A double-click reads the filter again and nothing else changes.
-    image().setValue(26, 7);
-    line.sim.log().clear();
-    QTest::mouseDClick(filter->lineEdit(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return filter->currentText() == "7" && !w->logic().busy(); }, 10000));
-    EXPECT_EQ(line.wire(), QStringList({"01 03 00 1A 00 01 A5 CD"}));
-    EXPECT_EQ(StatusPanel(), "Read from Filter- was Successful");
-    EXPECT_TRUE(delayRowsShown());
-    EXPECT_EQ(QStringList({w->valueBox(5)->currentText(), w->valueBox(8)->currentText(),
-                           w->valueBox(9)->currentText()}),
-              delays);
+        // A double-click reads the filter again and nothing else changes.
+        image().setValue(26, 7);
+        line.sim.log().clear();
+        QTest::mouseDClick(row23->lineEdit(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row23->currentText() == "7" && !w->logic().busy(); }, 10000));
+        EXPECT_EQ(line.wire(), QStringList({"01 03 00 1A 00 01 A5 CD"}));
+        EXPECT_EQ(StatusPanel(), "Read from Filter- was Successful");
+        EXPECT_EQ(shown589(), c.shown);
+        EXPECT_EQ(rows589(), c.rows);
+    }
 }
 
 // Row 11 shows ProbeCal in percent of the span; a double-click on it reads span and ProbeCal
