@@ -1,11 +1,13 @@
 // Every window of the program on the screen it runs on: the real main window with the program's
 // window services, connected over Modbus TCP to a simulated unit of the model that shows the
 // window, opens it as the user does (a toolbar button, a Setup item, a button of another window),
-// then every window shown is checked. The screen and scale come from the environment (ctest runs
-// this binary on a 1366x768 screen at scale 1 and on a 1920x1080 screen at scales 1 and 2).
+// then every window shown is checked: it lies inside the screen, shows every text whole and keeps
+// its controls apart. The screen and scale come from the environment (ctest runs this binary on a
+// 1366x768 screen at scale 1 and on a 1920x1080 screen at scales 1 and 2).
 //
 // The checks are one list run over every shown window: add a check to `kChecks`.
 
+#include "LayoutChecks.h"
 #include "MainWindowE2E.h"
 
 #include "diagnostics/DiagnosticsService.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,8 +89,47 @@ QStringList checkPlacement(const Shown& s)
     return faults;
 }
 
+// Every visible label, button, group-box title, header section, combo box and line edit shows
+// its whole text in the room its control gives it.
+QStringList checkWholeTexts(const Shown& s)
+{
+    return CutTexts(const_cast<QWidget*>(&s.window));
+}
+
+// Sibling controls a window draws one over the other on purpose.
+const std::vector<AllowedOverlap> kIntendedOverlaps = [] {
+    std::vector<AllowedOverlap> allowed{
+        // The main window's logo stands right-aligned in the toolbar's band, over its right end.
+        {QStringLiteral("tbToolBar"), QStringLiteral("Picture2")},
+        // The device-ID list lies over the toolbar's "Device ID" button, which only places it.
+        {QStringLiteral("tbButton2"), QStringLiteral("cboDeviceID")},
+        // The diagnostics window's distance strip joins the echo picture, and the distance
+        // label under the origin stands over both.
+        {QStringLiteral("Picture4"), QStringLiteral("picEchoView")},
+        {QStringLiteral("HScaleLab0"), QStringLiteral("Picture4")},
+        {QStringLiteral("HScaleLab0"), QStringLiteral("picEchoView")},
+    };
+    // In tank mode the tank-volume strip lies across the top of the upright echo picture, over
+    // the row of its amplitude labels, and shows the same scale.
+    for (int i = 1; i <= 6; ++i)
+        allowed.push_back({QStringLiteral("HScaleLab%1").arg(i), QStringLiteral("picTankVol")});
+    // "Show Data" opens the echo grid at the window's top left, over the analog chart with its
+    // mA scale and the top of the echo picture with its distance strip, until "Hide Data".
+    for (const char* under : {"Picture5", "picAnalog", "Picture4", "picEchoView"})
+        allowed.push_back({QStringLiteral("FrameEcho"), QString::fromLatin1(under)});
+    return allowed;
+}();
+
+// No two visible sibling controls overlap, less the intended ones.
+QStringList checkControlsApart(const Shown& s)
+{
+    return OverlappingSiblings(const_cast<QWidget*>(&s.window), kIntendedOverlaps);
+}
+
 const std::vector<std::pair<const char*, WindowCheck>> kChecks{
     {"placement", checkPlacement},
+    {"whole texts", checkWholeTexts},
+    {"controls apart", checkControlsApart},
 };
 
 // ---- The windows and how the user opens them
@@ -172,7 +214,7 @@ public:
         auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
         ASSERT_NE(b, nullptr) << button;
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button;
-        b->click();
+        QTest::mouseClick(b, Qt::LeftButton);
         settleWindows();
     }
     void mainButton(const char* name)
@@ -184,10 +226,11 @@ public:
         settleWindows();
     }
 
+    // The shown window whose title starts with `title`.
     static QWidget* shownWindow(const char* title)
     {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->windowTitle() == QString::fromLatin1(title))
+            if (w->isVisible() && w->windowTitle().startsWith(QString::fromLatin1(title)))
                 return w;
         }
         return nullptr;
@@ -281,6 +324,14 @@ Opener modal(Opener open, const char* title)
 {
     return [open, title](EveryWindow& t) { t.openModal(open, title); };
 }
+// The diagnostics window, then a button of it.
+Opener diagnosticsThen(const char* button)
+{
+    return [button](EveryWindow& t) {
+        t.toolbar("Diagnostic");
+        t.clickIn("Diagnostics", button);
+    };
+}
 
 const WindowCase kWindows[] = {
     {"InfoScreen", 0, 0, false, setup("InfoScreen"), "Info"},
@@ -295,6 +346,8 @@ const WindowCase kWindows[] = {
     {"VolumeAtLevel7", 0, 7, false, setup("Volume"), "Volume"},
     {"HeadToFlow", 0, 0, false, setup("Flow"), "Flow"},
     {"Diagnostics", 0, 0, false, toolbar("Diagnostic"), "Diagnostic"},
+    {"DiagnosticsTankMode", 0, 0, false, diagnosticsThen("togMode"), "Diagnostic"},
+    {"DiagnosticsShowData", 0, 0, false, diagnosticsThen("cmdData"), "Diagnostic"},
     {"ProbeLogger", 0, 8, true, [](EveryWindow& t) { t.mainButton("cmdSDCard"); }, "Rillmoor"},
     {"FlowTransmitter", 8, 0, false, setup("Flow"), "Brevan Flow"},
     {"FlowTable", 8, 0, false,
@@ -308,7 +361,7 @@ const WindowCase kWindows[] = {
 
 }  // namespace
 
-TEST_P(EveryWindow, OpensInsideTheScreenAndLeavesTheStatusPanelInSight)
+TEST_P(EveryWindow, OpensInPlaceWithEveryTextWholeAndItsControlsApart)
 {
     const WindowCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(connectUnit(c));
