@@ -1,9 +1,10 @@
 // Every window of the program on the screen it runs on: the real main window with the program's
 // window services, connected over Modbus TCP to a simulated unit of the model that shows the
-// window, opens it as the user does (a toolbar button, a Setup item, a button of another window),
-// then every window shown is checked: it lies inside the screen, shows every text whole and keeps
-// its controls apart. The screen and scale come from the environment (ctest runs this binary on a
-// 1366x768 screen at scale 1 and on a 1920x1080 screen at scales 1 and 2).
+// window, opens it as the user does (a toolbar button or an item of its menu, a menu item, a
+// button of another window), then every window shown is checked: it lies inside the screen,
+// shows every text whole and keeps its controls apart. The screen and scale come from the
+// environment (ctest runs this binary on a 1366x768 screen at scale 1 and on a 1920x1080 screen
+// at scales 1 and 2).
 //
 // The checks are one list run over every shown window: add a check to `kChecks`.
 
@@ -14,10 +15,13 @@
 #include "flowmeter/LoggedDataService.h"
 #include "flowmeter/StrevixMService.h"
 #include "logger/LoggerService.h"
+#include "options/OptionsDialogService.h"
+#include "platform/ReportEnginePreview.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "service/ServiceToolsService.h"
 #include "mainwindow/frmMain.h"
+#include "store/SavedSettingsService.h"
 #include "switches/SwitchSetupService.h"
 #include "tables/VesselService.h"
 
@@ -158,9 +162,11 @@ protected:
         MainWindowE2E::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char* picture : {"0_cylinder.jpg", "shape_0.jpg"})
-            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
-        // As the program installs them.
+        for (const char* file : {"0_cylinder.jpg", "shape_0.jpg", "setUpData.vrd", "ZRX_Logo_rpt.png"})
+            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file);
+        // As the program installs them; reports open in the print preview.
+        reports = std::make_unique<ReportPreviewOutput>([] { return nullptr; });
+        reports->install();
         quickStart = std::make_unique<QuickStartScreensService>();
         switchSetup = std::make_unique<SwitchSetupService>();
         setupScreens = std::make_unique<SetupScreensService>();
@@ -170,6 +176,8 @@ protected:
         logger = std::make_unique<logger::LoggerService>();
         loggedData = std::make_unique<LoggedDataService>();
         serviceTools = std::make_unique<service::ServiceToolsService>();
+        savedSettings = std::make_unique<SavedSettingsService>();
+        options = std::make_unique<OptionsDialogService>();
     }
     void TearDown() override
     {
@@ -177,6 +185,8 @@ protected:
             if (w != window.get())
                 w->hide();
         }
+        options.reset();
+        savedSettings.reset();
         serviceTools.reset();
         loggedData.reset();
         logger.reset();
@@ -186,17 +196,34 @@ protected:
         setupScreens.reset();
         switchSetup.reset();
         quickStart.reset();
+        reports.reset();
         MainWindowE2E::TearDown();
     }
 
 public:
-    void setupItem(const char* key)
+    // An item of a toolbar button's menu.
+    void buttonItem(const char* button, const char* key)
     {
-        QAction* item = window->buttonMenuItem(QStringLiteral("Parameters"), QString::fromLatin1(key));
+        QAction* item = window->buttonMenuItem(QString::fromLatin1(button), QString::fromLatin1(key));
         ASSERT_NE(item, nullptr) << key;
         ASSERT_TRUE(item->isVisible() && item->isEnabled()) << key;
         item->trigger();
         settleWindows();
+    }
+    void setupItem(const char* key) { buttonItem("Parameters", key); }
+    // An item of the main window's menus, by its name.
+    void menuItem(const char* name)
+    {
+        QAction* item = window->menuItem(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << name;
+        item->trigger();
+        settleWindows();
+    }
+    // The answer the user gives to a question the opening asks.
+    void answer(Prompts::Result result, const char* text, const char* title)
+    {
+        prompts.expectMessage(result, QString::fromLatin1(text), QString::fromLatin1(title));
     }
     void toolbar(const char* key)
     {
@@ -310,6 +337,9 @@ public:
     std::unique_ptr<logger::LoggerService> logger;
     std::unique_ptr<LoggedDataService> loggedData;
     std::unique_ptr<service::ServiceToolsService> serviceTools;
+    std::unique_ptr<SavedSettingsService> savedSettings;
+    std::unique_ptr<OptionsDialogService> options;
+    std::unique_ptr<ReportPreviewOutput> reports;
 };
 
 Opener setup(const char* key)
@@ -323,6 +353,10 @@ Opener toolbar(const char* key)
 Opener modal(Opener open, const char* title)
 {
     return [open, title](EveryWindow& t) { t.openModal(open, title); };
+}
+Opener menu(const char* name)
+{
+    return [name](EveryWindow& t) { t.menuItem(name); };
 }
 // The diagnostics window, then a button of it.
 Opener diagnosticsThen(const char* button)
@@ -357,6 +391,18 @@ const WindowCase kWindows[] = {
      },
      "Flow Table"},
     {"SwitchQuickStart", 22, 0, false, setup("QuickStart"), "Quick Start"},
+    // Report > "Preview Current Setup": the report in the print preview, "No" to saving after it.
+    {"ReportPreview", 0, 0, false,
+     modal(
+         [](EveryWindow& t) {
+             t.answer(Prompts::No, "Do you want to save current settings?", "Current Settings");
+             t.buttonItem("Report", "PreCurrentSetup");
+         },
+         "Set-up Report"),
+     "Set-up Report"},
+    {"Options", 0, 0, false, modal(menu("mnuViewOptions"), "Options"), "Options"},
+    // File > "Save Current Setting".
+    {"SavedSettings", 0, 0, false, menu("mnuFileSave"), "Capture & Save Setup Data"},
 };
 
 }  // namespace
