@@ -264,7 +264,9 @@ void frmRdDataFromSDCard::build()
 
     lblUS2_ = new QLabel(this);
     lblUS2_->setObjectName(QStringLiteral("lblUS2"));
-    lblUS2_->setGeometry(twipsRect(11475, 0, 1100, 360));
+    // Over the bars and as wide as they are: one pixel further right would cut it at the
+    // window's right edge.
+    lblUS2_->setGeometry(twipsRect(11460, 0, 1100, 360));
     lblUS2_->setAlignment(Qt::AlignCenter);
     QFont us2Font = lblUS2_->font();
     us2Font.setBold(true);
@@ -297,7 +299,8 @@ void frmRdDataFromSDCard::build()
     const QString pictures = shell().gsBaseDir;
     imageShow_ = new PictureButton(QDir(pictures).filePath(QStringLiteral("LoggerShow.png")), this);
     imageShow_->setObjectName(QStringLiteral("ImageShow"));
-    imageShow_->setGeometry(twipsRect(11190, 5250, 285, 285));
+    // Just right of the trend (at the hide image's left), not over its last pixel column.
+    imageShow_->setGeometry(twipsRect(11205, 5250, 285, 285));
     imageShow_->setToolTip(QStringLiteral("Click to show more parameters."));
     connect(imageShow_, &PictureButton::clicked, this, [this] { logic_->ImageShow_Click(); });
     imageHide_ = new PictureButton(QDir(pictures).filePath(QStringLiteral("LoggerHide.png")), this);

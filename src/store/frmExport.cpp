@@ -72,7 +72,8 @@ void frmExport::build()
         label->setFont(bold);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setStyleSheet(QStringLiteral("color: #004040;"));
-        label->setGeometry(tw(0, labelTops[k] - 60, 1030, 315));
+        // Right-aligned up to the pickers' left edge: "DeviceID:" needs the whole width.
+        label->setGeometry(tw(0, labelTops[k] - 60, 1050, 315));
         labels_[size_t(k)] = label;
         auto* picker = new QComboBox(frame_);
         picker->setGeometry(tw(1050, pickerTops[k], widths[k], 315));
@@ -86,7 +87,7 @@ void frmExport::build()
     labDate_ = new QLabel(QStringLiteral("Date:"), frame_);
     labDate_->setFont(bold);
     labDate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    labDate_->setGeometry(tw(0, 1800, 1030, 315));
+    labDate_->setGeometry(tw(0, 1800, 1050, 315));
     dtPicker_ = new QDateEdit(QDate::currentDate(), frame_);
     dtPicker_->setGeometry(tw(1050, 1800, 4260, 315));
     dtPicker_->setEnabled(false);

@@ -297,17 +297,23 @@ void frmCorvSetup::build()
         sw::PlaceTw(f, left, top, width, height);
         return f;
     };
-    frameSw_ = makeFrame(0, -150, 3255, 3130, true);
-    frameDelay_ = makeFrame(3240, -150, 4695, 3130, true);
-    frameDisp_ = makeFrame(7920, -150, 3255, 3130, true);
+    // The three upper frames meet edge to edge: each ends where the next begins (the design
+    // lets them share one border line, 15 twips).
+    constexpr int delayLeft = 3240;
+    constexpr int dispLeft = 7920;
+    constexpr int framesTop = -150;
+    frameSw_ = makeFrame(0, framesTop, delayLeft, 3130, true);
+    frameDelay_ = makeFrame(delayLeft, framesTop, dispLeft - delayLeft, 3130, true);
+    frameDisp_ = makeFrame(dispLeft, framesTop, 3255, 3130, true);
     frameLog_ = makeFrame(0, 3960, 11175, 1095, true);
     frameOther_ = makeFrame(0, 4920, 11175, 1455, true);
     frame1_ = makeFrame(13560, 240, 3015, 2985, true);
     frameLog_->hide();
     frameOther_->hide();
     frame1_->hide();
-    lamps_ = new sw::LampPanel(this);
-    sw::PlaceTw(lamps_, 4440, 1440, 2415, 1455);
+    // The switch picture lies in the delay frame, under its rows, at (4440, 1440) of the window.
+    lamps_ = new sw::LampPanel(frameDelay_);
+    sw::PlaceTw(lamps_, 4440 - delayLeft, 1440 - framesTop, 2415, 1455);
 
     QFont labelFont(QStringLiteral("Arial"));
     labelFont.setBold(true);

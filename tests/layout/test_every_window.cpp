@@ -1,21 +1,27 @@
 // Every window of the program on the screen it runs on: the real main window with the program's
 // window services, connected over Modbus TCP to a simulated unit of the model that shows the
-// window, opens it as the user does (a toolbar button, a Setup item, a button of another window),
-// then every window shown is checked. The screen and scale come from the environment (ctest runs
-// this binary on a 1366x768 screen at scale 1 and on a 1920x1080 screen at scales 1 and 2).
+// window, opens it as the user does (a toolbar button or an item of its menu, a menu item, a
+// button of another window), then every window shown is checked: it lies inside the screen,
+// shows every text whole and keeps its controls apart. The screen and scale come from the
+// environment (ctest runs this binary on a 1366x768 screen at scale 1 and on a 1920x1080 screen
+// at scales 1 and 2).
 //
 // The checks are one list run over every shown window: add a check to `kChecks`.
 
+#include "LayoutChecks.h"
 #include "MainWindowE2E.h"
 
 #include "diagnostics/DiagnosticsService.h"
 #include "flowmeter/LoggedDataService.h"
 #include "flowmeter/StrevixMService.h"
 #include "logger/LoggerService.h"
+#include "options/OptionsDialogService.h"
+#include "platform/ReportEnginePreview.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "service/ServiceToolsService.h"
 #include "mainwindow/frmMain.h"
+#include "store/SavedSettingsService.h"
 #include "switches/SwitchSetupService.h"
 #include "tables/VesselService.h"
 
@@ -26,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,8 +93,47 @@ QStringList checkPlacement(const Shown& s)
     return faults;
 }
 
+// Every visible label, button, group-box title, header section, combo box and line edit shows
+// its whole text in the room its control gives it.
+QStringList checkWholeTexts(const Shown& s)
+{
+    return CutTexts(const_cast<QWidget*>(&s.window));
+}
+
+// Sibling controls a window draws one over the other on purpose.
+const std::vector<AllowedOverlap> kIntendedOverlaps = [] {
+    std::vector<AllowedOverlap> allowed{
+        // The main window's logo stands right-aligned in the toolbar's band, over its right end.
+        {QStringLiteral("tbToolBar"), QStringLiteral("Picture2")},
+        // The device-ID list lies over the toolbar's "Device ID" button, which only places it.
+        {QStringLiteral("tbButton2"), QStringLiteral("cboDeviceID")},
+        // The diagnostics window's distance strip joins the echo picture, and the distance
+        // label under the origin stands over both.
+        {QStringLiteral("Picture4"), QStringLiteral("picEchoView")},
+        {QStringLiteral("HScaleLab0"), QStringLiteral("Picture4")},
+        {QStringLiteral("HScaleLab0"), QStringLiteral("picEchoView")},
+    };
+    // In tank mode the tank-volume strip lies across the top of the upright echo picture, over
+    // the row of its amplitude labels, and shows the same scale.
+    for (int i = 1; i <= 6; ++i)
+        allowed.push_back({QStringLiteral("HScaleLab%1").arg(i), QStringLiteral("picTankVol")});
+    // "Show Data" opens the echo grid at the window's top left, over the analog chart with its
+    // mA scale and the top of the echo picture with its distance strip, until "Hide Data".
+    for (const char* under : {"Picture5", "picAnalog", "Picture4", "picEchoView"})
+        allowed.push_back({QStringLiteral("FrameEcho"), QString::fromLatin1(under)});
+    return allowed;
+}();
+
+// No two visible sibling controls overlap, less the intended ones.
+QStringList checkControlsApart(const Shown& s)
+{
+    return OverlappingSiblings(const_cast<QWidget*>(&s.window), kIntendedOverlaps);
+}
+
 const std::vector<std::pair<const char*, WindowCheck>> kChecks{
     {"placement", checkPlacement},
+    {"whole texts", checkWholeTexts},
+    {"controls apart", checkControlsApart},
 };
 
 // ---- The windows and how the user opens them
@@ -116,9 +162,11 @@ protected:
         MainWindowE2E::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char* picture : {"0_cylinder.jpg", "shape_0.jpg"})
-            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
-        // As the program installs them.
+        for (const char* file : {"0_cylinder.jpg", "shape_0.jpg", "setUpData.vrd", "ZRX_Logo_rpt.png"})
+            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file);
+        // As the program installs them; reports open in the print preview.
+        reports = std::make_unique<ReportPreviewOutput>([] { return nullptr; });
+        reports->install();
         quickStart = std::make_unique<QuickStartScreensService>();
         switchSetup = std::make_unique<SwitchSetupService>();
         setupScreens = std::make_unique<SetupScreensService>();
@@ -128,6 +176,8 @@ protected:
         logger = std::make_unique<logger::LoggerService>();
         loggedData = std::make_unique<LoggedDataService>();
         serviceTools = std::make_unique<service::ServiceToolsService>();
+        savedSettings = std::make_unique<SavedSettingsService>();
+        options = std::make_unique<OptionsDialogService>();
     }
     void TearDown() override
     {
@@ -135,6 +185,8 @@ protected:
             if (w != window.get())
                 w->hide();
         }
+        options.reset();
+        savedSettings.reset();
         serviceTools.reset();
         loggedData.reset();
         logger.reset();
@@ -144,17 +196,34 @@ protected:
         setupScreens.reset();
         switchSetup.reset();
         quickStart.reset();
+        reports.reset();
         MainWindowE2E::TearDown();
     }
 
 public:
-    void setupItem(const char* key)
+    // An item of a toolbar button's menu.
+    void buttonItem(const char* button, const char* key)
     {
-        QAction* item = window->buttonMenuItem(QStringLiteral("Parameters"), QString::fromLatin1(key));
+        QAction* item = window->buttonMenuItem(QString::fromLatin1(button), QString::fromLatin1(key));
         ASSERT_NE(item, nullptr) << key;
         ASSERT_TRUE(item->isVisible() && item->isEnabled()) << key;
         item->trigger();
         settleWindows();
+    }
+    void setupItem(const char* key) { buttonItem("Parameters", key); }
+    // An item of the main window's menus, by its name.
+    void menuItem(const char* name)
+    {
+        QAction* item = window->menuItem(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << name;
+        item->trigger();
+        settleWindows();
+    }
+    // The answer the user gives to a question the opening asks.
+    void answer(Prompts::Result result, const char* text, const char* title)
+    {
+        prompts.expectMessage(result, QString::fromLatin1(text), QString::fromLatin1(title));
     }
     void toolbar(const char* key)
     {
@@ -172,7 +241,7 @@ public:
         auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
         ASSERT_NE(b, nullptr) << button;
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button;
-        b->click();
+        QTest::mouseClick(b, Qt::LeftButton);
         settleWindows();
     }
     void mainButton(const char* name)
@@ -184,10 +253,11 @@ public:
         settleWindows();
     }
 
+    // The shown window whose title starts with `title`.
     static QWidget* shownWindow(const char* title)
     {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->windowTitle() == QString::fromLatin1(title))
+            if (w->isVisible() && w->windowTitle().startsWith(QString::fromLatin1(title)))
                 return w;
         }
         return nullptr;
@@ -267,6 +337,9 @@ public:
     std::unique_ptr<logger::LoggerService> logger;
     std::unique_ptr<LoggedDataService> loggedData;
     std::unique_ptr<service::ServiceToolsService> serviceTools;
+    std::unique_ptr<SavedSettingsService> savedSettings;
+    std::unique_ptr<OptionsDialogService> options;
+    std::unique_ptr<ReportPreviewOutput> reports;
 };
 
 Opener setup(const char* key)
@@ -280,6 +353,18 @@ Opener toolbar(const char* key)
 Opener modal(Opener open, const char* title)
 {
     return [open, title](EveryWindow& t) { t.openModal(open, title); };
+}
+Opener menu(const char* name)
+{
+    return [name](EveryWindow& t) { t.menuItem(name); };
+}
+// The diagnostics window, then a button of it.
+Opener diagnosticsThen(const char* button)
+{
+    return [button](EveryWindow& t) {
+        t.toolbar("Diagnostic");
+        t.clickIn("Diagnostics", button);
+    };
 }
 
 const WindowCase kWindows[] = {
@@ -295,6 +380,8 @@ const WindowCase kWindows[] = {
     {"VolumeAtLevel7", 0, 7, false, setup("Volume"), "Volume"},
     {"HeadToFlow", 0, 0, false, setup("Flow"), "Flow"},
     {"Diagnostics", 0, 0, false, toolbar("Diagnostic"), "Diagnostic"},
+    {"DiagnosticsTankMode", 0, 0, false, diagnosticsThen("togMode"), "Diagnostic"},
+    {"DiagnosticsShowData", 0, 0, false, diagnosticsThen("cmdData"), "Diagnostic"},
     {"ProbeLogger", 0, 8, true, [](EveryWindow& t) { t.mainButton("cmdSDCard"); }, "Rillmoor"},
     {"FlowTransmitter", 8, 0, false, setup("Flow"), "Brevan Flow"},
     {"FlowTable", 8, 0, false,
@@ -304,11 +391,23 @@ const WindowCase kWindows[] = {
      },
      "Flow Table"},
     {"SwitchQuickStart", 22, 0, false, setup("QuickStart"), "Quick Start"},
+    // Report > "Preview Current Setup": the report in the print preview, "No" to saving after it.
+    {"ReportPreview", 0, 0, false,
+     modal(
+         [](EveryWindow& t) {
+             t.answer(Prompts::No, "Do you want to save current settings?", "Current Settings");
+             t.buttonItem("Report", "PreCurrentSetup");
+         },
+         "Set-up Report"),
+     "Set-up Report"},
+    {"Options", 0, 0, false, modal(menu("mnuViewOptions"), "Options"), "Options"},
+    // File > "Save Current Setting".
+    {"SavedSettings", 0, 0, false, menu("mnuFileSave"), "Capture & Save Setup Data"},
 };
 
 }  // namespace
 
-TEST_P(EveryWindow, OpensInsideTheScreenAndLeavesTheStatusPanelInSight)
+TEST_P(EveryWindow, OpensInPlaceWithEveryTextWholeAndItsControlsApart)
 {
     const WindowCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(connectUnit(c));

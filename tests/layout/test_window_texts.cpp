@@ -25,8 +25,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QIcon>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace vz;
 using namespace vz::test;
@@ -78,6 +81,52 @@ TEST(LayoutChecks, NameCutTextsAndOverlapsSaveTheAllowedOnes)
               QStringList({QStringLiteral("cmdOne \"One\" and cmdTwo \"Two\" overlap by 10x10 px at (100,100) in QWidget")}));
     EXPECT_TRUE(OverlappingSiblings(&window, {{QStringLiteral("cmdTwo"), QStringLiteral("cmdOne")}}).isEmpty());
 }
+
+// A tool button too narrow for its text: the text is cut where the button draws it, and not
+// where the button shows only its icon (as a print preview's tool bar does).
+struct ToolButtonCase {
+    const char* name;
+    Qt::ToolButtonStyle style;
+    bool icon;
+    bool cut;
+};
+
+void PrintTo(const ToolButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ToolButtonTexts : public ::testing::TestWithParam<ToolButtonCase> {};
+
+TEST_P(ToolButtonTexts, AreCutOnlyWhereTheButtonDrawsThem)
+{
+    const ToolButtonCase& c = GetParam();
+    QWidget window;
+    window.resize(200, 100);
+    auto* b = new QToolButton(&window);
+    b->setObjectName(QStringLiteral("tool"));
+    b->setText(QStringLiteral("Show overview of all pages"));
+    b->setToolButtonStyle(c.style);
+    if (c.icon) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkGreen);
+        b->setIcon(QIcon(picture));
+    }
+    b->setGeometry(10, 10, 32, 32);
+    window.show();
+    settleWindows();
+    const QStringList cut = CutTexts(&window);
+    EXPECT_EQ(cut.size(), c.cut ? 1 : 0) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutChecks, ToolButtonTexts,
+    ::testing::Values(ToolButtonCase{"IconOnly", Qt::ToolButtonIconOnly, true, false},
+                      ToolButtonCase{"IconOnlyWithoutIcon", Qt::ToolButtonIconOnly, false, true},
+                      ToolButtonCase{"TextBesideIcon", Qt::ToolButtonTextBesideIcon, true, true},
+                      ToolButtonCase{"TextUnderIcon", Qt::ToolButtonTextUnderIcon, true, true},
+                      ToolButtonCase{"TextOnly", Qt::ToolButtonTextOnly, true, true}),
+    [](const ::testing::TestParamInfo<ToolButtonCase>& p) { return std::string(p.param.name); });
 
 struct WindowTexts : MainWindowE2E {
     std::unique_ptr<QuickStartScreensService> quickStart;

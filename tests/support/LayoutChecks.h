@@ -3,7 +3,7 @@
 //  - CutTexts: every visible label, button, group-box title, header section, combo box, line
 //    edit and table cell whose text does not fit the room its control gives it (font metrics
 //    against the control's contents rect or the section/column width), and every such control
-//    that its parents' rectangles cut;
+//    that its parents' rectangles cut; a tool button that shows only its icon shows no text;
 //  - OverlappingSiblings: every pair of visible sibling widgets whose rectangles overlap,
 //    less the pairs a window draws one over the other on purpose.
 // Each finding is one readable line, so that a failing test says what is cut and where.
@@ -168,10 +168,22 @@ inline void CheckLabel(QStringList& out, const QLabel* l)
                     fm.height() + fm.lineSpacing() * (LineCount(text) - 1), cr.height()});
 }
 
+// Whether a tool button draws its text: one that shows only its icon (or arrow) keeps the text
+// for its tool tip.
+inline bool ShowsText(const QToolButton* b)
+{
+    Qt::ToolButtonStyle style = b->toolButtonStyle();
+    if (style == Qt::ToolButtonFollowStyle)
+        style = Qt::ToolButtonStyle(b->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, b));
+    return style != Qt::ToolButtonIconOnly || (b->icon().isNull() && b->arrowType() == Qt::NoArrow);
+}
+
 inline void CheckButton(QStringList& out, QAbstractButton* b)
 {
     const QString text = b->text();
     if (text.trimmed().isEmpty())
+        return;
+    if (auto* tool = qobject_cast<QToolButton*>(b); tool && !ShowsText(tool))
         return;
     const QFontMetrics fm = b->fontMetrics();
     const int needW = TextWidth(fm, text, true);

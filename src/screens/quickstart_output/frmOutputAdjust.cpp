@@ -280,12 +280,14 @@ void frmOutputAdjust::placesChanged()
         const RowGeometry g = logic_ ? logic_->places()[size_t(r)] : RowGeometry{};
         labelWidget(r)->setGeometry(TwipsToPx(g.labelLeft), TwipsToPx(g.top), TwipsToPx(kLabelWidthTw),
                                     TwipsToPx(kRowHeightTw));
+        // The box at its design width: the screens' wider default would reach into the label
+        // of the next column.
+        valueBox(r)->setMinimumWidth(TwipsToPx(kComboWidthTw));
         valueBox(r)->setGeometry(TwipsToPx(g.comboLeft), TwipsToPx(g.top), TwipsToPx(kComboWidthTw),
                                  TwipsToPx(kRowHeightTw));
     }
-    // Wide enough for the right-most row the model shows. The boxes keep their own minimum
-    // width, which can exceed the design width, so the edges are taken from where the widgets
-    // actually stand rather than from the design sizes.
+    // Wide enough for the right-most row the model shows, taken from where the widgets actually
+    // stand (a box's size hint can still exceed the design width).
     int rightPx = 0;
     int bottomPx = TwipsToPx(kRowsHeightTw - 60);
     for (int r = 0; r < kOutputAdjustRows; ++r) {
