@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +84,10 @@ protected:
         SCOPED_TRACE(what);
         EXPECT_TRUE(modal->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), modal);
+        const QRect screen = modal->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(modal->frameGeometry()))
+            << "lies beyond the screen: " << modal->frameGeometry().x() << "," << modal->frameGeometry().y() << " "
+            << modal->frameGeometry().width() << "x" << modal->frameGeometry().height();
         const std::vector<quintptr> order = ShownWindowsBottomToTop();
         const auto at = [&order](const QWidget* w) {
             const auto it = std::find(order.cbegin(), order.cend(), quintptr(w->winId()));
