@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   libgtest-dev libgmock-dev
-  mbpoll xvfb xauth
+  mbpoll xvfb xauth libx11-dev
   poppler-utils
   libmodbus-dev
 )

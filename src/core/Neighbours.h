@@ -6,6 +6,7 @@
 // docs/standins.md).
 
 #include <cstdint>
+#include <functional>
 
 namespace vz {
 
@@ -65,6 +66,10 @@ public:
 
     virtual ~UiHooks();
     virtual void setMousePointer(MousePointer pointer) = 0;
+    // The window the user works in now, noted so that it can come back in front later: the
+    // function raises and activates it again (nothing once it has gone). Without windows it does
+    // nothing.
+    virtual std::function<void()> noteFrontWindow() { return [] {}; }
 
     static UiHooks& instance();
     static UiHooks* setInstance(UiHooks* hooks);
@@ -82,6 +87,28 @@ public:
     ~BusyPointer() { UiHooks::instance().setMousePointer(UiHooks::Default); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// The window the user works in when this is made comes back over the windows shown meanwhile
+// when it ends: a pass that shows and activates other windows on the way (the capture of the
+// set-up windows) hands the front back to the window the user started it from, so that what
+// comes next is in sight.
+class KeepInFront {
+public:
+    KeepInFront()
+        : bringBack_(UiHooks::instance().noteFrontWindow())
+    {
+    }
+    ~KeepInFront()
+    {
+        if (bringBack_)
+            bringBack_();
+    }
+    KeepInFront(const KeepInFront&) = delete;
+    KeepInFront& operator=(const KeepInFront&) = delete;
+
+private:
+    std::function<void()> bringBack_;
 };
 
 // ---- Stand-ins, used until the owning subsystems install theirs.

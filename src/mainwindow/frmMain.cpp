@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -111,9 +112,14 @@ private:
     QComboBox* box_;
 };
 
-// The mouse pointer each register access sets: the hourglass over the whole program.
+// The mouse pointer each register access sets: the hourglass over the whole program. The window
+// in front: the program's active window, else the main window.
 class frmMain::PointerHooks final : public UiHooks {
 public:
+    explicit PointerHooks(QWidget& main)
+        : main_(&main)
+    {
+    }
     ~PointerHooks() override
     {
         if (waiting_)
@@ -127,9 +133,23 @@ public:
             QApplication::restoreOverrideCursor();
         waiting_ = pointer == Hourglass;
     }
+    std::function<void()> noteFrontWindow() override
+    {
+        const QPointer<QWidget> active = QApplication::activeWindow();
+        // A window that went meanwhile (a set-up window closed on the way) hands over to the
+        // main window.
+        return [active, main = main_] {
+            QWidget* front = active && active->isVisible() ? active.data() : main.data();
+            if (!front || !front->isVisible())
+                return;
+            front->raise();
+            front->activateWindow();
+        };
+    }
 
 private:
     bool waiting_ = false;
+    QPointer<QWidget> main_;
 };
 
 // The toolbar, its items, the menus and the other controls as the logic's rules switch them.
@@ -316,7 +336,7 @@ frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* pa
     buildStatusBar();
     buildControls();
     resize(TwipsToPx(kDesignWidthTw), TwipsToPx(2000));
-    pointerHooks_ = std::make_unique<PointerHooks>();
+    pointerHooks_ = std::make_unique<PointerHooks>(*this);
     previousHooks_ = UiHooks::setInstance(pointerHooks_.get());
     controls_ = std::make_unique<WidgetControls>(*this);
     logic_ = std::make_unique<MainShell>(*this, settings, folders);

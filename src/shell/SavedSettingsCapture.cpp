@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "core/Names.h"
+#include "core/Neighbours.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
@@ -146,6 +147,10 @@ bool SaveCurrentSettings(int32_t lDeviceId, const QString& sDeviceNo)
 {
     StatusSink::instance().setPanelText(kPanelStatus, QString());
     const bool longRange = checkLongRange();
+    // The set-up windows are shown and activated one by one to be read; they stay open, and the
+    // window the capture was started from comes back in front of them when it ends, with what it
+    // shows next (the report, the question whether to save).
+    const KeepInFront front;
     if (!SetupFormsLoader::instance().OpenSetupForms(true))
         return false;
 

@@ -19,6 +19,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace vz::tables {
 
@@ -244,7 +247,8 @@ TableGrid::TableGrid(VesselState& s, CellCommit commit, int& busy, QWidget* wind
     // Cells as narrow as the old grid's: a smaller font and no padding, so "100.00" fits.
     // The headings keep the window's font, set on them so that they keep it when the grid moves
     // into a scroll area on a small screen.
-    horizontalHeader()->setFont(font());
+    headingFont_ = font();
+    horizontalHeader()->setFont(headingFont_);
     verticalHeader()->setFont(font());
     QFont gridFont = font();
     gridFont.setPointSizeF(7.5);
@@ -281,9 +285,45 @@ bool TableGrid::eventFilter(QObject* watched, QEvent* e)
     return QTableWidget::eventFilter(watched, e);
 }
 
+void TableGrid::fitHeadings()
+{
+    QHeaderView* header = horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const auto shortOf = [this, margin](const QFont& f, int c) {
+        const QTableWidgetItem* h = horizontalHeaderItem(c);
+        return h ? std::max(0, QFontMetrics(f).horizontalAdvance(h->text()) + 2 * margin - columnWidth(c)) : 0;
+    };
+    const auto fits = [this, &shortOf](const QFont& f) {
+        for (int c = 0; c < columnCount(); ++c)
+            if (shortOf(f, c) > 0)
+                return false;
+        return true;
+    };
+    // The columns as designed; the distance table's headings ("ADist(m)", "DistDiff(ft)") are
+    // longer than the volume and flow tables' in the same columns. A column short of room for
+    // its heading takes what the grid has beside its columns, then the headings go smaller,
+    // half a point at a time, down to 7 points.
+    int spare = contentsRect().width() - verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < columnCount(); ++c) {
+        setColumnWidth(c, TwipsToPx(kColumnWidth[std::size_t(c)]));
+        spare -= columnWidth(c);
+    }
+    for (int c = 0; c < columnCount() && spare > 0; ++c) {
+        const int more = std::min(spare, shortOf(headingFont_, c));
+        setColumnWidth(c, columnWidth(c) + more);
+        spare -= more;
+    }
+    QFont f = headingFont_;
+    const double smallest = std::min(7.0, f.pointSizeF());
+    while (!fits(f) && f.pointSizeF() - 0.5 >= smallest)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    header->setFont(f);
+}
+
 void TableGrid::fill(const QStringList& headings)
 {
     setHorizontalHeaderLabels(headings);
+    fitHeadings();
     const QColor band = ColourFromVb(kBandColour);
     const QColor window = ColourFromVb(kWindowColour, palette());
     const QColor locked = ColourFromVb(kLockedColour);

@@ -158,12 +158,15 @@ private:
     void txtEditPara_Change();
     double cellNumber(int row, int column) const;
     void gridScrolled();
+    // The headings in the window's font, or a little smaller where one would not fit its column.
+    void fitHeadings();
 
     VesselState& s_;
     CellCommit commit_;
     int& busy_;
     QWidget* window_;
     QLineEdit* txtEditPara_ = nullptr;
+    QFont headingFont_;
     int lastRowByEnter_ = 1;
     bool closed_ = false;
     bool scrollingByKeys_ = false;

@@ -28,6 +28,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace vz::tables {
 
 namespace {
@@ -164,6 +166,28 @@ void TableWindow::buildParameterFrames()
     chkEnabled_ = new QCheckBox(fraParameter_[1]);
     Place(chkEnabled_, 2910, 0, 270, 270);
     connect(chkEnabled_, &QCheckBox::toggled, this, [this] { chkEnabled_Click(); });
+}
+
+void TableWindow::fitSlotCaptions()
+{
+    int need = 0;
+    for (const QLabel* l : labParameter_) {
+        if (l && !l->isHidden())
+            need = std::max(need, l->fontMetrics().horizontalAdvance(l->text()));
+    }
+    const int labelLeft = TwipsToPx(60);
+    const int labelWidth = TwipsToPx(kSlotLabelWidth);
+    const int boxLeft = TwipsToPx(kSlotBoxLeft);
+    const int boxRight = TwipsToPx(kSlotBoxLeft + kSlotBoxWidth);
+    // A box keeps room for the widest value the slots take ("656.168" feet) and its frame.
+    const int boxMinimum = txtParameter_[0]->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 8;
+    const int widen = std::clamp(need - labelWidth, 0, std::max(0, boxRight - boxLeft - boxMinimum));
+    for (std::size_t i = 0; i < labParameter_.size(); ++i) {
+        QLabel* l = labParameter_[i];
+        QLineEdit* box = txtParameter_[i];
+        l->setGeometry(labelLeft, l->y(), labelWidth + widen, l->height());
+        box->setGeometry(boxLeft + widen, box->y(), boxRight - boxLeft - widen, box->height());
+    }
 }
 
 void TableWindow::buildCalculationFrame(double height, const QString& unitText, const std::array<double, 4>& tops,

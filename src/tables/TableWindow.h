@@ -107,6 +107,11 @@ protected:
     QToolButton* addShapeButton(int16_t id, const QString& padding);
     // Required (slots 0, 1, 4, 5, 6) and optional (2, 3) frames, with "Enabled".
     void buildParameterFrames();
+    // The slots' captions whole: where a shown caption is wider than its label, every slot's
+    // label widens to the right by the same amount and its box narrows from the left, keeping
+    // its right edge and room for a value; captions that fit leave the slots where they were
+    // built. Called whenever the captions change.
+    void fitSlotCaptions();
     // "Calculation": the unit list and the three number boxes at their tops.
     void buildCalculationFrame(double height, const QString& unitText, const std::array<double, 4>& tops,
                                const std::vector<VolumeUnit>& units);

@@ -147,6 +147,7 @@ void frmFlow::Form_Load()
     takeDistanceSettings();
     labParameter_[0]->setText(QStringLiteral("Low Level (") + DistUnitText_ + QStringLiteral("): "));
     labParameter_[1]->setText(QStringLiteral("Hi Level (") + DistUnitText_ + QStringLiteral("): "));
+    fitSlotCaptions();
     togVessel(kUniversalTable)->setChecked(true);
 
     QPointer<frmFlow> self(this);
@@ -260,6 +261,7 @@ void frmFlow::applyShapeSlots()
     for (int i = 2; i <= 6; ++i)
         if (slots_.visible[std::size_t(i)] && readTag_.isEmpty())
             showSlot(i);
+    fitSlotCaptions();
 }
 
 void frmFlow::enableButtons()

@@ -267,6 +267,7 @@ void frmVessel::setSlotCaptions()
 {
     labParameter_[0]->setText(QStringLiteral("Low Level(") + DistUnitText_ + QStringLiteral("): "));
     labParameter_[1]->setText(QStringLiteral("Hi Level(") + DistUnitText_ + QStringLiteral("): "));
+    fitSlotCaptions();
 }
 
 void frmVessel::applyShapeSlots()
@@ -285,6 +286,7 @@ void frmVessel::applyShapeSlots()
         if (readTag_.isEmpty())
             showSlot(i);
     }
+    fitSlotCaptions();
 }
 
 bool frmVessel::ReadLevelSpan()

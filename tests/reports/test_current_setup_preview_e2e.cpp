@@ -4,6 +4,7 @@
 // captures every set-up window again, and the report shows every window's column with every row
 // that window shows.
 
+#include "ButtonMenu.h"
 #include "MainWindowE2E.h"
 
 #include "core/ShellState.h"
@@ -83,36 +84,6 @@ QStringList valuesOf(const QStringList& rows)
     for (const QString& row : rows)
         values << row.section('=', 1);
     return values;
-}
-
-// Picks `entry` from the menu of a toolbar button with the mouse: a click on the button's arrow
-// opens the menu, a click on the entry chooses it.
-void pickFromButtonMenu(QToolButton* button, const QString& entry)
-{
-    std::function<void()> pick;
-    pick = [&pick, &entry] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            QTimer::singleShot(10, pick);
-            return;
-        }
-        for (QAction* a : menu->actions()) {
-            if (a->text() == entry) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "the menu has no entry " << entry.toStdString();
-        menu->close();
-    };
-    QTimer::singleShot(0, pick);
-    QStyleOptionToolButton option;
-    option.initFrom(button);
-    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
-    option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
-    const QRect arrow =
-        button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
-    QTest::mouseClick(button, Qt::LeftButton, {}, arrow.center());
 }
 
 class CurrentSetupPreview : public MainWindowE2E {
