@@ -8,6 +8,7 @@
 #include "Installed.h"
 #include "TextEntry.h"
 #include "params/MemoryMaps.h"
+#include "platform/Colours.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/SetupLogic.h"
@@ -432,6 +433,33 @@ TEST_F(QuickStartWindow, ALockedRowCanBeCopiedButNotChanged)
     settle();
     EXPECT_NE(QApplication::focusWidget(), box);
     EXPECT_TRUE(line.writes().isEmpty());
+}
+
+// A row locked for a reason other than the access level looks as a read-only field does (the
+// button face, not the green of a row read); typing into it after a click says that it is locked,
+// and names no access level.
+TEST_F(QuickStartWindow, ALockedRowLooksReadOnlyAndSaysItIsLocked)
+{
+    openModel0();
+    readAll();
+    ASSERT_TRUE(screen->isRowLocked(3));
+    QComboBox* box = screen->valueBox(3);
+    ASSERT_TRUE(box->lineEdit());
+    ASSERT_EQ(screen->cboParameter(3)->BackColor(), kRowOk);
+    const QColor face = ColourFromVb(0x8000000F, screen->palette());
+    EXPECT_EQ(box->palette().color(QPalette::Base), face);
+    EXPECT_EQ(box->lineEdit()->palette().color(QPalette::Base), face);
+
+    test::clickInto(box);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    status.clear();
+    test::typeKeys(QStringLiteral("7"));
+    EXPECT_EQ(text(3), "1.500");
+    EXPECT_EQ(status.panelText(kPanelStatus), "This row is locked.");
+
+    // An unlocked row read is green again.
+    ASSERT_FALSE(screen->isRowLocked(2));
+    EXPECT_EQ(screen->valueBox(2)->palette().color(QPalette::Base), ColourFromVb(kRowOk));
 }
 
 TEST_F(QuickStartWindow, AUnitThatStopsAnsweringLeavesRedRowsAndFreeButtons)

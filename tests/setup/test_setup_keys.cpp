@@ -6,7 +6,9 @@
 #include "TextEntry.h"
 #include "WindowInput.h"
 #include "params/MemoryMaps.h"
+#include "platform/Colours.h"
 #include "screens/setup/frmFactory.h"
+#include "screens/setup/frmInfo.h"
 #include "screens/setup/frmPumpCtrl.h"
 #include "screens/setup/frmTrack.h"
 #include "screens/setup/frmTxSetup.h"
@@ -49,25 +51,31 @@ protected:
         shell().gFormOpen.fill(0);
     }
 
-    // The model-0 unit at 5.80 with its memory map; the screen opened and read.
-    void open(const std::function<std::unique_ptr<SetupScreenFrame>()>& make)
+    // The unit of a model (model 0 unless given) at 5.80 with its memory map; the screen opened
+    // and read.
+    void open(const std::function<std::unique_ptr<SetupScreenFrame>()>& make, int32_t model = 0)
     {
         QString error;
         std::optional<sim::RegisterImage> image =
-            sim::RegisterImage::loadModel(sim::RegisterImage::defaultImageDir(), 0, &error);
+            sim::RegisterImage::loadModel(sim::RegisterImage::defaultImageDir(), model, &error);
         ASSERT_TRUE(image) << error.toStdString();
         image->setValue(RegSoftVersion, 580);
         image->setValue(RegCommand, 0);
-        openUnit(*image);
-        shell().identity.ModelCode = 0;
+        if (!line.unit)
+            openUnit(*image);
+        else
+            line.unit->image() = *image;
+        shell().identity.ModelCode = model;
         shell().identity.SoftVersion = 580;
-        ASSERT_TRUE(ParameterPropRefresh(11));
+        ASSERT_TRUE(ParameterPropRefresh(model == 0 ? 11 : MemMapByModel(model, false)));
         screen = make();
         screen->show();
         QApplication::setActiveWindow(screen.get());
         settle();
         screen->cmdFunction_Click(0);
         settle();
+        // What the read left for deletion goes, as it would before the user's next action.
+        test::settleWindows();
     }
     void settle()
     {
@@ -335,5 +343,182 @@ TEST_F(SetupKeys, TheMiddleButtonsSelectionPassesTheKeyFilter)
     settle();
     EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{436, 4500}}));
 }
+
+// ---- Locked rows
+
+// The row whose label starts with `caption`; -1 for none.
+int RowCaptioned(const SetupScreenFrame& screen, const QString& caption)
+{
+    for (int r = 0; r < screen.rowCount(); ++r) {
+        if (screen.labelWidget(r)->isVisible() && screen.labelWidget(r)->text().startsWith(caption))
+            return r;
+    }
+    return -1;
+}
+
+// What a row's box is painted in.
+QColor RowFace(const QComboBox* box)
+{
+    return box->palette().color(QPalette::Base);
+}
+
+// The face of a read-only field.
+QColor ReadOnlyFace(const QWidget* window)
+{
+    return ColourFromVb(0x8000000F, window->palette());
+}
+
+// Tries to change the focused row as a user would: a number row gets a digit typed at its end and
+// a Backspace, a list row a Down arrow and a typed digit.
+void TryToChangeFocusedRow()
+{
+    auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    if (box && !box->lineEdit()) {
+        test::pressKey(Qt::Key_Down);
+        test::typeKeys(QStringLiteral("1"));
+        return;
+    }
+    test::pressKey(Qt::Key_End);
+    test::typeKeys(QStringLiteral("5"));
+    test::pressKey(Qt::Key_Backspace);
+}
+
+struct LockCase {
+    const char* name;
+    std::function<std::unique_ptr<SetupScreenFrame>()> make;
+    int32_t model;
+    int level;            // the user's access level
+    const char* caption;  // the row, by the start of its label
+    const char* says;     // panel 1 when the user types into it
+};
+
+void PrintTo(const LockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetupLockedRows : public SetupKeys, public ::testing::WithParamInterface<LockCase> {};
+
+// A locked row looks as a read-only field does (the button face, not the green of a row read),
+// takes the focus from a click, opens no list, and keeps its value when the user types into it;
+// panel 1 then names the level that unlocks it, or, where no level does, says that it is locked.
+TEST_P(SetupLockedRows, ALockedRowLooksReadOnlyAndTypingSaysWhatItNeeds)
+{
+    const LockCase& c = GetParam();
+    shell().gbyAccessPriority = uint8_t(c.level);
+    open(c.make, c.model);
+    const int r = RowCaptioned(*screen, QString::fromLatin1(c.caption));
+    ASSERT_GE(r, 0) << c.caption;
+    QComboBox* box = screen->valueBox(r);
+    ASSERT_EQ(screen->cboParameter(r)->BackColor(), kRowOk) << "the row was read";
+    const QString value = box->currentText();
+    ASSERT_FALSE(value.isEmpty());
+
+    test::clickInto(box);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    EXPECT_FALSE(box->view()->isVisible()) << "a locked list opens no list";
+    EXPECT_EQ(RowFace(box), ReadOnlyFace(screen.get()));
+    if (QLineEdit* edit = box->lineEdit()) {
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(edit->palette().color(QPalette::Base), ReadOnlyFace(screen.get()));
+    }
+
+    status.clear();
+    TryToChangeFocusedRow();
+    EXPECT_EQ(box->currentText(), value);
+    EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.says));
+
+    // Leaving the row writes nothing.
+    const int before = line.writes().size();
+    test::pressKey(Qt::Key_Return);
+    settle();
+    EXPECT_NE(QApplication::focusWidget(), box);
+    EXPECT_TRUE(writesSince(before).isEmpty());
+    EXPECT_EQ(screen->cboParameter(r)->Text(), value);
+}
+
+std::unique_ptr<SetupScreenFrame> makeInfo() { return std::make_unique<frmInfo>(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SetupLockedRows,
+    ::testing::Values(
+        LockCase{"FactorySlopeStepAtMedium", makeFactory, 0, 1, "Slope Step", "This row needs access level 2."},
+        LockCase{"FactoryGainStepAtMedium", makeFactory, 0, 1, "GainStep1", "This row needs access level 4."},
+        LockCase{"FactoryGainStepAtExpert", makeFactory, 0, 3, "GainStep1", "This row needs access level 4."},
+        LockCase{"FactoryRadarCableListAtMedium", makeFactory, 11, 1, "Cable Type", "This row needs access level 2."},
+        LockCase{"FactoryRadarTestModeAtFactory", makeFactory, 11, 4, "Test Mode", "This row needs access level 7."},
+        LockCase{"FactoryRadarBiasZeroAtTheTop", makeFactory, 11, 8, "Bias Zero", "This row is locked."},
+        LockCase{"FactorySwitchSpanAtFactory2", makeFactory, 22, 5, "Fact Span", "This row needs access level 6."},
+        LockCase{"FactorySwitchModeListAtMedium", makeFactory, 22, 1, "Op Mode", "This row needs access level 2."},
+        LockCase{"TrackingAtBasic", makeTrack, 0, 0, "", "This row needs access level 1."},
+        LockCase{"TrackingSwitchGainAtExpert", makeTrack, 22, 3, "Gain Min", "This row is locked."},
+        LockCase{"TxSetupAtBasic", makeTxSetup, 0, 0, "", "This row needs access level 1."},
+        LockCase{"PumpAtBasic", makePump, 0, 0, "", "This row needs access level 1."},
+        LockCase{"InfoDeviceIdAtMedium", makeInfo, 0, 1, "Device", "This row needs access level 2."},
+        LockCase{"InfoSoftwareAtFactory", makeInfo, 0, 4, "Software", "This row needs access level 7."}),
+    [](const ::testing::TestParamInfo<LockCase>& p) { return std::string(p.param.name); });
+
+struct ScreenAtLevel {
+    const char* name;
+    std::function<std::unique_ptr<SetupScreenFrame>()> make;
+    int32_t model;
+    int level;
+    int lists;  // locked list rows the screen shows
+};
+
+void PrintTo(const ScreenAtLevel& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetupEveryLockedRow : public SetupKeys, public ::testing::WithParamInterface<ScreenAtLevel> {};
+
+// Every row a screen locks, number or list, has the one locked look (a failed row stays red),
+// takes the focus from a click and nothing from the keys; typing says which level the row needs,
+// one above the user's, or that the row is locked.
+TEST_P(SetupEveryLockedRow, EveryLockedRowLooksAndActsTheSame)
+{
+    const ScreenAtLevel& c = GetParam();
+    shell().gbyAccessPriority = uint8_t(c.level);
+    open(c.make, c.model);
+    const QRegularExpression says(QStringLiteral("^This row (needs access level ([0-8])|is locked)\\.$"));
+    int numbers = 0;
+    int lists = 0;
+    for (int r = 0; r < screen->rowCount(); ++r) {
+        QComboBox* box = screen->valueBox(r);
+        if (!box->isVisible() || !box->isEnabled() || !screen->isRowLocked(r))
+            continue;
+        SCOPED_TRACE(screen->labelWidget(r)->text().toStdString());
+        ++(box->lineEdit() ? numbers : lists);
+        if (screen->cboParameter(r)->BackColor() != kRowFailed) {
+            EXPECT_EQ(RowFace(box), ReadOnlyFace(screen.get()));
+        }
+        const QString value = box->currentText();
+        test::clickInto(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        EXPECT_FALSE(box->view()->isVisible());
+        status.clear();
+        TryToChangeFocusedRow();
+        EXPECT_EQ(box->currentText(), value);
+        const QRegularExpressionMatch said = says.match(status.panelText(kPanelStatus));
+        ASSERT_TRUE(said.hasMatch()) << status.panelText(kPanelStatus).toStdString();
+        if (!said.captured(2).isEmpty()) {
+            EXPECT_GT(said.captured(2).toInt(), c.level);
+        }
+    }
+    EXPECT_GE(numbers, 2);
+    EXPECT_EQ(lists, c.lists);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SetupEveryLockedRow,
+                         ::testing::Values(ScreenAtLevel{"FactoryAtMedium", makeFactory, 0, 1, 0},
+                                           ScreenAtLevel{"RadarFactoryAtMedium", makeFactory, 11, 1, 1},
+                                           ScreenAtLevel{"SwitchFactoryAtMedium", makeFactory, 22, 1, 1},
+                                           ScreenAtLevel{"TrackingAtBasic", makeTrack, 0, 0, 0},
+                                           ScreenAtLevel{"SwitchTrackingAtBasic", makeTrack, 22, 0, 1},
+                                           ScreenAtLevel{"TxSetupAtBasic", makeTxSetup, 0, 0, 0},
+                                           ScreenAtLevel{"PumpAtBasic", makePump, 0, 0, 0},
+                                           ScreenAtLevel{"InfoAtBasic", makeInfo, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<ScreenAtLevel>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace vz;
 
 TEST(SetupLogic, InfoBlockPlanFollowsModelVersionAndMap)
@@ -246,5 +249,50 @@ TEST(SetupLogic, TxSetupBlockFollowsModelMapAndRow12)
         EXPECT_EQ(p.rows, c.rows) << c.model << " " << c.oldMap << " " << c.row12Enabled;
         EXPECT_EQ(p.start, c.start) << c.model << " " << c.oldMap << " " << c.row12Enabled;
         EXPECT_EQ(p.firstRow, 0) << c.model;
+    }
+}
+
+// The level a locked row needs is the lowest one above the user's at which the row's own rule
+// unlocks it; a row that no level unlocks needs none.
+TEST(SetupLogic, LevelThatUnlocksFollowsTheRowsRule)
+{
+    struct Case {
+        const char* rule;
+        std::function<bool(int)> unlockedAt;
+        int current;
+        std::optional<int> needed;
+    } const cases[] = {
+        {"Tracking and Transducer Set-up", [](int l) { return l >= 1; }, 0, 1},
+        {"Factory GainStep1", [](int l) { return FactoryRowUnlocked(0, QStringLiteral("GainStep1:"), l); }, 1, 4},
+        {"Factory Slope", [](int l) { return FactoryRowUnlocked(0, QStringLiteral("Slope:"), l); }, 1, 2},
+        {"Factory radar Mode", [](int l) { return FactoryRowUnlocked(11, QStringLiteral("Mode Select:"), l); }, 4, 7},
+        {"Factory radar Bias Zero", [](int l) { return FactoryRowUnlocked(11, QStringLiteral("Bias Zero:"), l); }, 1,
+         std::nullopt},
+        {"Info row 0, edition 4", [](int l) { return InfoRowUnlocked(0, l, 4); }, 1, 3},
+        {"Info row 0, edition 0", [](int l) { return InfoRowUnlocked(0, l, 0); }, 1, 4},
+        {"Info row 3", [](int l) { return InfoRowUnlocked(3, l, 0); }, 0, 2},
+        {"Info row 5", [](int l) { return InfoRowUnlocked(5, l, 0); }, 4, 7},
+        {"Info row 6 at the top", [](int l) { return InfoRowUnlocked(6, l, 0) && l > 8; }, 7, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LevelThatUnlocks(c.current, c.unlockedAt), c.needed) << c.rule;
+}
+
+// The Info screen's rows by access level: rows 0 and 4 from level 4 (row 0 from 3 in edition 4),
+// rows 3 and 7 from 2, rows 2, 5 and 6 from 7; the others at every level.
+TEST(SetupLogic, InfoRowsUnlockByLevel)
+{
+    struct Case {
+        int row;
+        int edition;
+        int firstLevel;  // the lowest level that unlocks the row
+    } const cases[] = {
+        {0, 0, 4}, {0, 4, 3}, {4, 0, 4}, {4, 4, 4}, {3, 0, 2}, {7, 0, 2},
+        {2, 0, 7}, {5, 0, 7}, {6, 0, 7}, {1, 0, 0}, {8, 0, 0}, {12, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (int level = 0; level <= kHighestAccessLevel; ++level)
+            EXPECT_EQ(InfoRowUnlocked(c.row, level, c.edition), level >= c.firstLevel)
+                << "row " << c.row << " edition " << c.edition << " level " << level;
     }
 }

@@ -1,6 +1,7 @@
 #include "screens/common/ParameterScreenWidget.h"
 
 #include "core/EntryFilters.h"
+#include "core/Status.h"
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
@@ -29,10 +30,21 @@
 
 namespace vz {
 
+namespace {
+
+// The property of a locked row's value box.
+constexpr char kLockedRow[] = "vzRowLocked";
+// The face of a read-only field: the system colour of a button face.
+constexpr uint32_t kReadOnlyFace = 0x8000000F;
+
+}  // namespace
+
 void ParamValueBox::showPopup()
 {
     if (isEditable() && count() == 0)
         return;  // a numeric row has no list
+    if (property(kLockedRow).toBool())
+        return;  // a locked row's entries are out of reach
     QComboBox::showPopup();
 }
 
@@ -79,11 +91,12 @@ public:
             box_->setInsertPolicy(QComboBox::NoInsert);
             ShowDropButton(box_, false);
             owner_.wireLineEdit(index_);
+            box_->lineEdit()->setReadOnly(locked_);
         } else {
             ShowDropButton(box_, true);
             box_->setEditable(false);
         }
-        reapplyColour();
+        showLook();
     }
     void setBackColor(uint32_t colour) override
     {
@@ -91,11 +104,44 @@ public:
         emit owner_.rowColourChanged(index_, colour);
     }
 
+    bool locked() const { return locked_; }
+    std::optional<int> neededLevel() const { return neededLevel_; }
+    void setLocked(bool locked, std::optional<int> neededLevel)
+    {
+        neededLevel_ = locked ? neededLevel : std::nullopt;
+        if (locked == locked_)
+            return;
+        locked_ = locked;
+        box_->setProperty(kLockedRow, locked);
+        if (QLineEdit* edit = box_->lineEdit())
+            edit->setReadOnly(locked);
+        showLook();
+    }
+
 private:
-    void applyColour() override { PaintRow(box_, ColourFromVb(colour_, owner_.palette())); }
+    // A locked row on the read-only face, unless it failed; any other row in its state colour.
+    void applyColour() override
+    {
+        const uint32_t shown = locked_ && colour_ != kRowFailed ? kReadOnlyFace : colour_;
+        PaintRow(box_, ColourFromVb(shown, owner_.palette()));
+    }
+    // The row's look: its colour once it has one or while it is locked; until then the style's own.
+    void showLook()
+    {
+        if (coloured_ || locked_) {
+            applyColour();
+            return;
+        }
+        if (box_->testAttribute(Qt::WA_SetPalette))
+            box_->setPalette(QPalette());
+        if (QLineEdit* edit = box_->lineEdit(); edit && edit->testAttribute(Qt::WA_SetPalette))
+            edit->setPalette(QPalette());
+    }
 
     ParameterScreenWidget& owner_;
     int index_;
+    bool locked_ = false;
+    std::optional<int> neededLevel_;
 };
 
 // ---- The screen
@@ -236,6 +282,43 @@ void ParameterScreenWidget::setRowList(int row, const QStringList& entries)
         box->setCurrentIndex(selected);
 }
 
+bool ParameterScreenWidget::isRowLocked(int row) const
+{
+    const Row* r = ItemAt(rows_, row);
+    return r && r->locked();
+}
+
+std::optional<int> ParameterScreenWidget::rowNeededLevel(int row) const
+{
+    const Row* r = ItemAt(rows_, row);
+    return r ? r->neededLevel() : std::nullopt;
+}
+
+QString ParameterScreenWidget::LockedRowText(std::optional<int> neededLevel)
+{
+    if (neededLevel)
+        return QStringLiteral("This row needs access level %1.").arg(*neededLevel);
+    return QStringLiteral("This row is locked.");
+}
+
+void ParameterScreenWidget::lockRow(int row, bool locked, std::optional<int> neededLevel)
+{
+    if (Row* r = ItemAt(rows_, row))
+        r->setLocked(locked, neededLevel);
+}
+
+bool ParameterScreenWidget::tellWhyLocked(int row, const QKeyEvent* key)
+{
+    if (!isRowLocked(row))
+        return false;
+    const bool changes = TypesCharacter(key) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
+                         || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)
+                         || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    if (changes)
+        ShowStatus(0, LockedRowText(rowNeededLevel(row)));
+    return changes;
+}
+
 void ParameterScreenWidget::cmdFunction_Click(int index)
 {
     QPushButton* pressed = button(index);
@@ -356,6 +439,19 @@ bool ParameterScreenWidget::rowKeyPress(int row, const QKeyEvent* key, const std
         int16_t ascii = kKeyEnter;
         filter(ascii);
         return ascii == 0;
+    }
+    if (isRowLocked(row)) {
+        tellWhyLocked(row, key);
+        if (!edit) {
+            // A list row: its shown entry can be copied; no key chooses another.
+            if (box && key->matches(QKeySequence::Copy))
+                QGuiApplication::clipboard()->setText(box->currentText());
+            return true;
+        }
+        const bool reading = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)
+                             || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right
+                             || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+        return !reading;
     }
     if (key->matches(QKeySequence::Paste)) {
         if (edit && !edit->isReadOnly()) {

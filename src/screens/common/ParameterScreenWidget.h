@@ -9,6 +9,12 @@
 // A user's change marks the row (Tag "True"); leaving the row runs the shared edit sequence
 // (check, write, colours). A double click reads the row again. Row colours follow BackColor
 // (0x00BBGGRR or a system colour).
+//
+// A locked row shows its value but takes no entry. It looks as a read-only field does: its box
+// on the button face instead of its state colour (a failed row stays red), a numeric row's line
+// edit read-only, a list row's entries out of reach. It still takes the focus, so that its text
+// can be selected and copied; a key that would change it puts on panel 1 why it is locked: the
+// access level that unlocks it, when the level is the reason.
 
 #include "params/ParameterScreen.h"
 
@@ -33,7 +39,7 @@ class LeaveCheck;
 class WidgetButton;
 class WidgetLabel;
 
-// A row's value box: a numeric row (editable, without entries) opens no list.
+// A row's value box: a numeric row (editable, without entries) and a locked row open no list.
 class ParamValueBox : public QComboBox {
     Q_OBJECT
 public:
@@ -77,6 +83,14 @@ public:
     // The entries of a list row.
     void setRowList(int row, const QStringList& entries);
 
+    // Whether row r is locked (see above).
+    bool isRowLocked(int row) const;
+    // The access level that unlocks row r; none while it is not locked or when the level is
+    // not why it is locked.
+    std::optional<int> rowNeededLevel(int row) const;
+    // What panel 1 says when the user tries to change a locked row.
+    static QString LockedRowText(std::optional<int> neededLevel);
+
     // The widgets of a row and the buttons (layouts of derived screens, tests).
     QComboBox* valueBox(int row) const;
     QLabel* labelWidget(int row) const;
@@ -95,11 +109,22 @@ protected:
     // Follow-ups of a row written and confirmed from its own edit.
     virtual void rowWritten(int row);
 
+    // Locks or unlocks row r; neededLevel is the access level that unlocks it, when the level
+    // is why it is locked. A locked row keeps its enabled state, its value and its colour state
+    // (BackColor); only its look and its entry change.
+    void lockRow(int row, bool locked, std::optional<int> neededLevel = std::nullopt);
+    // A key on locked row r: when it would change the row's text (a character, paste, cut,
+    // Backspace, Delete, undo, redo), panel 1 says why the row is locked. True when it did.
+    bool tellWhyLocked(int row, const QKeyEvent* key);
+
     // The key filter of row r: changes KeyAscii in place; 0 drops the key. By default the
     // numeric filter that lets every character through and turns Enter into a move.
     virtual void rowKeyFilter(int row, int16_t& KeyAscii);
     // The one key step of the rows of every parameter screen, for a key pressed on row r:
     // - Tab and Shift+Tab move to the next or previous control, as anywhere;
+    // - on a locked row, Enter moves on as below, copy, select all and the keys that move in
+    //   the text act as in a read-only field, and every other key is taken; a key that would
+    //   change the text says why the row is locked (tellWhyLocked);
     // - Enter goes through the filter (which turns it into a move to the next control);
     // - a typed character goes through the filter: dropped, let through, or put in as the
     //   filter changed it ("," as "."), the row then marked changed by markChanged;

@@ -19,7 +19,6 @@ namespace vz {
 
 QuickScreenWindow::QuickScreenWindow(const Setup& setup, QWidget* parent)
     : ParameterScreenWidget(setup, parent)
-    , locked_(size_t(setup.rowCount), false)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(9.75);
@@ -83,7 +82,7 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
         const auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
-        if (isLockedRow(r))
+        if (isRowLocked(r))
             return lockedRowKeyPress(r, key);
         if (!box->isNumericRow()) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -97,9 +96,9 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
     case QEvent::MouseButtonPress:
         if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
             return true;
-        return isLockedRow(r) && !box->isNumericRow();
+        return isRowLocked(r) && !box->isNumericRow();
     case QEvent::Wheel:
-        return isLockedRow(r) && !box->isNumericRow();
+        return isRowLocked(r) && !box->isNumericRow();
     case QEvent::FocusOut:
         if (leavesRow(watched, r, e))
             leaveCheck().post([this, r] { return rowLeft(r); });
@@ -126,22 +125,9 @@ int QuickScreenWindow::rowOfWidget(const QObject* object) const
     return -1;
 }
 
-void QuickScreenWindow::lockRow(int row, bool locked)
-{
-    if (row < 0 || row >= int(locked_.size()))
-        return;
-    locked_[size_t(row)] = locked;
-    if (QLineEdit* edit = valueBox(row)->lineEdit())
-        edit->setReadOnly(locked);
-}
-
-bool QuickScreenWindow::isLockedRow(int row) const
-{
-    return row >= 0 && row < int(locked_.size()) && locked_[size_t(row)];
-}
-
 bool QuickScreenWindow::lockedRowKeyPress(int row, const QKeyEvent* key)
 {
+    tellWhyLocked(row, key);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         SendKeysSafe(QStringLiteral("{TAB}"), false);
         return true;

@@ -10,8 +10,6 @@
 
 #include <QString>
 
-#include <vector>
-
 class QKeyEvent;
 
 namespace vz {
@@ -50,16 +48,13 @@ protected:
 
     // The row whose value box (or its line edit) is object; -1 for none.
     int rowOfWidget(const QObject* object) const;
-    void lockRow(int row, bool locked);
-    bool isLockedRow(int row) const;
     // A key on locked row r (Tab and Shift+Tab aside): Enter moves on; select all, copy, Home/End
     // and the left and right arrows act on the shown text as in any read-only field; every other
-    // key is taken and changes nothing. True when the key is used up.
+    // key is taken and changes nothing, and one that would change the text says that the row is
+    // locked. True when the key is used up.
     bool lockedRowKeyPress(int row, const QKeyEvent* key);
 
-
 private:
-    std::vector<bool> locked_;
     bool activating_ = false;
     bool activatePending_ = false;
     bool activatedByOpener_ = false;

@@ -195,7 +195,7 @@ void frmOutputAdjust::setRowLocked(int row, bool locked)
 
 bool frmOutputAdjust::rowLocked(int row) const
 {
-    return isLockedRow(row);
+    return isRowLocked(row);
 }
 
 void frmOutputAdjust::setRowFontSize(int row, int points)

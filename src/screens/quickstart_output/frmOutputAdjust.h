@@ -32,7 +32,6 @@ public:
     void setRlySPPty(int iRelayModeIndex, int iParaIndex) { logic_->setRlySPPty(iRelayModeIndex, iParaIndex); }
 
     OutputAdjust& logic() { return *logic_; }
-    bool isRowLocked(int row) const { return rowLocked(row); }
     QPushButton* resetLogButton() const { return resetLog_; }
     QPushButton* calMountingButton() const { return calMounting_; }
     // The flow transmitter's logged-data opener: "Temp Log Data", "Flow Log Data", "Total Log

@@ -204,7 +204,7 @@ void frmQuickStart::setRowLocked(int row, bool locked)
 
 bool frmQuickStart::rowLocked(int row) const
 {
-    return isLockedRow(row);
+    return isRowLocked(row);
 }
 
 void frmQuickStart::setRowToolTip(int row, const QString& tip)

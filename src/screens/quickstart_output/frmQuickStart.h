@@ -28,7 +28,6 @@ public:
     void setVolumeMode(int16_t mode) { logic_->setVolumeMode(mode); }
 
     QuickStart& logic() { return *logic_; }
-    bool isRowLocked(int row) const { return rowLocked(row); }
     QPushButton* ampResetButton() const { return ampReset_; }
     // Row 2 showing "PumpControl" double-clicked: the main window goes to the top of the screen,
     // this window right below it, and the Pump Control screen opens below both and reads.

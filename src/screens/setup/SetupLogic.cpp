@@ -627,6 +627,29 @@ bool FactoryRowUnlocked(int32_t model, const QString& caption, int access)
     return access >= 2;
 }
 
+std::optional<int> LevelThatUnlocks(int current, const std::function<bool(int level)>& unlockedAt)
+{
+    for (int level = current + 1; level <= kHighestAccessLevel; ++level) {
+        if (unlockedAt(level))
+            return level;
+    }
+    return std::nullopt;
+}
+
+bool InfoRowUnlocked(int row, int level, int edition)
+{
+    switch (row) {
+    case 0: return level >= 4 || (level == 3 && edition == 4);
+    case 4: return level >= 4;
+    case 3:
+    case 7: return level >= 2;
+    case 2:
+    case 5:
+    case 6: return level >= 7;
+    default: return true;
+    }
+}
+
 std::vector<std::pair<int, int>> FactoryRespacedTops(int32_t model, int shownCount, bool slopeMinHidden)
 {
     std::vector<std::pair<int, int>> tops;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -213,6 +214,15 @@ QString FactoryCaption(int32_t model, float softVersion, const QString& label, c
 
 // Whether a shown row is editable: the first rule that matches its caption decides.
 bool FactoryRowUnlocked(int32_t model, const QString& caption, int access);
+
+// The highest access level.
+inline constexpr int kHighestAccessLevel = 8;
+// The lowest access level above `current` at which a row is editable by the rule `unlockedAt`;
+// none when no level makes it editable (the row is locked for another reason).
+std::optional<int> LevelThatUnlocks(int current, const std::function<bool(int level)>& unlockedAt);
+// Info screen: whether row r is editable at access level `level` in edition `edition`; rows that
+// the level does not lock (1, 8 to 12) are.
+bool InfoRowUnlocked(int row, int level, int edition);
 
 // Model 0: the new tops (twips) of the rows that move up, (row, top).
 std::vector<std::pair<int, int>> FactoryRespacedTops(int32_t model, int shownCount, bool slopeMinHidden);

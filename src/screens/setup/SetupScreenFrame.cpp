@@ -82,14 +82,14 @@ void SetupScreenFrame::showRowsByAddress(int first, int last)
 
 void SetupScreenFrame::setRowLocked(int row, bool locked)
 {
-    QComboBox* box = valueBox(row);
-    if (!box)
-        return;
-    if (QLineEdit* edit = box->lineEdit())
-        edit->setReadOnly(locked);
-    else
-        box->setEnabled(!locked);
-    box->setProperty("locked", locked);
+    lockRow(row, locked);
+}
+
+void SetupScreenFrame::lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt)
+{
+    const int level = shell().gbyAccessPriority;
+    const bool locked = !unlockedAt(level);
+    lockRow(row, locked, locked ? LevelThatUnlocks(level, unlockedAt) : std::nullopt);
 }
 
 void SetupScreenFrame::Form_Activate()
@@ -230,7 +230,12 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
             });
         return false;
     case QEvent::MouseButtonPress:
-        return rowMousePress(row, static_cast<QMouseEvent*>(e));
+        if (rowMousePress(row, static_cast<QMouseEvent*>(e)))
+            return true;
+        // A press on a locked list row gives it the focus but opens no list.
+        return isRowLocked(row) && !cboParameter(row)->isNumericRow();
+    case QEvent::Wheel:
+        return isRowLocked(row) && !cboParameter(row)->isNumericRow();
     case QEvent::MouseButtonDblClick:
         rowDoubleClick(row, static_cast<QMouseEvent*>(e), [this, row] { cboParameter_DblClick(row); });
         return true;

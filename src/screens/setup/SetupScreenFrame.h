@@ -3,9 +3,10 @@
 // The set-up screen frame shared by the Info, Tracking and Pump Control screens: a parameter
 // screen window (screens/common) with the set-up screens' own rules on top: the open-window
 // bookkeeping on show and activation, the key filter (Enter and Tab move on, "," becomes ".", only
-// digits and "." are typed or pasted; editing keys act as in any field), the one-row re-read on double click with a follow-up per screen,
-// and the change of a row the user leaves (check, write, light green or red, busy flag
-// cleared). Each screen adds its rows, block reads and special rows.
+// digits and "." are typed or pasted; editing keys act as in any field; a locked row, list or
+// number, takes the focus but no entry and says why), the one-row re-read on double click with
+// a follow-up per screen, and the change of a row the user leaves (check, write, light green or
+// red, busy flag cleared). Each screen adds its rows, block reads and special rows.
 
 #include "screens/common/ParameterScreenWidget.h"
 
@@ -51,8 +52,12 @@ protected:
     // (AddressDec > 0) shows its label (Label + suffix) and its box, a list box when its Type
     // is 1; other rows are hidden. Every Tag reads "False".
     void showRowsByAddress(int first, int last);
-    // A locked row shows its value but takes no entry.
+    // A locked row shows its value but takes no entry; locked here for a reason other than the
+    // access level.
     void setRowLocked(int row, bool locked);
+    // Locks the row unless `unlockedAt` holds at the current access level; a locked row then
+    // knows the lowest level that unlocks it by the same rule.
+    void lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt);
     void readAllRows() override;
     void writeAllRows() override;
     // The reads of Read All (the frame clears the busy flag afterwards).

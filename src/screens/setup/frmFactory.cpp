@@ -150,8 +150,7 @@ QPushButton* frmFactory::resetButton(int index) const
 
 bool frmFactory::rowLocked(int row) const
 {
-    QComboBox* box = valueBox(row);
-    return box && box->property("locked").toBool();
+    return isRowLocked(row);
 }
 
 void frmFactory::placeRow(int row, int topTw)
@@ -222,18 +221,18 @@ void frmFactory::loadParameters(int32_t lModelNo)
     if (build.row13Disabled)
         cboParameter(13)->setEnabled(false);
 
-    // Locking: every shown row by the first rule its caption matches.
+    // Locking: every shown row by the first rule its caption matches; on models 20 to 25 rows 11
+    // and 12 also need a level above 5.
     for (int r = 0; r < kFactoryBuiltRows; ++r) {
-        if (cboParameter(r)->Visible())
-            setRowLocked(r, !FactoryRowUnlocked(lModelNo, labParameter(r)->Caption(), ctx.access));
+        const bool shown = cboParameter(r)->Visible();
+        const bool switchRow = lModelNo >= 20 && lModelNo <= 25 && (r == 11 || r == 12);
+        if (!shown && !switchRow)
+            continue;
+        const QString caption = labParameter(r)->Caption();
+        lockRowByLevel(r, [=](int level) {
+            return (!shown || FactoryRowUnlocked(lModelNo, caption, level)) && !(switchRow && level <= 5);
+        });
     }
-    if (lModelNo >= 20 && lModelNo <= 25 && ctx.access <= 5) {
-        setRowLocked(11, true);
-        setRowLocked(12, true);
-    }
-    // setRowLocked disables a list row; the build's enabled states stand over it.
-    if (build.row13Disabled)
-        cboParameter(13)->setEnabled(false);
 }
 
 void frmFactory::EnableFunctionButtons(bool blEnabled)

@@ -134,13 +134,9 @@ void frmInfo::onActivate()
 {
     const uint8_t level = shell().gbyAccessPriority;
     frmAdvance_->setVisible(level >= 2 && shell().identity.ModelCode != 5);
-    const bool row0 = level >= 4 || (level == 3 && shell().gbyEditionCode == 4);
-    setRowLocked(0, !row0);
-    setRowLocked(4, level < 4);
-    setRowLocked(3, level < 2);
-    setRowLocked(7, level < 2);
-    for (int r : {2, 5, 6})
-        setRowLocked(r, level < 7);
+    const int edition = shell().gbyEditionCode;
+    for (int r : {0, 2, 3, 4, 5, 6, 7})
+        lockRowByLevel(r, [r, edition](int l) { return InfoRowUnlocked(r, l, edition); });
     sensorKind_ = -1;
     modelRead_ = false;
 }

@@ -28,9 +28,8 @@ void frmPumpCtrl::loadParameters(int32_t /*lModelNo*/)
 
 void frmPumpCtrl::onActivate()
 {
-    const bool locked = shell().gbyAccessPriority == 0;
     for (int r = 0; r < kRows; ++r)
-        setRowLocked(r, locked);
+        lockRowByLevel(r, [](int level) { return level >= 1; });
 }
 
 void frmPumpCtrl::readRows()

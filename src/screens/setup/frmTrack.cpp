@@ -87,9 +87,8 @@ void frmTrack::loadParameters(int32_t lModelNo)
         cboParameter(r)->setVisible(false);
         cboParameter(r)->setTag(kTagFalse);
     }
-    const bool locked = shell().gbyAccessPriority == 0;
     for (int r = 0; r <= 24; ++r)
-        setRowLocked(r, locked);
+        lockRowByLevel(r, [](int level) { return level >= 1; });
     if (dual && lModelNo == 0)
         setRowList(15, {QStringLiteral("1"), QStringLiteral("2")});
     if (cboParameter(3)->isNumericRow() == false)

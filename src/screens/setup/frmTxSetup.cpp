@@ -190,12 +190,11 @@ void frmTxSetup::loadMoreParameters(int32_t lModelNo)
 
     showRowsByAddress(0, kRows - 1);
     iVisibleRows_ = 0;
-    const bool locked = shell().gbyAccessPriority == 0;
     for (int r = 0; r < kRows; ++r) {
         if (!cboParameter(r)->Visible())
             continue;
         ++iVisibleRows_;
-        setRowLocked(r, locked);
+        lockRowByLevel(r, [](int level) { return level >= 1; });
         labParameter(r)->setCaption(TxRowCaption(TxCell(r, ParamColumn::Label).toText(),
                                                  TxCell(r, ParamColumn::LabelSuffix).toText(), id.ModelCode,
                                                  id.SoftVersion));
