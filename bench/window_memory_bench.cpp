@@ -13,6 +13,10 @@
 // Targets: with the pixmap cache emptied, under 1 kB per round (no growth); as it is, the
 // growth over the last 40 rounds within the pixmap cache's limit.
 //
+// The live heap counts the blocks that the allocator keeps at hand for each thread as in use,
+// and a thread the painting starts now and then brings a few kB of its own; with
+// GLIBC_TUNABLES=glibc.malloc.tcache_count=0 the first of these goes.
+//
 // With --grab FILE it saves a picture of the Transducer Set-up screen instead (rows read, one
 // failed, one not read, typed rows and list rows, one of them with the focus) and ends.
 //
