@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTest>
 #include <QToolButton>
 
 #include <map>
@@ -174,7 +175,7 @@ TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
     std::vector<std::map<std::string, qint64>> openings;
     for (int opening = 0; opening < 2; ++opening) {
         ASSERT_TRUE(tankButton->isEnabled());
-        tankButton->click();
+        QTest::mouseClick(tankButton, Qt::LeftButton);
         settle();
         frmView* shown = service->window();
         ASSERT_NE(shown, nullptr);
