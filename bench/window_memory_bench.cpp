@@ -2,7 +2,9 @@
 //
 // Opens and closes, offscreen and without a unit, the set-up screens (Info, Transducer Set-up,
 // Tracking, Factory, Pump Control), the vessel and flow tables, the diagnostics window, the
-// tank view and the options window, each painted once, for a number of rounds (default 50).
+// tank view, the options window and the report preview (the set-up report of a saved working
+// copy, as Report > "Preview Current Setup" shows it), each painted once, for a number of
+// rounds (default 50).
 // After every round it flushes deleted objects, gives freed memory back to the system
 // (malloc_trim) and notes the live heap (glibc's allocated bytes) twice: as it is, and after
 // the style's pixmap cache has been emptied. It prints the growth per round over the last 40
@@ -11,17 +13,30 @@
 // Targets: with the pixmap cache emptied, under 1 kB per round (no growth); as it is, the
 // growth over the last 40 rounds within the pixmap cache's limit.
 //
+// The live heap counts the blocks that the allocator keeps at hand for each thread as in use,
+// and a thread the painting starts now and then brings a few kB of its own; with
+// GLIBC_TUNABLES=glibc.malloc.tcache_count=0 the first of these goes.
+//
 // With --grab FILE it saves a picture of the Transducer Set-up screen instead (rows read, one
 // failed, one not read, typed rows and list rows, one of them with the focus) and ends.
 //
-// Usage: window_memory_bench [--rounds N] [--data DIR] [--only NAME] [--grab FILE]
+// With --pictures DIR it also saves the picture of each window of the first round into DIR
+// (NAME.png), to compare what the windows show before and after a change.
+//
+// Usage: window_memory_bench [--rounds N] [--data DIR] [--only NAME] [--grab FILE] [--pictures DIR]
 
 #include "BenchSupport.h"
+#include "core/ConnectionString.h"
 #include "core/ShellState.h"
+#include "db/DatabaseFiles.h"
+#include "db/SavedSettings.h"
 #include "diagnostics/frmDiagnostics.h"
 #include "options/frmProperties.h"
 #include "params/MemoryMaps.h"
+#include "platform/Database.h"
+#include "platform/ReportEnginePreview.h"
 #include "platform/SettingsStore.h"
+#include "reports/classReport.h"
 #include "screens/common/RowWidgets.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmInfo.h"
@@ -35,9 +50,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmapCache>
+#include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -53,8 +70,82 @@ using vz::bench::out;
 
 struct Window {
     const char* name;
-    std::function<QWidget*()> open;
+    // Opens the window, paints it once and closes it.
+    std::function<void()> openPaintClose;
 };
+
+// Where the pictures of the first round go (--pictures); empty: nowhere.
+QString picturesDir;
+
+// Paints a window; its picture is kept in picturesDir under the window's name once.
+void paint(QWidget& window, const char* name)
+{
+    const QPixmap picture = window.grab();
+    if (picturesDir.isEmpty())
+        return;
+    const QString file = picturesDir + QLatin1Char('/') + QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('_'))
+                         + QStringLiteral(".png");
+    if (!QFileInfo::exists(file))
+        picture.save(file);
+}
+
+// A window the program opens as it is: shown, painted, closed and deleted.
+Window plainWindow(const char* name, std::function<QWidget*()> open)
+{
+    return {name, [name, open = std::move(open)] {
+        std::unique_ptr<QWidget> window(open());
+        window->show();
+        QCoreApplication::processEvents();
+        paint(*window, name);
+        window->close();
+        window.reset();
+    }};
+}
+
+// The Info database of the report preview: one client, site and device with a working copy of
+// six windows of 31 rows, as a capture of the set-up windows leaves it. The device's id.
+int seedReportData(const QString& infoDir)
+{
+    vz::ShellState& sh = vz::shell();
+    sh.gsInfoDir = infoDir;
+    QString why;
+    if (!vz::DatabaseFiles::ensureInfoDatabase(infoDir + QLatin1Char('/') + vz::DatabaseFileName(QStringLiteral("Info")),
+                                               &why))
+        return 0;
+    vz::Database db;
+    if (!db.open(vz::GetConnectionString(QStringLiteral("Info")))
+        || !db.exec(QStringLiteral("INSERT INTO Company_tbl (CompanyID, Client, Address, Deleted)"
+                                   " VALUES (3, 'Acme Water', '', 0)"))
+        || !db.exec(QStringLiteral("INSERT INTO SiteInfo_tbl (SiteID, Site, GSM_No, CompanyID, Deleted)"
+                                   " VALUES (2, 'North Basin', '0712345678', 3, 0)"))
+        || !db.exec(QStringLiteral("INSERT INTO TagInfo_tbl (TagNo, Description, SiteID, Deleted)"
+                                   " VALUES ('7', 'Inlet sump', 2, 0)")))
+        return 0;
+    const int tagId = db.lastInsertId().toInt();
+    db.close();
+    sh.glClientID = 3;
+    sh.glSiteID = 2;
+    sh.gvListRows = {{tagId, QStringLiteral("7")}};
+    vz::WorkingCopy copy;
+    copy.customerId = 3;
+    copy.siteId = 2;
+    copy.deviceId = tagId;
+    copy.deviceNo = QStringLiteral("7");
+    copy.type = 0;
+    copy.model = QStringLiteral("Acoustic Wave");
+    copy.memo = QStringLiteral("Bench");
+    // A fixed date, so that the pictures of two runs compare.
+    vz::savedSettings().now = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)); };
+    for (const int16_t form : {10, 0, 1, 2, 3, 4}) {
+        vz::SettingsWindow window;
+        window.formId = form;
+        for (int r = 0; r < 31; ++r)
+            window.groups << vz::SettingsGroup{QStringLiteral("Row %1:").arg(r), QString::number(r),
+                                               QStringLiteral("%1.%2").arg(form).arg(r), r};
+        copy.windows << window;
+    }
+    return vz::WriteWorkingCopy(copy) ? tagId : 0;
+}
 
 // The windows' own complaints (no unit, no Info database) are not the bench's figures.
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -112,12 +203,18 @@ int main(int argc, char* argv[])
                                      QStringLiteral("FILE"));
     const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Only the window of that name."),
                                      QStringLiteral("NAME"));
-    parser.addOptions({roundsOpt, dataOpt, grabOpt, onlyOpt});
+    const QCommandLineOption picturesOpt(QStringLiteral("pictures"),
+                                         QStringLiteral("Save each window's picture of the first round into DIR."),
+                                         QStringLiteral("DIR"));
+    parser.addOptions({roundsOpt, dataOpt, grabOpt, onlyOpt, picturesOpt});
     parser.process(app);
     const int rounds = std::max(11, parser.value(roundsOpt).toInt());
     const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
                                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
 
+    picturesDir = parser.value(picturesOpt);
+    if (!picturesDir.isEmpty())
+        QDir().mkpath(picturesDir);
     vz::ShellState& sh = vz::shell();
     sh.gsBaseDir = QFileInfo(data).absoluteFilePath();
     if (!vz::ParameterPropRefresh(11)) {
@@ -162,17 +259,42 @@ int main(int argc, char* argv[])
     QDir().mkpath(folders.info);
     vz::frmMain mainWindow(settings, folders);
 
+    // The report preview as the program installs it; each preview is painted and closed as soon
+    // as it shows. One report object serves every round, as the main window keeps one.
+    const int tagId = seedReportData(folders.info);
+    if (tagId == 0) {
+        QTextStream(stderr) << "window_memory_bench: cannot set up the Info database of the report" << Qt::endl;
+        return 2;
+    }
+    vz::ReportPreviewOutput reports([] { return nullptr; });
+    reports.install();
+    int previews = 0;
+    reports.onPreviewShown = [&previews](QPrintPreviewDialog& dialog) {
+        ++previews;
+        paint(dialog, "Report");
+        dialog.reject();
+    };
+    vz::classReport report;
+    bool reportShown = true;
+
     std::vector<Window> windows{
-        {"Info", [] { return new vz::frmInfo; }},
-        {"Transducer Set-up", [] { return new vz::frmTxSetup; }},
-        {"Tracking", [] { return new vz::frmTrack; }},
-        {"Factory", [] { return new vz::frmFactory; }},
-        {"Pump Control", [] { return new vz::frmPumpCtrl; }},
-        {"Vessel", [] { return new vz::tables::frmVessel; }},
-        {"Flow", [] { return new vz::tables::frmFlow; }},
-        {"Diagnostics", [] { return new vz::diag::frmDiagnostics; }},
-        {"Tank view", [] { return new vz::tank::frmView; }},
-        {"Options", [&] { return new vz::frmProperties(mainWindow.logic()); }},
+        plainWindow("Info", [] { return new vz::frmInfo; }),
+        plainWindow("Transducer Set-up", [] { return new vz::frmTxSetup; }),
+        plainWindow("Tracking", [] { return new vz::frmTrack; }),
+        plainWindow("Factory", [] { return new vz::frmFactory; }),
+        plainWindow("Pump Control", [] { return new vz::frmPumpCtrl; }),
+        plainWindow("Vessel", [] { return new vz::tables::frmVessel; }),
+        plainWindow("Flow", [] { return new vz::tables::frmFlow; }),
+        plainWindow("Diagnostics", [] { return new vz::diag::frmDiagnostics; }),
+        plainWindow("Tank view", [] { return new vz::tank::frmView; }),
+        plainWindow("Options", [&] { return new vz::frmProperties(mainWindow.logic()); }),
+        {"Report", [&] {
+             const int before = previews;
+             reportShown = reportShown && report.InitializeReport(QStringLiteral("setUpData.vrd"))
+                           && report.PrintSetupReport(3, 2, tagId, QStringLiteral("7"), -1, 1)
+                                  == std::optional<bool>(true)
+                           && previews == before + 1;
+         }},
     };
 
     if (parser.isSet(onlyOpt))
@@ -183,13 +305,11 @@ int main(int argc, char* argv[])
 
     std::vector<double> asIs, withoutCache;
     for (int round = 0; round < rounds; ++round) {
-        for (const Window& w : windows) {
-            std::unique_ptr<QWidget> window(w.open());
-            window->show();
-            QCoreApplication::processEvents();
-            (void)window->grab();
-            window->close();
-            window.reset();
+        for (const Window& w : windows)
+            w.openPaintClose();
+        if (!reportShown) {
+            QTextStream(stderr) << "window_memory_bench: the set-up report was not shown in its preview" << Qt::endl;
+            return 2;
         }
         settle();
         asIs.push_back(liveHeap());

@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/ReportEnginePainter.h"
+#include "platform/SharedPictures.h"
 
 #include <QAction>
 #include <QPrintPreviewDialog>
@@ -108,6 +109,8 @@ void ReportPreviewOutput::present(const ReportDocument& document, const ReportOu
     QPrintPreviewDialog dialog(&previewPrinter, parent_);
     dialog.setWindowTitle(document.title.isEmpty() ? QStringLiteral("Report") : document.title);
     dialog.resize(1000, 800);
+    // Every preview draws the same tool bar pictures.
+    ShareActionIcons(dialog);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document](QPrinter* printer) { PaintReportPages(*printer, document, nullptr); });
 

@@ -13,6 +13,7 @@
 #include "params/RegisterMap.h"
 #include "platform/Colours.h"
 #include "platform/Prompts.h"
+#include "platform/SharedPictures.h"
 #include "platform/Waiter.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
@@ -154,7 +155,8 @@ void frmVessel::Form_Load()
         const int16_t id = kShapeOrder[k];
         if (id == kUniversalTable || id == kDistanceTable)
             continue;
-        const QPixmap picture(shell().gsBaseDir + QLatin1Char('/') + ButtonPictureFile(id));
+        // The same picture every time the window opens (see SharedPicture).
+        const QPixmap picture = SharedPicture(shell().gsBaseDir + QLatin1Char('/') + ButtonPictureFile(id));
         if (!picture.isNull()) {
             togVessel_[k]->setIcon(QIcon(picture));
             togVessel_[k]->setIconSize(picture.size() - QSize(4, 4));

@@ -2,6 +2,7 @@
 
 #include "core/ShellState.h"
 #include "platform/Colours.h"
+#include "platform/SharedPictures.h"
 #include "shell/Twips.h"
 
 #include <QApplication>
@@ -84,7 +85,9 @@ frmView::frmView(QWidget* parent)
     QFont font(QStringLiteral("MS Sans Serif"), 10);
     font.setBold(true);
     setFont(font);
-    setColour(this, QPalette::WindowText, kBlue);
+    // The blue goes to the frames, not to the window: a palette of the window's own would reach
+    // every control on it as a palette of that control's own, and the style names the pictures
+    // it keeps of a control by its palette, so every window opened would add names for good.
     QFont small(QStringLiteral("Arial"), 8);
     small.setBold(true);
     QFont boxFont(QStringLiteral("Arial"), 9);
@@ -125,6 +128,8 @@ frmView::frmView(QWidget* parent)
         b->setGeometry(tw(75, kPageY[p], 855, 375));
         b->setFont(small);
         b->setAutoFillBackground(true);
+        // The chosen page's colour is a palette of the button's own.
+        b->setStyle(SharedPaletteButtonStyle());
         b->hide();
         connect(b, &QPushButton::clicked, this, [this, p] { logic_->cmdViewFunction_Click(p); });
         pages_[size_t(p)] = b;

@@ -10,10 +10,15 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QPixmapCache>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace vz;
 using namespace vz::test;
@@ -221,6 +226,38 @@ TEST_F(ReportOutputTest, ThePreviewPrintsThroughThePrinterDialogAndSavesAPdf)
     EXPECT_EQ(pdfPages(dir.filePath("printed.pdf")), 1);
     EXPECT_TRUE(pdfText(dir.filePath("printed.pdf")).contains("P w0 r0"));
     prompts.checkAllUsed();
+}
+
+// Every preview draws its tool bar from the same pictures, also after the pixmap cache has been
+// emptied: the style keeps what it draws of an icon under a name made of the picture, and those
+// names stay for good, so pictures loaded afresh for every preview would add names every time.
+TEST_F(ReportOutputTest, EveryPreviewDrawsItsToolBarFromTheSamePictures)
+{
+    ReportOutput::setInstance(nullptr);
+    ReportPreviewOutput out([] { return nullptr; });
+    out.install();
+    std::vector<std::map<std::string, qint64>> previews;
+    out.onPreviewShown = [&](QPrintPreviewDialog& dialog) {
+        (void)dialog.grab();
+        std::map<std::string, qint64> pictures;
+        for (QAction* a : dialog.findChildren<QAction*>()) {
+            // At its own size the icon gives its picture as it is.
+            const QIcon icon = a->icon();
+            if (!icon.isNull() && !icon.availableSizes().isEmpty())
+                pictures[a->text().toStdString()] = icon.pixmap(icon.availableSizes().first()).cacheKey();
+        }
+        previews.push_back(pictures);
+        dialog.reject();
+    };
+    storeRecord(capture("P"), 1, "");
+    for (int shown = 0; shown < 2; ++shown) {
+        ASSERT_TRUE(report.InitializeReport("setUpData.vrd"));
+        EXPECT_EQ(report.PrintSetupReport(3, 2, tagId, "7", 0, 1), std::optional<bool>(true));
+        QPixmapCache::clear();
+    }
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_GE(previews[0].size(), 10u);
+    EXPECT_EQ(previews[1], previews[0]);
 }
 
 } // namespace

@@ -20,12 +20,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <map>
 #include <tuple>
 
 using namespace vz;
@@ -444,4 +446,37 @@ TEST_F(VesselWindow, AValueCellOfEightDigitsKeepsItsLimit)
         EXPECT_EQ(panel(), c.panel);
         EXPECT_EQ(w.cellText(32, 3), c.cell);
     }
+}
+
+// Every opening of the window draws its shape buttons from the same pictures, also after the
+// pixmap cache has let the files' pictures go (as a full cache does over a day): the style keeps
+// what it draws of an icon under a name made of the picture, and those names stay for good, so
+// pictures loaded afresh would add names at every opening.
+TEST_F(VesselWindow, AReopenedWindowDrawsItsShapeButtonsFromTheSamePictures)
+{
+    const auto pictures = [](frmVessel& w) {
+        std::map<QString, qint64> keys;
+        for (QToolButton* b : w.findChildren<QToolButton*>()) {
+            // At its own size the icon gives its picture as it is.
+            const QIcon icon = b->icon();
+            if (b->objectName().startsWith(QLatin1String("togVessel_")) && !icon.isNull())
+                keys[b->objectName()] = icon.pixmap(icon.availableSizes().value(0)).cacheKey();
+        }
+        return keys;
+    };
+    frmVessel& first = open();
+    (void)first.grab();
+    const std::map<QString, qint64> before = pictures(first);
+    EXPECT_EQ(before.size(), 5u);
+    first.close();
+    settle();
+    ASSERT_EQ(service->window(), nullptr);
+    QPixmapCache::clear();
+
+    VolumeAndFlowTables::instance().showVessel();
+    settle();
+    frmVessel* again = service->window();
+    ASSERT_NE(again, nullptr);
+    (void)again->grab();
+    EXPECT_EQ(pictures(*again), before);
 }

@@ -7,6 +7,7 @@
 
 #include "core/CoreState.h"
 #include "core/Names.h"
+#include "platform/SharedPictures.h"
 #include "platform/WidgetPrompts.h"
 #include "mainwindow/frmMain.h"
 #include "tankview/TankViewService.h"
@@ -20,8 +21,16 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTest>
 #include <QToolButton>
+
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace vz;
 using namespace vz::test;
@@ -121,6 +130,69 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
     EXPECT_EQ(shell().gFormOpen[11], 0);
     EXPECT_FALSE(shell().gbViewActivated);
     EXPECT_TRUE(tankButton->isEnabled());
+}
+
+// Records the palette each push button's panel is drawn in, by the button's name.
+class PanelPalettes final : public QProxyStyle {
+public:
+    explicit PanelPalettes(std::map<std::string, qint64>& drawn)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), drawn_(drawn)
+    {
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelButtonCommand && widget)
+            drawn_[widget->objectName().toStdString()] = option->palette.cacheKey();
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    std::map<std::string, qint64>& drawn_;
+};
+
+// The view opened a second time draws its controls in the palettes of the first, the chosen
+// page's button included: the style names the pictures it keeps of a control by the palette it
+// is drawn in, and those names stay for good, so a palette of each window's own would add names
+// at every opening. The frames keep their blue.
+TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
+{
+    seedTags({"01"});
+    sim.bus().addUnit(1, modelImage(0));
+    useTcp();
+    frmMain& w = openMain();
+    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+    w.toolbarButton(1)->click();
+    prompts.checkAllUsed();
+    QToolButton* tankButton = w.toolbarButton(QStringLiteral("TankView"));
+    ASSERT_NE(tankButton, nullptr);
+    // What the page buttons' style hands on to the application's style is recorded.
+    std::map<std::string, qint64> pages;
+    auto* pageStyle = qobject_cast<QProxyStyle*>(SharedPaletteButtonStyle());
+    ASSERT_NE(pageStyle, nullptr);
+    pageStyle->setBaseStyle(new PanelPalettes(pages));
+
+    std::vector<std::map<std::string, qint64>> openings;
+    for (int opening = 0; opening < 2; ++opening) {
+        ASSERT_TRUE(tankButton->isEnabled());
+        QTest::mouseClick(tankButton, Qt::LeftButton);
+        settle();
+        frmView* shown = service->window();
+        ASSERT_NE(shown, nullptr);
+        pages.clear();
+        (void)shown->grab();
+        std::map<std::string, qint64> palettes = pages;
+        for (const char* name : {"togLog", "Frame2"})
+            palettes[name] = shown->control(QString::fromLatin1(name))->palette().cacheKey();
+        openings.push_back(palettes);
+        EXPECT_EQ(shown->control("Frame1_0")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        FormServices::instance().unloadForm(FormServices::kTankViewWindow);
+        settle();
+        ASSERT_EQ(service->window(), nullptr);
+    }
+    pageStyle->setBaseStyle(QStyleFactory::create(QApplication::style()->name()));
+    EXPECT_EQ(openings[0].count("cmdViewFunction_0"), 1u);
+    EXPECT_EQ(openings[1], openings[0]);
 }
 
 TEST(LogFileDialog, TakesTheNameOfAFileNotThereYet)
