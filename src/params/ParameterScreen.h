@@ -65,6 +65,8 @@ public:
     virtual void setEnabled(bool enabled) = 0;
     virtual bool Visible() const = 0;
     virtual void setVisible(bool visible) = 0;
+    // Whether the screen has locked the row against entries (it keeps its enabled state).
+    virtual bool Locked() const { return false; }
 
     bool isNumericRow() const { return ShowDropButtonWhen() == kDropButtonNever; }
 };

@@ -137,8 +137,10 @@ void WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString
     // Each row goes to its register on the map of the connected unit, as the parameter writes.
     const int32_t address = RowAddress(formId, row, shell().identity.oldAmpSoftVer);
     const QString caption = label->Caption();
-    const RowAction action =
-        RestoreRowAction(formId, row, storedModel, mode, caption, valueText, address, box->Enabled());
+    // A list row the screen has locked takes no part, as a disabled row: the screens once
+    // disabled such rows, and a restore never wrote them. A locked number row is written.
+    const bool takesPart = box->Enabled() && !(box->Locked() && !box->isNumericRow());
+    const RowAction action = RestoreRowAction(formId, row, storedModel, mode, caption, valueText, address, takesPart);
     if (action == RowAction::SetSw4Smart) {
         SetupFormWindows::instance().setSw4Smart(Dec2Bin16(IntegerNumber(valueText)));
     } else if (action == RowAction::Write) {

@@ -48,6 +48,7 @@ public:
     void setEnabled(bool e) override { enabled = e; }
     bool Visible() const override { return visible; }
     void setVisible(bool v) override { visible = v; }
+    bool Locked() const override { return locked; }
 
     bool numeric() const { return drop == kDropButtonNever; }
 
@@ -59,6 +60,7 @@ public:
     QString tag = kTagFalse;
     bool enabled = true;
     bool visible = true;
+    bool locked = false;
 };
 
 class FakeLabel : public ParamLabel {

@@ -220,4 +220,38 @@ TEST_F(RestoreTest, AStoredTextWithoutANumberIsNeverWrittenAndASwitchRowShowsIts
     EXPECT_TRUE(quick.row(1).colours.isEmpty());
 }
 
+// A list row locked by the screen is passed over as a disabled one; a locked number row is
+// still written (here its stored text holds no number, so the attempt shows as a failed row).
+TEST_F(RestoreTest, ALockedListRowIsNotWrittenALockedNumberRowIs)
+{
+    struct Case {
+        const char* name;
+        bool list;
+        bool locked;
+        bool enabled;
+        bool attempted;
+    };
+    const Case cases[] = {
+        {"open list row", true, false, true, true},
+        {"locked list row", true, true, true, false},
+        {"disabled list row", true, false, false, false},
+        {"locked number row", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeScreen quick(22);
+        quick.labels[3].caption = "Fill Rate:";
+        params().gvParamTable.set(0, 3, ParamColumn::AddressDecNew, ParamCell(15));
+        FakeCombo& box = quick.row(3);
+        if (c.list) {
+            box.drop = kDropButtonFocus;
+            box.list = {"A", "B"};
+        }
+        box.locked = c.locked;
+        box.enabled = c.enabled;
+        WriteRestoredRow(0, quick, 3, "Error", 0, RestoreMode::Load);
+        EXPECT_EQ(box.colours.contains(kRowFailed), c.attempted);
+    }
+}
+
 }  // namespace

@@ -105,6 +105,7 @@ public:
     }
 
     bool locked() const { return locked_; }
+    bool Locked() const override { return locked_; }
     std::optional<int> neededLevel() const { return neededLevel_; }
     void setLocked(bool locked, std::optional<int> neededLevel)
     {
