@@ -131,7 +131,7 @@ void DiagnosticsLogic::PlotEchos()
     picture.mapUsed = MapUsed;
     picture.distScale = DistScale;
     const PlotResult drawn = PlotEchoPicture(echoScene_, picture, LiveEchoes,
-                                             secondSetRead_ ? &LiveEchoes2 : nullptr, &MapEchoes);
+                                             secondSetRead_ ? &LiveEchoes2 : nullptr, &map_.echoes());
     // Each listing rewrites its grid; a grid whose layer is off keeps its last rows. A row or a
     // column the grid does not have is left out.
     const auto write = [](DataGrid& grid, const GridRows& rows) {
@@ -155,8 +155,20 @@ void DiagnosticsLogic::PlotEchos()
         write(controls_.mapGrid, *drawn.secondRows);
     gridsChanged();
     changed();
-    if (layers_.map && MapDataReady && !controls_.mapEnabled)
-        finishMapRequest(drawn.mapListed);
+    if (layers_.map && map_.dataReady() && !controls_.mapEnabled)
+        map_.finish(drawn.mapListed);
+}
+
+
+MapReadSettings DiagnosticsLogic::mapReadSettings() const
+{
+    return {EchoCount, EchoBaseRegister, DistScale, SizeDivisor, GainDivisor, MapUsed};
+}
+
+void DiagnosticsLogic::plotMapEchoes()
+{
+    if (!rowZeroNotRead())
+        PlotEchos();
 }
 
 }  // namespace vz::diag

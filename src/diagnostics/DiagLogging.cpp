@@ -187,4 +187,17 @@ void DiagnosticsLogic::tmrFileSaved_Timer()
     changed();
 }
 
+
+void DiagnosticsLogic::mapEchoesRead(const QString& mapText)
+{
+    if (!logging())
+        return;
+    std::array<QString, 11> boxes;
+    for (int r = 0; r < 11; ++r)
+        if (ParamComboBox* box = view_.screen().cboParameter(r))
+            boxes[size_t(r)] = box->Text();
+    writeLogLine(DiagLogMapLine(gsLogRecord, boxes, mapText));
+    gsLogRecord = recordStart();
+}
+
 }  // namespace vz::diag

@@ -93,23 +93,23 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     updateCaption();
     if (!shell().connected) {
         // A request cannot go on without the link; the unit is put back when the link returns.
-        if (controls_.mapChecked || MapStage != 0)
-            abandonMapRequest();
+        if (controls_.mapChecked || map_.stage() != 0)
+            map_.abandon();
         return;
     }
     ShellState& sh = shell();
     const int32_t model = Model();
     DistScale = CycleDistScale(params().gdDistFactor, checkLongRange(), model);
 
-    if (mapUnit_ && !controls_.mapChecked && MapStage == 0) {
+    if (map_.unitToPutBack()) {
         stage("map");
-        putUnitBack();
+        map_.putUnitBack();
         if (ends())
             return;
     }
     if (controls_.mapChecked) {
         stage("map");
-        if (!mapRequestStage(self))
+        if (!map_.requestStage())
             return;
     }
     if (ends())
@@ -121,9 +121,9 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     echoItems_.clear();
     glFirstDevId = sh.glDeviceID;
 
-    if (MapStage != 0) {
+    if (map_.stage() != 0) {
         stage("map read");
-        if (!mapReadStage(self))
+        if (!map_.readStage())
             return;
     }
 

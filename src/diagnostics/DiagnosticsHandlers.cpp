@@ -293,10 +293,10 @@ void DiagnosticsLogic::resetForNewDevice()
 {
     // A request for the unit chosen before ends here; that unit goes back to normal now, or at
     // the next tick when an exchange is in flight.
-    if (controls_.mapChecked || MapStage != 0 || mapUnit_) {
+    if (map_.underWay()) {
         QPointer<DiagnosticsLogic> self(this);
-        abandonMapRequest();
-        putUnitBack();
+        map_.abandon();
+        map_.putUnitBack();
         if (self.isNull())
             return;
     }
@@ -322,9 +322,10 @@ void DiagnosticsLogic::idChangeRefresh()
     }
     // The ends stay, as do echo 20 and the second set.
     for (int i = 0; i < 20; ++i) {
-        for (EchoRecord* e : {&MapEchoes[size_t(i)], &LiveEchoes[size_t(i)]})
-            e->start = e->peak = e->size = e->gain = 0;
+        EchoRecord& e = LiveEchoes[size_t(i)];
+        e.start = e.peak = e.size = e.gain = 0;
     }
+    map_.clearEchoes();
     changed();
 }
 

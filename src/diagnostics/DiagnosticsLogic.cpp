@@ -327,9 +327,7 @@ void DiagnosticsLogic::Form_Deactivate()
     }
     // "MapData:" unticked. A request still waiting for its first write is dropped, and the box
     // takes the mouse again (it would otherwise stay disabled with nothing under way).
-    if (controls_.mapChecked && MapStage == 0 && !mapUnit_ && !MapDataReady)
-        controls_.mapEnabled = true;
-    controls_.mapChecked = false;
+    map_.deactivate();
     if (MainShell* main = Main()) {
         main->view().setDeviceIdEnabled(true);
         main->view().hideProgressBar();
@@ -364,9 +362,9 @@ void DiagnosticsLogic::Form_Unload()
     shell().blDiagActivated = false;
     // A unit left in mapped-data mode goes back to normal; with an exchange in flight the stage
     // that waits for it does so when it ends.
-    if (controls_.mapChecked || MapStage != 0 || mapUnit_) {
-        abandonMapRequest();
-        putUnitBack();
+    if (map_.underWay()) {
+        map_.abandon();
+        map_.putUnitBack();
         if (self.isNull())
             return;
     }

@@ -21,6 +21,7 @@
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/DiagSlots.h"
 #include "diagnostics/EchoPlot.h"
+#include "diagnostics/MapRequest.h"
 #include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotScene.h"
 #include "diagnostics/ReadingsHistory.h"
@@ -44,7 +45,7 @@
 
 namespace vz::diag {
 
-class DiagnosticsLogic final : public QObject {
+class DiagnosticsLogic final : public QObject, private MapRequestHost {
     Q_OBJECT
 public:
     explicit DiagnosticsLogic(DiagView& view, QObject* parent = nullptr);
@@ -140,7 +141,7 @@ public:
     std::function<double()> sensorSoftVersion = [] { return -1.0; };
     const EchoLayers& layers() const { return layers_; }
     // The user ticks "MapData:": the next ticks ask the unit for its echo map.
-    void chkMapData_MouseUp();
+    void chkMapData_MouseUp() { map_.chkMapData_MouseUp(); }
     void picEchoView_MouseDown(QPointF at);
     void picEchoView_MouseUp();
     void picAnalog_MouseDown(double y);
@@ -206,15 +207,15 @@ public:
     int32_t readoutMode() const { return ReadoutMode; }
     int32_t probeCalCopy() const { return ProbeCalCopy; }
     QString logRecord() const { return gsLogRecord; }
-    int mapStage() const { return MapStage; }
-    bool mapDataReady() const { return MapDataReady; }
-    const std::array<EchoRecord, kEchoSetSize>& mapEchoes() const { return MapEchoes; }
+    int mapStage() const { return map_.stage(); }
+    bool mapDataReady() const { return map_.dataReady(); }
+    const std::array<EchoRecord, kEchoSetSize>& mapEchoes() const { return map_.echoes(); }
     // The mapped echoes as the diagnostics log records them (",M1;...").
-    QString mapText() const { return mapText_; }
+    QString mapText() const { return map_.text(); }
     // The unit put in mapped-data mode and not put back yet.
-    std::optional<int32_t> unitInMapMode() const { return mapUnit_; }
+    std::optional<int32_t> unitInMapMode() const { return map_.unitInMapMode(); }
     // The key of the map stored last, 0 before the first.
-    int32_t lastMapDataId() const { return iMapDataId; }
+    int32_t lastMapDataId() const { return map_.lastMapDataId(); }
     int32_t firstDevId() const { return glFirstDevId; }
     double tankOffset() const { return tankOffset_; }
     double tankScale() const { return tankScale_; }
@@ -256,15 +257,13 @@ private:
     void decodeBlock(const LiveBlockPlan& plan);
     void traceSample();
     bool echoStage(const QPointer<DiagnosticsLogic>& self);
-    bool mapRequestStage(const QPointer<DiagnosticsLogic>& self);
-    bool mapReadStage(const QPointer<DiagnosticsLogic>& self);
-    void mapFinalWait();
-    // Gives up a request under way (window closed, unit changed, link down).
-    void abandonMapRequest();
-    // Writes 0 to the command register of the unit left in mapped-data mode, when the link is up
-    // and no other exchange waits; true when it went back (or none was left).
-    bool putUnitBack();
-    void finishMapRequest(int listed);
+    // The mapped-data request's view of the window.
+    MapReadSettings mapReadSettings() const override;
+    bool mapHostUnloaded() const override { return unloaded_; }
+    void mapControlsChanged() override { changed(); }
+    void showEchoDisplay(int index) override { cboEchoDisp_Change(index); }
+    void mapEchoesRead(const QString& mapText) override;
+    void plotMapEchoes() override;
     MapGridShape mapGridShape() const;
     void gridsChanged() { ++controls_.gridsVersion; }
     void stopAndUnload(const QPointer<DiagnosticsLogic>& self);
@@ -359,15 +358,7 @@ private:
     EchoLayers layers_;
 
     // Mapped-data request.
-    uint8_t MapStage = 0;
-    bool MapDataReady = false;
-    std::array<EchoRecord, kEchoSetSize> MapEchoes{};
-    QString mapText_;
-    std::optional<int32_t> mapUnit_;
-    quint32 mapRequestRun_ = 0;     // counts abandoned requests, so a countdown knows it is stale
-    int progressValue_ = 0;
-    int progressMax_ = 0;
-    int32_t iMapDataId = 0;
+    MapRequest map_{controls_, *this};
 
     // Distance scale.
     double plotScale_ = 1.0;
