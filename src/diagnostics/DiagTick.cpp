@@ -117,8 +117,7 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     EchoCount = controls_.echoCountTag.toInt();
     if (ThreeEchoLimit && sh.gbyAccessPriority < 7)
         EchoCount = 3;
-    gsLogRecord = recordStart();
-    echoItems_.clear();
+    log_.beginRecord();
     glFirstDevId = sh.glDeviceID;
 
     if (map_.stage() != 0) {
@@ -157,7 +156,7 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     if (!blockStage(self))
         return;
     // The record's rows and output: this tick's values, or the last ones after a failed read.
-    appendRowsToRecord();
+    log_.addRowsAndOutput(OutputValue, RelayOn, SwitchSpan);
 
     stage("echoes");
     if (!echoStage(self))
@@ -166,10 +165,7 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     stage("log");
     if (sh.ActiveFrmNo != kDiagWindow)
         return;
-    if (logging()) {
-        gsLogRecord += echoItems_;
-        writeLogLine(gsLogRecord);
-    }
+    log_.writeRecord();
     if (Model() == 8 && totLog_.isLogging()) {
         // The head of the record from the register value of the low point.
         const bool written = totLog_.logPollRecord(LowPoint / DistScale);

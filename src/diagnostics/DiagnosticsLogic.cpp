@@ -55,12 +55,14 @@ DiagnosticsLogic::DiagnosticsLogic(DiagView& view, QObject* parent)
 {
     DiagTimer_.setSingleShot(false);
     connect(&DiagTimer_, &ClockTimer::timeout, this, &DiagnosticsLogic::DiagTimer_Timer);
-    tmrFileSaved_.setSingleShot(false);
-    tmrFileSaved_.setInterval(60000);
-    connect(&tmrFileSaved_, &ClockTimer::timeout, this, &DiagnosticsLogic::tmrFileSaved_Timer);
 }
 
 DiagnosticsLogic::~DiagnosticsLogic() = default;
+
+ParameterScreen& DiagnosticsLogic::logScreen()
+{
+    return view_.screen();
+}
 
 // ---- Small helpers
 
@@ -113,7 +115,7 @@ void DiagnosticsLogic::Form_Load()
     trace(kTraceLoadStarted);
     DiagTimer_.stop();
     DiagTimer_.setInterval(0);
-    blLogRecords = false;
+    log_.setRecording(false);
     blRefillDiagLists = true;
     byTankMode = 0;
 
@@ -227,7 +229,7 @@ void DiagnosticsLogic::Form_Activate()
     core().gbTimeOut = false;
     controls_.cycleVisible = sh.gbyAccessPriority >= 7;
     if (controls_.logPressed)
-        blLogRecords = true;
+        log_.setRecording(true);
     else
         controls_.logCaption = QStringLiteral("Log");
     sh.blDiagActivated = true;
@@ -323,7 +325,7 @@ void DiagnosticsLogic::Form_Deactivate()
         core().gbTimeOut = true;
         DiagTimer_.stop();
         DiagTimerWait = true;
-        blLogRecords = false;
+        log_.setRecording(false);
     }
     // "MapData:" unticked. A request still waiting for its first write is dropped, and the box
     // takes the mouse again (it would otherwise stay disabled with nothing under way).
@@ -355,8 +357,7 @@ void DiagnosticsLogic::Form_Unload()
     }
     if (viewFlow_ || Model() == 8)
         togStrevix_Click(false);
-    if (controls_.logTag == QLatin1String("log") || logFile_.isOpen())
-        stopLog();
+    log_.unload();
     unloaded_ = true;
     activated_ = false;
     shell().blDiagActivated = false;

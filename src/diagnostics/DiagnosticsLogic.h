@@ -17,7 +17,7 @@
 // still exists and that the window has not been unloaded meanwhile.
 
 #include "diagnostics/DiagControls.h"
-#include "diagnostics/DiagLog.h"
+#include "diagnostics/DiagLogger.h"
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/DiagSlots.h"
 #include "diagnostics/EchoPlot.h"
@@ -45,7 +45,7 @@
 
 namespace vz::diag {
 
-class DiagnosticsLogic final : public QObject, private MapRequestHost {
+class DiagnosticsLogic final : public QObject, private MapRequestHost, private DiagLogHost {
     Q_OBJECT
 public:
     explicit DiagnosticsLogic(DiagView& view, QObject* parent = nullptr);
@@ -169,13 +169,13 @@ public:
 
     // ---- The diagnostics log
     // togLog pressed (asks for the file and starts logging) or released (stops it).
-    void togLog_Click(bool pressed);
-    void tmrFileSaved_Timer();
-    ClockTimer& tmrFileSaved() { return tmrFileSaved_; }
-    bool logRecords() const { return blLogRecords; }
-    bool logOpen() const { return logFile_.isOpen(); }
-    QString logPath() const { return logFile_.path(); }
-    int reopenMinutes() const { return logFile_.minutes(); }
+    void togLog_Click(bool pressed) { log_.togLog_Click(pressed); }
+    void tmrFileSaved_Timer() { log_.tmrFileSaved_Timer(); }
+    ClockTimer& tmrFileSaved() { return log_.tmrFileSaved(); }
+    bool logRecords() const { return log_.recording(); }
+    bool logOpen() const { return log_.isOpen(); }
+    QString logPath() const { return log_.path(); }
+    int reopenMinutes() const { return log_.reopenMinutes(); }
 
     // ---- State, for the window and tests
     const DiagControls& controls() const { return controls_; }
@@ -206,7 +206,7 @@ public:
     int32_t dispMode() const { return DispMode; }
     int32_t readoutMode() const { return ReadoutMode; }
     int32_t probeCalCopy() const { return ProbeCalCopy; }
-    QString logRecord() const { return gsLogRecord; }
+    QString logRecord() const { return log_.record(); }
     int mapStage() const { return map_.stage(); }
     bool mapDataReady() const { return map_.dataReady(); }
     const std::array<EchoRecord, kEchoSetSize>& mapEchoes() const { return map_.echoes(); }
@@ -239,14 +239,6 @@ private:
     void mirrorSlot(int k);
     void selectInitialChoices();
     QString choiceText(int k) const;
-    // The log: its stop, one line written (a failure stops it with its reason on panel 1), the
-    // rows and output of this tick's record, the start of a record.
-    void stopLog();
-    bool writeLogLine(const QString& line);
-    std::vector<LogRow> logRows();
-    void appendRowsToRecord();
-    QString recordStart() const;
-    bool logging() const;
     void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
     void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
     void flowPanelRead(const QPointer<DiagnosticsLogic>& self);
@@ -262,7 +254,11 @@ private:
     bool mapHostUnloaded() const override { return unloaded_; }
     void mapControlsChanged() override { changed(); }
     void showEchoDisplay(int index) override { cboEchoDisp_Change(index); }
-    void mapEchoesRead(const QString& mapText) override;
+    void mapEchoesRead(const QString& mapText) override { log_.writeMapLine(mapText); }
+    // The log's view of the window.
+    ParameterScreen& logScreen() override;
+    void logControlsChanged() override { changed(); }
+    void holdPoll(bool hold) override { DiagTimerWait = hold; }
     void plotMapEchoes() override;
     MapGridShape mapGridShape() const;
     void gridsChanged() { ++controls_.gridsVersion; }
@@ -301,7 +297,6 @@ private:
     bool FirstReadDone = false;
     bool blRefillDiagLists = true;
     uint8_t byTankMode = 0;
-    bool blLogRecords = false;
     bool ThreeEchoLimit = false;
     bool unloaded_ = false;        // the window's Tag reads "Unloaded"
     bool activated_ = false;       // between an activation and the next deactivation
@@ -313,7 +308,6 @@ private:
     double SizeDivisor = 102.4;
     double GainDivisor = 7.5;
     int32_t glFirstDevId = 0;
-    QString gsLogRecord;
     bool sensorNoRequested_ = false;  // the Tag "showSensorNo" of labParameter(12)
 
     // Caches, -1 until read.
@@ -367,9 +361,7 @@ private:
     double tankOffset_ = 0;
 
     // The diagnostics log.
-    DiagLogFile logFile_;
-    ClockTimer tmrFileSaved_;
-    QString echoItems_;              // the echo items of this tick's record
+    DiagLogger log_{controls_, *this};
 
     // Flow transmitter.
     bool viewFlow_ = false;          // togStrevix pressed

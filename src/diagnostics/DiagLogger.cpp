@@ -1,58 +1,40 @@
-// The diagnostics log: "Log" pressed and released, the record of each tick, and the file
-// closed and opened again every minute.
+#include "diagnostics/DiagLogger.h"
 
-#include "diagnostics/DiagnosticsLogic.h"
-
-#include "diagnostics/DiagLogicSupport.h"
-#include "core/CoreState.h"
 #include "core/DataLogFile.h"
-#include "core/EntryFilters.h"
-#include "core/FormRegistry.h"
-#include "core/Exchange.h"
-#include "core/Frames.h"
-#include "core/LeadingNumber.h"
 #include "core/Names.h"
-#include "core/NumberFormat.h"
-#include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
-#include "core/Timing.h"
-#include "core/UnitTables.h"
-#include "db/ReferenceData.h"
-#include "diagnostics/MapStore.h"
-#include "flowmeter/FlowPanel.h"
-#include "params/DeviceList.h"
-#include "params/Pause.h"
+#include "diagnostics/DiagRules.h"
 #include "params/ParamState.h"
-#include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
-#include "params/RegisterMap.h"
-#include "params/SwitchRegisters.h"
 #include "platform/Prompts.h"
-#include "platform/SettingsStore.h"
-#include "platform/StatusSink.h"
-#include "shell/Identification.h"
-#include "shell/MainControls.h"
-#include "shell/MainShell.h"
-#include "shell/ProgramLog.h"
-#include "shell/SensorNumber.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QTime>
+#include <QLocale>
+#include <QPointer>
 
-#include <algorithm>
-#include <cmath>
-
-#include <exception>
+#include <array>
 
 namespace vz::diag {
 
-using namespace detail;
+DiagLogHost::~DiagLogHost() = default;
 
-// ---- The diagnostics log
+DiagLogger::DiagLogger(DiagControls& controls, DiagLogHost& host)
+    : controls_(controls)
+    , host_(host)
+{
+    tmrFileSaved_.setSingleShot(false);
+    tmrFileSaved_.setInterval(60000);
+    connect(&tmrFileSaved_, &ClockTimer::timeout, this, &DiagLogger::tmrFileSaved_Timer);
+}
 
-QString DiagnosticsLogic::recordStart() const
+void DiagLogger::unload()
+{
+    if (controls_.logTag == QLatin1String("log") || logFile_.isOpen())
+        stop();
+}
+
+QString DiagLogger::recordStart() const
 {
     const QDateTime when = QDateTime::currentDateTime();
     const ShellState& sh = shell();
@@ -62,15 +44,15 @@ QString DiagnosticsLogic::recordStart() const
         + QLatin1Char(';') + sh.identity.SerialNo;
 }
 
-bool DiagnosticsLogic::logging() const
+bool DiagLogger::logging() const
 {
     return shell().gbDataLogOpen && blLogRecords && logFile_.isOpen();
 }
 
-std::vector<LogRow> DiagnosticsLogic::logRows()
+std::vector<LogRow> DiagLogger::logRows()
 {
-    const ParamTable& t = Table();
-    ParameterScreen& screen = view_.screen();
+    const ParamTable& t = params().gvParamTable;
+    ParameterScreen& screen = host_.logScreen();
     std::vector<LogRow> rows(kLiveRows);
     for (int r = 0; r < kLiveRows; ++r) {
         LogRow& row = rows[size_t(r)];
@@ -85,25 +67,40 @@ std::vector<LogRow> DiagnosticsLogic::logRows()
     return rows;
 }
 
-void DiagnosticsLogic::appendRowsToRecord()
+void DiagLogger::beginRecord()
 {
-    gsLogRecord += DiagLogRowFields(logRows(), Model(), params().gdDistFactor)
-        + DiagLogOutputFields(OutputValue, Model(), RelayOn, SwitchSpan);
+    gsLogRecord = recordStart();
+    echoItems_.clear();
 }
 
-bool DiagnosticsLogic::writeLogLine(const QString& line)
+void DiagLogger::addRowsAndOutput(double outputValue, bool relayOn, int32_t switchSpan)
+{
+    const int32_t model = shell().identity.ModelCode;
+    gsLogRecord += DiagLogRowFields(logRows(), model, params().gdDistFactor)
+        + DiagLogOutputFields(outputValue, model, relayOn, switchSpan);
+}
+
+void DiagLogger::writeRecord()
+{
+    if (!logging())
+        return;
+    gsLogRecord += echoItems_;
+    writeLogLine(gsLogRecord);
+}
+
+bool DiagLogger::writeLogLine(const QString& line)
 {
     QString why;
     if (logFile_.writeLine(line, &why))
         return true;
     // Logging ends; the window and its poll go on.
-    stopLog();
+    stop();
     SetStatusPanel(why);
     changed();
     return false;
 }
 
-void DiagnosticsLogic::stopLog()
+void DiagLogger::stop()
 {
     controls_.logTag.clear();
     tmrFileSaved_.stop();
@@ -114,16 +111,16 @@ void DiagnosticsLogic::stopLog()
     controls_.logCaption = QStringLiteral("LOG");
 }
 
-void DiagnosticsLogic::togLog_Click(bool pressed)
+void DiagLogger::togLog_Click(bool pressed)
 {
     if (!pressed) {
-        stopLog();
+        stop();
         changed();
         return;
     }
-    QPointer<DiagnosticsLogic> self(this);
+    QPointer<DiagLogger> self(this);
     // No tick runs while the dialog is up; the poll resumes on every way out.
-    DiagTimerWait = true;
+    host_.holdPoll(true);
     controls_.logPressed = true;
     controls_.logTag = QStringLiteral("log");
     controls_.logCaption = QStringLiteral("LOG");
@@ -133,9 +130,9 @@ void DiagnosticsLogic::togLog_Click(bool pressed)
     const std::optional<DataLogChoice> choice = ChooseDataLogFile(Prompts::instance(), dialog);
     if (self.isNull())
         return;
-    DiagTimerWait = false;
+    host_.holdPoll(false);
     if (!choice) {
-        stopLog();
+        stop();
         changed();
         return;
     }
@@ -147,7 +144,7 @@ void DiagnosticsLogic::togLog_Click(bool pressed)
         return;
     }
     if (!logFile_.open(choice->path, &why)) {
-        stopLog();
+        stop();
         SetStatusPanel(why);
         changed();
         return;
@@ -155,11 +152,12 @@ void DiagnosticsLogic::togLog_Click(bool pressed)
     std::vector<LogRow> rows = logRows();
     for (int r = 0; r < kLiveRows; ++r) {
         // The header lists the rows whose labels are shown.
-        ParamLabel* label = view_.screen().labParameter(r);
+        ParamLabel* label = host_.logScreen().labParameter(r);
         rows[size_t(r)].shown = label && label->Visible();
     }
     const int groups = controls_.echoCountTag == QLatin1String("20") ? 20 : 10;
-    if (!writeLogLine(DiagLogHeader(ModelNameFromCode(Model()), rows, Model(), groups)))
+    const int32_t model = shell().identity.ModelCode;
+    if (!writeLogLine(DiagLogHeader(ModelNameFromCode(model), rows, model, groups)))
         return;
     tmrFileSaved_.start(60000);
     shell().gbDataLogOpen = true;
@@ -168,7 +166,7 @@ void DiagnosticsLogic::togLog_Click(bool pressed)
     changed();
 }
 
-void DiagnosticsLogic::tmrFileSaved_Timer()
+void DiagLogger::tmrFileSaved_Timer()
 {
     if (!logFile_.minutePassed())
         return;
@@ -178,7 +176,7 @@ void DiagnosticsLogic::tmrFileSaved_Timer()
     shell().gbDataLogOpen = false;
     QString why;
     if (!logFile_.open(path, &why)) {
-        stopLog();
+        stop();
         SetStatusPanel(why);
     } else {
         shell().gbDataLogOpen = true;
@@ -188,13 +186,13 @@ void DiagnosticsLogic::tmrFileSaved_Timer()
 }
 
 
-void DiagnosticsLogic::mapEchoesRead(const QString& mapText)
+void DiagLogger::writeMapLine(const QString& mapText)
 {
     if (!logging())
         return;
     std::array<QString, 11> boxes;
     for (int r = 0; r < 11; ++r)
-        if (ParamComboBox* box = view_.screen().cboParameter(r))
+        if (ParamComboBox* box = host_.logScreen().cboParameter(r))
             boxes[size_t(r)] = box->Text();
     writeLogLine(DiagLogMapLine(gsLogRecord, boxes, mapText));
     gsLogRecord = recordStart();
