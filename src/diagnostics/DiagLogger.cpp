@@ -1,5 +1,6 @@
 #include "diagnostics/DiagLogger.h"
 
+#include "diagnostics/DiagLogicSupport.h"
 #include "core/DataLogFile.h"
 #include "core/Names.h"
 #include "core/ShellState.h"
@@ -16,6 +17,8 @@
 #include <array>
 
 namespace vz::diag {
+
+using namespace detail;
 
 DiagLogHost::~DiagLogHost() = default;
 
@@ -51,7 +54,7 @@ bool DiagLogger::logging() const
 
 std::vector<LogRow> DiagLogger::logRows()
 {
-    const ParamTable& t = params().gvParamTable;
+    const ParamTable& t = Table();
     ParameterScreen& screen = host_.logScreen();
     std::vector<LogRow> rows(kLiveRows);
     for (int r = 0; r < kLiveRows; ++r) {
@@ -75,7 +78,7 @@ void DiagLogger::beginRecord()
 
 void DiagLogger::addRowsAndOutput(double outputValue, bool relayOn, int32_t switchSpan)
 {
-    const int32_t model = shell().identity.ModelCode;
+    const int32_t model = Model();
     gsLogRecord += DiagLogRowFields(logRows(), model, params().gdDistFactor)
         + DiagLogOutputFields(outputValue, model, relayOn, switchSpan);
 }
@@ -156,7 +159,7 @@ void DiagLogger::togLog_Click(bool pressed)
         rows[size_t(r)].shown = label && label->Visible();
     }
     const int groups = controls_.echoCountTag == QLatin1String("20") ? 20 : 10;
-    const int32_t model = shell().identity.ModelCode;
+    const int32_t model = Model();
     if (!writeLogLine(DiagLogHeader(ModelNameFromCode(model), rows, model, groups)))
         return;
     tmrFileSaved_.start(60000);

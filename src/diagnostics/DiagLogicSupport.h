@@ -1,20 +1,18 @@
 #pragma once
 
-// Small helpers the files of DiagnosticsLogic share: the reply's registers, the unit's model and
+// Small helpers the diagnostics logic's files share: the reply's registers, the unit's model and
 // software version, the parameter table, the main window, and the check after every wait.
 // Internal to src/diagnostics.
-
-#include "diagnostics/DiagnosticsLogic.h"
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
-#include "params/ParamState.h"
-#include "shell/MainShell.h"
 #include "core/ShellState.h"
+#include "params/ParamState.h"
 #include "shell/MainControls.h"
+#include "shell/MainShell.h"
 
 #include <QPointer>
 
@@ -76,7 +74,9 @@ inline void EnableDiagnosticButton()
         main->view().controls().setButtonEnabled(QStringLiteral("Diagnostic"), true);
 }
 
-inline bool Gone(const QPointer<DiagnosticsLogic>& self)
+// The owner went away, or its window was unloaded, during a wait.
+template <typename Owner>
+bool Gone(const QPointer<Owner>& self)
 {
     return self.isNull() || self->isUnloaded();
 }
@@ -84,8 +84,8 @@ inline bool Gone(const QPointer<DiagnosticsLogic>& self)
 // Reads a value the window does not know yet (-1) from one register of the unit, with retries,
 // under the status texts "Reading of <what>..." and "Reading of <what> failed.". False when the
 // window went away during the read: the caller stops at once and `value` is left alone.
-template <typename T>
-bool ReadWhileUnknown(const QPointer<DiagnosticsLogic>& self, int32_t unit, T& value, uint16_t address,
+template <typename Owner, typename T>
+bool ReadWhileUnknown(const QPointer<Owner>& self, int32_t unit, T& value, uint16_t address,
                       const QString& what)
 {
     if (value != -1)

@@ -127,7 +127,7 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     }
 
     stage("slots");
-    if (!slotStage(self))
+    if (!slots_.stage())
         return;
 
     stage("settings");

@@ -264,31 +264,6 @@ void DiagnosticsLogic::picAnalog_MouseUp()
     changed();
 }
 
-int DiagnosticsLogic::extraValueSelection(int k) const
-{
-    if (k < 0 || k > 2)
-        return -1;
-    const SelectorState& s = controls_.selectors[size_t(k)];
-    return s.index >= 0 && !s.entries[size_t(s.index)].isEmpty() ? s.index : -1;
-}
-
-QString DiagnosticsLogic::extraValueChooserText(int k) const
-{
-    const int index = extraValueSelection(k);
-    return index >= 0 ? controls_.selectors[size_t(k)].entries[size_t(index)] : QString();
-}
-
-bool DiagnosticsLogic::setExtraValueChooserText(int k, const QString& text)
-{
-    if (k < 0 || k > 2)
-        return false;
-    SelectorState& s = controls_.selectors[size_t(k)];
-    if (s.index >= 0)
-        s.entries[size_t(s.index)] = text;
-    changed();
-    return true;
-}
-
 void DiagnosticsLogic::resetForNewDevice()
 {
     // A request for the unit chosen before ends here; that unit goes back to normal now, or at
@@ -332,6 +307,32 @@ void DiagnosticsLogic::idChangeRefresh()
 void DiagnosticsLogic::clearAnalogPlot()
 {
     chartScene_.clear();
+}
+
+void DiagnosticsLogic::cboParameter_Validate(int index)
+{
+    if (index != kSensorRow) {
+        slots_.validate(index);
+        return;
+    }
+    ParameterScreen& screen = view_.screen();
+    ParamComboBox* box = screen.cboParameter(index);
+    if (!box)
+        return;
+    // The sensor of a dual-sensor unit; on the old map the row changes nothing.
+    if (Model() != 0 || OldMap() || sensorNoRequested_)
+        return;
+    QPointer<DiagnosticsLogic> self(this);
+    DiagTimerWait = true;
+    const bool ok = ChangeSensorNo(screen, kDiagMenu, kSensorRow, box->ListIndex());
+    if (self.isNull())
+        return;
+    if (ok)
+        slots_.readAllAgain();
+    else
+        sensorNoRequested_ = true;
+    DiagTimerWait = false;
+    changed();
 }
 
 }  // namespace vz::diag

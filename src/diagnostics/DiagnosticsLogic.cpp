@@ -193,7 +193,7 @@ void DiagnosticsLogic::Form_Activate()
         controls_.modeCaption = QStringLiteral("Tank Mode");
     }
 
-    buildSelectors();
+    slots_.build(blRefillDiagLists);
     DiagTimer_.start(interval);
     showRows();
     controls_.valueBoxesLocked = sh.gbyAccessPriority == 0;
@@ -235,31 +235,9 @@ void DiagnosticsLogic::Form_Activate()
     sh.blDiagActivated = true;
     // The first choices of the refilled lists are picked, which asks for their values.
     if (refill)
-        selectInitialChoices();
+        slots_.selectInitialChoices();
     changed();
     trace(kTraceActivateEnd);
-}
-
-void DiagnosticsLogic::buildSelectors()
-{
-    const ParamTable& t = Table();
-    for (int k = 0; k < 3; ++k) {
-        SelectorState& s = controls_.selectors[size_t(k)];
-        std::array<QString, 6> entries;
-        for (int row = 0; row < 6; ++row) {
-            const int menu = 6 + k;
-            if (t.at(menu, row, ParamColumn::AddressDec).toNumber() > 0
-                && t.at(menu, row, ParamColumn::Protection).toNumber() > 0)
-                entries[size_t(row)] = t.at(menu, row, ParamColumn::Label).toText() + QStringLiteral(" :");
-        }
-        // The lists and their first choices are set once per load; later activations keep the
-        // user's choices.
-        if (blRefillDiagLists) {
-            s.entries = entries;
-            s.index = Model() < 20 ? 2 - k : 0;
-        }
-        s.visible = true;
-    }
 }
 
 void DiagnosticsLogic::showRows()

@@ -23,6 +23,7 @@
 #include "diagnostics/EchoPlot.h"
 #include "diagnostics/MapRequest.h"
 #include "diagnostics/ModeLayout.h"
+#include "diagnostics/ParameterSlots.h"
 #include "diagnostics/PlotScene.h"
 #include "diagnostics/ReadingsHistory.h"
 #include "diagnostics/SwitchRules.h"
@@ -45,7 +46,10 @@
 
 namespace vz::diag {
 
-class DiagnosticsLogic final : public QObject, private MapRequestHost, private DiagLogHost {
+class DiagnosticsLogic final : public QObject,
+                               private MapRequestHost,
+                               private DiagLogHost,
+                               private SlotHost {
     Q_OBJECT
 public:
     explicit DiagnosticsLogic(DiagView& view, QObject* parent = nullptr);
@@ -71,7 +75,7 @@ public:
 
     // ---- Public methods other windows call
     void setDiagTimerWait(bool blTimeWait);
-    void setThreshold(int32_t lThreshold) { EchoThreshold = lThreshold; }
+    void setThreshold(int32_t lThreshold) override { EchoThreshold = lThreshold; }
     void setLow2(int32_t lLow2Passed) { Low2 = lLow2Passed; }
     void setHi2(int32_t lHi2Passed) { Hi2 = lHi2Passed; }
     void setAppType2(int32_t lApp2Passed);
@@ -147,9 +151,9 @@ public:
     void picAnalog_MouseDown(double y);
     void picAnalog_MouseUp();
     // The selector k's choice, as the unit refresh and the device-ID change read it.
-    int extraValueSelection(int k) const;
-    QString extraValueChooserText(int k) const;
-    bool setExtraValueChooserText(int k, const QString& text);
+    int extraValueSelection(int k) const { return slots_.extraValueSelection(k); }
+    QString extraValueChooserText(int k) const { return slots_.extraValueChooserText(k); }
+    bool setExtraValueChooserText(int k, const QString& text) { return slots_.setExtraValueChooserText(k, text); }
 
     // The flow transmitter's toggles (model 8): "View Flow" pressed or released from the window,
     // and "Tot Log" pressed (asks for the file and starts the log) or released (stops it).
@@ -160,9 +164,9 @@ public:
 
     // ---- The parameter slots: selector k (0 to 2) and its value box, row 14 + k
     // An entry picked in selector `index` (by the user or the activation).
-    void cboDiag_Change(int index, int listIndex);
+    void cboDiag_Change(int index, int listIndex) { slots_.cboDiag_Change(index, listIndex); }
     // A value box double-clicked: its value is read again.
-    void cboParameter_DblClick(int index);
+    void cboParameter_DblClick(int index) { slots_.cboParameter_DblClick(index); }
     // The focus left row `index`: the sensor row (12) changes the sensor, a value box (14 to 16)
     // records the typed value for the tick to write.
     void cboParameter_Validate(int index);
@@ -233,12 +237,6 @@ private:
     // The tick's stages; each returns false when the tick must end there.
     void runTick(const QPointer<DiagnosticsLogic>& self);
     bool onceReadings(const QPointer<DiagnosticsLogic>& self);
-    bool slotStage(const QPointer<DiagnosticsLogic>& self);
-    bool slotRead(const QPointer<DiagnosticsLogic>& self, int k);
-    bool slotWrite(const QPointer<DiagnosticsLogic>& self, int k);
-    void mirrorSlot(int k);
-    void selectInitialChoices();
-    QString choiceText(int k) const;
     void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
     void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
     void flowPanelRead(const QPointer<DiagnosticsLogic>& self);
@@ -259,6 +257,12 @@ private:
     ParameterScreen& logScreen() override;
     void logControlsChanged() override { changed(); }
     void holdPoll(bool hold) override { DiagTimerWait = hold; }
+    // The slots' view of the window.
+    ParameterScreen& slotScreen() override { return logScreen(); }
+    void slotsChanged() override { changed(); }
+    bool slotHostUnloaded() const override { return unloaded_; }
+    bool pollHeld() const override { return DiagTimerWait; }
+    int32_t tickUnit() const override { return glFirstDevId; }
     void plotMapEchoes() override;
     MapGridShape mapGridShape() const;
     void gridsChanged() { ++controls_.gridsVersion; }
@@ -276,7 +280,6 @@ private:
     int firstSwitchRow() const;
     void shiftHistory();
     void updateCaption();
-    void buildSelectors();
     void showRows();
     void changed();
     void trace(const QString& label);
@@ -362,6 +365,7 @@ private:
 
     // The diagnostics log.
     DiagLogger log_{controls_, *this};
+    ParameterSlots slots_{controls_, *this};
 
     // Flow transmitter.
     bool viewFlow_ = false;          // togStrevix pressed

@@ -1,5 +1,6 @@
 #include "diagnostics/MapRequest.h"
 
+#include "diagnostics/DiagLogicSupport.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
@@ -22,13 +23,7 @@
 
 namespace vz::diag {
 
-namespace {
-
-constexpr int kTxFrequencyRow = 5;     // Info screen (menu 10): the transducer frequency
-constexpr int kInfoMenu = 10;
-constexpr int kTypeWordRow = 1;        // Info screen: the unit type word
-
-}  // namespace
+using namespace detail;
 
 MapRequestHost::~MapRequestHost() = default;
 
@@ -50,13 +45,13 @@ void MapRequest::chkMapData_MouseUp()
     controls_.mapEnabled = false;
     progressMax_ = 200;
     progressValue_ = 20;
-    if (MainShell* main = MainShell::current()) {
+    if (MainShell* main = Main()) {
         main->view().setDeviceIdEnabled(false);
         main->view().showProgressBar(progressValue_, progressMax_);
     }
     SetStatusPanel(QStringLiteral("Requesting Data..."));
     ++progressValue_;
-    if (MainShell* main = MainShell::current())
+    if (MainShell* main = Main())
         main->view().setProgressValue(progressValue_);
     changed();
 }
@@ -70,10 +65,10 @@ void MapRequest::finalWait()
 bool MapRequest::requestStage()
 {
     ShellState& sh = shell();
-    const ParamTable& t = params().gvParamTable;
+    const ParamTable& t = Table();
     const int wait = GetPauseWaitSeconds(int32_t(t.at(kInfoMenu, kTxFrequencyRow, ParamColumn::WorkingValue).toNumber()),
                                          int32_t(t.at(kInfoMenu, kTypeWordRow, ParamColumn::WorkingValue).toNumber()),
-                                         int32_t(std::lround(sh.identity.SoftVersion)));
+                                         int32_t(std::lround(Soft())));
     SetStatusPanel(QStringLiteral("Requesting mapped data..."));
     const int32_t unit = sh.glDeviceID;
     if (!CMD6PackData(unit, 6, RegCommand, CmdMappedData))
@@ -108,7 +103,7 @@ bool MapRequest::requestStage()
         }
         if (progressMax_ > progressValue_) {
             ++progressValue_;
-            if (MainShell* main = MainShell::current())
+            if (MainShell* main = Main())
                 main->view().setProgressValue(progressValue_);
         }
         SetStatusPanel(QStringLiteral("Requesting data, time remaining ") + QString::number(wait - i)
@@ -194,7 +189,7 @@ void MapRequest::abandon()
     dataReady_ = false;
     controls_.mapChecked = false;
     controls_.mapEnabled = true;
-    if (MainShell* main = MainShell::current()) {
+    if (MainShell* main = Main()) {
         main->view().setDeviceIdEnabled(true);
         main->view().hideProgressBar();
     }
@@ -237,7 +232,7 @@ void MapRequest::finish(int listed)
 {
     controls_.caption = QStringLiteral("Diagnostics - Request Mapped Data finished.");
     changed();
-    MainShell* main = MainShell::current();
+    MainShell* main = Main();
     if (main)
         main->view().hideProgressBar();
     QPointer<MapRequest> self(this);
@@ -257,7 +252,7 @@ void MapRequest::finish(int listed)
     map.when = QDateTime::currentDateTime();
     map.CustomerId = sh.glClientID;
     map.siteId = sh.glSiteID;
-    main = MainShell::current();
+    main = Main();
     const int row = main ? main->view().deviceIdIndex() : -1;
     if (row >= 0 && row < sh.gvListRows.size()) {
         const QVariantList& r = sh.gvListRows[row];
@@ -266,7 +261,7 @@ void MapRequest::finish(int listed)
     } else {
         map.DeviceID = QVariant(QMetaType(QMetaType::Double));
     }
-    map.settings = MapSettingsFrom(params().gvParamTable);
+    map.settings = MapSettingsFrom(Table());
     map.Memo = memo;
     map.details = ListedMapDetailRows(shown, settings.gainDivisor, settings.sizeDivisor);
     const MapStoreResult stored = SaveCurrentMap(map, main ? &main->view() : nullptr);

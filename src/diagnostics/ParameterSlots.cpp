@@ -1,50 +1,25 @@
-// The three parameter slots (selector cboDiag(k), value box row 14 + k): the user's choices and
-// entries, and the tick's stage that reads and writes them.
+#include "diagnostics/ParameterSlots.h"
 
-#include "diagnostics/DiagnosticsLogic.h"
-
-#include "diagnostics/DiagLogicSupport.h"
 #include "core/CoreState.h"
-#include "core/DataLogFile.h"
 #include "core/EntryFilters.h"
 #include "core/FormRegistry.h"
-#include "core/Exchange.h"
-#include "core/Frames.h"
 #include "core/LeadingNumber.h"
-#include "core/Names.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "core/Timing.h"
-#include "core/UnitTables.h"
-#include "db/ReferenceData.h"
-#include "diagnostics/MapStore.h"
-#include "flowmeter/FlowPanel.h"
+#include "diagnostics/DiagLogicSupport.h"
+#include "diagnostics/DiagRules.h"
+#include "diagnostics/DiagSlots.h"
 #include "params/DeviceList.h"
-#include "params/Pause.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
-#include "params/RegisterMap.h"
-#include "params/SwitchRegisters.h"
-#include "platform/Prompts.h"
-#include "platform/SettingsStore.h"
-#include "platform/StatusSink.h"
+#include "params/Pause.h"
 #include "shell/Identification.h"
-#include "shell/MainControls.h"
-#include "shell/MainShell.h"
-#include "shell/ProgramLog.h"
-#include "shell/SensorNumber.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QTime>
-
-#include <algorithm>
-#include <cmath>
-
-#include <exception>
+#include <QPointer>
 
 namespace vz::diag {
 
@@ -65,15 +40,43 @@ void ShowSensitivity(ParamTable& t, int row, ParamComboBox& box, double percent)
 
 }  // namespace
 
-// ---- The parameter slots
+SlotHost::~SlotHost() = default;
 
-QString DiagnosticsLogic::choiceText(int k) const
+ParameterSlots::ParameterSlots(DiagControls& controls, SlotHost& host)
+    : controls_(controls)
+    , host_(host)
+{
+}
+
+void ParameterSlots::build(bool refill)
+{
+    const ParamTable& t = Table();
+    for (int k = 0; k < 3; ++k) {
+        SelectorState& s = controls_.selectors[size_t(k)];
+        std::array<QString, 6> entries;
+        for (int row = 0; row < 6; ++row) {
+            const int menu = 6 + k;
+            if (t.at(menu, row, ParamColumn::AddressDec).toNumber() > 0
+                && t.at(menu, row, ParamColumn::Protection).toNumber() > 0)
+                entries[size_t(row)] = t.at(menu, row, ParamColumn::Label).toText() + QStringLiteral(" :");
+        }
+        // The lists and their first choices are set once per load; later activations keep the
+        // user's choices.
+        if (refill) {
+            s.entries = entries;
+            s.index = Model() < 20 ? 2 - k : 0;
+        }
+        s.visible = true;
+    }
+}
+
+QString ParameterSlots::choiceText(int k) const
 {
     const SelectorState& s = controls_.selectors[size_t(k)];
     return s.index >= 0 && s.index < int(s.entries.size()) ? s.entries[size_t(s.index)] : QString();
 }
 
-void DiagnosticsLogic::selectInitialChoices()
+void ParameterSlots::selectInitialChoices()
 {
     for (int k = 0; k < kSlotCount; ++k) {
         const int index = controls_.selectors[size_t(k)].index;
@@ -82,7 +85,7 @@ void DiagnosticsLogic::selectInitialChoices()
     }
 }
 
-void DiagnosticsLogic::cboDiag_Change(int index, int listIndex)
+void ParameterSlots::cboDiag_Change(int index, int listIndex)
 {
     if (index < 0 || index >= kSlotCount || listIndex < 0 || listIndex >= 6)
         return;
@@ -108,7 +111,7 @@ void DiagnosticsLogic::cboDiag_Change(int index, int listIndex)
     }
     if (!IsSwitchModel(Model()) && (getModelChanged() || shell().blDiagActivated)) {
         s.tag = QStringLiteral("read");
-        if (ParamComboBox* box = view_.screen().cboParameter(row))
+        if (ParamComboBox* box = host_.slotScreen().cboParameter(row))
             box->setEnabled(false);
     }
     changed();
@@ -116,48 +119,26 @@ void DiagnosticsLogic::cboDiag_Change(int index, int listIndex)
     SendKeysSafe(QStringLiteral("{TAB}"), false);
 }
 
-void DiagnosticsLogic::cboParameter_DblClick(int index)
+void ParameterSlots::cboParameter_DblClick(int index)
 {
     if (index < kFirstValueBox || index >= kFirstValueBox + kSlotCount)
         return;
-    DiagTimerWait = true;
-    if (ParamComboBox* box = view_.screen().cboParameter(index))
+    host_.holdPoll(true);
+    if (ParamComboBox* box = host_.slotScreen().cboParameter(index))
         box->setBackColor(kRowBusy);
     SelectorState& s = controls_.selectors[size_t(index - kFirstValueBox)];
     s.locked = true;
     s.tag = QStringLiteral("read");
-    DiagTimerWait = false;
+    host_.holdPoll(false);
     changed();
 }
 
-void DiagnosticsLogic::cboParameter_Validate(int index)
+void ParameterSlots::validate(int index)
 {
-    ParameterScreen& screen = view_.screen();
+    ParameterScreen& screen = host_.slotScreen();
     ParamComboBox* box = screen.cboParameter(index);
     if (!box)
         return;
-    if (index == kSensorRow) {
-        // The sensor of a dual-sensor unit; on the old map the row changes nothing.
-        if (Model() != 0 || OldMap() || sensorNoRequested_)
-            return;
-        QPointer<DiagnosticsLogic> self(this);
-        DiagTimerWait = true;
-        const bool ok = ChangeSensorNo(screen, kDiagMenu, kSensorRow, box->ListIndex());
-        if (self.isNull())
-            return;
-        if (ok) {
-            for (int k = 0; k < kSlotCount; ++k) {
-                controls_.selectors[size_t(k)].tag = QStringLiteral("read");
-                if (ParamComboBox* value = screen.cboParameter(kFirstValueBox + k))
-                    value->setEnabled(false);
-            }
-        } else {
-            sensorNoRequested_ = true;
-        }
-        DiagTimerWait = false;
-        changed();
-        return;
-    }
     if (index < kFirstValueBox || index >= kFirstValueBox + kSlotCount)
         return;
     const int k = index - kFirstValueBox;
@@ -165,7 +146,7 @@ void DiagnosticsLogic::cboParameter_Validate(int index)
     // The box only records the request: the tick writes it when no other exchange waits.
     if (box->Text().trimmed().isEmpty()) {
         box->setBackColor(kRowFailed);
-        DiagTimerWait = false;
+        host_.holdPoll(false);
         changed();
         return;
     }
@@ -187,34 +168,40 @@ void DiagnosticsLogic::cboParameter_Validate(int index)
         s.locked = false;
         s.tag = QStringLiteral("read");
     }
-    DiagTimerWait = false;
+    host_.holdPoll(false);
     changed();
 }
 
-bool DiagnosticsLogic::slotStage(const QPointer<DiagnosticsLogic>& self)
+bool ParameterSlots::ends() const
 {
-    const auto ends = [&self] { return Gone(self) || self->DiagTimerWait; };
+    return host_.slotHostUnloaded() || host_.pollHeld();
+}
+
+bool ParameterSlots::stage()
+{
+    QPointer<ParameterSlots> self(this);
     if (IsSwitchModel(Model()))
         return !ends();
     for (int k = 0; k < kSlotCount; ++k) {
         if (k > 0 && ends())
             return false;
-        if (!slotRead(self, k))
+        if (!read(k) || self.isNull())
             return false;
         if (k > 0 && ends())
             return false;
-        if (!slotWrite(self, k))
+        if (!write(k) || self.isNull())
             return false;
     }
     return !ends();
 }
 
-bool DiagnosticsLogic::slotRead(const QPointer<DiagnosticsLogic>& self, int k)
+bool ParameterSlots::read(int k)
 {
+    QPointer<ParameterSlots> self(this);
     if (controls_.selectors[size_t(k)].tag != QLatin1String("read"))
         return true;
     const int row = kFirstValueBox + k;
-    ParamComboBox* box = view_.screen().cboParameter(row);
+    ParamComboBox* box = host_.slotScreen().cboParameter(row);
     if (!box)
         return true;
     const QString choice = choiceText(k);
@@ -224,7 +211,7 @@ bool DiagnosticsLogic::slotRead(const QPointer<DiagnosticsLogic>& self, int k)
     if (IsSensitivitySlot(k, Model(), choice)) {
         const int32_t address = int32_t(t.at(kDiagMenu, row, ParamColumn::AddressDecNew).toNumber());
         const bool ok = ReadRegistersRetry(unit, address, 1, kTries, GetRetryWait());
-        if (Gone(self) || shell().glDeviceID != glFirstDevId)
+        if (self.isNull() || host_.slotHostUnloaded() || shell().glDeviceID != host_.tickUnit())
             return false;
         if (!ok)
             return true;
@@ -234,8 +221,8 @@ bool DiagnosticsLogic::slotRead(const QPointer<DiagnosticsLogic>& self, int k)
         changed();
         return true;
     }
-    const bool ok = ParameterRead(row, row, kDiagMenu, view_.screen(), OldMap());
-    if (Gone(self) || shell().glDeviceID != glFirstDevId)
+    const bool ok = ParameterRead(row, row, kDiagMenu, host_.slotScreen(), OldMap());
+    if (self.isNull() || host_.slotHostUnloaded() || shell().glDeviceID != host_.tickUnit())
         return false;
     if (!ok)
         return true;
@@ -243,14 +230,15 @@ bool DiagnosticsLogic::slotRead(const QPointer<DiagnosticsLogic>& self, int k)
     box->setEnabled(true);
     if (k == 0 && IsThresholdChoice(choice)) {
         if (const std::optional<int32_t> threshold = ThresholdFromValue(box->Text()))
-            EchoThreshold = *threshold;
+            host_.setThreshold(*threshold);
     }
     changed();
     return true;
 }
 
-bool DiagnosticsLogic::slotWrite(const QPointer<DiagnosticsLogic>& self, int k)
+bool ParameterSlots::write(int k)
 {
+    QPointer<ParameterSlots> self(this);
     SelectorState& s = controls_.selectors[size_t(k)];
     if (s.valueTag != QLatin1String("write"))
         return true;
@@ -258,7 +246,7 @@ bool DiagnosticsLogic::slotWrite(const QPointer<DiagnosticsLogic>& self, int k)
     if (!core().gbTimeOut)
         return true;
     const int row = kFirstValueBox + k;
-    ParamComboBox* box = view_.screen().cboParameter(row);
+    ParamComboBox* box = host_.slotScreen().cboParameter(row);
     if (!box)
         return true;
     const QString choice = choiceText(k);
@@ -272,7 +260,7 @@ bool DiagnosticsLogic::slotWrite(const QPointer<DiagnosticsLogic>& self, int k)
         const std::optional<int32_t> raw = percent ? SensitivityRaw(*percent) : std::nullopt;
         if (raw) {
             ok = WriteRegisterRetry(unit, address, *raw, kTries, GetRetryWait());
-            if (Gone(self))
+            if (self.isNull() || host_.slotHostUnloaded())
                 return false;
         } else {
             SetStatusPanel(QStringLiteral("The sensitivity must be from 0 to 100 percent."));
@@ -281,22 +269,22 @@ bool DiagnosticsLogic::slotWrite(const QPointer<DiagnosticsLogic>& self, int k)
             ShowSensitivity(t, row, *box, *percent);
             ShowPausedNoteAfterChange(unit, address, t.at(kDiagMenu, row, ParamColumn::Label).toText(),
                                       DeviceIdList::instance().Text());
-            if (Gone(self))
+            if (self.isNull() || host_.slotHostUnloaded())
                 return false;
         } else {
             box->setBackColor(kRowFailed);
         }
     } else {
-        ok = ParameterWrite(row, row, kDiagMenu, view_.screen(), OldMap());
-        if (Gone(self))
+        ok = ParameterWrite(row, row, kDiagMenu, host_.slotScreen(), OldMap());
+        if (self.isNull() || host_.slotHostUnloaded())
             return false;
         if (ok) {
             box->setBackColor(kRowOk);
             if (k == 0 && IsThresholdChoice(choice)) {
                 if (const std::optional<int32_t> threshold = ThresholdFromValue(box->Text()))
-                    EchoThreshold = *threshold;
+                    host_.setThreshold(*threshold);
             }
-            mirrorSlot(k);
+            mirror(k);
         } else {
             box->setBackColor(kRowFailed);
         }
@@ -307,7 +295,7 @@ bool DiagnosticsLogic::slotWrite(const QPointer<DiagnosticsLogic>& self, int k)
     return true;
 }
 
-void DiagnosticsLogic::mirrorSlot(int k)
+void ParameterSlots::mirror(int k)
 {
     const std::optional<SlotMirror> mirror = SlotMirrorFor(k, controls_.selectors[size_t(k)].index, Model());
     if (!mirror || shell().gFormOpen[size_t(mirror->menu)] == 0)
@@ -316,11 +304,45 @@ void DiagnosticsLogic::mirrorSlot(int k)
     const int row = kFirstValueBox + k;
     if (auto* screen = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(id))) {
         if (ParamComboBox* target = screen->cboParameter(mirror->row))
-            if (ParamComboBox* box = view_.screen().cboParameter(row))
+            if (ParamComboBox* box = host_.slotScreen().cboParameter(row))
                 target->setText(box->Text());
     }
     Table().set(mirror->menu, mirror->row, ParamColumn::WorkingValue,
                 Table().at(kDiagMenu, row, ParamColumn::WorkingValue));
+}
+
+void ParameterSlots::readAllAgain()
+{
+    for (int k = 0; k < kSlotCount; ++k) {
+        controls_.selectors[size_t(k)].tag = QStringLiteral("read");
+        if (ParamComboBox* value = host_.slotScreen().cboParameter(kFirstValueBox + k))
+            value->setEnabled(false);
+    }
+}
+
+int ParameterSlots::extraValueSelection(int k) const
+{
+    if (k < 0 || k > 2)
+        return -1;
+    const SelectorState& s = controls_.selectors[size_t(k)];
+    return s.index >= 0 && !s.entries[size_t(s.index)].isEmpty() ? s.index : -1;
+}
+
+QString ParameterSlots::extraValueChooserText(int k) const
+{
+    const int index = extraValueSelection(k);
+    return index >= 0 ? controls_.selectors[size_t(k)].entries[size_t(index)] : QString();
+}
+
+bool ParameterSlots::setExtraValueChooserText(int k, const QString& text)
+{
+    if (k < 0 || k > 2)
+        return false;
+    SelectorState& s = controls_.selectors[size_t(k)];
+    if (s.index >= 0)
+        s.entries[size_t(s.index)] = text;
+    changed();
+    return true;
 }
 
 }  // namespace vz::diag
