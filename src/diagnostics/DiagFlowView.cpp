@@ -1,66 +1,66 @@
 // The flow transmitter's view (model 8): the head and the flow panel's rows in the tick, and
 // the "View Flow" and "Tot Log" toggles.
 
-#include "diagnostics/DiagnosticsLogic.h"
+#include "diagnostics/DiagFlowView.h"
 
-#include "diagnostics/DiagLogicSupport.h"
-#include "core/CoreState.h"
-#include "core/DataLogFile.h"
-#include "core/EntryFilters.h"
-#include "core/FormRegistry.h"
-#include "core/Exchange.h"
-#include "core/Frames.h"
-#include "core/LeadingNumber.h"
-#include "core/Names.h"
-#include "core/NumberFormat.h"
-#include "core/RegisterAccess.h"
-#include "core/ShellState.h"
 #include "core/Status.h"
-#include "core/Timing.h"
-#include "core/UnitTables.h"
-#include "db/ReferenceData.h"
-#include "diagnostics/MapStore.h"
+#include "diagnostics/DiagLogicSupport.h"
 #include "flowmeter/FlowPanel.h"
-#include "params/DeviceList.h"
-#include "params/Pause.h"
-#include "params/ParamState.h"
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
-#include "params/RegisterMap.h"
-#include "params/SwitchRegisters.h"
 #include "platform/Prompts.h"
-#include "platform/SettingsStore.h"
-#include "platform/StatusSink.h"
-#include "shell/Identification.h"
-#include "shell/MainControls.h"
-#include "shell/MainShell.h"
-#include "shell/ProgramLog.h"
-#include "shell/SensorNumber.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QTime>
+#include <QPointer>
 
-#include <algorithm>
-#include <cmath>
-
-#include <exception>
+#include <array>
+#include <utility>
 
 namespace vz::diag {
 
 using namespace detail;
 
-void DiagnosticsLogic::showHead(const LiveBlockPlan& plan)
+FlowViewHost::~FlowViewHost() = default;
+
+DiagFlowView::DiagFlowView(DiagControls& controls, FlowViewHost& host)
+    : controls_(controls)
+    , host_(host)
+{
+}
+
+void DiagFlowView::unload()
+{
+    if (controls_.totLogPressed || totLog_.isLogging()) {
+        SetStatusPanel(QString());
+        releaseTotLog();
+    }
+    if (viewFlow_ || Model() == 8)
+        togStrevix_Click(false);
+}
+
+bool DiagFlowView::logPoll(double head)
+{
+    if (!totLog_.isLogging())
+        return true;
+    QPointer<DiagFlowView> self(this);
+    const bool written = totLog_.logPollRecord(head);
+    if (self.isNull() || host_.flowHostUnloaded())
+        return false;
+    if (!written)
+        releaseTotLog();
+    return true;
+}
+
+void DiagFlowView::showHead(const LiveBlockPlan& plan)
 {
     // Head = low point - distance, both as the unit sends them, then shown through the row's own
     // factor and resolution like any distance of the row.
-    ParamComboBox* row0 = view_.screen().cboParameter(kFlowPanelHeadRow);
+    ParamComboBox* row0 = host_.flowScreen().cboParameter(kFlowPanelHeadRow);
     if (!row0)
         return;
     const int32_t lowRaw = ReplyRegister(plan.offset / 2);
     const double distRaw = Table().at(kDiagMenu, kFlowPanelHeadRow, ParamColumn::WorkingValue).toNumber();
     int32_t head = lowRaw - int32_t(distRaw);
-    if (head >= 0 && ParameterUpdate(kFlowPanelHeadRow, head, kDiagMenu, view_.screen())) {
+    if (head >= 0 && ParameterUpdate(kFlowPanelHeadRow, head, kDiagMenu, host_.flowScreen())) {
         row0->setBackColor(kRowOk);
         return;
     }
@@ -68,12 +68,13 @@ void DiagnosticsLogic::showHead(const LiveBlockPlan& plan)
     row0->setBackColor(kRowFailed);
 }
 
-void DiagnosticsLogic::flowPanelRead(const QPointer<DiagnosticsLogic>& self)
+std::optional<double> DiagFlowView::readPanel()
 {
+    QPointer<DiagFlowView> self(this);
     const FlowPanelReading r = ReadFlowPanel();
-    if (Gone(self))
-        return;
-    ParameterScreen& s = view_.screen();
+    if (self.isNull() || host_.flowHostUnloaded())
+        return std::nullopt;
+    ParameterScreen& s = host_.flowScreen();
     if (ParamComboBox* box = s.cboParameter(kFlowPanelClockRow)) {
         if (r.clockRead)
             box->setText(r.clockText);
@@ -91,10 +92,11 @@ void DiagnosticsLogic::flowPanelRead(const QPointer<DiagnosticsLogic>& self)
         box->setBackColor(r.recordRead ? kRowOk : kRowFailed);
     }
     if (r.recordRead)
-        FlowNow = r.record.newFlow;
+        return r.record.newFlow;
+    return std::nullopt;
 }
 
-void DiagnosticsLogic::togStrevix_Click(bool pressed)
+void DiagFlowView::togStrevix_Click(bool pressed)
 {
     viewFlow_ = pressed;
     // Only a flow transmitter's table has these rows.
@@ -111,14 +113,14 @@ void DiagnosticsLogic::togStrevix_Click(bool pressed)
     if (Model() == 8) {
         for (int row : {kFlowPanelHeadRow, kFlowPanelClockRow, kFlowPanelFlowRow, kFlowPanelTotalRow,
                         kFlowPanelMasterTotalRow}) {
-            if (ParamLabel* label = view_.screen().labParameter(row))
+            if (ParamLabel* label = host_.flowScreen().labParameter(row))
                 label->setCaption(FlowPanelRowCaption(row));
         }
     }
     changed();
 }
 
-void DiagnosticsLogic::togTotLog_Click(bool pressed)
+void DiagFlowView::togTotLog_Click(bool pressed)
 {
     SetStatusPanel(QString());
     if (!pressed) {
@@ -128,16 +130,16 @@ void DiagnosticsLogic::togTotLog_Click(bool pressed)
     controls_.totLogPressed = true;
     controls_.totLogCaption = QStringLiteral("Logging ...");
     changed();
-    QPointer<DiagnosticsLogic> self(this);
+    QPointer<DiagFlowView> self(this);
     const bool started = totLog_.start(Prompts::instance());
     if (self.isNull())
         return;
     // A start that failed, or one that ended after the window was closed, lets the toggle go.
-    if (!started || unloaded_)
+    if (!started || host_.flowHostUnloaded())
         releaseTotLog();
 }
 
-void DiagnosticsLogic::releaseTotLog()
+void DiagFlowView::releaseTotLog()
 {
     totLog_.stop();
     controls_.totLogPressed = false;

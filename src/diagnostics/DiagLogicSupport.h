@@ -20,9 +20,6 @@
 
 namespace vz::diag::detail {
 
-// The flow view's value boxes: wide enough for a master totaliser such as "2535.3128".
-constexpr double kFlowViewBoxWidth = 1020;
-
 constexpr int kTries = 3;
 constexpr int kTxFrequencyRow = 5;     // Info screen (menu 10): the transducer frequency
 constexpr int kInfoMenu = 10;

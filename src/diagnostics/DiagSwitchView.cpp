@@ -99,7 +99,7 @@ void DiagnosticsLogic::setDeviceTypeView()
                                        QStringLiteral("16mA"), QStringLiteral("20mA")};
         controls_.analogScaleTops[1] = 1740;
         for (int i = 0; i < kLiveRows; ++i) {
-            controls_.rowPlaces[size_t(i)].boxWidth = viewFlow_ ? kFlowViewBoxWidth : 822.44;
+            controls_.rowPlaces[size_t(i)].boxWidth = flow_.pressed() ? kFlowViewBoxWidth : 822.44;
             controls_.rowPlaces[size_t(i)].height = 330;
         }
         // Undo the engineering view's colours.

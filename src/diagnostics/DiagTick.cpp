@@ -138,8 +138,9 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     ReadDisplayModeForReadout(self);
     if (ends())
         return;
-    if (viewFlow_ && model == 8) {
-        flowPanelRead(self);
+    if (flow_.pressed() && model == 8) {
+        if (const std::optional<double> flow = flow_.readPanel())
+            FlowNow = *flow;
         if (ends())
             return;
     }
@@ -166,14 +167,9 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     if (sh.ActiveFrmNo != kDiagWindow)
         return;
     log_.writeRecord();
-    if (Model() == 8 && totLog_.isLogging()) {
-        // The head of the record from the register value of the low point.
-        const bool written = totLog_.logPollRecord(LowPoint / DistScale);
-        if (Gone(self))
-            return;
-        if (!written)
-            releaseTotLog();
-    }
+    // The head of the totaliser record from the register value of the low point.
+    if (Model() == 8 && !flow_.logPoll(LowPoint / DistScale))
+        return;
 
     stage("end");
     FirstReadDone = true;
@@ -311,7 +307,7 @@ void DiagnosticsLogic::ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& se
                 return;
         }
         // The flow panel reads the same record itself and sets the flow.
-        if (viewFlow_)
+        if (flow_.pressed())
             return;
         SetStatusPanel(QStringLiteral("Reading Flow..."));
         const bool ok = ReadRegisters(unit, RegRtcRamRecord, kRtcRamRecordCount);
@@ -327,7 +323,7 @@ void DiagnosticsLogic::ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& se
 bool DiagnosticsLogic::blockStage(const QPointer<DiagnosticsLogic>& self)
 {
     ShellState& sh = shell();
-    const bool flowView = viewFlow_ && Model() == 8;
+    const bool flowView = flow_.pressed() && Model() == 8;
     LiveBlockPlan plan = LiveBlockFor(Model(), Soft(), AppType2, flowView);
     plan.firstRow = firstSwitchRow();
     SwitchPercent = -1;
@@ -348,7 +344,7 @@ bool DiagnosticsLogic::blockStage(const QPointer<DiagnosticsLogic>& self)
             decodeSwitch(plan);
         decodeBlock(plan);
         if (flowView)
-            showHead(plan);
+            flow_.showHead(plan);
         traceSample();
         if (IsSwitchModel(Model()))
             switchRowsAfterTraces();

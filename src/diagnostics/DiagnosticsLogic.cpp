@@ -329,12 +329,7 @@ void DiagnosticsLogic::Form_Unload()
     trace(kTraceUnloadStarted);
     QPointer<DiagnosticsLogic> self(this);
     // Both flow toggles go up: the log is closed and the rows go back to the level view.
-    if (controls_.totLogPressed || totLog_.isLogging()) {
-        SetStatusPanel(QString());
-        releaseTotLog();
-    }
-    if (viewFlow_ || Model() == 8)
-        togStrevix_Click(false);
+    flow_.unload();
     log_.unload();
     unloaded_ = true;
     activated_ = false;

@@ -17,6 +17,7 @@
 // still exists and that the window has not been unloaded meanwhile.
 
 #include "diagnostics/DiagControls.h"
+#include "diagnostics/DiagFlowView.h"
 #include "diagnostics/DiagLogger.h"
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/DiagSlots.h"
@@ -27,7 +28,6 @@
 #include "diagnostics/PlotScene.h"
 #include "diagnostics/ReadingsHistory.h"
 #include "diagnostics/SwitchRules.h"
-#include "flowmeter/TotaliserLog.h"
 #include "platform/Waiter.h"
 
 #include <QObject>
@@ -49,7 +49,8 @@ namespace vz::diag {
 class DiagnosticsLogic final : public QObject,
                                private MapRequestHost,
                                private DiagLogHost,
-                               private SlotHost {
+                               private SlotHost,
+                               private FlowViewHost {
     Q_OBJECT
 public:
     explicit DiagnosticsLogic(DiagView& view, QObject* parent = nullptr);
@@ -157,10 +158,10 @@ public:
 
     // The flow transmitter's toggles (model 8): "View Flow" pressed or released from the window,
     // and "Tot Log" pressed (asks for the file and starts the log) or released (stops it).
-    void togStrevix_Click(bool pressed);
-    void togTotLog_Click(bool pressed);
-    bool viewFlow() const { return viewFlow_; }
-    const TotaliserLog& totaliserLog() const { return totLog_; }
+    void togStrevix_Click(bool pressed) { flow_.togStrevix_Click(pressed); }
+    void togTotLog_Click(bool pressed) { flow_.togTotLog_Click(pressed); }
+    bool viewFlow() const { return flow_.pressed(); }
+    const TotaliserLog& totaliserLog() const { return flow_.totaliserLog(); }
 
     // ---- The parameter slots: selector k (0 to 2) and its value box, row 14 + k
     // An entry picked in selector `index` (by the user or the activation).
@@ -239,10 +240,6 @@ private:
     bool onceReadings(const QPointer<DiagnosticsLogic>& self);
     void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
     void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
-    void flowPanelRead(const QPointer<DiagnosticsLogic>& self);
-    void showHead(const LiveBlockPlan& plan);
-    // Stops the totaliser log and lets its toggle go; panel 1 keeps its text.
-    void releaseTotLog();
     bool blockStage(const QPointer<DiagnosticsLogic>& self);
     void decodeBlock(const LiveBlockPlan& plan);
     void traceSample();
@@ -263,6 +260,10 @@ private:
     bool slotHostUnloaded() const override { return unloaded_; }
     bool pollHeld() const override { return DiagTimerWait; }
     int32_t tickUnit() const override { return glFirstDevId; }
+    // The flow view's view of the window.
+    ParameterScreen& flowScreen() override { return logScreen(); }
+    void flowChanged() override { changed(); }
+    bool flowHostUnloaded() const override { return unloaded_; }
     void plotMapEchoes() override;
     MapGridShape mapGridShape() const;
     void gridsChanged() { ++controls_.gridsVersion; }
@@ -368,8 +369,7 @@ private:
     ParameterSlots slots_{controls_, *this};
 
     // Flow transmitter.
-    bool viewFlow_ = false;          // togStrevix pressed
-    TotaliserLog totLog_;
+    DiagFlowView flow_{controls_, *this};
 
     // Switch units.
     PlotScene barScene_;             // picAnalogBar
