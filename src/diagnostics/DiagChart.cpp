@@ -57,8 +57,8 @@ void DiagnosticsLogic::traceSample()
 
     // Heights; a switch places its percent on the bar scale.
     if (IsSwitchModel(model)) {
-        setSwitchPercentScale();
-        TraceY = SwitchChartY(SwitchPercent, scale_.top, scale_.range);
+        switch_.setSwitchPercentScale();
+        TraceY = SwitchChartY(switch_.switchPercent(), switch_.percentScale().top, switch_.percentScale().range);
     } else if (ReadoutMode == 1) {
         if (VolPct >= 0 && VolPctHi >= 0 && VolPctLow >= 0)
             TraceY = ChartYFromLevel(VolPct, VolPctLow, VolPctHi, AnalogMode);
@@ -97,7 +97,7 @@ void DiagnosticsLogic::traceSample()
     if (controls_.chartTag.isEmpty())
         ShowAnalogReadout(0);
     if (IsSwitchModel(model))
-        switchTraces(step);
+        switch_.traces(step, switchReadings());
 
     if (secondChannel) {
         history_.set(4, Trace2PrevY);
@@ -162,10 +162,11 @@ void DiagnosticsLogic::ShowAnalogReadout(double y)
     const int32_t model = Model();
     if (model >= 21 && model <= 26) {
         // A switch shows its percent and its reading, once it has a percent.
-        if (SwitchPercent >= 0) {
-            controls_.readouts[0] = FormatPicture(SwitchPercent, QStringLiteral("0.0")) + QStringLiteral("% ")
+        const double percent = switch_.switchPercent();
+        if (percent >= 0) {
+            controls_.readouts[0] = FormatPicture(percent, QStringLiteral("0.0")) + QStringLiteral("% ")
                 + FormatGeneral(LiveDistance);
-            OutputValue = SwitchPercent;
+            OutputValue = percent;
             changed();
         }
         return;

@@ -157,7 +157,7 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     if (!blockStage(self))
         return;
     // The record's rows and output: this tick's values, or the last ones after a failed read.
-    log_.addRowsAndOutput(OutputValue, RelayOn, SwitchSpan);
+    log_.addRowsAndOutput(OutputValue, RelayOn, switch_.switchSpan());
 
     stage("echoes");
     if (!echoStage(self))
@@ -325,8 +325,8 @@ bool DiagnosticsLogic::blockStage(const QPointer<DiagnosticsLogic>& self)
     ShellState& sh = shell();
     const bool flowView = flow_.pressed() && Model() == 8;
     LiveBlockPlan plan = LiveBlockFor(Model(), Soft(), AppType2, flowView);
-    plan.firstRow = firstSwitchRow();
-    SwitchPercent = -1;
+    plan.firstRow = switch_.firstSwitchRow();
+    switch_.clearPercent();
     if (sh.ActiveFrmNo != kDiagWindow)
         return false;
     controls_.lampColour = kBlack;
@@ -341,13 +341,13 @@ bool DiagnosticsLogic::blockStage(const QPointer<DiagnosticsLogic>& self)
     if (read) {
         SetStatusPanel(QStringLiteral("Requesting Data was successful."));
         if (IsSwitchModel(Model()))
-            decodeSwitch(plan);
+            switch_.decode(plan);
         decodeBlock(plan);
         if (flowView)
             flow_.showHead(plan);
         traceSample();
         if (IsSwitchModel(Model()))
-            switchRowsAfterTraces();
+            switch_.rowsAfterTraces(switchReadings());
     }
     return true;
 }

@@ -127,12 +127,11 @@ void DiagnosticsLogic::Form_Load()
 
     EchoBaseRegister = EchoBase(shell().gbyVer2Mode == 1);
     EchoThreshold = 400;
-    picture2Clicked_ = false;
+    switch_.setPicture2Clicked(false);
     controls_.tankMode = 0;
     controls_.modeTag = QStringLiteral("Normal");
     controls_.modeCaption = QStringLiteral("Tank Mode");
-    SwitchSpan = -1;
-    ChangeCount = MeasureCount = 0;
+    switch_.resetCounts();
     // The percent boxes: 0% (bottom only), 5% to 500%, 600% (top only).
     QStringList percents;
     for (int i = 1; i <= 2; ++i)
@@ -222,7 +221,7 @@ void DiagnosticsLogic::Form_Activate()
     VolPctHi = VolPctLow = VolPct = FullScale = FlowMax = FlowNow = -1;
     ReadoutMode = -1;
     LowPoint = HighPoint = -1;
-    SwOnRaw = SwOffRaw = -1;
+    switch_.forgetSwitchPoints();
     controls_.switchLineLabels = {};
     controls_.scrollEnabled = model < 20;
     DiagTimerWait = false;
@@ -245,7 +244,7 @@ void DiagnosticsLogic::showRows()
     ParamTable& t = Table();
     ParameterScreen& screen = view_.screen();
     const int32_t model = Model();
-    const bool compactSwitch = IsSwitchModel(model) && !picture2Clicked_;
+    const bool compactSwitch = IsSwitchModel(model) && !switch_.picture2Clicked();
     for (int r = 0; r < kLiveRows; ++r) {
         // The compact switch view shows row 0 only; its own set-up adds its rows.
         if (compactSwitch && r > 0)
@@ -358,7 +357,7 @@ void DiagnosticsLogic::Form_Unload()
     ShellState& sh = shell();
     sh.gFormOpen[kDiagWindow] = 0;
     sh.ActiveFrmNo = 0;
-    picture2Clicked_ = false;
+    switch_.setPicture2Clicked(false);
     if (MainShell* main = Main()) {
         main->view().setDeviceIdEnabled(true);
         main->tmrChkConnStatus().start();

@@ -27,7 +27,7 @@
 #include "diagnostics/ParameterSlots.h"
 #include "diagnostics/PlotScene.h"
 #include "diagnostics/ReadingsHistory.h"
-#include "diagnostics/SwitchRules.h"
+#include "diagnostics/SwitchView.h"
 #include "platform/Waiter.h"
 
 #include <QObject>
@@ -50,7 +50,8 @@ class DiagnosticsLogic final : public QObject,
                                private MapRequestHost,
                                private DiagLogHost,
                                private SlotHost,
-                               private FlowViewHost {
+                               private FlowViewHost,
+                               private SwitchViewHost {
     Q_OBJECT
 public:
     explicit DiagnosticsLogic(DiagView& view, QObject* parent = nullptr);
@@ -128,19 +129,19 @@ public:
     // The value-kind selector of a switch: entry chosen.
     void cboValueKind_Click(int listIndex);
     // The percent boxes' texts as the user left them.
-    void setPercentTexts(const QString& bottom, const QString& top);
+    void setPercentTexts(const QString& bottom, const QString& top) { switch_.setPercentTexts(bottom, top); }
     // Reads the switch points when none are known, draws them and fills their rows; false when
     // the span is 0 or the read failed.
-    bool setSwOnOff();
+    bool setSwOnOff() { return switch_.setSwOnOff(switchReadings()); }
     // The bar scale from the percent boxes (switch models).
-    void setSwitchPercentScale();
+    void setSwitchPercentScale() { switch_.setSwitchPercentScale(); }
     // The percent bar of a switch.
-    void DrawSwitchBar();
+    void DrawSwitchBar() { switch_.DrawSwitchBar(); }
     // The engineering view of a switch (access level 7 and above).
-    void corvEngView();
+    void corvEngView() { switch_.corvEngView(); }
     // The main window's logo was clicked for the engineering view ("Clicked"), or the tag cleared.
-    void setPicture2Clicked(bool clicked) { picture2Clicked_ = clicked; }
-    bool picture2Clicked() const { return picture2Clicked_; }
+    void setPicture2Clicked(bool clicked) { switch_.setPicture2Clicked(clicked); }
+    bool picture2Clicked() const { return switch_.picture2Clicked(); }
     // The sensor's software version x 100 (-1 when none was read); the window hands in the one
     // the Info screen keeps.
     std::function<double()> sensorSoftVersion = [] { return -1.0; };
@@ -187,7 +188,7 @@ public:
     PlotScene& echoScene() { return echoScene_; }
     PlotScene& chartScene() { return chartScene_; }
     const ReadingsHistory& history() const { return history_; }
-    PlotScene& barScene() { return barScene_; }
+    PlotScene& barScene() { return switch_.barScene(); }
     const std::array<EchoRecord, kEchoSetSize>& liveEchoes() const { return LiveEchoes; }
     const std::array<EchoRecord, kSecondSetSize>& liveEchoes2() const { return LiveEchoes2; }
     double plotScale() const { return plotScale_; }
@@ -224,15 +225,15 @@ public:
     int32_t firstDevId() const { return glFirstDevId; }
     double tankOffset() const { return tankOffset_; }
     double tankScale() const { return tankScale_; }
-    int32_t switchSpan() const { return SwitchSpan; }
-    int32_t swOnRaw() const { return SwOnRaw; }
-    int32_t swOffRaw() const { return SwOffRaw; }
-    double swOnPercent() const { return SwOnPercent; }
-    double swOffPercent() const { return SwOffPercent; }
-    double switchPercent() const { return SwitchPercent; }
-    const PercentScale& percentScale() const { return scale_; }
-    int32_t changeCount() const { return ChangeCount; }
-    int32_t measureCount() const { return MeasureCount; }
+    int32_t switchSpan() const { return switch_.switchSpan(); }
+    int32_t swOnRaw() const { return switch_.swOnRaw(); }
+    int32_t swOffRaw() const { return switch_.swOffRaw(); }
+    double swOnPercent() const { return switch_.swOnPercent(); }
+    double swOffPercent() const { return switch_.swOffPercent(); }
+    double switchPercent() const { return switch_.switchPercent(); }
+    const PercentScale& percentScale() const { return switch_.percentScale(); }
+    int32_t changeCount() const { return switch_.changeCount(); }
+    int32_t measureCount() const { return switch_.measureCount(); }
 
 private:
     // The tick's stages; each returns false when the tick must end there.
@@ -264,6 +265,12 @@ private:
     ParameterScreen& flowScreen() override { return logScreen(); }
     void flowChanged() override { changed(); }
     bool flowHostUnloaded() const override { return unloaded_; }
+    // The switch view's view of the window, and this tick's readings it draws.
+    ParameterScreen& switchScreen() override { return logScreen(); }
+    void switchChanged() override { changed(); }
+    bool switchHostUnloaded() const override { return unloaded_; }
+    double switchSensorSoftVersion() const override { return sensorSoftVersion(); }
+    SwitchReadings switchReadings() const { return {LowPoint, HighPoint, RelayOn}; }
     void plotMapEchoes() override;
     MapGridShape mapGridShape() const;
     void gridsChanged() { ++controls_.gridsVersion; }
@@ -272,13 +279,7 @@ private:
     void stage(const char* name);
 
     void ShowAnalogReadout(double y);
-    void decodeSwitch(const LiveBlockPlan& plan);
-    void switchRowsAfterTraces();
-    void switchTraces(int32_t step);
-    void drawSwitchLines(uint32_t onColour, uint32_t offColour);
-    void eraseSwitchLines();
     void applyModeLayout();
-    int firstSwitchRow() const;
     void shiftHistory();
     void updateCaption();
     void showRows();
@@ -338,7 +339,6 @@ private:
     double LiveDistance2 = -1;
     int32_t BlockFirstRaw = 0;
     bool RelayOn = false;
-    int32_t SwitchSpan = 0;
     double Marker1X = 0;
     double Marker2X = 0;
     double OutputValue = 4;
@@ -372,23 +372,7 @@ private:
     DiagFlowView flow_{controls_, *this};
 
     // Switch units.
-    PlotScene barScene_;             // picAnalogBar
-    PercentScale scale_;             // the bar scale last taken from the percent boxes
-    bool scaleTaken_ = false;        // the bar range is known (above 0)
-    bool picture2Clicked_ = false;   // the main window's Picture2 Tag "Clicked"
-    int32_t SwOnRaw = -1;
-    int32_t SwOffRaw = -1;
-    double SwOnPercent = 0;
-    double SwOffPercent = 0;
-    double SwitchPercent = -1;
-    int32_t ChangeCount = 0;
-    int32_t MeasureCount = 0;
-    bool RelayOnPrev = false;
-    std::array<double, 6> SwitchTracePrevY{};
-    // The switch-point lines drawn last on the chart (y of SwOn and SwOff), with the chart's
-    // clear count then; a line already standing there is not drawn again.
-    std::optional<std::pair<double, double>> drawnLines_;
-    int drawnLinesClears_ = -1;
+    DiagSwitchView switch_{controls_, chartScene_, echoScene_, history_, *this};
 };
 
 }  // namespace vz::diag

@@ -1,114 +1,50 @@
-// The view per device family and mode (tank mode, a switch's compact and engineering views),
-// and a switch's part of the tick: switch points, percent bar, traces and rows.
+#include "diagnostics/SwitchView.h"
 
-#include "diagnostics/DiagnosticsLogic.h"
-
-#include "diagnostics/DiagLogicSupport.h"
-#include "core/CoreState.h"
-#include "core/DataLogFile.h"
-#include "core/EntryFilters.h"
-#include "core/FormRegistry.h"
-#include "core/Exchange.h"
-#include "core/Frames.h"
 #include "core/LeadingNumber.h"
-#include "core/Names.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
-#include "core/Timing.h"
-#include "core/UnitTables.h"
-#include "db/ReferenceData.h"
-#include "diagnostics/MapStore.h"
-#include "flowmeter/FlowPanel.h"
-#include "params/DeviceList.h"
-#include "params/Pause.h"
+#include "diagnostics/DiagLogicSupport.h"
 #include "params/ParamState.h"
-#include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
 #include "params/RegisterMap.h"
 #include "params/SwitchRegisters.h"
-#include "platform/Prompts.h"
-#include "platform/SettingsStore.h"
-#include "platform/StatusSink.h"
-#include "shell/Identification.h"
-#include "shell/MainControls.h"
-#include "shell/MainShell.h"
-#include "shell/ProgramLog.h"
-#include "shell/SensorNumber.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
+#include <QPointer>
 #include <QTime>
 
 #include <algorithm>
 #include <cmath>
-
-#include <exception>
+#include <variant>
 
 namespace vz::diag {
 
 using namespace detail;
 
-// ---- Mode and device-type view
+SwitchViewHost::~SwitchViewHost() = default;
 
-void DiagnosticsLogic::togMode_Click(bool pressed)
+DiagSwitchView::DiagSwitchView(DiagControls& controls, PlotScene& chart, PlotScene& echo, ReadingsHistory& history,
+                               SwitchViewHost& host)
+    : controls_(controls)
+    , chartScene_(chart)
+    , echoScene_(echo)
+    , history_(history)
+    , host_(host)
 {
-    controls_.modeTag = pressed ? QStringLiteral("Tank") : QStringLiteral("Normal");
-    controls_.modeCaption = pressed ? QStringLiteral("Normal Mode") : QStringLiteral("Tank Mode");
-    byTankMode = pressed ? 1 : 0;
-    controls_.tankMode = byTankMode;
-    setDeviceTypeView();
-    cboDistScale_Click(controls_.distScaleIndex);
-    if (controls_.echoDisplayIndex >= 0)
-        cboEchoDisp_Change(controls_.echoDisplayIndex);
-    // The picture is drawn anew in the mode's geometry.
-    echoScene_.clear();
-    changed();
 }
 
-void DiagnosticsLogic::applyModeLayout()
+void DiagSwitchView::resetCounts()
 {
-    const ModeLayout layout = ModeLayoutFor(byTankMode == 1);
-    for (int i = 0; i < kLiveRows; ++i) {
-        controls_.rowPlaces[size_t(i)].label = layout.rowLabel[size_t(i)];
-        controls_.rowPlaces[size_t(i)].box = layout.rowBox[size_t(i)];
-    }
-    controls_.clientSizeTw = QSizeF(layout.clientWidth, layout.clientHeight);
-    controls_.togLogAt = layout.togLog;
+    SwitchSpan = -1;
+    ChangeCount = MeasureCount = 0;
 }
 
-void DiagnosticsLogic::setDeviceTypeView()
+void DiagSwitchView::arrange()
 {
     const int32_t model = Model();
-    applyModeLayout();
-    controls_.analogScaleTops[0] = 2160;
-    controls_.analogScaleTops[4] = 400;
-    ParameterScreen& screen = view_.screen();
+    ParameterScreen& screen = host_.switchScreen();
     ParamTable& t = Table();
-
-    if (!IsSwitchModel(model)) {
-        controls_.switchView = false;
-        controls_.engineeringView = false;
-        controls_.echoControlsVisible = true;
-        controls_.echoViewVisible = true;
-        controls_.thirdSelectorVisible = true;
-        controls_.analogMidScale = true;
-        controls_.analogLabel1Colour = kWhite;
-        controls_.analogScaleLabels = {QStringLiteral("4mA"), QStringLiteral("8mA"), QStringLiteral("12mA"),
-                                       QStringLiteral("16mA"), QStringLiteral("20mA")};
-        controls_.analogScaleTops[1] = 1740;
-        for (int i = 0; i < kLiveRows; ++i) {
-            controls_.rowPlaces[size_t(i)].boxWidth = flow_.pressed() ? kFlowViewBoxWidth : 822.44;
-            controls_.rowPlaces[size_t(i)].height = 330;
-        }
-        // Undo the engineering view's colours.
-        controls_.engineeringColours = {};
-        ++controls_.layoutVersion;
-        changed();
-        return;
-    }
-
     controls_.switchView = true;
     controls_.echoControlsVisible = false;
     controls_.mapControlsVisible = false;
@@ -234,16 +170,7 @@ void DiagnosticsLogic::setDeviceTypeView()
     changed();
 }
 
-void DiagnosticsLogic::cboValueKind_Click(int listIndex)
-{
-    if (listIndex < 0 || listIndex >= controls_.valueKinds.size())
-        return;
-    controls_.valueKindIndex = listIndex;
-    cboParameter2_Change(0, controls_.valueKinds[listIndex]);
-    changed();
-}
-
-void DiagnosticsLogic::setPercentTexts(const QString& bottom, const QString& top)
+void DiagSwitchView::setPercentTexts(const QString& bottom, const QString& top)
 {
     if (bottom != controls_.percent1Text || top != controls_.percent2Text)
         controls_.percent2Tag = QStringLiteral("Changed");
@@ -252,14 +179,12 @@ void DiagnosticsLogic::setPercentTexts(const QString& bottom, const QString& top
     changed();
 }
 
-int DiagnosticsLogic::firstSwitchRow() const
+int DiagSwitchView::firstSwitchRow() const
 {
     return IsSwitchModel(Model()) && controls_.valueKindIndex == 0 ? 1 : 0;
 }
 
-// ---- Switch points and the bar
-
-void DiagnosticsLogic::eraseSwitchLines()
+void DiagSwitchView::eraseSwitchLines()
 {
     if (!scaleTaken_ || !drawnLines_)
         return;
@@ -271,7 +196,7 @@ void DiagnosticsLogic::eraseSwitchLines()
     drawnLines_.reset();
 }
 
-void DiagnosticsLogic::drawSwitchLines(uint32_t onColour, uint32_t offColour)
+void DiagSwitchView::drawSwitchLines(uint32_t onColour, uint32_t offColour)
 {
     if (!scaleTaken_)
         setSwitchPercentScale();
@@ -290,20 +215,20 @@ void DiagnosticsLogic::drawSwitchLines(uint32_t onColour, uint32_t offColour)
     controls_.switchLineTops = {on - 200, off};
 }
 
-bool DiagnosticsLogic::setSwOnOff()
+bool DiagSwitchView::setSwOnOff(const SwitchReadings& in)
 {
-    SwitchSpan = int32_t(RoundHalfEven(std::abs(HighPoint - LowPoint)));
+    SwitchSpan = int32_t(RoundHalfEven(std::abs(in.highPoint - in.lowPoint)));
     if (SwitchSpan <= 0)
         return false;
     const int32_t model = Model();
     if (!IsSwitchModel(model))
         return true;
-    QPointer<DiagnosticsLogic> self(this);
+    QPointer<DiagSwitchView> self(this);
     bool result = true;
     if (SwOnRaw < 0 || SwOffRaw < 0) {
         const uint16_t address = SwitchSensorRegister(RegSwitchOnPoint, GetIsRemoteSwitch() && model != 26);
         const bool ok = ReadRegisters(shell().glDeviceID, address, 2);
-        if (self.isNull() || unloaded_)
+        if (self.isNull() || host_.switchHostUnloaded())
             return false;
         if (ok) {
             SwOnRaw = ReplyRegister(0);
@@ -316,12 +241,12 @@ bool DiagnosticsLogic::setSwOnOff()
 
     ShellState& sh = shell();
     double probeCal = sh.ProbeCal;
-    if (sensorSoftVersion() > 127 && model != 21) {
+    if (host_.switchSensorSoftVersion() > 127 && model != 21) {
         if (probeCal < 1)
             probeCal = SwitchSpan;
     } else {
         ReadProbeCal();
-        if (self.isNull() || unloaded_)
+        if (self.isNull() || host_.switchHostUnloaded())
             return false;
         sh.ProbeCal = GetProbeCal();
         probeCal = sh.ProbeCal;
@@ -338,7 +263,7 @@ bool DiagnosticsLogic::setSwOnOff()
     return result;
 }
 
-void DiagnosticsLogic::setSwitchPercentScale()
+void DiagSwitchView::setSwitchPercentScale()
 {
     if (!IsSwitchModel(Model()))
         return;
@@ -356,7 +281,7 @@ void DiagnosticsLogic::setSwitchPercentScale()
     changed();
 }
 
-void DiagnosticsLogic::DrawSwitchBar()
+void DiagSwitchView::DrawSwitchBar()
 {
     // The bar's picture shows the bar range over 1850 units, top at 0.
     barScene_.clear();
@@ -373,12 +298,12 @@ void DiagnosticsLogic::DrawSwitchBar()
     line(controls_.switchPointTexts[1], kSwOffColour);
 }
 
-void DiagnosticsLogic::corvEngView()
+void DiagSwitchView::corvEngView()
 {
     ShellState& sh = shell();
     if (sh.gbyAccessPriority < 7)
         return;
-    ParameterScreen& screen = view_.screen();
+    ParameterScreen& screen = host_.switchScreen();
     ParamTable& t = Table();
     for (int i = 0; i < kLiveRows; ++i) {
         ParamComboBox* box = screen.cboParameter(i);
@@ -414,12 +339,10 @@ void DiagnosticsLogic::corvEngView()
     changed();
 }
 
-// ---- The switch's part of the tick
-
-void DiagnosticsLogic::decodeSwitch(const LiveBlockPlan& plan)
+void DiagSwitchView::decode(const LiveBlockPlan& plan)
 {
     const auto reg = [&plan](uint16_t r) { return ReplyRegister(plan.offset / 2 + (r - RegLowPoint)); };
-    ParameterScreen& screen = view_.screen();
+    ParameterScreen& screen = host_.switchScreen();
     if (ParamComboBox* box = screen.cboParameter(kFirstValueBox)) {
         box->setText(QString::number(reg(RegSwitchState)));
         box->setBackColor(kRowOk);
@@ -447,16 +370,16 @@ void DiagnosticsLogic::decodeSwitch(const LiveBlockPlan& plan)
     changed();
 }
 
-void DiagnosticsLogic::switchTraces(int32_t step)
+void DiagSwitchView::traces(int32_t step, const SwitchReadings& in)
 {
     ShellState& sh = shell();
     const double x = sh.glChartX;
     // Engineering traces of rows 1 to 6 on the echo picture, while the span is valid.
-    if (LowPoint > HighPoint) {
+    if (in.lowPoint > in.highPoint) {
         const double top = kEngineeringTraceTop;
         for (int r = 1; r <= 6; ++r) {
             const double raw = Table().at(kDiagMenu, r, ParamColumn::WorkingValue).toNumber();
-            const double y = SwitchTraceY(raw, LowPoint, HighPoint, top);
+            const double y = SwitchTraceY(raw, in.lowPoint, in.highPoint, top);
             const uint32_t colour = controls_.engineeringColours[size_t(r - 1)] ? controls_.engineeringColours[size_t(r - 1)]
                                                                                : kBlack;
             echoScene_.line({x - step, SwitchTracePrevY[size_t(r - 1)]}, {x, y}, colour);
@@ -466,35 +389,35 @@ void DiagnosticsLogic::switchTraces(int32_t step)
         }
     }
     // The relay trace, its label and its edges.
-    const double level = RelayOn ? kRelayOnLevel : kRelayOffLevel;
+    const double level = in.relayOn ? kRelayOnLevel : kRelayOffLevel;
     chartScene_.line({x - step, level}, {x, level}, kRelayColour);
-    if (controls_.analogLabel1Tag.isEmpty() || RelayOn != RelayOnPrev) {
-        controls_.analogScaleTops[1] = RelayOn ? controls_.analogScaleTops[4] - 200 : controls_.analogScaleTops[0] + 200;
+    if (controls_.analogLabel1Tag.isEmpty() || in.relayOn != RelayOnPrev) {
+        controls_.analogScaleTops[1] = in.relayOn ? controls_.analogScaleTops[4] - 200 : controls_.analogScaleTops[0] + 200;
         controls_.analogLabel1Tag = QStringLiteral("Set");
     }
-    if (RelayOn != RelayOnPrev) {
-        if (RelayOn)
+    if (in.relayOn != RelayOnPrev) {
+        if (in.relayOn)
             chartScene_.line({x - step, kRelayOffLevel}, {x - step, kRelayOnLevel}, kRelayColour);
         else
             chartScene_.line({x - step, kRelayOnLevel}, {x - step, kRelayOffLevel}, kRelayColour);
     }
     history_.set(16, level);
-    RelayOnPrev = RelayOn;
+    RelayOnPrev = in.relayOn;
     if (history_.index() == 0)
         controls_.distanceLabels[0] = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 }
 
-void DiagnosticsLogic::switchRowsAfterTraces()
+void DiagSwitchView::rowsAfterTraces(const SwitchReadings& in)
 {
     const int32_t model = Model();
-    ParameterScreen& screen = view_.screen();
+    ParameterScreen& screen = host_.switchScreen();
     const ParamTable& t = Table();
     const auto raw = [&t](int row) { return int32_t(t.at(kDiagMenu, row, ParamColumn::WorkingValue).toNumber()); };
     const auto show = [&screen](int row, const QString& text) {
         if (ParamComboBox* box = screen.cboParameter(row))
             box->setText(text);
     };
-    if (LowPoint > HighPoint) {
+    if (in.lowPoint > in.highPoint) {
         DrawSwitchBar();
         ParamComboBox* row0 = screen.cboParameter(0);
         if (row0 && row0->BackColor() == kRowOk && controls_.valueKindIndex == 1) {
