@@ -2,48 +2,14 @@
 
 #include "diagnostics/DiagnosticsLogic.h"
 
-#include "diagnostics/DiagLogicSupport.h"
-#include "core/CoreState.h"
-#include "core/DataLogFile.h"
-#include "core/EntryFilters.h"
-#include "core/FormRegistry.h"
 #include "core/Exchange.h"
-#include "core/Frames.h"
-#include "core/LeadingNumber.h"
-#include "core/Names.h"
-#include "core/NumberFormat.h"
-#include "core/RegisterAccess.h"
-#include "core/ShellState.h"
-#include "core/Status.h"
-#include "core/Timing.h"
-#include "core/UnitTables.h"
-#include "db/ReferenceData.h"
-#include "diagnostics/MapStore.h"
-#include "flowmeter/FlowPanel.h"
-#include "params/DeviceList.h"
-#include "params/Pause.h"
-#include "params/ParamState.h"
-#include "params/ParameterIO.h"
-#include "params/ParameterScreen.h"
+#include "diagnostics/DiagLogicSupport.h"
 #include "params/RegisterMap.h"
-#include "params/SwitchRegisters.h"
-#include "platform/Prompts.h"
-#include "platform/SettingsStore.h"
 #include "platform/StatusSink.h"
-#include "shell/Identification.h"
-#include "shell/MainControls.h"
-#include "shell/MainShell.h"
-#include "shell/ProgramLog.h"
-#include "shell/SensorNumber.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QTime>
+#include <QPointer>
 
 #include <algorithm>
-#include <cmath>
-
-#include <exception>
 
 namespace vz::diag {
 
@@ -158,7 +124,6 @@ void DiagnosticsLogic::PlotEchos()
     if (layers_.map && map_.dataReady() && !controls_.mapEnabled)
         map_.finish(drawn.mapListed);
 }
-
 
 MapReadSettings DiagnosticsLogic::mapReadSettings() const
 {

@@ -1,10 +1,10 @@
 #include "diagnostics/DiagLogger.h"
 
-#include "diagnostics/DiagLogicSupport.h"
 #include "core/DataLogFile.h"
 #include "core/Names.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
+#include "diagnostics/DiagLogicSupport.h"
 #include "diagnostics/DiagRules.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
@@ -187,7 +187,6 @@ void DiagLogger::tmrFileSaved_Timer()
     }
     changed();
 }
-
 
 void DiagLogger::writeMapLine(const QString& mapText)
 {

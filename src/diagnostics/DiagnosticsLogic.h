@@ -3,9 +3,12 @@
 // The diagnostics window (frmDiagnostics, window 5) without its widgets: its load, activation,
 // deactivation and unload, the poll timer DiagTimer and its tick, the caches the tick reads once,
 // the live block and its read-outs, the 4-20 mA chart with its history, the echo records and the
-// echo picture, the distance scale, the tank mode, a switch unit's view with its switch points
-// and percent bar, the three parameter slots, the diagnostics log, and the window's small
-// handlers.
+// echo picture, the distance scale, the tank mode, and the window's small handlers. The parts
+// with state of their own are classes it owns, each seeing the window through a small host
+// interface: the mapped-data request (MapRequest), a switch's view (DiagSwitchView), a flow
+// transmitter's view (DiagFlowView), the three parameter slots (ParameterSlots) and the
+// diagnostics log (DiagLogger). The class's own code is spread over files by stage (see
+// docs/decisions.md, "Diagnostics logic in parts").
 //
 // The window owns one and forwards its events; the logic sets the window's controls through
 // DiagControls (a plain description the window applies on controlsChanged) and its rows through
@@ -236,53 +239,59 @@ public:
     int32_t measureCount() const { return switch_.measureCount(); }
 
 private:
-    // The tick's stages; each returns false when the tick must end there.
+    // ---- The tick and its stages (DiagTick.cpp); each stage returns false when the tick must end
+    // there.
     void runTick(const QPointer<DiagnosticsLogic>& self);
     bool onceReadings(const QPointer<DiagnosticsLogic>& self);
     void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
     void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
     bool blockStage(const QPointer<DiagnosticsLogic>& self);
     void decodeBlock(const LiveBlockPlan& plan);
+    void stopAndUnload(const QPointer<DiagnosticsLogic>& self);
+    void errorPath(const QPointer<DiagnosticsLogic>& self, const QString& description);
+    void stage(const char* name);
+    void updateCaption();
+    // The chart (DiagChart.cpp) and the echoes (DiagEchoes.cpp).
     void traceSample();
+    void shiftHistory();
+    void ShowAnalogReadout(double y);
     bool echoStage(const QPointer<DiagnosticsLogic>& self);
-    // The mapped-data request's view of the window.
+    MapGridShape mapGridShape() const;
+    void gridsChanged() { ++controls_.gridsVersion; }
+    // Layout by mode (DiagLayout.cpp) and the rows shown.
+    void applyModeLayout();
+    void showRows();
+
+    // ---- What the parts see of the window
+    // The mapped-data request.
     MapReadSettings mapReadSettings() const override;
     bool mapHostUnloaded() const override { return unloaded_; }
     void mapControlsChanged() override { changed(); }
     void showEchoDisplay(int index) override { cboEchoDisp_Change(index); }
     void mapEchoesRead(const QString& mapText) override { log_.writeMapLine(mapText); }
-    // The log's view of the window.
+    void plotMapEchoes() override;
+    // The log.
     ParameterScreen& logScreen() override;
     void logControlsChanged() override { changed(); }
     void holdPoll(bool hold) override { DiagTimerWait = hold; }
-    // The slots' view of the window.
+    // The slots (and holdPoll).
     ParameterScreen& slotScreen() override { return logScreen(); }
     void slotsChanged() override { changed(); }
     bool slotHostUnloaded() const override { return unloaded_; }
     bool pollHeld() const override { return DiagTimerWait; }
     int32_t tickUnit() const override { return glFirstDevId; }
-    // The flow view's view of the window.
+    // The flow view.
     ParameterScreen& flowScreen() override { return logScreen(); }
     void flowChanged() override { changed(); }
     bool flowHostUnloaded() const override { return unloaded_; }
-    // The switch view's view of the window, and this tick's readings it draws.
+    // The switch view, and this tick's readings it draws.
     ParameterScreen& switchScreen() override { return logScreen(); }
     void switchChanged() override { changed(); }
     bool switchHostUnloaded() const override { return unloaded_; }
     double switchSensorSoftVersion() const override { return sensorSoftVersion(); }
     SwitchReadings switchReadings() const { return {LowPoint, HighPoint, RelayOn}; }
-    void plotMapEchoes() override;
-    MapGridShape mapGridShape() const;
-    void gridsChanged() { ++controls_.gridsVersion; }
-    void stopAndUnload(const QPointer<DiagnosticsLogic>& self);
-    void errorPath(const QPointer<DiagnosticsLogic>& self, const QString& description);
-    void stage(const char* name);
 
-    void ShowAnalogReadout(double y);
-    void applyModeLayout();
-    void shiftHistory();
-    void updateCaption();
-    void showRows();
+    // ---- Small helpers
     void changed();
     void trace(const QString& label);
     TraceFields traceFields() const;

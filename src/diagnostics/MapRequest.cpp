@@ -1,12 +1,12 @@
 #include "diagnostics/MapRequest.h"
 
-#include "diagnostics/DiagLogicSupport.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/NumberFormat.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
+#include "diagnostics/DiagLogicSupport.h"
 #include "diagnostics/MapStore.h"
 #include "params/ParamState.h"
 #include "params/Pause.h"
