@@ -3,9 +3,12 @@
 // The diagnostics window (frmDiagnostics, window 5) without its widgets: its load, activation,
 // deactivation and unload, the poll timer DiagTimer and its tick, the caches the tick reads once,
 // the live block and its read-outs, the 4-20 mA chart with its history, the echo records and the
-// echo picture, the distance scale, the tank mode, a switch unit's view with its switch points
-// and percent bar, the three parameter slots, the diagnostics log, and the window's small
-// handlers.
+// echo picture, the distance scale, the tank mode, and the window's small handlers. The parts
+// with state of their own are classes it owns, each seeing the window through a small host
+// interface: the mapped-data request (MapRequest), a switch's view (DiagSwitchView), a flow
+// transmitter's view (DiagFlowView), the three parameter slots (ParameterSlots) and the
+// diagnostics log (DiagLogger). The class's own code is spread over files by stage (see
+// docs/decisions.md, "Diagnostics logic in parts").
 //
 // The window owns one and forwards its events; the logic sets the window's controls through
 // DiagControls (a plain description the window applies on controlsChanged) and its rows through
@@ -16,16 +19,18 @@
 // timer event while another exchange is in flight, and after every wait checks that the logic
 // still exists and that the window has not been unloaded meanwhile.
 
-#include "diagnostics/DataGrids.h"
-#include "diagnostics/DiagLog.h"
+#include "diagnostics/DiagControls.h"
+#include "diagnostics/DiagFlowView.h"
+#include "diagnostics/DiagLogger.h"
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/DiagSlots.h"
 #include "diagnostics/EchoPlot.h"
+#include "diagnostics/MapRequest.h"
 #include "diagnostics/ModeLayout.h"
+#include "diagnostics/ParameterSlots.h"
 #include "diagnostics/PlotScene.h"
 #include "diagnostics/ReadingsHistory.h"
-#include "diagnostics/SwitchRules.h"
-#include "flowmeter/TotaliserLog.h"
+#include "diagnostics/SwitchView.h"
 #include "platform/Waiter.h"
 
 #include <QObject>
@@ -42,144 +47,14 @@
 #include <optional>
 #include <vector>
 
-namespace vz {
-class ParameterScreen;
-}
-
 namespace vz::diag {
 
-// One of the three extra-value selectors cboDiag(k): its six list rows (empty where no row of
-// the selector's menu qualifies), the selected entry and whether it is shown.
-struct SelectorState {
-    std::array<QString, 6> entries;
-    int index = -1;
-    bool visible = false;
-    QString tag;       // "read": its parameter is to be read again (a new choice, a new unit)
-    QString valueTag;  // "write": the value typed into its box is to be written
-    bool locked = false;  // the selector takes no new choice while the box waits to be written
-};
-
-// What the logic sets on the window's controls besides the rows.
-struct DiagControls {
-    QString caption = QStringLiteral("Diagnostics");
-    std::optional<QPoint> positionTw;            // top-left in twips, set by the load
-
-    QStringList cycleTimes;                      // cboCycleTime ("Freq:")
-    int cycleIndex = -1;
-    bool cycleVisible = false;                   // fraExtraParas: access level 7 and above
-
-    QStringList echoDisplay;                     // cboEchoDisp
-    int echoDisplayIndex = -1;
-    bool mapControlsVisible = true;              // Label1 "MapData:" and chkMapData
-    bool mapChecked = false;                     // chkMapData ticked: a mapped-data request is due
-    bool mapEnabled = true;                      // Label1 and chkMapData take the mouse
-    QString echoCountLabel = QStringLiteral("20 Echos:");  // Label2
-    QString echoCountTag = QStringLiteral("10");           // chkNoOfEchos' Tag: echoes per cycle
-    bool echoCountChecked = false;
-
-    QStringList distScales;                      // cboDistScale
-    int distScaleIndex = -1;
-    int scrollValue = 0;                         // HScrollDist
-    int scrollMax = 100;
-    int scrollLargeChange = 10;
-    bool scrollEnabled = true;
-    std::array<QString, 11> distanceLabels;      // HScaleLab(0..10)
-    std::array<QString, 6> amplitudeLabels;      // VScaleLab(1..6)
-
-    std::array<QString, 2> readouts;             // labmA(0), labmA(1)
-    uint32_t readout2Colour = kLightGrey;
-    bool readout2Visible = false;
-    uint32_t lampColour = kBlack;                // shapeStatus
-
-    std::array<SelectorState, 3> selectors;      // cboDiag(0..2)
-    bool valueBoxesLocked = true;                // cboParameter(14..16) at access level 0
-
-    bool logPressed = false;                     // togLog
-    QString logCaption = QStringLiteral("Log");  // "End Log" while logging
-    QString logTag;                              // "log" from the start of a log until its stop
-
-    bool sizeLabelVisible = false;               // labSize on the echo picture
-    QString sizeLabel;
-    QPointF sizeLabelAt;                         // its top-left in plot units
-    QString chartTag;                            // picAnalog's Tag: "Click" while a point is held
-
-    bool flowTogglesVisible = false;             // togStrevix, togTotLog
-    bool viewFlowPressed = false;                // togStrevix: rows 0 and 8 to 11 show the flow view
-    QString viewFlowCaption = QStringLiteral("View Flow");
-    bool totLogPressed = false;                  // togTotLog
-    QString totLogCaption = QStringLiteral("Tot Log");
-    DataGrid echoGrid = DesignEchoGrid();        // MSFlexGridEcho
-    DataGrid mapGrid = DesignMapGrid();          // MSFlexGridMap
-    DataFrames frames;                           // FrameEcho, FrameMap and the button cmdData
-    int gridsVersion = 0;                        // counts changes of the grids and their frames
-    QString percent2Tag;                         // cboPercent2's Tag: "Changed" after a range change
-
-    // ---- Mode and device-type view (applied by the window when layoutVersion changes)
-    int layoutVersion = 0;                       // counts the runs of the device-type view set-up
-    uint8_t tankMode = 0;                        // byTankMode
-    QString modeTag = QStringLiteral("Normal");  // togMode's Tag and caption
-    QString modeCaption = QStringLiteral("Tank Mode");
-    std::array<QString, 11> tankDistanceLabels;  // VScaleLab(0..10) in tank mode (1 to 10 used)
-    bool smallAxisLabels = false;                // HScaleLab(1..6) in font size 7 ("Gain Map" in tank mode; it stays)
-    int vScrollValue = 0;                        // vScrollDist
-    int vScrollLargeChange = 10;
-    bool switchView = false;                     // models 20 to 26
-    bool engineeringView = false;                // the switch rows below all 14 rows
-    bool echoControlsVisible = true;             // cmdData, Label2/chkNoOfEchos, Scale, togMode, cboEchoDisp
-    bool echoViewVisible = true;                 // picEchoView and Picture4
-    bool thirdSelectorVisible = true;            // cboDiag(2) and value box 16
-    bool analogMidScale = true;                  // VScaleAnalogLab(2), (3) and the ticks Line3(1..3)
-    std::array<QString, 5> analogScaleLabels{QStringLiteral("4mA"), QStringLiteral("8mA"), QStringLiteral("12mA"),
-                                             QStringLiteral("16mA"), QStringLiteral("20mA")};
-    std::array<double, 5> analogScaleTops{2160, 1740, 1290, 840, 400};
-    uint32_t analogLabel1Colour = kWhite;        // VScaleAnalogLab(1): "Relay" on a switch
-    QString analogLabel1Tag;                     // "Set" once the relay label has its place
-    struct RowPlace {
-        QPointF label;
-        QPointF box;
-        double boxWidth = 822.44;
-        double height = 330;                     // of label and value box
-        friend bool operator==(const RowPlace&, const RowPlace&) = default;
-    };
-    std::array<RowPlace, 14> rowPlaces{};        // rows 0 to 13
-    std::array<RowPlace, 3> switchRowPlaces{};   // labParameter2 / cboParameter2 (0..2)
-    QPointF togLogAt{8050, 6330};
-    QPointF percentBoxesAt;                      // cboPercent1, cboPercent2 side by side (switch view)
-    double percentBoxWidth = 1100;
-    QSizeF clientSizeTw{10740, 7125};            // the window's inner size, normal window state only
-
-    // ---- Switch view
-    QStringList valueKinds;                      // cboParameter2(0)
-    int valueKindIndex = -1;
-    std::array<QString, 2> switchPointTexts;     // cboParameter2(1) SwOn, (2) SwOff
-    uint32_t switchPointBack = kBlack;           // their back colour: red after a failed read
-    QStringList percentEntries1;                 // cboPercent1 (bottom) and cboPercent2 (top)
-    QStringList percentEntries2;
-    QString percent1Text = QStringLiteral("0%");
-    QString percent2Text = QStringLiteral("100%");
-    std::array<QString, 2> switchLineLabels;     // labmA(2) "SwOn", labmA(3) "SwOff"
-    std::array<double, 2> switchLineTops{};      // their tops in the chart
-    std::array<uint32_t, 6> engineeringColours{};  // text colours of rows 1 to 6 (0: the design's)
-};
-
-// What the logic asks of the window beyond its controls.
-class DiagView {
-public:
-    virtual ~DiagView();
-    // The window's rows 0 to 16 (cboParameter, labParameter) for the parameter routines.
-    virtual ParameterScreen& screen() = 0;
-    virtual bool windowVisible() const = 0;
-    // The controls' description changed: the window shows it.
-    virtual void controlsChanged() = 0;
-    // Unloads the window (its Unload runs through Form_Unload); a window in use closes when the
-    // operation has ended.
-    virtual void closeWindow() = 0;
-    // The tick runs: the window stays until it ends.
-    virtual void beginTick() {}
-    virtual void endTick() {}
-};
-
-class DiagnosticsLogic final : public QObject {
+class DiagnosticsLogic final : public QObject,
+                               private MapRequestHost,
+                               private DiagLogHost,
+                               private SlotHost,
+                               private FlowViewHost,
+                               private SwitchViewHost {
     Q_OBJECT
 public:
     explicit DiagnosticsLogic(DiagView& view, QObject* parent = nullptr);
@@ -205,7 +80,7 @@ public:
 
     // ---- Public methods other windows call
     void setDiagTimerWait(bool blTimeWait);
-    void setThreshold(int32_t lThreshold) { EchoThreshold = lThreshold; }
+    void setThreshold(int32_t lThreshold) override { EchoThreshold = lThreshold; }
     void setLow2(int32_t lLow2Passed) { Low2 = lLow2Passed; }
     void setHi2(int32_t lHi2Passed) { Hi2 = lHi2Passed; }
     void setAppType2(int32_t lApp2Passed);
@@ -257,66 +132,66 @@ public:
     // The value-kind selector of a switch: entry chosen.
     void cboValueKind_Click(int listIndex);
     // The percent boxes' texts as the user left them.
-    void setPercentTexts(const QString& bottom, const QString& top);
+    void setPercentTexts(const QString& bottom, const QString& top) { switch_.setPercentTexts(bottom, top); }
     // Reads the switch points when none are known, draws them and fills their rows; false when
     // the span is 0 or the read failed.
-    bool setSwOnOff();
+    bool setSwOnOff() { return switch_.setSwOnOff(switchReadings()); }
     // The bar scale from the percent boxes (switch models).
-    void setSwitchPercentScale();
+    void setSwitchPercentScale() { switch_.setSwitchPercentScale(); }
     // The percent bar of a switch.
-    void DrawSwitchBar();
+    void DrawSwitchBar() { switch_.DrawSwitchBar(); }
     // The engineering view of a switch (access level 7 and above).
-    void corvEngView();
+    void corvEngView() { switch_.corvEngView(); }
     // The main window's logo was clicked for the engineering view ("Clicked"), or the tag cleared.
-    void setPicture2Clicked(bool clicked) { picture2Clicked_ = clicked; }
-    bool picture2Clicked() const { return picture2Clicked_; }
+    void setPicture2Clicked(bool clicked) { switch_.setPicture2Clicked(clicked); }
+    bool picture2Clicked() const { return switch_.picture2Clicked(); }
     // The sensor's software version x 100 (-1 when none was read); the window hands in the one
     // the Info screen keeps.
     std::function<double()> sensorSoftVersion = [] { return -1.0; };
     const EchoLayers& layers() const { return layers_; }
     // The user ticks "MapData:": the next ticks ask the unit for its echo map.
-    void chkMapData_MouseUp();
+    void chkMapData_MouseUp() { map_.chkMapData_MouseUp(); }
     void picEchoView_MouseDown(QPointF at);
     void picEchoView_MouseUp();
     void picAnalog_MouseDown(double y);
     void picAnalog_MouseUp();
     // The selector k's choice, as the unit refresh and the device-ID change read it.
-    int extraValueSelection(int k) const;
-    QString extraValueChooserText(int k) const;
-    bool setExtraValueChooserText(int k, const QString& text);
+    int extraValueSelection(int k) const { return slots_.extraValueSelection(k); }
+    QString extraValueChooserText(int k) const { return slots_.extraValueChooserText(k); }
+    bool setExtraValueChooserText(int k, const QString& text) { return slots_.setExtraValueChooserText(k, text); }
 
     // The flow transmitter's toggles (model 8): "View Flow" pressed or released from the window,
     // and "Tot Log" pressed (asks for the file and starts the log) or released (stops it).
-    void togStrevix_Click(bool pressed);
-    void togTotLog_Click(bool pressed);
-    bool viewFlow() const { return viewFlow_; }
-    const TotaliserLog& totaliserLog() const { return totLog_; }
+    void togStrevix_Click(bool pressed) { flow_.togStrevix_Click(pressed); }
+    void togTotLog_Click(bool pressed) { flow_.togTotLog_Click(pressed); }
+    bool viewFlow() const { return flow_.pressed(); }
+    const TotaliserLog& totaliserLog() const { return flow_.totaliserLog(); }
 
     // ---- The parameter slots: selector k (0 to 2) and its value box, row 14 + k
     // An entry picked in selector `index` (by the user or the activation).
-    void cboDiag_Change(int index, int listIndex);
+    void cboDiag_Change(int index, int listIndex) { slots_.cboDiag_Change(index, listIndex); }
     // A value box double-clicked: its value is read again.
-    void cboParameter_DblClick(int index);
+    void cboParameter_DblClick(int index) { slots_.cboParameter_DblClick(index); }
     // The focus left row `index`: the sensor row (12) changes the sensor, a value box (14 to 16)
     // records the typed value for the tick to write.
     void cboParameter_Validate(int index);
 
     // ---- The diagnostics log
     // togLog pressed (asks for the file and starts logging) or released (stops it).
-    void togLog_Click(bool pressed);
-    void tmrFileSaved_Timer();
-    ClockTimer& tmrFileSaved() { return tmrFileSaved_; }
-    bool logRecords() const { return blLogRecords; }
-    bool logOpen() const { return logFile_.isOpen(); }
-    QString logPath() const { return logFile_.path(); }
-    int reopenMinutes() const { return logFile_.minutes(); }
+    void togLog_Click(bool pressed) { log_.togLog_Click(pressed); }
+    void tmrFileSaved_Timer() { log_.tmrFileSaved_Timer(); }
+    ClockTimer& tmrFileSaved() { return log_.tmrFileSaved(); }
+    bool logRecords() const { return log_.recording(); }
+    bool logOpen() const { return log_.isOpen(); }
+    QString logPath() const { return log_.path(); }
+    int reopenMinutes() const { return log_.reopenMinutes(); }
 
     // ---- State, for the window and tests
     const DiagControls& controls() const { return controls_; }
     PlotScene& echoScene() { return echoScene_; }
     PlotScene& chartScene() { return chartScene_; }
     const ReadingsHistory& history() const { return history_; }
-    PlotScene& barScene() { return barScene_; }
+    PlotScene& barScene() { return switch_.barScene(); }
     const std::array<EchoRecord, kEchoSetSize>& liveEchoes() const { return LiveEchoes; }
     const std::array<EchoRecord, kSecondSetSize>& liveEchoes2() const { return LiveEchoes2; }
     double plotScale() const { return plotScale_; }
@@ -340,84 +215,83 @@ public:
     int32_t dispMode() const { return DispMode; }
     int32_t readoutMode() const { return ReadoutMode; }
     int32_t probeCalCopy() const { return ProbeCalCopy; }
-    QString logRecord() const { return gsLogRecord; }
-    int mapStage() const { return MapStage; }
-    bool mapDataReady() const { return MapDataReady; }
-    const std::array<EchoRecord, kEchoSetSize>& mapEchoes() const { return MapEchoes; }
+    QString logRecord() const { return log_.record(); }
+    int mapStage() const { return map_.stage(); }
+    bool mapDataReady() const { return map_.dataReady(); }
+    const std::array<EchoRecord, kEchoSetSize>& mapEchoes() const { return map_.echoes(); }
     // The mapped echoes as the diagnostics log records them (",M1;...").
-    QString mapText() const { return mapText_; }
+    QString mapText() const { return map_.text(); }
     // The unit put in mapped-data mode and not put back yet.
-    std::optional<int32_t> unitInMapMode() const { return mapUnit_; }
+    std::optional<int32_t> unitInMapMode() const { return map_.unitInMapMode(); }
     // The key of the map stored last, 0 before the first.
-    int32_t lastMapDataId() const { return iMapDataId; }
+    int32_t lastMapDataId() const { return map_.lastMapDataId(); }
     int32_t firstDevId() const { return glFirstDevId; }
     double tankOffset() const { return tankOffset_; }
     double tankScale() const { return tankScale_; }
-    int32_t switchSpan() const { return SwitchSpan; }
-    int32_t swOnRaw() const { return SwOnRaw; }
-    int32_t swOffRaw() const { return SwOffRaw; }
-    double swOnPercent() const { return SwOnPercent; }
-    double swOffPercent() const { return SwOffPercent; }
-    double switchPercent() const { return SwitchPercent; }
-    const PercentScale& percentScale() const { return scale_; }
-    int32_t changeCount() const { return ChangeCount; }
-    int32_t measureCount() const { return MeasureCount; }
+    int32_t switchSpan() const { return switch_.switchSpan(); }
+    int32_t swOnRaw() const { return switch_.swOnRaw(); }
+    int32_t swOffRaw() const { return switch_.swOffRaw(); }
+    double swOnPercent() const { return switch_.swOnPercent(); }
+    double swOffPercent() const { return switch_.swOffPercent(); }
+    double switchPercent() const { return switch_.switchPercent(); }
+    const PercentScale& percentScale() const { return switch_.percentScale(); }
+    int32_t changeCount() const { return switch_.changeCount(); }
+    int32_t measureCount() const { return switch_.measureCount(); }
 
 private:
-    // The tick's stages; each returns false when the tick must end there.
+    // ---- The tick and its stages (DiagTick.cpp); each stage returns false when the tick must end
+    // there.
     void runTick(const QPointer<DiagnosticsLogic>& self);
     bool onceReadings(const QPointer<DiagnosticsLogic>& self);
-    bool slotStage(const QPointer<DiagnosticsLogic>& self);
-    bool slotRead(const QPointer<DiagnosticsLogic>& self, int k);
-    bool slotWrite(const QPointer<DiagnosticsLogic>& self, int k);
-    void mirrorSlot(int k);
-    void selectInitialChoices();
-    QString choiceText(int k) const;
-    // The log: its stop, one line written (a failure stops it with its reason on panel 1), the
-    // rows and output of this tick's record, the start of a record.
-    void stopLog();
-    bool writeLogLine(const QString& line);
-    std::vector<LogRow> logRows();
-    void appendRowsToRecord();
-    QString recordStart() const;
-    bool logging() const;
     void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
     void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
-    void flowPanelRead(const QPointer<DiagnosticsLogic>& self);
-    void showHead(const LiveBlockPlan& plan);
-    // Stops the totaliser log and lets its toggle go; panel 1 keeps its text.
-    void releaseTotLog();
     bool blockStage(const QPointer<DiagnosticsLogic>& self);
     void decodeBlock(const LiveBlockPlan& plan);
-    void traceSample();
-    bool echoStage(const QPointer<DiagnosticsLogic>& self);
-    bool mapRequestStage(const QPointer<DiagnosticsLogic>& self);
-    bool mapReadStage(const QPointer<DiagnosticsLogic>& self);
-    void mapFinalWait();
-    // Gives up a request under way (window closed, unit changed, link down).
-    void abandonMapRequest();
-    // Writes 0 to the command register of the unit left in mapped-data mode, when the link is up
-    // and no other exchange waits; true when it went back (or none was left).
-    bool putUnitBack();
-    void finishMapRequest(int listed);
-    MapGridShape mapGridShape() const;
-    void gridsChanged() { ++controls_.gridsVersion; }
     void stopAndUnload(const QPointer<DiagnosticsLogic>& self);
     void errorPath(const QPointer<DiagnosticsLogic>& self, const QString& description);
     void stage(const char* name);
-
-    void ShowAnalogReadout(double y);
-    void decodeSwitch(const LiveBlockPlan& plan);
-    void switchRowsAfterTraces();
-    void switchTraces(int32_t step);
-    void drawSwitchLines(uint32_t onColour, uint32_t offColour);
-    void eraseSwitchLines();
-    void applyModeLayout();
-    int firstSwitchRow() const;
-    void shiftHistory();
     void updateCaption();
-    void buildSelectors();
+    // The chart (DiagChart.cpp) and the echoes (DiagEchoes.cpp).
+    void traceSample();
+    void shiftHistory();
+    void ShowAnalogReadout(double y);
+    bool echoStage(const QPointer<DiagnosticsLogic>& self);
+    MapGridShape mapGridShape() const;
+    void gridsChanged() { ++controls_.gridsVersion; }
+    // Layout by mode (DiagLayout.cpp) and the rows shown.
+    void applyModeLayout();
     void showRows();
+
+    // ---- What the parts see of the window
+    // The mapped-data request.
+    MapReadSettings mapReadSettings() const override;
+    bool mapHostUnloaded() const override { return unloaded_; }
+    void mapControlsChanged() override { changed(); }
+    void showEchoDisplay(int index) override { cboEchoDisp_Change(index); }
+    void mapEchoesRead(const QString& mapText) override { log_.writeMapLine(mapText); }
+    void plotMapEchoes() override;
+    // The log.
+    ParameterScreen& logScreen() override;
+    void logControlsChanged() override { changed(); }
+    void holdPoll(bool hold) override { DiagTimerWait = hold; }
+    // The slots (and holdPoll).
+    ParameterScreen& slotScreen() override { return logScreen(); }
+    void slotsChanged() override { changed(); }
+    bool slotHostUnloaded() const override { return unloaded_; }
+    bool pollHeld() const override { return DiagTimerWait; }
+    int32_t tickUnit() const override { return glFirstDevId; }
+    // The flow view.
+    ParameterScreen& flowScreen() override { return logScreen(); }
+    void flowChanged() override { changed(); }
+    bool flowHostUnloaded() const override { return unloaded_; }
+    // The switch view, and this tick's readings it draws.
+    ParameterScreen& switchScreen() override { return logScreen(); }
+    void switchChanged() override { changed(); }
+    bool switchHostUnloaded() const override { return unloaded_; }
+    double switchSensorSoftVersion() const override { return sensorSoftVersion(); }
+    SwitchReadings switchReadings() const { return {LowPoint, HighPoint, RelayOn}; }
+
+    // ---- Small helpers
     void changed();
     void trace(const QString& label);
     TraceFields traceFields() const;
@@ -437,7 +311,6 @@ private:
     bool FirstReadDone = false;
     bool blRefillDiagLists = true;
     uint8_t byTankMode = 0;
-    bool blLogRecords = false;
     bool ThreeEchoLimit = false;
     bool unloaded_ = false;        // the window's Tag reads "Unloaded"
     bool activated_ = false;       // between an activation and the next deactivation
@@ -449,7 +322,6 @@ private:
     double SizeDivisor = 102.4;
     double GainDivisor = 7.5;
     int32_t glFirstDevId = 0;
-    QString gsLogRecord;
     bool sensorNoRequested_ = false;  // the Tag "showSensorNo" of labParameter(12)
 
     // Caches, -1 until read.
@@ -476,7 +348,6 @@ private:
     double LiveDistance2 = -1;
     int32_t BlockFirstRaw = 0;
     bool RelayOn = false;
-    int32_t SwitchSpan = 0;
     double Marker1X = 0;
     double Marker2X = 0;
     double OutputValue = 4;
@@ -494,15 +365,7 @@ private:
     EchoLayers layers_;
 
     // Mapped-data request.
-    uint8_t MapStage = 0;
-    bool MapDataReady = false;
-    std::array<EchoRecord, kEchoSetSize> MapEchoes{};
-    QString mapText_;
-    std::optional<int32_t> mapUnit_;
-    quint32 mapRequestRun_ = 0;     // counts abandoned requests, so a countdown knows it is stale
-    int progressValue_ = 0;
-    int progressMax_ = 0;
-    int32_t iMapDataId = 0;
+    MapRequest map_{controls_, *this};
 
     // Distance scale.
     double plotScale_ = 1.0;
@@ -511,32 +374,14 @@ private:
     double tankOffset_ = 0;
 
     // The diagnostics log.
-    DiagLogFile logFile_;
-    ClockTimer tmrFileSaved_;
-    QString echoItems_;              // the echo items of this tick's record
+    DiagLogger log_{controls_, *this};
+    ParameterSlots slots_{controls_, *this};
 
     // Flow transmitter.
-    bool viewFlow_ = false;          // togStrevix pressed
-    TotaliserLog totLog_;
+    DiagFlowView flow_{controls_, *this};
 
     // Switch units.
-    PlotScene barScene_;             // picAnalogBar
-    PercentScale scale_;             // the bar scale last taken from the percent boxes
-    bool scaleTaken_ = false;        // the bar range is known (above 0)
-    bool picture2Clicked_ = false;   // the main window's Picture2 Tag "Clicked"
-    int32_t SwOnRaw = -1;
-    int32_t SwOffRaw = -1;
-    double SwOnPercent = 0;
-    double SwOffPercent = 0;
-    double SwitchPercent = -1;
-    int32_t ChangeCount = 0;
-    int32_t MeasureCount = 0;
-    bool RelayOnPrev = false;
-    std::array<double, 6> SwitchTracePrevY{};
-    // The switch-point lines drawn last on the chart (y of SwOn and SwOff), with the chart's
-    // clear count then; a line already standing there is not drawn again.
-    std::optional<std::pair<double, double>> drawnLines_;
-    int drawnLinesClears_ = -1;
+    DiagSwitchView switch_{controls_, chartScene_, echoScene_, history_, *this};
 };
 
 }  // namespace vz::diag
