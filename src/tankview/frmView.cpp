@@ -102,14 +102,15 @@ frmView::frmView(QWidget* parent)
         for (int k = 0; k < 4; ++k) {
             const int n = 4 * i + k;
             auto* label = named(new QLabel(frame), QStringLiteral("Label1_%1").arg(n));
-            label->setGeometry(tw(60, kLabelY[k], 765, 300));
+            // Room for "DeviceID:" whole in Arial 8 bold; the box starts just after it.
+            label->setGeometry(tw(60, kLabelY[k], 900, 300));
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->setAutoFillBackground(true);
             label->setFont(small);
             setColour(label, QPalette::Window, kLabelBack);
             labels_[size_t(n)] = label;
             auto* text = named(new QLineEdit(frame), QStringLiteral("Text1_%1").arg(n));
-            text->setGeometry(tw(840, kTextY[k], 1335, 315));
+            text->setGeometry(tw(975, kTextY[k], 1335, 315));
             text->setFont(boxFont);
             text->setReadOnly(true);
             text->setFocusPolicy(Qt::NoFocus);
@@ -135,7 +136,8 @@ frmView::frmView(QWidget* parent)
         pages_[size_t(p)] = b;
     }
     togLog_ = named(new QPushButton(QStringLiteral("LOG"), this), QStringLiteral("togLog"));
-    togLog_->setGeometry(tw(9240, 5640, 950, 380));
+    // Just under the page buttons' frame, clear of its bottom edge.
+    togLog_->setGeometry(tw(9240, 5670, 950, 380));
     togLog_->setCheckable(true);
     connect(togLog_, &QPushButton::clicked, this, [this](bool down) { logic_->togLog_Click(down); });
 

@@ -22,11 +22,17 @@
 #include "service/ServiceToolsService.h"
 #include "mainwindow/frmMain.h"
 #include "store/SavedSettingsService.h"
+#include "screens/quickstart_output/frmQuickStart.h"
+#include "screens/setup/frmPumpCtrl.h"
 #include "switches/SwitchSetupService.h"
 #include "tables/VesselService.h"
+#include "tankview/TankViewService.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,10 +92,16 @@ QStringList checkPlacement(const Shown& s)
         else if (frame.intersects(panelRect))
             faults << QStringLiteral("frame %1 covers status panel 1 at %2").arg(rectText(frame), rectText(panelRect));
     }
-    // Its controls are still there to be seen (not hidden with a content moved for scrolling).
-    const auto controls = s.window.findChildren<QAbstractButton*>();
-    if (!std::any_of(controls.cbegin(), controls.cend(), [](const QAbstractButton* b) { return b->isVisible(); }))
+    // Its controls are still there to be seen (not hidden with a content moved for scrolling):
+    // one of its buttons, or in a window without buttons one of its boxes.
+    const auto shown = [](const auto& controls) {
+        return std::any_of(controls.cbegin(), controls.cend(), [](const QWidget* c) { return c->isVisible(); });
+    };
+    const auto buttons = s.window.findChildren<QAbstractButton*>();
+    if (!buttons.isEmpty() && !shown(buttons))
         faults << QStringLiteral("no button of the window is shown");
+    if (buttons.isEmpty() && !shown(s.window.findChildren<QComboBox*>()) && !shown(s.window.findChildren<QLineEdit*>()))
+        faults << QStringLiteral("no control of the window is shown");
     return faults;
 }
 
@@ -178,6 +190,8 @@ protected:
         serviceTools = std::make_unique<service::ServiceToolsService>();
         savedSettings = std::make_unique<SavedSettingsService>();
         options = std::make_unique<OptionsDialogService>();
+        // Over the options dialog's service, which it passes "Options..." on to.
+        tankView = std::make_unique<tank::TankViewService>();
     }
     void TearDown() override
     {
@@ -185,6 +199,7 @@ protected:
             if (w != window.get())
                 w->hide();
         }
+        tankView.reset();
         options.reset();
         savedSettings.reset();
         serviceTools.reset();
@@ -244,6 +259,71 @@ public:
         QTest::mouseClick(b, Qt::LeftButton);
         settleWindows();
     }
+    // A button of a shown window, by its caption.
+    void clickCaption(const char* title, const char* caption)
+    {
+        QWidget* w = shownWindow(title);
+        ASSERT_NE(w, nullptr) << title;
+        QPushButton* found = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            if (b->text() == QString::fromLatin1(caption) && b->isVisible())
+                found = b;
+        }
+        ASSERT_NE(found, nullptr) << caption;
+        ASSERT_TRUE(found->isEnabled()) << caption;
+        QTest::mouseClick(found, Qt::LeftButton);
+        settleWindows();
+    }
+    // The site's list holds units 1 to `count`, each a unit of the simulator like unit 1.
+    void siteOfUnits(int count, int model)
+    {
+        QStringList tags;
+        for (int id = 1; id <= count; ++id) {
+            tags << QStringLiteral("%1").arg(id, 2, 10, QLatin1Char('0'));
+            if (id > 1)
+                sim.bus().addUnit(id, modelImage(model));
+        }
+        ASSERT_NO_FATAL_FAILURE(seedTags(tags));
+    }
+    // The user double-clicks a row's box; with `entry`, picks that entry of its list first with
+    // the arrow keys and Enter in the list the click opens (in a box one types into, the arrows).
+    static void doubleClickRow(QComboBox* box, const char* entry = nullptr)
+    {
+        ASSERT_NE(box, nullptr);
+        QWidget* field = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        // The click goes to the box's window, which the window system activates for it.
+        box->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box->window()));
+        if (entry) {
+            const int at = box->findText(QString::fromLatin1(entry));
+            ASSERT_GE(at, 0) << entry;
+            QTest::mouseClick(field, Qt::LeftButton);
+            settleWindows();
+            if (box->view()->isVisible()) {
+                QAbstractItemView* list = box->view();
+                for (int step = 0; step < box->count() && list->currentIndex().row() != at; ++step)
+                    QTest::keyClick(QApplication::focusWidget(), list->currentIndex().row() < at ? Qt::Key_Down : Qt::Key_Up);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else {
+                for (int step = 0; step < box->count() && box->currentIndex() != at; ++step)
+                    QTest::keyClick(QApplication::focusWidget(), box->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
+            }
+            settleWindows();
+            ASSERT_EQ(box->currentText(), QString::fromLatin1(entry));
+        }
+        QTest::mouseDClick(field, Qt::LeftButton);
+        settleWindows();
+    }
+    // Quick Start, then its application row's "PumpControl" entry double-clicked.
+    void openPumpControl()
+    {
+        ASSERT_NO_FATAL_FAILURE(setupItem("QuickStart"));
+        frmQuickStart* start = quickStart->window();
+        ASSERT_NE(start, nullptr);
+        ASSERT_NO_FATAL_FAILURE(doubleClickRow(start->valueBox(2), "PumpControl"));
+    }
+    frmPumpCtrl* pumpControl() const { return setupScreens->pumpControl(); }
+
     void mainButton(const char* name)
     {
         auto* b = window->findChild<QPushButton*>(QString::fromLatin1(name));
@@ -339,6 +419,7 @@ public:
     std::unique_ptr<service::ServiceToolsService> serviceTools;
     std::unique_ptr<SavedSettingsService> savedSettings;
     std::unique_ptr<OptionsDialogService> options;
+    std::unique_ptr<tank::TankViewService> tankView;
     std::unique_ptr<ReportPreviewOutput> reports;
 };
 
@@ -364,6 +445,17 @@ Opener diagnosticsThen(const char* button)
     return [button](EveryWindow& t) {
         t.toolbar("Diagnostic");
         t.clickIn("Diagnostics", button);
+    };
+}
+
+// Quick Start's "PumpControl" entry, then a bit-switch row of the Pump Control window.
+Opener pumpRow(int row)
+{
+    return [row](EveryWindow& t) {
+        ASSERT_NO_FATAL_FAILURE(t.openPumpControl());
+        frmPumpCtrl* pump = t.pumpControl();
+        ASSERT_NE(pump, nullptr);
+        ASSERT_NO_FATAL_FAILURE(t.doubleClickRow(pump->valueBox(row)));
     };
 }
 
@@ -403,6 +495,33 @@ const WindowCase kWindows[] = {
     {"Options", 0, 0, false, modal(menu("mnuViewOptions"), "Options"), "Options"},
     // File > "Save Current Setting".
     {"SavedSettings", 0, 0, false, menu("mnuFileSave"), "Capture & Save Setup Data"},
+    // The toolbar's "TankView" over a site of three units.
+    {"TankView", 0, 0, false,
+     [](EveryWindow& t) {
+         ASSERT_NO_FATAL_FAILURE(t.siteOfUnits(3, 0));
+         t.toolbar("TankView");
+     },
+     "Network View"},
+    // Output Adjustment's "View Logged Data" on the flow transmitter.
+    {"LoggedData", 8, 0, false,
+     [](EveryWindow& t) {
+         t.setupItem("OutputAdjust");
+         t.clickCaption("Output Adjustment", "View Logged Data");
+     },
+     "Logged Data"},
+    {"PumpControl", 0, 7, false, [](EveryWindow& t) { t.openPumpControl(); }, "Pump Control"},
+    {"PumpDirFlags", 0, 7, false, modal(pumpRow(frmPumpCtrl::kDirFlagsRow), "Pump - Dir Flags"), "Pump - Dir Flags"},
+    {"PumpAdvControls", 0, 7, false, modal(pumpRow(frmPumpCtrl::kAdvCtrlsRow), "Pump - Adv Controls"),
+     "Pump - Adv Controls"},
+    // The diagnostics window in tank mode, then its "Clarifier" button.
+    {"AdvSonar", 0, 0, false,
+     [](EveryWindow& t) {
+         t.toolbar("Diagnostic");
+         t.clickIn("Diagnostics", "togMode");
+         t.clickIn("Diagnostics", "cmdClarifer");
+     },
+     "Sonar Level for Clarifier"},
+    {"About", 0, 0, false, menu("mnuHelpAbout"), "About"},
 };
 
 }  // namespace
