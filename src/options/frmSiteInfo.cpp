@@ -60,7 +60,8 @@ void frmSiteInfo::build()
     for (int i = 1; i <= 9; ++i) {
         auto* l = named(new QLabel(this), QStringLiteral("labSiteInfo%1").arg(i));
         if (i <= 8) {
-            l->setGeometry(tw(200, kTopTw + kRowStepTw * (i - 1), 1500, 375));
+            // Right-aligned up to the boxes, wide enough for the longest caption ("ModemPW : ").
+            l->setGeometry(tw(60, kTopTw + kRowStepTw * (i - 1), 1730, 375));
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l->setFont(labelFont);
             QPalette p = l->palette();
