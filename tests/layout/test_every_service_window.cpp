@@ -299,8 +299,10 @@ const WindowCase kWindows[] = {
     {"Test", 0, 8, true, menu("mnuFileTest"), "Reading Test"},
     // The toolbar's "Parameters" > "Quick Start" on a link modem: its set-up window.
     {"LinkModemSetup", 5, 0, false, [](EveryServiceWindow& t) { t.buttonItem("Parameters", "QuickStart"); }, "Quick Start - Modem Setup"},
-    // Options > the site's "..." button: the record editor.
+    // Options > the client's, the site's and the device's buttons: the record editor.
     {"SiteEditor", 0, 0, false, fromOptions("cmdSite", "SITE INFORMATION"), "SITE INFORMATION"},
+    {"ClientEditor", 0, 0, false, fromOptions("cmdClient", "CLIENT INFORMATION"), "CLIENT INFORMATION"},
+    {"DeviceEditor", 0, 0, false, fromOptions("cmdDeviceID", "DEVICE ID INFORMATION"), "DEVICE ID INFORMATION"},
 };
 
 }  // namespace
