@@ -10,6 +10,10 @@
 #include "LayoutChecks.h"
 #include "MainWindowE2E.h"
 
+#include "link/ConnectionTimer.h"
+#include "link/frmConnTimer.h"
+#include "linkmodem.h"
+#include "linkserverfrontend.h"
 #include "options/OptionsDialogService.h"
 #include "options/SiteRecordEditorService.h"
 #include "screens/link/LinkModemWindows.h"
@@ -117,6 +121,7 @@ struct WindowCase {
     int model;        // the simulated unit's model
     int accessLevel;  // 0: the edition's default
     bool serviceTools;
+    bool linkServer;  // through the link server to a link modem in front of the unit
     Opener open;
     const char* title; // the window the opening shows (its title)
 };
@@ -142,9 +147,11 @@ protected:
         options = std::make_unique<OptionsDialogService>();
         recordEditor = std::make_unique<SiteRecordEditorService>();
         serviceTools = std::make_unique<service::ServiceToolsService>();
+        frmConnTimerView::install();
     }
     void TearDown() override
     {
+        frmConTimer::setViewFactory({});
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w != window.get())
                 w->hide();
@@ -180,6 +187,16 @@ public:
         item->trigger();
         settleWindows();
     }
+    // A button of the main window, by its name, clicked with the mouse.
+    void mainButton(const char* name)
+    {
+        auto* b = window->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+        settleWindows();
+    }
+
     std::vector<const QWidget*> shownWindows() const
     {
         std::vector<const QWidget*> shown;
@@ -217,11 +234,15 @@ public:
 
     // Once a modal window titled `title` other than `over` is up, runs `inside` in it; it closes
     // as its close button would, unless `inside` closed it.
-    static void whenModal(const char* title, const std::function<void(QWidget&)>& inside,
-                          const QWidget* over = nullptr)
+    // The look stops once the returned flag is cleared.
+    static std::shared_ptr<bool> whenModal(const char* title, const std::function<void(QWidget&)>& inside,
+                                           const QWidget* over = nullptr)
     {
+        auto looking = std::make_shared<bool>(true);
         auto look = std::make_shared<std::function<void()>>();
-        *look = [title, inside, over, look] {
+        *look = [title, inside, over, look, looking] {
+            if (!*looking)
+                return;
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal == over || !modal->isVisible()
                 || !modal->windowTitle().startsWith(QString::fromLatin1(title))) {
@@ -229,16 +250,18 @@ public:
                 return;
             }
             settleWindows();
+            *looking = false;
             inside(*modal);
             if (modal->isVisible())
                 modal->close();
         };
         QTimer::singleShot(0, *look);
+        return looking;
     }
     // Opens a window that runs its own event loop: the checks run while it is shown.
     void openModal(const Opener& open, const char* title, const QWidget* over = nullptr)
     {
-        whenModal(
+        const std::shared_ptr<bool> looking = whenModal(
             title,
             [this, title](QWidget&) {
                 checkShownWindows(title);
@@ -246,17 +269,20 @@ public:
             },
             over);
         open(*this);
+        *looking = false;
+        EXPECT_TRUE(checkedWhileModal) << "no window titled " << title << " came up";
     }
     // A modal window titled `outer`, then its button `button`, which opens the modal window
     // titled `title`: the checks run while that one is shown.
     void openModalFrom(const Opener& open, const char* outer, const char* button, const char* title)
     {
-        whenModal(outer, [this, button, title](QWidget& w) {
+        const std::shared_ptr<bool> looking = whenModal(outer, [this, button, title](QWidget& w) {
             auto* b = w.findChild<QPushButton*>(QString::fromLatin1(button));
             ASSERT_NE(b, nullptr) << button;
             openModal([b](EveryServiceWindow&) { QTest::mouseClick(b, Qt::LeftButton); }, title, &w);
         });
         open(*this);
+        *looking = false;
     }
 
     bool checkedWhileModal = false;
@@ -268,8 +294,35 @@ public:
         }
         if (c.serviceTools)
             saveProperty("ServiceTools", "1");
-        connectMain(modelImage(c.model));
+        if (!c.linkServer) {
+            connectMain(modelImage(c.model));
+            return;
+        }
+        // As the program connects through the link server: the server answers the opening line,
+        // the link modem passes the requests on to the unit.
+        QString error;
+        ASSERT_TRUE(server.listen(0, &error)) << error.toStdString();
+        sim::SimUnit* unit = sim.bus().addUnit(1, modelImage(c.model));
+        unit->addBehaviour<sim::LinkModemBehaviour>(modelImage(5));
+        saveProperty("CommType", "5");
+        saveProperty("LinkServerAddress", "127.0.0.1");
+        saveProperty("TCPServerPortNo", QString::number(server.port()));
+        saveProperty("TCPServerTimeout", "60");
+        saveProperty("ModemNo", "447700");
+        saveProperty("ModemPW", "4660");
+        saveProperty("DialNumber", "+44 7700 900123");
+        saveProperty("DialMode4VellLink", "1");
+        saveProperty("GPRSConPeriod", "0.5");
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        settleWindows();
+        window->toolbarButton(1)->click();
+        settleWindows();
+        ASSERT_TRUE(shell().connected);
     }
+    sim::LinkServerFrontEnd server{sim};
 
     std::unique_ptr<QuickStartScreensService> quickStart;
     std::unique_ptr<SavedSettingsService> savedSettings;
@@ -283,6 +336,14 @@ Opener menu(const char* name)
 {
     return [name](EveryServiceWindow& t) { t.menuItem(name); };
 }
+Opener mainButton(const char* name)
+{
+    return [name](EveryServiceWindow& t) { t.mainButton(name); };
+}
+Opener modal(Opener open, const char* title)
+{
+    return [open, title](EveryServiceWindow& t) { t.openModal(open, title); };
+}
 // The Options dialog, then its button `button`, which opens the modal window titled `title`.
 Opener fromOptions(const char* button, const char* title)
 {
@@ -293,16 +354,20 @@ Opener fromOptions(const char* button, const char* title)
 
 const WindowCase kWindows[] = {
     // File > "Error Detected" (level 7).
-    {"ErrFromUnit", 0, 7, false, menu("mnuFileErrDetected"), "Error"},
+    {"ErrFromUnit", 0, 7, false, false, menu("mnuFileErrDetected"), "Error"},
     // The service controls in the main window, and File > "Test" (the service switch, level 8).
-    {"ServiceControls", 0, 8, true, [](EveryServiceWindow&) {}, "Kelta Vox"},
-    {"Test", 0, 8, true, menu("mnuFileTest"), "Reading Test"},
+    {"ServiceControls", 0, 8, true, false, [](EveryServiceWindow&) {}, "Kelta Vox"},
+    {"Test", 0, 8, true, false, menu("mnuFileTest"), "Reading Test"},
     // The toolbar's "Parameters" > "Quick Start" on a link modem: its set-up window.
-    {"LinkModemSetup", 5, 0, false, [](EveryServiceWindow& t) { t.buttonItem("Parameters", "QuickStart"); }, "Quick Start - Modem Setup"},
+    {"LinkModemSetup", 5, 0, false, false, [](EveryServiceWindow& t) { t.buttonItem("Parameters", "QuickStart"); }, "Quick Start - Modem Setup"},
     // Options > the client's, the site's and the device's buttons: the record editor.
-    {"SiteEditor", 0, 0, false, fromOptions("cmdSite", "SITE INFORMATION"), "SITE INFORMATION"},
-    {"ClientEditor", 0, 0, false, fromOptions("cmdClient", "CLIENT INFORMATION"), "CLIENT INFORMATION"},
-    {"DeviceEditor", 0, 0, false, fromOptions("cmdDeviceID", "DEVICE ID INFORMATION"), "DEVICE ID INFORMATION"},
+    {"SiteEditor", 0, 0, false, false, fromOptions("cmdSite", "SITE INFORMATION"), "SITE INFORMATION"},
+    {"ClientEditor", 0, 0, false, false, fromOptions("cmdClient", "CLIENT INFORMATION"), "CLIENT INFORMATION"},
+    {"DeviceEditor", 0, 0, false, false, fromOptions("cmdDeviceID", "DEVICE ID INFORMATION"), "DEVICE ID INFORMATION"},
+    // The service controls' "Show Timer Dialog" during a link-server session: the Connection
+    // Timer dialog.
+    {"ConnTimer", 0, 8, true, true, modal(mainButton("cmdFrmTimerDialog"), "Connection Timer"),
+     "Connection Timer"},
 };
 
 }  // namespace
