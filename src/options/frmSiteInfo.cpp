@@ -20,6 +20,9 @@ constexpr uint32_t kLabelColour = 0x00404000;
 constexpr uint32_t kBoxColour = 0x00E0E0E0;
 constexpr int kRowStepTw = 480;
 constexpr int kTopTw = 240;
+// The boxes' left edge; the captions end just before it.
+constexpr int kBoxLeftTw = 1875;
+constexpr int kBoxRightTw = 7095;
 
 QRect tw(int left, int top, int width, int height)
 {
@@ -60,7 +63,8 @@ void frmSiteInfo::build()
     for (int i = 1; i <= 9; ++i) {
         auto* l = named(new QLabel(this), QStringLiteral("labSiteInfo%1").arg(i));
         if (i <= 8) {
-            l->setGeometry(tw(200, kTopTw + kRowStepTw * (i - 1), 1500, 375));
+            // Right-aligned up to the boxes, wide enough for the longest caption ("Description : ").
+            l->setGeometry(tw(30, kTopTw + kRowStepTw * (i - 1), 1830, 375));
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l->setFont(labelFont);
             QPalette p = l->palette();
@@ -74,16 +78,16 @@ void frmSiteInfo::build()
     }
     for (int i = 1; i <= 8; ++i) {
         auto* b = named(new QLineEdit(this), QStringLiteral("cboSiteInfo%1").arg(i));
-        b->setGeometry(tw(1800, kTopTw + kRowStepTw * (i - 1), i == 1 ? 4095 : 5295, 345));
+        b->setGeometry(tw(kBoxLeftTw, kTopTw + kRowStepTw * (i - 1), (i == 1 ? 5895 : kBoxRightTw) - kBoxLeftTw, 345));
         setBackground(b, kBoxColour);
         b->installEventFilter(this);
         boxes_[size_t(i)] = b;
     }
     model_ = named(new QComboBox(this), QStringLiteral("cboModel"));
-    model_->setGeometry(tw(1800, kTopTw + kRowStepTw * 2, 5295, 345));
+    model_->setGeometry(tw(kBoxLeftTw, kTopTw + kRowStepTw * 2, kBoxRightTw - kBoxLeftTw, 345));
     model_->hide();
     notes_ = named(new QPlainTextEdit(this), QStringLiteral("txtSiteInfoNotes"));
-    notes_->setGeometry(tw(1800, 4100, 5300, 1575));
+    notes_->setGeometry(tw(kBoxLeftTw, 4100, kBoxRightTw + 5 - kBoxLeftTw, 1575));
     notes_->setFont(QFont(QStringLiteral("Arial"), 10));
     setBackground(notes_, kBoxColour);
     auto* record = named(new QLineEdit(this), QStringLiteral("cboSiteInfo0"));

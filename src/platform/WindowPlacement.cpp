@@ -125,6 +125,9 @@ QScrollArea* wrapInScrollArea(QWidget* w)
     content->show();
     auto* outer = new QVBoxLayout(w);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The layout leaves the window's least size alone: one it set would be taken at the next
+    // fitting for a size the window's code fixed, and would shrink the content to it.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(area);
     area->show();
     w->setMinimumSize(0, 0);
