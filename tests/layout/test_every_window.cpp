@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <memory>
@@ -91,6 +92,14 @@ QStringList checkPlacement(const Shown& s)
             faults << QStringLiteral("panel 1 of the status bar is not shown");
         else if (frame.intersects(panelRect))
             faults << QStringLiteral("frame %1 covers status panel 1 at %2").arg(rectText(frame), rectText(panelRect));
+        // A window the user works beside the main window leaves its menu and toolbar free; a
+        // modal dialog, answered before anything else, may stand over them.
+        if (!s.window.isModal()) {
+            const QWidget* bar = s.main.findChild<QToolBar*>();
+            const QRect barRect = bar && bar->isVisible() ? QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()) : QRect();
+            if (frame.intersects(barRect))
+                faults << QStringLiteral("frame %1 covers the main toolbar at %2").arg(rectText(frame), rectText(barRect));
+        }
     }
     // Its controls are still there to be seen (not hidden with a content moved for scrolling):
     // one of its buttons, or in a window without buttons one of its boxes.
