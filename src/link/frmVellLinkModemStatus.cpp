@@ -76,7 +76,9 @@ frmVellLinkModemStatus::frmVellLinkModemStatus(const StatusLamps& lamps, QWidget
         label->setObjectName(QStringLiteral("lblStatus_%1").arg(i));
         label->setFont(labelFont);
         label->adjustSize();
-        label->move(TwipsToPx(kLabelLeftTw), TwipsToPx(kTopsTw[i]));
+        // The label's design left (600) lies inside the lamp's right end (615): it starts just
+        // past the lamp instead, so the lamp does not cover its first letter.
+        label->move(std::max(TwipsToPx(kLabelLeftTw), lamp->geometry().right() + 1), TwipsToPx(kTopsTw[i]));
         lblStatus_[i] = label;
     }
     // The window keeps its size unless a label with its result would run past its edge.

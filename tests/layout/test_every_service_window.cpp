@@ -12,6 +12,7 @@
 
 #include "link/ConnectionTimer.h"
 #include "link/frmConnTimer.h"
+#include "link/frmVellLinkModemStatus.h"
 #include "linkmodem.h"
 #include "linkserverfrontend.h"
 #include "options/OptionsDialogService.h"
@@ -124,6 +125,7 @@ struct WindowCase {
     bool linkServer;  // through the link server to a link modem in front of the unit
     Opener open;
     const char* title; // the window the opening shows (its title)
+    int protocolId = 0; // the saved ProtocolID: 1 when the link modem itself is addressed
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os)
@@ -148,10 +150,12 @@ protected:
         recordEditor = std::make_unique<SiteRecordEditorService>();
         serviceTools = std::make_unique<service::ServiceToolsService>();
         frmConnTimerView::install();
+        frmVellLinkModemStatus::install();
     }
     void TearDown() override
     {
         frmConTimer::setViewFactory({});
+        SetLinkModemStatusViewFactory({});
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w != window.get())
                 w->hide();
@@ -201,7 +205,8 @@ public:
     {
         std::vector<const QWidget*> shown;
         for (const QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)
+            if (w->isVisible()
+                && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool)
                 && !qobject_cast<const QMessageBox*>(w))
                 shown.push_back(w);
         }
@@ -312,6 +317,7 @@ public:
         saveProperty("ModemPW", "4660");
         saveProperty("DialNumber", "+44 7700 900123");
         saveProperty("DialMode4VellLink", "1");
+        saveProperty("ProtocolID", QString::number(c.protocolId));
         saveProperty("GPRSConPeriod", "0.5");
         window = std::make_unique<frmMain>(settings, folders);
         window->onEndProgram = [] {};
@@ -368,6 +374,10 @@ const WindowCase kWindows[] = {
     // Timer dialog.
     {"ConnTimer", 0, 8, true, true, modal(mainButton("cmdFrmTimerDialog"), "Connection Timer"),
      "Connection Timer"},
+    // "VellLink Modem Status" during a link-server session: the modem's status word read from the
+    // link modem, then its lamps.
+    {"VellLinkStatus", 0, 0, false, true,
+     modal(mainButton("cmdVellLinkModemStatus"), "Vell Link Modem Status"), "Vell Link Modem Status", 1},
 };
 
 }  // namespace

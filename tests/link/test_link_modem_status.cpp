@@ -148,7 +148,10 @@ TEST_F(LinkModemStatus, TheWindowShowsTheLampsAndClosesWithOK)
                 EXPECT_LE(window->lblStatus(i)->geometry().right(), window->width()) << i;
             EXPECT_EQ(window->cmdOK()->text(), "&OK");
             EXPECT_EQ(window->ShapeStauts(2)->geometry(), QRect(8, 64, 33, 17));
-            EXPECT_EQ(window->lblStatus(2)->pos(), QPoint(40, 64));
+            // Each label starts just past its lamp's right end.
+            EXPECT_EQ(window->lblStatus(2)->pos(), QPoint(41, 64));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_GT(window->lblStatus(i)->x(), window->ShapeStauts(i)->geometry().right()) << i;
             for (int i = 0; i < 4; ++i) {
                 captions.append(window->lblStatus(i)->text());
                 colours.push_back(window->lampColour(i));
