@@ -26,6 +26,16 @@
 
 namespace vz::service {
 
+namespace {
+
+// A typed row takes digits and the decimal point only.
+bool RowCharacter(QChar c)
+{
+    return c.isDigit() || c == QLatin1Char('.');
+}
+
+}  // namespace
+
 // The result shape: a filled circle.
 class StatusLamp final : public QWidget {
 public:
@@ -91,7 +101,16 @@ frmGateway::frmGateway(GatewayKind kind, QWidget* parent)
             auto* box = new QLineEdit(this);
             box->setReadOnly(true);
             box->installEventFilter(this);
-            connect(box, &QLineEdit::textEdited, this, [this, r] { logic_.cboParameter_Change(r); });
+            // Pasted or dropped text passes the row's key rule as typed keys do; a paste
+            // refused whole changes nothing and marks nothing.
+            FilterEntry(box, [](const QString& entered) {
+                QString kept;
+                for (const QChar c : entered)
+                    if (RowCharacter(c))
+                        kept.append(c);
+                return kept;
+            });
+            OnUserChange(box, this, [this, r] { logic_.cboParameter_Change(r); });
             boxes_[size_t(r)] = box;
             rows->addWidget(box, r, 1);
         }
@@ -222,7 +241,7 @@ bool frmGateway::eventFilter(QObject* watched, QEvent* event)
         if (!TypesCharacter(key))
             break;
         const QChar c = key->text().at(0);
-        if (!(c.isDigit() || c == QLatin1Char('.')))
+        if (!RowCharacter(c))
             return true;
         break;
     }

@@ -339,7 +339,8 @@ void frmCorvSetup::build()
             FilterEntry(edit, [this, n](const QString& entered) {
                 return FilterEnteredText(entered, [this, n](int16_t& key) { logic_->cboParameter_KeyPress(n, key); });
             });
-            connect(edit, &QLineEdit::textEdited, this, [this, n] { run([this, n] { logic_->cboParameter_Change(n); }); });
+            // A paste refused whole changes nothing and marks nothing.
+            OnUserChange(edit, this, [this, n] { run([this, n] { logic_->cboParameter_Change(n); }); });
         };
         connect(box, &QComboBox::activated, this, [this, n] { run([this, n] { logic_->cboParameter_Change(n); }); });
         rows_.push_back(std::move(row));

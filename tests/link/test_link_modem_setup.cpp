@@ -4,6 +4,7 @@
 // a row, and the failures with their status texts.
 
 #include "ParameterLineFixture.h"
+#include "WindowInput.h"
 #include "link/LinkModemNumbers.h"
 #include "screens/link/frmQuickSVellLink.h"
 #include "linkmodem.h"
@@ -11,6 +12,9 @@
 #include "core/ShellState.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -383,6 +387,49 @@ TEST_F(LinkModemSetupE2E, ModemNumberRowTakesOnlyDigitsAndTheApnRowTwelveTypedCh
     apn->lineEdit()->clear();
     QTest::keyClicks(apn->lineEdit(), QStringLiteral("abcdefghijklmnop"));
     EXPECT_EQ(apn->currentText(), QStringLiteral("abcdefghijkl"));
+}
+
+// Ctrl+V as an X11 keyboard sends it (the control character as its text) with a text that the
+// modem number's digit rule refuses whole: the row stays as it was, nothing is marked, leaving
+// it with Tab writes nothing and panel 1 stays as it was.
+TEST_F(LinkModemSetupE2E, APasteRefusedWholeChangesNothing)
+{
+    open();
+    QTest::mouseClick(window->button(0), Qt::LeftButton);
+    test::settleWindows();
+    QComboBox* number = window->valueBox(2);
+    const QString shown = number->currentText();
+    ASSERT_FALSE(shown.isEmpty());
+    // The read's texts mark the rows; leaving the row once takes its mark.
+    test::clickInto(number);
+    test::pressKey(Qt::Key_Tab);
+    test::settleWindows();
+    ASSERT_NE(window->cboParameter(2)->Tag(), kTagChanged);
+
+    test::clickInto(number);
+    ASSERT_EQ(QApplication::focusWidget(), number);
+    line.sim.log().clear();
+    const QString before = panel();
+    QApplication::clipboard()->setText(QStringLiteral("abc-x"));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(QApplication::focusWidget(), &paste);
+    EXPECT_EQ(number->currentText(), shown);
+    EXPECT_NE(window->cboParameter(2)->Tag(), kTagChanged);
+    test::pressKey(Qt::Key_Tab);
+    test::settleWindows();
+    EXPECT_NE(QApplication::focusWidget(), number);
+    EXPECT_EQ(modemRequests(kModemWrite), (QList<QPair<int, int>>{}));
+    EXPECT_EQ(panel(), before);
+    EXPECT_EQ(number->currentText(), shown);
+
+    // A paste with a digit in it keeps the digit and marks the row.
+    test::clickInto(number);
+    ASSERT_EQ(QApplication::focusWidget(), number);
+    QApplication::clipboard()->setText(QStringLiteral("x7"));
+    QApplication::sendEvent(QApplication::focusWidget(), &paste);
+    EXPECT_EQ(number->currentText().size(), shown.size() + 1);
+    EXPECT_FALSE(number->currentText().contains(QLatin1Char('x')));
+    EXPECT_EQ(window->cboParameter(2)->Tag(), kTagChanged);
 }
 
 }  // namespace

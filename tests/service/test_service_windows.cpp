@@ -215,6 +215,44 @@ TEST_F(ServiceWindows, GatewayRowsAreWrittenOnlyWhenEditedAndClosingKeepsTheUser
     EXPECT_EQ(valueOf("Properties", "Settings"), kUserSettings);
 }
 
+// At level 7 a paste that a row's digit rule refuses whole leaves the row as it was: leaving
+// it writes nothing and says nothing, in the window or on the status bar.
+TEST_F(ServiceWindows, GatewayPasteRefusedWholeChangesNothing)
+{
+    sim.bus().unit(1)->addBehaviour<sim::GatewayBehaviour>([] { return 0; }, false);
+    shell().gbyAccessPriority = 7;
+    service->showProfiBus();
+    settle();
+    frmGateway* w = service->profiBus();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(w->cmdVarify(), Qt::LeftButton);  // fills every row from the unit
+    settle();
+    QLineEdit* row = w->rowBox(1);
+    ASSERT_EQ(row->text(), "0");
+    ASSERT_FALSE(row->isReadOnly());
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    sim.log().clear();
+    const QString message = w->labMessage()->text();
+    const QString panel = StatusPanel();
+    QApplication::clipboard()->setText(QStringLiteral("abc-x"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(row->text(), "0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    EXPECT_NE(QApplication::focusWidget(), row);
+    for (const sim::LogEntry& e : sim.log().requests())
+        EXPECT_FALSE(!e.pdu.isEmpty() && (uint8_t(e.pdu[0]) == 6 || uint8_t(e.pdu[0]) == 16)) << e.pdu.toHex(' ').toStdString();
+    EXPECT_EQ(w->labMessage()->text(), message);
+    EXPECT_EQ(StatusPanel(), panel);
+    EXPECT_EQ(row->text(), "0");
+    w->close();
+    settle();
+}
+
 namespace {
 
 // The program's main window with the user's own line settings, and the service tools.

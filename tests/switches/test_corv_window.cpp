@@ -448,3 +448,33 @@ TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy(); }, 10000));
     EXPECT_EQ(point->currentText(), "40.0");
 }
+
+// A paste that the row's key rule refuses whole leaves the row as it was: nothing is marked,
+// leaving the row writes nothing and the status panel stays as it was.
+TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
+{
+    openSwitch({24, true, 740, 130});
+    setupState().SensorSoftVersion = 130;
+    SwitchSetupWindow::instance().showCorvSetup();
+    frmCorvSetup* w = window();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QComboBox* point = w->valueBox(2);
+    ASSERT_EQ(point->currentText(), "70.0");
+    clickInto(point);
+    ASSERT_EQ(QApplication::focusWidget(), point);
+    const QString panel = StatusPanel();
+    line.sim.log().clear();
+    QApplication::clipboard()->setText(QStringLiteral("x-,a"));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(point->currentText(), "70.0");
+    EXPECT_NE(w->cboParameter(2)->Tag(), sw::kTagChanged);
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy(); }, 10000));
+    settleWindows();
+    EXPECT_NE(QApplication::focusWidget(), point);
+    EXPECT_EQ(line.wire(), QStringList());
+    EXPECT_EQ(StatusPanel(), panel);
+    EXPECT_EQ(point->currentText(), "70.0");
+}

@@ -1,6 +1,7 @@
 #include "screens/link/frmQuickSVellLink.h"
 
 #include "core/EntryFilters.h"
+#include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
@@ -53,9 +54,16 @@ frmQuickSVellLink::frmQuickSVellLink(QWidget* parent)
         label->setFixedSize(1800 / kTwipsPerPixel, 345 / kTwipsPerPixel);
         QComboBox* box = valueBox(r);
         box->setFixedSize(4110 / kTwipsPerPixel, 345 / kTwipsPerPixel);
-        // Any change of the value, by the user or by the window, marks the row.
+        // Any change of the value, by the user or by the window, marks the row; a paste that
+        // the row's key rule took back whole leaves the text as the row showed it and is none
+        // (the row's check still holds the text shown before, its own update comes later).
         connect(box, &QComboBox::currentIndexChanged, this, [this, r] { logic_.cboParameter_Change(r); });
-        connect(box, &QComboBox::editTextChanged, this, [this, r] { logic_.cboParameter_Change(r); });
+        connect(box, &QComboBox::editTextChanged, this, [this, r, box](const QString& text) {
+            const QLineEdit* edit = box->lineEdit();
+            const auto* check = edit ? dynamic_cast<const EntryCharacters*>(edit->validator()) : nullptr;
+            if (!check || text != check->shownText())
+                logic_.cboParameter_Change(r);
+        });
         // A double click lands on the line edit of a typed row.
         if (QLineEdit* edit = box->lineEdit())
             edit->installEventFilter(this);
@@ -107,6 +115,12 @@ int frmQuickSVellLink::rowOfWidget(const QObject* object) const
             return r;
     }
     return -1;
+}
+
+// Pasted or dropped text passes the row's own key rule, as typed keys do.
+void frmQuickSVellLink::rowKeyFilter(int row, int16_t& KeyAscii)
+{
+    KeyAscii = logic_.cboParameter_KeyPress(row, KeyAscii);
 }
 
 bool frmQuickSVellLink::event(QEvent* e)

@@ -28,6 +28,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void rowKeyFilter(int row, int16_t& KeyAscii) override;
 
 private:
     int rowOfWidget(const QObject* object) const;
