@@ -7,7 +7,7 @@
 // scale come from the environment (ctest runs this binary on a 1366x768 screen at scale 1 and on
 // a 1920x1080 screen at scales 1 and 2).
 
-#include "LayoutChecks.h"
+#include "WindowChecks.h"
 #include "MainWindowE2E.h"
 
 #include "link/ConnectionTimer.h"
@@ -44,55 +44,6 @@ using namespace vz::test;
 
 namespace {
 
-// ---- The checks, each over one shown window
-
-struct Shown {
-    const QWidget& window;
-    const frmMain& main;
-    QRect available;
-};
-
-using WindowCheck = std::function<QStringList(const Shown&)>;
-
-QString rectText(const QRect& r)
-{
-    return QStringLiteral("%1x%2%3%4%5%6")
-        .arg(r.width())
-        .arg(r.height())
-        .arg(r.x() < 0 ? "" : "+")
-        .arg(r.x())
-        .arg(r.y() < 0 ? "" : "+")
-        .arg(r.y());
-}
-
-// Inside the available geometry, clear of panel 1 of the main window's status bar, and with its
-// buttons in sight.
-QStringList checkPlacement(const Shown& s)
-{
-    QStringList faults;
-    const QRect frame = s.window.frameGeometry();
-    if (!s.available.contains(frame))
-        faults << QStringLiteral("frame %1 is not inside the available geometry %2")
-                      .arg(rectText(frame), rectText(s.available));
-    if (&s.window != &s.main) {
-        const auto* panel = s.main.statusBar()->findChild<QLabel*>(QStringLiteral("Status"));
-        const QRect panelRect = panel ? QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()) : QRect();
-        if (!panel || !panel->isVisible())
-            faults << QStringLiteral("panel 1 of the status bar is not shown");
-        else if (frame.intersects(panelRect))
-            faults << QStringLiteral("frame %1 covers status panel 1 at %2").arg(rectText(frame), rectText(panelRect));
-    }
-    const auto controls = s.window.findChildren<QAbstractButton*>();
-    if (!std::any_of(controls.cbegin(), controls.cend(), [](const QAbstractButton* b) { return b->isVisible(); }))
-        faults << QStringLiteral("no button of the window is shown");
-    return faults;
-}
-
-QStringList checkWholeTexts(const Shown& s)
-{
-    return CutTexts(const_cast<QWidget*>(&s.window));
-}
-
 // Sibling controls a window draws one over the other on purpose.
 const std::vector<AllowedOverlap> kIntendedOverlaps{
     // The main window's logo stands right-aligned in the toolbar's band, over its right end.
@@ -101,16 +52,7 @@ const std::vector<AllowedOverlap> kIntendedOverlaps{
     {QStringLiteral("tbButton2"), QStringLiteral("cboDeviceID")},
 };
 
-QStringList checkControlsApart(const Shown& s)
-{
-    return OverlappingSiblings(const_cast<QWidget*>(&s.window), kIntendedOverlaps);
-}
-
-const std::vector<std::pair<const char*, WindowCheck>> kChecks{
-    {"placement", checkPlacement},
-    {"whole texts", checkWholeTexts},
-    {"controls apart", checkControlsApart},
-};
+const auto kChecks = WindowChecks(kIntendedOverlaps);
 
 // ---- The windows and how the user opens them
 
