@@ -14,6 +14,19 @@
 
 namespace vz {
 
+QPalette PaletteOfItsOwn(const QPalette& palette)
+{
+    QPalette own(palette.color(QPalette::Button));
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            own.setBrush(g, r, palette.brush(g, r));
+        }
+    }
+    return own;
+}
+
 namespace {
 
 struct Store {
@@ -52,14 +65,7 @@ QPalette SharedPalette(const QPalette& palette)
     }
     if (known.size() >= kMaxKnown)
         return palette;
-    QPalette own(palette.color(QPalette::Button));
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto g = QPalette::ColorGroup(group);
-            const auto r = QPalette::ColorRole(role);
-            own.setBrush(g, r, palette.brush(g, r));
-        }
-    }
+    QPalette own = PaletteOfItsOwn(palette);
     known.push_back(own);
     return own;
 }

@@ -9,6 +9,7 @@
 // time a window opens adds names that are never given back; the same picture drawn every time
 // finds the names it already has.
 
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
@@ -33,5 +34,9 @@ void ShareActionIcons(QWidget& window);
 // own (a chosen page's colour) are drawn with this style so that reopened windows find the
 // names they had. The style lives as long as the application.
 QStyle* SharedPaletteButtonStyle();
+
+// A palette object of its own with the brushes of `palette`: it has a key of its own, whatever
+// palette it copies (the palettes kept for sharing are made with it).
+QPalette PaletteOfItsOwn(const QPalette& palette);
 
 } // namespace vz

@@ -1,5 +1,7 @@
 #include "screens/common/RowWidgets.h"
 
+#include "platform/SharedPictures.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -43,15 +45,7 @@ QPalette SharedPalette(const QPalette& palette, bool withoutDropButton)
     }
     if (known.size() >= kMaxKnown)
         return palette;
-    // A palette made afresh has a key of its own, whatever palette it copies.
-    QPalette own(palette.color(QPalette::Button));
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto g = QPalette::ColorGroup(group);
-            const auto r = QPalette::ColorRole(role);
-            own.setBrush(g, r, palette.brush(g, r));
-        }
-    }
+    const QPalette own = PaletteOfItsOwn(palette);
     known.push_back({withoutDropButton, own});
     return own;
 }
