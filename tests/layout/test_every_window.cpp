@@ -393,7 +393,11 @@ Opener pumpRow(int row)
 
 const WindowCase kWindows[] = {
     {"InfoScreen", 0, 0, false, setup("InfoScreen"), "Info"},
+    // At level 4 the main window shows its register test panel.
+    {"InfoScreenAtLevel4", 0, 4, false, setup("InfoScreen"), "Info"},
     {"QuickStart", 0, 0, false, setup("QuickStart"), "Quick Start"},
+    // The flow transmitter's Quick Start, with a second column of rows.
+    {"FlowQuickStart", 8, 0, false, setup("QuickStart"), "Quick Start"},
     {"OutputAdjust", 0, 0, false, setup("OutputAdjust"), "Output Adjustment"},
     {"TxSetup", 0, 0, false, setup("TxSetup"), "Advanced Setup"},
     {"Tracking", 0, 0, false, setup("Tracking"), "Tracking"},
