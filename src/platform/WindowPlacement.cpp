@@ -243,15 +243,16 @@ bool holds(const QRect& room, const QSize& frame)
 }
 
 // Where a window goes on `area`, beside the main window's frame `main`: where it stands when that
-// is clear of the main window, else the first free room that holds it at its `wanted` frame size,
+// is clear of the main window (its border aside, which a window just below it may cover), else the first free room that holds it at its `wanted` frame size,
 // else the first that holds its content whole at its `least` frame size; a modal dialog that fits
 // no room may stand over the main window; another window takes the room that shows most of it.
-QRect roomFor(const QWidget* w, const QRect& area, const QRect& main, const QSize& wanted, const QSize& least)
+QRect roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect& mainClient, const QSize& wanted,
+              const QSize& least)
 {
     if (main.isEmpty() || !main.intersects(area))
         return area;
     const QRect here(w->pos(), wanted);
-    if (area.contains(here) && !here.intersects(main))
+    if (area.contains(here) && !here.intersects(mainClient))
         return area;
     const std::vector<QRect> rooms = freeRooms(area, main);
     for (const QSize& frame : {wanted, least}) {
@@ -291,7 +292,8 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     // of the main window where the screen has room for it.
     const bool userPlaced = w->property(kUserPlaced).toBool();
     const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
-    const QRect room = roomFor(w, area, mainFrame, needs.wanted.grownBy(m),
+    const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
+    const QRect room = roomFor(w, area, mainFrame, mainClient, needs.wanted.grownBy(m),
                                (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m));
     QSize most = room.size().shrunkBy(m);
     if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
