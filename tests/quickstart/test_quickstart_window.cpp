@@ -764,24 +764,16 @@ TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
     EXPECT_TRUE(line.readAddresses().contains(2015)) << "Flow Max read again";
 }
 
-// "Element" turned to V-Notch with the mouse and left with Tab, then angles typed on the focused
+// A V-Notch unit whose Flow Max (0.5 m3/s) is not the notch's own; angles typed on the focused
 // "Angle:" box, each left with Tab. An angle outside 20 to 100 sends nothing: the angle (2005)
 // and Flow Max (2015/2016) stay as the unit holds them, the row shows the last angle again and
 // panel 1 keeps the refusal. A good angle is written and Flow Max follows from it.
 TEST_F(QuickStartWindow, ARefusedAngleLeavesTheUnitAndFlowMaxAsTheyAre)
 {
-    defineModel8Rows();
-    sim::RegisterImage image = flowImage();
-    image.setValue(14, 1);  // Exp
-    shell().identity.SoftVersion = 531;
-    open(image, 8);
-    readAll();
-    ASSERT_EQ(text(2), "Exp");
-    ASSERT_TRUE(chooseWithMouse(screen->valueBox(2), QStringLiteral("V-Notch")));
-    pressKey(Qt::Key_Tab);
-    settle();
+    openFlowTransmitterOnVNotch();
     const sim::RegisterImage& held = line.unit->image();
-    ASSERT_EQ(held.value(14), 2);
+    ASSERT_EQ(text(2), "V-Notch");
+    ASSERT_EQ(held.value(2016), 5000);
     ASSERT_EQ(screen->labelWidget(16)->text(), "Angle:");
     ASSERT_EQ(text(16), "90.00");
     auto flowMax = [&held] { return int(held.value(2015)) * 65536 + int(held.value(2016)); };
