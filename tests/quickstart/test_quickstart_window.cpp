@@ -7,6 +7,8 @@
 #include "WindowInput.h"
 #include "Installed.h"
 #include "TextEntry.h"
+#include "core/LeadingNumber.h"
+#include "flowmeter/FlowElements.h"
 #include "params/MemoryMaps.h"
 #include "platform/Colours.h"
 #include "screens/quickstart_output/QuickStartService.h"
@@ -760,6 +762,65 @@ TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
     EXPECT_GT(writes[2].second, 0);
     EXPECT_EQ(colour(16), kRowOk);
     EXPECT_TRUE(line.readAddresses().contains(2015)) << "Flow Max read again";
+}
+
+// A V-Notch unit whose Flow Max (0.5 m3/s) is not the notch's own; angles typed on the focused
+// "Angle:" box, each left with Tab. An angle outside 20 to 100 sends nothing: the angle (2005)
+// and Flow Max (2015/2016) stay as the unit holds them, the row shows the last angle again and
+// panel 1 keeps the refusal. A good angle is written and Flow Max follows from it.
+TEST_F(QuickStartWindow, ARefusedAngleLeavesTheUnitAndFlowMaxAsTheyAre)
+{
+    openFlowTransmitterOnVNotch();
+    const sim::RegisterImage& held = line.unit->image();
+    ASSERT_EQ(text(2), "V-Notch");
+    ASSERT_EQ(held.value(2016), 5000);
+    ASSERT_EQ(screen->labelWidget(16)->text(), "Angle:");
+    ASSERT_EQ(text(16), "90.00");
+    auto flowMax = [&held] { return int(held.value(2015)) * 65536 + int(held.value(2016)); };
+
+    struct Case {
+        const char* entry;
+        int angle;           // register 2005 afterwards, -1: refused, unchanged
+        const char* shown;   // the row afterwards
+        const char* status;  // panel 1 afterwards, for a refusal
+    };
+    const Case cases[] = {
+        {"15", -1, "90.00", "15 must be >= 20.00 and <= 100.00"},
+        {"45", 4500, "45.00", nullptr},
+        {"101", -1, "45.00", "101 must be >= 20.00 and <= 100.00"},
+        {"19.99", -1, "45.00", "19.99 must be >= 20.00 and <= 100.00"},
+        {"20", 2000, "20.00", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const int angleBefore = held.value(2005);
+        const int flowMaxBefore = flowMax();
+        const QString flowMaxShown = text(13);
+        QComboBox* angle = screen->valueBox(16);
+        clickInto(angle);
+        ASSERT_EQ(QApplication::focusWidget(), angle);
+        line.sim.log().clear();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.entry));
+        pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_NE(QApplication::focusWidget(), angle);
+        EXPECT_EQ(text(16), c.shown);
+        if (c.angle < 0) {
+            EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+            EXPECT_EQ(held.value(2005), angleBefore);
+            EXPECT_EQ(flowMax(), flowMaxBefore);
+            EXPECT_EQ(text(13), flowMaxShown);
+            EXPECT_EQ(status.panelText(kPanelStatus), c.status);
+        } else {
+            EXPECT_EQ(held.value(2005), c.angle);
+            // Flow Max at the 1 m head span of the 1 m wide, 0.3 m high notch, in 0.0001 m3/s.
+            const double q = CalcVNotchFlow(1.0, 0.3, c.angle / 100.0, 1.0, 1.0, 0, true);
+            EXPECT_EQ(flowMax(), int(RoundHalfEven(q * 10000)));
+            EXPECT_NE(flowMax(), flowMaxBefore);
+            EXPECT_EQ(colour(16), kRowOk);
+        }
+    }
 }
 
 namespace {

@@ -478,3 +478,70 @@ TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
     EXPECT_EQ(StatusPanel(), panel);
     EXPECT_EQ(point->currentText(), "70.0");
 }
+
+// The temperature rows of the expanded window take, show and limit degrees Celsius; the unit
+// holds tenths of a kelvin (degrees x 10 + 2732). Each case reads the row with a double-click,
+// types over it on the focused box and leaves it with Tab; a refused entry names the limits in
+// degrees, writes nothing and shows the value read again.
+TEST_F(CorvWindowTest, TemperatureRowsTakeShowAndLimitDegreesCelsius)
+{
+    struct Case {
+        const char* entry;
+        int row;        // 20 "Temp Max(C):", 21 "Temp Min(C):"
+        int held;       // the register before
+        const char* before;
+        int after;      // the register afterwards
+        const char* shown;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"35", 20, 3032, "30.0", 3082, "35.0", "Changing of Temp Max(C) was successful."},
+        {"-5", 21, 2782, "5.0", 2682, "-5.0", "Changing of Temp Min(C) was successful."},
+        {"80", 20, 3032, "30.0", 3532, "80.0", "Changing of Temp Max(C) was successful."},
+        {"-40", 21, 2782, "5.0", 2332, "-40.0", "Changing of Temp Min(C) was successful."},
+        {"12.5", 20, 2732, "0.0", 2857, "12.5", "Changing of Temp Max(C) was successful."},
+        {"81", 20, 3032, "30.0", 3032, "30.0", "Temp Max(C) must be >= -40 and <= 80."},
+        {"-41", 21, 2782, "5.0", 2782, "5.0", "Temp Min(C) must be >= -40 and <= 80."},
+        {"303.2", 20, 3032, "30.0", 3032, "30.0", "Temp Max(C) must be >= -40 and <= 80."},
+        {"5-", 21, 2782, "5.0", 2782, "5.0", "Temp Min(C) must be >= -40 and <= 80."},
+    };
+    openSwitch({24, true, 740, 130});
+    setupState().SensorSoftVersion = 130;
+    SwitchSetupWindow::instance().showCorvSetup();
+    frmCorvSetup* w = window();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(w->imageShowButton(), Qt::LeftButton);  // the expanded layout
+    settleWindows();
+    ASSERT_TRUE(w->valueBox(20)->isVisible());
+    ASSERT_EQ(w->labelWidget(20)->text(), "Temp Max(C):");
+    ASSERT_EQ(w->labelWidget(21)->text(), "Temp Min(C):");
+    EXPECT_EQ(w->valueBox(20)->currentText(), "30.0");
+    EXPECT_EQ(w->valueBox(21)->currentText(), "5.0");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " in row " + std::to_string(c.row));
+        const int reg = c.row == 20 ? 447 : 448;
+        QComboBox* box = w->valueBox(c.row);
+        image().setValue(reg, quint16(c.held));
+        QTest::mouseDClick(box->lineEdit(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->currentText() == c.before && !w->logic().busy(); }, 10000))
+            << box->currentText().toStdString();
+        clickInto(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        line.sim.log().clear();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.entry));
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy() && StatusPanel() == c.status; }, 10000))
+            << StatusPanel().toStdString();
+        settleWindows();
+        EXPECT_EQ(image().value(reg), c.after);
+        EXPECT_EQ(box->currentText(), c.shown);
+        if (c.after == c.held) {
+            for (const QString& frame : line.wire())
+                EXPECT_FALSE(frame.startsWith("01 06") || frame.startsWith("01 10")) << frame.toStdString();
+        }
+    }
+}
