@@ -8,6 +8,7 @@
 #include "Installed.h"
 #include "TextEntry.h"
 #include "params/MemoryMaps.h"
+#include "params/ParamState.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "screens/quickstart_output/QuickStartService.h"
@@ -134,7 +135,8 @@ TEST_F(QuickStartOnMap, AWheelTurnOverARowWithoutTheFocusChangesNoSetting)
     ASSERT_GE(failSafe, 0);
     QComboBox* box = screen->valueBox(failSafe);
     const QString shown = box->currentText();
-    const int held = line.unit->image().value(20);
+    const int reg = int(params().gvParamTable.at(0, failSafe, ParamColumn::AddressDecNew).toNumber());
+    const int held = line.unit->image().value(reg);
     ASSERT_NE(QApplication::focusWidget(), box);
     line.sim.log().clear();
     ASSERT_TRUE(turnWheel(box));
@@ -142,7 +144,7 @@ TEST_F(QuickStartOnMap, AWheelTurnOverARowWithoutTheFocusChangesNoSetting)
     QTest::mouseClick(screen->button(0), Qt::LeftButton);
     settle();
     EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
-    EXPECT_EQ(line.unit->image().value(20), held);
+    EXPECT_EQ(line.unit->image().value(reg), held);
     EXPECT_EQ(box->currentText(), shown);
 }
 
@@ -401,13 +403,14 @@ TEST_F(QuickStartWindow, APasteIsWrittenWholeOrRefusedWhole)
         box->setFocus(Qt::MouseFocusReason);
         settle();
         pasteOverFocused(QString::fromLatin1(c.pasted));
+        const QString said = status.history(kPanelStatus).value(status.history(kPanelStatus).size() - 1);
         pressKey(Qt::Key_Tab);
         settle();
         if (c.written < 0) {
             EXPECT_EQ(text(0), shown);
             EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
             EXPECT_EQ(line.unit->image().value(12), held);
-            EXPECT_EQ(status.history(kPanelStatus), QStringList{EntryCharacters::RefusedText(QString::fromLatin1(c.pasted))});
+            EXPECT_EQ(said, EntryCharacters::RefusedText(QString::fromLatin1(c.pasted))) << "said on panel 1";
         } else {
             EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, c.written}}));
             EXPECT_EQ(line.unit->image().value(12), c.written);

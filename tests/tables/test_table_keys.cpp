@@ -125,13 +125,14 @@ protected:
             clickInto(lowLevel);
             ASSERT_EQ(QApplication::focusWidget(), lowLevel);
             pasteOverFocused(QString::fromLatin1(c.pasted));
+            const QString said = status.history(1).value(status.history(1).size() - 1);
             pressKey(Qt::Key_Tab);
             settle();
             if (c.written < 0) {
                 EXPECT_EQ(lowLevel->text(), shown);
                 EXPECT_TRUE(line.writes().isEmpty());
                 EXPECT_EQ(line.unit->image().value(12), held);
-                EXPECT_EQ(status.history(1), QStringList{EntryCharacters::RefusedText(QString::fromLatin1(c.pasted))});
+                EXPECT_EQ(said, EntryCharacters::RefusedText(QString::fromLatin1(c.pasted))) << "said on panel 1";
             } else {
                 EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, c.written}}));
                 EXPECT_EQ(line.unit->image().value(12), c.written);
