@@ -288,7 +288,7 @@ bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
     const int row = rowOf(watched);
     if (row < 0)
         return QWidget::eventFilter(watched, e);
-    if (RowInput::filter({cboParameter_[size_t(row)]}, e))
+    if (RowInput::filter({cboParameter_[size_t(row)], false, {}}, e))
         return true;
     switch (e->type()) {
     case QEvent::KeyPress: {

@@ -620,7 +620,7 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
     const int n = rowOf(watched);
     if (n < 0)
         return QWidget::eventFilter(watched, e);
-    if (RowInput::filter({rows_[size_t(n)]->box()}, e))
+    if (RowInput::filter({rows_[size_t(n)]->box(), false, {}}, e))
         return true;
     switch (e->type()) {
     case QEvent::KeyPress: {

@@ -159,7 +159,7 @@ bool frmQuickSVellLink::eventFilter(QObject* watched, QEvent* e)
             ascii = kKeyEnter;
         else if (key->key() == Qt::Key_Backspace)
             ascii = 8;
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        else if (TypesCharacter(key))
             ascii = int16_t(key->text().at(0).unicode());
         if (ascii == 0)
             return false;  // navigation and editing keys pass
