@@ -1,6 +1,7 @@
 #include "tables/TableGrid.h"
 
 #include "core/EntryFilters.h"
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
@@ -78,9 +79,12 @@ QString TableFrameStyle()
 
 void FilterNumericEntry(QLineEdit* box)
 {
-    FilterEntry(box, [](const QString& entered) {
+    EntryCharacters* check = FilterEntry(box, [](const QString& entered) {
         return FilterEnteredText(entered, [](int16_t& key) { VellKeyPress(key, true); });
     });
+    // The boxes read "," as "." in what they hold; a paste or drop is one number or nothing.
+    check->setDecimalComma(true);
+    check->setEntryRule([](const QString& text) { return NumericText(text).has_value(); });
 }
 
 bool IsEnter(const QKeyEvent* key)

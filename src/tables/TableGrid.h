@@ -29,8 +29,9 @@ void Place(QWidget* w, double left, double top, double width, double height);
 QLabel* TableLabel(QWidget* parent, const QString& text, bool bold = false);
 // The style of the windows' frames: a navy caption.
 QString TableFrameStyle();
-// The numeric boxes of the table windows take digits and "." from the user, typed, pasted or
-// dropped; every other character stays out. Enter is handled by the caller.
+// The numeric boxes of the table windows take digits and "." typed by the user; every other
+// typed character stays out. A paste or drop is one number, "," read as ".", taken whole or
+// refused whole. Enter is handled by the caller.
 void FilterNumericEntry(QLineEdit* box);
 bool IsEnter(const QKeyEvent* key);
 

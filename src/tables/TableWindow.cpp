@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
+#include "platform/RowInput.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -224,6 +225,7 @@ void TableWindow::buildCalculationFrame(double height, const QString& unitText, 
             FilterNumericEntry(box->lineEdit());
             OnUserChange(box->lineEdit(), this, [this, i] { cboMeasure_Change(i); });
         }
+        RowInput::setUp(box);
         cboMeasure_[std::size_t(i)] = box;
     }
     cboMeasure_[0]->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 2px; }"));
@@ -385,6 +387,11 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
 
+    for (QComboBox* box : cboMeasure_) {
+        // The wheel and the unit list's keys as on every window's rows.
+        if (box && (watched == box || watched == box->lineEdit()) && RowInput::filter({box, false, {}}, e))
+            return true;
+    }
     for (int i = 1; i < 4; ++i) {
         QComboBox* box = cboMeasure_[std::size_t(i)];
         if (watched != box && watched != box->lineEdit())

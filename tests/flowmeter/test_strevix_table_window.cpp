@@ -410,8 +410,9 @@ TEST_F(StrevixTableWindow, AnElementDimensionOutsideItsLimitsIsRefusedAndTheTabl
 }
 
 // The boxes of the universal table as a keyboard edits them, keys on the focused box: Ctrl+A
-// selects the text, a typed or pasted letter, "-" or "," stays out, and Enter takes the entry
-// and moves on.
+// selects the text, a typed letter, "-" or "," stays out, a paste with one of them is refused
+// whole and one without is taken whole (its line end aside), and Enter takes the entry and
+// moves on.
 TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
 {
     frmStrevix& w = open();
@@ -419,14 +420,15 @@ TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
         const char* name;
         QLineEdit* box;
         const char* typed;
+        const char* refused;  // pasted, and refused whole
         const char* pasted;
         const char* kept;
         const char* taken;
     };
     const Case cases[] = {
-        {"Low Level", w.txtParameter(0), "2x-", "-.5a", "2.5", "2.500"},
-        {"Hi Level", w.txtParameter(1), "0,", "x.3\r\n", "0.3", "0.300"},
-        {"Flow Max", w.cboFlowMax(), "4-", "0x0", "400", "400.0"},
+        {"Low Level", w.txtParameter(0), "2x-", "-.5a", ".5", "2.5", "2.500"},
+        {"Hi Level", w.txtParameter(1), "0,", "x.3\r\n", ".3\r\n", "0.3", "0.300"},
+        {"Flow Max", w.cboFlowMax(), "4-", "0x0", "00", "400", "400.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +437,10 @@ TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
         test::pressKey(Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(c.box->selectedText(), c.box->text());
         test::typeKeys(QString::fromLatin1(c.typed));
+        const QString typed = c.box->text();
+        QApplication::clipboard()->setText(QString::fromLatin1(c.refused));
+        test::pressKey(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(c.box->text(), typed);
         QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
         test::pressKey(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(c.box->text(), QString::fromLatin1(c.kept));

@@ -491,6 +491,25 @@ TEST_F(OutputAdjustWindow, ALockedListRowCanBeCopiedButNotChanged)
     }
 }
 
+// With the pointer resting on Relay 4 ("OFF") and the focus elsewhere, a wheel notch chooses
+// nothing (the window's rows scroll instead), and the next click on "Read All Parameters" writes
+// nothing: register 94 stays 0.
+TEST_F(OutputAdjustWindow, AWheelTurnOverARowWithoutTheFocusChangesNoSetting)
+{
+    open(0);
+    ASSERT_EQ(text(5), "OFF");
+    QComboBox* relay4 = screen->valueBox(5);
+    ASSERT_NE(QApplication::focusWidget(), relay4);
+    line.sim.log().clear();
+    ASSERT_TRUE(turnWheel(relay4));
+    EXPECT_EQ(text(5), "OFF");
+    QTest::mouseClick(screen->button(0), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(line.writes().isEmpty()) << wireText().toStdString();
+    EXPECT_EQ(line.unit->image().value(94), 0);
+    EXPECT_EQ(text(5), "OFF");
+}
+
 // ---- Opening from the main window
 
 TEST_F(OutputAdjustWindow, TheServiceOpensOneRegisteredWindowAndReadsIt)

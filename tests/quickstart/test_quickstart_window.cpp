@@ -10,7 +10,9 @@
 #include "core/LeadingNumber.h"
 #include "flowmeter/FlowElements.h"
 #include "params/MemoryMaps.h"
+#include "params/ParamState.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/SetupLogic.h"
@@ -119,6 +121,34 @@ protected:
 };
 
 }  // namespace
+
+// With the pointer resting on "Fail Safe" and the focus elsewhere, a wheel notch chooses nothing
+// (the window's rows scroll instead), and the next click on "Read All Parameters" writes nothing.
+TEST_F(QuickStartOnMap, AWheelTurnOverARowWithoutTheFocusChangesNoSetting)
+{
+    ASSERT_TRUE(ParameterPropRefresh(11));
+    open(model0Image(), 0);
+    readAll();
+    int failSafe = -1;
+    for (int r = 0; r < screen->rowCount() && failSafe < 0; ++r) {
+        if (screen->labelWidget(r)->text().startsWith(QStringLiteral("Fail")) && !screen->valueBox(r)->lineEdit())
+            failSafe = r;
+    }
+    ASSERT_GE(failSafe, 0);
+    QComboBox* box = screen->valueBox(failSafe);
+    const QString shown = box->currentText();
+    const int reg = int(params().gvParamTable.at(0, failSafe, ParamColumn::AddressDecNew).toNumber());
+    const int held = line.unit->image().value(reg);
+    ASSERT_NE(QApplication::focusWidget(), box);
+    line.sim.log().clear();
+    ASSERT_TRUE(turnWheel(box));
+    EXPECT_EQ(box->currentText(), shown);
+    QTest::mouseClick(screen->button(0), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(reg), held);
+    EXPECT_EQ(box->currentText(), shown);
+}
 
 // Fill Damp and Empty Damp lie in the rows of the block but have registers of their own far
 // from it: Read All reads them one by one after the block.
@@ -352,27 +382,46 @@ TEST_F(QuickStartWindow, SelectAllTypeOverAndTabWritesTheRow)
     EXPECT_NE(QApplication::focusWidget(), box);
 }
 
-// A pasted value passes the row's key filter.
-TEST_F(QuickStartWindow, PastedTextPassesTheKeyFilter)
+// A paste on Low Level is one entry, read as the row reads typed text ("," as "."): taken whole
+// and written when it is a number, refused whole otherwise, panel 1 saying so and nothing marked
+// or written (register 12 keeps what it held).
+TEST_F(QuickStartWindow, APasteIsWrittenWholeOrRefusedWhole)
 {
     openModel0();
     readAll();
-    line.sim.log().clear();
+    struct Case {
+        const char* pasted;
+        int written;  // -1: refused
+    };
+    const Case cases[] = {{"x-1,5e9", -1}, {"1,5", 1500},    {"-0.5", -1},
+                          {"2,5", 2500},   {"1,234.5", -1}, {"4,25\n", 4250}};
     QComboBox* box = screen->valueBox(0);
-    box->setFocus(Qt::MouseFocusReason);
-    settle();
-    QGuiApplication::clipboard()->setText(QStringLiteral("x4,25\n"));
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(text(0), "4.25");
-    EXPECT_EQ(QApplication::focusWidget(), box);
-    QTest::keyClick(box, Qt::Key_Return);
-    settle();
-    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 4250}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        const QString shown = text(0);
+        const int held = line.unit->image().value(12);
+        line.sim.log().clear();
+        status.clear();
+        box->setFocus(Qt::MouseFocusReason);
+        settle();
+        pasteOverFocused(QString::fromLatin1(c.pasted));
+        const QString said = status.history(kPanelStatus).value(status.history(kPanelStatus).size() - 1);
+        pressKey(Qt::Key_Tab);
+        settle();
+        if (c.written < 0) {
+            EXPECT_EQ(text(0), shown);
+            EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+            EXPECT_EQ(line.unit->image().value(12), held);
+            EXPECT_EQ(said, EntryCharacters::RefusedText(QString::fromLatin1(c.pasted))) << "said on panel 1";
+        } else {
+            EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, c.written}}));
+            EXPECT_EQ(line.unit->image().value(12), c.written);
+        }
+    }
 }
 
-// A value dropped on a row passes the row's key filter as a pasted one does.
-TEST_F(QuickStartWindow, DroppedTextPassesTheKeyFilter)
+// A value dropped on a row is one entry as a pasted one is.
+TEST_F(QuickStartWindow, DroppedTextIsTakenWholeOrRefusedWhole)
 {
     openModel0();
     readAll();
@@ -383,6 +432,8 @@ TEST_F(QuickStartWindow, DroppedTextPassesTheKeyFilter)
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
     dropText(box->lineEdit(), QStringLiteral("x4,25 m\n"));
+    EXPECT_EQ(text(0), "");
+    dropText(box->lineEdit(), QStringLiteral("4,25\n"));
     EXPECT_EQ(text(0), "4.25");
     QTest::keyClick(box, Qt::Key_Tab);
     settle();

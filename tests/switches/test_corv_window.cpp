@@ -4,6 +4,7 @@
 
 #include "SwitchTestSupport.h"
 #include "WindowInput.h"
+#include "platform/EntryKeys.h"
 
 #include "behaviour.h"
 #include "core/ShellState.h"
@@ -436,9 +437,12 @@ TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
     QComboBox* point = w->valueBox(2);
     ASSERT_EQ(point->currentText(), "70.0");
     clickInto(point);
-    QApplication::clipboard()->setText(QStringLiteral("-4x0"));
-    pressKey(Qt::Key_A, Qt::ControlModifier);
-    pressKey(Qt::Key_V, Qt::ControlModifier);
+    // A paste is one entry: refused whole when a character of it is not the row's ...
+    pasteOverFocused(QStringLiteral("-4x0"));
+    EXPECT_EQ(point->currentText(), "70.0");
+    EXPECT_NE(w->cboParameter(2)->Tag(), sw::kTagChanged);
+    // ... taken whole when it is a number.
+    pasteOverFocused(QStringLiteral("40\n"));
     EXPECT_EQ(point->currentText(), "40");
     EXPECT_EQ(w->cboParameter(2)->Tag(), sw::kTagChanged);
     line.sim.log().clear();
@@ -450,7 +454,7 @@ TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
 }
 
 // A paste that the row's key rule refuses whole leaves the row as it was: nothing is marked,
-// leaving the row writes nothing and the status panel stays as it was.
+// leaving the row writes nothing, and panel 1 says that the paste was refused.
 TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
 {
     openSwitch({24, true, 740, 130});
@@ -464,7 +468,6 @@ TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
     ASSERT_EQ(point->currentText(), "70.0");
     clickInto(point);
     ASSERT_EQ(QApplication::focusWidget(), point);
-    const QString panel = StatusPanel();
     line.sim.log().clear();
     QApplication::clipboard()->setText(QStringLiteral("x-,a"));
     pressKey(Qt::Key_V, Qt::ControlModifier);
@@ -475,7 +478,7 @@ TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
     settleWindows();
     EXPECT_NE(QApplication::focusWidget(), point);
     EXPECT_EQ(line.wire(), QStringList());
-    EXPECT_EQ(StatusPanel(), panel);
+    EXPECT_EQ(StatusPanel(), EntryCharacters::RefusedText(QStringLiteral("70.0x-,a")));
     EXPECT_EQ(point->currentText(), "70.0");
 }
 

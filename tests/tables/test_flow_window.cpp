@@ -538,19 +538,20 @@ TEST_F(FlowWindow, AShapeMissingFromTheDataDatabaseFailsPlainly)
     EXPECT_EQ(GetSaveShape(s, QStringLiteral("R"), QStringLiteral("m"), false, shown, missing, info), kGetShapeFailedText);
 }
 
-// An FSV of -5 cannot be held by the two FSV words. The focused FSV box keeps the "-" out of a
-// paste as it does out of a typed key, so the FSV becomes 5.0. A flow table whose FSV is below
+// An FSV of -5 cannot be held by the two FSV words. The focused FSV box refuses a pasted "-5"
+// whole, as it keeps a typed "-" out, so the FSV stays as it was. A flow table whose FSV is below
 // zero all the same is refused by the write "Write Flow" runs, with its box, and nothing is sent.
 TEST_F(FlowWindow, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
 {
     frmFlow& w = openFlow();
     clickInto(w.cboMeasure(3));
+    const QString fsv = w.cboMeasure(3)->currentText();
     QApplication::clipboard()->setText(QStringLiteral("-5"));
     pressKey(Qt::Key_A, Qt::ControlModifier);
     pressKey(Qt::Key_V, Qt::ControlModifier);
     pressKey(Qt::Key_Return);
     settle();
-    ASSERT_EQ(w.cboMeasure(3)->currentText(), "5.0");
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), fsv) << "a pasted negative FSV is refused whole";
 
     VesselState below = w.state();
     below.table(kTopPoint, 2) = -50;

@@ -237,6 +237,8 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
     const int row = rowOfWidget(watched);
     if (row < 0)
         return ParameterScreenWidget::eventFilter(watched, e);
+    if (rowInput(row, e))
+        return true;
     switch (e->type()) {
     case QEvent::KeyPress: {
         ParamComboBox* box = cboParameter(row);
@@ -250,12 +252,7 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
             });
         return false;
     case QEvent::MouseButtonPress:
-        if (rowMousePress(row, static_cast<QMouseEvent*>(e)))
-            return true;
-        // A press on a locked list row gives it the focus but opens no list.
-        return isRowLocked(row) && !cboParameter(row)->isNumericRow();
-    case QEvent::Wheel:
-        return isRowLocked(row) && !cboParameter(row)->isNumericRow();
+        return rowMousePress(row, static_cast<QMouseEvent*>(e));
     case QEvent::MouseButtonDblClick:
         rowDoubleClick(row, static_cast<QMouseEvent*>(e), [this, row] { cboParameter_DblClick(row); });
         return true;
