@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -410,9 +409,7 @@ void ParameterScreenWidget::wireLineEdit(int row)
 
 bool ParameterScreenWidget::leavesRow(const QObject* watched, int row, const QEvent* focusOut) const
 {
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusOut)->reason();
-    return watched == valueBox(row) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-           && reason != Qt::MenuBarFocusReason;
+    return watched == valueBox(row) && LeaveCheck::leavesField(focusOut);
 }
 
 int ParameterScreenWidget::rowOf(const QObject* object) const
