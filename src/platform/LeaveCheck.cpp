@@ -136,13 +136,15 @@ void LeaveCheck::release(bool refused)
         Held h = std::move(held_.front());
         held_.pop_front();
         auto* widget = qobject_cast<QWidget*>(h.receiver.data());
-        if (!widget || !widget->isEnabled())
-            continue;  // gone, or greyed meanwhile
+        if (!widget || widget->isEnabled() != h.enabled)
+            continue;  // gone, or greyed (or enabled) meanwhile
         replayed_ = h.event.get();
+        replayedTo_ = widget;
         QCoreApplication::sendEvent(widget, h.event.get());
         if (!self)
             return;
         replayed_ = nullptr;
+        replayedTo_ = nullptr;
     }
     replaying_ = false;
     if (!busy() && held_.empty())
@@ -173,12 +175,18 @@ bool LeaveCheck::eventFilter(QObject* watched, QEvent* event)
     if (!busy() && !replaying_)
         return false;
     auto* widget = static_cast<QWidget*>(watched);
+    // The event handed on, passed on to the widgets under its own (a click a child ignored).
+    if (replayed_ && event->type() == replayed_->type() && replayedTo_ && widget->isAncestorOf(replayedTo_))
+        return false;
     const QWidget* top = widget->window();
     if (top != window_ && IsDialogOrPopup(top))
         return false;
-    if (!widget->isEnabled())
-        return true;  // a greyed control takes no input, now or later
-    held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+    // A greyed control takes no input, now or later. A double click is the exception: the
+    // windows read a greyed row again on it; it is handed on while the row is still greyed.
+    const bool enabled = widget->isEnabled();
+    if (!enabled && event->type() != QEvent::MouseButtonDblClick)
+        return true;
+    held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()), enabled});
     return true;
 }
 

@@ -8,7 +8,8 @@
 // are held and handed to their widgets when the check has ended, in their order; input that
 // comes while they are handed on waits behind them. Input to a dialog or a popup (a message box
 // the check opens) is never held. Input whose widget is disabled when it comes, or when its turn
-// comes, is dropped: a greyed button does not act later. A check that refuses the entry keeps the
+// comes, is dropped: a greyed button does not act later (a double click on a greyed row, which
+// reads it again, is handed on while the row stays greyed). A check that refuses the entry keeps the
 // focus in the field (and its window in front): the held input is then dropped, as the button's
 // action would have been.
 //
@@ -52,6 +53,7 @@ private:
     struct Held {
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> event;
+        bool enabled = true;  // its widget was enabled when it came
     };
     class CloseWatch;
 
@@ -65,6 +67,7 @@ private:
     std::deque<std::function<bool()>> checks_;
     std::deque<Held> held_;
     const QEvent* replayed_ = nullptr;  // the held event being handed on
+    QPointer<QWidget> replayedTo_;      // and its widget
     bool running_ = false;
     bool filtering_ = false;
     bool replaying_ = false;
