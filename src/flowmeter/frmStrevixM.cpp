@@ -318,7 +318,7 @@ bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
     case QEvent::FocusOut:
         // The box and its editor both report it; the row is validated once, and not for its own
         // drop-down list.
-        if (focusRow_ == row && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+        if (focusRow_ == row && LeaveCheck::leavesField(e)) {
             focusRow_ = -1;
             leaveCheck_->post([this, row] {
                 logic_->cboParameter_Validate(row);

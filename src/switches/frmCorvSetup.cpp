@@ -657,9 +657,7 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
         const auto* focus = static_cast<QFocusEvent*>(e);
         if (watched == rows_[size_t(n)]->box() && focus->reason() != Qt::PopupFocusReason)
             rows_[size_t(n)]->setFocused(false);
-        const Qt::FocusReason reason = focus->reason();
-        if (watched != rows_[size_t(n)]->box() || reason == Qt::PopupFocusReason
-            || reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason)
+        if (watched != rows_[size_t(n)]->box() || !LeaveCheck::leavesField(e))
             break;
         leaveCheck_->post([this, n] {
             run([this, n] { logic_->cboParameter_Validate(n); });

@@ -139,8 +139,12 @@ public:
     // Opens the editor on the current cell and gives it the focus.
     void openEditor();
     void parkEditor();
-    // A press elsewhere: the edit is left without taking it, after the leave runs if asked.
-    void abandonCellEdit(bool runLeave);
+    // A press elsewhere: the edit is left without taking it.
+    void abandonCellEdit();
+    // The cell left for a button of the window: its number is taken and checked as when Enter
+    // leaves it. True when it was refused: the editor stays open with the focus, the reason on
+    // panel 1.
+    bool commitLeftCell();
     // Whether a press on w keeps the edit (the editor itself or the grid's scroll bar).
     bool pressKeepsEdit(const QWidget* w) const;
 
@@ -155,7 +159,8 @@ private:
     bool MoveCellEditor(int key);
     void moveToNextCell(const QString& how);
     void txtEditPara_GotFocus();
-    void txtEditPara_LostFocus();
+    // The commit; false when the number was refused.
+    bool txtEditPara_LostFocus();
     void txtEditPara_Change();
     double cellNumber(int row, int column) const;
     void gridScrolled();

@@ -33,17 +33,6 @@
 
 namespace vz::tables {
 
-namespace {
-
-// A box left by the user, not by the window losing the focus or a popup taking it.
-bool LeftByUser(const QEvent* e)
-{
-    const auto reason = static_cast<const QFocusEvent*>(e)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-}  // namespace
-
 // ---- Helpers
 
 QString TableWindow::Fmt(double v, const char* picture)
@@ -365,7 +354,22 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
             return false;
         if (grid_->pressKeepsEdit(w))
             return false;
-        grid_->abandonCellEdit(!pressDropsEdit(w));
+        grid_->abandonCellEdit();
+        return false;
+    }
+
+    // The cell editor left for a command button of the window: the cell is taken and checked
+    // before the button acts; a refused cell keeps the focus and the button does not act. A
+    // press anywhere else leaves the edit untaken (above).
+    if (watched == grid_->editor() && e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e)) {
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (button && button->window() == this && !cellCheckDue_) {
+            cellCheckDue_ = true;
+            leaveCheck_->post([this] {
+                cellCheckDue_ = false;
+                return grid_->commitLeftCell();
+            });
+        }
         return false;
     }
 
@@ -379,7 +383,7 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
             focusNextChild();
             return true;
         }
-        if (e->type() == QEvent::FocusOut && LeftByUser(e))
+        if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
             leaveCheck_->post([this, i] {
                 txtParameter_Validate(i);
                 return false;
@@ -407,7 +411,7 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
         }
         if (e->type() == QEvent::FocusIn && i == 2 && box->lineEdit())
             box->lineEdit()->selectAll();
-        if (e->type() == QEvent::FocusOut && LeftByUser(e))
+        if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
             leaveCheck_->post([this, i] {
                 cboMeasure_Validate(i);
                 return false;

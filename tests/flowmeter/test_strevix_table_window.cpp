@@ -488,3 +488,47 @@ TEST_F(StrevixTableWindow, APasteRefusedWholeChangesNothing)
         EXPECT_EQ(w.logic().state().FlowTable(tables::kTopPoint, 2), flowMax);
     }
 }
+
+// A Flow% typed into the cell of No. 2 and left by a click on "Write Flow": the cell is taken and
+// checked first, then the table goes out as shown; a refused number keeps the editor and its
+// focus, says why, and nothing is sent.
+TEST_F(StrevixTableWindow, ACellLeftByAClickOnWriteFlowIsTakenBeforeTheWrite)
+{
+    struct Case {
+        const char* typed;
+        const char* panel;   // panel 1 afterwards
+        const char* shown;   // the cell afterwards
+        int written;         // point 1's Flow% in the unit (register 158); -1: nothing sent
+    };
+    const Case cases[] = {
+        {"40", "Write Flow Table Successfully", "40.00", 4000},
+        {"150", "Value must be >= 0 and <= 40", "40.00", -1},  // the points above took 40 too
+    };
+    frmStrevix& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTableWidget* grid = w.grid();
+        const QModelIndex cell = grid->model()->index(30, 2);  // row 31: No. 2, point 1
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        settle();
+        ASSERT_TRUE(w.editorShown());
+        ASSERT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(QString::fromLatin1(c.typed));
+        const qsizetype from = line.wire().size();
+        QTest::mouseClick(w.cmdFunction(0), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.panel));
+        EXPECT_EQ(w.cellText(31, 2), QString::fromLatin1(c.shown));
+        if (c.written < 0) {
+            EXPECT_EQ(line.wire().size(), from) << "nothing is sent";
+            EXPECT_TRUE(w.editorShown());
+            EXPECT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        } else {
+            EXPECT_TRUE(wireSince(from).contains(w6(158, c.written)));
+            EXPECT_EQ(line.unit->image().value(158), c.written);
+            EXPECT_FALSE(w.cmdFunction(0)->isDown());
+            EXPECT_TRUE(w.cmdFunction(0)->isEnabled());
+        }
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "QuickStartFixture.h"
 #include "QuietDiagnosticsWindow.h"
+#include "ReadingWindow.h"
 #include "ScreenRowInput.h"
 #include "WindowInput.h"
 #include "Installed.h"
@@ -945,4 +946,48 @@ TEST_F(QuickStartWindow, AFlowElementChosenWithTheMouseIsWrittenBeforeTheReadThe
     EXPECT_EQ(line.unit->image().value(14), 3);
     EXPECT_TRUE(line.wire().contains("01 03 00 0C 00 11 45 C5")) << "Read All ran after the write";
     EXPECT_EQ(text(2), "Rec Weir");
+}
+
+// Low Level typed over and then left for another window (whose button reads the unit) or by
+// closing the window: the row is written before anything else reaches the unit, and the other
+// window's read shows the value just written.
+TEST_F(QuickStartWindow, ARowLeftForAnotherWindowOrByClosingIsWritten)
+{
+    enum class Leave { OtherWindowsButton, Close };
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    for (const Leave leave : {Leave::OtherWindowsButton, Leave::Close}) {
+        SCOPED_TRACE(int(leave));
+        line.unit->image().setValue(12, 5500);
+        readAll();
+        ASSERT_EQ(text(0), "5.500");
+        ReadingWindow other(12);
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        QComboBox* low = screen->valueBox(0);
+        low->setFocus(Qt::MouseFocusReason);
+        settle();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("5.2"));
+        line.sim.log().clear();
+        if (leave == Leave::OtherWindowsButton) {
+            other.click();
+            settle();
+            EXPECT_EQ(other.values, QList<int>({5200})) << "the other window reads what was just written";
+            EXPECT_EQ(text(0), "5.200");
+            EXPECT_EQ(colour(0), kRowOk);
+        } else {
+            EXPECT_TRUE(screen->close());
+            settle();
+            EXPECT_FALSE(screen->isVisible());
+        }
+        ASSERT_FALSE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(line.writes().first(), (QPair<int, int>{12, 5200}));
+        EXPECT_EQ(line.unit->image().value(12), 5200);
+        if (leave == Leave::Close)
+            break;
+        screen->show();
+        settle();
+    }
 }

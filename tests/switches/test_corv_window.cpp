@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace vz;
 using namespace vz::test;
@@ -547,4 +548,48 @@ TEST_F(CorvWindowTest, TemperatureRowsTakeShowAndLimitDegreesCelsius)
                 EXPECT_FALSE(frame.startsWith("01 06") || frame.startsWith("01 10")) << frame.toStdString();
         }
     }
+}
+
+// A typed switch point left by Tab is written; the window greys its command buttons meanwhile.
+// Clicks on "Read All Parameters" while it is grey do nothing, then or later: the unit sees the
+// same requests as in the same round without them.
+TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
+{
+    openSwitch({24, true, 740, 130});
+    setupState().SensorSoftVersion = 130;
+    SwitchSetupWindow::instance().showCorvSetup();
+    ASSERT_NE(window(), nullptr);
+    settleWindows();
+    QComboBox* point = window()->valueBox(2);
+    QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
+    QList<QStringList> wires;
+    // The first round brings the unit to the state the next two start from.
+    for (const int clicksWhileGrey : {0, 0, 2}) {
+        SCOPED_TRACE(clicksWhileGrey);
+        point->setFocus(Qt::MouseFocusReason);
+        settleWindows();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("40"));
+        int clicks = 0;
+        QTimer user;
+        user.setInterval(1);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!read->isEnabled() && clicks < clicksWhileGrey) {
+                QTest::mouseClick(read, Qt::LeftButton);
+                ++clicks;
+            }
+        });
+        user.start();
+        line.sim.log().clear();
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && read->isEnabled(); }, 10000));
+        QTest::qWait(50);
+        settleWindows();
+        user.stop();
+        EXPECT_EQ(clicks, clicksWhileGrey);
+        EXPECT_EQ(image().value(424), 1500);
+        wires << line.wire();
+    }
+    EXPECT_EQ(wires[2], wires[1]);
 }

@@ -565,3 +565,43 @@ TEST_F(FlowWindow, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(prompts.shown().back().text, text);
     EXPECT_TRUE(line.wire().isEmpty());
 }
+
+// A Flow% typed in the cell of point 1 and left by a click on "Write Flow": the cell is taken and
+// checked first and the table goes out as shown; a refused number keeps the editor and its focus,
+// says why, and nothing is sent.
+TEST_F(FlowWindow, ACellLeftByAClickOnWriteFlowIsTakenBeforeTheWrite)
+{
+    struct Case {
+        const char* typed;
+        const char* panel;  // panel 1 afterwards
+        const char* shown;  // the cell afterwards
+        int written;        // point 1's Flow% in the unit (register 158); -1: nothing sent
+    };
+    const Case cases[] = {
+        {"60", "Write Flow Table Successfully", "60.00", 6000},
+        {"150", "Value must be >= 0 and <= 60", "60.00", -1},  // the points above took 60 too
+    };
+    frmFlow& w = openFlow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickCell(w, 31, 2);
+        ASSERT_TRUE(w.editorShown());
+        ASSERT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+        line.sim.log().clear();
+        QTest::mouseClick(w.cmdFunction(2), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(panel(), QString::fromLatin1(c.panel));
+        EXPECT_EQ(w.cellText(31, 2), QString::fromLatin1(c.shown));
+        if (c.written < 0) {
+            EXPECT_TRUE(line.wire().isEmpty()) << "nothing is sent";
+            EXPECT_TRUE(w.editorShown());
+            EXPECT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        } else {
+            EXPECT_TRUE(line.writes().contains(QPair<int, int>(158, c.written)));
+            EXPECT_EQ(line.unit->image().value(158), c.written);
+            EXPECT_FALSE(w.cmdFunction(2)->isDown());
+        }
+    }
+}

@@ -14,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -420,9 +419,7 @@ void ParameterScreenWidget::wireLineEdit(int row)
 
 bool ParameterScreenWidget::leavesRow(const QObject* watched, int row, const QEvent* focusOut) const
 {
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusOut)->reason();
-    return watched == valueBox(row) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-           && reason != Qt::MenuBarFocusReason;
+    return watched == valueBox(row) && LeaveCheck::leavesField(focusOut);
 }
 
 int ParameterScreenWidget::rowOf(const QObject* object) const

@@ -149,8 +149,8 @@ protected:
     // The checks of rows left by the user: each runs before the window acts on what the user
     // did next (the click on a button that took the focus, a key typed ahead).
     LeaveCheck& leaveCheck() const { return *leaveCheck_; }
-    // Whether a focus change leaves row r's box for another control of the window (not for the
-    // box's own list, another window or the menu bar).
+    // Whether a focus change leaves row r's box: for another control, another window, or by the
+    // window's close (not for the box's own list or the menu bar).
     bool leavesRow(const QObject* watched, int row, const QEvent* focusOut) const;
 
     void closeEvent(QCloseEvent* event) override;
