@@ -574,16 +574,15 @@ TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
         QTimer user;
         user.setInterval(1);
         QObject::connect(&user, &QTimer::timeout, [&] {
-            if (!read->isEnabled() && clicks < clicksWhileGrey) {
+            // All the clicks at the first sight of the grey button, so that none depends on how
+            // long the write takes.
+            while (!read->isEnabled() && clicks < clicksWhileGrey) {
                 QTest::mouseClick(read, Qt::LeftButton);
                 ++clicks;
             }
         });
         user.start();
         line.sim.log().clear();
-        // The unit takes its time over the write, so that the buttons stay grey long enough
-        // for the clicks, however fast the machine.
-        line.sim.faults().add(sim::Fault::delay(300).at(0x01A8).onFunction(6).count(1));
         pressKey(Qt::Key_Tab);
         EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && read->isEnabled(); }, 10000));
