@@ -21,25 +21,24 @@
 #include "tankview/TankViewService.h"
 
 #include <QApplication>
-#include <QByteArray>
+#include <QStringList>
 
 namespace {
-// "--help" and "--version" only print: they are answered without a window system, so that they
-// work on a console without a display.
-bool onlyPrints(int argc, char** argv)
+// The command line as given, before QApplication takes its own options out of it.
+QStringList RawArguments(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "-h" || a == "--help" || a == "-v" || a == "--version")
-            return true;
-    }
-    return false;
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (onlyPrints(argc, argv)) {
+    // Help, version and a refused option are answered without a window system, so that they
+    // work on a console without a display.
+    if (vz::CommandLineEndsRun(RawArguments(argc, argv))) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("VozedadUZ"));
         return vz::Main(QCoreApplication::arguments());

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace vz {
 
@@ -37,6 +38,21 @@ enum class ExchangeFailure {
     ServerDropped,   // the link server answered "-1", or could not be reconnected
     NotConnected,    // a link-server request while no connection is open
     TransportError,  // the port or socket failed, or closed during the exchange
+};
+
+// How the peer of the Modbus TCP or UDP connection in use numbers its replies, as far as its
+// replies have shown it; learnt anew on every connection (the rule is in Exchange.cpp).
+struct PeerNumbering {
+    QPointer<NetSocket> socket;            // the connection that this is about: the socket
+    quint64 connection = 0;                // and its NetSocket::connection()
+    // Numbers of recent requests of this connection that were given up without a byte of a
+    // reply or answered under their own number, oldest first (a few at most): a frame that
+    // carries one is no later request's reply.
+    QList<uint16_t> spent;
+    std::optional<uint16_t> echoed;        // the last non-zero number a valid reply echoed
+    bool echoes = false;                   // valid replies echoed two different non-zero numbers
+    std::optional<uint16_t> fixedNumber;   // carried by a valid reply to a request of another number
+    bool toldNotEchoing = false;           // the program log has said so
 };
 
 struct CoreState {
@@ -64,9 +80,7 @@ struct CoreState {
     QString msModemLostSince;              // seconds since midnight of the first "-5", or empty
     std::array<uint8_t, 6> gbyTcpHeader{0, 0, 0, 0, 0, 6};
     uint16_t nextTransactionId = 0;        // of the next Modbus TCP or UDP request; counts up
-    // Transaction numbers of the Modbus TCP and UDP requests that were given up without any
-    // reply, oldest first (a few at most): a frame that carries one is that request's late reply.
-    QList<uint16_t> givenUpTransactions;
+    PeerNumbering peerNumbering;           // what the peer of the connection in use has shown
 
     // Waits and time-outs.
     uint8_t gbyResponseTime = 0;           // index into the time-out list ("ResponseTime")

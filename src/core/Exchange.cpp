@@ -33,7 +33,7 @@ constexpr int kSocketRetries = 11;
 constexpr int kModemLostLimitS = 300;
 constexpr int kSecondsPerDay = 86400;
 constexpr int kMaxReconnectRestarts = 2;
-constexpr qsizetype kMaxGivenUp = 16;  // given-up transaction numbers kept for their late replies
+constexpr qsizetype kMaxSpent = 16;  // spent transaction numbers kept per connection
 
 enum CommType : uint8_t { Direct = 0, DialUp = 1, Tcp = 2, Udp = 3, Hart = 4, LinkServer = 5 };
 
@@ -94,10 +94,12 @@ private:
     void waitForReply(int32_t timeoutMs);
     Flow collect();
     Flow collectLink();
-    void skipLateReplies();
+    void meetPeer(NetSocket& socket);
+    void skipStrayFrames();
     void skipStrayDatagrams();
-    bool lateReply(uint16_t transaction);
-    void giveUpIfUnanswered();
+    bool stray(uint16_t transaction);
+    void spend(uint16_t transaction);
+    void learnNumbering();
     void modemLost();
     void pause();
     bool check();
@@ -138,6 +140,7 @@ private:
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
     bool netReplyTaken_ = false;   // bytes were taken as its reply
+    QList<uint16_t> droppedSpent_;  // spent numbers of the frames dropped while waiting
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
     std::optional<RunTimeError> error_;
@@ -168,7 +171,7 @@ int16_t Exchange::run()
         AppendStatusPanel(text);
         s_.lastFailureText = text.mid(2);
     }
-    giveUpIfUnanswered();
+    learnNumbering();
     endOfCall();
     return result_;
 }
@@ -310,6 +313,7 @@ Exchange::Flow Exchange::sendNet()
         return socketLost(nullptr);
     if (socket->state() != NetSocket::Connected && shell().connected)
         reconnectSocket(*socket);
+    meetPeer(*socket);
     if (s_.mblNetSent)
         return Flow::Go;
     if (request_.size() < 6)
@@ -317,11 +321,9 @@ Exchange::Flow Exchange::sendNet()
 
     socket->discardReceived();
     s_.gvRxRaw.clear();
-    // Each request carries its own transaction number. Most peers echo it, but some gateways
-    // answer every request with one fixed number: only the number of a request that was given
-    // up marks a reply as late; any other is taken when the reply fits the request.
+    // Each request carries its own transaction number (see stray for which replies count).
     transactionId_ = s_.nextTransactionId++;
-    s_.givenUpTransactions.removeOne(transactionId_);  // the number comes round again
+    s_.peerNumbering.spent.removeOne(transactionId_);  // the number comes round again
     QByteArray frame;
     frame.reserve(12);
     for (uint8_t b : s_.gbyTcpHeader)
@@ -415,9 +417,9 @@ void Exchange::waitForReply(int32_t timeoutMs)
         case DialUp:
             return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
         case Tcp:
-            // The Modbus TCP reply: its own length, header included, not the RTU one. Late
-            // replies to requests given up are dropped while the wait goes on.
-            skipLateReplies();
+            // The Modbus TCP reply: its own length, header included, not the RTU one. Frames
+            // that are not this request's reply are dropped while the wait goes on.
+            skipStrayFrames();
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
         case Udp:
             // A datagram of this request's, as long as the reply; stray ones are dropped.
@@ -465,7 +467,7 @@ Exchange::Flow Exchange::collect()
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
             return socketLost(nullptr);
-        skipLateReplies();
+        skipStrayFrames();
         if (socket->bytesReceived() >= s_.miNetReplyLen) {
             s_.gvRxRaw = socket->getData();
             s_.mblNetComplete = true;
@@ -502,48 +504,115 @@ Exchange::Flow Exchange::collect()
     }
 }
 
-// A frame that carries the number of a request given up is that request's late reply. A
-// request gets one reply, so its number is forgotten once the late reply has come.
-bool Exchange::lateReply(uint16_t transaction)
+// Which reply is this request's. A Modbus TCP client pairs a reply with its request by the
+// transaction number, which the peer echoes; but some gateways answer every request with one
+// fixed number. So each connection starts by taking any reply that fits the request (unit,
+// function, length, byte count or register), and learns from the replies it gets:
+// - Once valid replies have echoed two different non-zero numbers, the peer echoes: from then
+//   on a frame with any other number is not this request's reply, whatever its shape (a
+//   duplicate, a reply forwarded after the gateway's own exception, a late one). A peer with a
+//   fixed number cannot show that, and 0, which such peers use most, never counts.
+// - Until then, a frame that carries a spent number (of a request of this connection that was
+//   given up, or that was answered under its own number) is not this request's reply either:
+//   a request has one reply. The number that valid replies to other requests carried is the
+//   peer's fixed one and is never taken for spent; and when an exchange that dropped frames
+//   as spent gets no valid reply, their numbers are forgotten, as the peer may put that number
+//   on every reply.
+// A valid reply with a number not its request's means the peer does not echo; the program log
+// says so once a connection.
+bool Exchange::stray(uint16_t transaction)
 {
-    return transaction != transactionId_ && s_.givenUpTransactions.removeOne(transaction);
+    if (transaction == transactionId_)
+        return false;
+    const PeerNumbering& peer = s_.peerNumbering;
+    if (peer.echoes)
+        return true;
+    if (transaction == peer.fixedNumber || !peer.spent.contains(transaction))
+        return false;
+    droppedSpent_.append(transaction);
+    return true;
 }
 
-// Drops the complete Modbus TCP frames at the head of what the socket holds that are late
-// replies to requests given up. A frame not yet complete stays until the rest of it is in.
-void Exchange::skipLateReplies()
+// What was learnt of a peer holds for its connection only.
+void Exchange::meetPeer(NetSocket& socket)
+{
+    if (s_.peerNumbering.socket == &socket && s_.peerNumbering.connection == socket.connection())
+        return;
+    s_.peerNumbering = PeerNumbering();
+    s_.peerNumbering.socket = &socket;
+    s_.peerNumbering.connection = socket.connection();
+}
+
+void Exchange::spend(uint16_t transaction)
+{
+    QList<uint16_t>& spent = s_.peerNumbering.spent;
+    spent.removeOne(transaction);
+    spent.append(transaction);
+    if (spent.size() > kMaxSpent)
+        spent.removeFirst();
+}
+
+// Drops the complete Modbus TCP frames at the head of what the socket holds that are not this
+// request's reply. A frame not yet complete stays until the rest of it is in.
+void Exchange::skipStrayFrames()
 {
     NetSocket* socket = s_.Winsock1.data();
-    if (!socket || !s_.mblNetSent || s_.givenUpTransactions.isEmpty())
+    if (!socket || !s_.mblNetSent || (!s_.peerNumbering.echoes && s_.peerNumbering.spent.isEmpty()))
         return;
     for (;;) {
         const QByteArray head = socket->peekData();
         if (head.size() < 6)
             return;
         const int frameLength = 6 + MakeWord(byteAt(head, 4), byteAt(head, 5));
-        if (head.size() < frameLength || !lateReply(MakeWord(byteAt(head, 0), byteAt(head, 1))))
+        if (head.size() < frameLength || !stray(MakeWord(byteAt(head, 0), byteAt(head, 1))))
             return;
         s_.mdTrafficBytes += double(frameLength);
         socket->takeData(frameLength);
     }
 }
 
-// A request that got no byte of a reply is given up: its number marks a reply that still
-// comes as late. A request that got an answer, even a bad one, has had its reply.
-void Exchange::giveUpIfUnanswered()
+// What the end of a Modbus TCP or UDP exchange shows of how the peer numbers its replies.
+void Exchange::learnNumbering()
 {
-    if (!netRequestSent_ || netReplyTaken_)
+    if (!netRequestSent_)
         return;
-    s_.givenUpTransactions.append(transactionId_);
-    if (s_.givenUpTransactions.size() > kMaxGivenUp)
-        s_.givenUpTransactions.removeFirst();
+    PeerNumbering& peer = s_.peerNumbering;
+    const QByteArray& raw = s_.gvRxRaw;
+    const bool framed = raw.size() >= 6;
+    const uint16_t number = framed ? MakeWord(byteAt(raw, 0), byteAt(raw, 1)) : 0;
+    if (result_ == kQueryValid) {
+        if (number != transactionId_) {
+            peer.fixedNumber = number;
+            if (!peer.toldNotEchoing) {
+                peer.toldNotEchoing = true;
+                const NetSocket* socket = s_.Winsock1.data();
+                PrintToProgramLog(QStringLiteral("%1 peer %2:%3 does not echo transaction numbers (request %4 was "
+                                                 "answered with %5); its replies are paired with requests by unit, "
+                                                 "function and length only.")
+                                      .arg(type_ == Udp ? QStringLiteral("Modbus UDP") : QStringLiteral("Modbus TCP"),
+                                           socket ? socket->remoteHost() : QString())
+                                      .arg(socket ? socket->remotePort() : 0)
+                                      .arg(transactionId_)
+                                      .arg(number));
+            }
+        } else if (number != 0) {
+            peer.echoes = peer.echoes || (peer.echoed && *peer.echoed != number);
+            peer.echoed = number;
+            spend(number);
+        }
+        return;
+    }
+    for (uint16_t dropped : droppedSpent_)
+        peer.spent.removeOne(dropped);
+    if (!netReplyTaken_ || (framed && number == transactionId_ && number != 0))
+        spend(transactionId_);
 }
 
 // UDP carries one Modbus frame per datagram. Drops the datagrams at the head of what the
 // socket holds that are not a whole frame for this request: a datagram whose length is not the
-// one its own header gives (cut short, or with bytes after the frame), and the late reply to a
-// request given up. The next datagram is then judged on its own, so a reply is never made of
-// bytes of two datagrams.
+// one its own header gives (cut short, or with bytes after the frame), and a whole frame that
+// is not this request's reply (stray). The next datagram is then judged on its own, so a reply
+// is never made of bytes of two datagrams.
 void Exchange::skipStrayDatagrams()
 {
     NetSocket* socket = s_.Winsock1.data();
@@ -552,7 +621,7 @@ void Exchange::skipStrayDatagrams()
     while (socket->datagramsReceived() > 0) {
         const QByteArray frame = socket->nextDatagram();
         const bool whole = frame.size() >= 6 && frame.size() == 6 + MakeWord(byteAt(frame, 4), byteAt(frame, 5));
-        if (whole && !lateReply(MakeWord(byteAt(frame, 0), byteAt(frame, 1))))
+        if (whole && !stray(MakeWord(byteAt(frame, 0), byteAt(frame, 1))))
             return;
         s_.mdTrafficBytes += double(frame.size());
         socket->takeDatagram();
@@ -707,6 +776,8 @@ bool Exchange::checkNet()
     // header) needs its high byte.
     if (reply[2] != 0 || reply[3] != 0 || MakeWord(byteAt(reply, 4), byteAt(reply, 5)) != expectedLength)
         return fail(ExchangeFailure::BadHeader);
+    if (s_.peerNumbering.echoes && MakeWord(byteAt(reply, 0), byteAt(reply, 1)) != transactionId_)
+        return fail(ExchangeFailure::ForeignReply);
     if (reply[6] != request_[0] || reply[7] != request_[1])
         return fail(ExchangeFailure::ForeignReply);
     if (isReadFunction(fn) && byteAt(reply, 8) != 2 * count)

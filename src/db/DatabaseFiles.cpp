@@ -228,6 +228,10 @@ bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind 
         if (!ok && errorText) {
             if (why.isEmpty())
                 why = db.errorText();
+            // The driver's text has no full stop of its own: the advice is a sentence of its own.
+            why = why.trimmed();
+            if (!why.endsWith(QLatin1Char('.')))
+                why += QLatin1Char('.');
             *errorText = why + QLatin1Char(' ') + damagedInfoAdvice();
         }
         return ok;

@@ -6,6 +6,7 @@
 #include "core/Neighbours.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
+#include "flash/ImageBuilder.h"
 #include "flash/ProgFile.h"
 #include "params/RegisterMap.h"
 #include "platform/Prompts.h"
@@ -102,9 +103,27 @@ FlashResult sendFile(Entry entry, const QString& path)
         refuse(QStringLiteral("The programming file %1 cannot be opened: %2").arg(name, file.errorString()));
         return {std::nullopt, true};
     }
-    const QByteArray contents = file.readAll();
+    // A programming file is never longer than the image text it was built from: a larger file
+    // is refused by its size, before anything of it is read.
+    const qint64 size = file.isSequential() ? 0 : file.size();
+    if (size > kMaxImageFileBytes) {
+        refuse(QStringLiteral("The programming file %1 is %2 bytes long, more than any programming file can be (at "
+                              "most %3 bytes).")
+                   .arg(name)
+                   .arg(size)
+                   .arg(kMaxImageFileBytes));
+        return {std::nullopt, true};
+    }
+    const QByteArray contents = file.read(kMaxImageFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         refuse(QStringLiteral("The programming file %1 cannot be read: %2").arg(name, file.errorString()));
+        return {std::nullopt, true};
+    }
+    if (contents.size() > kMaxImageFileBytes) {  // a pipe or device: its size was not known
+        refuse(QStringLiteral("The programming file %1 is longer than %2 bytes, more than any programming file can "
+                              "be.")
+                   .arg(name)
+                   .arg(kMaxImageFileBytes));
         return {std::nullopt, true};
     }
     file.close();

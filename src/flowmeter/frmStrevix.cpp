@@ -6,6 +6,7 @@
 #include "params/ParamState.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 #include "tables/TableGrid.h"
@@ -82,6 +83,7 @@ frmStrevix::frmStrevix(QWidget* parent)
     setObjectName(QStringLiteral("frmStrevix"));
     setWindowTitle(QStringLiteral("Flow Table"));
     logic_ = new StrevixTableLogic(this);
+    leaveCheck_ = new LeaveCheck(this);
     QFont f = font();
     f.setPointSizeF(8);
     setFont(f);
@@ -513,10 +515,11 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
                 return DropsKey(key);
             }
         }
-        if (e->type() == QEvent::FocusOut && !txtEditPara_->isHidden() && !applying_) {
-            if (commitEditor())
-                hideEditor();
-        }
+        // The cell left (for another control or window, or by closing): its number is taken
+        // and checked before the control that took the focus acts; a refused number keeps the
+        // editor open with the focus, and the click that left it does not act.
+        if (e->type() == QEvent::FocusOut && !txtEditPara_->isHidden() && !applying_ && LeaveCheck::leavesField(e))
+            leaveCheck_->post([this] { return cellLeft(); });
         return false;
     }
     return QWidget::eventFilter(watched, e);
@@ -581,6 +584,23 @@ bool frmStrevix::commitEditor()
     editChanged_ = false;
     hideEditor();
     return refused.isEmpty();
+}
+
+bool frmStrevix::cellLeft()
+{
+    if (txtEditPara_->isHidden())
+        return false;
+    QPointer<frmStrevix> self(this);
+    const bool taken = commitEditor();
+    if (!self)
+        return false;
+    if (taken) {
+        hideEditor();
+        return false;
+    }
+    if (!txtEditPara_->isHidden())
+        txtEditPara_->setFocus();
+    return true;
 }
 
 void frmStrevix::moveEditor(int key)

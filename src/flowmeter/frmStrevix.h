@@ -27,6 +27,8 @@ class VolumeCurveBox;
 
 namespace vz {
 
+class LeaveCheck;
+
 class frmStrevix final : public QWidget {
 public:
     explicit frmStrevix(QWidget* parent = nullptr);
@@ -82,10 +84,13 @@ private:
     void openEditor(int row, int column);
     // Commits the editor's number; false when it was refused (the editor stays open).
     bool commitEditor();
+    // The check of the cell left: true when its number was refused.
+    bool cellLeft();
     void moveEditor(int key);
     void hideEditor();
 
     StrevixTableLogic* logic_ = nullptr;
+    LeaveCheck* leaveCheck_ = nullptr;  // the cell left: taken before the window acts on more input
     std::array<QToolButton*, 5> togVessel_{};
     std::array<QLabel*, 8> labParameter_{};
     std::array<QLineEdit*, 8> txtParameter_{};

@@ -2,6 +2,7 @@
 
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/RowInput.h"
 #include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -146,7 +147,8 @@ void frmStrevixM::build()
             Place(label, labelLeft, p.labelTop + 30, p.comboLeft - 45 - labelLeft, kLabelHeight);
             Place(combo, p.comboLeft, p.comboTop, kComboWidth, kComboHeight);
         }
-        // Pasted or dropped text passes the rows' key filter as typed keys do.
+        // Typed keys pass the rows' key filter; a paste or drop whose every character passes it
+        // is taken whole, any other refused whole.
         FilterEntry(combo->lineEdit(), [](const QString& entered) {
             QString kept;
             for (const QChar c : entered) {
@@ -158,6 +160,7 @@ void frmStrevixM::build()
         });
         combo->installEventFilter(this);
         combo->lineEdit()->installEventFilter(this);
+        RowInput::setUp(combo);
         connect(combo, &QComboBox::editTextChanged, this, [this, i](const QString& text) {
             if (!applying_)
                 logic_->cboParameter_Change(i, text, -1);
@@ -285,6 +288,8 @@ bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
     const int row = rowOf(watched);
     if (row < 0)
         return QWidget::eventFilter(watched, e);
+    if (RowInput::filter({cboParameter_[size_t(row)], false, {}}, e))
+        return true;
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -313,7 +318,7 @@ bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
     case QEvent::FocusOut:
         // The box and its editor both report it; the row is validated once, and not for its own
         // drop-down list.
-        if (focusRow_ == row && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+        if (focusRow_ == row && LeaveCheck::leavesField(e)) {
             focusRow_ = -1;
             leaveCheck_->post([this, row] {
                 logic_->cboParameter_Validate(row);

@@ -30,29 +30,85 @@ QString optionName(const char* option)
 {
     return QString::fromLatin1(option).mid(2);
 }
+
+// The window system's own options, which QApplication takes out of the command line: the list
+// without them, so that the program's parser sees the same before and after QApplication.
+QStringList WithoutWindowSystemOptions(const QStringList& arguments)
+{
+    static const QStringList withValue = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
+        QStringLiteral("qwindowicon"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+        QStringLiteral("session"), QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("name"),
+        QStringLiteral("title"), QStringLiteral("visual")};
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (i == 0 || !a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1String("--"))) {
+            kept << a;
+            continue;
+        }
+        const QString name = a.mid(1).section(QLatin1Char('='), 0, 0);
+        if (flags.contains(name))
+            continue;
+        if (withValue.contains(name)) {
+            if (!a.contains(QLatin1Char('=')))
+                ++i;  // its value follows
+            continue;
+        }
+        kept << a;
+    }
+    return kept;
+}
+
+// The program's options.
+struct StartOptions {
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Displays these options and exits.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Displays version information.")};
+    QCommandLineOption serviceTools{optionName(kServiceToolsOption),
+                                    QStringLiteral("Turns the service switch on for this run.")};
+    QCommandLineOption exitAfterStart{optionName(kExitAfterStartOption),
+                                      QStringLiteral("Prints the main window's title and device list and "
+                                                     "closes the program as soon as it has started.")};
+    bool parsed = false;
+
+    explicit StartOptions(const QStringList& arguments)
+    {
+        parser.setApplicationDescription(QStringLiteral("VozedadUZ: set-up and diagnostics of level, switch and "
+                                                        "flow instruments."));
+        // Help by hand: the parser's own also offers "--help-all", which would print Qt's options.
+        parser.addOption(help);
+        parser.addOption(version);
+        parser.addOption(serviceTools);
+        parser.addOption(exitAfterStart);
+        parsed = parser.parse(WithoutWindowSystemOptions(arguments));
+    }
+    bool endsRun() const { return !parsed || parser.isSet(help) || parser.isSet(version); }
+};
 } // namespace
+
+bool CommandLineEndsRun(const QStringList& arguments)
+{
+    return StartOptions(arguments).endsRun();
+}
 
 int Main(const QStringList& arguments)
 {
     // 0. The command line: help, version and a refused option end the run here, before the
     //    splash, the settings or the databases are touched. Help and version may come with a
     //    core application only (no display).
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("VozedadUZ: set-up and diagnostics of level, switch and flow "
-                                                    "instruments."));
-    // Help by hand: the parser's own also offers "--help-all", which would print Qt's options.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays these options and exits."));
-    parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption serviceTools(optionName(kServiceToolsOption),
-                                          QStringLiteral("Turns the service switch on for this run."));
-    const QCommandLineOption exitAfterStart(optionName(kExitAfterStartOption),
-                                            QStringLiteral("Prints the main window's title and device list and "
-                                                           "closes the program as soon as it has started."));
-    parser.addOption(serviceTools);
-    parser.addOption(exitAfterStart);
-    const bool parsed = parser.parse(arguments);
+    StartOptions options(arguments);
+    QCommandLineParser& parser = options.parser;
+    const QCommandLineOption& help = options.help;
+    const QCommandLineOption& version = options.version;
+    const QCommandLineOption& serviceTools = options.serviceTools;
+    const QCommandLineOption& exitAfterStart = options.exitAfterStart;
+    const bool parsed = options.parsed;
     if (parser.isSet(help)) {
         QTextStream(stdout) << parser.helpText();
         return 0;

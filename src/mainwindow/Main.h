@@ -18,4 +18,10 @@ namespace vz {
 // output and close the main window as soon as it is shown (the start-up test).
 int Main(const QStringList& arguments);
 
+// Whether the command line ends the run before any window: "--help", "--version" or a refused
+// option. main() asks this before the window system starts, so that these also work (and an
+// unknown option is refused with the usage text) without a display. Qt's own window-system
+// options ("-platform offscreen", "-style", ...) are not the program's and are set aside.
+bool CommandLineEndsRun(const QStringList& arguments);
+
 } // namespace vz

@@ -142,6 +142,7 @@ void PropertiesLogic::Form_Load()
     f_.txtMsg = QStringLiteral("Form Properties defines settings for communication.");
     lOpenDeviceID = sh.glDeviceID;
     byOpenCommType = sh.gbyCommType;
+    atOpen_ = sh;
     f_.chkInfoPath.checked = sh.giInfoFilePath != 0;
     f_.chkIsPaused.checked = sh.giCheckIsPaused != 0;
     f_.chkInfoPath.visible = sh.gbyAccessPriority == 6;
@@ -574,7 +575,16 @@ void PropertiesLogic::dbcboSiteinfo_Change(int index)
         sh.glSiteID = wholeOf(list.value());
         clearRecordList(2);
         const int row = main_.dbcboSiteInfoRefresh(DeviceList, 3, sh.glDeviceID == 0 ? 1 : sh.glDeviceID);
-        fillRecordList(2, 3, row);
+        if (f_.Tag == QLatin1String("Loading") && main_.deviceInUseIndex() < 0) {
+            // The connected unit is not listed (given a new address on the Info screen): the
+            // list shows no row, so that opening the dialog does not put another device in use.
+            FormRecordList& devices = f_.dbcboSiteinfo[2];
+            devices.columns = 3;
+            devices.rows = sh.gvListRows;
+            devices.index = -1;
+        } else {
+            fillRecordList(2, 3, row);
+        }
         if (f_.Tag == QLatin1String("Loading"))
             break;
         // A site chosen after the Load brings its modem details, and may bring a connection type.
@@ -926,6 +936,47 @@ void PropertiesLogic::Form_Unload()
     }
     // 5, 6.
     status(QStringLiteral("Unloading form Properties..."));
+    sh.ActiveFrmNo = 0;
+    status(QString());
+    const int32_t model = sh.identity.ModelCode;
+    main_.setMainTitle(model >= 0, model);
+}
+
+void PropertiesLogic::closeWithoutSaving()
+{
+    ShellState& sh = shell();
+    const ShellState& was = atOpen_;
+    PrintToProgramLog(QStringLiteral("Unloading form Properties without saving"));
+    if (loaded_) {
+        const bool otherDevice = sh.glSiteID != was.glSiteID || sh.glDeviceID != was.glDeviceID
+            || sh.giProtocolID != was.giProtocolID || sh.gsInfoDir != was.gsInfoDir;
+        sh.gbyCommType = was.gbyCommType;
+        sh.glClientID = was.glClientID;
+        sh.glSiteID = was.glSiteID;
+        sh.glDeviceID = was.glDeviceID;
+        sh.giProtocolID = was.giProtocolID;
+        sh.gsPhoneNo = was.gsPhoneNo;
+        sh.gsDialNumber = was.gsDialNumber;
+        sh.gsModemNo = was.gsModemNo;
+        sh.gsModemPW = was.gsModemPW;
+        sh.gbyVer2Mode = was.gbyVer2Mode;
+        sh.gbIniB4Connect = was.gbIniB4Connect;
+        sh.gsTankDBPath = was.gsTankDBPath;
+        sh.giComRange = was.giComRange;
+        sh.gsModemIni = was.gsModemIni;
+        sh.giCheckIsPaused = was.giCheckIsPaused;
+        sh.giInfoFilePath = was.giInfoFilePath;
+        sh.gsInfoDir = was.gsInfoDir;
+        sh.glTCPServerPortNo = was.glTCPServerPortNo;
+        sh.glTCPServerTimeout = was.glTCPServerTimeout;
+        main_.view().showServerBoxes(sh.glTCPServerPortNo, sh.glTCPServerTimeout);
+        // The main window's device-ID list holds the devices of the site in use again, showing
+        // the device in use.
+        if (otherDevice) {
+            GetASiteInfo(sh.glSiteID);
+            main_.dbcboSiteInfoRefresh(DeviceList, 3, sh.glDeviceID);
+        }
+    }
     sh.ActiveFrmNo = 0;
     status(QString());
     const int32_t model = sh.identity.ModelCode;

@@ -18,9 +18,11 @@
 //   closed is opened again by its name afterwards.
 // - "Initialise" sends on the selected port, waits up to a second for "OK" or "ERROR" and
 //   closes the port only when it opened it.
+// - Escape closes the dialog without saving (closeWithoutSaving); OK and the close box save.
 
 #include "options/PropertiesForm.h"
 #include "options/PropertiesRules.h"
+#include "core/ShellState.h"
 
 #include <QString>
 
@@ -63,6 +65,11 @@ public:
     void Form_Unload();
     // The save; false when it ended at the port or line settings (nothing stored then).
     bool SavePropertySettings();
+    // Escape: the dialog closes without the save. What its controls had set at once (connection
+    // type, client, site and device, link-server socket and wait, check boxes, tank view, port
+    // range, init strings, modem details of a site) is put back as it stood when it had opened,
+    // so nothing changed in the dialog takes effect and the connection is left alone.
+    void closeWithoutSaving();
 
     // ---- Events. A list's index or a box's text the user changed is set in form() first.
     void cboCommType_Click();
@@ -131,6 +138,7 @@ private:
     QString checkedCredential_;
     int32_t lOpenDeviceID = 0;
     uint8_t byOpenCommType = 0;
+    ShellState atOpen_; // the settings in force at the end of the Load, for closeWithoutSaving
     int busy_ = 0;
     bool writeFailed_ = false;
 };

@@ -516,9 +516,31 @@ void frmProperties::buildLowerFrames()
     });
 }
 
+void frmProperties::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog has no Cancel button: Escape closes it without applying anything.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        closeWithoutSaving();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmProperties::closeWithoutSaving()
+{
+    // Never during a scan, as any close; the field left last is not checked, nothing is taken.
+    if (unloaded_ || logic_.isBusy())
+        return;
+    pendingValidate_ = nullptr;
+    unloaded_ = true;
+    logic_.closeWithoutSaving();
+    QDialog::done(Rejected);
+}
+
 void frmProperties::done(int result)
 {
-    // Closed by OK, the close box or Escape: the Unload saves, once; never during a scan.
+    // Closed by OK or the close box: the Unload saves, once; never during a scan.
     if (!unloaded_) {
         if (logic_.isBusy())
             return;

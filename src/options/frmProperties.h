@@ -2,7 +2,8 @@
 
 // The Options dialog ("Options"): connection, display, modem and link-server settings, the
 // access-level password, and the client, site and device ID in use. Modal, one instance per
-// showing; closing it (OK, the close box or Escape) saves and applies the settings. The window
+// showing; closing it by OK or the close box saves and applies the settings, Escape closes it
+// without saving and puts back what its controls had set. The window
 // owns the controls and shows the state of its logic (PropertiesLogic), to which it forwards
 // every event. The "Comms Settings" and "Modem" frames keep their controls' places in twips.
 
@@ -51,6 +52,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // What the window does for one field: its help text, its key filter, its check on leaving it.
@@ -72,6 +74,7 @@ private:
     void syncRecordList(int index);
     void validate(QObject* watched);
     void validatePending();
+    void closeWithoutSaving();
 
     PropertiesLogic logic_;
     classTextBoxEdit clsDialEdit;

@@ -1,12 +1,73 @@
 #include "platform/EntryKeys.h"
 
+#include "platform/StatusSink.h"
+
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 
 namespace vz {
+
+namespace {
+
+// The user's latest input, seen before any window's filter: whether it types (a typed character,
+// an input method's text, undo and redo of typed text) or may paste or drop (every other key,
+// a click of the middle button or of a context menu's entry, a drop).
+class LatestInput final : public QObject {
+public:
+    static bool typing()
+    {
+        static QPointer<LatestInput> watch;
+        if (!watch && QCoreApplication::instance()) {
+            watch = new LatestInput(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+        return !watch || watch->typing_;
+    }
+
+protected:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            typing_ = TypesCharacter(key) || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
+            break;
+        }
+        case QEvent::InputMethod:
+            typing_ = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            typing_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool typing_ = true;
+};
+
+// Pasted text shown in a message: its first characters.
+QString Excerpt(const QString& text)
+{
+    constexpr qsizetype kShown = 30;
+    return text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text;
+}
+
+}  // namespace
 
 QWidget* KeyReceiver(QLineEdit* edit)
 {
@@ -34,6 +95,7 @@ EntryCharacters::EntryCharacters(QLineEdit* edit, TextRule keep)
     , keep_(std::move(keep))
     , shown_(edit->text())
 {
+    LatestInput::typing();  // watches the input from now on
     // The text before a change is the one the edit last showed.
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = text; });
 }
@@ -61,12 +123,50 @@ QValidator::State EntryCharacters::validate(QString& input, int& pos) const
     const QString entered = input.mid(front, input.size() - front - back);
     if (entered.isEmpty())
         return Acceptable;
+    if (!LatestInput::typing()) {
+        // A paste or a drop: one entry, taken whole or not at all.
+        const QString before = input.left(front);
+        const QString after = input.right(back);
+        if (const std::optional<QString> whole = takeWhole(before, entered, after)) {
+            input = *whole;
+            pos = int(input.size() - after.size());
+        } else {
+            StatusSink::instance().setPanelText(1, RefusedText(input));
+            input = shown_;
+            pos = int(std::min<qsizetype>(front, input.size()));
+        }
+        return Acceptable;
+    }
     const QString kept = keep_(entered);
     if (kept != entered) {
         input = input.left(front) + kept + input.right(back);
         pos = int(front + kept.size());
     }
     return Acceptable;
+}
+
+std::optional<QString> EntryCharacters::takeWhole(const QString& before, const QString& entered,
+                                                  const QString& after) const
+{
+    // Blanks and line ends around a copied value are not part of it.
+    QString text = entered.trimmed();
+    if (text.isEmpty())
+        return before + after;
+    if (decimalComma_)
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    // Every character passes the box's rule, as it would typed; one it drops refuses the whole.
+    const QString kept = keep_(text);
+    if (kept.size() != text.size())
+        return std::nullopt;
+    const QString whole = before + kept + after;
+    if (takes_ && !takes_(whole))
+        return std::nullopt;
+    return whole;
+}
+
+QString EntryCharacters::RefusedText(const QString& text)
+{
+    return QStringLiteral("\"%1\" is not an entry for this box: nothing was changed.").arg(Excerpt(text.trimmed()));
 }
 
 EntryCharacters* FilterEntry(QLineEdit* edit, EntryCharacters::TextRule keep)

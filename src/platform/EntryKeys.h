@@ -9,14 +9,18 @@
 //
 // Characters are checked by a validator on the line edit (EntryCharacters): it sees every way
 // text gets in, whichever widget the key went to - typed keys, Ctrl+V and Shift+Insert, the
-// context menu's Paste, the middle button's selection, a drop - and puts in only what the box's
-// character rule lets through. Editing keys (Ctrl+A, Ctrl+C/X/V/Z, Home/End, the arrows with or
-// without Shift, Delete, Backspace) are no characters and act as in any field.
+// context menu's Paste, the middle button's selection, a drop. A typed key puts in what the box's
+// character rule makes of it (dropped, taken, or changed: "," as "."). A paste or a drop is one
+// entry: it is taken whole when every character of it passes the rule and the box's text with it
+// is an entry the box takes, and otherwise refused whole (panel 1 says so; nothing changes).
+// Editing keys (Ctrl+A, Ctrl+C/X/V/Z, Home/End, the arrows with or without Shift, Delete,
+// Backspace) are no characters and act as in any field.
 
 #include <QString>
 #include <QValidator>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -38,14 +42,24 @@ bool TypesCharacter(const QKeyEvent* key);
 bool IsEnterKey(const QKeyEvent* key);
 
 // The character check of one line edit, installed as its validator. `keep` returns what of a
-// text put in by the user the box takes (characters dropped or changed, "," as "." where the
-// box's rule says so). Text the program shows (QLineEdit::setText, QComboBox::setEditText, a
-// list entry) is taken whole.
+// text typed by the user the box takes (characters dropped or changed, "," as "." where the
+// box's rule says so). Text pasted or dropped is taken whole or not at all (see above). Text the
+// program shows (QLineEdit::setText, QComboBox::setEditText, a list entry) is taken whole.
 class EntryCharacters final : public QValidator {
 public:
     using TextRule = std::function<QString(const QString& entered)>;
+    using EntryRule = std::function<bool(const QString& text)>;
 
     EntryCharacters(QLineEdit* edit, TextRule keep);
+
+    // The box reads "," as "." (its reader does so with the text it holds): a pasted or dropped
+    // "," is put in as ".".
+    void setDecimalComma(bool on) { decimalComma_ = on; }
+    // Whether the box takes `text`, its whole text after a paste or a drop, as an entry (a
+    // number box: a number). Without a rule every text whose characters pass `keep` is one.
+    void setEntryRule(EntryRule takes) { takes_ = std::move(takes); }
+    // What panel 1 says of a paste or drop refused whole; `text` is the box's text with it.
+    static QString RefusedText(const QString& text);
 
     // By default a change is the program's when it leaves the edit without an undo step:
     // setting a text clears the edit's undo history, and every change the user makes adds one.
@@ -59,8 +73,13 @@ public:
     const QString& shownText() const { return shown_; }
 
 private:
+    // A paste or drop: the whole text the box shows with it, or nothing when it is refused.
+    std::optional<QString> takeWhole(const QString& before, const QString& entered, const QString& after) const;
+
     QLineEdit* edit_;
     TextRule keep_;
+    EntryRule takes_;
+    bool decimalComma_ = false;
     std::function<bool()> programText_;
     QString shown_;
 };

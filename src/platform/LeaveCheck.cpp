@@ -1,7 +1,8 @@
 #include "platform/LeaveCheck.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QWidget>
 
 namespace vz {
@@ -25,17 +26,51 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
+// A dialog or a popup: what a check opens (a message box) takes its input while the check waits.
+bool IsDialogOrPopup(const QWidget* top)
+{
+    return top->isModal() || top->windowType() == Qt::Popup;
+}
+
 }  // namespace
+
+// Sees the window's closes before the window does.
+class LeaveCheck::CloseWatch final : public QObject {
+public:
+    explicit CloseWatch(LeaveCheck& owner) : QObject(&owner), owner_(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || watched != owner_.window_)
+            return false;
+        if (owner_.windowClosing())
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    LeaveCheck& owner_;
+};
 
 LeaveCheck::LeaveCheck(QWidget* window)
     : QObject(window)
     , window_(window)
 {
+    if (window)
+        window->installEventFilter(new CloseWatch(*this));
 }
 
 LeaveCheck::~LeaveCheck()
 {
     hold(false);
+}
+
+bool LeaveCheck::leavesField(const QEvent* focusOut)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusOut)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
 }
 
 void LeaveCheck::post(std::function<bool()> check)
@@ -64,6 +99,13 @@ void LeaveCheck::runChecks()
         return;
     running_ = false;
     release(refused);
+    if (!self)
+        return;
+    if (closeAfterChecks_ && !busy() && window_) {
+        // Closed while the check waited for the unit: the close takes place now.
+        closeAfterChecks_ = false;
+        window_->close();
+    }
 }
 
 void LeaveCheck::hold(bool on)
@@ -79,30 +121,72 @@ void LeaveCheck::hold(bool on)
 
 void LeaveCheck::release(bool refused)
 {
-    hold(false);
-    std::deque<Held> held;
-    held.swap(held_);
-    if (refused)
-        return;  // the focus stays in the refused field: what followed does not act
-    for (Held& h : held) {
-        // A check posted by what was handed over holds the rest behind it, in order.
-        if (busy()) {
-            held_.push_back(std::move(h));
-            continue;
-        }
-        if (h.receiver)
-            QCoreApplication::sendEvent(h.receiver, h.event.get());
+    if (refused) {
+        // The focus stays in the refused field: what followed does not act.
+        held_.clear();
+        if (window_ && window_->isVisible() && !window_->isActiveWindow())
+            window_->activateWindow();
     }
+    if (replaying_)
+        return;  // the hand-over under way goes on once its event has been handled
+    QPointer<LeaveCheck> self(this);
+    replaying_ = true;
+    // A check posted by what is handed over holds the rest behind it, in order.
+    while (!held_.empty() && !busy()) {
+        Held h = std::move(held_.front());
+        held_.pop_front();
+        auto* widget = qobject_cast<QWidget*>(h.receiver.data());
+        if (!widget || widget->isEnabled() != h.enabled)
+            continue;  // gone, or greyed (or enabled) meanwhile
+        replayed_ = h.event.get();
+        replayedTo_ = widget;
+        QCoreApplication::sendEvent(widget, h.event.get());
+        if (!self)
+            return;
+        replayed_ = nullptr;
+        replayedTo_ = nullptr;
+    }
+    replaying_ = false;
+    if (!busy() && held_.empty())
+        hold(false);
+}
+
+bool LeaveCheck::windowClosing()
+{
+    if (running_) {
+        // The field's check waits for the unit: the window stays until it has ended.
+        closeAfterChecks_ = true;
+        return false;
+    }
+    QPointer<LeaveCheck> self(this);
+    // Closing leaves the field that has the focus: the window's own leave handling posts its
+    // check, which runs now, before the window goes.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window_)
+        focus->clearFocus();
+    if (!checks_.empty())
+        runChecks();
+    return self && !closeAfterChecks_;
 }
 
 bool LeaveCheck::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!busy() || !window_ || !watched->isWidgetType() || !IsUserInput(event->type()))
+    if (event == replayed_ || !IsUserInput(event->type()) || !watched->isWidgetType())
+        return false;
+    if (!busy() && !replaying_)
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != window_)
+    // The event handed on, passed on to the widgets under its own (a click a child ignored).
+    if (replayed_ && event->type() == replayed_->type() && replayedTo_ && widget->isAncestorOf(replayedTo_))
         return false;
-    held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+    const QWidget* top = widget->window();
+    if (top != window_ && IsDialogOrPopup(top))
+        return false;
+    // A greyed control takes no input, now or later. A double click is the exception: the
+    // windows read a greyed row again on it; it is handed on while the row is still greyed.
+    const bool enabled = widget->isEnabled();
+    if (!enabled && event->type() != QEvent::MouseButtonDblClick)
+        return true;
+    held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()), enabled});
     return true;
 }
 

@@ -217,6 +217,7 @@ void NetSocket::onStateChanged(QAbstractSocket::SocketState qtState)
         // than waiting for the acknowledgement of an earlier one (Nagle's rule).
         if (active_ == Tcp)
             tcp_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        ++connection_;
         state_ = Connected;
         emit connected();
         break;

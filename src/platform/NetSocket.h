@@ -66,6 +66,9 @@ public:
     bool connectToPeer();
     void close();  // drops the connection and whatever was received; state Closed
     State state() const { return state_; }
+    // Counts the socket's connections: one more each time it connects, so that a number names
+    // one connection of this socket (0 before the first).
+    quint64 connection() const { return connection_; }
 
     bool sendData(const QByteArray& data);  // false (WrongState) unless Connected
     int bytesReceived() const { return int(received_.size()); }
@@ -111,6 +114,7 @@ private:
     quint16 remotePort_ = 0;
     quint16 localPort_ = 0;
     State state_ = Closed;
+    quint64 connection_ = 0;
     QByteArray received_;
     std::deque<qsizetype> datagramSizes_;  // UDP: the length of each datagram in received_
     int lastError_ = NoError;

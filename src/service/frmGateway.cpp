@@ -218,10 +218,9 @@ bool frmGateway::eventFilter(QObject* watched, QEvent* event)
         run([this, row] { logic_.cboParameter_DblClick(row); });
         return true;
     case QEvent::FocusOut: {
-        // Leaving the row within the window writes it when it was edited; a switch to another
-        // window does not.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // Leaving the row (for another control or window, or by closing) writes it when it was
+        // edited.
+        if (isVisible() && LeaveCheck::leavesField(event))
             leaveCheck_->post([this, row] {
                 run([this, row] { logic_.cboParameter_Validate(row); });
                 return false;

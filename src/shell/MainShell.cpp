@@ -578,28 +578,39 @@ void MainShell::selectDeviceIndex(int index)
 
 int MainShell::dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID)
 {
+    // Whether the list holds the device in use before the refill: only a device it held and no
+    // longer holds has gone from it.
+    const bool listedBefore = CombNo == DeviceList && deviceInUseIndex() >= 0;
     const int result = vz::dbcboSiteInfoRefresh(CombNo, NoColumn, DefaultID, &view_.deviceIdList());
     // A DefaultID below 1 reads nothing and leaves the device-ID list as it was.
     if (CombNo == DeviceList && DefaultID >= 1)
-        showDeviceInUse();
+        showDeviceInUse(listedBefore);
     return result;
 }
 
-void MainShell::showDeviceInUse()
+int MainShell::deviceInUseIndex() const
 {
-    ShellState& sh = shell();
-    DeviceIdEntries& list = view_.deviceIdList();
+    const ShellState& sh = shell();
+    const DeviceIdEntries& list = view_.deviceIdList();
     const bool linkModem = sh.giProtocolID == 1;
-    int inUse = -1;
-    for (int i = 0; i < list.count() && inUse < 0; ++i) {
+    for (int i = 0; i < list.count(); ++i) {
         const QString text = list.itemText(i);
         if (linkModem) {
             if (text == QLatin1String(kLinkModemTag))
-                inUse = i;
+                return i;
         } else if (const std::optional<double> n = NumericText(text); n && RoundHalfEven(*n) == double(sh.glDeviceID)) {
-            inUse = i;
+            return i;
         }
     }
+    return -1;
+}
+
+void MainShell::showDeviceInUse(bool listedBefore)
+{
+    ShellState& sh = shell();
+    const DeviceIdEntries& list = view_.deviceIdList();
+    const bool linkModem = sh.giProtocolID == 1;
+    const int inUse = deviceInUseIndex();
     sh.gbyLastTagIndex = std::max(0, list.count() - 1);
     if (inUse >= 0) {
         // Only the box follows: the device itself has not changed, so it is not identified again.
@@ -608,9 +619,12 @@ void MainShell::showDeviceInUse()
         return;
     }
 
-    // The device in use has gone from the list: a connection to it ends, and the list's first
-    // entry becomes the device in use, as at start.
     if (sh.connected) {
+        // A connected device the list did not hold before either (a unit given a new address on
+        // the Info screen) is still the one that answers: it stays in use, connected.
+        if (!listedBefore)
+            return;
+        // The device in use has gone from the list: the connection to it ends.
         const QString device =
             linkModem ? QString::fromLatin1(kLinkModemTag) : FormatTag(QString::number(sh.glDeviceID));
         const QString text = QStringLiteral("Device ID ") + device
@@ -620,6 +634,7 @@ void MainShell::showDeviceInUse()
         SetStatusPanel(text);
         Prompts::instance().message(text, Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("Close Connection"));
     }
+    // The list's first entry becomes the device in use, as at start.
     if (list.count() == 0)
         return;
     selectDeviceIndex(0);

@@ -154,9 +154,13 @@ public:
     int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID);
     // After the device-ID list was filled again: the list selects the entry of the device the
     // program addresses (the link modem's entry while giProtocolID is 1), without a new
-    // identification. When the list no longer holds that device, a connection to it is closed
-    // with a message, and the list's first entry becomes the device in use.
-    void showDeviceInUse();
+    // identification. When the list held that device before the refill (listedBefore) and no
+    // longer does, a connection to it is closed with a message. A connected device that the list
+    // did not hold before either stays in use; otherwise the list's first entry becomes the
+    // device in use.
+    void showDeviceInUse(bool listedBefore);
+    // The entry of the device-ID list that stands for the device in use; -1 when none does.
+    int deviceInUseIndex() const;
     // A new access level is in force: the controls that follow the level are shown or hidden at
     // once, as an activation of the window does.
     void applyAccessLevel();

@@ -17,6 +17,7 @@
 #include "core/ShellState.h"
 
 #include <array>
+#include <vector>
 
 namespace vz {
 
@@ -46,6 +47,18 @@ ParamComboBox* countedRow(ParameterScreen& screen, int row)
 {
     ParamComboBox* box = screen.cboParameter(row);
     return box && box->Visible() ? box : nullptr;
+}
+
+// The rows whose light green tells that a window shows what it read (its Read All leaves them
+// so); none for the windows the capture always reads.
+std::vector<int> ReadMarkRows(FormId id)
+{
+    switch (id) {
+    case FormId::TxSetup: return {0};
+    case FormId::Track: return {0, 12};
+    case FormId::Factory: return {0, 12, 13, 14};
+    default: return {};
+    }
 }
 
 void unloadWhenOpen(FormId id, bool open)
@@ -119,15 +132,40 @@ QString SetupFormsOpener::RetryQuestion()
         + QStringLiteral("==> Select 'Yes' to retry, 'No' to ignore & proceed or 'Cancel' to exit ") + kCrLf + kCrLf;
 }
 
+bool SetupFormsOpener::ShowsWhatItRead(FormId id, ParameterScreen& screen)
+{
+    const std::vector<int> marks = ReadMarkRows(id);
+    if (marks.empty())
+        return false;
+    for (const int row : marks) {
+        if (!shows(screen, row, kRowOk))
+            return false;
+    }
+    // A row the user has changed shows an entry, not what was read.
+    for (int row = 0; ParamComboBox* box = screen.cboParameter(row); ++row) {
+        if (box->Tag() == kTagTrue)
+            return false;
+    }
+    return true;
+}
+
+bool SetupFormsOpener::keptAsRead(FormId id)
+{
+    auto* screen = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(id));
+    return screen && screen->Visible() && ShowsWhatItRead(id, *screen);
+}
+
 void SetupFormsOpener::closeOpenSetupWindows()
 {
     const auto& open = shell().gFormOpen;
     unloadWhenOpen(FormId::QuickStart, open[0] == 1);
     unloadWhenOpen(FormId::CorvSetup, open[0] == 2);
     unloadWhenOpen(FormId::OutputAdjust, open[1] != 0);
-    unloadWhenOpen(FormId::TxSetup, open[2] != 0);
-    unloadWhenOpen(FormId::Track, open[3] != 0);
-    unloadWhenOpen(FormId::Factory, open[4] != 0);
+    // A window the user has open with what it read stays as it is: closed and shown again it
+    // would have read nothing (its rows not read) and be read a second time.
+    unloadWhenOpen(FormId::TxSetup, open[2] != 0 && !keptAsRead(FormId::TxSetup));
+    unloadWhenOpen(FormId::Track, open[3] != 0 && !keptAsRead(FormId::Track));
+    unloadWhenOpen(FormId::Factory, open[4] != 0 && !keptAsRead(FormId::Factory));
 }
 
 void SetupFormsOpener::closeAfterCancel()
@@ -162,20 +200,10 @@ void SetupFormsOpener::readWindow(FormId id, ParameterScreen& screen)
         screen.cmdFunction_Click(0);
         return;
     case FormId::TxSetup:
-        if (!shows(screen, 0, kRowOk))
-            screen.cmdFunction_Click(0);
-        return;
     case FormId::Track:
-        if (!shows(screen, 0, kRowOk) || !shows(screen, 12, kRowOk))
-            screen.cmdFunction_Click(0);
-        return;
     case FormId::Factory:
-        for (const int row : {0, 12, 13, 14}) {
-            if (!shows(screen, row, kRowOk)) {
-                screen.cmdFunction_Click(0);
-                return;
-            }
-        }
+        if (!ShowsWhatItRead(id, screen))
+            screen.cmdFunction_Click(0);
         return;
     default: screen.cmdFunction_Click(0); return;
     }

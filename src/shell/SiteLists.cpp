@@ -88,8 +88,6 @@ int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, De
             binds << sh.glClientID;
         else if (CombNo == DeviceList)
             binds << sh.glSiteID << QString::fromLatin1(kLinkModemTag);
-        if (CombNo == DeviceList && deviceList)
-            deviceList->clear();
 
         const std::optional<ResultSet> r = db.query(queryText(CombNo, hideApplicationClient), binds);
         if (!r) {
@@ -103,15 +101,20 @@ int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, De
         const int last = CombNo == SiteList ? int(NoColumn) : int(NoColumn) - 1;
         if (last < 0)
             return ListFailure{5, 6, QStringLiteral("Overflow")};
-        if (CombNo == DeviceList)
-            sh.gvTagTable.clear();
-        if (r->rows.isEmpty())
-            return std::nullopt;
-        if (last >= r->columns.size())
+        if (!r->rows.isEmpty() && last >= r->columns.size())
             return ListFailure{6, kErrNoSuchColumn,
                                QStringLiteral("Item cannot be found in the collection corresponding to the requested "
                                               "name or ordinal: column %1")
                                    .arg(last)};
+        // The device-ID list is emptied only by a query that answered: a failed one leaves the
+        // entries as they were, since it says nothing about which devices the site has.
+        if (CombNo == DeviceList) {
+            sh.gvTagTable.clear();
+            if (deviceList)
+                deviceList->clear();
+        }
+        if (r->rows.isEmpty())
+            return std::nullopt;
 
         sh.gvListRows.clear();
         const int addressColumn = r->columnIndex(QStringLiteral("Address"));

@@ -56,8 +56,8 @@ enum ListKind : uint8_t { ClientList = 0, SiteList = 1, DeviceList = 2 };
 //   link modem's row; fills deviceList (when given) with the tags formatted
 //   "00" and gvTagTable with the rows; DefaultID is a unit address. While the
 //   link modem is addressed (giProtocolID 1) the result is the last row.
-// A failure puts the error text into the program log and a box; whatever was
-// filled before the failure stays. Any number of devices is listed.
+// A failure puts the error text into the program log and a box; the device-ID
+// list and gvTagTable keep what they held. Any number of devices is listed.
 int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, DeviceIdEntries* deviceList);
 
 // A text that is a number as a whole (blanks around it allowed).

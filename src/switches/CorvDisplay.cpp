@@ -154,8 +154,8 @@ void CorvSetupLogic::plotRow(int n, bool& skipNext)
         box.setBackColor(kGreen);
         return;
     }
-    if (num(n, kUnits) == double(UnitsTemperature)) {
-        box.setText(Fmt(double(raw - 2732) / rowResolution(n), rowFormat(n)));
+    if (temperatureRow(n)) {
+        box.setText(Fmt(shownOfRaw(n, raw), rowFormat(n)));
         box.setBackColor(kGreen);
         return;
     }

@@ -11,6 +11,7 @@
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
+#include "params/ParameterIO.h"
 #include "params/SwitchRegisters.h"
 
 #include <cmath>
@@ -106,6 +107,32 @@ double CorvSetupLogic::rowResolution(int row) const
     if (!(cell.isNumber() || (cell.isText() && ParseDecimal(cell.toText()))) || r == 0.0 || !std::isfinite(r))
         throw SwitchDataError(QStringLiteral("The resolution \"%1\" of row %2 is no divisor.").arg(cell.toText()).arg(row));
     return r;
+}
+
+bool CorvSetupLogic::temperatureRow(int row) const
+{
+    return num(row, kUnits) == double(UnitsTemperature);
+}
+
+double CorvSetupLogic::shownOfRaw(int row, double raw) const
+{
+    return temperatureRow(row) ? (raw - kTemperatureOffset) / rowResolution(row) : raw / rowResolution(row);
+}
+
+double CorvSetupLogic::rawOfShown(int row, double shown) const
+{
+    return temperatureRow(row) ? shown * rowResolution(row) + kTemperatureOffset : shown * rowResolution(row);
+}
+
+// The map gives a temperature row's limits in kelvin (tenths of a kelvin / resolution).
+double CorvSetupLogic::shownLimit(int row, int column) const
+{
+    return temperatureRow(row) ? shownOfRaw(row, num(row, column) * rowResolution(row)) : num(row, column);
+}
+
+QString CorvSetupLogic::shownLimitText(int row, int column) const
+{
+    return temperatureRow(row) ? FormatGeneral(shownLimit(row, column)) : text(row, column);
 }
 
 SwitchRow CorvSetupLogic::rowName(int n) const
@@ -288,7 +315,8 @@ void CorvSetupLogic::cboParameter_KeyPress(int n, int16_t& key)
     }
     if (key == 8 || key == 46)
         return;
-    if (key < '0' || key > '9')
+    // Degrees Celsius go below zero: a temperature row takes a sign.
+    if ((key < '0' || key > '9') && !(key == kKeyMinus && temperatureRow(n)))
         key = 0;
     combo(n).setTag(kTagPressed);
 }

@@ -150,6 +150,15 @@ private:
     int32_t rowAddress(int row) const;  // AddressDecNew, checked
     double rowResolution(int row) const;
     QString rowFormat(int row) const { return text(row, 10); }
+    // Temperature rows (units code 9) hold tenths of a kelvin in the register and in columns 11
+    // and 12, and take, show and limit degrees Celsius; every other row shows raw / resolution.
+    bool temperatureRow(int row) const;
+    double shownOfRaw(int row, double raw) const;
+    double rawOfShown(int row, double shown) const;
+    // A limit of the row (column kMin or kMax) as the row shows values, and as the status text
+    // names it.
+    double shownLimit(int row, int column) const;
+    QString shownLimitText(int row, int column) const;
     void setValues(int row, double working, double confirmed);
 
     void setComboWidth(int row, int width) { c_.rows[size_t(row)].combo.width = width; }

@@ -233,7 +233,10 @@ void CorvSetupLogic::readAParameter(int iIndex)
             readSensitivity(ok, failed);
             break;
         default:
-            ParameterRead(n, n, 0, s(), old);
+            // The read leaves a temperature in tenths of a degree Celsius in columns 11 and 12;
+            // this window keeps the register value there, as its block read and its write do.
+            if (ParameterRead(n, n, 0, s(), old) && temperatureRow(n))
+                setValues(n, num(n, kWorking) + kTemperatureOffset, num(n, kConfirmed) + kTemperatureOffset);
             ApplyRelay2Function(n);
             break;
         }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vz::sw {
 
@@ -82,15 +83,15 @@ void CorvSetupLogic::ChangeParameter(int n)
         if (!list && box.Text().trimmed().isEmpty()) {
             // An emptied row holds no value (it would be sent as 0): nothing is written, the row
             // shows the unit's value again and the status says which values the row takes.
-            const QString lo = percentRow ? QStringLiteral("0") : text(n, kMin);
+            const QString lo = percentRow ? QStringLiteral("0") : shownLimitText(n, kMin);
             const QString hi = percentRow
                 ? QString::number(float(LeadingDecimal(combo(11).Text().replace(QLatin1Char(','), QLatin1Char('.')))))
-                : text(n, kMax);
+                : shownLimitText(n, kMax);
             SetStatusPanel(name + QStringLiteral(" must be >= ") + lo + QStringLiteral(" and <= ") + hi +
                            QStringLiteral(". Nothing was written."));
             const ParamCell& working = params().gvParamTable.at(kMenu, n, kWorking);
             if (!working.isEmpty() && !working.isNull())
-                box.setText(Fmt(percentRow ? num(n, kWorking) : num(n, kWorking) / rowResolution(n), fmt));
+                box.setText(Fmt(percentRow ? num(n, kWorking) : shownOfRaw(n, num(n, kWorking)), fmt));
             return;
         }
         if (percentRow && !ReadSpanAndProbeCal()) {
@@ -113,18 +114,22 @@ void CorvSetupLogic::ChangeParameter(int n)
                 return;
             }
         }
+        // A temperature row takes a sign: its text must be a number as a whole.
+        const std::optional<double> typed = temperatureRow(n) ? NumericText(box.Text()) : std::nullopt;
         const double v = list ? double(box.ListIndex())
-                              : double(float(LeadingDecimal(box.Text().replace(QLatin1Char(','), QLatin1Char('.')))));
+            : temperatureRow(n)
+            ? double(float(typed.value_or(std::nan(""))))
+            : double(float(LeadingDecimal(box.Text().replace(QLatin1Char(','), QLatin1Char('.')))));
         if (!percentRow) {
-            const double lo = num(n, kMin);
-            const double hi = num(n, kMax);
-            if (v < lo || v > hi) {
-                SetStatusPanel(name + QStringLiteral(" must be >= ") + text(n, kMin) + QStringLiteral(" and <= ") +
-                               text(n, kMax) + QStringLiteral("."));
+            const double lo = shownLimit(n, kMin);
+            const double hi = shownLimit(n, kMax);
+            if (!(v >= lo && v <= hi)) {
+                SetStatusPanel(name + QStringLiteral(" must be >= ") + shownLimitText(n, kMin) +
+                               QStringLiteral(" and <= ") + shownLimitText(n, kMax) + QStringLiteral("."));
                 if (list) {
                     showWorking(n);
                 } else {
-                    box.setText(Fmt(num(n, kWorking) / rowResolution(n), fmt));
+                    box.setText(Fmt(shownOfRaw(n, num(n, kWorking)), fmt));
                 }
                 return;
             }
@@ -192,7 +197,7 @@ void CorvSetupLogic::ChangeParameter(int n)
                 raw = RawWord(std::max(0.0, double(lSensitivityMax_) - r * rowResolution(n)));
             }
         } else {
-            raw = RawWord(v * rowResolution(n));
+            raw = RawWord(rawOfShown(n, v));
         }
         if (!WriteRegisterRetry(sh.glDeviceID, reg, raw, 3, GetRetryWait())) {
             box.setBackColor(kRed);

@@ -2,10 +2,12 @@
 
 #include "core/EntryFilters.h"
 #include "core/FormRegistry.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
+#include "platform/RowInput.h"
 #include "screens/common/QtKeySender.h"
 #include "screens/common/RowWidgets.h"
 #include "screens/setup/SetupLogic.h"
@@ -332,13 +334,16 @@ void frmCorvSetup::build()
         auto* box = new QComboBox(parentFrame);
         box->setObjectName(QStringLiteral("cboParameter%1").arg(n));
         box->installEventFilter(this);
+        RowInput::setUp(box);
         auto row = std::make_unique<Row>(box);
         row->onLineEdit = [this, n](QLineEdit* edit) {
             edit->installEventFilter(this);
-            // Pasted or dropped text passes the row's key filter as typed keys do.
-            FilterEntry(edit, [this, n](const QString& entered) {
+            // Typed keys pass the row's key filter; a paste or drop is taken whole when every
+            // character passes it and the row's text is then a number, else refused whole.
+            EntryCharacters* check = FilterEntry(edit, [this, n](const QString& entered) {
                 return FilterEnteredText(entered, [this, n](int16_t& key) { logic_->cboParameter_KeyPress(n, key); });
             });
+            check->setEntryRule([](const QString& text) { return NumericText(text).has_value(); });
             // A paste refused whole changes nothing and marks nothing.
             OnUserChange(edit, this, [this, n] { run([this, n] { logic_->cboParameter_Change(n); }); });
         };
@@ -615,6 +620,8 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
     const int n = rowOf(watched);
     if (n < 0)
         return QWidget::eventFilter(watched, e);
+    if (RowInput::filter({rows_[size_t(n)]->box(), false, {}}, e))
+        return true;
     switch (e->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(e);
@@ -650,9 +657,7 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
         const auto* focus = static_cast<QFocusEvent*>(e);
         if (watched == rows_[size_t(n)]->box() && focus->reason() != Qt::PopupFocusReason)
             rows_[size_t(n)]->setFocused(false);
-        const Qt::FocusReason reason = focus->reason();
-        if (watched != rows_[size_t(n)]->box() || reason == Qt::PopupFocusReason
-            || reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason)
+        if (watched != rows_[size_t(n)]->box() || !LeaveCheck::leavesField(e))
             break;
         leaveCheck_->post([this, n] {
             run([this, n] { logic_->cboParameter_Validate(n); });

@@ -1,6 +1,7 @@
 #include "tables/TableGrid.h"
 
 #include "core/EntryFilters.h"
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
@@ -78,9 +79,12 @@ QString TableFrameStyle()
 
 void FilterNumericEntry(QLineEdit* box)
 {
-    FilterEntry(box, [](const QString& entered) {
+    EntryCharacters* check = FilterEntry(box, [](const QString& entered) {
         return FilterEnteredText(entered, [](int16_t& key) { VellKeyPress(key, true); });
     });
+    // The boxes read "," as "." in what they hold; a paste or drop is one number or nothing.
+    check->setDecimalComma(true);
+    check->setEntryRule([](const QString& text) { return NumericText(text).has_value(); });
 }
 
 bool IsEnter(const QKeyEvent* key)
@@ -521,16 +525,16 @@ void TableGrid::txtEditPara_Change()
         editTag_ = kChanged;
 }
 
-void TableGrid::txtEditPara_LostFocus()
+bool TableGrid::txtEditPara_LostFocus()
 {
     SetStatusPanel(QString());
     if (blSuppressCommit_ || closed_ || busy_ > 0)
-        return;
+        return true;
     if (editTag_ == kChanged && editorShown()) {
         if (!allowInput2Tbl(int16_t(curRow_), int16_t(curCol_), s_.VesselID)) {
             txtEditPara_->clear();
             parkEditor();
-            return;
+            return false;
         }
         const QString typed = txtEditPara_->text();
         const double v = LeadingDecimal(typed);
@@ -541,19 +545,19 @@ void TableGrid::txtEditPara_LostFocus()
             WaitMs(200);
         }
         if (!self || closed_ || parked_)
-            return;
+            return false;
         const QString refused = CheckCellValue(KindOf(s_.VesselID), curRow_, curCol_, v, limits_);
         if (!refused.isEmpty()) {
             SetStatusPanel(refused);
             txtEditPara_->setText(cellText(curRow_, curCol_));
-            return;
+            return false;
         }
         const QString failed = commit_(s_, curRow_, curCol_, LeadingDecimal(typed), params().gdDistFactor);
         refreshCellTexts();
         if (!failed.isEmpty()) {
             SetStatusPanel(failed);
             editTag_.clear();
-            return;
+            return false;
         }
         parkEditor();
         if (onCellTaken)
@@ -562,14 +566,24 @@ void TableGrid::txtEditPara_LostFocus()
     if (editTag_ == QStringLiteral("Tab"))
         txtEditPara_GotFocus();
     editTag_.clear();
+    return true;
 }
 
-void TableGrid::abandonCellEdit(bool runLeave)
+void TableGrid::abandonCellEdit()
 {
     blSuppressCommit_ = true;
-    if (runLeave)
-        txtEditPara_LostFocus();
     parkEditor();
+}
+
+bool TableGrid::commitLeftCell()
+{
+    QPointer<TableGrid> self(this);
+    const bool taken = txtEditPara_LostFocus();
+    if (!self || taken)
+        return false;
+    if (editorShown())
+        txtEditPara_GotFocus();
+    return true;
 }
 
 void TableGrid::parkEditor()

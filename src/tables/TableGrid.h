@@ -29,8 +29,9 @@ void Place(QWidget* w, double left, double top, double width, double height);
 QLabel* TableLabel(QWidget* parent, const QString& text, bool bold = false);
 // The style of the windows' frames: a navy caption.
 QString TableFrameStyle();
-// The numeric boxes of the table windows take digits and "." from the user, typed, pasted or
-// dropped; every other character stays out. Enter is handled by the caller.
+// The numeric boxes of the table windows take digits and "." typed by the user; every other
+// typed character stays out. A paste or drop is one number, "," read as ".", taken whole or
+// refused whole. Enter is handled by the caller.
 void FilterNumericEntry(QLineEdit* box);
 bool IsEnter(const QKeyEvent* key);
 
@@ -138,8 +139,12 @@ public:
     // Opens the editor on the current cell and gives it the focus.
     void openEditor();
     void parkEditor();
-    // A press elsewhere: the edit is left without taking it, after the leave runs if asked.
-    void abandonCellEdit(bool runLeave);
+    // A press elsewhere: the edit is left without taking it.
+    void abandonCellEdit();
+    // The cell left for a button of the window: its number is taken and checked as when Enter
+    // leaves it. True when it was refused: the editor stays open with the focus, the reason on
+    // panel 1.
+    bool commitLeftCell();
     // Whether a press on w keeps the edit (the editor itself or the grid's scroll bar).
     bool pressKeepsEdit(const QWidget* w) const;
 
@@ -154,7 +159,8 @@ private:
     bool MoveCellEditor(int key);
     void moveToNextCell(const QString& how);
     void txtEditPara_GotFocus();
-    void txtEditPara_LostFocus();
+    // The commit; false when the number was refused.
+    bool txtEditPara_LostFocus();
     void txtEditPara_Change();
     double cellNumber(int row, int column) const;
     void gridScrolled();

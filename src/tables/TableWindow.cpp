@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
+#include "platform/RowInput.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -31,17 +32,6 @@
 #include <algorithm>
 
 namespace vz::tables {
-
-namespace {
-
-// A box left by the user, not by the window losing the focus or a popup taking it.
-bool LeftByUser(const QEvent* e)
-{
-    const auto reason = static_cast<const QFocusEvent*>(e)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-}  // namespace
 
 // ---- Helpers
 
@@ -224,6 +214,7 @@ void TableWindow::buildCalculationFrame(double height, const QString& unitText, 
             FilterNumericEntry(box->lineEdit());
             OnUserChange(box->lineEdit(), this, [this, i] { cboMeasure_Change(i); });
         }
+        RowInput::setUp(box);
         cboMeasure_[std::size_t(i)] = box;
     }
     cboMeasure_[0]->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 2px; }"));
@@ -363,7 +354,22 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
             return false;
         if (grid_->pressKeepsEdit(w))
             return false;
-        grid_->abandonCellEdit(!pressDropsEdit(w));
+        grid_->abandonCellEdit();
+        return false;
+    }
+
+    // The cell editor left for a command button of the window: the cell is taken and checked
+    // before the button acts; a refused cell keeps the focus and the button does not act. A
+    // press anywhere else leaves the edit untaken (above).
+    if (watched == grid_->editor() && e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e)) {
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (button && button->window() == this && !cellCheckDue_) {
+            cellCheckDue_ = true;
+            leaveCheck_->post([this] {
+                cellCheckDue_ = false;
+                return grid_->commitLeftCell();
+            });
+        }
         return false;
     }
 
@@ -377,7 +383,7 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
             focusNextChild();
             return true;
         }
-        if (e->type() == QEvent::FocusOut && LeftByUser(e))
+        if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
             leaveCheck_->post([this, i] {
                 txtParameter_Validate(i);
                 return false;
@@ -385,6 +391,11 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
 
+    for (QComboBox* box : cboMeasure_) {
+        // The wheel and the unit list's keys as on every window's rows.
+        if (box && (watched == box || watched == box->lineEdit()) && RowInput::filter({box, false, {}}, e))
+            return true;
+    }
     for (int i = 1; i < 4; ++i) {
         QComboBox* box = cboMeasure_[std::size_t(i)];
         if (watched != box && watched != box->lineEdit())
@@ -400,7 +411,7 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
         }
         if (e->type() == QEvent::FocusIn && i == 2 && box->lineEdit())
             box->lineEdit()->selectAll();
-        if (e->type() == QEvent::FocusOut && LeftByUser(e))
+        if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
             leaveCheck_->post([this, i] {
                 cboMeasure_Validate(i);
                 return false;

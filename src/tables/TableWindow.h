@@ -169,8 +169,6 @@ protected:
     // ---- The windows' own rules
     // The shape record written when the window is left or closed.
     virtual QString saveShapeRecord() = 0;
-    // A press on w leaves an open cell edit without taking it.
-    virtual bool pressDropsEdit(const QWidget* /*w*/) const { return false; }
     virtual SlotEntryResult enterSlot(int index, double newMm, const RegisterWriter& write) = 0;
     // A slot entry was taken while a vessel shape is in force.
     virtual void shapeSlotTaken() = 0;
@@ -230,6 +228,7 @@ protected:
     std::array<QPushButton*, 7> cmdFunction_{};
     SpaceCheckStrip spaceCheck_;
     LeaveCheck* leaveCheck_ = nullptr;  // boxes left: checked before the window acts on more input
+    bool cellCheckDue_ = false;         // the cell left for a button: its check is posted
 };
 
 }  // namespace vz::tables

@@ -255,14 +255,6 @@ bool frmVessel::eventFilter(QObject* watched, QEvent* e)
 }
 
 // A press on a shape button leaves an open cell edit without taking it.
-bool frmVessel::pressDropsEdit(const QWidget* w) const
-{
-    for (QToolButton* b : togVessel_)
-        if (w == b)
-            return true;
-    return false;
-}
-
 // ---- Shapes, slots and buttons
 
 void frmVessel::setSlotCaptions()

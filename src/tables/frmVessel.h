@@ -57,7 +57,6 @@ private:
 
     // ---- The window's own rules
     QString saveShapeRecord() override;
-    bool pressDropsEdit(const QWidget* w) const override;
     SlotEntryResult enterSlot(int index, double newMm, const RegisterWriter& write) override;
     void shapeSlotTaken() override;
     void applyUnit(int index, bool rescale) override;

@@ -33,4 +33,16 @@ grep -q "Usage:" "$home/err" || { echo "no usage text:"; cat "$home/err"; exit 1
 grep -q -- "--exit-after-start" "$home/err" || { echo "the usage text lacks the options:"; cat "$home/err"; exit 1; }
 nothing_made "an unknown option"
 
+# Also without a display: the option is refused before the window system would be needed.
+rc=0
+env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$program" --no-such-option >"$home/out" 2>"$home/err" || rc=$?
+[ "$rc" -eq 1 ] || { echo "an unknown option without a display ended with $rc"; cat "$home/out" "$home/err"; exit 1; }
+grep -q "Unknown option 'no-such-option'" "$home/err" || { echo "no reason given without a display:"; cat "$home/err"; exit 1; }
+nothing_made "an unknown option without a display"
+
+# The window system's own options are not the program's to refuse.
+out="$(timeout 20 "$program" -platform offscreen -reverse --version)" || { echo "--version with Qt's options failed"; exit 1; }
+grep -qx "VozedadUZ [0-9]*\.[0-9]*\.[0-9]*" <<<"$out" || { echo "unexpected version with Qt's options: $out"; exit 1; }
+nothing_made "Qt's options"
+
 echo "ok"

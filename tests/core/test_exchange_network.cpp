@@ -11,10 +11,12 @@
 #include "udpfrontend.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <functional>
 #include <memory>
 
 using namespace vz;
@@ -102,6 +104,58 @@ public:
     QUdpSocket socket;
     QList<Datagram> script;
     QList<QByteArray> received;
+};
+
+// A Modbus TCP and UDP peer that echoes transaction numbers and answers its k-th request
+// (counted from 1) with register value k, so that a reply taken for another request shows as a
+// wrong value. Its script says which frames go out when request k arrives, in order: replies to
+// earlier requests (a duplicate, one forwarded late), an exception, the reply to k.
+class NumberingPeer {
+public:
+    using Script = std::function<QList<QByteArray>(const NumberingPeer&, int k)>;
+
+    NumberingPeer()
+    {
+        tcp.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&tcp, &QTcpServer::newConnection, [this] {
+            QTcpSocket* client = tcp.nextPendingConnection();
+            QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] {
+                const QByteArray data = client->readAll();
+                for (qsizetype at = 0; at + 12 <= data.size(); at += 12) {
+                    for (const QByteArray& frame : answer(data.mid(at, 12)))
+                        client->write(frame);
+                }
+            });
+        });
+        udp.bind(QHostAddress::LocalHost, 0);
+        QObject::connect(&udp, &QUdpSocket::readyRead, [this] {
+            while (udp.hasPendingDatagrams()) {
+                const QNetworkDatagram request = udp.receiveDatagram();
+                for (const QByteArray& frame : answer(request.data()))
+                    udp.writeDatagram(frame, request.senderAddress(), quint16(request.senderPort()));
+            }
+        });
+    }
+
+    // The reply to request k: its transaction number, register value k.
+    QByteArray reply(int k) const
+    {
+        return numbers.value(k - 1) + bytes("00 00 00 05 01 03 02") + char(k >> 8) + char(k & 0xFF);
+    }
+    // A gateway's own exception 0B (the unit did not answer it) to request k.
+    QByteArray exception(int k) const { return numbers.value(k - 1) + bytes("00 00 00 03 01 83 0B"); }
+
+    QTcpServer tcp;
+    QUdpSocket udp;
+    Script script;
+    QList<QByteArray> numbers;  // the transaction numbers of the requests received, in order
+
+private:
+    QList<QByteArray> answer(const QByteArray& request)
+    {
+        numbers.append(request.left(2));
+        return script ? script(*this, int(numbers.size())) : QList<QByteArray>{};
+    }
 };
 
 }  // namespace
@@ -289,21 +343,28 @@ TEST_F(NetworkPath, TcpRepliesAreCheckedAgainstTheRequest)
     test::ScriptedTcpPeer peer;
     shell().gbyCommType = 2;
     ASSERT_TRUE(connectSocket(socket, NetSocket::Tcp, peer.server.serverPort()));
+    enum Before { Nothing, GivenUp, Echoed };
     struct Case {
         const char* what;
         const char* reply;
         int16_t result;
         ExchangeFailure failure;
-        bool earlierGivenUp = false;  // request 12 33 went unanswered before this one
+        Before before = Nothing;  // GivenUp: request 12 33 went unanswered before this one;
+                                  // Echoed: requests 12 30 and 12 31 got replies with their numbers
     } cases[] = {
         {"the request's transaction identifier", "12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None},
         {"the late reply to a request given up, then this one",
          "12 33 00 00 00 07 01 03 04 00 63 00 63 12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None,
-         true},
+         GivenUp},
         {"only the late reply to a request given up", "12 33 00 00 00 07 01 03 04 00 0A 00 14", 0,
-         ExchangeFailure::NoReply, true},
-        {"another transaction identifier, of no request given up", "12 33 00 00 00 07 01 03 04 00 0A 00 14", -1,
-         ExchangeFailure::None},
+         ExchangeFailure::NoReply, GivenUp},
+        {"the reply to the request before, then this one",
+         "12 31 00 00 00 07 01 03 04 00 63 00 63 12 34 00 00 00 07 01 03 04 00 0A 00 14", -1, ExchangeFailure::None,
+         Echoed},
+        {"another transaction identifier, from a peer that echoes them", "12 20 00 00 00 07 01 03 04 00 0A 00 14", 0,
+         ExchangeFailure::NoReply, Echoed},
+        {"another transaction identifier, from a peer not known to echo them", "12 20 00 00 00 07 01 03 04 00 0A 00 14",
+         -1, ExchangeFailure::None},
         {"another protocol", "12 34 00 01 00 07 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
         {"another length", "12 34 00 00 00 08 01 03 04 00 0A 00 14", 0, ExchangeFailure::BadHeader},
         {"another unit", "12 34 00 00 00 07 02 03 04 00 0A 00 14", 0, ExchangeFailure::ForeignReply},
@@ -312,11 +373,17 @@ TEST_F(NetworkPath, TcpRepliesAreCheckedAgainstTheRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        core().givenUpTransactions.clear();
-        if (c.earlierGivenUp) {
+        core().peerNumbering = {};  // a peer met anew
+        if (c.before == GivenUp) {
             peer.replies.clear();
             core().nextTransactionId = 0x1233;
             EXPECT_FALSE(ReadRegisters(1, 100, 2));
+        }
+        if (c.before == Echoed) {
+            peer.replies = {bytes("12 30 00 00 00 07 01 03 04 00 01 00 02"), bytes("12 31 00 00 00 07 01 03 04 00 01 00 02")};
+            core().nextTransactionId = 0x1230;
+            EXPECT_TRUE(ReadRegisters(1, 100, 2));
+            EXPECT_TRUE(ReadRegisters(1, 100, 2));
         }
         peer.replies = {bytes(QString::fromLatin1(c.reply))};
         peer.received.clear();
@@ -376,8 +443,8 @@ TEST_F(NetworkPath, ASocketClosedMidExchangeEndsItWithTheErrorText)
 // On UDP each datagram is one frame. A reply cut short (or with a byte too many) is dropped
 // whole, and the datagram after it is judged on its own: its bytes are never joined to the
 // one before. A late datagram that is the full reply to this request (its transaction number)
-// is taken; the late reply to a request given up is dropped too, and the exchange then has no
-// reply.
+// is taken; the late reply to a request given up is dropped too, and so is a whole reply of
+// any other number once the peer has shown that it echoes them: the exchange then has no reply.
 TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
 {
     ScriptedUdpPeer peer;
@@ -390,23 +457,34 @@ TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
         const char* late;  // sent 30 ms after the first
         int16_t result;
         ExchangeFailure failure;
-        bool earlierGivenUp = false;  // request 12 33 went unanswered before this one
+        enum { Nothing, GivenUp, Echoed } before = Nothing;  // GivenUp: request 12 33 went unanswered
+                                                              // before this one; Echoed: requests 12 30
+                                                              // and 12 31 got replies with their numbers
     } cases[] = {
         {"cut short, then the full reply", {"TT TT 00 00 00 05 01 03 02 00", 0}, full, -1, ExchangeFailure::None},
         {"a byte too many, then the full reply", {"TT TT 00 00 00 05 01 03 02 00 63 FF", 0}, full, -1, ExchangeFailure::None},
         {"a header cut short, then the full reply", {"TT TT 00 00", 0}, full, -1, ExchangeFailure::None},
         {"cut short, then the late reply to a request given up", {"TT TT 00 00 00 05 01 03 02 00", 0},
-         "12 33 00 00 00 05 01 03 02 00 63", 0, ExchangeFailure::NoReply, true},
+         "12 33 00 00 00 05 01 03 02 00 63", 0, ExchangeFailure::NoReply, Case::GivenUp},
+        {"cut short, then a whole reply of another number, from a peer that echoes them",
+         {"TT TT 00 00 00 05 01 03 02 00", 0}, "12 20 00 00 00 05 01 03 02 00 63", 0, ExchangeFailure::NoReply,
+         Case::Echoed},
         {"cut short, then the same cut short again", {"TT TT 00 00 00 05 01 03 02 00", 0},
          "TT TT 00 00 00 05 01 03 02 00", 0, ExchangeFailure::NoReply},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        core().givenUpTransactions.clear();
-        if (c.earlierGivenUp) {
+        core().peerNumbering = {};  // a peer met anew
+        if (c.before == Case::GivenUp) {
             peer.script.clear();
             core().nextTransactionId = 0x1233;
             EXPECT_FALSE(ReadRegisters(1, 100, 1));
+        }
+        if (c.before == Case::Echoed) {
+            peer.script = {{"TT TT 00 00 00 05 01 03 02 00 01", 0}};
+            core().nextTransactionId = 0x1230;
+            EXPECT_TRUE(ReadRegisters(1, 100, 1));
+            EXPECT_TRUE(ReadRegisters(1, 100, 1));
         }
         peer.script = {c.first, {c.late, 30}};
         peer.received.clear();
@@ -421,50 +499,141 @@ TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
     }
 }
 
-// Some gateways answer every request with one fixed transaction number (0). Each reply that
-// fits its request is taken; only a request given up makes its number mark a late reply, once:
-// when that number is the fixed one, the next reply is taken for the late one and the exchange
-// after it works again.
-TEST_F(NetworkPath, APeerThatAlwaysAnswersWithTransactionZeroKeepsWorking)
+// Some gateways answer every request with one fixed transaction number. Such a peer never
+// echoes two different non-zero numbers, so each reply that fits its request is taken, also
+// when the requests' numbers pass the peer's own, and the program log says once a connection
+// that the peer does not echo them. A number is spent by a request given up, or answered under
+// its own number while the peer's fixed one is not yet known: the next reply is then dropped
+// as that request's, and the exchange after it works again.
+TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
 {
+    struct Log : ProgramLogSink {
+        bool isOpen() const override { return true; }
+        void printLine(const QString& text) override { lines << text; }
+        QStringList lines;
+    } log;
+    shell().programLog = &log;
     test::ScriptedTcpPeer tcpPeer;
     ScriptedUdpPeer udpPeer;
-    const char* fixed = "00 00 00 00 00 05 01 03 02 00 0A";
     struct Step {
         uint16_t transaction;  // of the request
         bool answered;
         int16_t result;
     };
     struct Case {
+        const char* fixed;  // the peer's reply to every request
         const char* what;
         QList<Step> steps;
     } cases[] = {
-        {"every request answered", {{5, true, -1}, {6, true, -1}, {7, true, -1}}},
-        {"after a request given up", {{5, true, -1}, {6, false, 0}, {7, true, -1}, {8, true, -1}}},
-        {"after request 0 was given up", {{0, false, 0}, {1, true, 0}, {2, true, -1}, {3, true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "every request answered", {{5, true, -1}, {6, true, -1}, {7, true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "from request 0 on", {{0, true, -1}, {1, true, -1}, {2, true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "after a request given up",
+         {{5, true, -1}, {6, false, 0}, {7, true, -1}, {8, true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "after request 0 was given up",
+         {{0, false, 0}, {1, true, 0}, {2, true, -1}, {3, true, -1}}},
+        {"12 34 00 00 00 05 01 03 02 00 0A", "the requests passing its number",
+         {{0x1232, true, -1}, {0x1233, true, -1}, {0x1234, true, -1}, {0x1235, true, -1}, {0x1236, true, -1}}},
+        {"12 34 00 00 00 05 01 03 02 00 0A", "the first request carrying its number",
+         {{0x1234, true, -1}, {0x1235, true, 0}, {0x1236, true, -1}, {0x1237, true, -1}}},
     };
     for (const bool udpPath : {false, true}) {
         SCOPED_TRACE(udpPath ? "UDP" : "TCP");
-        socket.close();
         shell().gbyCommType = udpPath ? 3 : 2;
-        ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
-                                  udpPath ? udpPeer.socket.localPort() : tcpPeer.server.serverPort()));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            core().givenUpTransactions.clear();
+            socket.close();
+            ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
+                                      udpPath ? udpPeer.socket.localPort() : tcpPeer.server.serverPort()));
+            log.lines.clear();
             for (const Step& step : c.steps) {
                 SCOPED_TRACE(step.transaction);
                 tcpPeer.replies.clear();
                 udpPeer.script.clear();
                 if (step.answered) {
-                    tcpPeer.replies = {bytes(fixed)};
-                    udpPeer.script = {{fixed, 0}};
+                    tcpPeer.replies = {bytes(c.fixed)};
+                    udpPeer.script = {{c.fixed, 0}};
                 }
                 core().gbyRxBuf.clear();
                 core().nextTransactionId = step.transaction;
                 EXPECT_EQ(ReadRegisters(1, 100, 1), step.result == -1);
                 EXPECT_EQ(hex(core().gbyRxBuf), step.result == -1 ? QString("01 03 02 00 0A") : QString());
             }
+            ASSERT_EQ(log.lines.size(), 1);
+            EXPECT_TRUE(log.lines[0].startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"));
+            EXPECT_TRUE(log.lines[0].contains(" does not echo transaction numbers")) << log.lines[0].toStdString();
+        }
+    }
+    shell().programLog = nullptr;
+}
+
+// A peer that echoes transaction numbers but also sends replies of other requests: each read
+// takes its own reply or none, never another request's. Every case starts on a new connection.
+TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
+{
+    NumberingPeer peer;
+    using Frames = QList<QByteArray>;
+    struct Case {
+        const char* what;
+        int reads;
+        std::function<bool(int)> answered;  // request k gets its reply in time
+        NumberingPeer::Script script;
+    } cases[] = {
+        {"every reply duplicated, the copy coming before the next reply", 24, [](int) { return true; },
+         [](const NumberingPeer& p, int k) { return k > 1 ? Frames{p.reply(k - 1), p.reply(k)} : Frames{p.reply(k)}; }},
+        {"a gateway's exception 0B, its real reply forwarded with the next one", 24, [](int k) { return k % 4 != 1; },
+         [](const NumberingPeer& p, int k) {
+             Frames f;
+             if (k > 1 && k % 4 == 2)
+                 f << p.reply(k - 1);
+             f << (k % 4 == 1 ? p.exception(k) : p.reply(k));
+             return f;
+         }},
+        {"a late reply delivered twice", 24, [](int k) { return k % 4 != 1; },
+         [](const NumberingPeer& p, int k) {
+             Frames f;
+             if (k > 1 && k % 4 == 2)
+                 f << p.reply(k - 1) << p.reply(k - 1);
+             if (k % 4 != 1)
+                 f << p.reply(k);
+             return f;
+         }},
+        {"an outage of 20 requests, their replies then forwarded at once", 30, [](int k) { return k < 5 || k >= 25; },
+         [](const NumberingPeer& p, int k) {
+             Frames f;
+             if (k == 25) {
+                 for (int j = 5; j < 25; ++j)
+                     f << p.reply(j);
+             }
+             if (k < 5 || k >= 25)
+                 f << p.reply(k);
+             return f;
+         }},
+    };
+    for (const bool udpPath : {false, true}) {
+        SCOPED_TRACE(udpPath ? "UDP" : "TCP");
+        shell().gbyCommType = udpPath ? 3 : 2;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            socket.close();
+            ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
+                                      udpPath ? peer.udp.localPort() : peer.tcp.serverPort()));
+            peer.numbers.clear();
+            peer.script = c.script;
+            core().nextTransactionId = 0x0100;
+            int wrong = 0;
+            int right = 0;
+            int expected = 0;
+            for (int k = 1; k <= c.reads; ++k) {
+                // A reply that comes is in at once; a wait that no reply ends need not be long.
+                clock.setRealGraceMs(c.answered(k) ? 2000 : 20);
+                expected += c.answered(k) ? 1 : 0;
+                if (!ReadRegisters(1, 100, 1))
+                    continue;
+                const int value = uint8_t(core().gbyRxBuf[3]) * 256 + uint8_t(core().gbyRxBuf[4]);
+                ++(value == k ? right : wrong);
+            }
+            EXPECT_EQ(wrong, 0) << "values taken from the replies to other requests";
+            EXPECT_EQ(right, expected) << "every request answered in time gets its own value";
         }
     }
 }

@@ -149,7 +149,9 @@ TEST(InfoDatabase, ExistingFilesAreKeptAndBadOnesReportedUntouched)
         f.write(junk);
     }
     EXPECT_FALSE(DatabaseFiles::ensureInfoDatabase(garbage, &why));
-    EXPECT_FALSE(why.isEmpty());
+    // The driver's text ends in a full stop before the advice, and only one.
+    EXPECT_TRUE(why.endsWith(". " + DatabaseFiles::damagedInfoAdvice())) << why.toStdString();
+    EXPECT_FALSE(why.contains(".. ")) << why.toStdString();
     QFile f(garbage);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), junk);

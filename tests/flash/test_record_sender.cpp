@@ -264,7 +264,20 @@ TEST_F(RecordSender, RefusedFilesAndConnectionsSendNothing)
         {"UDP", 3, firmware("ZAV_PRTv0581.pga"), "Programming cannot be done over UDP:"},
         {"HART", 4, firmware("ZAV_PRTv0581.pga"), "Programming cannot be done over HART:"},
     };
-    for (const Case& c : cases) {
+    // A file larger than any programming file is refused by its size, before it is read.
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.pga");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(518 * 2100));
+    }
+    const Case tooLarge{"larger than any programming file", 0, huge,
+                        "The programming file huge.pga is 1087800 bytes long, more than any programming file can be "
+                        "(at most 1048576 bytes)."};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(tooLarge);
+    for (const Case& c : all) {
         shell().gbyCommType = c.commType;
         status.clear();
         prompts.expectMessage(Prompts::OK, c.text, "Programming Error");

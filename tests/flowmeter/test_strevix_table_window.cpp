@@ -410,8 +410,9 @@ TEST_F(StrevixTableWindow, AnElementDimensionOutsideItsLimitsIsRefusedAndTheTabl
 }
 
 // The boxes of the universal table as a keyboard edits them, keys on the focused box: Ctrl+A
-// selects the text, a typed or pasted letter, "-" or "," stays out, and Enter takes the entry
-// and moves on.
+// selects the text, a typed letter, "-" or "," stays out, a paste with one of them is refused
+// whole and one without is taken whole (its line end aside), and Enter takes the entry and
+// moves on.
 TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
 {
     frmStrevix& w = open();
@@ -419,14 +420,15 @@ TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
         const char* name;
         QLineEdit* box;
         const char* typed;
+        const char* refused;  // pasted, and refused whole
         const char* pasted;
         const char* kept;
         const char* taken;
     };
     const Case cases[] = {
-        {"Low Level", w.txtParameter(0), "2x-", "-.5a", "2.5", "2.500"},
-        {"Hi Level", w.txtParameter(1), "0,", "x.3\r\n", "0.3", "0.300"},
-        {"Flow Max", w.cboFlowMax(), "4-", "0x0", "400", "400.0"},
+        {"Low Level", w.txtParameter(0), "2x-", "-.5a", ".5", "2.5", "2.500"},
+        {"Hi Level", w.txtParameter(1), "0,", "x.3\r\n", ".3\r\n", "0.3", "0.300"},
+        {"Flow Max", w.cboFlowMax(), "4-", "0x0", "00", "400", "400.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +437,10 @@ TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
         test::pressKey(Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(c.box->selectedText(), c.box->text());
         test::typeKeys(QString::fromLatin1(c.typed));
+        const QString typed = c.box->text();
+        QApplication::clipboard()->setText(QString::fromLatin1(c.refused));
+        test::pressKey(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(c.box->text(), typed);
         QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
         test::pressKey(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(c.box->text(), QString::fromLatin1(c.kept));
@@ -480,5 +486,49 @@ TEST_F(StrevixTableWindow, APasteRefusedWholeChangesNothing)
         EXPECT_EQ(wireSince(from), QStringList());
         EXPECT_EQ(c.box->text(), shown);
         EXPECT_EQ(w.logic().state().FlowTable(tables::kTopPoint, 2), flowMax);
+    }
+}
+
+// A Flow% typed into the cell of No. 2 and left by a click on "Write Flow": the cell is taken and
+// checked first, then the table goes out as shown; a refused number keeps the editor and its
+// focus, says why, and nothing is sent.
+TEST_F(StrevixTableWindow, ACellLeftByAClickOnWriteFlowIsTakenBeforeTheWrite)
+{
+    struct Case {
+        const char* typed;
+        const char* panel;   // panel 1 afterwards
+        const char* shown;   // the cell afterwards
+        int written;         // point 1's Flow% in the unit (register 158); -1: nothing sent
+    };
+    const Case cases[] = {
+        {"40", "Write Flow Table Successfully", "40.00", 4000},
+        {"150", "Value must be >= 0 and <= 40", "40.00", -1},  // the points above took 40 too
+    };
+    frmStrevix& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTableWidget* grid = w.grid();
+        const QModelIndex cell = grid->model()->index(30, 2);  // row 31: No. 2, point 1
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        settle();
+        ASSERT_TRUE(w.editorShown());
+        ASSERT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(QString::fromLatin1(c.typed));
+        const qsizetype from = line.wire().size();
+        QTest::mouseClick(w.cmdFunction(0), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.panel));
+        EXPECT_EQ(w.cellText(31, 2), QString::fromLatin1(c.shown));
+        if (c.written < 0) {
+            EXPECT_EQ(line.wire().size(), from) << "nothing is sent";
+            EXPECT_TRUE(w.editorShown());
+            EXPECT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        } else {
+            EXPECT_TRUE(wireSince(from).contains(w6(158, c.written)));
+            EXPECT_EQ(line.unit->image().value(158), c.written);
+            EXPECT_FALSE(w.cmdFunction(0)->isDown());
+            EXPECT_TRUE(w.cmdFunction(0)->isEnabled());
+        }
     }
 }

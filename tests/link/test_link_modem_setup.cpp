@@ -387,11 +387,22 @@ TEST_F(LinkModemSetupE2E, ModemNumberRowTakesOnlyDigitsAndTheApnRowTwelveTypedCh
     apn->lineEdit()->clear();
     QTest::keyClicks(apn->lineEdit(), QStringLiteral("abcdefghijklmnop"));
     EXPECT_EQ(apn->currentText(), QStringLiteral("abcdefghijkl"));
+
+    // The twelve characters hold for a paste too: a longer one is refused whole, not cut.
+    const auto pasteOver = [apn](const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(apn, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(apn, Qt::Key_V, Qt::ControlModifier);
+    };
+    pasteOver(QStringLiteral("internet.apn.x"));
+    EXPECT_EQ(apn->currentText(), QStringLiteral("abcdefghijkl"));
+    pasteOver(QStringLiteral("internet.apn"));
+    EXPECT_EQ(apn->currentText(), QStringLiteral("internet.apn"));
 }
 
 // Ctrl+V as an X11 keyboard sends it (the control character as its text) with a text that the
 // modem number's digit rule refuses whole: the row stays as it was, nothing is marked, leaving
-// it with Tab writes nothing and panel 1 stays as it was.
+// it with Tab writes nothing and panel 1 says that the paste was refused.
 TEST_F(LinkModemSetupE2E, APasteRefusedWholeChangesNothing)
 {
     open();
@@ -409,7 +420,6 @@ TEST_F(LinkModemSetupE2E, APasteRefusedWholeChangesNothing)
     test::clickInto(number);
     ASSERT_EQ(QApplication::focusWidget(), number);
     line.sim.log().clear();
-    const QString before = panel();
     QApplication::clipboard()->setText(QStringLiteral("abc-x"));
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     QApplication::sendEvent(QApplication::focusWidget(), &paste);
@@ -419,16 +429,20 @@ TEST_F(LinkModemSetupE2E, APasteRefusedWholeChangesNothing)
     test::settleWindows();
     EXPECT_NE(QApplication::focusWidget(), number);
     EXPECT_EQ(modemRequests(kModemWrite), (QList<QPair<int, int>>{}));
-    EXPECT_EQ(panel(), before);
+    EXPECT_TRUE(panel().endsWith(QStringLiteral("is not an entry for this box: nothing was changed."))) << panel().toStdString();
     EXPECT_EQ(number->currentText(), shown);
 
-    // A paste with a digit in it keeps the digit and marks the row.
+    // A paste with a letter beside a digit is refused whole too; digits alone are taken and
+    // mark the row.
     test::clickInto(number);
     ASSERT_EQ(QApplication::focusWidget(), number);
     QApplication::clipboard()->setText(QStringLiteral("x7"));
     QApplication::sendEvent(QApplication::focusWidget(), &paste);
+    EXPECT_EQ(number->currentText(), shown);
+    EXPECT_NE(window->cboParameter(2)->Tag(), kTagChanged);
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    QApplication::sendEvent(QApplication::focusWidget(), &paste);
     EXPECT_EQ(number->currentText().size(), shown.size() + 1);
-    EXPECT_FALSE(number->currentText().contains(QLatin1Char('x')));
     EXPECT_EQ(window->cboParameter(2)->Tag(), kTagChanged);
 }
 

@@ -263,11 +263,15 @@ TEST_F(LoggerWindow, NumberBoxesEditAsAnyFieldAndKeepTheirKeyRule)
     typeKeys(QStringLiteral("3x-0"));
     EXPECT_EQ(first->text(), "30");
 
-    // Shift+Home selects back to the start; Ctrl+X cuts, Ctrl+V puts it back with only its digits.
+    // Shift+Home selects back to the start; Ctrl+X cuts; a paste with other characters than
+    // digits is refused whole, one of digits (its line end aside) is taken.
     pressKey(Qt::Key_Home, Qt::ShiftModifier);
     pressKey(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(first->text(), "");
     QApplication::clipboard()->setText(QStringLiteral("-4a2\r\n"));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), "");
+    QApplication::clipboard()->setText(QStringLiteral("42\r\n"));
     pressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(first->text(), "42");
     EXPECT_EQ(QApplication::focusWidget(), first) << "a pasted line end is not Enter";

@@ -581,3 +581,53 @@ TEST_F(Options, RefusedEntriesGiveTheirTextAndTheirValueBack)
 }
 
 } // namespace
+
+// Escape after every control that takes effect at once, and a site whose modem details bring
+// the link-server type: the settings in force, the stored keys and the toolbar's device list are
+// those of the opening.
+TEST_F(Options, ClosingWithoutSavingPutsBackWhatTheControlsSetAtOnce)
+{
+    ports = {silent.slaveName(), modem.slavePath()};
+    addSite("Reservoir", "0412345678", 4321, "0755551234");
+    {
+        Database info;
+        ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(info.exec("INSERT INTO TagInfo_tbl (TagNo, Description, SiteID, Deleted) "
+                              "SELECT '09', 'Device 09', SiteID, 0 FROM SiteInfo_tbl WHERE Site = 'Reservoir'"));
+    }
+    load();
+    const ShellState before = shell();
+    const QMap<QString, QString> stored = properties();
+    const QStringList listed = view.list.items;
+    openDialog();
+    dialog->chooseRecord(1, rowOf(1, "Reservoir"));
+    ASSERT_EQ(form().cboCommType.text(), "VellLink Server");
+    form().chkVer2.checked = true;
+    dialog->chkVer2_Click();
+    form().chkIsPaused.checked = !form().chkIsPaused.checked;
+    dialog->chkIsPaused_Click();
+    form().chkConnect.checked = true;
+    dialog->chkConnect_Click();
+    form().cboServer.index = 2;
+    dialog->cboServer_Change();
+    prompts.expectOpenFile("/srv/tanks/central.mdb", "Open Network Database File");
+    dialog->NetworkTankViewBtn_Click();
+    ASSERT_NE(shell().glSiteID, before.glSiteID);
+    ASSERT_NE(view.list.items, listed);
+
+    dialog->closeWithoutSaving();
+    dialog.reset();
+    EXPECT_EQ(properties(), stored);
+    EXPECT_EQ(shell().gbyCommType, before.gbyCommType);
+    EXPECT_EQ(shell().glSiteID, before.glSiteID);
+    EXPECT_EQ(shell().glDeviceID, before.glDeviceID);
+    EXPECT_EQ(shell().gsModemNo, before.gsModemNo);
+    EXPECT_EQ(shell().gsDialNumber, before.gsDialNumber);
+    EXPECT_EQ(shell().gbyVer2Mode, before.gbyVer2Mode);
+    EXPECT_EQ(shell().giCheckIsPaused, before.giCheckIsPaused);
+    EXPECT_EQ(shell().gbIniB4Connect, before.gbIniB4Connect);
+    EXPECT_EQ(shell().glTCPServerPortNo, before.glTCPServerPortNo);
+    EXPECT_EQ(shell().gsTankDBPath, before.gsTankDBPath);
+    EXPECT_EQ(view.list.items, listed);
+    EXPECT_EQ(shell().ActiveFrmNo, 0);
+}

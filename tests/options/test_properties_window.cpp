@@ -14,6 +14,7 @@
 #include "shell/Twips.h"
 #include "mainwindow/frmMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -92,6 +93,31 @@ struct OptionsWindow : LinkFixture {
         QTest::keyClicks(edit, text);
         in<QWidget>(d, next)->setFocus();
         settle();
+    }
+
+    // Opens a list with a click on it and picks the row with a click on the row's text.
+    static void pickWithMouse(QComboBox* box, int row)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+        // The list ignores the release of the click that opened it: the pick comes later.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QModelIndex index = list->model()->index(row, box->modelColumn());
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        settle();
+        EXPECT_FALSE(list->isVisible());
+    }
+    // The toolbar's Connect, with the mouse; the unit is identified.
+    void connectWithToolbar(frmMain& w)
+    {
+        prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+        QTest::mouseClick(w.toolbarButton(1), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(w.toolbarButton(1)->property("key").toString(), "Disconnect");
     }
 
     OptionsDialogService service;
@@ -216,6 +242,71 @@ TEST_F(OptionsWindow, APasswordThatRaisesTheLevelShowsItsControlsRightAfterOk)
         EXPECT_FALSE(w.settingsFrame()->isHidden());
     });
     EXPECT_EQ(valueOf("Properties", "AccessPriority"), "8");
+}
+
+// Connected over Modbus TCP, the type changed to "VellLink Server" with the mouse. Escape closes
+// the dialog without applying anything: the connection stays, the type in force and the stored
+// one stay "NetWork(TCP/IP)", and the next Connect goes over TCP again. The close box and OK save
+// the new type and close the connection along the old path, with the message.
+TEST_F(OptionsWindow, EscapeAppliesNothingWhileTheCloseBoxAndOkSave)
+{
+    enum class Close { Escape, CloseBox, Ok };
+    struct Case {
+        const char* name;
+        Close how;
+        bool saves;
+    };
+    ASSERT_NO_FATAL_FAILURE(useTcp());
+    sim.bus().addUnit(1, modelImage(0));
+    const QString closing = "Communication Type was :: NetWork(TCP/IP)\r\n\r\nNow Communication Type is changed to :: "
+                            "VellLink Server\r\n\r\nPNII closes the connection after form OPTIONS closed.";
+    for (const Case& c : {Case{"Escape", Close::Escape, false}, Case{"the close box", Close::CloseBox, true},
+                          Case{"OK", Close::Ok, true}}) {
+        SCOPED_TRACE(c.name);
+        if (window) { // a new run of the program on the TCP settings
+            window.reset();
+            resetShellStates();
+            shell().gsBaseDir = folders.start;
+            saveProperty("CommType", "2");
+        }
+        frmMain& w = openMain();
+        ASSERT_NO_FATAL_FAILURE(connectWithToolbar(w));
+        showOptions([&](frmProperties& d) {
+            auto* commType = in<QComboBox>(d, "cboCommType");
+            ASSERT_EQ(commType->currentText(), "NetWork(TCP/IP)");
+            pickWithMouse(commType, kLinkServer);
+            ASSERT_EQ(commType->currentText(), "VellLink Server");
+            switch (c.how) {
+            case Close::Escape:
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case Close::CloseBox:
+                prompts.expectMessage(Prompts::OK, closing, "Close Connection");
+                d.close();
+                break;
+            case Close::Ok:
+                prompts.expectMessage(Prompts::OK, closing, "Close Connection");
+                QTest::mouseClick(in<QPushButton>(d, "cmdOK2"), Qt::LeftButton);
+                break;
+            }
+            settle();
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(valueOf("Properties", "CommType"), c.saves ? "5" : "2");
+        EXPECT_EQ(shell().gbyCommType, c.saves ? kLinkServer : kNetworkTcp);
+        EXPECT_EQ(w.toolbarButton(1)->property("key").toString(), c.saves ? "Connect" : "Disconnect");
+        EXPECT_TRUE(w.windowTitle().contains(c.saves ? "GPRS No:" : "Host IP: 127.0.0.1")) << w.windowTitle().toStdString();
+        if (!c.saves) {
+            // Hang up and connect again: the same unit over TCP.
+            QTest::mouseClick(w.toolbarButton(1), Qt::LeftButton);
+            settle();
+            const int before = int(wire().size());
+            ASSERT_NO_FATAL_FAILURE(connectWithToolbar(w));
+            EXPECT_GT(int(wire().size()), before);
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // program's texts are taken whole.
 
 #include "platform/EntryKeys.h"
+#include "platform/StatusSink.h"
+
+#include "TextEntry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -85,7 +88,13 @@ TEST(EntryKeys, TheUsersTextPassesTheRuleAndTheProgramsTextIsTakenWhole)
     QTest::keyClicks(&box, QStringLiteral("x"));
     EXPECT_EQ(changes, typed) << "a refused character is no change";
 
+    // A paste is one entry: refused whole when a character of it is not the box's ...
     QApplication::clipboard()->setText(QStringLiteral("-4a0\r\n"));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "25");
+    EXPECT_EQ(changes, typed) << "a paste refused whole is no change";
+    // ... and taken whole, the line end copied with it aside, when every character is.
+    QApplication::clipboard()->setText(QStringLiteral("40\r\n"));
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), "2540");
     EXPECT_EQ(changes, typed + 1);
@@ -107,4 +116,90 @@ TEST(EntryKeys, AReadOnlyEditWithItsOwnProgramMarkRefusesEveryOtherChange)
     QApplication::clipboard()->setText(QStringLiteral("7"));
     edit.paste();  // the slot is not guarded against read-only
     EXPECT_EQ(edit.text(), "12.5");
+}
+
+namespace {
+
+// The key rule of a number box that takes digits and "." typed: "," and every other character
+// stay out. It reads "," as "." in what it holds.
+QString DigitsAndPoint(const QString& entered)
+{
+    QString kept;
+    for (const QChar c : entered)
+        if (c.isDigit() || c == QLatin1Char('.'))
+            kept += c;
+    return kept;
+}
+
+bool IsNumber(const QString& text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
+// A paste or a drop is one entry: taken whole when every character passes the box's rule ("," read
+// as "." where the box reads it so) and the box's text is then a number; otherwise refused whole,
+// said on panel 1, with nothing changed. Typing stays as it was: each key as the rule makes it.
+TEST(EntryKeys, APasteOrADropIsTakenWholeOrRefusedWhole)
+{
+    RecordingStatusSink status;
+    StatusSink* previous = StatusSink::setInstance(&status);
+    struct Case {
+        const char* pasted;
+        const char* shown;  // nullptr: refused, the box keeps its text
+    };
+    const Case cases[] = {
+        {"x-1,5e9", nullptr}, {"1,5", "1.5"}, {"2,5", "2.5"},   {"-0.5", nullptr},
+        {"1,234.5", nullptr}, {"1.2.3", nullptr}, {" 4.25\r\n", "4.25"}, {"7", "7"},
+    };
+    for (const bool drop : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (drop ? "dropped " : "pasted ") << c.pasted);
+            QComboBox box;
+            box.setEditable(true);
+            QLineEdit* edit = box.lineEdit();
+            EntryCharacters* check = FilterEntry(edit, DigitsAndPoint);
+            check->setDecimalComma(true);
+            check->setEntryRule(IsNumber);
+            int changes = 0;
+            OnUserChange(edit, &box, [&changes] { ++changes; });
+            // A paste goes over the whole text, a drop into an empty box.
+            const QString before = drop ? QString() : QStringLiteral("5.500");
+            box.setEditText(before);
+            box.show();
+            box.setFocus();
+            status.clear();
+            const QString pasted = QString::fromLatin1(c.pasted);
+            if (drop) {
+                test::dropText(edit, pasted);
+            } else {
+                QApplication::clipboard()->setText(pasted);
+                QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            }
+            if (c.shown) {
+                EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+                EXPECT_EQ(changes, 1);
+                EXPECT_TRUE(status.history(1).isEmpty());
+            } else {
+                EXPECT_EQ(edit->text(), before);
+                EXPECT_EQ(changes, 0);
+                EXPECT_EQ(status.history(1), QStringList{EntryCharacters::RefusedText(pasted)});
+            }
+        }
+    }
+    // Typed, "," stays out and "-" too, key by key.
+    QComboBox box;
+    box.setEditable(true);
+    EntryCharacters* check = FilterEntry(box.lineEdit(), DigitsAndPoint);
+    check->setDecimalComma(true);
+    check->setEntryRule(IsNumber);
+    box.show();
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("-1,5"));
+    EXPECT_EQ(box.lineEdit()->text(), "15");
+    StatusSink::setInstance(previous);
 }

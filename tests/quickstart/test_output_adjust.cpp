@@ -4,6 +4,7 @@
 
 #include "Installed.h"
 #include "ParameterLineFixture.h"
+#include "ReadingWindow.h"
 #include "ScreenRowInput.h"
 #include "WindowInput.h"
 #include "params/MemoryMaps.h"
@@ -491,6 +492,25 @@ TEST_F(OutputAdjustWindow, ALockedListRowCanBeCopiedButNotChanged)
     }
 }
 
+// With the pointer resting on Relay 4 ("OFF") and the focus elsewhere, a wheel notch chooses
+// nothing (the window's rows scroll instead), and the next click on "Read All Parameters" writes
+// nothing: register 94 stays 0.
+TEST_F(OutputAdjustWindow, AWheelTurnOverARowWithoutTheFocusChangesNoSetting)
+{
+    open(0);
+    ASSERT_EQ(text(5), "OFF");
+    QComboBox* relay4 = screen->valueBox(5);
+    ASSERT_NE(QApplication::focusWidget(), relay4);
+    line.sim.log().clear();
+    ASSERT_TRUE(turnWheel(relay4));
+    EXPECT_EQ(text(5), "OFF");
+    QTest::mouseClick(screen->button(0), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(line.writes().isEmpty()) << wireText().toStdString();
+    EXPECT_EQ(line.unit->image().value(94), 0);
+    EXPECT_EQ(text(5), "OFF");
+}
+
 // ---- Opening from the main window
 
 TEST_F(OutputAdjustWindow, TheServiceOpensOneRegisteredWindowAndReadsIt)
@@ -757,4 +777,56 @@ TEST_F(OutputAdjustWindow, AClickThatLeavesARefusedEntryDoesNotAct)
     EXPECT_TRUE(line.wire().isEmpty()) << "neither a write nor Read All: " << wireText().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), sp2);
     expectIdleAndRunning();
+}
+
+// Relay 4 (OFF) set to "EN" by the mouse, or Relay 2's second set point typed below the first,
+// then the row left for another window (whose button reads the unit) or by closing the window:
+// the mode is written before the other window's read, which shows it; the refused set point
+// says why and nothing is written.
+TEST_F(OutputAdjustWindow, ARowLeftForAnotherWindowOrByClosingIsWrittenFirst)
+{
+    enum class Leave { OtherWindowsButton, Close };
+    struct Case {
+        Leave leave;
+        bool refused;  // the set point below the first, else relay 4's mode
+        QList<QPair<int, int>> writes;
+    };
+    const QList<Case> cases{
+        {Leave::OtherWindowsButton, false, {{94, 2}}},
+        {Leave::Close, false, {{94, 2}}},
+        {Leave::Close, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "leave " << int(c.leave) << ", refused " << c.refused);
+        open(0);
+        ReadingWindow other(94);
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        if (c.refused) {
+            QComboBox* sp2 = screen->valueBox(10);
+            sp2->setFocus(Qt::MouseFocusReason);
+            settle();
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeKeys(QStringLiteral("2"));
+        } else {
+            ASSERT_TRUE(chooseWithMouse(screen->valueBox(5), QStringLiteral("EN")));
+        }
+        line.sim.log().clear();
+        if (c.leave == Leave::OtherWindowsButton) {
+            other.click();
+            settle();
+            EXPECT_EQ(other.values, QList<int>({2})) << "the other window reads what was just written";
+            EXPECT_EQ(text(5), "EN");
+            EXPECT_EQ(colour(5), kRowOk);
+        } else {
+            screen->close();
+            settle();
+            EXPECT_FALSE(screen->isVisible());
+        }
+        EXPECT_EQ(line.writes(), c.writes) << wireText().toStdString();
+        if (c.refused)
+            EXPECT_TRUE(statusSaid("Relay Set Point 2 must be >= Set Point 1."));
+        else
+            EXPECT_EQ(line.unit->image().value(94), 2);
+    }
 }

@@ -363,16 +363,16 @@ TEST_F(FollowUps, ElementRowsReadAndWriteInDisplayUnitsWithinTheirLimits)
     // Written back in metres.
     line.sim.log().clear();
     screen.row(14).text = "3,281";
-    EXPECT_TRUE(logic.WriteFlowElementRow(14, 13));
+    EXPECT_EQ(logic.WriteFlowElementRow(14, 13), QuickStart::ElementWrite::Written);
     EXPECT_EQ(line.writes(), (Writes{{2003, 1000}}));
     // An entry beyond the limits in feet is refused, the last value shown again.
     line.sim.log().clear();
     screen.row(14).text = "216";
-    EXPECT_TRUE(logic.WriteFlowElementRow(14, 13));
+    EXPECT_EQ(logic.WriteFlowElementRow(14, 13), QuickStart::ElementWrite::Refused);
     EXPECT_EQ(status.panelText(kPanelStatus), "216 must be >= 0.003 and <= 215.010");
     EXPECT_EQ(screen.row(14).text, "3.281");
     screen.row(16).text = "15";
-    EXPECT_TRUE(logic.WriteFlowElementRow(16, 13));
+    EXPECT_EQ(logic.WriteFlowElementRow(16, 13), QuickStart::ElementWrite::Refused);
     EXPECT_EQ(status.panelText(kPanelStatus), "15 must be >= 20.00 and <= 100.00");
     EXPECT_EQ(screen.row(16).text, "90.00");
     EXPECT_TRUE(line.writes().isEmpty());
@@ -384,7 +384,7 @@ TEST_F(FollowUps, ElementRowsReadAndWriteInDisplayUnitsWithinTheirLimits)
     EXPECT_EQ(screen.row(19).text, "20.0");
     EXPECT_EQ(cellValue(0, 19, ParamColumn::ConfirmedValue), 200);
     screen.row(19).text = "25.5";
-    EXPECT_TRUE(logic.WriteFlowElementRow(19, 13));
+    EXPECT_EQ(logic.WriteFlowElementRow(19, 13), QuickStart::ElementWrite::Written);
     EXPECT_EQ(line.writes(), (Writes{{2010, 2987}}));
 
     // A failed read or write: the row red.
@@ -392,7 +392,7 @@ TEST_F(FollowUps, ElementRowsReadAndWriteInDisplayUnitsWithinTheirLimits)
     logic.ReadFlowElementRow(18, 13);
     EXPECT_EQ(screen.row(18).BackColor(), kRowFailed);
     screen.row(18).text = "0.5";
-    EXPECT_FALSE(logic.WriteFlowElementRow(18, 13));
+    EXPECT_EQ(logic.WriteFlowElementRow(18, 13), QuickStart::ElementWrite::Failed);
     EXPECT_EQ(screen.row(18).BackColor(), kRowFailed);
 }
 

@@ -3,12 +3,17 @@
 
 #include "QuickStartFixture.h"
 #include "QuietDiagnosticsWindow.h"
+#include "ReadingWindow.h"
 #include "ScreenRowInput.h"
 #include "WindowInput.h"
 #include "Installed.h"
 #include "TextEntry.h"
+#include "core/LeadingNumber.h"
+#include "flowmeter/FlowElements.h"
 #include "params/MemoryMaps.h"
+#include "params/ParamState.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/SetupLogic.h"
@@ -117,6 +122,34 @@ protected:
 };
 
 }  // namespace
+
+// With the pointer resting on "Fail Safe" and the focus elsewhere, a wheel notch chooses nothing
+// (the window's rows scroll instead), and the next click on "Read All Parameters" writes nothing.
+TEST_F(QuickStartOnMap, AWheelTurnOverARowWithoutTheFocusChangesNoSetting)
+{
+    ASSERT_TRUE(ParameterPropRefresh(11));
+    open(model0Image(), 0);
+    readAll();
+    int failSafe = -1;
+    for (int r = 0; r < screen->rowCount() && failSafe < 0; ++r) {
+        if (screen->labelWidget(r)->text().startsWith(QStringLiteral("Fail")) && !screen->valueBox(r)->lineEdit())
+            failSafe = r;
+    }
+    ASSERT_GE(failSafe, 0);
+    QComboBox* box = screen->valueBox(failSafe);
+    const QString shown = box->currentText();
+    const int reg = int(params().gvParamTable.at(0, failSafe, ParamColumn::AddressDecNew).toNumber());
+    const int held = line.unit->image().value(reg);
+    ASSERT_NE(QApplication::focusWidget(), box);
+    line.sim.log().clear();
+    ASSERT_TRUE(turnWheel(box));
+    EXPECT_EQ(box->currentText(), shown);
+    QTest::mouseClick(screen->button(0), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(reg), held);
+    EXPECT_EQ(box->currentText(), shown);
+}
 
 // Fill Damp and Empty Damp lie in the rows of the block but have registers of their own far
 // from it: Read All reads them one by one after the block.
@@ -350,27 +383,46 @@ TEST_F(QuickStartWindow, SelectAllTypeOverAndTabWritesTheRow)
     EXPECT_NE(QApplication::focusWidget(), box);
 }
 
-// A pasted value passes the row's key filter.
-TEST_F(QuickStartWindow, PastedTextPassesTheKeyFilter)
+// A paste on Low Level is one entry, read as the row reads typed text ("," as "."): taken whole
+// and written when it is a number, refused whole otherwise, panel 1 saying so and nothing marked
+// or written (register 12 keeps what it held).
+TEST_F(QuickStartWindow, APasteIsWrittenWholeOrRefusedWhole)
 {
     openModel0();
     readAll();
-    line.sim.log().clear();
+    struct Case {
+        const char* pasted;
+        int written;  // -1: refused
+    };
+    const Case cases[] = {{"x-1,5e9", -1}, {"1,5", 1500},    {"-0.5", -1},
+                          {"2,5", 2500},   {"1,234.5", -1}, {"4,25\n", 4250}};
     QComboBox* box = screen->valueBox(0);
-    box->setFocus(Qt::MouseFocusReason);
-    settle();
-    QGuiApplication::clipboard()->setText(QStringLiteral("x4,25\n"));
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(text(0), "4.25");
-    EXPECT_EQ(QApplication::focusWidget(), box);
-    QTest::keyClick(box, Qt::Key_Return);
-    settle();
-    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 4250}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        const QString shown = text(0);
+        const int held = line.unit->image().value(12);
+        line.sim.log().clear();
+        status.clear();
+        box->setFocus(Qt::MouseFocusReason);
+        settle();
+        pasteOverFocused(QString::fromLatin1(c.pasted));
+        const QString said = status.history(kPanelStatus).value(status.history(kPanelStatus).size() - 1);
+        pressKey(Qt::Key_Tab);
+        settle();
+        if (c.written < 0) {
+            EXPECT_EQ(text(0), shown);
+            EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+            EXPECT_EQ(line.unit->image().value(12), held);
+            EXPECT_EQ(said, EntryCharacters::RefusedText(QString::fromLatin1(c.pasted))) << "said on panel 1";
+        } else {
+            EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, c.written}}));
+            EXPECT_EQ(line.unit->image().value(12), c.written);
+        }
+    }
 }
 
-// A value dropped on a row passes the row's key filter as a pasted one does.
-TEST_F(QuickStartWindow, DroppedTextPassesTheKeyFilter)
+// A value dropped on a row is one entry as a pasted one is.
+TEST_F(QuickStartWindow, DroppedTextIsTakenWholeOrRefusedWhole)
 {
     openModel0();
     readAll();
@@ -381,6 +433,8 @@ TEST_F(QuickStartWindow, DroppedTextPassesTheKeyFilter)
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
     dropText(box->lineEdit(), QStringLiteral("x4,25 m\n"));
+    EXPECT_EQ(text(0), "");
+    dropText(box->lineEdit(), QStringLiteral("4,25\n"));
     EXPECT_EQ(text(0), "4.25");
     QTest::keyClick(box, Qt::Key_Tab);
     settle();
@@ -762,6 +816,65 @@ TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
     EXPECT_TRUE(line.readAddresses().contains(2015)) << "Flow Max read again";
 }
 
+// A V-Notch unit whose Flow Max (0.5 m3/s) is not the notch's own; angles typed on the focused
+// "Angle:" box, each left with Tab. An angle outside 20 to 100 sends nothing: the angle (2005)
+// and Flow Max (2015/2016) stay as the unit holds them, the row shows the last angle again and
+// panel 1 keeps the refusal. A good angle is written and Flow Max follows from it.
+TEST_F(QuickStartWindow, ARefusedAngleLeavesTheUnitAndFlowMaxAsTheyAre)
+{
+    openFlowTransmitterOnVNotch();
+    const sim::RegisterImage& held = line.unit->image();
+    ASSERT_EQ(text(2), "V-Notch");
+    ASSERT_EQ(held.value(2016), 5000);
+    ASSERT_EQ(screen->labelWidget(16)->text(), "Angle:");
+    ASSERT_EQ(text(16), "90.00");
+    auto flowMax = [&held] { return int(held.value(2015)) * 65536 + int(held.value(2016)); };
+
+    struct Case {
+        const char* entry;
+        int angle;           // register 2005 afterwards, -1: refused, unchanged
+        const char* shown;   // the row afterwards
+        const char* status;  // panel 1 afterwards, for a refusal
+    };
+    const Case cases[] = {
+        {"15", -1, "90.00", "15 must be >= 20.00 and <= 100.00"},
+        {"45", 4500, "45.00", nullptr},
+        {"101", -1, "45.00", "101 must be >= 20.00 and <= 100.00"},
+        {"19.99", -1, "45.00", "19.99 must be >= 20.00 and <= 100.00"},
+        {"20", 2000, "20.00", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const int angleBefore = held.value(2005);
+        const int flowMaxBefore = flowMax();
+        const QString flowMaxShown = text(13);
+        QComboBox* angle = screen->valueBox(16);
+        clickInto(angle);
+        ASSERT_EQ(QApplication::focusWidget(), angle);
+        line.sim.log().clear();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.entry));
+        pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_NE(QApplication::focusWidget(), angle);
+        EXPECT_EQ(text(16), c.shown);
+        if (c.angle < 0) {
+            EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+            EXPECT_EQ(held.value(2005), angleBefore);
+            EXPECT_EQ(flowMax(), flowMaxBefore);
+            EXPECT_EQ(text(13), flowMaxShown);
+            EXPECT_EQ(status.panelText(kPanelStatus), c.status);
+        } else {
+            EXPECT_EQ(held.value(2005), c.angle);
+            // Flow Max at the 1 m head span of the 1 m wide, 0.3 m high notch, in 0.0001 m3/s.
+            const double q = CalcVNotchFlow(1.0, 0.3, c.angle / 100.0, 1.0, 1.0, 0, true);
+            EXPECT_EQ(flowMax(), int(RoundHalfEven(q * 10000)));
+            EXPECT_NE(flowMax(), flowMaxBefore);
+            EXPECT_EQ(colour(16), kRowOk);
+        }
+    }
+}
+
 namespace {
 
 // The diagnostics window as the screens' setters reach it.
@@ -833,4 +946,48 @@ TEST_F(QuickStartWindow, AFlowElementChosenWithTheMouseIsWrittenBeforeTheReadThe
     EXPECT_EQ(line.unit->image().value(14), 3);
     EXPECT_TRUE(line.wire().contains("01 03 00 0C 00 11 45 C5")) << "Read All ran after the write";
     EXPECT_EQ(text(2), "Rec Weir");
+}
+
+// Low Level typed over and then left for another window (whose button reads the unit) or by
+// closing the window: the row is written before anything else reaches the unit, and the other
+// window's read shows the value just written.
+TEST_F(QuickStartWindow, ARowLeftForAnotherWindowOrByClosingIsWritten)
+{
+    enum class Leave { OtherWindowsButton, Close };
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    for (const Leave leave : {Leave::OtherWindowsButton, Leave::Close}) {
+        SCOPED_TRACE(int(leave));
+        line.unit->image().setValue(12, 5500);
+        readAll();
+        ASSERT_EQ(text(0), "5.500");
+        ReadingWindow other(12);
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        QComboBox* low = screen->valueBox(0);
+        low->setFocus(Qt::MouseFocusReason);
+        settle();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("5.2"));
+        line.sim.log().clear();
+        if (leave == Leave::OtherWindowsButton) {
+            other.click();
+            settle();
+            EXPECT_EQ(other.values, QList<int>({5200})) << "the other window reads what was just written";
+            EXPECT_EQ(text(0), "5.200");
+            EXPECT_EQ(colour(0), kRowOk);
+        } else {
+            EXPECT_TRUE(screen->close());
+            settle();
+            EXPECT_FALSE(screen->isVisible());
+        }
+        ASSERT_FALSE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(line.writes().first(), (QPair<int, int>{12, 5200}));
+        EXPECT_EQ(line.unit->image().value(12), 5200);
+        if (leave == Leave::Close)
+            break;
+        screen->show();
+        settle();
+    }
 }

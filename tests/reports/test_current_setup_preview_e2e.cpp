@@ -2,12 +2,15 @@
 // set-up window services, connected over Modbus TCP to a model-0 unit of the simulator; the
 // Report button's menu opened and the entry chosen with the mouse, "No" to saving. Each press
 // captures every set-up window again, and the report shows every window's column with every row
-// that window shows.
+// that window shows. After a register changed in the unit, the report and the record saved with
+// "Yes" hold the unit's value.
 
 #include "ButtonMenu.h"
 #include "MainWindowE2E.h"
 
+#include "core/ConnectionString.h"
 #include "core/ShellState.h"
+#include "platform/Database.h"
 #include "platform/ReportEngine.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
@@ -122,6 +125,53 @@ protected:
         return output.presented.empty() ? ReportText{} : textOf(output.presented.back().document);
     }
 
+    // Report > "Preview Current Setup", "Yes" to saving with a memo; the report's text.
+    ReportText previewAndSaveCurrentSetup()
+    {
+        const size_t before = output.presented.size();
+        prompts.expectMessage(Prompts::Yes, "Do you want to save current settings?", "Current Settings");
+        prompts.expectInput("after the change", "Please enter memo for the setting:", "Memo for the Setting");
+        pickFromButtonMenu(window->toolbarButton(QStringLiteral("Report")), QStringLiteral("Preview Current Setup"));
+        settleWindows();
+        prompts.checkAllUsed();
+        EXPECT_EQ(output.presented.size(), before + 1) << "one report";
+        return output.presented.empty() ? ReportText{} : textOf(output.presented.back().document);
+    }
+
+    // The rows of the window menuNo in the newest saved record, as "label=shown text".
+    static QStringList storedRows(int16_t menuNo)
+    {
+        Database db;
+        EXPECT_TRUE(db.open(GetConnectionString("Info")));
+        QString columns;
+        for (int p = 0; p < kSettingsGroups; ++p)
+            columns += (p ? QStringLiteral(", ") : QString()) + ParameterCellColumn(p, 1) + ", " + ParameterCellColumn(p, 3);
+        const auto r = db.query("SELECT " + columns + " FROM Parameter_tbl WHERE RecordNo > 0 AND FormID = ?"
+                                " ORDER BY ParaId DESC", {menuNo});
+        QStringList rows;
+        if (!r || r->rows.isEmpty())
+            return rows;
+        const QVariantList& newest = r->rows.first();
+        for (int p = 0; p + 1 < newest.size(); p += 2) {
+            if (!newest[p].toString().isEmpty())
+                rows << newest[p].toString() + "=" + newest[p + 1].toString();
+        }
+        return rows;
+    }
+
+    // How many requests since the log entry `from` read count registers from first: the first
+    // block of a window's Read All tells that window's read.
+    int blockReads(quint16 first, quint16 count, qsizetype from) const
+    {
+        const QByteArray block = QByteArray::fromHex("03") + QByteArray(1, char(first >> 8)) + char(first & 0xFF)
+                                 + char(count >> 8) + char(count & 0xFF);
+        int reads = 0;
+        const QList<sim::LogEntry> requests = sim.log().requests();
+        for (qsizetype i = from; i < requests.size(); ++i)
+            reads += requests[i].pdu == block ? 1 : 0;
+        return reads;
+    }
+
     // The set-up window of each column, in the order of the report.
     std::array<std::pair<ParameterScreen*, int16_t>, kColumns> windows() const
     {
@@ -208,5 +258,65 @@ INSTANTIATE_TEST_SUITE_P(Users, CurrentSetupPreviewAfter,
                          ::testing::Values(Before{"NothingElse", nothing}, Before{"InfoScreenClosed", closeInfoScreen},
                                            Before{"SetupWindowsOpen", openSetupWindows}),
                          [](const ::testing::TestParamInfo<Before>& p) { return std::string(p.param.name); });
+
+// The user opens a set-up window from the Setup button's menu (which reads it), then either
+// closes it, after which a register of it changes in the unit (another tool, the diagnostics
+// slot), or keeps it open as it was read. Report > "Preview Current Setup" and "Yes" to saving:
+// the report and the stored record hold what the unit holds now. A closed window shown again by
+// the capture has read nothing yet and is read; a window kept open with what it has just read is
+// taken as it is, its registers not read again.
+struct UnitChange {
+    const char* name;
+    const char* entry;  // the Setup button's menu entry that opens the window
+    int16_t menuNo;     // the window's number: its report column and the record's FormID
+    quint16 reg;
+    quint16 value;      // the register's value in the unit before the capture
+    quint16 blockStart; // the first block of the window's Read All: its first register
+    quint16 blockCount; // and its count
+    const char* row;    // what the report and the record hold: "label=shown text"
+    bool keptOpen;      // the window stays open as the user read it
+};
+
+void PrintTo(const UnitChange& change, std::ostream* os)
+{
+    *os << change.name;
+}
+
+class CurrentSetupAfterUnitChange : public CurrentSetupPreview, public ::testing::WithParamInterface<UnitChange> {};
+
+TEST_P(CurrentSetupAfterUnitChange, ReportAndRecordHoldWhatTheUnitHolds)
+{
+    const UnitChange& change = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    pickFromButtonMenu(window->toolbarButton(QStringLiteral("Parameters")), QString::fromLatin1(change.entry));
+    settleWindows();
+    auto* screen = dynamic_cast<QWidget*>(windows()[size_t(change.menuNo + 1)].first);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->isVisible());
+    if (!change.keptOpen) {
+        screen->close();
+        settleWindows();
+    }
+    sim.bus().unit(1)->image().setValue(change.reg, change.value);
+
+    const qsizetype logFrom = sim.log().requests().size();
+    const ReportText text = previewAndSaveCurrentSetup();
+    const QString row = QString::fromLatin1(change.row);
+    EXPECT_TRUE(text.rows[size_t(change.menuNo + 1)].contains(row))
+        << text.rows[size_t(change.menuNo + 1)].join(", ").toStdString();
+    EXPECT_TRUE(storedRows(change.menuNo).contains(row)) << storedRows(change.menuNo).join(", ").toStdString();
+    EXPECT_EQ(blockReads(change.blockStart, change.blockCount, logFrom), change.keptOpen ? 0 : 1)
+        << "the window is read once, or not at all when it is open with what it has just read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CurrentSetupAfterUnitChange,
+    ::testing::Values(UnitChange{"AdvancedSetupClosed", "Advanced Setup", 2, 450, 45, 447, 14, "Threshold:=0.45", false},
+                      UnitChange{"TrackingClosed", "Tracking", 3, 444, 90, 432, 39, "Gate Time:=90", false},
+                      UnitChange{"FactoryClosed", "Factory", 4, 418, 300, 418, 50, "Slope:=3.00", false},
+                      UnitChange{"AdvancedSetupKeptOpen", "Advanced Setup", 2, 450, 40, 447, 14, "Threshold:=0.40", true},
+                      UnitChange{"TrackingKeptOpen", "Tracking", 3, 444, 60, 432, 39, "Gate Time:=60", true},
+                      UnitChange{"FactoryKeptOpen", "Factory", 4, 418, 250, 418, 50, "Slope:=2.50", true}),
+    [](const ::testing::TestParamInfo<UnitChange>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -237,7 +237,6 @@ TEST_F(ServiceWindows, GatewayPasteRefusedWholeChangesNothing)
     ASSERT_EQ(QApplication::focusWidget(), row);
     sim.log().clear();
     const QString message = w->labMessage()->text();
-    const QString panel = StatusPanel();
     QApplication::clipboard()->setText(QStringLiteral("abc-x"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(row->text(), "0");
@@ -247,7 +246,8 @@ TEST_F(ServiceWindows, GatewayPasteRefusedWholeChangesNothing)
     for (const sim::LogEntry& e : sim.log().requests())
         EXPECT_FALSE(!e.pdu.isEmpty() && (uint8_t(e.pdu[0]) == 6 || uint8_t(e.pdu[0]) == 16)) << e.pdu.toHex(' ').toStdString();
     EXPECT_EQ(w->labMessage()->text(), message);
-    EXPECT_EQ(StatusPanel(), panel);
+    EXPECT_TRUE(StatusPanel().endsWith(QStringLiteral("is not an entry for this box: nothing was changed.")))
+        << StatusPanel().toStdString();
     EXPECT_EQ(row->text(), "0");
     w->close();
     settle();

@@ -222,8 +222,12 @@ TEST_F(SetupKeys, SelectAllAndPasteInATrackingRow)
     EXPECT_EQ(edit->text(), QString());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("8"));
 
-    // A paste passes the filter: "," becomes ".", letters, signs, Tab and line ends drop out.
+    // A paste is one entry: with a sign or a letter it is refused whole; a number is taken,
+    // "," as ".", the Tab and line end around it aside.
     QGuiApplication::clipboard()->setText(QStringLiteral("\t-3,75 m\r\n"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("\t3,75\r\n"));
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), QStringLiteral("3.75"));
     EXPECT_EQ(QApplication::focusWidget(), box) << "a pasted line end is not Enter";
@@ -275,8 +279,8 @@ TEST_F(SetupKeys, TripleClickReReadsAndSelectsTheRowsText)
 }
 
 // Text that reaches a row without a typed key (the context menu's Paste, the edit's paste slot,
-// a drop) passes the row's key filter as typed keys do: "," becomes ".", letters, signs and
-// control characters drop out. The row is marked changed and Tab writes it.
+// a drop) is one entry as a pasted one is: a number is taken whole, "," as ".", the blanks and
+// line ends around it aside. The row is marked changed and Tab writes it.
 TEST_F(SetupKeys, TextPastedByTheContextMenuTheSlotOrADropPassesTheKeyFilter)
 {
     struct Path {
@@ -292,15 +296,15 @@ TEST_F(SetupKeys, TextPastedByTheContextMenuTheSlotOrADropPassesTheKeyFilter)
              QGuiApplication::clipboard()->setText(text);
              ASSERT_TRUE(test::contextMenuPaste(edit));
          },
-         "\t-1,25 m\r\n", "1.25", 1250},
+         "\t1,25\r\n", "1.25", 1250},
         {"paste slot",
          [](QLineEdit* edit, const QString& text) {
              QGuiApplication::clipboard()->setText(text);
              ASSERT_TRUE(QMetaObject::invokeMethod(edit, "paste"));
          },
-         "x2,5\x01", "2.5", 2500},
+         " 2,5 ", "2.5", 2500},
         {"drop", [](QLineEdit* edit, const QString& text) { test::dropText(edit, text); },
-         "+3.75\n", "3.75", 3750},
+         "3.75\n", "3.75", 3750},
     };
     open(makeTrack);
     for (const Path& path : paths) {
@@ -334,7 +338,7 @@ TEST_F(SetupKeys, TheMiddleButtonsSelectionPassesTheKeyFilter)
     ASSERT_TRUE(edit);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
-    QGuiApplication::clipboard()->setText(QStringLiteral("x4,5\t"), QClipboard::Selection);
+    QGuiApplication::clipboard()->setText(QStringLiteral("4,5\t"), QClipboard::Selection);
     QTest::mouseClick(edit, Qt::MiddleButton, Qt::NoModifier, edit->rect().center());
     EXPECT_EQ(edit->text(), QStringLiteral("4.5"));
     EXPECT_EQ(screen->cboParameter(4)->Tag(), kTagTrue);

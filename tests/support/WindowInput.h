@@ -11,7 +11,10 @@
 #include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QString>
+#include <QClipboard>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace vz::test {
 
@@ -68,6 +71,37 @@ inline void typeKeys(const QString& text)
 {
     if (QWidget* focus = QApplication::focusWidget())
         QTest::keyClicks(focus, text);
+}
+
+// Wheel notches turned with the pointer resting on the middle of `widget` (negative: towards
+// the user, down a list). The window system sends the turn to the widget under the pointer as a
+// spontaneous event, which Qt hands on to the widgets behind while none takes it (QTest has no
+// wheel of its own). False when `widget` is not under the pointer (out of sight).
+inline bool turnWheel(QWidget* widget, int notches = -1)
+{
+    QWidget* window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, widget->rect().center());
+    QWidget* under = window->childAt(inWindow);
+    if (!under)
+        under = window;
+    const QPoint local = under->mapFrom(window, inWindow);
+    QWheelEvent wheel(QPointF(local), QPointF(under->mapToGlobal(local)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As QTest sends keys: through the application's notify, which sendEvent would mark as the
+    // program's own event (one Qt hands to no other widget).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(under, &wheel);
+    settleWindows();
+    return under == widget || widget->isAncestorOf(under);
+}
+
+// `text` pasted over the whole text of the focused widget: Ctrl+A and Ctrl+V as a keyboard
+// sends them, with `text` on the clipboard.
+inline void pasteOverFocused(const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
 }
 
 // A click in the middle of a box: it takes the focus as a person's click gives it (an editable

@@ -4,6 +4,7 @@
 
 #include "SwitchTestSupport.h"
 #include "WindowInput.h"
+#include "platform/EntryKeys.h"
 
 #include "behaviour.h"
 #include "core/ShellState.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace vz;
 using namespace vz::test;
@@ -436,9 +438,12 @@ TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
     QComboBox* point = w->valueBox(2);
     ASSERT_EQ(point->currentText(), "70.0");
     clickInto(point);
-    QApplication::clipboard()->setText(QStringLiteral("-4x0"));
-    pressKey(Qt::Key_A, Qt::ControlModifier);
-    pressKey(Qt::Key_V, Qt::ControlModifier);
+    // A paste is one entry: refused whole when a character of it is not the row's ...
+    pasteOverFocused(QStringLiteral("-4x0"));
+    EXPECT_EQ(point->currentText(), "70.0");
+    EXPECT_NE(w->cboParameter(2)->Tag(), sw::kTagChanged);
+    // ... taken whole when it is a number.
+    pasteOverFocused(QStringLiteral("40\n"));
     EXPECT_EQ(point->currentText(), "40");
     EXPECT_EQ(w->cboParameter(2)->Tag(), sw::kTagChanged);
     line.sim.log().clear();
@@ -450,7 +455,7 @@ TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
 }
 
 // A paste that the row's key rule refuses whole leaves the row as it was: nothing is marked,
-// leaving the row writes nothing and the status panel stays as it was.
+// leaving the row writes nothing, and panel 1 says that the paste was refused.
 TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
 {
     openSwitch({24, true, 740, 130});
@@ -464,7 +469,6 @@ TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
     ASSERT_EQ(point->currentText(), "70.0");
     clickInto(point);
     ASSERT_EQ(QApplication::focusWidget(), point);
-    const QString panel = StatusPanel();
     line.sim.log().clear();
     QApplication::clipboard()->setText(QStringLiteral("x-,a"));
     pressKey(Qt::Key_V, Qt::ControlModifier);
@@ -475,6 +479,119 @@ TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
     settleWindows();
     EXPECT_NE(QApplication::focusWidget(), point);
     EXPECT_EQ(line.wire(), QStringList());
-    EXPECT_EQ(StatusPanel(), panel);
+    EXPECT_EQ(StatusPanel(), EntryCharacters::RefusedText(QStringLiteral("70.0x-,a")));
     EXPECT_EQ(point->currentText(), "70.0");
+}
+
+// The temperature rows of the expanded window take, show and limit degrees Celsius; the unit
+// holds tenths of a kelvin (degrees x 10 + 2732). Each case reads the row with a double-click,
+// types over it on the focused box and leaves it with Tab; a refused entry names the limits in
+// degrees, writes nothing and shows the value read again.
+TEST_F(CorvWindowTest, TemperatureRowsTakeShowAndLimitDegreesCelsius)
+{
+    struct Case {
+        const char* entry;
+        int row;        // 20 "Temp Max(C):", 21 "Temp Min(C):"
+        int held;       // the register before
+        const char* before;
+        int after;      // the register afterwards
+        const char* shown;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"35", 20, 3032, "30.0", 3082, "35.0", "Changing of Temp Max(C) was successful."},
+        {"-5", 21, 2782, "5.0", 2682, "-5.0", "Changing of Temp Min(C) was successful."},
+        {"80", 20, 3032, "30.0", 3532, "80.0", "Changing of Temp Max(C) was successful."},
+        {"-40", 21, 2782, "5.0", 2332, "-40.0", "Changing of Temp Min(C) was successful."},
+        {"12.5", 20, 2732, "0.0", 2857, "12.5", "Changing of Temp Max(C) was successful."},
+        {"81", 20, 3032, "30.0", 3032, "30.0", "Temp Max(C) must be >= -40 and <= 80."},
+        {"-41", 21, 2782, "5.0", 2782, "5.0", "Temp Min(C) must be >= -40 and <= 80."},
+        {"303.2", 20, 3032, "30.0", 3032, "30.0", "Temp Max(C) must be >= -40 and <= 80."},
+        {"5-", 21, 2782, "5.0", 2782, "5.0", "Temp Min(C) must be >= -40 and <= 80."},
+    };
+    openSwitch({24, true, 740, 130});
+    setupState().SensorSoftVersion = 130;
+    SwitchSetupWindow::instance().showCorvSetup();
+    frmCorvSetup* w = window();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(w->imageShowButton(), Qt::LeftButton);  // the expanded layout
+    settleWindows();
+    ASSERT_TRUE(w->valueBox(20)->isVisible());
+    ASSERT_EQ(w->labelWidget(20)->text(), "Temp Max(C):");
+    ASSERT_EQ(w->labelWidget(21)->text(), "Temp Min(C):");
+    EXPECT_EQ(w->valueBox(20)->currentText(), "30.0");
+    EXPECT_EQ(w->valueBox(21)->currentText(), "5.0");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " in row " + std::to_string(c.row));
+        const int reg = c.row == 20 ? 447 : 448;
+        QComboBox* box = w->valueBox(c.row);
+        image().setValue(reg, quint16(c.held));
+        QTest::mouseDClick(box->lineEdit(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->currentText() == c.before && !w->logic().busy(); }, 10000))
+            << box->currentText().toStdString();
+        clickInto(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        line.sim.log().clear();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.entry));
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy() && StatusPanel() == c.status; }, 10000))
+            << StatusPanel().toStdString();
+        settleWindows();
+        EXPECT_EQ(image().value(reg), c.after);
+        EXPECT_EQ(box->currentText(), c.shown);
+        if (c.after == c.held) {
+            for (const QString& frame : line.wire())
+                EXPECT_FALSE(frame.startsWith("01 06") || frame.startsWith("01 10")) << frame.toStdString();
+        }
+    }
+}
+
+// A typed switch point left by Tab is written; the window greys its command buttons meanwhile.
+// Clicks on "Read All Parameters" while it is grey do nothing, then or later: the unit sees the
+// same requests as in the same round without them.
+TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
+{
+    openSwitch({24, true, 740, 130});
+    setupState().SensorSoftVersion = 130;
+    SwitchSetupWindow::instance().showCorvSetup();
+    ASSERT_NE(window(), nullptr);
+    settleWindows();
+    QComboBox* point = window()->valueBox(2);
+    QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
+    QList<QStringList> wires;
+    // The first round brings the unit to the state the next two start from.
+    for (const int clicksWhileGrey : {0, 0, 2}) {
+        SCOPED_TRACE(clicksWhileGrey);
+        point->setFocus(Qt::MouseFocusReason);
+        settleWindows();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("40"));
+        int clicks = 0;
+        QTimer user;
+        user.setInterval(1);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            // All the clicks at the first sight of the grey button, so that none depends on how
+            // long the write takes.
+            while (!read->isEnabled() && clicks < clicksWhileGrey) {
+                QTest::mouseClick(read, Qt::LeftButton);
+                ++clicks;
+            }
+        });
+        user.start();
+        line.sim.log().clear();
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && read->isEnabled(); }, 10000));
+        QTest::qWait(50);
+        settleWindows();
+        user.stop();
+        EXPECT_EQ(clicks, clicksWhileGrey);
+        EXPECT_EQ(image().value(424), 1500);
+        wires << line.wire();
+    }
+    EXPECT_EQ(wires[2], wires[1]);
 }

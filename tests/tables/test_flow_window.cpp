@@ -538,19 +538,20 @@ TEST_F(FlowWindow, AShapeMissingFromTheDataDatabaseFailsPlainly)
     EXPECT_EQ(GetSaveShape(s, QStringLiteral("R"), QStringLiteral("m"), false, shown, missing, info), kGetShapeFailedText);
 }
 
-// An FSV of -5 cannot be held by the two FSV words. The focused FSV box keeps the "-" out of a
-// paste as it does out of a typed key, so the FSV becomes 5.0. A flow table whose FSV is below
+// An FSV of -5 cannot be held by the two FSV words. The focused FSV box refuses a pasted "-5"
+// whole, as it keeps a typed "-" out, so the FSV stays as it was. A flow table whose FSV is below
 // zero all the same is refused by the write "Write Flow" runs, with its box, and nothing is sent.
 TEST_F(FlowWindow, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
 {
     frmFlow& w = openFlow();
     clickInto(w.cboMeasure(3));
+    const QString fsv = w.cboMeasure(3)->currentText();
     QApplication::clipboard()->setText(QStringLiteral("-5"));
     pressKey(Qt::Key_A, Qt::ControlModifier);
     pressKey(Qt::Key_V, Qt::ControlModifier);
     pressKey(Qt::Key_Return);
     settle();
-    ASSERT_EQ(w.cboMeasure(3)->currentText(), "5.0");
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), fsv) << "a pasted negative FSV is refused whole";
 
     VesselState below = w.state();
     below.table(kTopPoint, 2) = -50;
@@ -563,4 +564,44 @@ TEST_F(FlowWindow, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(prompts.shown().back().text, text);
     EXPECT_TRUE(line.wire().isEmpty());
+}
+
+// A Flow% typed in the cell of point 1 and left by a click on "Write Flow": the cell is taken and
+// checked first and the table goes out as shown; a refused number keeps the editor and its focus,
+// says why, and nothing is sent.
+TEST_F(FlowWindow, ACellLeftByAClickOnWriteFlowIsTakenBeforeTheWrite)
+{
+    struct Case {
+        const char* typed;
+        const char* panel;  // panel 1 afterwards
+        const char* shown;  // the cell afterwards
+        int written;        // point 1's Flow% in the unit (register 158); -1: nothing sent
+    };
+    const Case cases[] = {
+        {"60", "Write Flow Table Successfully", "60.00", 6000},
+        {"150", "Value must be >= 0 and <= 60", "60.00", -1},  // the points above took 60 too
+    };
+    frmFlow& w = openFlow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickCell(w, 31, 2);
+        ASSERT_TRUE(w.editorShown());
+        ASSERT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+        line.sim.log().clear();
+        QTest::mouseClick(w.cmdFunction(2), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(panel(), QString::fromLatin1(c.panel));
+        EXPECT_EQ(w.cellText(31, 2), QString::fromLatin1(c.shown));
+        if (c.written < 0) {
+            EXPECT_TRUE(line.wire().isEmpty()) << "nothing is sent";
+            EXPECT_TRUE(w.editorShown());
+            EXPECT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        } else {
+            EXPECT_TRUE(line.writes().contains(QPair<int, int>(158, c.written)));
+            EXPECT_EQ(line.unit->image().value(158), c.written);
+            EXPECT_FALSE(w.cmdFunction(2)->isDown());
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "VesselWindowFixture.h"
 
+#include "platform/EntryKeys.h"
 #include "tables/frmFlow.h"
 #include "tables/frmVessel.h"
 
@@ -99,15 +100,75 @@ TEST_F(VesselWindow, EveryNumberBoxOfTheFlowWindowTakesKeysFromTheFocusedWidget)
         TypeAndEnter(*w, c);
 }
 
-// A paste on the focused Density box passes the box's check: "-", letters and line ends stay
-// out; Ctrl+C copies the selection. The locked Max Volume box takes neither keys nor a paste.
+namespace {
+
+// A paste on Low Level of the vessel and head-to-flow windows is one entry, "," read as "." as
+// the box reads it: taken whole and written to register 12 when it is a number, refused whole
+// otherwise, panel 1 saying so and nothing marked or written.
+class LowLevelPaste : public VesselWindow {
+protected:
+    void pasteEach(TableWindow& w)
+    {
+        struct Case {
+            const char* pasted;
+            int written;  // -1: refused
+        };
+        const Case cases[] = {{"x-1,5e9", -1}, {"1,5", 1500},    {"-0.5", -1},
+                              {"2,5", 2500},   {"1,234.5", -1}, {"4.25\r\n", 4250}};
+        QLineEdit* lowLevel = w.txtParameter(0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.pasted);
+            const QString shown = lowLevel->text();
+            const int held = line.unit->image().value(12);
+            line.sim.log().clear();
+            status.clear();
+            clickInto(lowLevel);
+            ASSERT_EQ(QApplication::focusWidget(), lowLevel);
+            pasteOverFocused(QString::fromLatin1(c.pasted));
+            const QString said = status.history(1).value(status.history(1).size() - 1);
+            pressKey(Qt::Key_Tab);
+            settle();
+            if (c.written < 0) {
+                EXPECT_EQ(lowLevel->text(), shown);
+                EXPECT_TRUE(line.writes().isEmpty());
+                EXPECT_EQ(line.unit->image().value(12), held);
+                EXPECT_EQ(said, EntryCharacters::RefusedText(QString::fromLatin1(c.pasted))) << "said on panel 1";
+            } else {
+                EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, c.written}}));
+                EXPECT_EQ(line.unit->image().value(12), c.written);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(LowLevelPaste, VesselWindow)
+{
+    pasteEach(open());
+}
+
+TEST_F(LowLevelPaste, HeadToFlowWindow)
+{
+    openSpanUnit(5000, 1000, 0);
+    VolumeAndFlowTables::instance().showFlow();
+    settle();
+    frmFlow* w = service->flowWindow();
+    ASSERT_NE(w, nullptr);
+    pasteEach(*w);
+}
+
+// A paste on the focused Density box is one number or nothing: a text with "-" or letters is
+// refused whole, a number with "," and a line end is taken as "." without it; Ctrl+C copies the
+// selection. The locked Max Volume box takes neither keys nor a paste.
 TEST_F(VesselWindow, APasteOnTheFocusedBoxPassesTheBoxsCheck)
 {
     frmVessel& w = open();
     clickInto(w.cboMeasure(2));
-    QApplication::clipboard()->setText(QStringLiteral("-2.5 kg\r\n"));
-    pressKey(Qt::Key_A, Qt::ControlModifier);
-    pressKey(Qt::Key_V, Qt::ControlModifier);
+    const QString density = w.cboMeasure(2)->currentText();
+    pasteOverFocused(QStringLiteral("-2.5 kg\r\n"));
+    EXPECT_EQ(w.cboMeasure(2)->currentText(), density) << "refused whole";
+    pasteOverFocused(QStringLiteral("2,5\r\n"));
     EXPECT_EQ(w.cboMeasure(2)->currentText(), "2.5");
     EXPECT_EQ(QApplication::focusWidget(), w.cboMeasure(2)) << "a pasted line end is not Enter";
     pressKey(Qt::Key_A, Qt::ControlModifier);

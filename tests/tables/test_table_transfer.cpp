@@ -351,19 +351,20 @@ TEST_F(TableTransferWindowTest, TheFlowVariantPausesWith256AndWritesDisplayMode0
 }
 
 // A density pasted as -1 would make the FSV -18.8, which two register words cannot hold. The
-// focused Density box keeps the "-" out of a paste as it does out of a typed key, so the FSV
+// focused Density box refuses a pasted "-1" whole, as it keeps a typed "-" out, so the FSV
 // stays 18.8. A table whose FSV is below zero all the same is refused by the write the window
 // runs, with its box, before anything is sent (no pause, no point, no FSV word).
 TEST_F(TableTransferWindowTest, AnFsvBelowZeroIsRefusedBeforeAnythingIsSent)
 {
     frmVessel& w = OpenCylinder(*this);
     clickInto(w.cboMeasure(2));
+    const QString density = w.cboMeasure(2)->currentText();
     QApplication::clipboard()->setText(QStringLiteral("-1"));
     pressKey(Qt::Key_A, Qt::ControlModifier);
     pressKey(Qt::Key_V, Qt::ControlModifier);
     pressKey(Qt::Key_Return);
     settle();
-    EXPECT_EQ(w.cboMeasure(2)->currentText(), "1.000");
+    EXPECT_EQ(w.cboMeasure(2)->currentText(), density) << "a pasted negative density is refused whole";
     ASSERT_EQ(w.cboMeasure(3)->currentText(), "18.8");
 
     VesselState below = w.state();

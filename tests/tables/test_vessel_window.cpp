@@ -480,3 +480,44 @@ TEST_F(VesselWindow, AReopenedWindowDrawsItsShapeButtonsFromTheSamePictures)
     (void)again->grab();
     EXPECT_EQ(pictures(*again), before);
 }
+
+// A level typed into the cell of point 25 and left by a click on "Write Volume": the cell is taken
+// and checked first and the table goes out as shown; a refused level keeps the editor and its
+// focus, says why, and nothing is sent.
+TEST_F(VesselWindow, ACellLeftByAClickOnWriteVolumeIsTakenBeforeTheWrite)
+{
+    struct Case {
+        const char* typed;
+        const char* panel;  // panel 1 afterwards
+        const char* shown;  // the cell afterwards
+        int written;        // point 25's level in mm in the unit (register 205); -1: nothing sent
+    };
+    const Case cases[] = {
+        {"12.75", "Write Volume Table Successfully", "12.750", 12750},
+        {"12", "Value must be > 12 and < 13", "12.750", -1},
+    };
+    frmVessel& w = open(16000, 1000);
+    ASSERT_EQ(w.cellText(7, 1), "12.500");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickCell(w, 7, 1);
+        ASSERT_TRUE(w.editorShown());
+        ASSERT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+        line.sim.log().clear();
+        QTest::mouseClick(w.cmdFunction(2), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(panel(), QString::fromLatin1(c.panel));
+        EXPECT_EQ(w.cellText(7, 1), QString::fromLatin1(c.shown));
+        if (c.written < 0) {
+            EXPECT_TRUE(line.wire().isEmpty()) << "nothing is sent";
+            EXPECT_TRUE(w.editorShown());
+            EXPECT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        } else {
+            EXPECT_TRUE(line.writes().contains(QPair<int, int>(205, c.written)));
+            EXPECT_EQ(line.unit->image().value(205), c.written);
+            EXPECT_FALSE(w.cmdFunction(2)->isDown());
+        }
+    }
+}

@@ -1,19 +1,19 @@
 #include "screens/common/ParameterScreenWidget.h"
 
 #include "core/EntryFilters.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
+#include "platform/RowInput.h"
 #include "screens/common/QtKeySender.h"
 #include "screens/common/RowWidgets.h"
 #include "core/ShellState.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -161,6 +161,7 @@ ParameterScreenWidget::ParameterScreenWidget(const Setup& setup, QWidget* parent
         auto* box = new ParamValueBox;
         box->setMinimumWidth(140);
         box->installEventFilter(this);
+        RowInput::setUp(box);
         grid->addWidget(label, r, 0);
         grid->addWidget(box, r, 1);
         labels_.push_back(std::make_unique<WidgetLabel>(label));
@@ -308,16 +309,21 @@ void ParameterScreenWidget::lockRow(int row, bool locked, std::optional<int> nee
         r->setLocked(locked, neededLevel);
 }
 
-bool ParameterScreenWidget::tellWhyLocked(int row, const QKeyEvent* key)
+bool ParameterScreenWidget::rowInput(int row, QEvent* event)
 {
-    if (!isRowLocked(row))
-        return false;
-    const bool changes = TypesCharacter(key) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
-                         || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)
-                         || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
-    if (changes)
-        ShowStatus(0, LockedRowText(rowNeededLevel(row)));
-    return changes;
+    const RowInput::Row r{valueBox(row), isRowLocked(row),
+                          [this, row] { ShowStatus(0, LockedRowText(rowNeededLevel(row))); }};
+    return RowInput::filter(r, event);
+}
+
+bool ParameterScreenWidget::rowTakesEntry(int /*row*/, const QString& text) const
+{
+    return NumericText(text).has_value();
+}
+
+bool ParameterScreenWidget::rowReadsDecimalComma(int /*row*/) const
+{
+    return true;
 }
 
 void ParameterScreenWidget::cmdFunction_Click(int index)
@@ -393,13 +399,16 @@ void ParameterScreenWidget::wireLineEdit(int row)
         return;
     edit->installEventFilter(this);
     // Every change the user makes (typed, pasted by key or context menu, the middle button's
-    // selection, a drop, an input method) has the text it put in passed through the row's key
-    // filter, as typed keys are; a read-only (locked) row keeps its text. Text the program shows
+    // selection, a drop, an input method) passes the row's key filter: a typed key as the filter
+    // makes it, a paste or drop whole or not at all, when the row takes the text it gives
+    // (rowTakesEntry); a read-only (locked) row keeps its text. Text the program shows
     // (Row::setText, list entries) is taken whole.
     EntryCharacters* filter = FilterEntry(edit, [this, row](const QString& entered) {
         return FilterEnteredText(entered, [this, row](int16_t& key) { rowKeyFilter(row, key); });
     });
     filter->setProgramText([this] { return showingText_; });
+    filter->setDecimalComma(rowReadsDecimalComma(row));
+    filter->setEntryRule([this, row](const QString& text) { return rowTakesEntry(row, text); });
     // A numeric row changed by the user (not by a read); a change the filter took back whole
     // leaves it as it was.
     connect(edit, &QLineEdit::textEdited, this, [this, row, filter](const QString& text) {
@@ -410,9 +419,7 @@ void ParameterScreenWidget::wireLineEdit(int row)
 
 bool ParameterScreenWidget::leavesRow(const QObject* watched, int row, const QEvent* focusOut) const
 {
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusOut)->reason();
-    return watched == valueBox(row) && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-           && reason != Qt::MenuBarFocusReason;
+    return watched == valueBox(row) && LeaveCheck::leavesField(focusOut);
 }
 
 int ParameterScreenWidget::rowOf(const QObject* object) const
@@ -441,26 +448,12 @@ bool ParameterScreenWidget::rowKeyPress(int row, const QKeyEvent* key, const std
         filter(ascii);
         return ascii == 0;
     }
-    if (isRowLocked(row)) {
-        tellWhyLocked(row, key);
-        if (!edit) {
-            // A list row: its shown entry can be copied; no key chooses another.
-            if (box && key->matches(QKeySequence::Copy))
-                QGuiApplication::clipboard()->setText(box->currentText());
-            return true;
-        }
-        const bool reading = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)
-                             || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right
-                             || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
-        return !reading;
-    }
     if (key->matches(QKeySequence::Paste)) {
         if (edit && !edit->isReadOnly()) {
-            const QString text = FilterEnteredText(QGuiApplication::clipboard()->text(), filter);
-            if (!text.isEmpty()) {
-                edit->insert(text);
+            const QString before = edit->text();
+            edit->paste();
+            if (edit->text() != before)
                 markChanged();
-            }
         }
         return true;
     }
@@ -510,6 +503,8 @@ bool ParameterScreenWidget::eventFilter(QObject* watched, QEvent* event)
     if (row < 0)
         return QWidget::eventFilter(watched, event);
 
+    if (rowInput(row, event))
+        return true;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (rowKeyPress(row, static_cast<QKeyEvent*>(event), [this, row] { rows_[size_t(row)]->setTag(kTagTrue); }))

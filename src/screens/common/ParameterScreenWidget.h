@@ -113,26 +113,31 @@ protected:
     // is why it is locked. A locked row keeps its enabled state, its value and its colour state
     // (BackColor); only its look and its entry change.
     void lockRow(int row, bool locked, std::optional<int> neededLevel = std::nullopt);
-    // A key on locked row r: when it would change the row's text (a character, paste, cut,
-    // Backspace, Delete, undo, redo), panel 1 says why the row is locked. True when it did.
-    bool tellWhyLocked(int row, const QKeyEvent* key);
+    // The input rules every window's rows share (RowInput: the wheel, a list row's keys, a
+    // locked row's keys and presses) for an event of row r's box or line edit; a key that would
+    // change a locked row puts on panel 1 why it is locked. True when the event is used up.
+    bool rowInput(int row, QEvent* event);
+    // Whether row r takes `text`, its whole text after a paste or a drop: by default a number
+    // ("," or "." as decimal mark).
+    virtual bool rowTakesEntry(int row, const QString& text) const;
+    // Whether row r reads "," as "." (a pasted "," goes in as "."): by default every row does.
+    virtual bool rowReadsDecimalComma(int row) const;
 
     // The key filter of row r: changes KeyAscii in place; 0 drops the key. By default the
     // numeric filter that lets every character through and turns Enter into a move.
     virtual void rowKeyFilter(int row, int16_t& KeyAscii);
-    // The one key step of the rows of every parameter screen, for a key pressed on row r:
+    // The one key step of the rows of every parameter screen, for a key pressed on row r (after
+    // rowInput, which takes the keys of locked rows and list rows):
     // - Tab and Shift+Tab move to the next or previous control, as anywhere;
-    // - on a locked row, Enter moves on as below, copy, select all and the keys that move in
-    //   the text act as in a read-only field, and every other key is taken; a key that would
-    //   change the text says why the row is locked (tellWhyLocked);
     // - Enter goes through the filter (which turns it into a move to the next control);
     // - a typed character goes through the filter: dropped, let through, or put in as the
     //   filter changed it ("," as "."), the row then marked changed by markChanged;
-    // - paste puts the clipboard's text in through FilterEnteredText, and marks the row;
+    // - paste puts the clipboard's text in as one entry, taken whole or refused whole (the
+    //   row's line edit checks it, EntryCharacters), and marks the row when it was taken;
     // - editing keys (select all, copy, cut, undo, Home/End, arrows, Delete, Backspace) act as
     //   in any field.
     // True when the key is used up. Text that reaches a row another way (the context menu's
-    // paste, the middle button, a drop) passes the same filter in the row's line edit.
+    // paste, the middle button, a drop) is checked the same way in the row's line edit.
     bool rowKeyPress(int row, const QKeyEvent* key, const std::function<void()>& markChanged);
     // A double click on row r: reRead re-reads the row. A third click that follows within the
     // double-click time (rowMousePress) selects the row's whole text, also when it comes while
@@ -144,8 +149,8 @@ protected:
     // The checks of rows left by the user: each runs before the window acts on what the user
     // did next (the click on a button that took the focus, a key typed ahead).
     LeaveCheck& leaveCheck() const { return *leaveCheck_; }
-    // Whether a focus change leaves row r's box for another control of the window (not for the
-    // box's own list, another window or the menu bar).
+    // Whether a focus change leaves row r's box: for another control, another window, or by the
+    // window's close (not for the box's own list or the menu bar).
     bool leavesRow(const QObject* watched, int row, const QEvent* focusOut) const;
 
     void closeEvent(QCloseEvent* event) override;

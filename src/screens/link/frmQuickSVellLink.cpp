@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kApnTextTypedMax = 12;
+constexpr int kApnTextRow = 1;
 
 ParameterScreenWidget::Setup setup()
 {
@@ -117,10 +118,23 @@ int frmQuickSVellLink::rowOfWidget(const QObject* object) const
     return -1;
 }
 
-// Pasted or dropped text passes the row's own key rule, as typed keys do.
+// Typed, pasted or dropped text passes the row's own key rule.
 void frmQuickSVellLink::rowKeyFilter(int row, int16_t& KeyAscii)
 {
     KeyAscii = logic_.cboParameter_KeyPress(row, KeyAscii);
+}
+
+// A paste or drop is taken whole when the row's key rule passes every character of it (the
+// modem number: digits and "."); the free APN row holds at most 12 characters, pasted or typed.
+bool frmQuickSVellLink::rowTakesEntry(int row, const QString& text) const
+{
+    return row != kApnTextRow || text.size() <= kApnTextTypedMax;
+}
+
+// No row reads "," as "."; a modem number refuses it.
+bool frmQuickSVellLink::rowReadsDecimalComma(int /*row*/) const
+{
+    return false;
 }
 
 bool frmQuickSVellLink::event(QEvent* e)
@@ -135,6 +149,8 @@ bool frmQuickSVellLink::eventFilter(QObject* watched, QEvent* e)
     const int row = rowOfWidget(watched);
     if (row < 0)
         return ParameterScreenWidget::eventFilter(watched, e);
+    if (rowInput(row, e))
+        return true;
     switch (e->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(e);
@@ -143,12 +159,12 @@ bool frmQuickSVellLink::eventFilter(QObject* watched, QEvent* e)
             ascii = kKeyEnter;
         else if (key->key() == Qt::Key_Backspace)
             ascii = 8;
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        else if (TypesCharacter(key))
             ascii = int16_t(key->text().at(0).unicode());
         if (ascii == 0)
             return false;  // navigation and editing keys pass
         // The free APN row takes at most 12 typed characters.
-        if (row == 1 && ascii >= 32) {
+        if (row == kApnTextRow && ascii >= 32) {
             const QLineEdit* edit = valueBox(row)->lineEdit();
             if (edit && edit->text().size() - edit->selectedText().size() >= kApnTextTypedMax)
                 return true;

@@ -4,13 +4,10 @@
 #include "platform/LeaveCheck.h"
 #include "screens/common/RowWidgets.h"
 
-#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -77,28 +74,24 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
     if (r < 0)
         return ParameterScreenWidget::eventFilter(watched, e);
     ParamComboBox* box = cboParameter(r);
+    if (rowInput(r, e))
+        return true;
     switch (e->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
-        if (isRowLocked(r))
-            return lockedRowKeyPress(r, key);
         if (!box->isNumericRow()) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
                 return true;
             }
-            return listRowTakesKey(key);
+            return false;
         }
         return rowKeyPress(r, key, [this, r] { rowEdited(r); });
     }
     case QEvent::MouseButtonPress:
-        if (rowMousePress(r, static_cast<QMouseEvent*>(e)))
-            return true;
-        return isRowLocked(r) && !box->isNumericRow();
-    case QEvent::Wheel:
-        return isRowLocked(r) && !box->isNumericRow();
+        return rowMousePress(r, static_cast<QMouseEvent*>(e));
     case QEvent::FocusOut:
         if (leavesRow(watched, r, e))
             leaveCheck().post([this, r] { return rowLeft(r); });
@@ -111,11 +104,6 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
     }
 }
 
-bool QuickScreenWindow::listRowTakesKey(const QKeyEvent* /*key*/) const
-{
-    return true;
-}
-
 int QuickScreenWindow::rowOfWidget(const QObject* object) const
 {
     for (int r = 0; r < rowCount(); ++r) {
@@ -123,27 +111,6 @@ int QuickScreenWindow::rowOfWidget(const QObject* object) const
             return r;
     }
     return -1;
-}
-
-bool QuickScreenWindow::lockedRowKeyPress(int row, const QKeyEvent* key)
-{
-    tellWhyLocked(row, key);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        SendKeysSafe(QStringLiteral("{TAB}"), false);
-        return true;
-    }
-    QComboBox* box = valueBox(row);
-    QLineEdit* edit = box ? box->lineEdit() : nullptr;
-    if (!edit) {
-        // A list row: its shown entry can be copied.
-        if (box && key->matches(QKeySequence::Copy))
-            QGuiApplication::clipboard()->setText(box->currentText());
-        return true;
-    }
-    const bool reading = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)
-                         || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home
-                         || key->key() == Qt::Key_End;
-    return !reading;
 }
 
 }  // namespace vz

@@ -30,14 +30,11 @@ protected:
     virtual void runActivation() = 0;
 
     bool event(QEvent* event) override;
-    // The rows' events: Tab and Shift+Tab move on; a locked row takes keys as lockedRowKeyPress
-    // says; a list row takes no typing (Enter moves on, other keys as listRowTakesKey says); a
-    // numeric row's keys go through rowKeyPress and mark the row with rowEdited. A press or the
-    // wheel on a locked list row changes nothing. Leaving a row runs rowLeft, a double click
-    // rowReRead.
+    // The rows' events: first the rules every window's rows share (rowInput: the wheel, the keys
+    // of list rows and locked rows); then Tab and Shift+Tab move on, Enter on a list row moves
+    // on, a numeric row's keys go through rowKeyPress and mark the row with rowEdited. Leaving a
+    // row runs rowLeft, a double click rowReRead.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Whether a list row takes a key other than Enter (a key used up changes nothing).
-    virtual bool listRowTakesKey(const QKeyEvent* key) const;
     // A numeric row the user changed by a key.
     virtual void rowEdited(int row) = 0;
     // Row r left for another control of the window: its check, true when the entry was refused
@@ -48,11 +45,6 @@ protected:
 
     // The row whose value box (or its line edit) is object; -1 for none.
     int rowOfWidget(const QObject* object) const;
-    // A key on locked row r (Tab and Shift+Tab aside): Enter moves on; select all, copy, Home/End
-    // and the left and right arrows act on the shown text as in any read-only field; every other
-    // key is taken and changes nothing, and one that would change the text says that the row is
-    // locked. True when the key is used up.
-    bool lockedRowKeyPress(int row, const QKeyEvent* key);
 
 private:
     bool activating_ = false;

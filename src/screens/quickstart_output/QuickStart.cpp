@@ -777,8 +777,9 @@ void QuickStart::cboParameter_Validate(int index)
     // The flow transmitter's flow-element rows and the rate rows it derives itself.
     if (m == 8) {
         if (index >= 14) {
-            WriteFlowElementRow(index, 13);
-            if (RecalcFlowMax())
+            // Flow Max follows the element the unit holds: a refused entry or a failed write
+            // changes nothing more, and the refusal stays on panel 1.
+            if (WriteFlowElementRow(index, 13) == ElementWrite::Written && RecalcFlowMax())
                 pauseNote(address, index);
             return;
         }

@@ -121,7 +121,10 @@ public:
     void InitFlowElementTable();
     void loadFlowParameters(int iLastParams);
     void ReadFlowElementRow(int iRow, int iLastParams);
-    bool WriteFlowElementRow(int iRow, int iLastParams);
+    // What became of an element row's entry: written, refused (nothing sent, the refusal on
+    // panel 1), or its write failed. Flow Max follows only a written entry.
+    enum class ElementWrite { Written, Refused, Failed };
+    ElementWrite WriteFlowElementRow(int iRow, int iLastParams);
     bool RecalcFlowMax();
     const FlowElementTable& flowElements() const { return gvPrimElemTable_; }
 

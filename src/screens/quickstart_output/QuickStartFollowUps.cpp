@@ -399,11 +399,11 @@ void QuickStart::ReadFlowElementRow(int iRow, int iLastParams)
     table.set(kMenu, iRow, ParamColumn::WorkingValue, ParamCell(kept));
 }
 
-bool QuickStart::WriteFlowElementRow(int iRow, int iLastParams)
+QuickStart::ElementWrite QuickStart::WriteFlowElementRow(int iRow, int iLastParams)
 {
     FlowElementParam* p = gvPrimElemTable_.at(row(2).ListIndex(), iRow - iLastParams - 1);
     if (!p)
-        return false;
+        return ElementWrite::Failed;
     const double factor = p->length ? params().gdDistFactor : 1.0;
     const QString caption = screen_.labParameter(iRow)->Caption();
     const QString name = caption.left(caption.size() - 1);
@@ -415,18 +415,18 @@ bool QuickStart::WriteFlowElementRow(int iRow, int iLastParams)
         ShowStatus(0, FormatGeneral(value) + QStringLiteral(" must be >= ") + FormatPicture(low, p->format)
                           + QStringLiteral(" and <= ") + FormatPicture(high, p->format));
         flowRowShows(iRow, *p, p->lastRaw);
-        return true;
+        return ElementWrite::Refused;
     }
     row(iRow).setText(FormatPicture(value, p->format));
     // The register holds whole numbers: the nearest one (an entry in feet rarely gives one).
     const double raw = RoundHalfEven(p->temperature ? value * p->divisor + 2732 : value * p->divisor / factor);
     if (!WriteMultiRegisterValue(p->address, raw, 1, name)) {
         row(iRow).setBackColor(kRowFailed);
-        return false;
+        return ElementWrite::Failed;
     }
     p->lastRaw = raw;
     row(iRow).setBackColor(kRowOk);
-    return true;
+    return ElementWrite::Written;
 }
 
 bool QuickStart::RecalcFlowMax()

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -151,6 +152,13 @@ void frmOutputAdjust::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
     OutputAdjustKeyPress(KeyAscii, shell().identity.ModelCode);
 }
 
+bool frmOutputAdjust::rowTakesEntry(int row, const QString& text) const
+{
+    // Besides numbers, the times of day that the key rule lets be typed (hours:minutes).
+    static const QRegularExpression timeOfDay(QStringLiteral("^\\d+:\\d+$"));
+    return QuickScreenWindow::rowTakesEntry(row, text) || timeOfDay.match(text.trimmed()).hasMatch();
+}
+
 bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
 {
     // A release on the first row gives it the focus.
@@ -159,12 +167,6 @@ bool frmOutputAdjust::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     return QuickScreenWindow::eventFilter(watched, e);
-}
-
-bool frmOutputAdjust::listRowTakesKey(const QKeyEvent* key) const
-{
-    // Cursor keys still pick an entry.
-    return !key->text().isEmpty();
 }
 
 void frmOutputAdjust::rowEdited(int row)

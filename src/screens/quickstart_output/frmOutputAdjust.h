@@ -43,8 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool listRowTakesKey(const QKeyEvent* key) const override;
     void rowKeyFilter(int row, int16_t& KeyAscii) override;
+    bool rowTakesEntry(int row, const QString& text) const override;
     void rowEdited(int row) override;
     bool rowLeft(int row) override;
     void rowReRead(int row) override;

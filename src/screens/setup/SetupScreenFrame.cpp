@@ -110,7 +110,27 @@ bool SetupScreenFrame::event(QEvent* e)
 void SetupScreenFrame::showEvent(QShowEvent* e)
 {
     ParameterScreenWidget::showEvent(e);
+    if (!openFlagSet())
+        markRowsNotRead();
     setOpenFlag(true);
+}
+
+bool SetupScreenFrame::openFlagSet() const
+{
+    const int menu = menuNo();
+    return menu >= 0 && menu < ShellState::kWindowCount && shell().gFormOpen[size_t(menu)] != 0;
+}
+
+void SetupScreenFrame::markRowsNotRead()
+{
+    // A window shown after its unload (or for the first time) has read nothing from the unit
+    // yet: what its rows showed before may no longer be what the unit holds, so none keeps the
+    // colour of a value read or written. Whoever shows it to be read reads it next.
+    for (int r = 0; r < rowCount(); ++r) {
+        ParamComboBox* box = cboParameter(r);
+        if (box && box->BackColor() != kRowNotRead)
+            box->setBackColor(kRowNotRead);
+    }
 }
 
 void SetupScreenFrame::closeEvent(QCloseEvent* e)
@@ -217,6 +237,8 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
     const int row = rowOfWidget(watched);
     if (row < 0)
         return ParameterScreenWidget::eventFilter(watched, e);
+    if (rowInput(row, e))
+        return true;
     switch (e->type()) {
     case QEvent::KeyPress: {
         ParamComboBox* box = cboParameter(row);
@@ -230,12 +252,7 @@ bool SetupScreenFrame::eventFilter(QObject* watched, QEvent* e)
             });
         return false;
     case QEvent::MouseButtonPress:
-        if (rowMousePress(row, static_cast<QMouseEvent*>(e)))
-            return true;
-        // A press on a locked list row gives it the focus but opens no list.
-        return isRowLocked(row) && !cboParameter(row)->isNumericRow();
-    case QEvent::Wheel:
-        return isRowLocked(row) && !cboParameter(row)->isNumericRow();
+        return rowMousePress(row, static_cast<QMouseEvent*>(e));
     case QEvent::MouseButtonDblClick:
         rowDoubleClick(row, static_cast<QMouseEvent*>(e), [this, row] { cboParameter_DblClick(row); });
         return true;

@@ -67,7 +67,8 @@ protected:
 
     bool event(QEvent* event) override;
     // Shown (again): the window counts as open at once, as a window shown after its unload
-    // was loaded again; its activation follows when the desktop gives it the focus.
+    // was loaded again; its activation follows when the desktop gives it the focus. Shown after
+    // its unload, it shows every row as not read until it reads them.
     void showEvent(QShowEvent* event) override;
     // Unload: the window's gFormOpen entry goes back to 0.
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +79,9 @@ private:
     int rowOfWidget(const QObject* object) const;
     // The window's gFormOpen entry: its number while open, 0 once unloaded.
     void setOpenFlag(bool open);
+    bool openFlagSet() const;
+    // Every row that shows a state colour goes back to not read; its text stays.
+    void markRowsNotRead();
 
     Options options_;
     bool changing_ = false;

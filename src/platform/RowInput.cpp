@@ -1,0 +1,103 @@
+#include "platform/RowInput.h"
+
+#include "platform/EntryKeys.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace vz {
+
+namespace {
+
+// A key that leaves the row: the window's.
+bool LeavesRow(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || IsEnterKey(key);
+}
+
+// A key that would change a row's text or entry.
+bool ChangesRow(const QKeyEvent* key)
+{
+    return TypesCharacter(key) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
+           || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->key() == Qt::Key_Backspace
+           || key->key() == Qt::Key_Delete;
+}
+
+// A key that chooses another entry of a list.
+bool ChoosesEntry(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key that only reads a typed row's text: it acts on a locked row as in a read-only field.
+bool ReadsText(const QKeyEvent* key)
+{
+    return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) || key->key() == Qt::Key_Left
+           || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+}
+
+}  // namespace
+
+void RowInput::setUp(QComboBox* box)
+{
+    box->setFocusPolicy(Qt::StrongFocus);
+}
+
+bool RowInput::hasFocus(const QComboBox* box)
+{
+    return box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus());
+}
+
+bool RowInput::filter(const Row& row, QEvent* event)
+{
+    if (!row.box)
+        return false;
+    const bool list = row.box->lineEdit() == nullptr;
+    switch (event->type()) {
+    case QEvent::Wheel:
+        if (hasFocus(row.box) && !row.locked)
+            return false;
+        event->ignore();
+        return true;
+    case QEvent::MouseButtonPress:
+        // A press gives a locked list row the focus (its entry can be copied) but opens no list.
+        return row.locked && list;
+    case QEvent::KeyPress:
+        return keyPress(row, static_cast<const QKeyEvent*>(event));
+    default:
+        return false;
+    }
+}
+
+bool RowInput::keyPress(const Row& row, const QKeyEvent* key)
+{
+    if (LeavesRow(key))
+        return false;
+    const bool list = row.box->lineEdit() == nullptr;
+    if (list && key->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(row.box->currentText());
+        return true;
+    }
+    if (row.locked) {
+        if ((ChangesRow(key) || (list && ChoosesEntry(key))) && row.tellWhyLocked)
+            row.tellWhyLocked();
+        return list || !ReadsText(key);
+    }
+    // A list row: the choosing keys act; a typed character chooses nothing.
+    return list && TypesCharacter(key);
+}
+
+}  // namespace vz

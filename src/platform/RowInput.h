@@ -1,0 +1,56 @@
+#pragma once
+
+// The input rules that the rows of every window share. A row's value is a combo box: a list row
+// has no line edit (the user chooses an entry), a typed row has one (its characters are the
+// window's key rule, EntryKeys). The windows' event filters hand every event of a row's box or
+// line edit here first, and go on with their own steps (the key rule, Enter, a double click,
+// leaving the row) only when it is not used up.
+//
+// - A wheel turn changes a row only when the row has the focus and is not locked, as a Qt combo
+//   box takes it. Over any other row it goes on to the widgets behind (the window's scroll area),
+//   so that scrolling a column of rows changes no setting.
+// - A list row takes no typing: a typed character chooses nothing. The keys that choose in a
+//   list (the arrows, Page Up/Down, Home/End) and those that open it act as in any combo box.
+//   Copy puts the shown entry on the clipboard.
+// - A locked row shows its value but takes no entry: a press opens no list, no key or wheel turn
+//   chooses another entry, no key changes its text. Copy, select all, Home/End and the left and
+//   right arrows act on a locked typed row's text as in a read-only field. A key that would
+//   change the row says why it is locked (the window's text).
+// - Tab, Shift+Tab and Enter are the window's: they leave the row.
+
+#include <functional>
+
+class QComboBox;
+class QEvent;
+class QKeyEvent;
+
+namespace vz {
+
+class RowInput {
+public:
+    // What the window says of a row.
+    struct Row {
+        QComboBox* box = nullptr;
+        bool locked = false;
+        // Tells the user why a locked row takes no change (panel 1).
+        std::function<void()> tellWhyLocked;
+    };
+
+    // Sets a row's box up for these rules: it takes the focus by a click or by Tab, never by a
+    // wheel turn (a Qt combo box's own policy), so that a turn over it cannot give it the focus
+    // and the choice.
+    static void setUp(QComboBox* box);
+
+    // Handles an event of the row's box or its line edit by the rules above. True when it is
+    // used up: the window's filter returns true and does nothing more (a wheel turn it passes
+    // on is ignored, so that Qt hands it to the widgets behind).
+    static bool filter(const Row& row, QEvent* event);
+
+    // Whether the row has the keyboard's focus (its box, or the box's line edit).
+    static bool hasFocus(const QComboBox* box);
+
+private:
+    static bool keyPress(const Row& row, const QKeyEvent* key);
+};
+
+}  // namespace vz

@@ -1,0 +1,175 @@
+// The input rules that the rows of every window share (RowInput): a column of list rows in a
+// scroll area, as the windows show them, with the rules installed as a window installs them.
+
+#include "platform/RowInput.h"
+
+#include "WindowInput.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+// A window of rows taller than its scroll area; a button above them holds the focus.
+class RowColumn : public QWidget {
+public:
+    static constexpr int kRows = 20;
+
+    RowColumn()
+    {
+        auto* layout = new QVBoxLayout(this);
+        other = new QPushButton(QStringLiteral("Read All Parameters"));
+        layout->addWidget(other);
+        auto* panel = new QWidget;
+        auto* rowsLayout = new QVBoxLayout(panel);
+        for (int r = 0; r < kRows; ++r) {
+            auto* box = new QComboBox;
+            if (r == kRows - 1) {
+                box->setEditable(true);  // a typed row
+                box->setEditText(QStringLiteral("1.500"));
+            } else {
+                box->addItems({QStringLiteral("OFF"), QStringLiteral("FS"), QStringLiteral("EN")});
+            }
+            box->installEventFilter(this);
+            if (box->lineEdit())
+                box->lineEdit()->installEventFilter(this);
+            RowInput::setUp(box);
+            QObject::connect(box, &QComboBox::activated, this, [this] { ++chosen; });
+            rowsLayout->addWidget(box);
+            rows.push_back(box);
+        }
+        scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(panel);
+        layout->addWidget(scroll);
+        resize(240, 200);
+        show();
+        activateWindow();
+        other->setFocus();
+        settleWindows();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        for (QComboBox* box : rows) {
+            if (watched == box || watched == box->lineEdit())
+                return RowInput::filter({box, locked, [this] { ++told; }}, e);
+        }
+        return false;
+    }
+
+    QPushButton* other = nullptr;
+    QScrollArea* scroll = nullptr;
+    std::vector<QComboBox*> rows;
+    bool locked = false;
+    int chosen = 0;  // entries the user chose
+    int told = 0;    // times the user was told why a row is locked
+};
+
+}  // namespace
+
+// A wheel turn over a row that does not have the focus, list or typed, goes on to the scroll area:
+// the column scrolls, the row neither takes the focus nor chooses.
+TEST(RowInput, AWheelTurnOverARowWithoutTheFocusScrollsTheColumn)
+{
+    for (const int r : {10, RowColumn::kRows - 1}) {
+        SCOPED_TRACE(r);
+        RowColumn window;
+        QComboBox* row = window.rows[size_t(r)];
+        window.scroll->ensureWidgetVisible(row);
+        settleWindows();
+        const int scrolled = window.scroll->verticalScrollBar()->value();
+        ASSERT_TRUE(turnWheel(row, 1));  // away from the user: up the column
+        EXPECT_EQ(row->currentText(), r == 10 ? "OFF" : "1.500");
+        EXPECT_EQ(window.chosen, 0);
+        EXPECT_EQ(QApplication::focusWidget(), window.other);
+        EXPECT_LT(window.scroll->verticalScrollBar()->value(), scrolled) << "the column scrolled";
+    }
+}
+
+// The focused list row takes the wheel as any combo box does; locked, it chooses nothing.
+TEST(RowInput, TheFocusedListRowTakesTheWheelUnlessItIsLocked)
+{
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        RowColumn window;
+        window.locked = locked;
+        QComboBox* row = window.rows[1];
+        row->setFocus(Qt::TabFocusReason);
+        settleWindows();
+        ASSERT_TRUE(turnWheel(row));
+        EXPECT_EQ(row->currentText(), locked ? "OFF" : "FS");
+        EXPECT_EQ(window.chosen, locked ? 0 : 1);
+    }
+}
+
+// Keys on the focused list row: the choosing keys choose, a typed character chooses nothing (no
+// search by letter), Ctrl+C copies the shown entry. Locked, no key chooses, and a key that would
+// change the row says why it is locked.
+TEST(RowInput, KeysOnAListRowChooseOnlyByTheChoosingKeys)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool locked;
+        const char* shown;
+        int told;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, Qt::NoModifier, false, "FS", 0},   {Qt::Key_End, Qt::NoModifier, false, "EN", 0},
+        {Qt::Key_F, Qt::NoModifier, false, "OFF", 0},     {Qt::Key_E, Qt::ShiftModifier, false, "OFF", 0},
+        {Qt::Key_Down, Qt::NoModifier, true, "OFF", 1},   {Qt::Key_F, Qt::NoModifier, true, "OFF", 1},
+        {Qt::Key_C, Qt::ControlModifier, true, "OFF", 0}, {Qt::Key_C, Qt::ControlModifier, false, "OFF", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.locked ? " locked" : ""));
+        RowColumn window;
+        window.locked = c.locked;
+        QComboBox* row = window.rows[1];
+        row->setFocus(Qt::TabFocusReason);
+        settleWindows();
+        QApplication::clipboard()->clear();
+        pressKey(c.key, c.mods);
+        EXPECT_EQ(row->currentText(), c.shown);
+        EXPECT_EQ(window.told, c.told);
+        if (c.key == Qt::Key_C) {
+            EXPECT_EQ(QApplication::clipboard()->text(), "OFF");
+        }
+    }
+}
+
+// A locked typed row reads as a read-only field: its text can be selected and copied; a typed
+// character, Backspace or a paste changes nothing and says why the row is locked.
+TEST(RowInput, ALockedTypedRowTakesOnlyTheKeysThatReadIt)
+{
+    RowColumn window;
+    window.locked = true;
+    QComboBox* row = window.rows.back();
+    row->setFocus(Qt::TabFocusReason);
+    settleWindows();
+    pressKey(Qt::Key_End);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "1.500");
+    EXPECT_EQ(window.told, 0);
+    typeKeys(QStringLiteral("7"));
+    pressKey(Qt::Key_Backspace);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(row->currentText(), "1.500");
+    EXPECT_EQ(window.told, 3);
+}
