@@ -39,8 +39,8 @@ constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
 // room below it, and its controls scroll beyond that.
 constexpr int kWholeMainScreenHeight = 768;
 
-// A free room narrower or lower than this share of the screen is no room: a window that fits no
-// room then goes where it stands on the whole screen.
+// A free room narrower or lower than this share of the screen is no room for a window that it
+// cannot hold whole: such a window goes over the main window's controls instead.
 constexpr int kLeastRoomDivisor = 4;
 
 class PlacementFilter final : public QObject {
@@ -242,19 +242,36 @@ bool holds(const QRect& room, const QSize& frame)
     return room.width() >= frame.width() && room.height() >= frame.height();
 }
 
+// The part of the main window a window may cover when no free room can take it: its controls,
+// between its menu and toolbar and panel 1 of its status bar, the full width of the screen. Empty
+// without a shown status panel.
+QRect overControls(const PlacementFilter& f, const QRect& area)
+{
+    const QRect panel = WindowPlacement::statusPanel();
+    if (panel.isEmpty() || !f.main)
+        return {};
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(f.main.data());
+    const QWidget* controls = mainWindow && mainWindow->centralWidget() ? mainWindow->centralWidget() : f.main.data();
+    const int top = std::max(area.top(), controls->mapToGlobal(QPoint(0, 0)).y());
+    return QRect(QPoint(area.left(), top), QPoint(area.right(), std::min(area.bottom(), panel.top() - 1)));
+}
+
 // Where a window goes on `area`, beside the main window's frame `main`: where it stands when that
-// is clear of the main window (its border aside, which a window just below it may cover), else the first free room that holds it at its `wanted` frame size,
-// else the first that holds its content whole at its `least` frame size; a modal dialog that fits
-// no room may stand over the main window; another window takes the room that shows most of it.
-QRect roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect& mainClient, const QSize& wanted,
-              const QSize& least)
+// is clear of the main window's client area `mainClient` (a window just below it may touch its
+// border), else the first free room that holds it at its `wanted` frame size, else the first that
+// holds its content whole at its `least` frame size. A modal dialog that fits no free room stands
+// over the main window, whole on the screen. Another window then goes over the main window's
+// controls (`controls`), keeping its menu, toolbar and panel 1 in sight, where that holds it;
+// else it takes the room, of those, that shows most of it.
+QRect roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect& mainClient, const QRect& controls,
+              const QSize& wanted, const QSize& least)
 {
     if (main.isEmpty() || !main.intersects(area))
         return area;
     const QRect here(w->pos(), wanted);
     if (area.contains(here) && !here.intersects(mainClient))
         return area;
-    const std::vector<QRect> rooms = freeRooms(area, main);
+    std::vector<QRect> rooms = freeRooms(area, main);
     for (const QSize& frame : {wanted, least}) {
         for (const QRect& room : rooms) {
             if (holds(room, frame))
@@ -263,6 +280,13 @@ QRect roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRec
     }
     if (w->isModal())
         return area;
+    if (controls.isEmpty())
+        return area;
+    for (const QSize& frame : {wanted, least}) {
+        if (holds(controls, frame))
+            return controls;
+    }
+    rooms.push_back(controls);
     const QRect* best = nullptr;
     qint64 shown = 0;
     for (const QRect& room : rooms) {
@@ -273,7 +297,7 @@ QRect roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRec
             shown = s;
         }
     }
-    return best ? *best : area;
+    return best ? *best : controls;
 }
 
 void fitWindow(PlacementFilter& f, QWidget* w)
@@ -293,7 +317,8 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const bool userPlaced = w->property(kUserPlaced).toBool();
     const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
-    const QRect room = roomFor(w, area, mainFrame, mainClient, needs.wanted.grownBy(m),
+    const QRect room = roomFor(w, area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
+                               needs.wanted.grownBy(m),
                                (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m));
     QSize most = room.size().shrunkBy(m);
     if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
