@@ -9,7 +9,8 @@
 //  - clear of the main window's frame, where it stands if that is clear, else in the first free
 //    room that holds it whole: below the main window, right of it, left of it, above it; a
 //    modal dialog that fits no room stands over the main window, whole on the screen; another
-//    window takes the free room that shows most of it;
+//    window then goes over the main window's controls, below its menu and toolbar and above
+//    the status panel;
 //  - at its content's size (its layout's least size, its own scroll areas' content, the size its
 //    code gave it), and inside a scroll area only where the room cannot hold that.
 // The main window shows its controls whole on a screen of 768 px or more; on a smaller one it
