@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 namespace vz {
 
@@ -30,9 +31,16 @@ namespace {
 // The property that holds a window's scroll area once its content has been put into one.
 constexpr const char* kScrollArea = "vzPlacementScrollArea";
 constexpr const char* kFitPending = "vzPlacementFitPending";
+// Set while a window stands where the user put it through the window manager.
+constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
 
-// Room below the main window smaller than this share of the screen is no room: a window then
-// uses the whole height of the screen.
+// On a screen at least this high the main window shows its controls whole (the register test
+// panel and the service controls); on a smaller one it takes at most half the height, leaving
+// room below it, and its controls scroll beyond that.
+constexpr int kWholeMainScreenHeight = 768;
+
+// A free room narrower or lower than this share of the screen is no room for a window that it
+// cannot hold whole: such a window goes over the main window's controls instead.
 constexpr int kLeastRoomDivisor = 4;
 
 class PlacementFilter final : public QObject {
@@ -142,11 +150,36 @@ struct Needs {
     QSize least;
 };
 
+// How much larger a window must be for the scroll areas of its own design to show their content
+// whole (a parameter screen's rows): a window opens at its content's size where the screen has
+// room for it.
+QSize innerShortfall(const QWidget* w)
+{
+    QSize more(0, 0);
+    const QScrollArea* ours = scrollAreaOf(w);
+    for (const QScrollArea* a : w->findChildren<QScrollArea*>()) {
+        if (a == ours || !a->isVisible() || !a->widget() || a->window() != w)
+            continue;
+        const QWidget* c = a->widget();
+        const QSize need = a->widgetResizable() ? c->minimumSizeHint().expandedTo(c->minimumSize()) : c->size();
+        more = more.expandedTo(need - a->viewport()->size());
+    }
+    return more;
+}
+
 Needs needsOf(QWidget* w)
 {
-    // The main window: menu, toolbars and status bar around its central widget.
-    if (qobject_cast<const QMainWindow*>(w))
-        return {w->size(), w->minimumSizeHint().expandedTo(w->minimumSize())};
+    // The main window: menu, toolbars and status bar around its central widget, which shows its
+    // controls whole where the screen has room.
+    if (qobject_cast<const QMainWindow*>(w)) {
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        if (const QScrollArea* area = scrollAreaOf(w); area && area->widget()) {
+            const QWidget* content = area->widget();
+            const QSize whole = w->size() - area->size() + content->minimumSizeHint().expandedTo(content->minimumSize());
+            return {w->size().expandedTo(whole), least};
+        }
+        return {w->size().expandedTo(least), least};
+    }
     if (const QScrollArea* area = scrollAreaOf(w)) {
         // A size the window's code fixed since is the size of its content.
         if (QWidget* content = area->widget(); content && !content->layout()
@@ -162,38 +195,133 @@ Needs needsOf(QWidget* w)
     }
     if (w->layout()) {
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
-        return {w->size().expandedTo(least), least};
+        return {w->size().expandedTo(least) + innerShortfall(w), least};
     }
     return {w->size(), w->size().expandedTo(w->minimumSize())};
 }
 
+// The screen a window is on: the one that holds most of its frame. A window its code has not
+// placed yet opens on the main window's screen.
+const QScreen* screenOf(const QWidget* w, const PlacementFilter& f)
+{
+    if (!w->testAttribute(Qt::WA_Moved) && f.main && f.main != w && f.main->screen())
+        return f.main->screen();
+    const QRect frame = w->frameGeometry();
+    const QScreen* best = nullptr;
+    qint64 most = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->geometry() & frame;
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > most) {
+            best = s;
+            most = area;
+        }
+    }
+    if (!best)
+        best = w->screen();
+    return best ? best : QGuiApplication::primaryScreen();
+}
+
+// The rooms of `area` that the main window's frame leaves free: below it, right of it, left of
+// it and above it, in that order of preference.
+std::vector<QRect> freeRooms(const QRect& area, const QRect& main)
+{
+    std::vector<QRect> rooms{QRect(QPoint(area.left(), main.bottom() + 1), area.bottomRight()),
+                             QRect(QPoint(main.right() + 1, area.top()), area.bottomRight()),
+                             QRect(area.topLeft(), QPoint(main.left() - 1, area.bottom())),
+                             QRect(area.topLeft(), QPoint(area.right(), main.top() - 1))};
+    rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [&](const QRect& r) { return (r & area).isEmpty(); }),
+                rooms.end());
+    for (QRect& r : rooms)
+        r &= area;
+    return rooms;
+}
+
+bool holds(const QRect& room, const QSize& frame)
+{
+    return room.width() >= frame.width() && room.height() >= frame.height();
+}
+
+// The part of the main window a window may cover when no free room can take it: its controls,
+// between its menu and toolbar and panel 1 of its status bar, the full width of the screen. Empty
+// without a shown status panel.
+QRect overControls(const PlacementFilter& f, const QRect& area)
+{
+    const QRect panel = WindowPlacement::statusPanel();
+    if (panel.isEmpty() || !f.main)
+        return {};
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(f.main.data());
+    const QWidget* controls = mainWindow && mainWindow->centralWidget() ? mainWindow->centralWidget() : f.main.data();
+    const int top = std::max(area.top(), controls->mapToGlobal(QPoint(0, 0)).y());
+    return QRect(QPoint(area.left(), top), QPoint(area.right(), std::min(area.bottom(), panel.top() - 1)));
+}
+
+// Where a window goes on `area`, beside the main window's frame `main`: where it stands when that
+// is clear of the main window's client area `mainClient` (a window just below it may touch its
+// border), else the first free room that holds it at its `wanted` frame size, else the first that
+// holds its content whole at its `least` frame size. A modal dialog that fits no free room stands
+// over the main window, whole on the screen. Another window then goes over the main window's
+// controls (`controls`), keeping its menu, toolbar and panel 1 in sight, where that holds it;
+// else it takes the room, of those, that shows most of it.
+QRect roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect& mainClient, const QRect& controls,
+              const QSize& wanted, const QSize& least)
+{
+    if (main.isEmpty() || !main.intersects(area))
+        return area;
+    const QRect here(w->pos(), wanted);
+    if (area.contains(here) && !here.intersects(mainClient))
+        return area;
+    std::vector<QRect> rooms = freeRooms(area, main);
+    for (const QSize& frame : {wanted, least}) {
+        for (const QRect& room : rooms) {
+            if (holds(room, frame))
+                return room;
+        }
+    }
+    if (w->isModal())
+        return area;
+    if (controls.isEmpty())
+        return area;
+    for (const QSize& frame : {wanted, least}) {
+        if (holds(controls, frame))
+            return controls;
+    }
+    rooms.push_back(controls);
+    const QRect* best = nullptr;
+    qint64 shown = 0;
+    for (const QRect& room : rooms) {
+        const qint64 s = qint64(std::min(room.width(), wanted.width())) * std::min(room.height(), wanted.height());
+        if (room.width() >= area.width() / kLeastRoomDivisor && room.height() >= area.height() / kLeastRoomDivisor
+            && s > shown) {
+            best = &room;
+            shown = s;
+        }
+    }
+    return best ? *best : controls;
+}
+
 void fitWindow(PlacementFilter& f, QWidget* w)
 {
-    const QRect area = WindowPlacement::availableArea();
+    const QScreen* screen = screenOf(w, f);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
     if (area.isEmpty())
         return;
     const bool isMain = w == f.main;
     const QMargins m = frameMargins(w);
     Needs needs = needsOf(w);
 
-    // Below the main window when it would cover the status panel; never up over it.
-    const QRect panel = isMain ? QRect() : WindowPlacement::statusPanel();
-    const QRect mainFrame = isMain ? QRect() : WindowPlacement::mainFrame();
-    QRect frame(w->pos(), needs.wanted.grownBy(m));
-    int topLimit = area.top();
-    if (!panel.isEmpty()) {
-        const bool besidePanel = frame.right() < panel.left() || frame.left() > panel.right();
-        const bool abovePanel = frame.bottom() < panel.top();
-        const int roomBelow = area.bottom() - mainFrame.bottom();
-        if (!besidePanel && !abovePanel && roomBelow >= area.height() / kLeastRoomDivisor) {
-            topLimit = mainFrame.bottom() + 1;
-            frame.moveTop(std::max(frame.top(), topLimit));
-        }
-    }
-    QSize most = QSize(area.width(), area.bottom() - topLimit + 1).shrunkBy(m);
-    // The main window takes at most half the screen's height, leaving room for the windows
-    // below it; beyond that its controls scroll.
-    if (isMain)
+    // A window the user placed stays where the user put it, on its screen; any other keeps clear
+    // of the main window where the screen has room for it.
+    const bool userPlaced = w->property(kUserPlaced).toBool();
+    const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
+    const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
+    const QRect room = roomFor(w, area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
+                               needs.wanted.grownBy(m),
+                               (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m));
+    QSize most = room.size().shrunkBy(m);
+    if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
         most.setHeight(std::min(most.height(), area.height() / 2 - m.top() - m.bottom()));
 
     QSize size = needs.wanted;
@@ -214,9 +342,9 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     }
     if (size != w->size())
         w->resize(size);
-    frame.setSize(w->size().grownBy(m));
-    const int x = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1));
-    const int y = std::clamp(frame.top(), topLimit, std::max(topLimit, area.bottom() - frame.height() + 1));
+    const QSize frame = w->size().grownBy(m);
+    const int x = std::clamp(w->x(), room.left(), std::max(room.left(), room.right() - frame.width() + 1));
+    const int y = std::clamp(w->y(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1));
     if (QPoint(x, y) != w->pos())
         w->move(x, y);
 }
@@ -251,31 +379,40 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize)
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize)
         return false;
-    // Moves and resizes, the program's own and the desktop's, are fitted again afterwards, so a
-    // window never ends up off the screen or over the status panel.
     if (adjusting || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
     if (!placedWindow(w))
         return false;
-    // The main window moved or changed its height: the other windows keep clear of its status
-    // panel.
-    if (w == main && type != QEvent::Show && w->isVisible()) {
-        for (QWidget* other : QApplication::topLevelWidgets()) {
-            if (other != w && other->isVisible() && placedWindow(other))
-                refitLater(other);
-        }
+    // Qt sends the event of the program's own show, hide, move and resize from inside the call
+    // that made it (show, hide, move, resize, setGeometry); those of the window manager (the user
+    // dragging or sizing the frame, a window restored) come through the window system as
+    // spontaneous events.
+    if (event->spontaneous()) {
+        // The user's: left where the user put it, also over the status panel or on another
+        // screen; later fittings keep it there.
+        if (type == QEvent::Move && w->isVisible())
+            w->setProperty(kUserPlaced, true);
+        return false;
+    }
+    if (type == QEvent::Hide) {
+        // Shown again, it is placed as a window the program opens.
+        w->setProperty(kUserPlaced, QVariant());
+        return false;
     }
     if (type == QEvent::Show) {
         WindowPlacement::fit(w);
         return false;
     }
-    // The window's own code moved or resized it while shown: fitted again once it is done.
-    if (!w->isVisible() || w->property(kFitPending).toBool())
+    // The window's own code moved or resized it while shown: fitted again once it is done. A
+    // move puts the window where the program wants it; a resize leaves it where it stands.
+    if (!w->isVisible())
         return false;
-    if (type == QEvent::Resize && !event->spontaneous()) {
+    if (type == QEvent::Move)
+        w->setProperty(kUserPlaced, QVariant());
+    if (type == QEvent::Resize) {
         // A window in a scroll area that sizes itself sizes its content.
         if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
             area->widget()->setMinimumSize(static_cast<QResizeEvent*>(event)->size());
@@ -317,10 +454,15 @@ void WindowPlacement::unregisterMainWindow(QWidget* main)
     filter() = nullptr;
 }
 
-QRect WindowPlacement::availableArea()
+QRect WindowPlacement::availableArea(const QWidget* window)
 {
     const PlacementFilter* f = filter();
-    const QScreen* s = f && f->main ? f->main->screen() : nullptr;
+    const QWidget* on = window ? window : (f ? f->main.data() : nullptr);
+    const QScreen* s = nullptr;
+    if (on && f)
+        s = screenOf(on, *f);
+    else if (on)
+        s = on->screen();
     if (!s)
         s = QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect();
@@ -355,7 +497,7 @@ void WindowPlacement::fit(QWidget* window)
 QPoint BelowMainWindow(int left)
 {
     const QRect main = WindowPlacement::mainFrame();
-    return QPoint(left, main.isEmpty() ? WindowPlacement::availableArea().top() : main.bottom() + 1);
+    return QPoint(left, main.isEmpty() ? WindowPlacement::availableArea(nullptr).top() : main.bottom() + 1);
 }
 
 void PlaceBelowMainWindow(QWidget* window, int left)

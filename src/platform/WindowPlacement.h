@@ -1,11 +1,25 @@
 #pragma once
 
 // Where the program's windows open. The main window registers itself and panel 1 of its status
-// bar, where every window reports; from then on every window of the program, when it is shown
-// and when its own code moves or resizes it, is fitted into the available geometry of the screen
-// the main window is on, kept off that panel (a window that would cover it goes below the main
-// window's frame), and given a scroll area when its content does not fit. A window's code asks
-// for "below the main window" with `BelowMainWindow`; the rest is done here, in one place.
+// bar, where every window reports. From then on every window of the program (not the standard
+// message, file and printer dialogs) is fitted when the program shows it and when the program
+// moves or resizes it:
+//  - into the available geometry of the screen it is on (a window its code has not placed yet:
+//    the main window's screen);
+//  - clear of the main window's frame, where it stands if that is clear, else in the first free
+//    room that holds it whole: below the main window, right of it, left of it, above it; a
+//    modal dialog that fits no room stands over the main window, whole on the screen; another
+//    window then goes over the main window's controls, below its menu and toolbar and above
+//    the status panel;
+//  - at its content's size (its layout's least size, its own scroll areas' content, the size its
+//    code gave it), and inside a scroll area only where the room cannot hold that.
+// The main window shows its controls whole on a screen of 768 px or more; on a smaller one it
+// takes at most half the screen's height and its controls scroll beyond that.
+// A move or resize that the user makes through the window manager is the user's: the window
+// stays there (also over the status panel, or on another screen), and the program's later
+// resizes keep it there, inside its screen; the program's next move, or hiding the window, ends
+// that. Nothing moves a window because another one moved.
+// A window's code asks for "below the main window" with `BelowMainWindow`.
 
 #include <QPoint>
 #include <QRect>
@@ -17,21 +31,20 @@ namespace vz {
 class WindowPlacement {
 public:
     // The main window and its status panel: installs the placement step for every window until
-    // the returned guard's owner calls `unregisterMainWindow` (or the main window is destroyed).
+    // the main window calls `unregisterMainWindow` (its destructor does).
     static void registerMainWindow(QWidget* main, QWidget* statusPanel);
     static void unregisterMainWindow(QWidget* main);
 
-    // The available geometry of the screen the main window is on (the primary screen's without
-    // a main window).
-    static QRect availableArea();
+    // The available geometry of the screen `window` is on; without a window, of the main
+    // window's screen (the primary screen's without a main window).
+    static QRect availableArea(const QWidget* window = nullptr);
     // The main window's frame in global coordinates, empty without a shown main window.
     static QRect mainFrame();
     // Panel 1 of the main window's status bar in global coordinates, empty when not shown.
     static QRect statusPanel();
 
-    // Fits `window` into the available area now: moved, and where it must be resized with a
-    // scroll area around its content. The placement step calls this; a window may call it after
-    // changing its own size.
+    // Fits `window` into its screen now, as above: moved, and where it must be resized with a
+    // scroll area around its content. The placement step calls this.
     static void fit(QWidget* window);
 };
 

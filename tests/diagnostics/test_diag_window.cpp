@@ -104,7 +104,11 @@ TEST_F(DiagnosticsE2E, OpensBelowTheMainWindowAndPollsTheUnitOverTcp)
     EXPECT_EQ(shell().gFormOpen[5], 5);
     EXPECT_EQ(shell().ActiveFrmNo, 5);
     const QRect g = shown.logic().view().geometryTwips();
-    EXPECT_EQ(w->pos(), QPoint(TwipsToPx(g.left()), TwipsToPx(g.top() + g.height() + 50)));
+    // Below the main window at the place its code gives it, or moved up as far as the main
+    // window's frame where the screen is too low for the whole window there.
+    EXPECT_EQ(w->x(), TwipsToPx(g.left()));
+    EXPECT_LE(w->y(), TwipsToPx(g.top() + g.height() + 50));
+    EXPECT_GT(w->geometry().top(), shown.geometry().bottom());
 
     nextTick(*w);
     EXPECT_TRUE(w->windowTitle().startsWith("Diagnostics - Default Site - ID: 1 - Acoustic Wave - Tx:41KHz - "))

@@ -9,8 +9,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -44,8 +47,15 @@ inline QString rectText(const QRect& r)
         .arg(r.y());
 }
 
+// A dialog answered before anything else: it may stand over the main window.
+inline bool isDialog(const QWidget& w)
+{
+    return w.isModal() || qobject_cast<const QDialog*>(&w) != nullptr;
+}
+
 // The window's frame lies inside the screen's available geometry, and it leaves panel 1 of the
-// main window's status bar in sight.
+// main window's status bar in sight; a modal dialog too when the room below or beside the main
+// window holds it.
 inline QStringList checkPlacement(const Shown& s)
 {
     QStringList faults;
@@ -53,7 +63,17 @@ inline QStringList checkPlacement(const Shown& s)
     if (!s.available.contains(frame))
         faults << QStringLiteral("frame %1 is not inside the available geometry %2")
                       .arg(rectText(frame), rectText(s.available));
-    if (&s.window != &s.main) {
+    const auto freeRoomHolds = [&] {
+        const QRect main = s.main.frameGeometry();
+        const QRect a = s.available;
+        for (const QRect& room : {QRect(QPoint(a.left(), main.bottom() + 1), a.bottomRight()),
+                                  QRect(QPoint(main.right() + 1, a.top()), a.bottomRight())}) {
+            if (room.width() >= frame.width() && room.height() >= frame.height())
+                return true;
+        }
+        return false;
+    };
+    if (&s.window != &s.main && (!s.window.isModal() || freeRoomHolds())) {
         const auto* panel = s.main.statusBar()->findChild<QLabel*>(QStringLiteral("Status"));
         const QRect panelRect = panel ? QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()) : QRect();
         if (!panel || !panel->isVisible())
@@ -82,6 +102,89 @@ inline QStringList checkPlacement(const Shown& s)
     return faults;
 }
 
+// The part of `w` that its parents up to its window show, scrolled viewports included, in global
+// coordinates.
+inline QRect seenOnScreen(const QWidget* w)
+{
+    QRect seen(w->mapToGlobal(QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        seen &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+        if (p->isWindow())
+            break;
+    }
+    return seen;
+}
+
+// A dialog's buttons lie whole on the screen, without scrolling: a first-time user sees its OK.
+inline QStringList checkDialogButtons(const Shown& s)
+{
+    QStringList faults;
+    if (!isDialog(s.window))
+        return faults;
+    for (const QAbstractButton* b : s.window.findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->window() != &s.window || layout_detail::IsInnerPart(b))
+            continue;
+        const QRect whole(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const QRect seen = seenOnScreen(b) & s.available;
+        if (seen != whole)
+            faults << QStringLiteral("button %1 at %2 shows only %3 without scrolling")
+                          .arg(layout_detail::Describe(b), rectText(whole), rectText(seen));
+    }
+    return faults;
+}
+
+// A window whose content the screen's free room holds shows it whole, without scroll bars: a
+// modal dialog may use the whole screen, another window the room below or beside the main
+// window; the main window itself on a screen of 768 px or more (its register test panel and
+// service controls whole). The content is what the window's scroll areas hold: the one the
+// placement puts around a window that does not fit, and those of its own design (a parameter
+// screen's rows).
+inline QStringList checkContentWhole(const Shown& s)
+{
+    QStringList faults;
+    std::vector<QRect> rooms;
+    if (&s.window == &s.main) {
+        const QScreen* screen = s.main.screen();
+        if (screen && screen->geometry().height() >= 768)
+            rooms.push_back(s.available);
+    } else if (s.window.isModal()) {
+        rooms.push_back(s.available);
+    } else {
+        const QRect main = s.main.frameGeometry();
+        const QRect a = s.available;
+        rooms.push_back(QRect(QPoint(a.left(), main.bottom() + 1), a.bottomRight()));
+        rooms.push_back(QRect(QPoint(main.right() + 1, a.top()), a.bottomRight()));
+    }
+    for (const QScrollArea* area : s.window.findChildren<QScrollArea*>()) {
+        if (area->window() != &s.window || !area->isVisible() || !area->widget())
+            continue;
+        const QWidget* content = area->widget();
+        const QSize need = area->widgetResizable() ? content->minimumSizeHint().expandedTo(content->minimumSize())
+                                                   : content->size();
+        const QSize view = area->viewport()->size();
+        if (need.width() <= view.width() && need.height() <= view.height())
+            continue;
+        // The frame the window needs to show this content whole.
+        const QSize wholeFrame = s.window.frameGeometry().size() + (need - view).expandedTo(QSize(0, 0));
+        for (const QRect& room : rooms) {
+            if (room.width() >= wholeFrame.width() && room.height() >= wholeFrame.height()) {
+                faults << QStringLiteral("%1: content %2x%3 scrolls in a view of %4x%5, although the free room %6 "
+                                         "holds the whole window (%7x%8)")
+                              .arg(layout_detail::Describe(area))
+                              .arg(need.width())
+                              .arg(need.height())
+                              .arg(view.width())
+                              .arg(view.height())
+                              .arg(rectText(room))
+                              .arg(wholeFrame.width())
+                              .arg(wholeFrame.height());
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
 // Every visible label, button, group-box title, header section, combo box and line edit shows
 // its whole text in the room its control gives it.
 inline QStringList checkWholeTexts(const Shown& s)
@@ -94,6 +197,8 @@ inline std::vector<std::pair<const char*, WindowCheck>> WindowChecks(std::vector
 {
     return {
         {"placement", checkPlacement},
+        {"dialog buttons in sight", checkDialogButtons},
+        {"content whole", checkContentWhole},
         {"whole texts", checkWholeTexts},
         {"controls apart",
          [allowed = std::move(allowed)](const Shown& s) {

@@ -7,8 +7,7 @@
 // scale come from the environment (ctest runs this binary on a 1366x768 screen at scale 1 and on
 // a 1920x1080 screen at scales 1 and 2).
 
-#include "WindowChecks.h"
-#include "MainWindowE2E.h"
+#include "ShownWindowsFixture.h"
 
 #include "link/ConnectionTimer.h"
 #include "link/frmConnTimer.h"
@@ -52,8 +51,6 @@ const std::vector<AllowedOverlap> kIntendedOverlaps{
     {QStringLiteral("tbButton2"), QStringLiteral("cboDeviceID")},
 };
 
-const auto kChecks = WindowChecks(kIntendedOverlaps);
-
 // ---- The windows and how the user opens them
 
 class EveryServiceWindow;
@@ -75,11 +72,15 @@ void PrintTo(const WindowCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EveryServiceWindow : public MainWindowE2E, public ::testing::WithParamInterface<WindowCase> {
+class EveryServiceWindow : public ShownWindowsFixture, public ::testing::WithParamInterface<WindowCase> {
 protected:
+    EveryServiceWindow()
+        : ShownWindowsFixture(kIntendedOverlaps)
+    {
+    }
     void SetUp() override
     {
-        MainWindowE2E::SetUp();
+        ShownWindowsFixture::SetUp();
         if (HasFatalFailure())
             return;
         for (const char* file : {"ZRX_Logo.png"})
@@ -98,10 +99,7 @@ protected:
     {
         frmConTimer::setViewFactory({});
         SetLinkModemStatusViewFactory({});
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != window.get())
-                w->hide();
-        }
+        hideOtherWindows();
         serviceTools.reset();
         recordEditor.reset();
         options.reset();
@@ -111,140 +109,17 @@ protected:
         // installed goes first.
         setupScreens.reset();
         quickStart.reset();
-        MainWindowE2E::TearDown();
+        ShownWindowsFixture::TearDown();
     }
 
 public:
-    // An item of the main window's menus, by its name.
-    void menuItem(const char* name)
-    {
-        QAction* item = window->menuItem(QString::fromLatin1(name));
-        ASSERT_NE(item, nullptr) << name;
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << name;
-        item->trigger();
-        settleWindows();
-    }
-    // An item of a toolbar button's menu.
-    void buttonItem(const char* button, const char* key)
-    {
-        QAction* item = window->buttonMenuItem(QString::fromLatin1(button), QString::fromLatin1(key));
-        ASSERT_NE(item, nullptr) << key;
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << key;
-        item->trigger();
-        settleWindows();
-    }
-    // A button of the main window, by its name, clicked with the mouse.
-    void mainButton(const char* name)
-    {
-        auto* b = window->findChild<QPushButton*>(QString::fromLatin1(name));
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        settleWindows();
-    }
-
-    std::vector<const QWidget*> shownWindows() const
-    {
-        std::vector<const QWidget*> shown;
-        for (const QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible()
-                && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool)
-                && !qobject_cast<const QMessageBox*>(w))
-                shown.push_back(w);
-        }
-        return shown;
-    }
-
-    // Runs every check over every shown window; `title` is the window the opening shows.
-    void checkShownWindows(const char* title)
-    {
-        QScreen* screen = window->screen();
-        ASSERT_NE(screen, nullptr);
-        const QRect available = screen->availableGeometry();
-        SCOPED_TRACE(QStringLiteral("screen %1 at scale %2")
-                         .arg(rectText(screen->geometry()), qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
-                         .toStdString());
-        QStringList titles;
-        for (const QWidget* w : shownWindows())
-            titles << w->windowTitle();
-        EXPECT_TRUE(std::any_of(titles.cbegin(), titles.cend(),
-                                [&](const QString& t) { return t.startsWith(QString::fromLatin1(title)); }))
-            << "no window titled " << title << " among " << titles.join(", ").toStdString();
-        for (const QWidget* w : shownWindows()) {
-            for (const auto& [checkName, check] : kChecks) {
-                for (const QString& fault : check(Shown{*w, *window, available}))
-                    ADD_FAILURE() << checkName << ": " << w->windowTitle().toStdString() << " ("
-                                  << w->metaObject()->className() << "): " << fault.toStdString();
-            }
-        }
-    }
-
-    // Once a modal window titled `title` other than `over` is up, runs `inside` in it; it closes
-    // as its close button would, unless `inside` closed it.
-    // The look stops once the returned flag is cleared.
-    static std::shared_ptr<bool> whenModal(const char* title, const std::function<void(QWidget&)>& inside,
-                                           const QWidget* over = nullptr)
-    {
-        auto looking = std::make_shared<bool>(true);
-        auto look = std::make_shared<std::function<void()>>();
-        *look = [title, inside, over, look, looking] {
-            if (!*looking)
-                return;
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == over || !modal->isVisible()
-                || !modal->windowTitle().startsWith(QString::fromLatin1(title))) {
-                QTimer::singleShot(10, *look);
-                return;
-            }
-            settleWindows();
-            *looking = false;
-            inside(*modal);
-            if (modal->isVisible())
-                modal->close();
-        };
-        QTimer::singleShot(0, *look);
-        return looking;
-    }
-    // Opens a window that runs its own event loop: the checks run while it is shown.
-    void openModal(const Opener& open, const char* title, const QWidget* over = nullptr)
-    {
-        const std::shared_ptr<bool> looking = whenModal(
-            title,
-            [this, title](QWidget&) {
-                checkShownWindows(title);
-                checkedWhileModal = true;
-            },
-            over);
-        open(*this);
-        *looking = false;
-        EXPECT_TRUE(checkedWhileModal) << "no window titled " << title << " came up";
-    }
-    // A modal window titled `outer`, then its button `button`, which opens the modal window
-    // titled `title`: the checks run while that one is shown.
-    void openModalFrom(const Opener& open, const char* outer, const char* button, const char* title)
-    {
-        const std::shared_ptr<bool> looking = whenModal(outer, [this, button, title](QWidget& w) {
-            auto* b = w.findChild<QPushButton*>(QString::fromLatin1(button));
-            ASSERT_NE(b, nullptr) << button;
-            openModal([b](EveryServiceWindow&) { QTest::mouseClick(b, Qt::LeftButton); }, title, &w);
-        });
-        open(*this);
-        *looking = false;
-    }
-
-    bool checkedWhileModal = false;
-
     void connectUnit(const WindowCase& c)
     {
-        if (c.accessLevel) {
-            ASSERT_NO_FATAL_FAILURE(saveAccessLevel(c.accessLevel));
-        }
-        if (c.serviceTools)
-            saveProperty("ServiceTools", "1");
         if (!c.linkServer) {
-            connectMain(modelImage(c.model));
+            connectAs(c.model, c.accessLevel, c.serviceTools);
             return;
         }
+        ASSERT_NO_FATAL_FAILURE(saveAccess(c.accessLevel, c.serviceTools));
         // As the program connects through the link server: the server answers the opening line,
         // the link modem passes the requests on to the unit.
         QString error;
@@ -290,13 +165,13 @@ Opener mainButton(const char* name)
 }
 Opener modal(Opener open, const char* title)
 {
-    return [open, title](EveryServiceWindow& t) { t.openModal(open, title); };
+    return [open, title](EveryServiceWindow& t) { t.openModal([&] { open(t); }, title); };
 }
 // The Options dialog, then its button `button`, which opens the modal window titled `title`.
 Opener fromOptions(const char* button, const char* title)
 {
     return [button, title](EveryServiceWindow& t) {
-        t.openModalFrom(menu("mnuViewOptions"), "Options", button, title);
+        t.openModalFrom([&] { t.menuItem("mnuViewOptions"); }, "Options", button, title);
     };
 }
 

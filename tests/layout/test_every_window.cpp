@@ -8,8 +8,7 @@
 //
 // The checks are one list run over every shown window: add a check to WindowChecks.h.
 
-#include "WindowChecks.h"
-#include "MainWindowE2E.h"
+#include "ShownWindowsFixture.h"
 
 #include "diagnostics/DiagnosticsService.h"
 #include "flowmeter/LoggedDataService.h"
@@ -77,9 +76,6 @@ const std::vector<AllowedOverlap> kIntendedOverlaps = [] {
     return allowed;
 }();
 
-// The checks over every shown window, with the overlaps above.
-const auto kChecks = WindowChecks(kIntendedOverlaps);
-
 // ---- The windows and how the user opens them
 
 class EveryWindow;
@@ -99,11 +95,15 @@ void PrintTo(const WindowCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EveryWindow : public MainWindowE2E, public ::testing::WithParamInterface<WindowCase> {
+class EveryWindow : public ShownWindowsFixture, public ::testing::WithParamInterface<WindowCase> {
 protected:
+    EveryWindow()
+        : ShownWindowsFixture(kIntendedOverlaps)
+    {
+    }
     void SetUp() override
     {
-        MainWindowE2E::SetUp();
+        ShownWindowsFixture::SetUp();
         if (HasFatalFailure())
             return;
         for (const char* file : {"0_cylinder.jpg", "shape_0.jpg", "setUpData.vrd", "ZRX_Logo_rpt.png"})
@@ -127,10 +127,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != window.get())
-                w->hide();
-        }
+        hideOtherWindows();
         tankView.reset();
         options.reset();
         savedSettings.reset();
@@ -144,29 +141,11 @@ protected:
         switchSetup.reset();
         quickStart.reset();
         reports.reset();
-        MainWindowE2E::TearDown();
+        ShownWindowsFixture::TearDown();
     }
 
 public:
-    // An item of a toolbar button's menu.
-    void buttonItem(const char* button, const char* key)
-    {
-        QAction* item = window->buttonMenuItem(QString::fromLatin1(button), QString::fromLatin1(key));
-        ASSERT_NE(item, nullptr) << key;
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << key;
-        item->trigger();
-        settleWindows();
-    }
     void setupItem(const char* key) { buttonItem("Parameters", key); }
-    // An item of the main window's menus, by its name.
-    void menuItem(const char* name)
-    {
-        QAction* item = window->menuItem(QString::fromLatin1(name));
-        ASSERT_NE(item, nullptr) << name;
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << name;
-        item->trigger();
-        settleWindows();
-    }
     // The answer the user gives to a question the opening asks.
     void answer(Prompts::Result result, const char* text, const char* title)
     {
@@ -256,90 +235,7 @@ public:
     }
     frmPumpCtrl* pumpControl() const { return setupScreens->pumpControl(); }
 
-    void mainButton(const char* name)
-    {
-        auto* b = window->findChild<QPushButton*>(QString::fromLatin1(name));
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-        b->click();
-        settleWindows();
-    }
-
-    // The shown window whose title starts with `title`.
-    static QWidget* shownWindow(const char* title)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->windowTitle().startsWith(QString::fromLatin1(title)))
-                return w;
-        }
-        return nullptr;
-    }
-    // The windows a check looks at: the main window and every other window of the program shown.
-    std::vector<const QWidget*> shownWindows() const
-    {
-        std::vector<const QWidget*> shown;
-        for (const QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)
-                && !qobject_cast<const QMessageBox*>(w))
-                shown.push_back(w);
-        }
-        return shown;
-    }
-
-    // Runs every check over every shown window; `title` is the window the opening shows.
-    void checkShownWindows(const char* title)
-    {
-        QScreen* screen = window->screen();
-        ASSERT_NE(screen, nullptr);
-        const QRect available = screen->availableGeometry();
-        SCOPED_TRACE(QStringLiteral("screen %1 at scale %2")
-                         .arg(rectText(screen->geometry()), qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
-                         .toStdString());
-        QStringList titles;
-        for (const QWidget* w : shownWindows())
-            titles << w->windowTitle();
-        EXPECT_TRUE(std::any_of(titles.cbegin(), titles.cend(),
-                                [&](const QString& t) { return t.startsWith(QString::fromLatin1(title)); }))
-            << "no window titled " << title << " among " << titles.join(", ").toStdString();
-        for (const QWidget* w : shownWindows()) {
-            for (const auto& [checkName, check] : kChecks) {
-                for (const QString& fault : check(Shown{*w, *window, available}))
-                    ADD_FAILURE() << checkName << ": " << w->windowTitle().toStdString() << " ("
-                                  << w->metaObject()->className() << "): " << fault.toStdString();
-            }
-        }
-    }
-    // Opens a window that runs its own event loop: the checks run while it is shown, then it
-    // is closed as its close button would.
-    void openModal(const Opener& open, const char* title)
-    {
-        auto look = std::make_shared<std::function<void()>>();
-        *look = [this, title, look] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible()) {
-                QTimer::singleShot(10, *look);
-                return;
-            }
-            settleWindows();
-            checkShownWindows(title);
-            checkedWhileModal = true;
-            modal->close();
-        };
-        QTimer::singleShot(0, *look);
-        open(*this);
-    }
-
-    bool checkedWhileModal = false;
-
-    void connectUnit(const WindowCase& c)
-    {
-        if (c.accessLevel) {
-            ASSERT_NO_FATAL_FAILURE(saveAccessLevel(c.accessLevel));
-        }
-        if (c.serviceTools)
-            saveProperty("ServiceTools", "1");
-        connectMain(modelImage(c.model));
-    }
+    void connectUnit(const WindowCase& c) { connectAs(c.model, c.accessLevel, c.serviceTools); }
 
     std::unique_ptr<QuickStartScreensService> quickStart;
     std::unique_ptr<SwitchSetupService> switchSetup;
@@ -365,7 +261,7 @@ Opener toolbar(const char* key)
 }
 Opener modal(Opener open, const char* title)
 {
-    return [open, title](EveryWindow& t) { t.openModal(open, title); };
+    return [open, title](EveryWindow& t) { t.openModal([&] { open(t); }, title); };
 }
 Opener menu(const char* name)
 {
@@ -393,7 +289,11 @@ Opener pumpRow(int row)
 
 const WindowCase kWindows[] = {
     {"InfoScreen", 0, 0, false, setup("InfoScreen"), "Info"},
+    // At level 4 the main window shows its register test panel.
+    {"InfoScreenAtLevel4", 0, 4, false, setup("InfoScreen"), "Info"},
     {"QuickStart", 0, 0, false, setup("QuickStart"), "Quick Start"},
+    // The flow transmitter's Quick Start, with a second column of rows.
+    {"FlowQuickStart", 8, 0, false, setup("QuickStart"), "Quick Start"},
     {"OutputAdjust", 0, 0, false, setup("OutputAdjust"), "Output Adjustment"},
     {"TxSetup", 0, 0, false, setup("TxSetup"), "Advanced Setup"},
     {"Tracking", 0, 0, false, setup("Tracking"), "Tracking"},
