@@ -96,7 +96,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption dataOpt(QStringLiteral("data"),
                                      QStringLiteral("The program's data folder (default: ../data from this one)."),
                                      QStringLiteral("DIR"));
-    parser.addOptions({secondsOpt, unitsOpt, devsimOpt, dataOpt, grabOpt, stillOpt});
+    const QCommandLineOption paintsOpt(QStringLiteral("paints"), QStringLiteral("Lists the widgets painted most."));
+    parser.addOptions({secondsOpt, unitsOpt, devsimOpt, dataOpt, grabOpt, stillOpt, paintsOpt});
     parser.process(app);
 
     const int seconds = std::max(1, parser.value(secondsOpt).toInt());
@@ -155,6 +156,7 @@ int main(int argc, char* argv[])
 
     PaintCounter paints(view.data());
     PaintCounter mainPaints(main.paintTarget());
+    mainPaints.leaveOut(view.data());
     app.installEventFilter(&paints);
     app.installEventFilter(&mainPaints);
     QElapsedTimer clock;
@@ -190,6 +192,10 @@ int main(int argc, char* argv[])
     if (parser.isSet(grabOpt) && !view->grab().save(parser.value(grabOpt)))
         QTextStream(stderr) << "tankview_bench: cannot save " << parser.value(grabOpt) << Qt::endl;
 
+    if (parser.isSet(paintsOpt)) {
+        out() << "  painted most, view: " << paints.most(8).join(QStringLiteral(", ")) << "\n";
+        out() << "  painted most, main window: " << mainPaints.most(8).join(QStringLiteral(", ")) << "\n";
+    }
     const double share = wallMs > 0 ? 100.0 * cpuMs / wallMs : 0;
     const double perTick = ticks > 0 ? cpuMs / ticks : 0;
     out() << QStringLiteral("  ticks %1, skipped timer events %2, failed polls %3\n")
