@@ -1,6 +1,7 @@
 #include "platform/StatusBarSink.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -24,9 +25,13 @@ public:
     QSize sizeHint() const override { return need_.expandedTo(minimumSize()); }
     QSize minimumSizeHint() const override { return need_; }
 
-    // After the label's text changed.
-    void fit()
+    // After the label's text changed. Measuring the label lays its text out; a poll changes a
+    // panel's text several times a tick, so a one-line text that fits by the sum of its
+    // characters' widths (with room to spare for kerning) is taken as fitting unmeasured.
+    void fit(const QString& text)
     {
+        if (fitsRoughly(text))
+            return;
         need_ = label_->sizeHint();
         if (need_.width() > width() || need_.height() > height())
             updateGeometry();
@@ -48,6 +53,21 @@ protected:
     }
 
 private:
+    bool fitsRoughly(const QString& text) const
+    {
+        if (text.contains(QLatin1Char('\n')))
+            return false;
+        const QFontMetrics fm = label_->fontMetrics();
+        // Frame, margins and the indent a framed label keeps on each side, and a spare pixel or two.
+        int width = 2 * (label_->frameWidth() + label_->margin() + fm.horizontalAdvance(QLatin1Char('x'))) + 2;
+        for (const QChar c : text) {
+            width += fm.horizontalAdvance(c);
+            if (width > this->width())
+                return false;
+        }
+        return width + width / 16 <= this->width();
+    }
+
     void follow()
     {
         if (!label_)
@@ -107,7 +127,7 @@ void StatusBarSink::setPanelText(int panel, const QString& text)
         return;
     label->setText(text);
     if (auto* place = static_cast<PanelPlace*>(places_[panel - 1].data()))
-        place->fit();
+        place->fit(text);
 }
 
 QString StatusBarSink::panelText(int panel) const
