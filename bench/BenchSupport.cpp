@@ -77,12 +77,30 @@ bool PaintCounter::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::Paint)
         return false;
     for (QObject* o = watched; o; o = o->parent()) {
+        if (o == leftOut_)
+            return false;
         if (o == window_) {
             ++count;
+            QString name = QString::fromLatin1(watched->metaObject()->className());
+            if (!watched->objectName().isEmpty())
+                name += QLatin1Char(' ') + watched->objectName();
+            ++byWidget[name];
             break;
         }
     }
     return false;
+}
+
+QStringList PaintCounter::most(int n) const
+{
+    std::vector<std::pair<int, QString>> all;
+    for (auto it = byWidget.cbegin(); it != byWidget.cend(); ++it)
+        all.emplace_back(it.value(), it.key());
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList list;
+    for (size_t i = 0; i < all.size() && int(i) < n; ++i)
+        list << all[i].second + QLatin1Char(' ') + QString::number(all[i].first);
+    return list;
 }
 
 void resetConnected(uint8_t commType)

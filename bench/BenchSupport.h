@@ -6,6 +6,7 @@
 #include "platform/CommPort.h"
 #include "platform/NetSocket.h"
 
+#include <QHash>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -47,16 +48,25 @@ private:
 // Counts the paint events of one window and its children while installed on the application
 // (QCoreApplication::installEventFilter): shows that a bench measures the window with its
 // painting, and how much of it is painted.
+// Paint events of another window that has this one as its parent (the tank view over the main
+// window) are left out once that window is given to leaveOut().
 class PaintCounter final : public QObject {
 public:
     explicit PaintCounter(QObject* window) : window_(window) {}
     int count = 0;
+    // Paint events per widget ("class name" or "class name objectName"), for --paints.
+    QHash<QString, int> byWidget;
+
+    void leaveOut(QObject* window) { leftOut_ = window; }
+    // The widgets painted most, "name count" each, most first.
+    QStringList most(int n) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QObject* window_;
+    QObject* leftOut_ = nullptr;
 };
 
 // The core and shell state, fresh, of a program connected over `commType` (0 direct serial,

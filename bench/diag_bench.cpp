@@ -1,13 +1,14 @@
 // diag_bench: how steadily the diagnostics window polls, and what it costs.
 //
-// The real window (offscreen unless a platform is given) polls a devsim child at the shortest
-// cycle, "0.1 Sec", with the reply time-out at index 0 and 20 echoes per cycle: once over
+// What the user runs: the main window with its menus, toolbar and status bar on screen, and the
+// real diagnostics window opened as the toolbar's "Diagnostic" opens it, both painted offscreen
+// unless a platform is given. The window polls a devsim child at the shortest cycle, "0.1 Sec", with the reply time-out at index 0 and 20 echoes per cycle: once over
 // loopback Modbus TCP, once over a pty on which the simulator emulates the wire time of 57600
 // baud. For each line it prints the period between the starts of two ticks (median, 95th
 // percentile, worst), the length of a tick, the timer events that found a tick or another
 // exchange still running (skipped), overlapping ticks, the paint events of the window's widgets
-// (the window is measured as the user sees it, painted), and the processor time the program
-// spent (user + system) as a share of the time it ran.
+// and of the main window's (whose status bar shows the poll's texts), and the processor time
+// the program spent (user + system) as a share of the time it ran.
 //
 // Targets: median period within 5 % of 100 ms, no overlapping tick, processor time at most 5 %.
 //
@@ -15,10 +16,12 @@
 // (--grab saves the window as it looks at the end of each line to PREFIX-tcp.png, PREFIX-pty.png;
 // --still: the unit keeps its readings, so that two grabs can be compared)
 
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "core/CoreState.h"
 #include "core/ShellState.h"
 #include "core/Timing.h"
+#include "diagnostics/DiagnosticsService.h"
 #include "diagnostics/frmDiagnostics.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
@@ -31,6 +34,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTextStream>
 
 #include <algorithm>
@@ -54,18 +58,24 @@ struct Figures {
     double wallMs = 0;
     double cpuMs = 0;
     int paints = 0;
+    int mainPaints = 0;
 };
 
 constexpr double kTargetShare = 5.0;
 
-// Runs the window for `seconds` on the line now open and measures its ticks.
-Figures measure(int seconds, const QString& grabFile)
+// Runs the window for `seconds` on the line now open and measures its ticks; the main window
+// stays on screen behind it.
+Figures measure(int seconds, const QString& grabFile, vz::bench::MainWindow& main)
 {
     Figures f;
-    auto window = std::make_unique<vz::diag::frmDiagnostics>();
+    vz::diag::DiagnosticsService windows;
+    windows.mnuDiagnostic_Click();  // the toolbar's "Diagnostic"
+    const QPointer<vz::diag::frmDiagnostics> window = windows.window();
+    if (!window) {
+        QTextStream(stderr) << "diag_bench: the diagnostics window did not open" << Qt::endl;
+        return f;
+    }
     vz::diag::DiagnosticsLogic& logic = window->logic();
-    window->show();
-    window->activateNow();
     // 20 echoes a cycle: the echo-count box as the user ticks it.
     window->chkNoOfEchos()->click();
 
@@ -88,7 +98,7 @@ Figures measure(int seconds, const QString& grabFile)
         ++f.ticks;
     };
     // Connected after the window's own handler: runs when the tick has returned.
-    QObject::connect(&logic.DiagTimer(), &vz::ClockTimer::timeout, window.get(), [&] {
+    QObject::connect(&logic.DiagTimer(), &vz::ClockTimer::timeout, window.data(), [&] {
         if (!running) {
             ++f.skipped;
             return;
@@ -100,20 +110,24 @@ Figures measure(int seconds, const QString& grabFile)
     vz::WaitMs(1000);  // settle: the settings read once, the first echoes
     f = Figures{};
     lastStart = -1;
-    vz::bench::PaintCounter paints(window.get());
+    vz::bench::PaintCounter paints(window.data());
+    vz::bench::PaintCounter mainPaints(main.paintTarget());
     qApp->installEventFilter(&paints);
+    qApp->installEventFilter(&mainPaints);
     const qint64 cpu0 = cpuMicroseconds();
     const double wall0 = double(clock.nsecsElapsed()) / 1e6;
     vz::WaitMs(seconds * 1000);
     f.cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
     f.wallMs = double(clock.nsecsElapsed()) / 1e6 - wall0;
     qApp->removeEventFilter(&paints);
+    qApp->removeEventFilter(&mainPaints);
     f.paints = paints.count;
+    f.mainPaints = mainPaints.count;
     logic.stageTrace = nullptr;
     if (!grabFile.isEmpty() && !window->grab().save(grabFile))
         QTextStream(stderr) << "diag_bench: cannot save " << grabFile << Qt::endl;
     window->close();
-    window.reset();
+    vz::WaitMs(0);
     return f;
 }
 
@@ -134,9 +148,11 @@ bool report(const QString& name, const Figures& f)
                  .arg(percentile(f.lengths, 0.5), 0, 'f', 2)
                  .arg(percentile(f.lengths, 0.95), 0, 'f', 2)
                  .arg(percentile(f.lengths, 1.0), 0, 'f', 2);
-    out() << QStringLiteral("  paint     %1 widget paint events, %2 per tick\n")
+    out() << QStringLiteral("  paint     window: %1 widget paint events, %2 per tick; main window: %3, %4 per tick\n")
                  .arg(f.paints)
-                 .arg(f.ticks > 0 ? double(f.paints) / f.ticks : 0.0, 0, 'f', 1);
+                 .arg(f.ticks > 0 ? double(f.paints) / f.ticks : 0.0, 0, 'f', 1)
+                 .arg(f.mainPaints)
+                 .arg(f.ticks > 0 ? double(f.mainPaints) / f.ticks : 0.0, 0, 'f', 1);
     out() << QStringLiteral("  cpu       %1 ms in %2 ms, %3 %\n")
                  .arg(f.cpuMs, 0, 'f', 1)
                  .arg(f.wallMs, 0, 'f', 1)
@@ -210,12 +226,14 @@ int main(int argc, char* argv[])
         return 2;
     }
     vz::shell().gsBaseDir = QFileInfo(data).absoluteFilePath();
+    // The main window first, as the program starts.
+    vz::bench::MainWindow main(data);
     if (!vz::ParameterPropRefresh(11)) {
         QTextStream(stderr) << "diag_bench: cannot load the memory map from " << data << " (give --data DIR)" << Qt::endl;
         return 2;
     }
 
-    out() << "diag_bench: the diagnostics window at \"0.1 Sec\", time-out index 0, 20 echoes, " << seconds
+    out() << "diag_bench: the diagnostics window with the main window at \"0.1 Sec\", time-out index 0, 20 echoes, " << seconds
           << " s per line\n"
           << Qt::endl;
     bool allMet = true;
@@ -238,7 +256,7 @@ int main(int argc, char* argv[])
         vz::waitUntil(3000, [&] { return socket.state() == vz::NetSocket::Connected; },
                       {vz::WakeOn(&socket, &vz::NetSocket::connected)});
         vz::core().Winsock1 = &socket;
-        allMet = report(QStringLiteral("Modbus TCP, loopback"), measure(seconds, grabFile("tcp"))) && allMet;
+        allMet = report(QStringLiteral("Modbus TCP, loopback"), measure(seconds, grabFile("tcp"), main)) && allMet;
         vz::core().Winsock1 = nullptr;
         socket.close();
     }
@@ -263,7 +281,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         vz::core().MSComm1 = &port;
-        allMet = report(QStringLiteral("pty at 57600 baud with wire time"), measure(seconds, grabFile("pty"))) && allMet;
+        allMet = report(QStringLiteral("pty at 57600 baud with wire time"), measure(seconds, grabFile("pty"), main)) && allMet;
         vz::core().MSComm1 = nullptr;
         port.close();
     }

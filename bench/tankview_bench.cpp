@@ -1,30 +1,37 @@
 // tankview_bench: what the network tank view costs while it polls a bus of units.
 //
-// The real view (frmView with its logic, painted offscreen unless a platform is given) polls a
-// devsim child with eight units of model 0 on one bus over loopback Modbus TCP at the shortest
-// cycle, "0.1 Sec". Its Info database is a fresh one in a temporary folder, with the eight tags
-// of the site; the view writes its tank table there each tick. The bench prints the ticks, the
-// period between their ends, the processor time the program spent (user + system) per tick and
-// as a share of one core, and the paint events of the window's widgets per tick.
+// What the user runs: the main window with its menus, toolbar and status bar on screen, and the
+// real view (frmView with its logic) opened from it as the toolbar's "TankView" opens it, both
+// painted offscreen unless a platform is given (QT_QPA_PLATFORM=xcb under Xvfb measures what an
+// X server costs too). The view polls a devsim child with eight units of model 0 on one bus over
+// loopback Modbus TCP at the shortest cycle, "0.1 Sec". Its Info database is a fresh one in a
+// temporary folder, with the eight tags of the site; the view writes its tank table there each
+// tick. The bench prints the ticks, the period between their ends, the processor time the
+// program spent (user + system) per tick and as a share of one core, and the paint events per
+// tick of the view and of the main window (whose status bar shows the poll's texts).
 //
 // Target: processor time at most 8 % of a core.
 //
-// Usage: tankview_bench [--seconds N] [--units N] [--devsim PATH] [--grab FILE] [--still]
+// Usage: tankview_bench [--seconds N] [--units N] [--devsim PATH] [--data DIR] [--grab FILE] [--still]
 // (--still: the units keep their readings, so that two grabs can be compared pixel for pixel)
 
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "core/CoreState.h"
+#include "core/Neighbours.h"
 #include "core/ShellState.h"
 #include "core/Timing.h"
 #include "db/DatabaseFiles.h"
 #include "platform/Database.h"
 #include "platform/Waiter.h"
+#include "tankview/TankViewService.h"
 #include "tankview/frmView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -86,12 +93,18 @@ int main(int argc, char* argv[])
                                      QStringLiteral("Saves the window as it looks at the end to this PNG file."),
                                      QStringLiteral("FILE"));
     const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The simulated units keep their readings."));
-    parser.addOptions({secondsOpt, unitsOpt, devsimOpt, grabOpt, stillOpt});
+    const QCommandLineOption dataOpt(QStringLiteral("data"),
+                                     QStringLiteral("The program's data folder (default: ../data from this one)."),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption paintsOpt(QStringLiteral("paints"), QStringLiteral("Lists the widgets painted most."));
+    parser.addOptions({secondsOpt, unitsOpt, devsimOpt, dataOpt, grabOpt, stillOpt, paintsOpt});
     parser.process(app);
 
     const int seconds = std::max(1, parser.value(secondsOpt).toInt());
     const int units = std::clamp(parser.value(unitsOpt).toInt(), 1, 9);
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt) : vz::bench::defaultDevsimPath();
+    const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
+                                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
     if (!QFileInfo(devsim).isExecutable()) {
         QTextStream(stderr) << "tankview_bench: no simulator at " << devsim << " (give --devsim PATH)" << Qt::endl;
         return 2;
@@ -111,6 +124,9 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "tankview_bench: devsim did not start TCP" << Qt::endl;
         return 1;
     }
+    // The main window first, as the program starts; then the line and the view's settings.
+    vz::bench::MainWindow main(data);
+    vz::tank::TankViewService tankViews;
     vz::bench::resetConnected(2);
     vz::ShellState& sh = vz::shell();
     sh.gsInfoDir = folder.path();
@@ -126,15 +142,23 @@ int main(int argc, char* argv[])
           << seconds << " s\n"
           << Qt::endl;
 
-    auto view = std::make_unique<vz::tank::frmView>();
+    // The toolbar's "TankView": the view loads, shows over the main window and takes the focus.
+    tankViews.ShowTankView();
+    const QPointer<vz::tank::frmView> view = tankViews.window();
+    if (!view) {
+        QTextStream(stderr) << "tankview_bench: the tank view did not open" << Qt::endl;
+        return 1;
+    }
     vz::tank::TankViewLogic& logic = view->logic();
-    logic.Form_Load();
-    view->show();
-    view->activateWindow();
-    logic.Form_Activate();
+    vz::WaitMs(0);
+    if (vz::shell().ActiveFrmNo != vz::FormServices::kTankViewWindow)
+        logic.Form_Activate();
 
-    PaintCounter paints(view.get());
+    PaintCounter paints(view.data());
+    PaintCounter mainPaints(main.paintTarget());
+    mainPaints.leaveOut(view.data());
     app.installEventFilter(&paints);
+    app.installEventFilter(&mainPaints);
     QElapsedTimer clock;
     clock.start();
     std::vector<double> periods;
@@ -152,6 +176,7 @@ int main(int argc, char* argv[])
     ticks = 0;
     periods.clear();
     paints.count = 0;
+    mainPaints.count = 0;
     const int skipped0 = logic.skippedTicks();
     const int fails0 = sh.glFailCount;
     const qint64 cpu0 = cpuMicroseconds();
@@ -160,11 +185,17 @@ int main(int argc, char* argv[])
     const double cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
     const double wallMs = double(clock.nsecsElapsed()) / 1e6 - wall0;
     const int paintCount = paints.count;
+    const int mainPaintCount = mainPaints.count;
     app.removeEventFilter(&paints);
+    app.removeEventFilter(&mainPaints);
 
     if (parser.isSet(grabOpt) && !view->grab().save(parser.value(grabOpt)))
         QTextStream(stderr) << "tankview_bench: cannot save " << parser.value(grabOpt) << Qt::endl;
 
+    if (parser.isSet(paintsOpt)) {
+        out() << "  painted most, view: " << paints.most(8).join(QStringLiteral(", ")) << "\n";
+        out() << "  painted most, main window: " << mainPaints.most(8).join(QStringLiteral(", ")) << "\n";
+    }
     const double share = wallMs > 0 ? 100.0 * cpuMs / wallMs : 0;
     const double perTick = ticks > 0 ? cpuMs / ticks : 0;
     out() << QStringLiteral("  ticks %1, skipped timer events %2, failed polls %3\n")
@@ -175,9 +206,11 @@ int main(int argc, char* argv[])
                  .arg(percentile(periods, 0.5), 0, 'f', 2)
                  .arg(percentile(periods, 0.95), 0, 'f', 2)
                  .arg(percentile(periods, 1.0), 0, 'f', 2);
-    out() << QStringLiteral("  paint     %1 widget paint events, %2 per tick\n")
+    out() << QStringLiteral("  paint     view: %1 widget paint events, %2 per tick; main window: %3, %4 per tick\n")
                  .arg(paintCount)
-                 .arg(ticks > 0 ? double(paintCount) / ticks : 0.0, 0, 'f', 1);
+                 .arg(ticks > 0 ? double(paintCount) / ticks : 0.0, 0, 'f', 1)
+                 .arg(mainPaintCount)
+                 .arg(ticks > 0 ? double(mainPaintCount) / ticks : 0.0, 0, 'f', 1);
     out() << QStringLiteral("  cpu       %1 ms in %2 ms: %3 ms per tick, %4 % of a core\n")
                  .arg(cpuMs, 0, 'f', 1)
                  .arg(wallMs, 0, 'f', 1)
@@ -190,6 +223,6 @@ int main(int argc, char* argv[])
           << Qt::endl;
 
     view->close();
-    view.reset();
+    vz::WaitMs(0);
     return met ? 0 : 1;
 }

@@ -78,6 +78,12 @@ bool TankTableCopy::store(const QString& connectionString, QString* errorText)
             writer_.reset();
             return false;
         }
+        // The journal stays beside the file between ticks, emptied by zeroing its header at each
+        // commit, instead of being made and deleted again ten times a second. Each commit is as
+        // safe as with the default journal (synchronous stays FULL): a cut can lose the last
+        // tick, never corrupt the file. Only this connection journals so; the file keeps its
+        // rollback journal for every other reader, over a shared folder too.
+        writer_->exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
     }
     Database& db = *writer_;
     bool ok = false;

@@ -289,8 +289,8 @@ void frmMain::buildStatusBar()
     statusSink_->panelLabel(kPanelStatus)->setObjectName(QStringLiteral("Status"));
     statusSink_->panelLabel(kPanelConnection)->setObjectName(QStringLiteral("Connection"));
     statusSink_->panelLabel(kPanelCount)->setObjectName(QStringLiteral("Count"));
-    statusSink_->panelLabel(kPanelCount)->setMinimumWidth(TwipsToPx(800));
-    statusSink_->panelLabel(kPanelConnection)->setMinimumWidth(TwipsToPx(1500));
+    statusSink_->setPanelMinimumWidth(kPanelCount, TwipsToPx(800));
+    statusSink_->setPanelMinimumWidth(kPanelConnection, TwipsToPx(1500));
     statusSink_->setPanelText(kPanelConnection, QStringLiteral("DisConnected"));
     previousSink_ = StatusSink::setInstance(statusSink_.get());
 

@@ -1,10 +1,86 @@
 #include "platform/StatusBarSink.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 
 namespace vz {
+
+namespace {
+
+// A panel's place in the bar's layout. It paints nothing; its label follows its geometry and
+// its visibility (the bar hides panel 1 while it shows a message of its own). A widget of fixed
+// size does not ask its parent's layout to run again when its text changes, so the label is
+// kept at the place's size; the place asks for a new layout only when the label's text needs
+// more room than it has.
+class PanelPlace final : public QWidget {
+public:
+    PanelPlace(QLabel* label, QWidget* bar) : QWidget(bar), label_(label), need_(label->sizeHint())
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setSizePolicy(label->sizePolicy());
+    }
+
+    QSize sizeHint() const override { return need_.expandedTo(minimumSize()); }
+    QSize minimumSizeHint() const override { return need_; }
+
+    // After the label's text changed. Measuring the label lays its text out; a poll changes a
+    // panel's text several times a tick, so a one-line text that fits by the sum of its
+    // characters' widths (with room to spare for kerning) is taken as fitting unmeasured.
+    void fit(const QString& text)
+    {
+        if (fitsRoughly(text))
+            return;
+        need_ = label_->sizeHint();
+        if (need_.width() > width() || need_.height() > height())
+            updateGeometry();
+    }
+
+protected:
+    void moveEvent(QMoveEvent*) override { follow(); }
+    void resizeEvent(QResizeEvent*) override { follow(); }
+    void showEvent(QShowEvent*) override
+    {
+        if (label_)
+            label_->show();
+    }
+    void hideEvent(QHideEvent*) override
+    {
+        // Hidden itself (not only with the window): the panel goes with it.
+        if (label_ && isHidden())
+            label_->hide();
+    }
+
+private:
+    bool fitsRoughly(const QString& text) const
+    {
+        if (text.contains(QLatin1Char('\n')))
+            return false;
+        const QFontMetrics fm = label_->fontMetrics();
+        // Frame, margins and the indent a framed label keeps on each side, and a spare pixel or two.
+        int width = 2 * (label_->frameWidth() + label_->margin() + fm.horizontalAdvance(QLatin1Char('x'))) + 2;
+        for (const QChar c : text) {
+            width += fm.horizontalAdvance(c);
+            if (width > this->width())
+                return false;
+        }
+        return width + width / 16 <= this->width();
+    }
+
+    void follow()
+    {
+        if (!label_)
+            return;
+        label_->setFixedSize(size());
+        label_->move(pos());
+    }
+
+    QPointer<QLabel> label_;
+    QSize need_;
+};
+
+}  // namespace
 
 StatusBarSink::StatusBarSink(QStatusBar* bar, int panelCount)
 {
@@ -13,11 +89,17 @@ StatusBarSink::StatusBarSink(QStatusBar* bar, int panelCount)
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(panel));
+        // Filled with the bar's own colour: a new text repaints the label without the bar,
+        // the window and the panel's place under it.
+        label->setAutoFillBackground(true);
+        auto* place = new PanelPlace(label, bar);
         if (panel == 1)
-            bar->addWidget(label, 1);
+            bar->addWidget(place, 1);
         else
-            bar->addPermanentWidget(label);
+            bar->addPermanentWidget(place);
+        label->raise();
         labels_.append(label);
+        places_.append(place);
     }
 }
 
@@ -28,6 +110,12 @@ QLabel* StatusBarSink::panelLabel(int panel) const
     return labels_[panel - 1].data();
 }
 
+void StatusBarSink::setPanelMinimumWidth(int panel, int width)
+{
+    if (panel >= 1 && panel <= places_.size() && places_[panel - 1])
+        places_[panel - 1]->setMinimumWidth(width);
+}
+
 void StatusBarSink::setPanelText(int panel, const QString& text)
 {
     QLabel* label = panelLabel(panel);
@@ -35,7 +123,11 @@ void StatusBarSink::setPanelText(int panel, const QString& text)
         qWarning().noquote() << "Status panel" << panel << "does not exist; text dropped:" << text;
         return;
     }
+    if (label->text() == text)
+        return;
     label->setText(text);
+    if (auto* place = static_cast<PanelPlace*>(places_[panel - 1].data()))
+        place->fit(text);
 }
 
 QString StatusBarSink::panelText(int panel) const

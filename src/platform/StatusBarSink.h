@@ -2,6 +2,12 @@
 
 // Shows the status panels on a QStatusBar: one sunken QLabel per panel, panel 1 stretching over
 // the free width. Texts for a panel number outside 1..panelCount are ignored with a warning.
+//
+// The bar's layout holds a place for each panel; the panel's label lies over its place at a
+// fixed size. A text that fits the panel repaints that label alone: the bar is laid out again
+// only when a text needs more room than its panel has (the panel then grows to show the whole
+// text, as a plain label would) or when the bar itself changes size. A text equal to the one
+// shown is not set again.
 
 #include "platform/StatusSink.h"
 
@@ -10,6 +16,7 @@
 
 class QLabel;
 class QStatusBar;
+class QWidget;
 
 namespace vz {
 
@@ -21,9 +28,12 @@ public:
     QString panelText(int panel) const override;
 
     QLabel* panelLabel(int panel) const;  // nullptr outside 1..panelCount
+    // The narrowest the panel gets, whatever its text.
+    void setPanelMinimumWidth(int panel, int width);
 
 private:
     QList<QPointer<QLabel>> labels_;
+    QList<QPointer<QWidget>> places_;
 };
 
 }  // namespace vz

@@ -149,3 +149,43 @@ TEST(TankTable, OnlyTheRowsATickChangedAreWritten)
     EXPECT_EQ(*again.row(5), (TankTableCopy::Row{5, 5, 0, 0, 500.0, 0.5, 250.0}));
     EXPECT_EQ((*again.row(9))[TankTableCopy::kDistance], 900.0);
 }
+
+// The polling view commits ten times a second. Its connection keeps the journal beside the file
+// between ticks, emptied at each commit (a header of zeros, which no reader takes for a
+// transaction to roll back), instead of making and deleting it each tick; the file itself keeps
+// its rollback journal (not a write-ahead log, which readers over a shared folder could not
+// use), and a reader opening it read only gets every committed tick.
+TEST(TankTable, ThePollingWriterKeepsAnEmptiedJournalAndTheFileItsRollbackJournal)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KeltavoxInfo.mdb");
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
+    TankTableCopy copy;
+    ASSERT_TRUE(copy.refresh(connectionOf(path), false, nullptr));
+    QString why;
+    for (int tick = 1; tick <= 3; ++tick) {
+        ASSERT_TRUE(copy.setReading(1, 100.0 * tick, 0.25, 50.0));
+        ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
+        QFile journal(path + "-journal");
+        ASSERT_TRUE(journal.exists()) << "tick " << tick;
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        EXPECT_EQ(journal.read(28), QByteArray(28, '\0')) << "tick " << tick;
+
+        TankTableCopy reader;
+        ASSERT_TRUE(reader.refresh(connectionOf(path), true, nullptr));
+        EXPECT_EQ((*reader.row(1))[TankTableCopy::kDistance], 100.0 * tick);
+    }
+    Database other;
+    ASSERT_TRUE(other.openFile(path, Database::Mode::ReadOnly));
+    const auto mode = other.query("PRAGMA journal_mode");
+    ASSERT_TRUE(mode && !mode->rows.isEmpty());
+    EXPECT_EQ(mode->rows.first().value(0).toString().toLower(), "delete");
+
+    // Let go, the journal is left as SQLite leaves it; the next open writes on.
+    copy.release();
+    ASSERT_TRUE(copy.setReading(1, 7.0, 0.25, 50.0));
+    ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
+    TankTableCopy reader;
+    ASSERT_TRUE(reader.refresh(connectionOf(path), true, nullptr));
+    EXPECT_EQ((*reader.row(1))[TankTableCopy::kDistance], 7.0);
+}

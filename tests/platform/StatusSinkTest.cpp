@@ -1,8 +1,12 @@
 #include "Installed.h"
 #include "platform/StatusBarSink.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -46,4 +50,98 @@ TEST(StatusBarPanels, ShowEachPanelInItsOwnLabelAsPlainText)
     EXPECT_EQ(sink.panelLabel(4), nullptr);
     EXPECT_EQ(sink.panelText(4), QString());
     EXPECT_EQ(bar.findChildren<QLabel*>().size(), 3);
+}
+
+namespace {
+
+// Counts, while installed on the application, the layout requests that reach the bar and the
+// paint events of each of its panels.
+class BarEvents final : public QObject {
+public:
+    explicit BarEvents(QStatusBar& bar) : bar_(bar) { qApp->installEventFilter(this); }
+    ~BarEvents() override { qApp->removeEventFilter(this); }
+    int layouts = 0;
+    QHash<QObject*, int> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest && watched == &bar_)
+            ++layouts;
+        else if (e->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+
+private:
+    QStatusBar& bar_;
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST(StatusBarPanels, ATextThatFitsItsPanelRepaintsThatPanelAloneAndATextThatDoesNotWidensIt)
+{
+    QStatusBar bar;
+    StatusBarSink sink(&bar, 3);
+    sink.setPanelMinimumWidth(2, 100);
+    sink.setPanelMinimumWidth(3, 53);
+    sink.setPanelText(2, QStringLiteral("DisConnected"));
+    bar.resize(700, bar.sizeHint().height());
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    settle();
+    QLabel* status = sink.panelLabel(1);
+    QLabel* connection = sink.panelLabel(2);
+    QLabel* count = sink.panelLabel(3);
+    EXPECT_GE(connection->width(), 100);
+    EXPECT_GE(count->width(), 53);
+    EXPECT_GT(status->width(), 300) << "panel 1 stretches over the free width";
+
+    // A poll's texts, each fitting its panel: no new layout of the bar, no paint of a panel
+    // whose text stayed.
+    {
+        BarEvents events(bar);
+        sink.setPanelText(1, QStringLiteral("Reading from Slave ID 1..."));
+        sink.setPanelText(3, QStringLiteral("1 : 0"));
+        settle();
+        sink.setPanelText(1, QStringLiteral("Reading from Slave ID 1 was Sucessful."));
+        sink.setPanelText(3, QStringLiteral("1 : 0"));
+        settle();
+        EXPECT_EQ(events.layouts, 0);
+        EXPECT_GE(events.paints.value(status), 2);
+        EXPECT_GE(events.paints.value(count), 1);
+        EXPECT_EQ(events.paints.value(connection), 0);
+    }
+    EXPECT_EQ(sink.panelText(1), QStringLiteral("Reading from Slave ID 1 was Sucessful."));
+    EXPECT_EQ(sink.panelText(3), QStringLiteral("1 : 0"));
+
+    // A text longer than its panel: the panel grows to show it whole, the others keep their place
+    // side by side.
+    const QString wide = QStringLiteral("123456789 : 123456789 and some more");
+    sink.setPanelText(3, wide);
+    settle();
+    EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(wide) + 2 * count->frameWidth());
+    EXPECT_LE(status->geometry().right(), connection->geometry().left());
+    EXPECT_LE(connection->geometry().right(), count->geometry().left());
+
+    // The bar made wider: panel 1 takes the new room.
+    const int before = status->width();
+    bar.resize(900, bar.height());
+    settle();
+    EXPECT_EQ(status->width(), before + 200);
+
+    // While the bar shows a message of its own (a menu's tip), panel 1 gives way to it.
+    bar.showMessage(QStringLiteral("tip"));
+    settle();
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(count->isVisible());
+    bar.clearMessage();
+    settle();
+    EXPECT_TRUE(status->isVisible());
 }
