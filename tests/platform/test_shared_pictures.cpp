@@ -3,6 +3,7 @@
 #include "platform/SharedPictures.h"
 
 #include <QImage>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@ TEST(SharedPictures, APictureIsLoadedOnceAndKeptAndAMissingOneIsTriedAgain)
 
     const QPixmap first = SharedPicture(path);
     ASSERT_FALSE(first.isNull());
+    // Qt's own pixmap cache would give a file loaded again the same key while it holds it; the
+    // kept copy does not depend on it.
+    QPixmapCache::clear();
     EXPECT_EQ(SharedPicture(path).cacheKey(), first.cacheKey()) << "the kept copy, not a new one";
 
     const QString missing = dir.filePath(QStringLiteral("later.png"));
