@@ -41,6 +41,7 @@ std::optional<RegisterImage> RegisterImage::parse(const QString &text, const QSt
 {
     RegisterImage image;
     QHash<quint16, int> lineOfAddress;
+    QList<int> sameLines;
     int lineNo = 0;
 
     auto fail = [&](int line, const QString &message) -> std::optional<RegisterImage> {
@@ -84,6 +85,13 @@ std::optional<RegisterImage> RegisterImage::parse(const QString &text, const QSt
             if (registers.isEmpty() || registers.size() > 6)
                 return fail(lineNo, QStringLiteral("expected 'relaymodes REG...' with 1 to 6 registers, got '%1'").arg(line));
             image.m_relayModes = registers;
+        } else if (head == QLatin1String("same")) {
+            const auto first = tokens.size() == 3 ? parseWord(tokens[1]) : std::nullopt;
+            const auto second = tokens.size() == 3 ? parseWord(tokens[2]) : std::nullopt;
+            if (!first || !second || *first == *second)
+                return fail(lineNo, QStringLiteral("expected 'same REG REG' with two registers, got '%1'").arg(line));
+            image.m_same.append({*first, *second});
+            sameLines.append(lineNo);
         } else if (head == QLatin1String("invalid")) {
             const QStringList ends = tokens.size() == 2 ? tokens[1].split(QLatin1Char('-')) : QStringList();
             const auto first = !ends.isEmpty() ? parseWord(ends.first()) : std::nullopt;
@@ -111,6 +119,13 @@ std::optional<RegisterImage> RegisterImage::parse(const QString &text, const QSt
     for (auto it = lineOfAddress.cbegin(); it != lineOfAddress.cend(); ++it) {
         if (!image.exists(it.key()))
             return fail(it.value(), QStringLiteral("register %1 lies in an invalid range").arg(it.key()));
+    }
+    // Two registers that hold one value start with it.
+    for (qsizetype i = 0; i < image.m_same.size(); ++i) {
+        const auto [first, second] = image.m_same[i];
+        if (image.value(first) != image.value(second))
+            return fail(sameLines[i], QStringLiteral("registers %1 and %2 are one value but hold %3 and %4")
+                                          .arg(first).arg(second).arg(image.value(first)).arg(image.value(second)));
     }
     return image;
 }
@@ -207,6 +222,12 @@ void RegisterImage::addInvalidRange(quint16 first, quint16 last)
 void RegisterImage::storeWrite(quint16 address, quint16 written)
 {
     setValue(address, written);
+    for (const auto &[first, second] : std::as_const(m_same)) {
+        if (address == first)
+            setValue(second, written);
+        else if (address == second)
+            setValue(first, written);
+    }
     const auto packed = [](qsizetype relay) { return quint16(kPackedRelayModes + relay / 2); };
     for (qsizetype relay = 0; relay < m_relayModes.size(); ++relay) {
         const bool high = relay % 2 == 1;

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <optional>
+#include <utility>
 
 namespace vz::sim {
 
@@ -24,6 +25,9 @@ namespace vz::sim {
 //                            modes one byte each in registers 51 to 53 (relay 1 the low byte
 //                            of 51, relay 2 its high byte, ...), and a write to either place
 //                            changes both
+//   same 12 123              two registers that hold one value (the 4 mA point of the settings
+//                            and of the live block): a write to either changes both, and the
+//                            file must give both the same value
 // A register may be set only once per file; a malformed line is an error that
 // names the file and line.
 class RegisterImage
@@ -67,7 +71,9 @@ public:
     // The registers of the relay modes, relay 1 first (empty: none kept twice).
     const QList<quint16> &relayModeRegisters() const { return m_relayModes; }
     void setRelayModeRegisters(const QList<quint16> &registers) { m_relayModes = registers; }
-    // Stores a written value, and the same relay mode at its other place.
+    // Pairs of registers that hold one value.
+    const QList<std::pair<quint16, quint16>> &sameRegisters() const { return m_same; }
+    // Stores a written value, and the same value (or relay mode) at its other place.
     void storeWrite(quint16 address, quint16 written);
 
     static constexpr quint16 kPackedRelayModes = 51;  // 51 to 53, one relay mode per byte
@@ -78,6 +84,7 @@ private:
     std::optional<int> m_model;
     QString m_name;
     QList<quint16> m_relayModes;
+    QList<std::pair<quint16, quint16>> m_same;
 };
 
 } // namespace vz::sim

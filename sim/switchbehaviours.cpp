@@ -64,23 +64,49 @@ Verdict SwitchCalibrationBehaviour::onWrite(SimUnit &, quint16 address, quint16 
     return Verdict::proceed();
 }
 
+namespace {
+
+// A byte of the switch numbering: the register that holds it and which half.
+struct HeldByte {
+    quint16 reg;
+    bool high;
+};
+
+quint16 withByte(quint16 word, const HeldByte &at, quint16 byte)
+{
+    return at.high ? quint16((word & 0x00FF) | (byte << 8)) : quint16((word & 0xFF00) | byte);
+}
+
+} // namespace
+
+// The unit's own numbering (the switch set-up window reads the same): byte address a from 51
+// is a byte of register 51 + (a - 51) / 2, the low byte when a is odd; from 451 the same of the
+// sensor registers from 451, except 482 and 483, the low and high byte of the sensor block's word
+// 52. The byte addresses from 69 to 86 lie in registers 60 to 68, and a write of one of those
+// registers as a whole sets its two bytes too.
 Verdict SwitchByteParameterBehaviour::onWrite(SimUnit &unit, quint16 address, quint16 &value)
 {
     RegisterImage &image = unit.image();
-    constexpr quint16 kFirstByte = 69;
-    constexpr quint16 kLastByte = 86;
+    const quint16 byte = quint16(value & 0xFF);
+    const auto keep = [&](const HeldByte &at) { image.setValue(at.reg, withByte(image.value(at.reg), at, byte)); };
+    if (address >= kFirstAmpByte && address <= kLastAmpByte)
+        keep({quint16(51 + (address - 51) / 2), address % 2 == 0});
+    if (address == kSensorWord52Low || address == kSensorWord52High) {
+        const int model = image.modelCode().value_or(-1);
+        const int kind = model == 20 ? int(image.value(6)) : model;
+        keep({quint16((kind == 26 ? 428 : 414) + 52), address == kSensorWord52High});
+    } else if (address >= kFirstSensorByte && address <= kLastSensorByte) {
+        keep({quint16(451 + (address - 451) / 2), address % 2 == 0});
+    }
+    // A register from 60 to 68 written whole: its low byte is the odd byte address, its high
+    // byte the even one.
     const auto holder = [](quint16 byteAddress) { return quint16(51 + (byteAddress - 51) / 2); };
-    if (address >= kFirstByte && address <= kLastByte) {
-        const quint16 reg = holder(address);
-        const quint16 word = image.value(reg);
-        const quint16 byte = quint16(value & 0xFF);
-        image.setValue(reg, address % 2 == 0 ? quint16((word & 0x00FF) | (byte << 8)) : quint16((word & 0xFF00) | byte));
-    } else if (holder(kFirstByte) <= address && address <= holder(kLastByte)) {
-        const quint16 high = quint16(2 * address - 51);
-        if (high >= kFirstByte)
-            image.setValue(high, quint16(value >> 8));
-        if (high + 1 >= kFirstByte && high + 1 <= kLastByte)
-            image.setValue(quint16(high + 1), quint16(value & 0xFF));
+    if (address >= holder(kFirstHeldByte) && address <= holder(kLastAmpByte)) {
+        const quint16 low = quint16(2 * address - 51);
+        if (low >= kFirstHeldByte)
+            image.setValue(low, quint16(value & 0xFF));
+        if (low + 1 <= kLastAmpByte)
+            image.setValue(quint16(low + 1), quint16(value >> 8));
     }
     return Verdict::proceed();
 }

@@ -90,14 +90,24 @@ private:
 // switch set-up window as a speed index 0 to 5.
 inline constexpr quint16 kSwitchSpeedByte = 81;
 
-// The byte parameters of a point-level switch (addresses 69 to 86) live in the high or low
-// byte of registers 60 to 68, which the block read reads: a write to either side is kept
-// equal in the other, so that single and block reads agree.
+// The byte parameters of a point-level switch are bytes of its registers, and the unit keeps each
+// as one value: a single write of the byte address changes the byte in its register, which the
+// block read reads (byte address 63, VibratePower, is the low byte of register 57; 463, a remote
+// unit's, the low byte of sensor register 457), and a write of a register 60 to 68 changes the
+// byte addresses 69 to 86 that it holds.
 class SwitchByteParameterBehaviour : public Behaviour
 {
 public:
     QString name() const override { return QStringLiteral("switch-byte-parameters"); }
     Verdict onWrite(SimUnit &unit, quint16 address, quint16 &value) override;
+
+    static constexpr quint16 kFirstAmpByte = 51;     // the amplifier block's bytes: 51 to 86
+    static constexpr quint16 kLastAmpByte = 86;
+    static constexpr quint16 kFirstHeldByte = 69;    // held by registers 60 to 68
+    static constexpr quint16 kFirstSensorByte = 451;  // a remote unit's sensor bytes (word 52 aside)
+    static constexpr quint16 kLastSensorByte = 465;
+    static constexpr quint16 kSensorWord52Low = 482;
+    static constexpr quint16 kSensorWord52High = 483;
 };
 
 } // namespace vz::sim

@@ -425,12 +425,7 @@ void ConnectionManager::notConnected()
     setConnectionLook(false);
     if (main_.MSComm1().isOpen())
         main_.MSComm1().close();
-    NetSocket& socket = main_.Winsock1();
-    if (socket.state() == NetSocket::Connected) {
-        socket.sendData(main_.mbyServerEndLine);
-        WaitMs(kServerEndLineWaitMs);
-    }
-    socket.close();
+    main_.Winsock1().close();
     c.setControlVisible(QStringLiteral("cmdVellLinkModemStatus"), false);
     c.setFirstButtonEnabled(true);
 }

@@ -11,10 +11,10 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "link/ConnectionManager.h"
+#include "platform/KeptPortSettings.h"
 #include "platform/Prompts.h"
 #include "platform/Waiter.h"
 
-#include <QPointer>
 
 namespace vz::service {
 
@@ -41,7 +41,7 @@ QString modelText(uint16_t model)
     return QStringLiteral("%1").arg(model, 2, 10, QLatin1Char('0'));
 }
 
-// Puts the link-modem flag and the port settings back when the search ends, whichever way.
+// Puts the link-modem flag and the user's port settings back when the search ends, whichever way.
 class SearchRestore {
 public:
     SearchRestore()
@@ -51,20 +51,15 @@ public:
     ~SearchRestore()
     {
         shell().giProtocolID = protocolId_;
-        if (port_ && !settings_.isEmpty())
-            port_->setSettings(settings_);
+        portSettings_.restore();
     }
-    void keepPortSettings(CommPort* port)
-    {
-        port_ = port;
-        settings_ = port ? port->settings() : QString();
-    }
+    // The port at the search's own settings for the time of the search.
+    void lendPort(CommPort* port, const QString& settings) { portSettings_.replace(port, settings); }
     int16_t protocolId() const { return protocolId_; }
 
 private:
     int16_t protocolId_;
-    QPointer<CommPort> port_;
-    QString settings_;
+    KeptPortSettings portSettings_;
 };
 
 }  // namespace
@@ -194,8 +189,7 @@ void IdSearch::cmdSearch_Click(int index)
     searching_ = true;
     view_.setStopEnabled(true);
     if (index == kSensorSearch && type == 0 && port) {
-        restore.keepPortSettings(port);
-        port->setSettings(sh.gsSensorPortSettings.isEmpty() ? QStringLiteral("57600,n,8,1") : sh.gsSensorPortSettings);
+        restore.lendPort(port, sh.gsSensorPortSettings.isEmpty() ? QStringLiteral("57600,n,8,1") : sh.gsSensorPortSettings);
     }
     view_.setLabSpeed(type == 0 || type == 4 ? caption + QStringLiteral(" Speed = ") + portSpeed()
                                              : caption + QStringLiteral("..."));

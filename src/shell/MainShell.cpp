@@ -734,6 +734,9 @@ void MainShell::cboDeviceID_Click()
         view_.setComponentVisibleStatus();
         SetDisplayMode(-1);
         ReadDisplayMode();
+        // The unit has just been identified: the Info screen reads it without a third
+        // identification (each one is a billed frame on a link modem).
+        SetupScreens::instance().setModelRdFlag(true);
         SetupScreens::instance().showInfoScreen();
         if (ProgressWindow::isLoaded()) {
             ProgressWindow& p = frmStatus();

@@ -504,7 +504,8 @@ TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
 // when the requests' numbers pass the peer's own, and the program log says once a connection
 // that the peer does not echo them. A number is spent by a request given up, or answered under
 // its own number while the peer's fixed one is not yet known: the next reply is then dropped
-// as that request's, and the exchange after it works again.
+// as that request's, and the exchange after it works again. Number 0 is never spent by its
+// answer, a value or an exception: the next reply of a peer that answers 0 is taken.
 TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
 {
     struct Log : ProgramLogSink {
@@ -519,6 +520,7 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
         uint16_t transaction;  // of the request
         bool answered;
         int16_t result;
+        const char* reply = nullptr;  // the peer's reply when not its fixed one
     };
     struct Case {
         const char* fixed;  // the peer's reply to every request
@@ -529,6 +531,8 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
         {"00 00 00 00 00 05 01 03 02 00 0A", "from request 0 on", {{0, true, -1}, {1, true, -1}, {2, true, -1}}},
         {"00 00 00 00 00 05 01 03 02 00 0A", "after a request given up",
          {{5, true, -1}, {6, false, 0}, {7, true, -1}, {8, true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "after request 0 was answered with an exception",
+         {{0, true, 0, "00 00 00 00 00 03 01 83 02"}, {1, true, -1}, {2, true, -1}}},
         {"00 00 00 00 00 05 01 03 02 00 0A", "after request 0 was given up",
          {{0, false, 0}, {1, true, 0}, {2, true, -1}, {3, true, -1}}},
         {"12 34 00 00 00 05 01 03 02 00 0A", "the requests passing its number",
@@ -550,13 +554,15 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
                 tcpPeer.replies.clear();
                 udpPeer.script.clear();
                 if (step.answered) {
-                    tcpPeer.replies = {bytes(c.fixed)};
-                    udpPeer.script = {{c.fixed, 0}};
+                    const char* reply = step.reply ? step.reply : c.fixed;
+                    tcpPeer.replies = {bytes(reply)};
+                    udpPeer.script = {{reply, 0}};
                 }
                 core().gbyRxBuf.clear();
                 core().nextTransactionId = step.transaction;
                 EXPECT_EQ(ReadRegisters(1, 100, 1), step.result == -1);
-                EXPECT_EQ(hex(core().gbyRxBuf), step.result == -1 ? QString("01 03 02 00 0A") : QString());
+                if (!step.reply)
+                    EXPECT_EQ(hex(core().gbyRxBuf), step.result == -1 ? QString("01 03 02 00 0A") : QString());
             }
             ASSERT_EQ(log.lines.size(), 1);
             EXPECT_TRUE(log.lines[0].startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"));

@@ -414,6 +414,10 @@ TEST_F(RecordProcessing, DamagedLogsAreRefusedAtTheirLineAndTheGoodBlocksReporte
     QByteArray runOn;
     while (runOn.size() < 1024 * 1024)
         runOn += "3,";
+    // A block line whose first reply byte reads 256.
+    QByteArray byte256 = lineOf(3, three);
+    const qsizetype field = byte256.indexOf(',') + 1;
+    byte256.replace(field, byte256.indexOf(',', field) - field, "256");
     struct Case {
         const char* name;
         QByteArray log;
@@ -430,6 +434,8 @@ TEST_F(RecordProcessing, DamagedLogsAreRefusedAtTheirLineAndTheGoodBlocksReporte
          "Line 2 is not a block: Subscript out of range", {1, 0, 0, 0}, true},
         {"cut within its last line", headers + lineOf(2, two) + lineOf(3, three) + lineOf(4, three).left(1500),
          "Line 5 is not a block: Subscript out of range", {2, 1, 0, 0}, true},
+        {"a byte of 256", headers + lineOf(2, two) + byte256 + lineOf(4, three),
+         "Line 4 is not a block: The number entered is too big", {1, 0, 0, 0}, true},
         {"a first line of garbage", headers + "3,3,3\r\n" + lineOf(2, two), "Line 3 is not a block: Subscript out of range",
          {0, 0, 0, 0}, false},
         {"empty", QByteArray(), "The log damaged.log holds no data.", {0, 0, 0, 0}, false},

@@ -9,6 +9,7 @@
 #include "options/frmProperties.h"
 #include "platform/Database.h"
 #include "screens/setup/frmInfo.h"
+#include "linkmodem.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,9 +36,9 @@ protected:
 
     // Site 1 lists 01 and 07; the simulator's unit 1 moves when its register 4 is written, as
     // real units do. A user at level 3 connects to unit 1; the Info screen opens and reads it.
-    void connectToUnit1()
+    void connectToUnit1(const QStringList& tags = {"01", "07"})
     {
-        ASSERT_NO_FATAL_FAILURE(seedTags({"01", "07"}));
+        ASSERT_NO_FATAL_FAILURE(seedTags(tags));
         if (!listening) { // the first run: the simulator listens on TCP
             ASSERT_NO_FATAL_FAILURE(useTcp());
             listening = true;
@@ -110,6 +111,17 @@ protected:
         Database info;
         ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadWrite));
         ASSERT_TRUE(info.exec(sql));
+    }
+
+    // The identification requests (registers 1 to 6) the simulator received from `from` on.
+    int identificationsSince(int from, quint8 function) const
+    {
+        const QByteArray pdu = QByteArray(1, char(function)) + QByteArray::fromHex("0001 0006");
+        const QList<sim::LogEntry> requests = sim.log().requests();
+        int n = 0;
+        for (int i = from; i < requests.size(); ++i)
+            n += requests[i].pdu == pdu ? 1 : 0;
+        return n;
     }
 
     OptionsDialogService options;
@@ -186,5 +198,63 @@ TEST_F(DeviceInUse, OnlyADeviceThatLeftTheListClosesTheConnection)
         EXPECT_EQ(lastRequestUnit(), c.unitAfter);
         EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("ID: %1").arg(c.unitAfter, 3, 10, QLatin1Char('0'))))
             << window->windowTitle().toStdString();
+    }
+}
+
+// Connected to unit 1 (01) and having worked on the Info screen, the user picks another entry of
+// the toolbar's device-ID list with a click, Down and Enter. The new unit is identified twice, and the Info screen that then shows
+// and reads it does not identify it a third time: on a billed link every frame costs.
+TEST_F(DeviceInUse, ChoosingAnotherDeviceIdentifiesItTwice)
+{
+    struct Case {
+        const char* name;
+        int downs;           // Down presses from 01
+        const char* chosen;  // the entry chosen
+        quint8 function;     // the identification's function: the link modem's own, or 3
+        const char* model;   // the model the title names
+    };
+    const QList<Case> cases{
+        {"the second unit", 1, "07", 3, "Acoustic Wave"},
+        {"the link modem", 2, "YQ ID", sim::LinkModemBehaviour::Read, "VellLink"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window) { // a new run of the program
+            setupScreens.reset();
+            window.reset();
+            settleWindows();
+            resetShellStates();
+            shell().gsBaseDir = folders.start;
+            sim.bus().removeUnit(1);
+            sim.bus().removeUnit(7);
+            setupScreens = std::make_unique<SetupScreensService>();
+        }
+        ASSERT_NO_FATAL_FAILURE(connectToUnit1({"01", "07", "YQ ID"}));
+        // The link modem answers its own functions at unit 1's address.
+        sim.bus().unit(1)->addBehaviour<sim::LinkModemBehaviour>(modelImage(5));
+        QComboBox* box = window->deviceIdCombo();
+        ASSERT_EQ(box->currentText(), "01");
+        const int before = int(sim.log().requests().size());
+
+        // The user goes to the main window, back to the Info screen, then to the main window's
+        // toolbar.
+        QApplication::setActiveWindow(window.get());
+        settleWindows();
+        QApplication::setActiveWindow(infoScreen());
+        settleWindows();
+        QApplication::setActiveWindow(window.get());
+        QTest::mouseClick(box, Qt::LeftButton);
+        settleWindows();
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settleWindows();
+
+        EXPECT_EQ(box->currentText(), c.chosen);
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(identificationsSince(before, c.function), 2);
+        EXPECT_EQ(identificationsSince(before, c.function == 3 ? sim::LinkModemBehaviour::Read : 3), 0);
+        // The main window names the model, as after the Info screen's own identification.
+        EXPECT_TRUE(window->windowTitle().endsWith(c.model)) << window->windowTitle().toStdString();
     }
 }

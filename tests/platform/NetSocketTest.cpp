@@ -228,6 +228,13 @@ TEST_F(NetSocketTest, UdpSendsDatagramsToThePeerAndCollectsItsReplies)
     EXPECT_EQ(socket.datagramsReceived(), 2);
     EXPECT_EQ(socket.takeDatagram(), QByteArray("de"));
     EXPECT_EQ(socket.takeDatagram(), QByteArray("f"));
+
+    // An empty datagram is no frame: the reply after it is the next datagram.
+    peer.writeDatagram(QByteArray(), got.senderAddress(), quint16(got.senderPort()));
+    peer.writeDatagram(QByteArray("gh"), got.senderAddress(), quint16(got.senderPort()));
+    ASSERT_TRUE(waitForBytes(2));
+    EXPECT_EQ(socket.datagramsReceived(), 1);
+    EXPECT_EQ(socket.takeDatagram(), QByteArray("gh"));
     EXPECT_EQ(log, std::vector<QString>{QStringLiteral("connected")});
 }
 

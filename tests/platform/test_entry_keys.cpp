@@ -40,6 +40,8 @@ TEST(EntryKeys, AKeyReachesTheEditableComboBoxNotItsLineEdit)
     EXPECT_EQ(KeyReceiver(&plain), &plain);
 }
 
+// Which keys type a character, and which end an entry as Enter: the main keyboard's Return and
+// the keypad's Enter alike.
 TEST(EntryKeys, OnlyKeysThatTypeACharacterAreCharacters)
 {
     struct Case {
@@ -47,6 +49,7 @@ TEST(EntryKeys, OnlyKeysThatTypeACharacterAreCharacters)
         Qt::KeyboardModifiers mods;
         const char* text;
         bool types;
+        bool enter = false;
     };
     const Case cases[] = {
         {Qt::Key_5, Qt::NoModifier, "5", true},
@@ -58,12 +61,14 @@ TEST(EntryKeys, OnlyKeysThatTypeACharacterAreCharacters)
         {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, "V", false},
         {Qt::Key_Backspace, Qt::NoModifier, "\b", false},
         {Qt::Key_Delete, Qt::NoModifier, "\x7f", false},
-        {Qt::Key_Return, Qt::NoModifier, "\r", false},
+        {Qt::Key_Return, Qt::NoModifier, "\r", false, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", false, true},  // the keypad's Enter
         {Qt::Key_Home, Qt::ShiftModifier, "", false},
     };
     for (const Case& c : cases) {
         const QKeyEvent key(QEvent::KeyPress, c.key, c.mods, QString::fromLatin1(c.text));
         EXPECT_EQ(TypesCharacter(&key), c.types) << c.key << " " << c.text;
+        EXPECT_EQ(IsEnterKey(&key), c.enter) << c.key << " " << c.text;
     }
 }
 

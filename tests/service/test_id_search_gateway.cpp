@@ -124,6 +124,16 @@ TEST_F(ServiceLine, StopAndClosingEndTheSearchAndPutTheFlagAndSpeedBack)
     EXPECT_EQ(view.lines.size(), 1);
     EXPECT_EQ(line.port.settings(), "19200,N,8,1");
     EXPECT_EQ(shell().giProtocolID, 1);
+
+    // Settings the user gave the port while the search ran (the Options dialog) are the ones
+    // that stay.
+    view.shown = true;
+    view.onLine = [&](int) {
+        line.port.setSettings(QStringLiteral("9600,N,8,1"));
+        view.stop = true;
+    };
+    search.cmdSearch_Click(kSensorSearch);
+    EXPECT_EQ(line.port.settings(), "9600,N,8,1");
 }
 
 TEST_F(ServiceLine, RangeEntriesAreCheckedAndANonNumericOneSendsNothing)

@@ -273,6 +273,7 @@ TEST(SetupLogic, LevelThatUnlocksFollowsTheRowsRule)
         {"Info row 3", [](int l) { return InfoRowUnlocked(3, l, 0); }, 0, 2},
         {"Info row 5", [](int l) { return InfoRowUnlocked(5, l, 0); }, 4, 7},
         {"Info row 6 at the top", [](int l) { return InfoRowUnlocked(6, l, 0) && l > 8; }, 7, std::nullopt},
+        {"a rule of the highest level", [](int l) { return l >= 8; }, 4, 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LevelThatUnlocks(c.current, c.unlockedAt), c.needed) << c.rule;

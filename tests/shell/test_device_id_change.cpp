@@ -176,7 +176,7 @@ TEST_F(DeviceIdChange, ANewUnitIsIdentifiedTwiceAndKept)
     EXPECT_FALSE(listEnabledWhileWaiting);
     EXPECT_EQ(logic->miLastDeviceID, 12);
     EXPECT_EQ(view.tag, "1");
-    EXPECT_EQ(n.calls, QStringList({"showInfoScreen"}));
+    EXPECT_EQ(n.calls, QStringList({"setModelRdFlag 1", "showInfoScreen"}));
     EXPECT_EQ(forms.unloaded, QList<int>({5}));
     EXPECT_EQ(view.diagnosticCaption, "Diag");
     EXPECT_TRUE(view.events.contains("setComponentVisibleStatus"));

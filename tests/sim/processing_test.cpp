@@ -235,3 +235,17 @@ TEST(UnitProcessing, AWriteOfRegister4MovesTheUnitAfterItsAnswer)
     bus.process(1, writeRequestPdu(4, 300));
     EXPECT_EQ(bus.addresses(), QList<quint8>{1});
 }
+
+// A transmitter keeps one 4 mA point and one 20 mA point: a Low Level or Hi Level written is
+// what its live block then shows (model 0's image holds 6000 and 500 in both places).
+TEST(UnitProcessing, TheLiveBlockShowsTheLevelsWritten)
+{
+    QString error;
+    auto image = RegisterImage::loadModel(RegisterImage::defaultImageDir(), 0, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    SimBus bus;
+    bus.addUnit(1, *image);
+    bus.process(1, writeRequestPdu(12, 5800));
+    bus.process(1, writeRequestPdu(13, 700));
+    EXPECT_EQ(bus.process(1, readRequestPdu(123, 2)).pdu(), bytes("03 04 16 A8 02 BC"));
+}

@@ -67,6 +67,9 @@ TEST(RegisterImageText, ErrorsNameFileAndLine)
         {"invalid", "img.txt:1: expected 'invalid FIRST[-LAST]'"},
         {"invalid 1-2-3", "img.txt:1: expected 'invalid FIRST[-LAST]'"},
         {"150 1\ninvalid 100-199", "img.txt:1: register 150 lies in an invalid range"},
+        {"same 12", "img.txt:1: expected 'same REG REG' with two registers"},
+        {"same 12 12", "img.txt:1: expected 'same REG REG' with two registers"},
+        {"12 6000\n123 5800\nsame 12 123", "img.txt:3: registers 12 and 123 are one value but hold 6000 and 5800"},
     };
     for (const auto &c : cases) {
         QString error;
@@ -171,4 +174,36 @@ TEST(ShippedImages, RelayModesAgreeInTheirOwnRegistersAndThePackedBytes)
     QString error;
     EXPECT_FALSE(RegisterImage::parse(QStringLiteral("relaymodes"), QStringLiteral("img.txt"), &error));
     EXPECT_TRUE(error.startsWith(QLatin1String("img.txt:1: expected 'relaymodes REG...'"))) << error.toStdString();
+}
+
+// The unit keeps one 4 mA point and one 20 mA point: the Low Level and Hi Level settings (12
+// and 13) are what the live block shows as its points (123 and 124). Every shipped transmitter
+// image that has the live block declares the two pairs, and a write of either register of a
+// pair changes the other.
+TEST(ShippedImages, TheLiveBlocksPointsAreTheLevelSettings)
+{
+    const QString dir = RegisterImage::defaultImageDir();
+    ASSERT_FALSE(dir.isEmpty()) << "sim-images folder not found";
+    const QList<std::pair<quint16, quint16>> points{{12, 123}, {13, 124}};
+    int transmitters = 0;
+    for (const QString &file : QDir(dir).entryList({QStringLiteral("*.txt")})) {
+        SCOPED_TRACE(file.toStdString());
+        QString error;
+        auto image = RegisterImage::load(QDir(dir).filePath(file), &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        const int model = image->modelCode().value_or(-1);
+        if (model >= 20 && model <= 26) {
+            EXPECT_TRUE(image->sameRegisters().isEmpty()) << "the switches' span readings follow 12 and 13 by their live behaviour";
+            continue;
+        }
+        if (!image->isSet(123) || !image->isSet(12))
+            continue;
+        ++transmitters;
+        EXPECT_EQ(image->sameRegisters(), points);
+        image->storeWrite(12, 5800);
+        EXPECT_EQ(image->value(123), 5800);
+        image->storeWrite(124, 450);
+        EXPECT_EQ(image->value(13), 450);
+    }
+    EXPECT_GE(transmitters, 12);
 }

@@ -65,6 +65,31 @@ TEST(CorvAddressing, WordsBytesAndTheSensorBlock)
     EXPECT_EQ(SensorBlockStart(24), 414);
 }
 
+// A row the window has made of another is known by its row and its label together; the same label
+// in another row names nothing, and the row goes by its AddressName.
+TEST(CorvRowNames, AMadeRowIsKnownByItsRowAndLabel)
+{
+    struct Case {
+        int row;
+        const char* label;
+        const char* addressName;
+        SwitchRow name;
+    };
+    const Case cases[] = {
+        {5, "ClnGnHi", "Delay", SwitchRow::CleanGainHigh},
+        {6, "ClnGnHi", "Gain", SwitchRow::Gain},
+        {8, "ClnGnLow", "OnDivider", SwitchRow::CleanGainLow},
+        {9, "ClnTmr", "OffDivider", SwitchRow::CleanTime},
+        {12, "VibratePower", "ThreshDigit", SwitchRow::VibratePower},
+        {13, "VibratePower", "OperatingMode", SwitchRow::OperatingMode},
+        {11, "Cal Level", "ProbeCal", SwitchRow::CalLevel},
+        {22, "ProbeCal", "ProbeCal", SwitchRow::ProbeCalShare},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SwitchRowOf(c.row, QString::fromLatin1(c.label), QString::fromLatin1(c.addressName)), c.name)
+            << c.row << " " << c.label;
+}
+
 TEST(CorvAddressing, SwitchPointPercentFollowsKindRemoteAndVersion)
 {
     struct Case {

@@ -158,10 +158,18 @@ TEST_F(CorvWindowTest, TypingIntoARowAndLeavingItWritesTheRow)
     EXPECT_EQ(window()->valueBox(29)->currentText(), "83.33");
 }
 
-// "Off DIV" changed with the mouse and left by Tab, Enter or a click on "Read All Parameters":
-// the divider reaches the unit before anything else happens, and a read shows it; on an
-// integral unit and on a remote amplifier whose delay rows are open.
-class CorvListChoice : public CorvWindowTest, public testing::WithParamInterface<SwitchUnit> {};
+// A list row changed with the mouse and left by Tab, Enter or a click on "Read All Parameters":
+// the choice reaches the unit before anything else happens, and a read shows it. "Off DIV" on
+// an integral unit and on a remote amplifier whose delay rows are open; "VibratePower" of kind 22,
+// a byte the block read takes from another register (the low byte of 57, or of sensor register
+// 457 on a remote unit), so the unit must keep the two as one.
+struct ListChoice {
+    SwitchUnit unit;
+    const char* label;
+    quint16 address;  // what the row writes
+};
+
+class CorvListChoice : public CorvWindowTest, public testing::WithParamInterface<ListChoice> {};
 
 namespace vz::test {
 // The unit as the case names show it.
@@ -171,46 +179,59 @@ void PrintTo(const SwitchUnit& unit, std::ostream* out)
 }
 }  // namespace vz::test
 
+void PrintTo(const ListChoice& c, std::ostream* out)
+{
+    vz::test::PrintTo(c.unit, out);
+    *out << ", " << c.label;
+}
+
 TEST_P(CorvListChoice, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
 {
-    openSwitch(GetParam());
-    setupState().SensorSoftVersion = float(GetParam().sensor);
+    openSwitch(GetParam().unit);
+    setupState().SensorSoftVersion = float(GetParam().unit.sensor);
     SwitchSetupWindow::instance().showCorvSetup();
     ASSERT_NE(window(), nullptr);
     settleWindows();
+    const QString label = QString::fromLatin1(GetParam().label);
     int row = -1;
     for (int n = 0; n < sw::kRows && row < 0; ++n) {
-        if (window()->labelWidget(n)->text().startsWith(QLatin1String("Off DIV")) && window()->valueBox(n)->isVisible())
+        if (window()->labelWidget(n)->text().startsWith(label) && window()->valueBox(n)->isVisible())
             row = n;
     }
-    ASSERT_GE(row, 0) << "no Off DIV row";
-    QComboBox* offDiv = window()->valueBox(row);
-    ASSERT_FALSE(offDiv->isEditable());
+    ASSERT_GE(row, 0) << "no " << GetParam().label << " row";
+    QComboBox* box = window()->valueBox(row);
+    ASSERT_FALSE(box->isEditable());
     QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
+    const quint16 address = GetParam().address;
+    const QString write = QStringLiteral("01 06 %1 %2").arg(address >> 8, 2, 16, QLatin1Char('0')).arg(address & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 
     for (LeaveBy leave : {LeaveBy::Tab, LeaveBy::Enter, LeaveBy::Click}) {
         SCOPED_TRACE(int(leave));
-        const QString choice = offDiv->itemText(offDiv->currentIndex() == 3 ? 2 : 3);
+        const QString choice = box->itemText(box->currentIndex() == 3 ? 2 : 3);
         line.sim.log().clear();
-        ASSERT_TRUE(chooseWithMouse(offDiv, choice));
-        ASSERT_EQ(QApplication::focusWidget(), offDiv);
+        ASSERT_TRUE(chooseWithMouse(box, choice));
+        ASSERT_EQ(QApplication::focusWidget(), box);
         leaveRow(leave, read);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && !line.wire().isEmpty(); }, 10000));
         settleWindows();
         const QStringList wire = line.wire();
         ASSERT_FALSE(wire.isEmpty());
-        EXPECT_TRUE(wire.first().startsWith("01 06 00 4A")) << "Off DIV (74) written first: " << wire.join(" | ").toStdString();
-        EXPECT_EQ(image().value(74), offDiv->findText(choice));
+        EXPECT_TRUE(wire.first().startsWith(write)) << label.toStdString() << " written first: " << wire.join(" | ").toStdString();
+        EXPECT_EQ(image().value(address), box->findText(choice));
         if (leave == LeaveBy::Click) {
             EXPECT_GT(wire.size(), 1) << "Read All ran after the write";
         }
-        EXPECT_EQ(offDiv->currentText(), choice);
+        EXPECT_EQ(box->currentText(), choice);
     }
 }
 INSTANTIATE_TEST_SUITE_P(Units, CorvListChoice,
-                         testing::Values(SwitchUnit{24, false, 452, -1}, SwitchUnit{24, true, 740, 120}),
-                         [](const testing::TestParamInfo<SwitchUnit>& unit) {
-                             return std::string(unit.param.remote ? "Remote" : "Integral");
+                         testing::Values(ListChoice{{24, false, 452, -1}, "Off DIV", 74},
+                                         ListChoice{{24, true, 740, 120}, "Off DIV", 74},
+                                         ListChoice{{22, false, 130, -1}, "VibratePower", 63},
+                                         ListChoice{{22, true, 730, 120}, "VibratePower", 463}),
+                         [](const testing::TestParamInfo<ListChoice>& c) {
+                             return std::string(c.param.unit.remote ? "Remote" : "Integral")
+                                    + (c.param.address == 74 ? "" : "VibratePower");
                          });
 
 // An integral unit's row 23 is its filter: typing a value, leaving the row with Tab, and a

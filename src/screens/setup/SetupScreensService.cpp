@@ -87,8 +87,11 @@ SetupScreens* SetupScreensService::standIn()
 
 frmInfo* SetupScreensService::openInfo()
 {
-    if (!info_)
+    if (!info_) {
         info_ = new frmInfo;
+        info_->setModelRdFlag(infoModelRead_);
+        infoModelRead_ = false;
+    }
     // Read again (a reconnect, a new identification) while the user works in another of the
     // program's windows: the Info screen stays where it is, behind that window.
     const QWidget* active = QApplication::activeWindow();
@@ -109,6 +112,8 @@ void SetupScreensService::setModelRdFlag(bool blFlag)
 {
     if (info_)
         info_->setModelRdFlag(blFlag);
+    else
+        infoModelRead_ = blFlag;
 }
 
 frmTxSetup* SetupScreensService::openTxSetup()

@@ -78,6 +78,8 @@ private:
     frmFactory* openFactory();
 
     QPointer<frmInfo> info_;
+    // A model-read mark given while no Info screen exists, for the one made next.
+    bool infoModelRead_ = false;
     QPointer<frmTrack> track_;
     QPointer<frmFactory> factory_;
     QPointer<frmTxSetup> txSetup_;

@@ -141,6 +141,23 @@ void frmInfo::onActivate()
     modelRead_ = false;
 }
 
+// The main window follows the model just identified: the set-up window of the other family
+// closes, the toolbar, menus and title fit the model.
+void frmInfo::applyIdentifiedModel()
+{
+    SetupShellHooks& hooks = SetupShellHooks::instance();
+    const int32_t model = shell().identity.ModelCode;
+    if (IsSwitchModel(model)) {
+        if (shell().gFormOpen[0] == 1)
+            hooks.unloadQuickStart();
+    } else if (shell().gFormOpen[0] == 2) {
+        hooks.unloadCorvSetup();
+    }
+    hooks.setComponentVisibleStatus();
+    hooks.afterSetAccessPriority();
+    hooks.setMainTitle(true, model);
+}
+
 void frmInfo::loadParameters(int32_t lModelNo)
 {
     restart_[0]->setVisible(false);
@@ -215,17 +232,12 @@ void frmInfo::readRows()
             queryLinkModem();
         } else {
             modelRead_ = true;
-            if (IsSwitchModel(id.ModelCode)) {
-                if (shell().gFormOpen[0] == 1)
-                    hooks.unloadQuickStart();
-            } else if (shell().gFormOpen[0] == 2) {
-                hooks.unloadCorvSetup();
-            }
-            hooks.setComponentVisibleStatus();
-            hooks.afterSetAccessPriority();
-            hooks.setMainTitle(true, id.ModelCode);
+            applyIdentifiedModel();
         }
+    } else if (identifiedByCaller_) {
+        applyIdentifiedModel();
     }
+    identifiedByCaller_ = false;
 
     if (identified) {
         const int32_t model = id.ModelCode;

@@ -26,7 +26,13 @@ public:
     void cmdFunction_Click(int index) override;
     void blockReadInfo(bool blRdAmp);
     void loadParameters(int32_t lModelNo) override;
-    void setModelRdFlag(bool blFlag) { modelRead_ = blFlag; }
+    // True: the caller has just identified the unit, so the next read does not identify it
+    // again but applies that model to the main window as its own identification would.
+    void setModelRdFlag(bool blFlag)
+    {
+        modelRead_ = blFlag;
+        identifiedByCaller_ = blFlag;
+    }
     bool modelRead() const { return modelRead_; }
     // The restart buttons (0 amplifier or unit, 1 sensor or probe).
     void cmdAdvFunctions_Click(int index);
@@ -55,12 +61,14 @@ private:
     void readSecondTransducer(const struct InfoBlockPlan& plan);
     void unpauseAfterFailure(int index);
     void failEnd(int index);
+    void applyIdentifiedModel();
 
     QLabel* labType_ = nullptr;
     QPlainTextEdit* txtType_ = nullptr;
     QGroupBox* frmAdvance_ = nullptr;
     QPushButton* restart_[2] = {nullptr, nullptr};
     bool modelRead_ = false;
+    bool identifiedByCaller_ = false;
     int32_t sensorKind_ = -1;
 };
 
