@@ -157,6 +157,13 @@ void LinkModemStatusTools::showLinkModemSetup()
     ModemTools::setInstance(this);
 }
 
+void LinkModemStatusTools::unloadLinkModemSetup()
+{
+    // The set-up window belongs to the service installed before this one, if any.
+    if (previous_)
+        previous_->unloadLinkModemSetup();
+}
+
 void LinkModemStatusTools::showLinkModemStatus()
 {
     cmdVellLinkModemStatus_Click();

@@ -76,6 +76,7 @@ public:
     void showGsmProgrammer() override;
     void showLinkModemStatus() override;
     void showLinkModemSetup() override;
+    void unloadLinkModemSetup() override;
 
 private:
     ModemTools* previous_ = nullptr;

@@ -32,17 +32,13 @@ bool isSwitch(int32_t model)
     return model >= 20 && model <= 26;
 }
 
-void closeWindow(int windowNumber)
-{
-    FormServices::instance().unloadForm(windowNumber);
-}
-
-// Closes window n when its gFormOpen entry holds the value given (any non-zero value when 0).
+// Closes window n, through the service that owns it, when its gFormOpen entry holds the value
+// given (any non-zero value when 0).
 void closeIf(int n, int value = 0)
 {
     const uint8_t entry = shell().gFormOpen[size_t(n)];
     if (value == 0 ? entry != 0 : entry == value)
-        closeWindow(n);
+        UnloadWindow(n);
 }
 
 void startingState(MainControls& c)
@@ -94,7 +90,7 @@ void closeUnitWindows()
     for (const int n : {5, 11, 29, 20})
         closeIf(n);
     if (sh.gFormOpen[40] != 0 && sh.mainTag.isEmpty())
-        closeWindow(40);
+        UnloadWindow(40);
     for (const int n : {47, 49, 50})
         closeIf(n);
 }

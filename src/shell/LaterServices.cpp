@@ -201,17 +201,15 @@ public:
         }
         return registered(id);
     }
+    // Each window closes through the service that shows it; the others are never loaded
+    // without their own service, which is installed in front of this one.
     void unloadSetupForm(FormId id) override
     {
         switch (id) {
         case FormId::QuickStart: QuickStartScreens::instance().unloadQuickStart(); break;
         case FormId::CorvSetup: SwitchSetupWindow::instance().unloadCorvSetup(); break;
-        case FormId::QuickSVellLink: FormServices::instance().unloadForm(0); break;
-        case FormId::OutputAdjust: FormServices::instance().unloadForm(1); break;
-        case FormId::TxSetup: FormServices::instance().unloadForm(2); break;
-        case FormId::Track: FormServices::instance().unloadForm(3); break;
-        case FormId::Factory: FormServices::instance().unloadForm(4); break;
-        case FormId::Info: FormServices::instance().unloadForm(10); break;
+        case FormId::QuickSVellLink: ModemTools::instance().unloadLinkModemSetup(); break;
+        default: break;
         }
     }
     void loadInfoParameters(int32_t) override {}
@@ -265,6 +263,41 @@ void ModemTools::showLinkModemSetup()
 VZ_SERVICE_INSTANCE_IMPL(AboutWindow)
 VZ_SERVICE_INSTANCE_IMPL(SetupFormsLoader)
 VZ_SERVICE_INSTANCE_IMPL(SetupFormWindows)
+
+std::optional<FormId> SetupFormAt(int windowNumber, uint8_t openFlag)
+{
+    if (openFlag == 0)
+        return std::nullopt;
+    switch (windowNumber) {
+    case 0:
+        if (openFlag == 1)
+            return FormId::QuickStart;
+        if (openFlag == 2)
+            return FormId::CorvSetup;
+        if (openFlag == 5)
+            return FormId::QuickSVellLink;
+        return std::nullopt;
+    case 1: return FormId::OutputAdjust;
+    case 2: return FormId::TxSetup;
+    case 3: return FormId::Track;
+    case 4: return FormId::Factory;
+    case 10: return FormId::Info;
+    default: return std::nullopt;
+    }
+}
+
+void UnloadWindow(int windowNumber)
+{
+    if (windowNumber < 0 || windowNumber >= ShellState::kWindowCount)
+        return;
+    const uint8_t flag = shell().gFormOpen[size_t(windowNumber)];
+    if (flag == 0)
+        return;
+    if (const std::optional<FormId> id = SetupFormAt(windowNumber, flag))
+        SetupFormWindows::instance().unloadSetupForm(*id);
+    else
+        FormServices::instance().unloadForm(windowNumber);
+}
 
 SetupFormWindows& SetupFormWindows::before(SetupFormWindows* previous)
 {

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QWidget;
 
@@ -273,6 +274,9 @@ class ModemTools {
     // Shows the link-modem set-up window (frmQuickSVellLink) modeless in normal state, loading
     // it when needed, without reading it. The default says it is not available yet.
     virtual void showLinkModemSetup();
+    // Closes the link-modem set-up window when it is loaded (its own Unload clears its open
+    // flag). The default has loaded none, so it closes nothing.
+    virtual void unloadLinkModemSetup() {}
 };
 
 // The about window.
@@ -314,6 +318,14 @@ class SetupFormWindows {
     // so the services installed after that one keep their place.
     static SetupFormWindows& before(SetupFormWindows* previous);
 };
+
+// The set-up window that window number `windowNumber` holds while its open flag is `openFlag`
+// (window 0 holds Quick Start, the switch set-up or the link-modem set-up); nothing for a
+// window that is not a set-up window, or one that is not open.
+std::optional<FormId> SetupFormAt(int windowNumber, uint8_t openFlag);
+// Closes window `windowNumber` through the service that owns it: a set-up window through
+// SetupFormWindows, any other through FormServices. Nothing when it is not open.
+void UnloadWindow(int windowNumber);
 
 #undef VZ_LATER_SERVICE
 

@@ -527,10 +527,8 @@ void MainShell::runUnloadSteps(bool saveKeys)
     log_.close();
 
     // 7. The other windows, each running its own Unload.
-    for (const int window : kWindowsClosedAtUnload) {
-        if (sh.gFormOpen[size_t(window)] != 0)
-            FormServices::instance().unloadForm(window);
-    }
+    for (const int window : kWindowsClosedAtUnload)
+        UnloadWindow(window);
     if (ProgressWindow::isLoaded())
         frmStatus().unload();
     tmrChkConnStatus_.stop();
@@ -645,6 +643,9 @@ void MainShell::applyAccessLevel()
 {
     view_.afterSetAccessPriority();
     view_.setSettingsFrameVisible(shell().gbyAccessPriority > 6);
+    // A level above 5 keeps the program log from now on, as it would from the next start.
+    if (shell().gbyAccessPriority > 5 && !log_.isOpen())
+        openProgramLog();
 }
 
 void MainShell::cboDeviceID_Click()

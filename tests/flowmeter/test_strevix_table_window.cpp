@@ -114,7 +114,7 @@ protected:
         return *w;
     }
 
-    static void enter(QLineEdit* box, const QString& text) { test::enterText(box, text); }
+    static void enter(QWidget* box, const QString& text) { test::enterText(box, text); }
     static QStringList row(const frmStrevix& w, int r)
     {
         return {w.cellText(r, 1), w.cellText(r, 2), w.cellText(r, 3)};

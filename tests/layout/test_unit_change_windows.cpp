@@ -7,14 +7,22 @@
 #include "core/ShellState.h"
 #include "flowmeter/StrevixMService.h"
 #include "flowmeter/frmStrevixM.h"
+#include "screens/link/LinkModemWindows.h"
+#include "screens/link/frmQuickSVellLink.h"
+#include "screens/quickstart_output/frmOutputAdjust.h"
+#include "screens/setup/frmTrack.h"
+#include "screens/setup/frmTxSetup.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/frmInfo.h"
 #include "switches/SwitchSetupService.h"
 #include "switches/frmCorvSetup.h"
+#include "WindowInput.h"
 
 #include <QAction>
 #include <QPointer>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace vz;
 using namespace vz::test;
@@ -33,9 +41,11 @@ protected:
         switchSetup = std::make_unique<SwitchSetupService>();
         setupScreens = std::make_unique<SetupScreensService>();
         strevixM = std::make_unique<StrevixMService>();
+        linkModem = std::make_unique<LinkModemWindows>();
     }
     void TearDown() override
     {
+        linkModem.reset();
         strevixM.reset();
         setupScreens.reset();
         switchSetup.reset();
@@ -65,6 +75,7 @@ protected:
     std::unique_ptr<QuickStartScreensService> quickStart;
     std::unique_ptr<SwitchSetupService> switchSetup;
     std::unique_ptr<StrevixMService> strevixM;
+    std::unique_ptr<LinkModemWindows> linkModem;
 };
 
 struct SwitchChange {
@@ -137,4 +148,48 @@ TEST_F(UnitChange, InfoScreenReadAgainStaysBehindTheWindowInUse)
     EXPECT_TRUE(info->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), flow);
     EXPECT_EQ(info->pos(), infoAt);
+}
+
+// The toolbar's device ID moved to an ID where no unit answers, and kept there: no unit is
+// left, and every set-up window that needs one closes for real (not only its open flag
+// cleared), each through the service that shows it.
+TEST_F(UnitChange, AnIdWithoutAUnitClosesTheSetupWindowsOfTheUnit)
+{
+    struct Case {
+        const char* name;
+        int model;
+        const char* item;
+        std::function<QWidget*()> window;
+        int windowNumber;
+    };
+    const Case cases[] = {
+        {"Output Adjustment", 0, "OutputAdjust", [this] { return quickStart->outputAdjustWindow(); }, 1},
+        {"Transducer Set-up", 0, "TxSetup", [this] { return setupScreens->txSetup(); }, 2},
+        {"Tracking", 0, "Tracking", [this] { return setupScreens->track(); }, 3},
+        {"link-modem set-up", 5, "QuickStart", [this] { return linkModem->setupWindow(); }, 0},
+    };
+    ASSERT_NO_FATAL_FAILURE(seedTags({"01", "02"}));
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (first) {
+            ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(c.model)));
+            first = false;
+        } else {
+            sim.bus().removeUnit(1);
+            sim.bus().addUnit(1, modelImage(c.model));
+            ASSERT_TRUE(chooseWithMouse(window->deviceIdCombo(), "01"));
+        }
+        ASSERT_EQ(shell().identity.ModelCode, c.model);
+        ASSERT_NO_FATAL_FAILURE(setupItem(c.item));
+        QPointer<QWidget> shown = c.window();
+        ASSERT_TRUE(shown && shown->isVisible());
+        ASSERT_NE(shell().gFormOpen[size_t(c.windowNumber)], 0);
+
+        prompts.expectMessage(Prompts::No, "Unable to read amplifier model number from ID: 02.", "VozedadUZ");
+        ASSERT_TRUE(chooseWithMouse(window->deviceIdCombo(), "02"));
+        ASSERT_EQ(shell().identity.ModelCode, -1);
+        EXPECT_FALSE(shown && shown->isVisible());
+        EXPECT_EQ(shell().gFormOpen[size_t(c.windowNumber)], 0);
+    }
 }

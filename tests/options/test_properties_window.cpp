@@ -207,7 +207,7 @@ TEST_F(OptionsWindow, TheLinkServerLayoutWidensTheFrameAndMasksThePassword)
 
 // The level-8 password typed into Options (the service switch on) and OK clicked: the register
 // test panel, "SD Card" and the speed and time-out frame show at once, without a new start or
-// another activation of the main window.
+// another activation of the main window, and the program log is kept from then on.
 TEST_F(OptionsWindow, APasswordThatRaisesTheLevelShowsItsControlsRightAfterOk)
 {
     if (!runsAsRoot())
@@ -226,6 +226,7 @@ TEST_F(OptionsWindow, APasswordThatRaisesTheLevelShowsItsControlsRightAfterOk)
     for (const char* name : {"cmdTest0", "txtData2", "cmdSDCard"})
         EXPECT_FALSE(shown(name)) << name;
     EXPECT_TRUE(w.settingsFrame()->isHidden());
+    EXPECT_FALSE(QFile::exists(logPath()));
 
     showOptions([&](frmProperties& d) {
         auto* password = in<QLineEdit>(d, "txtPassword");
@@ -240,8 +241,12 @@ TEST_F(OptionsWindow, APasswordThatRaisesTheLevelShowsItsControlsRightAfterOk)
         for (const char* name : {"cmdTest0", "txtData2", "cmdSDCard"})
             EXPECT_TRUE(shown(name)) << name;
         EXPECT_FALSE(w.settingsFrame()->isHidden());
+        EXPECT_TRUE(QFile::exists(logPath()));
     });
     EXPECT_EQ(valueOf("Properties", "AccessPriority"), "8");
+    QFile log(logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(" : VozedadUZ started, Version is "));
 }
 
 // Connected over Modbus TCP, the type changed to "VellLink Server" with the mouse. Escape closes

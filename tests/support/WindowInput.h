@@ -18,16 +18,6 @@
 
 namespace vz::test {
 
-// Types `text` over what the box holds, presses Enter and lets the work run.
-inline void enterText(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-    settleWindows();
-}
-
 // Picks the entry `text` of a list box with the mouse: a click on the box opens its list, a
 // click on the entry picks it. The list ignores a release that follows its opening within the
 // double-click time (that release belongs to the click that opened it), so the second click
@@ -109,6 +99,18 @@ inline void pasteOverFocused(const QString& text)
 inline void clickInto(QWidget* box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    settleWindows();
+}
+
+// Types `text` over what the box holds, presses Enter and lets the work run: a click gives the
+// box the focus, and Ctrl+A, the characters and Enter go to the widget that then has the focus,
+// as a keyboard's do (an editable list box takes them itself and hands them to its line).
+inline void enterText(QWidget* box, const QString& text)
+{
+    clickInto(box);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    typeKeys(text);
+    pressKey(Qt::Key_Return);
     settleWindows();
 }
 

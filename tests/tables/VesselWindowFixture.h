@@ -75,7 +75,7 @@ struct VesselWindow : ParameterLineFixture {
     }
 
     // Types into a box and presses Enter.
-    static void enter(QLineEdit* box, const QString& text) { enterText(box, text); }
+    static void enter(QWidget* box, const QString& text) { enterText(box, text); }
 
     // Clicks a cell of the window's table (rows from 1).
     template <class Window>

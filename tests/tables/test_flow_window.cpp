@@ -238,8 +238,7 @@ TEST_F(FlowWindow, FsvAndUnitBoxesMoveTheFlows)
 {
     frmFlow& w = openFlow();
     typeInCell(w, 31, 2, "50");
-    QLineEdit* fsv = w.cboMeasure(3)->lineEdit();
-    enter(fsv, "250");
+    enter(w.cboMeasure(3), "250");
     EXPECT_EQ(w.cboMeasure(3)->currentText(), "250.0");
     EXPECT_EQ(w.cellText(31, 3), "125.0");
     EXPECT_EQ(w.cellText(1, 3), "250.0");
@@ -324,7 +323,7 @@ TEST_F(FlowWindow, WriteFlowSendsTheSequenceAndReadFlowBringsTheTableBack)
     typeInCell(w, 31, 1, "1");
     typeInCell(w, 30, 2, "45");
     typeInCell(w, 30, 1, "2.5");
-    enter(w.cboMeasure(3)->lineEdit(), "80");
+    enter(w.cboMeasure(3), "80");
     const QStringList heads = column(w, 1);
     const QStringList percents = column(w, 2);
     const QStringList flows = column(w, 3);

@@ -342,8 +342,7 @@ TEST_F(VesselWindow, DensityAndFsvEntriesMoveEachOther)
         {3, "9.4", "0.499", "9.4", "3.1"},  // 9.4 against 9.4245 in force: taken, and kept
     };
     for (const Case& c : cases) {
-        QLineEdit* edit = w.cboMeasure(c.box)->lineEdit();
-        enter(edit, QString::fromLatin1(c.typed));
+        enter(w.cboMeasure(c.box), QString::fromLatin1(c.typed));
         EXPECT_EQ(w.cboMeasure(2)->currentText(), c.density) << c.typed;
         EXPECT_EQ(w.cboMeasure(3)->currentText(), c.fsv) << c.typed;
         EXPECT_EQ(w.cellText(32, 3), c.lowestValue) << c.typed;
@@ -402,14 +401,14 @@ TEST_F(VesselWindow, EntriesOfEightDigitsKeepEveryDigit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        enter(w.cboMeasure(c.box)->lineEdit(), QString::fromLatin1(c.typed));
+        enter(w.cboMeasure(c.box), QString::fromLatin1(c.typed));
         EXPECT_EQ(w.cboMeasure(3)->currentText(), c.fsv);
         EXPECT_NEAR(w.state().table(kTopPoint, 2), c.fsvTimes10, 0.05);
         EXPECT_EQ(w.cboMeasure(2)->currentText(), c.density);
     }
 
     // 9999999.9 is within the write's limit and reaches the unit as 99999999.
-    enter(w.cboMeasure(3)->lineEdit(), QStringLiteral("9999999.9"));
+    enter(w.cboMeasure(3), QStringLiteral("9999999.9"));
     ASSERT_EQ(w.cboMeasure(3)->currentText(), "9999999.9");
     w.cmdFunction(2)->click();
     settle();
@@ -426,7 +425,7 @@ TEST_F(VesselWindow, AValueCellOfEightDigitsKeepsItsLimit)
     frmVessel& w = open();
     QTest::mouseClick(w.togVessel(kUniversalTable), Qt::LeftButton);
     settle();
-    enter(w.cboMeasure(3)->lineEdit(), QStringLiteral("8765432.1"));
+    enter(w.cboMeasure(3), QStringLiteral("8765432.1"));
     ASSERT_EQ(w.cellText(31, 3), "8765432.1");
     const struct {
         const char* typed;

@@ -60,4 +60,10 @@ void LinkModemWindows::showLinkModemSetup()
     setup_->activateWindow();
 }
 
+void LinkModemWindows::unloadLinkModemSetup()
+{
+    if (setup_)
+        setup_->close();
+}
+
 }  // namespace vz

@@ -21,6 +21,7 @@ public:
     void showGsmProgrammer() override;
     void showLinkModemStatus() override;
     void showLinkModemSetup() override;
+    void unloadLinkModemSetup() override;
 
     frmQuickSVellLink* setupWindow() const;
     frmGsmProgrammer* gsmProgrammer() const;
