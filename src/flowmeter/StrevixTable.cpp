@@ -13,6 +13,7 @@
 #include "platform/Prompts.h"
 #include "platform/Waiter.h"
 #include "tables/TableTransfer.h"
+#include "tables/VesselEntry.h"
 
 #include <QPointer>
 
@@ -430,6 +431,17 @@ void StrevixTableLogic::txtParameter_Validate(int index)
         }
     }
 
+    // A level its register cannot hold: refused before anything is sent, the old level back.
+    const QString tooLarge = tables::LevelRegisterRefusal(index, v * 1000, {DistFactor(), s_.sDistUnit});
+    if (!tooLarge.isEmpty()) {
+        f.text = Fmt(s_.dParamValue[std::size_t(index)] / 1000 * DistFactor(), "0.000");
+        f.tag.clear();
+        refusedLevel_ = index;
+        SetStatusPanel(tooLarge);
+        update();
+        return;
+    }
+
     Busy busy(*this);
     QPointer<StrevixTableLogic> self(this);
     SetFlowTableControlsEnabled(false);
@@ -457,6 +469,14 @@ void StrevixTableLogic::txtParameter_Validate(int index)
     }
     f.tag.clear();
     SetFlowTableControlsEnabled(true);
+}
+
+bool StrevixTableLogic::takeRefusedLevel(int index)
+{
+    if (refusedLevel_ != index)
+        return false;
+    refusedLevel_ = -1;
+    return true;
 }
 
 void StrevixTableLogic::togVessel_MouseUp(int16_t index)

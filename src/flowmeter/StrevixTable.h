@@ -67,6 +67,9 @@ public:
     // ---- Fields and toggles
     void txtParameter_Change(int index, const QString& text);
     void txtParameter_Validate(int index);
+    // True (once) when field `index` was refused a level its register cannot hold: nothing was
+    // sent, and the field keeps the focus so that the click that left it does not act.
+    bool takeRefusedLevel(int index);
     void togVessel_MouseUp(int16_t index);
 
     // ---- Grid: the cell editor's commit of typed text on (row, column); empty when stored,
@@ -97,6 +100,7 @@ private:
     FlowElementTable elements_;
     std::vector<StrevixFlowUnit> flowUnits_;
     int busy_ = 0;
+    int refusedLevel_ = -1;  // the level field refused as too large for its register
     bool unloaded_ = false;
     bool lastWrite_ = false;
 };

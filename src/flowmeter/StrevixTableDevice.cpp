@@ -10,6 +10,7 @@
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
 #include "tables/TableTransfer.h"
+#include "tables/VesselEntry.h"
 
 #include <cmath>
 
@@ -56,16 +57,15 @@ QString WriteLevelEntry(StrevixTableState& s, int index, double metres, double d
         return QString();
     };
     const double mm = std::nearbyint(metres * 1000);
-    const QString tooHigh = Fmt(65.535 * distFactor, "0.000") + QStringLiteral(" ") + s.sDistUnit;
+    // A level its register cannot hold: the tables' one rule and text.
+    const QString tooLarge = tables::LevelRegisterRefusal(index, metres * 1000, {distFactor, s.sDistUnit});
+    if (!tooLarge.isEmpty())
+        return tooLarge;
     if (index == 0) {
-        if (mm > 65535)
-            return QStringLiteral("LowLevel must be <= ") + tooHigh;
         if (s.lHiLevel < mm)
             return writeLevel(RegLowLevel, int32_t(mm), s.lLowLevel, 0, QStringLiteral("Write LowLevel Failed"));
         return QStringLiteral("LowLevel must be > HiLevel");
     }
-    if (mm > 65535)
-        return QStringLiteral("HiLevel must be <= ") + tooHigh;
     if (mm < s.lLowLevel)
         return writeLevel(RegHiLevel, int32_t(mm), s.lHiLevel, 1, QStringLiteral("Write HiLevel Failed"));
     return QStringLiteral("HiLevel must be < LowLevel");

@@ -458,6 +458,10 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsEnter(key)) {
                 logic_->txtParameter_Validate(field);
+                if (logic_->takeRefusedLevel(field)) {
+                    txtParameter_[std::size_t(field)]->selectAll();
+                    return true;
+                }
                 // The entry is handled once: the focus leaving now would clear its message.
                 enterLeaves_ = true;
                 focusNextChild();
@@ -466,8 +470,17 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
             }
             return DropsKey(key);
         }
-        if (e->type() == QEvent::FocusOut && !enterLeaves_)
+        if (e->type() == QEvent::FocusOut && !enterLeaves_) {
             logic_->txtParameter_Validate(field);
+            // A level that cannot be sent keeps the field: the click that left it does not act.
+            if (logic_->takeRefusedLevel(field) && LeaveCheck::leavesField(e))
+                leaveCheck_->post([this, field] {
+                    QLineEdit* box = txtParameter_[std::size_t(field)];
+                    box->setFocus(Qt::OtherFocusReason);
+                    box->selectAll();
+                    return true;
+                });
+        }
         return false;
     }
     if (watched == cboFlowMax_) {

@@ -205,6 +205,7 @@ bool LoggerCommands::openRawLog(const QString& path, bool withHeaders)
 {
     closeRawLog();
     rawLog_.setFileName(QDir::current().filePath(path));
+    rawLogCreated_ = !rawLog_.exists();
     if (!rawLog_.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     if (withHeaders) {
@@ -302,6 +303,7 @@ void LoggerCommands::rdDataFromSDCard()
 {
     const std::shared_ptr<bool> alive = alive_;
     reading_ = true;
+    blocksRead = 0;
     firstBlockNo = FirstBlockOf(logic_.boxText(QStringLiteral("txtStartBlockNo")));
     lastBlockNo = getLastBlockNo();
     if (!*alive)
@@ -339,6 +341,7 @@ void LoggerCommands::rdDataFromSDCard()
                 logic_.dataFiles.writeDataLine(line, false);
         } else {
             const QByteArray reply = core().gbyRxBuf;
+            ++blocksRead;
             prependMsg(QStringLiteral("Reading from block ") + QString::number(n) + QStringLiteral(" was successful."));
             writeRawLine(RawLogBlockLine(int32_t(n), reply));
             logic_.view.shapeStatus = kLampGreen;
@@ -544,14 +547,20 @@ void LoggerCommands::cmdRdFromSDCard_Click()
             return;
         ConnectionServices::instance().mnuDisConnect_Click();
         closeRawLog();
-        reading_ = true;
-        if (rdPlotData)
-            rdPlotData(rawLogPath);
-        else
-            NotAvailableYet(QStringLiteral("Replaying the blocks read from the SD card"));
-        if (!*alive)
-            return;
-        endDataFiles();
+        if (blocksRead == 0) {
+            // No block came (a first block beyond the card's last, a unit that is no logger):
+            // nothing to replay, and the message list says why. No file of the read is kept.
+            discardReadFiles();
+        } else {
+            reading_ = true;
+            if (rdPlotData)
+                rdPlotData(rawLogPath);
+            else
+                NotAvailableYet(QStringLiteral("Replaying the blocks read from the SD card"));
+            if (!*alive)
+                return;
+            endDataFiles();
+        }
     }
     files.blReadViaLink = false;
     reading_ = false;
@@ -592,6 +601,15 @@ void LoggerCommands::discardDataFiles()
     // Nothing is read: the data files just created are not left behind empty.
     endDataFiles();
     logic_.dataFiles.discardCreatedFiles();
+}
+
+void LoggerCommands::discardReadFiles()
+{
+    closeRawLog();
+    if (rawLogCreated_ && !rawLog_.fileName().isEmpty())
+        QFile::remove(rawLog_.fileName());
+    rawLogCreated_ = false;
+    discardDataFiles();
 }
 
 QString LoggerCommands::chooseLog()
@@ -647,6 +665,7 @@ void LoggerCommands::cmdRdDataFromSDCard_Click()
         QStringLiteral("B#, Time, Rec#, ID, C1,  C2,  C3,  C4, Temp, Freq, InputV, Vol, uS, uSC, uSCNew");
     logic_.captureReset(false);
     notify();
+    blocksRead = 0;
     if (shell().connected) {
         blProcessBlocks = true;
         rdDataFromSDCard();
@@ -654,6 +673,9 @@ void LoggerCommands::cmdRdDataFromSDCard_Click()
             return;
         blProcessBlocks = false;
     }
+    // A read that got no block keeps no file.
+    if (blocksRead == 0)
+        discardReadFiles();
     finish();
 }
 

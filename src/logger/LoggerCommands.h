@@ -100,6 +100,8 @@ public:
     bool blStopRead = false;
     // The block reader hands each good block to manuABlockData ("Get Data").
     bool blProcessBlocks = false;
+    // The blocks the last read got from the card; none: the read leaves no file behind.
+    int32_t blocksRead = 0;
     QString rawLogPath;
     // A block read or a replay runs: the window's "Stop" leaves the commands to its end.
     bool reading() const { return reading_; }
@@ -151,9 +153,13 @@ private:
     void endDataFiles();
     // A read that cannot start: its data files closed, and those its start created removed.
     void discardDataFiles();
+    // A read that got no block: its raw block log and data files closed, and those it created
+    // removed.
+    void discardReadFiles();
 
     ProbeLogger& logic_;
     QFile rawLog_;
+    bool rawLogCreated_ = false;  // the raw block log was new when opened
     KeptPortSettings keptPortSettings_;  // the user's, while "Connect" has the port at its own speed
     bool reading_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -36,13 +36,20 @@ SettingsStore::~SettingsStore() = default;
 void SettingsStore::checkReadable()
 {
     const QFileInfo info(settings_->fileName());
-    if (info.exists() && (!info.isFile() || !info.isReadable())) {
-        error_ = QStringLiteral("The settings file %1 cannot be read; defaults are used.").arg(info.filePath());
-    } else if (settings_->status() == QSettings::FormatError) {
-        error_ = QStringLiteral("The settings file %1 is damaged; defaults are used.").arg(info.filePath());
-    } else if (settings_->status() == QSettings::AccessError) {
-        error_ = QStringLiteral("The settings file %1 cannot be read; defaults are used.").arg(info.filePath());
-    }
+    QString why;
+    if (info.exists() && (!info.isFile() || !info.isReadable()))
+        why = QStringLiteral("cannot be read");
+    else if (settings_->status() == QSettings::FormatError)
+        why = QStringLiteral("is damaged");
+    else if (settings_->status() == QSettings::AccessError)
+        why = QStringLiteral("cannot be read");
+    if (why.isEmpty())
+        return;
+    couldNotRead_ = true;
+    error_ = QStringLiteral("The settings file %1 %2; defaults are used and no setting is saved. "
+                            "Make it a file you can read and write (or remove it) and start the "
+                            "program again.")
+                 .arg(info.filePath(), why);
 }
 
 QString SettingsStore::get(const QString& section, const QString& key, const QString& defaultValue) const
@@ -65,6 +72,9 @@ long long SettingsStore::getNumber(const QString& section, const QString& key, l
 
 bool SettingsStore::save(const QString& section, const QString& key, const QString& value)
 {
+    // Writing now would replace the user's unread settings with defaults.
+    if (couldNotRead_)
+        return false;
     settings_->setValue(keyPath(section, key), value);
     settings_->sync();
     // The settings hold a modem password and access credentials: owner only.

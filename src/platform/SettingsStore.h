@@ -9,6 +9,10 @@ namespace vz {
 // Per-user settings in sections and keys, kept as an INI file under the
 // application title. Reads never fail: a missing key, a missing file or an
 // unreadable file gives the caller's default, and errorText() says why.
+// A file that is there but could not be read (a folder in its place, no read
+// permission, a damaged file) is never written over: every save is refused
+// with the same text, so that the user's settings are still there once the
+// file has been put right.
 class SettingsStore {
 public:
     // The user's own settings file for the given application title.
@@ -27,6 +31,9 @@ public:
     bool save(const QString& section, const QString& key, const QString& value);
 
     QString fileName() const;
+    // The settings file is there but could not be read: defaults are in use and
+    // nothing is saved (errorText says so and what to do).
+    bool couldNotRead() const { return couldNotRead_; }
     // Empty while everything works; otherwise what went wrong last.
     QString errorText() const { return error_; }
 
@@ -37,6 +44,7 @@ private:
 
     std::unique_ptr<QSettings> settings_;
     mutable QString error_;
+    bool couldNotRead_ = false;
 };
 
 } // namespace vz

@@ -46,6 +46,7 @@ constexpr double kFeetPerMetre = 3.28084;
 constexpr int kErrInvalidIndex = 381;  // invalid property array index
 constexpr int kErrInvalidValue = 380;  // invalid property value
 constexpr int kErrFileNotFound = 53;
+constexpr int kErrPathFileAccess = 75;
 
 // The windows the Unload closes, in its order: Quick Start, Info, Output
 // Adjustment, Transducer Set-up, Tracking, Factory, diagnostics, tank view.
@@ -176,6 +177,12 @@ MainShell::LoadResult MainShell::Form_Load()
         openProgramLog();
     for (const QString& entry : std::as_const(heldEntries))
         PrintToProgramLog(entry);
+    // A settings file that could not be read: the port, device and access settings shown are
+    // defaults, and nothing will be saved over the file. Said once, here, with what to do.
+    if (settings_.couldNotRead()) {
+        loadError(2, kErrPathFileAccess, settings_.errorText());
+        Prompts::instance().message(settings_.errorText(), Prompts::OKOnly, Prompts::Exclamation, kAppTitle);
+    }
 
     // 3. No device identified yet.
     step(3);

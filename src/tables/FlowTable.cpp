@@ -168,16 +168,9 @@ QString CommitFlowCell(VesselState& s, int row, int column, double x, double dis
 }
 
 SlotEntryResult EnterFlowSlot(VesselState& s, int index, double newMm, int h1Slot,
-                              const RegisterWriter& write)
+                              const RegisterWriter& write, const LevelUnit& unit)
 {
-    if ((index == 0 || index == 1) && std::nearbyint(newMm) > kMaxLevelMm) {
-        SlotEntryResult r;
-        r.message = (index == 0 ? QStringLiteral("LowLevel") : QStringLiteral("HiLevel"))
-            + QStringLiteral(" must be <= 65535 mm");
-        r.rewritten.push_back(index);  // the box shows its stored value again
-        return r;
-    }
-    return EnterSlot(s, index, newMm, false, h1Slot, write);
+    return EnterSlot(s, index, newMm, false, h1Slot, write, unit);
 }
 
 std::optional<QString> FsvWriteRefusal(double& fsvTimes10)

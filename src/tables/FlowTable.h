@@ -60,11 +60,10 @@ QStringList FlowGridHeadings(const QString& distUnit, const QString& unitText);
 QString CommitFlowCell(VesselState& s, int row, int column, double x, double distFactor);
 
 // Validation of parameter box `index` with the new value in mm: the vessel window's slot rules
-// with h2 and h3 following the levels (they cannot be typed here). A level that does not fit
-// its 16-bit register (above 65535 mm) is refused with its own text and nothing is written.
-inline constexpr double kMaxLevelMm = 65535;
+// with h2 and h3 following the levels (they cannot be typed here), the register limit of the
+// levels included.
 SlotEntryResult EnterFlowSlot(VesselState& s, int index, double newMm, int h1Slot,
-                              const RegisterWriter& write);
+                              const RegisterWriter& write, const LevelUnit& unit = {});
 
 // The full-scale value check before a write: FSV x 10 just below 1000000 is rounded; above
 // 999999 the write is refused with the box's text ("Invalid Full Scale Value").

@@ -380,13 +380,15 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(e))) {
             // Enter acts as Tab: the box is left, so its entry is validated.
             txtParameter_Validate(i);
-            focusNextChild();
+            if (!keepsRefusedSlot(i))
+                focusNextChild();
             return true;
         }
+        // A level that cannot be sent keeps the box: the click that left it does not act.
         if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
             leaveCheck_->post([this, i] {
                 txtParameter_Validate(i);
-                return false;
+                return keepsRefusedSlot(i);
             });
         return false;
     }
@@ -504,9 +506,22 @@ void TableWindow::takeSlotEntry(int index)
         }
     } else {
         SetStatusPanel(r.message);
+        if (r.tooLargeForRegister)
+            refusedSlot_ = index;
     }
     if (self)
         grid_->parkEditor();
+}
+
+bool TableWindow::keepsRefusedSlot(int index)
+{
+    if (refusedSlot_ != index)
+        return false;
+    refusedSlot_ = -1;
+    QLineEdit* box = txtParameter_[std::size_t(index)];
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
+    return true;
 }
 
 // ---- Calculation boxes

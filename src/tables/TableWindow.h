@@ -147,6 +147,9 @@ protected:
     virtual void txtParameter_Validate(int index) = 0;
     // The slot entry after the window's own guard: written, shown, and the table follows.
     void takeSlotEntry(int index);
+    // The slot box left with a level its register cannot hold keeps the focus: true (once) when
+    // box `index` was so refused, with its text selected for a new entry.
+    bool keepsRefusedSlot(int index);
     void cboMeasure_Change(int index);
     virtual void cboMeasure_Validate(int index) = 0;
     void measureCommonEnd(int index);
@@ -229,6 +232,7 @@ protected:
     SpaceCheckStrip spaceCheck_;
     LeaveCheck* leaveCheck_ = nullptr;  // boxes left: checked before the window acts on more input
     bool cellCheckDue_ = false;         // the cell left for a button: its check is posted
+    int refusedSlot_ = -1;              // the slot box whose level cannot be sent, until it has the focus again
 };
 
 }  // namespace vz::tables

@@ -38,10 +38,30 @@ std::optional<SlotClamp> ClampSlotText(const QString& text, const QString& capti
                      FormatGeneral(limit)};
 }
 
+QString MaxLevelText(const LevelUnit& unit)
+{
+    return Fmt(kMaxLevelMm / 1000 * unit.factor, "0.000") + QLatin1Char(' ') + unit.text;
+}
+
+QString LevelRegisterRefusal(int index, double newMm, const LevelUnit& unit)
+{
+    if ((index != 0 && index != 1) || !(Whole(newMm) > kMaxLevelMm))
+        return {};
+    return (index == 0 ? QStringLiteral("LowLevel") : QStringLiteral("HiLevel")) + QStringLiteral(" must be <= ")
+           + MaxLevelText(unit);
+}
+
 SlotEntryResult EnterSlot(VesselState& s, int index, double newMm, bool enabled, int h1Slot,
-                          const RegisterWriter& write)
+                          const RegisterWriter& write, const LevelUnit& unit)
 {
     SlotEntryResult r;
+    const QString tooLarge = LevelRegisterRefusal(index, newMm, unit);
+    if (!tooLarge.isEmpty()) {
+        r.message = tooLarge;
+        r.tooLargeForRegister = true;
+        r.rewritten.push_back(index);  // the box shows its stored value again
+        return r;
+    }
     auto& pv = s.ParamValue;
     const double n = Whole(newMm);
     bool ok = true;

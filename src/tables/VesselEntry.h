@@ -41,13 +41,37 @@ struct SlotEntryResult {
     bool wroteLowLevel = false; // register 12 now holds LowLevel
     bool wroteHiLevel = false;  // register 13 now holds HiLevel
     std::vector<int> rewritten; // slots whose boxes show a new value
+    bool tooLargeForRegister = false; // a level its register cannot hold: nothing can be sent
 };
 
+// ---- The level registers' limit ------------------------------------------------------------
+// One rule for every window that writes LowLevel or HiLevel (vessel, head-to-flow and the flow
+// transmitter's flow table): an entry the register cannot hold is refused before anything is
+// sent, with the limit in the window's own distance unit.
+
+// The largest level registers 12 and 13 hold, in mm.
+inline constexpr double kMaxLevelMm = 65535;
+
+// The distance unit a window shows its levels in: mm x factor / 1000 gives the shown number.
+struct LevelUnit {
+    double factor = 1.0;
+    QString text = QStringLiteral("m");
+};
+
+// The largest level the registers hold, as a window shows it: "65.535 m", "215.010 ft".
+QString MaxLevelText(const LevelUnit& unit);
+
+// The refusal of a LowLevel (index 0) or HiLevel (index 1) entry, in mm as typed, that its
+// register cannot hold once taken to whole mm: "LowLevel must be <= 65.535 m". Empty when it
+// fits, and for the other slots.
+QString LevelRegisterRefusal(int index, double newMm, const LevelUnit& unit);
+
 // Validation of slot `index` with the new value in mm. LowLevel and HiLevel are written to
-// the instrument at once through `write`; the other slots are checked against the span and
-// each other. `enabled`: the optional h2 and h3 are the user's own.
+// the instrument at once through `write`, once they fit their registers (the refusal names the
+// limit in `unit`); the other slots are checked against the span and each other. `enabled`:
+// the optional h2 and h3 are the user's own.
 SlotEntryResult EnterSlot(VesselState& s, int index, double newMm, bool enabled, int h1Slot,
-                          const RegisterWriter& write);
+                          const RegisterWriter& write, const LevelUnit& unit = {});
 
 // The universal table after a new LowLevel or HiLevel: point 31, and every point from 30
 // downwards that still has the top level, move to LowLevel - HiLevel.

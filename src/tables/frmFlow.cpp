@@ -377,7 +377,7 @@ void frmFlow::txtParameter_Validate(int index)
 SlotEntryResult frmFlow::enterSlot(int index, double newMm, const RegisterWriter& write)
 {
     const int h1 = s_.VesselID == kUniversalTable ? -1 : H1Slot(shownCaptions());
-    return EnterFlowSlot(s_, index, newMm, h1, write);
+    return EnterFlowSlot(s_, index, newMm, h1, write, {DistFactor(), DistUnitText_});
 }
 
 void frmFlow::shapeSlotTaken()

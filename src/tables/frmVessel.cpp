@@ -516,7 +516,7 @@ void frmVessel::txtParameter_Validate(int index)
 SlotEntryResult frmVessel::enterSlot(int index, double newMm, const RegisterWriter& write)
 {
     const int h1 = H1Slot(shownCaptions());
-    return EnterSlot(s_, index, newMm, chkEnabled_->isChecked(), h1, write);
+    return EnterSlot(s_, index, newMm, chkEnabled_->isChecked(), h1, write, {DistFactor(), DistUnitText_});
 }
 
 void frmVessel::shapeSlotTaken()

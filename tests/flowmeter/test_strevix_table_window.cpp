@@ -319,6 +319,44 @@ TEST_F(StrevixTableWindow, LowLevelIsWrittenAtOnceShownInQuickStartAndMovesTheUn
     }
 }
 
+// A Low Level the window's 200 m limit lets through but register 12 cannot hold (above 65.535 m),
+// typed into the focused field and left by a click on "Write Flow": refused before anything is
+// sent, with the limit in the window's unit; the field keeps the focus and the write does not act.
+TEST_F(StrevixTableWindow, ALevelItsRegisterCannotHoldIsRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        double distFactor;
+        const char* typed;
+        const char* status;
+    };
+    const Case cases[] = {
+        {1.0, "200", "LowLevel must be <= 65.535 m"},
+        {3.28084, "656", "LowLevel must be <= 215.010 ft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        params().gdDistFactor = c.distFactor;
+        frmStrevix& w = open();
+        const quint16 held = line.unit->image().value(12);
+        QLineEdit* low = w.txtParameter(0);
+        test::clickInto(low);
+        ASSERT_EQ(QApplication::focusWidget(), low);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(QString::fromLatin1(c.typed));
+        const qsizetype before = line.wire().size();
+        QTest::mouseClick(w.cmdFunction(0), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(line.wire().size(), before) << line.wire().mid(before).join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(12), held);
+        EXPECT_EQ(status.panelText(kPanelStatus), c.status);
+        // The field shows the level the unit holds again.
+        EXPECT_EQ(low->text(), QString::number(held / 1000.0 * c.distFactor, 'f', 3));
+        EXPECT_EQ(QApplication::focusWidget(), low);
+        w.close();
+        settle();
+    }
+}
+
 TEST_F(StrevixTableWindow, CellEditsFollowTheLockRulesAndAPointBeyondItsRegisterIsNeverSent)
 {
     frmStrevix& w = open();

@@ -792,6 +792,57 @@ TEST_F(LoggerCommandsTest, AReadThatCannotCreateAFileLeavesNoFilesBehind)
     }
 }
 
+// A read that gets no block (a first block beyond the card's last, a unit that is no logger)
+// leaves no new file in the working folder: neither the raw block log nor the SD data files;
+// the message list says why, and a file that was there before stays.
+TEST_F(LoggerCommandsTest, AReadThatGetsNoBlockLeavesNoNewFile)
+{
+    struct Case {
+        const char* what;
+        bool logger;      // unit 1 holds a card of five blocks; else it is no logger
+        const char* first;
+        bool getData;     // "Get Data", else "Read from SD Card"
+        const char* said; // the start of the message list
+    };
+    const Case cases[] = {
+        {"first block beyond the last", true, "30", false, "Start Block is = 30, Last block number is = 5\r\n"},
+        {"no logger", false, "1", false, "Last block number is = "},
+        {"Get Data, first block beyond the last", true, "30", true, "Start Block is = 30, Last block number is = 5\r\n"},
+    };
+    const QDir folder(files.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.logger) {
+            open(cardOf(5));
+        } else {
+            QString error;
+            ASSERT_TRUE(line.open(sim::RegisterImage(), &error)) << error.toStdString();
+            core().gbRdSDCard = true;
+            addressTheLogger();
+        }
+        logic.view.chkLogData2File = true;
+        logic.dataFiles.now = [] { return QDateTime(QDate(2016, 3, 7), QTime(9, 5, 7)); };
+        logic.setBoxText(QStringLiteral("txtStartBlockNo"), QString::fromLatin1(c.first));
+        QFile before(folder.filePath(QStringLiteral("Rillmoor_older.log")));
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.close();
+        const QStringList files0 = folder.entryList(QDir::Files);
+        line.sim.log().clear();
+        shell().connected = true;
+        replayed.clear();
+        if (c.getData)
+            commands.cmdRdDataFromSDCard_Click();
+        else
+            commands.cmdRdFromSDCard_Click();
+        EXPECT_TRUE(blockRequests().isEmpty());
+        EXPECT_TRUE(replayed.isEmpty());
+        EXPECT_TRUE(logic.settings.txtMsg.startsWith(QLatin1String(c.said))) << logic.settings.txtMsg.toStdString();
+        EXPECT_EQ(folder.entryList(QDir::Files), files0);
+        EXPECT_FALSE(logic.dataFiles.primaryOpen());
+        EXPECT_TRUE(logic.view.buttons.cmdRdFromSDCard);
+    }
+}
+
 // The modem number is cleaned in the raw block log's name as in the data files' names: a number
 // with "/" or ".." cannot lead a file out of the current folder.
 TEST_F(LoggerCommandsTest, TheModemNumberReachesNoPathOutOfTheFolder)

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using vz::SettingsStore;
 
@@ -74,4 +77,56 @@ TEST(SettingsStore, UnwritableFolderFailsTheSaveWithAText)
     auto s = SettingsStore::atFile(blocker + "/sub/s.ini");
     EXPECT_FALSE(s.save("Properties", "CommType", "1"));
     EXPECT_TRUE(s.errorText().contains("CommType"));
+}
+
+// A settings file that is there but could not be read is never written over: every save is
+// refused with the reading's own text (what is wrong and what to do), and the file stays as
+// it was, so the user's settings are still there once it is put right.
+TEST(SettingsStore, AFileThatCouldNotBeReadIsNeverWrittenOver)
+{
+    struct Case {
+        const char* what;
+        QByteArray content;          // the file's bytes; empty: a folder stands in its place
+        QFile::Permissions mode;     // the file's permissions
+        const char* said;
+    };
+    const QFile::Permissions ownerRw = QFile::ReadOwner | QFile::WriteOwner;
+    const Case cases[] = {
+        {"a folder in its place", {}, ownerRw, "cannot be read"},
+        {"no read permission", "[Properties]\nCommType=2\n", QFile::WriteOwner, "cannot be read"},
+        {"damaged", "[Properties\nCommType=2\n", ownerRw, "is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s.ini");
+        if (c.content.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(path + "/inner"));
+        } else {
+            writeFile(dir, "s.ini", c.content);
+            ASSERT_TRUE(QFile::setPermissions(path, c.mode));
+            // Root reads a file whatever its permissions: that case is then not one.
+            if (!(c.mode & QFile::ReadOwner) && ::access(QFile::encodeName(path).constData(), R_OK) == 0)
+                continue;
+        }
+        auto s = SettingsStore::atFile(path);
+        ASSERT_TRUE(s.couldNotRead());
+        const QString why = s.errorText();
+        EXPECT_TRUE(why.contains(path + " " + c.said)) << why.toStdString();
+        EXPECT_TRUE(why.contains("no setting is saved")) << why.toStdString();
+        EXPECT_TRUE(why.contains("start the program again")) << why.toStdString();
+
+        EXPECT_FALSE(s.save("Properties", "CommType", "1"));
+        EXPECT_FALSE(s.save("Settings", "MainLeft", "1500"));
+        EXPECT_EQ(s.errorText(), why);
+        if (c.content.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            EXPECT_EQ(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"inner"});
+        } else {
+            QFile::setPermissions(path, ownerRw);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.content);
+        }
+    }
 }

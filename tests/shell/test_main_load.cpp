@@ -8,6 +8,7 @@
 #include "shell/LaterServices.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QStandardPaths>
 #include <iostream>
 
@@ -278,6 +279,42 @@ TEST_F(MainLoad, StartsFromDamagedSettingsWithDefaultsAndLogsEachBadValue)
     EXPECT_EQ(valueOf("Properties", "CommType"), "0");
     EXPECT_EQ(valueOf("Properties", "ResponseTime"), "0");
     EXPECT_EQ(valueOf("Properties", "Settings"), "9600,N,8,1");
+}
+
+// The user's settings file cannot be read (a folder stands in its place, which no one can read,
+// root included): the start says so once, in a box with what to do, and what the program saves
+// afterwards (the Unload's nine keys) does not go over it.
+TEST_F(MainLoad, AnUnreadableSettingsFileIsSaidOnceAtStartAndNothingIsSavedOverIt)
+{
+    const QString config = dir.filePath("home-config");
+    const QByteArray previousHome = qgetenv("XDG_CONFIG_HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    const QString ini = config + "/VozedadUZ/VozedadUZ.ini";
+    ASSERT_TRUE(QDir().mkpath(ini + "/inner"));
+    {
+        SettingsStore userSettings;
+        ASSERT_EQ(userSettings.fileName(), ini);
+        MainShell main(view, userSettings, folders);
+        prompts.expectMessage(Prompts::OK, ini + " cannot be read", "VozedadUZ");
+        ASSERT_EQ(main.Form_Load(), MainShell::LoadResult::Loaded);
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        EXPECT_EQ(prompts.shown()[0].icon, Prompts::Exclamation);
+        EXPECT_TRUE(prompts.shown()[0].text.contains("start the program again")) << prompts.shown()[0].text.toStdString();
+        EXPECT_EQ(shell().gsCommSettings, "19200,N,8,1");
+        main.Form_Unload();
+        EXPECT_EQ(prompts.shown().size(), 1u) << "said once";
+    }
+    EXPECT_TRUE(QFileInfo(ini).isDir());
+    EXPECT_EQ(QDir(ini).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"inner"});
+
+    if (hadHome)
+        qputenv("XDG_CONFIG_HOME", previousHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 TEST_F(MainLoad, AnInfoDatabaseThatCannotBeMadeIsReportedAndTheStartGoesOn)

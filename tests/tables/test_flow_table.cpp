@@ -361,7 +361,7 @@ TEST(FlowLevels, LevelEntriesWriteAtOnceAndMoveH2H3)
         {"low = hi", 0, 1000.2, true, "LowLevel must be > HiLevel", {}, 5000, 1000, 4000, 1000},
         {"hi 2 m", 1, 2000, true, "", {{13, 2000}}, 5000, 2000, 3000, 2000},
         {"hi refused", 1, 2000, false, "Write HiLevel Failed", {{13, 2000}}, 5000, 1000, 4000, 1000},
-        {"low above register", 0, 65535.6, true, "LowLevel must be <= 65535 mm", {}, 5000, 1000, 4000, 1000},
+        {"low above register", 0, 65535.6, true, "LowLevel must be <= 65.535 m", {}, 5000, 1000, 4000, 1000},
         {"low at register top", 0, 65535, true, "", {{12, 65535}}, 65535, 1000, 64535, 1000},
     };
     for (const Case& c : cases) {

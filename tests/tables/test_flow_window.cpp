@@ -281,6 +281,48 @@ TEST_F(FlowWindow, BeforeVersion394WriteAndReadStayDisabled)
     }
 }
 
+// A Low Level the boxes' 200 m limit lets through but register 12 cannot hold (above 65.535 m),
+// typed into the focused box and left by a click on the window's write button: the vessel and
+// the head-to-flow windows refuse it before anything is sent, with the limit in the window's
+// unit; the box keeps the focus and the write does not act.
+TEST_F(FlowWindow, ALevelItsRegisterCannotHoldIsRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        bool flow; // the head-to-flow window, else the vessel window
+        double distFactor;
+        const char* typed;
+        const char* status;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, 1.0, "200", "LowLevel must be <= 65.535 m", "5.000"},
+        {false, 3.28084, "656", "LowLevel must be <= 215.010 ft", "16.404"},
+        {true, 1.0, "200", "LowLevel must be <= 65.535 m", "5.000"},
+        {true, 3.28084, "656", "LowLevel must be <= 215.010 ft", "16.404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flow ? "head-to-flow " : "vessel ") + c.typed);
+        params().gdDistFactor = c.distFactor;
+        TableWindow& w = c.flow ? static_cast<TableWindow&>(openFlow()) : static_cast<TableWindow&>(open());
+        QLineEdit* low = w.txtParameter(0);
+        clickInto(low);
+        ASSERT_EQ(QApplication::focusWidget(), low);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+        line.sim.log().clear();
+        ASSERT_TRUE(w.cmdFunction(2)->isEnabled());
+        QTest::mouseClick(w.cmdFunction(2), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(line.wire(), QStringList{});
+        EXPECT_EQ(line.unit->image().value(12), 5000);
+        EXPECT_EQ(panel(), QString::fromLatin1(c.status));
+        EXPECT_EQ(low->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(QApplication::focusWidget(), low);
+        w.close();
+        settle();
+    }
+}
+
 // A LowLevel typed in the box goes to register 12 at once, shows on an open Quick Start screen,
 // and moves the points not filled yet; refused levels write nothing.
 TEST_F(FlowWindow, LevelEntryIsWrittenAtOnceAndMovesTheUnfilledPoints)
@@ -297,7 +339,7 @@ TEST_F(FlowWindow, LevelEntryIsWrittenAtOnceAndMovesTheUnfilledPoints)
     };
     const Case cases[] = {
         {"0.5", {}, "LowLevel must be > HiLevel", "5.000"},
-        {"65.536", {}, "LowLevel must be <= 65535 mm", "5.000"},
+        {"65.536", {}, "LowLevel must be <= 65.535 m", "5.000"},
         {"4.5", {"01 06 00 0C 11 94 44 36"}, "", "4.500"},
     };
     for (const Case& c : cases) {

@@ -358,3 +358,38 @@ TEST(TableWrite, WordsThatDoNotFitTheirRegistersRefuseTheWrite)
         EXPECT_EQ(refused->title, c.title);
     }
 }
+
+// The level registers' one limit: what they cannot hold once taken to whole mm is refused with
+// the limit in the window's unit; what they hold, and the other slots, are not.
+TEST(LevelRegisterLimit, RefusesWhatTheRegisterCannotHoldInTheWindowsUnit)
+{
+    const LevelUnit metres{1.0, QStringLiteral("m")};
+    const LevelUnit feet{3.28084, QStringLiteral("ft")};
+    struct Case {
+        int index;
+        double mm;
+        LevelUnit unit;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {0, 65535, metres, ""},
+        {0, 65535.4, metres, ""},
+        {0, 65535.5, metres, "LowLevel must be <= 65.535 m"},  // taken to 65536 mm
+        {0, 200000, metres, "LowLevel must be <= 65.535 m"},
+        {1, 70000, feet, "HiLevel must be <= 215.010 ft"},
+        {0, 215.010 * 1000 / 3.28084, feet, ""},               // the limit as shown is taken
+        {2, 200000, metres, ""},                               // h2 is no register
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LevelRegisterRefusal(c.index, c.mm, c.unit), QString::fromLatin1(c.refusal)) << c.index << " " << c.mm;
+
+    // The slot entry refuses it before its writer is called.
+    VesselState s = Span(kCylinder);
+    Writes w;
+    const SlotEntryResult r = EnterSlot(s, 0, 200000, false, -1, w.writer(), feet);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.tooLargeForRegister);
+    EXPECT_EQ(r.message, "LowLevel must be <= 215.010 ft");
+    EXPECT_TRUE(w.sent.empty());
+    EXPECT_EQ(s.LowLevel, 5000);
+}
