@@ -42,6 +42,13 @@ bool ChoosesEntry(const QKeyEvent* key)
     }
 }
 
+// A key that opens a list: F4 and Alt+Up/Down.
+bool OpensList(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_F4
+           || ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && (key->modifiers() & Qt::AltModifier));
+}
+
 // A key that only reads a typed row's text: it acts on a locked row as in a read-only field.
 bool ReadsText(const QKeyEvent* key)
 {
@@ -68,18 +75,35 @@ bool RowInput::filter(const Row& row, QEvent* event)
     const bool list = row.box->lineEdit() == nullptr;
     switch (event->type()) {
     case QEvent::Wheel:
-        if (hasFocus(row.box) && !row.locked)
+        if (!hasFocus(row.box)) {
+            event->ignore();
+            return true;
+        }
+        if (!row.locked)
             return false;
-        event->ignore();
+        // A turn aimed at the focused locked row: the row takes it, as a focused row does, and
+        // says why it chooses nothing.
+        tellWhyLocked(row);
+        event->accept();
         return true;
     case QEvent::MouseButtonPress:
-        // A press gives a locked list row the focus (its entry can be copied) but opens no list.
-        return row.locked && list;
+        // A press gives a locked list row the focus (its entry can be copied) but opens no list;
+        // it would have opened one, so it says why.
+        if (!row.locked || !list)
+            return false;
+        tellWhyLocked(row);
+        return true;
     case QEvent::KeyPress:
         return keyPress(row, static_cast<const QKeyEvent*>(event));
     default:
         return false;
     }
+}
+
+void RowInput::tellWhyLocked(const Row& row)
+{
+    if (row.tellWhyLocked)
+        row.tellWhyLocked();
 }
 
 bool RowInput::keyPress(const Row& row, const QKeyEvent* key)
@@ -92,9 +116,10 @@ bool RowInput::keyPress(const Row& row, const QKeyEvent* key)
         return true;
     }
     if (row.locked) {
-        if ((ChangesRow(key) || (list && ChoosesEntry(key))) && row.tellWhyLocked)
-            row.tellWhyLocked();
-        return list || !ReadsText(key);
+        const bool reads = !list && ReadsText(key);
+        if (ChangesRow(key) || OpensList(key) || (ChoosesEntry(key) && !reads))
+            tellWhyLocked(row);
+        return !reads;
     }
     // A list row: the choosing keys act; a typed character chooses nothing.
     return list && TypesCharacter(key);

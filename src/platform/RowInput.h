@@ -7,15 +7,18 @@
 // leaving the row) only when it is not used up.
 //
 // - A wheel turn changes a row only when the row has the focus and is not locked, as a Qt combo
-//   box takes it. Over any other row it goes on to the widgets behind (the window's scroll area),
-//   so that scrolling a column of rows changes no setting.
+//   box takes it; the focused locked row takes it too, and chooses nothing. Over any other row it
+//   goes on to the widgets behind (the window's scroll area), so that scrolling a column of rows
+//   changes no setting.
 // - A list row takes no typing: a typed character chooses nothing. The keys that choose in a
 //   list (the arrows, Page Up/Down, Home/End) and those that open it act as in any combo box.
 //   Copy puts the shown entry on the clipboard.
 // - A locked row shows its value but takes no entry: a press opens no list, no key or wheel turn
 //   chooses another entry, no key changes its text. Copy, select all, Home/End and the left and
-//   right arrows act on a locked typed row's text as in a read-only field. A key that would
-//   change the row says why it is locked (the window's text).
+//   right arrows act on a locked typed row's text as in a read-only field. Every input that would
+//   change the row says why it is locked (the window's text): a press on a list row, a key that
+//   types, pastes, cuts, deletes, undoes, chooses an entry or opens the list, and a wheel turn
+//   while the row has the focus.
 // - Tab, Shift+Tab and Enter are the window's: they leave the row.
 
 #include <functional>
@@ -50,6 +53,7 @@ public:
     static bool hasFocus(const QComboBox* box);
 
 private:
+    static void tellWhyLocked(const Row& row);
     static bool keyPress(const Row& row, const QKeyEvent* key);
 };
 

@@ -23,6 +23,7 @@ constexpr int kFirstChooserRow = 14;  // diagnostics rows from here are named by
 constexpr uint8_t kQuickStartOpen = 1; // gFormOpen(0) while the Quick Start screen is loaded
 constexpr int32_t kFlowModel = 8;
 constexpr int kFlowLastParams = 13;
+constexpr int kLastFlowRow = 21;        // the flow transmitter's last element row
 constexpr double kLongMax = 2147483647.0;
 
 const ParamCell& cellOf(int menu, int row, ParamColumn column)
@@ -80,14 +81,27 @@ ParameterScreen* windowOf(int number)
     }
 }
 
-void stepBeforeRows(int number)
+// Rows whose captions the step before the rows sets.
+struct OwnCaptions {
+    int first = 0;
+    int last = -1;
+    bool has(int row) const { return row >= first && row <= last; }
+};
+
+// What a window does before its rows are shown again. The flow transmitter's Quick Start
+// captions its element rows itself (and keeps each caption in the table's Label, its ":"
+// included): those rows are not captioned again from the table.
+OwnCaptions stepBeforeRows(int number)
 {
-    if (number == kQuickStartWindow && shell().identity.ModelCode == kFlowModel)
-        QuickStartScreens::instance().loadFlowParameters(kFlowLastParams);
     if (number == kDiagnosticsWindow) {
         DiagnosticsWindow& diagnostics = DiagnosticsWindow::instance();
         diagnostics.setDistScale(int16_t(diagnostics.distScaleIndex()));
     }
+    if (number == kQuickStartWindow && shell().identity.ModelCode == kFlowModel) {
+        QuickStartScreens::instance().loadFlowParameters(kFlowLastParams);
+        return {kFlowLastParams + 1, kLastFlowRow};
+    }
+    return {};
 }
 
 // One row; the text of what went wrong, or nothing when the row is done. A failed relabel does
@@ -159,14 +173,15 @@ struct RowRefresh {
 };
 
 // The rows of one window; false (with the reason) when a failed row could not be marked red.
-bool refreshRows(ParameterScreen& screen, int window, QString* errorText)
+bool refreshRows(ParameterScreen& screen, int window, OwnCaptions own, QString* errorText)
 {
     for (int row = 0; row < ParamTable::kRows; ++row) {
         const ParamCell& label = cellOf(window, row, ParamColumn::Label);
         if (label.isEmpty())
             continue;
         RowRefresh r{screen, window, row, {}};
-        r.relabel(label.toText() + cellOf(window, row, ParamColumn::LabelSuffix).toText());
+        if (!own.has(row))
+            r.relabel(label.toText() + cellOf(window, row, ParamColumn::LabelSuffix).toText());
         r.showValue(label.toText());
         if (r.failure.isEmpty())
             continue;
@@ -196,8 +211,8 @@ bool RefreshOpenFormsUnits(QString* errorText)
         if (!screen)
             continue;
         ScreenInUse use(*screen);
-        stepBeforeRows(window);
-        if (!refreshRows(*screen, window, errorText))
+        const OwnCaptions own = stepBeforeRows(window);
+        if (!refreshRows(*screen, window, own, errorText))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // replaced, Connect again as the user does with the toolbar's first button.
 
 #include "MainWindowE2E.h"
+#include "WindowInput.h"
 
 #include "core/ShellState.h"
 #include "flowmeter/StrevixMService.h"
@@ -12,13 +13,19 @@
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "screens/setup/frmTrack.h"
 #include "screens/setup/frmTxSetup.h"
+#include "options/OptionsDialogService.h"
+#include "options/frmProperties.h"
+#include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/frmInfo.h"
 #include "switches/SwitchSetupService.h"
 #include "switches/frmCorvSetup.h"
-#include "WindowInput.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QPointer>
 #include <QToolButton>
 
@@ -192,4 +199,45 @@ TEST_F(UnitChange, AnIdWithoutAUnitClosesTheSetupWindowsOfTheUnit)
         EXPECT_FALSE(shown && shown->isVisible());
         EXPECT_EQ(shell().gFormOpen[size_t(c.windowNumber)], 0);
     }
+
+// The flow transmitter's Quick Start, its element chosen as "V-Notch" with the mouse, then
+// View > "Options..." and OK without a change: the open window's units are shown again, and each
+// element row's caption has one colon.
+TEST_F(UnitChange, OptionsOkShowsTheFlowElementCaptionsWithOneColon)
+{
+    OptionsDialogService options;
+    sim::RegisterImage image = modelImage(8);
+    image.setValue(14, 3);  // a rectangular weir
+    ASSERT_NO_FATAL_FAILURE(connectMain(image));
+    ASSERT_NO_FATAL_FAILURE(setupItem("QuickStart"));
+    frmQuickStart* screen = quickStart->window();
+    ASSERT_TRUE(screen && screen->isVisible());
+    ASSERT_EQ(screen->valueBox(2)->currentText(), "Rec Weir");
+    ASSERT_TRUE(chooseWithMouse(screen->valueBox(2), QStringLiteral("V-Notch")));
+    clickInto(screen->valueBox(0));
+    ASSERT_EQ(sim.bus().unit(1)->image().value(14), 2);
+    const QStringList captions = {QStringLiteral("AWidth B(m):"), QStringLiteral("CHight P(m):"),
+                                  QStringLiteral("Angle:")};
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(screen->labelWidget(14 + k)->text(), captions[k]);
+
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<frmProperties*>(QApplication::activeModalWidget());
+        if (!dialog || shown)
+            return;
+        poll.stop();
+        shown = true;
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->control(QStringLiteral("cmdOK2"))), Qt::LeftButton);
+    });
+    poll.start();
+    window->menuItem("mnuViewOptions")->trigger();
+    settleWindows();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(screen->labelWidget(14 + k)->text(), captions[k]);
 }

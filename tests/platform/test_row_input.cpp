@@ -173,3 +173,61 @@ TEST(RowInput, ALockedTypedRowTakesOnlyTheKeysThatReadIt)
     EXPECT_EQ(row->currentText(), "1.500");
     EXPECT_EQ(window.told, 3);
 }
+
+// Every input that would change a locked row says once why it is locked, and changes nothing: a
+// click on a list row (which would open its list), an arrow or F4, a wheel turn while the row has
+// the focus. A click into a typed row (to select its text), a key that moves in its text and a
+// wheel turn over a row without the focus say nothing.
+TEST(RowInput, EveryInputThatWouldChangeALockedRowSaysWhy)
+{
+    enum class Input { Click, Key, FocusedWheel, WheelWithoutFocus };
+    struct Case {
+        const char* what;
+        bool typed;
+        Input input;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int told;
+    };
+    const Case cases[] = {
+        {"click on a list row", false, Input::Click, Qt::Key_unknown, Qt::NoModifier, 1},
+        {"click into a typed row", true, Input::Click, Qt::Key_unknown, Qt::NoModifier, 0},
+        {"Up on a list row", false, Input::Key, Qt::Key_Up, Qt::NoModifier, 1},
+        {"Down on a typed row", true, Input::Key, Qt::Key_Down, Qt::NoModifier, 1},
+        {"F4 on a list row", false, Input::Key, Qt::Key_F4, Qt::NoModifier, 1},
+        {"Alt+Down on a list row", false, Input::Key, Qt::Key_Down, Qt::AltModifier, 1},
+        {"Home on a typed row", true, Input::Key, Qt::Key_Home, Qt::NoModifier, 0},
+        {"focused wheel on a list row", false, Input::FocusedWheel, Qt::Key_unknown, Qt::NoModifier, 1},
+        {"focused wheel on a typed row", true, Input::FocusedWheel, Qt::Key_unknown, Qt::NoModifier, 1},
+        {"wheel over a list row without the focus", false, Input::WheelWithoutFocus, Qt::Key_unknown,
+         Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowColumn window;
+        window.locked = true;
+        QComboBox* row = c.typed ? window.rows.back() : window.rows[1];
+        window.scroll->ensureWidgetVisible(row);
+        const QString shown = row->currentText();
+        if (c.input != Input::Click && c.input != Input::WheelWithoutFocus)
+            row->setFocus(Qt::TabFocusReason);
+        settleWindows();
+        switch (c.input) {
+        case Input::Click:
+            clickInto(row);
+            EXPECT_FALSE(row->view()->isVisible());
+            break;
+        case Input::Key:
+            pressKey(c.key, c.mods);
+            EXPECT_FALSE(row->view()->isVisible());
+            break;
+        case Input::FocusedWheel:
+        case Input::WheelWithoutFocus:
+            ASSERT_TRUE(turnWheel(row));
+            break;
+        }
+        EXPECT_EQ(row->currentText(), shown);
+        EXPECT_EQ(window.chosen, 0);
+        EXPECT_EQ(window.told, c.told);
+    }
+}

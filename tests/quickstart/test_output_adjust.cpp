@@ -9,6 +9,7 @@
 #include "WindowInput.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
+#include "platform/Colours.h"
 #include "screens/quickstart_output/OutputAdjust.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
@@ -490,6 +491,52 @@ TEST_F(OutputAdjustWindow, ALockedListRowCanBeCopiedButNotChanged)
         settle();
         EXPECT_TRUE(line.writes().isEmpty());
     }
+}
+
+// A row locked by the access level says on panel 1 which level unlocks it, named as the Options
+// dialog names it, at a click on it and at an arrow key; a row that no level unlocks (the speed
+// over a dial-up modem) says that it is locked. The row keeps the green of its read, and nothing
+// reaches the unit.
+TEST_F(OutputAdjustWindow, ALevelLockedRowNamesTheLevelThatUnlocksIt)
+{
+    struct Case {
+        const char* what;
+        int32_t model;
+        int level;
+        uint8_t commType;
+        int row;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"speed at Medium", 0, 1, 0, 0, "This row needs access level Advance (2)."},
+        {"protocol at Basic", 0, 0, 0, 1, "This row needs access level Advance (2)."},
+        {"model 5 row 3 at Medium", 5, 1, 0, 3, "This row needs access level Factory (4)."},
+        {"speed over a dial-up modem", 0, 4, 1, 0, "This row is locked."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell().gbyAccessPriority = uint8_t(c.level);
+        shell().gbyCommType = c.commType;
+        open(c.model);
+        ASSERT_TRUE(screen->isRowLocked(c.row));
+        QComboBox* box = screen->valueBox(c.row);
+        ASSERT_EQ(box->lineEdit(), nullptr);
+        ASSERT_EQ(colour(c.row), kRowOk);
+        const QString shownText = text(c.row);
+        line.sim.log().clear();
+        status.clear();
+        clickInto(box);
+        EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.says)) << "a click";
+        status.clear();
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.says)) << "an arrow key";
+        clickInto(screen->valueBox(c.row == 0 ? 2 : c.row + 1));
+        EXPECT_EQ(text(c.row), shownText);
+        EXPECT_TRUE(line.writes().isEmpty()) << wireText().toStdString();
+        EXPECT_EQ(colour(c.row), kRowOk);
+        EXPECT_EQ(box->palette().color(QPalette::Base), ColourFromVb(kRowOk));
+    }
+    shell().gbyCommType = 0;
 }
 
 // With the pointer resting on Relay 4 ("OFF") and the focus elsewhere, a wheel notch chooses

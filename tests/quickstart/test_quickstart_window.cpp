@@ -489,10 +489,9 @@ TEST_F(QuickStartWindow, ALockedRowCanBeCopiedButNotChanged)
     EXPECT_TRUE(line.writes().isEmpty());
 }
 
-// A row locked for a reason other than the access level looks as a read-only field does (the
-// button face, not the green of a row read); typing into it after a click says that it is locked,
-// and names no access level.
-TEST_F(QuickStartWindow, ALockedRowLooksReadOnlyAndSaysItIsLocked)
+// A row locked for a reason other than the access level keeps the green of its read; typing into
+// it after a click says that it is locked, and names no access level.
+TEST_F(QuickStartWindow, ALockedRowKeepsItsColourAndSaysItIsLocked)
 {
     openModel0();
     readAll();
@@ -500,9 +499,9 @@ TEST_F(QuickStartWindow, ALockedRowLooksReadOnlyAndSaysItIsLocked)
     QComboBox* box = screen->valueBox(3);
     ASSERT_TRUE(box->lineEdit());
     ASSERT_EQ(screen->cboParameter(3)->BackColor(), kRowOk);
-    const QColor face = ColourFromVb(0x8000000F, screen->palette());
-    EXPECT_EQ(box->palette().color(QPalette::Base), face);
-    EXPECT_EQ(box->lineEdit()->palette().color(QPalette::Base), face);
+    const QColor green = ColourFromVb(kRowOk);
+    EXPECT_EQ(box->palette().color(QPalette::Base), green);
+    EXPECT_EQ(box->lineEdit()->palette().color(QPalette::Base), green);
 
     test::clickInto(box);
     ASSERT_EQ(QApplication::focusWidget(), box);

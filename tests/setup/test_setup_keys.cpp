@@ -6,6 +6,7 @@
 #include "TextEntry.h"
 #include "WindowInput.h"
 #include "params/MemoryMaps.h"
+#include "params/ParamState.h"
 #include "platform/Colours.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmInfo.h"
@@ -366,10 +367,10 @@ QColor RowFace(const QComboBox* box)
     return box->palette().color(QPalette::Base);
 }
 
-// The face of a read-only field.
-QColor ReadOnlyFace(const QWidget* window)
+// The face of a row in its state colour.
+QColor StateFace(SetupScreenFrame& screen, int r)
 {
-    return ColourFromVb(0x8000000F, window->palette());
+    return ColourFromVb(screen.cboParameter(r)->BackColor(), screen.palette());
 }
 
 // Tries to change the focused row as a user would: a number row gets a digit typed at its end and
@@ -403,10 +404,11 @@ void PrintTo(const LockCase& c, std::ostream* os)
 
 class SetupLockedRows : public SetupKeys, public ::testing::WithParamInterface<LockCase> {};
 
-// A locked row looks as a read-only field does (the button face, not the green of a row read),
-// takes the focus from a click, opens no list, and keeps its value when the user types into it;
-// panel 1 then names the level that unlocks it, or, where no level does, says that it is locked.
-TEST_P(SetupLockedRows, ALockedRowLooksReadOnlyAndTypingSaysWhatItNeeds)
+// A locked row keeps the colour of its read (the green of a row read), takes the focus from a
+// click, opens no list, and keeps its value when the user types into it; panel 1 then names the
+// level that unlocks it, as the Options dialog names it, or, where no level does, says that it
+// is locked.
+TEST_P(SetupLockedRows, ALockedRowKeepsItsColourAndTypingSaysWhatItNeeds)
 {
     const LockCase& c = GetParam();
     shell().gbyAccessPriority = uint8_t(c.level);
@@ -421,10 +423,10 @@ TEST_P(SetupLockedRows, ALockedRowLooksReadOnlyAndTypingSaysWhatItNeeds)
     test::clickInto(box);
     ASSERT_EQ(QApplication::focusWidget(), box);
     EXPECT_FALSE(box->view()->isVisible()) << "a locked list opens no list";
-    EXPECT_EQ(RowFace(box), ReadOnlyFace(screen.get()));
+    EXPECT_EQ(RowFace(box), ColourFromVb(kRowOk));
     if (QLineEdit* edit = box->lineEdit()) {
         EXPECT_TRUE(edit->isReadOnly());
-        EXPECT_EQ(edit->palette().color(QPalette::Base), ReadOnlyFace(screen.get()));
+        EXPECT_EQ(edit->palette().color(QPalette::Base), ColourFromVb(kRowOk));
     }
 
     status.clear();
@@ -446,19 +448,19 @@ std::unique_ptr<SetupScreenFrame> makeInfo() { return std::make_unique<frmInfo>(
 INSTANTIATE_TEST_SUITE_P(
     Screens, SetupLockedRows,
     ::testing::Values(
-        LockCase{"FactorySlopeStepAtMedium", makeFactory, 0, 1, "Slope Step", "This row needs access level 2."},
-        LockCase{"FactoryGainStepAtMedium", makeFactory, 0, 1, "GainStep1", "This row needs access level 4."},
-        LockCase{"FactoryGainStepAtExpert", makeFactory, 0, 3, "GainStep1", "This row needs access level 4."},
-        LockCase{"FactoryRadarCableListAtMedium", makeFactory, 11, 1, "Cable Type", "This row needs access level 2."},
+        LockCase{"FactorySlopeStepAtMedium", makeFactory, 0, 1, "Slope Step", "This row needs access level Advance (2)."},
+        LockCase{"FactoryGainStepAtMedium", makeFactory, 0, 1, "GainStep1", "This row needs access level Factory (4)."},
+        LockCase{"FactoryGainStepAtExpert", makeFactory, 0, 3, "GainStep1", "This row needs access level Factory (4)."},
+        LockCase{"FactoryRadarCableListAtMedium", makeFactory, 11, 1, "Cable Type", "This row needs access level Advance (2)."},
         LockCase{"FactoryRadarTestModeAtFactory", makeFactory, 11, 4, "Test Mode", "This row needs access level 7."},
         LockCase{"FactoryRadarBiasZeroAtTheTop", makeFactory, 11, 8, "Bias Zero", "This row is locked."},
         LockCase{"FactorySwitchSpanAtFactory2", makeFactory, 22, 5, "Fact Span", "This row needs access level 6."},
-        LockCase{"FactorySwitchModeListAtMedium", makeFactory, 22, 1, "Op Mode", "This row needs access level 2."},
-        LockCase{"TrackingAtBasic", makeTrack, 0, 0, "", "This row needs access level 1."},
+        LockCase{"FactorySwitchModeListAtMedium", makeFactory, 22, 1, "Op Mode", "This row needs access level Advance (2)."},
+        LockCase{"TrackingAtBasic", makeTrack, 0, 0, "", "This row needs access level Medium (1)."},
         LockCase{"TrackingSwitchGainAtExpert", makeTrack, 22, 3, "Gain Min", "This row is locked."},
-        LockCase{"TxSetupAtBasic", makeTxSetup, 0, 0, "", "This row needs access level 1."},
-        LockCase{"PumpAtBasic", makePump, 0, 0, "", "This row needs access level 1."},
-        LockCase{"InfoDeviceIdAtMedium", makeInfo, 0, 1, "Device", "This row needs access level 2."},
+        LockCase{"TxSetupAtBasic", makeTxSetup, 0, 0, "", "This row needs access level Medium (1)."},
+        LockCase{"PumpAtBasic", makePump, 0, 0, "", "This row needs access level Medium (1)."},
+        LockCase{"InfoDeviceIdAtMedium", makeInfo, 0, 1, "Device", "This row needs access level Advance (2)."},
         LockCase{"InfoSoftwareAtFactory", makeInfo, 0, 4, "Software", "This row needs access level 7."}),
     [](const ::testing::TestParamInfo<LockCase>& p) { return std::string(p.param.name); });
 
@@ -477,15 +479,16 @@ void PrintTo(const ScreenAtLevel& c, std::ostream* os)
 
 class SetupEveryLockedRow : public SetupKeys, public ::testing::WithParamInterface<ScreenAtLevel> {};
 
-// Every row a screen locks, number or list, has the one locked look (a failed row stays red),
-// takes the focus from a click and nothing from the keys; typing says which level the row needs,
-// one above the user's, or that the row is locked.
+// Every row a screen locks, number or list, keeps its state colour, takes the focus from a click
+// and nothing from the keys; typing says which level the row needs, one above the user's, or that
+// the row is locked.
 TEST_P(SetupEveryLockedRow, EveryLockedRowLooksAndActsTheSame)
 {
     const ScreenAtLevel& c = GetParam();
     shell().gbyAccessPriority = uint8_t(c.level);
     open(c.make, c.model);
-    const QRegularExpression says(QStringLiteral("^This row (needs access level ([0-8])|is locked)\\.$"));
+    const QRegularExpression says(
+        QStringLiteral("^This row (needs access level (?:[A-Za-z0-9 ]+ \\()?([0-8])\\)?|is locked)\\.$"));
     int numbers = 0;
     int lists = 0;
     for (int r = 0; r < screen->rowCount(); ++r) {
@@ -494,8 +497,8 @@ TEST_P(SetupEveryLockedRow, EveryLockedRowLooksAndActsTheSame)
             continue;
         SCOPED_TRACE(screen->labelWidget(r)->text().toStdString());
         ++(box->lineEdit() ? numbers : lists);
-        if (screen->cboParameter(r)->BackColor() != kRowFailed) {
-            EXPECT_EQ(RowFace(box), ReadOnlyFace(screen.get()));
+        if (screen->cboParameter(r)->BackColor() == kRowOk || screen->cboParameter(r)->BackColor() == kRowFailed) {
+            EXPECT_EQ(RowFace(box), StateFace(*screen, r));
         }
         const QString value = box->currentText();
         test::clickInto(box);
@@ -524,5 +527,105 @@ INSTANTIATE_TEST_SUITE_P(Screens, SetupEveryLockedRow,
                                            ScreenAtLevel{"PumpAtBasic", makePump, 0, 0, 0},
                                            ScreenAtLevel{"InfoAtBasic", makeInfo, 0, 0, 0}),
                          [](const ::testing::TestParamInfo<ScreenAtLevel>& p) { return std::string(p.param.name); });
+
+
+// ---- Every input that would change a locked row
+
+enum class Input { Click, ArrowKeys, FocusedWheel, Typing, Paste };
+
+struct LockedInput {
+    const char* name;
+    std::function<std::unique_ptr<SetupScreenFrame>()> make;
+    int32_t model;
+    bool list;  // the first locked list row of the screen, else its first locked number row
+    Input input;
+};
+
+void PrintTo(const LockedInput& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetupLockedRowInput : public SetupKeys, public ::testing::WithParamInterface<LockedInput> {};
+
+// At the default level (Basic) the rows of Transducer Set-up, Tracking and Pump Control are
+// locked. Each input that would change such a row, read green, leaves the unit's register as it
+// was after a click on the next row, keeps the row green, and puts on panel 1 the level that
+// unlocks it as the Options dialog names it.
+TEST_P(SetupLockedRowInput, EveryInputSaysWhatTheRowNeedsAndChangesNothing)
+{
+    const LockedInput& c = GetParam();
+    shell().gbyAccessPriority = 0;
+    open(c.make, c.model);
+    int r = -1;
+    int next = -1;
+    for (int i = 0; i < screen->rowCount(); ++i) {
+        QComboBox* b = screen->valueBox(i);
+        if (!b->isVisible() || !b->isEnabled())
+            continue;
+        if (r < 0 && screen->isRowLocked(i) && (b->lineEdit() == nullptr) == c.list)
+            r = i;
+        else if (r >= 0 && next < 0)
+            next = i;
+    }
+    ASSERT_GE(r, 0);
+    ASSERT_GE(next, 0);
+    SCOPED_TRACE(screen->labelWidget(r)->text().toStdString());
+    QComboBox* box = screen->valueBox(r);
+    ASSERT_EQ(screen->cboParameter(r)->BackColor(), kRowOk) << "the row was read";
+    ASSERT_EQ(RowFace(box), ColourFromVb(kRowOk));
+    const int reg = int(params().gvParamTable.at(screen->menuNo(), r, ParamColumn::AddressDecNew).toNumber());
+    const quint16 held = line.unit->image().value(quint16(reg));
+    const QString value = box->currentText();
+    const int before = line.writes().size();
+
+    if (c.input != Input::Click) {
+        test::clickInto(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+    }
+    status.clear();
+    switch (c.input) {
+    case Input::Click:
+        test::clickInto(box);
+        EXPECT_FALSE(box->view()->isVisible());
+        break;
+    case Input::ArrowKeys:
+        test::pressKey(Qt::Key_Down);
+        test::pressKey(Qt::Key_Up);
+        test::pressKey(Qt::Key_Down);
+        break;
+    case Input::FocusedWheel:
+        ASSERT_TRUE(test::turnWheel(box));
+        break;
+    case Input::Typing:
+        test::typeKeys(QStringLiteral("25"));
+        break;
+    case Input::Paste:
+        test::pasteOverFocused(QStringLiteral("2"));
+        break;
+    }
+    EXPECT_EQ(status.panelText(kPanelStatus), "This row needs access level Medium (1).");
+    EXPECT_EQ(box->currentText(), value);
+
+    test::clickInto(screen->valueBox(next));
+    EXPECT_TRUE(writesSince(before).isEmpty());
+    EXPECT_EQ(line.unit->image().value(quint16(reg)), held);
+    EXPECT_EQ(box->currentText(), value);
+    EXPECT_EQ(screen->cboParameter(r)->BackColor(), kRowOk);
+    EXPECT_EQ(RowFace(box), ColourFromVb(kRowOk)) << "the row keeps the green of its read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SetupLockedRowInput,
+    ::testing::Values(LockedInput{"ClickOnATrackingListRow", makeTrack, 22, true, Input::Click},
+                      LockedInput{"ArrowKeysOnATrackingListRow", makeTrack, 22, true, Input::ArrowKeys},
+                      LockedInput{"ArrowKeysOnATxSetupNumberRow", makeTxSetup, 0, false, Input::ArrowKeys},
+                      LockedInput{"FocusedWheelOnATrackingListRow", makeTrack, 22, true, Input::FocusedWheel},
+                      LockedInput{"FocusedWheelOnAPumpNumberRow", makePump, 0, false, Input::FocusedWheel},
+                      LockedInput{"TypingIntoATxSetupNumberRow", makeTxSetup, 0, false, Input::Typing},
+                      LockedInput{"TypingOnATrackingListRow", makeTrack, 22, true, Input::Typing},
+                      LockedInput{"PasteIntoAPumpNumberRow", makePump, 0, false, Input::Paste},
+                      LockedInput{"PasteOnATrackingListRow", makeTrack, 22, true, Input::Paste}),
+    [](const ::testing::TestParamInfo<LockedInput>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/EntryFilters.h"
 #include "db/ReferenceData.h"
 #include "screens/setup/SetupLogic.h"
+#include "shell/AccessLevels.h"
 #include "core/ShellState.h"
 
 #include <gtest/gtest.h>

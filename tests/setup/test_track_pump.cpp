@@ -294,6 +294,68 @@ TEST_F(SetupScreensE2E, PumpEditorsKeepTheBitsTheyHaveNoSwitchFor)
     }
 }
 
+// A switch of a bit editor that the user cannot change is disabled; a click on it says why on
+// panel 1: below the level the editors need, that level named as the Options dialog names it;
+// on a reserved switch, that it is locked. Closed with Escape, the editor writes nothing.
+TEST_F(SetupScreensE2E, ADisabledSwitchSaysWhyAtAClick)
+{
+    struct Case {
+        const char* what;
+        bool pumpScreen;
+        const char* trackLabel;  // the Tracking row's label, which chooses its editor
+        int level;
+        int row;
+        int switchIndex;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"pump advanced controls at Medium", true, "", 1, frmPumpCtrl::kAdvCtrlsRow, 0,
+         "This row needs access level Advance (2)."},
+        {"tracking advance filter at Medium", false, "AdvFilter", 1, 5, 1, "This row needs access level Advance (2)."},
+        {"tracking mode control's reserved switch at Expert", false, "Mode Cntrl", 3, 5, 3, "This row is locked."},
+    };
+    openUnit(image());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell().gbyAccessPriority = uint8_t(c.level);
+        test::defineRow(kMenuTracking, 5, {QString::fromLatin1(c.trackLabel), 437, 437});
+        if (c.pumpScreen)
+            pump = openScreen<frmPumpCtrl>();
+        else
+            track = openScreen<frmTrack>();
+        SetupScreenFrame* frame = c.pumpScreen ? static_cast<SetupScreenFrame*>(pump.get()) : track.get();
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        frame->cmdFunction_Click(0);
+        const int before = line.writes().size();
+        bool opened = false;
+        auto run = [&](BitSwitchEditor& editor) {
+            opened = true;
+            editor.show();
+            editor.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+            QComboBox* locked = editor.switchBox(c.switchIndex);
+            ASSERT_FALSE(locked->isEnabled());
+            status.clear();
+            QTest::mouseClick(locked, Qt::LeftButton, {}, locked->rect().center());
+            EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.says));
+            QTest::keyClick(&editor, Qt::Key_Escape);
+            EXPECT_FALSE(editor.isVisible());
+        };
+        if (c.pumpScreen)
+            pump->editorRunner = run;
+        else
+            track->editorRunner = run;
+        QComboBox* box = frame->valueBox(c.row);
+        QTest::mouseDClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(writesSince(before).isEmpty());
+        pump.reset();
+        track.reset();
+    }
+}
+
 // Row 1 of a model-0 unit feeds a Quick Start row: a successful write makes an open Quick
 // Start window re-read its row 6; the switch set-up in that place, or another row, reads nothing.
 TEST_F(SetupScreensE2E, WritingRowOneMakesAnOpenQuickStartReReadItsRowSix)

@@ -10,6 +10,7 @@
 #include "platform/RowInput.h"
 #include "screens/common/QtKeySender.h"
 #include "screens/common/RowWidgets.h"
+#include "shell/AccessLevels.h"
 #include "core/ShellState.h"
 
 #include <QCloseEvent>
@@ -34,8 +35,6 @@ namespace {
 
 // The property of a locked row's value box.
 constexpr char kLockedRow[] = "vzRowLocked";
-// The face of a read-only field: the system colour of a button face.
-constexpr uint32_t kReadOnlyFace = 0x8000000F;
 
 }  // namespace
 
@@ -116,20 +115,15 @@ public:
         box_->setProperty(kLockedRow, locked);
         if (QLineEdit* edit = box_->lineEdit())
             edit->setReadOnly(locked);
-        showLook();
     }
 
 private:
-    // A locked row on the read-only face, unless it failed; any other row in its state colour.
-    void applyColour() override
-    {
-        const uint32_t shown = locked_ && colour_ != kRowFailed ? kReadOnlyFace : colour_;
-        PaintRow(box_, ColourFromVb(shown, owner_.palette()));
-    }
-    // The row's look: its colour once it has one or while it is locked; until then the style's own.
+    // Every row, locked or not, in its state colour: read, written or failed.
+    void applyColour() override { PaintRow(box_, ColourFromVb(colour_, owner_.palette())); }
+    // The row's look: its colour once it has one; until then the style's own.
     void showLook()
     {
-        if (coloured_ || locked_) {
+        if (coloured_) {
             applyColour();
             return;
         }
@@ -296,17 +290,17 @@ std::optional<int> ParameterScreenWidget::rowNeededLevel(int row) const
     return r ? r->neededLevel() : std::nullopt;
 }
 
-QString ParameterScreenWidget::LockedRowText(std::optional<int> neededLevel)
-{
-    if (neededLevel)
-        return QStringLiteral("This row needs access level %1.").arg(*neededLevel);
-    return QStringLiteral("This row is locked.");
-}
-
 void ParameterScreenWidget::lockRow(int row, bool locked, std::optional<int> neededLevel)
 {
     if (Row* r = ItemAt(rows_, row))
         r->setLocked(locked, neededLevel);
+}
+
+void ParameterScreenWidget::lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt)
+{
+    const int level = shell().gbyAccessPriority;
+    const bool locked = !unlockedAt(level);
+    lockRow(row, locked, locked ? LevelThatUnlocks(level, unlockedAt) : std::nullopt);
 }
 
 bool ParameterScreenWidget::rowInput(int row, QEvent* event)

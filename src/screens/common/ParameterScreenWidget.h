@@ -10,11 +10,11 @@
 // (check, write, colours). A double click reads the row again. Row colours follow BackColor
 // (0x00BBGGRR or a system colour).
 //
-// A locked row shows its value but takes no entry. It looks as a read-only field does: its box
-// on the button face instead of its state colour (a failed row stays red), a numeric row's line
-// edit read-only, a list row's entries out of reach. It still takes the focus, so that its text
-// can be selected and copied; a key that would change it puts on panel 1 why it is locked: the
-// access level that unlocks it, when the level is the reason.
+// A locked row shows its value but takes no entry: a numeric row's line edit is read-only, a list
+// row's entries are out of reach. It keeps its state colour (read, written, failed), so that the
+// user still sees a read start and succeed. It takes the focus, so that its text can be selected
+// and copied; every input that would change it puts on panel 1 why it is locked: the access
+// level that unlocks it, by name and number, when the level is the reason.
 
 #include "params/ParameterScreen.h"
 
@@ -88,8 +88,6 @@ public:
     // The access level that unlocks row r; none while it is not locked or when the level is
     // not why it is locked.
     std::optional<int> rowNeededLevel(int row) const;
-    // What panel 1 says when the user tries to change a locked row.
-    static QString LockedRowText(std::optional<int> neededLevel);
 
     // The widgets of a row and the buttons (layouts of derived screens, tests).
     QComboBox* valueBox(int row) const;
@@ -110,12 +108,16 @@ protected:
     virtual void rowWritten(int row);
 
     // Locks or unlocks row r; neededLevel is the access level that unlocks it, when the level
-    // is why it is locked. A locked row keeps its enabled state, its value and its colour state
-    // (BackColor); only its look and its entry change.
+    // is why it is locked. A locked row keeps its enabled state, its value and its colour
+    // (BackColor); only its entry changes.
     void lockRow(int row, bool locked, std::optional<int> neededLevel = std::nullopt);
+    // Locks the row unless `unlockedAt` holds at the user's access level; a locked row then knows
+    // the lowest level that unlocks it by the same rule.
+    void lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt);
     // The input rules every window's rows share (RowInput: the wheel, a list row's keys, a
-    // locked row's keys and presses) for an event of row r's box or line edit; a key that would
-    // change a locked row puts on panel 1 why it is locked. True when the event is used up.
+    // locked row's keys, presses and wheel turns) for an event of row r's box or line edit; an
+    // input that would change a locked row puts on panel 1 why it is locked. True when the event
+    // is used up.
     bool rowInput(int row, QEvent* event);
     // Whether row r takes `text`, its whole text after a paste or a drop: by default a number
     // ("," or "." as decimal mark).

@@ -234,9 +234,10 @@ void OutputAdjust::formActivate()
     shell().gFormOpen[1] = 1;
     if (shell().mainTag == QLatin1String("Load") || shell().mainTag == QLatin1String("Application"))
         return;
-    const bool low = shell().gbyAccessPriority < 2;
-    view_.setRowLocked(0, low || shell().gbyCommType == 1);
-    view_.setRowLocked(1, low);
+    // Speed and protocol need level 2; the speed is not the user's over a dial-up modem.
+    const bool dialUp = shell().gbyCommType == 1;
+    view_.lockRowByLevel(0, [dialUp](int level) { return level >= 2 && !dialUp; });
+    view_.lockRowByLevel(1, [](int level) { return level >= 2; });
     if (model() != 8)
         view_.setRowFontSize(7, 10);
     lLowLevelRaw = -1;
@@ -257,7 +258,7 @@ void OutputAdjust::formActivate()
         view_.setWidths(3765, 3550);
         if (shell().gbyAccessPriority < 4)
             for (int r = 1; r <= 5; ++r)
-                view_.setRowLocked(r, true);
+                view_.lockRowByLevel(r, [](int level) { return level >= 4; });
     } else {
         view_.setWidths(11310, 3420);
     }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace vz {
 
@@ -42,6 +43,9 @@ class OutputAdjustView {
 public:
     virtual ~OutputAdjustView();
     virtual void setRowLocked(int row, bool locked) = 0;
+    // Locks the row unless `unlockedAt` holds at the user's access level; the row then names the
+    // level that unlocks it.
+    virtual void lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt) = 0;
     virtual bool rowLocked(int row) const = 0;
     virtual void setRowFontSize(int row, int points) = 0;
     // The text colour of a row (0x00BBGGRR).

@@ -195,6 +195,11 @@ void frmOutputAdjust::setRowLocked(int row, bool locked)
     lockRow(row, locked);
 }
 
+void frmOutputAdjust::lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt)
+{
+    ParameterScreenWidget::lockRowByLevel(row, unlockedAt);
+}
+
 bool frmOutputAdjust::rowLocked(int row) const
 {
     return isRowLocked(row);

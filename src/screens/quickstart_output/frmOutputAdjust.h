@@ -54,6 +54,7 @@ protected:
 private:
     // ---- OutputAdjustView
     void setRowLocked(int row, bool locked) override;
+    void lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt) override;
     bool rowLocked(int row) const override;
     void setRowFontSize(int row, int points) override;
     void setRowTextColour(int row, uint32_t colour) override;

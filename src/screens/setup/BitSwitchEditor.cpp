@@ -4,8 +4,10 @@
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
+#include "shell/AccessLevels.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -32,7 +34,7 @@ bool WriteBitWord(ParameterScreen& parent, int menuNo, int row, int64_t word)
 }
 
 BitSwitchEditor::BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int parentMenu, int parentRow,
-                                 int64_t word, bool locked, QWidget* parentWidget)
+                                 int64_t word, QWidget* parentWidget)
     : QDialog(parentWidget)
     , edit_(std::move(def), word)
     , parent_(parent)
@@ -42,6 +44,9 @@ BitSwitchEditor::BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int 
     setModal(true);
     setWindowTitle(edit_.def().caption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    const int level = shell().gbyAccessPriority;
+    const bool locked = !BitEditorUnlocked(level);
+    const QString levelLock = LockedRowText(LevelThatUnlocks(level, BitEditorUnlocked));
     auto* grid = new QGridLayout(this);
     const auto& switches = edit_.def().switches;
     for (size_t i = 0; i < switches.size(); ++i) {
@@ -53,6 +58,8 @@ BitSwitchEditor::BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int 
         box->setCurrentIndex(edit_.kept(i));
         box->setToolTip(s.tooltip);
         box->setEnabled(!locked && !s.locked);
+        whyLocked_.push_back(s.locked ? LockedRowText(std::nullopt) : locked ? levelLock : QString());
+        box->installEventFilter(this);
         // Every switch shown is light green.
         box->setStyleSheet(QStringLiteral("QComboBox { background-color: #C0FFC0; }"));
         grid->addWidget(label, int(i), 0);
@@ -86,6 +93,18 @@ void BitSwitchEditor::cboParameter_Validate(int index, const QString& text)
     if (ParamComboBox* row = parent_.cboParameter(parentRow_))
         row->setText(QString::number(edit_.word()));
     ShowStatus(0, edit_.def().statusPrefix + QString::number(edit_.word()));
+}
+
+bool BitSwitchEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // A disabled switch gets the press (its own handling ignores it): it says why it is locked.
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (size_t i = 0; i < boxes_.size(); ++i) {
+            if (watched == boxes_[i] && !boxes_[i]->isEnabled() && !whyLocked_[i].isEmpty())
+                ShowStatus(0, whyLocked_[i]);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void BitSwitchEditor::runAt(const QPoint& at, const std::function<void(BitSwitchEditor&)>& runner)

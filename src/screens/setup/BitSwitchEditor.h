@@ -5,6 +5,8 @@
 // the parent row and on the status panel; closing the editor writes the word once through the
 // parent row (frmAdvFilters for the Tracking and Factory screens' "AdvFilter" and "Mode Cntrl"
 // rows, frmPumpCtrlDirFlags and frmPumpCtrllAdvCtrls for the Pump Control screen's rows 10 and 7).
+// Below the access level the editors need (BitEditorUnlocked) every switch is disabled, and a
+// reserved switch always is; a click on a disabled switch says on panel 1 why.
 
 #include "screens/setup/SetupLogic.h"
 
@@ -29,9 +31,8 @@ bool WriteBitWord(ParameterScreen& parent, int menuNo, int row, int64_t word);
 class BitSwitchEditor : public QDialog {
     Q_OBJECT
 public:
-    // locked: the access level allows no change (every switch locked).
     BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int parentMenu, int parentRow, int64_t word,
-                    bool locked, QWidget* parentWidget = nullptr);
+                    QWidget* parentWidget = nullptr);
     ~BitSwitchEditor() override;
 
     // The user chose entry `text` on switch `index` (what the switch's Validate does).
@@ -49,6 +50,9 @@ public:
     // runs either way.
     void runAt(const QPoint& at, const std::function<void(BitSwitchEditor&)>& runner);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     BitWordEdit edit_;
     ParameterScreen& parent_;
@@ -56,6 +60,8 @@ private:
     int parentRow_;
     std::vector<QComboBox*> boxes_;
     std::vector<QLabel*> labels_;
+    // Why each switch is disabled; empty for a switch the user may change.
+    std::vector<QString> whyLocked_;
     bool closed_ = false;
 };
 

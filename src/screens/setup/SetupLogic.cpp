@@ -191,6 +191,11 @@ void SetupKeyPress(int16_t& KeyAscii)
 
 // ---- Bit words
 
+bool BitEditorUnlocked(int level)
+{
+    return level >= 2;
+}
+
 BitEditorDef AdvFilterEditorDef(bool modeCntrl)
 {
     static const char* const kAdv[16] = {"Noise:",         "Fill:",          "Empty:",          "MapHold:",
@@ -625,15 +630,6 @@ bool FactoryRowUnlocked(int32_t model, const QString& caption, int access)
     if (model == 11 && has("Mode"))
         return access >= 7;
     return access >= 2;
-}
-
-std::optional<int> LevelThatUnlocks(int current, const std::function<bool(int level)>& unlockedAt)
-{
-    for (int level = current + 1; level <= kHighestAccessLevel; ++level) {
-        if (unlockedAt(level))
-            return level;
-    }
-    return std::nullopt;
 }
 
 bool InfoRowUnlocked(int row, int level, int edition)

@@ -133,6 +133,9 @@ struct BitEditorDef {
     std::vector<BitSwitch> switches;
 };
 
+// Whether the bit editors' switches may be changed at access level `level`.
+bool BitEditorUnlocked(int level);
+
 BitEditorDef AdvFilterEditorDef(bool modeCntrl);
 BitEditorDef PumpDirFlagsDef();
 BitEditorDef PumpAdvCtrlsDef();
@@ -215,11 +218,6 @@ QString FactoryCaption(int32_t model, float softVersion, const QString& label, c
 // Whether a shown row is editable: the first rule that matches its caption decides.
 bool FactoryRowUnlocked(int32_t model, const QString& caption, int access);
 
-// The highest access level.
-inline constexpr int kHighestAccessLevel = 8;
-// The lowest access level above `current` at which a row is editable by the rule `unlockedAt`;
-// none when no level makes it editable (the row is locked for another reason).
-std::optional<int> LevelThatUnlocks(int current, const std::function<bool(int level)>& unlockedAt);
 // Info screen: whether row r is editable at access level `level` in edition `edition`; rows that
 // the level does not lock (1, 8 to 12) are.
 bool InfoRowUnlocked(int row, int level, int edition);

@@ -85,13 +85,6 @@ void SetupScreenFrame::setRowLocked(int row, bool locked)
     lockRow(row, locked);
 }
 
-void SetupScreenFrame::lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt)
-{
-    const int level = shell().gbyAccessPriority;
-    const bool locked = !unlockedAt(level);
-    lockRow(row, locked, locked ? LevelThatUnlocks(level, unlockedAt) : std::nullopt);
-}
-
 void SetupScreenFrame::Form_Activate()
 {
     shell().ActiveFrmNo = uint8_t(menuNo());

@@ -55,9 +55,6 @@ protected:
     // A locked row shows its value but takes no entry; locked here for a reason other than the
     // access level.
     void setRowLocked(int row, bool locked);
-    // Locks the row unless `unlockedAt` holds at the current access level; a locked row then
-    // knows the lowest level that unlocks it by the same rule.
-    void lockRowByLevel(int row, const std::function<bool(int level)>& unlockedAt);
     void readAllRows() override;
     void writeAllRows() override;
     // The reads of Read All (the frame clears the busy flag afterwards).

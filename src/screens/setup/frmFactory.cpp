@@ -407,9 +407,7 @@ void frmFactory::afterDoubleClickRead(int index, bool /*readOk*/)
     advFilter_ = int32_t(std::llround(FactoryCell(index, ParamColumn::WorkingValue).toNumber()));
     advFilterIndex_ = int16_t(index);
     isModeCntrl_ = modeWord;
-    const bool locked = shell().gbyAccessPriority < 2;
-    BitSwitchEditor editor(AdvFilterEditorDef(isModeCntrl_), *this, kMenuFactory, advFilterIndex_, advFilter_, locked,
-                           this);
+    BitSwitchEditor editor(AdvFilterEditorDef(isModeCntrl_), *this, kMenuFactory, advFilterIndex_, advFilter_, this);
     editor.runAt(geometry().topRight(), editorRunner);
 }
 

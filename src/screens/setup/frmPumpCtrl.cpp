@@ -55,9 +55,8 @@ void frmPumpCtrl::afterDoubleClickRead(int index, bool /*readOk*/)
 void frmPumpCtrl::openEditor(int row)
 {
     const int64_t word = std::llround(cboParameter(row)->Text().trimmed().toDouble());
-    const bool locked = shell().gbyAccessPriority < 2;
     BitSwitchEditor editor(row == kDirFlagsRow ? PumpDirFlagsDef() : PumpAdvCtrlsDef(), *this, kMenuPumpCtrl, row,
-                           word, locked, this);
+                           word, this);
     editor.runAt(QPoint(geometry().right(), geometry().top() + 100 / 15), editorRunner);
 }
 

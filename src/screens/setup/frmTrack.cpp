@@ -190,9 +190,7 @@ void frmTrack::afterDoubleClickRead(int index, bool /*readOk*/)
     advFilter_ = int32_t(std::llround(TrackCell(index, ParamColumn::WorkingValue).toNumber()));
     advFilterIndex_ = int16_t(index);
     isModeCntrl_ = label == QStringLiteral("Mode Cntrl");
-    const bool locked = shell().gbyAccessPriority < 2;
-    BitSwitchEditor editor(AdvFilterEditorDef(isModeCntrl_), *this, kMenuTracking, advFilterIndex_, advFilter_, locked,
-                           this);
+    BitSwitchEditor editor(AdvFilterEditorDef(isModeCntrl_), *this, kMenuTracking, advFilterIndex_, advFilter_, this);
     editor.runAt(geometry().topRight(), editorRunner);
 }
 
