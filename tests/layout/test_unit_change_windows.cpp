@@ -199,6 +199,7 @@ TEST_F(UnitChange, AnIdWithoutAUnitClosesTheSetupWindowsOfTheUnit)
         EXPECT_FALSE(shown && shown->isVisible());
         EXPECT_EQ(shell().gFormOpen[size_t(c.windowNumber)], 0);
     }
+}
 
 // The flow transmitter's Quick Start, its element chosen as "V-Notch" with the mouse, then
 // View > "Options..." and OK without a change: the open window's units are shown again, and each
