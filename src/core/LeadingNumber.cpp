@@ -1,18 +1,23 @@
 #include "core/LeadingNumber.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace vz {
 
-std::optional<double> NumericText(const QString& text)
+std::optional<double> NumericText(const QString& text, NumberRule rule)
 {
+    static const QRegularExpression kNumber(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!kNumber.match(t).hasMatch())
+        return std::nullopt;
     bool ok = false;
     const double n = t.toDouble(&ok);
     if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    if (rule == NumberRule::Whole && std::floor(n) != n)
         return std::nullopt;
     return n;
 }

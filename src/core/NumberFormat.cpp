@@ -241,15 +241,7 @@ bool StartsWithNumber(const QString& text)
 
 std::optional<double> ParseDecimal(const QString& text)
 {
-    static const QRegularExpression kNumber(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString t = normalised(text);
-    if (!kNumber.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return NumericText(text);
 }
 
 std::optional<int32_t> RoundToLong(double value)

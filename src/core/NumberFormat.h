@@ -13,7 +13,8 @@
 //   "12."), and "#" of 0 gives the empty text.
 // - The general form of a number joined into a text: up to 15 significant digits, no trailing
 //   zeros, the locale's decimal point ("131.2336", "0.5", "1E+20").
-// - Typed numbers: "," and "." are both taken as the decimal mark.
+// - Typed numbers: one reader, NumericText in core/LeadingNumber.h ("," and "." both taken as
+//   the decimal mark, the whole text one number, a whole number where the field needs one).
 //
 // Values that become integers (raw register values) round halves to the even neighbour:
 // RoundHalfEven in core/LeadingNumber.h, RoundToLong below.
@@ -41,8 +42,8 @@ double LeadingDecimal(const QString& text);
 // True when the text, blanks aside, begins with a number ("12", "-3", ".5", "4,5 m").
 bool StartsWithNumber(const QString& text);
 
-// The whole text as a number ("," or "." as decimal mark, blanks around it allowed); nothing
-// when any other character is in it or it is empty.
+// The whole text as a number: NumericText (core/LeadingNumber.h) with a decimal allowed, the
+// program's one reader of typed numbers.
 std::optional<double> ParseDecimal(const QString& text);
 
 // The nearest whole number, halves to the even neighbour, when it fits 32 bits.

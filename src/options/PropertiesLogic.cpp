@@ -646,7 +646,16 @@ void PropertiesLogic::OpenRecordEditor(int iTable)
     };
     const Refresh r = iTable == 0 ? Refresh{3, sh.glClientID} : iTable == 1 ? Refresh{5, sh.glSiteID} : Refresh{3, sh.glDeviceID};
     const int row = main_.dbcboSiteInfoRefresh(uint8_t(iTable), uint8_t(r.columns), saved.value_or(r.id));
-    fillRecordList(iTable, r.columns, row);
+    if (iTable == SiteRecordEditor::DeviceIds && !saved && sh.connected && main_.deviceInUseIndex() < 0) {
+        // The connected unit was given an address no record lists ("Write ID"): as at opening,
+        // the list shows no row, so that no other device is put in use.
+        FormRecordList& devices = f_.dbcboSiteinfo[2];
+        devices.columns = r.columns;
+        devices.rows = sh.gvListRows;
+        devices.index = -1;
+    } else {
+        fillRecordList(iTable, r.columns, row);
+    }
     notify();
 }
 

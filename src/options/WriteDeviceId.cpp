@@ -41,20 +41,19 @@ int32_t echoedValue()
 }
 
 // One function-6 exchange at currentId whose echo must equal value.
-bool writeOnce(int32_t currentId, uint16_t address, int32_t value, double expected)
+bool writeOnce(int32_t currentId, uint16_t address, int32_t value)
 {
     if (!CMD6PackData(currentId, kFnWrite, address, value))
         return false;
     if (QueryModBus(core().gbyTxBuf, 8) != -1)
         return false;
-    return double(echoedValue()) == expected;
+    return echoedValue() == value;
 }
 
 } // namespace
 
-bool WriteDeviceIdOldMap(int32_t currentId, double newValue, const QString& newIdText)
+bool WriteDeviceIdOldMap(int32_t currentId, int32_t newId, const QString& newIdText)
 {
-    const int32_t newId = int32_t(RoundHalfEven(newValue));
     if (!CMD3PackData(currentId, RegSensorDeviceId, 1) || QueryModBus(core().gbyTxBuf, 7) != -1) {
         ShowStatus(0, QStringLiteral("Read from Device ID Number: ") + QString::number(currentId)
                           + QStringLiteral(" was Unsuccessful"));
@@ -64,13 +63,13 @@ bool WriteDeviceIdOldMap(int32_t currentId, double newValue, const QString& newI
     const int32_t transducerId = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
     ShowStatus(0, QStringLiteral("Read from Address ") + QString::number(currentId) + QStringLiteral(" was Successful"));
 
-    if (!writeOnce(currentId, RegSensorDeviceId, newId, newValue)) {
+    if (!writeOnce(currentId, RegSensorDeviceId, newId)) {
         ShowStatus(0, unsuccessfulText(currentId));
         return false;
     }
     ShowStatus(0, successText(currentId, newIdText));
 
-    if (!writeOnce(currentId, RegOldSoftVersion, newId, newValue)) {
+    if (!writeOnce(currentId, RegOldSoftVersion, newId)) {
         // The transducer must not be left on an address its amplifier does not share.
         const bool putBack = WriteRegisterRetry(currentId, RegSensorDeviceId, transducerId, 3, GetRetryWait())
                              && echoedValue() == transducerId;
@@ -85,34 +84,42 @@ bool WriteDeviceIdOldMap(int32_t currentId, double newValue, const QString& newI
 
 bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::function<void(bool)>& busy)
 {
-    const std::optional<double> typed = NumericText(newIdText);
-    const double newValue = typed.value_or(0.0);
-    const int32_t newId = int32_t(RoundHalfEven(newValue));
+    // A device ID is a unit address, a whole number: "1,5" or "1.5" is refused, never rounded,
+    // so that the address written, the one confirmed and the one addressed afterwards are one.
+    const std::optional<double> typed = NumericText(newIdText, NumberRule::Whole);
 
     const QString answer = Prompts::instance().input(QStringLiteral("Enter Current Device ID Number "),
                                                      QStringLiteral("Current Device ID Number"), QString());
-    const std::optional<double> current = NumericText(answer);
-    if (!current) {
+    if (!NumericText(answer)) {
         ShowStatus(0, QStringLiteral("Current ID must be numeric."));
         return false;
     }
-    const double currentRounded = RoundHalfEven(*current);
-    if (currentRounded < kMinId || currentRounded > kMaxId) {
+    const std::optional<double> current = NumericText(answer, NumberRule::Whole);
+    if (!current) {
+        ShowStatus(0, QStringLiteral("Current ID must be a whole number."));
+        return false;
+    }
+    if (*current < kMinId || *current > kMaxId) {
         ShowStatus(0, QStringLiteral("Current ID must be >= 1 and <= 255."));
         return false;
     }
-    const int32_t currentId = int32_t(currentRounded);
-    if (newId < kMinId || newId > kMaxId) {
+    const int32_t currentId = int32_t(*current);
+    if (!typed) {
+        ShowStatus(0, QStringLiteral("ID written must be a whole number."));
+        return false;
+    }
+    if (*typed < kMinId || *typed > kMaxId) {
         ShowStatus(0, QStringLiteral("ID written must be >= 1 and <= 255."));
         return false;
     }
+    const int32_t newId = int32_t(*typed);
 
     if (busy)
         busy(true);
     bool done = false;
     if (UnitIdentification::instance().readAmpModel(currentId) != -1) {
         const bool oldMap = shell().identity.oldAmpSoftVer;
-        const QString shown = FormatGeneral(newValue);
+        const QString shown = QString::number(newId);
         const QString text = QStringLiteral("Are you sure you want to change the current deviceID: ")
                              + QString::number(currentId) + QStringLiteral(" to deviceID: ") + shown + QStringLiteral("\r\n")
                              + (oldMap ? QStringLiteral("This will change the ID of both transducer and amplifier to: ")
@@ -121,9 +128,9 @@ bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::functi
         if (Prompts::instance().message(text, Prompts::YesNo, Prompts::Exclamation, QStringLiteral("Change ID Confirmation"))
             == Prompts::Yes) {
             if (oldMap) {
-                done = WriteDeviceIdOldMap(currentId, newValue, newIdText);
+                done = WriteDeviceIdOldMap(currentId, newId, newIdText);
             } else if (WriteRegisterRetry(currentId, RegOldSoftVersion, newId, 3, GetRetryWait())
-                       && double(echoedValue()) == newValue) {
+                       && echoedValue() == newId) {
                 ShowStatus(0, successText(currentId, newIdText));
                 done = true;
             } else {
@@ -134,16 +141,22 @@ bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::functi
 
     if (done) {
         // The main window follows the unit to its new address when it lists it.
+        bool listed = false;
         DeviceIdEntries& list = main.view().deviceIdList();
         for (int i = 0; i < list.count(); ++i) {
-            const std::optional<double> entry = NumericText(list.itemText(i));
+            const std::optional<double> entry = NumericText(list.itemText(i), NumberRule::Whole);
             if (!entry)
                 break;
-            if (RoundHalfEven(*entry) == double(newId)) {
+            if (*entry == double(newId)) {
                 main.selectDeviceIndex(i);
+                listed = true;
                 break;
             }
         }
+        // Not listed: the unit in use answers only at the address it confirmed now, so that
+        // address is taken without changing the list.
+        if (!listed && currentId == shell().glDeviceID)
+            shell().glDeviceID = newId;
     } else if (shell().connected && currentId != shell().glDeviceID) {
         // The identification replaced the identity of the device in use with the other
         // unit's: read the device in use again, keeping the outcome on panel 1.

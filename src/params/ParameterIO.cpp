@@ -356,12 +356,14 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
             combo->setBackColor(kRowFailed);
             return false;
         }
-        if (!StartsWithNumber(text)) {
+        // The whole entry is the number ("," read as "."): "4abc" is refused, not cut to 4.
+        const std::optional<double> typed = NumericText(text);
+        if (!typed) {
             SetStatusPanel(QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
             revertRow(*combo, m, r);
             return false;
         }
-        const double n = LeadingDecimal(text);
+        const double n = *typed;
         working = RoundHalfEven(n * *d);
         combo->setText(FormatPicture(n, cell(m, r, ParamColumn::dataFormat).toText()));
     } else {

@@ -563,25 +563,28 @@ void AdvFunctions::udCurrentTrim_DownClick(int index)
     }
 }
 
-float AdvFunctions::inputTrimValue(float low, float high, const QString& defaultText, int index,
-                                   const QString& prompt, bool* empty)
+std::optional<float> AdvFunctions::inputTrimValue(float low, float high, const QString& defaultText, int index,
+                                                  const QString& prompt)
 {
     QString entry;
-    float value = 0.0f;
+    std::optional<double> value;
     for (int shown = 1;; ++shown) {
         entry = Prompts::instance().input(prompt, captions_[size_t(index)], defaultText);
-        value = float(LeadingNumber(entry));
-        if (entry.trimmed().isEmpty() || (value >= low && value <= high) || shown >= 3)
+        value = NumericText(entry);
+        if (entry.trimmed().isEmpty() || (value && float(*value) >= low && float(*value) <= high) || shown >= 3)
             break;
     }
-    const bool isEmpty = entry.trimmed().isEmpty();
-    if (isEmpty) {
+    if (entry.trimmed().isEmpty()) {
         showAdvMsg(captions_[size_t(index)] + QStringLiteral(" is cancelled"), kMsgNeutral);
-        value = 0.0f;
+        return std::nullopt;
     }
-    if (empty)
-        *empty = isEmpty;
-    return value;
+    if (!value) {
+        showAdvMsg(captions_[size_t(index)] + QStringLiteral(" - ") + entry.trimmed()
+                       + QStringLiteral(" is not a number. Nothing was written."),
+                   kMsgFailure);
+        return std::nullopt;
+    }
+    return float(*value);
 }
 
 bool AdvFunctions::mATrim(int mode, int index)
@@ -590,14 +593,13 @@ bool AdvFunctions::mATrim(int mode, int index)
     const QString caption = captions_[size_t(index)];
     const QString low = QString::fromLatin1(row.entryLowText);
     const QString high = QString::fromLatin1(row.entryHighText);
-    bool empty = false;
-    const float entry =
+    const std::optional<float> typed =
         inputTrimValue(row.entryLow, row.entryHigh, SingleText(row.windowLow), index,
                        QStringLiteral("Please enter your device mA (between ") + low + QStringLiteral(" and ") + high
-                           + QStringLiteral(")"),
-                       &empty);
-    if (empty || entry == 0.0f)
+                           + QStringLiteral(")"));
+    if (!typed || *typed == 0.0f)
         return false;
+    const float entry = *typed;
     // An entry still outside the prompt's range after the third box is refused.
     if (entry < row.entryLow || entry > row.entryHigh) {
         showAdvMsg(QStringLiteral("mA entered must be >= ") + low + QStringLiteral(" and <= ") + high
@@ -652,15 +654,15 @@ bool AdvFunctions::mATrim(int mode, int index)
 bool AdvFunctions::TempTrim(int index)
 {
     const QString caption = captions_[size_t(index)];
-    bool empty = false;
-    const float entry = inputTrimValue(kTempEntryLow, kTempEntryHigh, QStringLiteral("20"), index,
-                                       QStringLiteral("Please enter Temperature in Centigrade (between ")
-                                           + QStringLiteral("-55") + QStringLiteral(" and ") + QStringLiteral("125")
-                                           + QStringLiteral(")"),
-                                       &empty);
-    // An empty entry ends the trim; 0 degrees C typed is a temperature like any other.
-    if (empty)
+    const std::optional<float> typed = inputTrimValue(kTempEntryLow, kTempEntryHigh, QStringLiteral("20"), index,
+                                                      QStringLiteral("Please enter Temperature in Centigrade (between ")
+                                                          + QStringLiteral("-55") + QStringLiteral(" and ")
+                                                          + QStringLiteral("125") + QStringLiteral(")"));
+    // An empty entry or one that is not a number ends the trim; 0 degrees C typed is a
+    // temperature like any other.
+    if (!typed)
         return false;
+    const float entry = *typed;
     if (entry > kTempEntryHigh || entry < kTempEntryLow) {
         showAdvMsg(QStringLiteral("Temp trimmed must be >= ") + QStringLiteral("-55") + QStringLiteral(" and <= ")
                        + QStringLiteral("125") + QStringLiteral("."),

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <array>
 #include <cstdint>
 
@@ -125,9 +127,11 @@ public:
 
     bool mATrim(int mode, int index);
     bool TempTrim(int index);
-    // The entry of up to three input boxes; 0 for an empty entry (*empty then true).
-    float inputTrimValue(float low, float high, const QString& defaultText, int index, const QString& prompt,
-                         bool* empty = nullptr);
+    // The entry of up to three input boxes, asked again while it is not a number or lies outside
+    // low..high. Nothing when it is empty (the trim is cancelled) or still not a number after
+    // the third box (refused); either is said in the message box.
+    std::optional<float> inputTrimValue(float low, float high, const QString& defaultText, int index,
+                                        const QString& prompt);
 
     // State as shown (tests and the window read it).
     QString caption(int button) const { return captions_[size_t(button)]; }

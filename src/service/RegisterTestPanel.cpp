@@ -38,14 +38,30 @@ QString trimBlanks(const QString& text)
     return text.mid(first, last - first);
 }
 
-// The whole-number value of an entry: its leading number, halves to even; nothing when that
-// does not fit 32 bits.
+// An address, a count or a register value is a whole number: nothing when the entry is not
+// one ("abc", "4abc", "1,5") or does not fit 32 bits.
 std::optional<int64_t> wholeNumber(const QString& text)
 {
-    const double v = RoundHalfEven(LeadingNumber(text));
-    if (v < double(std::numeric_limits<int32_t>::min()) || v > double(std::numeric_limits<int32_t>::max()))
+    const std::optional<double> v = NumericText(text, NumberRule::Whole);
+    if (!v || *v < double(std::numeric_limits<int32_t>::min()) || *v > double(std::numeric_limits<int32_t>::max()))
         return std::nullopt;
-    return int64_t(v);
+    return int64_t(*v);
+}
+
+// The value of the data box, or nothing (said on panel 1) when the register cannot take it:
+// never sent, never cut to its leading digits or rounded.
+std::optional<int64_t> dataValue(const RegisterTestView& view)
+{
+    if (!NumericText(view.dataText(), NumberRule::Whole)) {
+        ShowStatus(0, QStringLiteral("Please enter data as a whole number from 0 to 65535."));
+        return std::nullopt;
+    }
+    const std::optional<int64_t> value = wholeNumber(view.dataText());
+    if (!value || *value < 0 || *value > 65535) {
+        ShowStatus(0, QStringLiteral("Please enter data between 0 and 65535."));
+        return std::nullopt;
+    }
+    return value;
 }
 
 void readBlocks(RegisterTestView& view, int32_t address, int count, bool bytes)
@@ -80,12 +96,9 @@ void writeOne(RegisterTestView& view, int32_t address)
         ShowStatus(0, QStringLiteral("Please enter data."));
         return;
     }
-    const std::optional<int64_t> value = wholeNumber(view.dataText());
-    if (!value || *value < 0 || *value > 65535) {
-        // Never sent: a value the register cannot hold.
-        ShowStatus(0, QStringLiteral("Please enter data between 0 and 65535."));
+    const std::optional<int64_t> value = dataValue(view);
+    if (!value)
         return;
-    }
     if (WriteRegister(shell().glDeviceID, address, int32_t(*value))) {
         ShowStatus(0, QStringLiteral("Write to register ") + view.addrText() + QStringLiteral(" was successful."));
         view.setOutputText(view.outputText() + kCrLf + QStringLiteral("Return package: ") + kCrLf
@@ -118,12 +131,9 @@ void startLogger(RegisterTestView& view, int32_t address, int index)
         view.setOutputText(QStringLiteral("Please enter data."));
         return;
     }
-    const std::optional<int64_t> value = wholeNumber(view.dataText());
-    if (!value || *value < 0 || *value > 65535) {
-        // Never sent: a value the register cannot hold.
-        ShowStatus(0, QStringLiteral("Please enter data between 0 and 65535."));
+    const std::optional<int64_t> value = dataValue(view);
+    if (!value)
         return;
-    }
     PanelLoggerView logger(view);
     if (index == kTestVezLog)
         LogVezData(logger, address, int32_t(*value));
@@ -202,7 +212,8 @@ void RegisterTestClick(RegisterTestView& view, int index)
     ShowStatus(0, QString());
     view.setOutputText(QString());
 
-    const double count = RoundHalfEven(LeadingNumber(view.countText()));
+    // A count left empty or not a whole number reads one register, as one below 1 does.
+    const int64_t count = wholeNumber(view.countText()).value_or(1);
     const std::optional<int64_t> address = wholeNumber(view.addrText());
     if (count > 32767) {
         ShowStatus(0, QStringLiteral("Please enter a number of registers between 1 and 32767."));

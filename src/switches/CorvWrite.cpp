@@ -114,12 +114,10 @@ void CorvSetupLogic::ChangeParameter(int n)
                 return;
             }
         }
-        // A temperature row takes a sign: its text must be a number as a whole.
-        const std::optional<double> typed = temperatureRow(n) ? NumericText(box.Text()) : std::nullopt;
-        const double v = list ? double(box.ListIndex())
-            : temperatureRow(n)
-            ? double(float(typed.value_or(std::nan(""))))
-            : double(float(LeadingDecimal(box.Text().replace(QLatin1Char(','), QLatin1Char('.')))));
+        // A typed row's text must be one number as a whole ("," read as "."): one that is not
+        // ("4.0.1") is refused like a number outside the row's limits, never cut to its start.
+        const std::optional<double> typed = list ? std::nullopt : NumericText(box.Text());
+        const double v = list ? double(box.ListIndex()) : double(float(typed.value_or(std::nan(""))));
         if (!percentRow) {
             const double lo = shownLimit(n, kMin);
             const double hi = shownLimit(n, kMax);
@@ -136,7 +134,7 @@ void CorvSetupLogic::ChangeParameter(int n)
         } else {
             bool refused = false;
             const double p11 = LeadingDecimal(combo(11).Text().replace(QLatin1Char(','), QLatin1Char('.')));
-            if (v < 0 || v > p11) {
+            if (!(v >= 0 && v <= p11)) {
                 SetStatusPanel(name + QStringLiteral(" must be >= 0 and <= ") + QString::number(float(p11)) +
                                QStringLiteral("."));
                 refused = true;
@@ -211,7 +209,7 @@ void CorvSetupLogic::ChangeParameter(int n)
             followCommSpeed(int(v));
         ShowPausedNoteAfterChange(sh.glDeviceID, reg, name, DeviceIdList::instance().Text());
         if (!list)
-            box.setText(Fmt(LeadingDecimal(box.Text().replace(QLatin1Char(','), QLatin1Char('.'))), fmt));
+            box.setText(Fmt(typed.value_or(v), fmt));
         set(n, kConfirmed, raw);
         set(n, kWorking, raw);
         ApplyRelay2Function(n);

@@ -6,7 +6,9 @@
 
 #include "core/FormRegistry.h"
 #include "options/OptionsDialogService.h"
+#include "options/SiteRecordEditorService.h"
 #include "options/frmProperties.h"
+#include "options/frmSiteInfo.h"
 #include "platform/Database.h"
 #include "screens/setup/frmInfo.h"
 #include "linkmodem.h"
@@ -123,9 +125,69 @@ protected:
             n += requests[i].pdu == pdu ? 1 : 0;
         return n;
     }
+    // Runs work in the modal window of type W once it is up, while start() opens it.
+    template <typename W>
+    static bool inModal(const std::function<void()>& start, const std::function<void(W&)>& work)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+            if (!w || ran)
+                return;
+            poll.stop();
+            ran = true;
+            settleWindows();
+            work(*w);
+            if (w->isVisible())
+                w->close();
+        });
+        poll.start();
+        start();
+        settleWindows();
+        return ran;
+    }
+    // View > "Options...", the device-ID record's button, the record's ID box clicked, id typed
+    // over it, and a mouse click on "Write ID"; then the editor's close box and the dialog's OK.
+    void writeIdFromTheRecordEditor(const QString& id)
+    {
+        EXPECT_TRUE(inModal<frmProperties>([this] { window->menuItem("mnuViewOptions")->trigger(); }, [&](frmProperties& d) {
+            auto* records = qobject_cast<QPushButton*>(d.control("cmdDeviceID"));
+            ASSERT_NE(records, nullptr);
+            EXPECT_TRUE(inModal<frmSiteInfo>([records] { QTest::mouseClick(records, Qt::LeftButton); }, [&](frmSiteInfo& e) {
+                auto* box = qobject_cast<QLineEdit*>(e.control("cboSiteInfo1"));
+                auto* writeId = qobject_cast<QPushButton*>(e.control("cmdAddWr"));
+                ASSERT_NE(box, nullptr);
+                ASSERT_NE(writeId, nullptr);
+                ASSERT_TRUE(writeId->isEnabled());
+                QTest::mouseClick(box, Qt::LeftButton);
+                ASSERT_EQ(QApplication::focusWidget(), box);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), id);
+                QTest::mouseClick(writeId, Qt::LeftButton);
+                settleWindows();
+                panelAfterWriteId = window->statusPanels().panelText(kPanelStatus);
+            }));
+            QTest::mouseClick(qobject_cast<QPushButton*>(d.control("cmdOK2")), Qt::LeftButton);
+            settleWindows();
+        }));
+    }
+    // The function-6 requests the simulator received.
+    QStringList registerWrites() const
+    {
+        QStringList out;
+        for (const sim::LogEntry& e : sim.log().requests()) {
+            if (e.kind == sim::LogEntry::Kind::Request && e.pdu.size() >= 5 && uint8_t(e.pdu[0]) == 6)
+                out << QString::fromLatin1((QByteArray(1, char(e.unit)) + e.pdu.left(5)).toHex(' ').toUpper());
+        }
+        return out;
+    }
 
     OptionsDialogService options;
+    SiteRecordEditorService editor;
     QString dialogDeviceText;
+    QString panelAfterWriteId;  // panel 1 as "Write ID" left it
     bool listening = false;
 };
 
@@ -257,4 +319,61 @@ TEST_F(DeviceInUse, ChoosingAnotherDeviceIdentifiesItTwice)
         // The main window names the model, as after the Info screen's own identification.
         EXPECT_TRUE(window->windowTitle().endsWith(c.model)) << window->windowTitle().toStdString();
     }
+}
+
+// "Write ID" from the device record: a device ID is a unit address, a whole number. "1,5" or
+// "1.5" typed into the record is refused with its text before anything is sent (it was rounded
+// to 2 and written, while the program compared the echo with 1.5, called the change failed and
+// went on addressing a unit that had moved).
+TEST_F(DeviceInUse, WriteIdRefusesAnIdThatIsNoWholeNumberBeforeAnythingIsSent)
+{
+    for (const char* typed : {"1,5", "1.5"}) {
+        SCOPED_TRACE(typed);
+        if (window) {
+            setupScreens.reset();
+            window.reset();
+            settleWindows();
+            resetShellStates();
+            shell().gsBaseDir = folders.start;
+            sim.bus().removeUnit(1);
+            sim.bus().removeUnit(7);
+            setupScreens = std::make_unique<SetupScreensService>();
+        }
+        ASSERT_NO_FATAL_FAILURE(connectToUnit1());
+        sim.log().clear();
+        prompts.expectInput("1", "Enter Current Device ID Number ", "Current Device ID Number");
+        ASSERT_NO_FATAL_FAILURE(writeIdFromTheRecordEditor(QString::fromLatin1(typed)));
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(panelAfterWriteId, "ID written must be a whole number.");
+        EXPECT_TRUE(registerWrites().isEmpty()) << registerWrites().join(" | ").toStdString();
+        EXPECT_EQ(sim.bus().addresses(), (QList<quint8>{1, 7}));
+        EXPECT_EQ(shell().glDeviceID, 1);
+    }
+}
+
+// A unit given an ID that no device record lists: the unit confirms it, and the program goes on
+// addressing the unit at the ID it echoed, so that the Info screen's next read reaches it.
+TEST_F(DeviceInUse, AfterWriteIdTheProgramAddressesTheIdTheUnitConfirmed)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToUnit1());
+    sim.log().clear();
+    prompts.expectInput("1", "Enter Current Device ID Number ", "Current Device ID Number");
+    prompts.expectMessage(Prompts::Yes,
+                          "Are you sure you want to change the current deviceID: 1 to deviceID: 12\r\n"
+                          "This will Only change the ID for amplifier to: 12",
+                          "Change ID Confirmation");
+    ASSERT_NO_FATAL_FAILURE(writeIdFromTheRecordEditor("12"));
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_EQ(registerWrites(), QStringList{"01 06 00 04 00 0C"});
+    EXPECT_EQ(panelAfterWriteId, "Successful in changing the Device ID Number from : 1 To : 12");
+    EXPECT_EQ(sim.bus().addresses(), (QList<quint8>{7, 12}));
+    EXPECT_EQ(shell().glDeviceID, 12);
+    ASSERT_TRUE(connected());
+    // The Info screen's "Read All Parameters" reaches the unit at 12.
+    const int before = int(sim.log().requests().size());
+    ASSERT_NE(infoScreen(), nullptr);
+    QTest::mouseClick(infoScreen()->button(0), Qt::LeftButton);
+    settleWindows();
+    EXPECT_GT(int(sim.log().requests().size()), before);
+    EXPECT_EQ(lastRequestUnit(), 12);
 }

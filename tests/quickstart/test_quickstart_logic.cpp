@@ -463,8 +463,9 @@ TEST_F(QuickStartRules, Model11DoubleClickReadsTheDisplayMode)
 }
 
 // The transducer number of a dual-sensor unit, and the maximum flow of the flow transmitter, are
-// the number the entry begins with: the same one the row check takes.
-TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheLeadingNumberOfTheEntry)
+// the number the row check takes: the whole entry. One that is not a number as a whole ("2abc")
+// is refused and nothing is written.
+TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheWholeEntry)
 {
     defineModel0Rows();
     shell().identity.ModelCode = 0;
@@ -480,12 +481,19 @@ TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheLeadingNumberOfTheEn
     const struct {
         const char* entry;
         int number;
-    } cases[] = {{"2abc", 2}, {"12 x", 12}, {"9", 9}};
+    } cases[] = {{"2abc", -1}, {"12 x", -1}, {"9", 9}};  // -1: refused, nothing written
     for (const auto& c : cases) {
         ScopedPrompts prompts;
-        prompts.expectMessage(Prompts::OK, QStringLiteral("was successful"));
         params().gvParamTable.set(0, 14, ParamColumn::ConfirmedValue, ParamCell(8));
         line.sim.log().clear();
+        const int held = line.unit->image().value(75);
+        if (c.number < 0) {
+            type(14, QString::fromLatin1(c.entry));
+            EXPECT_TRUE(line.writes().isEmpty()) << c.entry;
+            EXPECT_EQ(line.unit->image().value(75), held) << c.entry;
+            continue;
+        }
+        prompts.expectMessage(Prompts::OK, QStringLiteral("was successful"));
         type(14, QString::fromLatin1(c.entry));
         const auto writes = line.writes();
         EXPECT_TRUE(writes.contains(QPair<int, int>{404, c.number})) << c.entry;
@@ -502,6 +510,8 @@ TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheLeadingNumberOfTheEn
     params().gvParamTable.set(0, 13, ParamColumn::ConfirmedValue, ParamCell(0));
     line.sim.log().clear();
     type(13, QStringLiteral("5abc"));
+    EXPECT_TRUE(line.writes().isEmpty());
+    type(13, QStringLiteral("5"));
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{60, 0}, {61, 50}}));
     // A half rounds to the even neighbour, as the 32-bit write rounds (2.5 is written as 2).
     line.sim.log().clear();

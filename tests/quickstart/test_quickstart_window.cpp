@@ -816,7 +816,8 @@ TEST_F(QuickStartWindow, FlowElementRowsOfTheFlowTransmitter)
 }
 
 // A V-Notch unit whose Flow Max (0.5 m3/s) is not the notch's own; angles typed on the focused
-// "Angle:" box, each left with Tab. An angle outside 20 to 100 sends nothing: the angle (2005)
+// "Angle:" box, each left with Tab. An angle outside 20 to 100, or an entry that is not one
+// number, sends nothing: the angle (2005)
 // and Flow Max (2015/2016) stay as the unit holds them, the row shows the last angle again and
 // panel 1 keeps the refusal. A good angle is written and Flow Max follows from it.
 TEST_F(QuickStartWindow, ARefusedAngleLeavesTheUnitAndFlowMaxAsTheyAre)
@@ -841,6 +842,8 @@ TEST_F(QuickStartWindow, ARefusedAngleLeavesTheUnitAndFlowMaxAsTheyAre)
         {"101", -1, "45.00", "101 must be >= 20.00 and <= 100.00"},
         {"19.99", -1, "45.00", "19.99 must be >= 20.00 and <= 100.00"},
         {"20", 2000, "20.00", nullptr},
+        // Not one number as a whole: refused, never cut to the 45.1 it begins with.
+        {"45.1.2", -1, "20.00", "Convert 45.1.2 to decimal value failed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

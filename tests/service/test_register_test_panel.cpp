@@ -147,7 +147,7 @@ TEST_F(PanelLine, WriteSendsOneRegisterAndShowsTheEcho)
 {
     open();
     view.addr = QStringLiteral("20");
-    view.data = QStringLiteral("513.4");
+    view.data = QStringLiteral("513");
     RegisterTestClick(view, kTestWrite);
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{20, 513}}));
     EXPECT_EQ(line.unit->image().value(20), 513);

@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace vz;
 using namespace vz::service;
@@ -416,4 +417,86 @@ TEST_F(ServiceWindows, ProfiBusRowsSelectAllAndCopyByKeys)
     EXPECT_EQ(QApplication::clipboard()->text(), "5");
     w->close();
     settle();
+}
+
+// "4mA Trim" clicked with the mouse, the mA typed into its input box: "4,1" is 4.1 mA ("," read
+// as the decimal mark, it was read as 4), and an entry that is no number is refused whole after
+// the third box (it was cut to 4 and trimmed), the trim register unchanged.
+TEST_F(ServiceWindows, FourMilliampTrimReadsTheWholeEntryAsItsNumber)
+{
+    const struct {
+        QStringList entries;
+        int trimAfter;
+        const char* message;
+    } cases[] = {
+        // 1280 - (4.1 - 3.99) x 4000
+        {{"4,1"}, 840, "4mA Trim is successful."},
+        {{"4abc", "4abc", "4abc"}, 1280, "4mA Trim - 4abc is not a number. Nothing was written."},
+    };
+    service->showAdvFunctions();
+    settle();
+    frmAdvFunctions* w = service->advFunctions();
+    ASSERT_NE(w, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries.first().toStdString());
+        sim.bus().unit(1)->image().setValue(RegTrim4mA, 1280);
+        for (const QString& e : c.entries)
+            prompts.expectInput(e, "Please enter your device mA (between 3.2 and 4.5)", "4mA Trim");
+        QTest::mouseClick(w->button(kBtnTrim), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(reg(1, RegTrim4mA), c.trimAfter);
+        EXPECT_EQ(w->labMsg()->text(), c.message);
+    }
+}
+
+// The register test panel's Data box typed into and Write clicked with the mouse: data that is
+// not a whole number is refused with its text and nothing is sent (it was cut to its leading
+// digits: "abc" wrote 0, "1,5" wrote 1).
+TEST_F(ServiceWindows, RegisterTestWriteRefusesDataThatIsNoWholeNumber)
+{
+    // The panel's controls by the names the main window gives them, its buttons wired as there.
+    QWidget top;
+    auto* panel = new QWidget(&top);
+    panel->setObjectName("registerTestPanel");
+    const auto box = [panel](const char* name, const char* text) {
+        auto* e = new QLineEdit(QString::fromLatin1(text), panel);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    QLineEdit* addr = box("txtAddr", "1");
+    box("txtNoOfRegs", "1");
+    QLineEdit* data = box("txtData", "");
+    (new QPlainTextEdit(panel))->setObjectName("txtData2");
+    auto* layout = new QVBoxLayout(panel);
+    for (QWidget* child : panel->findChildren<QWidget*>())
+        layout->addWidget(child);
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QPushButton(QStringLiteral("Test %1").arg(i), panel);
+        b->setObjectName(QStringLiteral("cmdTest%1").arg(i));
+        layout->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, panel, [this, i] { service->cmdTest_Click(i); });
+    }
+    top.resize(300, 400);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    settle();
+    auto* write = panel->findChild<QPushButton*>("cmdTest1");
+    ASSERT_NE(write, nullptr);
+    ASSERT_EQ(addr->text(), "1");
+    shell().glDeviceID = 5;
+    const quint16 serial = reg(5, RegSerialNo);
+    for (const char* typed : {"abc", "1,5", "4abc", "1.5"}) {
+        SCOPED_TRACE(typed);
+        QTest::mouseClick(data, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), data);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        const int before = int(sim.log().requests().size());
+        QTest::mouseClick(write, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(StatusPanel(), "Please enter data as a whole number from 0 to 65535.");
+        EXPECT_EQ(int(sim.log().requests().size()), before);
+        EXPECT_EQ(reg(5, RegSerialNo), serial);
+    }
 }

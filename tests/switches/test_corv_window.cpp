@@ -352,7 +352,8 @@ TEST_F(CorvWindowTest, DoubleClickOnProbeCalShowsAndKeepsItsPercentage)
     EXPECT_EQ(StatusPanel(), "Reading of Cal Level was successful.");
 }
 
-// A typed row emptied with the keys (select all, Delete) and left with Tab: nothing reaches the
+// A typed row emptied with the keys (select all, Delete) and left with Tab, after an entry that is
+// out of its limits or not one number was refused: nothing reaches the
 // unit, the row shows the unit's value again and panel 1 says which values the row takes and
 // that nothing was written, in place of the refusal shown before. The switch point of a remote
 // amplifier and the filter of an integral unit.
@@ -393,10 +394,13 @@ TEST_P(CorvEmptiedRow, LeftWithTabItWritesNothingAndShowsTheUnitsValueAgain)
     ASSERT_TRUE(box->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.refused));
+    line.sim.log().clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy() && StatusPanel() == c.refusal; }, 10000))
         << StatusPanel().toStdString();
     EXPECT_EQ(box->currentText(), c.shown);
+    for (const QString& frame : line.wire())
+        EXPECT_FALSE(frame.startsWith("01 06") || frame.startsWith("01 10")) << frame.toStdString();
 
     // The row emptied and left.
     QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
@@ -418,7 +422,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EmptiedRow{"SwitchPointRemote", {24, true, 740, 130}, 2, "SwPoint(%):", "70.0", "150",
                                "SwPoint must be >= 0 and <= 100.", "SwPoint must be >= 0 and <= 100. Nothing was written."},
                     EmptiedRow{"FilterIntegral", {24, false, 452, -1}, 23, "Filter:", "8", "999",
-                               "Filter must be >= 0 and <= 255.", "Filter must be >= 0 and <= 255. Nothing was written."}),
+                               "Filter must be >= 0 and <= 255.", "Filter must be >= 0 and <= 255. Nothing was written."},
+                    // Not one number as a whole: refused, never cut to the 40.0 it begins with.
+                    EmptiedRow{"SwitchPointNotANumber", {24, true, 740, 130}, 2, "SwPoint(%):", "70.0", "40.0.1",
+                               "SwPoint must be >= 0 and <= 100.", "SwPoint must be >= 0 and <= 100. Nothing was written."}),
     [](const testing::TestParamInfo<EmptiedRow>& row) { return std::string(row.param.name); });
 
 // Every typed row of the switch window, keys on the focused widget: Ctrl+A selects the row's

@@ -835,10 +835,9 @@ void QuickStart::cboParameter_Validate(int index)
 
     // Percentage levels of model 1 while the second application is "Clarity".
     if (m == 1 && (index == 11 || index == 12) && row(13).ListIndex() == 0) {
-        bool ok = false;
-        const double typed = entry.trimmed().toDouble(&ok);
-        const long e = ok ? std::lround(typed * 100.0) : -1;
-        if (!ok || e < 0 || e > 10000) {
+        const std::optional<double> typed = NumericText(entry);
+        const long e = typed ? std::lround(*typed * 100.0) : -1;
+        if (!typed || e < 0 || e > 10000) {
             ShowStatus(0, lab + QStringLiteral(" must be >=0 and <= 100"));
             box.setText(QString::number((10000.0 - num(index, ParamColumn::WorkingValue)) / 100.0, 'f', 2));
             return;
@@ -923,8 +922,8 @@ void QuickStart::cboParameter_Validate(int index)
     }
     if (m == 8 && index == 13) {
         const double factor = num(index, ParamColumn::DisplayFactor);
-        // The number the entry check took (a leading number: "2abc" is 2).
-        const double raw = RoundHalfEven(LeadingDecimal(entry) * num(index, ParamColumn::resolution) / (factor != 0 ? factor : 1));
+        // The number the entry check took (the whole entry: "2abc" was refused there).
+        const double raw = RoundHalfEven(NumericText(entry).value_or(0) * num(index, ParamColumn::resolution) / (factor != 0 ? factor : 1));
         QString name = screen_.labParameter(13)->Caption();
         name.chop(1);
         if (WriteMultiRegisterValue(address, raw, 2, name)) {
@@ -947,9 +946,9 @@ void QuickStart::cboParameter_Validate(int index)
                           GetSoftVersionInt(), m);
         if (!pause.paused())
             return;
-        // The number the entry check took (a leading number: "2abc" is 2); one the register
-        // cannot hold goes as -1, which is refused and never sent.
-        const double transducer = LeadingDecimal(entry);
+        // The number the entry check took (the whole entry: "2abc" was refused there); one the
+        // register cannot hold goes as -1, which is refused and never sent.
+        const double transducer = NumericText(entry).value_or(-1);
         const int32_t transducerNo = transducer >= 0 && transducer <= 65535 ? int32_t(std::lround(transducer)) : -1;
         if (!WriteRegisterRetry(dev, kRegTransducerNo, transducerNo, 3, GetRetryWait())) {
             ShowStatus(0, QStringLiteral("Change Transducer Id failed."));

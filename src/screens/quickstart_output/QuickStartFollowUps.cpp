@@ -408,7 +408,15 @@ QuickStart::ElementWrite QuickStart::WriteFlowElementRow(int iRow, int iLastPara
     const QString caption = screen_.labParameter(iRow)->Caption();
     const QString name = caption.left(caption.size() - 1);
     ShowStatus(0, QStringLiteral("Writing ") + name + QStringLiteral("..."));
-    const double value = LeadingDecimal(row(iRow).Text().replace(QLatin1Char(','), QLatin1Char('.')));
+    // The whole entry is the number ("," read as "."): "45abc" is refused, not cut to 45.
+    const QString typed = row(iRow).Text();
+    const std::optional<double> entry = NumericText(typed);
+    if (!entry) {
+        ShowStatus(0, QStringLiteral("Convert ") + typed + QStringLiteral(" to decimal value failed."));
+        flowRowShows(iRow, *p, p->lastRaw);
+        return ElementWrite::Refused;
+    }
+    const double value = *entry;
     const double low = p->rawMin / p->divisor * factor;
     const double high = p->rawMax / p->divisor * factor;
     if (!(value >= low) || value > high) {
@@ -435,14 +443,15 @@ bool QuickStart::RecalcFlowMax()
         return true;
     ShowStatus(0, QStringLiteral("Re-calculating Flow Max..."));
     const double factor = params().gdDistFactor;
-    const double low = LeadingDecimal(row(0).Text()) / factor;
-    const double high = LeadingDecimal(row(1).Text()) / factor;
+    // The rows show numbers in the locale's form ("," or "."): the one reader takes either.
+    const double low = NumericText(row(0).Text()).value_or(0) / factor;
+    const double high = NumericText(row(1).Text()).value_or(0) / factor;
     const double head = low - high;
     double prm[6] = {0, 0, 0, 0, 0, 0};
     for (int r = 14; r <= 19; ++r) {
         if (!row(r).Visible())
             continue;
-        double v = LeadingDecimal(row(r).Text());
+        double v = NumericText(row(r).Text()).value_or(0);
         if (screen_.labParameter(r)->Caption().contains(QLatin1Char(')')))
             v /= factor;
         prm[r - 14] = v;

@@ -1,0 +1,78 @@
+// The one reader of typed numbers: "," read as ".", the whole text one number, a whole number
+// where the field needs one, whatever the locale.
+
+#include "core/LeadingNumber.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace vz;
+
+namespace {
+
+struct ReaderCase {
+    const char* text;
+    NumberRule rule;
+    std::optional<double> expected;  // nothing: refused
+};
+
+constexpr auto D = NumberRule::Decimal;
+constexpr auto W = NumberRule::Whole;
+
+const ReaderCase kCases[] = {
+    {"4,1", D, 4.1},
+    {"4.1", D, 4.1},
+    {" 12 ", D, 12.0},
+    {" 12 ", W, 12.0},
+    {"-3", D, -3.0},
+    {"-3", W, -3.0},
+    {"+7", W, 7.0},
+    {".5", D, 0.5},
+    {",5", D, 0.5},
+    {"1e3", D, 1000.0},
+    {"1e3", W, 1000.0},
+    {"2.0", W, 2.0},
+    {"1,5", D, 1.5},
+    // A whole-number field never rounds.
+    {"1,5", W, std::nullopt},
+    {"1.5", W, std::nullopt},
+    {"4,1", W, std::nullopt},
+    // Text that is not a number is refused whole, never cut to its leading digits.
+    {"abc", D, std::nullopt},
+    {"", D, std::nullopt},
+    {"   ", W, std::nullopt},
+    {"4abc", D, std::nullopt},
+    {"4abc", W, std::nullopt},
+    {"12 m", D, std::nullopt},
+    {"1 000", W, std::nullopt},
+    {"1,000.5", D, std::nullopt},
+    {"4.1.2", D, std::nullopt},
+    {"-", D, std::nullopt},
+    {"1e", D, std::nullopt},
+    {"&H10", W, std::nullopt},
+    {"inf", D, std::nullopt},
+    {"nan", D, std::nullopt},
+    {"1e999", D, std::nullopt},
+};
+
+}  // namespace
+
+TEST(NumberReader, ReadsTheWholeTextAsOneNumberWhateverTheLocale)
+{
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const ReaderCase& c : kCases) {
+            SCOPED_TRACE(std::string(c.text) + (c.rule == W ? " (whole)" : " (decimal)") + " in "
+                         + locale.name().toStdString());
+            const std::optional<double> got = NumericText(QString::fromLatin1(c.text), c.rule);
+            ASSERT_EQ(got.has_value(), c.expected.has_value());
+            if (got) {
+                EXPECT_DOUBLE_EQ(*got, *c.expected);
+            }
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
