@@ -561,8 +561,9 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
                 core().gbyRxBuf.clear();
                 core().nextTransactionId = step.transaction;
                 EXPECT_EQ(ReadRegisters(1, 100, 1), step.result == -1);
-                if (!step.reply)
+                if (!step.reply) {
                     EXPECT_EQ(hex(core().gbyRxBuf), step.result == -1 ? QString("01 03 02 00 0A") : QString());
+                }
             }
             ASSERT_EQ(log.lines.size(), 1);
             EXPECT_TRUE(log.lines[0].startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"));
