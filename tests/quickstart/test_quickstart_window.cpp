@@ -157,11 +157,11 @@ TEST_F(QuickStartOnMap, RowsWhoseRegisterLiesOutsideTheBlockAreReadOneByOne)
 {
     sim::RegisterImage image = model0Image();
     image.setValue(451, 14);
-    image.setValue(453, 20);
+    image.setValue(461, 20);
     ASSERT_TRUE(ParameterPropRefresh(11));
     open(image, 0);
     readAll();
-    EXPECT_EQ(line.readAddresses(), (QList<int>{12, 451, 453})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.readAddresses(), (QList<int>{12, 451, 461})) << line.wire().join(" | ").toStdString();
     EXPECT_TRUE(line.wire().first().startsWith("01 03 00 0C 00 11"));
     EXPECT_EQ(screen->labelWidget(4)->text(), "Fill Damp:");
     EXPECT_EQ(text(4), "14");
