@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -585,6 +587,55 @@ TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAnd
     doubleClick();
     EXPECT_EQ(services.pumpControl(), pump);
     EXPECT_EQ(line.readAddresses().size(), 8);
+}
+
+// Styles that open a row's list over the row itself, so that a second press lands in the list.
+class ListOverRowStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        return hint == SH_ComboBox_Popup ? 1 : QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// The user's own ways to Pump Control: a double click on the row (two presses through the window
+// system: the first opens the list, the second lands in it) and F5 on the focused row.
+TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
+{
+    defineModel0Rows();
+    for (int r = 0; r <= 10; ++r) {
+        const int address = r <= 3 ? 8 + r : 26 + r;
+        defineRow(kMenuPumpCtrl, r, {QStringLiteral("Pump %1").arg(r), address, address});
+    }
+    const char* ways[] = {"double click", "F5"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        shell().gbyAccessPriority = 7;
+        SetupScreensService services;
+        open(quickStartImage(580), 0);
+        readAll();
+        QComboBox* app = screen->valueBox(2);
+        ASSERT_EQ(app->itemText(7), "PumpControl");
+        choose(2, 7);
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        if (QString(way) == "F5") {
+            app->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        } else {
+            app->setStyle(new ListOverRowStyle);  // owned by the application
+            QWindow* window = screen->windowHandle();
+            QTest::mouseDClick(window, Qt::LeftButton, {}, app->mapTo(screen.get(), app->rect().center()));
+        }
+        settle();
+        ASSERT_NE(services.pumpControl(), nullptr);
+        EXPECT_TRUE(services.pumpControl()->isVisible());
+        EXPECT_FALSE(app->view()->isVisible()) << "the list closed";
+        EXPECT_EQ(text(2), "PumpControl");
+        services.pumpControl()->close();
+        settle();
+    }
 }
 
 // The user closes the window (deleted on close, as the Quick Start service makes it) while its

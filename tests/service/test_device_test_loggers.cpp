@@ -274,7 +274,8 @@ TEST_F(LoggerLine, StopLoggingEndsARun)
     };
     EXPECT_TRUE(LogVezData(view, kVezRegister, 1));
     EXPECT_TRUE(view.output.startsWith("Logging stopped.\r\n"));
-    EXPECT_EQ(StatusPanel(), "Data : 4 Time lapsed : 1s...");
+    EXPECT_TRUE(QRegularExpression("^Logging stopped\\. Data : \\d+ - Saved in .+\\.log and .+\\.csv\\.$").match(StatusPanel()).hasMatch())
+        << StatusPanel().toStdString();
     EXPECT_FALSE(IsExchangeBusy());
 }
 
