@@ -589,6 +589,35 @@ TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAnd
     EXPECT_EQ(line.readAddresses().size(), 8);
 }
 
+// "PumpControl" picked with the mouse in row 2 and the row left: the entry is no setting of the
+// unit, so nothing is written, and panel 1 tells the user how the entry opens Pump Control. On
+// firmware before the application names the row holds the materials, whose register the list
+// position would otherwise reach.
+TEST_F(QuickStartWindow, PumpControlPickedAndLeftWritesNothingAndSaysHowItOpens)
+{
+    defineModel0Rows();
+    for (int version : {580, 520}) {
+        SCOPED_TRACE(version);
+        shell().gbyAccessPriority = 7;
+        shell().identity.SoftVersion = float(version);
+        open(quickStartImage(version), 0);
+        readAll();
+        QComboBox* app = screen->valueBox(2);
+        ASSERT_EQ(app->itemText(app->count() - 1), "PumpControl");
+        line.sim.log().clear();
+        status.clear();
+        ASSERT_TRUE(chooseWithMouse(app, "PumpControl"));
+        ASSERT_EQ(QApplication::focusWidget(), app);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(status.panelText(kPanelStatus), "PumpControl opens Pump Control: double-click the row or press F5.");
+        EXPECT_EQ(text(2), "PumpControl");
+        screen.reset();
+        settle();
+    }
+}
+
 // Styles that open a row's list over the row itself, so that a second press lands in the list.
 class ListOverRowStyle : public QProxyStyle {
 public:
