@@ -41,7 +41,13 @@ install_missing() {
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Configures, then builds the targets named as arguments, or everything (the tests too) when
+# none is named.
 configure_and_build() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+  local targets=() t
+  for t in "$@"; do
+    targets+=(--target "$t")
+  done
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"
 }

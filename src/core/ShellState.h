@@ -65,6 +65,7 @@ struct ShellState {
     uint8_t gbyEditionCode = 10;                  // this build's edition
     QString gsCompanyName;                        // the company behind the edition, for texts that name it
     QString gsBaseDir;                            // start folder (data folder)
+    QString gsUserDir;                            // the folder the program started in: the user's files go there
     QString gsInfoDir;                            // folder of the Info database
     int16_t giInfoFilePath = 0;
     int32_t glClientID = 1;

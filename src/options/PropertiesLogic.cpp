@@ -37,6 +37,18 @@ namespace vz {
 
 namespace {
 
+// The names of the level list: the edition's own, then, up to a level in force beyond them (one
+// that the system-wide access table gives), the names those levels have in the maker's edition,
+// so that every level shows its name.
+QStringList AccessLevelNamesFor(int level)
+{
+    QStringList names = currentEdition().accessLevelNames;
+    const QStringList all = editionSpec(0).accessLevelNames;
+    while (names.size() <= level && names.size() < all.size())
+        names << all.at(names.size());
+    return names;
+}
+
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kModule = QStringLiteral("Properties");
 const QString kMenuOptions = QStringLiteral("mnuViewOptions");
@@ -176,8 +188,7 @@ void PropertiesLogic::LoadPropertySettings()
     setCommType(sh.gbyCommType < kCommTypeCount ? sh.gbyCommType : 0);
     f_.cboRemotePort.text = sh.gsRemotePortNumber;
     select(f_.cboSpeed, int(f_.cboSpeed.items.indexOf(SpeedOfSettings(main_.MSComm1().settings()))));
-    // A level without a name in this edition shows no name (it is kept all the same).
-    f_.cboAccessPriority.items = currentEdition().accessLevelNames;
+    f_.cboAccessPriority.items = AccessLevelNamesFor(sh.gbyAccessPriority);
     select(f_.cboAccessPriority, sh.gbyAccessPriority);
     f_.txtModelSetupTime.text = FormatGeneral(sh.glModemSetupTime / 1000.0);
     f_.cboTotalUnits.items = TotalUnitEntries();
@@ -852,6 +863,7 @@ void PropertiesLogic::txtPassword_Validate()
     passwordChecked_ = true;
     checkedLevel_ = level;
     checkedCredential_ = credential;
+    f_.cboAccessPriority.items = AccessLevelNamesFor(level);
     f_.cboAccessPriority.index = level < f_.cboAccessPriority.items.size() ? level : -1;
     f_.chkInfoPath.visible = level == 6;
     notify();

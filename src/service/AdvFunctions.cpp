@@ -223,6 +223,11 @@ void AdvFunctions::Form_Activate()
     setCaption(kBtnSearch, QStringLiteral("Search Paused ") + w);
 }
 
+void AdvFunctions::unitIdentified()
+{
+    Form_Activate();
+}
+
 bool AdvFunctions::Form_QueryUnload()
 {
     if (idle()) {

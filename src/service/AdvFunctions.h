@@ -112,6 +112,10 @@ public:
     // True cancels the close (an operation runs); otherwise offers the unpause first.
     bool Form_QueryUnload();
     void Form_Unload();
+    // Another unit is identified while the window is open: the message, the pause list, the
+    // captions and the buttons become the new unit's, as a fresh activation makes them. While
+    // an operation runs nothing changes.
+    void unitIdentified();
 
     void cmdAdvFunctions_Click(int index);
     void cmdResetAmp_Click();

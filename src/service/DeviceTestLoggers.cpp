@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -49,6 +50,17 @@ void tell(TestLoggerView& view, const QString& text)
 void tellError(TestLoggerView& view, const QString& description)
 {
     tell(view, StatusPanel() + kCrLf + description);
+}
+
+// The end of a run's message: the files its lines went to.
+QString savedIn(const QStringList& paths)
+{
+    QStringList opened;
+    for (const QString& p : paths)
+        if (!p.isEmpty())
+            opened << QDir::toNativeSeparators(p);
+    return opened.isEmpty() ? QStringLiteral("No log file was written.")
+                            : QStringLiteral("Saved in ") + opened.join(QStringLiteral(" and ")) + QStringLiteral(".");
 }
 
 // A wait through which the device's bytes arrive over the line (under a test clock the real
@@ -99,6 +111,8 @@ public:
     }
     bool failed() const { return file_.isOpen() && file_.error() != QFileDevice::NoError; }
     QString errorText() const { return file_.errorString(); }
+    // Where the run's lines went: the file's full path, empty when it could not be opened.
+    QString path() const { return file_.isOpen() ? QFileInfo(file_).absoluteFilePath() : QString(); }
     void close() { file_.close(); }
 
 private:
@@ -308,7 +322,12 @@ bool LogVezData(TestLoggerView& view, int32_t address, int32_t value)
             break;
         }
     }
-    tell(view, stopped ? QStringLiteral("Logging stopped.") : QStringLiteral("No more data received."));
+    // The end replaces the last cycle's count on panel 1 and names the files the frames went to.
+    const QString end = stopped ? QStringLiteral("Logging stopped.") : QStringLiteral("No more data received.");
+    tell(view, savedIn({log.path(), table.path()}));
+    tell(view, end);
+    ShowStatus(0, end + QStringLiteral(" Data : ") + QString::number(decoder.frames()) + QStringLiteral(" - ")
+                      + savedIn({log.path(), table.path()}));
     closeAll();
     return true;
 }

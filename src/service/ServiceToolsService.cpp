@@ -183,6 +183,12 @@ void ServiceToolsService::showAdvFunctions()
         adv_->logic().Form_Activate();
 }
 
+void ServiceToolsService::unitIdentified()
+{
+    if (advFunctions())
+        adv_->logic().unitIdentified();
+}
+
 void ServiceToolsService::showIDSearch()
 {
     if (idSearch_)

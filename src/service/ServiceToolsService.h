@@ -53,6 +53,7 @@ public:
     void mnuFileInitialiseGantorel_Click() override;
     void showTest() override;
     void unloadGatewayWindows() override;
+    void unitIdentified() override;
 
     // ---- FormServices: window 29 here, the others where they were before.
     void unloadForm(int windowNumber) override;

@@ -115,6 +115,8 @@ void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
     if (sh.windowsModel >= 0 && sh.windowsModel != model)
         closeModelScreens();
     sh.windowsModel = model;
+    if (sh.gFormOpen[29] != 0)
+        ServiceTools::instance().unitIdentified();
 
     // 3. A unit is identified.
     c.setItemEnabled(kSetup, QStringLiteral("InfoScreen"), true);

@@ -252,6 +252,10 @@ class ServiceTools {
     // do: their Unload puts the user's own port settings back. The main window's Unload calls it
     // before it saves its own settings. The default has no window to close.
     virtual void unloadGatewayWindows() {}
+    // A unit has been identified (a new connection, another device ID) while the advanced
+    // functions window is open: the window drops what it said of the previous unit. The default
+    // has no window.
+    virtual void unitIdentified() {}
 };
 
 // The probe logger window (frmRdDataFromSDCard, "Rillmoor").

@@ -94,10 +94,12 @@ void MainShell::cboTimeOut_Change(int index)
 
 void MainShell::ResetCurDir()
 {
-    // There are no drive letters here: the start folder alone becomes current.
-    const QString base = shell().gsBaseDir.trimmed();
-    if (!base.isEmpty())
-        QDir::setCurrent(base);
+    // The program reads its own files by their full path in the start folder, so the current
+    // folder stays the user's: the one the program started in. Logs and file dialogs after a
+    // programming or a file choice go where they went before it.
+    const QString user = shell().gsUserDir.trimmed();
+    if (!user.isEmpty())
+        QDir::setCurrent(user);
 }
 
 // ---- Diagnostics, tank view and parameters

@@ -172,7 +172,8 @@ public:
     void cboSpeed_Change(const QString& speed);
     // The time-out list's selection: gbyResponseTime and the reply time-out.
     void cboTimeOut_Change(int index);
-    // Makes the start folder the current folder again (after a file dialog).
+    // Makes the folder the program started in current again (after a file dialog or a
+    // programming); the start folder, from which the program reads its own files, never is.
     void ResetCurDir();
 
     // ---- Diagnostics, tank view and parameters

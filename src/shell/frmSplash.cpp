@@ -4,6 +4,7 @@
 #include "core/ShellState.h"
 #include "shell/Twips.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -82,6 +83,7 @@ frmSplash::frmSplash(const QString& startFolder, QWidget* parent)
 
     // 1. The start folder.
     shell().gsBaseDir = startFolder;
+    shell().gsUserDir = QDir::currentPath();
     shell().gbSplashDone = false;
 
     Frame1_ = new QFrame(this);

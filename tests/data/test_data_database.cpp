@@ -2,12 +2,14 @@
 // tables the program reads. The screens address rows by their rank and read them in
 // register blocks, so the checks pin the rows and blocks they rely on.
 #include "core/Names.h"
+#include "params/RegisterMap.h"
 #include "platform/Database.h"
 
 #include <QSet>
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <map>
@@ -155,6 +157,55 @@ TEST_F(DataDatabase, EveryRowFitsTheTableAndItsRegister)
             }
         }
     }
+}
+
+// The Advance Functions window writes its trims, restart levels and AutoTrim commands to
+// fixed registers of every model it serves (all but the link modem and the switches). A
+// parameter row on one of them would be overwritten by a trim, or would overwrite the trim
+// data: no row of those maps, shown or hidden, on either register map, may touch one.
+TEST_F(DataDatabase, NoParameterSharesAServiceRegister)
+{
+    struct ServiceRegister {
+        const char* name;
+        MapVariant reg;
+        std::vector<int> maps; // empty: every map the window serves
+        std::vector<int> except;
+    };
+    const std::vector<ServiceRegister> services = {
+        {"command", {RegCommand, RegCommand}, {}, {}},
+        {"4mA trim", {RegTrim4mA, RegTrim4mA}, {}, {}},
+        {"20mA trim", {RegTrim20mA, RegTrim20mA}, {}, {}},
+        {"4mA trim 2", {RegTrim4mA2, RegTrim4mA2}, {12, 30}, {}},
+        {"20mA trim 2", {RegTrim20mA2, RegTrim20mA2}, {12, 30}, {}},
+        {"temperature trim", RegTxTempTrim, {}, {22}},
+        {"TDR temperature trim", {RegTdrTempTrim, RegTdrTempTrim}, {22}, {}},
+        {"restart level", RegRestartLevel, {}, {}},
+        {"AutoTrim command", RegMapCommand, {}, {}},
+        {"AutoTrim status", RegMapStatus, {}, {}},
+    };
+    const std::vector<int> servedMaps = {11, 12, 13, 14, 15, 17, 18, 19, 20, 22, 30, 100};
+    const auto r = query(QStringLiteral(
+        "SELECT MemMapID, Parameter, Label, AddressDec, AddressDecNew, Bytes FROM MemMapData_tbl"));
+    ASSERT_TRUE(r.has_value());
+    const auto covers = [](qint64 first, int bytes, int reg) { return reg >= first && reg < first + qMax(1, bytes / 2); };
+    int checked = 0;
+    for (const QVariantList& v : r->rows) {
+        const int map = v[0].toInt();
+        if (std::find(servedMaps.begin(), servedMaps.end(), map) == servedMaps.end())
+            continue;
+        ++checked;
+        const int bytes = v[5].toInt();
+        for (const ServiceRegister& s : services) {
+            if (!s.maps.empty() && std::find(s.maps.begin(), s.maps.end(), map) == s.maps.end())
+                continue;
+            if (std::find(s.except.begin(), s.except.end(), map) != s.except.end())
+                continue;
+            const std::string row = QStringLiteral("map %1 menu %2 '%3'").arg(map).arg(v[1].toInt()).arg(v[2].toString()).toStdString();
+            EXPECT_FALSE(covers(v[4].toLongLong(), bytes, s.reg.newMap)) << row << " on the " << s.name << " register " << s.reg.newMap;
+            EXPECT_FALSE(covers(v[3].toLongLong(), bytes, s.reg.oldMap)) << row << " on the " << s.name << " register " << s.reg.oldMap << " (old map)";
+        }
+    }
+    EXPECT_GT(checked, 500);
 }
 
 TEST_F(DataDatabase, ChoiceListRowsAreMarkedAndHoldAListIndex)

@@ -314,4 +314,32 @@ TEST_F(OptionsWindow, EscapeAppliesNothingWhileTheCloseBoxAndOkSave)
     }
 }
 
+// Levels 7 and 8, which only the system-wide access table gives in this edition: Options names
+// the level in force when it opens, and the level a password reaches once the field is left.
+TEST_F(OptionsWindow, AccessLevelSevenAndEightAreNamed)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    accessEntries.insert(AccessPasswords::entryKey(shell().gbyEditionCode, 8),
+                         AccessPasswords::makeEntry("test-level-8", 1000));
+    ASSERT_NO_FATAL_FAILURE(writeAccessTable(accessEntries));
+    openMain();
+    ASSERT_EQ(shell().gbyAccessPriority, 7);
+    showOptions([&](frmProperties& d) {
+        auto* level = in<QComboBox>(d, "cboAccessPriority");
+        EXPECT_EQ(level->currentText(), "Engineering");
+        auto* password = in<QLineEdit>(d, "txtPassword");
+        QTest::mouseClick(password, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), password);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "test-level-8");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(level->currentText(), "Vell Link Server");
+        QTest::mouseClick(in<QPushButton>(d, "cmdOK2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(shell().gbyAccessPriority, 8);
+    showOptions([&](frmProperties& d) { EXPECT_EQ(in<QComboBox>(d, "cboAccessPriority")->currentText(), "Vell Link Server"); });
+}
+
 } // namespace

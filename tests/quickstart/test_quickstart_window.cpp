@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -157,11 +159,11 @@ TEST_F(QuickStartOnMap, RowsWhoseRegisterLiesOutsideTheBlockAreReadOneByOne)
 {
     sim::RegisterImage image = model0Image();
     image.setValue(451, 14);
-    image.setValue(453, 20);
+    image.setValue(461, 20);
     ASSERT_TRUE(ParameterPropRefresh(11));
     open(image, 0);
     readAll();
-    EXPECT_EQ(line.readAddresses(), (QList<int>{12, 451, 453})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.readAddresses(), (QList<int>{12, 451, 461})) << line.wire().join(" | ").toStdString();
     EXPECT_TRUE(line.wire().first().startsWith("01 03 00 0C 00 11"));
     EXPECT_EQ(screen->labelWidget(4)->text(), "Fill Damp:");
     EXPECT_EQ(text(4), "14");
@@ -584,6 +586,84 @@ TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAnd
     doubleClick();
     EXPECT_EQ(services.pumpControl(), pump);
     EXPECT_EQ(line.readAddresses().size(), 8);
+}
+
+// "PumpControl" picked with the mouse in row 2 and the row left: the entry is no setting of the
+// unit, so nothing is written, and panel 1 tells the user how the entry opens Pump Control. On
+// firmware before the application names the row holds the materials, whose register the list
+// position would otherwise reach.
+TEST_F(QuickStartWindow, PumpControlPickedAndLeftWritesNothingAndSaysHowItOpens)
+{
+    defineModel0Rows();
+    for (int version : {580, 520}) {
+        SCOPED_TRACE(version);
+        shell().gbyAccessPriority = 7;
+        shell().identity.SoftVersion = float(version);
+        open(quickStartImage(version), 0);
+        readAll();
+        QComboBox* app = screen->valueBox(2);
+        ASSERT_EQ(app->itemText(app->count() - 1), "PumpControl");
+        line.sim.log().clear();
+        status.clear();
+        ASSERT_TRUE(chooseWithMouse(app, "PumpControl"));
+        ASSERT_EQ(QApplication::focusWidget(), app);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(status.panelText(kPanelStatus), "PumpControl opens Pump Control: double-click the row or press F5.");
+        EXPECT_EQ(text(2), "PumpControl");
+        screen.reset();
+        settle();
+    }
+}
+
+// Styles that open a row's list over the row itself, so that a second press lands in the list.
+class ListOverRowStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        return hint == SH_ComboBox_Popup ? 1 : QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// The user's own ways to Pump Control: a double click on the row (two presses through the window
+// system: the first opens the list, the second lands in it) and F5 on the focused row.
+TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
+{
+    defineModel0Rows();
+    for (int r = 0; r <= 10; ++r) {
+        const int address = r <= 3 ? 8 + r : 26 + r;
+        defineRow(kMenuPumpCtrl, r, {QStringLiteral("Pump %1").arg(r), address, address});
+    }
+    const char* ways[] = {"double click", "F5"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        shell().gbyAccessPriority = 7;
+        SetupScreensService services;
+        open(quickStartImage(580), 0);
+        readAll();
+        QComboBox* app = screen->valueBox(2);
+        ASSERT_EQ(app->itemText(7), "PumpControl");
+        choose(2, 7);
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        if (QString(way) == "F5") {
+            app->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        } else {
+            app->setStyle(new ListOverRowStyle);  // owned by the application
+            QWindow* window = screen->windowHandle();
+            QTest::mouseDClick(window, Qt::LeftButton, {}, app->mapTo(screen.get(), app->rect().center()));
+        }
+        settle();
+        ASSERT_NE(services.pumpControl(), nullptr);
+        EXPECT_TRUE(services.pumpControl()->isVisible());
+        EXPECT_FALSE(app->view()->isVisible()) << "the list closed";
+        EXPECT_EQ(text(2), "PumpControl");
+        services.pumpControl()->close();
+        settle();
+    }
 }
 
 // The user closes the window (deleted on close, as the Quick Start service makes it) while its

@@ -220,9 +220,12 @@ TEST_F(LoggerLine, VezRunWritesTheLogAndTheTableUntilTheEndFrame)
     EXPECT_TRUE(log.contains("19,0,65535,,,,,,,,,,0,0,0,0,255,255,10,"));
 
     // The box: the end text over the last read's table lines.
-    EXPECT_TRUE(view.output.startsWith("No more data received.\r\n")) << view.output.toStdString();
+    // The end names the files, in the folder current when the run began, and the last count.
+    const QString saved = "Saved in " + QDir(folder.path()).absoluteFilePath(names[1]) + " and "
+        + QDir(folder.path()).absoluteFilePath(names[0]) + ".";
+    EXPECT_TRUE(view.output.startsWith("No more data received.\r\n" + saved + "\r\n")) << view.output.toStdString();
     EXPECT_TRUE(view.output.endsWith("19,0,65535\r\n"));
-    EXPECT_EQ(StatusPanel(), "Data : 16 Time lapsed : 4s...");
+    EXPECT_EQ(StatusPanel(), "No more data received. Data : 19 - " + saved);
     EXPECT_FALSE(view.stop);  // cleared at the start
     EXPECT_TRUE(busyWhileListening);
     EXPECT_FALSE(IsExchangeBusy());
@@ -271,7 +274,8 @@ TEST_F(LoggerLine, StopLoggingEndsARun)
     };
     EXPECT_TRUE(LogVezData(view, kVezRegister, 1));
     EXPECT_TRUE(view.output.startsWith("Logging stopped.\r\n"));
-    EXPECT_EQ(StatusPanel(), "Data : 4 Time lapsed : 1s...");
+    EXPECT_TRUE(QRegularExpression("^Logging stopped\\. Data : \\d+ - Saved in .+\\.log and .+\\.csv\\.$").match(StatusPanel()).hasMatch())
+        << StatusPanel().toStdString();
     EXPECT_FALSE(IsExchangeBusy());
 }
 

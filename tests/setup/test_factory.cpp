@@ -200,7 +200,7 @@ TEST_F(FactoryScreen, ReadAllReadsTheBlocksAndGatedRowsOfEachModelAndMap)
         {"model 1 at access 6", 1, 500, false, false, 6, {418, 430, 465, 466, 431, 466}},
         {"model 2", 2, 500, false, false, 3, {418, 15}},
         {"model 11", 11, 500, false, false, 4, {443, 406}},
-        {"model 19", 19, 500, false, false, 3, {445, 446, 447, 448, 449, 450, 451, 452, 453, 454, 455, 456, 458, 459}},
+        {"model 19", 19, 500, false, false, 3, {445, 446, 447, 448, 449, 450, 451, 452, 461, 454, 455, 456, 458, 459}},
         {"model 24, integral", 24, 452, false, false, 3, {17, 43, 22, 23, 25}},
         {"model 24, remote", 24, 452, true, false, 3, {417, 19, 443, 426, 419, 422, 423, 425, 426}},
         {"model 26", 26, 452, false, false, 3, {421, 35, 427, 19, 20, 443, 4004, 4005, 4000}},

@@ -191,15 +191,18 @@ TEST_F(MainCommands, SensorListReadsBackTheUnitsNumberOrChangesIt)
     }
 }
 
-TEST_F(MainCommands, ResetCurDirMakesTheStartFolderCurrent)
+// After a programming or a file choice the user's files still go to the user's folder, never to
+// the start folder the program reads its own files from.
+TEST_F(MainCommands, ResetCurDirKeepsTheUsersFolderCurrent)
 {
     QDir::setCurrent(workDir);
     main().ResetCurDir();
-    EXPECT_EQ(QDir::currentPath(), QDir(folders.start).canonicalPath());
-    // A start folder that is gone leaves the current folder as it is, without a message.
-    shell().gsBaseDir = dir.filePath("gone");
+    EXPECT_EQ(QDir::currentPath(), QDir(workDir).canonicalPath());
+    // The folder the program started in becomes current again.
+    shell().gsUserDir = workDir;
+    QDir::setCurrent(folders.start);
     main().ResetCurDir();
-    EXPECT_EQ(QDir::currentPath(), QDir(folders.start).canonicalPath());
+    EXPECT_EQ(QDir::currentPath(), QDir(workDir).canonicalPath());
 }
 
 TEST_F(MainCommands, ShowParametersOpensTheModelsWindowAfterTheSettleWait)

@@ -9,6 +9,7 @@
 #include "shell/frmStatus.h"
 #include "shell/Twips.h"
 
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -210,6 +211,7 @@ TEST(SplashWindow, RecordsTheStartFolderAndTellsMainAfterItsTimer)
     ScopedVirtualClock clock;
     QPointer<frmSplash> splash = new frmSplash("/opt/vozedaduz/data");
     EXPECT_EQ(shell().gsBaseDir, "/opt/vozedaduz/data");
+    EXPECT_EQ(shell().gsUserDir, QDir::currentPath());
     EXPECT_EQ(splash->label("lblVersion")->text(), "Version 1.0.1 Beta   ");
     EXPECT_EQ(splash->label("lblProductName")->text(), "Kelta Vox Software");
     EXPECT_TRUE(splash->label("lblCompanyProduct0")->text().startsWith("ZRX"));

@@ -4,12 +4,15 @@
 #include "platform/LeaveCheck.h"
 #include "screens/common/RowWidgets.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyleHints>
 #include <QTimer>
 
 namespace vz {
@@ -68,8 +71,26 @@ bool QuickScreenWindow::event(QEvent* e)
     return ParameterScreenWidget::event(e);
 }
 
+bool QuickScreenWindow::listSecondPress(int row, QEvent* e)
+{
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(e);
+    if (mouse->button() != Qt::LeftButton || row != listPress_.row
+        || mouse->timestamp() - listPress_.at >= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()))
+        return false;
+    listPress_.row = -1;
+    if (QComboBox* list = valueBox(row))
+        list->hidePopup();
+    // The action may wait for the unit: it runs once the list has closed.
+    QTimer::singleShot(0, this, [this, row] { rowReRead(row); });
+    return true;
+}
+
 bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    if (const int listRow = rowOfList(watched); listRow >= 0)
+        return listSecondPress(listRow, e) || ParameterScreenWidget::eventFilter(watched, e);
     const int r = rowOfWidget(watched);
     if (r < 0)
         return ParameterScreenWidget::eventFilter(watched, e);
@@ -81,6 +102,11 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
         const auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
+        // F5 does what a double click does: the row is read again (or its window opened).
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
+            rowReRead(r);
+            return true;
+        }
         if (!box->isNumericRow()) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 SendKeysSafe(QStringLiteral("{TAB}"), false);
@@ -90,8 +116,17 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
         }
         return rowKeyPress(r, key, [this, r] { rowEdited(r); });
     }
-    case QEvent::MouseButtonPress:
-        return rowMousePress(r, static_cast<QMouseEvent*>(e));
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(e);
+        // A press that opens the row's list: a second press within the double-click time lands
+        // in the list, which hands it back as the row's double click.
+        if (QComboBox* list = valueBox(r); list && mouse->button() == Qt::LeftButton && !list->lineEdit()) {
+            listPress_ = {r, mouse->timestamp()};
+            list->view()->window()->installEventFilter(this);
+            list->view()->viewport()->installEventFilter(this);
+        }
+        return rowMousePress(r, mouse);
+    }
     case QEvent::FocusOut:
         if (leavesRow(watched, r, e))
             leaveCheck().post([this, r] { return rowLeft(r); });
@@ -102,6 +137,16 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
     default:
         return false;
     }
+}
+
+int QuickScreenWindow::rowOfList(const QObject* object) const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        const QComboBox* box = valueBox(r);
+        if (box && box->view() && (object == box->view()->window() || object == box->view()->viewport()))
+            return r;
+    }
+    return -1;
 }
 
 int QuickScreenWindow::rowOfWidget(const QObject* object) const

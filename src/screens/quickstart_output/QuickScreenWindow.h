@@ -47,6 +47,17 @@ protected:
     int rowOfWidget(const QObject* object) const;
 
 private:
+    // The row whose open list (its popup or the popup's list) is object; -1 for none.
+    int rowOfList(const QObject* object) const;
+    // A press in a row's list that follows the press which opened it within the double-click
+    // time: the second press of a double click. The list closes and the row's double-click
+    // action runs, as it does for a double click on a row without a list.
+    bool listSecondPress(int row, QEvent* event);
+
+    struct ListPress {
+        int row = -1;
+        quint64 at = 0;
+    } listPress_;
     bool activating_ = false;
     bool activatePending_ = false;
     bool activatedByOpener_ = false;

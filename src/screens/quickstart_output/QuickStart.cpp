@@ -619,6 +619,11 @@ void QuickStart::presetChanged(int index)
     view_.setRowToolTip(target, QStringLiteral("The ") + caption + (custom ? QStringLiteral(" is editable.") : QStringLiteral(" is locked.")));
 }
 
+bool QuickStart::isPumpControlEntry(int index)
+{
+    return index == 2 && row(index).Text().trimmed().toUpper() == QStringLiteral("PUMPCONTROL");
+}
+
 void QuickStart::cboParameter_DblClick(int index)
 {
     if (busy() || index < 0 || index >= kQuickStartRows)
@@ -632,7 +637,7 @@ void QuickStart::cboParameter_DblClick(int index)
         ReadFlowMaxRow(13);
     } else if (m == 8) {
         ParameterRead(index, index, kMenu, screen_, old);
-    } else if (index == 2 && box.Text().trimmed().toUpper() == QStringLiteral("PUMPCONTROL")) {
+    } else if (isPumpControlEntry(index)) {
         openPumpControl();
     } else if (m == 1 && index == 13) {
         RelabelLevel2Rows();
@@ -767,6 +772,13 @@ void QuickStart::cboParameter_Validate(int index)
     if (box.Tag() != kTagTrue)
         return;
     box.setTag(kTagFalse);
+
+    // The pump entry of row 2 is no value of the unit's: it only opens the Pump Control window,
+    // which the row's double click (or F5) does. Leaving the row on it writes nothing.
+    if (isPumpControlEntry(index)) {
+        ShowStatus(0, QStringLiteral("PumpControl opens Pump Control: double-click the row or press F5."));
+        return;
+    }
 
     const int32_t dev = shell().glDeviceID;
     const int32_t m = model();

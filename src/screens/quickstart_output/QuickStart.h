@@ -135,6 +135,8 @@ protected:
 
 private:
     ParamComboBox& row(int r) { return *screen_.cboParameter(r); }
+    // Row 2 shows "PumpControl", the entry that opens the Pump Control window.
+    bool isPumpControlEntry(int index);
     bool busy();
     int32_t model() const;
     int32_t soft() const;

@@ -1,0 +1,91 @@
+// Advance Functions opened from the real main window's Setup button, connected over Modbus TCP
+// to the simulator: what the window says about one unit is gone once the user has hung up and
+// connected to another with the toolbar's first button.
+
+#include "MainWindowE2E.h"
+
+#include "core/ShellState.h"
+#include "params/RegisterMap.h"
+#include "screens/setup/SetupScreensService.h"
+#include "service/ServiceToolsService.h"
+#include "service/frmAdvFunctions.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vz;
+using namespace vz::service;
+using namespace vz::test;
+
+namespace {
+
+class AdvFunctionsWindow : public MainWindowE2E {
+protected:
+    void SetUp() override
+    {
+        MainWindowE2E::SetUp();
+        if (HasFatalFailure())
+            return;
+        service = std::make_unique<ServiceToolsService>();
+        setupScreens = std::make_unique<SetupScreensService>();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        MainWindowE2E::TearDown();
+    }
+
+    void openFromSetup()
+    {
+        QAction* item = window->buttonMenuItem(QStringLiteral("Parameters"), QStringLiteral("AdvFunctions"));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isVisible() && item->isEnabled());
+        item->trigger();
+        settleWindows();
+    }
+
+    std::unique_ptr<ServiceToolsService> service;
+};
+
+}  // namespace
+
+TEST_F(AdvFunctionsWindow, MessageOfThePreviousUnitIsGoneAfterHangupAndConnect)
+{
+    VZ_GIVE_ACCESS_LEVEL(3);
+    sim::RegisterImage first = modelImage(0);
+    first.setValue(RegTemperature, 2932);  // 20.0 degrees C measured
+    ASSERT_NO_FATAL_FAILURE(connectMain(first));
+    ASSERT_EQ(shell().identity.ModelCode, 0);
+    ASSERT_NO_FATAL_FAILURE(openFromSetup());
+    frmAdvFunctions* w = service->advFunctions();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+
+    prompts.expectInput("20", "Please enter Temperature in Centigrade", "Temp Trim");
+    QTest::mouseClick(w->button(kBtnTempTrim), Qt::LeftButton);
+    settleWindows();
+    ASSERT_FALSE(w->labMsg()->text().isEmpty());
+    const QString firstUnitsMessage = w->labMsg()->text();
+
+    // Hangup, another unit on the line, Connect.
+    window->toolbarButton(1)->click();
+    settleWindows();
+    sim.bus().removeUnit(1);
+    sim.bus().addUnit(1, modelImage(0));
+    window->toolbarButton(1)->click();
+    settleWindows();
+    ASSERT_EQ(shell().identity.ModelCode, 0);
+
+    if (frmAdvFunctions* again = service->advFunctions()) {
+        EXPECT_NE(again->labMsg()->text(), firstUnitsMessage);
+        EXPECT_TRUE(again->labMsg()->text().isEmpty()) << again->labMsg()->text().toStdString();
+    }
+    // Opened again from the Setup button, it says nothing of the first unit either.
+    ASSERT_NO_FATAL_FAILURE(openFromSetup());
+    frmAdvFunctions* shown = service->advFunctions();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->labMsg()->text().isEmpty()) << shown->labMsg()->text().toStdString();
+}
