@@ -17,8 +17,8 @@
 // one took a reply to an earlier request); processor time under 5 % of the elapsed time
 // wherever the exchange mostly waits (the pty cases). On loopback Modbus TCP a plain libmodbus
 // client reads the same registers from the same simulator, exchange for exchange in turn with
-// the program; the program's median may be at most 1.2 times libmodbus's, its processor time
-// per exchange at most twice libmodbus's.
+// the program; the program's median may be at most 1.1 times libmodbus's, its processor time
+// per exchange at most 1.3 times libmodbus's.
 //
 // Usage: protocol_bench [--rounds N] [--only TEXT] [--each] [--sim-log FILE] [--devsim PATH]
 
@@ -67,8 +67,8 @@ struct Case {
 
 // Modbus TCP on loopback against a plain libmodbus client in the same run: the program's median
 // elapsed time and its processor time per exchange may exceed libmodbus's by these factors.
-constexpr double kTimeRatioTarget = 1.2;
-constexpr double kCpuRatioTarget = 2.0;
+constexpr double kTimeRatioTarget = 1.1;
+constexpr double kCpuRatioTarget = 1.3;
 
 constexpr int kRecordBytes = 518; // programming record: unit 253, function 0x67, address, 512 bytes, CRC
 constexpr int kRecordReplyBytes = 6;

@@ -53,6 +53,10 @@ struct PeerNumbering {
     bool echoes = false;                   // valid replies echoed two different non-zero numbers
     std::optional<uint16_t> fixedNumber;   // carried by a valid reply to a request of another number
     bool toldNotEchoing = false;           // the program log has said so
+    // The last Modbus TCP exchange of this connection took exactly its valid reply and nothing
+    // else had come: the peer owes nothing, so the next request need not ask the system for
+    // stale bytes (what Qt has already flagged is still thrown away).
+    bool quiet = false;
 };
 
 struct CoreState {

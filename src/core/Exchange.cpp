@@ -319,7 +319,13 @@ Exchange::Flow Exchange::sendNet()
     if (request_.size() < 6)
         return error(kErrSubscript, QStringLiteral("Subscript out of range"));
 
-    socket->discardReceived();
+    // Stale bytes: after an exchange that ended clean only those Qt has already seen can be
+    // there, and throwing them away costs no system call; otherwise the system is asked too.
+    if (type_ == Tcp && s_.peerNumbering.quiet)
+        socket->discardBuffered();
+    else
+        socket->discardReceived();
+    s_.peerNumbering.quiet = false;
     s_.gvRxRaw.clear();
     // Each request carries its own transaction number (see stray for which replies count).
     transactionId_ = s_.nextTransactionId++;
@@ -577,6 +583,9 @@ void Exchange::learnNumbering()
     if (!netRequestSent_)
         return;
     PeerNumbering& peer = s_.peerNumbering;
+    const NetSocket* lineSocket = s_.Winsock1.data();
+    peer.quiet = type_ == Tcp && result_ == kQueryValid && s_.gvRxRaw.size() == s_.miNetReplyLen && lineSocket &&
+                 lineSocket->bytesReceived() == 0;
     const QByteArray& raw = s_.gvRxRaw;
     const bool framed = raw.size() >= 6;
     const uint16_t number = framed ? MakeWord(byteAt(raw, 0), byteAt(raw, 1)) : 0;

@@ -285,6 +285,13 @@ void NetSocket::discardReceived()
     clearReceived();
 }
 
+void NetSocket::discardBuffered()
+{
+    if (state_ == Connected)
+        takeArrived();
+    clearReceived();
+}
+
 void NetSocket::onSocketError(QAbstractSocket::SocketError error)
 {
     if (sender() != &socket())

@@ -83,6 +83,9 @@ public:
     // Throws away everything received, including what has reached the system but not yet the
     // buffer (no event loop needed): the line is clear of stale bytes before a request.
     void discardReceived();
+    // Throws away what has been received and what Qt has already read from the system, without
+    // asking the system for more (no system call): for when the peer owes nothing.
+    void discardBuffered();
 
     // An option of the live socket as the system has it (invalid while not connected).
     QVariant socketOption(QAbstractSocket::SocketOption option);

@@ -65,6 +65,19 @@ void runPendingEvents()
     }
 }
 
+// Real time: one pass of the dispatcher (posted events, ready timers and sockets), then the
+// events those posted. A second dispatcher pass would poll the system once more, mostly only to
+// find the wake-up that the last nested loop's quit left behind; whatever becomes ready now is
+// served by the wait's own event loop.
+void runReadyEventsOnce()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher)
+        dispatcher->processEvents(QEventLoop::AllEvents);
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents();
+}
+
 }  // namespace
 
 void WaitMs(int ms)
@@ -119,7 +132,7 @@ qint64 RealClock::nowMs() const
 bool RealClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
 {
     // Pending events run first, so that even a wait of 0 serves what has already arrived.
-    runPendingEvents();
+    runReadyEventsOnce();
     if (done && done())
         return true;
     if (runEventLoop(timeoutMs * nsPerMs, done, wakeOn))

@@ -136,6 +136,20 @@ TEST_F(NetSocketTcp, DiscardingClearsWhatArrivedWithoutAnEventLoop)
     EXPECT_EQ(socket.getData(), QByteArray("fresh"));
 }
 
+// When the peer owes nothing, only what has already been received is thrown away: the system
+// is not asked, so what the peer sends after that is read as usual, none of it lost.
+TEST_F(NetSocketTcp, DiscardingWhatIsBufferedLeavesTheSystemAlone)
+{
+    peer->write("queued");
+    ASSERT_TRUE(waitForBytes(6));
+    peer->write("later");
+    ASSERT_TRUE(peer->flush());
+    socket.discardBuffered();
+    EXPECT_EQ(socket.bytesReceived(), 0);
+    ASSERT_TRUE(waitForBytes(5));
+    EXPECT_EQ(socket.getData(), QByteArray("later"));
+}
+
 TEST_F(NetSocketTcp, PeerClosingGivesDisconnectedAndKeepsWhatArrived)
 {
     peer->write("-1");
