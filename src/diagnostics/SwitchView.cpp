@@ -145,13 +145,14 @@ void DiagSwitchView::arrange()
         controls_.rowPlaces[size_t(r)].height = 270;
         top += kLabelHeight + 20;
     }
-    // The percent boxes under the stack, or, where the stack reaches the "Log" toggle's line,
-    // narrower on that line left of it.
+    // The percent boxes under the stack at their whole width. Where they reach the "Log" toggle's
+    // line, the toggle goes a line lower and the window grows by as much, so that neither the
+    // boxes nor the toggle are squeezed.
+    controls_.percentBoxesAt = QPointF(9400, top);
     if (top + 270 > controls_.togLogAt.y()) {
-        controls_.percentBoxesAt = QPointF(9400, controls_.togLogAt.y());
-        controls_.percentBoxWidth = 600;
-    } else {
-        controls_.percentBoxesAt = QPointF(9400, top);
+        const double lower = top + 345 - controls_.togLogAt.y();
+        controls_.togLogAt.ry() += lower;
+        controls_.clientSizeTw.rheight() += lower;
     }
     for (int r = 1; r < kLiveRows; ++r) {
         ParamComboBox* box = screen.cboParameter(r);

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QWindow>
 
@@ -773,9 +775,7 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         label->setVisible(c.switchView);
     cboPercent1_->setVisible(c.switchView);
     cboPercent2_->setVisible(c.switchView);
-    place(cboPercent1_, c.percentBoxesAt.x(), c.percentBoxesAt.y(), c.percentBoxWidth, kRowHeight);
-    place(cboPercent2_, c.percentBoxesAt.x() + c.percentBoxWidth + 20, c.percentBoxesAt.y(), c.percentBoxWidth,
-          kRowHeight);
+    placePercentBoxes(c);
     for (int k = 0; k < 3; ++k) {
         const DiagControls::RowPlace& p = c.switchRowPlaces[size_t(k)];
         labParameter2_[size_t(k)]->setVisible(c.switchView);
@@ -788,6 +788,29 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
     labmA_[0]->raise();
     labmA_[1]->raise();
     cboEchoDisp_->raise();
+}
+
+void frmDiagnostics::placePercentBoxes(const DiagControls& c)
+{
+    // Each box at least as wide as its widest entry needs: the entry's text, the line edit's
+    // margins and the box's frame and drop button as the style draws them.
+    QStringList entries = c.percentEntries1 + c.percentEntries2;
+    entries << c.percent1Text << c.percent2Text;
+    int text = 0;
+    for (const QString& entry : entries)
+        text = std::max(text, cboPercent1_->fontMetrics().horizontalAdvance(entry));
+    QStyleOptionComboBox option;
+    option.initFrom(cboPercent1_);
+    option.editable = true;
+    option.frame = true;
+    option.rect = QRect(0, 0, TwipsToPx(c.percentBoxWidth), TwipsToPx(kRowHeight));
+    const QRect field = cboPercent1_->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, cboPercent1_);
+    const int boxWidth = std::max(TwipsToPx(c.percentBoxWidth), text + 6 + option.rect.width() - field.width());
+    const QPoint at(TwipsToPx(c.percentBoxesAt.x()), TwipsToPx(c.percentBoxesAt.y()));
+    const int gap = TwipsToPx(20);
+    cboPercent1_->setGeometry(at.x(), at.y(), boxWidth, TwipsToPx(kRowHeight));
+    cboPercent2_->setGeometry(at.x() + boxWidth + gap, at.y(), boxWidth, TwipsToPx(kRowHeight));
 }
 
 void frmDiagnostics::applySwitchControls(const DiagControls& c)

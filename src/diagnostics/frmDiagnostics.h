@@ -124,6 +124,7 @@ private:
     void build();
     void place(QWidget* w, double leftTw, double topTw, double widthTw, double heightTw);
     void placeInCanvas(QWidget* w, PlotCanvas* canvas, QPointF plotTopLeft);
+    void placePercentBoxes(const DiagControls& c);
     void buildScales();
     void focusWindowChanged(QWindow* window);
     void filterEntry(QComboBox* box);

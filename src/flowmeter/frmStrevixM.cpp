@@ -4,6 +4,7 @@
 #include "platform/EntryKeys.h"
 #include "platform/RowInput.h"
 #include "platform/LeaveCheck.h"
+#include "screens/common/RowWidgets.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 
@@ -70,18 +71,6 @@ void Place(QWidget* w, double left, double top, double width, double height)
     w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
 }
 
-// A text row has no drop button; a list row shows it only while it has the focus.
-QString comboStyle(const QColor& background, bool dropButton)
-{
-    QString style = QStringLiteral("QComboBox { background-color: %1; } QComboBox QLineEdit { background-color: %1; }")
-                        .arg(background.name());
-    if (!dropButton)
-        style += QStringLiteral(" QComboBox { padding-right: 0px; }"
-                                " QComboBox::drop-down { subcontrol-origin: padding; width: 0px; border: none; }"
-                                " QComboBox::down-arrow { image: none; width: 0px; height: 0px; }");
-    return style;
-}
-
 // A caption wider than its label (a wider font than the window was laid out for) is drawn a
 // little smaller rather than cut.
 void fitCaption(QLabel* label, const QFont& font)
@@ -132,9 +121,10 @@ void frmStrevixM::build()
         label->setPalette(labelPalette);
         auto* combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("cboParameter%1").arg(i));
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(StrevixMLogic::listEntries(i));
+        const bool list = StrevixMLogic::isListRow(i);
+        ShowRowKind(combo, list ? RowKind::List : RowKind::Text);
+        combo->setCurrentIndex(-1);
         if (i >= StrevixMLogic::ClockTime) {
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             Place(label, p.labelLeft, p.labelTop, kClockComboWidth, kLabelHeight);
@@ -147,24 +137,26 @@ void frmStrevixM::build()
             Place(label, labelLeft, p.labelTop + 30, p.comboLeft - 45 - labelLeft, kLabelHeight);
             Place(combo, p.comboLeft, p.comboTop, kComboWidth, kComboHeight);
         }
-        // Typed keys pass the rows' key filter; a paste or drop whose every character passes it
-        // is taken whole, any other refused whole.
-        FilterEntry(combo->lineEdit(), [](const QString& entered) {
-            QString kept;
-            for (const QChar c : entered) {
-                const StrevixKey k = StrevixKeyPress(c);
-                if (k.action == StrevixKey::Pass && c.category() != QChar::Other_Control)
-                    kept += k.character;
-            }
-            return kept;
-        });
         combo->installEventFilter(this);
-        combo->lineEdit()->installEventFilter(this);
+        if (!list) {
+            // Typed keys pass the rows' key filter; a paste or drop whose every character passes
+            // it is taken whole, any other refused whole.
+            FilterEntry(combo->lineEdit(), [](const QString& entered) {
+                QString kept;
+                for (const QChar c : entered) {
+                    const StrevixKey k = StrevixKeyPress(c);
+                    if (k.action == StrevixKey::Pass && c.category() != QChar::Other_Control)
+                        kept += k.character;
+                }
+                return kept;
+            });
+            combo->lineEdit()->installEventFilter(this);
+            connect(combo, &QComboBox::editTextChanged, this, [this, i](const QString& text) {
+                if (!applying_)
+                    logic_->cboParameter_Change(i, text, -1);
+            });
+        }
         RowInput::setUp(combo);
-        connect(combo, &QComboBox::editTextChanged, this, [this, i](const QString& text) {
-            if (!applying_)
-                logic_->cboParameter_Change(i, text, -1);
-        });
         connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
             if (!applying_)
                 logic_->cboParameter_Change(i, combo->itemText(index), index);
@@ -213,14 +205,13 @@ void frmStrevixM::apply()
         combo->setVisible(r.visible);
         label->setEnabled(r.enabled);
         combo->setEnabled(r.enabled);
-        if (StrevixMLogic::isListRow(i) && r.listIndex >= 0 && combo->currentIndex() != r.listIndex)
-            combo->setCurrentIndex(r.listIndex);
-        if (combo->currentText() != r.text)
+        if (!combo->isEditable()) {
+            if (combo->currentIndex() != r.listIndex)
+                combo->setCurrentIndex(r.listIndex);
+        } else if (combo->currentText() != r.text) {
             combo->setEditText(r.text);
-        const bool dropButton = StrevixMLogic::isListRow(i) && combo->hasFocus();
-        const QString style = comboStyle(ColourFromVb(r.colour, palette()), dropButton);
-        if (combo->styleSheet() != style)
-            combo->setStyleSheet(style);
+        }
+        PaintRow(combo, ColourFromVb(r.colour, palette()));
     }
     fraClockSet_->setVisible(c.clockFrameVisible);
     commands_[size_t(StrevixCommand::ClockSet)]->setText(c.clockSetCaption);
@@ -297,8 +288,8 @@ bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
             focusNextChild();
             return true;
         }
-        if (key->text().size() != 1 || !TypesCharacter(key))
-            return false;  // navigation, editing keys and shortcuts (Ctrl+A, Ctrl+C/X/V)
+        if (key->text().size() != 1 || !TypesCharacter(key) || !cboParameter_[size_t(row)]->isEditable())
+            return false;  // navigation, editing keys, shortcuts (Ctrl+A, Ctrl+C/X/V) and a list's keys
         const StrevixKey filtered = StrevixKeyPress(key->text().at(0));
         if (filtered.action == StrevixKey::Drop)
             return true;

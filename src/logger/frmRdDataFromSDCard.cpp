@@ -129,9 +129,13 @@ BarView::BarView(const LoggerDrawing& drawing, QWidget* parent) : QWidget(parent
 void BarView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    if (drawing_.currentUsScaleWidth <= 0 || drawing_.currentUsScaleHeight <= 0)
+    // Black under its bars; until it has bars the picture is the window's background, so the
+    // part of it left at the window's edge on a small screen reads as no black strip.
+    if (drawing_.picCurrentUs.empty() || drawing_.currentUsScaleWidth <= 0 || drawing_.currentUsScaleHeight <= 0) {
+        p.fillRect(rect(), palette().color(QPalette::Window));
         return;
+    }
+    p.fillRect(rect(), Qt::black);
     p.setTransform(QTransform::fromScale(width() / drawing_.currentUsScaleWidth,
                                          height() / drawing_.currentUsScaleHeight));
     for (const FilledBox& b : drawing_.picCurrentUs)

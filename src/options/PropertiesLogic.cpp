@@ -225,6 +225,10 @@ void PropertiesLogic::cboCommType_Click()
 {
     ShellState& sh = shell();
     const int type = f_.cboCommType.index;
+    // The type list's own help names the type chosen, so it follows the choice while it shows.
+    if (helpShown_ == OptionsField::cboCommType)
+        if (const std::optional<QString> text = FocusHelp(OptionsField::cboCommType, type, sh.gbyCommType))
+            f_.txtMsg = *text;
     // The reset.
     f_.fraModemVisible = false;
     f_.cboSpeed.enabled = !locked_;
@@ -795,14 +799,17 @@ void PropertiesLogic::gotFocus(OptionsField field)
 {
     if (field == OptionsField::txtHostIP)
         f_.txtHostIP.text = f_.txtHostIP.text.trimmed();
-    if (const std::optional<QString> text = FocusHelp(field, f_.cboCommType.index, shell().gbyCommType))
+    if (const std::optional<QString> text = FocusHelp(field, f_.cboCommType.index, shell().gbyCommType)) {
         f_.txtMsg = *text;
+        helpShown_ = field;
+    }
     notify();
 }
 
 void PropertiesLogic::siteListGotFocus(int index)
 {
     f_.txtMsg = SiteListHelp(index);
+    helpShown_.reset();
     notify();
 }
 
@@ -927,6 +934,7 @@ void PropertiesLogic::txtHostIP_Change()
 void PropertiesLogic::txtConPeriod_Change()
 {
     f_.txtMsg = ConPeriodHelp();
+    helpShown_.reset();
     notify();
 }
 

@@ -131,6 +131,8 @@ private:
     PropertiesForm f_;
     bool loaded_ = false;          // the Load has ended: a layout now comes from a choice
     bool portChosen_ = false;      // a port or a type was chosen: the port list's entry is stored
+    // The field whose focus help txtMsg shows; none once another text took its place.
+    std::optional<OptionsField> helpShown_;
     bool locked_ = false;          // the dial-up guard locked the type, port and speed
     bool passwordChanged_ = false; // the user typed a password
     bool passwordChecked_ = false; // ... and it was checked

@@ -1,9 +1,10 @@
 #include "platform/WidgetPrompts.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -56,6 +57,22 @@ QPrinter& WidgetPrompts::printer()
     return *printer_;
 }
 
+QWidget* WidgetPrompts::owner() const
+{
+    if (parent_)
+        return parent_;
+    // A box belongs to the window the user works in: it comes up over that window, is modal to
+    // it and is never left behind as a window of its own.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
 QString WidgetPrompts::titleOr(const QString& title) const
 {
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
@@ -63,26 +80,32 @@ QString WidgetPrompts::titleOr(const QString& title) const
 
 Prompts::Result WidgetPrompts::showMessage(const MessageBox& box)
 {
-    QMessageBox dialog(messageIcon(box.icon), titleOr(box.title), box.text, QMessageBox::NoButton, parent_);
+    // On the heap: an owner closed while the box waits takes the box with it.
+    const QPointer<QMessageBox> dialog =
+        new QMessageBox(messageIcon(box.icon), titleOr(box.title), box.text, QMessageBox::NoButton, owner());
     const QList<Result> offered = buttonsOf(box.buttons);
     for (Result r : offered)
-        dialog.addButton(standardButton(r));
+        dialog->addButton(standardButton(r));
     const qsizetype defaultIndex = std::clamp<qsizetype>(box.defaultButton - 1, 0, offered.size() - 1);
-    dialog.setDefaultButton(standardButton(offered[defaultIndex]));
+    dialog->setDefaultButton(standardButton(offered[defaultIndex]));
     // Escape and the close button give the safe answer, as the old boxes did where they could.
-    dialog.setEscapeButton(dialog.button(standardButton(safeAnswer(box.buttons))));
-    dialog.exec();
-    QAbstractButton* clicked = dialog.clickedButton();
+    dialog->setEscapeButton(dialog->button(standardButton(safeAnswer(box.buttons))));
+    dialog->exec();
+    if (!dialog)
+        return safeAnswer(box.buttons);
+    Result answer = safeAnswer(box.buttons);
+    QAbstractButton* clicked = dialog->clickedButton();
     for (Result r : offered)
-        if (clicked && clicked == dialog.button(standardButton(r)))
-            return r;
-    return safeAnswer(box.buttons);
+        if (clicked && clicked == dialog->button(standardButton(r)))
+            answer = r;
+    delete dialog.data();
+    return answer;
 }
 
 QString WidgetPrompts::showInput(const InputBox& box)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent_, titleOr(box.title), box.prompt, QLineEdit::Normal,
+    const QString text = QInputDialog::getText(owner(), titleOr(box.title), box.prompt, QLineEdit::Normal,
                                                box.defaultText, &ok);
     return ok ? text : QString();
 }
@@ -93,24 +116,30 @@ QString WidgetPrompts::showFileDialog(const FileDialog& dialog)
     const QString filter = qtFilter(dialog.filter);
     const auto options = QFileDialog::HideNameFilterDetails;
     if (dialog.mode == FileMode::Open && dialog.mayBeNew) {
-        QFileDialog box(parent_, dialog.title, dialog.initialPath, filter);
-        box.setOptions(options);
-        box.setAcceptMode(QFileDialog::AcceptOpen);
-        box.setFileMode(QFileDialog::AnyFile);
-        return box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() ? box.selectedFiles().first()
-                                                                                 : QString();
+        const QPointer<QFileDialog> box = new QFileDialog(owner(), dialog.title, dialog.initialPath, filter);
+        box->setOptions(options);
+        box->setAcceptMode(QFileDialog::AcceptOpen);
+        box->setFileMode(QFileDialog::AnyFile);
+        const bool accepted = box->exec() == QDialog::Accepted;
+        if (!box)
+            return QString();
+        const QString chosen = accepted && !box->selectedFiles().isEmpty() ? box->selectedFiles().first() : QString();
+        delete box.data();
+        return chosen;
     }
     if (dialog.mode == FileMode::Open)
-        return QFileDialog::getOpenFileName(parent_, dialog.title, dialog.initialPath, filter, nullptr, options);
-    return QFileDialog::getSaveFileName(parent_, dialog.title, dialog.initialPath, filter, nullptr, options);
+        return QFileDialog::getOpenFileName(owner(), dialog.title, dialog.initialPath, filter, nullptr, options);
+    return QFileDialog::getSaveFileName(owner(), dialog.title, dialog.initialPath, filter, nullptr, options);
 }
 
 bool WidgetPrompts::showPrinterDialog(const QString& title)
 {
-    QPrintDialog dialog(&printer(), parent_);
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(&printer(), owner());
     if (!title.isEmpty())
-        dialog.setWindowTitle(title);
-    return dialog.exec() == QDialog::Accepted;
+        dialog->setWindowTitle(title);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete dialog.data();
+    return accepted;
 }
 
 }  // namespace vz

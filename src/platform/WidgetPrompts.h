@@ -1,6 +1,7 @@
 #pragma once
 
-// Prompts shown with Qt's dialogs, modal over the given parent window. The printer chosen in
+// Prompts shown with Qt's dialogs, modal over the given parent window, or, without one, over
+// the window the user works in (the modal dialog, the active window, else the main window). The printer chosen in
 // the printer dialog is kept in printer() for the report printing.
 
 #include "platform/Prompts.h"
@@ -28,6 +29,7 @@ protected:
 
 private:
     QString titleOr(const QString& title) const;
+    QWidget* owner() const;
 
     QPointer<QWidget> parent_;
     std::unique_ptr<QPrinter> printer_;

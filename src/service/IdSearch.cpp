@@ -14,6 +14,7 @@
 #include "platform/KeptPortSettings.h"
 #include "platform/Prompts.h"
 #include "platform/Waiter.h"
+#include "shell/MainTitle.h"
 
 
 namespace vz::service {
@@ -114,10 +115,25 @@ QString IdSearch::portSpeed() const
     return settings.section(QLatin1Char(','), 0, 0);
 }
 
+QString IdSearch::connectionText() const
+{
+    const ShellState& sh = shell();
+    if (sh.gbyCommType == 0 || sh.gbyCommType == 4)
+        return QStringLiteral("Speed = ") + portSpeed();
+    // A connection without a serial port of its own is named as the main window's caption names
+    // it ("Host IP: 192.168.1.20"): the main port's speed says nothing about it.
+    TitleParts parts;
+    parts.commType = sh.gbyCommType;
+    parts.phoneNo = sh.gsPhoneNo;
+    parts.modemNo = sh.gsModemNo;
+    parts.hostName = sh.gsHostName;
+    return ConnectionCaption(parts);
+}
+
 void IdSearch::Form_Load()
 {
     view_.setLabel1(QStringLiteral("Please enter ID range for search"));
-    view_.setLabSpeed(QStringLiteral("Speed = ") + portSpeed());
+    view_.setLabSpeed(connectionText());
     const uint8_t type = shell().gbyCommType;
     view_.setSearchEnabled(kSensorSearch, type == 0 || type == 4);
 }
@@ -128,7 +144,7 @@ void IdSearch::Form_Activate()
     sh.ActiveFrmNo = kIdSearchWindowNumber;
     sh.gFormOpen[kIdSearchWindowNumber] = kIdSearchWindowNumber;
     if (!searching_)
-        view_.setLabSpeed(QStringLiteral("Speed = ") + portSpeed());
+        view_.setLabSpeed(connectionText());
     view_.setSearchVisible(kFieldSearch, sh.gbyAccessPriority >= 3);
 }
 

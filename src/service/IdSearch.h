@@ -66,6 +66,9 @@ public:
 
 private:
     QString portSpeed() const;
+    // labSpeed at rest: "Speed = " + the main port's speed on the serial and HART connections,
+    // else the connection as the main window's caption names it.
+    QString connectionText() const;
     IdSearchView& view_;
     bool searching_ = false;
 };

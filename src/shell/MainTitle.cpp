@@ -4,22 +4,24 @@
 
 namespace vz {
 
+QString ConnectionCaption(const TitleParts& p)
+{
+    switch (p.commType) {
+    case 0:
+    case 4: return QStringLiteral("Comm Speed: ") + p.portSettings.section(QLatin1Char(','), 0, 0);
+    case 1: return QStringLiteral("CSD No: ") + p.phoneNo.trimmed();
+    case 5: return QStringLiteral("GPRS No: ") + p.modemNo.trimmed();
+    default: return QStringLiteral("Host IP: ") + p.hostName.trimmed();
+    }
+}
+
 QString ComposeMainTitle(const TitleParts& p)
 {
     const QString device = IsNumericText(p.deviceListText)
         ? QStringLiteral("ID: ") + (p.deviceId < 0 ? QStringLiteral("-") : QString())
             + QString::number(qAbs(qint64(p.deviceId))).rightJustified(3, QLatin1Char('0'))
         : p.deviceListText;
-    QString caption = p.captionBase + QStringLiteral(" - ") + device + QStringLiteral(" - ");
-    switch (p.commType) {
-    case 0:
-    case 4:
-        caption += QStringLiteral("Comm Speed: ") + p.portSettings.section(QLatin1Char(','), 0, 0);
-        break;
-    case 1: caption += QStringLiteral("CSD No: ") + p.phoneNo.trimmed(); break;
-    case 5: caption += QStringLiteral("GPRS No: ") + p.modemNo.trimmed(); break;
-    default: caption += QStringLiteral("Host IP: ") + p.hostName.trimmed(); break;
-    }
+    QString caption = p.captionBase + QStringLiteral(" - ") + device + QStringLiteral(" - ") + ConnectionCaption(p);
     if (p.showModel)
         caption += QStringLiteral(" - ") + p.modelName;
     return caption;

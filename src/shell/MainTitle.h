@@ -19,6 +19,11 @@ struct TitleParts {
     QString modelName;
 };
 
+// The connection as the caption names it: "Comm Speed: " + the speed (serial, HART), "CSD No: "
+// + the dial number (dial-up), "GPRS No: " + the modem number (link server) or "Host IP: " + the
+// host address (TCP, UDP).
+QString ConnectionCaption(const TitleParts& parts);
+
 // base + " - " + device + " - " + connection [+ " - " + model], for example
 // "Kelta Vox - ID: 001 - Comm Speed: 19200". The device is "ID: " + the
 // address with at least three digits when the list's text is numeric, else

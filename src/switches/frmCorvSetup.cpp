@@ -188,41 +188,23 @@ public:
         typed_ = typed;
         applyStyle();
     }
-    // A list row shows its drop button only while it has the focus.
-    void setFocused(bool focused)
-    {
-        if (focused_ == focused)
-            return;
-        focused_ = focused;
-        applyStyle();
-    }
 
     std::function<void(QLineEdit*)> onLineEdit;
 
 private:
-    // A typed row (or a drop-down combo) is editable; a typed row shows no drop button.
+    // A numeric row is a text field, a typed row a list one may type into, any other a list.
     void applyStyle()
     {
-        const bool numeric = dropWhen_ == kDropButtonNever;
-        const bool editable = numeric || typed_;
-        if (editable != box_->isEditable()) {
-            const QString kept = box_->currentText();
-            box_->setEditable(editable);
-            if (editable) {
-                box_->setInsertPolicy(QComboBox::NoInsert);
-                box_->setEditText(kept);
-                if (onLineEdit)
-                    onLineEdit(box_->lineEdit());
-            }
-        }
-        const bool dropButton = !numeric && focused_;
-        ShowDropButton(box_, dropButton);
+        const RowKind kind = dropWhen_ == kDropButtonNever ? RowKind::Text
+                             : typed_                      ? RowKind::TypedList
+                                                           : RowKind::List;
+        if (ShowRowKind(box_, kind) && onLineEdit)
+            onLineEdit(box_->lineEdit());
         applyColour();
     }
     void applyColour() override { PaintRow(box_, ColourFromVb(colour_, QApplication::palette())); }
 
     bool typed_ = false;
-    bool focused_ = false;
 };
 
 class frmCorvSetup::Label final : public WidgetLabel {
@@ -649,14 +631,7 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
         QMetaObject::invokeMethod(
             this, [this, n] { run([this, n] { logic_->cboParameter_DblClick(n); }); }, Qt::QueuedConnection);
         return true;
-    case QEvent::FocusIn:
-        if (watched == rows_[size_t(n)]->box())
-            rows_[size_t(n)]->setFocused(true);
-        break;
     case QEvent::FocusOut: {
-        const auto* focus = static_cast<QFocusEvent*>(e);
-        if (watched == rows_[size_t(n)]->box() && focus->reason() != Qt::PopupFocusReason)
-            rows_[size_t(n)]->setFocused(false);
         if (watched != rows_[size_t(n)]->box() || !LeaveCheck::leavesField(e))
             break;
         leaveCheck_->post([this, n] {

@@ -34,7 +34,7 @@ constexpr double kGridLeft = 7380;
 constexpr double kGridTop = 90;
 constexpr double kGridWidth = 3120;
 constexpr double kGridHeight = 6600;
-constexpr std::array<double, 4> kColumnWidth{400, 780, 650, 950};  // "  Mat(m)" whole
+constexpr std::array<double, 4> kColumnWidth{400, 780, 650, 1000};  // "  Mat(m)" whole
 constexpr double kRowHeight = 243;
 constexpr double kCurveLeft = 480;
 constexpr double kCurveTop = 1230;

@@ -639,3 +639,58 @@ TEST_F(DiagWindow, MapDataTicksAndHoldsTheBox)
     EXPECT_EQ(w->cboEchoDisp()->currentText(), "Echo & Map");
     EXPECT_EQ(StatusSink::instance().panelText(kPanelStatus), "Requesting Data...");
 }
+
+namespace {
+
+// The switch view of one switch model, opened from the toolbar as the user does.
+struct SwitchPercentBoxes : DiagnosticsE2E, testing::WithParamInterface<int> {};
+
+// The widest text a percent box can show: the longest of its entries.
+QString WidestEntry(const QComboBox* box)
+{
+    QString widest = box->currentText();
+    for (int i = 0; i < box->count(); ++i)
+        if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > box->fontMetrics().horizontalAdvance(widest))
+            widest = box->itemText(i);
+    return widest;
+}
+
+}  // namespace
+
+// The two percent boxes of the compact switch view show every entry whole, beside each other
+// and the "Log" toggle (whose "End Log" shows whole too), inside the window, on every switch model.
+TEST_P(SwitchPercentBoxes, ShowTheirWholeTextsBesideTheLogToggle)
+{
+    const int model = GetParam();
+    sim::RegisterImage image = modelImage(model);
+    connectImage(image);
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    QWidget* log = w->findChild<QWidget*>("togLog");
+    ASSERT_NE(log, nullptr);
+    const QRect area = w->rect();
+    for (QComboBox* box : {w->cboPercent1(), w->cboPercent2()}) {
+        ASSERT_TRUE(box->isVisible());
+        ASSERT_NE(box->lineEdit(), nullptr);
+        const QString text = WidestEntry(box);
+        // The line edit keeps a 2-pixel margin on each side of its text.
+        const int room = box->lineEdit()->contentsRect().width() - 4;
+        EXPECT_LE(box->lineEdit()->fontMetrics().horizontalAdvance(text), room)
+            << box->objectName().toStdString() << " " << text.toStdString();
+        EXPECT_TRUE(area.contains(box->geometry())) << box->objectName().toStdString();
+        EXPECT_FALSE(box->geometry().intersects(log->geometry())) << box->objectName().toStdString();
+    }
+    EXPECT_FALSE(w->cboPercent1()->geometry().intersects(w->cboPercent2()->geometry()));
+    const QPushButton* button = qobject_cast<QPushButton*>(log);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(area.contains(log->geometry()));
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(QStringLiteral("End Log")), log->width() - 8);
+    // The toggle lies clear of every other control shown beside it.
+    for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != log && other->isVisible()) {
+            EXPECT_FALSE(other->geometry().intersects(log->geometry())) << other->objectName().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DiagnosticsE2E, SwitchPercentBoxes, testing::Values(20, 21, 22, 23, 24, 26));

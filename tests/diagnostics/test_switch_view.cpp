@@ -337,7 +337,8 @@ TEST_F(SwitchView, CompactViewStacksTheModelsRows)
         std::vector<int> rows;
         double height;
     };
-    const Case cases[] = {{22, 580, {7, 9}, 3120 - 462},
+    // Model 22's window grows by 115 twips, so that its percent boxes and "Log" toggle hold a line each.
+    const Case cases[] = {{22, 580, {7, 9}, 3120 - 462 + 115},
                           {24, 725, {11, 2, 7, 9}, 4350 - 462},
                           {24, 726, {11, 2, 12, 13, 7, 9}, 4350 - 462},
                           {26, 580, {3, 1, 5, 4, 9, 7}, 4350 - 462}};

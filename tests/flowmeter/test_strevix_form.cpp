@@ -161,6 +161,27 @@ TEST_F(StrevixFormTest, OpensReadRowsFocusMovesWithoutWritesAndUnloadCloses)
     EXPECT_EQ(shell().gFormOpen[46], 0);
 }
 
+// The window's list rows ("Total Mode:", "Reset Mode:", "Max Interval:") look like lists before
+// they have the focus, and a single click on one opens its list; the text rows stay text fields.
+TEST_F(StrevixFormTest, ListRowsLookLikeListsAndOpenOnTheFirstClick)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    focusRow(w, 2);
+    for (int row : {0, 1, 4}) {
+        SCOPED_TRACE(row);
+        QComboBox* box = w->cboParameter(row);
+        ASSERT_TRUE(box->isVisible() && box->isEnabled());
+        EXPECT_NE(QApplication::focusWidget(), box);
+        EXPECT_TRUE(test::showsAsList(box));
+        EXPECT_TRUE(test::firstClickOpensList(box));
+    }
+    for (int row : {2, 3, 5})
+        EXPECT_TRUE(w->cboParameter(row)->isEditable()) << row;
+}
+
 // Typed into the clock frame and left with Tab: a time past 23:59:59 and a date that does not
 // exist are refused with their reason, nothing goes to the unit, and the rows show its clock.
 TEST_F(StrevixFormTest, ClockRowsRefuseTimesAndDatesThatDoNotExist)

@@ -343,3 +343,30 @@ TEST_F(OptionsWindow, AccessLevelSevenAndEightAreNamed)
 }
 
 } // namespace
+
+// The connection-type list's help names the type chosen: a click on the list shows the help of
+// "Comms"; a type picked with the mouse, and the next with the arrow key on the focused list,
+// each bring their own line, not the first type's.
+TEST_F(OptionsWindow, TheTypeListsHelpFollowsTheTypeChosen)
+{
+    openMain();
+    showOptions([&](frmProperties& d) {
+        auto* commType = in<QComboBox>(d, "cboCommType");
+        auto* help = in<QPlainTextEdit>(d, "txtMsg");
+        ASSERT_EQ(commType->currentText(), "Comms");
+        pickWithMouse(commType, kNetworkTcp);
+        ASSERT_EQ(QApplication::focusWidget(), commType);
+        ASSERT_EQ(commType->currentText(), "NetWork(TCP/IP)");
+        EXPECT_EQ(help->toPlainText(), "Select Type for Communication.\nEstablish connection via TCP Host.");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+        ASSERT_EQ(commType->currentText(), "NetWork(UDP)");
+        EXPECT_EQ(help->toPlainText(),
+                  "Select Type for Communication.\nEstablish connection via UDP Host - Under development.");
+        // Another field's help stays when the type changes by other means than the list.
+        QTest::mouseClick(in<QWidget>(d, "txtHostIP"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(help->toPlainText(),
+                  "Enter Host IP which is 32 digits devided into 4 groups using '.' as seperator.");
+    });
+}

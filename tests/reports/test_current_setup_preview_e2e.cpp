@@ -12,6 +12,7 @@
 #include "core/ShellState.h"
 #include "platform/Database.h"
 #include "platform/ReportEngine.h"
+#include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "screens/quickstart_output/frmQuickStart.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QTest>
@@ -234,6 +236,42 @@ TEST_P(CurrentSetupPreviewAfter, EveryPressReportsEveryWindowWithEveryRowItShows
                 EXPECT_TRUE(text.rows[size_t(c)].contains(row)) << row.toStdString();
         }
     }
+}
+
+// A row of the Tracking screen the unit refuses to read (exception 2 at its register): the
+// capture asks "Tracking - Error Reading" in a real box, and every box it shows belongs to a
+// window (modal to it, over it), not a window of its own. Each is answered "No" with the mouse.
+TEST_F(CurrentSetupPreview, EveryQuestionOfTheCaptureHasAnOwnerWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    sim.faults().add(sim::Fault::exception(2).at(444));
+    WidgetPrompts real;
+    Prompts* scripted = Prompts::setInstance(&real);
+    QMap<QString, bool> owned;  // each box's title: it had an owner window
+    QObject lookingOn;
+    bool done = false;
+    std::function<void()> look = [&] {
+        if (done)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            owned[box->windowTitle()] = box->parentWidget() != nullptr;
+            if (QAbstractButton* no = box->button(QMessageBox::No))
+                QTest::mouseClick(no, Qt::LeftButton, {}, no->rect().center());
+            else
+                box->reject();
+        }
+        QTimer::singleShot(10, &lookingOn, look);
+    };
+    QTimer::singleShot(0, &lookingOn, look);
+    pickFromButtonMenu(window->toolbarButton(QStringLiteral("Report")), QStringLiteral("Preview Current Setup"));
+    settleWindows();
+    done = true;
+    Prompts::setInstance(scripted);
+
+    ASSERT_TRUE(owned.contains("Tracking - Error Reading")) << owned.keys().join(", ").toStdString();
+    ASSERT_TRUE(owned.contains("Current Settings")) << owned.keys().join(", ").toStdString();
+    for (auto it = owned.cbegin(); it != owned.cend(); ++it)
+        EXPECT_TRUE(it.value()) << it.key().toStdString() << " has no owner window";
 }
 
 void nothing(frmMain&, SetupScreensService&) {}

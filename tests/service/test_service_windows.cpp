@@ -8,9 +8,12 @@
 #include "SettleWindows.h"
 
 #include "commandregister.h"
+#include "core/CoreState.h"
+#include "core/ShellState.h"
 #include "core/Status.h"
 #include "mainwindow/frmMain.h"
 #include "params/RegisterMap.h"
+#include "platform/CommPort.h"
 #include "servicebehaviours.h"
 #include "service/RegisterTestPanel.h"
 #include "service/ServiceToolsService.h"
@@ -128,6 +131,41 @@ TEST_F(ServiceWindows, AmpIdSearchListsTheThreeUnits)
     EXPECT_EQ(dialog.Label1()->text(), "  ID    SoftVer    Model     SerialNo");
     EXPECT_EQ(dialog.labSpeed()->text(), "AMP ID Search finished.");
     EXPECT_FALSE(dialog.togStop()->isEnabled());
+}
+
+// The line over the ID range names the connection the search goes over: the port's speed on the
+// serial line, else the connection as the main window's caption names it, not a baud rate that
+// no byte of a network or modem connection is sent at.
+TEST_F(ServiceWindows, IdSearchNamesTheConnectionItSearchesOver)
+{
+    const struct {
+        uint8_t type;
+        const char* shown;
+    } cases[] = {
+        {2, "Host IP: 192.168.7.40"},
+        {3, "Host IP: 192.168.7.40"},
+        {1, "CSD No: 0298765432"},
+        {5, "GPRS No: 0412345678"},
+        {0, "Speed = 9600"},
+    };
+    shell().gsHostName = QStringLiteral("192.168.7.40").leftJustified(16);
+    shell().gsPhoneNo = QStringLiteral("0298765432").leftJustified(36);
+    shell().gsModemNo = QStringLiteral("0412345678");
+    CommPort port;
+    port.setSettings(kUserSettings);
+    const uint8_t type = shell().gbyCommType;
+    CommPort* before = core().MSComm1;
+    core().MSComm1 = &port;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        shell().gbyCommType = c.type;
+        frmIDSearch dialog;
+        dialog.show();
+        settle();
+        EXPECT_EQ(dialog.labSpeed()->text(), c.shown);
+    }
+    core().MSComm1 = before;
+    shell().gbyCommType = type;
 }
 
 TEST_F(ServiceWindows, ProfiBusInitialiseEndsSuccessful)

@@ -49,6 +49,30 @@ inline bool chooseWithMouse(QComboBox* box, const QString& text)
     return box->currentText() == text && !list->isVisible();
 }
 
+// A value box that looks like a list to the user: no text field, its drop button drawn.
+inline bool showsAsList(QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    return !box->isEditable() && arrow.width() > 0;
+}
+
+// One click in the middle of a list box that does not have the focus: its list opens, and
+// closes again with Escape. True when the list was seen open.
+inline bool firstClickOpensList(QComboBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QAbstractItemView* list = box->view();
+    const bool opened = QTest::qWaitFor([list] { return list->isVisible(); }, 1000);
+    if (opened && QApplication::focusWidget())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settleWindows();
+    return opened;
+}
+
 // A key pressed and released on the widget that has the focus, as a keyboard sends it.
 inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {

@@ -25,6 +25,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 using namespace vz;
 using namespace vz::test;
 
@@ -103,6 +106,43 @@ TEST_F(CorvWindowTest, ChoosingAnEntryMarksTheRowAndProgramTextDoesNot)
     EXPECT_EQ(window()->cboParameter(23)->Tag(), sw::kTagChanged);
     // Rows 8 and 9 take typed cleaning values once the unit cleans.
     EXPECT_TRUE(window()->valueBox(8)->isEditable());
+}
+
+// Every list row of the window looks like a list before it has the focus (no text field, its
+// drop button drawn), and a single click on it opens its list: on an integral and a remote unit.
+TEST_F(CorvWindowTest, EveryListRowLooksLikeAListAndOpensOnTheFirstClick)
+{
+    for (const SwitchUnit& kind : {SwitchUnit{24, false, 452, -1}, SwitchUnit{24, true, 740, 120}}) {
+        SCOPED_TRACE(kind.remote ? "remote" : "integral");
+        openSwitch(kind);
+        setupState().SensorSoftVersion = float(kind.sensor);
+        SwitchSetupWindow::instance().showCorvSetup();
+        ASSERT_NE(window(), nullptr);
+        window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        settleWindows();
+        std::vector<int> lists;
+        for (int n = 0; n < sw::kRows; ++n) {
+            QComboBox* box = window()->valueBox(n);
+            const bool typedList = box->isEditable() && box->count() > 0;  // rows 8 and 9 once the unit cleans
+            if (box->isVisible() && box->isEnabled() && !typedList
+                && window()->cboParameter(n)->ShowDropButtonWhen() != kDropButtonNever)
+                lists.push_back(n);
+        }
+        // The row that has the focus when the window opens comes last, once another has it.
+        if (!lists.empty() && QApplication::focusWidget() == window()->valueBox(lists.front()))
+            std::rotate(lists.begin(), lists.begin() + 1, lists.end());
+        for (int n : lists) {
+            QComboBox* box = window()->valueBox(n);
+            SCOPED_TRACE(window()->labelWidget(n)->text().toStdString());
+            EXPECT_NE(QApplication::focusWidget(), box);
+            EXPECT_TRUE(showsAsList(box));
+            EXPECT_TRUE(firstClickOpensList(box));
+        }
+        EXPECT_GE(lists.size(), 3u);
+        window()->close();
+        settleWindows();
+    }
 }
 
 TEST_F(CorvWindowTest, WindowClosedDuringItsReadIsNotTouchedAfterwards)

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPixmapCache>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -519,4 +521,54 @@ TEST_F(VesselWindow, ACellLeftByAClickOnWriteVolumeIsTakenBeforeTheWrite)
             EXPECT_FALSE(w.cmdFunction(2)->isDown());
         }
     }
+}
+
+// The largest volume the window takes (the FSV at its write limit) shows whole in the grid's
+// value column, in the cells and in the cell editor that shows a cell's text while it is edited.
+TEST_F(VesselWindow, TheLargestVolumeShowsWholeInTheValueColumn)
+{
+    frmVessel& w = open();
+    QTest::mouseClick(w.togVessel(kUniversalTable), Qt::LeftButton);
+    settle();
+    enter(w.cboMeasure(3)->lineEdit(), QStringLiteral("9999999.9"));
+    ASSERT_EQ(w.cboMeasure(3)->currentText(), "9999999.9");
+    clickCell(w, 32, 3);
+    ASSERT_TRUE(w.editorShown());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9999999.9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(w.cellText(32, 3), "9999999.9");
+
+    QTableWidget* grid = w.grid();
+    const QFontMetrics fm(grid->font());
+    QString widest;
+    for (const QString& text : column(w, 3))
+        if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest))
+            widest = text;
+    ASSERT_EQ(widest, "9999999.9");
+    // A cell draws its text inside the focus frame's margin plus one pixel on each side, less
+    // the grid's own padding of one pixel at the right and the grid line.
+    const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    EXPECT_LE(fm.horizontalAdvance(widest), grid->columnWidth(3) - 2 * textMargin - 1 - 1);
+
+    // The editor over the cell shows the same text whole: a line edit keeps two pixels on each
+    // side of its text.
+    clickCell(w, 32, 3);
+    ASSERT_TRUE(w.editorShown());
+    QLineEdit* editor = w.txtEditPara();
+    ASSERT_EQ(editor->text(), "9999999.9");
+    const QMargins m = editor->textMargins();
+    const int room = editor->contentsRect().width() - m.left() - m.right() - 2 * 2;
+    EXPECT_LE(QFontMetrics(editor->font()).horizontalAdvance(editor->text()), room)
+        << "editor " << editor->width() << " px";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+
+    // The four columns stand beside the scroll bar, within the grid, and the grid within the
+    // window.
+    int columns = 0;
+    for (int c = 0; c < 4; ++c)
+        columns += grid->columnWidth(c);
+    EXPECT_LE(columns + grid->verticalScrollBar()->width(), grid->contentsRect().width());
+    EXPECT_LE(grid->geometry().right(), w.rect().right());
 }

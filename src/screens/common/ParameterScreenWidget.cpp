@@ -86,14 +86,11 @@ public:
             return;
         if (numeric) {
             box_->clear();
-            box_->setEditable(true);
-            box_->setInsertPolicy(QComboBox::NoInsert);
-            ShowDropButton(box_, false);
+            ShowRowKind(box_, RowKind::Text);
             owner_.wireLineEdit(index_);
             box_->lineEdit()->setReadOnly(locked_);
         } else {
-            ShowDropButton(box_, true);
-            box_->setEditable(false);
+            ShowRowKind(box_, RowKind::List);
         }
         showLook();
     }

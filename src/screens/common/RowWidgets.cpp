@@ -154,6 +154,23 @@ void ShowDropButton(QComboBox* box, bool shown)
     box->update();
 }
 
+bool ShowRowKind(QComboBox* box, RowKind kind)
+{
+    const bool editable = kind != RowKind::List;
+    bool madeEditable = false;
+    if (editable != box->isEditable()) {
+        const QString kept = box->currentText();
+        box->setEditable(editable);
+        if (editable) {
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setEditText(kept);
+            madeEditable = true;
+        }
+    }
+    ShowDropButton(box, kind != RowKind::Text);
+    return madeEditable;
+}
+
 void PaintRow(QComboBox* box, const QColor& back, std::optional<QColor> text)
 {
     QPalette palette = box->palette();

@@ -37,6 +37,14 @@ void RemoveRowFilter(QComboBox* box, QObject* filter);
 // Shows or hides a value box's drop button (a numeric or typed row shows none; its text takes
 // the whole box). One style shared by every row draws it: a box keeps no style sheet of its own.
 void ShowDropButton(QComboBox* box, bool shown);
+// What a value box is to the user, the same in every window: a list row is a list (not
+// editable, its drop button shown whether or not it has the focus, opened by the first click);
+// a text row (a number, a time) is a text field without a drop button; a typed list takes typed
+// text and shows its drop button.
+enum class RowKind { List, Text, TypedList };
+// Gives the box the look and input of its kind; returns true when the box has just become
+// editable (its line edit is new and wants the window's filters). An editable box keeps its text.
+bool ShowRowKind(QComboBox* box, RowKind kind);
 // Paints a value box and its line edit in a background colour, and a text colour where given.
 // A box already in those colours keeps its palette (a new palette is new pixmaps for the style).
 void PaintRow(QComboBox* box, const QColor& back, std::optional<QColor> text = std::nullopt);
