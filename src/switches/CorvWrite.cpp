@@ -116,8 +116,9 @@ void CorvSetupLogic::ChangeParameter(int n)
         }
         // A typed row's text must be one number as a whole ("," read as "."): one that is not
         // ("4.0.1") is refused like a number outside the row's limits, never cut to its start.
-        const std::optional<double> typed = list ? std::nullopt : NumericText(box.Text());
-        const double v = list ? double(box.ListIndex()) : double(float(typed.value_or(std::nan(""))));
+        // Not a number: NaN, which every limit check refuses.
+        const double typed = list ? std::nan("") : NumericText(box.Text()).value_or(std::nan(""));
+        const double v = list ? double(box.ListIndex()) : double(float(typed));
         if (!percentRow) {
             const double lo = shownLimit(n, kMin);
             const double hi = shownLimit(n, kMax);
@@ -209,7 +210,7 @@ void CorvSetupLogic::ChangeParameter(int n)
             followCommSpeed(int(v));
         ShowPausedNoteAfterChange(sh.glDeviceID, reg, name, DeviceIdList::instance().Text());
         if (!list)
-            box.setText(Fmt(typed.value_or(v), fmt));
+            box.setText(Fmt(std::isnan(typed) ? v : typed, fmt));
         set(n, kConfirmed, raw);
         set(n, kWorking, raw);
         ApplyRelay2Function(n);
