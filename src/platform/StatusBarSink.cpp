@@ -9,17 +9,20 @@ namespace vz {
 
 namespace {
 
-// A panel's place in the bar's layout. It paints nothing; its label follows its geometry and
-// its visibility (the bar hides panel 1 while it shows a message of its own). A widget of fixed
-// size does not ask its parent's layout to run again when its text changes, so the label is
-// kept at the place's size; the place asks for a new layout only when the label's text needs
-// more room than it has.
+// A panel's place in the bar's layout, holding the panel's label over its whole area. It paints
+// nothing itself. A widget of fixed size does not ask its parent's layout to run again when its
+// text changes, so the label is kept at the place's size; the place asks for a new layout only
+// when the label's text needs more room than it has.
 class PanelPlace final : public QWidget {
 public:
-    PanelPlace(QLabel* label, QWidget* bar) : QWidget(bar), label_(label), need_(label->sizeHint())
+    explicit PanelPlace(QWidget* bar) : QWidget(bar) {}
+
+    void hold(QLabel* label)
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        label_ = label;
+        need_ = label->sizeHint();
         setSizePolicy(label->sizePolicy());
+        label->move(0, 0);
     }
 
     QSize sizeHint() const override { return need_.expandedTo(minimumSize()); }
@@ -38,18 +41,10 @@ public:
     }
 
 protected:
-    void moveEvent(QMoveEvent*) override { follow(); }
-    void resizeEvent(QResizeEvent*) override { follow(); }
-    void showEvent(QShowEvent*) override
+    void resizeEvent(QResizeEvent*) override
     {
         if (label_)
-            label_->show();
-    }
-    void hideEvent(QHideEvent*) override
-    {
-        // Hidden itself (not only with the window): the panel goes with it.
-        if (label_ && isHidden())
-            label_->hide();
+            label_->setFixedSize(size());
     }
 
 private:
@@ -68,14 +63,6 @@ private:
         return width + width / 16 <= this->width();
     }
 
-    void follow()
-    {
-        if (!label_)
-            return;
-        label_->setFixedSize(size());
-        label_->move(pos());
-    }
-
     QPointer<QLabel> label_;
     QSize need_;
 };
@@ -85,19 +72,19 @@ private:
 StatusBarSink::StatusBarSink(QStatusBar* bar, int panelCount)
 {
     for (int panel = 1; panel <= panelCount; ++panel) {
-        auto* label = new QLabel(bar);
+        auto* place = new PanelPlace(bar);
+        auto* label = new QLabel(place);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(panel));
         // Filled with the bar's own colour: a new text repaints the label without the bar,
         // the window and the panel's place under it.
         label->setAutoFillBackground(true);
-        auto* place = new PanelPlace(label, bar);
+        place->hold(label);
         if (panel == 1)
             bar->addWidget(place, 1);
         else
             bar->addPermanentWidget(place);
-        label->raise();
         labels_.append(label);
         places_.append(place);
     }

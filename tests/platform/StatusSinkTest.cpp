@@ -42,7 +42,8 @@ TEST(StatusBarPanels, ShowEachPanelInItsOwnLabelAsPlainText)
     sink.setPanelText(0, QStringLiteral("nowhere"));
 
     ASSERT_NE(sink.panelLabel(1), nullptr);
-    EXPECT_EQ(sink.panelLabel(1)->parentWidget(), &bar);
+    EXPECT_EQ(sink.panelLabel(1)->window(), bar.window());
+    EXPECT_TRUE(bar.isAncestorOf(sink.panelLabel(1)));
     EXPECT_EQ(sink.panelLabel(1)->textFormat(), Qt::PlainText) << "status texts are never markup";
     EXPECT_EQ(sink.panelText(1), QStringLiteral("<b>Device 1</b> is Paused"));
     EXPECT_EQ(sink.panelText(2), QString());
@@ -127,8 +128,10 @@ TEST(StatusBarPanels, ATextThatFitsItsPanelRepaintsThatPanelAloneAndATextThatDoe
     sink.setPanelText(3, wide);
     settle();
     EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(wide) + 2 * count->frameWidth());
-    EXPECT_LE(status->geometry().right(), connection->geometry().left());
-    EXPECT_LE(connection->geometry().right(), count->geometry().left());
+    // Each label sits in its panel's place in the bar: compared in the bar's coordinates.
+    const auto inBar = [&bar](const QWidget* w) { return QRect(w->mapTo(&bar, QPoint(0, 0)), w->size()); };
+    EXPECT_LE(inBar(status).right(), inBar(connection).left());
+    EXPECT_LE(inBar(connection).right(), inBar(count).left());
 
     // The bar made wider: panel 1 takes the new room.
     const int before = status->width();
