@@ -9,6 +9,7 @@
 #include "logger/frmRdDataFromSDCard.h"
 #include "shell/Twips.h"
 #include "mainwindow/frmMain.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,10 +71,17 @@ TEST_F(LoggerWindow, SdCardOpensRillmoorBelowTheMainWindowAndItsHandlersRevealIt
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(core().gbRdSDCard);
     EXPECT_EQ(shell().giProtocolID, 1);
-    // Below the main window's real frame (never over its status bar) and on the screen; the
-    // window's own place keeps its designed size.
+    // Never over the main window's panel 1, and on the screen: below the main window where the
+    // screen has room for it, else over the main window's controls above panel 1;
+    // the window's own place keeps its designed size.
     ProbeLogger& l = w->logic();
-    EXPECT_GT(w->frameGeometry().top(), main->frameGeometry().bottom());
+    const QRect panel1 = WindowPlacement::statusPanel();
+    ASSERT_FALSE(panel1.isEmpty());
+    EXPECT_FALSE(w->frameGeometry().intersects(panel1));
+    const int roomBelow = w->screen()->availableGeometry().bottom() - main->frameGeometry().bottom();
+    if (roomBelow >= w->frameGeometry().height()) {
+        EXPECT_GT(w->frameGeometry().top(), main->frameGeometry().bottom());
+    }
     EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
     EXPECT_EQ(l.view.geometryTw.size(), QSize(12675, 5970));
     EXPECT_TRUE(w->findChild<QWidget*>("ImageShow")->isVisible());
