@@ -3,6 +3,7 @@
 // was in the list and has gone from it closes the connection.
 
 #include "MainWindowE2E.h"
+#include "WindowInput.h"
 
 #include "core/FormRegistry.h"
 #include "options/OptionsDialogService.h"
@@ -79,24 +80,11 @@ protected:
     // View > "Options...", closed with OK once it is up; what it shows is kept for the test.
     void openOptionsAndClickOk()
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<frmProperties*>(QApplication::activeModalWidget());
-            if (!d || ran)
-                return;
-            poll.stop();
-            ran = true;
+        EXPECT_TRUE(inModal<frmProperties>([this] { window->menuItem("mnuViewOptions")->trigger(); }, [&](frmProperties& d) {
+            dialogDeviceText = qobject_cast<QComboBox*>(d.control("dbcboSiteinfo2"))->currentText();
+            QTest::mouseClick(qobject_cast<QPushButton*>(d.control("cmdOK2")), Qt::LeftButton);
             settleWindows();
-            dialogDeviceText = qobject_cast<QComboBox*>(d->control("dbcboSiteinfo2"))->currentText();
-            QTest::mouseClick(qobject_cast<QPushButton*>(d->control("cmdOK2")), Qt::LeftButton);
-            settleWindows();
-        });
-        poll.start();
-        window->menuItem("mnuViewOptions")->trigger();
-        settleWindows();
-        EXPECT_TRUE(ran);
+        }));
     }
     // The unit the last request went to, as the simulator received it.
     int lastRequestUnit() const
@@ -124,29 +112,6 @@ protected:
         for (int i = from; i < requests.size(); ++i)
             n += requests[i].pdu == pdu ? 1 : 0;
         return n;
-    }
-    // Runs work in the modal window of type W once it is up, while start() opens it.
-    template <typename W>
-    static bool inModal(const std::function<void()>& start, const std::function<void(W&)>& work)
-    {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-            if (!w || ran)
-                return;
-            poll.stop();
-            ran = true;
-            settleWindows();
-            work(*w);
-            if (w->isVisible())
-                w->close();
-        });
-        poll.start();
-        start();
-        settleWindows();
-        return ran;
     }
     // View > "Options...", the device-ID record's button, the record's ID box clicked, id typed
     // over it, and a mouse click on "Write ID"; then the editor's close box and the dialog's OK.

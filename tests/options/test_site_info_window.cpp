@@ -5,6 +5,7 @@
 #include "LinkFixture.h"
 #include "ShownMainWindow.h"
 #include "PtyPair.h"
+#include "WindowInput.h"
 
 #include "options/OptionsDialogService.h"
 #include "options/SiteRecordEditorService.h"
@@ -54,28 +55,6 @@ struct SiteEditorWindow : LinkFixture {
     {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-    }
-    // Runs work in the modal window of type W once it is up, while start() opens it.
-    template <typename W>
-    static bool inModal(const std::function<void()>& start, const std::function<void(W&)>& work)
-    {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-            if (!w || ran)
-                return;
-            poll.stop();
-            ran = true;
-            settle();
-            work(*w);
-            if (w->isVisible())
-                w->close();
-        });
-        poll.start();
-        start();
-        return ran;
     }
     void inOptions(const std::function<void(frmProperties&)>& work)
     {

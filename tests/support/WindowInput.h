@@ -13,8 +13,11 @@
 #include <QString>
 #include <QClipboard>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <functional>
 
 namespace vz::test {
 
@@ -136,6 +139,32 @@ inline void enterText(QWidget* box, const QString& text)
     typeKeys(text);
     pressKey(Qt::Key_Return);
     settleWindows();
+}
+
+// Runs `work` in the modal window of type W once it is up, while `start` opens it (a modal
+// window's own event loop holds `start` until it closes); a window `work` left open is closed.
+// False when no such window came up.
+template <typename W>
+bool inModal(const std::function<void()>& start, const std::function<void(W&)>& work)
+{
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w || ran)
+            return;
+        poll.stop();
+        ran = true;
+        settleWindows();
+        work(*w);
+        if (w->isVisible())
+            w->close();
+    });
+    poll.start();
+    start();
+    settleWindows();
+    return ran;
 }
 
 // The ways a person leaves a row: Tab or Enter on the focused widget, or a click on a button
