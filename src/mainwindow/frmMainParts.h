@@ -20,6 +20,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariant>
 
@@ -79,25 +80,42 @@ private:
     QComboBox* box_;
 };
 
-// The mouse pointer each register access sets: the hourglass over the whole program. The window
-// in front: the program's active window, else the main window.
+// The mouse pointer each register access sets: the hourglass over the whole program once an
+// access has lasted kBusyPointerDelayMs. A quick access (a polled view reads eight units ten
+// times a second) leaves the pointer alone: flipping it for a millisecond is nothing the user
+// can see, and sets the pointer of every window on the display each time. The window in front:
+// the program's active window, else the main window.
 class frmMain::PointerHooks final : public UiHooks {
 public:
+    static constexpr int kBusyPointerDelayMs = 150;
+
     explicit PointerHooks(QWidget& main)
         : main_(&main)
     {
+        delay_.setSingleShot(true);
+        delay_.setInterval(kBusyPointerDelayMs);
+        QObject::connect(&delay_, &QTimer::timeout, &delay_, [this] {
+            if (waiting_ && !shown_) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                shown_ = true;
+            }
+        });
     }
     ~PointerHooks() override
     {
-        if (waiting_)
+        if (shown_)
             QApplication::restoreOverrideCursor();
     }
     void setMousePointer(MousePointer pointer) override
     {
-        if (pointer == Hourglass && !waiting_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (pointer != Hourglass && waiting_)
-            QApplication::restoreOverrideCursor();
+        if (pointer == Hourglass && !waiting_) {
+            delay_.start();
+        } else if (pointer != Hourglass) {
+            delay_.stop();
+            if (shown_)
+                QApplication::restoreOverrideCursor();
+            shown_ = false;
+        }
         waiting_ = pointer == Hourglass;
     }
     std::function<void()> noteFrontWindow() override
@@ -116,6 +134,8 @@ public:
 
 private:
     bool waiting_ = false;
+    bool shown_ = false;
+    QTimer delay_;
     QPointer<QWidget> main_;
 };
 

@@ -4,6 +4,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <utility>
 
 namespace vz {
 
@@ -69,8 +72,19 @@ private:
 
 }  // namespace
 
+StatusBarSink::~StatusBarSink() = default;
+
 StatusBarSink::StatusBarSink(QStatusBar* bar, int panelCount)
+    : pause_(std::make_unique<QTimer>())
 {
+    pause_->setSingleShot(true);
+    pause_->setInterval(kRepaintPauseMs);
+    QObject::connect(pause_.get(), &QTimer::timeout, pause_.get(), [this] {
+        const QList<QPointer<QLabel>> held = std::exchange(held_, {});
+        for (const QPointer<QLabel>& label : held)
+            if (label)
+                label->setUpdatesEnabled(true);
+    });
     for (int panel = 1; panel <= panelCount; ++panel) {
         auto* place = new PanelPlace(bar);
         auto* label = new QLabel(place);
@@ -112,7 +126,16 @@ void StatusBarSink::setPanelText(int panel, const QString& text)
     }
     if (label->text() == text)
         return;
+    // The first new text paints at once; texts that follow within kRepaintPauseMs are shown
+    // together at its end. A poll changes panel 1 twice a unit, up to 160 times a second,
+    // far more often than anyone can read; each repaint sends the main window to the display.
+    if (pause_->isActive() && label->updatesEnabled()) {
+        label->setUpdatesEnabled(false);
+        held_.append(label);
+    }
     label->setText(text);
+    if (!pause_->isActive())
+        pause_->start();
     if (auto* place = static_cast<PanelPlace*>(places_[panel - 1].data()))
         place->fit(text);
 }

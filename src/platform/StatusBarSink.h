@@ -14,8 +14,11 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
 class QLabel;
 class QStatusBar;
+class QTimer;
 class QWidget;
 
 namespace vz {
@@ -23,6 +26,7 @@ namespace vz {
 class StatusBarSink final : public StatusSink {
 public:
     StatusBarSink(QStatusBar* bar, int panelCount);
+    ~StatusBarSink() override;
 
     void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const override;
@@ -31,8 +35,13 @@ public:
     // The narrowest the panel gets, whatever its text.
     void setPanelMinimumWidth(int panel, int width);
 
+    // The shortest time between two repaints of a panel.
+    static constexpr int kRepaintPauseMs = 50;
+
 private:
     QList<QPointer<QLabel>> labels_;
+    QList<QPointer<QLabel>> held_;  // texts set during the pause, painted at its end
+    std::unique_ptr<QTimer> pause_;
     QList<QPointer<QWidget>> places_;
 };
 

@@ -104,20 +104,29 @@ TEST(StatusBarPanels, ATextThatFitsItsPanelRepaintsThatPanelAloneAndATextThatDoe
     EXPECT_GE(count->width(), 53);
     EXPECT_GT(status->width(), 300) << "panel 1 stretches over the free width";
 
-    // A poll's texts, each fitting its panel: no new layout of the bar, no paint of a panel
-    // whose text stayed.
+    // A poll's texts, each fitting its panel, with the events of each unit's exchange between
+    // them: no new layout of the bar, no paint of a panel whose text stayed, and the texts of a
+    // burst painted together (the first at once, the rest at the end of the pause), the last
+    // text shown.
+    QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);  // the pause the first text started
     {
         BarEvents events(bar);
-        sink.setPanelText(1, QStringLiteral("Reading from Slave ID 1..."));
-        sink.setPanelText(3, QStringLiteral("1 : 0"));
-        settle();
+        for (int unit = 1; unit <= 8; ++unit) {
+            sink.setPanelText(1, QStringLiteral("Reading from Slave ID %1...").arg(unit));
+            settle();
+            sink.setPanelText(1, QStringLiteral("Reading from Slave ID %1 was Sucessful.").arg(unit));
+            sink.setPanelText(3, QStringLiteral("%1 : 0").arg(unit));
+            settle();
+        }
         sink.setPanelText(1, QStringLiteral("Reading from Slave ID 1 was Sucessful."));
         sink.setPanelText(3, QStringLiteral("1 : 0"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return events.paints.value(count) >= 1 && events.paints.value(status) >= 2; }));
         settle();
         EXPECT_EQ(events.layouts, 0);
-        EXPECT_GE(events.paints.value(status), 2);
-        EXPECT_GE(events.paints.value(count), 1);
+        EXPECT_LE(events.paints.value(status), 3) << "a burst of texts is painted together";
+        EXPECT_LE(events.paints.value(count), 2);
         EXPECT_EQ(events.paints.value(connection), 0);
+        EXPECT_TRUE(status->updatesEnabled());
     }
     EXPECT_EQ(sink.panelText(1), QStringLiteral("Reading from Slave ID 1 was Sucessful."));
     EXPECT_EQ(sink.panelText(3), QStringLiteral("1 : 0"));
