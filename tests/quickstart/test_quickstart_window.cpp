@@ -627,8 +627,10 @@ public:
     }
 };
 
-// The user's own ways to Pump Control: a double click on the row (two presses through the window
-// system: the first opens the list, the second lands in it) and F5 on the focused row.
+// The user's own ways to Pump Control: a double click on the row (two clicks through the window
+// system: the first opens the list, which then takes the pointer, so the second press and the
+// double click land in the list) and F5 on the focused row. Either opens the window and writes
+// nothing to the unit.
 TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
 {
     defineModel0Rows();
@@ -645,22 +647,43 @@ TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
         readAll();
         QComboBox* app = screen->valueBox(2);
         ASSERT_EQ(app->itemText(7), "PumpControl");
+        const int appRegister = int(cellValue(0, 2, ParamColumn::AddressDecNew));
+        const int appValue = line.unit->image().value(appRegister);
         choose(2, 7);
         screen->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        line.sim.log().clear();
         if (QString(way) == "F5") {
             app->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         } else {
             app->setStyle(new ListOverRowStyle);  // owned by the application
-            QWindow* window = screen->windowHandle();
-            QTest::mouseDClick(window, Qt::LeftButton, {}, app->mapTo(screen.get(), app->rect().center()));
+            // Delivered as the window system does: to the window under the pointer, or, while a
+            // list is open, to the list's window (it holds the pointer), at the same place on the
+            // screen, one event at a time with the event loop running in between. Qt makes the
+            // second press a double click from the time stamps and the place.
+            const QPoint global = app->mapToGlobal(app->rect().center());
+            const auto deliver = [&global](QEvent::Type type, Qt::MouseButtons held) {
+                QWidget* popup = QApplication::activePopupWidget();
+                QWindow* under = popup ? popup->windowHandle() : QGuiApplication::topLevelAt(global);
+                qt_handleMouseEvent(under, under->mapFromGlobal(global), global, held, Qt::LeftButton, type, {},
+                                    ++QTest::lastMouseTimestamp);
+                QCoreApplication::processEvents();
+            };
+            deliver(QEvent::MouseButtonPress, Qt::LeftButton);
+            deliver(QEvent::MouseButtonRelease, Qt::NoButton);
+            ASSERT_EQ(QApplication::activePopupWidget(), app->view()->window()) << "the first click opened the list";
+            deliver(QEvent::MouseButtonPress, Qt::LeftButton);
+            deliver(QEvent::MouseButtonRelease, Qt::NoButton);
+            QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // no double click with what follows
         }
         settle();
         ASSERT_NE(services.pumpControl(), nullptr);
         EXPECT_TRUE(services.pumpControl()->isVisible());
         EXPECT_FALSE(app->view()->isVisible()) << "the list closed";
         EXPECT_EQ(text(2), "PumpControl");
+        EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(appRegister), appValue) << "row 2's register";
         services.pumpControl()->close();
         settle();
     }
