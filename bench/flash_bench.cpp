@@ -7,11 +7,19 @@
 // plus the 100 ms pause before the first record. The last record goes unanswered by design, so
 // the exchange's own rules add its waits: the reply wait of each of its two passes and the
 // 200 ms pause after each (the record's second copy crosses the line during the second pass).
-// Target: the elapsed time within 1.05 of wire time plus those mandated waits.
 //
-// Usage: flash_bench [--bauds 19200,57600] [--devsim PATH] [--sim-log FILE]
+// A plain libmodbus client opened on the same pty sends the same file in turn with the program
+// (ours, libmodbus, ours, ...): the program's first sending as devsim logged it, the same unlock
+// and records with the same pauses and waits. devsim runs with --restart-silence 0, so the unit
+// takes the next unlock as soon as the last record has restarted it. Target: the program's
+// median at most 1.05 times libmodbus's. Without libmodbus the bench says the baseline is
+// missing and the target is the elapsed time within 1.05 of wire time plus the mandated waits
+// (and not below the wire time).
+//
+// Usage: flash_bench [--bauds 19200,57600] [--rounds 3] [--devsim PATH] [--sim-log FILE]
 
 #include "BenchSupport.h"
+#include "SerialBaseline.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/ShellState.h"
@@ -71,7 +79,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption baudsOpt(QStringLiteral("bauds"), QStringLiteral("Line speeds (default 19200,57600)."), QStringLiteral("LIST"), QStringLiteral("19200,57600"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
     const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
-    parser.addOptions({baudsOpt, devsimOpt, simLogOpt});
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Sendings of the program and of libmodbus each, per speed (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
+    parser.addOptions({baudsOpt, roundsOpt, devsimOpt, simLogOpt});
     parser.process(app);
 
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
@@ -80,7 +89,7 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "flash_bench: no simulator at " << devsim << " (give --devsim PATH)" << Qt::endl;
         return 2;
     }
-    const QStringList simLog = parser.isSet(simLogOpt) ? QStringList{QStringLiteral("--log"), parser.value(simLogOpt)} : QStringList();
+    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.pga"));
@@ -100,9 +109,11 @@ int main(int argc, char *argv[])
             QTextStream(stderr) << "flash_bench: bad speed " << baudText << Qt::endl;
             return 2;
         }
+        vz::bench::SimLog simLog(parser.isSet(simLogOpt) ? parser.value(simLogOpt) : dir.filePath(QStringLiteral("devsim.log")));
         Devsim sim(devsim, QStringList{QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud),
-                                       QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("--programming-mode")}
-                               + simLog);
+                                       QStringLiteral("--model"), QStringLiteral("0"), QStringLiteral("--programming-mode"),
+                                       QStringLiteral("--restart-silence"), QStringLiteral("0")}
+                               + simLog.devsimArgs());
         const QString port = sim.announced(QStringLiteral("serial"));
         if (port.isEmpty()) {
             QTextStream(stderr) << "flash_bench: devsim did not open a pty" << Qt::endl;
@@ -115,6 +126,7 @@ int main(int argc, char *argv[])
         vz::shell().glDeviceID = 1;
         vz::core().gbyResponseTime = 1;  // 100 ms, as the programming commands set it at least
         vz::UpdateReplyTimeout();
+        vz::bench::SerialBaseline baseline(port, baud);  // before the program's port, which takes the line for itself
         vz::CommPort serial;
         serial.setPortName(port);
         serial.setSettings(settings);
@@ -124,12 +136,29 @@ int main(int argc, char *argv[])
         }
         vz::core().MSComm1 = &serial;
 
-        QElapsedTimer clock;
-        clock.start();
-        const std::optional<bool> result = vz::flash::flash(path);
-        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        // The pause after the unlock, and the last record's two unanswered passes, each waiting
+        // for its acknowledgement and pausing after it.
+        vz::bench::ReplayRules rules;
+        rules.pauses = {{0x55, 0xFE00, kPauseMs}};
+        rules.unansweredReplyBytes = kAckBytes;
+        rules.unansweredPauseMs = kExchangePauseMs;
+        std::vector<double> ours;
+        QList<vz::bench::LoggedExchange> recorded;
+        std::optional<bool> result = true;
+        for (int r = 0; r < rounds && result == true; ++r) {
+            QElapsedTimer clock;
+            clock.start();
+            result = vz::flash::flash(path);
+            ours.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (!baseline.ready())
+                continue;
+            if (r == 0)
+                recorded = simLog.take();
+            baseline.playRound(recorded, settings, rules);
+        }
         vz::core().MSComm1 = nullptr;
         serial.close();
+        const double elapsed = vz::bench::percentile(ours, 0.5);
 
         const double wire = lineMs(2 * kUnlockBytes, baud) + (kRecords - 1) * lineMs(kRecordBytes + kAckBytes, baud)
                             + lineMs(kRecordBytes, baud) + kPauseMs;
@@ -140,19 +169,25 @@ int main(int argc, char *argv[])
                                   - lineMs(kRecordBytes, baud);
         const double target = wire + lastRecord;
         const bool ok = result == true;
-        const bool timeOk = elapsed <= target * 1.05 && elapsed >= wire * 0.98;
+        const bool wireOk = elapsed <= target * 1.05 && elapsed >= wire * 0.98;
         out() << QStringLiteral("pty at %1 baud\n").arg(baud);
         out() << QStringLiteral("  result    %1\n").arg(!result ? QStringLiteral("none") : *result ? QStringLiteral("True") : QStringLiteral("False"));
-        out() << QStringLiteral("  elapsed   %1 ms\n").arg(elapsed, 0, 'f', 1);
+        out() << QStringLiteral("  elapsed   median %1 ms, worst %2 ms (%3 sendings)\n")
+                     .arg(elapsed, 0, 'f', 1)
+                     .arg(vz::bench::percentile(ours, 1.0), 0, 'f', 1)
+                     .arg(ours.size());
         out() << QStringLiteral("  wire      %1 ms (with the 100 ms pause); the last record's mandated waits %2 ms\n")
                      .arg(wire, 0, 'f', 1)
                      .arg(lastRecord, 0, 'f', 1);
-        out() << QStringLiteral("  target    elapsed <= %1 ms (+5 %): %2 (%3 % over wire + mandated, %4 % over wire alone)\n")
+        out() << (baseline.ready() ? QStringLiteral("  wire+waits") : QStringLiteral("  target   "))
+              << QStringLiteral(" elapsed <= %1 ms (+5 %)%2 (%3 % over wire + mandated, %4 % over wire alone)\n")
                      .arg(target * 1.05, 0, 'f', 1)
-                     .arg(timeOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                     .arg(baseline.ready() ? QString() : wireOk ? QStringLiteral(": met") : QStringLiteral(": MISSED"))
                      .arg(100.0 * (elapsed - target) / target, 0, 'f', 1)
-                     .arg(100.0 * (elapsed - wire) / wire, 0, 'f', 1)
-              << Qt::endl;
+                     .arg(100.0 * (elapsed - wire) / wire, 0, 'f', 1);
+        const bool timeOk = (baseline.ready() ? baseline.report(ours) : wireOk) && elapsed >= wire * 0.98;
+        if (!baseline.ready())
+            out() << Qt::endl;
         allMet = allMet && ok && timeOk;
     }
     out() << (allMet ? "all targets met" : "some targets MISSED") << Qt::endl;

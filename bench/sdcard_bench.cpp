@@ -3,12 +3,18 @@
 //
 // devsim runs as a child process with --sd-card and --baud, so each block request (8 bytes) and
 // its 517-byte reply cross the line at the emulated speed. Per block the reader also waits
-// after the attempt (the retry wait) and before the next block (the retry wait + 100 ms); the
-// target is an average time per block within 1.05 of wire time plus those waits.
+// after the attempt (the retry wait) and before the next block (the retry wait + 100 ms).
 //
-// Usage: sdcard_bench [--baud 19200] [--blocks 200] [--devsim PATH] [--sim-log FILE]
+// A plain libmodbus client opened on the same pty reads the same blocks in turn with the program
+// (ours, libmodbus, ours, ...): the program's first read as devsim logged it, the same requests
+// with the same waits. Target: the program's median read at most 1.05 times libmodbus's. Without
+// libmodbus the bench says the baseline is missing and the target is an average time per block
+// within 1.05 of wire time plus the waits.
+//
+// Usage: sdcard_bench [--baud 19200] [--blocks 50] [--rounds 3] [--devsim PATH] [--sim-log FILE]
 
 #include "BenchSupport.h"
+#include "SerialBaseline.h"
 #include "core/CoreState.h"
 #include "core/ShellState.h"
 #include "core/Timing.h"
@@ -64,10 +70,11 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Times the SD-card block reader against the simulator's probe logger."));
     parser.addHelpOption();
     const QCommandLineOption baudOpt(QStringLiteral("baud"), QStringLiteral("Line speed (default 19200)."), QStringLiteral("N"), QStringLiteral("19200"));
-    const QCommandLineOption blocksOpt(QStringLiteral("blocks"), QStringLiteral("Blocks to read (default 200)."), QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption blocksOpt(QStringLiteral("blocks"), QStringLiteral("Blocks to read (default 50)."), QStringLiteral("N"), QStringLiteral("50"));
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Reads of the program and of libmodbus each (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
     const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
-    parser.addOptions({baudOpt, blocksOpt, devsimOpt, simLogOpt});
+    parser.addOptions({baudOpt, blocksOpt, roundsOpt, devsimOpt, simLogOpt});
     parser.process(app);
 
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
@@ -78,6 +85,7 @@ int main(int argc, char *argv[])
     }
     const int baud = parser.value(baudOpt).toInt();
     const int blocks = parser.value(blocksOpt).toInt();
+    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
     if (baud <= 0 || blocks <= 0) {
         QTextStream(stderr) << "sdcard_bench: bad speed or block count" << Qt::endl;
         return 2;
@@ -92,10 +100,10 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    const QStringList simLog = parser.isSet(simLogOpt) ? QStringList{QStringLiteral("--log"), parser.value(simLogOpt)} : QStringList();
+    vz::bench::SimLog simLog(parser.isSet(simLogOpt) ? parser.value(simLogOpt) : dir.filePath(QStringLiteral("devsim.log")));
     Devsim sim(devsim, QStringList{QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud),
                                    QStringLiteral("--sd-card"), cardPath}
-                           + simLog);
+                           + simLog.devsimArgs());
     const QString port = sim.announced(QStringLiteral("serial"));
     if (port.isEmpty()) {
         QTextStream(stderr) << "sdcard_bench: devsim did not open a pty" << Qt::endl;
@@ -111,9 +119,11 @@ int main(int argc, char *argv[])
     sh.connected = true;
     vz::core().gbyResponseTime = 0;
     vz::UpdateReplyTimeout();
+    const QString settings = QStringLiteral("%1,N,8,1").arg(baud);
+    vz::bench::SerialBaseline baseline(port, baud);  // before the program's port, which takes the line for itself
     vz::CommPort serial;
     serial.setPortName(port);
-    serial.setSettings(QStringLiteral("%1,N,8,1").arg(baud));
+    serial.setSettings(settings);
     if (!serial.open()) {
         QTextStream(stderr) << "sdcard_bench: cannot open " << port << ": " << serial.lastErrorText() << Qt::endl;
         return 1;
@@ -131,34 +141,55 @@ int main(int argc, char *argv[])
     }
     vz::core().gbRdSDCard = true;
 
-    QElapsedTimer clock;
-    clock.start();
-    commands.rdDataFromSDCard();
-    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+    // The last block number's read and each block's read, with the waits the reader makes after them.
+    vz::bench::ReplayRules rules;
+    rules.pauses = {{0xA3, 26, vz::GetRetryWait()}, {0x33, -1, 2 * vz::GetRetryWait() + 100}};
+    std::vector<double> ours;
+    QList<vz::bench::LoggedExchange> recorded;
+    int failed = 0;
+    int read = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        commands.rdDataFromSDCard();
+        ours.push_back(double(clock.nsecsElapsed()) / 1e6);
+        failed += int(logic.settings.txtMsg.count(QLatin1String("failed.")));
+        read += int(logic.settings.txtMsg.count(QLatin1String("was successful.")));
+        if (!baseline.ready())
+            continue;
+        if (r == 0)
+            recorded = simLog.take();
+        baseline.playRound(recorded, settings, rules);
+    }
     vz::core().MSComm1 = nullptr;
     serial.close();
 
-    const int failed = int(logic.settings.txtMsg.count(QLatin1String("failed.")));
-    const int read = int(logic.settings.txtMsg.count(QLatin1String("was successful.")));
+    const double elapsed = vz::bench::percentile(ours, 0.5);
     const double waits = 2.0 * vz::GetRetryWait() + 100;
     const double perBlockWire = lineMs(kRequestBytes + kReplyBytes, baud);
     // The last block number (an 8-byte read and its 9-byte reply, and its retry wait) comes first.
     const double lastBlock = lineMs(8 + 9, baud) + vz::GetRetryWait();
     const double perBlock = (elapsed - lastBlock) / blocks;
     const double target = perBlockWire + waits;
-    const bool ok = read == blocks && failed == 0 && perBlock <= target * 1.05;
+    const bool wireOk = perBlock <= target * 1.05;
 
     out() << "sdcard_bench: rdDataFromSDCard of " << blocks << " blocks against devsim --sd-card at " << baud
-          << " baud\n";
+          << " baud, " << rounds << " reads\n";
     out() << QStringLiteral("  blocks    %1 read, %2 failed\n").arg(read).arg(failed);
-    out() << QStringLiteral("  elapsed   %1 ms, %2 ms a block\n").arg(elapsed, 0, 'f', 1).arg(perBlock, 0, 'f', 2);
+    out() << QStringLiteral("  elapsed   median %1 ms, worst %2 ms; %3 ms a block\n")
+                 .arg(elapsed, 0, 'f', 1)
+                 .arg(vz::bench::percentile(ours, 1.0), 0, 'f', 1)
+                 .arg(perBlock, 0, 'f', 2);
     out() << QStringLiteral("  wire      %1 ms a block; the reader's waits %2 ms a block\n")
                  .arg(perBlockWire, 0, 'f', 2)
                  .arg(waits, 0, 'f', 1);
-    out() << QStringLiteral("  target    <= %1 ms a block (+5 %): %2 (%3 % over wire + waits)\n")
-                 .arg(target * 1.05, 0, 'f', 2)
-                 .arg(ok ? QStringLiteral("met") : QStringLiteral("MISSED"))
-                 .arg(100.0 * (perBlock - target) / target, 0, 'f', 1)
-          << Qt::endl;
-    return ok ? 0 : 1;
+    const QString wireLine = QStringLiteral("<= %1 ms a block (+5 %)%2 (%3 % over wire + waits)\n")
+                                 .arg(target * 1.05, 0, 'f', 2)
+                                 .arg(baseline.ready() ? QString() : wireOk ? QStringLiteral(": met") : QStringLiteral(": MISSED"))
+                                 .arg(100.0 * (perBlock - target) / target, 0, 'f', 1);
+    out() << (baseline.ready() ? QStringLiteral("  wire+waits ") : QStringLiteral("  target    ")) << wireLine;
+    const bool timeOk = baseline.ready() ? baseline.report(ours) : wireOk;
+    if (!baseline.ready())
+        out() << Qt::endl;
+    return read == blocks * rounds && failed == 0 && timeOk ? 0 : 1;
 }

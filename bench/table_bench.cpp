@@ -9,8 +9,14 @@
 // time of its 71 writes and 3 reads (10 bits a byte, as the simulator emulates it), the waits
 // the write must make (400 ms after the unlock; the offset flag's read is followed by its retry
 // wait of (ResponseTime + 1) x 100 ms; the unit is ready at the first poll, so no poll wait), and
-// the processor time with its share of the elapsed time. Target, as protocol_bench's: on the
-// pty, the median within 10 % of wire time plus those waits.
+// the processor time with its share of the elapsed time.
+//
+// On the pty a plain libmodbus client opened on the same pty does the same work in turn with the
+// program (ours, libmodbus, ours, ...): the program's first write as devsim logged it, the same
+// register writes and reads with the same pauses (400 ms after the unlock, the retry wait after
+// the offset flag's read). Target: the program's median at most 1.05 times libmodbus's. Without
+// libmodbus the bench says the baseline is missing and the target is the median within 10 % of
+// wire time plus those waits.
 //
 // The flow transmitter's "Write Flow" (model 8) runs the same way: 73 writes (pause, unlock, 62
 // points, the two flow-maximum words, store, flow and time unit, display mode, application type,
@@ -21,6 +27,7 @@
 // Usage: table_bench [--rounds N] [--devsim PATH]
 
 #include "BenchSupport.h"
+#include "SerialBaseline.h"
 #include "core/CoreState.h"
 #include "core/ShellState.h"
 #include "tables/TableTransfer.h"
@@ -28,6 +35,7 @@
 #include "db/DatabaseFiles.h"
 #include "flowmeter/StrevixTable.h"
 #include "params/ParamState.h"
+#include "params/RegisterMap.h"
 
 #include <QTemporaryDir>
 
@@ -46,7 +54,10 @@ using vz::bench::Devsim;
 using vz::bench::out;
 using vz::bench::percentile;
 using vz::bench::resetConnected;
+using vz::bench::ReplayRules;
+using vz::bench::SerialBaseline;
 using vz::bench::SerialLine;
+using vz::bench::SimLog;
 using vz::bench::TcpLine;
 using namespace vz::tables;
 
@@ -122,14 +133,46 @@ private:
     qint64 cpu0_ = 0;
 };
 
-// Prints a case's figures against its wire time plus its own waits; on the pty the target is
-// the median within 10 % of that (loopback, baud 0, has none). True when it is met.
-bool reportWrites(const QString& name, const Timings& t, int rounds, int baud, double wire, double waits)
+// The libmodbus baseline on a case's pty, the log devsim keeps of the program's exchanges there,
+// and the pauses the write makes by its own rules.
+struct PtyBaseline {
+    SerialBaseline& client;
+    SimLog& log;
+    QString portSettings;
+    ReplayRules rules;
+};
+
+// The case's rounds: each of ours (timing itself), and on the pty after each a libmodbus round of
+// the exchanges of our first. False when one of ours failed.
+bool runRounds(const QString& name, int rounds, const std::function<bool()>& ours, PtyBaseline* baseline)
+{
+    QList<vz::bench::LoggedExchange> recorded;
+    for (int r = 0; r < rounds; ++r) {
+        if (!ours()) {
+            out() << name << ": the write failed" << Qt::endl;
+            return false;
+        }
+        if (!baseline || !baseline->client.ready())
+            continue;
+        if (r == 0)
+            recorded = baseline->log.take();
+        baseline->client.playRound(recorded, baseline->portSettings, baseline->rules);
+    }
+    return true;
+}
+
+// Prints a case's figures against its wire time plus its own waits, and on the pty against the
+// libmodbus baseline. The target: the median at most 1.05 times libmodbus's; without the
+// baseline, on the pty the median within 10 % of wire time plus the waits (loopback, baud 0, has
+// none). True when it is met.
+bool reportWrites(const QString& name, const Timings& t, int rounds, int baud, double wire, double waits,
+                  const PtyBaseline* baseline)
 {
     const double median = percentile(t.elapsed, 0.5);
     const double target = wire + waits;
     const double cpuMs = t.cpu / 1000.0 / rounds;
-    const bool met = baud == 0 || median <= target * 1.10;
+    const bool againstBaseline = baseline && baseline->client.ready();
+    const bool met = baud == 0 || againstBaseline || median <= target * 1.10;
     out() << name << Qt::endl
           << QStringLiteral("  elapsed median %1 ms, worst %2 ms; wire %3 ms + waits %4 ms = %5 ms (%6 %)")
                  .arg(median, 0, 'f', 1)
@@ -142,27 +185,28 @@ bool reportWrites(const QString& name, const Timings& t, int rounds, int baud, d
           << QStringLiteral("  processor %1 ms a write (%2 % of elapsed)%3")
                  .arg(cpuMs, 0, 'f', 1)
                  .arg(median > 0 ? cpuMs / median * 100 : 0, 0, 'f', 1)
-                 .arg(baud == 0 ? QString() : met ? QStringLiteral("; target met") : QStringLiteral("; TARGET MISSED"))
+                 .arg(baud == 0 || againstBaseline ? QString()
+                      : met                        ? QStringLiteral("; target met")
+                                                   : QStringLiteral("; TARGET MISSED"))
           << Qt::endl;
-    return met;
+    return againstBaseline ? baseline->client.report(t.elapsed) : met;
 }
 
-bool runCase(const QString& name, int baud, int rounds)
+bool runCase(const QString& name, int baud, int rounds, PtyBaseline* baseline)
 {
     Timings t;
     BenchWindow window;
-    for (int r = 0; r < rounds; ++r) {
+    if (baseline)
+        baseline->rules.pauses = {{6, vz::RegUnlock, 400}, {3, vz::RegControlFlags, (vz::core().gbyResponseTime + 1) * 100}};
+    const bool ran = runRounds(name, rounds, [&] {
         VesselState s = Cylinder();
         TableTransfer transfer(VolumeTableVariant(), s, window, nullptr);
         t.start();
         const bool ok = transfer.WriteVolumeTable();
         t.stop();
-        if (!ok) {
-            out() << name << ": the write failed" << Qt::endl;
-            return false;
-        }
-    }
-    return reportWrites(name, t, rounds, baud, wireMs(baud), mandatedMs());
+        return ok;
+    }, baseline);
+    return ran && reportWrites(name, t, rounds, baud, wireMs(baud), mandatedMs(), baseline);
 }
 
 // "Write Flow" of the flow table window on the flow transmitter's opened table.
@@ -174,31 +218,33 @@ double flowWireMs(int baud)
     return bytes * 10.0 * 1000.0 / baud;
 }
 
-bool runFlowCase(const QString& name, int baud, int rounds)
+bool runFlowCase(const QString& name, int baud, int rounds, PtyBaseline& baseline)
 {
     Timings t;
-    for (int r = 0; r < rounds; ++r) {
+    baseline.rules.pauses = {{6, vz::RegUnlock, 400}};
+    const bool ran = runRounds(name, rounds, [&] {
         vz::StrevixTableLogic logic;
         logic.Form_Load();
         t.start();
         logic.cmdFunction_Click(0);
         t.stop();
-        if (!logic.lastWriteSucceeded()) {
-            out() << name << ": the write failed" << Qt::endl;
-            return false;
-        }
-    }
-    return reportWrites(name, t, rounds, baud, flowWireMs(baud), 400);
+        return logic.lastWriteSucceeded();
+    }, &baseline);
+    return ran && reportWrites(name, t, rounds, baud, flowWireMs(baud), 400, &baseline);
 }
 
 // Runs a case on the program's serial line to devsim with a still unit of `model` on a pty at
-// `baud`, the program talking to unit 1. `prepare` sets the rest of the program's state and may
-// fail, saying why. The case's result, or nothing when the line or the state did not come up.
+// `baud`, the program talking to unit 1, the libmodbus baseline on the same pty. `prepare` sets
+// the rest of the program's state and may fail, saying why. The case's result, or nothing when
+// the line or the state did not come up.
 std::optional<bool> onPty(const QString& devsim, int baud, int model, const std::function<bool()>& prepare,
-                          const std::function<bool()>& measure)
+                          const std::function<bool(PtyBaseline&)>& measure)
 {
-    Devsim sim(devsim, {QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--model"),
-                        QString::number(model), QStringLiteral("--still")});
+    const QTemporaryDir logDir;
+    SimLog log(logDir.filePath(QStringLiteral("devsim.log")));
+    Devsim sim(devsim, QStringList{QStringLiteral("--pty"), QStringLiteral("--baud"), QString::number(baud),
+                                   QStringLiteral("--model"), QString::number(model), QStringLiteral("--still")}
+                           + log.devsimArgs());
     const QString path = sim.announced(QStringLiteral("serial"));
     if (path.isEmpty()) {
         QTextStream(stderr) << "table_bench: devsim did not open a pty" << Qt::endl;
@@ -208,12 +254,15 @@ std::optional<bool> onPty(const QString& devsim, int baud, int model, const std:
     vz::shell().glDeviceID = 1;
     if (!prepare())
         return std::nullopt;
-    const SerialLine line(path, QStringLiteral("%1,N,8,1").arg(baud));
+    const QString settings = QStringLiteral("%1,N,8,1").arg(baud);
+    SerialBaseline client(path, baud);  // before the program's port, which takes the line for itself
+    const SerialLine line(path, settings);
     if (!line.isOpen()) {
         QTextStream(stderr) << "table_bench: cannot open " << path << Qt::endl;
         return std::nullopt;
     }
-    return measure();
+    PtyBaseline baseline{client, log, settings, {}};
+    return measure(baseline);
 }
 
 }  // namespace
@@ -223,7 +272,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Writes per case (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Writes per case, of the program and of libmodbus each (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The devsim program."), QStringLiteral("PATH"), vz::bench::defaultDevsimPath());
     parser.addOptions({roundsOpt, devsimOpt});
     parser.process(app);
@@ -232,8 +281,8 @@ int main(int argc, char** argv)
     bool allMet = true;
 
     for (int baud : {9600, 19200}) {
-        const std::optional<bool> met = onPty(devsim, baud, 0, [] { return true; }, [&] {
-            return runCase(QStringLiteral("Write Volume, pty at %1 baud").arg(baud), baud, rounds);
+        const std::optional<bool> met = onPty(devsim, baud, 0, [] { return true; }, [&](PtyBaseline& baseline) {
+            return runCase(QStringLiteral("Write Volume, pty at %1 baud").arg(baud), baud, rounds, &baseline);
         });
         if (!met)
             return 1;
@@ -251,7 +300,7 @@ int main(int argc, char** argv)
         resetConnected(2);
         vz::shell().glDeviceID = 1;
         const TcpLine line(where);
-        runCase(QStringLiteral("Write Volume, Modbus TCP on loopback"), 0, rounds * 3);
+        runCase(QStringLiteral("Write Volume, Modbus TCP on loopback"), 0, rounds * 3, nullptr);
     }
     // The flow transmitter's table on a pty at 19200 baud.
     {
@@ -268,8 +317,8 @@ int main(int argc, char** argv)
             vz::params().gvParamTable.set(10, 0, vz::ParamColumn::WorkingValue, vz::ParamCell(18125));
             return true;
         };
-        const std::optional<bool> met = onPty(devsim, 19200, 8, prepare, [&] {
-            return runFlowCase(QStringLiteral("Write Flow, pty at 19200 baud"), 19200, rounds);
+        const std::optional<bool> met = onPty(devsim, 19200, 8, prepare, [&](PtyBaseline& baseline) {
+            return runFlowCase(QStringLiteral("Write Flow, pty at 19200 baud"), 19200, rounds, baseline);
         });
         if (!met)
             return 1;
