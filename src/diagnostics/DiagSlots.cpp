@@ -2,7 +2,6 @@
 
 #include "core/LeadingNumber.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -64,12 +63,12 @@ bool IsThresholdChoice(const QString& choiceText)
 
 std::optional<int32_t> ThresholdFromValue(const QString& valueText)
 {
-    QString number = valueText;
-    number.replace(QLocale().decimalPoint(), QStringLiteral("."));
-    const double value = LeadingNumber(number) * 1000.0;
-    if (!std::isfinite(value) || std::abs(value) > 2.0e9)
+    // The box holds the unit's value as shown or the value the user typed and wrote: the whole
+    // text is the number, "," or "." as decimal mark.
+    const std::optional<double> volts = NumericText(valueText);
+    if (!volts || std::abs(*volts * 1000.0) > 2.0e9)
         return std::nullopt;
-    return int32_t(RoundHalfEven(value));
+    return int32_t(RoundHalfEven(*volts * 1000.0));
 }
 
 QString SlotReadText(const QString& choiceText)

@@ -94,11 +94,11 @@ int32_t JoinLastBlock(uint16_t high, uint16_t low)
 
 int32_t FirstBlockOf(const QString& text)
 {
-    const double n = LeadingNumber(text);
-    if (!(n >= 2))
+    // The box holds what the user typed: a whole number or nothing, never a rounded one.
+    const auto n = NumericText(text, NumberRule::Whole);
+    if (!n || !(*n >= 2))
         return 1;
-    const double rounded = RoundHalfEven(n);
-    return rounded > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(rounded);
+    return *n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(*n);
 }
 
 QByteArray TestFrame(uint8_t probe, int32_t frameValue)
@@ -582,7 +582,7 @@ void LoggerCommands::cmdGetLastRd_Click()
                                 Prompts::NoIcon, QStringLiteral("Last Rec"));
     if (!*alive)
         return;
-    const double first = RoundHalfEven(LeadingNumber(logic_.boxText(QStringLiteral("txtStartBlockNo"))));
+    const double first = NumericText(logic_.boxText(QStringLiteral("txtStartBlockNo")), NumberRule::Whole).value_or(0);
     if (last > first)
         logic_.setBoxText(QStringLiteral("txtNoOfBlock"), QString::number(int64_t(last - first)));
     logic_.enableButtons(true, false);

@@ -15,6 +15,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+const char* const kCDampMessage = "Invalid C Damp value entered : ";
+const char* const kTempDampMessage = "Invalid Temp Damp value entered : ";
+const char* const kInputDampMessage = "Invalid Input Vol Damping entered : ";
+
 QString section() { return QString::fromLatin1(kHDSettings); }
 
 QString probeKey(const char* stem, int probe) { return QString::fromLatin1(stem) + QString::number(probe); }
@@ -223,7 +227,8 @@ QStringList WriteStoredSettings(SettingsStore& store, const UnloadState& st)
         put(QStringLiteral("RedurAlarm1"), SingleText(v.warningLevel));
     if (v.highAlarmLevel > 0)
         put(QStringLiteral("RedurAlarm2"), SingleText(v.highAlarmLevel));
-    if (LeadingNumber(st.startBlockText) > 0)
+    // The first block is typed: only a whole number is kept for the next start.
+    if (const auto first = NumericText(st.startBlockText, NumberRule::Whole); first && *first > 0)
         put(QStringLiteral("RedurStartBlock"), st.startBlockText.trimmed());
     if (LeadingNumber(st.noOfBlockText) > 0)
         put(QStringLiteral("RedurNoOfBlock"), st.noOfBlockText.trimmed());
@@ -264,77 +269,127 @@ int DaysOfMonth(const QString& storedMonth, const QString& storedYear)
 
 // ---- Entry checks
 
+// Every typed number is read whole by NumericText ("," or "." as decimal mark): a text that is
+// no number as a whole is never cut to the number it begins with.
+
 void LoggerSettings::txtDamping_Change(const QString& text)
 {
-    if (NumericText(text))
-        values.uSDamp = LeadingNumber(text);
+    if (const auto v = NumericText(text))
+        values.uSDamp = *v;
 }
 
 void LoggerSettings::txtFactor_Change(const QString& text)
 {
-    if (NumericText(text))
-        values.Factor = LeadingNumber(text);
+    if (const auto v = NumericText(text))
+        values.Factor = *v;
 }
 
 void LoggerSettings::txtRefTemp_Change(const QString& text)
 {
-    if (NumericText(text))
-        values.RefTemp = LeadingNumber(text);
+    if (const auto v = NumericText(text))
+        values.RefTemp = *v;
 }
 
 void LoggerSettings::txtRWMinUS_Change(const QString& text)
 {
-    const double v = LeadingNumber(text);
-    if (NumericText(text) && v > 0)
-        values.RWMinUS = float(v);
+    const auto v = NumericText(text);
+    if (v && *v > 0)
+        values.RWMinUS = float(*v);
 }
 
 void LoggerSettings::offset_Change(Offset which, int index, const QString& text)
 {
-    if (index < 0 || index >= kProbeCount || !NumericText(text))
+    const auto v = NumericText(text);
+    if (index < 0 || index >= kProbeCount || !v)
         return;
     auto& target = which == Offset::Temp ? values.TempOS : which == Offset::Us ? values.uSOS : values.uS2OS;
-    target[size_t(index)] = LeadingNumber(text);
+    target[size_t(index)] = *v;
 }
 
 std::optional<QString> LoggerSettings::dampChange(double& target, const QString& text, const QString& message)
 {
-    const double v = LeadingNumber(text);
-    if (v >= 0) {
-        target = v;
+    // A text that is no number yet ("", "-", "abc") is not taken; leaving the box refuses it.
+    const auto v = NumericText(text);
+    if (!v)
+        return std::nullopt;
+    if (*v >= 0) {
+        target = *v;
         return std::nullopt;
     }
-    txtMsg = message + FormatGeneral(v, QLocale::c());
+    txtMsg = message + FormatGeneral(*v, QLocale::c());
     return FormatGeneral(target, QLocale::c());
 }
 
 std::optional<QString> LoggerSettings::txtCDamp_Change(const QString& text)
 {
-    return dampChange(values.CDamp, text, QStringLiteral("Invalid C Damp value entered : "));
+    return dampChange(values.CDamp, text, QString::fromLatin1(kCDampMessage));
 }
 
 std::optional<QString> LoggerSettings::txtTempDamp_Change(const QString& text)
 {
-    return dampChange(values.TDamp, text, QStringLiteral("Invalid Temp Damp value entered : "));
+    return dampChange(values.TDamp, text, QString::fromLatin1(kTempDampMessage));
 }
 
 std::optional<QString> LoggerSettings::txtInputDamp_Change(const QString& text)
 {
-    return dampChange(values.InputDamp, text, QStringLiteral("Invalid Input Vol Damping entered : "));
+    return dampChange(values.InputDamp, text, QString::fromLatin1(kInputDampMessage));
 }
 
 void LoggerSettings::txtInterval_Change(const QString& text)
 {
-    const double v = LeadingNumber(text);
-    if (v > 0 && v < 65535)
-        values.logInterval = int32_t(RoundHalfEven(v));
+    const auto v = NumericText(text);
+    if (v && *v > 0 && *v < 65535)
+        values.logInterval = int32_t(RoundHalfEven(*v));
     else
         txtMsg = QStringLiteral("Log interval must be > 0 and < 65535") + txtMsg;
 }
 
+bool LoggerSettings::typedEntryRefused(const QString& box, const QString& text)
+{
+    // The damping boxes say it with their own message, which replaces the log.
+    const std::pair<const char*, const char*> dampings[] = {
+        {"txtCDamp", kCDampMessage}, {"txtTempDamp", kTempDampMessage}, {"txtInputDamp", kInputDampMessage}};
+    for (const auto& [name, message] : dampings) {
+        if (box == QLatin1String(name)) {
+            if (NumericText(text))
+                return false;
+            txtMsg = QString::fromLatin1(message) + text.trimmed();
+            return true;
+        }
+    }
+    QString caption;
+    NumberRule rule = NumberRule::Decimal;
+    const std::pair<const char*, const char*> captions[] = {
+        {"txtDamping", "uSiemens damping"}, {"txtFactor", "Factor"},        {"txtRefTemp", "Ref Temp"},
+        {"txtRWMinUS", "RW Min uS"},        {"txtAlarm1", "Warning Alarm"}, {"txtAlarm2", "High Alarm"}};
+    for (const auto& [name, title] : captions) {
+        if (box == QLatin1String(name))
+            caption = QString::fromLatin1(title);
+    }
+    const std::pair<const char*, const char*> offsets[] = {
+        {"txtTempOffset", "TOS"}, {"txtuSOffset", "uSOS"}, {"txtuS2Offset", "uS2OS"}};
+    for (const auto& [stem, title] : offsets) {
+        for (int p = 0; p < kProbeCount; ++p) {
+            if (box == probeKey(stem, p))
+                caption = QStringLiteral("%1 of probe %2").arg(QString::fromLatin1(title)).arg(p + 1);
+        }
+    }
+    if (box == QLatin1String("txtStartBlockNo")) {
+        caption = QStringLiteral("First Block");
+        rule = NumberRule::Whole;
+    }
+    if (caption.isEmpty() || NumericText(text, rule))
+        return false;
+    putOnTop(QStringLiteral("%1: \"%2\" is not a %3. The last value is kept.")
+                 .arg(caption, text.trimmed(),
+                      rule == NumberRule::Whole ? QStringLiteral("whole number") : QStringLiteral("number")));
+    return true;
+}
+
 QString LoggerSettings::txtStartBlockNo_Validate(const QString& text)
 {
-    return LeadingNumber(text) >= 1 ? text.trimmed() : QStringLiteral("1");
+    const auto v = NumericText(text, NumberRule::Whole);
+    return v && *v >= 1 ? text.trimmed() : QStringLiteral("1");
 }
 
 void LoggerSettings::putOnTop(const QString& message)
@@ -399,13 +454,14 @@ std::optional<QString> LoggerSettings::txtSecond_Change(const QString& text)
 
 std::optional<AlarmChange> LoggerSettings::alarm_Validate(int which, const QString& text, const QString& usMaxText)
 {
-    const double v = LeadingNumber(text);
-    if (v < 0 || v > LeadingNumber(usMaxText))
+    // The maximum is an entry of the program's own list.
+    const auto v = NumericText(text);
+    if (!v || *v < 0 || *v > LeadingNumber(usMaxText))
         return std::nullopt;
     float& level = which == 1 ? values.warningLevel : values.highAlarmLevel;
     AlarmChange change;
     change.oldLevel = level;
-    level = float(v);
+    level = float(*v);
     change.newLevel = level;
     change.caption = SingleText(level);
     return change;

@@ -117,7 +117,8 @@ public:
     LoggerValues values;
     QString txtMsg; // the window's message log, newest message on top
 
-    // Boxes that take a value only when their text is a number (otherwise ignored, no message).
+    // Boxes that take a value only when their text is a number (otherwise not taken; leaving the
+    // box then refuses the text, see typedEntryRefused).
     void txtDamping_Change(const QString& text);
     void txtFactor_Change(const QString& text);
     void txtRefTemp_Change(const QString& text);
@@ -125,14 +126,21 @@ public:
     enum class Offset { Temp, Us, Us2 };
     void offset_Change(Offset which, int index, const QString& text);
 
-    // The damping boxes: a value of 0 or more is taken; otherwise the log text becomes the
-    // message and the returned text is what the box must show again.
+    // The damping boxes: a value of 0 or more is taken; a negative one makes the log text the
+    // message and the returned text is what the box must show again. Text that is no number is
+    // not taken (leaving the box refuses it).
     std::optional<QString> txtCDamp_Change(const QString& text);
     std::optional<QString> txtTempDamp_Change(const QString& text);
     std::optional<QString> txtInputDamp_Change(const QString& text);
 
     // The test-phase interval: 0 < value < 65535, rounded halves to even.
     void txtInterval_Change(const QString& text);
+
+    // Leaving a number box the user typed into, holding text that is no number as a whole (for
+    // the first block: no whole number): true, and the log says so (the damping boxes with their
+    // own message). The caller puts the box back to the text it held before the typing. False
+    // for a number, and for boxes that check their text as it changes (the interval).
+    bool typedEntryRefused(const QString& box, const QString& text);
 
     // Leaving the first-block box: the text the box shows afterwards.
     static QString txtStartBlockNo_Validate(const QString& text);

@@ -213,6 +213,13 @@ void ProbeLogger::setBoxText(const QString& name, const QString& text)
     notify();
 }
 
+void ProbeLogger::editBox(const QString& name, const QString& text)
+{
+    if (!textBeforeTyping_.contains(name))
+        textBeforeTyping_.insert(name, boxText(name));
+    setBoxText(name, text);
+}
+
 void ProbeLogger::runChange(const QString& name, const QString& text)
 {
     LoggerSettings& s = settings;
@@ -260,6 +267,15 @@ void ProbeLogger::runChange(const QString& name, const QString& text)
 void ProbeLogger::leaveBox(const QString& name)
 {
     const QString text = boxText(name);
+    if (textBeforeTyping_.contains(name)) {
+        const QString before = textBeforeTyping_.take(name);
+        if (settings.typedEntryRefused(name, text)) {
+            // Its change check takes the value of that text again.
+            setBoxText(name, before);
+            notify();
+            return;
+        }
+    }
     if (name == QLatin1String("txtAlarm1"))
         alarmValidate(1);
     else if (name == QLatin1String("txtAlarm2"))
@@ -277,6 +293,9 @@ void ProbeLogger::leaveBox(const QString& name)
 
 int16_t ProbeLogger::filterKey(const QString& name, int16_t key) const
 {
+    // Where "." passes, "," is typed as the decimal mark it means, never dropped ("1,5" is no 15).
+    if (key == ',' && keyFilterOf(name) != KeyFilter::None)
+        key = '.';
     switch (keyFilterOf(name)) {
     case KeyFilter::None: break;
     case KeyFilter::Digits: VellKeyPress(key, true); break;

@@ -136,7 +136,11 @@ public:
     QString boxText(const QString& name) const { return boxes_.value(name); }
     // Sets a box's text as typing or the code does; its change check runs.
     void setBoxText(const QString& name, const QString& text);
-    // The focus leaves a box; its leave check runs.
+    // The user's edit of a box: as setBoxText, and the box keeps the text it held before the
+    // typing until the focus leaves it.
+    void editBox(const QString& name, const QString& text);
+    // The focus leaves a box: typed text that is no number goes back to the text before the
+    // typing (the log says so); then the box's leave check runs.
     void leaveBox(const QString& name);
     // The key filter of a box: the key code after the filter (0: dropped).
     int16_t filterKey(const QString& name, int16_t key) const;
@@ -284,6 +288,7 @@ private:
 
     SettingsStore& store_;
     QMap<QString, QString> boxes_;
+    QMap<QString, QString> textBeforeTyping_;
     int usMax_ = 0;
     int flowMax_ = 0;
     int usMin_ = 0;

@@ -215,7 +215,7 @@ QLineEdit* frmRdDataFromSDCard::addBox(QWidget* parent, const QString& name, con
     FilterEntry(e, [this, name](const QString& entered) {
         return FilterEnteredText(entered, [this, &name](int16_t& key) { key = logic_->filterKey(name, key); });
     });
-    connect(e, &QLineEdit::textEdited, this, [this, name](const QString& text) { logic_->setBoxText(name, text); });
+    connect(e, &QLineEdit::textEdited, this, [this, name](const QString& text) { logic_->editBox(name, text); });
     boxes_.insert(name, e);
     return e;
 }

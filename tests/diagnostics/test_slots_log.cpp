@@ -112,7 +112,11 @@ TEST(DiagSlotRules, SensitivityIsAPercentOf1250CheckedBeforeItIsSent)
     EXPECT_TRUE(IsSensitivitySlot(0, 11, "Sensitivity :"));
     EXPECT_FALSE(IsSensitivitySlot(1, 11, "Sensitivity :"));
     EXPECT_FALSE(IsSensitivitySlot(0, 0, "Sensitivity :"));
-    EXPECT_EQ(ThresholdFromValue("0.45"), 450);
+    // The whole text is the number, "," or "." as decimal mark; no number, no threshold.
+    const std::pair<const char*, std::optional<int32_t>> thresholds[] = {
+        {"0.45", 450}, {"0,45", 450}, {" 1.2 ", 1200}, {"0.45.1", std::nullopt}, {"abc", std::nullopt}};
+    for (const auto& [text, threshold] : thresholds)
+        EXPECT_EQ(ThresholdFromValue(text), threshold) << text;
     EXPECT_EQ(SlotReadText("Threshold(V) :"), "Requesting threshold(v) :...");
     EXPECT_EQ(SlotWriteText("RecoverMax :"), "Changing recovermax :...");
 }

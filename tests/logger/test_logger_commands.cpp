@@ -153,7 +153,9 @@ TEST(LoggerFormats, LastBlockJoinAndFirstBlockRules)
     EXPECT_EQ(JoinLastBlock(0, 10), 10);
     EXPECT_EQ(JoinLastBlock(32768, 32767), 2147483647);
     EXPECT_EQ(JoinLastBlock(32768, 32768), -1000);
-    const QList<QPair<QString, int>> firsts = {{"1.5", 1}, {"2.5", 2}, {"3.5", 4}, {"", 1}, {"abc", 1}, {"17x", 17}};
+    // The first block is a whole number of 2 or more, else 1; a fraction is never rounded.
+    const QList<QPair<QString, int>> firsts = {{"1.5", 1}, {"2.5", 1}, {"3.5", 1}, {"", 1},
+                                               {"abc", 1}, {"17x", 1},  {" 17 ", 17}, {"4,0", 4}};
     for (const auto& [text, first] : firsts)
         EXPECT_EQ(FirstBlockOf(text), first) << text.toStdString();
 }

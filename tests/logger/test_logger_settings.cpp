@@ -182,7 +182,7 @@ TEST(LoggerEntryChecks, RejectedEntriesLeaveTheirMessagesAndValues)
     };
     const Case cases[] = {
         {"txtCDamp", "-1", "Invalid C Damp value entered : -1", "2"},
-        {"txtCDamp", "abc", "", nullptr}, // no number: 0, accepted
+        {"txtCDamp", "abc", "", nullptr}, // no number: not taken; leaving the box refuses it
         {"txtTempDamp", "-0.5", "Invalid Temp Damp value entered : -0.5", "5"},
         {"txtInputDamp", "-3", "Invalid Input Vol Damping entered : -3", "4"},
         {"txtInterval", "65535", "Log interval must be > 0 and < 65535", nullptr},

@@ -289,6 +289,66 @@ TEST_F(LoggerWindow, NumberBoxesEditAsAnyFieldAndKeepTheirKeyRule)
     QApplication::processEvents();
 }
 
+// A number typed into a settings box is read whole: "," is the decimal mark it means, and text
+// that is no number as a whole (a whole number for the first block) is refused when the box is
+// left: the log says so, the box shows its value before the typing again, and that value is the
+// one saved at close, never the number the text began with.
+TEST_F(LoggerWindow, TypedSettingsAreReadWholeAndNonNumbersRefused)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
+    frmRdDataFromSDCard* w = openFromMain();
+    ASSERT_TRUE(w);
+    // Reveal the compensation, probe offset and damping frames as a user does.
+    QTest::mouseClick(w->findChild<QWidget*>("ImageShow"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QLabel*>("lablUs"), Qt::LeftButton);
+    QTest::mouseDClick(w->frame("frameCompFactor"), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseDClick(w->frame("frameTest"), Qt::LeftButton, {}, QPoint(4, 4));
+    ProbeLogger& l = w->logic();
+
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* shown;   // the box's text after it was left
+        const char* message; // the log's newest text afterwards ("": none)
+        const char* key;     // the setting saved at close
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"txtCDamp", "abc", "2", "Invalid C Damp value entered : abc", "CValueDamp", "2"},
+        {"txtCDamp", "4abc", "2", "Invalid C Damp value entered : 4abc", "CValueDamp", "2"},
+        {"txtTempDamp", "4,5", "4,5", "", "TempDamp", "4.5"},
+        {"txtFactor", "1.2.3", "0.02", "Factor: \"1.2.3\" is not a number. The last value is kept.", "RedurFactor",
+         "0.02"},
+        {"txtRefTemp", "1,5", "1.5", "", "RedurRefTemp", "1.5"},
+        {"txtStartBlockNo", "5.5", "1", "First Block: \"5.5\" is not a whole number. The last value is kept.",
+         "RedurStartBlock", "1"},
+        {"txtAlarm1", "1.2.3", "70", "Warning Alarm: \"1.2.3\" is not a number. The last value is kept.",
+         "RedurAlarm1", "70"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        l.settings.txtMsg.clear();
+        QLineEdit* box = w->box(QString::fromLatin1(c.box));
+        ASSERT_TRUE(box && box->isVisible());
+        clickInto(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+        // A click on another box leaves this one.
+        clickInto(w->box("txtNoOfBlock"));
+        EXPECT_EQ(box->text().toStdString(), c.shown);
+        if (*c.message)
+            EXPECT_TRUE(l.settings.txtMsg.startsWith(QString::fromLatin1(c.message))) << l.settings.txtMsg.toStdString();
+        else
+            EXPECT_EQ(l.settings.txtMsg, "");
+    }
+    w->close();
+    QApplication::processEvents();
+    for (const Case& c : cases)
+        EXPECT_EQ(settings.get("HDSettings", c.key), c.saved) << c.box << " " << c.typed;
+}
+
 // Until it has bars, the bars picture right of the plot shows the window's background, so the
 // part of it the window's edge leaves on a small screen is no black strip.
 TEST_F(LoggerWindow, TheBarsPictureWithoutBarsShowsTheWindowsBackground)
