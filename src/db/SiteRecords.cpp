@@ -131,13 +131,13 @@ FieldValue fieldValueFromText(const EditorColumn& column, const QString& text)
         v.value = qlonglong(0);
         return v;
     }
-    const std::optional<double> n = NumericText(text);
+    const std::optional<double> n = NumericText(text, NumberRule::Whole);
     if (!n || std::fabs(*n) > 2147483647.0) {
         v.ok = false;
         v.error = column.label + QStringLiteral(" must be a whole number.");
         return v;
     }
-    v.value = qlonglong(RoundHalfEven(*n));
+    v.value = qlonglong(*n);
     return v;
 }
 
@@ -224,9 +224,10 @@ SaveResult SiteRecordStore::save(Mode mode, int table, int32_t keyOrParent, cons
         return result;
     }
 
-    // A device ID is used once in a site, whether a device is added or changed.
+    // A device ID is used once in a site, whether a device is added or changed. An ID that is
+    // no whole number is never rounded onto another device's.
     if (table == 2 && mode != Mode::Delete && !fields.isEmpty() && !fields[0].isNull()) {
-        const std::optional<double> wanted = NumericText(fields[0].toString());
+        const std::optional<double> wanted = NumericText(fields[0].toString(), NumberRule::Whole);
         int32_t siteId = keyOrParent;
         int32_t self = -1;
         if (mode == Mode::Update) {
@@ -246,7 +247,7 @@ SaveResult SiteRecordStore::save(Mode mode, int table, int32_t keyOrParent, cons
                 result.text = db.errorText();
                 return result;
             }
-            const double id = RoundHalfEven(*wanted);
+            const double id = *wanted;
             for (const QVariantList& row : tags->rows) {
                 const std::optional<double> other = NumericText(row.value(1).toString());
                 if (other && RoundHalfEven(*other) == id) {

@@ -54,9 +54,9 @@ std::optional<QList<SiteRecordTable>> parseEditorColumns(const QString& text, QS
 // The built-in column list text.
 QString editorColumnsText();
 
-// A box's text as the value of its column: a number field takes the whole
-// number nearest to it (halves to even; an empty box gives 0) and refuses
-// other text; a text field takes the text as it is.
+// A box's text as the value of its column: a number field takes a whole
+// number (an empty box gives 0) and refuses other text, a fractional number
+// included ("2.5" is not rounded); a text field takes the text as it is.
 struct FieldValue {
     bool ok = true;
     QVariant value;

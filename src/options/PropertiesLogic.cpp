@@ -32,6 +32,8 @@
 #include "shell/UnitRefresh.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace vz {
 
@@ -73,6 +75,20 @@ bool sameLine(int a, int b)
 int32_t wholeOf(const QVariant& v)
 {
     return FieldWhole(v.toString());
+}
+
+// A connection period in hours typed into its box ("," or "." as decimal mark), as the settings
+// keep it; an entry that is no number is said and the period stays as it was.
+double typedPeriod(const QString& text, double stored)
+{
+    const std::optional<double> hours = NumericText(text);
+    if (!hours || std::fabs(*hours) > double(FLT_MAX)) {
+        Prompts::instance().message(QStringLiteral("Converting ") + text.trimmed()
+                                        + QStringLiteral(" to decimal value failed."),
+                                    Prompts::OKOnly);
+        return stored;
+    }
+    return PeriodText(float(*hours)).toDouble();
 }
 
 // Sends out on an open port and collects the reply until complete() holds or waitMs has
@@ -381,11 +397,11 @@ void PropertiesLogic::ScanCommPorts()
     }
     // 5, 6.
     f_.cmdOK2Enabled = false;
-    int range = FieldWhole(f_.comsRangeTxtbox.text);
+    int range = ComsRangeValue(f_.comsRangeTxtbox.text).value_or(0);
     if (range < 1) {
         f_.comsRangeTxtbox.text = QStringLiteral("16");
         comsRangeTxtbox_Change();
-        range = FieldWhole(f_.comsRangeTxtbox.text);
+        range = ComsRangeValue(f_.comsRangeTxtbox.text).value_or(16);
     }
     notify();
 
@@ -780,7 +796,7 @@ void PropertiesLogic::comsRangeTxtbox_Change()
             Prompts::instance().message(QStringLiteral("Please enter a number betweem 1 and 16"));
         f_.comsRangeTxtbox.text = QStringLiteral("16");
     }
-    shell().giComRange = int16_t(FieldWhole(f_.comsRangeTxtbox.text));
+    shell().giComRange = int16_t(ComsRangeValue(f_.comsRangeTxtbox.text).value_or(16));
     notify();
 }
 
@@ -895,7 +911,7 @@ void PropertiesLogic::txtConTimeOut_Validate()
         status(*message);
         f_.txtConTimeOut.text = QString::number(sh.glTCPServerTimeout);
     }
-    sh.glTCPServerTimeout = FieldWhole(f_.txtConTimeOut.text);
+    sh.glTCPServerTimeout = TypedWhole(f_.txtConTimeOut.text).value_or(sh.glTCPServerTimeout);
     main_.view().showServerBoxes(sh.glTCPServerPortNo, sh.glTCPServerTimeout);
     notify();
 }
@@ -903,7 +919,8 @@ void PropertiesLogic::txtConTimeOut_Validate()
 void PropertiesLogic::txtModelSetupTime_Validate()
 {
     status(QString());
-    if (const std::optional<SetupTimeCheck> check = CheckSetupTime(f_.txtModelSetupTime.text)) {
+    const QString stored = QString::number(shell().glModemSetupTime / 1000.0, 'g', 15);
+    if (const std::optional<SetupTimeCheck> check = CheckSetupTime(f_.txtModelSetupTime.text, stored)) {
         status(check->message);
         f_.txtModelSetupTime.text = check->text;
     }
@@ -912,8 +929,20 @@ void PropertiesLogic::txtModelSetupTime_Validate()
 
 void PropertiesLogic::txtModemPw_Validate()
 {
-    if (const std::optional<QString> text = CheckModemPassword(f_.txtModemPw.text))
+    const ShellState& sh = shell();
+    // The box holds the link modem's password, or on "Modem" the number of redials: a whole
+    // number either way. Another entry is refused and the stored value comes back.
+    if (!f_.txtModemPw.text.trimmed().isEmpty() && !TypedWhole(f_.txtModemPw.text)) {
+        if (sh.gbyCommType == kModem) {
+            status(QStringLiteral("Number of redials must be a whole number."));
+            f_.txtModemPw.text = QString::number(sh.giNoOfReDial);
+        } else {
+            status(QStringLiteral("Modem password must be >= 0 and <= 65535."));
+            f_.txtModemPw.text = sh.gsModemPW;
+        }
+    } else if (const std::optional<QString> text = CheckModemPassword(f_.txtModemPw.text)) {
         f_.txtModemPw.text = *text;
+    }
     notify();
 }
 
@@ -1092,16 +1121,15 @@ bool PropertiesLogic::SavePropertySettings()
         sh.gsModemNo = f_.txtHostIP.text.trimmed();
         sh.gsModemPW = f_.txtModemPw.text.trimmed();
         sh.gsDialNumber = f_.txtDialNumber.text.trimmed();
-        sh.glTCPServerTimeout = FieldWhole(f_.txtConTimeOut.text);
-        QString period = f_.txtConPeriod.text;
-        sh.gdGPRSConPeriod = PeriodText(TextToDecimal(period)).toDouble();
+        sh.glTCPServerTimeout = TypedWhole(f_.txtConTimeOut.text).value_or(sh.glTCPServerTimeout);
+        sh.gdGPRSConPeriod = typedPeriod(f_.txtConPeriod.text, sh.gdGPRSConPeriod);
         break;
     }
     case kModem: {
         sh.gsPhoneNo = PadOrCut(f_.txtHostIP.text.trimmed(), 36);
-        QString period = f_.txtDialNumber.text;
-        sh.gdModemConPeriod = PeriodText(TextToDecimal(period)).toDouble();
-        sh.giNoOfReDial = int16_t(FieldWhole(f_.txtModemPw.text));
+        sh.gdModemConPeriod = typedPeriod(f_.txtDialNumber.text, sh.gdModemConPeriod);
+        if (const std::optional<int32_t> redials = TypedWhole(f_.txtModemPw.text))
+            sh.giNoOfReDial = int16_t(std::clamp<int32_t>(*redials, -32768, 32767));
         break;
     }
     default:
@@ -1156,8 +1184,8 @@ bool PropertiesLogic::SavePropertySettings()
         writeFailed_ = true;
     }
     // 9. Keys 27 to 34.
-    sh.glModemSetupTime = int32_t(std::clamp(RoundHalfEven(FieldValue(f_.txtModelSetupTime.text) * 1000), -2147483648.0,
-                                             2147483647.0));
+    if (const std::optional<double> seconds = NumericText(f_.txtModelSetupTime.text))
+        sh.glModemSetupTime = int32_t(std::clamp(RoundHalfEven(*seconds * 1000), -2147483648.0, 2147483647.0));
     writeKey(QStringLiteral("ModemSetupTime"), number(sh.glModemSetupTime));
     for (int i = 0; i < int(sh.gsModemIni.size()); ++i)
         writeKey(QStringLiteral("ModemIni%1").arg(i), sh.gsModemIni[size_t(i)]);

@@ -193,9 +193,13 @@ int16_t NumberKeyFilter(int16_t key, bool plusAllowed)
 RemotePortCheck CheckRemotePort(const QString& text)
 {
     const QString shown = text.trimmed();
-    const double v = FieldValue(text);
+    const std::optional<double> port = NumericText(text, NumberRule::Whole);
+    const double v = port.value_or(0.0);
     RemotePortCheck check;
-    if (v < 0)
+    if (!port)
+        check.message = QStringLiteral("Port number entered = ") + shown + kCrLf
+            + QStringLiteral("Port number must be a whole number.");
+    else if (v < 0)
         check.message = QStringLiteral("Port number entered = ") + shown + kCrLf + QStringLiteral(" Port number must be >= ")
             + QStringLiteral("0");
     else if (v > 65535)
@@ -205,31 +209,33 @@ RemotePortCheck CheckRemotePort(const QString& text)
         check.message = QStringLiteral("Port number ") + shown + QStringLiteral(" is reserved.") + kCrLf
             + QStringLiteral("Please use another Port number.");
     else
-        check.text = QStringLiteral(" ") + QString::number(qlonglong(RoundHalfEven(v)));
+        check.text = QStringLiteral(" ") + QString::number(qlonglong(v));
     return check;
 }
 
 std::optional<int> ComsRangeValue(const QString& text)
 {
-    const double v = FieldValue(text);
-    if (v < 1 || v > 16)
+    const std::optional<int32_t> v = TypedWhole(text);
+    if (!v || *v < 1 || *v > 16)
         return std::nullopt;
-    return FieldWhole(text);
+    return *v;
 }
 
-std::optional<SetupTimeCheck> CheckSetupTime(const QString& text)
+std::optional<SetupTimeCheck> CheckSetupTime(const QString& text, const QString& storedText)
 {
-    const double v = FieldValue(text);
-    if (v < 0)
+    const std::optional<double> v = NumericText(text);
+    if (!v)
+        return SetupTimeCheck{storedText, QStringLiteral("Set up time must be a number of seconds.")};
+    if (*v < 0)
         return SetupTimeCheck{QStringLiteral("0"), QStringLiteral("Minimum set up time allowed is 0 seconds.")};
-    if (v > 15)
+    if (*v > 15)
         return SetupTimeCheck{QStringLiteral("15"), QStringLiteral("Maximum set up time allowed is 15 seconds.")};
     return std::nullopt;
 }
 
 std::optional<QString> CheckModemPassword(const QString& text)
 {
-    const double v = FieldValue(text);
+    const double v = NumericText(text, NumberRule::Whole).value_or(0.0);
     if (v > 65535)
         return QStringLiteral("65535");
     if (v < 0)
@@ -239,12 +245,20 @@ std::optional<QString> CheckModemPassword(const QString& text)
 
 std::optional<QString> CheckConnectionTimeout(const QString& text)
 {
-    const std::optional<double> v = ParseDecimal(text);
+    const std::optional<double> v = NumericText(text, NumberRule::Whole);
     if (!v)
         return QStringLiteral("Connection timeout must be in digit.");
     if (*v <= 0)
         return QStringLiteral("Connection timeout must be > 0 second.");
     return std::nullopt;
+}
+
+std::optional<int32_t> TypedWhole(const QString& text)
+{
+    const std::optional<double> v = NumericText(text, NumberRule::Whole);
+    if (!v || *v > 2147483647.0 || *v < -2147483648.0)
+        return std::nullopt;
+    return int32_t(*v);
 }
 
 double FieldValue(const QString& text)

@@ -88,33 +88,39 @@ int16_t NumberKeyFilter(int16_t key, bool plusAllowed);
 
 // ---- Field checks (when the focus leaves a field).
 
-// The remote TCP/UDP port: a number 0 to 65535 but not 20000, rewritten as a whole number with
-// one leading blank; otherwise the box's text and nothing for the field.
+// The remote TCP/UDP port: a whole number 0 to 65535 but not 20000, rewritten with one leading
+// blank; otherwise the box's text and nothing for the field.
 struct RemotePortCheck {
     std::optional<QString> text; // the field's new text when valid
     QString message;             // the box "Invalid Port" when not
 };
 RemotePortCheck CheckRemotePort(const QString& text);
 
-// The Coms Range field: a number 1 to 16; nothing otherwise.
+// The Coms Range field: a whole number 1 to 16; nothing otherwise.
 std::optional<int> ComsRangeValue(const QString& text);
 
-// The modem set-up time in seconds: the field's new text and the panel message when it lies
-// outside 0 to 15; nothing when it is within.
+// The modem set-up time in seconds ("," or "." as decimal mark): the field's new text and the
+// panel message when it lies outside 0 to 15, or storedText back when it is no number; nothing
+// when it is within.
 struct SetupTimeCheck {
     QString text;
     QString message;
 };
-std::optional<SetupTimeCheck> CheckSetupTime(const QString& text);
+std::optional<SetupTimeCheck> CheckSetupTime(const QString& text, const QString& storedText);
 
-// The modem password box: "65535" above, "0" below the range; nothing within.
+// The modem password box: "65535" above, "0" below the range; nothing within (an entry that is
+// no whole number is the caller's to refuse).
 std::optional<QString> CheckModemPassword(const QString& text);
 
-// The link-server connection time-out: the panel message when the text is no number or not
-// above 0; nothing when it is valid.
+// The link-server connection time-out in seconds: the panel message when the text is no whole
+// number or not above 0; nothing when it is valid.
 std::optional<QString> CheckConnectionTimeout(const QString& text);
 
-// The numeric value of a field: its leading number ("," or "." as decimal mark), 0 for none.
+// A typed field that must hold a whole number ("4abc", "1.5" and "1,5" hold none): its value,
+// or nothing.
+std::optional<int32_t> TypedWhole(const QString& text);
+
+// A number a list cell or a stored setting holds: its leading number, 0 for none.
 double FieldValue(const QString& text);
 // The same as a whole number, halves to the even neighbour.
 int32_t FieldWhole(const QString& text);

@@ -33,6 +33,12 @@ QString wholeText(const QVariant& v)
     return QString::number(qlonglong(n ? RoundHalfEven(*n) : 0.0));
 }
 
+// A device ID typed as "1,5" or "4abc" is refused, never rounded or cut.
+QString deviceIdNotWhole()
+{
+    return QStringLiteral("Device ID must be a whole number.");
+}
+
 } // namespace
 
 SiteInfoLogic::SiteInfoLogic(MainShell& main, int table, int32_t recordId)
@@ -143,6 +149,7 @@ void SiteInfoLogic::SitInfoDataRefresh()
 
 void SiteInfoLogic::ShowRecord()
 {
+    refusedBox_ = 0;
     for (int i = 1; i <= def_->fieldCount(); ++i) {
         const EditorColumn& c = def_->fields[i - 1];
         const QVariant v = stored_.value(i);
@@ -259,8 +266,21 @@ QVariantList SiteInfoLogic::boxValues() const
     return values;
 }
 
+bool SiteInfoLogic::takeRefusal()
+{
+    // The click that left a box whose entry was refused: its action runs on nothing the user
+    // typed, so it does not run, and the refusal stays on the panel.
+    if (refusedBox_ == 0)
+        return false;
+    refusedBox_ = 0;
+    SetStatusPanel(refusal_);
+    return true;
+}
+
 bool SiteInfoLogic::AddToDataBase(bool deleting)
 {
+    if (!deleting && takeRefusal())
+        return false;
     SetStatusPanel(QString());
     if (addMode_ && f_.boxes[1].trimmed().isEmpty()) {
         SetStatusPanel(QStringLiteral("Please enter ") + f_.labels[1].chopped(1));
@@ -268,6 +288,11 @@ bool SiteInfoLogic::AddToDataBase(bool deleting)
     }
     if (!addMode_ && f_.boxes[1].trimmed().isEmpty())
         f_.boxes[1] = stored_.value(1).toString();
+    if (table_ == kDeviceTable && !deleting && f_.boxes[1] != stored_.value(1).toString()
+        && !NumericText(f_.boxes[1], NumberRule::Whole)) {
+        SetStatusPanel(deviceIdNotWhole());
+        return false;
+    }
 
     const SiteRecordStore store(connection());
     const QVariantList values = boxValues();
@@ -310,8 +335,8 @@ bool SiteInfoLogic::cmdSave_Click()
         SetStatusPanel(QStringLiteral("Record had be added successfully."));
     }
     if (table_ == kDeviceTable) {
-        const std::optional<double> id = NumericText(f_.boxes[1]);
-        savedListId_ = int32_t(id ? RoundHalfEven(*id) : 0.0);
+        const std::optional<double> id = NumericText(f_.boxes[1], NumberRule::Whole);
+        savedListId_ = int32_t(id.value_or(0.0));
     } else {
         savedListId_ = recordId_;
     }
@@ -350,7 +375,7 @@ bool SiteInfoLogic::cmdDel_Click()
 
 bool SiteInfoLogic::cmdAddWr_Click(const std::function<void(bool)>& busy)
 {
-    if (table_ != kDeviceTable || isLinkModemRow())
+    if (table_ != kDeviceTable || isLinkModemRow() || takeRefusal())
         return false;
     return vz::cmdAddWr_Click(main_, f_.boxes[1], busy);
 }
@@ -363,10 +388,21 @@ void SiteInfoLogic::cboSiteInfo_Validate(int i)
     const QVariant storedValue = stored_.value(i);
     if (!storedValue.isNull() && box == storedValue.toString())
         return;
+    if (refusedBox_ == i)
+        refusedBox_ = 0;  // a new entry in the box refused before
+    // A typed entry that is no whole number puts the stored value back and is said.
+    auto refuse = [&](const QString& text, const QString& storedText) {
+        if (!box.trimmed().isEmpty()) {
+            refusedBox_ = i;
+            refusal_ = text;
+            SetStatusPanel(text);
+        }
+        box = storedText;
+    };
     if (table_ == kDeviceTable && i == 1) {
-        if (!NumericText(box))
-            box = storedValue.toString();
-        const double n = NumericText(box).value_or(0.0);
+        if (!NumericText(box, NumberRule::Whole))
+            refuse(deviceIdNotWhole(), storedValue.toString());
+        const double n = NumericText(box, NumberRule::Whole).value_or(0.0);
         if (n < 1) {
             SetStatusPanel(QStringLiteral("Device ID must be >= 1"));
             box = QStringLiteral("1");
@@ -374,13 +410,17 @@ void SiteInfoLogic::cboSiteInfo_Validate(int i)
             SetStatusPanel(QStringLiteral("Device ID must be <= 255"));
             box = QStringLiteral("255");
         }
-    } else if (table_ == kSiteTable && i == kModemPwBox) {
-        if (!box.isEmpty() && !NumericText(box))
-            box = storedValue.isNull() ? QString() : wholeText(storedValue);
-        const double n = NumericText(box).value_or(0.0);
-        if (n < 0 || n > 65535) {
-            SetStatusPanel(QStringLiteral("Modem password must be >= 0 and <= 65535."));
-            box = n < 0 ? QStringLiteral("0") : QStringLiteral("65535");
+    } else if (def_->fields[i - 1].kind == FieldKind::Number) {
+        // The store's own rule for a number column: a whole number or nothing.
+        const FieldValue v = fieldValueFromText(def_->fields[i - 1], box);
+        if (!v.ok)
+            refuse(v.error, storedValue.isNull() ? QString() : wholeText(storedValue));
+        if (table_ == kSiteTable && i == kModemPwBox) {
+            const double n = NumericText(box, NumberRule::Whole).value_or(0.0);
+            if (n < 0 || n > 65535) {
+                SetStatusPanel(QStringLiteral("Modem password must be >= 0 and <= 65535."));
+                box = n < 0 ? QStringLiteral("0") : QStringLiteral("65535");
+            }
         }
     }
 }

@@ -67,7 +67,11 @@ public:
     void cmdUndo_Click();   // shows the current record again
     bool cmdAddWr_Click(const std::function<void(bool)>& busy = {}); // "Write ID"
 
-    // Leaving box i (1 to 8): its check; the box may get another value.
+    // Leaving box i (1 to 8): its check; the box may get another value. An entry that is no
+    // whole number where one is needed (the device ID, a number column) is refused: the box
+    // shows its stored value again, the refusal is said, and the save or "Write ID" that
+    // follows (the click that took the focus away) is refused with it, so that nothing is
+    // stored or written on an entry the user did not make.
     void cboSiteInfo_Validate(int i);
     // Whether character ch may be typed into box i (Enter is the window's: it moves on).
     bool keyAllowed(int i, QChar ch) const;
@@ -93,6 +97,7 @@ private:
     void refreshList();
     void emptyBoxes();
     bool AddToDataBase(bool deleting);
+    bool takeRefusal();
     QVariantList boxValues() const;
     int32_t listKey(int row) const;
     int indexOfKey(int32_t key) const;
@@ -112,6 +117,8 @@ private:
     bool addMode_ = false;
     bool loading_ = false;
     std::optional<int32_t> savedListId_;
+    int refusedBox_ = 0;           // the box whose entry was refused when left, until saved or left again
+    QString refusal_;              // what was said then
 };
 
 } // namespace vz

@@ -657,7 +657,10 @@ void ExportLogic::cmdPreview_Click()
     case ExportMode::Load: report.PrintSetupReport(company, site, device, deviceNo, ChosenRecordNo(), 1); break;
     case ExportMode::Application: report.PrintSetupReport(company, site, device, deviceNo, -1000, 1); break;
     default: {
-        // The newest saved records, as many as the records-wanted box asks for (at least one).
+        // The newest saved records, as many as the records-wanted box asks for (at least one);
+        // a box that holds no whole number prints nothing (its check said why).
+        if (!NumericText(rsText, NumberRule::Whole))
+            return;
         const int16_t wanted = NoOfRs();
         report.PrintSetupReport(company, site, device, deviceNo, 0, wanted > 1 ? wanted : int16_t(1));
         break;
@@ -669,8 +672,9 @@ void ExportLogic::cmdPreview_Click()
 
 int16_t ExportLogic::NoOfRs() const
 {
-    const double v = RoundHalfEven(LeadingNumber(rsText));
-    if (!std::isfinite(v) || v > 32767.0)
+    // The count the user typed or chose: a whole number, 0 when the box holds none.
+    const double v = NumericText(rsText, NumberRule::Whole).value_or(0.0);
+    if (v > 32767.0)
         return 32767;
     if (v < -32768.0)
         return -32768;
@@ -679,8 +683,14 @@ int16_t ExportLogic::NoOfRs() const
 
 bool ExportLogic::cboRsNo_Validate()
 {
-    const double n = LeadingNumber(rsText);
+    if (!rsItems.isEmpty() && !NumericText(rsText, NumberRule::Whole)) {
+        // "2,5" or "4abc" is no count: never rounded or cut to its leading digits.
+        Prompts::instance().message(QStringLiteral("The number of settings must be a whole number."));
+        return true;
+    }
+    const double n = NumericText(rsText, NumberRule::Whole).value_or(0.0);
     bool shown = false;
+    // The list's items are the program's own counts ("1" and the number of saved records).
     if (rsItems.size() >= 2 && n > LeadingNumber(rsItems[1])) {
         Prompts::instance().message(QStringLiteral("The maximun number of settings is ") + rsItems[1]);
         shown = true;

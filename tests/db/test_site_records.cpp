@@ -108,8 +108,9 @@ TEST(SiteRecordColumns, BoxTextsBecomeColumnValues)
         const char* error;
     } cases[] = {
         {&number, "12", qlonglong(12), ""},
-        {&number, " 2.5 ", qlonglong(2), ""},
-        {&number, "3,5", qlonglong(4), ""},
+        {&number, " 7 ", qlonglong(7), ""},
+        {&number, " 2.5 ", QVariant(), "MemMapID must be a whole number."},  // never rounded
+        {&number, "3,5", QVariant(), "MemMapID must be a whole number."},
         {&number, "", qlonglong(0), ""},
         {&number, "12a", QVariant(), "MemMapID must be a whole number."},
         {&text, " a b ", QString(" a b "), ""},

@@ -287,9 +287,9 @@ TEST_F(DeviceInUse, ChoosingAnotherDeviceIdentifiesItTwice)
 }
 
 // "Write ID" from the device record: a device ID is a unit address, a whole number. "1,5" or
-// "1.5" typed into the record is refused with its text before anything is sent (it was rounded
-// to 2 and written, while the program compared the echo with 1.5, called the change failed and
-// went on addressing a unit that had moved).
+// "1.5" typed into the record is refused with its text when the click on "Write ID" leaves the
+// box, before anything is sent (it was rounded to 2 and written, while the program compared the
+// echo with 1.5, called the change failed and went on addressing a unit that had moved).
 TEST_F(DeviceInUse, WriteIdRefusesAnIdThatIsNoWholeNumberBeforeAnythingIsSent)
 {
     for (const char* typed : {"1,5", "1.5"}) {
@@ -306,10 +306,9 @@ TEST_F(DeviceInUse, WriteIdRefusesAnIdThatIsNoWholeNumberBeforeAnythingIsSent)
         }
         ASSERT_NO_FATAL_FAILURE(connectToUnit1());
         sim.log().clear();
-        prompts.expectInput("1", "Enter Current Device ID Number ", "Current Device ID Number");
         ASSERT_NO_FATAL_FAILURE(writeIdFromTheRecordEditor(QString::fromLatin1(typed)));
         EXPECT_EQ(prompts.pending(), 0);
-        EXPECT_EQ(panelAfterWriteId, "ID written must be a whole number.");
+        EXPECT_EQ(panelAfterWriteId, "Device ID must be a whole number.");
         EXPECT_TRUE(registerWrites().isEmpty()) << registerWrites().join(" | ").toStdString();
         EXPECT_EQ(sim.bus().addresses(), (QList<quint8>{1, 7}));
         EXPECT_EQ(shell().glDeviceID, 1);

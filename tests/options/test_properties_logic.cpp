@@ -530,7 +530,7 @@ TEST_F(Options, RefusedEntriesGiveTheirTextAndTheirValueBack)
     const Case remotePorts[] = {
         {"20000", "Port number 20000 is reserved.\r\nPlease use another Port number.", "502"},
         {"70000", "Port number entered = 70000\r\nPort number must be <= 65535", "502"},
-        {"502.6", nullptr, " 503"},
+        {"502.6", "Port number entered = 502.6\r\nPort number must be a whole number.", "502"},
     };
     for (const Case& c : remotePorts) {
         form().cboRemotePort.text = c.typed;
@@ -576,7 +576,7 @@ TEST_F(Options, RefusedEntriesGiveTheirTextAndTheirValueBack)
     EXPECT_EQ(form().txtHostIP.text, "");
     closeDialog();
     EXPECT_EQ(valueOf("Properties", "ModemSetupTime"), "15000");
-    EXPECT_EQ(valueOf("Properties", "RemotePortNumber"), "503");
+    EXPECT_EQ(valueOf("Properties", "RemotePortNumber"), "502");
     EXPECT_EQ(valueOf("Properties", "ComRange"), "3");
 }
 

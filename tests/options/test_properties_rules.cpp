@@ -93,11 +93,14 @@ TEST(PropertiesRules, TheRemotePortIsAWholeNumberUpTo65535ButNot20000)
     };
     const Case cases[] = {
         {"502", " 502", ""},
-        {"502.6", " 503", ""},
-        {"502,5", " 502", ""}, // halves to even, either decimal mark
+        {" 502 ", " 502", ""},
         {"0", " 0", ""},
         {"65535", " 65535", ""},
-        {"", " 0", ""},
+        // No whole number: refused, never rounded or cut to its leading digits.
+        {"502.6", std::nullopt, "Port number entered = 502.6\r\nPort number must be a whole number."},
+        {"502,5", std::nullopt, "Port number entered = 502,5\r\nPort number must be a whole number."},
+        {"80.8.0", std::nullopt, "Port number entered = 80.8.0\r\nPort number must be a whole number."},
+        {"", std::nullopt, "Port number entered = \r\nPort number must be a whole number."},
         {"70000", std::nullopt, "Port number entered = 70000\r\nPort number must be <= 65535"},
         {" -1", std::nullopt, "Port number entered = -1\r\n Port number must be >= 0"},
         {"20000", std::nullopt, "Port number 20000 is reserved.\r\nPlease use another Port number."},
@@ -117,13 +120,20 @@ TEST(PropertiesRules, FieldChecksGiveTheirTextsAndValues)
     EXPECT_FALSE(ComsRangeValue("0"));
     EXPECT_FALSE(ComsRangeValue(""));
 
-    EXPECT_FALSE(CheckSetupTime("15"));
-    EXPECT_FALSE(CheckSetupTime("0"));
-    const auto above = CheckSetupTime("16");
+    EXPECT_FALSE(ComsRangeValue("1.5"));
+
+    EXPECT_FALSE(CheckSetupTime("15", "10"));
+    EXPECT_FALSE(CheckSetupTime("0", "10"));
+    EXPECT_FALSE(CheckSetupTime("2,5", "10"));
+    const auto noNumber = CheckSetupTime("1..5", "10");
+    ASSERT_TRUE(noNumber);
+    EXPECT_EQ(noNumber->text, "10");
+    EXPECT_EQ(noNumber->message, "Set up time must be a number of seconds.");
+    const auto above = CheckSetupTime("16", "10");
     ASSERT_TRUE(above);
     EXPECT_EQ(above->text, "15");
     EXPECT_EQ(above->message, "Maximum set up time allowed is 15 seconds.");
-    const auto below = CheckSetupTime("-1");
+    const auto below = CheckSetupTime("-1", "10");
     ASSERT_TRUE(below);
     EXPECT_EQ(below->text, "0");
     EXPECT_EQ(below->message, "Minimum set up time allowed is 0 seconds.");
@@ -134,6 +144,7 @@ TEST(PropertiesRules, FieldChecksGiveTheirTextsAndValues)
 
     EXPECT_EQ(CheckConnectionTimeout(""), "Connection timeout must be in digit.");
     EXPECT_EQ(CheckConnectionTimeout("6a"), "Connection timeout must be in digit.");
+    EXPECT_EQ(CheckConnectionTimeout("1.5"), "Connection timeout must be in digit.");
     EXPECT_EQ(CheckConnectionTimeout("0"), "Connection timeout must be > 0 second.");
     EXPECT_FALSE(CheckConnectionTimeout("60"));
 }

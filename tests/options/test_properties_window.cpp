@@ -6,6 +6,7 @@
 #include "LinkFixture.h"
 #include "ShownMainWindow.h"
 #include "PtyPair.h"
+#include "WindowInput.h"
 
 #include "options/OptionsDialogService.h"
 #include "options/frmProperties.h"
@@ -369,4 +370,84 @@ TEST_F(OptionsWindow, TheTypeListsHelpFollowsTheTypeChosen)
         EXPECT_EQ(help->toPlainText(),
                   "Enter Host IP which is 32 digits devided into 4 groups using '.' as seperator.");
     });
+}
+
+// A number typed (or pasted past the key filter) into the boxes of the "Comms Settings" frame,
+// left with Tab, then OK clicked: an entry that is no number, or no whole number where one is
+// needed, is refused with its message and the setting stays as it was; "," is read as the
+// decimal mark where the box takes decimals.
+TEST_F(OptionsWindow, TypedNumbersAreReadWholeOrRefusedAndTheSettingStays)
+{
+    struct Case {
+        int type;
+        const char* box;
+        const char* entry;
+        bool paste;
+        const char* panel;   // panel 1 once the box is left
+        const char* prompt;  // or the message box then
+        const char* key;
+        const char* stored;  // the key after OK
+    };
+    const Case cases[] = {
+        {kNetworkTcp, "cboRemotePort", "502.5", false, nullptr,
+         "Port number entered = 502.5\r\nPort number must be a whole number.", "RemotePortNumber", "502"},
+        {kLinkServer, "txtConTimeOut", "1.5", false, "Connection timeout must be in digit.", nullptr,
+         "TCPServerTimeout", "60"},
+        {kLinkServer, "txtModemPw", "1.5", false, "Modem password must be >= 0 and <= 65535.", nullptr, "ModemPW",
+         "4321"},
+        {kLinkServer, "txtConPeriod", "0..5", false, nullptr, nullptr, "GPRSConPeriod", "0.5"},
+        {kLinkServer, "txtConPeriod", "0,75", true, nullptr, nullptr, "GPRSConPeriod", "0.75"},
+        {kModem, "txtModelSetupTime", "1..5", false, "Set up time must be a number of seconds.", nullptr,
+         "ModemSetupTime", "10000"},
+        {kModem, "txtModelSetupTime", "2,5", true, "", nullptr, "ModemSetupTime", "2500"},
+        {kModem, "txtModemPw", "2.5", false, "Number of redials must be a whole number.", nullptr, "NoOfReDial", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.entry);
+        if (window) { // a new run of the program
+            window.reset();
+            resetShellStates();
+            shell().gsBaseDir = folders.start;
+        }
+        saveProperty("CommType", QString::number(c.type));
+        saveProperty("RemotePortNumber", "502");
+        saveProperty("TCPServerTimeout", "60");
+        saveProperty("ModemPW", "4321");
+        saveProperty("GPRSConPeriod", "0.5");
+        saveProperty("ModemSetupTime", "10000");
+        saveProperty("NoOfReDial", "3");
+        openMain();
+        // On "Modem" the dialog looks for the modem on the (silent) port first.
+        if (c.type == kModem)
+            prompts.expectMessage(Prompts::OK, "Unable to find the Modem, Please select the correct Comm Port form the "
+                                               "port List 1 to 16", "Comm Port Error");
+        showOptions([&](frmProperties& d) {
+            auto* box = in<QLineEdit>(d, c.box);
+            ASSERT_TRUE(box && box->isVisible());
+            QTest::mouseClick(box, Qt::LeftButton);
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            if (c.paste) {
+                pasteAsKeyboard(c.entry);
+            } else {
+                selectAllAsKeyboard();
+                typeKeys(c.entry);
+            }
+            ASSERT_EQ(box->text(), c.entry);
+            if (c.prompt)
+                prompts.expectMessage(Prompts::OK, c.prompt, "Invalid Port");
+            pressKey(Qt::Key_Tab);
+            settle();
+            if (c.panel) {
+                EXPECT_EQ(window->statusPanels().panelText(kPanelStatus), c.panel);
+            }
+            if (QString(c.entry) == "0..5")
+                prompts.expectMessage(Prompts::OK, "Converting 0..5 to decimal value failed.");
+            QTest::mouseClick(in<QPushButton>(d, "cmdOK2"), Qt::LeftButton);
+            settle();
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(valueOf("Properties", c.key), c.stored);
+    }
 }

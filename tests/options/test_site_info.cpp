@@ -178,7 +178,8 @@ TEST_F(SiteEditor, BoxesAreCheckedWhenLeftAndFilteredWhenTyped)
         const char* after;
         const char* text;
     } cases[] = {
-        {"abc", "01", nullptr},  // the stored ID back
+        {"abc", "01", "Device ID must be a whole number."},  // the stored ID back
+        {"1,5", "01", "Device ID must be a whole number."},  // never rounded
         {"0", "1", "Device ID must be >= 1"},
         {"300", "255", "Device ID must be <= 255"},
         {"12", "12", nullptr},

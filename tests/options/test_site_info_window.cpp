@@ -346,3 +346,58 @@ TEST_F(SiteEditorWindow, EveryListOpensShowingItsRowsAndAClickOnARowPicksIt)
         });
     }
 }
+
+// An entry that is no whole number typed into the device record and left by a click on "Update"
+// (or by Enter and then that click): the box shows the stored value again, the panel says why,
+// and the record in the Info database is as it was.
+TEST_F(SiteEditorWindow, AnEntryThatIsNoWholeNumberIsRefusedAndNothingIsStored)
+{
+    struct Case {
+        const char* box;
+        const char* entry;
+        bool enterFirst;    // Enter before the click on "Update"
+        const char* shown;  // the box after the refusal
+        const char* said;
+    };
+    const Case cases[] = {
+        {"cboSiteInfo1", "1,5", false, "07", "Device ID must be a whole number."},
+        {"cboSiteInfo1", "4abc", true, "07", "Device ID must be a whole number."},
+        {"cboSiteInfo1", "abc", false, "07", "Device ID must be a whole number."},
+        {"cboSiteInfo5", "2,5", false, "3", "MemMapID must be a whole number."},
+        {"cboSiteInfo5", "4abc", true, "3", "MemMapID must be a whole number."},
+    };
+    ASSERT_NO_FATAL_FAILURE(seedTags({"07"}));
+    {
+        Database info;
+        ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(info.exec("UPDATE TagInfo_tbl SET MemMapID = 3 WHERE SiteID = 1"));
+    }
+    const QString stored = "SELECT TagNo, MemMapID FROM TagInfo_tbl WHERE SiteID = 1 AND Deleted = 0";
+    const QList<QVariantList> before{{"07", 3}};
+    openMain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.entry);
+        inOptions([&](frmProperties& d) {
+            inDeviceEditor(d, [&](frmSiteInfo& e) {
+                auto* box = in<QLineEdit>(e, c.box);
+                ASSERT_NE(box, nullptr);
+                clickInto(box);
+                ASSERT_EQ(QApplication::focusWidget(), box);
+                selectAllAsKeyboard();
+                typeKeys(c.entry);
+                EXPECT_EQ(box->text(), c.entry);
+                if (c.enterFirst)
+                    pressKey(Qt::Key_Return);
+                QTest::mouseClick(in<QPushButton>(e, "cmdSave"), Qt::LeftButton);
+                settle();
+                EXPECT_EQ(box->text(), c.shown);
+                EXPECT_EQ(window->statusPanels().panelText(kPanelStatus), c.said);
+            });
+        });
+        Database info;
+        ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
+        const auto r = info.query(stored);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->rows, before);
+    }
+}

@@ -345,10 +345,13 @@ TEST_F(ExportLogicTest, TheRecordsWantedBoxKeepsItsRangeAndGivesASixteenBitNumbe
     const Case cases[] = {
         {"15", 15, "The maximun number of settings is 12"},
         {"0", 0, "The minimum number of settings is 1"},
-        {"abc", 0, "The minimum number of settings is 1"},
         {"12", 12, nullptr},
-        {" 2.5", 2, nullptr},
-        {"3.5", 4, nullptr},
+        {" 7 ", 7, nullptr},
+        // No whole number: never cut to its leading digits or rounded.
+        {"abc", 0, "The number of settings must be a whole number."},
+        {"4abc", 0, "The number of settings must be a whole number."},
+        {" 2.5", 0, "The number of settings must be a whole number."},
+        {"3,5", 0, "The number of settings must be a whole number."},
         {"99999", 32767, "The maximun number of settings is 12"},
     };
     for (const Case& c : cases) {
@@ -428,7 +431,7 @@ TEST_F(ExportPreviewTest, ThePreviewPrintsTheChosenRecordOrTheNewestRecordsAsked
         {"Load", 1, "3", {"middle"}, {""}, "2026-03-04 10:00:00"},
         {"Load", 0, "1", {"newest"}, {""}, "2026-03-05 10:00:00"},
         {"View Report", 1, "1", {"oldest"}, {"Setting 1"}, "2026-03-03 10:00:00"},
-        {"View Report", 0, "abc", {"oldest"}, {"Setting 1"}, "2026-03-03 10:00:00"},
+        {"View Report", 0, "0", {"oldest"}, {"Setting 1"}, "2026-03-03 10:00:00"},  // at least one
         {"View Report", 0, "3", {"newest", "middle", "oldest"}, {"Setting 1", "Setting 2", "Setting 3"},
          "2026-03-05 10:00:00"},
     };

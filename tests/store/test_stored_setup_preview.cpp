@@ -4,6 +4,7 @@
 
 #include "RecordedReports.h"
 #include "StoreFixture.h"
+#include "WindowInput.h"
 
 #include "platform/ReportEngine.h"
 #include "store/SavedSettingsService.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 using namespace vz;
 using namespace vz::test;
@@ -82,6 +84,42 @@ TEST_F(StoredSetupPreviewTest, TheItemReplacesAnOpenDialogByTheReportModeWhoseBu
     settle();
     EXPECT_EQ(shell().mainTag, QString());
     EXPECT_EQ(shell().gFormOpen[40], 0);
+}
+
+// A records-wanted count typed as no whole number and followed by a click on "View Report": the
+// dialog says so and prints nothing; a whole count then prints that many records.
+TEST_F(StoredSetupPreviewTest, ACountThatIsNoWholeNumberIsRefusedAndPrintsNothing)
+{
+    for (int day : {3, 4})
+        storeRecord(1, 1, 1, "01", QStringLiteral("2026-03-0%1 10:00:00").arg(day), "memo");
+    SavedSettingsService service;
+    service.previewStoredSetup();
+    settle();
+    QPointer<frmExport> w = service.window();
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    for (const char* entry : {"1,5", "2abc", "abc"}) {
+        SCOPED_TRACE(entry);
+        clickInto(w->cboRsNo());
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(entry));
+        ASSERT_EQ(w->cboRsNo()->currentText(), entry);
+        prompts.expectMessage(Prompts::OK, "The number of settings must be a whole number.");
+        QTest::mouseClick(w->button(cmdPreview), Qt::LeftButton);
+        settle();
+        prompts.checkAllUsed();
+        EXPECT_EQ(output.presented.size(), 0u);
+    }
+    clickInto(w->cboRsNo());
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    typeKeys(QStringLiteral("2"));
+    QTest::mouseClick(w->button(cmdPreview), Qt::LeftButton);
+    settle();
+    prompts.checkAllUsed();
+    ASSERT_EQ(output.presented.size(), 1u);
+    EXPECT_EQ(printed("Parameter Title", "SettingNo"), (QStringList{"Setting 1", "Setting 2"}));
+    service.unloadForm(40);
+    settle();
 }
 
 }  // namespace

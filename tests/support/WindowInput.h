@@ -121,6 +121,24 @@ inline void pasteOverFocused(const QString& text)
     pressKey(Qt::Key_V, Qt::ControlModifier);
 }
 
+// Ctrl+A on the focused widget as a keyboard sends it: with its control character as the key's
+// text, which a box that takes digits only lets through as it lets any control key.
+inline void selectAllAsKeyboard()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_A, QString(QChar(0x01)), Qt::ControlModifier);
+}
+
+// `text` pasted over the whole text of the focused widget, Ctrl+A and Ctrl+V with their control
+// characters as a keyboard sends them: a paste reaches a box whose key filter takes digits only.
+inline void pasteAsKeyboard(const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    selectAllAsKeyboard();
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+}
+
 // A click in the middle of a box: it takes the focus as a person's click gives it (an editable
 // combo box takes it itself, its line edit handing it on).
 inline void clickInto(QWidget* box)
