@@ -217,3 +217,37 @@ TEST_F(TypedEntries, TheActivationPanelRefusesAnEntryThatIsNoNumber)
     }
     shell().gbyAccessPriority = 1;
 }
+
+// The engineers' space check: a Space that is no number is refused and nothing is calculated; one
+// typed with "," is read with it as decimal mark.
+TEST_F(TypedEntries, TheSpaceCheckRefusesASpaceThatIsNoNumber)
+{
+    struct Case {
+        const char* typed;
+        const char* status;    // panel 1 afterwards
+        const char* material;  // the material height calculated; "" when refused
+    };
+    const Case cases[] = {
+        {"4abc", "Convert 4abc to decimal value failed.", ""},
+        {"1.2.3", "Convert 1.2.3 to decimal value failed.", ""},
+        {"1,5", "", "3.500"},
+    };
+    shell().gbyAccessPriority = 7;
+    frmVessel& w = open();
+    w.Form_Activate();
+    settle();
+    ASSERT_FALSE(w.txtAdv(0)->isHidden());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        status.clear();
+        clickInto(w.txtAdv(0));
+        ASSERT_EQ(QApplication::focusWidget(), w.txtAdv(0));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+        QTest::mouseClick(w.cmdAdv(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(panel(), c.status);
+        EXPECT_EQ(w.txtAdv(2)->text(), c.material);
+    }
+    shell().gbyAccessPriority = 1;
+}
