@@ -22,7 +22,7 @@ QString Fmt(double v, const char* picture)
 
 QString ConvertFailedText(const QString& text)
 {
-    return QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed.");
+    return QStringLiteral("Convert ") + text.trimmed() + QStringLiteral(" to decimal value failed.");
 }
 
 int H1Slot(const QStringList& labels)
