@@ -580,11 +580,12 @@ bool StrevixMLogic::writeRow(int row, QString& newLast)
         return true;
     case Volume: {
         // An empty or garbled entry is no volume: it would otherwise be sent as 0.
-        if (!ParseDecimal(text)) {
+        const std::optional<double> typed = NumericText(text);
+        if (!typed) {
             SetStatusPanel(QStringLiteral("Vol must be a number."));
             return false;
         }
-        const double number = LeadingDecimal(text);
+        const double number = *typed;
         const double raw = number * 10000 / GetTotalUnitFactor();
         if (raw > kVolumeLimit) {
             SetStatusPanel(QStringLiteral("Vol must be <= ") + volumeText(kVolumeLimit, sVolFormat_) + GetTotalUnitAbbr());

@@ -282,8 +282,17 @@ void StrevixTableLogic::applyFlowMaxEntry()
 {
     if (c_.flowMaxTag.isEmpty())
         return;
+    const std::optional<double> typed = NumericText(c_.flowMaxText);
+    if (!typed) {
+        // Not a number as a whole: the maximum flow in force is shown again, nothing changes.
+        SetStatusPanel(tables::ConvertFailedText(c_.flowMaxText.trimmed()));
+        showFlowMax();
+        c_.flowMaxTag.clear();
+        update();
+        return;
+    }
     const double scale = double(s_.sngVolFactor) * s_.lTimeFactor;
-    const double v = scale != 0 ? Val(c_.flowMaxText) / scale : 0;
+    const double v = scale != 0 ? *typed / scale : 0;
     if (v == s_.dFlowMax)
         return;
     Busy busy(*this);
@@ -367,7 +376,13 @@ void StrevixTableLogic::cmdRead_Click(const QString& address)
         update();
         return;
     }
-    const double a = std::nearbyint(Val(address));
+    const std::optional<double> typed = NumericText(address);
+    if (!typed) {
+        SetStatusPanel(tables::ConvertFailedText(address.trimmed()));
+        update();
+        return;
+    }
+    const double a = std::nearbyint(*typed);
     const int32_t reg = a > 65535 || a < 0 ? -1 : int32_t(a);
     if (reg >= 0 && ReadRegisters(DeviceId(), reg, 1)) {
         const QByteArray& rx = core().gbyRxBuf;
@@ -388,7 +403,8 @@ void StrevixTableLogic::txtParameter_Change(int index, const QString& text)
 {
     StrevixField& f = c_.fields[std::size_t(index)];
     f.text = text;
-    if (Val(text) > s_.dParamLimit) {
+    const std::optional<double> typed = NumericText(text);
+    if (typed && *typed > s_.dParamLimit) {
         const QString label = f.caption.trimmed();
         SetStatusPanel(label.left(label.size() - 1) + QStringLiteral(" must be smaller than ") + Plain(s_.dParamLimit));
         const double last = s_.dParamValue[std::size_t(index)];
@@ -409,7 +425,18 @@ void StrevixTableLogic::txtParameter_Validate(int index)
     StrevixField& f = c_.fields[std::size_t(index)];
     if (f.tag != kChanged || busy_ > 0)
         return;
-    const double shown = Val(f.text);
+    const std::optional<double> typed = NumericText(f.text);
+    if (!typed) {
+        // Not a number as a whole: refused like a value out of limits, the last good value back.
+        SetStatusPanel(tables::ConvertFailedText(f.text.trimmed()));
+        const double last = s_.dParamValue[std::size_t(index)];
+        f.text = index < 2 ? Fmt(last / 1000 * DistFactor(), "0.000")
+                           : StrevixFieldText(elements_, s_.iFlowId, index, last, DistFactor());
+        f.tag.clear();
+        update();
+        return;
+    }
+    const double shown = *typed;
     double v = shown;
     const bool length = f.caption.contains(QLatin1Char(')'));
     if (length)
@@ -515,9 +542,15 @@ QString StrevixTableLogic::commitCell(int row, int column, const QString& text, 
             SetStatusPanel(allowed.status);
         return allowed.status.isEmpty() ? QStringLiteral(" ") : allowed.status;
     }
+    const std::optional<double> number = NumericText(text);
+    if (!number) {
+        const QString refused = tables::ConvertFailedText(text.trimmed());
+        SetStatusPanel(refused);
+        return refused;
+    }
     Busy busy(*this);
     QPointer<StrevixTableLogic> self(this);
-    const auto typed = float(Val(text));
+    const auto typed = float(*number);
     WaitMs(200);
     if (!self || unloaded_)
         return QStringLiteral(" ");
@@ -526,7 +559,7 @@ QString StrevixTableLogic::commitCell(int row, int column, const QString& text, 
         SetStatusPanel(range);
         return range;
     }
-    const QString fault = CommitStrevixCell(s_, row, column, Val(text), DistFactor(), fieldNumbers());
+    const QString fault = CommitStrevixCell(s_, row, column, *number, DistFactor(), fieldNumbers());
     if (!fault.isEmpty())
         SetStatusPanel(fault);
     update();

@@ -9,6 +9,7 @@
 #include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "tables/VesselEntry.h"
 #include "tables/TableGrid.h"
 
 #include <QApplication>
@@ -269,7 +270,8 @@ void frmStrevix::build()
     txtEditPara_->installEventFilter(this);
     tables::FilterNumericEntry(txtEditPara_);
     connect(txtEditPara_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        editChanged_ = float(LeadingNumber(text)) != editValue_;
+        const std::optional<double> typed = NumericText(text);
+        editChanged_ = !typed || float(*typed) != editValue_;
     });
 
     // The register test panel, below the visible area.
@@ -586,10 +588,12 @@ bool frmStrevix::commitEditor()
     if (row == 32 && logic_->state().iFlowId == kStrevixUniversal)
         below = 0;
     QPointer<frmStrevix> self(this);
-    const QString refused = logic_->commitCell(row, column, txtEditPara_->text(), above, below);
+    const QString typed = txtEditPara_->text();
+    const QString refused = logic_->commitCell(row, column, typed, above, below);
     if (!self)
         return false;
-    if (refused.startsWith(QLatin1String("Value must be"))) {
+    // Out of range or not a number: the cell's value back in the editor, which stays.
+    if (refused.startsWith(QLatin1String("Value must be")) || refused == tables::ConvertFailedText(typed.trimmed())) {
         txtEditPara_->setText(cellText(row, column));
         editChanged_ = false;
         return false;

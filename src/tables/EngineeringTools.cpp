@@ -2,6 +2,7 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
@@ -9,6 +10,7 @@
 #include "params/RegisterMap.h"
 #include "platform/Database.h"
 #include "tables/TableTransfer.h"
+#include "tables/VesselEntry.h"
 
 namespace vz::tables {
 
@@ -47,7 +49,12 @@ bool ChangeActivationStatus(const QString& text, int32_t retryWait)
         SetStatusPanel(QStringLiteral("Please enter ") + kActivationCaption);
         return false;
     }
-    const double value = LeadingDecimal(trimmed);
+    const std::optional<double> typed = NumericText(trimmed);
+    if (!typed) {
+        SetStatusPanel(ConvertFailedText(trimmed));
+        return false;
+    }
+    const double value = *typed;
     const int64_t word = RoundHalfEven(value);
     if (word < 0 || word > 65535) {
         SetStatusPanel(kActivationCaption + QStringLiteral(" ") + FormatGeneral(value) +

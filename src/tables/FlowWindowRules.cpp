@@ -1,5 +1,6 @@
 #include "tables/FlowWindowRules.h"
 
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "platform/Database.h"
 #include "tables/FlowTable.h"
@@ -46,9 +47,12 @@ QString CalculateFlow(VesselState& s, bool fsvTypedByUser)
 FlowFsvEntry EnterFlowFsv(const VesselState& s, const QString& text)
 {
     FlowFsvEntry e;
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    e.fsvTimes10 = LeadingDecimal(t) * 10;
+    const std::optional<double> typed = NumericText(text);
+    if (!typed) {
+        e.failText = ConvertFailedText(text.trimmed());
+        return e;
+    }
+    e.fsvTimes10 = *typed * 10;
     if (!std::isfinite(e.fsvTimes10)) {
         e.failText = QStringLiteral("The number entered is too big");
         return e;

@@ -33,8 +33,9 @@ MeasureLabels FlowMeasureLabels(const QString& unitText);
 // Empty text on success, else the text for panel 1 (the FSV and flows keep their values).
 QString CalculateFlow(VesselState& s, bool fsvTypedByUser);
 
-// The FSV box's entry: text read with "," as ".", times ten. `unchanged` when it equals FSV x 10
-// in force; `failText` when it is no number the table can hold.
+// The FSV box's entry: the whole text as a number, "," or "." as decimal mark, times ten.
+// `unchanged` when it equals FSV x 10 in force; `failText` when it is no number ("Convert ...
+// to decimal value failed.") or none the table can hold.
 struct FlowFsvEntry {
     bool unchanged = false;
     double fsvTimes10 = 0;

@@ -10,6 +10,7 @@
 #include "platform/EntryKeys.h"
 #include "platform/Waiter.h"
 #include "shell/Twips.h"
+#include "tables/VesselEntry.h"
 #include "tables/VolumeUnits.h"
 
 #include <QHeaderView>
@@ -222,7 +223,13 @@ void SpaceCheckStrip::cmdAdv_Click(const VesselState& s)
 {
     for (const std::size_t i : {1, 2, 3})
         txtAdv[i]->clear();
-    const SpaceCheck r = CheckSpace(s, LeadingDecimal(txtAdv[0]->text()));
+    const QString typed = txtAdv[0]->text();
+    const std::optional<double> space = NumericText(typed);
+    if (!space) {
+        SetStatusPanel(ConvertFailedText(typed));
+        return;
+    }
+    const SpaceCheck r = CheckSpace(s, *space);
     if (!r.failText.isEmpty()) {
         SetStatusPanel(r.failText);
         return;
@@ -521,7 +528,8 @@ void TableGrid::txtEditPara_GotFocus()
 
 void TableGrid::txtEditPara_Change()
 {
-    if (LeadingDecimal(txtEditPara_->text()) != oldValue_)
+    const std::optional<double> typed = NumericText(txtEditPara_->text());
+    if (!typed || *typed != oldValue_)
         editTag_ = kChanged;
 }
 
@@ -537,7 +545,14 @@ bool TableGrid::txtEditPara_LostFocus()
             return false;
         }
         const QString typed = txtEditPara_->text();
-        const double v = LeadingDecimal(typed);
+        const std::optional<double> number = NumericText(typed);
+        if (!number) {
+            // Not a number as a whole: refused like a value out of range, the cell's value back.
+            SetStatusPanel(ConvertFailedText(typed));
+            txtEditPara_->setText(cellText(curRow_, curCol_));
+            return false;
+        }
+        const double v = *number;
         oldValue_ = v;
         QPointer<TableGrid> self(this);
         {
@@ -552,7 +567,7 @@ bool TableGrid::txtEditPara_LostFocus()
             txtEditPara_->setText(cellText(curRow_, curCol_));
             return false;
         }
-        const QString failed = commit_(s_, curRow_, curCol_, LeadingDecimal(typed), params().gdDistFactor);
+        const QString failed = commit_(s_, curRow_, curCol_, v, params().gdDistFactor);
         refreshCellTexts();
         if (!failed.isEmpty()) {
             SetStatusPanel(failed);

@@ -2,6 +2,7 @@
 
 #include "core/ConnectionString.h"
 #include "core/CoreState.h"
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
@@ -471,9 +472,16 @@ void TableWindow::txtParameter_Change(int index)
 void TableWindow::takeSlotEntry(int index)
 {
     paramTag_[std::size_t(index)].clear();
-    QString text = txtParameter_[std::size_t(index)]->text();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double newMm = LeadingDecimal(text) * 1000 / DistFactor();
+    const QString text = txtParameter_[std::size_t(index)]->text();
+    const std::optional<double> typed = NumericText(text);
+    if (!typed) {
+        // Not a number as a whole: nothing is written, the slot shows its value again.
+        SetStatusPanel(ConvertFailedText(text));
+        showSlot(index);
+        grid_->parkEditor();
+        return;
+    }
+    const double newMm = *typed * 1000 / DistFactor();
     SetStatusPanel(QString());
     const RegisterWriter write = [](int reg, int value) { return WriteRegister(DeviceId(), reg, value); };
     QPointer<TableWindow> self(this);

@@ -59,6 +59,7 @@ public:
     QLabel* labMeasure(int i) const { return labMeasure_[std::size_t(i)]; }
     QPushButton* cmdFunction(int i) const { return cmdFunction_[std::size_t(i)]; }
     QPushButton* cmdAdv() const { return spaceCheck_.cmdAdv; }
+    QLineEdit* txtAdv(int i) const { return spaceCheck_.txtAdv[std::size_t(i)]; }
     QTableWidget* grid() const { return grid_; }
     QLineEdit* txtEditPara() const { return grid_->editor(); }
     VolumeCurveBox* picCal() const { return pictures_.picCal; }

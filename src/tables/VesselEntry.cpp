@@ -20,6 +20,11 @@ QString Fmt(double v, const char* picture)
 
 }  // namespace
 
+QString ConvertFailedText(const QString& text)
+{
+    return QStringLiteral("Convert ") + text.trimmed() + QStringLiteral(" to decimal value failed.");
+}
+
 int H1Slot(const QStringList& labels)
 {
     for (int i = 4; i <= 6 && i < labels.size(); ++i)
@@ -30,7 +35,8 @@ int H1Slot(const QStringList& labels)
 
 std::optional<SlotClamp> ClampSlotText(const QString& text, const QString& caption, double limit)
 {
-    if (!(LeadingDecimal(text) > limit))
+    const std::optional<double> typed = NumericText(text);
+    if (!typed || !(*typed > limit))
         return std::nullopt;
     QString name = caption.trimmed();
     name.chop(1);

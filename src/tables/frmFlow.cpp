@@ -401,7 +401,7 @@ void frmFlow::cboMeasure_Validate(int index)
     if (index == 3) {
         const FlowFsvEntry e = EnterFlowFsv(s_, cboMeasure_[3]->currentText());
         if (!e.failText.isEmpty()) {
-            ShowStatus(kErrOverflow, e.failText);
+            SetStatusPanel(e.failText);
             cboMeasure_[3]->setEditText(Fmt(s_.table(kTopPoint, 2) / 10, "0.0"));
             measureTag_[3].clear();
             grid_->parkEditor();

@@ -4,6 +4,7 @@
 #include "core/CoreState.h"
 #include "core/EntryFilters.h"
 #include "core/Frames.h"
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
@@ -537,19 +538,32 @@ void frmVessel::applyUnit(int index, bool rescale)
     setMeasureLabels(ApplyUnitChange(s_, VesselUnits(), index, DistFactor(), rescale, UnitText_));
 }
 
+namespace {
+
+// A Density or FSV entry that is not a number: refused like one the table cannot take.
+MeasureEntry NotANumber(const QString& text)
+{
+    MeasureEntry e;
+    e.failText = ConvertFailedText(text);
+    return e;
+}
+
+}  // namespace
+
 void frmVessel::cboMeasure_Validate(int index)
 {
     if (measureTag_[std::size_t(index)] != kChanged || unloaded_)
         return;
-    QString text = cboMeasure_[std::size_t(index)]->currentText();
+    const QString text = cboMeasure_[std::size_t(index)]->currentText().trimmed();
     const bool percent = PercentUnit(s_);
     if (index == 1) {
         measureCommonEnd(1);
         return;
     }
+    const std::optional<double> typed = NumericText(text);
     if (index == 2) {
-        const double d = TextToDouble(text);
-        const MeasureEntry e = EnterDensity(s_, d, percent);
+        const double d = typed.value_or(0);
+        const MeasureEntry e = typed ? EnterDensity(s_, d, percent) : NotANumber(text);
         if (!e.failText.isEmpty()) {
             SetStatusPanel(e.failText);
             cboMeasure_[2]->setEditText(Fmt(s_.Density / 1000, "0.000"));
@@ -565,8 +579,8 @@ void frmVessel::cboMeasure_Validate(int index)
         measureCommonEnd(2);
         return;
     }
-    const double fsv = TextToDouble(text);
-    const MeasureEntry e = EnterFsv(s_, fsv, percent);
+    const double fsv = typed.value_or(0);
+    const MeasureEntry e = typed ? EnterFsv(s_, fsv, percent) : NotANumber(text);
     if (!e.failText.isEmpty()) {
         SetStatusPanel(e.failText);
         cboMeasure_[3]->setEditText(Fmt(s_.table(kTopPoint, 2) / 10, "0.0"));

@@ -570,3 +570,74 @@ TEST_F(StrevixTableWindow, ACellLeftByAClickOnWriteFlowIsTakenBeforeTheWrite)
         }
     }
 }
+
+// Numbers typed into the fields, the Flow Max box and the cells are read whole, "," or "." as
+// decimal mark. An entry that is no number ("2.5.1", ".")
+// is refused with "Convert <entry> to decimal value failed.": nothing is sent, a field shows its
+// value again, a cell (left by a click on "Write Flow") keeps its editor and the focus.
+TEST_F(StrevixTableWindow, AnEntryThatIsNoNumberIsRefusedAndNothingIsSent)
+{
+    enum Where { LowLevel, FlowMax, FlowPercentCell };
+    struct Case {
+        const char* name;
+        Where where;
+        const char* typed;  // typed over the text; pasted when `pasted`
+        bool pasted;
+        const char* kept;   // what the box holds before it is left
+        const char* sent;   // the frame sent; nullptr: the entry is refused
+    };
+    const Case cases[] = {
+        {"Low Level 2.5.1", LowLevel, "2.5.1", false, "2.5.1", nullptr},
+        {"Low Level .", LowLevel, ".", false, ".", nullptr},
+        {"Flow Max 5.0.1", FlowMax, "5.0.1", false, "5.0.1", nullptr},
+        {"Low Level 2,5 pasted", LowLevel, "2,5", true, "2.5", "01 06 00 0C 09 C4 4E 0A"},
+        {"Flow% 20.1.1", FlowPercentCell, "20.1.1", false, "20.1.1", nullptr},
+    };
+    frmStrevix& w = open();
+    QTableWidget* grid = w.grid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit* box = c.where == LowLevel ? w.txtParameter(0) : c.where == FlowMax ? w.cboFlowMax() : w.txtEditPara();
+        if (c.where == FlowPercentCell) {
+            const QModelIndex cell = grid->model()->index(30, 2);  // row 31: No. 2, point 1
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            settle();
+            ASSERT_TRUE(w.editorShown());
+        } else {
+            test::clickInto(box);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        const QString before = c.where == FlowPercentCell ? w.cellText(31, 2) : box->text();
+        const quint16 point1 = line.unit->image().value(158);
+        if (c.pasted) {
+            test::pasteOverFocused(QString::fromLatin1(c.typed));
+        } else {
+            test::pressKey(Qt::Key_A, Qt::ControlModifier);
+            test::typeKeys(QString::fromLatin1(c.typed));
+        }
+        ASSERT_EQ(box->text(), QString::fromLatin1(c.kept));
+        status.clear();
+        const qsizetype from = line.wire().size();
+        if (c.where == FlowPercentCell)
+            QTest::mouseClick(w.cmdFunction(0), Qt::LeftButton);
+        else
+            test::pressKey(Qt::Key_Return);
+        settle();
+        if (c.sent) {
+            EXPECT_EQ(wireSince(from), QStringList{QString::fromLatin1(c.sent)});
+            EXPECT_EQ(box->text(), "2.500");
+            continue;
+        }
+        EXPECT_EQ(status.panelText(kPanelStatus),
+                  QStringLiteral("Convert ") + QString::fromLatin1(c.kept) + QStringLiteral(" to decimal value failed."));
+        EXPECT_EQ(line.wire().size(), from) << "nothing is sent: " << wireSince(from).join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(158), point1);
+        if (c.where == FlowPercentCell) {
+            EXPECT_EQ(w.cellText(31, 2), before);
+            EXPECT_TRUE(w.editorShown());
+            EXPECT_EQ(QApplication::focusWidget(), w.txtEditPara());
+        } else {
+            EXPECT_EQ(box->text(), before);
+        }
+    }
+}
