@@ -283,12 +283,20 @@ void ReadingTest::togLog_Click()
             view_.setLogDown(false);
             return;
         }
+        // The interval box must hold a whole number of milliseconds ("4abc" or "1,5" is not
+        // one): refused before a log file is asked for, the toggle goes up again.
+        const std::optional<double> typed = NumericText(view_.timeOutText(), NumberRule::Whole);
+        if (!typed) {
+            view_.setLogDown(false);
+            SetStatusPanel(QStringLiteral("Time Interval must be a whole number of milliseconds."));
+            return;
+        }
         view_.setLogCaption(QStringLiteral("Logging..."));
         silentTicks_ = 0;
         if (!OpenTestLogFile())
             return;
-        // An interval of 0, or no number, gives no ticks.
-        const double interval = RoundHalfEven(LeadingNumber(view_.timeOutText()));
+        // An interval of 0 gives no ticks.
+        const double interval = *typed;
         if (interval >= 1 && interval <= 2147483647.0)
             tmrLog_.start(int(interval));
         return;
