@@ -96,9 +96,11 @@ QString MeterPortName(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    if (const std::optional<double> n = NumericText(t)) {
-        const double number = RoundHalfEven(*n);
-        return number >= 1 && number <= 255 ? QStringLiteral("ttyS%1").arg(int(number) - 1) : QString();
+    // A number names the port by its number: a whole one from 1 to 255, never rounded ("1.5"
+    // names no port).
+    if (NumericText(t)) {
+        const std::optional<double> number = NumericText(t, NumberRule::Whole);
+        return number && *number >= 1 && *number <= 255 ? QStringLiteral("ttyS%1").arg(int(*number) - 1) : QString();
     }
     return t;
 }
