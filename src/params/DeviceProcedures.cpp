@@ -15,6 +15,7 @@
 #include "core/ShellState.h"
 
 #include <exception>
+#include <limits>
 
 namespace vz {
 
@@ -201,21 +202,15 @@ bool runMapping(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister,
     return true;
 }
 
-// True when the text, blanks aside, starts with a number as the entry boxes read it ("."
-// the decimal mark): an optional sign, then a digit, or a "." and a digit.
-bool beginsWithNumber(const QString& text)
+// The temperature typed into a box: the whole entry is one number ("," or "." the decimal
+// mark); an entry that is not a number is NaN, which every range check refuses.
+double typedTemperature(const QString& entry)
 {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    if (i < t.size() && t[i] == QLatin1Char('.'))
-        ++i;
-    return i < t.size() && t[i].isDigit();
+    return NumericText(entry).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 // The temperature the user types: up to three boxes while the entry is not blank and out of
-// range. The last entry, blank when cancelled.
+// range (an entry that is not a number is out of range). The last entry, blank when cancelled.
 QString askTemperature(double minC, double maxC)
 {
     const QString prompt = QStringLiteral("Please enter Temperature in Centigrade (between ") + FormatGeneral(minC)
@@ -225,7 +220,7 @@ QString askTemperature(double minC, double maxC)
         entry = Prompts::instance().input(prompt, QStringLiteral("Temp Trim"), QStringLiteral("21"));
         if (entry.trimmed().isEmpty())
             break;
-        const float value = float(LeadingNumber(entry));
+        const float value = float(typedTemperature(entry));
         if (value >= float(minC) && value <= float(maxC))
             break;
     }
@@ -330,11 +325,9 @@ bool DoTempTrimTenths(int32_t tempRegister, int32_t trimRegister, float tempC)
             SetStatusPanel(QStringLiteral("Temp Trim is cancelled"));
             return false;
         }
-        // An entry that is no number ends without a word. A typed 0 is a temperature like any
-        // other (0 degrees C is a usual calibration point).
-        if (!beginsWithNumber(entry))
-            return false;
-        e = RoundHalfEven(LeadingNumber(entry) * 10.0);
+        // A typed 0 is a temperature like any other (0 degrees C is a usual calibration point);
+        // an entry that is not a number is refused by the range check below.
+        e = RoundHalfEven(typedTemperature(entry) * 10.0);
     } else {
         e = double(tempC * 10.0f);
     }
@@ -396,11 +389,10 @@ bool DoTempTrim(int32_t tempRegister, int32_t trimRegister, double minC, double 
         SetStatusPanel(QStringLiteral("Temp Trim is cancelled"));
         return false;
     }
-    // As in DoTempTrimTenths: no number, no word; a typed 0 is a temperature.
-    if (!beginsWithNumber(entry))
-        return false;
-    const float value = float(LeadingNumber(entry));
-    if (value < float(minC) || value > float(maxC)) {
+    // As in DoTempTrimTenths: a typed 0 is a temperature, an entry that is not a number is out
+    // of range.
+    const float value = float(typedTemperature(entry));
+    if (!(value >= float(minC) && value <= float(maxC))) {
         SetStatusPanel(rangeText(minC, maxC));
         return false;
     }

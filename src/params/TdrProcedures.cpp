@@ -69,7 +69,10 @@ std::optional<int64_t> cableLengthMm(int32_t lLengthM, const QString& title)
         const QString entry = Prompts::instance().input(
             QStringLiteral("Please enter ") + title + QStringLiteral("(m) to be calibrated :"), title,
             QStringLiteral("0"));
-        const double wanted = RoundHalfEven(LeadingNumber(entry) * 1000.0);
+        // The whole entry is the length ("," or "." the decimal mark); one that is not a number
+        // is no length, asked again like 0.
+        const std::optional<double> metres = NumericText(entry);
+        const double wanted = metres ? RoundHalfEven(*metres * 1000.0) : 0.0;
         // Beyond any register: kept as "too big" so that the caller refuses it.
         mm = std::isfinite(wanted) ? (wanted > 1e12 ? int64_t(1e12) : (wanted < 0 ? 0 : int64_t(wanted)))
                                    : int64_t(1e12);

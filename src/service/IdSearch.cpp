@@ -155,7 +155,7 @@ void IdSearch::txtId_LostFocus(int index)
         text = QStringLiteral("1");
         view_.setIdText(index, text);
     }
-    const std::optional<double> value = NumericText(text);
+    const std::optional<double> value = NumericText(text, NumberRule::Whole);
     if (!value)
         Prompts::instance().message(QStringLiteral("ID must be digit"), Prompts::OKOnly, Prompts::Information,
                                     QStringLiteral("Invalid ID"));
@@ -169,11 +169,12 @@ void IdSearch::cmdSearch_Click(int index)
 {
     if (searching_)
         return;
-    // Both boxes must hold numbers before anything is sent; a number above 255 is taken as 255.
+    // Both boxes must hold whole numbers before anything is sent ("1.5" is no address); a number
+    // above 255 is taken as 255.
     int32_t ends[2] = {1, 1};
     for (int i = 0; i < 2; ++i) {
         const QString text = view_.idText(i).trimmed().isEmpty() ? QStringLiteral("1") : view_.idText(i);
-        const std::optional<double> value = NumericText(text);
+        const std::optional<double> value = NumericText(text, NumberRule::Whole);
         if (!value) {
             Prompts::instance().message(QStringLiteral("ID must be digit"), Prompts::OKOnly, Prompts::Information,
                                         QStringLiteral("Invalid ID"));

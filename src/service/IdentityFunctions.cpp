@@ -173,8 +173,9 @@ void IdentityFunctions::cmdWrModelNo_Click()
         ShowStatus(0, QStringLiteral("Please enter serial No."));
         return;
     }
-    // 2. A serial number that does not fit the register is refused before anything is asked.
-    const double value = RoundHalfEven(LeadingNumber(text));
+    // 2. The whole entry must be a whole number that fits the register; anything else is
+    // refused before anything is asked.
+    const double value = NumericText(text, NumberRule::Whole).value_or(-1.0);
     if (value < 0 || value > 65535) {
         ShowStatus(0, QStringLiteral("Please enter a serial number between 0 and 65535."));
         return;

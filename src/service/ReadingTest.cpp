@@ -96,9 +96,11 @@ QString MeterPortName(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    if (const std::optional<double> n = NumericText(t)) {
-        const double number = RoundHalfEven(*n);
-        return number >= 1 && number <= 255 ? QStringLiteral("ttyS%1").arg(int(number) - 1) : QString();
+    // A number names the port by its number: a whole one from 1 to 255, never rounded ("1.5"
+    // names no port).
+    if (NumericText(t)) {
+        const std::optional<double> number = NumericText(t, NumberRule::Whole);
+        return number && *number >= 1 && *number <= 255 ? QStringLiteral("ttyS%1").arg(int(*number) - 1) : QString();
     }
     return t;
 }
@@ -283,12 +285,20 @@ void ReadingTest::togLog_Click()
             view_.setLogDown(false);
             return;
         }
+        // The interval box must hold a whole number of milliseconds ("4abc" or "1,5" is not
+        // one): refused before a log file is asked for, the toggle goes up again.
+        const std::optional<double> typed = NumericText(view_.timeOutText(), NumberRule::Whole);
+        if (!typed) {
+            view_.setLogDown(false);
+            SetStatusPanel(QStringLiteral("Time Interval must be a whole number of milliseconds."));
+            return;
+        }
         view_.setLogCaption(QStringLiteral("Logging..."));
         silentTicks_ = 0;
         if (!OpenTestLogFile())
             return;
-        // An interval of 0, or no number, gives no ticks.
-        const double interval = RoundHalfEven(LeadingNumber(view_.timeOutText()));
+        // An interval of 0 gives no ticks.
+        const double interval = *typed;
         if (interval >= 1 && interval <= 2147483647.0)
             tmrLog_.start(int(interval));
         return;

@@ -118,7 +118,8 @@ std::optional<uint16_t> ServerLogPort(int socketNumber)
 
 std::optional<int> SocketNumberOf(const QString& answer)
 {
-    const double n = RoundHalfEven(LeadingNumber(answer));
+    // The whole answer must be 1, 2 or 3: "2abc" or "1.5" is no socket number.
+    const double n = NumericText(answer, NumberRule::Whole).value_or(0.0);
     if (n >= 1 && n <= 3)
         return int(n);
     return std::nullopt;

@@ -333,12 +333,6 @@ TEST_F(Procedures, TempTrimEntriesThatEndWithoutAWrite)
     EXPECT_FALSE(DoTempTrimTenths(RegTemperature, RegTempTrim, kAskTemperature));
     EXPECT_EQ(panel(), "Temp Trim is cancelled");
 
-    // Not a number: nothing at all.
-    status.clear();
-    prompts.expectInput("abc");
-    EXPECT_FALSE(DoTempTrimTenths(RegTemperature, RegTempTrim, kAskTemperature));
-    EXPECT_TRUE(texts().isEmpty());
-
     // Out of range three times.
     for (int i = 0; i < 3; ++i)
         prompts.expectInput("100");
@@ -364,6 +358,47 @@ TEST_F(Procedures, TempTrimEntriesThatEndWithoutAWrite)
     prompts.expectInput("25");
     EXPECT_FALSE(DoTempTrimTenths(RegTemperature, RegTempTrim, kAskTemperature));
     EXPECT_EQ(panel(), "Read Temperature from device failed.");
+}
+
+// The typed temperature is the whole entry, "," read as the decimal mark; an entry that is not
+// a number is asked again like one out of range and then refused with the range text, nothing
+// written. Both trims, the offset (tenths) and the count.
+TEST_F(Procedures, TypedTemperatureIsTheWholeEntryOrRefused)
+{
+    struct Case {
+        const char* name;
+        bool count;  // DoTempTrim, else DoTempTrimTenths
+        QStringList entries;
+        QList<QPair<int, int>> writes;
+        QString text;
+    };
+    const QString range = QStringLiteral("Temp trimmed must be >= -40 and <= 80.");
+    const Case cases[] = {
+        {"offset: a letter after the number", false, {"25abc", "25abc", "25abc"}, {}, range},
+        {"offset: no number", false, {"abc", "abc", "abc"}, {}, range},
+        {"offset: two decimal marks", false, {"24.5.1", "24.5.1", "24.5.1"}, {}, range},
+        {"offset: asked again, then right", false, {"abc", "24,5"}, {{RegTempTrim, 32773}}, "Temp Trim was successful."},
+        {"offset: comma as decimal mark", false, {"24,5"}, {{RegTempTrim, 32773}}, "Temp Trim was successful."},
+        {"count: a letter after the number", true, {"25abc", "25abc", "25abc"}, {}, range},
+        {"count: no number", true, {"abc", "abc", "abc"}, {}, range},
+        {"count: comma as decimal mark", true, {"24,5"}, {{RegTempTrim, 3366}}, "Temp Trim was successful."},
+    };
+    openUnit(test::transmitterImage(kVersion));
+    shell().identity.ModelCode = 22;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.unit->image().setValue(RegTempTrim, c.count ? 3360 : 0);
+        line.unit->image().setValue(RegTemperature, 2982);  // 25.0 degrees
+        line.sim.log().clear();
+        for (const QString& entry : c.entries)
+            prompts.expectInput(entry, "Please enter Temperature in Centigrade (between -40 and 80)", "Temp Trim");
+        const bool done = c.count ? DoTempTrim(RegTemperature, RegTempTrim, -40, 80)
+                                  : DoTempTrimTenths(RegTemperature, RegTempTrim, kAskTemperature);
+        prompts.checkAllUsed();
+        EXPECT_EQ(done, !c.writes.isEmpty());
+        EXPECT_EQ(line.writes(), c.writes);
+        EXPECT_EQ(panel(), c.text);
+    }
 }
 
 TEST_F(Procedures, TempTrimCountMovesWithTheTemperatureAndStaysInItsRange)

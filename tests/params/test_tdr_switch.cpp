@@ -78,7 +78,9 @@ TEST_F(Tdr, UnusableLengthAsksAgainAndNoStopsWithoutWriting)
     const QString question = kCableTitle + QStringLiteral(" entered must be > 0m.\r\nDo you want to re-enter ") + kCableTitle
                              + QStringLiteral("?\r\n\r\nSelect Yes to Enter ") + kCableTitle
                              + QStringLiteral(" again, No to Stop Calibration.\r\n");
-    for (const QString& entry : {QStringLiteral("0"), QString(), QStringLiteral("abc")}) {
+    // A length is the whole entry: one with a letter after the number is no length either.
+    for (const QString& entry : {QStringLiteral("0"), QString(), QStringLiteral("abc"), QStringLiteral("4abc"),
+                                 QStringLiteral("4.5.1")}) {
         SCOPED_TRACE(entry.toStdString());
         test::ScopedPrompts prompts;
         prompts.expectInput(entry);
@@ -96,6 +98,12 @@ TEST_F(Tdr, UnusableLengthAsksAgainAndNoStopsWithoutWriting)
     prompts.expectInput(QStringLiteral("3"));
     EXPECT_TRUE(CalibrateTdr(1, kTdrCalCableLength, 0));
     EXPECT_EQ(line.writes(), (Writes{{RegCableLength, 3000}, {kMapCommand, kMapCmdCableCalibration}}));
+
+    // "," is the decimal mark as well as ".".
+    line.sim.log().clear();
+    prompts.expectInput(QStringLiteral("12,5"));
+    EXPECT_TRUE(CalibrateTdr(1, kTdrCalCableLength, 0));
+    EXPECT_EQ(line.writes(), (Writes{{RegCableLength, 12500}, {kMapCommand, kMapCmdCableCalibration}}));
 }
 
 TEST_F(Tdr, CalibrationFailuresAndALengthTheRegisterCannotHold)

@@ -111,6 +111,9 @@ TEST(ReadingTestRules, ReplyValueLogNameAndPort)
     EXPECT_EQ(MeterPortName("ttyUSB0"), "ttyUSB0");
     EXPECT_EQ(MeterPortName(""), "");
     EXPECT_EQ(MeterPortName("0"), "");
+    // A port number is whole: never rounded to another port.
+    EXPECT_EQ(MeterPortName("1.5"), "");
+    EXPECT_EQ(MeterPortName("2,0"), "ttyS1");
 }
 
 class ReadingTestMeter : public ::testing::Test {

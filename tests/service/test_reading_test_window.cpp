@@ -3,6 +3,7 @@
 
 #include "Installed.h"
 #include "SettleWindows.h"
+#include "WindowInput.h"
 
 #include "core/CoreState.h"
 #include "core/ShellState.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +64,39 @@ TEST(ReadingTestWindow, OpensWithTheMeterAreaAndGoesWhenItsLoopHasEnded)
     settle();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(service.readingTest(), nullptr);
+}
+
+// The logging interval is a whole number of milliseconds typed into its box: an entry with
+// letters after the number, a fractional part or no number is refused when "Log Data" is
+// pressed, before a log file is asked for; the toggle goes up again and nothing is logged.
+TEST(ReadingTestWindow, LogDataRefusesAnIntervalThatIsNoWholeNumber)
+{
+    ShellState::reset();
+    CoreState::reset();
+    ScopedVirtualClock clock;
+    ScopedStatus status;
+    ScopedPrompts prompts;  // no file dialog is expected
+    ServiceToolsService service;
+    ServiceTools::instance().showTest();
+    QPointer<frmTest> w = service.readingTest();
+    ASSERT_TRUE(w);
+    settle();
+    for (const char* entry : {"4abc", "1,5", "2.5", "abc", ""}) {
+        SCOPED_TRACE(entry);
+        status.clear();
+        clickInto(w->txtTimeOut());
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        pressKey(Qt::Key_Delete);
+        typeKeys(QString::fromLatin1(entry));
+        QTest::mouseClick(w->togLog(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(status.panelText(kPanelStatus), "Time Interval must be a whole number of milliseconds.");
+        EXPECT_FALSE(w->togLog()->isChecked());
+        EXPECT_EQ(w->togLog()->text(), "Log Data");
+        EXPECT_EQ(w->txtTimeOut()->text(), QString::fromLatin1(entry));
+        EXPECT_FALSE(shell().gbDataLogOpen);
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+    w->close();
+    settle();
 }

@@ -34,9 +34,10 @@ TEST(ServerLogRules, SocketNumbersPortsAndFileName)
         const char* answer;
         std::optional<int> number;
     };
-    for (const Case& c : {Case{"1", 1}, Case{"2", 2}, Case{" 3", 3}, Case{"2.5", 2}, Case{"3.4", 3}, Case{"0", std::nullopt},
-                          Case{"4", std::nullopt}, Case{"7", std::nullopt}, Case{"", std::nullopt}, Case{"two", std::nullopt},
-                          Case{"-1", std::nullopt}})
+    // The whole answer is the number: no rounding, nothing after it.
+    for (const Case& c : {Case{"1", 1}, Case{"2", 2}, Case{" 3", 3}, Case{"2.5", std::nullopt}, Case{"3.4", std::nullopt},
+                          Case{"2abc", std::nullopt}, Case{"2,0", 2}, Case{"0", std::nullopt}, Case{"4", std::nullopt},
+                          Case{"7", std::nullopt}, Case{"", std::nullopt}, Case{"two", std::nullopt}, Case{"-1", std::nullopt}})
         EXPECT_EQ(SocketNumberOf(QString::fromLatin1(c.answer)), c.number) << c.answer;
 
     EXPECT_EQ(ServerLogFileName(25, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))), "ServerLog_25_260305_140709.log");
@@ -179,8 +180,9 @@ TEST_F(ServerLog, TimeOutAndClosedStatusWindowEndEarly)
 // answer "-10" end before any file is made, each with its text.
 TEST_F(ServerLog, RefusalsMakeNoFile)
 {
-    // No valid number in three boxes: nothing connects.
-    for (const char* answer : {"0", "4", "7"})
+    // No valid number in three boxes: nothing connects. An answer is taken whole, never cut
+    // to the number it begins with or rounded.
+    for (const char* answer : {"0", "2abc", "1.5"})
         prompts.expectInput(answer, kSocketPrompt, "Socket Number");
     EXPECT_EQ(DownloadServerLog(), ServerLogEnd::NotStarted);
     EXPECT_EQ(status.history(kPanelStatus).last(), "You've entered invalid socket number.");

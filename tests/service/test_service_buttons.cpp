@@ -417,7 +417,7 @@ TEST_F(IdentityLine, InitialiseWritesTheModelCodeOnlyWhenConfirmed)
 TEST_F(IdentityLine, SerialNumberWriteGoesToUnitOneWithFunction200)
 {
     shell().glDeviceID = 9;  // another device is selected: the write still goes to unit 1
-    view.modelNo = QStringLiteral("12345.4 units");
+    view.modelNo = QStringLiteral(" 12345 ");
     prompts.expectMessage(Prompts::Yes, "Write serial number 12345 to unit 001?", "Ini Serial No.");
     functions().cmdWrModelNo_Click();
     prompts.checkAllUsed();
@@ -434,6 +434,9 @@ TEST_F(IdentityLine, SerialNumberWriteGoesToUnitOneWithFunction200)
         {"  ", "Please enter serial No."},
         {"70000", "Please enter a serial number between 0 and 65535."},
         {"-1", "Please enter a serial number between 0 and 65535."},
+        // Taken whole: never cut to the number it begins with, never rounded.
+        {"12345.4 units", "Please enter a serial number between 0 and 65535."},
+        {"12,5", "Please enter a serial number between 0 and 65535."},
     };
     for (const auto& r : refused) {
         view.modelNo = QString::fromLatin1(r.entry);

@@ -3,6 +3,8 @@
 // "Ini Serial No." through its controls over Modbus TCP to the simulator.
 
 #include "LinkFixture.h"
+#include "SettleWindows.h"
+#include "WindowInput.h"
 
 #include "core/Status.h"
 #include "servicebehaviours.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <vector>
 
@@ -117,6 +120,36 @@ TEST_F(ServiceControlsWindow, PasswordRevealsTheSerialControlsAndIniSerialNoWrit
     prompts.checkAllUsed();
     EXPECT_EQ(sim.bus().unit(1)->image().value(2), 4321);
     EXPECT_EQ(StatusPanel(), "Successful in writing to serial No. Value is 4321");
+}
+
+// A serial number typed into the model-number box is the whole entry and a whole number: one
+// with letters after it, a fractional part or no number at all is refused before anything is
+// asked or sent, and the unit keeps its serial number.
+TEST_F(ServiceControlsWindow, IniSerialNoRefusesATypedEntryThatIsNoWholeNumber)
+{
+    shell().gbServiceTools = true;
+    shell().gbyAccessPriority = 8;
+    window->afterSetAccessPriority();
+    ConnectionCommands::instance().mnuConnect_Click(false, false);
+    ASSERT_TRUE(shell().connected);
+    sim.bus().unit(1)->image().setValue(2, 777);
+
+    auto* box = child<QLineEdit>("txtModelNo");
+    auto* write = child<QPushButton>("cmdWrModelNo");
+    const size_t asked = prompts.shown().size();
+    for (const char* entry : {"4321abc", "12,5", "12.5", "abc"}) {
+        SCOPED_TRACE(entry);
+        status.clear();
+        clickInto(box);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(entry));
+        QTest::mouseClick(write, Qt::LeftButton);
+        settleWindows();
+        EXPECT_EQ(box->text(), QString::fromLatin1(entry));
+        EXPECT_EQ(StatusPanel(), "Please enter a serial number between 0 and 65535.");
+        EXPECT_EQ(sim.bus().unit(1)->image().value(2), 777);
+    }
+    EXPECT_EQ(prompts.shown().size(), asked) << "nothing is asked for a refused entry";
 }
 
 // At level 8 with the service switch the register test panel and the service controls share the

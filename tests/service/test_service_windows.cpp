@@ -6,6 +6,8 @@
 
 #include "LinkFixture.h"
 #include "SettleWindows.h"
+#include "TextEntry.h"
+#include "WindowInput.h"
 
 #include "commandregister.h"
 #include "core/CoreState.h"
@@ -131,6 +133,36 @@ TEST_F(ServiceWindows, AmpIdSearchListsTheThreeUnits)
     EXPECT_EQ(dialog.Label1()->text(), "  ID    SoftVer    Model     SerialNo");
     EXPECT_EQ(dialog.labSpeed()->text(), "AMP ID Search finished.");
     EXPECT_FALSE(dialog.togStop()->isEnabled());
+}
+
+// An ID of the search range is a whole number: one pasted into a box with a fractional part or
+// letters after it is refused when the box is left and again by the search, and nothing is sent.
+TEST_F(ServiceWindows, IdSearchRefusesAnIdThatIsNoWholeNumber)
+{
+    frmIDSearch dialog;
+    dialog.show();
+    settle();
+    QApplication::setActiveWindow(&dialog);
+    for (const char* entry : {"1.5", "2,5", "7abc"}) {
+        SCOPED_TRACE(entry);
+        sim.log().clear();
+        // The box takes digits only from the keys: the old ID is deleted, the entry comes from
+        // the box's Paste.
+        clickInto(dialog.txtId(0));
+        pressKey(Qt::Key_End);
+        for (int i = 0; i < 4; ++i)
+            pressKey(Qt::Key_Backspace);
+        QApplication::clipboard()->setText(QString::fromLatin1(entry));
+        ASSERT_TRUE(contextMenuPaste(dialog.txtId(0)));
+        prompts.expectMessage(Prompts::OK, "ID must be digit", "Invalid ID");  // leaving the box
+        prompts.expectMessage(Prompts::OK, "ID must be digit", "Invalid ID");  // the search
+        QTest::mouseClick(dialog.cmdSearch(kAmpSearch), Qt::LeftButton);
+        settle();
+        prompts.checkAllUsed();
+        EXPECT_EQ(dialog.txtId(0)->text(), QString::fromLatin1(entry));
+        EXPECT_TRUE(sim.log().requests().isEmpty());
+        EXPECT_EQ(dialog.List1()->count(), 0);
+    }
 }
 
 // The line over the ID range names the connection the search goes over: the port's speed on the
