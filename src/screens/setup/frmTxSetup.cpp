@@ -548,18 +548,12 @@ void frmTxSetup::cmdCalMount_Click()
     }
     if (calMountTag_ != QStringLiteral("starting"))
         return;
-    const std::optional<double> start = NumericText(cboParameter(0)->Text());
-    const std::optional<double> end = NumericText(cboParameter(1)->Text());
-    for (int r : {0, 1}) {
-        if (!(r == 0 ? start : end)) {
-            ShowStatus(0, QStringLiteral("Convert ") + cboParameter(r)->Text()
-                              + QStringLiteral(" to decimal value failed."));
-            return;
-        }
-    }
+    // The rows show what the unit holds (an entry is written or refused when its row is left);
+    // a row not read yet shows nothing and is asked about as 0.
+    const auto start = float(NumericText(cboParameter(0)->Text()).value_or(0.0));
+    const auto end = float(NumericText(cboParameter(1)->Text()).value_or(0.0));
     const QString format = TxCell(0, ParamColumn::dataFormat).toText();
-    const QString question = CalMountQuestion(labParameter(0)->Caption(), float(*start), labParameter(1)->Caption(),
-                                              float(*end),
+    const QString question = CalMountQuestion(labParameter(0)->Caption(), start, labParameter(1)->Caption(), end,
                                               format, TxCell(0, ParamColumn::Label).toText(),
                                               TxCell(1, ParamColumn::Label).toText());
     const Prompts::Result answer =
