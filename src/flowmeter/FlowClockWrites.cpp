@@ -54,18 +54,27 @@ bool write(int32_t address, int32_t value)
     return WriteRegisterRetry(shell().glDeviceID, address, value, kTries, GetRetryWait());
 }
 
-// The parts of an entry as they are written: each by its leading number, rounded to the
-// nearest whole (halves to even).
-std::array<double, 3> WholeParts(const QStringList& parts)
-{
-    return {RoundHalfEven(LeadingDecimal(parts[0])), RoundHalfEven(LeadingDecimal(parts[1])),
-            RoundHalfEven(LeadingDecimal(parts[2]))};
-}
-
 bool Refuse(const QString& text)
 {
     SetStatusPanel(text);
     return false;
+}
+
+// The three parts of an entry as they are written, each a whole number as typed: a part such
+// as "2.5" or "6abc" is never rounded or cut to its leading digits. Nothing when a part is not
+// whole; the panel names the first such part ("Hours entered must be a whole number.").
+std::optional<std::array<double, 3>> WholeParts(const QStringList& parts, const std::array<const char*, 3>& names)
+{
+    std::array<double, 3> whole{};
+    for (size_t k = 0; k < whole.size(); ++k) {
+        const std::optional<double> v = NumericText(parts[qsizetype(k)], NumberRule::Whole);
+        if (!v) {
+            Refuse(QLatin1String(names[k]) + QStringLiteral(" entered must be a whole number."));
+            return std::nullopt;
+        }
+        whole[k] = *v;
+    }
+    return whole;
 }
 
 // One part against its limits: "<name> entered must be >= lo." or "... <= hi.".
@@ -107,21 +116,32 @@ std::optional<std::array<int32_t, 3>> ClockEntryValues(const QString& sValue, Cl
 {
     const bool date = kind == ClockEntry::Date;
     const QStringList parts = sValue.split(date ? QLatin1Char('/') : QLatin1Char(':'));
+    std::optional<std::array<double, 3>> whole;
     if (date) {
-        // The entry's form first, then whether the date exists.
-        if (!CheckDateEntry(parts) || !CheckDateExists(WholeParts(parts)))
+        // The entry's form first, then whole parts, then whether the date exists.
+        if (!CheckDateEntry(parts))
+            return std::nullopt;
+        whole = WholeParts(parts, {"Day", "Month", "Year"});
+        if (!whole || !CheckDateExists(*whole))
             return std::nullopt;
     } else {
         // The limits of the kind first, so that a time of day of 25 hours is told its own
-        // limit; then the form and the numbers.
-        if (parts.size() == 3 && !CheckTimeParts(WholeParts(parts), kind))
-            return std::nullopt;
+        // limit; then the form and the numbers; then whole parts.
+        constexpr std::array<const char*, 3> names{"Hours", "Minutes", "Seconds"};
+        if (parts.size() == 3) {
+            const std::array<double, 3> numbers{NumericText(parts[0]).value_or(0), NumericText(parts[1]).value_or(0),
+                                                NumericText(parts[2]).value_or(0)};
+            if (!CheckTimeParts(numbers, kind))
+                return std::nullopt;
+        }
         if (!CheckTimeEntry(parts))
             return std::nullopt;
+        whole = WholeParts(parts, names);
+        if (!whole)
+            return std::nullopt;
     }
-    const std::array<double, 3> whole = WholeParts(parts);
     auto number = [&](int k) {
-        int32_t n = int32_t(whole[size_t(k)]);
+        int32_t n = int32_t((*whole)[size_t(k)]);
         if (blBcd)
             n = int32_t(Hex2Dec(QString::number(n)));
         return n;

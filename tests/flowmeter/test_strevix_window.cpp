@@ -265,8 +265,7 @@ TEST(StrevixClockEntry, NumbersInWriteOrderAndTheirBcd)
         std::array<int32_t, 3> values;
     };
     for (const Case& c : {Case{"31/12/16", Date, true, {0x16, 0x12, 0x31}}, Case{"01:30:00", Length, false, {1, 30, 0}},
-                          Case{"24:00:00", Length, false, {24, 0, 0}}, Case{"2.5:0.5:59", TimeOfDay, true, {2, 0, 0x59}},
-                          Case{"6,5:30:00", Length, false, {6, 30, 0}}, Case{"23:59:59", TimeOfDay, true, {0x23, 0x59, 0x59}},
+                          Case{"24:00:00", Length, false, {24, 0, 0}}, Case{"23:59:59", TimeOfDay, true, {0x23, 0x59, 0x59}},
                           Case{"00:00:00", TimeOfDay, true, {0, 0, 0}}, Case{"29/02/24", Date, true, {0x24, 0x02, 0x29}},
                           Case{"29/02/00", Date, true, {0, 0x02, 0x29}}, Case{"30/04/25", Date, true, {0x25, 0x04, 0x30}},
                           Case{"1/1/99", Date, true, {0x99, 1, 1}}}) {
@@ -282,7 +281,8 @@ TEST(StrevixClockEntry, NumbersInWriteOrderAndTheirBcd)
     EXPECT_EQ(ClockEntryOf(RegClockSet + 3, true), Date);
 }
 
-// Times of day past 23:59:59 and dates that do not exist are refused before anything is sent:
+// Times of day past 23:59:59, dates that do not exist and parts that are not whole numbers
+// (never rounded or cut to their leading digits) are refused before anything is sent:
 // the window's row goes red and shows the unit's value again, devsim sees no request, and the
 // unit's clock registers keep what they held.
 TEST_F(StrevixTest, ClockTimesAndDatesThatDoNotExistSendNothing)
@@ -301,7 +301,9 @@ TEST_F(StrevixTest, ClockTimesAndDatesThatDoNotExistSendNothing)
         {Row::ClockTime, "24:30:00", "Hours entered must be <= 23." + time},
         {Row::ClockTime, "24:00:00", "Hours entered must be <= 23." + time},
         {Row::ClockTime, "25:00:00", "Hours entered must be <= 23." + time},
-        {Row::ClockTime, "23.5:00:00", "Hours entered must be <= 23." + time},  // rounds to 24
+        {Row::ClockTime, "23.5:00:00", "Hours entered must be <= 23." + time},
+        {Row::ClockTime, "2.5:0.5:59", "Hours entered must be a whole number." + time},
+        {Row::ClockTime, "12:30:1,5", "Seconds entered must be a whole number." + time},
         {Row::ClockTime, "12:59.5:00", "Minutes entered must be <= 59." + time},
         {Row::ClockTime, "12:00:60", "Seconds entered must be <= 59." + time},
         {Row::ResetTime, "24:00:00", "Hours entered must be <= 23." + time},
@@ -313,6 +315,8 @@ TEST_F(StrevixTest, ClockTimesAndDatesThatDoNotExistSendNothing)
         {Row::ClockDate, "15/00/24", "Month entered must be >= 1." + date},
         {Row::ClockDate, "0/0/0", "Month entered must be >= 1." + date},
         {Row::ClockDate, "15/06/100", "Year entered must be <= 99." + date},
+        {Row::ClockDate, "15/6abc/23", "Month entered must be a whole number." + date},
+        {Row::ClockDate, "1,5/06/23", "Day entered must be a whole number." + date},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -299,6 +300,7 @@ TEST_F(OutputAdjustWindow, SwitchPointEntryThatIsNoNumberWritesNothingAndShowsTh
     const Case cases[] = {
         {QString(), QString(), kRowFailed},
         {QStringLiteral("."), QStringLiteral("Convert . to decimal value failed."), kRowOk},
+        {QStringLiteral("4.1.2"), QStringLiteral("Convert 4.1.2 to decimal value failed."), kRowOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
@@ -703,6 +705,72 @@ TEST_F(FlowTransmitterOutputs, TemperatureAndTotaliserSetPointsAreSentOnlyWhenCh
     EXPECT_TRUE(wireText().contains("01 06 07 E4 3A 98 DB 83")) << wireText().toStdString();
     EXPECT_EQ(GetRelayValueText(), "1500");
     EXPECT_EQ(text(7), "1500.0000");
+    expectIdleAndRunning();
+}
+
+// Where the locale writes "," as its decimal mark, the rows show "3,500": the set points are
+// compared, and a refused totaliser entry shows the unit's value again, as the numbers the rows
+// show, never as the digits before the ",". The user clicks into a row, types over it ("," typed
+// becomes ".") and leaves it.
+TEST_F(FlowTransmitterOutputs, RowsAreReadAsTheNumbersTheyShowUnderADecimalComma)
+{
+    struct LocaleBack {
+        ~LocaleBack() { QLocale::setDefault(QLocale::c()); }
+    } localeBack;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Types over row r and leaves it by a click into row `next`, or by Tab when next is -1.
+    const auto enter = [this](int r, const QString& entry, int next) {
+        clickInto(screen->valueBox(r));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(entry);
+        if (next < 0)
+            pressKey(Qt::Key_Tab);
+        else
+            clickInto(screen->valueBox(next));
+        settle();
+    };
+
+    // Relay 2 of a level transmitter: set points 3.000 and 4.000 (rows 9 and 10).
+    open(0);
+    struct Step {
+        int row;
+        QString entry;
+        QList<QPair<int, int>> writes;
+        QString status;  // said when not empty
+    };
+    const Step steps[] = {
+        {9, QStringLiteral("3,5"), {{37, 3500}}, {}},
+        {10, QStringLiteral("3.2"), {}, QStringLiteral("Relay Set Point 2 must be >= Set Point 1.")},
+        {10, QStringLiteral("3.9"), {{38, 3900}}, {}},
+        {9, QStringLiteral("3.95"), {{37, 3950}, {38, 3950}}, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "row " << s.row << ": " << s.entry.toStdString());
+        line.sim.log().clear();
+        status.clear();
+        enter(s.row, s.entry, 7);
+        EXPECT_EQ(line.writes(), s.writes) << wireText().toStdString();
+        if (!s.status.isEmpty()) {
+            EXPECT_TRUE(statusSaid(s.status));
+        }
+    }
+    EXPECT_EQ(text(9), "3,950");
+    EXPECT_EQ(line.unit->image().value(38), 3950);
+    expectIdleAndRunning();
+
+    // Relay 1 of the flow transmitter as "TOTALISER" in litres: 1000.5 L in the unit.
+    SetTotalUnit(2);
+    open(8, [](sim::RegisterImage& i) {
+        i.setValue(51, 0x0009);
+        i.setValue(2020, 10005);
+    });
+    ASSERT_EQ(text(7), "1000,5000");
+    line.sim.log().clear();
+    status.clear();
+    enter(7, QStringLiteral("1.2.3"), -1);
+    EXPECT_TRUE(statusSaid("Convert 1.2.3 to decimal value failed."));
+    EXPECT_TRUE(line.writes().isEmpty()) << wireText().toStdString();
+    EXPECT_EQ(text(7), "1000,5000") << "the set point the unit holds";
     expectIdleAndRunning();
 }
 

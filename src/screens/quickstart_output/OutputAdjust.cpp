@@ -735,10 +735,12 @@ void OutputAdjust::showSwitchPointAgain(int r)
 bool OutputAdjust::WriteSwitchPointPercent(int iRow)
 {
     const int32_t a = newAddress(iRow);
-    QString text = row(iRow).Text();
-    // An entry that is not a number is no switch point (taken as 0 it would move the point to
-    // ProbeCal): nothing is written and the row shows the unit's point again.
-    if (!StartsWithNumber(text)) {
+    const QString text = row(iRow).Text();
+    // An entry that is not a number as a whole is no switch point (taken as 0 it would move the
+    // point to ProbeCal, cut to its leading digits it would move it elsewhere): nothing is
+    // written and the row shows the unit's point again.
+    const std::optional<double> percent = NumericText(text);
+    if (!percent) {
         if (text.trimmed().isEmpty())
             row(iRow).setBackColor(kRowFailed);
         else
@@ -748,7 +750,7 @@ bool OutputAdjust::WriteSwitchPointPercent(int iRow)
     }
     if (!ReadProbeCalAndLevels())
         return false;
-    const double f = double(TextToDecimal(text)) / 100.0;
+    const double f = *percent / 100.0;
     const double span = double(lLowLevelRaw - lHiLevelRaw);
     double raw = double(lProbeCalRaw) - span * f;
     if (raw < 0)
@@ -846,7 +848,7 @@ void OutputAdjust::cboParameter_DblClick(int index)
                                      * cellNum(index, int(ParamColumn::DisplayFactor));
                 row(index).setText(FormatPicture(shown, cell(index, ParamColumn::dataFormat).toText()));
                 if (mode == 9)
-                    dblTotaliserSetPoint = LeadingNumber(row(index).Text());
+                    dblTotaliserSetPoint = shown;
             }
             row(index).setBackColor(kRowOk);
         } else {
@@ -952,7 +954,7 @@ void OutputAdjust::WriteOutputAdjustRow(int r, bool& cancel)
     // 1. A relay's second set point may not lie below its first.
     if (m != 5 && !switchModel()) {
         const bool checked = r == 8 || r == 10 || r == 12 || ((r == 14 || r == 16) && m != 1);
-        if (checked && LeadingNumber(row(r - 1).Text()) > LeadingNumber(row(r).Text())) {
+        if (checked && setPointsOutOfOrder(r - 1, r)) {
             ShowStatus(0, QStringLiteral("Relay Set Point 2 must be >= Set Point 1."));
             cancel = true;
         }
@@ -967,12 +969,13 @@ void OutputAdjust::WriteOutputAdjustRow(int r, bool& cancel)
                 ShowStatus(0, QStringLiteral("Change of ") + rowLabel(r) + QStringLiteral(" was successful."));
                 row(r).setBackColor(kRowOk);
                 pauseNote(r);
+                // The row shows the number the write took from it.
+                const double written = NumericText(row(r).Text()).value_or(0.0);
                 if (mode != 8)
-                    row(r).setText(FormatPicture(LeadingDecimal(row(r).Text()),
-                                                 cell(r, ParamColumn::dataFormat).toText()));
+                    row(r).setText(FormatPicture(written, cell(r, ParamColumn::dataFormat).toText()));
                 // A later refused entry shows the value the unit now holds.
                 if (mode == kRelayTotaliser)
-                    dblTotaliserSetPoint = LeadingDecimal(row(r).Text());
+                    dblTotaliserSetPoint = written;
                 cascade(r);
                 return;
             }
@@ -1124,6 +1127,16 @@ void OutputAdjust::afterWrite(int r)
     }
 }
 
+// Whether the first set point's row holds a number above the second's. Both rows are read
+// whole, whatever decimal mark they show; a row that holds no number is left to its own write,
+// which refuses it.
+bool OutputAdjust::setPointsOutOfOrder(int first, int second)
+{
+    const std::optional<double> low = NumericText(row(first).Text());
+    const std::optional<double> high = NumericText(row(second).Text());
+    return low && high && *low > *high;
+}
+
 // A first set point written above its relay's enabled second set point takes the second along.
 void OutputAdjust::cascade(int r)
 {
@@ -1133,7 +1146,7 @@ void OutputAdjust::cascade(int r)
     const bool first = r == 7 || r == 9 || r == 11 || ((r == 13 || r == 15) && m != 1);
     if (!first || !row(r + 1).Enabled())
         return;
-    if (LeadingNumber(row(r + 1).Text()) < LeadingNumber(row(r).Text())) {
+    if (setPointsOutOfOrder(r, r + 1)) {
         row(r + 1).setText(row(r).Text());
         bool cancel = false;
         WriteOutputAdjustRow(r + 1, cancel);

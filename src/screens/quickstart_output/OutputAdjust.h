@@ -141,6 +141,7 @@ private:
     void WriteOutputAdjustRow(int r, bool& cancel);
     void afterWrite(int r);
     void cascade(int r);
+    bool setPointsOutOfOrder(int first, int second);
     void RestartAmpAfterSpeedChange(int r);
     void pauseNote(int r);
     void restoreShown(int r);

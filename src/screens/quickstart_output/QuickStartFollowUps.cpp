@@ -17,7 +17,6 @@
 #include "params/ParameterIO.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
-#include "core/EntryFilters.h"
 #include "screens/quickstart_output/SonarSetup.h"
 #include "shell/Resets.h"
 #include "core/ShellState.h"
@@ -119,8 +118,9 @@ void QuickStart::SyncRatePreset(int iRow)
         presetRow = 16;
     else
         return;
-    QString text = row(iRow).Text();
-    const float rate = TextToDecimal(text);
+    // A rate that is no number matches no preset: the row is a custom one.
+    const std::optional<double> typed = NumericText(row(iRow).Text());
+    const float rate = float(typed.value_or(0.0));
     iAppTypeIndex = row(iAppTypeRow).ListIndex();
     if (model() == 11 && iAppTypeIndex > 3)
         ++iAppTypeIndex;
@@ -131,7 +131,7 @@ void QuickStart::SyncRatePreset(int iRow)
     if (iAppTypeIndex >= 0 && iAppTypeIndex < apps.size()) {
         for (int k = 0; k < 3 && !matched; ++k) {
             const int column = (presetRow == 15 ? 5 : 6) + 2 * k;
-            if (apps[iAppTypeIndex].value(column).toDouble() == double(rate)) {
+            if (typed && apps[iAppTypeIndex].value(column).toDouble() == double(rate)) {
                 preset.setListIndex(k);
                 matched = true;
             }

@@ -1,8 +1,8 @@
 #include "screens/setup/frmFactory.h"
 
 #include "core/CoreState.h"
-#include "core/EntryFilters.h"
 #include "core/Frames.h"
+#include "core/LeadingNumber.h"
 #include "core/FormRegistry.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
@@ -383,8 +383,8 @@ void frmFactory::rowWritten(int row)
                && !(remote && setupState().SensorSoftVersion > 127.0f && model != 21)) {
         constexpr uint8_t kDiagnosticsOpen = 5;
         if (shell().gFormOpen[5] == kDiagnosticsOpen) {
-            QString text = cboParameter(row)->Text();
-            DiagnosticsWindow::instance().setProbeCal(int32_t(std::lround(TextToDecimal(text))));
+            if (const std::optional<double> probeCal = NumericText(cboParameter(row)->Text()))
+                DiagnosticsWindow::instance().setProbeCal(int32_t(std::lround(*probeCal)));
         }
     }
 }

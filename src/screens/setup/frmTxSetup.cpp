@@ -5,6 +5,7 @@
 #include "core/CoreState.h"
 #include "core/EntryFilters.h"
 #include "core/Frames.h"
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
@@ -431,11 +432,13 @@ void frmTxSetup::validateRow(int row)
         return;
     }
     QString text = box->Text();
-    const float value = TextToDecimal(text);
-    if (value == -1.0f) {
+    // A number beyond single precision is refused here, with its message; the value is the
+    // whole entry (the row check below refuses one that is not a number).
+    if (TextToDecimal(text) == -1.0f) {
         ShowStatus(0, QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
         return;
     }
+    const std::optional<double> typed = NumericText(text);
     if (isSensorNoRow(row)) {
         if (ChangeSensorNo(*this, kMenuTxSetup, row, box->ListIndex()))
             pausedNote(row);
@@ -444,6 +447,7 @@ void frmTxSetup::validateRow(int row)
     if (!ParamWrFormat(row, kMenuTxSetup, *this))
         return;
     const int32_t model = shell().identity.ModelCode;
+    const auto value = float(typed.value_or(0.0));
     if (model == 11 && isPercentRow(row)) {
         if (ChangePercentParameter(kMenuTxSetup, int16_t(row), value))
             pausedNote(row);
@@ -544,10 +548,10 @@ void frmTxSetup::cmdCalMount_Click()
     }
     if (calMountTag_ != QStringLiteral("starting"))
         return;
-    QString text0 = cboParameter(0)->Text();
-    QString text1 = cboParameter(1)->Text();
-    const float start = TextToDecimal(text0);
-    const float end = TextToDecimal(text1);
+    // The rows show what the unit holds (an entry is written or refused when its row is left);
+    // a row not read yet shows nothing and is asked about as 0.
+    const auto start = float(NumericText(cboParameter(0)->Text()).value_or(0.0));
+    const auto end = float(NumericText(cboParameter(1)->Text()).value_or(0.0));
     const QString format = TxCell(0, ParamColumn::dataFormat).toText();
     const QString question = CalMountQuestion(labParameter(0)->Caption(), start, labParameter(1)->Caption(), end,
                                               format, TxCell(0, ParamColumn::Label).toText(),
