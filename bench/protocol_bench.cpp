@@ -18,7 +18,9 @@
 // wherever the exchange mostly waits (the pty cases). On loopback Modbus TCP a plain libmodbus
 // client reads the same registers from the same simulator, exchange for exchange in turn with
 // the program; the program's median may be at most 1.1 times libmodbus's, its processor time
-// per exchange at most 1.3 times libmodbus's.
+// per exchange at most 1.3 times libmodbus's. On the pty the reads alternate with a libmodbus
+// RTU client on the same line in the same way, and the program's median may be at most 1.05
+// times its (the wire figures are still shown); without libmodbus the wire target decides.
 //
 // Usage: protocol_bench [--rounds N] [--only TEXT] [--each] [--sim-log FILE] [--devsim PATH]
 
@@ -69,6 +71,9 @@ struct Case {
 // elapsed time and its processor time per exchange may exceed libmodbus's by these factors.
 constexpr double kTimeRatioTarget = 1.1;
 constexpr double kCpuRatioTarget = 1.3;
+// On the pty, against a libmodbus RTU client on the same line: the time the machine and the pty
+// add to the wire is the same for both, so the program's median may be at most 1.05 times its.
+constexpr double kSerialRatioTarget = 1.05;
 
 constexpr int kRecordBytes = 518; // programming record: unit 253, function 0x67, address, 512 bytes, CRC
 constexpr int kRecordReplyBytes = 6;
@@ -211,7 +216,9 @@ std::pair<Figures, Figures> runAlternating(const Case &c, LibmodbusClient &basel
     return f;
 }
 
-bool report(const Case &c, const Figures &f, const QString &portSettings)
+// With againstBaseline the wire figures are shown and the time target is libmodbus's
+// (reportSerialBaseline); the processor share and the line check still count.
+bool report(const Case &c, const Figures &f, const QString &portSettings, bool againstBaseline = false)
 {
     const double wire = wireMs(c);
     const double mandated = mandatedMs(c, portSettings);
@@ -235,14 +242,16 @@ bool report(const Case &c, const Figures &f, const QString &portSettings)
         const double over = target > 0 ? 100.0 * (median - target) / target : 0;
         const bool timeOk = median <= target * c.tolerance;
         const bool cpuOk = cpuShare < 5.0;
-        out() << QStringLiteral("  target    elapsed <= %1 ms (+%2 %): median %3 %4 (%5 %); cpu < 5 %: %6\n")
+        out() << QStringLiteral("  %1 elapsed <= %2 ms (+%3 %): median %4 %5 (%6 %); cpu < 5 %: %7\n")
+                     .arg(againstBaseline ? QStringLiteral("wire     ") : QStringLiteral("target   "))
                      .arg(target * c.tolerance, 0, 'f', 3)
                      .arg(std::lround((c.tolerance - 1.0) * 100))
                      .arg(median, 0, 'f', 3)
-                     .arg(timeOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                     .arg(againstBaseline ? (timeOk ? QStringLiteral("within") : QStringLiteral("over"))
+                                          : (timeOk ? QStringLiteral("met") : QStringLiteral("MISSED")))
                      .arg(over, 0, 'f', 1)
                      .arg(cpuOk ? QStringLiteral("met") : QStringLiteral("MISSED"));
-        ok = ok && timeOk && cpuOk;
+        ok = ok && (timeOk || againstBaseline) && cpuOk;
         // No exchange can beat the line: one that does took a reply that was not its own (a
         // late one to an earlier request).
         if (wire > 0) {
@@ -288,6 +297,30 @@ bool reportBaseline(const Figures &ours, const Figures &base)
                  .arg(cpuOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
           << Qt::endl;
     return timeOk && cpuOk;
+}
+
+// The libmodbus RTU figures of the same pty and the program's median against them.
+bool reportSerialBaseline(const Figures &ours, const Figures &base)
+{
+    const double median = percentile(ours.elapsedMs, 0.5);
+    const double baseMedian = percentile(base.elapsedMs, 0.5);
+    out() << QStringLiteral("  libmodbus exchanges %1, valid replies %2; elapsed median %3 ms, p95 %4 ms\n")
+                 .arg(base.elapsedMs.size())
+                 .arg(base.valid)
+                 .arg(baseMedian, 0, 'f', 3)
+                 .arg(percentile(base.elapsedMs, 0.95), 0, 'f', 3);
+    if (base.valid != int(base.elapsedMs.size()) || baseMedian <= 0) {
+        out() << "  target    not checked: the libmodbus baseline did not complete\n" << Qt::endl;
+        return false;
+    }
+    const double ratio = median / baseMedian;
+    const bool ok = ratio <= kSerialRatioTarget;
+    out() << QStringLiteral("  target    elapsed <= %1 x libmodbus: %2 x %3\n")
+                 .arg(kSerialRatioTarget, 0, 'f', 2)
+                 .arg(ratio, 0, 'f', 3)
+                 .arg(ok ? QStringLiteral("met") : QStringLiteral("MISSED"))
+          << Qt::endl;
+    return ok;
 }
 
 } // namespace
@@ -364,6 +397,14 @@ int main(int argc, char *argv[])
         }
         const QString settings = QStringLiteral("%1,N,8,1").arg(baud);
         resetConnected(0);
+        // libmodbus opens the line first: the program's port locks it against later opens. Both
+        // stay open; only one talks at a time.
+        LibmodbusClient serialBase;
+        const bool withSerialBase = LibmodbusClient::available() && serialBase.openSerial(path, baud);
+        if (withSerialBase)
+            serialBase.setReplyTimeoutMs(1000);
+        else if (LibmodbusClient::available())
+            out() << "libmodbus baseline missing on the pty: " << serialBase.errorText() << "\n" << Qt::endl;
         const SerialLine line(path, settings);
         if (!line.isOpen()) {
             QTextStream(stderr) << "protocol_bench: cannot open " << path << ": " << line.errorText() << Qt::endl;
@@ -371,8 +412,15 @@ int main(int argc, char *argv[])
         }
         for (int registers : {1, 100}) {
             const Case c{QStringLiteral("pty at %1 baud, read of %2 register(s)").arg(baud).arg(registers), 0, baud, registers, false, rounds};
-            if (wanted(c))
+            if (!wanted(c))
+                continue;
+            if (withSerialBase) {
+                const auto [ours, base] = runAlternating(c, serialBase);
+                allMet = report(c, ours, settings, true) && allMet;
+                allMet = reportSerialBaseline(ours, base) && allMet;
+            } else {
                 allMet = report(c, run(c), settings) && allMet;
+            }
         }
         const Case silent{QStringLiteral("pty at %1 baud, read of 1 register, no reply").arg(baud), 0, baud, 1, true, 3};
         if (wanted(silent))
