@@ -71,4 +71,9 @@ double RoundHalfEven(double value)
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
+QString ConvertFailedText(const QString& text)
+{
+    return QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed.");
+}
+
 } // namespace vz

@@ -26,6 +26,10 @@ enum class NumberRule {
 // files and peers that were written for it.
 std::optional<double> NumericText(const QString& text, NumberRule rule = NumberRule::Decimal);
 
+// What a row or box says when the text typed into it is no number: "Convert <text> to decimal
+// value failed."
+QString ConvertFailedText(const QString& text);
+
 // Rounds to the nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double value);
 

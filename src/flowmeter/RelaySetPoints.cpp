@@ -201,7 +201,7 @@ int WriteRelaySetPoint(int iRow, int iRelayMode, QString& sText)
         const std::optional<double> typed = NumericText(sText);
         if (!typed) {
             // Not a number: taking it as 0 would send a set point the user never typed.
-            SetStatusPanel(QStringLiteral("Convert ") + sText + QStringLiteral(" to decimal value failed."));
+            SetStatusPanel(ConvertFailedText(sText));
         } else if (isTemperatureMode(iRelayMode)) {
             const double v = *typed * divisor + kTemperatureOffset;
             if (!(v <= kRelayTempMax && v >= kRelayTempMin))

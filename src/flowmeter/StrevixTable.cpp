@@ -2,6 +2,7 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
+#include "core/LeadingNumber.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -285,7 +286,7 @@ void StrevixTableLogic::applyFlowMaxEntry()
     const std::optional<double> typed = NumericText(c_.flowMaxText);
     if (!typed) {
         // Not a number as a whole: the maximum flow in force is shown again, nothing changes.
-        SetStatusPanel(tables::ConvertFailedText(c_.flowMaxText.trimmed()));
+        SetStatusPanel(ConvertFailedText(c_.flowMaxText.trimmed()));
         showFlowMax();
         c_.flowMaxTag.clear();
         update();
@@ -378,7 +379,7 @@ void StrevixTableLogic::cmdRead_Click(const QString& address)
     }
     const std::optional<double> typed = NumericText(address);
     if (!typed) {
-        SetStatusPanel(tables::ConvertFailedText(address.trimmed()));
+        SetStatusPanel(ConvertFailedText(address.trimmed()));
         update();
         return;
     }
@@ -428,7 +429,7 @@ void StrevixTableLogic::txtParameter_Validate(int index)
     const std::optional<double> typed = NumericText(f.text);
     if (!typed) {
         // Not a number as a whole: refused like a value out of limits, the last good value back.
-        SetStatusPanel(tables::ConvertFailedText(f.text.trimmed()));
+        SetStatusPanel(ConvertFailedText(f.text.trimmed()));
         const double last = s_.dParamValue[std::size_t(index)];
         f.text = index < 2 ? Fmt(last / 1000 * DistFactor(), "0.000")
                            : StrevixFieldText(elements_, s_.iFlowId, index, last, DistFactor());
@@ -544,7 +545,7 @@ QString StrevixTableLogic::commitCell(int row, int column, const QString& text, 
     }
     const std::optional<double> number = NumericText(text);
     if (!number) {
-        const QString refused = tables::ConvertFailedText(text.trimmed());
+        const QString refused = ConvertFailedText(text.trimmed());
         SetStatusPanel(refused);
         return refused;
     }

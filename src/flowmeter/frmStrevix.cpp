@@ -593,7 +593,7 @@ bool frmStrevix::commitEditor()
     if (!self)
         return false;
     // Out of range or not a number: the cell's value back in the editor, which stays.
-    if (refused.startsWith(QLatin1String("Value must be")) || refused == tables::ConvertFailedText(typed.trimmed())) {
+    if (refused.startsWith(QLatin1String("Value must be")) || refused == ConvertFailedText(typed.trimmed())) {
         txtEditPara_->setText(cellText(row, column));
         editChanged_ = false;
         return false;

@@ -359,7 +359,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         // The whole entry is the number ("," read as "."): "4abc" is refused, not cut to 4.
         const std::optional<double> typed = NumericText(text);
         if (!typed) {
-            SetStatusPanel(QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
+            SetStatusPanel(ConvertFailedText(text));
             revertRow(*combo, m, r);
             return false;
         }

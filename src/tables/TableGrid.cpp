@@ -226,7 +226,7 @@ void SpaceCheckStrip::cmdAdv_Click(const VesselState& s)
     const QString typed = txtAdv[0]->text();
     const std::optional<double> space = NumericText(typed);
     if (!space) {
-        SetStatusPanel(ConvertFailedText(typed));
+        SetStatusPanel(ConvertFailedText(typed.trimmed()));
         return;
     }
     const SpaceCheck r = CheckSpace(s, *space);
@@ -548,7 +548,7 @@ bool TableGrid::txtEditPara_LostFocus()
         const std::optional<double> number = NumericText(typed);
         if (!number) {
             // Not a number as a whole: refused like a value out of range, the cell's value back.
-            SetStatusPanel(ConvertFailedText(typed));
+            SetStatusPanel(ConvertFailedText(typed.trimmed()));
             txtEditPara_->setText(cellText(curRow_, curCol_));
             return false;
         }

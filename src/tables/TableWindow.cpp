@@ -476,7 +476,7 @@ void TableWindow::takeSlotEntry(int index)
     const std::optional<double> typed = NumericText(text);
     if (!typed) {
         // Not a number as a whole: nothing is written, the slot shows its value again.
-        SetStatusPanel(ConvertFailedText(text));
+        SetStatusPanel(ConvertFailedText(text.trimmed()));
         showSlot(index);
         grid_->parkEditor();
         return;

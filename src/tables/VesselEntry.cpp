@@ -20,11 +20,6 @@ QString Fmt(double v, const char* picture)
 
 }  // namespace
 
-QString ConvertFailedText(const QString& text)
-{
-    return QStringLiteral("Convert ") + text.trimmed() + QStringLiteral(" to decimal value failed.");
-}
-
 int H1Slot(const QStringList& labels)
 {
     for (int i = 4; i <= 6 && i < labels.size(); ++i)

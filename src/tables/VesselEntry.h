@@ -19,9 +19,7 @@ namespace vz::tables {
 
 // A box or cell of the table windows reads what the user typed with NumericText: the whole
 // entry, "," or "." as decimal mark. An entry that is not one number ("", ".", "1.2.3") is
-// refused with this text ("Convert <entry> to decimal value failed.", the entry trimmed) and
-// nothing is taken from it.
-QString ConvertFailedText(const QString& text);
+// refused with ConvertFailedText of the trimmed entry and nothing is taken from it.
 
 // ---- Parameter slots --------------------------------------------------------------------
 

@@ -544,7 +544,7 @@ namespace {
 MeasureEntry NotANumber(const QString& text)
 {
     MeasureEntry e;
-    e.failText = ConvertFailedText(text);
+    e.failText = ConvertFailedText(text.trimmed());
     return e;
 }
 

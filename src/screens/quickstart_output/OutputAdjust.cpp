@@ -744,7 +744,7 @@ bool OutputAdjust::WriteSwitchPointPercent(int iRow)
         if (text.trimmed().isEmpty())
             row(iRow).setBackColor(kRowFailed);
         else
-            ShowStatus(0, QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
+            ShowStatus(0, ConvertFailedText(text));
         showSwitchPointAgain(iRow);
         return false;
     }

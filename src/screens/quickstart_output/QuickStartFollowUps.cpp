@@ -412,7 +412,7 @@ QuickStart::ElementWrite QuickStart::WriteFlowElementRow(int iRow, int iLastPara
     const QString typed = row(iRow).Text();
     const std::optional<double> entry = NumericText(typed);
     if (!entry) {
-        ShowStatus(0, QStringLiteral("Convert ") + typed + QStringLiteral(" to decimal value failed."));
+        ShowStatus(0, ConvertFailedText(typed));
         flowRowShows(iRow, *p, p->lastRaw);
         return ElementWrite::Refused;
     }

@@ -3,6 +3,7 @@
 #include "platform/LeaveCheck.h"
 
 #include "core/EntryFilters.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
@@ -185,7 +186,7 @@ void SetupScreenFrame::rowChange(int index)
     if (options_.convertCheck) {
         QString text = box->Text();
         if (TextToDecimal(text) == -1.0f) {
-            ShowStatus(0, QStringLiteral("Convert ") + box->Text() + QStringLiteral(" to decimal value failed."));
+            ShowStatus(0, ConvertFailedText(box->Text()));
             box->setTag(kTagFalse);
             setupState().gbFormBusy = false;
             return;

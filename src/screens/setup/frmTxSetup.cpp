@@ -435,7 +435,7 @@ void frmTxSetup::validateRow(int row)
     // A number beyond single precision is refused here, with its message; the value is the
     // whole entry (the row check below refuses one that is not a number).
     if (TextToDecimal(text) == -1.0f) {
-        ShowStatus(0, QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed."));
+        ShowStatus(0, ConvertFailedText(text));
         return;
     }
     const std::optional<double> typed = NumericText(text);
