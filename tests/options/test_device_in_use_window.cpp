@@ -37,6 +37,22 @@ protected:
         setupScreens = std::make_unique<SetupScreensService>();
     }
 
+    // Each case after the first: a new run of the program; the simulator's units that an
+    // earlier case moved or added are gone.
+    void newRunOfTheProgram()
+    {
+        if (!window)
+            return;
+        setupScreens.reset();
+        window.reset();
+        settleWindows();
+        resetShellStates();
+        shell().gsBaseDir = folders.start;
+        for (quint8 unit : {1, 7, 12})
+            sim.bus().removeUnit(unit);
+        setupScreens = std::make_unique<SetupScreensService>();
+    }
+
     // Site 1 lists 01 and 07; the simulator's unit 1 moves when its register 4 is written, as
     // real units do. A user at level 3 connects to unit 1; the Info screen opens and reads it.
     void connectToUnit1(const QStringList& tags = {"01", "07"})
@@ -191,16 +207,7 @@ TEST_F(DeviceInUse, OnlyADeviceThatLeftTheListClosesTheConnection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (window) { // a new run of the program on a fresh Info database and simulator
-            setupScreens.reset();
-            window.reset();
-            settleWindows();
-            resetShellStates();
-            shell().gsBaseDir = folders.start;
-            sim.bus().removeUnit(1);
-            sim.bus().removeUnit(12);
-            setupScreens = std::make_unique<SetupScreensService>();
-        }
+        newRunOfTheProgram();
         ASSERT_NO_FATAL_FAILURE(connectToUnit1());
         ASSERT_NO_FATAL_FAILURE(c.before());
         ASSERT_TRUE(connected());
@@ -246,16 +253,7 @@ TEST_F(DeviceInUse, ChoosingAnotherDeviceIdentifiesItTwice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (window) { // a new run of the program
-            setupScreens.reset();
-            window.reset();
-            settleWindows();
-            resetShellStates();
-            shell().gsBaseDir = folders.start;
-            sim.bus().removeUnit(1);
-            sim.bus().removeUnit(7);
-            setupScreens = std::make_unique<SetupScreensService>();
-        }
+        newRunOfTheProgram();
         ASSERT_NO_FATAL_FAILURE(connectToUnit1({"01", "07", "YQ ID"}));
         // The link modem answers its own functions at unit 1's address.
         sim.bus().unit(1)->addBehaviour<sim::LinkModemBehaviour>(modelImage(5));
@@ -294,16 +292,7 @@ TEST_F(DeviceInUse, WriteIdRefusesAnIdThatIsNoWholeNumberBeforeAnythingIsSent)
 {
     for (const char* typed : {"1,5", "1.5"}) {
         SCOPED_TRACE(typed);
-        if (window) {
-            setupScreens.reset();
-            window.reset();
-            settleWindows();
-            resetShellStates();
-            shell().gsBaseDir = folders.start;
-            sim.bus().removeUnit(1);
-            sim.bus().removeUnit(7);
-            setupScreens = std::make_unique<SetupScreensService>();
-        }
+        newRunOfTheProgram();
         ASSERT_NO_FATAL_FAILURE(connectToUnit1());
         sim.log().clear();
         ASSERT_NO_FATAL_FAILURE(writeIdFromTheRecordEditor(QString::fromLatin1(typed)));

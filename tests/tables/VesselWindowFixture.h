@@ -16,6 +16,7 @@
 #include "tables/frmVessel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -100,5 +101,22 @@ struct VesselWindow : ParameterLineFixture {
 
     QString panel() const { return status.panelText(kPanelStatus); }
 };
+
+// A box of a table window: a slot, or a Calculation box (an editable combo box). The widget
+// that takes the focus, and the line edit that holds the text.
+struct Box {
+    enum Kind { Slot, Measure } kind;
+    int index;
+};
+
+inline QWidget* WidgetOf(TableWindow& w, Box b)
+{
+    return b.kind == Box::Slot ? static_cast<QWidget*>(w.txtParameter(b.index)) : w.cboMeasure(b.index);
+}
+
+inline QLineEdit* EditOf(TableWindow& w, Box b)
+{
+    return b.kind == Box::Slot ? w.txtParameter(b.index) : w.cboMeasure(b.index)->lineEdit();
+}
 
 }  // namespace vz::test

@@ -20,22 +20,6 @@ using namespace vz::tables;
 
 namespace {
 
-// A box of a window, by its slot or its Calculation index.
-struct Box {
-    enum Kind { Slot, Measure } kind;
-    int index;
-};
-
-QWidget* WidgetOf(TableWindow& w, Box b)
-{
-    return b.kind == Box::Slot ? static_cast<QWidget*>(w.txtParameter(b.index)) : w.cboMeasure(b.index);
-}
-
-QLineEdit* EditOf(TableWindow& w, Box b)
-{
-    return b.kind == Box::Slot ? w.txtParameter(b.index) : w.cboMeasure(b.index)->lineEdit();
-}
-
 struct KeyCase {
     const char* name;
     Box box;

@@ -1,8 +1,8 @@
 // Numbers the user types into the vessel and head-to-flow windows: the whole entry is read, ","
 // or "." as decimal mark. An entry that is not one number ("4.5.1", ".", or a box left empty by
 // letters the box refused) is refused with "Convert <entry> to decimal value failed.": nothing
-// is written to the unit or taken into the table, the box shows its value again (a grid cell
-// keeps its editor and the focus, as for a value out of range).
+// is written to the unit or taken into the table, the box shows its value again. The grid cell's
+// cases stand with the cell's other cases in test_vessel_window.cpp.
 
 #include "VesselWindowFixture.h"
 
@@ -22,22 +22,6 @@ namespace {
 QString ConvertFailed(const QString& entry)
 {
     return QStringLiteral("Convert ") + entry + QStringLiteral(" to decimal value failed.");
-}
-
-// A box of a table window: a slot, or a Calculation box (an editable combo box).
-struct Box {
-    enum Kind { Slot, Measure } kind;
-    int index;
-};
-
-QWidget* WidgetOf(TableWindow& w, Box b)
-{
-    return b.kind == Box::Slot ? static_cast<QWidget*>(w.txtParameter(b.index)) : w.cboMeasure(b.index);
-}
-
-QLineEdit* EditOf(TableWindow& w, Box b)
-{
-    return b.kind == Box::Slot ? w.txtParameter(b.index) : w.cboMeasure(b.index)->lineEdit();
 }
 
 struct EntryCase {
@@ -129,55 +113,6 @@ TEST_F(TypedEntries, AnEntryThatIsNoNumberIsRefusedInEveryBoxOfTheHeadToFlowWind
     frmFlow* w = service->flowWindow();
     ASSERT_NE(w, nullptr);
     enterEach(*w, std::begin(cases), std::end(cases));
-}
-
-// A level typed into the cell of point 25 and left by a click on "Write Volume": an entry that
-// is no number keeps the editor and the focus, the cell its level, and nothing is sent; a level
-// pasted with "," is read with it as decimal mark and written.
-TEST_F(TypedEntries, ACellEntryThatIsNoNumberIsRefusedBeforeWriteVolume)
-{
-    struct Case {
-        const char* typed;
-        bool pasted;
-        const char* kept;   // what the editor holds before the click
-        const char* shown;  // the cell afterwards
-        int written;        // point 25's level in mm in the unit (register 205); -1: nothing sent
-    };
-    const Case cases[] = {
-        {"12.7.5", false, "12.7.5", "12.500", -1},
-        {".", false, ".", "12.500", -1},
-        {"12,75", true, "12.75", "12.750", 12750},
-    };
-    frmVessel& w = open(16000, 1000);
-    ASSERT_EQ(w.cellText(7, 1), "12.500");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        clickCell(w, 7, 1);
-        ASSERT_TRUE(w.editorShown());
-        ASSERT_EQ(QApplication::focusWidget(), w.txtEditPara());
-        if (c.pasted) {
-            pasteOverFocused(QString::fromLatin1(c.typed));
-        } else {
-            pressKey(Qt::Key_A, Qt::ControlModifier);
-            typeKeys(QString::fromLatin1(c.typed));
-        }
-        ASSERT_EQ(w.txtEditPara()->text(), QString::fromLatin1(c.kept));
-        const int held = line.unit->image().value(205);
-        line.sim.log().clear();
-        QTest::mouseClick(w.cmdFunction(2), Qt::LeftButton);
-        settle();
-        EXPECT_EQ(w.cellText(7, 1), QString::fromLatin1(c.shown));
-        if (c.written < 0) {
-            EXPECT_EQ(panel(), ConvertFailed(QString::fromLatin1(c.kept)));
-            EXPECT_TRUE(line.wire().isEmpty()) << "nothing is sent";
-            EXPECT_EQ(line.unit->image().value(205), held);
-            EXPECT_TRUE(w.editorShown());
-            EXPECT_EQ(QApplication::focusWidget(), w.txtEditPara());
-        } else {
-            EXPECT_EQ(panel(), "Write Volume Table Successfully");
-            EXPECT_EQ(line.unit->image().value(205), c.written);
-        }
-    }
 }
 
 // The engineers' control-flags panel: an entry that is no number is refused before anything is

@@ -483,19 +483,25 @@ TEST_F(VesselWindow, AReopenedWindowDrawsItsShapeButtonsFromTheSamePictures)
 }
 
 // A level typed into the cell of point 25 and left by a click on "Write Volume": the cell is taken
-// and checked first and the table goes out as shown; a refused level keeps the editor and its
-// focus, says why, and nothing is sent.
+// and checked first and the table goes out as shown; a level pasted with "," is read with it as
+// decimal mark; a refused level (out of range, or no number) keeps the editor and its focus,
+// says why, and nothing is sent.
 TEST_F(VesselWindow, ACellLeftByAClickOnWriteVolumeIsTakenBeforeTheWrite)
 {
     struct Case {
         const char* typed;
+        bool pasted;
+        const char* kept;   // what the editor holds before the click
         const char* panel;  // panel 1 afterwards
         const char* shown;  // the cell afterwards
         int written;        // point 25's level in mm in the unit (register 205); -1: nothing sent
     };
     const Case cases[] = {
-        {"12.75", "Write Volume Table Successfully", "12.750", 12750},
-        {"12", "Value must be > 12 and < 13", "12.750", -1},
+        {"12,75", true, "12.75", "Write Volume Table Successfully", "12.750", 12750},
+        {"12.75", false, "12.75", "Write Volume Table Successfully", "12.750", 12750},
+        {"12", false, "12", "Value must be > 12 and < 13", "12.750", -1},
+        {"12.7.5", false, "12.7.5", "Convert 12.7.5 to decimal value failed.", "12.750", -1},
+        {".", false, ".", "Convert . to decimal value failed.", "12.750", -1},
     };
     frmVessel& w = open(16000, 1000);
     ASSERT_EQ(w.cellText(7, 1), "12.500");
@@ -504,8 +510,14 @@ TEST_F(VesselWindow, ACellLeftByAClickOnWriteVolumeIsTakenBeforeTheWrite)
         clickCell(w, 7, 1);
         ASSERT_TRUE(w.editorShown());
         ASSERT_EQ(QApplication::focusWidget(), w.txtEditPara());
-        pressKey(Qt::Key_A, Qt::ControlModifier);
-        typeKeys(QString::fromLatin1(c.typed));
+        if (c.pasted) {
+            pasteOverFocused(QString::fromLatin1(c.typed));
+        } else {
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeKeys(QString::fromLatin1(c.typed));
+        }
+        ASSERT_EQ(w.txtEditPara()->text(), QString::fromLatin1(c.kept));
+        const int held = line.unit->image().value(205);
         line.sim.log().clear();
         QTest::mouseClick(w.cmdFunction(2), Qt::LeftButton);
         settle();
@@ -513,6 +525,7 @@ TEST_F(VesselWindow, ACellLeftByAClickOnWriteVolumeIsTakenBeforeTheWrite)
         EXPECT_EQ(w.cellText(7, 1), QString::fromLatin1(c.shown));
         if (c.written < 0) {
             EXPECT_TRUE(line.wire().isEmpty()) << "nothing is sent";
+            EXPECT_EQ(line.unit->image().value(205), held);
             EXPECT_TRUE(w.editorShown());
             EXPECT_EQ(QApplication::focusWidget(), w.txtEditPara());
         } else {
