@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -16,36 +17,43 @@ Clock* installedClock = nullptr;
 
 constexpr qint64 nsPerMs = 1'000'000;
 
-// Runs a nested event loop for budgetNs of real time, or until done() holds after a wake.
-// Returns whether done() was seen to hold.
+// Runs events for budgetNs of real time, or until done() holds after a wake. Returns whether
+// done() was seen to hold.
+//
+// Each pass blocks in the dispatcher until something was served (a socket, a timer, a posted
+// event), and the loop looks at its condition after it. No QEventLoop is run: ending one
+// interrupts the dispatcher, which costs a wake-up write and a read and one more poll of the
+// system on every wait. Deferred deletes run as in a nested loop: neither counts a loop level.
 bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    QEventLoop loop;
-    QTimer timer;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QObject context;  // ends the wake connections with the wait
+    QTimer timer;     // wakes the dispatcher when the time is up
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     bool met = false;
     if (done) {
         for (const WakeOn& wake : wakeOn) {
-            wake.connect(&loop, [&] {
-                if (!met && done()) {
+            wake.connect(&context, [&] {
+                if (!met && done())
                     met = true;
-                    loop.quit();
-                }
             });
         }
     }
-    // A timer may fire a little early and a nested wait may quit us late: loop on real time.
+    // A timer may fire a little early and a nested wait may return late: loop on real time.
     while (!met) {
         const qint64 leftNs = budgetNs - elapsed.nsecsElapsed();
         if (leftNs <= 0)
             break;
+        if (!dispatcher) {
+            QThread::usleep(quint64(leftNs / 1000));
+            break;
+        }
         const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;
         timer.start(int(std::min<qint64>(leftMs, std::numeric_limits<int>::max())));
-        loop.exec();
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
     }
     return met;
 }

@@ -8,8 +8,8 @@
 // end first, so the outer one may end later than asked, never earlier).
 //
 // Clocks:
-// - RealClock (the default): QElapsedTimer for time, a nested QEventLoop and a precise QTimer
-//   for waiting.
+// - RealClock (the default): QElapsedTimer for time; a wait runs the event dispatcher itself,
+//   as a nested event loop would, with a precise QTimer to wake it at the end.
 // - VirtualClock (for tests): time only moves when someone waits. A wait first lets pending
 //   events run, then jumps to each due ClockTimer in order of due time, fires it (its handler
 //   may wait in turn), lets events run again, and ends at its deadline. A 25-minute countdown

@@ -2,6 +2,8 @@
 #include "platform/Waiter.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -89,6 +91,33 @@ TEST(RealClockWait, WaitUntilTestsOnEachWakeAndReturnsOnceTheConditionHolds)
     real.restart();
     EXPECT_FALSE(waitUntil(80, [] { return false; }, {{&ticker, &QTimer::timeout}}));
     EXPECT_GE(real.elapsed(), 80);
+}
+
+// A window that closes itself (deleteLater) and then waits for its unit must not be deleted
+// under its own code; what a handler inside the wait deletes later goes during the wait.
+TEST(RealClockWait, DeferredDeletesRunAsInANestedEventLoop)
+{
+    QEventLoop outer;
+    QPointer<QObject> callers;
+    QPointer<QObject> handlers;
+    bool callersAliveAfterWait = false;
+    bool handlersGoneInWait = false;
+    QTimer::singleShot(0, [&] {
+        callers = new QObject;
+        callers->deleteLater();
+        QTimer::singleShot(10, [&] {
+            handlers = new QObject;
+            handlers->deleteLater();
+        });
+        WaitMs(100);
+        callersAliveAfterWait = !callers.isNull();
+        handlersGoneInWait = handlers.isNull();
+        QTimer::singleShot(0, &outer, &QEventLoop::quit);
+    });
+    outer.exec();
+    EXPECT_TRUE(callersAliveAfterWait);
+    EXPECT_TRUE(handlersGoneInWait);
+    EXPECT_TRUE(callers.isNull()) << "the outer loop deletes it once the handler has returned";
 }
 
 TEST(RealClockTimer, SingleShotFiresOncePeriodicUntilStopped)
