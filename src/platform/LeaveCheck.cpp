@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace vz {
 
@@ -30,6 +32,17 @@ bool IsUserInput(QEvent::Type type)
 bool IsDialogOrPopup(const QWidget* top)
 {
     return top->isModal() || top->windowType() == Qt::Popup;
+}
+
+// The window of an open list (a popup) that takes a held click for widget now, or null: while a
+// list is open it holds the pointer, and the window system sends it every click.
+QWindow* ListTakingClick(const QWidget* widget, const QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return nullptr;
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup != widget->window() ? popup->windowHandle() : nullptr;
 }
 
 }  // namespace
@@ -138,6 +151,18 @@ void LeaveCheck::release(bool refused)
         auto* widget = qobject_cast<QWidget*>(h.receiver.data());
         if (!widget || widget->isEnabled() != h.enabled)
             continue;  // gone, or greyed (or enabled) meanwhile
+        if (QWindow* list = ListTakingClick(widget, h.event.get())) {
+            // A list that what was handed on before has opened (a first click on a list row): the
+            // click goes to the list through its window, as it would have come without the wait.
+            const auto* mouse = static_cast<const QMouseEvent*>(h.event.get());
+            QMouseEvent toList(mouse->type(), list->mapFromGlobal(mouse->globalPosition()), mouse->globalPosition(),
+                               mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+            toList.setTimestamp(mouse->timestamp());
+            QCoreApplication::sendEvent(list, &toList);
+            if (!self)
+                return;
+            continue;
+        }
         replayed_ = h.event.get();
         replayedTo_ = widget;
         QCoreApplication::sendEvent(widget, h.event.get());

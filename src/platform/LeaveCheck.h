@@ -9,9 +9,11 @@
 // comes while they are handed on waits behind them. Input to a dialog or a popup (a message box
 // the check opens) is never held. Input whose widget is disabled when it comes, or when its turn
 // comes, is dropped: a greyed button does not act later (a double click on a greyed row, which
-// reads it again, is handed on while the row stays greyed). A check that refuses the entry keeps the
-// focus in the field (and its window in front): the held input is then dropped, as the button's
-// action would have been.
+// reads it again, is handed on while the row stays greyed). A click handed on while a list is
+// open (one that a click handed on before has opened) goes to the list, as the window system
+// sends it: the second click of a double click on a list row lands in the row's list. A check
+// that refuses the entry keeps the focus in the field (and its window in front): the held input
+// is then dropped, as the button's action would have been.
 //
 // Leaving a window is leaving its field: the window losing the focus to another window leaves
 // the field as a click on another control does (leavesField). Closing the window leaves its field

@@ -1,11 +1,14 @@
 // The check of a field left by the user: it runs before the input that followed acts, that input
 // acts afterwards in its order, a refused entry drops it, a greyed control never takes it, input
 // that comes while the held input is handed on waits behind it, another window's input waits as
-// well, and closing the window runs the check before the window goes.
+// well, a click handed on while a list is open goes to the list, and closing the window runs the
+// check before the window goes.
 
 #include "platform/LeaveCheck.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -14,10 +17,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 using namespace vz;
@@ -242,6 +247,75 @@ TEST(LeaveCheck, AnotherWindowsClickActsAfterTheCheck)
     QApplication::setActiveWindow(&other);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.contains(QStringLiteral("C")); }, 2000));
     EXPECT_EQ(f.log, QStringList({"check", "writing", "written", "C"}));
+}
+
+// Calls `onDoubleClick` once for each double click that reaches the widgets it watches.
+class DoubleClickHook final : public QObject {
+public:
+    DoubleClickHook(std::initializer_list<QWidget*> widgets, std::function<void()> onDoubleClick)
+        : onDoubleClick_(std::move(onDoubleClick))
+    {
+        for (QWidget* w : widgets)
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick && e != last_) {
+            last_ = e;  // passed on from a child to its parent: the same double click
+            onDoubleClick_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onDoubleClick_;
+    const QEvent* last_ = nullptr;
+};
+
+// A double click on a list box, made through the window system while the check waits: the first
+// click opens the box's list when the check has ended, and the second, which the window system
+// sends to the list that holds the pointer once it is open, goes to the list, not to the box.
+TEST(LeaveCheck, TheSecondClickOfADoubleClickOnAListBoxGoesToTheListTheFirstOpened)
+{
+    Form f;
+    auto* box = new QComboBox(f.window.get());
+    box->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    f.window->layout()->addWidget(box);
+    box->show();
+    settle();
+    DoubleClickHook onBox({box}, [&f] { f.log << QStringLiteral("box double click"); });
+    DoubleClickHook onList({box->view()->window(), box->view()->viewport()},
+                           [&f] { f.log << QStringLiteral("list double click"); });
+    const QPoint global = box->mapToGlobal(box->rect().center());
+    const auto windowSystem = [&global](QEvent::Type type) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWindow* under = popup ? popup->windowHandle() : QGuiApplication::topLevelAt(global);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        qt_handleMouseEvent(under, under->mapFromGlobal(global), global, held, Qt::LeftButton, type, {},
+                            ++QTest::lastMouseTimestamp);
+    };
+    bool listOpenedEarly = true;
+    f.check = [&] {
+        QTimer::singleShot(0, box, [&] {
+            listOpenedEarly = box->view()->isVisible();
+            windowSystem(QEvent::MouseButtonRelease);
+            windowSystem(QEvent::MouseButtonPress);
+            windowSystem(QEvent::MouseButtonRelease);
+        });
+        waitForUnit();
+        return false;
+    };
+    f.typeIntoField();
+    windowSystem(QEvent::MouseButtonPress);  // the field is left
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.leave->busy(); }, 2000));
+    settle();
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // no double click with what follows
+    EXPECT_FALSE(listOpenedEarly) << "the clicks waited for the check";
+    EXPECT_EQ(f.log, QStringList({"check", "list double click"}));
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 // Closing the window leaves its field: the check runs before the window goes; a close asked for

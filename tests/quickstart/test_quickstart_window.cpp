@@ -627,6 +627,18 @@ public:
     }
 };
 
+// One press or release of the left button at `global` on the screen, delivered as the window
+// system does: to the window under the pointer or, while a list is open, to the list's window (it
+// holds the pointer). Qt makes a second press a double click from the time stamps and the place.
+void windowSystemClickEvent(const QPoint& global, QEvent::Type type)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    QWindow* under = popup ? popup->windowHandle() : QGuiApplication::topLevelAt(global);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    qt_handleMouseEvent(under, under->mapFromGlobal(global), global, held, Qt::LeftButton, type, {},
+                        ++QTest::lastMouseTimestamp);
+}
+
 // The user's own ways to Pump Control: a double click on the row (two clicks through the window
 // system: the first opens the list, which then takes the pointer, so the second press and the
 // double click land in the list) and F5 on the focused row. Either opens the window and writes
@@ -658,23 +670,18 @@ TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         } else {
             app->setStyle(new ListOverRowStyle);  // owned by the application
-            // Delivered as the window system does: to the window under the pointer, or, while a
-            // list is open, to the list's window (it holds the pointer), at the same place on the
-            // screen, one event at a time with the event loop running in between. Qt makes the
-            // second press a double click from the time stamps and the place.
+            // Delivered as the window system does, at the same place on the screen, one event at
+            // a time with the event loop running in between.
             const QPoint global = app->mapToGlobal(app->rect().center());
-            const auto deliver = [&global](QEvent::Type type, Qt::MouseButtons held) {
-                QWidget* popup = QApplication::activePopupWidget();
-                QWindow* under = popup ? popup->windowHandle() : QGuiApplication::topLevelAt(global);
-                qt_handleMouseEvent(under, under->mapFromGlobal(global), global, held, Qt::LeftButton, type, {},
-                                    ++QTest::lastMouseTimestamp);
+            const auto deliver = [&global](QEvent::Type type) {
+                windowSystemClickEvent(global, type);
                 QCoreApplication::processEvents();
             };
-            deliver(QEvent::MouseButtonPress, Qt::LeftButton);
-            deliver(QEvent::MouseButtonRelease, Qt::NoButton);
+            deliver(QEvent::MouseButtonPress);
+            deliver(QEvent::MouseButtonRelease);
             ASSERT_EQ(QApplication::activePopupWidget(), app->view()->window()) << "the first click opened the list";
-            deliver(QEvent::MouseButtonPress, Qt::LeftButton);
-            deliver(QEvent::MouseButtonRelease, Qt::NoButton);
+            deliver(QEvent::MouseButtonPress);
+            deliver(QEvent::MouseButtonRelease);
             QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // no double click with what follows
         }
         settle();
@@ -685,6 +692,81 @@ TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
         EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
         EXPECT_EQ(line.unit->image().value(appRegister), appValue) << "row 2's register";
         services.pumpControl()->close();
+        settle();
+    }
+}
+
+// Low Level typed over, then a list row double-clicked through the window system while the Low
+// Level write waits for the unit's answer: the clicks wait for the write and then act as they do
+// without a wait. The first opens the list and the second lands in it, so the list closes and
+// the row does its double click once: "PumpControl" opens Pump Control, Fail-Safe is read again.
+// Nothing but Low Level is written.
+TEST_F(QuickStartWindow, ADoubleClickOnAListRowWhileALeftRowIsWrittenClosesTheListAndActsOnce)
+{
+    defineModel0Rows();
+    for (int r = 0; r <= 10; ++r) {
+        const int address = r <= 3 ? 8 + r : 26 + r;
+        defineRow(kMenuPumpCtrl, r, {QStringLiteral("Pump %1").arg(r), address, address});
+    }
+    struct Case {
+        int row;
+        bool opensPumpControl;
+    };
+    for (const Case c : {Case{2, true}, Case{7, false}}) {
+        SCOPED_TRACE(c.row);
+        shell().gbyAccessPriority = 7;
+        SetupScreensService services;
+        open(quickStartImage(580), 0);
+        readAll();
+        choose(2, 7);  // row 2 shows "PumpControl"
+        ASSERT_EQ(text(2), "PumpControl");
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        const int appRegister = int(cellValue(0, 2, ParamColumn::AddressDecNew));
+        const int appValue = line.unit->image().value(appRegister);
+        const int failSafe = line.unit->image().value(22);
+        screen->valueBox(0)->setFocus(Qt::MouseFocusReason);
+        settle();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("2,5"));
+        line.sim.log().clear();
+
+        QComboBox* list = screen->valueBox(c.row);
+        list->setStyle(new ListOverRowStyle);  // owned by the application
+        const QPoint global = list->mapToGlobal(list->rect().center());
+        windowSystemClickEvent(global, QEvent::MouseButtonPress);  // Low Level is left
+        bool clickWaited = false;
+        QTimer::singleShot(0, [&] {
+            // Served while the Low Level write waits for the unit.
+            clickWaited = QApplication::activePopupWidget() == nullptr;
+            for (QEvent::Type type : {QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                windowSystemClickEvent(global, type);
+                QCoreApplication::processEvents();
+            }
+        });
+        QCoreApplication::processEvents();
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // no double click with what follows
+        settle();
+
+        EXPECT_TRUE(clickWaited) << "the list opened only after the write";
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 2500}})) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(12), 2500);
+        EXPECT_EQ(text(0), "2.500");
+        EXPECT_FALSE(list->view()->isVisible()) << "the list closed";
+        EXPECT_EQ(text(2), "PumpControl");
+        EXPECT_EQ(line.unit->image().value(appRegister), appValue);
+        EXPECT_EQ(line.unit->image().value(22), failSafe);
+        if (c.opensPumpControl) {
+            ASSERT_NE(services.pumpControl(), nullptr);
+            EXPECT_TRUE(services.pumpControl()->isVisible());
+            EXPECT_EQ(line.readAddresses().count(8), 1) << "Pump Control read once";
+            services.pumpControl()->close();
+        } else {
+            EXPECT_EQ(services.pumpControl(), nullptr);
+            EXPECT_EQ(line.readAddresses().count(22), 1) << "Fail-Safe read again once";
+        }
+        settle();
+        screen.reset();
         settle();
     }
 }
