@@ -168,6 +168,11 @@ std::optional<int32_t> readBack(int32_t address)
 
 }  // namespace
 
+bool IsTemperatureRow(int menuNo, int row)
+{
+    return isTemperature(menuNo, row);
+}
+
 int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer)
 {
     const ParamColumn column = oldAmpSoftVer ? ParamColumn::AddressDec : ParamColumn::AddressDecNew;
@@ -391,9 +396,13 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         double limitScale = *factor;
         if (longRangeDistance(m, r))
             limitScale *= 4.0;
+        // The limits as the user types them: a temperature row takes degrees Celsius.
+        const auto named = [&](double limit) {
+            return isTemperature(m, r) ? TemperatureShownLimit(limit, storedResolution) : limit * limitScale;
+        };
         SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
-               + QStringLiteral(",  Data must be between ") + FormatGeneral(low * limitScale) + QStringLiteral(" and ")
-               + FormatGeneral(high * limitScale));
+               + QStringLiteral(",  Data must be between ") + FormatGeneral(named(low)) + QStringLiteral(" and ")
+               + FormatGeneral(named(high)));
         revertRow(*combo, m, r);
         return false;
     }

@@ -22,6 +22,26 @@ namespace vz {
 // Offset of temperature rows (unit code 9): the register holds tenths of a kelvin.
 inline constexpr int32_t kTemperatureOffset = 2732;
 
+// A temperature row shows, takes and limits degrees Celsius of a register in tenths of a kelvin:
+// shown = (register - 2732) / resolution, register = shown x resolution + 2732. The memory maps
+// give such a row's limits in kelvin (register / resolution); TemperatureShownLimit names one as
+// the row shows values.
+inline double TemperatureShownOfRaw(double raw, double resolution)
+{
+    return (raw - kTemperatureOffset) / resolution;
+}
+inline double TemperatureRawOfShown(double shown, double resolution)
+{
+    return shown * resolution + kTemperatureOffset;
+}
+inline double TemperatureShownLimit(double limit, double resolution)
+{
+    return TemperatureShownOfRaw(limit * resolution, resolution);
+}
+
+// Whether row r of menu m of the current table is a temperature row (unit code 9).
+bool IsTemperatureRow(int menuNo, int row);
+
 // The register of row r of menu m on the register map in use: column 2 on the old map,
 // column 15 on the new one; 0 when the row has none there.
 int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer);
@@ -60,7 +80,8 @@ bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& f
 
 // Turns the row's entry into the value to write (column 12) and decides whether a write is
 // due. Unchanged value: the row turns light green, false. Outside the row's limits, or a value
-// that does not fit the 16-bit register after scaling: a refusal text, the row shows its last
+// that does not fit the 16-bit register after scaling: a refusal text (a temperature row names
+// its limits in degrees Celsius, as it takes them), the row shows its last
 // confirmed value again, column 12 returns to it, false. A typed text that is not a number is
 // refused the same way ("Convert <text> to decimal value failed."); an empty entry turns the
 // row red and shows the last confirmed value again. True when a write is due.

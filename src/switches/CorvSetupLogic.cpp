@@ -116,18 +116,18 @@ bool CorvSetupLogic::temperatureRow(int row) const
 
 double CorvSetupLogic::shownOfRaw(int row, double raw) const
 {
-    return temperatureRow(row) ? (raw - kTemperatureOffset) / rowResolution(row) : raw / rowResolution(row);
+    return temperatureRow(row) ? TemperatureShownOfRaw(raw, rowResolution(row)) : raw / rowResolution(row);
 }
 
 double CorvSetupLogic::rawOfShown(int row, double shown) const
 {
-    return temperatureRow(row) ? shown * rowResolution(row) + kTemperatureOffset : shown * rowResolution(row);
+    return temperatureRow(row) ? TemperatureRawOfShown(shown, rowResolution(row)) : shown * rowResolution(row);
 }
 
 // The map gives a temperature row's limits in kelvin (tenths of a kelvin / resolution).
 double CorvSetupLogic::shownLimit(int row, int column) const
 {
-    return temperatureRow(row) ? shownOfRaw(row, num(row, column) * rowResolution(row)) : num(row, column);
+    return temperatureRow(row) ? TemperatureShownLimit(num(row, column), rowResolution(row)) : num(row, column);
 }
 
 QString CorvSetupLogic::shownLimitText(int row, int column) const

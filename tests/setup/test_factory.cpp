@@ -567,3 +567,57 @@ TEST_F(FactoryScreen, AListChoiceMadeWithTheMouseIsWrittenBeforeTheReadTheClickA
     EXPECT_GT(line.readAddresses().size(), 1) << "Read All ran after the write";
     EXPECT_EQ(mode->currentIndex(), choice);
 }
+
+// The calibration temperature row of a switch ("Cal Temp(C)", tenths of a kelvin in the unit)
+// takes and shows degrees Celsius, below zero too: each case reads the row again with a
+// double-click, types over it on the focused box and presses Enter, then reads the unit's
+// register. A refused entry writes nothing, names the limits in degrees and shows the value read
+// again.
+TEST_F(FactoryScreen, CalibrationTemperatureTakesShowsAndLimitsDegreesCelsius)
+{
+    struct Case {
+        const char* entry;
+        int after;  // the register afterwards (it holds 2932, 20.0 degrees, before)
+        const char* shown;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"25", 2982, "25.0", "Successful in writing to Cal Temp(C)"},
+        {"-10", 2632, "-10.0", "Successful in writing to Cal Temp(C)"},
+        {"-40", 2332, "-40.0", "Successful in writing to Cal Temp(C)"},
+        {"80", 3532, "80.0", "Successful in writing to Cal Temp(C)"},
+        {"90", 2932, "20.0", "Error writing Cal Temp(C):90.0,  Data must be between -40 and 80"},
+        {"-41", 2932, "20.0", "Error writing Cal Temp(C):-41.0,  Data must be between -40 and 80"},
+        {"303.2", 2932, "20.0", "Error writing Cal Temp(C):303.2,  Data must be between -40 and 80"},
+    };
+    constexpr int kCalTempRow = 10;
+    constexpr int kCalTempRegister = 31;  // an integral switch
+    unit(22, 452);
+    openScreen();
+    factory->cmdFunction_Click(0);
+    QComboBox* box = factory->valueBox(kCalTempRow);
+    ASSERT_EQ(factory->labParameter(kCalTempRow)->Caption(), QStringLiteral("Cal Temp(C):"));
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->currentText(), "20.0");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        line.unit->image().setValue(kCalTempRegister, 2932);
+        QTest::mouseDClick(box->lineEdit(), Qt::LeftButton);
+        test::settleWindows();
+        ASSERT_EQ(box->currentText(), "20.0");
+        test::clickInto(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        line.sim.log().clear();
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(QString::fromLatin1(c.entry));
+        test::pressKey(Qt::Key_Return);
+        test::settleWindows();
+        EXPECT_EQ(line.unit->image().value(kCalTempRegister), c.after);
+        EXPECT_EQ(box->currentText(), c.shown);
+        EXPECT_EQ(lastStatus(), c.status);
+        if (c.after == 2932) {
+            EXPECT_TRUE(line.writes().isEmpty());
+        }
+    }
+}

@@ -170,7 +170,7 @@ QStringList TrackRow3List(int32_t modelCode)
     }
 }
 
-void SetupKeyPress(int16_t& KeyAscii)
+void SetupKeyPress(int16_t& KeyAscii, bool takesSign)
 {
     switch (KeyAscii) {
     case 13:
@@ -179,6 +179,10 @@ void SetupKeyPress(int16_t& KeyAscii)
         return;
     case 8:
     case 46:
+        return;
+    case '-':
+        if (!takesSign)
+            KeyAscii = 0;
         return;
     case 44:
         KeyAscii = 46;

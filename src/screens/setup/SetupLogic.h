@@ -112,8 +112,9 @@ bool TrackRowBApplies(float softVersion, int32_t brandCode);
 QStringList TrackRow3List(int32_t modelCode);
 
 // ---- Key filter of the set-up screens and bit editors: Enter moves to the next field, digits,
-// Backspace and "." pass, "," becomes ".", every other key is dropped (KeyAscii := 0).
-void SetupKeyPress(int16_t& KeyAscii);
+// Backspace and "." pass, "," becomes ".", every other key is dropped (KeyAscii := 0). A row
+// that takes a sign (a temperature row: degrees Celsius go below zero) lets "-" pass too.
+void SetupKeyPress(int16_t& KeyAscii, bool takesSign = false);
 
 // ---- Bit words
 

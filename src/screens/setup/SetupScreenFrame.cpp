@@ -208,12 +208,12 @@ void SetupScreenFrame::rowChange(int index)
     setupState().gbFormBusy = false;
 }
 
-void SetupScreenFrame::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
+void SetupScreenFrame::rowKeyFilter(int row, int16_t& KeyAscii)
 {
     if (options_.mainNumericFilter)
         VellKeyPress(KeyAscii, true);
     else
-        SetupKeyPress(KeyAscii);
+        SetupKeyPress(KeyAscii, IsTemperatureRow(menuNo(), row));
 }
 
 int SetupScreenFrame::rowOfWidget(const QObject* object) const

@@ -3,10 +3,11 @@
 // The set-up screen frame shared by the Info, Tracking and Pump Control screens: a parameter
 // screen window (screens/common) with the set-up screens' own rules on top: the open-window
 // bookkeeping on show and activation, the key filter (Enter and Tab move on, "," becomes ".", only
-// digits and "." are typed or pasted; editing keys act as in any field; a locked row, list or
-// number, takes the focus but no entry and says why), the one-row re-read on double click with
-// a follow-up per screen, and the change of a row the user leaves (check, write, light green or
-// red, busy flag cleared). Each screen adds its rows, block reads and special rows.
+// digits and "." are typed or pasted, and "-" on a temperature row; editing keys act as in any
+// field; a locked row, list or number, takes the focus but no entry and says why), the one-row
+// re-read on double click with a follow-up per screen, and the change of a row the user leaves
+// (check, write, light green or red, busy flag cleared). Each screen adds its rows, block reads
+// and special rows.
 
 #include "screens/common/ParameterScreenWidget.h"
 
