@@ -25,6 +25,22 @@ qint64 cpuMicroseconds()
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
+bool reportAgainstLibmodbus(const QString& what, double ratio, double target, bool baselineComplete)
+{
+    if (!baselineComplete) {
+        out() << "  target    not checked: the libmodbus baseline did not complete\n" << Qt::endl;
+        return false;
+    }
+    const bool met = ratio <= target;
+    out() << QStringLiteral("  target    %1 <= %2 x libmodbus: %3 x %4\n")
+                 .arg(what)
+                 .arg(target, 0, 'f', 2)
+                 .arg(ratio, 0, 'f', 3)
+                 .arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"))
+          << Qt::endl;
+    return met;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())

@@ -26,6 +26,11 @@ qint64 cpuMicroseconds();
 // The value at share p (0 to 1) of the sorted figures, nearest rank; 0 for none.
 double percentile(std::vector<double> v, double p);
 
+// Prints the target line of a figure measured against libmodbus ("  target    <what> <= T x
+// libmodbus: R x met"), or that it was not checked when the baseline did not complete; returns
+// whether the target was met.
+bool reportAgainstLibmodbus(const QString& what, double ratio, double target, bool baselineComplete);
+
 // The devsim beside the bench program.
 QString defaultDevsimPath();
 

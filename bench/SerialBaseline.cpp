@@ -114,18 +114,8 @@ bool SerialBaseline::report(const std::vector<double>& oursMs) const
                  .arg(baseMedian, 0, 'f', 1)
                  .arg(percentile(elapsedMs, 1.0), 0, 'f', 1)
                  .arg(elapsedMs.size());
-    if (!complete_ || baseMedian <= 0) {
-        out() << "  target    not checked: the libmodbus baseline did not complete\n" << Qt::endl;
-        return false;
-    }
-    const double ratio = median / baseMedian;
-    const bool met = ratio <= kRatioTarget;
-    out() << QStringLiteral("  target    median <= %1 x libmodbus: %2 x %3\n")
-                 .arg(kRatioTarget, 0, 'f', 2)
-                 .arg(ratio, 0, 'f', 3)
-                 .arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"))
-          << Qt::endl;
-    return met;
+    const bool complete = complete_ && baseMedian > 0;
+    return reportAgainstLibmodbus(QStringLiteral("median"), complete ? median / baseMedian : 0, kRatioTarget, complete);
 }
 
 }  // namespace vz::bench

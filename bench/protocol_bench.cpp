@@ -50,6 +50,7 @@ using vz::bench::Devsim;
 using vz::bench::LibmodbusClient;
 using vz::bench::out;
 using vz::bench::percentile;
+using vz::bench::reportAgainstLibmodbus;
 using vz::bench::resetConnected;
 using vz::bench::SerialLine;
 using vz::bench::TcpLine;
@@ -309,18 +310,8 @@ bool reportSerialBaseline(const Figures &ours, const Figures &base)
                  .arg(base.valid)
                  .arg(baseMedian, 0, 'f', 3)
                  .arg(percentile(base.elapsedMs, 0.95), 0, 'f', 3);
-    if (base.valid != int(base.elapsedMs.size()) || baseMedian <= 0) {
-        out() << "  target    not checked: the libmodbus baseline did not complete\n" << Qt::endl;
-        return false;
-    }
-    const double ratio = median / baseMedian;
-    const bool ok = ratio <= kSerialRatioTarget;
-    out() << QStringLiteral("  target    elapsed <= %1 x libmodbus: %2 x %3\n")
-                 .arg(kSerialRatioTarget, 0, 'f', 2)
-                 .arg(ratio, 0, 'f', 3)
-                 .arg(ok ? QStringLiteral("met") : QStringLiteral("MISSED"))
-          << Qt::endl;
-    return ok;
+    const bool complete = base.valid == int(base.elapsedMs.size()) && baseMedian > 0;
+    return reportAgainstLibmodbus(QStringLiteral("elapsed"), complete ? median / baseMedian : 0, kSerialRatioTarget, complete);
 }
 
 } // namespace
