@@ -45,6 +45,8 @@ wheel_over_row() {
   map
   at="$(row_box_at "$window" "$label")" || abort "no row $label in $window"
   text="$(row_box_text "$window" "$label")"
+  # A greyed row takes no wheel whatever the rule: the case would prove nothing.
+  [[ "$(row_box_line "$window" "$label" | cut -f10)" == e* ]] || abort "the row $label is greyed (access level?)"
   # shellcheck disable=SC2086
   point $at
   wheel_down
@@ -126,6 +128,7 @@ case_device_id_wheel() {
   mark="$(log_mark)"
   map
   at="$(widget_at 'ID: ' 'QComboBox' '^cboDeviceID$' '')" || abort "no Device ID box"
+  [[ "$(widget_state 'ID: ' 'QComboBox' '^cboDeviceID$' '')" == e* ]] || abort "the Device ID box is greyed"
   # shellcheck disable=SC2086
   point $at
   wheel_up
@@ -252,7 +255,7 @@ case_focus_to_other_client() {
   shot other
   local active
   active="$(grep '^focus' "$MAP" | cut -f2)"
-  [ -z "$active" ] || log "the program still has the active window \"$active\" (the window manager did not move the focus)"
+  [ -z "$active" ] || abort "the program still has the active window \"$active\": the focus did not go to the other client"
   expect_unchanged 1 12 "$before" "$mark" "focus to another client with \"5\" typed"
   local text
   text="$(row_box_text 'Quick Start' 'Low Level(m):')"
