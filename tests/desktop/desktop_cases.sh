@@ -202,36 +202,38 @@ case_typed_comma() {
   finish
 }
 
-# 5. A row changed in Output Adjustment (Relay 4 OFF -> EN, with the mouse), then a click on
-#    the Info screen's "Read All Parameters": the row is written (register 94 = 2) first,
-#    before the Info screen's read, and the read runs. $1 "nowm": no window manager, so the click reaches
-#    the other window before any focus change.
+# 5. A row changed in Output Adjustment (Relay 4 OFF -> EN, then back to OFF, with the mouse),
+#    then a click on the Info screen's "Read All Parameters": the row is written first
+#    (register 94 = 2, then 0), before the Info screen's read, and the read runs. $1 "nowm":
+#    no window manager, so the click reaches the other window before any focus change.
 case_click_other_window() {
   [ "${1:-}" = nowm ] && DESK_NO_WM=1
   start_connected 3 --model 0
   open_window 'Setup/Output Adjust' 'Output Adjustment'
-  local mark
-  mark="$(log_mark)"
-  choose_entry 'Output Adjustment' 'Relay 4:' EN
-  local chosen first
-  chosen="$(log_mark)"
-  click_widget '^Info$' QPushButton '' "$(lit 'Read All Parameters')"
-  settle 1500
-  shot clicked
-  first="$(requests_since "$chosen" | head -n 1)"
-  [[ "$first" =~ \ \>\ ([0-9A-F]{2}\ ){6}01\ 06\ 00\ 5E ]] || fail "the first request after the click is not Relay 4's write: ${first:-none}"
-  local written now reads line
-  written="$(writes_of 1 94 "$mark")"
-  now="$(reg 1 94)"
-  map
-  if [ -z "$written" ] || [ "$now" != 2 ]; then
-    fail "Relay 4 changed to EN, then Info's Read All: register 94 is $now, writes: ${written:-none}; Relay 4 shows \"$(row_box_text 'Output Adjustment' 'Relay 4:')\", status \"$(widget_text 'ID: ' QLabel '^Status$' '')\""
-  else
-    line="$(requests_since "$mark" | grep -nE ' > ([0-9A-F]{2} ){6}01 06 00 5E ' | tail -n 1 | cut -d: -f1)"
-    reads="$(requests_since "$mark" | tail -n +"$((line + 1))" | grep -cE ' > ([0-9A-F]{2} ){7}03 ' || true)"
-    [ "$reads" -gt 0 ] || fail "Relay 4 written, but Info's Read All read nothing after it"
-    log "Relay 4 written (register 94 = $now), then $reads reads"
-  fi
+  local entry value chosen first written now line reads
+  for entry in EN:2 OFF:0; do
+    value="${entry#*:}"
+    entry="${entry%%:*}"
+    raise_window 'Output Adjustment'
+    choose_entry 'Output Adjustment' 'Relay 4:' "$entry"
+    chosen="$(log_mark)"
+    click_widget '^Info$' QPushButton '' "$(lit 'Read All Parameters')"
+    settle 1500
+    shot "clicked-$entry"
+    first="$(requests_since "$chosen" | head -n 1)"
+    written="$(writes_of 1 94 "$chosen")"
+    now="$(reg 1 94)"
+    map
+    if [ -z "$written" ] || [ "$now" != "$value" ]; then
+      fail "Relay 4 changed to $entry, then Info's Read All: register 94 is $now, writes: none; Relay 4 shows \"$(row_box_text 'Output Adjustment' 'Relay 4:')\", status \"$(widget_text 'ID: ' QLabel '^Status$' '')\""
+      continue
+    fi
+    [[ "$first" =~ \ \>\ ([0-9A-F]{2}\ ){6}01\ 06\ 00\ 5E ]] || fail "Relay 4 $entry: the first request after the click is not its write: $first"
+    line="$(requests_since "$chosen" | grep -nE ' > ([0-9A-F]{2} ){6}01 06 00 5E ' | tail -n 1 | cut -d: -f1)"
+    reads="$(requests_since "$chosen" | tail -n +"$((line + 1))" | grep -cE ' > ([0-9A-F]{2} ){7}03 ' || true)"
+    [ "$reads" -gt 0 ] || fail "Relay 4 $entry written, but Info's Read All read nothing after it"
+    log "Relay 4 $entry written (register 94 = $now), then $reads reads"
+  done
   finish
 }
 

@@ -297,6 +297,17 @@ click_widget() {
   click_at $at
 }
 
+# Brings window $1 to the front as a user does: a click on its title bar (under openbox; without
+# a window manager windows keep their order).
+raise_window() {
+  [ "${DESK_NO_WM:-}" = 1 ] && return 0
+  local line
+  map
+  line="$(find_lines window "$1" | head -n 1)"
+  [ -n "$line" ] || abort "no window $1 to raise"
+  click_at "$(awk -F'\t' '{ print $5 + $7 - 80 }' <<<"$line")" "$(awk -F'\t' '{ print $6 + 8 }' <<<"$line")"
+}
+
 # Clicks the toolbar button captioned $1.
 click_toolbar() { click_widget 'ID: ' 'QToolButton' '' "$(lit "$1")"; }
 
