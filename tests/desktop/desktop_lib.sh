@@ -40,6 +40,7 @@ desk_cleanup() {
   fi
 }
 trap desk_cleanup EXIT
+trap "exit 143" TERM INT HUP
 
 DESK_T0="$(date +%s%N)"
 log() { echo "[$DESK_CASE $(( ($(date +%s%N) - DESK_T0) / 1000000 ))ms] $*"; }
