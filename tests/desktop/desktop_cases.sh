@@ -197,7 +197,7 @@ case_typed_comma() {
   shot typed
   local now
   now="$(reg 1 12)"
-  [ "$now" = 4800 ] || fail "typed 4,8: register 12 is $now, the box shows \"$(row_box_text '^Volume$' 'Low Level(m):')\"; writes: $(writes_of 1 12 "$mark" | tr '\n' ' ')"
+  [ "$now" = 4800 ] || fail "typed 4,8: register 12 is $now, the box shows \"$(row_box_text '^Volume$' 'Low Level(m):')\"; writes: $(writes_of 1 12 "$mark" | cut -d' ' -f4- | tr '\n' ';')"
   log "typed 4,8: register 12 = $now"
   finish
 }

@@ -353,14 +353,6 @@ settle() {
   map
 }
 
-# Waits until the widget that matches is enabled.
-wait_enabled() {
-  local limit="$1"
-  shift
-  wait_for "$limit" enabled_now "$@"
-}
-enabled_now() { map; [[ "$(widget_state "$@")" == e* ]]; }
-
 # Connects with the toolbar's "Connect" and waits for the first exchanges to end.
 connect_unit() {
   click_toolbar Connect
@@ -397,8 +389,6 @@ writes_of() {
   requests_since "$3" | grep -E " > ([0-9A-F]{2} ){6}$frame " || true
 }
 
-# The function-3 reads after mark $1, as a count.
-reads_since() { requests_since "$1" | grep -cE ' > ([0-9A-F]{2} ){7}03 ' || true; }
 
 # ---------------------------------------------------------------------------------------------
 # Screenshots while developing (DESK_SHOTS=folder)
