@@ -128,6 +128,13 @@ inline bool turnWheel(QWidget* widget, int notches = -1)
     return under == widget || widget->isAncestorOf(under);
 }
 
+// One wheel notch over a list box towards another entry: down the list, or up from its last
+// entry. False when `box` is not under the pointer.
+inline bool turnWheelToAnotherEntry(QComboBox* box)
+{
+    return turnWheel(box, box->currentIndex() + 1 < box->count() ? -1 : 1);
+}
+
 // `text` pasted over the whole text of the focused widget: Ctrl+A and Ctrl+V as a keyboard
 // sends them, with `text` on the clipboard.
 inline void pasteOverFocused(const QString& text)
