@@ -675,6 +675,11 @@ struct FocusedByWindow {
     bool afterReadAll;
 };
 
+void PrintTo(const FocusedByWindow& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CorvRowFocusedByWindow : public CorvWindowTest, public testing::WithParamInterface<FocusedByWindow> {
 protected:
     QPushButton* read() { return window()->commandButton(QStringLiteral("cmdFunction0")); }
@@ -714,8 +719,8 @@ TEST_P(CorvRowFocusedByWindow, TakesNoWheelTurnUnlessTheUserClickedIt)
     const int n = focusedRow();
     ASSERT_GE(n, 0) << "the window put the focus in a row";
     QComboBox* row = window()->valueBox(n);
-    ASSERT_FALSE(row->isEditable());
     SCOPED_TRACE(window()->labelWidget(n)->text().toStdString());
+    ASSERT_GT(row->count(), 1) << "a row with entries to choose";
     const QString shown = row->currentText();
     const quint16 mode = image().value(55);  // the switch's mode register
 
@@ -737,7 +742,8 @@ TEST_P(CorvRowFocusedByWindow, TakesNoWheelTurnUnlessTheUserClickedIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, CorvRowFocusedByWindow,
-                         testing::Values(FocusedByWindow{"Remote26Opened", {26, true, 740, 130}, false},
+                         testing::Values(FocusedByWindow{"Integral26AfterReadAll", {26, false, 460, -1}, true},
+                                         FocusedByWindow{"Remote26Opened", {26, true, 740, 130}, false},
                                          FocusedByWindow{"Remote26AfterReadAll", {26, true, 740, 130}, true},
                                          FocusedByWindow{"Smart22Opened", {22, false, 130, -1}, false},
                                          FocusedByWindow{"Smart22AfterReadAll", {22, false, 130, -1}, true}),
