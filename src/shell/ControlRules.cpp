@@ -97,6 +97,13 @@ void closeUnitWindows()
 
 } // namespace
 
+void CloseWindowsOfPreviousUnit()
+{
+    closeUnitWindows();
+    for (const int n : {12, 46, 48})
+        closeIf(n);
+}
+
 void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
 {
     ShellState& sh = shell();

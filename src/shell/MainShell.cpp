@@ -655,6 +655,25 @@ void MainShell::applyAccessLevel()
         openProgramLog();
 }
 
+bool MainShell::identifiesAgain(const QString& text, int32_t deviceId) const
+{
+    const ShellState& sh = shell();
+    const bool linkModemEntry = text == QLatin1String(kLinkModemTag);
+    const int32_t model = sh.identity.ModelCode;
+    return sh.connected
+        && (deviceId != miLastDeviceID || (linkModemEntry && model != 5) || (!linkModemEntry && model == 5));
+}
+
+bool MainShell::changesUnit(const QString& text) const
+{
+    const ShellState& sh = shell();
+    // Steps 3 and 5 end the change before step 7; the link modem's entry addresses 1 (step 4).
+    if (sh.gbSkipIdChange || sh.ActiveFrmNo == 255)
+        return false;
+    const int32_t deviceId = IsNumericText(text) ? clampToInt32(RoundHalfEven(LeadingNumber(text))) : 1;
+    return identifiesAgain(text, deviceId);
+}
+
 void MainShell::cboDeviceID_Click()
 {
     ShellState& sh = shell();
@@ -662,6 +681,11 @@ void MainShell::cboDeviceID_Click()
     if (sh.gFormOpen[kSavedSettingsWindow] != 0 && sh.mainTag == QLatin1String("Save"))
         return;
     const QString text = view_.deviceIdText();
+    // Another unit is to be identified (step 7): the windows that show the unit in use close
+    // first, while it is still the one addressed, so that none of them writes its values to the
+    // next unit.
+    if (changesUnit(text))
+        CloseWindowsOfPreviousUnit();
     // 2. The unit address from the list's text.
     sh.glDeviceID = clampToInt32(RoundHalfEven(LeadingNumber(text)));
     // 3. The Info screen has just written a new address into the unit.
@@ -684,11 +708,7 @@ void MainShell::cboDeviceID_Click()
     setMainTitle(false, sh.identity.ModelCode);
 
     // 7. Identify again only while connected and when the unit changed.
-    const bool linkModemEntry = text == QLatin1String(kLinkModemTag);
-    const int32_t model = sh.identity.ModelCode;
-    const bool identify = sh.connected
-        && (sh.glDeviceID != miLastDeviceID || (linkModemEntry && model != 5) || (!linkModemEntry && model == 5));
-    if (!identify) {
+    if (!identifiesAgain(text, sh.glDeviceID)) {
         view_.setDeviceIdEnabled(true);
         return;
     }

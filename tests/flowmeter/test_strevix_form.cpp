@@ -333,3 +333,43 @@ TEST_F(StrevixFormTest, TheTotaliserLogStartsANewFileAndAsksBeforeReplacingIt)
     click(log);
     EXPECT_FALSE(log->isChecked());
 }
+
+// "Total Mode:", the row the window puts the focus in when it opens, takes no wheel turn: with the
+// pointer resting on it just after the window opened, a notch chooses nothing and the next click
+// on "Read All Parameters" writes nothing (register 93 keeps its mode). Clicked by the user and
+// then turned, it chooses, and that click writes it.
+TEST_F(StrevixFormTest, TheRowTheWindowFocusedTakesNoWheelTurnUnlessTheUserClickedIt)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    test::settleWindows();
+    QPushButton* read = w->command(StrevixCommand::ReadAll);
+    const auto clickReadAll = [&] {
+        QTest::mouseClick(read, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read->isEnabled(); }, 10000));
+        QTest::qWait(100);
+        test::settleWindows();
+    };
+    QComboBox* totalMode = w->cboParameter(0);
+    ASSERT_EQ(QApplication::focusWidget(), totalMode) << "the window put the focus in Total Mode";
+    const QString shown = totalMode->currentText();
+    const quint16 mode = line.unit->image().value(93);
+
+    line.sim.log().clear();
+    ASSERT_TRUE(test::turnWheelToAnotherEntry(totalMode));
+    EXPECT_EQ(totalMode->currentText(), shown);
+    clickReadAll();
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(93), mode);
+    EXPECT_EQ(totalMode->currentText(), shown);
+
+    ASSERT_TRUE(test::clickListBox(totalMode));
+    ASSERT_TRUE(test::turnWheelToAnotherEntry(totalMode));
+    EXPECT_NE(totalMode->currentText(), shown);
+    line.sim.log().clear();
+    clickReadAll();
+    EXPECT_FALSE(line.writes().isEmpty()) << "the row's choice is written";
+    EXPECT_NE(line.unit->image().value(93), mode);
+}

@@ -663,3 +663,88 @@ TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
     }
     EXPECT_EQ(wires[2], wires[1]);
 }
+
+// The row the window puts the focus in itself, when it opens ("Mode:") and again after "Read All
+// Parameters" (Qt moves the focus on from the button the read greys), takes no wheel turn: with
+// the pointer resting on it, a notch chooses nothing, and the next click on "Read All Parameters"
+// writes nothing. The same row clicked by the user and then turned chooses, and that click on
+// "Read All Parameters" writes it.
+struct FocusedByWindow {
+    const char* name;
+    SwitchUnit unit;
+    bool afterReadAll;
+};
+
+void PrintTo(const FocusedByWindow& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CorvRowFocusedByWindow : public CorvWindowTest, public testing::WithParamInterface<FocusedByWindow> {
+protected:
+    QPushButton* read() { return window()->commandButton(QStringLiteral("cmdFunction0")); }
+    // A click on "Read All Parameters", and its read (and a row's write before it) run to the end.
+    void clickReadAll()
+    {
+        QTest::mouseClick(read(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && read()->isEnabled(); }, 10000));
+        settleWindows();
+    }
+    // The row that has the focus, or -1.
+    int focusedRow()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        for (int n = 0; n < sw::kRows && focus; ++n) {
+            QComboBox* box = window()->valueBox(n);
+            if (box == focus || box->isAncestorOf(focus))
+                return n;
+        }
+        return -1;
+    }
+};
+
+TEST_P(CorvRowFocusedByWindow, TakesNoWheelTurnUnlessTheUserClickedIt)
+{
+    const FocusedByWindow& c = GetParam();
+    openSwitch(c.unit);
+    setupState().SensorSoftVersion = float(c.unit.sensor);
+    SwitchSetupWindow::instance().showCorvSetup();
+    ASSERT_NE(window(), nullptr);
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    settleWindows();
+    if (c.afterReadAll) {
+        ASSERT_NO_FATAL_FAILURE(clickReadAll());
+    }
+    const int n = focusedRow();
+    ASSERT_GE(n, 0) << "the window put the focus in a row";
+    QComboBox* row = window()->valueBox(n);
+    SCOPED_TRACE(window()->labelWidget(n)->text().toStdString());
+    ASSERT_GT(row->count(), 1) << "a row with entries to choose";
+    const QString shown = row->currentText();
+    const quint16 mode = image().value(55);  // the switch's mode register
+
+    line.sim.log().clear();
+    ASSERT_TRUE(turnWheelToAnotherEntry(row));
+    EXPECT_EQ(row->currentText(), shown);
+    ASSERT_NO_FATAL_FAILURE(clickReadAll());
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(image().value(55), mode) << "the switch keeps its mode";
+    EXPECT_EQ(row->currentText(), shown);
+
+    // Clicked by the user (its list opened and closed again), the row takes the turn.
+    ASSERT_TRUE(clickListBox(row));
+    ASSERT_TRUE(turnWheelToAnotherEntry(row));
+    EXPECT_NE(row->currentText(), shown);
+    line.sim.log().clear();
+    ASSERT_NO_FATAL_FAILURE(clickReadAll());
+    EXPECT_FALSE(line.writes().isEmpty()) << "the row's choice is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CorvRowFocusedByWindow,
+                         testing::Values(FocusedByWindow{"Integral26AfterReadAll", {26, false, 460, -1}, true},
+                                         FocusedByWindow{"Remote26Opened", {26, true, 740, 130}, false},
+                                         FocusedByWindow{"Remote26AfterReadAll", {26, true, 740, 130}, true},
+                                         FocusedByWindow{"Smart22Opened", {22, false, 130, -1}, false},
+                                         FocusedByWindow{"Smart22AfterReadAll", {22, false, 130, -1}, true}),
+                         [](const testing::TestParamInfo<FocusedByWindow>& c) { return std::string(c.param.name); });
