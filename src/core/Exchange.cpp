@@ -4,6 +4,7 @@
 #include "core/Frames.h"
 #include "core/Neighbours.h"
 #include "core/Status.h"
+#include "platform/LineBusy.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "core/ShellState.h"
@@ -857,6 +858,11 @@ bool IsExchangeBusy()
 {
     return core().mblQueryBusy;
 }
+
+namespace {
+// The line is busy while an exchange is in flight: what waits for the line asks here.
+[[maybe_unused]] const bool g_lineBusyKnown = (SetLineBusyQuery(&IsExchangeBusy), true);
+}  // namespace
 
 QString FormatByteSize(double n)
 {

@@ -472,10 +472,11 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
             }
             return DropsKey(key);
         }
-        if (e->type() == QEvent::FocusOut && !enterLeaves_) {
+        // The field left (not for its own menu or another application): its entry is taken.
+        if (e->type() == QEvent::FocusOut && !enterLeaves_ && LeaveCheck::leavesField(e)) {
             logic_->txtParameter_Validate(field);
             // A level that cannot be sent keeps the field: the click that left it does not act.
-            if (logic_->takeRefusedLevel(field) && LeaveCheck::leavesField(e))
+            if (logic_->takeRefusedLevel(field))
                 leaveCheck_->post([this, field] {
                     QLineEdit* box = txtParameter_[std::size_t(field)];
                     box->setFocus(Qt::OtherFocusReason);

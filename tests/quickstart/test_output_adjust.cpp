@@ -13,6 +13,8 @@
 #include "screens/quickstart_output/OutputAdjust.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
+#include "screens/setup/SetupServices.h"
+#include "screens/setup/frmInfo.h"
 #include "core/ShellState.h"
 #include "core/UnitTables.h"
 #include "flowmeter/LoggedDataService.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -943,5 +946,58 @@ TEST_F(OutputAdjustWindow, ARowLeftForAnotherWindowOrByClosingIsWrittenFirst)
             EXPECT_TRUE(statusSaid("Relay Set Point 2 must be >= Set Point 1."));
         else
             EXPECT_EQ(line.unit->image().value(94), 2);
+    }
+}
+
+// Relay 4 (OFF) set to "EN" by the mouse, the Info screen open beside Output Adjustment. The row
+// is left by a press on the Info screen's "Read All Parameters" that comes before the window
+// system moves the focus (no window manager), or by Tab while a read of the Info screen waits
+// for the unit (a read the program started): the mode reaches the unit, before the Info read or
+// once its exchange has ended, the row shows it written, and the Info read runs.
+TEST_F(OutputAdjustWindow, ARowLeftAroundAnotherWindowsReadIsWritten)
+{
+    // The Info screen identifies the unit as the shell does: the one on the line.
+    class IdentifiedUnit : public SetupShellHooks {
+    public:
+        int16_t readAmpModel(int32_t) override { return 0; }
+    };
+    Installed<SetupShellHooks, IdentifiedUnit> hooks;
+    enum class Leave { PressBeforeTheFocusChange, TabDuringTheRead };
+    for (Leave leave : {Leave::PressBeforeTheFocusChange, Leave::TabDuringTheRead}) {
+        SCOPED_TRACE(int(leave));
+        open(0);
+        frmInfo info;
+        info.show();
+        settle();
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        ASSERT_TRUE(chooseWithMouse(screen->valueBox(5), QStringLiteral("EN")));
+        ASSERT_EQ(QApplication::focusWidget(), screen->valueBox(5));
+        line.sim.log().clear();
+        if (leave == Leave::PressBeforeTheFocusChange) {
+            // The window system hands the focus to the Info screen once its read has begun.
+            QTimer::singleShot(0, &info, [&info] { QApplication::setActiveWindow(&info); });
+            QTest::mouseClick(info.button(0), Qt::LeftButton);
+        } else {
+            QTimer::singleShot(0, screen.get(), [] { pressKey(Qt::Key_Tab); });
+            info.cmdFunction_Click(0);
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !line.writes().isEmpty() && screen->button(0)->isEnabled() && info.button(0)->isEnabled(); },
+            10000));
+        settle();
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{94, 2}})) << wireText().toStdString();
+        EXPECT_EQ(line.unit->image().value(94), 2);
+        EXPECT_EQ(text(5), "EN");
+        EXPECT_EQ(colour(5), kRowOk);
+        // The Info read: the amplifier block from register 0.
+        const QStringList wire = line.wire();
+        const qsizetype infoRead = wire.indexOf(QStringLiteral("01 03 00 00 00 08 44 0C"));
+        EXPECT_GE(infoRead, 0) << "the Info read ran: " << wireText().toStdString();
+        if (leave == Leave::PressBeforeTheFocusChange)
+            EXPECT_TRUE(wire.first().startsWith("01 06 00 5E")) << "the write goes out before the read";
+        else
+            EXPECT_EQ(infoRead, 0) << "the Info read's exchange was under way when the row was left";
+        screen.reset();
     }
 }
