@@ -563,6 +563,51 @@ TEST_F(OutputAdjustWindow, AWheelTurnOverARowWithoutTheFocusChangesNoSetting)
     EXPECT_EQ(text(5), "OFF");
 }
 
+// Model 26 keeps the switch map (31), whose rows 9 and 10 are the logged highest and lowest
+// temperatures (registers 447 and 448, tenths of a kelvin), not a relay's set points: they show,
+// take and write degrees Celsius with their sign, as the switch models' temperature rows do.
+TEST_F(OutputAdjustWindow, Model26ShowsItsTemperatureRowsInDegreesAndWritesTheDegreesTyped)
+{
+    open(26);
+    ASSERT_EQ(MemMapByModel(26, false), 31);
+    EXPECT_EQ(screen->labelWidget(9)->text(), "Temp Max(C):");
+    EXPECT_EQ(screen->labelWidget(10)->text(), "Temp Min(C):");
+    EXPECT_EQ(text(9), "30.0");  // 3032
+    EXPECT_EQ(text(10), "5.0");  // 2782
+    EXPECT_EQ(colour(9), kRowOk);
+    EXPECT_EQ(colour(10), kRowOk);
+
+    struct Case {
+        int row;
+        const char* typed;
+        int reg;
+        int raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {9, "35", 447, 3082, "35.0"},
+        {10, "-10", 448, 2632, "-10.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        line.sim.log().clear();
+        QComboBox* box = screen->valueBox(c.row);
+        clickInto(box);
+        ASSERT_TRUE(box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+        EXPECT_EQ(text(c.row), c.typed);
+        pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{c.reg, c.raw}})) << wireText().toStdString();
+        EXPECT_EQ(line.unit->image().value(quint16(c.reg)), c.raw);
+        EXPECT_EQ(text(c.row), c.shown);
+        EXPECT_EQ(colour(c.row), kRowOk);
+    }
+    EXPECT_EQ(screen->labelWidget(10)->text(), "Temp Min(C):");
+    expectIdleAndRunning();
+}
+
 // ---- Opening from the main window
 
 TEST_F(OutputAdjustWindow, TheServiceOpensOneRegisteredWindowAndReadsIt)

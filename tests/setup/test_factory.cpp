@@ -217,14 +217,9 @@ TEST_F(FactoryScreen, ReadAllReadsTheBlocksAndGatedRowsOfEachModelAndMap)
         EXPECT_EQ(readsSince(before), c.reads);
         expectButtonsUsable(c.oldMap ? std::vector<int>{1} : std::vector<int>{0, 1, 2, 3});
         EXPECT_FALSE(status.history(kPanelStatus).join('|').contains(QStringLiteral("Unable to read")));
-        // Rows a model does not read keep their colour; no row read has failed. (Model 26
-        // shows row 13, the display-mode choice of the remote units, without entries of its
-        // own, so its value cannot be shown there.)
-        for (int r = 0; r < kFactoryBuiltRows; ++r) {
-            if (!(c.model == 26 && r == 13)) {
-                EXPECT_NE(factory->cboParameter(r)->BackColor(), kRowFailed) << "row " << r;
-            }
-        }
+        // Rows a model does not read keep their colour; no row read has failed.
+        for (int r = 0; r < kFactoryBuiltRows; ++r)
+            EXPECT_NE(factory->cboParameter(r)->BackColor(), kRowFailed) << "row " << r;
         factory.reset();
     }
 }
@@ -293,9 +288,32 @@ TEST_F(FactoryScreen, ModelTwentySixShowsNotApplicableAndItsOwnRows)
         EXPECT_EQ(factory->cboParameter(r)->Text(), kNotApplicable) << r;
         EXPECT_FALSE(factory->cboParameter(r)->Enabled()) << r;
     }
-    EXPECT_EQ(factory->labParameter(18)->Caption(), QStringLiteral("ThresholdAnl(V):"));
     EXPECT_EQ(factory->cboParameter(23)->BackColor(), kRowOk);
     EXPECT_EQ(test::cellValue(kMenuFactory, 4, ParamColumn::AddressDecNew), 35);
+
+    // The rows the map gives, read and shown: the display mode (register 19) by its name, the
+    // threshold (4000, 1240.7 a volt) from the block that starts with its register.
+    struct Shown {
+        int row;
+        const char* caption;
+        quint16 reg;
+        quint16 raw;
+        const char* text;
+    };
+    const Shown rows[] = {
+        {13, "Disp Mode:", 19, 2, "RawData"},
+        {13, "Disp Mode:", 19, 1, "Freq MHz"},
+        {18, "ThresholdAnl(V):", 4000, 1861, "1.500"},
+    };
+    for (const Shown& r : rows) {
+        SCOPED_TRACE(r.text);
+        line.unit->image().setValue(r.reg, r.raw);
+        factory->cmdFunction_Click(0);
+        EXPECT_TRUE(factory->cboParameter(r.row)->Visible());
+        EXPECT_EQ(factory->labParameter(r.row)->Caption(), QString::fromLatin1(r.caption));
+        EXPECT_EQ(factory->cboParameter(r.row)->Text(), QString::fromLatin1(r.text));
+        EXPECT_EQ(factory->cboParameter(r.row)->BackColor(), kRowOk);
+    }
 }
 
 TEST_F(FactoryScreen, WriteAllWritesRowsZeroToEightAndThirteenOnly)
