@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(shell().connected);
     }
 
-    // The unit at address 1 now has this image; the next request carries transaction number 0.
+    // The unit at address 1 now has this image; the next request carries transaction number 1
+    // (the counter at 0, which no request carries).
     void unitIs(const sim::RegisterImage& image)
     {
         sim.bus().removeUnit(1);
@@ -107,7 +108,7 @@ TEST_F(Identify, DecodesEachKindOfUnit)
         EXPECT_EQ(id.oldAmpSoftVer, c.oldFirmware);
         EXPECT_EQ(id.SoftVersion, c.version);
         EXPECT_EQ(status.panelText(kPanelStatus), QString("*Reading ID: 1 was Successful") + c.statusTail);
-        EXPECT_EQ(wire(), QStringList({"00 00 00 00 00 06 01 03 00 01 00 06"}));
+        EXPECT_EQ(wire(), QStringList({"00 01 00 00 00 06 01 03 00 01 00 06"}));
         if (c.table != 0) {
             EXPECT_TRUE(params().gvParamTable == *params().storedTable(c.table)) << "table of map " << c.table;
         }
