@@ -144,7 +144,6 @@ private:
     qint64 handedOverMs_ = 0;  // when the request was handed to the serial port
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
-    bool netReplyTaken_ = false;   // bytes were taken as its reply
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
@@ -491,7 +490,6 @@ Exchange::Flow Exchange::collect()
         } else if (pass_ == 2) {
             s_.gvRxRaw = socket->getData();
         }
-        netReplyTaken_ = netReplyTaken_ || !s_.gvRxRaw.isEmpty();
         return Flow::Go;
     }
     case Udp: {
@@ -506,7 +504,6 @@ Exchange::Flow Exchange::collect()
         } else if (pass_ == 2) {
             s_.gvRxRaw = socket->takeDatagram();
         }
-        netReplyTaken_ = netReplyTaken_ || !s_.gvRxRaw.isEmpty();
         return Flow::Go;
     }
     case LinkServer:
