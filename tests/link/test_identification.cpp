@@ -141,7 +141,7 @@ TEST_F(Identify, ARadarUnitReadsItsCableTypeWhereItsKindKeepsIt)
         EXPECT_EQ(shell().identity.gbSmartTdr, c.smart);
         EXPECT_EQ(shell().identity.CableTypeText, c.text);
         EXPECT_EQ(params().gvParamTable.at(4, 1, ParamColumn::AddressDecNew).toNumber(), c.reg);
-        EXPECT_EQ(wire().last(), QStringLiteral("00 01 00 00 00 06 01 03 %1 00 01")
+        EXPECT_EQ(wire().last(), QStringLiteral("00 02 00 00 00 06 01 03 %1 00 01")
                                      .arg(hex(QByteArray(1, char(c.reg >> 8)) + QByteArray(1, char(c.reg & 0xFF)))));
         EXPECT_EQ(status.panelText(kPanelStatus), "*Reading ID: 1 was Successful. Model is KELTA VOX GWR.");
     }
