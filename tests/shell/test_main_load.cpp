@@ -590,3 +590,62 @@ TEST_F(MainLoad, ADamagedInfoDatabaseGivesOneBoxNamingTheFileAndIsKeptAsItWas)
         EXPECT_EQ(params().storedTables.size(), kStoredMemMaps.size());
     }
 }
+
+// The user's settings file holds no setting at all (NUL bytes, random bytes): the start says
+// once that it is damaged, with what to do, and the program's end does not write over it. An
+// empty file, one of comments only and a sound one are used and saved as always.
+TEST_F(MainLoad, ASettingsFileOfNoSettingIsSaidOnceAtStartAndNotWrittenOverAtExit)
+{
+    QByteArray noise;
+    for (quint32 x = 123456789u; noise.size() < 4096;) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        noise += char(x & 0xff);
+    }
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"NUL bytes", QByteArray(4096, '\0'), true},
+        {"random bytes", noise, true},
+        {"empty", "", false},
+        {"comments only", "; VozedadUZ settings\n\n# kept by hand\n", false},
+        {"valid", "[Properties]\nCommType=2\nResponseTime=4\n", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetShellStates();
+        shell().gsBaseDir = folders.start;
+        const QString path = dir.filePath(QStringLiteral("user%1.ini").arg(++n));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        ScopedPrompts casePrompts;
+        if (c.damaged)
+            casePrompts.expectMessage(Prompts::OK, path + " is damaged", "VozedadUZ");
+        FakeMainView caseView;
+        {
+            SettingsStore store = SettingsStore::atFile(path);
+            MainShell main(caseView, store, folders);
+            ASSERT_EQ(main.Form_Load(), MainShell::LoadResult::Loaded);
+            main.Form_Unload();
+        }
+        ASSERT_EQ(casePrompts.shown().size(), c.damaged ? 1u : 0u) << "said once, at start";
+        const QByteArray after = readFile(path);
+        if (c.damaged) {
+            EXPECT_EQ(casePrompts.shown()[0].icon, Prompts::Exclamation);
+            EXPECT_TRUE(casePrompts.shown()[0].text.contains("start the program again"));
+            EXPECT_EQ(after, c.content) << "written over";
+        } else {
+            // The Unload's nine keys are saved; the sound file's values came through the run.
+            QSettings ini(path, QSettings::IniFormat);
+            EXPECT_EQ(ini.value("Properties/TCPServerPortNo").toString(), "1000");
+            EXPECT_EQ(ini.value("Properties/CommType").toString(), c.content.contains("CommType=2") ? "2" : "0");
+            EXPECT_EQ(ini.value("Properties/ResponseTime").toString(), c.content.contains("ResponseTime=4") ? "4" : "0");
+        }
+    }
+}
