@@ -262,11 +262,15 @@ MainShell::LoadResult MainShell::Form_Load()
 
     // 17. The Info database (created on first run).
     step(17);
+    // Whether the Info database passed its check: one that did not has been reported once,
+    // with the file and what to do, and is not read again during the Load.
+    bool infoUsable = true;
     {
         const DatabaseCheck info = openInfoDatabase(sh.gsInfoDir, QDir(sh.gsInfoDir) == QDir(folders_.info)
                                                                       ? DatabaseFiles::InfoFolderKind::Own
                                                                       : DatabaseFiles::InfoFolderKind::Shared);
         if (!info.infoError.isEmpty()) {
+            infoUsable = false;
             reportDatabaseProblems(info, Prompts::instance());
             loadError(17, 3704, info.infoError);
         } else if (!info.infoReadOnly.isEmpty()) {
@@ -335,7 +339,10 @@ MainShell::LoadResult MainShell::Form_Load()
     step(23);
     {
         // The Load selects the entry itself, with the list's Click (no device is in use yet).
-        const int index = vz::dbcboSiteInfoRefresh(DeviceList, 4, sh.glDeviceID, &view_.deviceIdList());
+        // Without a usable Info database the list stays empty: its query could only fail again,
+        // with a second box about the file step 17 has already named.
+        const int index =
+            infoUsable ? vz::dbcboSiteInfoRefresh(DeviceList, 4, sh.glDeviceID, &view_.deviceIdList()) : 0;
         const int count = view_.deviceIdList().count();
         if (count == 0) {
             loadError(23, kErrInvalidIndex, QStringLiteral("Invalid property array index: the device-ID list is empty"));
