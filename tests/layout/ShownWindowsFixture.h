@@ -145,14 +145,18 @@ public:
                                            const QWidget* over = nullptr)
     {
         auto looking = std::make_shared<bool>(true);
+        // The look holds itself only weakly (the next timer holds it), so that it goes once it
+        // stops looking again.
         auto look = std::make_shared<std::function<void()>>();
-        *look = [title, inside, over, look, looking] {
+        const std::weak_ptr<std::function<void()>> self = look;
+        *look = [title, inside, over, self, looking] {
             if (!*looking)
                 return;
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal == over || !modal->isVisible()
                 || !modal->windowTitle().startsWith(QString::fromLatin1(title))) {
-                QTimer::singleShot(10, *look);
+                if (const auto again = self.lock())
+                    QTimer::singleShot(10, [again] { (*again)(); });
                 return;
             }
             settleWindows();
@@ -161,7 +165,7 @@ public:
             if (modal->isVisible())
                 modal->close();
         };
-        QTimer::singleShot(0, *look);
+        QTimer::singleShot(0, [look] { (*look)(); });
         return looking;
     }
     // What runs while a window that runs its own event loop is shown: the checks over every
