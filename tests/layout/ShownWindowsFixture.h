@@ -161,9 +161,11 @@ public:
             }
             settleWindows();
             *looking = false;
+            // `inside` may close and destroy the window.
+            const QPointer<QWidget> shown(modal);
             inside(*modal);
-            if (modal->isVisible())
-                modal->close();
+            if (shown && shown->isVisible())
+                shown->close();
         };
         QTimer::singleShot(0, [look] { (*look)(); });
         return looking;
