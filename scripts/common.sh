@@ -45,11 +45,13 @@ install_missing() {
 
 # Configures, then builds the targets named as arguments, or everything (the tests too) when
 # none is named.
+# CMAKE_ARGS (extra configure options) and BUILD_JOBS (default: processors) may be set.
 configure_and_build() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+  # shellcheck disable=SC2086
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
   local targets=() t
   for t in "$@"; do
     targets+=(--target "$t")
   done
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"
+  cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" "${targets[@]}"
 }

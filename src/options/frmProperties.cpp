@@ -7,6 +7,8 @@
 #include "screens/common/QtKeySender.h"
 #include "shell/Twips.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -685,7 +687,8 @@ void frmProperties::validate(QObject* watched)
 
 bool frmProperties::eventFilter(QObject* watched, QEvent* event)
 {
-    if (fieldLabels_.contains(static_cast<QLabel*>(watched))) {
+    // Compared as objects: the filter also sees other widgets, which are no labels.
+    if (std::any_of(fieldLabels_.cbegin(), fieldLabels_.cend(), [watched](const QLabel* l) { return l == watched; })) {
         if (event->type() == QEvent::MouseButtonDblClick)
             logic_.Label1_DblClick();
         return false;
