@@ -1259,3 +1259,60 @@ TEST_F(QuickStartWindow, ARowLeftForAnotherWindowOrByClosingIsWritten)
         settle();
     }
 }
+
+// Low Level 5.500 typed over with "5" (the user means 5.8 and goes to look the figure up), then
+// another application takes the focus: nothing is written and the row stays changed. Back in
+// Quick Start the user finishes the figure and Tab writes it; or the user comes back by clicking
+// straight on another window of the program, which leaves the row: the typed figure is written
+// before that window's read.
+TEST_F(QuickStartWindow, TheFocusLostToAnotherApplicationWritesNothing)
+{
+    enum class Back { FinishTheFigureAndTab, ClickOnAnotherWindow };
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    for (const Back back : {Back::FinishTheFigureAndTab, Back::ClickOnAnotherWindow}) {
+        SCOPED_TRACE(int(back));
+        line.unit->image().setValue(12, 5500);
+        readAll();
+        ASSERT_EQ(text(0), "5.500");
+        ReadingWindow other(12);
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        QComboBox* low = screen->valueBox(0);
+        low->setFocus(Qt::MouseFocusReason);
+        settle();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("5"));
+        line.sim.log().clear();
+        // Another application: a window that is none of the program's.
+        QWindow anotherApplication;
+        anotherApplication.show();
+        anotherApplication.requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeWindow(); }, 2000));
+        settle();
+        EXPECT_TRUE(line.wire().isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(12), 5500);
+        EXPECT_EQ(text(0), "5");
+        EXPECT_EQ(screen->cboParameter(0)->Tag(), kTagTrue) << "the row stays changed";
+        if (back == Back::FinishTheFigureAndTab) {
+            screen->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == screen.get(); }, 2000));
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), low);
+            typeKeys(QStringLiteral(".8"));
+            pressKey(Qt::Key_Tab);
+            settle();
+            EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5800}}));
+            EXPECT_EQ(text(0), "5.800");
+        } else {
+            other.click();
+            settle();
+            ASSERT_FALSE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+            EXPECT_EQ(line.writes().first(), (QPair<int, int>{12, 5000}));
+            EXPECT_EQ(other.values, QList<int>({5000})) << "the other window reads what was just written";
+            EXPECT_EQ(text(0), "5.000");
+        }
+        EXPECT_EQ(colour(0), kRowOk);
+    }
+}
