@@ -894,6 +894,7 @@ void Exchange::endOfCall()
         s_.lastFailureText.clear();
     s_.gbTimeOut = true;
     s_.mblQueryBusy = false;
+    NotifyLineFree();
     if (result_ == kQueryValid)
         ConnectionServices::instance().setIdleTicks(0);
     if (shell().connected) {

@@ -160,9 +160,15 @@ LeaveCheck::LeaveCheck(QWidget* window)
     if (window)
         window->installEventFilter(new CloseWatch(*this));
     focusWatch_ = new FocusWatch(*this);
+    // A check that found the line busy tries again when an exchange has ended, and now and then
+    // (a run may hold the line without exchanges of its own).
     lineRetry_.setSingleShot(true);
-    lineRetry_.setInterval(20);
+    lineRetry_.setInterval(100);
     connect(&lineRetry_, &QTimer::timeout, this, [this] { runChecks(); });
+    WhenLineFree(this, [this] {
+        if (lineWait_.isValid())
+            runChecks();
+    });
 }
 
 LeaveCheck::~LeaveCheck()
@@ -201,11 +207,11 @@ void LeaveCheck::post(std::function<bool()> check)
         QMetaObject::invokeMethod(this, [this] { runChecks(); }, Qt::QueuedConnection);
 }
 
-void LeaveCheck::runChecks()
+void LeaveCheck::runChecks(bool lineOrNot)
 {
     if (running_)
         return;  // the running loop takes the new check in turn
-    if (!checks_.empty() && LineBusy()) {
+    if (!lineOrNot && !checks_.empty() && LineBusy()) {
         // Left inside another exchange's wait: the check writes when that exchange has ended.
         if (!lineWait_.isValid())
             lineWait_.start();
@@ -224,9 +230,10 @@ void LeaveCheck::runChecks()
     QPointer<LeaveCheck> self(this);
     running_ = true;
     while (self && !checks_.empty()) {
-        if (LineBusy()) {
+        if (!lineOrNot && LineBusy()) {
             // An exchange started between two checks: the rest wait for it.
             running_ = false;
+            lineWait_.start();
             lineRetry_.start();
             return;
         }
@@ -328,16 +335,11 @@ bool LeaveCheck::windowClosing()
         leaveAwayField();
     if (!self)
         return false;
+    // The window goes now: its checks run now, the line busy or not (they find it busy
+    // themselves, as the window's own read that the close interrupts does).
     if (!checks_.empty())
-        runChecks();
-    if (!self)
-        return false;
-    if (busy()) {
-        // The check waits for a busy line: the window goes when it has ended.
-        closeAfterChecks_ = true;
-        return false;
-    }
-    return !closeAfterChecks_;
+        runChecks(true);
+    return self && !closeAfterChecks_;
 }
 
 bool LeaveCheck::eventFilter(QObject* watched, QEvent* event)

@@ -34,7 +34,8 @@
 // entry stays as typed, unwritten, and the field is left when the user leaves it within the
 // program (Tab or a click in its window, another window of the program activated, the window
 // closed). Closing the window leaves its field too: the field's check runs before the window
-// goes, and a close asked for while a check waits for the unit takes place when it has ended.
+// goes (at once, the line busy or not), and a close asked for while a check waits for the unit
+// takes place when it has ended.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -84,7 +85,8 @@ private:
     class CloseWatch;
     class FocusWatch;
 
-    void runChecks();
+    // Runs the checks due; while the line is busy they wait for it, unless lineOrNot.
+    void runChecks(bool lineOrNot = false);
     void hold(bool on);
     void release(bool refused);
     // The window is asked to close: false when the close waits for a running check.

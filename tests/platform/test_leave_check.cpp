@@ -576,6 +576,7 @@ TEST(LeaveCheck, ACheckWaitsForTheExchangeUnderWay)
     EXPECT_TRUE(f.log.isEmpty()) << "neither the check nor the click while the line is busy";
     EXPECT_TRUE(f.leave->busy());
     g_lineBusy = false;
+    NotifyLineFree();  // the exchange has ended
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.leave->busy(); }, 2000));
     settle();
     EXPECT_EQ(f.log, QStringList({"check", "A"}));
