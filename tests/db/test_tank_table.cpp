@@ -7,7 +7,38 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <vector>
+
+#include <QFileInfo>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
+
+// The files this process syncs while syncedFiles is recorded: SQLite (loaded with Qt's driver)
+// calls fsync and fdatasync through the dynamic linker, which finds these first (the test's link
+// exports them).
+namespace {
+bool recordingSyncs = false;
+QStringList syncedFiles;
+
+void recordSync(int fd)
+{
+    if (recordingSyncs)
+        syncedFiles << QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    recordSync(fd);
+    return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd)
+{
+    recordSync(fd);
+    return int(::syscall(SYS_fdatasync, fd));
+}
 
 using namespace vz;
 using vz::test::ScopedVirtualClock;
@@ -249,4 +280,33 @@ TEST(TankTable, ThePollingViewWritesAtMostTwiceASecondAndKeepsWhatWaits)
     const quint32 before = changeCounter(path);
     ASSERT_TRUE(copy.storeWhenDue(connectionOf(path), &why));
     EXPECT_EQ(changeCounter(path), before);
+}
+
+// What keeps the file whole at a power cut: a write syncs the journal (its pages, the folder
+// that holds it, its header) before it touches the file, and the file before the journal is
+// deleted, which ends the write. No more: a journal kept between writes would be synced once
+// more to empty it, and a sync skipped (synchronous NORMAL or OFF, a write-ahead log) leaves a
+// power cut free to damage the file or its order.
+TEST(TankTable, AWriteSyncsTheJournalAndItsFolderBeforeTheFileAndTheFileBeforeTheEnd)
+{
+    QTemporaryDir dir;
+    const QString path = QFileInfo(dir.filePath("KeltavoxInfo.mdb")).absoluteFilePath();
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
+    TankTableCopy copy;
+    ASSERT_TRUE(copy.refresh(connectionOf(path), false, nullptr));
+    QString why;
+    for (int write = 1; write <= 2; ++write) {
+        SCOPED_TRACE(write);
+        for (int id = 1; id <= TankTableCopy::kMaxAddress; ++id)
+            ASSERT_TRUE(copy.setReading(id, 10.0 * write + id, 0.5, 1.0));
+        syncedFiles.clear();
+        recordingSyncs = true;
+        const bool stored = copy.store(connectionOf(path), &why);
+        recordingSyncs = false;
+        ASSERT_TRUE(stored) << why.toStdString();
+        const QString folder = QFileInfo(path).canonicalPath();
+        const QString file = QFileInfo(path).canonicalFilePath();
+        EXPECT_EQ(syncedFiles.join(" | ").toStdString(),
+                  QStringList({file + "-journal", folder, file + "-journal", file}).join(" | ").toStdString());
+    }
 }
