@@ -80,7 +80,7 @@ private:
     std::map<int, Row> rows_;
     std::set<int> changed_;
     // Opening the file and reading its schema cost more than a tick's few rows: the polling
-    // view writes ten times a second through one connection.
+    // view writes up to twice a second through one connection.
     std::unique_ptr<Database> writer_;
     // When the last write began (clock of waits, ms); none yet while empty.
     std::optional<qint64> lastWriteMs_;
