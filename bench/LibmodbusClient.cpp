@@ -107,6 +107,12 @@ void LibmodbusClient::setReplyTimeoutMs(int ms)
         modbus_set_response_timeout(context(ctx_), uint32_t(ms / 1000), uint32_t(ms % 1000) * 1000);
 }
 
+void LibmodbusClient::flush()
+{
+    if (ctx_)
+        modbus_flush(context(ctx_));
+}
+
 bool LibmodbusClient::readRegisters(int unit, int address, int count)
 {
     if (!ctx_ || count < 1 || count > 125)
@@ -202,6 +208,7 @@ bool LibmodbusClient::openSerial(const QString&, int)
 }
 
 void LibmodbusClient::setReplyTimeoutMs(int) {}
+void LibmodbusClient::flush() {}
 
 bool LibmodbusClient::readRegisters(int, int, int)
 {

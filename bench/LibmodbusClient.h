@@ -45,6 +45,9 @@ public:
     // CRC came.
     bool exchangeRaw(const QByteArray& frame, int replyBytes);
 
+    // Throws away what the line holds (a reply that came too late for its exchange).
+    void flush();
+
     QString errorText() const { return error_; }
 
 private:

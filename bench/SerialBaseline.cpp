@@ -82,18 +82,24 @@ void SerialBaseline::playRound(const QList<LoggedExchange>& round, const QString
 {
     QElapsedTimer clock;
     clock.start();
+    bool complete = true;
     for (const LoggedExchange& e : round) {
         if (e.request.size() < 4) {
-            complete_ = false;
+            complete = false;
             continue;
         }
-        const int replyBytes = e.replyBytes > 0 ? e.replyBytes : rules.unansweredReplyBytes;
+        const bool answered = e.replyBytes > 0;
+        const int replyBytes = answered ? e.replyBytes : rules.unansweredReplyBytes;
         client_.setReplyTimeoutMs(RequestWireMs(0, portSettings, int(e.request.size()))
-                                  + ReplyWaitMs(0, portSettings, int16_t(replyBytes)));
+                                  + ReplyWaitMs(0, portSettings, int16_t(replyBytes)) + (answered ? kTimeoutMarginMs : 0));
         const bool replied = exchange(e, rules);
-        if (replied != (e.replyBytes > 0))
-            complete_ = false;
-        int pauseMs = e.replyBytes > 0 ? 0 : rules.unansweredPauseMs;
+        if (replied != answered) {
+            complete = false;
+            // A reply later still must not be taken for the next request's.
+            if (answered)
+                client_.flush();
+        }
+        int pauseMs = answered ? 0 : rules.unansweredPauseMs;
         for (const PauseAfter& p : rules.pauses) {
             if (p.function == uint8_t(e.request[1]) && (p.address < 0 || p.address == wordAt(e.request, 2)))
                 pauseMs += p.ms;
@@ -101,7 +107,10 @@ void SerialBaseline::playRound(const QList<LoggedExchange>& round, const QString
         if (pauseMs > 0)
             QThread::msleep(ulong(pauseMs));
     }
-    elapsedMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    if (complete && !round.isEmpty())
+        elapsedMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    else
+        ++incompleteRounds_;
 }
 
 bool SerialBaseline::report(const std::vector<double>& oursMs) const
@@ -110,11 +119,15 @@ bool SerialBaseline::report(const std::vector<double>& oursMs) const
         return true;
     const double median = percentile(oursMs, 0.5);
     const double baseMedian = percentile(elapsedMs, 0.5);
-    out() << QStringLiteral("  libmodbus elapsed median %1 ms, worst %2 ms (%3 rounds of the same exchanges and pauses)\n")
+    const int played = int(elapsedMs.size()) + incompleteRounds_;
+    out() << QStringLiteral("  libmodbus elapsed median %1 ms, worst %2 ms (%3 of %4 rounds of the same exchanges and pauses "
+                            "complete%5)\n")
                  .arg(baseMedian, 0, 'f', 1)
                  .arg(percentile(elapsedMs, 1.0), 0, 'f', 1)
-                 .arg(elapsedMs.size());
-    const bool complete = complete_ && baseMedian > 0;
+                 .arg(elapsedMs.size())
+                 .arg(played)
+                 .arg(incompleteRounds_ > 0 ? QStringLiteral("; a round missing a reply is left out") : QString());
+    const bool complete = played > 0 && 2 * int(elapsedMs.size()) >= played && baseMedian > 0;
     return reportAgainstLibmodbus(QStringLiteral("median"), complete ? median / baseMedian : 0, kRatioTarget, complete);
 }
 

@@ -57,24 +57,29 @@ public:
     bool ready() const { return ready_; }
 
     // Plays one round of exchanges, timed: functions 3, 6 and 16 through libmodbus's own calls,
-    // any other frame raw; each with the program's reply time-out for it on `portSettings`; the
-    // pauses of `rules` as plain sleeps. Every exchange must get the reply it had in the log.
+    // any other frame raw; the pauses of `rules` as plain sleeps. An exchange that got no reply
+    // in the log waits the program's reply time-out for it on `portSettings`, as the program
+    // did; one that got a reply waits kTimeoutMarginMs longer, so that a reply a loaded machine
+    // delays is still taken (the time-out only bounds a wait that the reply ends). A round in
+    // which an exchange did not get the reply it had in the log is left out of the figure.
     void playRound(const QList<LoggedExchange>& round, const QString& portSettings, const ReplayRules& rules);
 
     // libmodbus's figures and the program's median against them: at most kRatioTarget times
-    // libmodbus's median. True when met.
+    // the median of libmodbus's complete rounds, checked when at least half of the rounds played
+    // are complete. True when met.
     bool report(const std::vector<double>& oursMs) const;
-    // Elapsed time of each round played, in ms.
+    // Elapsed time of each complete round, in ms.
     std::vector<double> elapsedMs;
 
     static constexpr double kRatioTarget = 1.05;
+    static constexpr int kTimeoutMarginMs = 1000;
 
 private:
     bool exchange(const LoggedExchange& e, const ReplayRules& rules);
 
     LibmodbusClient client_;
     bool ready_ = false;
-    bool complete_ = true;
+    int incompleteRounds_ = 0;
 };
 
 }  // namespace vz::bench

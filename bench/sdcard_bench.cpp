@@ -1,5 +1,6 @@
-// sdcard_bench: how long the probe logger's block reader (rdDataFromSDCard) takes to read 200
-// SD-card blocks from the simulator's probe logger over a pty, against the time the line needs.
+// sdcard_bench: how long the probe logger's block reader (rdDataFromSDCard) takes to read
+// SD-card blocks (30 a read, five reads by default) from the simulator's probe logger over a
+// pty, against the time the line needs.
 //
 // devsim runs as a child process with --sd-card and --baud, so each block request (8 bytes) and
 // its 517-byte reply cross the line at the emulated speed. Per block the reader also waits
@@ -11,7 +12,7 @@
 // libmodbus the bench says the baseline is missing and the target is an average time per block
 // within 1.05 of wire time plus the waits.
 //
-// Usage: sdcard_bench [--baud 19200] [--blocks 50] [--rounds 3] [--devsim PATH] [--sim-log FILE]
+// Usage: sdcard_bench [--baud 19200] [--blocks 30] [--rounds 5] [--devsim PATH] [--sim-log FILE]
 
 #include "BenchSupport.h"
 #include "SerialBaseline.h"
@@ -70,8 +71,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Times the SD-card block reader against the simulator's probe logger."));
     parser.addHelpOption();
     const QCommandLineOption baudOpt(QStringLiteral("baud"), QStringLiteral("Line speed (default 19200)."), QStringLiteral("N"), QStringLiteral("19200"));
-    const QCommandLineOption blocksOpt(QStringLiteral("blocks"), QStringLiteral("Blocks to read (default 50)."), QStringLiteral("N"), QStringLiteral("50"));
-    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Reads of the program and of libmodbus each (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
+    const QCommandLineOption blocksOpt(QStringLiteral("blocks"), QStringLiteral("Blocks to read (default 30)."), QStringLiteral("N"), QStringLiteral("30"));
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Reads of the program and of libmodbus each (default 5)."), QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
     const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
     parser.addOptions({baudOpt, blocksOpt, roundsOpt, devsimOpt, simLogOpt});

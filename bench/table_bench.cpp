@@ -272,7 +272,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Writes per case, of the program and of libmodbus each (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Writes per case, of the program and of libmodbus each (default 5)."), QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The devsim program."), QStringLiteral("PATH"), vz::bench::defaultDevsimPath());
     parser.addOptions({roundsOpt, devsimOpt});
     parser.process(app);

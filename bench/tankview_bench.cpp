@@ -8,9 +8,11 @@
 // temporary folder, with the eight tags of the site; the view writes its tank table there each
 // tick. The bench prints the ticks, the period between their ends, the processor time the
 // program spent (user + system) per tick and as a share of one core, and the paint events per
-// tick of the view and of the main window (whose status bar shows the poll's texts).
+// tick of the view and of the main window (whose status bar shows the poll's texts), and the
+// disk syncs per tick (fsync and fdatasync calls of the whole process, the folder syncs among
+// them), counted by this program's own fsync and fdatasync, which take the C library's place.
 //
-// Target: processor time at most 8 % of a core.
+// Targets: processor time at most 8 % of a core; at most 1 disk sync per tick.
 //
 // Usage: tankview_bench [--seconds N] [--units N] [--devsim PATH] [--data DIR] [--grab FILE] [--still]
 // (--still: the units keep their readings, so that two grabs can be compared pixel for pixel)
@@ -36,8 +38,42 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Disk syncs of the process: SQLite (loaded with Qt's driver) calls fsync and fdatasync through
+// the dynamic linker, which finds these first (the link exports them).
+std::atomic<long> g_syncs{0};
+std::atomic<long> g_folderSyncs{0};
+
+void countSync(int fd)
+{
+    ++g_syncs;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        ++g_folderSyncs;
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    countSync(fd);
+    return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd)
+{
+    countSync(fd);
+    return int(::syscall(SYS_fdatasync, fd));
+}
 
 namespace {
 
@@ -48,6 +84,7 @@ using vz::bench::PaintCounter;
 using vz::bench::percentile;
 
 constexpr double kTargetShare = 8.0;
+constexpr double kTargetSyncsPerTick = 1.0;
 
 // A fresh Info database with tags "01" .. n for site 1 and its tank table.
 bool prepareInfo(const QString& folder, int units)
@@ -179,11 +216,15 @@ int main(int argc, char* argv[])
     mainPaints.count = 0;
     const int skipped0 = logic.skippedTicks();
     const int fails0 = sh.glFailCount;
+    const long syncs0 = g_syncs;
+    const long folderSyncs0 = g_folderSyncs;
     const qint64 cpu0 = cpuMicroseconds();
     const double wall0 = double(clock.nsecsElapsed()) / 1e6;
     vz::WaitMs(seconds * 1000);
     const double cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
     const double wallMs = double(clock.nsecsElapsed()) / 1e6 - wall0;
+    const long syncs = g_syncs - syncs0;
+    const long folderSyncs = g_folderSyncs - folderSyncs0;
     const int paintCount = paints.count;
     const int mainPaintCount = mainPaints.count;
     app.removeEventFilter(&paints);
@@ -216,10 +257,20 @@ int main(int argc, char* argv[])
                  .arg(wallMs, 0, 'f', 1)
                  .arg(perTick, 0, 'f', 2)
                  .arg(share, 0, 'f', 2);
-    const bool met = ticks > 0 && share <= kTargetShare;
-    out() << QStringLiteral("  target    cpu <= %1 % of a core: %2\n")
+    const double syncsPerTick = ticks > 0 ? double(syncs) / ticks : 0;
+    out() << QStringLiteral("  disk      %1 syncs, %2 per tick (%3 of a folder, %4 per tick)\n")
+                 .arg(syncs)
+                 .arg(syncsPerTick, 0, 'f', 2)
+                 .arg(folderSyncs)
+                 .arg(ticks > 0 ? double(folderSyncs) / ticks : 0.0, 0, 'f', 2);
+    const bool cpuMet = ticks > 0 && share <= kTargetShare;
+    const bool syncsMet = ticks > 0 && syncsPerTick <= kTargetSyncsPerTick;
+    const bool met = cpuMet && syncsMet;
+    out() << QStringLiteral("  target    cpu <= %1 % of a core: %2; syncs <= %3 per tick: %4\n")
                  .arg(kTargetShare, 0, 'f', 0)
-                 .arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                 .arg(cpuMet ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                 .arg(kTargetSyncsPerTick, 0, 'f', 0)
+                 .arg(syncsMet ? QStringLiteral("met") : QStringLiteral("MISSED"))
           << Qt::endl;
 
     view->close();

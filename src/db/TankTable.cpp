@@ -1,6 +1,7 @@
 #include "db/TankTable.h"
 
 #include "platform/Database.h"
+#include "platform/Waiter.h"
 
 namespace vz {
 
@@ -70,6 +71,7 @@ bool TankTableCopy::store(const QString& connectionString, QString* errorText)
     // The rows of units that were not read, or read the same again, hold what the table holds.
     if (changed_.empty())
         return true;
+    lastWriteMs_ = Clock::instance().nowMs();
     if (!writer_ || !writer_->isOpen() || writer_->path() != Database::dataSourceOf(connectionString)) {
         writer_ = std::make_unique<Database>();
         if (!writer_->open(connectionString, Database::Mode::ReadWrite)) {
@@ -78,12 +80,11 @@ bool TankTableCopy::store(const QString& connectionString, QString* errorText)
             writer_.reset();
             return false;
         }
-        // The journal stays beside the file between ticks, emptied by zeroing its header at each
-        // commit, instead of being made and deleted again ten times a second. Each commit is as
-        // safe as with the default journal (synchronous stays FULL): a cut can lose the last
-        // tick, never corrupt the file. Only this connection journals so; the file keeps its
-        // rollback journal for every other reader, over a shared folder too.
-        writer_->exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
+        // The file's own rollback journal, made and deleted by each commit, with synchronous FULL:
+        // a commit syncs the journal (its pages, the folder that holds it, its header) and then
+        // the file, so a power cut can lose the last write but never leave the file damaged. A
+        // journal kept between commits (PERSIST) costs one sync more, to empty it; a write-ahead
+        // log would need no sync per commit, but readers over a shared folder cannot use it.
     }
     Database& db = *writer_;
     bool ok = false;
@@ -105,6 +106,15 @@ bool TankTableCopy::store(const QString& connectionString, QString* errorText)
     }
     changed_.clear();
     return true;
+}
+
+bool TankTableCopy::storeWhenDue(const QString& connectionString, QString* errorText)
+{
+    if (changed_.empty())
+        return true;
+    if (lastWriteMs_ && Clock::instance().nowMs() - *lastWriteMs_ < kWriteSpacingMs)
+        return true;
+    return store(connectionString, errorText);
 }
 
 void TankTableCopy::release()

@@ -6,13 +6,17 @@
 // level fraction and material height into the Info database; the read-back
 // view reads them each tick from the file "TankDBPath" names, opened read
 // only. Any set of DeviceID values is read, gaps included. Only the rows whose
-// readings changed since they were last read or written are written again.
+// readings changed since they were last read or written are written again, and
+// the polling view writes them at most once every kWriteSpacingMs: every commit
+// syncs the disk several times, and a copy half a second old costs the readers
+// nothing.
 
 #include <QString>
 
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace vz {
@@ -35,6 +39,8 @@ public:
     static constexpr int kMaterial = 6;
     // The highest unit address a row can stand for.
     static constexpr int kMaxAddress = 255;
+    // The shortest time between two writes of the polling view (storeWhenDue).
+    static constexpr int kWriteSpacingMs = 500;
 
     bool has(int deviceId) const { return rows_.count(deviceId) != 0; }
     // The row of an address; nullptr when the table has none.
@@ -62,6 +68,11 @@ public:
     // The connection stays open for the next store() until release(), a
     // failed write or another file.
     bool store(const QString& connectionString, QString* errorText);
+    // The polling view's tick: store() when rows changed and the last write began at least
+    // kWriteSpacingMs ago on the clock of waits; otherwise the rows wait for a later tick (true).
+    bool storeWhenDue(const QString& connectionString, QString* errorText);
+    // Whether changed rows wait to be written.
+    bool hasPending() const { return !changed_.empty(); }
     // Lets the file go (the view stops polling or closes).
     void release();
 
@@ -69,8 +80,10 @@ private:
     std::map<int, Row> rows_;
     std::set<int> changed_;
     // Opening the file and reading its schema cost more than a tick's few rows: the polling
-    // view writes ten times a second through one connection.
+    // view writes up to twice a second through one connection.
     std::unique_ptr<Database> writer_;
+    // When the last write began (clock of waits, ms); none yet while empty.
+    std::optional<qint64> lastWriteMs_;
 };
 
 } // namespace vz

@@ -3,8 +3,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace vz {
 
@@ -221,7 +225,32 @@ bool CommPort::output(const QByteArray& data)
 {
     if (!isOpen())
         return fail(PortNotOpen, QStringLiteral("Serial port %1 is not open.").arg(name_));
-    if (port_.write(data) != data.size())
+    // The bytes go to the driver at once when it takes them whole, which it does for a frame
+    // while nothing of an earlier one waits. QSerialPort's own write would switch its
+    // write-ready notifier on and off around every frame, and each switch wakes the event
+    // dispatcher: two wake-up writes, two reads of them and a poll more per exchange.
+    qsizetype sent = 0;
+    if (port_.bytesToWrite() == 0) {
+        while (sent < data.size()) {
+            const ssize_t n = ::write(port_.handle(), data.constData() + sent, size_t(data.size() - sent));
+            if (n > 0) {
+                sent += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+                close();
+                return fail(PortFailed, QStringLiteral("Serial port %1 failed and was closed: %2").arg(name_, reason));
+            }
+            break;  // the driver's buffer is full: the rest goes through QSerialPort
+        }
+    }
+    if (sent == data.size())
+        return true;
+    const QByteArray rest = data.mid(sent);
+    if (port_.write(rest) != rest.size())
         return fail(PortFailed, QStringLiteral("Serial port %1 did not take the data: %2").arg(name_, port_.errorString()));
     port_.flush();
     return isOpen();  // a write that found the port gone has closed it and reported PortFailed

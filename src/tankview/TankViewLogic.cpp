@@ -197,6 +197,7 @@ void TankViewLogic::Form_Deactivate()
     WaitMs((core().gbyResponseTime + 1) * 100);
     logWriting_ = false;
     shell().gbViewActivated = false;
+    writePendingRows();
     table_.release();
     SetStatusPanel(QString());
 }
@@ -210,6 +211,7 @@ void TankViewLogic::Form_Unload()
     unloaded_ = true;
     tmrUpdate_.stop();
     core().gbTimeOut = true;
+    writePendingRows();
     table_.release();
     if (f_.logDown)
         closeLog();
@@ -219,6 +221,15 @@ void TankViewLogic::Form_Unload()
     sh.ActiveFrmNo = 0;
     SetStatusPanel(QString());
     changed();
+}
+
+// The readings of the last ticks that wait for their write, written as the view stops polling,
+// so that the table ends with what the view showed last. A failure here has no tick to report
+// it; the rows are simply not written.
+void TankViewLogic::writePendingRows()
+{
+    if (!readBack_ && table_.hasPending())
+        table_.store(tankConnection(), nullptr);
 }
 
 // ---- Pages
@@ -316,7 +327,7 @@ void TankViewLogic::tmrUpdate_Timer()
         return;
     if (!readBack_ && table_.size() > 0) {
         QString why;
-        if (!table_.store(tankConnection(), &why))
+        if (!table_.storeWhenDue(tankConnection(), &why))
             problem = QStringLiteral("The tank table was not written: ") + why;
     }
     if (sh.gbDataLogOpen && logWriting_ && log_.isOpen()) {

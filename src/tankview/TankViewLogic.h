@@ -4,7 +4,7 @@
 // units of the current site side by side, one frame each, paged nine to a page; a poll tick
 // that reads each shown unit's live block (or, with "TankDBPath" set, reads the tank table of
 // that file instead) and shows space, material, percent and a level bar; the tank table
-// written each polling tick; the log of the readings.
+// written by the polling ticks (at most twice a second, see TankTableCopy); the log of the readings.
 //
 // The window owns one and forwards its events; the logic describes the window's controls in
 // TankViewForm, which the window shows on controlsChanged. One thread: the tick waits for each
@@ -125,6 +125,7 @@ private:
     void failPoll(int i, int32_t id);
     void TankInfoUpdate(int i);
     bool TankInfoDataRefresh();
+    void writePendingRows();
     void WriteLogHeader();
     void writeLogRecord();
     bool writeLogLine(const QString& line);

@@ -1,14 +1,59 @@
 #include "db/DatabaseFiles.h"
+#include "Installed.h"
 #include "db/TankTable.h"
 #include "platform/Database.h"
+#include "platform/Waiter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
+
+#include <QFileInfo>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+// The files this process syncs while syncedFiles is recorded: SQLite (loaded with Qt's driver)
+// calls fsync and fdatasync through the dynamic linker, which finds these first (the test's link
+// exports them).
+namespace {
+bool recordingSyncs = false;
+QStringList syncedFiles;
+
+void recordSync(int fd)
+{
+    if (recordingSyncs)
+        syncedFiles << QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    recordSync(fd);
+    return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd)
+{
+    recordSync(fd);
+    return int(::syscall(SYS_fdatasync, fd));
+}
+
 using namespace vz;
+using vz::test::ScopedVirtualClock;
 
 namespace {
+
+// The file change counter of an SQLite file's header: one more for each committed transaction.
+quint32 changeCounter(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(24))
+        return 0;
+    const QByteArray b = file.read(4);
+    return b.size() == 4 ? quint32(uchar(b[0])) << 24 | quint32(uchar(b[1])) << 16 | quint32(uchar(b[2])) << 8 | uchar(b[3]) : 0;
+}
 
 QString connectionOf(const QString& path)
 {
@@ -150,12 +195,11 @@ TEST(TankTable, OnlyTheRowsATickChangedAreWritten)
     EXPECT_EQ((*again.row(9))[TankTableCopy::kDistance], 900.0);
 }
 
-// The polling view commits ten times a second. Its connection keeps the journal beside the file
-// between ticks, emptied at each commit (a header of zeros, which no reader takes for a
-// transaction to roll back), instead of making and deleting it each tick; the file itself keeps
-// its rollback journal (not a write-ahead log, which readers over a shared folder could not
-// use), and a reader opening it read only gets every committed tick.
-TEST(TankTable, ThePollingWriterKeepsAnEmptiedJournalAndTheFileItsRollbackJournal)
+// Each write of the polling view is one transaction of the file's own rollback journal: the
+// journal is made, synced and deleted by the commit (a journal kept between commits costs one
+// more sync, to empty it), the file stays in rollback mode (not a write-ahead log, which readers
+// over a shared folder could not use), and a reader opening it read only gets every write.
+TEST(TankTable, EachWriteIsOneRollbackJournalledTransactionThatLeavesNoJournal)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("KeltavoxInfo.mdb");
@@ -163,17 +207,18 @@ TEST(TankTable, ThePollingWriterKeepsAnEmptiedJournalAndTheFileItsRollbackJourna
     TankTableCopy copy;
     ASSERT_TRUE(copy.refresh(connectionOf(path), false, nullptr));
     QString why;
-    for (int tick = 1; tick <= 3; ++tick) {
-        ASSERT_TRUE(copy.setReading(1, 100.0 * tick, 0.25, 50.0));
+    for (int write = 1; write <= 3; ++write) {
+        const quint32 before = changeCounter(path);
+        ASSERT_TRUE(copy.setReading(1, 100.0 * write, 0.25, 50.0));
+        ASSERT_TRUE(copy.setReading(2, 200.0 * write, 0.5, 60.0));
         ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
-        QFile journal(path + "-journal");
-        ASSERT_TRUE(journal.exists()) << "tick " << tick;
-        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-        EXPECT_EQ(journal.read(28), QByteArray(28, '\0')) << "tick " << tick;
+        EXPECT_EQ(changeCounter(path), before + 1) << "write " << write;
+        EXPECT_FALSE(QFile::exists(path + "-journal")) << "write " << write;
 
         TankTableCopy reader;
         ASSERT_TRUE(reader.refresh(connectionOf(path), true, nullptr));
-        EXPECT_EQ((*reader.row(1))[TankTableCopy::kDistance], 100.0 * tick);
+        EXPECT_EQ((*reader.row(1))[TankTableCopy::kDistance], 100.0 * write);
+        EXPECT_EQ((*reader.row(2))[TankTableCopy::kDistance], 200.0 * write);
     }
     Database other;
     ASSERT_TRUE(other.openFile(path, Database::Mode::ReadOnly));
@@ -181,11 +226,87 @@ TEST(TankTable, ThePollingWriterKeepsAnEmptiedJournalAndTheFileItsRollbackJourna
     ASSERT_TRUE(mode && !mode->rows.isEmpty());
     EXPECT_EQ(mode->rows.first().value(0).toString().toLower(), "delete");
 
-    // Let go, the journal is left as SQLite leaves it; the next open writes on.
+    // Let go, the next write opens the file again and writes on.
     copy.release();
     ASSERT_TRUE(copy.setReading(1, 7.0, 0.25, 50.0));
     ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
     TankTableCopy reader;
     ASSERT_TRUE(reader.refresh(connectionOf(path), true, nullptr));
     EXPECT_EQ((*reader.row(1))[TankTableCopy::kDistance], 7.0);
+}
+
+// The polling view ticks up to ten times a second, and every commit syncs the disk several
+// times: its writes are at least half a second apart. A tick's changes that are not written yet
+// stay in the copy and go with the next write; none is lost, and a tick that changed nothing
+// writes nothing even when a write is due.
+TEST(TankTable, ThePollingViewWritesAtMostTwiceASecondAndKeepsWhatWaits)
+{
+    ScopedVirtualClock clock;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KeltavoxInfo.mdb");
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
+    TankTableCopy copy;
+    ASSERT_TRUE(copy.refresh(connectionOf(path), false, nullptr));
+    const quint32 start = changeCounter(path);
+    auto shownInFile = [&] {
+        TankTableCopy reader;
+        EXPECT_TRUE(reader.refresh(connectionOf(path), true, nullptr));
+        return (*reader.row(3))[TankTableCopy::kDistance];
+    };
+    QString why;
+    // Ticks at 0, 100, ... 1100 ms, each with a new reading of unit 3.
+    std::vector<double> written;
+    for (int tick = 0; tick < 12; ++tick) {
+        ASSERT_TRUE(copy.setReading(3, 1000.0 + tick, 0.5, 10.0));
+        const quint32 before = changeCounter(path);
+        ASSERT_TRUE(copy.storeWhenDue(connectionOf(path), &why)) << why.toStdString();
+        if (changeCounter(path) != before)
+            written.push_back(shownInFile());
+        EXPECT_LE(changeCounter(path), before + 1) << "one transaction a tick at most";
+        WaitMs(100);
+    }
+    EXPECT_EQ(written, (std::vector<double>{1000.0, 1005.0, 1010.0}));
+    EXPECT_EQ(changeCounter(path), start + 3);
+    // The last tick's reading waits; the view writes it as it stops polling.
+    EXPECT_TRUE(copy.hasPending());
+    EXPECT_EQ(shownInFile(), 1010.0);
+    ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
+    EXPECT_EQ(shownInFile(), 1011.0);
+    EXPECT_FALSE(copy.hasPending());
+
+    // A due tick with the same readings writes nothing.
+    WaitMs(1000);
+    ASSERT_TRUE(copy.setReading(3, 1011.0, 0.5, 10.0));
+    const quint32 before = changeCounter(path);
+    ASSERT_TRUE(copy.storeWhenDue(connectionOf(path), &why));
+    EXPECT_EQ(changeCounter(path), before);
+}
+
+// What keeps the file whole at a power cut: a write syncs the journal (its pages, the folder
+// that holds it, its header) before it touches the file, and the file before the journal is
+// deleted, which ends the write. No more: a journal kept between writes would be synced once
+// more to empty it, and a sync skipped (synchronous NORMAL or OFF, a write-ahead log) leaves a
+// power cut free to damage the file or its order.
+TEST(TankTable, AWriteSyncsTheJournalAndItsFolderBeforeTheFileAndTheFileBeforeTheEnd)
+{
+    QTemporaryDir dir;
+    const QString path = QFileInfo(dir.filePath("KeltavoxInfo.mdb")).absoluteFilePath();
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
+    TankTableCopy copy;
+    ASSERT_TRUE(copy.refresh(connectionOf(path), false, nullptr));
+    QString why;
+    for (int write = 1; write <= 2; ++write) {
+        SCOPED_TRACE(write);
+        for (int id = 1; id <= TankTableCopy::kMaxAddress; ++id)
+            ASSERT_TRUE(copy.setReading(id, 10.0 * write + id, 0.5, 1.0));
+        syncedFiles.clear();
+        recordingSyncs = true;
+        const bool stored = copy.store(connectionOf(path), &why);
+        recordingSyncs = false;
+        ASSERT_TRUE(stored) << why.toStdString();
+        const QString folder = QFileInfo(path).canonicalPath();
+        const QString file = QFileInfo(path).canonicalFilePath();
+        EXPECT_EQ(syncedFiles.join(" | ").toStdString(),
+                  QStringList({file + "-journal", folder, file + "-journal", file}).join(" | ").toStdString());
+    }
 }

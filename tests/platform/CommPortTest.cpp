@@ -7,8 +7,13 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -239,6 +244,22 @@ TEST_F(CommPortPty, VanishingPortRaisesTheErrorEventAndLeavesThePortClosed)
     port.close();  // before its pty goes, so that no other process can get the same pty name locked
 }
 
+// A frame handed to a port whose line has gone: the call fails, the port is closed, and the
+// reason is reported once.
+TEST_F(CommPortPty, OutputOnAVanishedPortFailsAndClosesIt)
+{
+    ASSERT_TRUE(port.open());
+    pty.closeMaster();
+    EXPECT_FALSE(port.output(QByteArray("\x01\x03\x00\x00\x00\x01\x84\x0A", 8)));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.lastError(), CommPort::PortFailed);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, CommPort::PortFailed);
+    EXPECT_TRUE(events[0].text.contains(pty.slaveName())) << events[0].text.toStdString();
+    WaitMs(50);
+    EXPECT_EQ(events.size(), 1u);
+}
+
 TEST_F(CommPortPty, ModemLinesAreSetOrRefusedClearly)
 {
     ASSERT_TRUE(port.open());
@@ -302,6 +323,73 @@ TEST_F(CommPortPty, ReplyOverThePtyArrivesWithinAVirtualReplyWait)
     EXPECT_TRUE(exchange().isEmpty());
     EXPECT_EQ(clock.nowMs(), 107);
     EXPECT_LT(real.elapsed(), 1500);
+}
+
+// The read-like and write-like system calls the process has made (the kernel's own count), less
+// the one read of the count itself.
+struct SystemCalls {
+    long reads = -1;
+    long writes = -1;
+};
+
+SystemCalls systemCallsSoFar()
+{
+    SystemCalls c;
+    const int fd = ::open("/proc/self/io", O_RDONLY);
+    if (fd < 0)
+        return c;
+    char text[512] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return c;
+    const char* r = std::strstr(text, "syscr: ");
+    const char* w = std::strstr(text, "syscw: ");
+    if (r && w) {
+        c.reads = std::atol(r + 7);
+        c.writes = std::atol(w + 7);
+    }
+    return c;
+}
+
+// An exchange on the serial port costs the system calls of the frame and of the reply only, as
+// on a plain blocking client: handing a frame to the port writes it to the line (one write) and
+// leaves nothing that wakes the event dispatcher, and a reply is taken by one read while the
+// exchange waits. (QSerialPort's own write switches its write notifier on and off around each
+// frame, and each switch wakes the dispatcher: writes and reads of a wake-up counter.)
+TEST_F(CommPortPty, AFrameCostsOneWriteAndItsReplyOneRead)
+{
+    const QByteArray request("\x01\x03\x00\x64\x00\x01\xC5\xD5", 8);
+    const QByteArray reply("\x01\x03\x02\x00\x2A\x39\x9B", 7);
+    ASSERT_TRUE(port.open());
+    WaitMs(0);
+    const SystemCalls idle0 = systemCallsSoFar();
+    const SystemCalls idle1 = systemCallsSoFar();
+    if (idle0.reads < 0)
+        GTEST_SKIP() << "this system does not count system calls in /proc/self/io";
+    const long countRead = idle1.reads - idle0.reads;  // the read of the count itself
+    ASSERT_EQ(idle1.writes, idle0.writes);
+
+    for (int exchange = 1; exchange <= 3; ++exchange) {
+        SCOPED_TRACE(exchange);
+        // The request leaves, and the exchange's wait begins with a pass of the dispatcher.
+        const SystemCalls sending0 = systemCallsSoFar();
+        ASSERT_TRUE(port.output(request));
+        WaitMs(0);
+        const SystemCalls sending1 = systemCallsSoFar();
+        EXPECT_EQ(sending1.writes - sending0.writes, 1);
+        EXPECT_EQ(sending1.reads - sending0.reads, countRead);
+
+        // The unit answers (the test's own calls, not counted); the wait takes the reply.
+        ASSERT_EQ(masterReceive(request.size()), request);
+        ASSERT_TRUE(pty.writeMaster(reply));
+        const SystemCalls waiting0 = systemCallsSoFar();
+        EXPECT_TRUE(waitUntil(2000, [&] { return port.inBufferCount() >= reply.size(); }, {{&port, &CommPort::dataArrived}}));
+        const SystemCalls waiting1 = systemCallsSoFar();
+        EXPECT_EQ(waiting1.reads - waiting0.reads, countRead + 1);
+        EXPECT_EQ(waiting1.writes - waiting0.writes, 0);
+        EXPECT_EQ(port.input(), reply);
+    }
 }
 
 // A window that lends the port its own settings puts the user's back; settings that something

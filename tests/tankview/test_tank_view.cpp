@@ -6,6 +6,7 @@
 
 #include "core/CoreState.h"
 #include "core/Names.h"
+#include "core/Timing.h"
 #include "core/UnitTables.h"
 #include "params/ParamState.h"
 #include "platform/Database.h"
@@ -398,4 +399,45 @@ TEST_F(TankView, ATickFindingTheLastStillRunningIsSkipped)
     EXPECT_EQ(v.skippedTicks(), 1);
     EXPECT_EQ(wire().size(), 6);
     EXPECT_FALSE(v.ticking());
+}
+
+// At "0.1 Sec" the view ticks ten times a second, and every write of the tank table syncs the
+// disk several times: the ticks write it at most twice a second, one transaction each, and the
+// readings that wait are written when the view stops polling, so the table ends with what the
+// view showed last.
+TEST_F(TankView, TheTankTableIsWrittenAtMostTwiceASecondAndEndsWithTheLastReadings)
+{
+    connectUnits(2);
+    core().gbyCycleTime = 0;
+    UpdatePollInterval();
+    // The file change counter in the header counts the file's transactions.
+    auto commits = [&] {
+        QFile file(infoPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.seek(24));
+        const QByteArray b = file.read(4);
+        return b.size() == 4 ? quint32(uchar(b[0])) << 24 | quint32(uchar(b[1])) << 16 | quint32(uchar(b[2])) << 8 | uchar(b[3])
+                             : 0u;
+    };
+    auto distanceInTable = [&] {
+        Database info;
+        EXPECT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
+        const auto r = info.query("SELECT Distance FROM TankInfo_tbl WHERE DeviceID = 1");
+        return r && !r->rows.isEmpty() ? r->rows.first().value(0).toDouble() : -1.0;
+    };
+    TankViewLogic& v = openView();
+    // Unit 1's distance moves by 10 mm after every tick.
+    int ticks = 0;
+    QObject::connect(&v, &TankViewLogic::tickEnded, [&] {
+        ++ticks;
+        sim.bus().unit(1)->image().setValue(125, quint16(2000 + 10 * ticks));
+    });
+    const quint32 start = commits();
+    WaitMs(2000);
+    EXPECT_GE(ticks, 15);
+    EXPECT_LE(commits() - start, 4u) << ticks << " ticks";
+    EXPECT_GE(commits() - start, 3u) << ticks << " ticks";
+    const QString shown = frame(0).texts[1];
+    v.Form_Unload();
+    EXPECT_EQ(shown, QStringLiteral(" %1m").arg((2000 + 10 * (ticks - 1)) / 1000.0, 0, 'f', 3));
+    EXPECT_EQ(distanceInTable(), 2000 + 10 * (ticks - 1));
 }
