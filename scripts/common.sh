@@ -6,12 +6,14 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # Debian 12 packages the build, the tests, the simulator and the benches need (libmodbus-dev
-# only for protocol_bench's baseline client; the program does not link it).
+# only for protocol_bench's baseline client; the program does not link it; openbox, xdotool and
+# x11-utils for the desktop tests, which drive the program on an Xvfb display).
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   libgtest-dev libgmock-dev
   mbpoll xvfb xauth libx11-dev
+  openbox xdotool x11-utils
   poppler-utils
   libmodbus-dev
 )
@@ -43,11 +45,13 @@ install_missing() {
 
 # Configures, then builds the targets named as arguments, or everything (the tests too) when
 # none is named.
+# CMAKE_ARGS (extra configure options) and BUILD_JOBS (default: processors) may be set.
 configure_and_build() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+  # shellcheck disable=SC2086
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
   local targets=() t
   for t in "$@"; do
     targets+=(--target "$t")
   done
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"
+  cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" "${targets[@]}"
 }

@@ -1,4 +1,5 @@
 // The program: Main starts it with this build's edition.
+#include "app/WidgetMap.h"
 #include "diagnostics/DiagnosticsService.h"
 #include "flash/FlashService.h"
 #include "flowmeter/StrevixMService.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VozedadUZ"));
+    // The desktop tests' widget map, only when VZ_WIDGET_MAP names its file.
+    vz::InstallWidgetMapHook();
 
     vz::WidgetPrompts prompts;
     vz::Prompts::setInstance(&prompts);

@@ -45,18 +45,40 @@ enum class ExchangeFailure {
 struct PeerNumbering {
     QPointer<NetSocket> socket;            // the connection that this is about: the socket
     quint64 connection = 0;                // and its NetSocket::connection()
-    // Numbers of recent requests of this connection that were given up without a byte of a
-    // reply or answered under their own number, oldest first (a few at most): a frame that
-    // carries one is no later request's reply.
-    QList<uint16_t> spent;
-    std::optional<uint16_t> echoed;        // the last non-zero number a valid reply echoed
-    bool echoes = false;                   // valid replies echoed two different non-zero numbers
+    QString host;                          // the peer it reaches: numbering carries on over a
+    quint16 port = 0;                      // new connection to the same peer
+    // The requests whose numbers a frame may carry: the `span` numbers counted back from
+    // `last` (0 is never used), those sent on this connection and on the one before it to the
+    // same peer. Numbers count up, so a frame that carries one of them, other than the number
+    // of the request waiting, is the reply of an earlier request.
+    uint16_t last = 0;
+    int span = 0;
+    int sentHere = 0;                      // requests sent on this connection (at most 65535)
+    std::optional<uint16_t> echoed;        // the last number a valid reply echoed
+    bool echoes = false;                   // valid replies echoed two different numbers
     std::optional<uint16_t> fixedNumber;   // carried by a valid reply to a request of another number
+    // The one number of the frames that an exchange without a valid reply dropped as an earlier
+    // request's, though they fitted it otherwise: perhaps the peer's fixed number.
+    std::optional<uint16_t> maybeFixed;
+    // While the peer echoes: the number that frames fitting the request in all but their number
+    // carried in the exchanges since the last valid reply, and in how many of them.
+    std::optional<uint16_t> foreignNumber;
+    int foreignExchanges = 0;
     bool toldNotEchoing = false;           // the program log has said so
+    bool toldStoppedEchoing = false;       // the program log and panel 1 have said so
     // The last Modbus TCP exchange of this connection took exactly its valid reply and nothing
     // else had come: the peer owes nothing, so the next request need not ask the system for
     // stale bytes (what Qt has already flagged is still thrown away).
     bool quiet = false;
+
+    // True when `number` is that of a request sent before the last one (see above).
+    bool earlier(uint16_t number) const
+    {
+        if (number == 0 || number == last)
+            return false;
+        const int back = (int(last) - int(number) + 65535) % 65535;  // 0 skipped: 65535 numbers
+        return back < span;
+    }
 };
 
 struct CoreState {
@@ -83,7 +105,7 @@ struct CoreState {
     bool mblNetComplete = false;
     QString msModemLostSince;              // seconds since midnight of the first "-5", or empty
     std::array<uint8_t, 6> gbyTcpHeader{0, 0, 0, 0, 0, 6};
-    uint16_t nextTransactionId = 0;        // of the next Modbus TCP or UDP request; counts up
+    uint16_t nextTransactionId = 0;        // of the next Modbus TCP or UDP request; counts up; 0 is passed over
     PeerNumbering peerNumbering;           // what the peer of the connection in use has shown
 
     // Waits and time-outs.

@@ -82,34 +82,19 @@ void SendKeysSafe(const QString& keys, bool wait)
     }
 }
 
-void NumberKeyPress(int16_t& KeyAscii, bool minusAllowed)
+void NumericKeyFilter(int16_t& KeyAscii, bool digitsOnly, bool minusAllowed)
 {
     if (KeyAscii == kKeyEnter) {
         SendKeysSafe(QStringLiteral("{TAB}"), false);
         KeyAscii = 0;
         return;
     }
-    if (KeyAscii == kKeyComma) {
-        KeyAscii = kKeyPoint;
-        return;
-    }
-    if (KeyAscii == kKeyBackspace || KeyAscii == kKeyPoint || isDigit(KeyAscii))
+    if (KeyAscii == kKeyBackspace || KeyAscii == kKeyPoint)
         return;
     if (KeyAscii == kKeyMinus && minusAllowed)
         return;
-    KeyAscii = 0;
-}
-
-void NumericKeyFilter(int16_t& KeyAscii, bool digitsOnly, bool minusAllowed)
-{
-    if (digitsOnly) {
-        NumberKeyPress(KeyAscii, minusAllowed);
-        return;
-    }
-    if (KeyAscii == kKeyEnter) {
-        SendKeysSafe(QStringLiteral("{TAB}"), false);
+    if (digitsOnly && !isDigit(KeyAscii))
         KeyAscii = 0;
-    }
 }
 
 void VellKeyPress(int16_t& KeyAscii, bool digitsOnly)

@@ -4,6 +4,7 @@
 #include "core/Frames.h"
 #include "core/Neighbours.h"
 #include "core/Status.h"
+#include "platform/LineBusy.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "core/ShellState.h"
@@ -33,7 +34,9 @@ constexpr int kSocketRetries = 11;
 constexpr int kModemLostLimitS = 300;
 constexpr int kSecondsPerDay = 86400;
 constexpr int kMaxReconnectRestarts = 2;
-constexpr qsizetype kMaxSpent = 16;  // spent transaction numbers kept per connection
+// Exchanges in a row that get, instead of their reply, a frame that fits them in all but its
+// transaction number, always the same number, before a peer that echoed is taken to have stopped.
+constexpr int kStoppedEchoingAfter = 3;
 
 enum CommType : uint8_t { Direct = 0, DialUp = 1, Tcp = 2, Udp = 3, Hart = 4, LinkServer = 5 };
 
@@ -97,9 +100,12 @@ private:
     void meetPeer(NetSocket& socket);
     void skipStrayFrames();
     void skipStrayDatagrams();
-    bool stray(uint16_t transaction);
-    void spend(uint16_t transaction);
+    bool notThisRequests(uint16_t transaction) const;
+    void dropped(const QByteArray& frame);
+    ExchangeFailure misfit(const QByteArray& reply) const;
     void learnNumbering();
+    void learnNoReply(PeerNumbering& peer);
+    QString peerName() const;
     void modemLost();
     void pause();
     bool check();
@@ -139,8 +145,7 @@ private:
     qint64 handedOverMs_ = 0;  // when the request was handed to the serial port
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
-    bool netReplyTaken_ = false;   // bytes were taken as its reply
-    QList<uint16_t> droppedSpent_;  // spent numbers of the frames dropped while waiting
+    QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
     std::optional<RunTimeError> error_;
@@ -327,9 +332,15 @@ Exchange::Flow Exchange::sendNet()
         socket->discardReceived();
     s_.peerNumbering.quiet = false;
     s_.gvRxRaw.clear();
-    // Each request carries its own transaction number (see stray for which replies count).
+    // Each request carries its own transaction number, counting up and passing over 0, the
+    // number that peers which do not echo mostly put on their replies (see notThisRequests).
+    if (s_.nextTransactionId == 0)
+        s_.nextTransactionId = 1;
     transactionId_ = s_.nextTransactionId++;
-    s_.peerNumbering.spent.removeOne(transactionId_);  // the number comes round again
+    PeerNumbering& peer = s_.peerNumbering;
+    peer.last = transactionId_;
+    peer.span = std::min(peer.span + 1, 65535);
+    peer.sentHere = std::min(peer.sentHere + 1, 65535);
     QByteArray frame;
     frame.reserve(12);
     for (uint8_t b : s_.gbyTcpHeader)
@@ -480,7 +491,6 @@ Exchange::Flow Exchange::collect()
         } else if (pass_ == 2) {
             s_.gvRxRaw = socket->getData();
         }
-        netReplyTaken_ = netReplyTaken_ || !s_.gvRxRaw.isEmpty();
         return Flow::Go;
     }
     case Udp: {
@@ -495,7 +505,6 @@ Exchange::Flow Exchange::collect()
         } else if (pass_ == 2) {
             s_.gvRxRaw = socket->takeDatagram();
         }
-        netReplyTaken_ = netReplyTaken_ || !s_.gvRxRaw.isEmpty();
         return Flow::Go;
     }
     case LinkServer:
@@ -512,50 +521,63 @@ Exchange::Flow Exchange::collect()
 
 // Which reply is this request's. A Modbus TCP client pairs a reply with its request by the
 // transaction number, which the peer echoes; but some gateways answer every request with one
-// fixed number. So each connection starts by taking any reply that fits the request (unit,
-// function, length, byte count or register), and learns from the replies it gets:
-// - Once valid replies have echoed two different non-zero numbers, the peer echoes: from then
-//   on a frame with any other number is not this request's reply, whatever its shape (a
-//   duplicate, a reply forwarded after the gateway's own exception, a late one). A peer with a
-//   fixed number cannot show that, and 0, which such peers use most, never counts.
-// - Until then, a frame that carries a spent number (of a request of this connection that was
-//   given up, or that was answered under its own number) is not this request's reply either:
-//   a request has one reply. The number that valid replies to other requests carried is the
-//   peer's fixed one and is never taken for spent; and when an exchange that dropped frames
-//   as spent gets no valid reply, their numbers are forgotten, as the peer may put that number
-//   on every reply.
-// A valid reply with a number not its request's means the peer does not echo; the program log
-// says so once a connection.
-bool Exchange::stray(uint16_t transaction)
+// fixed number. So each connection starts by taking a reply that fits the request (unit,
+// function, length, byte count or register) unless its number says it belongs to another
+// request, and learns from the replies it gets:
+// - Numbers count up and pass over 0. Until the peer has shown that it echoes, a frame that
+//   carries the number of an earlier request (of this connection, or of the one before it to
+//   the same peer, whose owed replies a gateway may send over the new one) is that request's
+//   late or repeated reply, not this one's, however many requests ago it was sent.
+// - A frame of any other number that fits is taken, and its number is the peer's fixed one
+//   (the program log says so once a connection). 0 is never a request's number, so a peer that
+//   answers 0 is known from its first reply. A peer whose fixed number is that of an earlier
+//   request loses one exchange: when an exchange without a valid reply dropped frames of one
+//   number only, the next frame of that number is taken (and shows the peer's fixed number).
+// - Once valid replies have echoed two different numbers, the peer echoes: from then on a
+//   frame with any other number is not this request's reply, whatever its shape. A peer with a
+//   fixed number cannot show that.
+// - A peer that echoed may stop (a proxy that reconnects upstream behind the same connection):
+//   after kStoppedEchoingAfter exchanges in a row without their reply, each of which got
+//   frames that fit it in all but the number, all of one number, it is served as a peer with
+//   that fixed number, and the program log and panel 1 say so once a connection.
+bool Exchange::notThisRequests(uint16_t transaction) const
 {
     if (transaction == transactionId_)
         return false;
     const PeerNumbering& peer = s_.peerNumbering;
     if (peer.echoes)
         return true;
-    if (transaction == peer.fixedNumber || !peer.spent.contains(transaction))
+    if (transaction == peer.fixedNumber || transaction == peer.maybeFixed)
         return false;
-    droppedSpent_.append(transaction);
-    return true;
+    return peer.earlier(transaction);
 }
 
-// What was learnt of a peer holds for its connection only.
+// A whole frame that is not this request's reply is being dropped; what it shows of the peer's
+// numbering is kept for the end of the exchange.
+void Exchange::dropped(const QByteArray& frame)
+{
+    if (misfit(frame) == ExchangeFailure::None)
+        droppedFits_.append(MakeWord(byteAt(frame, 0), byteAt(frame, 1)));
+}
+
+// What was learnt of a peer holds for its connection only; which numbers were sent carries on
+// over a new connection to the same peer, and so does the fixed number it was known to use.
 void Exchange::meetPeer(NetSocket& socket)
 {
-    if (s_.peerNumbering.socket == &socket && s_.peerNumbering.connection == socket.connection())
+    PeerNumbering& before = s_.peerNumbering;
+    if (before.socket == &socket && before.connection == socket.connection())
         return;
-    s_.peerNumbering = PeerNumbering();
-    s_.peerNumbering.socket = &socket;
-    s_.peerNumbering.connection = socket.connection();
-}
-
-void Exchange::spend(uint16_t transaction)
-{
-    QList<uint16_t>& spent = s_.peerNumbering.spent;
-    spent.removeOne(transaction);
-    spent.append(transaction);
-    if (spent.size() > kMaxSpent)
-        spent.removeFirst();
+    PeerNumbering peer;
+    peer.socket = &socket;
+    peer.connection = socket.connection();
+    peer.host = socket.remoteHost();
+    peer.port = socket.remotePort();
+    if (before.socket == &socket && before.host == peer.host && before.port == peer.port) {
+        peer.last = before.last;
+        peer.span = before.sentHere > 0 ? before.sentHere : before.span;
+        peer.maybeFixed = before.fixedNumber ? before.fixedNumber : before.maybeFixed;
+    }
+    before = peer;
 }
 
 // Drops the complete Modbus TCP frames at the head of what the socket holds that are not this
@@ -563,18 +585,28 @@ void Exchange::spend(uint16_t transaction)
 void Exchange::skipStrayFrames()
 {
     NetSocket* socket = s_.Winsock1.data();
-    if (!socket || !s_.mblNetSent || (!s_.peerNumbering.echoes && s_.peerNumbering.spent.isEmpty()))
+    if (!socket || !s_.mblNetSent)
         return;
     for (;;) {
         const QByteArray head = socket->peekData();
         if (head.size() < 6)
             return;
         const int frameLength = 6 + MakeWord(byteAt(head, 4), byteAt(head, 5));
-        if (head.size() < frameLength || !stray(MakeWord(byteAt(head, 0), byteAt(head, 1))))
+        if (head.size() < frameLength || !notThisRequests(MakeWord(byteAt(head, 0), byteAt(head, 1))))
             return;
+        dropped(head.left(frameLength));
         s_.mdTrafficBytes += double(frameLength);
         socket->takeData(frameLength);
     }
+}
+
+QString Exchange::peerName() const
+{
+    const NetSocket* socket = s_.Winsock1.data();
+    return QStringLiteral("%1 peer %2:%3")
+        .arg(type_ == Udp ? QStringLiteral("Modbus UDP") : QStringLiteral("Modbus TCP"),
+             socket ? socket->remoteHost() : QString())
+        .arg(socket ? socket->remotePort() : 0);
 }
 
 // What the end of a Modbus TCP or UDP exchange shows of how the peer numbers its replies.
@@ -586,35 +618,65 @@ void Exchange::learnNumbering()
     const NetSocket* lineSocket = s_.Winsock1.data();
     peer.quiet = type_ == Tcp && result_ == kQueryValid && s_.gvRxRaw.size() == s_.miNetReplyLen && lineSocket &&
                  lineSocket->bytesReceived() == 0;
-    const QByteArray& raw = s_.gvRxRaw;
-    const bool framed = raw.size() >= 6;
-    const uint16_t number = framed ? MakeWord(byteAt(raw, 0), byteAt(raw, 1)) : 0;
-    if (result_ == kQueryValid) {
-        if (number != transactionId_) {
-            peer.fixedNumber = number;
-            if (!peer.toldNotEchoing) {
-                peer.toldNotEchoing = true;
-                const NetSocket* socket = s_.Winsock1.data();
-                PrintToProgramLog(QStringLiteral("%1 peer %2:%3 does not echo transaction numbers (request %4 was "
-                                                 "answered with %5); its replies are paired with requests by unit, "
-                                                 "function and length only.")
-                                      .arg(type_ == Udp ? QStringLiteral("Modbus UDP") : QStringLiteral("Modbus TCP"),
-                                           socket ? socket->remoteHost() : QString())
-                                      .arg(socket ? socket->remotePort() : 0)
-                                      .arg(transactionId_)
-                                      .arg(number));
-            }
-        } else if (number != 0) {
-            peer.echoes = peer.echoes || (peer.echoed && *peer.echoed != number);
-            peer.echoed = number;
-            spend(number);
-        }
+    if (result_ != kQueryValid) {
+        learnNoReply(peer);
         return;
     }
-    for (uint16_t dropped : droppedSpent_)
-        peer.spent.removeOne(dropped);
-    if (!netReplyTaken_ || (framed && number == transactionId_ && number != 0))
-        spend(transactionId_);
+    peer.maybeFixed.reset();
+    peer.foreignNumber.reset();
+    peer.foreignExchanges = 0;
+    const uint16_t number = MakeWord(byteAt(s_.gvRxRaw, 0), byteAt(s_.gvRxRaw, 1));
+    if (number == transactionId_) {
+        peer.echoes = peer.echoes || (peer.echoed && *peer.echoed != number);
+        peer.echoed = number;
+        return;
+    }
+    peer.fixedNumber = number;
+    if (!peer.toldNotEchoing) {
+        peer.toldNotEchoing = true;
+        PrintToProgramLog(QStringLiteral("%1 does not echo transaction numbers (request %2 was answered with %3); "
+                                         "its replies are paired with requests by unit, function and length only.")
+                              .arg(peerName())
+                              .arg(transactionId_)
+                              .arg(number));
+    }
+}
+
+// An exchange without a valid reply: the frames it dropped that fitted the request in all but
+// their number may carry the peer's fixed number.
+void Exchange::learnNoReply(PeerNumbering& peer)
+{
+    if (droppedFits_.isEmpty())
+        return;  // silence says nothing of the numbering
+    const uint16_t number = droppedFits_.first();
+    const bool oneNumber = droppedFits_.count(number) == droppedFits_.size();
+    if (!peer.echoes) {
+        if (oneNumber)
+            peer.maybeFixed = number;
+        return;
+    }
+    if (!oneNumber) {
+        peer.foreignNumber.reset();
+        peer.foreignExchanges = 0;
+        return;
+    }
+    peer.foreignExchanges = peer.foreignNumber == number ? peer.foreignExchanges + 1 : 1;
+    peer.foreignNumber = number;
+    if (peer.foreignExchanges < kStoppedEchoingAfter)
+        return;
+    peer.echoes = false;
+    peer.echoed.reset();
+    peer.fixedNumber = number;
+    peer.foreignNumber.reset();
+    peer.foreignExchanges = 0;
+    if (peer.toldStoppedEchoing)
+        return;
+    peer.toldStoppedEchoing = true;
+    peer.toldNotEchoing = true;
+    const QString text = peerName() + QStringLiteral(" no longer echoes transaction numbers; its replies are now "
+                                                     "matched without them.");
+    PrintToProgramLog(text);
+    StatusSink::instance().setPanelText(kPanelStatus, text);
 }
 
 // UDP carries one Modbus frame per datagram. Drops the datagrams at the head of what the
@@ -630,8 +692,10 @@ void Exchange::skipStrayDatagrams()
     while (socket->datagramsReceived() > 0) {
         const QByteArray frame = socket->nextDatagram();
         const bool whole = frame.size() >= 6 && frame.size() == 6 + MakeWord(byteAt(frame, 4), byteAt(frame, 5));
-        if (whole && !stray(MakeWord(byteAt(frame, 0), byteAt(frame, 1))))
+        if (whole && !notThisRequests(MakeWord(byteAt(frame, 0), byteAt(frame, 1))))
             return;
+        if (whole)
+            dropped(frame);
         s_.mdTrafficBytes += double(frame.size());
         socket->takeDatagram();
     }
@@ -767,13 +831,13 @@ bool Exchange::checkHart()
     return true;
 }
 
-bool Exchange::checkNet()
+// What is wrong with a Modbus TCP frame as the reply to this request, its transaction number
+// aside; None when it fits.
+ExchangeFailure Exchange::misfit(const QByteArray& reply) const
 {
-    const QByteArray& reply = s_.gvRxRaw;
-    s_.mdTrafficBytes += double(reply.size());
     const qsizetype len = s_.miNetReplyLen;
     if (reply.size() < len || len < 9 || request_.size() < 6)
-        return fail(ExchangeFailure::BadLength);
+        return ExchangeFailure::BadLength;
     const uint8_t fn = byteAt(request_, 1);
     const int count = MakeWord(byteAt(request_, 4), byteAt(request_, 5));
     int expectedLength = int(len) - 6;
@@ -784,16 +848,26 @@ bool Exchange::checkNet()
     // The header's length is a 16-bit field: an SD-card block reply (515 bytes after the
     // header) needs its high byte.
     if (reply[2] != 0 || reply[3] != 0 || MakeWord(byteAt(reply, 4), byteAt(reply, 5)) != expectedLength)
-        return fail(ExchangeFailure::BadHeader);
-    if (s_.peerNumbering.echoes && MakeWord(byteAt(reply, 0), byteAt(reply, 1)) != transactionId_)
-        return fail(ExchangeFailure::ForeignReply);
+        return ExchangeFailure::BadHeader;
     if (reply[6] != request_[0] || reply[7] != request_[1])
-        return fail(ExchangeFailure::ForeignReply);
+        return ExchangeFailure::ForeignReply;
     if (isReadFunction(fn) && byteAt(reply, 8) != 2 * count)
-        return fail(ExchangeFailure::BadHeader);
+        return ExchangeFailure::BadHeader;
     if (isWriteFunction(fn) && reply.mid(8, 2) != request_.mid(2, 2))
+        return ExchangeFailure::ForeignReply;
+    return ExchangeFailure::None;
+}
+
+bool Exchange::checkNet()
+{
+    const QByteArray& reply = s_.gvRxRaw;
+    s_.mdTrafficBytes += double(reply.size());
+    const ExchangeFailure why = misfit(reply);
+    if (why != ExchangeFailure::None)
+        return fail(why);
+    if (notThisRequests(MakeWord(byteAt(reply, 0), byteAt(reply, 1))))
         return fail(ExchangeFailure::ForeignReply);
-    s_.gbyRxBuf = reply.mid(6, len - 6);
+    s_.gbyRxBuf = reply.mid(6, s_.miNetReplyLen - 6);
     s_.mblNetSent = false;
     return true;
 }
@@ -820,6 +894,7 @@ void Exchange::endOfCall()
         s_.lastFailureText.clear();
     s_.gbTimeOut = true;
     s_.mblQueryBusy = false;
+    NotifyLineFree();
     if (result_ == kQueryValid)
         ConnectionServices::instance().setIdleTicks(0);
     if (shell().connected) {
@@ -857,6 +932,11 @@ bool IsExchangeBusy()
 {
     return core().mblQueryBusy;
 }
+
+namespace {
+// The line is busy while an exchange is in flight: what waits for the line asks here.
+[[maybe_unused]] const bool g_lineBusyKnown = (SetLineBusyQuery(&IsExchangeBusy), true);
+}  // namespace
 
 QString FormatByteSize(double n)
 {

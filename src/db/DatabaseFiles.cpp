@@ -106,6 +106,48 @@ QStringList tablesOf(Database& db)
     return names;
 }
 
+// Why the existing Info database at path cannot be used, in a sentence that names it; empty
+// when it can. Only reads: the file is opened read only.
+QString existingInfoProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString named = QStringLiteral("The Info database %1 ").arg(path);
+    if (info.isSymLink() && !info.exists())
+        return named + QStringLiteral("is a link to %1, which does not exist").arg(info.symLinkTarget());
+    if (info.isDir())
+        return named + QStringLiteral("is a folder, not a file");
+    if (!info.isFile())
+        return named + QStringLiteral("is not a file");
+    if (info.size() == 0)
+        return named + QStringLiteral("is an empty file, not a database");
+    Database db;
+    if (!db.openFile(path, Database::Mode::ReadOnly))
+        return named + QStringLiteral("is damaged (%1)").arg(db.engineReason());
+    // Every page is read once: a file cut short or scrambled past its first page shows here,
+    // before any list is read from it.
+    const auto check = db.query(QStringLiteral("PRAGMA quick_check(1)"));
+    if (!check)
+        return named + QStringLiteral("is damaged (%1)").arg(db.engineReason());
+    const QString verdict = check->rows.isEmpty() ? QString() : check->rows[0].value(0).toString();
+    if (verdict != QLatin1String("ok"))
+        return named + QStringLiteral("is damaged (%1)").arg(verdict);
+    const auto listed = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    if (!listed)
+        return named + QStringLiteral("is damaged (%1)").arg(db.engineReason());
+    QSet<QString> present;
+    for (const QVariantList& row : listed->rows)
+        present.insert(row.value(0).toString().toLower());
+    const QStringList tables = requiredTables(QStringLiteral("Info"));
+    for (const QString& table : tables) {
+        if (!present.contains(table.toLower()))
+            return named + QStringLiteral("is damaged: it has no table %1").arg(table);
+    }
+    QString why;
+    if (!hasColumns(db, tables, &why))
+        return why.startsWith(named) ? why : named + QStringLiteral("is damaged (%1)").arg(db.engineReason());
+    return {};
+}
+
 } // namespace
 
 QStringList missingTableStatements(const QString& schema, const QStringList& presentTables, QStringList* newTables)
@@ -215,29 +257,32 @@ bool infoDatabaseWritable(const QString& path, QString* errorText)
 
 bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind)
 {
-    if (QFileInfo::exists(path)) {
-        Database db;
-        QString why;
-        // A file made by an older version gets the tables added since, and
-        // nothing else of it changes.
-        const bool ok = db.openFile(path, Database::Mode::ReadWrite)
-            && hasTables(db, requiredTables(QStringLiteral("Info")), &why)
-            && hasColumns(db, requiredTables(QStringLiteral("Info")), &why)
-            && upgradeInfoDatabase(db, nullptr, &why) && addMissingVesselTables(db, &why)
-            && addMissingFlowShapeTable(db, &why);
-        if (!ok && errorText) {
+    const QFileInfo info(path);
+    // Whatever stands at the path (a file, a folder, a link, even a link to nothing) is the
+    // user's: it is checked and used or reported, never replaced or written through.
+    if (info.exists() || info.isSymLink()) {
+        QString why = existingInfoProblem(path);
+        if (why.isEmpty()) {
+            // A file made by an older version gets the tables added since, and
+            // nothing else of it changes.
+            Database db;
+            const bool ok = db.openFile(path, Database::Mode::ReadWrite) && upgradeInfoDatabase(db, nullptr, &why)
+                && addMissingVesselTables(db, &why) && addMissingFlowShapeTable(db, &why);
+            if (ok)
+                return true;
             if (why.isEmpty())
                 why = db.errorText();
+        }
+        if (errorText) {
             // The driver's text has no full stop of its own: the advice is a sentence of its own.
             why = why.trimmed();
             if (!why.endsWith(QLatin1Char('.')))
                 why += QLatin1Char('.');
             *errorText = why + QLatin1Char(' ') + damagedInfoAdvice();
         }
-        return ok;
+        return false;
     }
 
-    const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         if (errorText)
             *errorText = QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath());

@@ -27,9 +27,11 @@ bool checkDataDatabase(const QString& path, QString* errorText);
 enum class InfoFolderKind { Own, Shared };
 
 // Opens the Info database at path, creating it from the built-in schema when
-// the file does not exist yet. A file that exists but is damaged, lacks the
-// tables or a column of the schema's client, site, device and record tables is
-// left untouched and reported with what the user can do; one that has them gets
+// nothing stands at the path yet. What stands there is checked, read only, and
+// is never replaced or written through: a folder, a link to nothing, an empty
+// file, a file with a damaged page anywhere, or one that lacks the tables or a
+// column of the schema's client, site, device and record tables is left
+// untouched and reported by name with what the user can do; a sound file gets
 // the tables a newer schema adds (upgradeInfoDatabase).
 bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind = InfoFolderKind::Own);
 

@@ -16,25 +16,20 @@ PlotCanvas::PlotCanvas(const QRectF& plotRect, uint32_t background, QWidget* par
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-PlotCanvas::~PlotCanvas()
-{
-    setScene(nullptr);
-}
-
 void PlotCanvas::setScene(PlotScene* scene)
 {
-    if (scene_) {
-        scene_->onAdded = nullptr;
-        scene_->onCleared = nullptr;
-    }
+    if (scene_)
+        disconnect(scene_, nullptr, this, nullptr);
     scene_ = scene;
     if (scene_) {
-        scene_->onAdded = [this](const QRectF& bounds) { repaintPlotRect(bounds); };
-        scene_->onCleared = [this] {
+        connect(scene_, &PlotScene::added, this, &PlotCanvas::repaintPlotRect);
+        connect(scene_, &PlotScene::cleared, this, [this] {
             ++fullUpdates_;
             lastUpdate_ = rect();
             update();
-        };
+        });
+        // A scene that goes while shown leaves the fixed lines only.
+        connect(scene_, &QObject::destroyed, this, qOverload<>(&QWidget::update));
     }
     update();
 }

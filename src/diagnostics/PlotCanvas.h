@@ -7,6 +7,7 @@
 
 #include "diagnostics/PlotScene.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QTransform>
@@ -19,9 +20,9 @@ class PlotCanvas : public QWidget {
 public:
     // plotRect: the plot units the widget's area shows (left, top, width, height).
     PlotCanvas(const QRectF& plotRect, uint32_t background, QWidget* parent = nullptr);
-    ~PlotCanvas() override;
 
-    // The scene painted (not owned; it must outlive the canvas or be unset first).
+    // The scene painted (not owned). Either may be destroyed first: a canvas whose scene has
+    // gone paints its fixed lines only.
     void setScene(PlotScene* scene);
     // Lines that stay whatever the scene does (axes, ticks).
     PlotScene& fixedScene() { return fixed_; }
@@ -52,7 +53,7 @@ private:
 
     QRectF plotRect_;
     uint32_t background_;
-    PlotScene* scene_ = nullptr;
+    QPointer<PlotScene> scene_;
     PlotScene fixed_;
     QRect lastUpdate_;
     int fullUpdates_ = 0;

@@ -18,15 +18,13 @@ void PlotScene::clear()
 {
     primitives_.clear();
     ++clears_;
-    if (onCleared)
-        onCleared();
+    emit cleared();
 }
 
 void PlotScene::add(const PlotPrimitive& p)
 {
     primitives_.push_back(p);
-    if (onAdded)
-        onAdded(p.bounds());
+    emit added(p.bounds());
 }
 
 void PlotScene::line(QPointF from, QPointF to, uint32_t colour)

@@ -6,14 +6,16 @@
 // one transform from plot units to the widget, and tests read the primitives.
 //
 // A scene keeps what was drawn until it is cleared, as a picture box that keeps its drawing.
-// Listeners hear of each primitive added (with its bounds) and of each clearing, so that a canvas
-// can repaint only what changed.
+// It signals each primitive added (with its bounds) and each clearing, so that a canvas can
+// repaint only what changed. A scene and the canvases showing it may go in either order: Qt
+// drops a connection when either end is destroyed, and a canvas holds its scene by a guarded
+// pointer, so neither is ever reached after it has gone.
 
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace vz::diag {
@@ -35,8 +37,11 @@ struct PlotPrimitive {
     QRectF bounds() const;
 };
 
-class PlotScene {
+class PlotScene final : public QObject {
+    Q_OBJECT
 public:
+    PlotScene() = default;
+
     void clear();
     void line(QPointF from, QPointF to, uint32_t colour);
     // A box filled with its colour (VB's Line ... , BF).
@@ -52,8 +57,9 @@ public:
     // Times the scene has been cleared.
     int clearCount() const { return clears_; }
 
-    std::function<void(const QRectF& bounds)> onAdded;
-    std::function<void()> onCleared;
+signals:
+    void added(const QRectF& bounds);
+    void cleared();
 
 private:
     void add(const PlotPrimitive& p);

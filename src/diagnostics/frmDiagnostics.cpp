@@ -148,8 +148,6 @@ frmDiagnostics::frmDiagnostics(QWidget* parent)
 
 frmDiagnostics::~frmDiagnostics()
 {
-    picAnalog_->setScene(nullptr);
-    picEchoView_->setScene(nullptr);
     if (!logic_->isUnloaded())
         logic_->Form_Unload();
     for (const auto& row : rows_)

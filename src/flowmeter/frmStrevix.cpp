@@ -1,6 +1,5 @@
 #include "flowmeter/frmStrevix.h"
 
-#include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -69,12 +68,7 @@ bool DropsKey(const QKeyEvent* key)
     const QString t = key->text();
     if (t.size() != 1 || t.at(0).unicode() < 0x20 || (key->modifiers() & Qt::ControlModifier))
         return false;
-    if (t.at(0).unicode() > 0x7F)
-        return true;
-    // The number boxes' one character rule: a "," passes, and the box's check puts it in as ".".
-    auto ascii = int16_t(t.at(0).unicode());
-    NumberKeyPress(ascii);
-    return ascii == 0;
+    return !(t.at(0).isDigit() || t.at(0) == QLatin1Char('.'));
 }
 
 QColor Colour(uint32_t vb)
@@ -478,10 +472,11 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
             }
             return DropsKey(key);
         }
-        if (e->type() == QEvent::FocusOut && !enterLeaves_) {
+        // The field left (not for its own menu or another application): its entry is taken.
+        if (e->type() == QEvent::FocusOut && !enterLeaves_ && LeaveCheck::leavesField(e)) {
             logic_->txtParameter_Validate(field);
             // A level that cannot be sent keeps the field: the click that left it does not act.
-            if (logic_->takeRefusedLevel(field) && LeaveCheck::leavesField(e))
+            if (logic_->takeRefusedLevel(field))
                 leaveCheck_->post([this, field] {
                     QLineEdit* box = txtParameter_[std::size_t(field)];
                     box->setFocus(Qt::OtherFocusReason);
@@ -503,8 +498,7 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
                 logic_->cboMeasure2_Edit(cboFlowMax_->text(), true);  // a dropped key still marks it
                 return true;
             }
-            flowMaxKey_ = key->key() != Qt::Key_Backspace && key->text() != QLatin1String(".")
-                          && key->text() != QLatin1String(",");
+            flowMaxKey_ = key->key() != Qt::Key_Backspace && key->text() != QLatin1String(".");
             return false;
         }
         if (e->type() == QEvent::FocusOut)

@@ -12,6 +12,7 @@
 #include "core/Timing.h"
 #include "platform/Prompts.h"
 #include "platform/Colours.h"
+#include "platform/RowInput.h"
 #include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"
@@ -253,6 +254,10 @@ void frmMain::buildToolbar()
     selectedDevice_ = std::make_unique<SelectedDevice>(cboDeviceID_);
     previousSelectedDevice_ = DeviceIdList::setInstance(selectedDevice_.get());
     connect(cboDeviceID_, &QComboBox::activated, this, [this] { logic_->cboDeviceID_Click(); });
+    // Choosing another unit takes a click on the list, or keys or a wheel turn once the user has
+    // given it the focus: a turn over it while the pointer passes chooses nothing.
+    RowInput::setUp(cboDeviceID_);
+    cboDeviceID_->installEventFilter(this);
 
     // Title picture with its label, and the edition's logo: over the toolbar's
     // right end, laid out by Resize.
@@ -811,6 +816,8 @@ void frmMain::resizeEvent(QResizeEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == cboDeviceID_ && RowInput::passesWheelOn(cboDeviceID_, event))
+        return true;
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && watched == toolbarButton(QStringLiteral("Device ID"))) {
         placeDeviceIdList();

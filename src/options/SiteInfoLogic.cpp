@@ -1,6 +1,7 @@
 #include "options/SiteInfoLogic.h"
 
 #include "core/ConnectionString.h"
+#include "core/DeviceId.h"
 #include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
 #include "core/ShellState.h"
@@ -33,11 +34,6 @@ QString wholeText(const QVariant& v)
     return QString::number(qlonglong(n ? RoundHalfEven(*n) : 0.0));
 }
 
-// A device ID typed as "1,5" or "4abc" is refused, never rounded or cut.
-QString deviceIdNotWhole()
-{
-    return QStringLiteral("Device ID must be a whole number.");
-}
 
 } // namespace
 
@@ -288,10 +284,11 @@ bool SiteInfoLogic::AddToDataBase(bool deleting)
     }
     if (!addMode_ && f_.boxes[1].trimmed().isEmpty())
         f_.boxes[1] = stored_.value(1).toString();
-    if (table_ == kDeviceTable && !deleting && f_.boxes[1] != stored_.value(1).toString()
-        && !NumericText(f_.boxes[1], NumberRule::Whole)) {
-        SetStatusPanel(deviceIdNotWhole());
-        return false;
+    if (table_ == kDeviceTable && !deleting && f_.boxes[1] != stored_.value(1).toString()) {
+        if (const DeviceIdEntry id = ReadDeviceId(f_.boxes[1]); !id.id) {
+            SetStatusPanel(DeviceIdRefusalText(id.fault));
+            return false;
+        }
     }
 
     const SiteRecordStore store(connection());
@@ -400,16 +397,11 @@ void SiteInfoLogic::cboSiteInfo_Validate(int i)
         box = storedText;
     };
     if (table_ == kDeviceTable && i == 1) {
-        if (!NumericText(box, NumberRule::Whole))
-            refuse(deviceIdNotWhole(), storedValue.toString());
-        const double n = NumericText(box, NumberRule::Whole).value_or(0.0);
-        if (n < 1) {
-            SetStatusPanel(QStringLiteral("Device ID must be >= 1"));
-            box = QStringLiteral("1");
-        } else if (n > 255) {
-            SetStatusPanel(QStringLiteral("Device ID must be <= 255"));
-            box = QStringLiteral("255");
-        }
+        // The one rule for a device ID: an ID outside it (no whole number, below 1, above 255)
+        // is refused whole, never clamped, so that no click acts on an address nobody typed.
+        const DeviceIdEntry id = ReadDeviceId(box);
+        if (!id.id)
+            refuse(DeviceIdRefusalText(id.fault), storedValue.toString());
     } else if (def_->fields[i - 1].kind == FieldKind::Number) {
         // The store's own rule for a number column: a whole number or nothing.
         const FieldValue v = fieldValueFromText(def_->fields[i - 1], box);

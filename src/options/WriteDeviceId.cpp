@@ -1,6 +1,7 @@
 #include "options/WriteDeviceId.h"
 
 #include "core/CoreState.h"
+#include "core/DeviceId.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
@@ -18,9 +19,6 @@
 namespace vz {
 
 namespace {
-
-constexpr int32_t kMinId = 1;
-constexpr int32_t kMaxId = 255;
 
 QString unsuccessfulText(int32_t currentId)
 {
@@ -84,9 +82,10 @@ bool WriteDeviceIdOldMap(int32_t currentId, int32_t newId, const QString& newIdT
 
 bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::function<void(bool)>& busy)
 {
-    // A device ID is a unit address, a whole number: "1,5" or "1.5" is refused, never rounded,
-    // so that the address written, the one confirmed and the one addressed afterwards are one.
-    const std::optional<double> typed = NumericText(newIdText, NumberRule::Whole);
+    // A device ID is a unit address, a whole number from 1 to 255 (the one device-ID rule):
+    // "1,5", "1.5" or 300 is refused, never rounded or clamped, so that the address written, the
+    // one confirmed and the one addressed afterwards are one.
+    const DeviceIdEntry typed = ReadDeviceId(newIdText);
 
     const QString answer = Prompts::instance().input(QStringLiteral("Enter Current Device ID Number "),
                                                      QStringLiteral("Current Device ID Number"), QString());
@@ -94,25 +93,25 @@ bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::functi
         ShowStatus(0, QStringLiteral("Current ID must be numeric."));
         return false;
     }
-    const std::optional<double> current = NumericText(answer, NumberRule::Whole);
-    if (!current) {
+    const DeviceIdEntry current = ReadDeviceId(answer);
+    if (current.fault == DeviceIdFault::NotWhole) {
         ShowStatus(0, QStringLiteral("Current ID must be a whole number."));
         return false;
     }
-    if (*current < kMinId || *current > kMaxId) {
+    if (!current.id) {
         ShowStatus(0, QStringLiteral("Current ID must be >= 1 and <= 255."));
         return false;
     }
-    const int32_t currentId = int32_t(*current);
-    if (!typed) {
+    const int32_t currentId = *current.id;
+    if (typed.fault == DeviceIdFault::NotWhole) {
         ShowStatus(0, QStringLiteral("ID written must be a whole number."));
         return false;
     }
-    if (*typed < kMinId || *typed > kMaxId) {
+    if (!typed.id) {
         ShowStatus(0, QStringLiteral("ID written must be >= 1 and <= 255."));
         return false;
     }
-    const int32_t newId = int32_t(*typed);
+    const int32_t newId = *typed.id;
 
     if (busy)
         busy(true);

@@ -34,6 +34,14 @@ QString describe(const QSqlError& e)
     const QString text = e.text().trimmed();
     return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
+
+// The database engine's own words for a failure ("file is not a database"), without the text
+// the Qt driver adds to them ("Unable to execute statement").
+QString engineText(const QSqlError& e)
+{
+    const QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? describe(e) : text;
+}
 } // namespace
 
 Database::Database()
@@ -80,6 +88,7 @@ bool Database::openFile(const QString& path, Mode mode, bool createIfMissing)
 {
     close();
     error_.clear();
+    reason_.clear();
     path_ = path;
     const QFileInfo info(path);
     if (!info.exists() && !(createIfMissing && mode == Mode::ReadWrite)) {
@@ -98,12 +107,14 @@ bool Database::openFile(const QString& path, Mode mode, bool createIfMissing)
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
             error_ = QStringLiteral("The database %1 could not be opened: %2").arg(path, describe(db.lastError()));
+            reason_ = engineText(db.lastError());
         } else {
             // SQLite opens lazily: touch the schema so that a damaged or foreign
             // file is found now rather than at the first query.
             QSqlQuery probe(db);
             if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 error_ = QStringLiteral("The file %1 is not a readable database: %2").arg(path, describe(probe.lastError()));
+                reason_ = engineText(probe.lastError());
             } else if (mode == Mode::ReadWrite) {
                 probe.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
             }
@@ -149,12 +160,14 @@ std::optional<ResultSet> Database::query(const QString& sql, const QVariantList&
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         error_ = describe(q.lastError());
+        reason_ = engineText(q.lastError());
         return std::nullopt;
     }
     for (const QVariant& v : binds)
         q.addBindValue(v);
     if (!q.exec()) {
         error_ = describe(q.lastError());
+        reason_ = engineText(q.lastError());
         return std::nullopt;
     }
     ResultSet result;
@@ -171,6 +184,7 @@ std::optional<ResultSet> Database::query(const QString& sql, const QVariantList&
         }
         if (q.lastError().isValid()) {
             error_ = describe(q.lastError());
+            reason_ = engineText(q.lastError());
             return std::nullopt;
         }
     } else {

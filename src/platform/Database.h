@@ -58,11 +58,16 @@ public:
 
     QString path() const { return path_; }
     QString errorText() const { return error_; }
+    // The database engine's own words for the last failed open or query ("file is not a database",
+    // "no such table: X"), for a message that names the file itself; empty after a successful
+    // open and for the failures the program finds itself (a missing file).
+    QString engineReason() const { return reason_; }
 
 private:
     QString connectionName_;
     QString path_;
     QString error_;
+    QString reason_;
     QVariant lastInsertId_;
     int rowsAffected_ = 0;
 };

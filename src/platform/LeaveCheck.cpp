@@ -1,11 +1,16 @@
 #include "platform/LeaveCheck.h"
 
+#include "platform/LineBusy.h"
+#include "platform/StatusSink.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
+
+#include <utility>
 
 namespace vz {
 
@@ -45,6 +50,15 @@ QWindow* ListTakingClick(const QWidget* widget, const QEvent* event)
     return popup && popup != widget->window() ? popup->windowHandle() : nullptr;
 }
 
+// Whether widget lies in window (the window itself included).
+bool IsIn(const QWidget* widget, const QWidget* window)
+{
+    return widget && window && (widget == window || window->isAncestorOf(widget));
+}
+
+// The message of an entry left unwritten because the line stayed busy.
+const QString kLineBusyText = QStringLiteral("The line is busy: the entry is written when it is free.");
+
 }  // namespace
 
 // Sees the window's closes before the window does.
@@ -67,23 +81,121 @@ private:
     LeaveCheck& owner_;
 };
 
+// Sees the program's windows take and lose the focus, and presses on them, for the field that
+// has the focus in the check's window: the program's input passes it first.
+class LeaveCheck::FocusWatch final : public QObject {
+public:
+    explicit FocusWatch(LeaveCheck& owner) : QObject(&owner), owner_(owner)
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FocusWatch() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+    FocusWatch(const FocusWatch&) = delete;
+    FocusWatch& operator=(const FocusWatch&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::FocusOut && type != QEvent::FocusIn && type != QEvent::WindowActivate
+            && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return false;
+        QWidget* window = owner_.window_;
+        if (!window || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (type) {
+        case QEvent::FocusOut:
+            // The program lost the focus to another application: the field is not left.
+            if (IsIn(widget, window) && !LeaveCheck::leavesField(event)
+                && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+                owner_.away_ = true;
+            return false;
+        case QEvent::FocusIn:
+            // Back in the window: the field is left as any field, by Tab, a click, another window.
+            if (IsIn(widget, window))
+                owner_.away_ = false;
+            return false;
+        case QEvent::WindowActivate:
+            // The program in front again with another of its windows: the field is left now.
+            if (owner_.away_ && widget->isWindow() && widget != window->window()
+                && widget == QApplication::activeWindow())
+                owner_.leaveAwayField();
+            return false;
+        default: break;
+        }
+        return pressOnAnotherWindow(widget, event);
+    }
+
+private:
+    // A press on another window of the program while the field has the focus: that window is
+    // activated first, as the window system does on the press (perhaps only later), so the field
+    // is left and its check runs before the press acts; the press waits behind the check.
+    bool pressOnAnotherWindow(QWidget* widget, QEvent* event)
+    {
+        if (!event->spontaneous() || owner_.replaying_)
+            return false;
+        QWidget* top = widget->window();
+        QWidget* own = owner_.window_->window();
+        if (top == own || IsDialogOrPopup(top) || QApplication::activePopupWidget()
+            || QApplication::activeWindow() != own || !IsIn(QApplication::focusWidget(), owner_.window_))
+            return false;
+        QApplication::setActiveWindow(top);
+        top->activateWindow();
+        return owner_.take(widget, event);
+    }
+
+    LeaveCheck& owner_;
+};
+
 LeaveCheck::LeaveCheck(QWidget* window)
     : QObject(window)
     , window_(window)
 {
     if (window)
         window->installEventFilter(new CloseWatch(*this));
+    focusWatch_ = new FocusWatch(*this);
+    // A check that found the line busy tries again when an exchange has ended, and now and then
+    // (a run may hold the line without exchanges of its own).
+    lineRetry_.setSingleShot(true);
+    lineRetry_.setInterval(100);
+    connect(&lineRetry_, &QTimer::timeout, this, [this] { runChecks(); });
+    WhenLineFree(this, [this] {
+        if (lineWait_.isValid())
+            runChecks();
+    });
 }
 
 LeaveCheck::~LeaveCheck()
 {
+    delete focusWatch_;  // sees no more input once its owner goes
     hold(false);
 }
 
 bool LeaveCheck::leavesField(const QEvent* focusOut)
 {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusOut)->reason();
+    // The window deactivated with no window of the program active: another application has
+    // the focus (the program's own windows hand it on from one to the other).
+    if (reason == Qt::ActiveWindowFocusReason && !QApplication::activeWindow())
+        return false;
     return reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
+}
+
+void LeaveCheck::leaveAwayField()
+{
+    away_ = false;
+    QWidget* field = window_ ? window_->focusWidget() : nullptr;
+    if (!field || !window_->isVisible() || field->hasFocus())
+        return;
+    // The focus-out the field had when another application took the focus, now that it leaves.
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(field, &out);
 }
 
 void LeaveCheck::post(std::function<bool()> check)
@@ -95,22 +207,45 @@ void LeaveCheck::post(std::function<bool()> check)
         QMetaObject::invokeMethod(this, [this] { runChecks(); }, Qt::QueuedConnection);
 }
 
-void LeaveCheck::runChecks()
+void LeaveCheck::runChecks(bool lineOrNot)
 {
     if (running_)
         return;  // the running loop takes the new check in turn
+    if (!lineOrNot && !checks_.empty() && LineBusy()) {
+        // Left inside another exchange's wait: the check writes when that exchange has ended.
+        if (!lineWait_.isValid())
+            lineWait_.start();
+        lineRetry_.start();
+        if (!lineWaitOver_ && lineWait_.elapsed() >= kLineWaitMs) {
+            // The line stays busy (a long run holds it): the input that followed is handed on
+            // and the program takes input again; the entry is written when the line is free.
+            lineWaitOver_ = true;
+            StatusSink::instance().setPanelText(1, kLineBusyText);
+            release(false);
+        }
+        return;
+    }
+    lineWait_.invalidate();
+    lineWaitOver_ = false;
     QPointer<LeaveCheck> self(this);
     running_ = true;
-    bool refused = false;
     while (self && !checks_.empty()) {
+        if (!lineOrNot && LineBusy()) {
+            // An exchange started between two checks: the rest wait for it.
+            running_ = false;
+            lineWait_.start();
+            lineRetry_.start();
+            return;
+        }
         std::function<bool()> check = std::move(checks_.front());
         checks_.pop_front();
         if (check())
-            refused = true;
+            refused_ = true;
     }
     if (!self)
         return;
     running_ = false;
+    const bool refused = std::exchange(refused_, false);
     release(refused);
     if (!self)
         return;
@@ -137,15 +272,22 @@ void LeaveCheck::release(bool refused)
     if (refused) {
         // The focus stays in the refused field: what followed does not act.
         held_.clear();
-        if (window_ && window_->isVisible() && !window_->isActiveWindow())
-            window_->activateWindow();
+        // Back in front of the program's other windows; never in front of another application.
+        // Refused while another application has the focus, the field is left again when the
+        // user comes back to another window of the program.
+        if (window_ && window_->isVisible() && !window_->isActiveWindow()) {
+            if (QApplication::activeWindow())
+                window_->activateWindow();
+            else
+                away_ = true;
+        }
     }
     if (replaying_)
         return;  // the hand-over under way goes on once its event has been handled
     QPointer<LeaveCheck> self(this);
     replaying_ = true;
     // A check posted by what is handed over holds the rest behind it, in order.
-    while (!held_.empty() && !busy()) {
+    while (!held_.empty() && !holdsInput()) {
         Held h = std::move(held_.front());
         held_.pop_front();
         auto* widget = qobject_cast<QWidget*>(h.receiver.data());
@@ -172,7 +314,7 @@ void LeaveCheck::release(bool refused)
         replayedTo_ = nullptr;
     }
     replaying_ = false;
-    if (!busy() && held_.empty())
+    if (!holdsInput() && held_.empty())
         hold(false);
 }
 
@@ -185,19 +327,44 @@ bool LeaveCheck::windowClosing()
     }
     QPointer<LeaveCheck> self(this);
     // Closing leaves the field that has the focus: the window's own leave handling posts its
-    // check, which runs now, before the window goes.
+    // check, which runs now, before the window goes. A field left while another application had
+    // the focus is left now.
     if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window_)
         focus->clearFocus();
+    else if (away_)
+        leaveAwayField();
+    if (!self)
+        return false;
+    // The window goes now: its checks run now, the line busy or not (they find it busy
+    // themselves, as the window's own read that the close interrupts does).
     if (!checks_.empty())
-        runChecks();
+        runChecks(true);
     return self && !closeAfterChecks_;
 }
 
 bool LeaveCheck::eventFilter(QObject* watched, QEvent* event)
 {
+    return take(watched, event);
+}
+
+bool LeaveCheck::pressHeldOn(const QObject* widget) const
+{
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+        const QEvent::Type type = it->event->type();
+        if (it->receiver != widget
+            || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+                && type != QEvent::MouseButtonDblClick))
+            continue;
+        return type != QEvent::MouseButtonRelease && it->enabled;
+    }
+    return false;
+}
+
+bool LeaveCheck::take(QObject* watched, QEvent* event)
+{
     if (event == replayed_ || !IsUserInput(event->type()) || !watched->isWidgetType())
         return false;
-    if (!busy() && !replaying_)
+    if (!holdsInput() && !replaying_)
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     // The event handed on, passed on to the widgets under its own (a click a child ignored).
@@ -208,7 +375,10 @@ bool LeaveCheck::eventFilter(QObject* watched, QEvent* event)
         return false;
     // A greyed control takes no input, now or later. A double click is the exception: the
     // windows read a greyed row again on it; it is handed on while the row is still greyed.
-    const bool enabled = widget->isEnabled();
+    // The release of a press held on the enabled control ends that click: it is held with it,
+    // though the check has greyed the control meanwhile.
+    const bool enabled = widget->isEnabled()
+        || (event->type() == QEvent::MouseButtonRelease && pressHeldOn(widget));
     if (!enabled && event->type() != QEvent::MouseButtonDblClick)
         return true;
     held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()), enabled});

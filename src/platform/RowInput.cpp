@@ -1,6 +1,7 @@
 #include "platform/RowInput.h"
 
 #include "platform/EntryKeys.h"
+#include "platform/UserFocus.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -60,12 +61,21 @@ bool ReadsText(const QKeyEvent* key)
 
 void RowInput::setUp(QComboBox* box)
 {
+    UserFocus::watch();
     box->setFocusPolicy(Qt::StrongFocus);
 }
 
-bool RowInput::hasFocus(const QComboBox* box)
+bool RowInput::hasUserFocus(const QComboBox* box)
 {
-    return box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus());
+    return UserFocus::has(box);
+}
+
+bool RowInput::passesWheelOn(const QComboBox* box, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || hasUserFocus(box))
+        return false;
+    event->ignore();
+    return true;
 }
 
 bool RowInput::filter(const Row& row, QEvent* event)
@@ -75,14 +85,12 @@ bool RowInput::filter(const Row& row, QEvent* event)
     const bool list = row.box->lineEdit() == nullptr;
     switch (event->type()) {
     case QEvent::Wheel:
-        if (!hasFocus(row.box)) {
-            event->ignore();
+        if (passesWheelOn(row.box, event))
             return true;
-        }
         if (!row.locked)
             return false;
-        // A turn aimed at the focused locked row: the row takes it, as a focused row does, and
-        // says why it chooses nothing.
+        // A turn aimed at a locked row the user focused: the row takes it, as such a row does,
+        // and says why it chooses nothing.
         tellWhyLocked(row);
         event->accept();
         return true;

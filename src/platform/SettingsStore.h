@@ -10,7 +10,8 @@ namespace vz {
 // application title. Reads never fail: a missing key, a missing file or an
 // unreadable file gives the caller's default, and errorText() says why.
 // A file that is there but could not be read (a folder in its place, no read
-// permission, a damaged file) is never written over: every save is refused
+// permission, a damaged file: one that Qt's reader refuses, or whose bytes hold
+// no setting at all, see looksDamaged) is never written over: every save is refused
 // with the same text, so that the user's settings are still there once the
 // file has been put right.
 class SettingsStore {
@@ -36,6 +37,12 @@ public:
     bool couldNotRead() const { return couldNotRead_; }
     // Empty while everything works; otherwise what went wrong last.
     QString errorText() const { return error_; }
+
+    // Whether a settings file's bytes are damaged: they hold NUL bytes, or lines of which none
+    // sets a value (key=value in plain text). Blank lines, comments (";" or "#") and section
+    // headers set nothing and damage nothing: an empty file, or one of comments only, is not
+    // damaged. One setting line among junk is enough for the file to be read and kept in use.
+    static bool looksDamaged(const QByteArray& content);
 
 private:
     struct FromFile {};

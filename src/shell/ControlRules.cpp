@@ -76,8 +76,9 @@ void closeModelScreens()
         forms.unloadSetupForm(FormId::Factory);
 }
 
-// Without a unit every window that needs one closes, in this order.
-void closeUnitWindows()
+// Without a unit every window that needs one closes, in this order; the diagnostics window too
+// unless `diagnostics` is false.
+void closeUnitWindows(bool diagnostics = true)
 {
     const ShellState& sh = shell();
     closeIf(0, 1); // Quick Start
@@ -87,8 +88,10 @@ void closeUnitWindows()
     closeIf(2, 2);
     closeIf(3, 3);
     closeIf(4, 4);
-    for (const int n : {5, 11, 29, 20})
-        closeIf(n);
+    for (const int n : {5, 11, 29, 20}) {
+        if (n != 5 || diagnostics)
+            closeIf(n);
+    }
     if (sh.gFormOpen[40] != 0 && sh.mainTag.isEmpty())
         UnloadWindow(40);
     for (const int n : {47, 49, 50})
@@ -96,6 +99,15 @@ void closeUnitWindows()
 }
 
 } // namespace
+
+void CloseWindowsOfPreviousUnit()
+{
+    // The change itself closes the diagnostics window once the new unit is kept, and fills its
+    // rows again when it goes back to the previous one.
+    closeUnitWindows(false);
+    for (const int n : {12, 46, 48})
+        closeIf(n);
+}
 
 void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
 {

@@ -20,6 +20,13 @@ inline constexpr int kSensorSelectorHeightTw = 2655;
 // the sensor selector.
 void SetComponentVisibleStatus(MainControls& controls, int storedMainHeightTw);
 
+// Another unit is about to be addressed: every window that shows the values of the unit in use
+// closes (those that need a unit, as without one, and Pump Control, the flow transmitter window
+// and its logged data), so that none shows one unit's values while writing to another. The Info
+// screen stays: the change reads it again; so does the diagnostics window, which the change
+// closes or fills again by its own steps.
+void CloseWindowsOfPreviousUnit();
+
 // Shows and hides the level-bound controls by shell().gbyAccessPriority, the edition code and
 // the model, and the service controls by the service switch; visibility only, never enabled
 // states.

@@ -262,11 +262,15 @@ MainShell::LoadResult MainShell::Form_Load()
 
     // 17. The Info database (created on first run).
     step(17);
+    // Whether the Info database passed its check: one that did not has been reported once,
+    // with the file and what to do, and is not read again during the Load.
+    bool infoUsable = true;
     {
         const DatabaseCheck info = openInfoDatabase(sh.gsInfoDir, QDir(sh.gsInfoDir) == QDir(folders_.info)
                                                                       ? DatabaseFiles::InfoFolderKind::Own
                                                                       : DatabaseFiles::InfoFolderKind::Shared);
         if (!info.infoError.isEmpty()) {
+            infoUsable = false;
             reportDatabaseProblems(info, Prompts::instance());
             loadError(17, 3704, info.infoError);
         } else if (!info.infoReadOnly.isEmpty()) {
@@ -335,7 +339,10 @@ MainShell::LoadResult MainShell::Form_Load()
     step(23);
     {
         // The Load selects the entry itself, with the list's Click (no device is in use yet).
-        const int index = vz::dbcboSiteInfoRefresh(DeviceList, 4, sh.glDeviceID, &view_.deviceIdList());
+        // Without a usable Info database the list stays empty: its query could only fail again,
+        // with a second box about the file step 17 has already named.
+        const int index =
+            infoUsable ? vz::dbcboSiteInfoRefresh(DeviceList, 4, sh.glDeviceID, &view_.deviceIdList()) : 0;
         const int count = view_.deviceIdList().count();
         if (count == 0) {
             loadError(23, kErrInvalidIndex, QStringLiteral("Invalid property array index: the device-ID list is empty"));
@@ -655,6 +662,25 @@ void MainShell::applyAccessLevel()
         openProgramLog();
 }
 
+bool MainShell::identifiesAgain(const QString& text, int32_t deviceId) const
+{
+    const ShellState& sh = shell();
+    const bool linkModemEntry = text == QLatin1String(kLinkModemTag);
+    const int32_t model = sh.identity.ModelCode;
+    return sh.connected
+        && (deviceId != miLastDeviceID || (linkModemEntry && model != 5) || (!linkModemEntry && model == 5));
+}
+
+bool MainShell::changesUnit(const QString& text) const
+{
+    const ShellState& sh = shell();
+    // Steps 3 and 5 end the change before step 7; the link modem's entry addresses 1 (step 4).
+    if (sh.gbSkipIdChange || sh.ActiveFrmNo == 255)
+        return false;
+    const int32_t deviceId = IsNumericText(text) ? clampToInt32(RoundHalfEven(LeadingNumber(text))) : 1;
+    return identifiesAgain(text, deviceId);
+}
+
 void MainShell::cboDeviceID_Click()
 {
     ShellState& sh = shell();
@@ -662,6 +688,11 @@ void MainShell::cboDeviceID_Click()
     if (sh.gFormOpen[kSavedSettingsWindow] != 0 && sh.mainTag == QLatin1String("Save"))
         return;
     const QString text = view_.deviceIdText();
+    // Another unit is to be identified (step 7): the windows that show the unit in use close
+    // first, while it is still the one addressed, so that none of them writes its values to the
+    // next unit.
+    if (changesUnit(text))
+        CloseWindowsOfPreviousUnit();
     // 2. The unit address from the list's text.
     sh.glDeviceID = clampToInt32(RoundHalfEven(LeadingNumber(text)));
     // 3. The Info screen has just written a new address into the unit.
@@ -684,11 +715,7 @@ void MainShell::cboDeviceID_Click()
     setMainTitle(false, sh.identity.ModelCode);
 
     // 7. Identify again only while connected and when the unit changed.
-    const bool linkModemEntry = text == QLatin1String(kLinkModemTag);
-    const int32_t model = sh.identity.ModelCode;
-    const bool identify = sh.connected
-        && (sh.glDeviceID != miLastDeviceID || (linkModemEntry && model != 5) || (!linkModemEntry && model == 5));
-    if (!identify) {
+    if (!identifiesAgain(text, sh.glDeviceID)) {
         view_.setDeviceIdEnabled(true);
         return;
     }

@@ -242,6 +242,10 @@ private:
     static QString loadErrorEntry(int step, int errNo, const QString& description);
     void loadError(int step, int errNo, const QString& description);
     void runUnloadSteps(bool saveKeys);
+    // Whether the device-ID change to the list's `text` (address deviceId) identifies a unit
+    // again (step 7 of the Click), and whether it will get that far from its start.
+    bool identifiesAgain(const QString& text, int32_t deviceId) const;
+    bool changesUnit(const QString& text) const;
     void openProgramLog();
     void readConnectionKeys();
     void chooseInfoFolder();

@@ -142,6 +142,14 @@ public:
     {
         return numbers.value(k - 1) + bytes("00 00 00 05 01 03 02") + char(k >> 8) + char(k & 0xFF);
     }
+    // The reply to request k under another transaction number, as from a peer that puts one
+    // fixed number on every reply.
+    QByteArray replyNumbered(int k, uint16_t number) const
+    {
+        QByteArray frame;
+        frame.append(char(number >> 8)).append(char(number & 0xFF));
+        return frame + bytes("00 00 00 05 01 03 02") + char(k >> 8) + char(k & 0xFF);
+    }
     // A gateway's own exception 0B (the unit did not answer it) to request k.
     QByteArray exception(int k) const { return numbers.value(k - 1) + bytes("00 00 00 03 01 83 0B"); }
 
@@ -174,8 +182,8 @@ TEST_F(NetworkPath, TcpReadAndWriteCarryTheModbusTcpHeader)
     EXPECT_EQ(unit->image().value(100), 256);
     EXPECT_EQ(core().glDiagFlags, -1);
 
-    // Each request carries its own transaction number, counting up.
-    EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 01 00 00 00 06 01 06 00 64 01 00"}));
+    // Each request carries its own transaction number, counting up from 1 (0 is passed over).
+    EXPECT_EQ(wire(), (QStringList{"00 01 00 00 00 06 01 03 00 64 00 02", "00 02 00 00 00 06 01 06 00 64 01 00"}));
     EXPECT_EQ(status.panelText(kPanelConnection), "41 bytes");  // the RTU requests and the replies: (8 + 13) + (8 + 12)
     EXPECT_EQ(connection.idle, 0);
 }
@@ -218,7 +226,7 @@ TEST_F(NetworkPath, UdpCarriesTheSameFrames)
     EXPECT_EQ(hex(core().gbyRxBuf), "01 03 04 00 0A 00 14");
     ASSERT_TRUE(WriteRegister(1, 101, 7));
     EXPECT_EQ(unit->image().value(101), 7);
-    EXPECT_EQ(wire(), (QStringList{"00 00 00 00 00 06 01 03 00 64 00 02", "00 01 00 00 00 06 01 06 00 65 00 07"}));
+    EXPECT_EQ(wire(), (QStringList{"00 01 00 00 00 06 01 03 00 64 00 02", "00 02 00 00 00 06 01 06 00 65 00 07"}));
 }
 
 // A reply that comes after its request has timed out is not the answer to the next request.
@@ -500,12 +508,13 @@ TEST_F(NetworkPath, UdpTakesEachDatagramAsOneFrame)
 }
 
 // Some gateways answer every request with one fixed transaction number. Such a peer never
-// echoes two different non-zero numbers, so each reply that fits its request is taken, also
-// when the requests' numbers pass the peer's own, and the program log says once a connection
-// that the peer does not echo them. A number is spent by a request given up, or answered under
-// its own number while the peer's fixed one is not yet known: the next reply is then dropped
-// as that request's, and the exchange after it works again. Number 0 is never spent by its
-// answer, a value or an exception: the next reply of a peer that answers 0 is taken.
+// echoes two different numbers, so each reply that fits its request is taken, also when the
+// requests' numbers pass the peer's own, and the program log says once a connection that the
+// peer does not echo them. No request carries 0, the number such peers mostly use, so a peer
+// answering 0 is served from the first request on, also after a request given up or answered
+// with an exception. A peer whose number an earlier request carried (its first request carried
+// it) loses one exchange: the next reply is dropped as that request's, and the one after is
+// taken. Its number stays known over a new connection to it.
 TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
 {
     struct Log : ProgramLogSink {
@@ -517,28 +526,34 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
     test::ScriptedTcpPeer tcpPeer;
     ScriptedUdpPeer udpPeer;
     struct Step {
-        uint16_t transaction;  // of the request
         bool answered;
         int16_t result;
         const char* reply = nullptr;  // the peer's reply when not its fixed one
+        bool dropFirst = false;       // the connection drops before this request
     };
     struct Case {
         const char* fixed;  // the peer's reply to every request
         const char* what;
-        QList<Step> steps;
+        uint16_t first;     // the counter at the first request (0: the program's start)
+        QList<Step> steps;  // requests counting up from there
+        int told = 1;       // lines on the program log: one a connection
     } cases[] = {
-        {"00 00 00 00 00 05 01 03 02 00 0A", "every request answered", {{5, true, -1}, {6, true, -1}, {7, true, -1}}},
-        {"00 00 00 00 00 05 01 03 02 00 0A", "from request 0 on", {{0, true, -1}, {1, true, -1}, {2, true, -1}}},
-        {"00 00 00 00 00 05 01 03 02 00 0A", "after a request given up",
-         {{5, true, -1}, {6, false, 0}, {7, true, -1}, {8, true, -1}}},
-        {"00 00 00 00 00 05 01 03 02 00 0A", "after request 0 was answered with an exception",
-         {{0, true, 0, "00 00 00 00 00 03 01 83 02"}, {1, true, -1}, {2, true, -1}}},
-        {"00 00 00 00 00 05 01 03 02 00 0A", "after request 0 was given up",
-         {{0, false, 0}, {1, true, 0}, {2, true, -1}, {3, true, -1}}},
-        {"12 34 00 00 00 05 01 03 02 00 0A", "the requests passing its number",
-         {{0x1232, true, -1}, {0x1233, true, -1}, {0x1234, true, -1}, {0x1235, true, -1}, {0x1236, true, -1}}},
-        {"12 34 00 00 00 05 01 03 02 00 0A", "the first request carrying its number",
-         {{0x1234, true, -1}, {0x1235, true, 0}, {0x1236, true, -1}, {0x1237, true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "every request answered", 5, {{true, -1}, {true, -1}, {true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "from the program's first request on", 0,
+         {{true, -1}, {true, -1}, {true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "after a request given up", 5,
+         {{true, -1}, {false, 0}, {true, -1}, {true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "after the first request was answered with an exception", 0,
+         {{true, 0, "00 00 00 00 00 03 01 83 02"}, {true, -1}, {true, -1}}},
+        {"00 00 00 00 00 05 01 03 02 00 0A", "after the first request was given up", 0,
+         {{false, 0}, {true, -1}, {true, -1}, {true, -1}}},
+        {"12 34 00 00 00 05 01 03 02 00 0A", "the requests passing its number", 0x1232,
+         {{true, -1}, {true, -1}, {true, -1}, {true, -1}, {true, -1}}},
+        {"12 34 00 00 00 05 01 03 02 00 0A", "the first request carrying its number", 0x1234,
+         {{true, -1}, {true, 0}, {true, -1}, {true, -1}}},
+        {"12 34 00 00 00 05 01 03 02 00 0A", "over a new connection once the requests passed its number", 0x1232,
+         {{true, -1}, {true, -1}, {true, -1}, {true, -1, nullptr, true}, {true, -1}},
+         2},
     };
     for (const bool udpPath : {false, true}) {
         SCOPED_TRACE(udpPath ? "UDP" : "TCP");
@@ -548,9 +563,11 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
             socket.close();
             ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
                                       udpPath ? udpPeer.socket.localPort() : tcpPeer.server.serverPort()));
+            core().peerNumbering = {};  // a peer met anew
             log.lines.clear();
+            core().nextTransactionId = c.first;
             for (const Step& step : c.steps) {
-                SCOPED_TRACE(step.transaction);
+                SCOPED_TRACE(core().nextTransactionId);
                 tcpPeer.replies.clear();
                 udpPeer.script.clear();
                 if (step.answered) {
@@ -558,36 +575,86 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
                     tcpPeer.replies = {bytes(reply)};
                     udpPeer.script = {{reply, 0}};
                 }
+                if (step.dropFirst)
+                    socket.close();  // the exchange connects again before it sends
                 core().gbyRxBuf.clear();
-                core().nextTransactionId = step.transaction;
                 EXPECT_EQ(ReadRegisters(1, 100, 1), step.result == -1);
                 if (!step.reply) {
                     EXPECT_EQ(hex(core().gbyRxBuf), step.result == -1 ? QString("01 03 02 00 0A") : QString());
                 }
             }
-            ASSERT_EQ(log.lines.size(), 1);
-            EXPECT_TRUE(log.lines[0].startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"));
-            EXPECT_TRUE(log.lines[0].contains(" does not echo transaction numbers")) << log.lines[0].toStdString();
+            ASSERT_EQ(log.lines.size(), c.told);
+            for (const QString& line : log.lines) {
+                EXPECT_TRUE(line.startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"));
+                EXPECT_TRUE(line.contains(" does not echo transaction numbers")) << line.toStdString();
+            }
         }
     }
     shell().programLog = nullptr;
 }
 
-// A peer that echoes transaction numbers but also sends replies of other requests: each read
-// takes its own reply or none, never another request's. Every case starts on a new connection.
+// Peers that echo transaction numbers but also send replies of other requests (duplicates, late
+// replies after an outage, replies owed on the connection before), peers that put one fixed
+// number on every reply, and peers that stop echoing: each read takes its own reply or none,
+// never another request's, and every read that the case serves gets its own value. Every case
+// starts on a new connection, with the counter where the case says (0: the program's start).
 TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
 {
+    struct Log : ProgramLogSink {
+        bool isOpen() const override { return true; }
+        void printLine(const QString& text) override { lines << text; }
+        QStringList lines;
+    } log;
+    shell().programLog = &log;
     NumberingPeer peer;
     using Frames = QList<QByteArray>;
+    const auto always = [](int) { return true; };
+    // Every reply duplicated, the copy coming before the next reply.
+    const NumberingPeer::Script duplicated = [](const NumberingPeer& p, int k) {
+        return k > 1 ? Frames{p.reply(k - 1), p.reply(k)} : Frames{p.reply(k)};
+    };
+    // Requests 1 to n unanswered; from request n + 1 on each reply comes after one of the
+    // replies owed (a backlog worked off), or after all of them at once.
+    const auto outage = [](int n, bool atOnce) -> NumberingPeer::Script {
+        return [n, atOnce](const NumberingPeer& p, int k) {
+            Frames f;
+            if (k <= n)
+                return f;
+            if (atOnce && k == n + 1) {
+                for (int j = 1; j <= n; ++j)
+                    f << p.reply(j);
+            }
+            if (!atOnce && k - n <= n)
+                f << p.reply(k - n);
+            f << p.reply(k);
+            return f;
+        };
+    };
+    // One fixed number on every reply, from request `from` on; every `silentEvery`-th
+    // request is not answered (0: all are).
+    const auto fixedNumber = [](uint16_t number, int from, int silentEvery) -> NumberingPeer::Script {
+        return [=](const NumberingPeer& p, int k) {
+            if (silentEvery && k % silentEvery == 0)
+                return Frames{};
+            return Frames{k < from ? p.reply(k) : p.replyNumbered(k, number)};
+        };
+    };
+    const char* doesNotEcho = " does not echo transaction numbers";
+    const char* stopped = " no longer echoes transaction numbers";
     struct Case {
         const char* what;
+        uint16_t first;  // the counter at the case's start
         int reads;
-        std::function<bool(int)> answered;  // request k gets its reply in time
+        std::function<bool(int)> served;  // request k gets its own value
         NumberingPeer::Script script;
+        QList<int> dropBefore = {};   // the connection drops before these requests
+        const char* told = nullptr;   // said once on the program log (and panel 1 for `stopped`)
+        int droppedFrom = 1000;       // from this read on, reads not served get frames to drop: they
+                                      // wait long enough to see them (the others need not wait long)
     } cases[] = {
-        {"every reply duplicated, the copy coming before the next reply", 24, [](int) { return true; },
-         [](const NumberingPeer& p, int k) { return k > 1 ? Frames{p.reply(k - 1), p.reply(k)} : Frames{p.reply(k)}; }},
-        {"a gateway's exception 0B, its real reply forwarded with the next one", 24, [](int k) { return k % 4 != 1; },
+        {"every reply duplicated, the copy coming before the next reply", 0x0100, 24, always, duplicated},
+        {"a gateway's exception 0B, its real reply forwarded with the next one", 0x0100, 24,
+         [](int k) { return k % 4 != 1; },
          [](const NumberingPeer& p, int k) {
              Frames f;
              if (k > 1 && k % 4 == 2)
@@ -595,7 +662,7 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
              f << (k % 4 == 1 ? p.exception(k) : p.reply(k));
              return f;
          }},
-        {"a late reply delivered twice", 24, [](int k) { return k % 4 != 1; },
+        {"a late reply delivered twice", 0x0100, 24, [](int k) { return k % 4 != 1; },
          [](const NumberingPeer& p, int k) {
              Frames f;
              if (k > 1 && k % 4 == 2)
@@ -604,7 +671,8 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
                  f << p.reply(k);
              return f;
          }},
-        {"an outage of 20 requests, their replies then forwarded at once", 30, [](int k) { return k < 5 || k >= 25; },
+        {"an outage of 20 requests, their replies then forwarded at once", 0x0100, 30,
+         [](int k) { return k < 5 || k >= 25; },
          [](const NumberingPeer& p, int k) {
              Frames f;
              if (k == 25) {
@@ -615,6 +683,65 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
                  f << p.reply(k);
              return f;
          }},
+        {"17 requests unanswered at the start, their replies coming with the 18th", 0x0100, 20,
+         [](int k) { return k >= 18; }, outage(17, true)},
+        {"10 requests unanswered at the start, their replies then one before each", 0x0100, 24,
+         [](int k) { return k > 10; }, outage(10, false)},
+        {"30 requests unanswered at the start, their replies then one before each", 0x0100, 64,
+         [](int k) { return k > 30; }, outage(30, false)},
+        {"an outage of 20 requests across 65535, their replies coming with the 21st", 0xFFF8, 24,
+         [](int k) { return k > 20; }, outage(20, true)},
+        {"the replies owed on a dropped connection, one before each on the new one", 0x0100, 24,
+         [](int k) { return k < 5 || k >= 11; },
+         [](const NumberingPeer& p, int k) {
+             Frames f;
+             if (k >= 11 && k - 6 <= 10)
+                 f << p.reply(k - 6);
+             if (k < 5 || k >= 11)
+                 f << p.reply(k);
+             return f;
+         },
+         {11}},
+        {"the replies owed on a dropped connection, all at once on the new one", 0x0100, 16,
+         [](int k) { return k < 3 || k >= 9; },
+         [](const NumberingPeer& p, int k) {
+             Frames f;
+             if (k == 9) {
+                 for (int j = 3; j < 9; ++j)
+                     f << p.reply(j);
+             }
+             if (k < 3 || k >= 9)
+                 f << p.reply(k);
+             return f;
+         },
+         {9}},
+        {"the program's first requests, every reply duplicated", 0, 12, always, duplicated},
+        {"the counter coming round past 65535, every reply duplicated", 0xFFFF, 12, always, duplicated},
+        {"a peer answering 0 from the program's first request on", 0, 20, [](int k) { return k % 5 != 0; },
+         fixedNumber(0, 1, 5), {}, doesNotEcho},
+        {"a peer answering 0 across 65535", 0xFFFE, 12, always, fixedNumber(0, 1, 0), {}, doesNotEcho},
+        {"a peer answering 0x1234, the requests passing its number", 0x1230, 20, [](int k) { return k % 5 != 0; },
+         fixedNumber(0x1234, 1, 5), {}, doesNotEcho},
+        {"a peer answering 0x1234, the first request carrying it", 0x1234, 10, [](int k) { return k != 2; },
+         fixedNumber(0x1234, 1, 0), {}, doesNotEcho, 1},
+        {"an echoing peer's owed replies, one in each of 6 exchanges that get none of their own", 0x0100, 24,
+         [](int k) { return k < 5 || k >= 17; },
+         [](const NumberingPeer& p, int k) {
+             if (k >= 11 && k <= 16)
+                 return Frames{p.reply(k - 6)};
+             return k < 5 || k >= 17 ? Frames{p.reply(k)} : Frames{};
+         },
+         {}, nullptr, 11},
+        {"an echoing peer that answers 0 from request 7 on", 0x0100, 20, [](int k) { return k <= 6 || k >= 10; },
+         fixedNumber(0, 7, 0), {}, stopped, 7},
+        {"an echoing peer with duplicates that answers an earlier request's number from request 9 on", 0x1230, 20,
+         [](int k) { return k <= 8 || k >= 12; },
+         [](const NumberingPeer& p, int k) {
+             if (k >= 9)
+                 return Frames{p.replyNumbered(k, 0x1234)};
+             return k > 1 ? Frames{p.reply(k - 1), p.reply(k)} : Frames{p.reply(k)};
+         },
+         {}, stopped, 9},
     };
     for (const bool udpPath : {false, true}) {
         SCOPED_TRACE(udpPath ? "UDP" : "TCP");
@@ -624,23 +751,39 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
             socket.close();
             ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
                                       udpPath ? peer.udp.localPort() : peer.tcp.serverPort()));
+            core().peerNumbering = {};  // a peer met anew, as after the program's start
             peer.numbers.clear();
             peer.script = c.script;
-            core().nextTransactionId = 0x0100;
+            log.lines.clear();
+            status.clear();
+            core().nextTransactionId = c.first;
             int wrong = 0;
             int right = 0;
             int expected = 0;
             for (int k = 1; k <= c.reads; ++k) {
+                if (c.dropBefore.contains(k))
+                    socket.close();  // the exchange connects again before it sends
                 // A reply that comes is in at once; a wait that no reply ends need not be long.
-                clock.setRealGraceMs(c.answered(k) ? 2000 : 20);
-                expected += c.answered(k) ? 1 : 0;
+                clock.setRealGraceMs(c.served(k) ? 2000 : k >= c.droppedFrom ? 300 : 20);
+                expected += c.served(k) ? 1 : 0;
                 if (!ReadRegisters(1, 100, 1))
                     continue;
                 const int value = uint8_t(core().gbyRxBuf[3]) * 256 + uint8_t(core().gbyRxBuf[4]);
                 ++(value == k ? right : wrong);
             }
             EXPECT_EQ(wrong, 0) << "values taken from the replies to other requests";
-            EXPECT_EQ(right, expected) << "every request answered in time gets its own value";
+            EXPECT_EQ(right, expected) << "every read the case serves gets its own value";
+            EXPECT_FALSE(peer.numbers.contains(bytes("00 00"))) << "no request carries 0";
+            const QStringList told = c.told ? log.lines.filter(QString::fromLatin1(c.told)) : QStringList();
+            EXPECT_EQ(log.lines.size(), c.told ? 1 : 0) << log.lines.join('\n').toStdString();
+            EXPECT_EQ(told.size(), c.told ? 1 : 0);
+            if (c.told == stopped) {
+                const QString line = told.value(0);
+                EXPECT_TRUE(line.startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"))
+                    << line.toStdString();
+                EXPECT_EQ(status.history(kPanelStatus).filter(stopped), QStringList{line}) << "said once on panel 1";
+            }
         }
     }
+    shell().programLog = nullptr;
 }

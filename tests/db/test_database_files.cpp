@@ -219,3 +219,34 @@ TEST(InfoDatabase, ATableWithoutAColumnOfTheSchemaIsReportedAsDamaged)
               "Restore the file from a backup, or move it out of its folder so that VozedadUZ creates a new, "
               "empty Info database at its next start.");
 }
+// A file whose pages past the first are damaged opens and lists its tables like a sound one;
+// the start check reads every page, so such a file is reported as damaged, whichever page it
+// is, and left exactly as it was.
+TEST(InfoDatabase, AnyDamagedPageIsFoundAtTheStartCheck)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KeltavoxInfo.mdb");
+    ASSERT_NO_FATAL_FAILURE(makeInfoDatabase(path, {}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    constexpr int kPage = 4096;
+    ASSERT_EQ(good.size() % kPage, 0);
+    for (qsizetype page = 1; page < good.size() / kPage; ++page) {
+        SCOPED_TRACE(page);
+        QByteArray damaged = good;
+        damaged.replace(page * kPage, kPage, QByteArray(kPage, '\x55'));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+
+        QString why;
+        EXPECT_FALSE(DatabaseFiles::ensureInfoDatabase(path, &why));
+        EXPECT_TRUE(why.startsWith("The Info database " + path + " is damaged (")) << why.toStdString();
+        EXPECT_TRUE(why.endsWith(DatabaseFiles::damagedInfoAdvice())) << why.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged);
+        file.close();
+    }
+}

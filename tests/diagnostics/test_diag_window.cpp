@@ -609,6 +609,37 @@ TEST_F(DiagWindow, CanvasesPaintTheirScenesThroughOneTransformAndRepaintOnlyANew
     EXPECT_FALSE(w->labSize()->isVisible());
 }
 
+// A canvas and the scene it shows go in either order (a window's logic, which owns the scenes,
+// goes before the window's child canvases): neither reaches the other once it has gone. The
+// sanitizer build (scripts/test.sh --sanitize) shows any touch of the freed one.
+TEST(PlotCanvasLifetime, ACanvasAndItsSceneGoInEitherOrder)
+{
+    for (const bool sceneFirst : {true, false}) {
+        SCOPED_TRACE(sceneFirst ? "scene goes first" : "canvas goes first");
+        auto scene = std::make_unique<diag::PlotScene>();
+        auto canvas = std::make_unique<diag::PlotCanvas>(QRectF(0, 0, 100, 100), diag::kBlack);
+        canvas->resize(50, 50);
+        canvas->fixedScene().line({0, 50}, {100, 50}, diag::kGreen);
+        canvas->setScene(scene.get());
+        scene->box({10, 10}, {40, 40}, diag::kGreen);
+        EXPECT_EQ(canvas->grab().toImage().pixelColor(12, 12), QColor(0, 255, 0));
+        if (sceneFirst) {
+            scene.reset();
+            // Only the fixed lines are left to paint.
+            const QImage shot = canvas->grab().toImage();
+            EXPECT_EQ(shot.pixelColor(12, 12), QColor(0, 0, 0));
+            EXPECT_EQ(shot.pixelColor(12, 25), QColor(0, 255, 0));
+            canvas.reset();
+        } else {
+            canvas.reset();
+            scene->line({0, 0}, {100, 100}, diag::kGreen);
+            scene->clear();
+            EXPECT_EQ(scene->clearCount(), 1);
+            scene.reset();
+        }
+    }
+}
+
 // "Log" asks for the file and starts the log: the toggle stays down as "End Log" with the header
 // in the file beside the pick; released, it reads "LOG". The file dialog does not deactivate the
 // window.

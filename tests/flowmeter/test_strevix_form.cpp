@@ -5,8 +5,10 @@
 
 #include "FlowUnitFixture.h"
 #include "SettleWindows.h"
+#include "SlowClick.h"
 #include "WindowInput.h"
 #include "flowmeter/FlowClockWrites.h"
+#include "flowmeter/StrevixMLogic.h"
 #include "flowmeter/StrevixMService.h"
 #include "flowmeter/frmStrevixM.h"
 #include "platform/WidgetPrompts.h"
@@ -278,6 +280,60 @@ TEST_F(StrevixFormTest, AListChoiceMadeWithTheMouseIsWrittenBeforeTheReadTheClic
     EXPECT_EQ(row0->currentText(), choice);
 }
 
+// A row changed ("Total Mode" chosen with the mouse, "Vol(CM)" typed) and then "Read All
+// Parameters" clicked a little slowly: the press leaves the row, whose write greys the button,
+// and the release comes while the button is grey. The click was made on the enabled button: the
+// row is written, and Read All runs once the window has enabled the button again.
+TEST_F(StrevixFormTest, AClickReleasedWhileTheRowsWriteGreysTheButtonActsAfterIt)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QPushButton* read = w->command(StrevixCommand::ReadAll);
+    struct Case {
+        int row;
+        const char* typed;  // else the list's other entry chosen with the mouse
+        quint16 address;    // the register the row writes last
+        bool wide;          // the value spans it and the register before it
+        int value;
+    };
+    // The volume first: the other total mode hides it.
+    const QList<Case> cases{
+        {StrevixMLogic::Volume, "12", 2014, true, 120000},  // in 0.0001 m3
+        {StrevixMLogic::TotalMode, nullptr, 93, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        QComboBox* box = w->cboParameter(c.row);
+        if (c.typed) {
+            test::clickInto(box);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            test::pressKey(Qt::Key_A, Qt::ControlModifier);
+            test::typeKeys(QString::fromLatin1(c.typed));
+        } else {
+            ASSERT_TRUE(test::chooseWithMouse(box, box->itemText(box->currentIndex() == 0 ? 1 : 0)));
+        }
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        line.sim.log().clear();
+        EXPECT_TRUE(test::clickReleasedWhileGrey(read)) << "the release came while the row was written";
+        QTest::qWait(300);
+        test::settleWindows();
+        const QStringList wire = line.wire();
+        qsizetype lastWrite = -1;
+        for (qsizetype i = 0; i < wire.size(); ++i) {
+            if (wire[i].startsWith(QLatin1String("01 06")))
+                lastWrite = i;
+        }
+        ASSERT_GE(lastWrite, 0) << "the row is written: " << wire.join(" | ").toStdString();
+        const sim::RegisterImage& unit = line.unit->image();
+        EXPECT_EQ((c.wide ? unit.value(quint16(c.address - 1)) * 65536 : 0) + unit.value(c.address), c.value);
+        EXPECT_LT(lastWrite, wire.size() - 1) << "Read All ran after the write: " << wire.join(" | ").toStdString();
+        EXPECT_TRUE(read->isEnabled());
+        EXPECT_FALSE(read->isDown());
+    }
+}
+
 // "Log Totaliser" asks for a file that may be new: a name typed without extension starts the
 // log in that name + ".xls"; the same name again asks whether to replace it.
 TEST_F(StrevixFormTest, TheTotaliserLogStartsANewFileAndAsksBeforeReplacingIt)
@@ -332,4 +388,44 @@ TEST_F(StrevixFormTest, TheTotaliserLogStartsANewFileAndAsksBeforeReplacingIt)
     EXPECT_EQ(contents(), header);
     click(log);
     EXPECT_FALSE(log->isChecked());
+}
+
+// "Total Mode:", the row the window puts the focus in when it opens, takes no wheel turn: with the
+// pointer resting on it just after the window opened, a notch chooses nothing and the next click
+// on "Read All Parameters" writes nothing (register 93 keeps its mode). Clicked by the user and
+// then turned, it chooses, and that click writes it.
+TEST_F(StrevixFormTest, TheRowTheWindowFocusedTakesNoWheelTurnUnlessTheUserClickedIt)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    test::settleWindows();
+    QPushButton* read = w->command(StrevixCommand::ReadAll);
+    const auto clickReadAll = [&] {
+        QTest::mouseClick(read, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read->isEnabled(); }, 10000));
+        QTest::qWait(100);
+        test::settleWindows();
+    };
+    QComboBox* totalMode = w->cboParameter(0);
+    ASSERT_EQ(QApplication::focusWidget(), totalMode) << "the window put the focus in Total Mode";
+    const QString shown = totalMode->currentText();
+    const quint16 mode = line.unit->image().value(93);
+
+    line.sim.log().clear();
+    ASSERT_TRUE(test::turnWheelToAnotherEntry(totalMode));
+    EXPECT_EQ(totalMode->currentText(), shown);
+    clickReadAll();
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(93), mode);
+    EXPECT_EQ(totalMode->currentText(), shown);
+
+    ASSERT_TRUE(test::clickListBox(totalMode));
+    ASSERT_TRUE(test::turnWheelToAnotherEntry(totalMode));
+    EXPECT_NE(totalMode->currentText(), shown);
+    line.sim.log().clear();
+    clickReadAll();
+    EXPECT_FALSE(line.writes().isEmpty()) << "the row's choice is written";
+    EXPECT_NE(line.unit->image().value(93), mode);
 }

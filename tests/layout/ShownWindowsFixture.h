@@ -8,15 +8,20 @@
 #include "MainWindowE2E.h"
 #include "WindowChecks.h"
 
+#include "core/Exchange.h"
 #include "mainwindow/frmMain.h"
+#include "platform/Waiter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -140,32 +145,42 @@ public:
                                            const QWidget* over = nullptr)
     {
         auto looking = std::make_shared<bool>(true);
+        // The look holds itself only weakly (the next timer holds it), so that it goes once it
+        // stops looking again.
         auto look = std::make_shared<std::function<void()>>();
-        *look = [title, inside, over, look, looking] {
+        const std::weak_ptr<std::function<void()>> self = look;
+        *look = [title, inside, over, self, looking] {
             if (!*looking)
                 return;
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal == over || !modal->isVisible()
                 || !modal->windowTitle().startsWith(QString::fromLatin1(title))) {
-                QTimer::singleShot(10, *look);
+                if (const auto again = self.lock())
+                    QTimer::singleShot(10, [again] { (*again)(); });
                 return;
             }
             settleWindows();
             *looking = false;
+            // `inside` may close and destroy the window.
+            const QPointer<QWidget> shown(modal);
             inside(*modal);
-            if (modal->isVisible())
-                modal->close();
+            if (shown && shown->isVisible())
+                shown->close();
         };
-        QTimer::singleShot(0, *look);
+        QTimer::singleShot(0, [look] { (*look)(); });
         return looking;
     }
+    // What runs while a window that runs its own event loop is shown: the checks over every
+    // shown window. A test that does something else there overrides it.
+    virtual void whileModalShown(const char* title) { checkShownWindows(title); }
+
     // Opens a window that runs its own event loop with `open`: the checks run while it is shown.
     void openModal(const std::function<void()>& open, const char* title, const QWidget* over = nullptr)
     {
         const std::shared_ptr<bool> looking = whenModal(
             title,
             [this, title](QWidget&) {
-                checkShownWindows(title);
+                whileModalShown(title);
                 checkedWhileModal = true;
             },
             over);
@@ -185,6 +200,91 @@ public:
         open();
         *looking = false;
     }
+
+    // ---- Closing as the user closes windows
+
+    enum class CloseWhen {
+        AtRest,         // nothing in flight
+        DuringSlowRead, // while the program waits for a late reply of the unit
+    };
+    static const char* closeWhenName(CloseWhen when)
+    {
+        return when == CloseWhen::AtRest ? "AtRest" : "DuringSlowRead";
+    }
+
+    // Every window of the program shown but the main window, closed with the window system's
+    // close button (a close event from the window's native window), modal ones included.
+    std::vector<QPointer<QWidget>> otherShownWindows() const
+    {
+        std::vector<QPointer<QWidget>> others;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = w->windowType();
+            if (w != window.get() && w->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
+                others.emplace_back(w);
+        }
+        return others;
+    }
+    void closeOtherWindows()
+    {
+        // Closing one window may close or destroy another: each is looked at again first.
+        for (const QPointer<QWidget>& w : otherShownWindows()) {
+            if (!w || !w->isVisible())
+                continue;
+            if (QWindow* native = w->windowHandle())
+                native->close();
+            else
+                w->close();
+        }
+    }
+
+    // Every window but the main window closed, at rest or during a slow read: from then on the
+    // simulator answers every request kSlowReplyMs late (real time, within the clock's grace, so
+    // the reply still comes), and at the first request that reaches it every window is closed from
+    // within the program's wait for the reply. Virtual time runs on up to kQuietMs for a window
+    // that reads only on its poll; where nothing reads in that time the windows close at rest.
+    // Returns whether the closing came while an exchange was in flight.
+    bool closeAsUser(CloseWhen when)
+    {
+        if (when == CloseWhen::AtRest) {
+            closeOtherWindows();
+            settleWindows();
+            return false;
+        }
+        struct Closing {
+            bool asked = false;
+            bool done = false;
+            bool duringRead = false;
+        };
+        const auto closing = std::make_shared<Closing>();
+        sim.faults().add(sim::Fault::delay(kSlowReplyMs));
+        const QMetaObject::Connection watch = QObject::connect(
+            &sim.log(), &sim::RequestLog::added, window.get(), [this, closing](const sim::LogEntry& entry) {
+                if (entry.kind != sim::LogEntry::Kind::Request || closing->asked)
+                    return;
+                closing->asked = true;
+                QTimer::singleShot(0, window.get(), [this, closing] {
+                    closing->duringRead = IsExchangeBusy();
+                    closeOtherWindows();
+                    closing->done = true;
+                });
+            });
+        for (int waited = 0; !closing->asked && waited < kQuietMs; waited += 100)
+            WaitMs(100);
+        QObject::disconnect(watch);
+        if (!closing->asked) {
+            closeOtherWindows();
+            closing->done = true;
+        }
+        // The late reply comes and the wait that took it ends.
+        for (int i = 0; i < 100 && (!closing->done || IsExchangeBusy()); ++i)
+            QTest::qWait(10);
+        sim.faults().clear();
+        settleWindows();
+        return closing->duringRead;
+    }
+
+    static constexpr int kSlowReplyMs = 150;
+    static constexpr int kQuietMs = 5000;
 
     // The test's window was checked while its event loop ran.
     bool checkedWhileModal = false;

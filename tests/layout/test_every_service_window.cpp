@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace vz;
@@ -53,8 +54,8 @@ const std::vector<AllowedOverlap> kIntendedOverlaps{
 
 // ---- The windows and how the user opens them
 
-class EveryServiceWindow;
-using Opener = std::function<void(EveryServiceWindow&)>;
+class ServiceWindows;
+using Opener = std::function<void(ServiceWindows&)>;
 
 struct WindowCase {
     const char* name;
@@ -72,9 +73,10 @@ void PrintTo(const WindowCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EveryServiceWindow : public ShownWindowsFixture, public ::testing::WithParamInterface<WindowCase> {
+// The main window with the services of the service and link windows.
+class ServiceWindows : public ShownWindowsFixture {
 protected:
-    EveryServiceWindow()
+    ServiceWindows()
         : ShownWindowsFixture(kIntendedOverlaps)
     {
     }
@@ -157,20 +159,20 @@ public:
 
 Opener menu(const char* name)
 {
-    return [name](EveryServiceWindow& t) { t.menuItem(name); };
+    return [name](ServiceWindows& t) { t.menuItem(name); };
 }
 Opener mainButton(const char* name)
 {
-    return [name](EveryServiceWindow& t) { t.mainButton(name); };
+    return [name](ServiceWindows& t) { t.mainButton(name); };
 }
 Opener modal(Opener open, const char* title)
 {
-    return [open, title](EveryServiceWindow& t) { t.openModal([&] { open(t); }, title); };
+    return [open, title](ServiceWindows& t) { t.openModal([&] { open(t); }, title); };
 }
 // The Options dialog, then its button `button`, which opens the modal window titled `title`.
 Opener fromOptions(const char* button, const char* title)
 {
-    return [button, title](EveryServiceWindow& t) {
+    return [button, title](ServiceWindows& t) {
         t.openModalFrom([&] { t.menuItem("mnuViewOptions"); }, "Options", button, title);
     };
 }
@@ -179,10 +181,10 @@ const WindowCase kWindows[] = {
     // File > "Error Detected" (level 7).
     {"ErrFromUnit", 0, 7, false, false, menu("mnuFileErrDetected"), "Error"},
     // The service controls in the main window, and File > "Test" (the service switch, level 8).
-    {"ServiceControls", 0, 8, true, false, [](EveryServiceWindow&) {}, "Kelta Vox"},
+    {"ServiceControls", 0, 8, true, false, [](ServiceWindows&) {}, "Kelta Vox"},
     {"Test", 0, 8, true, false, menu("mnuFileTest"), "Reading Test"},
     // The toolbar's "Parameters" > "Quick Start" on a link modem: its set-up window.
-    {"LinkModemSetup", 5, 0, false, false, [](EveryServiceWindow& t) { t.buttonItem("Parameters", "QuickStart"); }, "Quick Start - Modem Setup"},
+    {"LinkModemSetup", 5, 0, false, false, [](ServiceWindows& t) { t.buttonItem("Parameters", "QuickStart"); }, "Quick Start - Modem Setup"},
     // Options > the client's, the site's and the device's buttons: the record editor.
     {"SiteEditor", 0, 0, false, false, fromOptions("cmdSite", "SITE INFORMATION"), "SITE INFORMATION"},
     {"ClientEditor", 0, 0, false, false, fromOptions("cmdClient", "CLIENT INFORMATION"), "CLIENT INFORMATION"},
@@ -199,6 +201,8 @@ const WindowCase kWindows[] = {
 
 }  // namespace
 
+class EveryServiceWindow : public ServiceWindows, public ::testing::WithParamInterface<WindowCase> {};
+
 TEST_P(EveryServiceWindow, OpensInPlaceWithEveryTextWholeAndItsControlsApart)
 {
     const WindowCase& c = GetParam();
@@ -211,3 +215,39 @@ TEST_P(EveryServiceWindow, OpensInPlaceWithEveryTextWholeAndItsControlsApart)
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryServiceWindow, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
+
+// Each window of the list opened as above, then closed as the user closes it, at rest and while
+// the program waits for a late reply of the unit, as the program's other windows are
+// (EveryWindowCloses): nothing it left behind is touched after it has gone, no window but the main
+// window stays shown and no exchange is left in flight.
+class EveryServiceWindowCloses
+    : public ServiceWindows,
+      public ::testing::WithParamInterface<std::tuple<WindowCase, ShownWindowsFixture::CloseWhen>> {
+protected:
+    void whileModalShown(const char*) override { closeAsUser(std::get<1>(GetParam())); }
+};
+
+TEST_P(EveryServiceWindowCloses, WithoutTouchingWhatItLeftBehind)
+{
+    const auto& [c, when] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
+    ASSERT_NO_FATAL_FAILURE(c.open(*this));
+    settleWindows();
+    if (!checkedWhileModal)
+        closeAsUser(when);
+    QStringList left;
+    for (const QPointer<QWidget>& w : otherShownWindows())
+        left << w->windowTitle();
+    EXPECT_TRUE(left.isEmpty()) << "still shown: " << left.join(", ").toStdString();
+    EXPECT_FALSE(IsExchangeBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, EveryServiceWindowCloses,
+    ::testing::Combine(::testing::ValuesIn(kWindows),
+                       ::testing::Values(ShownWindowsFixture::CloseWhen::AtRest,
+                                         ShownWindowsFixture::CloseWhen::DuringSlowRead)),
+    [](const ::testing::TestParamInfo<std::tuple<WindowCase, ShownWindowsFixture::CloseWhen>>& p) {
+        return std::string(std::get<0>(p.param).name) + "_"
+            + ShownWindowsFixture::closeWhenName(std::get<1>(p.param));
+    });

@@ -45,6 +45,7 @@
 #include <memory>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace vz;
@@ -78,8 +79,8 @@ const std::vector<AllowedOverlap> kIntendedOverlaps = [] {
 
 // ---- The windows and how the user opens them
 
-class EveryWindow;
-using Opener = std::function<void(EveryWindow&)>;
+class OpenedWindows;
+using Opener = std::function<void(OpenedWindows&)>;
 
 struct WindowCase {
     const char* name;
@@ -95,9 +96,10 @@ void PrintTo(const WindowCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EveryWindow : public ShownWindowsFixture, public ::testing::WithParamInterface<WindowCase> {
+// The main window with the services of every window the list opens.
+class OpenedWindows : public ShownWindowsFixture {
 protected:
-    EveryWindow()
+    OpenedWindows()
         : ShownWindowsFixture(kIntendedOverlaps)
     {
     }
@@ -253,24 +255,24 @@ public:
 
 Opener setup(const char* key)
 {
-    return [key](EveryWindow& t) { t.setupItem(key); };
+    return [key](OpenedWindows& t) { t.setupItem(key); };
 }
 Opener toolbar(const char* key)
 {
-    return [key](EveryWindow& t) { t.toolbar(key); };
+    return [key](OpenedWindows& t) { t.toolbar(key); };
 }
 Opener modal(Opener open, const char* title)
 {
-    return [open, title](EveryWindow& t) { t.openModal([&] { open(t); }, title); };
+    return [open, title](OpenedWindows& t) { t.openModal([&] { open(t); }, title); };
 }
 Opener menu(const char* name)
 {
-    return [name](EveryWindow& t) { t.menuItem(name); };
+    return [name](OpenedWindows& t) { t.menuItem(name); };
 }
 // The diagnostics window, then a button of it.
 Opener diagnosticsThen(const char* button)
 {
-    return [button](EveryWindow& t) {
+    return [button](OpenedWindows& t) {
         t.toolbar("Diagnostic");
         t.clickIn("Diagnostics", button);
     };
@@ -279,7 +281,7 @@ Opener diagnosticsThen(const char* button)
 // Quick Start's "PumpControl" entry, then a bit-switch row of the Pump Control window.
 Opener pumpRow(int row)
 {
-    return [row](EveryWindow& t) {
+    return [row](OpenedWindows& t) {
         ASSERT_NO_FATAL_FAILURE(t.openPumpControl());
         frmPumpCtrl* pump = t.pumpControl();
         ASSERT_NE(pump, nullptr);
@@ -306,10 +308,10 @@ const WindowCase kWindows[] = {
     {"Diagnostics", 0, 0, false, toolbar("Diagnostic"), "Diagnostic"},
     {"DiagnosticsTankMode", 0, 0, false, diagnosticsThen("togMode"), "Diagnostic"},
     {"DiagnosticsShowData", 0, 0, false, diagnosticsThen("cmdData"), "Diagnostic"},
-    {"ProbeLogger", 0, 8, true, [](EveryWindow& t) { t.mainButton("cmdSDCard"); }, "Rillmoor"},
+    {"ProbeLogger", 0, 8, true, [](OpenedWindows& t) { t.mainButton("cmdSDCard"); }, "Rillmoor"},
     {"FlowTransmitter", 8, 0, false, setup("Flow"), "Brevan Flow"},
     {"FlowTable", 8, 0, false,
-     [](EveryWindow& t) {
+     [](OpenedWindows& t) {
          t.setupItem("Flow");
          t.clickIn("Brevan Flow", "cmdFlowMax");
      },
@@ -318,7 +320,7 @@ const WindowCase kWindows[] = {
     // Report > "Preview Current Setup": the report in the print preview, "No" to saving after it.
     {"ReportPreview", 0, 0, false,
      modal(
-         [](EveryWindow& t) {
+         [](OpenedWindows& t) {
              t.answer(Prompts::No, "Do you want to save current settings?", "Current Settings");
              t.buttonItem("Report", "PreCurrentSetup");
          },
@@ -329,25 +331,25 @@ const WindowCase kWindows[] = {
     {"SavedSettings", 0, 0, false, menu("mnuFileSave"), "Capture & Save Setup Data"},
     // The toolbar's "TankView" over a site of three units.
     {"TankView", 0, 0, false,
-     [](EveryWindow& t) {
+     [](OpenedWindows& t) {
          ASSERT_NO_FATAL_FAILURE(t.siteOfUnits(3, 0));
          t.toolbar("TankView");
      },
      "Network View"},
     // Output Adjustment's "View Logged Data" on the flow transmitter.
     {"LoggedData", 8, 0, false,
-     [](EveryWindow& t) {
+     [](OpenedWindows& t) {
          t.setupItem("OutputAdjust");
          t.clickCaption("Output Adjustment", "View Logged Data");
      },
      "Logged Data"},
-    {"PumpControl", 0, 7, false, [](EveryWindow& t) { t.openPumpControl(); }, "Pump Control"},
+    {"PumpControl", 0, 7, false, [](OpenedWindows& t) { t.openPumpControl(); }, "Pump Control"},
     {"PumpDirFlags", 0, 7, false, modal(pumpRow(frmPumpCtrl::kDirFlagsRow), "Pump - Dir Flags"), "Pump - Dir Flags"},
     {"PumpAdvControls", 0, 7, false, modal(pumpRow(frmPumpCtrl::kAdvCtrlsRow), "Pump - Adv Controls"),
      "Pump - Adv Controls"},
     // The diagnostics window in tank mode, then its "Clarifier" button.
     {"AdvSonar", 0, 0, false,
-     [](EveryWindow& t) {
+     [](OpenedWindows& t) {
          t.toolbar("Diagnostic");
          t.clickIn("Diagnostics", "togMode");
          t.clickIn("Diagnostics", "cmdClarifer");
@@ -357,6 +359,8 @@ const WindowCase kWindows[] = {
 };
 
 }  // namespace
+
+class EveryWindow : public OpenedWindows, public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(EveryWindow, OpensInPlaceWithEveryTextWholeAndItsControlsApart)
 {
@@ -370,3 +374,47 @@ TEST_P(EveryWindow, OpensInPlaceWithEveryTextWholeAndItsControlsApart)
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryWindow, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
+
+// ---- Every window closed
+
+// Each window of the list opened as above, then closed as the user closes it: at rest, and while
+// the program waits for a late reply of the unit (a window that polls is closed in the middle of
+// its poll). Whatever the window leaves behind must not be touched once it has gone: the sanitizer
+// build (scripts/test.sh --sanitize) fails the test on any touch of freed memory, then or when the
+// services that made the windows go at the end. Afterwards no window but the main window is shown
+// and no exchange is left in flight.
+class EveryWindowCloses : public OpenedWindows,
+                          public ::testing::WithParamInterface<std::tuple<WindowCase, ShownWindowsFixture::CloseWhen>> {
+protected:
+    // A window with its own event loop closes from within that loop.
+    void whileModalShown(const char*) override { closedDuringRead = closeAsUser(std::get<1>(GetParam())); }
+
+    bool closedDuringRead = false;
+};
+
+TEST_P(EveryWindowCloses, WithoutTouchingWhatItLeftBehind)
+{
+    const auto& [c, when] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
+    ASSERT_NO_FATAL_FAILURE(c.open(*this));
+    settleWindows();
+    if (!checkedWhileModal)
+        closedDuringRead = closeAsUser(when);
+    // Which windows were closed in the middle of an exchange (in the test's XML report).
+    RecordProperty("closed_during_read", closedDuringRead ? "yes" : "no");
+    QStringList left;
+    for (const QPointer<QWidget>& w : otherShownWindows())
+        left << w->windowTitle();
+    EXPECT_TRUE(left.isEmpty()) << "still shown: " << left.join(", ").toStdString();
+    EXPECT_FALSE(IsExchangeBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, EveryWindowCloses,
+    ::testing::Combine(::testing::ValuesIn(kWindows),
+                       ::testing::Values(ShownWindowsFixture::CloseWhen::AtRest,
+                                         ShownWindowsFixture::CloseWhen::DuringSlowRead)),
+    [](const ::testing::TestParamInfo<std::tuple<WindowCase, ShownWindowsFixture::CloseWhen>>& p) {
+        return std::string(std::get<0>(p.param).name) + "_"
+            + ShownWindowsFixture::closeWhenName(std::get<1>(p.param));
+    });

@@ -22,6 +22,7 @@
 #include "switches/frmCorvSetup.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -241,4 +242,45 @@ TEST_F(UnitChange, OptionsOkShowsTheFlowElementCaptionsWithOneColon)
 
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(screen->labelWidget(14 + k)->text(), captions[k]);
+}
+
+// Two units on the bus (01 and 02), the program addressing 02 with Quick Start open. A wheel
+// notch with the pointer resting on the toolbar's device-ID list, which the user has not given
+// the focus, addresses no other unit: unit 02 stays in use, Quick Start stays open. Choosing 01
+// with the mouse identifies it, and Quick Start, which showed unit 02's values, closes: typing
+// into it can no longer write 02's figures to unit 01.
+TEST_F(UnitChange, TheDeviceIdListTakesNoStrayWheelTurnAndAnotherUnitClosesItsWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(seedTags({"01", "02"}));
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    sim.bus().addUnit(2, modelImage(0));
+    QComboBox* ids = window->deviceIdCombo();
+    ASSERT_TRUE(chooseWithMouse(ids, "02"));
+    ASSERT_EQ(shell().glDeviceID, 2);
+    ASSERT_EQ(shell().identity.ModelCode, 0);
+    ASSERT_NO_FATAL_FAILURE(setupItem("QuickStart"));
+    QPointer<frmQuickStart> screen = quickStart->window();
+    ASSERT_TRUE(screen && screen->isVisible());
+
+    for (const bool mainActive : {false, true}) {
+        SCOPED_TRACE(mainActive ? "main window active" : "Quick Start active");
+        if (mainActive) {
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            settleWindows();
+        }
+        ASSERT_TRUE(turnWheel(ids, 1));  // up the list, towards 01
+        EXPECT_EQ(ids->currentText(), "02");
+        EXPECT_EQ(shell().glDeviceID, 2);
+        EXPECT_TRUE(window->windowTitle().contains("ID: 002")) << window->windowTitle().toStdString();
+        EXPECT_TRUE(screen && screen->isVisible());
+    }
+
+    ASSERT_TRUE(chooseWithMouse(ids, "01"));
+    EXPECT_EQ(shell().glDeviceID, 1);
+    EXPECT_TRUE(window->windowTitle().contains("ID: 001")) << window->windowTitle().toStdString();
+    EXPECT_FALSE(screen && screen->isVisible());
+    EXPECT_EQ(shell().gFormOpen[0], 0);
+    QWidget* info = setupScreens->info();
+    EXPECT_TRUE(info && info->isVisible()) << "the Info screen shows the new unit";
 }

@@ -110,7 +110,7 @@ TEST_F(Connect, OverTcpIdentifiesTheUnitAndHangupRestoresTheDisconnectedLook)
     ScopedForms forms;
 
     clickConnect();
-    EXPECT_EQ(wire(), QStringList({"00 00 00 00 00 06 01 03 00 01 00 06"}));
+    EXPECT_EQ(wire(), QStringList({"00 01 00 00 00 06 01 03 00 01 00 06"}));
     EXPECT_EQ(status.panelText(kPanelStatus), kModelZeroSuccess);
     EXPECT_EQ(status.history(kPanelStatus).mid(0, 2), QStringList({"Connecting, please wait...", "Connected"}));
     EXPECT_EQ(firstButton(), kConnectedLook);

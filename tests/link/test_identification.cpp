@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(shell().connected);
     }
 
-    // The unit at address 1 now has this image; the next request carries transaction number 0.
+    // The unit at address 1 now has this image; the next request carries transaction number 1
+    // (the counter at 0, which no request carries).
     void unitIs(const sim::RegisterImage& image)
     {
         sim.bus().removeUnit(1);
@@ -107,7 +108,7 @@ TEST_F(Identify, DecodesEachKindOfUnit)
         EXPECT_EQ(id.oldAmpSoftVer, c.oldFirmware);
         EXPECT_EQ(id.SoftVersion, c.version);
         EXPECT_EQ(status.panelText(kPanelStatus), QString("*Reading ID: 1 was Successful") + c.statusTail);
-        EXPECT_EQ(wire(), QStringList({"00 00 00 00 00 06 01 03 00 01 00 06"}));
+        EXPECT_EQ(wire(), QStringList({"00 01 00 00 00 06 01 03 00 01 00 06"}));
         if (c.table != 0) {
             EXPECT_TRUE(params().gvParamTable == *params().storedTable(c.table)) << "table of map " << c.table;
         }
@@ -140,7 +141,7 @@ TEST_F(Identify, ARadarUnitReadsItsCableTypeWhereItsKindKeepsIt)
         EXPECT_EQ(shell().identity.gbSmartTdr, c.smart);
         EXPECT_EQ(shell().identity.CableTypeText, c.text);
         EXPECT_EQ(params().gvParamTable.at(4, 1, ParamColumn::AddressDecNew).toNumber(), c.reg);
-        EXPECT_EQ(wire().last(), QStringLiteral("00 01 00 00 00 06 01 03 %1 00 01")
+        EXPECT_EQ(wire().last(), QStringLiteral("00 02 00 00 00 06 01 03 %1 00 01")
                                      .arg(hex(QByteArray(1, char(c.reg >> 8)) + QByteArray(1, char(c.reg & 0xFF)))));
         EXPECT_EQ(status.panelText(kPanelStatus), "*Reading ID: 1 was Successful. Model is KELTA VOX GWR.");
     }

@@ -114,7 +114,7 @@ TEST_F(MainWindowLink, ConnectAndHangupOnTheToolbarOverTcp)
     EXPECT_EQ(first->toolTip(), "Disable Communication");
     EXPECT_TRUE(first->isEnabled());
     EXPECT_EQ(w.statusPanels().panelText(kPanelStatus), "*Reading ID: 1 was Successful. Model is Acoustic Wave.");
-    EXPECT_EQ(wire(), QStringList({"00 00 00 00 00 06 01 03 00 01 00 06"}));
+    EXPECT_EQ(wire(), QStringList({"00 01 00 00 00 06 01 03 00 01 00 06"}));
     EXPECT_EQ(w.toolBar()->property("HelpContextID").toInt(), 99000500);
     EXPECT_TRUE(w.buttonMenuItem("Parameters", "QuickStart")->isVisible());
     EXPECT_TRUE(w.toolbarButton("Diagnostic")->isEnabled());

@@ -284,23 +284,63 @@ TEST_F(DeviceInUse, ChoosingAnotherDeviceIdentifiesItTwice)
     }
 }
 
-// "Write ID" from the device record: a device ID is a unit address, a whole number. "1,5" or
-// "1.5" typed into the record is refused with its text when the click on "Write ID" leaves the
-// box, before anything is sent (it was rounded to 2 and written, while the program compared the
-// echo with 1.5, called the change failed and went on addressing a unit that had moved).
-TEST_F(DeviceInUse, WriteIdRefusesAnIdThatIsNoWholeNumberBeforeAnythingIsSent)
+// "Write ID" from the device record: a device ID is a unit address, a whole number from 1 to 255.
+// "1,5", "1.5", 300 or 0 typed into the record is refused with its text when the click on
+// "Write ID" leaves the box, and the click stops: nothing is asked and nothing is sent (a
+// fraction was rounded and written; 300 was clamped to 255 and the click went on to ask to
+// "change the current deviceID: 1 to deviceID: 255", an address the user never typed).
+TEST_F(DeviceInUse, WriteIdRefusesAnIdOutsideTheDeviceIdRuleBeforeAnythingIsAskedOrSent)
 {
-    for (const char* typed : {"1,5", "1.5"}) {
-        SCOPED_TRACE(typed);
+    struct Case {
+        const char* typed;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"1,5", "Device ID must be a whole number."},
+        {"1.5", "Device ID must be a whole number."},
+        {"300", "Device ID must be <= 255"},
+        {"0", "Device ID must be >= 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         newRunOfTheProgram();
         ASSERT_NO_FATAL_FAILURE(connectToUnit1());
         sim.log().clear();
-        ASSERT_NO_FATAL_FAILURE(writeIdFromTheRecordEditor(QString::fromLatin1(typed)));
+        ASSERT_NO_FATAL_FAILURE(writeIdFromTheRecordEditor(QString::fromLatin1(c.typed)));
         EXPECT_EQ(prompts.pending(), 0);
-        EXPECT_EQ(panelAfterWriteId, "Device ID must be a whole number.");
+        prompts.checkAllUsed();  // nothing was asked: no input box, no confirmation
+        EXPECT_EQ(panelAfterWriteId, c.said);
         EXPECT_TRUE(registerWrites().isEmpty()) << registerWrites().join(" | ").toStdString();
         EXPECT_EQ(sim.bus().addresses(), (QList<quint8>{1, 7}));
         EXPECT_EQ(shell().glDeviceID, 1);
+    }
+}
+
+// The Info screen's device-ID row follows the same rule: "2.5" typed and left with Enter is
+// refused with the same text (it was rounded to 2 and written, moving the unit), nothing is sent,
+// and the row shows the unit's ID again.
+TEST_F(DeviceInUse, TheInfoScreensDeviceIdRowRefusesWhatWriteIdRefuses)
+{
+    struct Case {
+        const char* typed;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"2.5", "Device ID must be a whole number."},
+        {"300", "Device ID must be <= 255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        newRunOfTheProgram();
+        ASSERT_NO_FATAL_FAILURE(connectToUnit1());
+        const QString shown = infoScreen()->valueBox(3)->currentText();
+        sim.log().clear();
+        ASSERT_NO_FATAL_FAILURE(writeDeviceIdOnTheInfoScreen(QString::fromLatin1(c.typed)));
+        EXPECT_EQ(window->statusPanels().panelText(kPanelStatus), c.said);
+        EXPECT_TRUE(registerWrites().isEmpty()) << registerWrites().join(" | ").toStdString();
+        EXPECT_EQ(sim.bus().addresses(), (QList<quint8>{1, 7}));
+        EXPECT_EQ(shell().glDeviceID, 1);
+        EXPECT_EQ(infoScreen()->valueBox(3)->currentText(), shown);
     }
 }
 

@@ -170,7 +170,7 @@ TEST_F(OptionsWindow, NetworkHostPortAndPasswordThenConnectAndTheLevelLasts)
     prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
     w.toolbarButton(1)->click();
     EXPECT_EQ(w.toolbarButton(1)->text(), "Hangup");
-    EXPECT_EQ(wire(), QStringList({"00 00 00 00 00 06 01 03 00 01 00 06"}));
+    EXPECT_EQ(wire(), QStringList({"00 01 00 00 00 06 01 03 00 01 00 06"}));
     w.logic().mnuFileExit_Click();
 
     // The next run: the level proven by the stored credential, shown by the dialog.
@@ -433,8 +433,7 @@ TEST_F(OptionsWindow, TypedNumbersAreReadWholeOrRefusedAndTheSettingStays)
                 selectAllAsKeyboard();
                 typeKeys(c.entry);
             }
-            // A paste passes the box's key rule as typed keys do: "," goes in as ".".
-            ASSERT_EQ(box->text(), c.paste ? QString::fromLatin1(c.entry).replace(',', '.') : QString::fromLatin1(c.entry));
+            ASSERT_EQ(box->text(), c.entry);
             if (c.prompt)
                 prompts.expectMessage(Prompts::OK, c.prompt, "Invalid Port");
             pressKey(Qt::Key_Tab);

@@ -180,8 +180,8 @@ TEST_F(SiteEditor, BoxesAreCheckedWhenLeftAndFilteredWhenTyped)
     } cases[] = {
         {"abc", "01", "Device ID must be a whole number."},  // the stored ID back
         {"1,5", "01", "Device ID must be a whole number."},  // never rounded
-        {"0", "1", "Device ID must be >= 1"},
-        {"300", "255", "Device ID must be <= 255"},
+        {"0", "01", "Device ID must be >= 1"},                // never clamped
+        {"300", "01", "Device ID must be <= 255"},
         {"12", "12", nullptr},
     };
     for (const auto& c : cases) {
@@ -191,11 +191,12 @@ TEST_F(SiteEditor, BoxesAreCheckedWhenLeftAndFilteredWhenTyped)
         EXPECT_EQ(form().boxes[1], c.after) << c.typed;
         EXPECT_EQ(status.history(1).value(0), c.text ? QString(c.text) : QString()) << c.typed;
     }
-    // A new device's letters: nothing stored to put back, so 1.
+    // A new device's letters: nothing stored to put back, so the box is empty again (a save
+    // then asks for the ID).
     devices.cmdNew_Click();
     form().boxes[1] = "xy";
     devices.cboSiteInfo_Validate(1);
-    EXPECT_EQ(form().boxes[1], "1");
+    EXPECT_EQ(form().boxes[1], "");
 }
 
 TEST_F(SiteEditor, AnUpdateWhileConnectedClosesTheConnectionAndKeepsTheRecord)

@@ -1,10 +1,13 @@
 // The check of a field left by the user: it runs before the input that followed acts, that input
-// acts afterwards in its order, a refused entry drops it, a greyed control never takes it, input
-// that comes while the held input is handed on waits behind it, another window's input waits as
-// well, a click handed on while a list is open goes to the list, and closing the window runs the
-// check before the window goes.
+// acts afterwards in its order, a refused entry drops it, a greyed control never takes it (a
+// click is taken or dropped whole, by where its press went), input that comes while the held
+// input is handed on waits behind it, another window's input waits as well (a press there leaves
+// the field though the window system has not moved the focus), a click handed on while a list is
+// open goes to the list, closing the window runs the check before the window goes, a check waits
+// for a busy line, and the focus lost to another application leaves no field.
 
 #include "platform/LeaveCheck.h"
+#include "platform/LineBusy.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -118,12 +121,20 @@ struct Form {
 
 TEST(LeaveCheck, LeavingTheFieldIsTheReasonsOtherThanItsListAndTheMenuBar)
 {
+    // A window of the program is active: the focus went from one of its windows to another.
+    QWidget active;
+    active.show();
+    QApplication::setActiveWindow(&active);
     for (const auto& [reason, leaves] : {std::pair{Qt::MouseFocusReason, true}, std::pair{Qt::TabFocusReason, true},
                                          std::pair{Qt::ActiveWindowFocusReason, true}, std::pair{Qt::OtherFocusReason, true},
                                          std::pair{Qt::PopupFocusReason, false}, std::pair{Qt::MenuBarFocusReason, false}}) {
         const QFocusEvent out(QEvent::FocusOut, reason);
         EXPECT_EQ(LeaveCheck::leavesField(&out), leaves) << reason;
     }
+    // No window of the program is active: another application took the focus.
+    QApplication::setActiveWindow(nullptr);
+    const QFocusEvent toAnotherApplication(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    EXPECT_FALSE(LeaveCheck::leavesField(&toAnotherApplication));
 }
 
 // The clicks that follow the leaving act after the check, in their order.
@@ -206,6 +217,53 @@ TEST(LeaveCheck, AGreyedButtonNeverTakesTheClick)
         EXPECT_EQ(f.log, c.log);
         EXPECT_FALSE(f.a->isDown());
         EXPECT_FALSE(f.b->isDown());
+    }
+}
+
+// A click whose press came on the enabled button and whose release comes while the check has
+// greyed it (the user holds the button a little longer than the check takes to start) is one
+// click on an enabled button: it acts once the check has ended and the button is enabled again.
+// A click whose press came on the greyed button does not act, though its release comes after.
+TEST(LeaveCheck, AClickIsTakenOrDroppedByWhereItsPressWent)
+{
+    struct Case {
+        const char* name;
+        bool pressBeforeTheCheck;  // else the press comes while A is grey
+        QStringList log;
+    };
+    const QList<Case> cases{
+        {"pressed on the enabled button, released on the grey one", true, {"check", "A"}},
+        {"pressed on the grey button, released on the enabled one", false, {"check"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form f;
+        f.check = [&f, &c] {
+            f.a->setEnabled(false);
+            QTimer::singleShot(0, f.a, [&f, &c] {
+                if (c.pressBeforeTheCheck) {
+                    QTest::mouseRelease(f.a, Qt::LeftButton);
+                } else {
+                    QTest::mousePress(f.a, Qt::LeftButton);
+                }
+            });
+            waitForUnit();
+            f.a->setEnabled(true);
+            return false;
+        };
+        f.typeIntoField();
+        if (c.pressBeforeTheCheck) {
+            QTest::mousePress(f.a, Qt::LeftButton);
+        } else {
+            f.field->clearFocus();  // left by a key, the button untouched
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.leave->busy(); }, 2000));
+        settle();
+        if (!c.pressBeforeTheCheck)
+            QTest::mouseRelease(f.a, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.log, c.log);
+        EXPECT_FALSE(f.a->isDown());
     }
 }
 
@@ -352,4 +410,175 @@ TEST(LeaveCheck, ClosingTheWindowRunsTheCheckFirst)
         EXPECT_FALSE(closedDuringTheWait) << "the window stays while its check waits";
         EXPECT_FALSE(f.window->isVisible()) << "and goes when the check has ended";
     }
+}
+
+// Another window of the program with a button C; what C does goes to the form's log.
+struct OtherWindow {
+    explicit OtherWindow(Form& f)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(c);
+        QObject::connect(c, &QPushButton::clicked, [&f] { f.log << QStringLiteral("C"); });
+        window.show();
+        settle();
+    }
+    QWidget window;
+    QPushButton* c = new QPushButton(QStringLiteral("C"));
+};
+
+// Another application: a window that is none of the program's widgets. When it takes the focus,
+// no window of the program is active.
+struct AnotherApplication {
+    QWindow window;
+    void takeFocus()
+    {
+        window.show();
+        window.requestActivate();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeWindow(); }, 2000));
+        settle();
+    }
+};
+
+// The user brings a window of the program to the front, through the window system.
+void bringToFront(QWidget* w)
+{
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+    settle();
+}
+
+// A press on another window of the program while the field has the focus: the field is left
+// before the press acts, though the window system has not moved the focus (no window manager,
+// or the press comes before the focus change); that window is then the active one.
+TEST(LeaveCheck, APressOnAnotherWindowLeavesTheFieldBeforeThatWindowActs)
+{
+    Form f;
+    OtherWindow other(f);
+    f.check = [&f] {
+        waitForUnit();
+        f.log << QStringLiteral("written");
+        return false;
+    };
+    Form::activate(f.window.get());
+    f.log.clear();  // the other window shown took the focus
+    f.typeIntoField();
+    QTest::mouseClick(other.c, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.contains(QStringLiteral("C")); }, 2000));
+    settle();
+    EXPECT_EQ(f.log, QStringList({"check", "written", "C"}));
+    EXPECT_EQ(QApplication::activeWindow(), &other.window);
+}
+
+// The program loses the focus to another application (Alt+Tab, a screen lock, a notification):
+// the field is not left, its entry waits. It is left when the user leaves it within the
+// program: back in its window by Tab or a click on another control, by coming back to another
+// window of the program, or by closing its window. Back in its window and staying in the field,
+// nothing is checked.
+TEST(LeaveCheck, TheFocusLostToAnotherApplicationLeavesNoField)
+{
+    enum class Back { ToTheFieldThenTab, ToTheFieldThenAClick, ToAnotherWindow, ClosingTheWindow, ToTheField };
+    struct Case {
+        Back back;
+        QStringList log;
+    };
+    const QList<Case> cases{
+        {Back::ToTheFieldThenTab, {"check"}},
+        {Back::ToTheFieldThenAClick, {"check", "A"}},
+        {Back::ToAnotherWindow, {"check"}},
+        {Back::ClosingTheWindow, {"check"}},
+        {Back::ToTheField, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.back));
+        Form f;
+        OtherWindow other(f);
+        Form::activate(f.window.get());
+        f.log.clear();  // the other window shown took the focus
+        f.typeIntoField();
+        AnotherApplication app;
+        app.takeFocus();
+        EXPECT_TRUE(f.log.isEmpty()) << "nothing is checked while the user is elsewhere";
+        EXPECT_FALSE(f.leave->busy());
+        switch (c.back) {
+        case Back::ToTheFieldThenTab:
+            bringToFront(f.window.get());
+            EXPECT_EQ(QApplication::focusWidget(), f.field);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            break;
+        case Back::ToTheFieldThenAClick:
+            bringToFront(f.window.get());
+            QTest::mouseClick(f.a, Qt::LeftButton);
+            break;
+        case Back::ToAnotherWindow: bringToFront(&other.window); break;
+        case Back::ClosingTheWindow: EXPECT_TRUE(f.window->close()); break;
+        case Back::ToTheField:
+            bringToFront(f.window.get());
+            EXPECT_EQ(QApplication::focusWidget(), f.field);
+            break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.leave->busy(); }, 2000));
+        settle();
+        EXPECT_EQ(f.log, c.log);
+    }
+}
+
+// A check that refuses its entry while another application has the focus (the user went there
+// while the check waited for the unit) does not bring the program in front; the field is checked
+// again when the user comes back to another window of the program, and its window then comes in
+// front of that window.
+TEST(LeaveCheck, ARefusedEntryNeverBringsTheProgramInFrontOfAnotherApplication)
+{
+    Form f;
+    OtherWindow other(f);
+    Form::activate(f.window.get());
+    f.log.clear();  // the other window shown took the focus
+    AnotherApplication app;
+    f.check = [&f, &app] {
+        QTimer::singleShot(0, f.window.get(), [&app] { app.takeFocus(); });
+        waitForUnit();
+        f.field->setFocus();
+        return true;
+    };
+    f.typeIntoField();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.size() == 1 && !f.leave->busy(); }, 2000));
+    waitForUnit();
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), nullptr) << "the other application stays in front";
+    f.check = [&f] {
+        f.field->setFocus();
+        return true;
+    };
+    bringToFront(&other.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.size() == 2 && !f.leave->busy(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == f.window.get(); }, 2000));
+}
+
+namespace {
+bool g_lineBusy = false;
+bool lineBusy()
+{
+    return g_lineBusy;
+}
+}  // namespace
+
+// A field left while another exchange is under way (inside its wait): the check waits until the
+// exchange has ended and then writes; the click that followed acts after it.
+TEST(LeaveCheck, ACheckWaitsForTheExchangeUnderWay)
+{
+    SetLineBusyQuery(&lineBusy);
+    Form f;
+    g_lineBusy = true;
+    f.typeIntoField();
+    QTest::mouseClick(f.a, Qt::LeftButton);
+    waitForUnit(100);
+    settle();
+    EXPECT_TRUE(f.log.isEmpty()) << "neither the check nor the click while the line is busy";
+    EXPECT_TRUE(f.leave->busy());
+    g_lineBusy = false;
+    NotifyLineFree();  // the exchange has ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.leave->busy(); }, 2000));
+    settle();
+    EXPECT_EQ(f.log, QStringList({"check", "A"}));
+    SetLineBusyQuery(nullptr);
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace vz;
@@ -83,35 +84,52 @@ public:
 
 }  // namespace
 
-// A wheel turn over a row that does not have the focus, list or typed, goes on to the scroll area:
-// the column scrolls, the row neither takes the focus nor chooses.
-TEST(RowInput, AWheelTurnOverARowWithoutTheFocusScrollsTheColumn)
+// A wheel turn over a row that the user has not given the focus, list or typed, goes on to the
+// scroll area: the column scrolls, the row neither takes the focus nor chooses. So does a turn
+// over a row that a window or Qt put the focus in (a window's setFocus, Qt moving on from a
+// greyed button with the Tab reason).
+TEST(RowInput, AWheelTurnOverARowWithoutTheUsersFocusScrollsTheColumn)
 {
-    for (const int r : {10, RowColumn::kRows - 1}) {
-        SCOPED_TRACE(r);
+    struct Case {
+        int row;
+        std::optional<Qt::FocusReason> givenByWindow;  // the focus the window put in the row
+    };
+    const Case cases[] = {
+        {10, std::nullopt},
+        {RowColumn::kRows - 1, std::nullopt},
+        {10, Qt::TabFocusReason},
+        {10, Qt::MouseFocusReason},
+        {RowColumn::kRows - 1, Qt::OtherFocusReason},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << " focus " << (c.givenByWindow ? int(*c.givenByWindow) : -1));
         RowColumn window;
-        QComboBox* row = window.rows[size_t(r)];
+        QComboBox* row = window.rows[size_t(c.row)];
         window.scroll->ensureWidgetVisible(row);
+        if (c.givenByWindow)
+            row->setFocus(*c.givenByWindow);
         settleWindows();
+        QWidget* focused = QApplication::focusWidget();
         const int scrolled = window.scroll->verticalScrollBar()->value();
         ASSERT_TRUE(turnWheel(row, 1));  // away from the user: up the column
-        EXPECT_EQ(row->currentText(), r == 10 ? "OFF" : "1.500");
+        EXPECT_EQ(row->currentText(), c.row == 10 ? "OFF" : "1.500");
         EXPECT_EQ(window.chosen, 0);
-        EXPECT_EQ(QApplication::focusWidget(), window.other);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        EXPECT_EQ(focused == window.other, !c.givenByWindow);
         EXPECT_LT(window.scroll->verticalScrollBar()->value(), scrolled) << "the column scrolled";
     }
 }
 
-// The focused list row takes the wheel as any combo box does; locked, it chooses nothing.
-TEST(RowInput, TheFocusedListRowTakesTheWheelUnlessItIsLocked)
+// The list row the user gave the focus (Tab onto it, or a click) takes the wheel as any combo box
+// does; locked, it chooses nothing.
+TEST(RowInput, TheListRowTheUserFocusedTakesTheWheelUnlessItIsLocked)
 {
     for (const bool locked : {false, true}) {
         SCOPED_TRACE(locked);
         RowColumn window;
         window.locked = locked;
         QComboBox* row = window.rows[1];
-        row->setFocus(Qt::TabFocusReason);
-        settleWindows();
+        ASSERT_TRUE(tabInto(row));
         ASSERT_TRUE(turnWheel(row));
         EXPECT_EQ(row->currentText(), locked ? "OFF" : "FS");
         EXPECT_EQ(window.chosen, locked ? 0 : 1);
@@ -209,8 +227,9 @@ TEST(RowInput, EveryInputThatWouldChangeALockedRowSaysWhy)
         QComboBox* row = c.typed ? window.rows.back() : window.rows[1];
         window.scroll->ensureWidgetVisible(row);
         const QString shown = row->currentText();
-        if (c.input != Input::Click && c.input != Input::WheelWithoutFocus)
-            row->setFocus(Qt::TabFocusReason);
+        if (c.input != Input::Click && c.input != Input::WheelWithoutFocus) {
+            ASSERT_TRUE(tabInto(row));
+        }
         settleWindows();
         switch (c.input) {
         case Input::Click:

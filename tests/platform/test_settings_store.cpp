@@ -130,3 +130,68 @@ TEST(SettingsStore, AFileThatCouldNotBeReadIsNeverWrittenOver)
         }
     }
 }
+
+// A settings file is damaged when it holds NUL bytes or nothing but lines that set no value;
+// Qt's reader takes most such files without a complaint and gives the defaults. A damaged file
+// is treated as one that could not be read: said, and never written over. A file with nothing
+// to read (empty, blank lines, comments, section headers) is a fresh user's and is used; so is
+// one with a setting line among junk, since Qt reads that setting from it.
+TEST(SettingsStore, AFileThatHoldsNoSettingIsDamagedAndKeptButAnEmptyOneIsUsed)
+{
+    // Bytes that look random but are the same on every run.
+    const auto noise = [](bool withNul) {
+        QByteArray bytes;
+        quint32 x = 2463534242u;
+        while (bytes.size() < 4096) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            const char c = char(x & 0xff);
+            // Without NUL bytes and brackets, Qt's reader takes the noise for keys without a complaint.
+            if (!withNul && (c == '\0' || c == '[' || c == ']'))
+                continue;
+            bytes += c;
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool damaged;
+    };
+    const QByteArray valid = "[Properties]\nCommType=2\n";
+    const Case cases[] = {
+        {"NUL bytes", QByteArray(4096, '\0'), true},
+        {"random bytes", noise(true), true},
+        {"random bytes without a NUL byte", noise(false), true},
+        {"settings followed by NUL bytes", valid + QByteArray(4096, '\0'), true},
+        {"text without a setting", "these are not\r\nsettings at all\r\n", true},
+        {"empty", "", false},
+        {"blank lines", "\n  \r\n\t\n", false},
+        {"comments only", "; written by hand\n# another comment\n", false},
+        {"a section without keys", "[Properties]\n", false},
+        {"valid", valid, false},
+        {"a setting among junk", "\x01\x02junk\n" + valid + "\x7fmore junk\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SettingsStore::looksDamaged(c.content), c.damaged);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "s.ini", c.content);
+        auto s = SettingsStore::atFile(path);
+        EXPECT_EQ(s.couldNotRead(), c.damaged) << s.errorText().toStdString();
+        if (c.damaged) {
+            EXPECT_EQ(s.errorText(), "The settings file " + path
+                                         + " is damaged; defaults are used and no setting is saved. Make it a file "
+                                           "you can read and write (or remove it) and start the program again.");
+            EXPECT_EQ(s.getNumber("Properties", "CommType", 0), 0);
+            EXPECT_FALSE(s.save("Properties", "CommType", "1"));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.content);
+        } else {
+            EXPECT_TRUE(s.errorText().isEmpty()) << s.errorText().toStdString();
+            EXPECT_EQ(s.getNumber("Properties", "CommType", 0), c.content.contains("CommType=2") ? 2 : 0);
+            EXPECT_TRUE(s.save("Properties", "ResponseTime", "3"));
+            EXPECT_EQ(SettingsStore::atFile(path).getNumber("Properties", "ResponseTime", 0), 3);
+        }
+    }
+}

@@ -13,6 +13,8 @@
 #include "screens/quickstart_output/OutputAdjust.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
+#include "screens/setup/SetupServices.h"
+#include "screens/setup/frmInfo.h"
 #include "core/ShellState.h"
 #include "core/UnitTables.h"
 #include "flowmeter/LoggedDataService.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -560,6 +563,51 @@ TEST_F(OutputAdjustWindow, AWheelTurnOverARowWithoutTheFocusChangesNoSetting)
     EXPECT_EQ(text(5), "OFF");
 }
 
+// Model 26 keeps the switch map (31), whose rows 9 and 10 are the logged highest and lowest
+// temperatures (registers 447 and 448, tenths of a kelvin), not a relay's set points: they show,
+// take and write degrees Celsius with their sign, as the switch models' temperature rows do.
+TEST_F(OutputAdjustWindow, Model26ShowsItsTemperatureRowsInDegreesAndWritesTheDegreesTyped)
+{
+    open(26);
+    ASSERT_EQ(MemMapByModel(26, false), 31);
+    EXPECT_EQ(screen->labelWidget(9)->text(), "Temp Max(C):");
+    EXPECT_EQ(screen->labelWidget(10)->text(), "Temp Min(C):");
+    EXPECT_EQ(text(9), "30.0");  // 3032
+    EXPECT_EQ(text(10), "5.0");  // 2782
+    EXPECT_EQ(colour(9), kRowOk);
+    EXPECT_EQ(colour(10), kRowOk);
+
+    struct Case {
+        int row;
+        const char* typed;
+        int reg;
+        int raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {9, "35", 447, 3082, "35.0"},
+        {10, "-10", 448, 2632, "-10.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        line.sim.log().clear();
+        QComboBox* box = screen->valueBox(c.row);
+        clickInto(box);
+        ASSERT_TRUE(box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+        EXPECT_EQ(text(c.row), c.typed);
+        pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{c.reg, c.raw}})) << wireText().toStdString();
+        EXPECT_EQ(line.unit->image().value(quint16(c.reg)), c.raw);
+        EXPECT_EQ(text(c.row), c.shown);
+        EXPECT_EQ(colour(c.row), kRowOk);
+    }
+    EXPECT_EQ(screen->labelWidget(10)->text(), "Temp Min(C):");
+    expectIdleAndRunning();
+}
+
 // ---- Opening from the main window
 
 TEST_F(OutputAdjustWindow, TheServiceOpensOneRegisteredWindowAndReadsIt)
@@ -943,5 +991,58 @@ TEST_F(OutputAdjustWindow, ARowLeftForAnotherWindowOrByClosingIsWrittenFirst)
             EXPECT_TRUE(statusSaid("Relay Set Point 2 must be >= Set Point 1."));
         else
             EXPECT_EQ(line.unit->image().value(94), 2);
+    }
+}
+
+// Relay 4 (OFF) set to "EN" by the mouse, the Info screen open beside Output Adjustment. The row
+// is left by a press on the Info screen's "Read All Parameters" that comes before the window
+// system moves the focus (no window manager), or by Tab while a read of the Info screen waits
+// for the unit (a read the program started): the mode reaches the unit, before the Info read or
+// once its exchange has ended, the row shows it written, and the Info read runs.
+TEST_F(OutputAdjustWindow, ARowLeftAroundAnotherWindowsReadIsWritten)
+{
+    // The Info screen identifies the unit as the shell does: the one on the line.
+    class IdentifiedUnit : public SetupShellHooks {
+    public:
+        int16_t readAmpModel(int32_t) override { return 0; }
+    };
+    Installed<SetupShellHooks, IdentifiedUnit> hooks;
+    enum class Leave { PressBeforeTheFocusChange, TabDuringTheRead };
+    for (Leave leave : {Leave::PressBeforeTheFocusChange, Leave::TabDuringTheRead}) {
+        SCOPED_TRACE(int(leave));
+        open(0);
+        frmInfo info;
+        info.show();
+        settle();
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        ASSERT_TRUE(chooseWithMouse(screen->valueBox(5), QStringLiteral("EN")));
+        ASSERT_EQ(QApplication::focusWidget(), screen->valueBox(5));
+        line.sim.log().clear();
+        if (leave == Leave::PressBeforeTheFocusChange) {
+            // The window system hands the focus to the Info screen once its read has begun.
+            QTimer::singleShot(0, &info, [&info] { QApplication::setActiveWindow(&info); });
+            QTest::mouseClick(info.button(0), Qt::LeftButton);
+        } else {
+            QTimer::singleShot(0, screen.get(), [] { pressKey(Qt::Key_Tab); });
+            info.cmdFunction_Click(0);
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !line.writes().isEmpty() && screen->button(0)->isEnabled() && info.button(0)->isEnabled(); },
+            10000));
+        settle();
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{94, 2}})) << wireText().toStdString();
+        EXPECT_EQ(line.unit->image().value(94), 2);
+        EXPECT_EQ(text(5), "EN");
+        EXPECT_EQ(colour(5), kRowOk);
+        // The Info read: the amplifier block from register 0.
+        const QStringList wire = line.wire();
+        const qsizetype infoRead = wire.indexOf(QStringLiteral("01 03 00 00 00 08 44 0C"));
+        EXPECT_GE(infoRead, 0) << "the Info read ran: " << wireText().toStdString();
+        if (leave == Leave::PressBeforeTheFocusChange)
+            EXPECT_TRUE(wire.first().startsWith("01 06 00 5E")) << "the write goes out before the read";
+        else
+            EXPECT_EQ(infoRead, 0) << "the Info read's exchange was under way when the row was left";
+        screen.reset();
     }
 }

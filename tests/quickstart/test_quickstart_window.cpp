@@ -550,6 +550,7 @@ TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAnd
     ASSERT_EQ(app->itemText(7), "PumpControl");
 
     // Choosing the entry is no application: nothing is written and nothing opens.
+    const QString unitsApp = text(2);
     line.sim.log().clear();
     choose(2, 7);
     EXPECT_TRUE(line.writes().isEmpty());
@@ -579,9 +580,12 @@ TEST_F(QuickStartWindow, PumpControlEntryDoubleClickedOpensThePumpScreenBelowAnd
     EXPECT_EQ(pump->cboParameter(10)->Text(), "36");
     for (int r = 0; r <= 10; ++r)
         EXPECT_EQ(pump->cboParameter(r)->BackColor(), kRowOk) << r;
-    EXPECT_EQ(text(2), "PumpControl");
+    // Row 2 shows the unit's App Type again (the pump entry is no value of the unit's).
+    EXPECT_EQ(text(2), unitsApp);
+    EXPECT_EQ(colour(2), kRowOk);
 
     // Again while it is open: the same window, in front and read once more.
+    choose(2, 7);
     line.sim.log().clear();
     doubleClick();
     EXPECT_EQ(services.pumpControl(), pump);
@@ -641,8 +645,8 @@ void windowSystemClickEvent(const QPoint& global, QEvent::Type type)
 
 // The user's own ways to Pump Control: a double click on the row (two clicks through the window
 // system: the first opens the list, which then takes the pointer, so the second press and the
-// double click land in the list) and F5 on the focused row. Either opens the window and writes
-// nothing to the unit.
+// double click land in the list) and F5 on the focused row. Either opens the window, writes
+// nothing to the unit, and leaves row 2 showing the unit's App Type in the read colour.
 TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
 {
     defineModel0Rows();
@@ -661,7 +665,10 @@ TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
         ASSERT_EQ(app->itemText(7), "PumpControl");
         const int appRegister = int(cellValue(0, 2, ParamColumn::AddressDecNew));
         const int appValue = line.unit->image().value(appRegister);
+        const QString unitsApp = text(2);
+        ASSERT_NE(unitsApp, "PumpControl");
         choose(2, 7);
+        ASSERT_EQ(text(2), "PumpControl");
         screen->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
         line.sim.log().clear();
@@ -688,9 +695,13 @@ TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
         ASSERT_NE(services.pumpControl(), nullptr);
         EXPECT_TRUE(services.pumpControl()->isVisible());
         EXPECT_FALSE(app->view()->isVisible()) << "the list closed";
-        EXPECT_EQ(text(2), "PumpControl");
         EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
         EXPECT_EQ(line.unit->image().value(appRegister), appValue) << "row 2's register";
+        // The pump entry was no value of the unit's: the row shows the unit's App Type again, as
+        // read, and leaving it writes nothing.
+        EXPECT_EQ(text(2), unitsApp);
+        EXPECT_EQ(colour(2), kRowOk);
+        EXPECT_EQ(screen->cboParameter(2)->Tag(), kTagFalse);
         services.pumpControl()->close();
         settle();
     }
@@ -718,6 +729,7 @@ TEST_F(QuickStartWindow, ADoubleClickOnAListRowWhileALeftRowIsWrittenClosesTheLi
         SetupScreensService services;
         open(quickStartImage(580), 0);
         readAll();
+        const QString unitsApp = text(2);
         choose(2, 7);  // row 2 shows "PumpControl"
         ASSERT_EQ(text(2), "PumpControl");
         screen->activateWindow();
@@ -753,7 +765,9 @@ TEST_F(QuickStartWindow, ADoubleClickOnAListRowWhileALeftRowIsWrittenClosesTheLi
         EXPECT_EQ(line.unit->image().value(12), 2500);
         EXPECT_EQ(text(0), "2.500");
         EXPECT_FALSE(list->view()->isVisible()) << "the list closed";
-        EXPECT_EQ(text(2), "PumpControl");
+        // Opening Pump Control showed the unit's App Type again; only Fail-Safe's own double
+        // click leaves row 2 as chosen.
+        EXPECT_EQ(text(2), c.opensPumpControl ? unitsApp : QStringLiteral("PumpControl"));
         EXPECT_EQ(line.unit->image().value(appRegister), appValue);
         EXPECT_EQ(line.unit->image().value(22), failSafe);
         if (c.opensPumpControl) {
@@ -766,6 +780,73 @@ TEST_F(QuickStartWindow, ADoubleClickOnAListRowWhileALeftRowIsWrittenClosesTheLi
             EXPECT_EQ(line.readAddresses().count(22), 1) << "Fail-Safe read again once";
         }
         settle();
+        screen.reset();
+        settle();
+    }
+}
+
+// Two presses through the window system on Fail-Safe, the second 150 ms after the first, within
+// the double-click time: the first opens the list over the row. The second is a double click only
+// where Qt takes one, at the place of the first press (on the entry there): the list closes and
+// the row is read again. A quick pick of the entry below the chosen one (about 22 px lower) is a
+// choice like any other: the list closes on it, and leaving the row writes it.
+TEST_F(QuickStartWindow, ASecondPressInAListIsADoubleClickOnlyAtThePlaceOfTheFirst)
+{
+    defineModel0Rows();
+    struct Case {
+        const char* name;
+        int entriesDown;  // the entry of the second press, counted from the chosen one
+    };
+    for (const Case c : {Case{"quick pick of the entry below", 1}, Case{"double click on the chosen entry", 0}}) {
+        SCOPED_TRACE(c.name);
+        shell().gbyAccessPriority = 7;
+        open(quickStartImage(580), 0);
+        readAll();
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        QComboBox* list = screen->valueBox(7);
+        const int chosen = list->currentIndex();
+        ASSERT_GE(chosen, 0);
+        ASSERT_LT(chosen + 1, list->count());
+        const int failSafe = line.unit->image().value(22);
+        ASSERT_EQ(failSafe, chosen);
+        list->setStyle(new ListOverRowStyle);  // owned by the application
+        line.sim.log().clear();
+
+        const QPoint first = list->mapToGlobal(list->rect().center());
+        const auto deliver = [](const QPoint& at, QEvent::Type type) {
+            windowSystemClickEvent(at, type);
+            QCoreApplication::processEvents();
+        };
+        deliver(first, QEvent::MouseButtonPress);
+        deliver(first, QEvent::MouseButtonRelease);
+        ASSERT_EQ(QApplication::activePopupWidget(), list->view()->window()) << "the first click opened the list";
+        QAbstractItemView* view = list->view();
+        const QRect entry = view->visualRect(view->model()->index(chosen + c.entriesDown, list->modelColumn()));
+        // The same place, or straight below it on the middle of the entry.
+        const QPoint second =
+            c.entriesDown == 0 ? first : QPoint(first.x(), view->viewport()->mapToGlobal(entry.center()).y());
+        QTest::lastMouseTimestamp += 150;
+        deliver(second, QEvent::MouseButtonPress);
+        deliver(second, QEvent::MouseButtonRelease);
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // no double click with what follows
+        settle();
+
+        EXPECT_FALSE(view->isVisible()) << "the list closed";
+        EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+        if (c.entriesDown == 0) {
+            EXPECT_EQ(list->currentIndex(), chosen);
+            EXPECT_EQ(line.readAddresses().count(22), 1) << "Fail-Safe read again once";
+            EXPECT_EQ(colour(7), kRowOk);
+        } else {
+            EXPECT_EQ(list->currentIndex(), chosen + 1) << "the entry picked is chosen";
+            EXPECT_EQ(line.readAddresses().count(22), 0) << "no read takes the choice back";
+            ASSERT_EQ(QApplication::focusWidget(), list);
+            pressKey(Qt::Key_Tab);
+            settle();
+            EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{22, chosen + 1}})) << line.wire().join(" | ").toStdString();
+        }
+        EXPECT_EQ(line.unit->image().value(22), chosen + c.entriesDown) << "the unit's Fail-Safe";
         screen.reset();
         settle();
     }
@@ -1176,5 +1257,62 @@ TEST_F(QuickStartWindow, ARowLeftForAnotherWindowOrByClosingIsWritten)
             break;
         screen->show();
         settle();
+    }
+}
+
+// Low Level 5.500 typed over with "5" (the user means 5.8 and goes to look the figure up), then
+// another application takes the focus: nothing is written and the row stays changed. Back in
+// Quick Start the user finishes the figure and Tab writes it; or the user comes back by clicking
+// straight on another window of the program, which leaves the row: the typed figure is written
+// before that window's read.
+TEST_F(QuickStartWindow, TheFocusLostToAnotherApplicationWritesNothing)
+{
+    enum class Back { FinishTheFigureAndTab, ClickOnAnotherWindow };
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    for (const Back back : {Back::FinishTheFigureAndTab, Back::ClickOnAnotherWindow}) {
+        SCOPED_TRACE(int(back));
+        line.unit->image().setValue(12, 5500);
+        readAll();
+        ASSERT_EQ(text(0), "5.500");
+        ReadingWindow other(12);
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        QComboBox* low = screen->valueBox(0);
+        low->setFocus(Qt::MouseFocusReason);
+        settle();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("5"));
+        line.sim.log().clear();
+        // Another application: a window that is none of the program's.
+        QWindow anotherApplication;
+        anotherApplication.show();
+        anotherApplication.requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeWindow(); }, 2000));
+        settle();
+        EXPECT_TRUE(line.wire().isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(12), 5500);
+        EXPECT_EQ(text(0), "5");
+        EXPECT_EQ(screen->cboParameter(0)->Tag(), kTagTrue) << "the row stays changed";
+        if (back == Back::FinishTheFigureAndTab) {
+            screen->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == screen.get(); }, 2000));
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), low);
+            typeKeys(QStringLiteral(".8"));
+            pressKey(Qt::Key_Tab);
+            settle();
+            EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5800}}));
+            EXPECT_EQ(text(0), "5.800");
+        } else {
+            other.click();
+            settle();
+            ASSERT_FALSE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+            EXPECT_EQ(line.writes().first(), (QPair<int, int>{12, 5000}));
+            EXPECT_EQ(other.values, QList<int>({5000})) << "the other window reads what was just written";
+            EXPECT_EQ(text(0), "5.000");
+        }
+        EXPECT_EQ(colour(0), kRowOk);
     }
 }

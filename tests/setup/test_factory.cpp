@@ -3,6 +3,7 @@
 // pty against the simulator with the model's register image and the program's own memory maps,
 // on the virtual clock.
 
+#include "BitEditorUse.h"
 #include "FakeScreen.h"
 #include "SetupTestSupport.h"
 #include "WindowInput.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -215,14 +217,9 @@ TEST_F(FactoryScreen, ReadAllReadsTheBlocksAndGatedRowsOfEachModelAndMap)
         EXPECT_EQ(readsSince(before), c.reads);
         expectButtonsUsable(c.oldMap ? std::vector<int>{1} : std::vector<int>{0, 1, 2, 3});
         EXPECT_FALSE(status.history(kPanelStatus).join('|').contains(QStringLiteral("Unable to read")));
-        // Rows a model does not read keep their colour; no row read has failed. (Model 26
-        // shows row 13, the display-mode choice of the remote units, without entries of its
-        // own, so its value cannot be shown there.)
-        for (int r = 0; r < kFactoryBuiltRows; ++r) {
-            if (!(c.model == 26 && r == 13)) {
-                EXPECT_NE(factory->cboParameter(r)->BackColor(), kRowFailed) << "row " << r;
-            }
-        }
+        // Rows a model does not read keep their colour; no row read has failed.
+        for (int r = 0; r < kFactoryBuiltRows; ++r)
+            EXPECT_NE(factory->cboParameter(r)->BackColor(), kRowFailed) << "row " << r;
         factory.reset();
     }
 }
@@ -291,9 +288,32 @@ TEST_F(FactoryScreen, ModelTwentySixShowsNotApplicableAndItsOwnRows)
         EXPECT_EQ(factory->cboParameter(r)->Text(), kNotApplicable) << r;
         EXPECT_FALSE(factory->cboParameter(r)->Enabled()) << r;
     }
-    EXPECT_EQ(factory->labParameter(18)->Caption(), QStringLiteral("ThresholdAnl(V):"));
     EXPECT_EQ(factory->cboParameter(23)->BackColor(), kRowOk);
     EXPECT_EQ(test::cellValue(kMenuFactory, 4, ParamColumn::AddressDecNew), 35);
+
+    // The rows the map gives, read and shown: the display mode (register 19) by its name, the
+    // threshold (4000, 1240.7 a volt) from the block that starts with its register.
+    struct Shown {
+        int row;
+        const char* caption;
+        quint16 reg;
+        quint16 raw;
+        const char* text;
+    };
+    const Shown rows[] = {
+        {13, "Disp Mode:", 19, 2, "RawData"},
+        {13, "Disp Mode:", 19, 1, "Freq MHz"},
+        {18, "ThresholdAnl(V):", 4000, 1861, "1.500"},
+    };
+    for (const Shown& r : rows) {
+        SCOPED_TRACE(r.text);
+        line.unit->image().setValue(r.reg, r.raw);
+        factory->cmdFunction_Click(0);
+        EXPECT_TRUE(factory->cboParameter(r.row)->Visible());
+        EXPECT_EQ(factory->labParameter(r.row)->Caption(), QString::fromLatin1(r.caption));
+        EXPECT_EQ(factory->cboParameter(r.row)->Text(), QString::fromLatin1(r.text));
+        EXPECT_EQ(factory->cboParameter(r.row)->BackColor(), kRowOk);
+    }
 }
 
 TEST_F(FactoryScreen, WriteAllWritesRowsZeroToEightAndThirteenOnly)
@@ -369,6 +389,49 @@ TEST_F(FactoryScreen, BitWordRowsOpenTheEditorUnlessLockedAndDistStepLabelUnlock
     factory->cboParameter_DblClick(11);
     EXPECT_FALSE(opened);
     EXPECT_EQ(lastStatus(), QStringLiteral("Cannot show Switches table because reading from Adv Filter failed."));
+}
+
+// The Factory screen's bit editor ("Adv Filter", opened by a double-click on its row): a wheel
+// notch over a switch the user has not clicked turns nothing; after a switch turned with the
+// mouse, Escape closes the editor without writing (register 429 keeps its word, no success text,
+// the row shows its word again), the close box writes the word.
+TEST_F(FactoryScreen, BitEditorTakesNoStrayWheelTurnAndEscapeWritesNothing)
+{
+    unit(0, 580);
+    shell().gbyAccessPriority = 7;  // the row unlocked
+    for (const test::EditorClose close : {test::EditorClose::Escape, test::EditorClose::CloseBox}) {
+        SCOPED_TRACE(close == test::EditorClose::Escape ? "Escape" : "close box");
+        openScreen();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(factory.get()));
+        factory->cmdFunction_Click(0);
+        const int row = 11;  // "Adv Filter", register 429
+        ASSERT_EQ(factory->labelWidget(row)->text().left(10), QStringLiteral("Adv Filter"));
+        const quint16 held = line.unit->image().value(429);
+        const QString rowText = factory->cboParameter(row)->Text();
+        status.clear();
+        const int before = line.writes().size();
+        test::EditorUse use;
+        factory->editorRunner = [&](BitSwitchEditor& editor) { use = test::useBitEditor(editor, 1, close); };
+        QComboBox* box = factory->valueBox(row);
+        QTest::mouseDClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton);
+        test::settleWindows();
+
+        ASSERT_FALSE(use.before.isEmpty()) << "the editor opened; locked " << factory->rowLocked(row) << " colour "
+                                           << factory->cboParameter(row)->BackColor() << " status "
+                                           << status.history(kPanelStatus).join(" | ").toStdString();
+        EXPECT_EQ(use.afterWheel, use.before) << "the wheel turned nothing";
+        const quint16 chosenWord = quint16(held ^ 2u);
+        const bool written = close == test::EditorClose::CloseBox;
+        const QList<QPair<int, int>> wanted = written ? QList<QPair<int, int>>{{429, chosenWord}} : QList<QPair<int, int>>{};
+        EXPECT_EQ(writesSince(before), wanted);
+        EXPECT_EQ(line.unit->image().value(429), written ? chosenWord : held);
+        const QStringList said = status.history(kPanelStatus);
+        EXPECT_EQ(std::any_of(said.begin(), said.end(),
+                              [](const QString& t) { return t.startsWith(QStringLiteral("Successful in writing")); }),
+                  written);
+        EXPECT_EQ(factory->cboParameter(row)->Text(), written ? QString::number(chosenWord) : rowText);
+        factory.reset();
+    }
 }
 
 TEST_F(FactoryScreen, LockedBitWordRowIsReadButOpensNoEditor)

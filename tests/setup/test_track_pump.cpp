@@ -1,6 +1,7 @@
 // The Tracking and Pump Control screens and their bit editors end to end: real windows
 // (offscreen), the real serial transport on a pty and the simulator, on the virtual clock.
 
+#include "BitEditorUse.h"
 #include "SetupTestSupport.h"
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/frmPumpCtrl.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vz;
@@ -239,8 +241,8 @@ TEST_F(SetupScreensE2E, PumpWordOutsideTheRowLimitsIsRefusedNotSent)
     EXPECT_EQ(pump->cboParameter(7)->Text(), QStringLiteral("96"));
 }
 
-// A pump bit editor opened by a double-click on its row and closed with Escape writes back the
-// bits it has no switch for as they were read: without a change nothing is written, with one
+// A pump bit editor opened by a double-click on its row and closed with its close box writes back
+// the bits it has no switch for as they were read: without a change nothing is written, with one
 // only the changed switch's bit differs.
 TEST_F(SetupScreensE2E, PumpEditorsKeepTheBitsTheyHaveNoSwitchFor)
 {
@@ -282,7 +284,7 @@ TEST_F(SetupScreensE2E, PumpEditorsKeepTheBitsTheyHaveNoSwitchFor)
             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == first; }));
             if (c.turnFirstSwitch)
                 QTest::keyClick(QApplication::focusWidget(), first->currentIndex() == 1 ? Qt::Key_Up : Qt::Key_Down);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            editor.close();
             EXPECT_FALSE(editor.isVisible()) << c.what;
         };
         QComboBox* box = pump->valueBox(c.row);
@@ -291,6 +293,82 @@ TEST_F(SetupScreensE2E, PumpEditorsKeepTheBitsTheyHaveNoSwitchFor)
         EXPECT_EQ(writesSince(before), c.writes) << c.what;
         EXPECT_EQ(int(line.unit->image().value(c.reg)), c.writes.isEmpty() ? int(c.read) : c.writes.first().second)
             << c.what;
+    }
+}
+
+// A bit editor opened by a double-click on its row (Pump Control's "Adv Ctrls", Tracking's
+// "AdvFilter"): a wheel notch over a switch the user has not clicked turns nothing; a switch
+// turned with the mouse shows the new word in the row; Escape then closes the editor without
+// writing (the unit keeps its word, no success text, the row shows its word again), the close box
+// writes the word.
+TEST_F(SetupScreensE2E, BitEditorsTakeNoStrayWheelTurnAndEscapeWritesNothing)
+{
+    struct Case {
+        const char* what;
+        bool pumpScreen;
+        int row;
+        int switchIndex;
+        quint16 reg;
+        test::EditorClose close;
+    };
+    const Case cases[] = {
+        {"pump advanced controls, SimDir, Escape", true, frmPumpCtrl::kAdvCtrlsRow, 5, 23, test::EditorClose::Escape},
+        {"pump advanced controls, SimDir, close box", true, frmPumpCtrl::kAdvCtrlsRow, 5, 23,
+         test::EditorClose::CloseBox},
+        {"tracking advance filter, Fill, Escape", false, 5, 1, 437, test::EditorClose::Escape},
+        {"tracking advance filter, Fill, close box", false, 5, 1, 437, test::EditorClose::CloseBox},
+    };
+    openUnit(image());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.unit->image() = image();
+        if (c.pumpScreen)
+            pump = openScreen<frmPumpCtrl>();
+        else
+            track = openScreen<frmTrack>();
+        SetupScreenFrame* frame = c.pumpScreen ? static_cast<SetupScreenFrame*>(pump.get()) : track.get();
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        frame->cmdFunction_Click(0);
+        const quint16 held = line.unit->image().value(c.reg);
+        const QString rowText = frame->cboParameter(c.row)->Text();
+        ASSERT_EQ(rowText, QString::number(held));
+        status.clear();
+        const int before = line.writes().size();
+        test::EditorUse use;
+        QString shownWhileOpen;
+        // The user's steps, with the parent row's text seen after each choice.
+        auto runAndLook = [&](BitSwitchEditor& editor) {
+            QComboBox* box = editor.switchBox(c.switchIndex);
+            QObject::connect(box, &QComboBox::activated, &editor,
+                             [&] { shownWhileOpen = frame->cboParameter(c.row)->Text(); });
+            use = test::useBitEditor(editor, c.switchIndex, c.close);
+            EXPECT_FALSE(editor.isVisible());
+        };
+        if (c.pumpScreen)
+            pump->editorRunner = runAndLook;
+        else
+            track->editorRunner = runAndLook;
+        QComboBox* box = frame->valueBox(c.row);
+        QTest::mouseDClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton);
+        test::settleWindows();
+
+        EXPECT_EQ(use.afterWheel, use.before) << "the wheel turned nothing";
+        const quint16 bit = quint16(1u << c.switchIndex);
+        const quint16 chosenWord = quint16(held ^ bit);
+        EXPECT_EQ(shownWhileOpen, QString::number(chosenWord)) << "the row showed the running word";
+        const bool written = c.close == test::EditorClose::CloseBox;
+        const QList<QPair<int, int>> wanted = written ? QList<QPair<int, int>>{{c.reg, chosenWord}} : QList<QPair<int, int>>{};
+        EXPECT_EQ(writesSince(before), wanted);
+        EXPECT_EQ(line.unit->image().value(c.reg), written ? chosenWord : held);
+        const QStringList said = status.history(kPanelStatus);
+        const bool told = std::any_of(said.begin(), said.end(),
+                                      [](const QString& t) { return t.startsWith(QStringLiteral("Successful in writing")); });
+        EXPECT_EQ(told, written);
+        EXPECT_EQ(frame->cboParameter(c.row)->Text(), written ? QString::number(chosenWord) : rowText);
+        pump.reset();
+        track.reset();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <functional>
 #include <iostream>
 
 using namespace vz;
@@ -324,10 +325,10 @@ TEST_F(MainLoad, AnInfoDatabaseThatCannotBeMadeIsReportedAndTheStartGoesOn)
     blocker.close();
     folders.info = dir.filePath("blocker/info"); // below a file: no folder can be made there
     prompts.expectMessage(Prompts::OK, "records are not available", "VozedadUZ");
-    prompts.expectMessage(Prompts::OK, "Err in Main SiteInfoFresh in line 1", "VozedadUZ");
 
+    // One box: the device list is not read from a database that could not be made.
     ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
-    EXPECT_EQ(prompts.shown()[1].icon, Prompts::Critical);
+    EXPECT_EQ(prompts.shown().size(), 1u);
     EXPECT_TRUE(view.list.items.isEmpty());
     EXPECT_TRUE(view.listShown);
     EXPECT_TRUE(shell().glDeviceIdTable.isEmpty());
@@ -457,8 +458,9 @@ TEST(GeneratedDataDatabase, TheMainWindowLoadsTheFifteenMapsQuickly)
 }
 
 // An Info database whose device table lacks a column: the start names the file, the table and
-// the column with what the user can do, and the device list's failure names the file too
-// instead of the bare database text; the program goes on without records.
+// the column with what the user can do, in one box; the program goes on without records. A
+// later read of a list (as the Options dialog makes) names the file too instead of the bare
+// database text.
 TEST_F(MainLoad, AnInfoDatabaseWithAMissingColumnIsReportedByNameWithWhatToDo)
 {
     {
@@ -471,13 +473,179 @@ TEST_F(MainLoad, AnInfoDatabaseWithAMissingColumnIsReportedByNameWithWhatToDo)
                                            + DatabaseFiles::damagedInfoAdvice()
                                            + "\r\n\r\nCustomer, site and device records are not available.",
                           "VozedadUZ");
-    prompts.expectMessage(Prompts::OK, "Err in Main SiteInfoFresh in line 4", "VozedadUZ");
 
     ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_TRUE(view.list.items.isEmpty());
+
+    prompts.expectMessage(Prompts::OK, "Err in Main SiteInfoFresh in line 4", "VozedadUZ");
+    logic().dbcboSiteInfoRefresh(DeviceList, 4, 1);
     ASSERT_EQ(prompts.shown().size(), 2u);
     const QString list = prompts.shown()[1].text;
     EXPECT_TRUE(list.contains(damaged + " (")) << list.toStdString();
     EXPECT_TRUE(list.contains("no such column")) << list.toStdString();
     EXPECT_TRUE(list.endsWith(DatabaseFiles::damagedInfoAdvice())) << list.toStdString();
     EXPECT_TRUE(view.list.items.isEmpty());
+}
+
+namespace {
+
+// The bytes of a file, or what stands at a path that is no file: a folder, a link and its target.
+QString describePath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return "link to " + info.symLinkTarget() + ": " + describePath(info.symLinkTarget());
+    if (info.isDir())
+        return "folder of " + QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).join(',');
+    if (!info.exists())
+        return "nothing";
+    return "file of " + QString::fromLatin1(readFile(path).toHex());
+}
+
+} // namespace
+
+// A damaged Info database at start, in every form a user has met: one box names the file and
+// says what to do, nothing else about it is shown (the device list is not read from it), the
+// file, folder or link stays exactly as it was, nothing is added beside it, and the program
+// starts without records.
+TEST_F(MainLoad, ADamagedInfoDatabaseGivesOneBoxNamingTheFileAndIsKeptAsItWas)
+{
+    seedTags({"07", "12"});
+    const QByteArray good = readFile(infoPath());
+    ASSERT_GT(good.size(), 8 * 1024);
+    const QString textFile = dir.filePath("notes.txt");
+    {
+        QFile f(textFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Site visit on Tuesday.\n");
+    }
+    QByteArray noise;
+    for (quint32 x = 88172645u; noise.size() < 4096;) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        noise += char(x & 0xff);
+    }
+    QByteArray scrambled;
+    for (qsizetype at = good.size() - 1024; at >= 0; at -= 1024)
+        scrambled += good.mid(at, 1024);
+
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    };
+    const auto bytes = [](const QByteArray& content) {
+        return [content](const QString& path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        };
+    };
+    const Case cases[] = {
+        {"empty", bytes({})},
+        {"random bytes", bytes(noise)},
+        {"half a file", bytes(good.left(good.size() / 2))},
+        {"scrambled", bytes(scrambled)},
+        {"a page of junk in its middle",
+         bytes(QByteArray(good).replace(good.size() / 2 / 4096 * 4096, 4096, QByteArray(4096, '\x55')))},
+        {"a missing table",
+         [&](const QString& path) {
+             bytes(good)(path);
+             Database db;
+             ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
+             ASSERT_TRUE(db.exec("DROP TABLE TagInfo_tbl"));
+         }},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"a link to a text file", [&](const QString& path) { ASSERT_TRUE(QFile::link(textFile, path)); }},
+        {"a dangling link", [&](const QString& path) { ASSERT_TRUE(QFile::link(dir.filePath("gone.mdb"), path)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetShellStates();
+        shell().gsBaseDir = folders.start;
+        ASSERT_TRUE(QFile::remove(infoPath()) || QDir(infoPath()).removeRecursively());
+        ASSERT_NO_FATAL_FAILURE(c.make(infoPath()));
+        const QString before = describePath(infoPath());
+        const QStringList folderBefore = QDir(folders.info).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+
+        ScopedPrompts casePrompts;
+        casePrompts.expectMessage(Prompts::OK, "The Info database " + infoPath(), "VozedadUZ");
+        FakeMainView caseView;
+        {
+            MainShell main(caseView, settings, folders);
+            ASSERT_EQ(main.Form_Load(), MainShell::LoadResult::Loaded);
+            main.Form_Unload();
+        }
+        ASSERT_EQ(casePrompts.shown().size(), 1u);
+        const QString said = casePrompts.shown()[0].text;
+        EXPECT_EQ(casePrompts.shown()[0].icon, Prompts::Exclamation);
+        EXPECT_TRUE(said.contains(DatabaseFiles::damagedInfoAdvice())) << said.toStdString();
+        EXPECT_TRUE(said.endsWith("Customer, site and device records are not available.")) << said.toStdString();
+        EXPECT_FALSE(said.contains("Err in")) << said.toStdString();
+
+        EXPECT_EQ(describePath(infoPath()), before);
+        EXPECT_EQ(QDir(folders.info).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System), folderBefore);
+        // The program started without records: an empty device list, every map loaded.
+        EXPECT_TRUE(caseView.list.items.isEmpty());
+        EXPECT_TRUE(caseView.listShown);
+        EXPECT_EQ(params().storedTables.size(), kStoredMemMaps.size());
+    }
+}
+
+// The user's settings file holds no setting at all (NUL bytes, random bytes): the start says
+// once that it is damaged, with what to do, and the program's end does not write over it. An
+// empty file, one of comments only and a sound one are used and saved as always.
+TEST_F(MainLoad, ASettingsFileOfNoSettingIsSaidOnceAtStartAndNotWrittenOverAtExit)
+{
+    QByteArray noise;
+    for (quint32 x = 123456789u; noise.size() < 4096;) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        noise += char(x & 0xff);
+    }
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"NUL bytes", QByteArray(4096, '\0'), true},
+        {"random bytes", noise, true},
+        {"empty", "", false},
+        {"comments only", "; VozedadUZ settings\n\n# kept by hand\n", false},
+        {"valid", "[Properties]\nCommType=2\nResponseTime=4\n", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetShellStates();
+        shell().gsBaseDir = folders.start;
+        const QString path = dir.filePath(QStringLiteral("user%1.ini").arg(++n));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        ScopedPrompts casePrompts;
+        if (c.damaged)
+            casePrompts.expectMessage(Prompts::OK, path + " is damaged", "VozedadUZ");
+        FakeMainView caseView;
+        {
+            SettingsStore store = SettingsStore::atFile(path);
+            MainShell main(caseView, store, folders);
+            ASSERT_EQ(main.Form_Load(), MainShell::LoadResult::Loaded);
+            main.Form_Unload();
+        }
+        ASSERT_EQ(casePrompts.shown().size(), c.damaged ? 1u : 0u) << "said once, at start";
+        const QByteArray after = readFile(path);
+        if (c.damaged) {
+            EXPECT_EQ(casePrompts.shown()[0].icon, Prompts::Exclamation);
+            EXPECT_TRUE(casePrompts.shown()[0].text.contains("start the program again"));
+            EXPECT_EQ(after, c.content) << "written over";
+        } else {
+            // The Unload's nine keys are saved; the sound file's values came through the run.
+            QSettings ini(path, QSettings::IniFormat);
+            EXPECT_EQ(ini.value("Properties/TCPServerPortNo").toString(), "1000");
+            EXPECT_EQ(ini.value("Properties/CommType").toString(), c.content.contains("CommType=2") ? "2" : "0");
+            EXPECT_EQ(ini.value("Properties/ResponseTime").toString(), c.content.contains("ResponseTime=4") ? "4" : "0");
+        }
+    }
 }

@@ -76,6 +76,22 @@ inline bool firstClickOpensList(QComboBox* box)
     return opened;
 }
 
+// A click on a list box, as a person gives it the focus: its list opens and closes again with
+// Escape, and the box's window is active again, as the window system leaves it when a list
+// closes (the offscreen platform leaves no window active). True when the box has the focus.
+inline bool clickListBox(QComboBox* box)
+{
+    if (!firstClickOpensList(box))
+        return false;
+    QWidget* window = box->window();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+        settleWindows();
+    }
+    return QApplication::focusWidget() == box;
+}
+
 // A key pressed and released on the widget that has the focus, as a keyboard sends it.
 inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -112,6 +128,13 @@ inline bool turnWheel(QWidget* widget, int notches = -1)
     return under == widget || widget->isAncestorOf(under);
 }
 
+// One wheel notch over a list box towards another entry: down the list, or up from its last
+// entry. False when `box` is not under the pointer.
+inline bool turnWheelToAnotherEntry(QComboBox* box)
+{
+    return turnWheel(box, box->currentIndex() + 1 < box->count() ? -1 : 1);
+}
+
 // `text` pasted over the whole text of the focused widget: Ctrl+A and Ctrl+V as a keyboard
 // sends them, with `text` on the clipboard.
 inline void pasteOverFocused(const QString& text)
@@ -145,6 +168,24 @@ inline void clickInto(QWidget* box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     settleWindows();
+}
+
+// Tab pressed onto `widget`, as a person moves to it with the keyboard: the focus is put in the
+// control before it in the tab order, and Tab is pressed there. True when `widget` then has the
+// focus.
+inline bool tabInto(QWidget* widget)
+{
+    QWidget* before = widget->previousInFocusChain();
+    while (before != widget
+           && (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible() || !before->isEnabled()
+               || before->focusProxy() || widget->isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    before->setFocus(Qt::OtherFocusReason);
+    settleWindows();
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
 // Types `text` over what the box holds, presses Enter and lets the work run: a click gives the

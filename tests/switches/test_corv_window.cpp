@@ -3,6 +3,7 @@
 // window closed while its read waits.
 
 #include "SwitchTestSupport.h"
+#include "SlowClick.h"
 #include "WindowInput.h"
 #include "platform/EntryKeys.h"
 
@@ -663,3 +664,169 @@ TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
     }
     EXPECT_EQ(wires[2], wires[1]);
 }
+
+// The row the window puts the focus in itself, when it opens ("Mode:") and again after "Read All
+// Parameters" (Qt moves the focus on from the button the read greys), takes no wheel turn: with
+// the pointer resting on it, a notch chooses nothing, and the next click on "Read All Parameters"
+// writes nothing. The same row clicked by the user and then turned chooses, and that click on
+// "Read All Parameters" writes it.
+struct FocusedByWindow {
+    const char* name;
+    SwitchUnit unit;
+    bool afterReadAll;
+};
+
+void PrintTo(const FocusedByWindow& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CorvRowFocusedByWindow : public CorvWindowTest, public testing::WithParamInterface<FocusedByWindow> {
+protected:
+    QPushButton* read() { return window()->commandButton(QStringLiteral("cmdFunction0")); }
+    // A click on "Read All Parameters", and its read (and a row's write before it) run to the end.
+    void clickReadAll()
+    {
+        QTest::mouseClick(read(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && read()->isEnabled(); }, 10000));
+        settleWindows();
+    }
+    // The row that has the focus, or -1.
+    int focusedRow()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        for (int n = 0; n < sw::kRows && focus; ++n) {
+            QComboBox* box = window()->valueBox(n);
+            if (box == focus || box->isAncestorOf(focus))
+                return n;
+        }
+        return -1;
+    }
+};
+
+TEST_P(CorvRowFocusedByWindow, TakesNoWheelTurnUnlessTheUserClickedIt)
+{
+    const FocusedByWindow& c = GetParam();
+    openSwitch(c.unit);
+    setupState().SensorSoftVersion = float(c.unit.sensor);
+    SwitchSetupWindow::instance().showCorvSetup();
+    ASSERT_NE(window(), nullptr);
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    settleWindows();
+    if (c.afterReadAll) {
+        ASSERT_NO_FATAL_FAILURE(clickReadAll());
+    }
+    const int n = focusedRow();
+    ASSERT_GE(n, 0) << "the window put the focus in a row";
+    QComboBox* row = window()->valueBox(n);
+    SCOPED_TRACE(window()->labelWidget(n)->text().toStdString());
+    ASSERT_GT(row->count(), 1) << "a row with entries to choose";
+    const QString shown = row->currentText();
+    const quint16 mode = image().value(55);  // the switch's mode register
+
+    line.sim.log().clear();
+    ASSERT_TRUE(turnWheelToAnotherEntry(row));
+    EXPECT_EQ(row->currentText(), shown);
+    ASSERT_NO_FATAL_FAILURE(clickReadAll());
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(image().value(55), mode) << "the switch keeps its mode";
+    EXPECT_EQ(row->currentText(), shown);
+
+    // Clicked by the user (its list opened and closed again), the row takes the turn.
+    ASSERT_TRUE(clickListBox(row));
+    ASSERT_TRUE(turnWheelToAnotherEntry(row));
+    EXPECT_NE(row->currentText(), shown);
+    line.sim.log().clear();
+    ASSERT_NO_FATAL_FAILURE(clickReadAll());
+    EXPECT_FALSE(line.writes().isEmpty()) << "the row's choice is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CorvRowFocusedByWindow,
+                         testing::Values(FocusedByWindow{"Integral26AfterReadAll", {26, false, 460, -1}, true},
+                                         FocusedByWindow{"Remote26Opened", {26, true, 740, 130}, false},
+                                         FocusedByWindow{"Remote26AfterReadAll", {26, true, 740, 130}, true},
+                                         FocusedByWindow{"Smart22Opened", {22, false, 130, -1}, false},
+                                         FocusedByWindow{"Smart22AfterReadAll", {22, false, 130, -1}, true}),
+                         [](const testing::TestParamInfo<FocusedByWindow>& c) { return std::string(c.param.name); });
+// A row changed and then "Read All Parameters" clicked a little slowly: the press leaves the
+// row, whose write greys the button, and the release comes while the button is grey. The click
+// was made on the enabled button: the row is written, and Read All runs once the window has
+// enabled the button again. A list row chosen with the mouse ("Off DIV") and a typed switch point.
+struct SlowClickCase {
+    SwitchUnit unit;
+    const char* label;  // the row's label, or
+    int row;            // its number
+    const char* typed;  // typed into the row, else the list's other entry chosen with the mouse
+    quint16 address;    // what the row writes
+    int value;          // what a typed row writes
+};
+
+class CorvSlowClick : public CorvWindowTest, public testing::WithParamInterface<SlowClickCase> {};
+
+TEST_P(CorvSlowClick, AClickReleasedWhileTheRowsWriteGreysTheButtonActsAfterIt)
+{
+    const SlowClickCase& c = GetParam();
+    openSwitch(c.unit);
+    setupState().SensorSoftVersion = float(c.unit.sensor);
+    // Read All reads the amplifier block whole; a row's write reads at most its first registers.
+    class ReadAllCount : public sim::Behaviour {
+    public:
+        QString name() const override { return QStringLiteral("read-all-count"); }
+        sim::Verdict onRead(sim::SimUnit&, quint16 first, QVector<quint16>& values) override
+        {
+            if (first == 12 && values.size() > 2)
+                ++count;
+            return sim::Verdict::proceed();
+        }
+        int count = 0;
+    };
+    int& readAlls = line.unit->addBehaviour<ReadAllCount>().count;
+    SwitchSetupWindow::instance().showCorvSetup();
+    ASSERT_NE(window(), nullptr);
+    settleWindows();
+    int row = c.row;
+    for (int n = 0; n < sw::kRows && row < 0; ++n) {
+        if (window()->labelWidget(n)->text().startsWith(QLatin1String(c.label)) && window()->valueBox(n)->isVisible())
+            row = n;
+    }
+    ASSERT_GE(row, 0) << "no " << c.label << " row";
+    QComboBox* box = window()->valueBox(row);
+    QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
+    int value = c.value;
+    if (c.typed) {
+        box->setFocus(Qt::MouseFocusReason);
+        settleWindows();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(c.typed));
+    } else {
+        const QString choice = box->itemText(box->currentIndex() == 3 ? 2 : 3);
+        ASSERT_TRUE(chooseWithMouse(box, choice));
+        value = box->findText(choice);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    line.sim.log().clear();
+    readAlls = 0;
+    EXPECT_TRUE(clickReleasedWhileGrey(read)) << "the release came while the row was written";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readAlls > 0 && !window()->logic().busy() && read->isEnabled(); }, 10000))
+        << "Read All ran";
+    settleWindows();
+    const QString write = QStringLiteral("01 06 %1 %2")
+                              .arg(c.address >> 8, 2, 16, QLatin1Char('0'))
+                              .arg(c.address & 0xFF, 2, 16, QLatin1Char('0'))
+                              .toUpper();
+    const QStringList wire = line.wire();
+    const auto written = std::find_if(wire.begin(), wire.end(), [&](const QString& f) { return f.startsWith(write); });
+    const auto readAll = std::find_if(wire.begin(), wire.end(), [](const QString& f) { return f.startsWith("01 03 00 0C 00 39"); });
+    EXPECT_NE(readAll, wire.end()) << "Read All ran: " << wire.join(" | ").toStdString();
+    EXPECT_LT(written, readAll) << "written before Read All: " << wire.join(" | ").toStdString();
+    EXPECT_EQ(image().value(c.address), value);
+    EXPECT_EQ(readAlls, 1) << wire.join(" | ").toStdString();
+    EXPECT_FALSE(read->isDown());
+}
+INSTANTIATE_TEST_SUITE_P(Rows, CorvSlowClick,
+                         testing::Values(SlowClickCase{{24, false, 452, -1}, "Off DIV", -1, nullptr, 74, 0},
+                                         SlowClickCase{{24, true, 740, 130}, "", 2, "40", 424, 1500}),
+                         [](const testing::TestParamInfo<SlowClickCase>& c) {
+                             return std::string(c.param.typed ? "TypedSwitchPoint" : "OffDivChosen");
+                         });

@@ -1,5 +1,7 @@
 #include "screens/common/QtKeySender.h"
 
+#include "platform/UserFocus.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -84,21 +86,24 @@ void QtKeySender::sendKeys(const QString& keys, bool wait)
     QWidget* target = QApplication::focusWidget();
     if (!target)
         return;
-    for (const Key& key : parse(keys)) {
-        auto* press = new QKeyEvent(QEvent::KeyPress, key.code, key.modifiers, key.text);
-        auto* release = new QKeyEvent(QEvent::KeyRelease, key.code, key.modifiers, key.text);
-        if (wait) {
-            QPointer<QWidget> alive(target);
-            QApplication::sendEvent(target, press);
+    const QList<Key> sent = parse(keys);
+    QPointer<QWidget> alive(target);
+    // The program's own keys: a Tab among them gives the next control no focus of the user's.
+    const auto send = [alive, sent] {
+        const UserFocus::ProgramInput program;
+        for (const Key& key : sent) {
+            QKeyEvent press(QEvent::KeyPress, key.code, key.modifiers, key.text);
+            QKeyEvent release(QEvent::KeyRelease, key.code, key.modifiers, key.text);
             if (alive)
-                QApplication::sendEvent(target, release);
-            delete press;
-            delete release;
-        } else {
-            QApplication::postEvent(target, press);
-            QApplication::postEvent(target, release);
+                QApplication::sendEvent(alive, &press);
+            if (alive)
+                QApplication::sendEvent(alive, &release);
         }
-    }
+    };
+    if (wait)
+        send();
+    else
+        QMetaObject::invokeMethod(qApp, send, Qt::QueuedConnection);  // after the event under way
 }
 
 void QtKeySender::installIfNone()

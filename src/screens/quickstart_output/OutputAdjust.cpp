@@ -24,6 +24,8 @@
 #include "core/ShellState.h"
 #include "flowmeter/RelaySetPoints.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace vz {
@@ -105,15 +107,29 @@ QString deviceText()
 
 void OutputAdjustKeyPress(int16_t& keyAscii, int32_t modelCode)
 {
-    // Times of day are typed as hours:minutes; every other key is a number box's.
-    if (keyAscii == ':' && modelCode == 8)
-        return;
-    NumberKeyPress(keyAscii);
+    if (keyAscii == kKeyEnter) {
+        SendKeysSafe(QStringLiteral("{TAB}"), false);
+        keyAscii = 0;
+    } else if (keyAscii == 44) {
+        keyAscii = 46;
+    } else if (keyAscii == 8 || keyAscii == 46 || (keyAscii >= '0' && keyAscii <= '9')) {
+        // passes
+    } else if (keyAscii == ':' && modelCode == 8) {
+        // times of day are typed as hours:minutes
+    } else {
+        keyAscii = 0;
+    }
 }
 
 int GetRelayModeRow(int r)
 {
     return r >= 7 && r <= 16 ? (r - 7) / 2 + 2 : 255;
+}
+
+bool IsRelaySetPointName(const QString& addressName)
+{
+    static const QRegularExpression kName(QStringLiteral("^Relay[1-5](SP|SetPoint)[12]$"));
+    return kName.match(addressName.trimmed()).hasMatch();
 }
 
 OutputAdjustView::~OutputAdjustView() = default;
@@ -159,6 +175,10 @@ double OutputAdjust::cellNum(int r, int column) const
 int32_t OutputAdjust::newAddress(int r) const
 {
     return int32_t(cellNum(r, int(ParamColumn::AddressDecNew)));
+}
+bool OutputAdjust::relaySetPointRow(int r) const
+{
+    return GetRelayModeRow(r) != 255 && IsRelaySetPointName(cell(r, ParamColumn::AddressName).toText());
 }
 QString OutputAdjust::rowLabel(int r) const
 {
@@ -457,6 +477,13 @@ bool OutputAdjust::readAllBody(int n)
             view_.setRowTextColour(r, row(r).BackColor());
         if (!BlockRead(n + 1, n, oldMap() ? 50 : 35, 7, kMenu, screen_, oldMap()))
             ShowStatus(0, QStringLiteral("Unable to read successfully..."));
+        // The rows that the unit's map gives meanings of their own (model 26 keeps the switch
+        // map: probe log, logged temperatures, hysteresis) lie outside the set-point block:
+        // each shown number row of them is read by itself.
+        for (int r = 7; r <= 6 + n && r < kOutputAdjustRows; ++r) {
+            if (!relaySetPointRow(r) && row(r).Visible() && row(r).isNumericRow())
+                ParameterRead(r, r, kMenu, screen_, oldMap());
+        }
     }
 
     if (m == 1) {
@@ -645,6 +672,10 @@ void OutputAdjust::setRlySPPty(int iRelayModeIndex, int iParaIndex)
         return;
     const int r1 = 2 * iParaIndex + 3, r2 = r1 + 1;
     if (r1 < 7 || r2 > 16)
+        return;
+    // Rows that the unit's map does not name set points of this relay keep the map's own label,
+    // unit and scale, and are enabled as the rows' build left them.
+    if (!relaySetPointRow(r1) || !relaySetPointRow(r2))
         return;
     if (iRelayModeIndex >= 8) {
         row(r1).setEnabled(true);
@@ -945,7 +976,8 @@ void OutputAdjust::WriteOutputAdjustRow(int r, bool& cancel)
 
     // 1. A relay's second set point may not lie below its first.
     if (m != 5 && !switchModel()) {
-        const bool checked = r == 8 || r == 10 || r == 12 || ((r == 14 || r == 16) && m != 1);
+        const bool checked = (r == 8 || r == 10 || r == 12 || ((r == 14 || r == 16) && m != 1))
+                             && relaySetPointRow(r - 1) && relaySetPointRow(r);
         if (checked && setPointsOutOfOrder(r - 1, r)) {
             ShowStatus(0, QStringLiteral("Relay Set Point 2 must be >= Set Point 1."));
             cancel = true;
@@ -1135,7 +1167,8 @@ void OutputAdjust::cascade(int r)
     const int32_t m = model();
     if (m == 5 || switchModel())
         return;
-    const bool first = r == 7 || r == 9 || r == 11 || ((r == 13 || r == 15) && m != 1);
+    const bool first = (r == 7 || r == 9 || r == 11 || ((r == 13 || r == 15) && m != 1)) && relaySetPointRow(r)
+                       && relaySetPointRow(r + 1);
     if (!first || !row(r + 1).Enabled())
         return;
     if (setPointsOutOfOrder(r, r + 1)) {

@@ -30,6 +30,13 @@ void OutputAdjustKeyPress(int16_t& keyAscii, int32_t modelCode);
 // The mode row of a relay set-point row (7 and 8: 2, ..., 15 and 16: 6); 255 for other rows.
 int GetRelayModeRow(int row);
 
+// Whether a map's name of a row (its AddressName) is a relay set point's ("Relay1SP1",
+// "Relay3SetPoint2"). Only such a row among rows 7 to 16 follows its relay's mode (label, unit,
+// scale, enabling, order of the two points). The switch map that model 26 always uses (31)
+// names these rows otherwise (probe log, logged temperatures, span, operating mode,
+// hysteresis): they keep what the map says, a temperature row in degrees Celsius.
+bool IsRelaySetPointName(const QString& addressName);
+
 // Where a row stands, in twips: the label's left, the value box's left and the top.
 struct RowGeometry {
     int labelLeft = 0;
@@ -118,6 +125,8 @@ private:
     int32_t soft() const;
     bool oldMap() const;
     bool switchModel() const;  // models 20 to 25
+    // Row r is a relay set point on the unit's map (IsRelaySetPointName).
+    bool relaySetPointRow(int r) const;
     bool remote() const;
     bool busy();
     bool readingOrIdle();

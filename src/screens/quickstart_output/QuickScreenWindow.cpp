@@ -79,8 +79,27 @@ bool QuickScreenWindow::listSecondPress(int row, QEvent* e)
     if (mouse->button() != Qt::LeftButton || row != listPress_.row
         || mouse->timestamp() - listPress_.at >= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()))
         return false;
+    QComboBox* list = valueBox(row);
+    // A double click only where Qt takes one: at the place of the first press, within the
+    // double-click distance (on the screen), and on the entry that place shows, the one the
+    // list opened on (or beside the list, where the row is). Any other press (a quick pick of
+    // another entry) is the list's own: it chooses that entry, and the row writes it as any
+    // choice.
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const QPointF moved = mouse->globalPosition() - listPress_.where;
+    bool doubleClick = qAbs(moved.x()) <= distance && qAbs(moved.y()) <= distance;
+    if (doubleClick && list && list->view()) {
+        QAbstractItemView* view = list->view();
+        const auto entryAt = [view](const QPointF& global) {
+            const QPoint at = view->viewport()->mapFromGlobal(global.toPoint());
+            return view->viewport()->rect().contains(at) ? view->indexAt(at).row() : -1;
+        };
+        doubleClick = entryAt(mouse->globalPosition()) == entryAt(listPress_.where);
+    }
     listPress_.row = -1;
-    if (QComboBox* list = valueBox(row))
+    if (!doubleClick)
+        return false;
+    if (list)
         list->hidePopup();
     // The action may wait for the unit: it runs once the list has closed.
     QTimer::singleShot(0, this, [this, row] { rowReRead(row); });
@@ -118,10 +137,10 @@ bool QuickScreenWindow::eventFilter(QObject* watched, QEvent* e)
     }
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(e);
-        // A press that opens the row's list: a second press within the double-click time lands
-        // in the list, which hands it back as the row's double click.
+        // A press that opens the row's list: a second press within the double-click time at the
+        // same place lands in the list, which hands it back as the row's double click.
         if (QComboBox* list = valueBox(r); list && mouse->button() == Qt::LeftButton && !list->lineEdit()) {
-            listPress_ = {r, mouse->timestamp()};
+            listPress_ = {r, mouse->timestamp(), mouse->globalPosition()};
             list->view()->window()->installEventFilter(this);
             list->view()->viewport()->installEventFilter(this);
         }

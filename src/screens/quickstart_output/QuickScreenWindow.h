@@ -8,6 +8,7 @@
 
 #include "screens/common/ParameterScreenWidget.h"
 
+#include <QPointF>
 #include <QString>
 
 class QKeyEvent;
@@ -49,14 +50,17 @@ protected:
 private:
     // The row whose open list (its popup or the popup's list) is object; -1 for none.
     int rowOfList(const QObject* object) const;
-    // A press in a row's list that follows the press which opened it within the double-click
-    // time: the second press of a double click. The list closes and the row's double-click
-    // action runs, as it does for a double click on a row without a list.
+    // A press in a row's list that follows the press which opened it as Qt's double click does:
+    // within the double-click time and distance, on the entry at the place of the first press
+    // (or beside the list). The list closes and the row's double-click action runs, as it does
+    // for a double click on a row without a list. False for any other press: the list takes it
+    // (a press on another entry chooses that entry).
     bool listSecondPress(int row, QEvent* event);
 
     struct ListPress {
         int row = -1;
         quint64 at = 0;
+        QPointF where;  // on the screen
     } listPress_;
     bool activating_ = false;
     bool activatePending_ = false;

@@ -102,7 +102,16 @@ QString deviceText()
 
 void QuickStartKeyPress(int16_t& keyAscii)
 {
-    NumberKeyPress(keyAscii);
+    if (keyAscii == kKeyEnter) {
+        SendKeysSafe(QStringLiteral("{TAB}"), false);
+        keyAscii = 0;
+    } else if (keyAscii == 44) {
+        keyAscii = 46;
+    } else if (keyAscii == 8 || keyAscii == 46 || (keyAscii >= '0' && keyAscii <= '9')) {
+        // passes
+    } else {
+        keyAscii = 0;
+    }
 }
 
 QuickStartView::~QuickStartView() = default;
@@ -629,6 +638,9 @@ void QuickStart::cboParameter_DblClick(int index)
     } else if (m == 8) {
         ParameterRead(index, index, kMenu, screen_, old);
     } else if (isPumpControlEntry(index)) {
+        // The pump entry opens a window and is no value of the unit's: the row shows the App
+        // Type the unit holds again before the window opens.
+        showUnitValue(index);
         openPumpControl();
     } else if (m == 1 && index == 13) {
         RelabelLevel2Rows();
@@ -645,6 +657,21 @@ void QuickStart::cboParameter_DblClick(int index)
             SyncRatePreset(index);
     }
     box.setTag(kTagFalse);
+}
+
+void QuickStart::showUnitValue(int r)
+{
+    const ParamCell confirmed = cell(r, ParamColumn::ConfirmedValue);
+    if (confirmed.isNumber()) {
+        setCell(r, ParamColumn::WorkingValue, confirmed);
+        int32_t value = int32_t(confirmed.toNumber());
+        ParameterUpdate(r, value, kMenu, screen_);
+    } else {
+        // Never read: nothing of the unit's to show.
+        row(r).setListIndex(-1);
+        row(r).setBackColor(kRowNotRead);
+    }
+    row(r).setTag(kTagFalse);
 }
 
 void QuickStart::readTdrDisplayMode(int r)

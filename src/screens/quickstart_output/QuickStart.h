@@ -137,6 +137,9 @@ private:
     ParamComboBox& row(int r) { return *screen_.cboParameter(r); }
     // Row 2 shows "PumpControl", the entry that opens the Pump Control window.
     bool isPumpControlEntry(int index);
+    // Row r shows the value the unit holds (column 11) again, unchanged; a row never read
+    // shows nothing, in the not-read colour.
+    void showUnitValue(int r);
     bool busy();
     int32_t model() const;
     int32_t soft() const;

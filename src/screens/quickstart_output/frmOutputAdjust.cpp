@@ -2,6 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "flowmeter/frmStrevixLoggedData.h"
+#include "params/ParameterIO.h"
 #include "platform/Colours.h"
 #include "platform/WindowPlacement.h"
 #include "core/ShellState.h"
@@ -147,8 +148,11 @@ void frmOutputAdjust::closeEvent(QCloseEvent* e)
     ParameterScreenWidget::closeEvent(e);
 }
 
-void frmOutputAdjust::rowKeyFilter(int /*row*/, int16_t& KeyAscii)
+void frmOutputAdjust::rowKeyFilter(int row, int16_t& KeyAscii)
 {
+    // A temperature row takes a sign (degrees below 0), as the set-up screens' do.
+    if (KeyAscii == '-' && IsTemperatureRow(kOutputAdjustMenu, row))
+        return;
     OutputAdjustKeyPress(KeyAscii, shell().identity.ModelCode);
 }
 

@@ -5,9 +5,11 @@
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
 #include "shell/AccessLevels.h"
+#include "platform/RowInput.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -41,6 +43,8 @@ BitSwitchEditor::BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int 
     , parentMenu_(parentMenu)
     , parentRow_(parentRow)
 {
+    if (ParamComboBox* row = parent_.cboParameter(parentRow_))
+        parentText_ = row->Text();
     setModal(true);
     setWindowTitle(edit_.def().caption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -60,6 +64,7 @@ BitSwitchEditor::BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int 
         box->setEnabled(!locked && !s.locked);
         whyLocked_.push_back(s.locked ? LockedRowText(std::nullopt) : locked ? levelLock : QString());
         box->installEventFilter(this);
+        RowInput::setUp(box);
         // Every switch shown is light green.
         box->setStyleSheet(QStringLiteral("QComboBox { background-color: #C0FFC0; }"));
         grid->addWidget(label, int(i), 0);
@@ -97,14 +102,37 @@ void BitSwitchEditor::cboParameter_Validate(int index, const QString& text)
 
 bool BitSwitchEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    // A disabled switch gets the press (its own handling ignores it): it says why it is locked.
-    if (event->type() == QEvent::MouseButtonPress) {
-        for (size_t i = 0; i < boxes_.size(); ++i) {
-            if (watched == boxes_[i] && !boxes_[i]->isEnabled() && !whyLocked_[i].isEmpty())
-                ShowStatus(0, whyLocked_[i]);
-        }
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        if (watched != boxes_[i])
+            continue;
+        // A disabled switch gets the press (its own handling ignores it): it says why it is locked.
+        if (event->type() == QEvent::MouseButtonPress && !boxes_[i]->isEnabled() && !whyLocked_[i].isEmpty())
+            ShowStatus(0, whyLocked_[i]);
+        // The switches take the wheel, keys and presses as the rows of every window do.
+        if (RowInput::filter({boxes_[i], false, {}}, event))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void BitSwitchEditor::keyPressEvent(QKeyEvent* event)
+{
+    // Escape leaves the word as it was: nothing is written, the parent row shows its text again.
+    if (event->matches(QKeySequence::Cancel)) {
+        discard();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void BitSwitchEditor::discard()
+{
+    if (!closed_) {
+        closed_ = true;
+        if (ParamComboBox* row = parent_.cboParameter(parentRow_))
+            row->setText(parentText_);
+    }
+    QDialog::done(QDialog::Rejected);
 }
 
 void BitSwitchEditor::runAt(const QPoint& at, const std::function<void(BitSwitchEditor&)>& runner)

@@ -5,6 +5,9 @@
 // the parent row and on the status panel; closing the editor writes the word once through the
 // parent row (frmAdvFilters for the Tracking and Factory screens' "AdvFilter" and "Mode Cntrl"
 // rows, frmPumpCtrlDirFlags and frmPumpCtrllAdvCtrls for the Pump Control screen's rows 10 and 7).
+// The close box writes; Escape closes the editor without writing and puts the parent row's text
+// back as it was. The switches follow the rows' input rules (RowInput): a wheel turn changes
+// one only when the user gave it the focus.
 // Below the access level the editors need (BitEditorUnlocked) every switch is disabled, and a
 // reserved switch always is; a click on a disabled switch says on panel 1 why.
 
@@ -52,8 +55,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Closes the editor without writing (Escape).
+    void discard();
+
     BitWordEdit edit_;
     ParameterScreen& parent_;
     int parentMenu_;
@@ -63,6 +70,7 @@ private:
     // Why each switch is disabled; empty for a switch the user may change.
     std::vector<QString> whyLocked_;
     bool closed_ = false;
+    QString parentText_;  // the parent row's text when the editor opened
 };
 
 }  // namespace vz

@@ -172,7 +172,25 @@ QStringList TrackRow3List(int32_t modelCode)
 
 void SetupKeyPress(int16_t& KeyAscii, bool takesSign)
 {
-    NumberKeyPress(KeyAscii, takesSign);
+    switch (KeyAscii) {
+    case 13:
+        SendKeysSafe(QStringLiteral("{TAB}"), false);
+        KeyAscii = 0;
+        return;
+    case 8:
+    case 46:
+        return;
+    case '-':
+        if (!takesSign)
+            KeyAscii = 0;
+        return;
+    case 44:
+        KeyAscii = 46;
+        return;
+    default:
+        if (KeyAscii < '0' || KeyAscii > '9')
+            KeyAscii = 0;
+    }
 }
 
 // ---- Bit words
@@ -446,6 +464,8 @@ void HideFactoryRow(int row)
 }
 
 const QStringList kListA{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+// The display modes of the switch amplifier (register 19), in register order.
+const QStringList kDisplayModes{QStringLiteral("Sensor Value"), QStringLiteral("Freq MHz"), QStringLiteral("RawData")};
 
 QStringList ListB(int32_t model)
 {
@@ -504,8 +524,7 @@ FactoryBuild PatchFactoryTable(int32_t lModelNo, const FactoryContext& ctx)
         const int modeRow = ctx.remote ? 15 : 13;  // the operating-mode row
         ShowFactoryRow(modeRow);
         if (ctx.remote) {
-            b.lists.push_back(
-                {13, {QStringLiteral("Sensor Value"), QStringLiteral("Freq MHz"), QStringLiteral("RawData")}, true});
+            b.lists.push_back({13, kDisplayModes, true});
             for (int r : {16, 17, 18})
                 HideFactoryRow(r);
             if (m == 21)
@@ -542,6 +561,10 @@ FactoryBuild PatchFactoryTable(int32_t lModelNo, const FactoryContext& ctx)
             }
         } else if (m == 26) {
             b.lists.push_back({15, kListA, false});
+            // The display-mode row (register 19) that the build shows on a unit that is not
+            // remote: the map's three modes, as a remote unit's row 13 has them.
+            if (!ctx.remote)
+                b.lists.push_back({13, kDisplayModes, true});
             struct Redefined {
                 int row;
                 const char* label;
@@ -739,7 +762,9 @@ std::vector<FactoryReadStep> FactoryReadAllPlan(const FactoryContext& ctx, int s
     if (m == 26) {
         for (int r : kFactoryModel26NaRows)
             single(S::NotApplicable, r);
-        block(26, 4000, 19, 26);
+        // The block from 4000 begins with row 18's register (ThresholdAnl(V)), so the row is
+        // filled from it with rows 19 to 26.
+        block(26, 4000, 18, 26);
     }
     return plan;
 }

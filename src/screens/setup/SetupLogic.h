@@ -34,6 +34,7 @@ inline SetupState& setupState() { return SetupState::instance(); }
 // Menu numbers of the screens.
 inline constexpr int kMenuTracking = 3;
 inline constexpr int kMenuInfo = 10;
+inline constexpr int kInfoDeviceIdRow = 3;  // the Info screen's device-ID row (a write moves the unit)
 inline constexpr int kMenuPumpCtrl = 12;
 
 // Registers the screens use directly.

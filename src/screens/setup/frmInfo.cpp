@@ -1,6 +1,7 @@
 #include "screens/setup/frmInfo.h"
 
 #include "core/CoreState.h"
+#include "core/DeviceId.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/Names.h"
@@ -478,6 +479,23 @@ void frmInfo::rowChange(int index)
     ParamComboBox* box = cboParameter(index);
     const bool old = oldMapInUse();
     const int32_t unit = shell().glDeviceID;
+    if (index == kInfoDeviceIdRow && box->Tag() == kTagTrue && box->Text() != kNotApplicable
+        && !box->Text().trimmed().isEmpty()) {
+        // The one device-ID rule, as "Write ID" has it: "2.5" or 300 is refused, never rounded
+        // or clamped into an address nobody typed. The row shows the unit's ID again.
+        if (const DeviceIdEntry id = ReadDeviceId(box->Text()); !id.id) {
+            ShowStatus(0, DeviceIdRefusalText(id.fault));
+            const ParamCell confirmed = params().gvParamTable.at(kMenuInfo, index, ParamColumn::ConfirmedValue);
+            params().gvParamTable.set(kMenuInfo, index, ParamColumn::WorkingValue, confirmed);
+            if (confirmed.isNumber()) {
+                int32_t shown = int32_t(confirmed.toNumber());
+                ParameterUpdate(index, shown, kMenuInfo, *this);
+            }
+            box->setTag(kTagFalse);
+            setupState().gbFormBusy = false;
+            return;
+        }
+    }
     if (box->Tag() == kTagTrue && box->Text() != kNotApplicable && ParamWrFormat(index, kMenuInfo, *this)) {
         if (box->Text().isEmpty()) {
             box->setBackColor(kRowFailed);  // the Tag stays "True"
@@ -511,7 +529,7 @@ void frmInfo::rowChange(int index)
         }
         // A new device ID moves the unit: the write's own pause check would ask the old address,
         // where nothing answers any more, so the check follows the unit to its new one below.
-        const bool movesUnit = index == 3;
+        const bool movesUnit = index == kInfoDeviceIdRow;
         const int16_t checkIsPaused = shell().giCheckIsPaused;
         if (movesUnit)
             shell().giCheckIsPaused = 0;
@@ -550,7 +568,7 @@ void frmInfo::rowChange(int index)
                 shell().identity.SerialNo = box->Text().trimmed();
                 txtType_->setPlainText(GetTypeDesc(int32_t(std::lround(cboParameter(1)->Text().toDouble())),
                                                    old ? 1 : 0, 0, shell().identity.ModelCode));
-            } else if (index == 3) {
+            } else if (index == kInfoDeviceIdRow) {
                 const long newId = std::lround(box->Text().toDouble());
                 const QString newText = QStringLiteral("%1").arg(newId, 2, 10, QLatin1Char('0'));
                 ShowPausedNoteAfterChange(int32_t(newId), RegOldSoftVersion,

@@ -1,0 +1,13 @@
+#pragma once
+
+// A test hook for the desktop tests, off unless the environment names a file in
+// VZ_WIDGET_MAP: each SIGUSR1 then writes the visible windows and widgets, with their text and
+// place on the screen, to that file (written whole under another name, then renamed), so a test
+// that drives the real program with X input knows where to point. It changes nothing else.
+
+namespace vz {
+
+// Installs the hook when VZ_WIDGET_MAP is set; call once the QApplication exists.
+void InstallWidgetMapHook();
+
+} // namespace vz

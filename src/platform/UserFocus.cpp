@@ -1,0 +1,203 @@
+#include "platform/UserFocus.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace vz {
+
+namespace {
+
+// A key that only changes the others (pressed alone it types nothing and moves nothing).
+bool IsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A focus change that leaves the focus where it was within its window: to or from another
+// window, a popup or the menu bar.
+bool KeepsMark(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+           || reason == Qt::MenuBarFocusReason;
+}
+
+// The focus is in a popup (a list's drop-down).
+bool FocusInPopup()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window()->windowType() == Qt::Popup;
+}
+
+// The widget that takes the focus for `widget` (its focus proxy, followed to the end).
+const QWidget* FocusTaker(const QWidget* widget)
+{
+    while (widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
+
+class Watcher final : public QObject {
+public:
+    static Watcher& instance()
+    {
+        static Watcher* watcher = nullptr;
+        if (!watcher) {
+            // Lives as long as the application: a child of it, gone with it.
+            watcher = new Watcher;
+            watcher->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watcher);
+            QObject::connect(watcher, &QObject::destroyed, [] { watcher = nullptr; });
+        }
+        return *watcher;
+    }
+
+    bool marked(const QWidget* widget) const
+    {
+        return std::any_of(marks_.begin(), marks_.end(), [widget](const QPointer<QWidget>& m) { return m == widget; });
+    }
+
+    int programInput = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (programInput == 0)
+                markFocusOf(widget);
+            break;
+        case QEvent::KeyPress: {
+            if (programInput != 0)
+                break;
+            const int key = static_cast<const QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                tabbing();
+            else if (!IsModifierKey(key))
+                markFocusOf(widget);
+            break;
+        }
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tab_ != 0) {
+                tab_ = 0;
+                mark(widget);
+            } else if (!KeepsMark(reason)) {
+                unmark(widget);
+            }
+            break;
+        }
+        case QEvent::FocusOut:
+            // A list's drop-down takes the focus twice: with the popup reason, and then for its
+            // view with another reason.
+            if (!KeepsMark(static_cast<const QFocusEvent*>(event)->reason()) && !FocusInPopup())
+                unmark(widget);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // A press or key on `widget` confirms the focus the user gave: the focused widget is marked
+    // when the input is aimed at it.
+    void markFocusOf(const QWidget* widget)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == widget || focus->isAncestorOf(widget) || FocusTaker(widget) == focus))
+            mark(focus);
+    }
+
+    // A Tab or Shift+Tab is being delivered: the focus change it makes is the user's, until the
+    // event loop takes the next event.
+    void tabbing()
+    {
+        const int serial = ++tabSerial_;
+        tab_ = serial;
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial] {
+                if (tab_ == serial)
+                    tab_ = 0;
+            },
+            Qt::QueuedConnection);
+    }
+
+    void mark(QWidget* widget)
+    {
+        const QWidget* window = widget->window();
+        marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
+                                    [window](const QPointer<QWidget>& m) { return !m || m->window() == window; }),
+                     marks_.end());
+        marks_.emplace_back(widget);
+    }
+
+    void unmark(const QWidget* widget)
+    {
+        marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
+                                    [widget](const QPointer<QWidget>& m) { return !m || m == widget; }),
+                     marks_.end());
+    }
+
+    std::vector<QPointer<QWidget>> marks_;  // one focused widget of each window at most
+    int tab_ = 0;                           // the serial of the Tab being delivered, 0 when none
+    int tabSerial_ = 0;
+};
+
+}  // namespace
+
+void UserFocus::watch()
+{
+    if (QCoreApplication::instance())
+        Watcher::instance();
+}
+
+bool UserFocus::has(const QWidget* widget)
+{
+    if (!widget || !QCoreApplication::instance())
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != widget && !widget->isAncestorOf(focus)))
+        return false;
+    return Watcher::instance().marked(focus);
+}
+
+UserFocus::ProgramInput::ProgramInput()
+{
+    if (QCoreApplication::instance())
+        ++Watcher::instance().programInput;
+}
+
+UserFocus::ProgramInput::~ProgramInput()
+{
+    if (QCoreApplication::instance())
+        --Watcher::instance().programInput;
+}
+
+}  // namespace vz

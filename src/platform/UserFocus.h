@@ -1,0 +1,51 @@
+#pragma once
+
+// Whether the user gave a widget the keyboard focus, or a window or Qt handed it over. A wheel
+// turn changes a row, a switch or the toolbar's device list only when the user put the focus
+// there (RowInput); a window that focuses its first row when it opens or after a read, and Qt
+// moving the focus on from a button that a read greys, must not make that row take the wheel.
+//
+// The focus reason alone cannot tell them apart: Qt moves the focus from a disabled widget with
+// the Tab reason, a window shown or activated focuses its first widget with the Tab or the
+// active-window reason, and windows call setFocus with the mouse reason themselves. So one
+// watcher of the application's input keeps a mark on the focused widget of each window:
+//
+// - A mouse press on the focused widget (or a widget inside it, or one that hands its focus to
+//   it) marks it: Qt gives the focus before the press reaches anyone, so the press that follows
+//   confirms it. A press held by a row's check and handed on later marks when it is handed on.
+// - A key pressed in the focused widget marks it, except a modifier alone (Alt of an Alt+Tab to
+//   another program reaches the focused widget first).
+// - Tab and Shift+Tab: the widget that gets the focus with the Tab reason while the key is being
+//   delivered is marked; the first such focus change only, so that Qt moving on from a widget the
+//   move disabled is not the user's. A Tab the program types itself (ProgramInput) marks nothing.
+// - The mark stays while the focus goes to another window or a popup (a list's drop-down, the
+//   menu bar) and comes back: Alt+Tab away and back keeps a row the user had focused.
+// - Any other focus change, in or out, clears the widget's mark: a setFocus by the program, Qt's
+//   own moves, and the user leaving it.
+
+class QWidget;
+
+namespace vz {
+
+class UserFocus {
+public:
+    // Starts watching the application's input (once; later calls do nothing). Every widget that
+    // asks `has` calls it when it is built.
+    static void watch();
+
+    // Whether `widget`, or a widget inside it (a combo box's line edit), has the keyboard focus
+    // and the user gave it.
+    static bool has(const QWidget* widget);
+
+    // For the length of its scope, input the program sends itself (a Tab it types to move on
+    // after an entry) gives no widget the user's focus.
+    class ProgramInput {
+    public:
+        ProgramInput();
+        ~ProgramInput();
+        ProgramInput(const ProgramInput&) = delete;
+        ProgramInput& operator=(const ProgramInput&) = delete;
+    };
+};
+
+}  // namespace vz

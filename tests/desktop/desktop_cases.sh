@@ -1,0 +1,303 @@
+#!/usr/bin/env bash
+# Desktop tests: the real program under Xvfb and openbox, real X input, devsim on Modbus TCP.
+# Each case acts as a user does and then reads what reached the unit's registers.
+#
+#   desktop_cases.sh CASE [ARGS...]
+#
+# Exit code 0: the case held; 1: it failed (the lines starting "FAIL:" say what was seen);
+# 77: skipped, only when the X server cannot start (or a level above 3 is needed and the run is
+# not root's, see desk_access).
+
+case_name="$1"
+shift
+DESK_CASE="${DESK_NAME:-$case_name}"
+# shellcheck source=desktop_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
+
+# Starts the display, devsim with the given options and the program for a fresh user of
+# access level $1 addressing device 1 ("01"), and connects.
+start_connected() {
+  local level="$1"
+  shift
+  desk_start_x
+  desk_start_devsim --still "$@"
+  desk_access "$level"
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+}
+
+# Opens a window with the toolbar: "Setup" alone clicks the button, "Setup/Flow" chooses
+# "Flow" in its menu; waits for window $2.
+open_window() {
+  case "$1" in
+    */*) toolbar_menu "${1%%/*}" "${1#*/}" ;;
+    *) click_toolbar "$1" ;;
+  esac
+  wait_for 15 window_shown "$2" || abort "window $2 did not open"
+  settle 800
+}
+
+# A wheel notch down over the row's value box; where the box shows no other entry then (its
+# last entry was shown), a notch up.
+wheel_over_row() {
+  local window="$1" label="$2" at text
+  map
+  at="$(row_box_at "$window" "$label")" || abort "no row $label in $window"
+  text="$(row_box_text "$window" "$label")"
+  # A greyed row takes no wheel whatever the rule: the case would prove nothing.
+  [[ "$(row_box_line "$window" "$label" | cut -f10)" == e* ]] || abort "the row $label is greyed (access level?)"
+  # shellcheck disable=SC2086
+  point $at
+  wheel_down
+  settle 500
+  if [ "$(row_box_text "$window" "$label")" = "$text" ]; then
+    wheel_up
+    settle 500
+  fi
+  log "wheel over \"$label\" ($text): it shows \"$(row_box_text "$window" "$label")\", focus: $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' ')"
+}
+
+# Chooses entry $3 of the list row $2 with the mouse: a click opens the list, a click on the
+# entry (after the double-click time, as a person's second click comes) picks it.
+choose_entry() {
+  local window="$1" label="$2" entry="$3" at
+  map
+  at="$(row_box_at "$window" "$label")" || abort "no row $label in $window"
+  # shellcheck disable=SC2086
+  click_at $at
+  wait_for 5 item_shown '' "$(lit "$entry")" || abort "the list of $label did not open with $entry"
+  sleep 0.6
+  # shellcheck disable=SC2046
+  click_at $(item_at '' '' "$(lit "$entry")")
+  map
+  log "$label shows \"$(row_box_text "$window" "$label")\""
+}
+
+read_all() { click_widget "$1" QPushButton '' "$(lit 'Read All Parameters')"; settle 1000; }
+
+# The register kept its value and was not written since the mark.
+expect_unchanged() {
+  local unit="$1" register="$2" before="$3" mark="$4" what="$5" now written
+  now="$(reg "$unit" "$register")"
+  written="$(writes_of "$unit" "$register" "$mark")"
+  if [ "$now" != "$before" ] || [ -n "$written" ]; then
+    fail "$what: register $register is $now (was $before); writes: $(cut -d' ' -f4- <<<"${written:-none}" | tr '\n' ';')"
+  else
+    log "$what: register $register stays $now, not written"
+  fi
+}
+
+# ---------------------------------------------------------------------------------------------
+# 1. A wheel notch over a list row the user never clicked changes nothing: right after the
+#    window opens (the window put the focus there), and after "Read All Parameters" (the
+#    focus goes back to the first row). Table in CMakeLists.txt: model, level, opener,
+#    window, row, register.
+case_row_wheel() {
+  local model="$1" level="$2" opener="$3" window="$4" label="$5" register="$6"
+  start_connected "$level" --model "$model"
+  open_window "$opener" "$window"
+  shot opened
+  local before mark
+  before="$(reg 1 "$register")"
+  mark="$(log_mark)"
+  wheel_over_row "$window" "$label"
+  shot wheel
+  read_all "$window"
+  expect_unchanged 1 "$register" "$before" "$mark" "notch after opening, then Read All"
+
+  before="$(reg 1 "$register")"
+  mark="$(log_mark)"
+  wheel_over_row "$window" "$label"
+  read_all "$window"
+  shot second
+  expect_unchanged 1 "$register" "$before" "$mark" "notch after Read All, then Read All"
+  finish
+}
+
+# 2. A wheel notch over the toolbar's Device ID box, connected to unit 2 with Quick Start
+#    open, does not change the unit addressed.
+case_device_id_wheel() {
+  desk_start_x
+  desk_start_devsim --still --model 0 --unit 1 --unit 2
+  desk_fresh_user 2 01 02
+  desk_start_program
+  connect_unit
+  open_window 'Setup/Quick Start' 'Quick Start'
+  local mark at
+  mark="$(log_mark)"
+  map
+  at="$(widget_at 'ID: ' 'QComboBox' '^cboDeviceID$' '')" || abort "no Device ID box"
+  [[ "$(widget_state 'ID: ' 'QComboBox' '^cboDeviceID$' '')" == e* ]] || abort "the Device ID box is greyed"
+  # shellcheck disable=SC2086
+  point $at
+  wheel_up
+  settle 1000
+  shot wheel
+  local title box unit1
+  title="$(title_of 'ID: ')"
+  box="$(widget_text 'ID: ' 'QComboBox' '^cboDeviceID$' '')"
+  unit1="$(requests_since "$mark" | grep -c ' unit=1 > ' || true)"
+  [[ "$title" == *"ID: 002"* ]] || fail "the title is now \"$title\""
+  [ "$box" = "02" ] || fail "the Device ID box shows \"$box\""
+  [ "$unit1" -eq 0 ] || fail "$unit1 requests went to unit 1 after the notch"
+  log "after the notch: title \"$title\", box \"$box\", requests to unit 1: $unit1"
+  finish
+}
+
+# 3. A bit-switch editor (Pump Control's "Adv Ctrls", level 7): a wheel notch over "SimDir:"
+#    and Escape write nothing.
+case_bit_switch_wheel_escape() {
+  desk_start_x
+  start_connected 7 --model 0 --version 580
+  open_window 'Setup/Quick Start' 'Quick Start'
+  # App Type "PumpControl", which opens Pump Control on a double-click.
+  choose_entry 'Quick Start' 'App Type:' PumpControl
+  settle 800
+  local at before mark
+  at="$(row_box_at 'Quick Start' 'App Type:')" || abort "no App Type row"
+  # shellcheck disable=SC2086
+  double_click_at $at
+  wait_for 15 window_shown 'Pump' || abort "Pump Control did not open (App Type shows \"$(row_box_text 'Quick Start' 'App Type:')\")"
+  settle 800
+  shot pump
+  local pump
+  pump="$(title_of 'Pump')"
+  at="$(row_box_at "$(lit "$pump")" 'Adv Ctrls:')" || abort "no Adv Ctrls row in $pump"
+  before="$(reg 1 483)"
+  mark="$(log_mark)"
+  # shellcheck disable=SC2086
+  double_click_at $at
+  wait_for 15 window_shown 'Adv Controls' || abort "the Adv Controls editor did not open"
+  settle 500
+  shot editor
+  wheel_over_row 'Adv Controls' 'SimDir:'
+  shot wheel
+  key Escape
+  wait_for 10 window_gone 'Adv Controls' || fail "Escape did not close the editor"
+  settle 800
+  shot closed
+  expect_unchanged 1 483 "$before" "$mark" "notch over SimDir:, then Escape"
+  finish
+}
+
+# 4. A typed "4,8" in a decimal box: the vessel window's Low Level(m), then Tab.
+case_typed_comma() {
+  start_connected 3 --model 0
+  open_window 'Setup/Volume' '^Volume$'
+  local at mark
+  at="$(row_box_at '^Volume$' 'Low Level(m):')" || abort "no Low Level row"
+  mark="$(log_mark)"
+  # shellcheck disable=SC2086
+  click_at $at
+  key ctrl+a
+  type_text '4,8'
+  key Tab
+  settle 1000
+  shot typed
+  local now
+  now="$(reg 1 12)"
+  [ "$now" = 4800 ] || fail "typed 4,8: register 12 is $now, the box shows \"$(row_box_text '^Volume$' 'Low Level(m):')\"; writes: $(writes_of 1 12 "$mark" | cut -d' ' -f4- | tr '\n' ';')"
+  log "typed 4,8: register 12 = $now"
+  finish
+}
+
+# 5. A row changed in Output Adjustment (Relay 4 OFF -> EN, then back to OFF, with the mouse),
+#    then a click on the Info screen's "Read All Parameters": the row is written first
+#    (register 94 = 2, then 0), before the Info screen's read, and the read runs. $1 "nowm":
+#    no window manager, so the click reaches the other window before any focus change.
+case_click_other_window() {
+  [ "${1:-}" = nowm ] && DESK_NO_WM=1
+  start_connected 3 --model 0
+  open_window 'Setup/Output Adjust' 'Output Adjustment'
+  local entry value chosen first written now line reads
+  for entry in EN:2 OFF:0; do
+    value="${entry#*:}"
+    entry="${entry%%:*}"
+    raise_window 'Output Adjustment'
+    choose_entry 'Output Adjustment' 'Relay 4:' "$entry"
+    chosen="$(log_mark)"
+    click_widget '^Info$' QPushButton '' "$(lit 'Read All Parameters')"
+    settle 1500
+    shot "clicked-$entry"
+    first="$(requests_since "$chosen" | head -n 1)"
+    written="$(writes_of 1 94 "$chosen")"
+    now="$(reg 1 94)"
+    map
+    if [ -z "$written" ] || [ "$now" != "$value" ]; then
+      fail "Relay 4 changed to $entry, then Info's Read All: register 94 is $now, writes: none; Relay 4 shows \"$(row_box_text 'Output Adjustment' 'Relay 4:')\", status \"$(widget_text 'ID: ' QLabel '^Status$' '')\""
+      continue
+    fi
+    [[ "$first" =~ \ \>\ ([0-9A-F]{2}\ ){6}01\ 06\ 00\ 5E ]] || fail "Relay 4 $entry: the first request after the click is not its write: $first"
+    line="$(requests_since "$chosen" | grep -nE ' > ([0-9A-F]{2} ){6}01 06 00 5E ' | tail -n 1 | cut -d: -f1)"
+    reads="$(requests_since "$chosen" | tail -n +"$((line + 1))" | grep -cE ' > ([0-9A-F]{2} ){7}03 ' || true)"
+    [ "$reads" -gt 0 ] || fail "Relay 4 $entry written, but Info's Read All read nothing after it"
+    log "Relay 4 $entry written (register 94 = $now), then $reads reads"
+  done
+  finish
+}
+
+# 6. Quick Start's Low Level holds a half-typed "5" when another X client takes the focus:
+#    nothing is written, the row keeps the "5".
+case_focus_to_other_client() {
+  start_connected 3 --model 0
+  open_window 'Setup/Quick Start' 'Quick Start'
+  local at before mark
+  at="$(row_box_at 'Quick Start' 'Low Level(m):')" || abort "no Low Level row"
+  before="$(reg 1 12)"
+  mark="$(log_mark)"
+  # shellcheck disable=SC2086
+  click_at $at
+  key ctrl+a
+  type_text '5'
+  LC_ALL=C xmessage -name desk-other -geometry +900+500 "another program" &
+  DESK_PIDS+=($!)
+  xdotool search --sync --onlyvisible --classname desk-other >/dev/null
+  settle 1000
+  shot other
+  local active
+  active="$(grep '^focus' "$MAP" | cut -f2)"
+  [ -z "$active" ] || abort "the program still has the active window \"$active\": the focus did not go to the other client"
+  expect_unchanged 1 12 "$before" "$mark" "focus to another client with \"5\" typed"
+  local text
+  text="$(row_box_text 'Quick Start' 'Low Level(m):')"
+  [ "$text" = 5 ] || fail "the row shows \"$text\", not the typed 5"
+  finish
+}
+
+# 7. In the switch window a row changed and then "Read All Parameters" clicked at once: the row
+#    is written and the read runs, every time.
+case_click_after_change() {
+  start_connected 7 --model 26
+  open_window Setup 'Quick Start'
+  local try value mark at writes last reads
+  for try in 1 2 3; do
+    value="$((try + 3)).50"
+    map
+    at="$(row_box_at 'Quick Start' 'Delay Off(s):')" || abort "no Delay Off row"
+    mark="$(log_mark)"
+    # shellcheck disable=SC2086
+    click_at $at
+    key ctrl+a
+    type_text "$value"
+    click_widget 'Quick Start' QPushButton '' "$(lit 'Read All Parameters')"
+    settle 1000
+    writes="$(requests_since "$mark" | grep -nE ' > ([0-9A-F]{2} ){7}06 ' || true)"
+    if [ -z "$writes" ]; then
+      fail "try $try: Delay Off $value, then Read All: nothing written"
+      continue
+    fi
+    last="$(tail -n 1 <<<"$writes" | cut -d: -f1)"
+    reads="$(requests_since "$mark" | tail -n +"$((last + 1))" | grep -cE ' > ([0-9A-F]{2} ){7}03 ' || true)"
+    if [ "$reads" -eq 0 ]; then
+      fail "try $try: Delay Off $value written, then no read: the click on Read All was dropped"
+    else
+      log "try $try: Delay Off $value written, then $reads reads"
+    fi
+  done
+  finish
+}
+
+fn="case_$case_name"
+declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
+"$fn" "$@"

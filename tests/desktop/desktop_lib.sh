@@ -1,0 +1,401 @@
+# shellcheck shell=bash
+# The desktop tests' harness: the real program on its own X display (Xvfb) under a
+# click-to-focus window manager (openbox), driven by real X input (XTest, through xdotool),
+# against devsim on Modbus TCP; the registers are read back from devsim afterwards.
+#
+# The program is started with VZ_WIDGET_MAP set: on SIGUSR1 it writes its visible windows and
+# widgets with their screen rectangles (src/app/WidgetMap.cpp), which is how the tests find
+# where to point. Everything started here is ended on exit, whatever the outcome.
+#
+# Environment: DESK_PROGRAM, DESK_DEVSIM, DESK_SEED (the programs), DESK_SHOTS (a folder for
+# screenshots at the key steps; none when empty).
+
+set -uo pipefail
+
+readonly DESK_SKIP=77
+DESK_HOME="$(mktemp -d /tmp/vz-desktop.XXXXXX)"
+DESK_PIDS=()
+DESK_FAILED=0
+DESK_STEP=0
+DESK_CASE="${DESK_CASE:-desktop}"
+VZ_PID=""
+DEVSIM_PORT=""
+DEVSIM_LOG="$DESK_HOME/devsim.log"
+MAP="$DESK_HOME/widgets.map"
+
+desk_cleanup() {
+  local i pid
+  for ((i = ${#DESK_PIDS[@]} - 1; i >= 0; i--)); do
+    pid="${DESK_PIDS[i]}"
+    kill "$pid" 2>/dev/null
+  done
+  for pid in "${DESK_PIDS[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2>/dev/null
+  done
+  if [ "${DESK_KEEP:-}" = 1 ]; then
+    echo "kept: $DESK_HOME"
+  else
+    rm -rf "$DESK_HOME"
+  fi
+}
+trap desk_cleanup EXIT
+trap "exit 143" TERM INT HUP
+
+DESK_T0="$(date +%s%N)"
+log() { echo "[$DESK_CASE $(( ($(date +%s%N) - DESK_T0) / 1000000 ))ms] $*"; }
+
+# A check that failed: said at once, and the test fails at its end.
+fail() {
+  echo "[$DESK_CASE] FAIL: $*"
+  DESK_FAILED=1
+  shot "fail"
+}
+
+# Ends the test: 0 when every check held.
+finish() {
+  if [ "$DESK_FAILED" -ne 0 ]; then
+    echo "[$DESK_CASE] failed"
+    exit 1
+  fi
+  echo "[$DESK_CASE] ok"
+  exit 0
+}
+
+# Stops the test at once (the harness itself could not go on).
+abort() {
+  echo "[$DESK_CASE] ABORT: $*"
+  shot "abort"
+  [ -f "$DEVSIM_LOG" ] && { echo "--- last devsim requests"; tail -n 15 "$DEVSIM_LOG"; }
+  [ -f "$DESK_HOME/program.err" ] && { echo "--- program stderr"; tail -n 30 "$DESK_HOME/program.err"; }
+  exit 1
+}
+
+# Waits until the command succeeds, at most $1 seconds.
+wait_for() {
+  local limit="$1"
+  shift
+  local end=$(($(date +%s%N) + limit * 1000000000))
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+
+# ---------------------------------------------------------------------------------------------
+# The display, the window manager, the simulator and the program
+
+desk_start_x() {
+  command -v Xvfb >/dev/null || { echo "SKIP: no Xvfb"; exit "$DESK_SKIP"; }
+  local tool
+  for tool in openbox xdotool xprop xmessage mbpoll; do
+    command -v "$tool" >/dev/null || abort "$tool is missing (scripts/common.sh installs it)"
+  done
+  desk_openbox_config
+  local fifo="$DESK_HOME/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$fifo" 2>"$DESK_HOME/xvfb.err" &
+  DESK_PIDS+=($!)
+  local number=""
+  read -r -t 15 number <"$fifo" || true
+  if [ -z "$number" ]; then
+    echo "SKIP: Xvfb could not start:"
+    cat "$DESK_HOME/xvfb.err"
+    exit "$DESK_SKIP"
+  fi
+  export DISPLAY=":$number"
+  if [ "${DESK_NO_WM:-}" = 1 ]; then
+    log "display $DISPLAY without a window manager"
+    return 0
+  fi
+  openbox --sm-disable --config-file "$DESK_HOME/openbox.xml" >"$DESK_HOME/openbox.log" 2>&1 &
+  DESK_PIDS+=($!)
+  wait_for 15 wm_running || abort "openbox did not start"
+  log "display $DISPLAY with openbox"
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# openbox with click-to-focus and no focus on pointer entry (its default, written out).
+desk_openbox_config() {
+  cat >"$DESK_HOME/openbox.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse><focusLast>yes</focusLast></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <theme><name>Clearlooks</name></theme>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+EOF
+}
+
+# devsim with the given options on a free port, logging every request.
+desk_start_devsim() {
+  "$DESK_DEVSIM" --tcp 0 --log "$DEVSIM_LOG" "$@" >"$DESK_HOME/devsim.out" 2>&1 &
+  DESK_PIDS+=($!)
+  wait_for 15 grep -q '^tcp: ' "$DESK_HOME/devsim.out" || { cat "$DESK_HOME/devsim.out"; abort "devsim did not start"; }
+  DEVSIM_PORT="$(sed -n 's/^tcp: 127.0.0.1:\([0-9]*\)$/\1/p' "$DESK_HOME/devsim.out")"
+  log "devsim $* on port $DEVSIM_PORT"
+}
+
+# A fresh user whose site holds the device tags given, connected by Modbus TCP to devsim and
+# addressing device $1.
+desk_fresh_user() {
+  local device="$1"
+  shift
+  export XDG_DATA_HOME="$DESK_HOME/data" XDG_CONFIG_HOME="$DESK_HOME/config" HOME="$DESK_HOME"
+  export XDG_RUNTIME_DIR="$DESK_HOME/run"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  "$DESK_SEED" "$XDG_DATA_HOME/VozedadUZ/KeltavoxInfo.mdb" "$@" || abort "could not seed the Info database"
+  mkdir -p "$XDG_CONFIG_HOME/VozedadUZ"
+  cat >"$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini" <<EOF
+[Properties]
+CommType=2
+HostName=127.0.0.1
+RemotePortNumber=$DEVSIM_PORT
+DeviceID=$device
+${DESK_EXTRA_PROPERTIES:-}
+EOF
+  chmod 600 "$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini"
+}
+
+# Gives this user access level $1 (call before desk_fresh_user): the password of that level in
+# the user's settings, which the program checks at start and keeps as a credential. Levels 1
+# to 3 have built-in passwords in this build's edition; a higher level needs a system access
+# table (here in a folder of XDG_CONFIG_DIRS) with an entry for it, which counts only when root
+# owns it.
+desk_access() {
+  local level="$1" password
+  case "$level" in
+    1) password=kir643 ;;
+    2) password=wosbinterk639 ;;
+    3) password=ribsnake908 ;;
+    *)
+      [ "$(id -u)" -eq 0 ] || { echo "SKIP: access level $level needs a root-owned access table: run as root"; exit "$DESK_SKIP"; }
+      password="desk-level-$level"
+      local sys="$DESK_HOME/xdg"
+      mkdir -p "$sys/VozedadUZ"
+      { echo '[AccessPasswords]'; echo "$password" | "$DESK_ACCESSENTRY" 10 "$level"; } >"$sys/VozedadUZ/AccessPasswords.ini" ||
+        abort "no access entry"
+      chmod 644 "$sys/VozedadUZ/AccessPasswords.ini"
+      export XDG_CONFIG_DIRS="$sys"
+      ;;
+  esac
+  DESK_EXTRA_PROPERTIES="Password=$password
+AccessPriority=$level"
+}
+
+desk_start_program() {
+  : >"$DESK_HOME/program.err"
+  VZ_WIDGET_MAP="$MAP" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0 LC_ALL=C.UTF-8 \
+    "$DESK_PROGRAM" >"$DESK_HOME/program.out" 2>"$DESK_HOME/program.err" &
+  VZ_PID=$!
+  DESK_PIDS+=("$VZ_PID")
+  xdotool search --sync --onlyvisible --pid "$VZ_PID" --name 'ID: ' >/dev/null &
+  local searcher=$!
+  wait_for 30 sh -c "! kill -0 $searcher 2>/dev/null" || { kill "$searcher"; abort "the main window did not show"; }
+  wait_for 10 window_shown 'ID: ' || abort "the main window is not in the widget map"
+  log "program started: $(title_of 'ID: ')"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The widget map
+
+# Asks the program for its widget map; it answers as soon as its event loop runs.
+map() {
+  rm -f "$MAP"
+  kill -USR1 "$VZ_PID" 2>/dev/null || abort "the program has ended"
+  wait_for 20 test -s "$MAP" || abort "the program did not write its widget map (busy for 20 s?)"
+}
+
+# Lines of the map whose fields match: kind, window title, class, name, text, each an awk
+# regular expression (an empty one matches anything); lit() turns a text into one.
+find_lines() {
+  F_KIND="$1" F_WIN="${2:-}" F_CLS="${3:-}" F_NAME="${4:-}" F_TEXT="${5:-}" awk -F'\t' '
+    BEGIN { kind = ENVIRON["F_KIND"]; win = ENVIRON["F_WIN"]; cls = ENVIRON["F_CLS"]; name = ENVIRON["F_NAME"]; text = ENVIRON["F_TEXT"] }
+    $1 != kind { next }
+    kind == "widget" && (win == "" || $2 ~ win) && (cls == "" || $3 ~ cls) && (name == "" || $4 ~ name) && (text == "" || $5 ~ text) { print; next }
+    kind == "item" && (win == "" || $2 ~ win) && (name == "" || $3 ~ name) && (text == "" || $5 ~ text) { print; next }
+    kind == "window" && (win == "" || $2 ~ win) { print }
+  ' "$MAP"
+}
+
+# A text as a regular expression that matches it whole (blanks around it allowed).
+lit() { printf '^ *%s *$' "$(sed 's/[][\\.*^$()+?{}|/]/\\&/g' <<<"$1")"; }
+
+window_shown() { map; [ -n "$(find_lines window "$1")" ]; }
+window_gone() { map; [ -z "$(find_lines window "$1")" ]; }
+title_of() { find_lines window "$1" | head -n 1 | cut -f2; }
+
+# The centre "X Y" of the first widget that matches (window, class, name, text).
+widget_at() {
+  local line
+  line="$(find_lines widget "$1" "$2" "$3" "$4" | head -n 1)"
+  [ -n "$line" ] || return 1
+  awk -F'\t' '{ printf "%d %d\n", $6 + $8 / 2, $7 + $9 / 2 }' <<<"$line"
+}
+
+# The text of the first widget that matches.
+widget_text() { find_lines widget "$1" "$2" "$3" "$4" | head -n 1 | cut -f5; }
+
+# The state flags of the first widget that matches ("e" enabled, "d" disabled, "f" focus).
+widget_state() { find_lines widget "$1" "$2" "$3" "$4" | head -n 1 | cut -f10; }
+
+# The centre of the first list or menu entry that matches (window, view name, text).
+item_at() {
+  local line
+  line="$(find_lines item "$1" "" "$2" "$3" | head -n 1)"
+  [ -n "$line" ] || return 1
+  awk -F'\t' '{ printf "%d %d\n", $6 + $8 / 2, $7 + $9 / 2 }' <<<"$line"
+}
+
+# The value box of a row: the widget of class $3 right of the label whose text is $2, on the
+# same line, in window $1 (a regular expression). Prints the box's line of the map.
+row_box_line() {
+  local label
+  label="$(find_lines widget "$1" 'QLabel' '' "$(lit "$2")" | head -n 1)"
+  [ -n "$label" ] || return 1
+  F_CLS="${3:-$ROW_BOXES}" F_WIN="$1" F_LABEL="$label" awk -F'\t' '
+    BEGIN { cls = ENVIRON["F_CLS"]; win = ENVIRON["F_WIN"]; split(ENVIRON["F_LABEL"], l, "\t"); ly = l[7] + l[9] / 2; lx = l[6] + l[8] }
+    $1 == "widget" && $2 ~ win && $3 ~ cls {
+      cy = $7 + $9 / 2
+      if ($6 >= lx - 4 && cy > ly - $9 / 2 && cy < ly + $9 / 2) {
+        d = $6 - lx
+        if (best == "" || d < bestd) { best = $0; bestd = d }
+      }
+    }
+    END { if (best != "") print best }
+  ' "$MAP"
+}
+row_box_at() {
+  local line
+  line="$(row_box_line "$1" "$2" "${3:-$ROW_BOXES}")"
+  [ -n "$line" ] || return 1
+  awk -F'\t' '{ printf "%d %d\n", $6 + $8 / 2, $7 + $9 / 2 }' <<<"$line"
+}
+row_box_text() { row_box_line "$1" "$2" "${3:-$ROW_BOXES}" | cut -f5; }
+
+# The classes of a row's value box.
+ROW_BOXES='ComboBox|ValueBox|QLineEdit'
+
+# ---------------------------------------------------------------------------------------------
+# Input: real X events through XTest
+
+point() { xdotool mousemove --sync "$1" "$2"; }
+click_at() { point "$1" "$2"; xdotool click 1; }
+double_click_at() { point "$1" "$2"; xdotool click --repeat 2 --delay 80 1; }
+wheel_down() { xdotool click 5; }
+wheel_up() { xdotool click 4; }
+key() { xdotool key --delay 40 "$@"; }
+type_text() { xdotool type --delay 60 "$1"; }
+
+# Clicks the widget that matches (window, class, name, text); the test stops if there is none.
+click_widget() {
+  local at
+  map
+  at="$(widget_at "$@")" || abort "no widget ($*) to click"
+  # shellcheck disable=SC2086
+  click_at $at
+}
+
+# Brings window $1 to the front as a user does: a click on its title bar (under openbox; without
+# a window manager windows keep their order).
+raise_window() {
+  [ "${DESK_NO_WM:-}" = 1 ] && return 0
+  local line
+  map
+  line="$(find_lines window "$1" | head -n 1)"
+  [ -n "$line" ] || abort "no window $1 to raise"
+  click_at "$(awk -F'\t' '{ print $5 + $7 - 80 }' <<<"$line")" "$(awk -F'\t' '{ print $6 + 8 }' <<<"$line")"
+}
+
+# Clicks the toolbar button captioned $1.
+click_toolbar() { click_widget 'ID: ' 'QToolButton' '' "$(lit "$1")"; }
+
+# Chooses $2 in the drop-down menu of the toolbar button $1: a click on the button's arrow.
+toolbar_menu() {
+  local line x y
+  map
+  line="$(find_lines widget 'ID: ' 'QToolButton' '' "$(lit "$1")" | head -n 1)"
+  [ -n "$line" ] || abort "no toolbar button $1"
+  x="$(cut -f6 <<<"$line")"; y="$(cut -f7 <<<"$line")"
+  local w h
+  w="$(cut -f8 <<<"$line")"; h="$(cut -f9 <<<"$line")"
+  click_at $((x + w - 5)) $((y + h / 2))
+  wait_for 5 item_shown '' "$(lit "$2")" || abort "the menu of $1 did not open"
+  # shellcheck disable=SC2046
+  click_at $(item_at '' '' "$(lit "$2")")
+}
+item_shown() { map; [ -n "$(find_lines item "$1" "" "" "$2")" ]; }
+
+# ---------------------------------------------------------------------------------------------
+# Waiting for the program
+
+# Waits until devsim has seen no request for $1 ms (at most 30 s): the program's exchanges of
+# the last action have ended.
+settle() {
+  local quiet_ms="${1:-700}" last now size stable_since
+  local end=$(($(date +%s) + 30))
+  last="$(stat -c %s "$DEVSIM_LOG" 2>/dev/null || echo 0)"
+  stable_since="$(date +%s%N)"
+  while [ "$(date +%s)" -lt "$end" ]; do
+    sleep 0.1
+    size="$(stat -c %s "$DEVSIM_LOG" 2>/dev/null || echo 0)"
+    now="$(date +%s%N)"
+    if [ "$size" != "$last" ]; then
+      last="$size"
+      stable_since="$now"
+    elif [ $(((now - stable_since) / 1000000)) -ge "$quiet_ms" ]; then
+      map  # and the program's event loop runs again
+      return 0
+    fi
+  done
+  map
+}
+
+# Connects with the toolbar's "Connect" and waits for the first exchanges to end.
+connect_unit() {
+  click_toolbar Connect
+  wait_for 20 sh -c "grep -q ' > ' '$DEVSIM_LOG' 2>/dev/null" || abort "nothing reached devsim after Connect"
+  settle 1000
+  log "connected: $(title_of 'ID: ')"
+}
+
+# ---------------------------------------------------------------------------------------------
+# devsim's registers and log
+
+# The value of holding register $2 of unit $1, read by mbpoll.
+reg() {
+  local out
+  out="$(mbpoll -m tcp -p "$DEVSIM_PORT" -a "$1" -0 -r "$2" -c 1 -1 -t 4 -o 2 127.0.0.1 2>&1)" || {
+    echo "mbpoll failed: $out" >&2
+    echo "?"
+    return 1
+  }
+  sed -n 's/^\[[0-9]*\]:[[:space:]]*\(-\{0,1\}[0-9]*\).*/\1/p' <<<"$out" | head -n 1
+}
+
+# The number of lines in devsim's log so far: a mark for the lines that come after it.
+log_mark() { wc -l <"$DEVSIM_LOG" 2>/dev/null || echo 0; }
+
+# The requests (">" lines) after mark $1.
+requests_since() { tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | grep ' > '; }
+
+# The function-6 writes of register $2 to unit $1 after mark $3, as log lines (a frame is the
+# MBAP header, six bytes, then unit, function, register, value).
+writes_of() {
+  local frame
+  frame="$(printf '%02X 06 %02X %02X' "$1" $(($2 >> 8)) $(($2 & 255)))"
+  requests_since "$3" | grep -E " > ([0-9A-F]{2} ){6}$frame " || true
+}
+
+
+# ---------------------------------------------------------------------------------------------
+# Screenshots while developing (DESK_SHOTS=folder)
+
+shot() {
+  [ -n "${DESK_SHOTS:-}" ] || return 0
+  mkdir -p "$DESK_SHOTS"
+  DESK_STEP=$((DESK_STEP + 1))
+  import -window root "$DESK_SHOTS/$DESK_CASE-$(printf %02d "$DESK_STEP")-$1.png" 2>/dev/null || true
+}

@@ -1,0 +1,160 @@
+// Whether the user gave a widget the focus (UserFocus): a window of rows and a "Read All
+// Parameters" button that greys itself while it reads, as the windows have them, and a second
+// window to go to and come back from. The user's actions are real events on the focused widget.
+
+#include "platform/UserFocus.h"
+
+#include "WindowInput.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+class RowsWindow : public QWidget {
+public:
+    RowsWindow()
+    {
+        UserFocus::watch();
+        auto* layout = new QVBoxLayout(this);
+        for (int r = 0; r < 3; ++r) {
+            auto* box = new QComboBox;
+            box->addItems({QStringLiteral("Auto"), QStringLiteral("Manual")});
+            box->setFocusPolicy(Qt::StrongFocus);
+            layout->addWidget(box);
+            rows.push_back(box);
+        }
+        blank = new QLabel(QStringLiteral("Mode"));
+        blank->setMinimumHeight(30);
+        layout->addWidget(blank);
+        read = new QPushButton(QStringLiteral("Read All Parameters"));
+        layout->addWidget(read);
+        // The read greys the button, as the windows do while they read.
+        QObject::connect(read, &QPushButton::clicked, read, [this] { read->setEnabled(false); });
+        other.setWindowTitle(QStringLiteral("Another window"));
+        other.resize(200, 100);
+        resize(240, 220);
+        show();
+        activateWindow();
+        (void)QTest::qWaitForWindowActive(this);
+        settleWindows();
+    }
+
+    // Goes to the other window and comes back, as Alt+Tab does.
+    void awayAndBack()
+    {
+        other.show();
+        other.activateWindow();
+        (void)QTest::qWaitForWindowActive(&other);
+        settleWindows();
+        activateWindow();
+        (void)QTest::qWaitForWindowActive(this);
+        settleWindows();
+    }
+
+    std::vector<QComboBox*> rows;
+    QLabel* blank = nullptr;
+    QPushButton* read = nullptr;
+    QWidget other;
+};
+
+}  // namespace
+
+// Who put the focus where it is: the user (a click, Tab or Shift+Tab, a key typed in the widget)
+// or the window and Qt (the first row when the window opens, a setFocus of the program, the move
+// on from a button that greys itself, a Tab the program types). Going to another window and back
+// keeps it as it was.
+TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RowsWindow&)> act;
+        int focusedRow;  // the row that has the focus afterwards
+        bool users;
+    };
+    const Case cases[] = {
+        {"the window focuses its first row when it opens", [](RowsWindow&) {}, 0, false},
+        {"the program's setFocus, with the mouse reason",
+         [](RowsWindow& w) { w.rows[1]->setFocus(Qt::MouseFocusReason); }, 1, false},
+        {"a click on the row (its list opened and closed with Escape)",
+         [](RowsWindow& w) { ASSERT_TRUE(clickListBox(w.rows[1])); }, 1, true},
+        {"Tab onto the row", [](RowsWindow& w) { ASSERT_TRUE(tabInto(w.rows[1])); }, 1, true},
+        {"Shift+Tab onto the row",
+         [](RowsWindow& w) {
+             w.rows[2]->setFocus(Qt::OtherFocusReason);
+             pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+         },
+         1, true},
+        {"a key typed in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Down); }, 0, true},
+        {"Alt alone in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Alt, Qt::AltModifier); }, 0,
+         false},
+        {"a click on the window beside the row the window focused",
+         [](RowsWindow& w) { QTest::mouseClick(w.blank, Qt::LeftButton); }, 0, false},
+        {"Qt moves on from the button that a click greys",
+         [](RowsWindow& w) { QTest::mouseClick(w.read, Qt::LeftButton); }, 0, false},
+        {"Qt moves on from the button that Space greys after Tab onto it",
+         [](RowsWindow& w) {
+             ASSERT_TRUE(tabInto(w.read));
+             pressKey(Qt::Key_Space);
+         },
+         0, false},
+        {"a Tab the program types",
+         [](RowsWindow&) {
+             const UserFocus::ProgramInput program;
+             pressKey(Qt::Key_Tab);
+         },
+         1, false},
+        {"the program moves the focus away and back to the row the user clicked",
+         [](RowsWindow& w) {
+             ASSERT_TRUE(clickListBox(w.rows[1]));
+             w.rows[2]->setFocus(Qt::OtherFocusReason);
+             w.rows[1]->setFocus(Qt::OtherFocusReason);
+         },
+         1, false},
+        {"another window and back, to the row the user clicked",
+         [](RowsWindow& w) {
+             ASSERT_TRUE(clickListBox(w.rows[1]));
+             w.awayAndBack();
+         },
+         1, true},
+        {"another window and back, to the row the window focused", [](RowsWindow& w) { w.awayAndBack(); }, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowsWindow window;
+        ASSERT_EQ(QApplication::focusWidget(), window.rows[0]);
+        c.act(window);
+        settleWindows();
+        ASSERT_EQ(QApplication::focusWidget(), window.rows[size_t(c.focusedRow)]);
+        EXPECT_EQ(UserFocus::has(window.rows[size_t(c.focusedRow)]), c.users);
+        EXPECT_FALSE(UserFocus::has(window.rows[size_t(c.focusedRow == 2 ? 0 : 2)])) << "a row without the focus";
+    }
+}
+
+// A box that holds the user's focus in a widget inside it (an editable combo box's line edit)
+// has it as a whole.
+TEST(UserFocus, ABoxHasTheFocusItsLineEditWasGiven)
+{
+    RowsWindow window;
+    QComboBox* typed = window.rows[2];
+    typed->setEditable(true);
+    settleWindows();
+    ASSERT_TRUE(tabInto(typed));
+    EXPECT_TRUE(UserFocus::has(typed));
+    typeKeys(QStringLiteral("5"));
+    EXPECT_TRUE(UserFocus::has(typed));
+    EXPECT_FALSE(UserFocus::has(window.rows[1]));
+}
