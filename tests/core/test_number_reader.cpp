@@ -34,7 +34,11 @@ const ReaderCase kCases[] = {
     {",5", D, 0.5},
     {"1e3", D, 1000.0},
     {"1e3", W, 1000.0},
-    {"2.0", W, 2.0},
+    {"2.0", D, 2.0},
+    // A whole-number field takes no decimal mark, not even before a zero fraction.
+    {"2.0", W, std::nullopt},
+    {"502,0", W, std::nullopt},
+    {"1.", W, std::nullopt},
     {"1,5", D, 1.5},
     // A whole-number field never rounds.
     {"1,5", W, std::nullopt},
