@@ -872,7 +872,7 @@ std::optional<NumberRule> PropertiesLogic::entryNumberRule(KeyField field) const
     case KeyField::comsRangeTxtbox:
     case KeyField::txtConTimeOut:
     case KeyField::txtModemPw:
-        return NumberRule::Whole;
+        return NumberRule::WholeTyped;
     case KeyField::txtConPeriod:
     case KeyField::txtModelSetupTime:
         return NumberRule::Decimal;

@@ -342,7 +342,7 @@ NumberRule RowNumberRule(int formNo, int row)
 {
     const ParamCell& picture = cell(formNo, row, ParamColumn::dataFormat);
     return picture.isText() && !picture.toText().trimmed().isEmpty() && !picture.toText().contains(QLatin1Char('.'))
-               ? NumberRule::Whole
+               ? NumberRule::WholeTyped
                : NumberRule::Decimal;
 }
 
@@ -377,7 +377,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
             return false;
         }
         // A whole-number row refuses a fraction ("1,5" s is no 2 s) and a decimal mark.
-        if (RowNumberRule(m, r) == NumberRule::Whole && !NumericText(text, NumberRule::Whole)) {
+        if (RowNumberRule(m, r) == NumberRule::WholeTyped && !NumericText(text, NumberRule::WholeTyped)) {
             SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + text.trimmed()
                            + QStringLiteral(",  Data must be a whole number. Nothing was sent."));
             revertRow(*combo, m, r);

@@ -58,7 +58,7 @@ frmIDSearch::frmIDSearch(QWidget* parent)
         EntryCharacters* check = FilterEntry(box, [](const QString& entered) {
             return FilterEnteredText(entered, [](int16_t& key) { VellKeyPress(key, true); });
         });
-        check->setEntryRule([](const QString& whole) { return NumericText(whole, NumberRule::Whole).has_value(); });
+        check->setEntryRule([](const QString& whole) { return NumericText(whole, NumberRule::WholeTyped).has_value(); });
         txtId_[size_t(i)] = box;
     }
     labSpeed_ = new QLabel(this);

@@ -401,6 +401,9 @@ const WholeCase kWholeNumberBoxes[] = {
     // Delay(s): a whole number of seconds in register 482.
     {"PumpDelayTyped", Connected(0, 7), PumpControlRow(6), "1,5", false, nullptr, nullptr,
      "Error writing Delay(s):1.5,  Data must be a whole number. Nothing was sent.", 482, nullptr, nullptr},
+    // A whole number is typed without a decimal mark: "3,0" is no 3 (nor 30).
+    {"PumpDelayTypedZeroFraction", Connected(0, 7), PumpControlRow(6), "3,0", false, nullptr, nullptr,
+     "Error writing Delay(s):3.0,  Data must be a whole number. Nothing was sent.", 482, nullptr, nullptr},
     {"PumpDelayPasted", Connected(0, 7), PumpControlRow(6), "1,5", true, nullptr, nullptr, nullptr, 482, nullptr,
      nullptr},
     // Link Timeout(s): a whole number of seconds in register 26 of the link modem.
