@@ -168,13 +168,12 @@ TEST_F(ServiceWindows, IdSearchRefusesAnIdThatIsNoWholeNumber)
     // Pasted, an entry that is no whole number is refused whole at the paste: the box keeps
     // its ID and panel 1 says so.
     clickInto(dialog.txtId(0));
-    pressKey(Qt::Key_A, Qt::ControlModifier);
+    selectAllAsKeyboard();
     typeKeys(QStringLiteral("3"));
     for (const char* entry : {"1.5", "2,5", "7abc"}) {
         SCOPED_TRACE(entry);
         StatusSink::instance().setPanelText(kPanelStatus, QString());
-        QApplication::clipboard()->setText(QString::fromLatin1(entry));
-        ASSERT_TRUE(contextMenuPaste(dialog.txtId(0)));
+        pasteAsKeyboard(QString::fromLatin1(entry));
         EXPECT_EQ(dialog.txtId(0)->text(), "3");
         EXPECT_EQ(StatusSink::instance().panelText(kPanelStatus), EntryCharacters::RefusedText(QString::fromLatin1(entry)));
     }
