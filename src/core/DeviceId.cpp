@@ -6,7 +6,7 @@ namespace vz {
 
 DeviceIdEntry ReadDeviceId(const QString& text)
 {
-    const std::optional<double> n = NumericText(text, NumberRule::Whole);
+    const std::optional<double> n = NumericText(text, NumberRule::WholeTyped);
     if (!n)
         return {std::nullopt, DeviceIdFault::NotWhole};
     if (*n < kDeviceIdMin)

@@ -82,19 +82,34 @@ void SendKeysSafe(const QString& keys, bool wait)
     }
 }
 
-void NumericKeyFilter(int16_t& KeyAscii, bool digitsOnly, bool minusAllowed)
+void NumberKeyPress(int16_t& KeyAscii, bool minusAllowed)
 {
     if (KeyAscii == kKeyEnter) {
         SendKeysSafe(QStringLiteral("{TAB}"), false);
         KeyAscii = 0;
         return;
     }
-    if (KeyAscii == kKeyBackspace || KeyAscii == kKeyPoint)
+    if (KeyAscii == kKeyComma) {
+        KeyAscii = kKeyPoint;
+        return;
+    }
+    if (KeyAscii == kKeyBackspace || KeyAscii == kKeyPoint || isDigit(KeyAscii))
         return;
     if (KeyAscii == kKeyMinus && minusAllowed)
         return;
-    if (digitsOnly && !isDigit(KeyAscii))
+    KeyAscii = 0;
+}
+
+void NumericKeyFilter(int16_t& KeyAscii, bool digitsOnly, bool minusAllowed)
+{
+    if (digitsOnly) {
+        NumberKeyPress(KeyAscii, minusAllowed);
+        return;
+    }
+    if (KeyAscii == kKeyEnter) {
+        SendKeysSafe(QStringLiteral("{TAB}"), false);
         KeyAscii = 0;
+    }
 }
 
 void VellKeyPress(int16_t& KeyAscii, bool digitsOnly)

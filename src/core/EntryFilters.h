@@ -18,6 +18,7 @@ inline constexpr int16_t kKeyBackspace = 8;
 inline constexpr int16_t kKeyEnter = 13;
 inline constexpr int16_t kKeyMinus = 45;
 inline constexpr int16_t kKeyPoint = 46;
+inline constexpr int16_t kKeyComma = 44;
 
 // Sends keys to the active window as if typed ("{TAB}", "{ENTER}", plain characters). The
 // widget layer installs the real sender; until then a stand-in logs that it is not available.
@@ -36,15 +37,25 @@ public:
 // Sends keys through the installed sender; any failure is ignored.
 void SendKeysSafe(const QString& keys, bool wait);
 
+// The character rule of every box that holds a number, one rule for all of them: Enter becomes
+// a move to the next field and is dropped; Backspace, "0"-"9" and "." pass; "-" passes when
+// minusAllowed; "," goes in as "." (the decimal mark a keyboard or a copied figure gives, never
+// dropped so that the digits around it join). A decimal box reads the mark; a whole-number box
+// keeps it and its check refuses the entry with the box's own message ("502,0" is never 5020,
+// "1,5" never rounded to 2). Every other character is dropped (KeyAscii := 0). A paste passes
+// the same rule (EntryCharacters), so typed and pasted text end the same.
+void NumberKeyPress(int16_t& KeyAscii, bool minusAllowed = false);
+
 // Filters one key press of an entry field: Enter becomes a move to the next field and is
-// dropped; with digitsOnly only "0"-"9", "." and Backspace pass. KeyAscii := 0 drops the key.
+// dropped; with digitsOnly the box holds a number and the key passes NumberKeyPress; otherwise
+// every other key passes. KeyAscii := 0 drops the key.
 void VellKeyPress(int16_t& KeyAscii, bool digitsOnly);
-// The same, and "-" passes when minusAllowed.
+// The same, and "-" passes a number box when minusAllowed.
 void NumericKeyFilter(int16_t& KeyAscii, bool digitsOnly, bool minusAllowed);
 
 // Text put into an entry field other than by typing (pasted): every character goes through the
-// field's key filter as if typed and comes out as the filter leaves it ("," as "." where the
-// filter says so) or not at all. Control characters (CR, LF, Tab, ...) are dropped before the
+// field's key filter as if typed and comes out as the filter leaves it ("," as "." in a number
+// box) or not at all. Control characters (CR, LF, Tab, ...) are dropped before the
 // filter, so a pasted line end never acts as Enter.
 QString FilterEnteredText(const QString& text, const std::function<void(int16_t&)>& keyFilter);
 

@@ -1,5 +1,6 @@
 #include "diagnostics/DiagRules.h"
 
+#include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 
@@ -369,20 +370,11 @@ QString Error1TraceLine(const QString& now, const TraceFields& f, const QString&
 
 KeyOutcome DiagKeyPress(int16_t keyAscii)
 {
-    switch (keyAscii) {
-    case 8:
-    case 46:
-        return {keyAscii, false};
-    case 13:
+    if (keyAscii == kKeyEnter)
         return {0, true};
-    case 44:
-        return {46, false};
-    default:
-        break;
-    }
-    if (keyAscii >= '0' && keyAscii <= '9')
-        return {keyAscii, false};
-    return {0, false};
+    // The number boxes' one character rule ("," goes in as ".").
+    NumberKeyPress(keyAscii);
+    return {keyAscii, false};
 }
 
 QString FilterEnteredText(const QString& text)

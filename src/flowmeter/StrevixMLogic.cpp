@@ -102,12 +102,14 @@ StrevixKey StrevixKeyPress(QChar typed)
     const char16_t u = typed.unicode();
     if (u == kKeyEnter)
         return {StrevixKey::NextControl, QChar()};
-    if (u == kKeyBackspace || typed == QLatin1Char('.') || typed == QLatin1Char(':') || typed == QLatin1Char('/')
-        || (typed >= QLatin1Char('0') && typed <= QLatin1Char('9')))
+    // Dates and times are typed with ":" and "/"; every other key is a number box's.
+    if (typed == QLatin1Char(':') || typed == QLatin1Char('/'))
         return {StrevixKey::Pass, typed};
-    if (typed == QLatin1Char(','))
-        return {StrevixKey::Pass, QLatin1Char('.')};
-    return {StrevixKey::Drop, QChar()};
+    if (u > 0x7F)
+        return {StrevixKey::Drop, QChar()};
+    auto key = int16_t(u);
+    NumberKeyPress(key);
+    return key == 0 ? StrevixKey{StrevixKey::Drop, QChar()} : StrevixKey{StrevixKey::Pass, QChar(char16_t(key))};
 }
 
 StrevixMLogic::StrevixMLogic(TotaliserLog::Opener opener, QObject* parent)

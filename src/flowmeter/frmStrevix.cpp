@@ -1,5 +1,6 @@
 #include "flowmeter/frmStrevix.h"
 
+#include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -68,7 +69,12 @@ bool DropsKey(const QKeyEvent* key)
     const QString t = key->text();
     if (t.size() != 1 || t.at(0).unicode() < 0x20 || (key->modifiers() & Qt::ControlModifier))
         return false;
-    return !(t.at(0).isDigit() || t.at(0) == QLatin1Char('.'));
+    if (t.at(0).unicode() > 0x7F)
+        return true;
+    // The number boxes' one character rule: a "," passes, and the box's check puts it in as ".".
+    auto ascii = int16_t(t.at(0).unicode());
+    NumberKeyPress(ascii);
+    return ascii == 0;
 }
 
 QColor Colour(uint32_t vb)
@@ -498,7 +504,8 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
                 logic_->cboMeasure2_Edit(cboFlowMax_->text(), true);  // a dropped key still marks it
                 return true;
             }
-            flowMaxKey_ = key->key() != Qt::Key_Backspace && key->text() != QLatin1String(".");
+            flowMaxKey_ = key->key() != Qt::Key_Backspace && key->text() != QLatin1String(".")
+                          && key->text() != QLatin1String(",");
             return false;
         }
         if (e->type() == QEvent::FocusOut)

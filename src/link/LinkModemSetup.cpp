@@ -356,6 +356,10 @@ int16_t LinkModemSetup::cboParameter_KeyPress(int row, int16_t keyAscii)
         const bool passes = keyAscii == 8 || keyAscii == 46 || (keyAscii >= '0' && keyAscii <= '9');
         return passes ? keyAscii : int16_t(0);
     }
+    if (row == kApnTextRow)
+        return keyAscii;
+    // The other typed rows (the link time-out) hold numbers.
+    NumberKeyPress(keyAscii);
     return keyAscii;
 }
 

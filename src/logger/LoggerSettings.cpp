@@ -376,19 +376,19 @@ bool LoggerSettings::typedEntryRefused(const QString& box, const QString& text)
     }
     if (box == QLatin1String("txtStartBlockNo")) {
         caption = QStringLiteral("First Block");
-        rule = NumberRule::Whole;
+        rule = NumberRule::WholeTyped;
     }
     if (caption.isEmpty() || NumericText(text, rule))
         return false;
     putOnTop(QStringLiteral("%1: \"%2\" is not a %3. The last value is kept.")
                  .arg(caption, text.trimmed(),
-                      rule == NumberRule::Whole ? QStringLiteral("whole number") : QStringLiteral("number")));
+                      rule == NumberRule::WholeTyped ? QStringLiteral("whole number") : QStringLiteral("number")));
     return true;
 }
 
 QString LoggerSettings::txtStartBlockNo_Validate(const QString& text)
 {
-    const auto v = NumericText(text, NumberRule::Whole);
+    const auto v = NumericText(text, NumberRule::WholeTyped);
     return v && *v >= 1 ? text.trimmed() : QStringLiteral("1");
 }
 

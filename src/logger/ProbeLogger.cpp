@@ -293,9 +293,7 @@ void ProbeLogger::leaveBox(const QString& name)
 
 int16_t ProbeLogger::filterKey(const QString& name, int16_t key) const
 {
-    // Where "." passes, "," is typed as the decimal mark it means, never dropped ("1,5" is no 15).
-    if (key == ',' && keyFilterOf(name) != KeyFilter::None)
-        key = '.';
+    // A number box's character rule puts "," in as "." ("1,5" is no 15).
     switch (keyFilterOf(name)) {
     case KeyFilter::None: break;
     case KeyFilter::Digits: VellKeyPress(key, true); break;

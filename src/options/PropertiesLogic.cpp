@@ -840,8 +840,14 @@ int16_t PropertiesLogic::keyPress(KeyField field, int16_t key)
     case KeyField::txtConTimeOut:
     case KeyField::txtModemPw:
     case KeyField::txtModelSetupTime:
-        return NumberKeyFilter(key, false);
+        NumberKeyPress(key);
+        return key;
     case KeyField::txtDialNumber:
+        // With a modem the box holds the connection period; else the number dialled.
+        if (entryNumberRule(field)) {
+            NumberKeyPress(key);
+            return key;
+        }
         return NumberKeyFilter(key, true);
     case KeyField::txtHostIP:
         return NumberKeyFilter(key, shell().gbyCommType != kLinkServer);
@@ -857,6 +863,26 @@ int16_t PropertiesLogic::keyPress(KeyField field, int16_t key)
         return key;
     }
     return key;
+}
+
+std::optional<NumberRule> PropertiesLogic::entryNumberRule(KeyField field) const
+{
+    switch (field) {
+    case KeyField::cboRemotePort:
+    case KeyField::comsRangeTxtbox:
+    case KeyField::txtConTimeOut:
+    case KeyField::txtModemPw:
+        return NumberRule::WholeTyped;
+    case KeyField::txtConPeriod:
+    case KeyField::txtModelSetupTime:
+        return NumberRule::Decimal;
+    case KeyField::txtDialNumber:
+        if (f_.cboCommType.index == kModem)
+            return NumberRule::Decimal;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 void PropertiesLogic::txtPassword_Change()

@@ -20,6 +20,7 @@
 //   closes the port only when it opened it.
 // - Escape closes the dialog without saving (closeWithoutSaving); OK and the close box save.
 
+#include "core/LeadingNumber.h"
 #include "options/PropertiesForm.h"
 #include "options/PropertiesRules.h"
 #include "core/ShellState.h"
@@ -28,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace vz {
 
@@ -97,6 +99,12 @@ public:
     void siteListGotFocus(int index);
     // A key typed into a field: what passes (0: swallowed; Enter moves on to the next field).
     int16_t keyPress(KeyField field, int16_t key);
+    // The number a box holds in the connection type shown, for the boxes that hold one: a whole
+    // number (the port, the coms range, the time-out, the redials or modem password) or any
+    // number (the connection periods, the modem set-up time). A paste is taken only when the
+    // box's text then reads so; typed, a "," goes in as "." and the box's check refuses a
+    // decimal mark in a whole number with its own message.
+    std::optional<NumberRule> entryNumberRule(KeyField field) const;
 
     void txtPassword_Change(); // the user typed in the password box
     void txtPassword_Validate();

@@ -193,7 +193,7 @@ int16_t NumberKeyFilter(int16_t key, bool plusAllowed)
 RemotePortCheck CheckRemotePort(const QString& text)
 {
     const QString shown = text.trimmed();
-    const std::optional<double> port = NumericText(text, NumberRule::Whole);
+    const std::optional<double> port = NumericText(text, NumberRule::WholeTyped);
     const double v = port.value_or(0.0);
     RemotePortCheck check;
     if (!port)
@@ -235,7 +235,7 @@ std::optional<SetupTimeCheck> CheckSetupTime(const QString& text, const QString&
 
 std::optional<QString> CheckModemPassword(const QString& text)
 {
-    const double v = NumericText(text, NumberRule::Whole).value_or(0.0);
+    const double v = NumericText(text, NumberRule::WholeTyped).value_or(0.0);
     if (v > 65535)
         return QStringLiteral("65535");
     if (v < 0)
@@ -245,7 +245,7 @@ std::optional<QString> CheckModemPassword(const QString& text)
 
 std::optional<QString> CheckConnectionTimeout(const QString& text)
 {
-    const std::optional<double> v = NumericText(text, NumberRule::Whole);
+    const std::optional<double> v = NumericText(text, NumberRule::WholeTyped);
     if (!v)
         return QStringLiteral("Connection timeout must be in digit.");
     if (*v <= 0)
@@ -255,7 +255,7 @@ std::optional<QString> CheckConnectionTimeout(const QString& text)
 
 std::optional<int32_t> TypedWhole(const QString& text)
 {
-    const std::optional<double> v = NumericText(text, NumberRule::Whole);
+    const std::optional<double> v = NumericText(text, NumberRule::WholeTyped);
     if (!v || *v > 2147483647.0 || *v < -2147483648.0)
         return std::nullopt;
     return int32_t(*v);

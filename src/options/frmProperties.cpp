@@ -1,6 +1,9 @@
 #include "options/frmProperties.h"
 
+#include "core/EntryFilters.h"
+#include "core/LeadingNumber.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "screens/common/QtKeySender.h"
 #include "shell/Twips.h"
 
@@ -213,6 +216,21 @@ void frmProperties::build()
     for (QLabel* label : fieldLabels_)
         label->installEventFilter(this);
     clsDialEdit.setTextBox(txtDialNumber_);
+
+    // The boxes that hold numbers or dial strings check what is typed and pasted by their key
+    // rule ("," goes in as "." in a number box); a paste is taken whole when the box then holds
+    // the number it takes, and refused whole otherwise.
+    for (QLineEdit* box : {cboRemotePort_, comsRangeTxtbox_, txtConPeriod_, txtConTimeOut_, txtModemPw_,
+                           txtModelSetupTime_, txtDialNumber_, txtHostIP_}) {
+        const K field = *bindings_.value(box).keys;
+        EntryCharacters* check = FilterEntry(box, [this, field](const QString& entered) {
+            return FilterEnteredText(entered, [this, field](int16_t& key) { key = logic_.keyPress(field, key); });
+        });
+        check->setEntryRule([this, field](const QString& text) {
+            const std::optional<NumberRule> rule = logic_.entryNumberRule(field);
+            return !rule || NumericText(text, *rule).has_value();
+        });
+    }
 }
 
 void frmProperties::buildSiteLists()

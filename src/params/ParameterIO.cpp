@@ -338,6 +338,14 @@ bool MaxCarriesLongRange(int menuNo, int row)
         && row <= kLastLongRangeRow;
 }
 
+NumberRule RowNumberRule(int formNo, int row)
+{
+    const ParamCell& picture = cell(formNo, row, ParamColumn::dataFormat);
+    return picture.isText() && !picture.toText().trimmed().isEmpty() && !picture.toText().contains(QLatin1Char('.'))
+               ? NumberRule::WholeTyped
+               : NumberRule::Decimal;
+}
+
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
 {
     const int m = formNo;
@@ -365,6 +373,13 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         const std::optional<double> typed = NumericText(text);
         if (!typed) {
             SetStatusPanel(ConvertFailedText(text));
+            revertRow(*combo, m, r);
+            return false;
+        }
+        // A whole-number row refuses a fraction ("1,5" s is no 2 s) and a decimal mark.
+        if (RowNumberRule(m, r) == NumberRule::WholeTyped && !NumericText(text, NumberRule::WholeTyped)) {
+            SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + text.trimmed()
+                           + QStringLiteral(",  Data must be a whole number. Nothing was sent."));
             revertRow(*combo, m, r);
             return false;
         }

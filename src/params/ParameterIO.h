@@ -13,6 +13,7 @@
 // ParameterWrite turns it back into the register value. Column 11 (ConfirmedValue) holds the
 // last value the unit confirmed, in the same form.
 
+#include "core/LeadingNumber.h"
 #include "params/ParameterScreen.h"
 
 #include <cstdint>
@@ -78,12 +79,17 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
 // the columns are then unchanged.
 bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& formName);
 
+// What a typed entry of numeric row r of form m may be: a whole number where the row's picture
+// (dataFormat) shows no decimals ("0": counts, seconds, register values), any number otherwise.
+NumberRule RowNumberRule(int formNo, int row);
+
 // Turns the row's entry into the value to write (column 12) and decides whether a write is
 // due. Unchanged value: the row turns light green, false. Outside the row's limits, or a value
 // that does not fit the 16-bit register after scaling: a refusal text (a temperature row names
 // its limits in degrees Celsius, as it takes them), the row shows its last
 // confirmed value again, column 12 returns to it, false. A typed text that is not a number is
-// refused the same way ("Convert <text> to decimal value failed."); an empty entry turns the
+// refused the same way ("Convert <text> to decimal value failed."), and so is a fraction or a
+// decimal mark in a whole-number row (RowNumberRule), never rounded; an empty entry turns the
 // row red and shows the last confirmed value again. True when a write is due.
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName);
 

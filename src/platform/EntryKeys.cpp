@@ -152,9 +152,8 @@ std::optional<QString> EntryCharacters::takeWhole(const QString& before, const Q
     QString text = entered.trimmed();
     if (text.isEmpty())
         return before + after;
-    if (decimalComma_)
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    // Every character passes the box's rule, as it would typed; one it drops refuses the whole.
+    // Every character passes the box's rule, as it would typed (a number box's "," goes in as
+    // "."); one it drops refuses the whole.
     const QString kept = keep_(text);
     if (kept.size() != text.size())
         return std::nullopt;

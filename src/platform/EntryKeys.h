@@ -10,8 +10,9 @@
 // Characters are checked by a validator on the line edit (EntryCharacters): it sees every way
 // text gets in, whichever widget the key went to - typed keys, Ctrl+V and Shift+Insert, the
 // context menu's Paste, the middle button's selection, a drop. A typed key puts in what the box's
-// character rule makes of it (dropped, taken, or changed: "," as "."). A paste or a drop is one
-// entry: it is taken whole when every character of it passes the rule and the box's text with it
+// character rule makes of it (dropped, taken, or changed: "," as "." in a number box). A paste or
+// a drop is one entry: it passes the same rule, so it ends as the same characters typed would
+// end; it is taken whole when the rule drops none of its characters and the box's text with it
 // is an entry the box takes, and otherwise refused whole (panel 1 says so; nothing changes).
 // Editing keys (Ctrl+A, Ctrl+C/X/V/Z, Home/End, the arrows with or without Shift, Delete,
 // Backspace) are no characters and act as in any field.
@@ -52,9 +53,6 @@ public:
 
     EntryCharacters(QLineEdit* edit, TextRule keep);
 
-    // The box reads "," as "." (its reader does so with the text it holds): a pasted or dropped
-    // "," is put in as ".".
-    void setDecimalComma(bool on) { decimalComma_ = on; }
     // Whether the box takes `text`, its whole text after a paste or a drop, as an entry (a
     // number box: a number). Without a rule every text whose characters pass `keep` is one.
     void setEntryRule(EntryRule takes) { takes_ = std::move(takes); }
@@ -79,7 +77,6 @@ private:
     QLineEdit* edit_;
     TextRule keep_;
     EntryRule takes_;
-    bool decimalComma_ = false;
     std::function<bool()> programText_;
     QString shown_;
 };

@@ -155,7 +155,7 @@ void IdSearch::txtId_LostFocus(int index)
         text = QStringLiteral("1");
         view_.setIdText(index, text);
     }
-    const std::optional<double> value = NumericText(text, NumberRule::Whole);
+    const std::optional<double> value = NumericText(text, NumberRule::WholeTyped);
     if (!value)
         Prompts::instance().message(QStringLiteral("ID must be digit"), Prompts::OKOnly, Prompts::Information,
                                     QStringLiteral("Invalid ID"));
@@ -174,7 +174,7 @@ void IdSearch::cmdSearch_Click(int index)
     int32_t ends[2] = {1, 1};
     for (int i = 0; i < 2; ++i) {
         const QString text = view_.idText(i).trimmed().isEmpty() ? QStringLiteral("1") : view_.idText(i);
-        const std::optional<double> value = NumericText(text, NumberRule::Whole);
+        const std::optional<double> value = NumericText(text, NumberRule::WholeTyped);
         if (!value) {
             Prompts::instance().message(QStringLiteral("ID must be digit"), Prompts::OKOnly, Prompts::Information,
                                         QStringLiteral("Invalid ID"));

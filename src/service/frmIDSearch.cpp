@@ -1,8 +1,10 @@
 #include "service/frmIDSearch.h"
 
 #include "core/EntryFilters.h"
+#include "core/LeadingNumber.h"
 #include "core/ShellState.h"
 #include "platform/Colours.h"
+#include "platform/EntryKeys.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 
@@ -51,6 +53,12 @@ frmIDSearch::frmIDSearch(QWidget* parent)
         box->setToolTip(QStringLiteral("Enter Device ID for Search which must be Digit"));
         box->setFixedWidth(TwipsToPx(735));
         box->installEventFilter(this);
+        // Typed and pasted text pass the number boxes' key rule ("," goes in as ".", which the
+        // search then refuses as no whole ID); a paste is taken only as a whole number.
+        EntryCharacters* check = FilterEntry(box, [](const QString& entered) {
+            return FilterEnteredText(entered, [](int16_t& key) { VellKeyPress(key, true); });
+        });
+        check->setEntryRule([](const QString& whole) { return NumericText(whole, NumberRule::WholeTyped).has_value(); });
         txtId_[size_t(i)] = box;
     }
     labSpeed_ = new QLabel(this);

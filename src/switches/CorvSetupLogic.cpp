@@ -315,9 +315,9 @@ void CorvSetupLogic::cboParameter_KeyPress(int n, int16_t& key)
     }
     if (key == 8 || key == 46)
         return;
-    // Degrees Celsius go below zero: a temperature row takes a sign.
-    if ((key < '0' || key > '9') && !(key == kKeyMinus && temperatureRow(n)))
-        key = 0;
+    // The number boxes' character rule ("," goes in as "."); degrees Celsius go below zero: a
+    // temperature row takes a sign.
+    NumberKeyPress(key, temperatureRow(n));
     combo(n).setTag(kTagPressed);
 }
 

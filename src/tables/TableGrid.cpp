@@ -83,8 +83,8 @@ void FilterNumericEntry(QLineEdit* box)
     EntryCharacters* check = FilterEntry(box, [](const QString& entered) {
         return FilterEnteredText(entered, [](int16_t& key) { VellKeyPress(key, true); });
     });
-    // The boxes read "," as "." in what they hold; a paste or drop is one number or nothing.
-    check->setDecimalComma(true);
+    // A typed or pasted "," goes in as "." (the number boxes' character rule); a paste or drop
+    // is one number or nothing.
     check->setEntryRule([](const QString& text) { return NumericText(text).has_value(); });
 }
 

@@ -19,7 +19,9 @@ TEST(DeviceId, AWholeNumberFrom1To255IsTakenAnythingElseIsRefusedWithItsText)
         {"1", 1, DeviceIdFault::None, ""},
         {" 07 ", 7, DeviceIdFault::None, ""},
         {"255", 255, DeviceIdFault::None, ""},
-        {"2.0", 2, DeviceIdFault::None, ""},
+        // Typed into a whole-number box, a decimal mark is refused even before a zero fraction.
+        {"2.0", std::nullopt, DeviceIdFault::NotWhole, "Device ID must be a whole number."},
+        {"2,0", std::nullopt, DeviceIdFault::NotWhole, "Device ID must be a whole number."},
         {"2.5", std::nullopt, DeviceIdFault::NotWhole, "Device ID must be a whole number."},
         {"1,5", std::nullopt, DeviceIdFault::NotWhole, "Device ID must be a whole number."},
         {"4abc", std::nullopt, DeviceIdFault::NotWhole, "Device ID must be a whole number."},

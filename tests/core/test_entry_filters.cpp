@@ -40,7 +40,9 @@ TEST(EntryFilters, KeysPassOrDropAndEnterMovesToTheNextField)
     EXPECT_EQ(filtered(kKeyBackspace, true), kKeyBackspace);
     EXPECT_EQ(filtered('a', true), 0);
     EXPECT_EQ(filtered('-', true), 0);
-    EXPECT_EQ(filtered(',', true), 0);
+    // a "," in a number box is its decimal mark: it goes in as ".", never dropped
+    EXPECT_EQ(filtered(',', true), '.');
+    EXPECT_EQ(filtered(',', true, true), '.');
     // everything passes when not digits only
     EXPECT_EQ(filtered('a', false), 'a');
     EXPECT_EQ(filtered(',', false), ',');
@@ -53,6 +55,32 @@ TEST(EntryFilters, KeysPassOrDropAndEnterMovesToTheNextField)
     EXPECT_EQ(filtered(kKeyEnter, true), 0);
     EXPECT_EQ(filtered(kKeyEnter, false, true), 0);
     EXPECT_EQ(keys.sent, (QStringList{"{TAB}", "{TAB}"}));
+}
+
+// Typed or pasted, a number box's text ends the same: "," as ".", never dropped, so that the
+// figures around it never join (4,8 is no 48, 502,0 no 5020).
+TEST(EntryFilters, NumberBoxesTakeTheCommaAsTheDecimalMark)
+{
+    const struct {
+        const char* entered;
+        bool minusAllowed;
+        const char* kept;
+    } cases[] = {
+        {"4,8", false, "4.8"},
+        {"0,2", false, "0.2"},
+        {"502,0", false, "502.0"},
+        {"1.5", false, "1.5"},
+        {"-1,5", false, "1.5"},
+        {"-1,5", true, "-1.5"},
+        {"1 5e", false, "15"},
+        {"abc", false, ""},
+    };
+    for (const auto& c : cases) {
+        const QString kept = FilterEnteredText(QString::fromLatin1(c.entered), [&c](int16_t& key) {
+            NumberKeyPress(key, c.minusAllowed);
+        });
+        EXPECT_EQ(kept, QString::fromLatin1(c.kept)) << c.entered;
+    }
 }
 
 TEST(EntryFilters, TextToDecimalTrimsTheCallersTextAndTakesEitherMark)

@@ -21,6 +21,7 @@ struct ReaderCase {
 
 constexpr auto D = NumberRule::Decimal;
 constexpr auto W = NumberRule::Whole;
+constexpr auto T = NumberRule::WholeTyped;
 
 const ReaderCase kCases[] = {
     {"4,1", D, 4.1},
@@ -34,12 +35,23 @@ const ReaderCase kCases[] = {
     {",5", D, 0.5},
     {"1e3", D, 1000.0},
     {"1e3", W, 1000.0},
+    {"2.0", D, 2.0},
+    // A whole number the program or a peer wrote may carry a zero fraction.
     {"2.0", W, 2.0},
+    {"2,0", W, 2.0},
+    // A whole-number box takes no decimal mark from the user, not even before a zero fraction.
+    {"2.0", T, std::nullopt},
+    {"502,0", T, std::nullopt},
+    {"1.", T, std::nullopt},
+    {" 12 ", T, 12.0},
+    {"-3", T, -3.0},
     {"1,5", D, 1.5},
-    // A whole-number field never rounds.
+    // A whole number is never rounded.
     {"1,5", W, std::nullopt},
     {"1.5", W, std::nullopt},
     {"4,1", W, std::nullopt},
+    {"1,5", T, std::nullopt},
+    {"4abc", T, std::nullopt},
     // Text that is not a number is refused whole, never cut to its leading digits.
     {"abc", D, std::nullopt},
     {"", D, std::nullopt},
@@ -65,7 +77,7 @@ TEST(NumberReader, ReadsTheWholeTextAsOneNumberWhateverTheLocale)
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
         QLocale::setDefault(locale);
         for (const ReaderCase& c : kCases) {
-            SCOPED_TRACE(std::string(c.text) + (c.rule == W ? " (whole)" : " (decimal)") + " in "
+            SCOPED_TRACE(std::string(c.text) + (c.rule == W ? " (whole)" : c.rule == T ? " (whole, typed)" : " (decimal)") + " in "
                          + locale.name().toStdString());
             const std::optional<double> got = NumericText(QString::fromLatin1(c.text), c.rule);
             ASSERT_EQ(got.has_value(), c.expected.has_value());

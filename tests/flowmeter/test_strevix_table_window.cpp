@@ -448,9 +448,9 @@ TEST_F(StrevixTableWindow, AnElementDimensionOutsideItsLimitsIsRefusedAndTheTabl
 }
 
 // The boxes of the universal table as a keyboard edits them, keys on the focused box: Ctrl+A
-// selects the text, a typed letter, "-" or "," stays out, a paste with one of them is refused
-// whole and one without is taken whole (its line end aside), and Enter takes the entry and
-// moves on.
+// selects the text, a typed letter or "-" stays out, a typed "," goes in as the decimal mark
+// ".", a paste with a letter or "-" is refused whole and one without is taken whole (its line
+// end aside), and Enter takes the entry and moves on.
 TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
 {
     frmStrevix& w = open();
@@ -465,7 +465,7 @@ TEST_F(StrevixTableWindow, EveryBoxTakesKeysAndPastesByItsKeyRule)
     };
     const Case cases[] = {
         {"Low Level", w.txtParameter(0), "2x-", "-.5a", ".5", "2.5", "2.500"},
-        {"Hi Level", w.txtParameter(1), "0,", "x.3\r\n", ".3\r\n", "0.3", "0.300"},
+        {"Hi Level", w.txtParameter(1), "0,", "x3\r\n", "3\r\n", "0.3", "0.300"},
         {"Flow Max", w.cboFlowMax(), "4-", "0x0", "00", "400", "400.0"},
     };
     for (const Case& c : cases) {

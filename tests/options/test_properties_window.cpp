@@ -433,7 +433,8 @@ TEST_F(OptionsWindow, TypedNumbersAreReadWholeOrRefusedAndTheSettingStays)
                 selectAllAsKeyboard();
                 typeKeys(c.entry);
             }
-            ASSERT_EQ(box->text(), c.entry);
+            // A paste passes the box's key rule as typed keys do: "," goes in as ".".
+            ASSERT_EQ(box->text(), c.paste ? QString::fromLatin1(c.entry).replace(',', '.') : QString::fromLatin1(c.entry));
             if (c.prompt)
                 prompts.expectMessage(Prompts::OK, c.prompt, "Invalid Port");
             pressKey(Qt::Key_Tab);

@@ -252,8 +252,13 @@ TEST_F(ParameterIo, ParamWrFormatTurnsEntriesIntoValuesOrRefusesThem)
     const RowDef metres{"Far", 32, 32, UnitsDistance, 1000, 0, 100, "0.000", 0, 0, 1, "(m):"};
     const Case cases[] = {
         {"comma", tenths, false, "12,5", true, 125, "12.5", ""},
-        {"half to even, down", whole, false, "2.5", true, 2, "3", ""},
-        {"half to even, up", whole, false, "3.5", true, 4, "4", ""},
+        // A whole-number row (no decimals in its picture) refuses a fraction and a decimal mark
+        // instead of rounding them.
+        {"fraction in a whole row", whole, false, "2.5", false, 1234, "1234",
+         "Error writing Distance(m):2.5,  Data must be a whole number. Nothing was sent."},
+        {"decimal mark in a whole row", whole, false, "3,0", false, 1234, "1234",
+         "Error writing Distance(m):3,0,  Data must be a whole number. Nothing was sent."},
+        {"whole row", whole, false, "3", true, 3, "3", ""},
         {"upper limit", kDistance, false, "40", true, 4000, "40.00", ""},
         {"above the limit", kDistance, false, "41", false, 1234, "12.34",
          "Error writing Distance(m):41.00,  Data must be between 0 and 40"},
@@ -295,7 +300,8 @@ TEST_F(ParameterIo, ParamWrFormatTurnsEntriesIntoValuesOrRefusesThem)
                 shown.replace(QLatin1Char('.'), QLatin1Char(','));
                 said.replace(QStringLiteral(".00,"), QStringLiteral(",00,"))
                     .replace(QStringLiteral("131.2336"), QStringLiteral("131,2336"))
-                    .replace(QStringLiteral("70.000,"), QStringLiteral("70,000,"));
+                    .replace(QStringLiteral("70.000,"), QStringLiteral("70,000,"))
+                    .replace(QStringLiteral(":2.5,"), QStringLiteral(":2,5,"));
             }
             EXPECT_EQ(row.text, shown) << c.what;
             EXPECT_EQ(status.panelText(kPanelStatus), said) << c.what;

@@ -127,12 +127,15 @@ namespace {
 
 // The key rule of a number box that takes digits and "." typed: "," and every other character
 // stay out. It reads "," as "." in what it holds.
+// A number box's character rule: digits and "." pass, "," goes in as ".".
 QString DigitsAndPoint(const QString& entered)
 {
     QString kept;
     for (const QChar c : entered)
         if (c.isDigit() || c == QLatin1Char('.'))
             kept += c;
+        else if (c == QLatin1Char(','))
+            kept += QLatin1Char('.');
     return kept;
 }
 
@@ -167,7 +170,6 @@ TEST(EntryKeys, APasteOrADropIsTakenWholeOrRefusedWhole)
             box.setEditable(true);
             QLineEdit* edit = box.lineEdit();
             EntryCharacters* check = FilterEntry(edit, DigitsAndPoint);
-            check->setDecimalComma(true);
             check->setEntryRule(IsNumber);
             int changes = 0;
             OnUserChange(edit, &box, [&changes] { ++changes; });
@@ -196,15 +198,14 @@ TEST(EntryKeys, APasteOrADropIsTakenWholeOrRefusedWhole)
             }
         }
     }
-    // Typed, "," stays out and "-" too, key by key.
+    // Typed, each key as the rule makes it: "-" stays out, "," goes in as "." as in a paste.
     QComboBox box;
     box.setEditable(true);
     EntryCharacters* check = FilterEntry(box.lineEdit(), DigitsAndPoint);
-    check->setDecimalComma(true);
     check->setEntryRule(IsNumber);
     box.show();
     box.setFocus();
     QTest::keyClicks(&box, QStringLiteral("-1,5"));
-    EXPECT_EQ(box.lineEdit()->text(), "15");
+    EXPECT_EQ(box.lineEdit()->text(), "1.5");
     StatusSink::setInstance(previous);
 }

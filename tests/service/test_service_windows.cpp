@@ -16,6 +16,7 @@
 #include "mainwindow/frmMain.h"
 #include "params/RegisterMap.h"
 #include "platform/CommPort.h"
+#include "platform/EntryKeys.h"
 #include "servicebehaviours.h"
 #include "service/RegisterTestPanel.h"
 #include "service/ServiceToolsService.h"
@@ -143,25 +144,38 @@ TEST_F(ServiceWindows, IdSearchRefusesAnIdThatIsNoWholeNumber)
     dialog.show();
     settle();
     QApplication::setActiveWindow(&dialog);
-    for (const char* entry : {"1.5", "2,5", "7abc"}) {
+    // Typed, a decimal mark goes in ("," as ".") and the box refuses it when it is left and
+    // again at the search: an ID is typed without one, "2.0" included.
+    for (const char* entry : {"1.5", "2,5", "2.0"}) {
         SCOPED_TRACE(entry);
         sim.log().clear();
-        // The box takes digits only from the keys: the old ID is deleted, the entry comes from
-        // the box's Paste.
         clickInto(dialog.txtId(0));
         pressKey(Qt::Key_End);
         for (int i = 0; i < 4; ++i)
             pressKey(Qt::Key_Backspace);
-        QApplication::clipboard()->setText(QString::fromLatin1(entry));
-        ASSERT_TRUE(contextMenuPaste(dialog.txtId(0)));
+        typeKeys(QString::fromLatin1(entry));
+        const QString shown = QString::fromLatin1(entry).replace(QLatin1Char(','), QLatin1Char('.'));
+        EXPECT_EQ(dialog.txtId(0)->text(), shown);
         prompts.expectMessage(Prompts::OK, "ID must be digit", "Invalid ID");  // leaving the box
         prompts.expectMessage(Prompts::OK, "ID must be digit", "Invalid ID");  // the search
         QTest::mouseClick(dialog.cmdSearch(kAmpSearch), Qt::LeftButton);
         settle();
         prompts.checkAllUsed();
-        EXPECT_EQ(dialog.txtId(0)->text(), QString::fromLatin1(entry));
+        EXPECT_EQ(dialog.txtId(0)->text(), shown);
         EXPECT_TRUE(sim.log().requests().isEmpty());
         EXPECT_EQ(dialog.List1()->count(), 0);
+    }
+    // Pasted, an entry that is no whole number is refused whole at the paste: the box keeps
+    // its ID and panel 1 says so.
+    clickInto(dialog.txtId(0));
+    selectAllAsKeyboard();
+    typeKeys(QStringLiteral("3"));
+    for (const char* entry : {"1.5", "2,5", "7abc"}) {
+        SCOPED_TRACE(entry);
+        StatusSink::instance().setPanelText(kPanelStatus, QString());
+        pasteAsKeyboard(QString::fromLatin1(entry));
+        EXPECT_EQ(dialog.txtId(0)->text(), "3");
+        EXPECT_EQ(StatusSink::instance().panelText(kPanelStatus), EntryCharacters::RefusedText(QString::fromLatin1(entry)));
     }
 }
 

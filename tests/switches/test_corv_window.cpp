@@ -495,7 +495,8 @@ TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
         ASSERT_EQ(QApplication::focusWidget(), box);
         pressKey(Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(box->lineEdit()->selectedText(), value);
-        typeKeys(QStringLiteral("x-,") + value.left(1) + QStringLiteral("a") + value.mid(1));
+        // Keys the row refuses are dropped ("," is none: it goes in as the decimal mark).
+        typeKeys(QStringLiteral("x-") + value.left(1) + QStringLiteral("a") + value.mid(1));
         EXPECT_EQ(box->currentText(), value);
         pressKey(Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy(); }, 10000));

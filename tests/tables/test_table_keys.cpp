@@ -49,12 +49,13 @@ void TypeAndEnter(TableWindow& w, const KeyCase& c)
 
 }  // namespace
 
-// Every box of the cylinder (with the optional slots enabled): a letter, "-" and "," stay out.
+// Every box of the cylinder (with the optional slots enabled): a letter and "-" stay out, ","
+// goes in as the decimal mark ".".
 TEST_F(VesselWindow, EveryNumberBoxTakesKeysFromTheFocusedWidget)
 {
     const KeyCase cases[] = {
         {"Low Level", {Box::Slot, 0}, "4x.-5", "4.5", "4.500"},
-        {"Hi Level", {Box::Slot, 1}, "1-,.5", "1.5", "1.500"},
+        {"Hi Level", {Box::Slot, 1}, "1-,5", "1.5", "1.500"},
         {"h2", {Box::Slot, 2}, "6e", "6", "6.000"},
         {"h3", {Box::Slot, 3}, "-1", "1", "1.000"},
         {"d", {Box::Slot, 4}, "3x", "3", "3.000"},
@@ -72,7 +73,7 @@ TEST_F(VesselWindow, EveryNumberBoxOfTheFlowWindowTakesKeysFromTheFocusedWidget)
 {
     const KeyCase cases[] = {
         {"Low Level", {Box::Slot, 0}, "4x.-5", "4.5", "4.500"},
-        {"Hi Level", {Box::Slot, 1}, "1-,.5", "1.5", "1.500"},
+        {"Hi Level", {Box::Slot, 1}, "1-,5", "1.5", "1.500"},
         {"FSV", {Box::Measure, 3}, "-2x00", "200", "200.0"},
     };
     openSpanUnit(5000, 1000, 0);

@@ -307,14 +307,9 @@ bool ParameterScreenWidget::rowInput(int row, QEvent* event)
     return RowInput::filter(r, event);
 }
 
-bool ParameterScreenWidget::rowTakesEntry(int /*row*/, const QString& text) const
+bool ParameterScreenWidget::rowTakesEntry(int row, const QString& text) const
 {
-    return NumericText(text).has_value();
-}
-
-bool ParameterScreenWidget::rowReadsDecimalComma(int /*row*/) const
-{
-    return true;
+    return NumericText(text, RowNumberRule(setup_.menuNo, row)).has_value();
 }
 
 void ParameterScreenWidget::cmdFunction_Click(int index)
@@ -398,7 +393,6 @@ void ParameterScreenWidget::wireLineEdit(int row)
         return FilterEnteredText(entered, [this, row](int16_t& key) { rowKeyFilter(row, key); });
     });
     filter->setProgramText([this] { return showingText_; });
-    filter->setDecimalComma(rowReadsDecimalComma(row));
     filter->setEntryRule([this, row](const QString& text) { return rowTakesEntry(row, text); });
     // A numeric row changed by the user (not by a read); a change the filter took back whole
     // leaves it as it was.

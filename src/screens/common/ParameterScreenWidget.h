@@ -120,10 +120,8 @@ protected:
     // is used up.
     bool rowInput(int row, QEvent* event);
     // Whether row r takes `text`, its whole text after a paste or a drop: by default a number
-    // ("," or "." as decimal mark).
+    // as the row reads it (RowNumberRule: a whole number where its picture shows no decimals).
     virtual bool rowTakesEntry(int row, const QString& text) const;
-    // Whether row r reads "," as "." (a pasted "," goes in as "."): by default every row does.
-    virtual bool rowReadsDecimalComma(int row) const;
 
     // The key filter of row r: changes KeyAscii in place; 0 drops the key. By default the
     // numeric filter that lets every character through and turns Enter into a move.

@@ -20,6 +20,7 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kApnTextTypedMax = 12;
 constexpr int kApnTextRow = 1;
+constexpr int kModemNumberRow = 2;
 
 ParameterScreenWidget::Setup setup()
 {
@@ -124,17 +125,17 @@ void frmQuickSVellLink::rowKeyFilter(int row, int16_t& KeyAscii)
     KeyAscii = logic_.cboParameter_KeyPress(row, KeyAscii);
 }
 
-// A paste or drop is taken whole when the row's key rule passes every character of it (the
-// modem number: digits and "."); the free APN row holds at most 12 characters, pasted or typed.
+// A paste or drop is taken whole when the row's key rule passes every character of it and the
+// row takes the text: the free APN row at most 12 characters, pasted or typed; the modem number
+// what its key rule passes (digits and "."); a number row a number as it reads one (the link
+// time-out a whole number: "abc" and "1,5" are refused at the paste).
 bool frmQuickSVellLink::rowTakesEntry(int row, const QString& text) const
 {
-    return row != kApnTextRow || text.size() <= kApnTextTypedMax;
-}
-
-// No row reads "," as "."; a modem number refuses it.
-bool frmQuickSVellLink::rowReadsDecimalComma(int /*row*/) const
-{
-    return false;
+    if (row == kApnTextRow)
+        return text.size() <= kApnTextTypedMax;
+    if (row == kModemNumberRow)
+        return true;
+    return ParameterScreenWidget::rowTakesEntry(row, text);
 }
 
 bool frmQuickSVellLink::event(QEvent* e)

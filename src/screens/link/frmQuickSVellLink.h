@@ -30,7 +30,6 @@ protected:
     bool event(QEvent* event) override;
     void rowKeyFilter(int row, int16_t& KeyAscii) override;
     bool rowTakesEntry(int row, const QString& text) const override;
-    bool rowReadsDecimalComma(int row) const override;
 
 private:
     int rowOfWidget(const QObject* object) const;

@@ -107,18 +107,10 @@ QString deviceText()
 
 void OutputAdjustKeyPress(int16_t& keyAscii, int32_t modelCode)
 {
-    if (keyAscii == kKeyEnter) {
-        SendKeysSafe(QStringLiteral("{TAB}"), false);
-        keyAscii = 0;
-    } else if (keyAscii == 44) {
-        keyAscii = 46;
-    } else if (keyAscii == 8 || keyAscii == 46 || (keyAscii >= '0' && keyAscii <= '9')) {
-        // passes
-    } else if (keyAscii == ':' && modelCode == 8) {
-        // times of day are typed as hours:minutes
-    } else {
-        keyAscii = 0;
-    }
+    // Times of day are typed as hours:minutes; every other key is a number box's.
+    if (keyAscii == ':' && modelCode == 8)
+        return;
+    NumberKeyPress(keyAscii);
 }
 
 int GetRelayModeRow(int r)

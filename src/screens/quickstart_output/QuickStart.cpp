@@ -102,16 +102,7 @@ QString deviceText()
 
 void QuickStartKeyPress(int16_t& keyAscii)
 {
-    if (keyAscii == kKeyEnter) {
-        SendKeysSafe(QStringLiteral("{TAB}"), false);
-        keyAscii = 0;
-    } else if (keyAscii == 44) {
-        keyAscii = 46;
-    } else if (keyAscii == 8 || keyAscii == 46 || (keyAscii >= '0' && keyAscii <= '9')) {
-        // passes
-    } else {
-        keyAscii = 0;
-    }
+    NumberKeyPress(keyAscii);
 }
 
 QuickStartView::~QuickStartView() = default;

@@ -172,25 +172,7 @@ QStringList TrackRow3List(int32_t modelCode)
 
 void SetupKeyPress(int16_t& KeyAscii, bool takesSign)
 {
-    switch (KeyAscii) {
-    case 13:
-        SendKeysSafe(QStringLiteral("{TAB}"), false);
-        KeyAscii = 0;
-        return;
-    case 8:
-    case 46:
-        return;
-    case '-':
-        if (!takesSign)
-            KeyAscii = 0;
-        return;
-    case 44:
-        KeyAscii = 46;
-        return;
-    default:
-        if (KeyAscii < '0' || KeyAscii > '9')
-            KeyAscii = 0;
-    }
+    NumberKeyPress(KeyAscii, takesSign);
 }
 
 // ---- Bit words
