@@ -8,7 +8,7 @@
 // interface: the mapped-data request (MapRequest), a switch's view (DiagSwitchView), a flow
 // transmitter's view (DiagFlowView), the three parameter slots (ParameterSlots) and the
 // diagnostics log (DiagLogger). The class's own code is spread over files by stage (see
-// docs/decisions.md, "Diagnostics logic in parts").
+// docs/decisions/diagnostics.md, "Diagnostics logic in parts").
 //
 // The window owns one and forwards its events; the logic sets the window's controls through
 // DiagControls (a plain description the window applies on controlsChanged) and its rows through
