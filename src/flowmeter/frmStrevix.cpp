@@ -446,6 +446,28 @@ bool frmStrevix::event(QEvent* e)
     return QWidget::event(e);
 }
 
+void frmStrevix::postFieldCheck(int field, bool enter)
+{
+    // Checked as every row is, once the line is free: a level is written to the unit.
+    leaveCheck_->post([this, field, enter] {
+        QLineEdit* box = txtParameter_[std::size_t(field)];
+        logic_->txtParameter_Validate(field);
+        if (logic_->takeRefusedLevel(field)) {
+            // A level that cannot be sent keeps the field: what followed does not act.
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+            return true;
+        }
+        if (enter && box->hasFocus()) {
+            // The entry is handled once: the focus leaving now would clear its message.
+            enterLeaves_ = true;
+            focusNextChild();
+            enterLeaves_ = false;
+        }
+        return false;
+    });
+}
+
 int frmStrevix::fieldOf(QObject* watched) const
 {
     for (std::size_t i = 0; i < 8; ++i)
@@ -465,31 +487,14 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsEnter(key)) {
-                logic_->txtParameter_Validate(field);
-                if (logic_->takeRefusedLevel(field)) {
-                    txtParameter_[std::size_t(field)]->selectAll();
-                    return true;
-                }
-                // The entry is handled once: the focus leaving now would clear its message.
-                enterLeaves_ = true;
-                focusNextChild();
-                enterLeaves_ = false;
+                postFieldCheck(field, true);
                 return true;
             }
             return DropsKey(key);
         }
         // The field left (not for its own menu or another application): its entry is taken.
-        if (e->type() == QEvent::FocusOut && !enterLeaves_ && LeaveCheck::leavesField(e)) {
-            logic_->txtParameter_Validate(field);
-            // A level that cannot be sent keeps the field: the click that left it does not act.
-            if (logic_->takeRefusedLevel(field))
-                leaveCheck_->post([this, field] {
-                    QLineEdit* box = txtParameter_[std::size_t(field)];
-                    box->setFocus(Qt::OtherFocusReason);
-                    box->selectAll();
-                    return true;
-                });
-        }
+        if (e->type() == QEvent::FocusOut && !enterLeaves_ && LeaveCheck::leavesField(e))
+            postFieldCheck(field, false);
         return false;
     }
     if (watched == cboFlowMax_) {

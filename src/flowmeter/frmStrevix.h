@@ -79,6 +79,9 @@ private:
     void FillFlowGrid();
     void DrawFlowCurve();
     int fieldOf(QObject* watched) const;
+    // The field's entry taken once the held input and the line allow (left, or Enter in it:
+    // then the focus moves on unless the entry was refused).
+    void postFieldCheck(int field, bool enter);
 
     // The cell editor.
     void openEditor(int row, int column);

@@ -392,8 +392,11 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     working += temperatureOffset(m, r);
     working /= *factor;
 
+    // Nothing to write only when the unit confirmed this very value: a row whose table was
+    // loaded again since (an identification loads the model's map afresh) holds no confirmed
+    // value, and its empty cell is no 0 that an entry of 0 would match.
     const std::optional<int32_t> raw = RoundToLong(working);
-    if (raw && double(*raw) == confirmedRaw(m, r)) {
+    if (raw && cell(m, r, ParamColumn::ConfirmedValue).isNumber() && double(*raw) == confirmedRaw(m, r)) {
         table().set(m, r, ParamColumn::WorkingValue, cell(m, r, ParamColumn::ConfirmedValue));
         combo->setBackColor(kRowOk);
         return false;

@@ -7,6 +7,7 @@
 #include "SettleWindows.h"
 #include "SlowClick.h"
 #include "WindowInput.h"
+#include "core/RegisterAccess.h"
 #include "flowmeter/FlowClockWrites.h"
 #include "flowmeter/StrevixMLogic.h"
 #include "flowmeter/StrevixMService.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace vz;
 
@@ -428,4 +431,37 @@ TEST_F(StrevixFormTest, TheRowTheWindowFocusedTakesNoWheelTurnUnlessTheUserClick
     clickReadAll();
     EXPECT_FALSE(line.writes().isEmpty()) << "the row's choice is written";
     EXPECT_NE(line.unit->image().value(93), mode);
+}
+
+// The volume typed and Enter pressed while another exchange waits for the unit's answer (a read
+// the program started): the row is written once that exchange has ended, and the focus moves on.
+TEST_F(StrevixFormTest, EnterWhileAnotherExchangeWaitsWritesTheRowWhenItHasEnded)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QComboBox* box = w->cboParameter(StrevixMLogic::Volume);
+    test::clickInto(box);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    test::pressKey(Qt::Key_A, Qt::ControlModifier);
+    test::typeKeys(QStringLiteral("12"));
+    line.sim.log().clear();
+    // Enter as the read's request reaches the unit, its answer awaited.
+    QObject during;
+    bool pressed = false;
+    QObject::connect(&line.sim.log(), &sim::RequestLog::added, &during, [&pressed](const sim::LogEntry&) {
+        if (!std::exchange(pressed, true))
+            test::pressKey(Qt::Key_Return);
+    });
+    EXPECT_TRUE(ReadRegisters(1, 100, 1));
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line.unit->image().value(2014) == 120000 % 65536; }, 10000))
+        << line.wire().join(" | ").toStdString();
+    test::settleWindows();
+    const QStringList wire = line.wire();
+    ASSERT_FALSE(wire.isEmpty());
+    EXPECT_TRUE(wire.first().startsWith("01 03 00 64")) << "the read first";
+    EXPECT_EQ(line.unit->image().value(2013) * 65536 + line.unit->image().value(2014), 120000);
+    EXPECT_NE(QApplication::focusWidget(), box) << "Enter moved on";
 }

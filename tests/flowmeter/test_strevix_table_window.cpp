@@ -10,6 +10,7 @@
 #include "core/ConnectionString.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
+#include "core/RegisterAccess.h"
 #include "db/DatabaseFiles.h"
 #include "flowmeter/StrevixMService.h"
 #include "flowmeter/frmStrevix.h"
@@ -33,6 +34,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace vz;
 
@@ -639,5 +642,43 @@ TEST_F(StrevixTableWindow, AnEntryThatIsNoNumberIsRefusedAndNothingIsSent)
         } else {
             EXPECT_EQ(box->text(), before);
         }
+    }
+}
+
+// Low Level typed and left by Enter or Tab while another exchange waits for the unit's answer (a
+// read the program started): the level is written once that exchange has ended, not refused for
+// the busy line; the field shows it and the focus has moved on.
+TEST_F(StrevixTableWindow, ALevelLeftWhileAnotherExchangeWaitsIsWrittenWhenItHasEnded)
+{
+    for (Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(int(leave));
+        frmStrevix& w = open();
+        QLineEdit* low = w.txtParameter(0);
+        const QString typed = leave == Qt::Key_Return ? QStringLiteral("2.5") : QStringLiteral("2.6");
+        const int wanted = leave == Qt::Key_Return ? 2500 : 2600;
+        test::clickInto(low);
+        ASSERT_EQ(QApplication::focusWidget(), low);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(typed);
+        const qsizetype from = line.wire().size();
+        // The key as the read's request reaches the unit, its answer awaited.
+        QObject during;
+        bool pressed = false;
+        QObject::connect(&line.sim.log(), &sim::RequestLog::added, &during, [&pressed, leave](const sim::LogEntry&) {
+            if (!std::exchange(pressed, true))
+                test::pressKey(leave);
+        });
+        EXPECT_TRUE(ReadRegisters(1, 100, 1));
+        settle();
+        ASSERT_TRUE(pressed);
+        const QStringList wire = wireSince(from);
+        ASSERT_FALSE(wire.isEmpty());
+        EXPECT_TRUE(wire.first().startsWith("01 03 00 64")) << "the read first";
+        EXPECT_TRUE(wire.contains(w6(12, wanted))) << wire.join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(12), wanted);
+        EXPECT_EQ(low->text(), typed + QStringLiteral("00"));
+        EXPECT_NE(QApplication::focusWidget(), low) << "the key moved on";
+        w.close();
+        settle();
     }
 }

@@ -15,6 +15,7 @@
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "screens/setup/SetupServices.h"
 #include "screens/setup/frmInfo.h"
+#include "shell/Identification.h"
 #include "core/ShellState.h"
 #include "core/UnitTables.h"
 #include "flowmeter/LoggedDataService.h"
@@ -34,6 +35,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 using namespace vz;
 using namespace vz::test;
@@ -998,51 +1002,70 @@ TEST_F(OutputAdjustWindow, ARowLeftForAnotherWindowOrByClosingIsWrittenFirst)
 // is left by a press on the Info screen's "Read All Parameters" that comes before the window
 // system moves the focus (no window manager), or by Tab while a read of the Info screen waits
 // for the unit (a read the program started): the mode reaches the unit, before the Info read or
-// once its exchange has ended, the row shows it written, and the Info read runs.
+// once its exchange has ended, the row shows it written, and the Info read runs. Then Relay 4 is
+// set back to "OFF" and left the same way. The Info screen, once activated, identifies the unit
+// again on its read, which loads the model's parameter table afresh: Output Adjustment's rows no
+// longer hold a value the unit confirmed, and "OFF" (register value 0, as the table's empty cell
+// would read) is written all the same.
 TEST_F(OutputAdjustWindow, ARowLeftAroundAnotherWindowsReadIsWritten)
 {
-    // The Info screen identifies the unit as the shell does: the one on the line.
+    // The Info screen identifies the unit as the shell does.
     class IdentifiedUnit : public SetupShellHooks {
     public:
-        int16_t readAmpModel(int32_t) override { return 0; }
+        int16_t readAmpModel(int32_t id) override { return Identification().readAmpModel(id); }
     };
     Installed<SetupShellHooks, IdentifiedUnit> hooks;
     enum class Leave { PressBeforeTheFocusChange, TabDuringTheRead };
     for (Leave leave : {Leave::PressBeforeTheFocusChange, Leave::TabDuringTheRead}) {
-        SCOPED_TRACE(int(leave));
         open(0);
+        ASSERT_EQ(text(5), "OFF");
         frmInfo info;
         info.show();
         settle();
-        QApplication::setActiveWindow(screen.get());
-        settle();
-        ASSERT_TRUE(chooseWithMouse(screen->valueBox(5), QStringLiteral("EN")));
-        ASSERT_EQ(QApplication::focusWidget(), screen->valueBox(5));
-        line.sim.log().clear();
-        if (leave == Leave::PressBeforeTheFocusChange) {
-            // The window system hands the focus to the Info screen once its read has begun.
-            QTimer::singleShot(0, &info, [&info] { QApplication::setActiveWindow(&info); });
-            QTest::mouseClick(info.button(0), Qt::LeftButton);
-        } else {
-            QTimer::singleShot(0, screen.get(), [] { pressKey(Qt::Key_Tab); });
-            info.cmdFunction_Click(0);
+        for (const auto& [entry, value] : {std::pair{QStringLiteral("EN"), 2}, std::pair{QStringLiteral("OFF"), 0}}) {
+            SCOPED_TRACE(testing::Message() << "leave " << int(leave) << ", " << entry.toStdString());
+            QApplication::setActiveWindow(screen.get());
+            settle();
+            ASSERT_TRUE(chooseWithMouse(screen->valueBox(5), entry));
+            ASSERT_EQ(QApplication::focusWidget(), screen->valueBox(5));
+            line.sim.log().clear();
+            if (leave == Leave::PressBeforeTheFocusChange) {
+                // The window system hands the focus to the Info screen once its read has begun.
+                QTimer::singleShot(0, &info, [&info] { QApplication::setActiveWindow(&info); });
+                QTest::mouseClick(info.button(0), Qt::LeftButton);
+            } else {
+                // Tab as the Info read's first request reaches the unit, its answer awaited.
+                QObject during;
+                bool tabbed = false;
+                QObject::connect(&line.sim.log(), &sim::RequestLog::added, &during, [&tabbed](const sim::LogEntry&) {
+                    if (!std::exchange(tabbed, true))
+                        pressKey(Qt::Key_Tab);
+                });
+                info.cmdFunction_Click(0);
+            }
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !line.writes().isEmpty() && screen->button(0)->isEnabled() && info.button(0)->isEnabled();
+                },
+                10000));
+            settle();
+            EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{94, value}})) << wireText().toStdString();
+            EXPECT_EQ(line.unit->image().value(94), value);
+            EXPECT_EQ(text(5), entry);
+            // Written: green, or the colour of rows not read when the Info read's
+            // identification came after the write (it marks the open screens' rows so).
+            EXPECT_TRUE(colour(5) == kRowOk || colour(5) == kRowNotRead) << colour(5);
+            // The Info read: the amplifier block from register 0.
+            const QStringList wire = line.wire();
+            const qsizetype infoRead = wire.indexOf(QStringLiteral("01 03 00 00 00 08 44 0C"));
+            EXPECT_GE(infoRead, 0) << "the Info read ran: " << wireText().toStdString();
+            const auto writeAt = std::find_if(wire.begin(), wire.end(),
+                                              [](const QString& frame) { return frame.startsWith("01 06 00 5E"); });
+            if (leave == Leave::PressBeforeTheFocusChange)
+                EXPECT_EQ(writeAt, wire.begin()) << "the write goes out before the read";
+            else
+                EXPECT_NE(writeAt, wire.begin()) << "the Info read's exchange was under way when the row was left";
         }
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !line.writes().isEmpty() && screen->button(0)->isEnabled() && info.button(0)->isEnabled(); },
-            10000));
-        settle();
-        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{94, 2}})) << wireText().toStdString();
-        EXPECT_EQ(line.unit->image().value(94), 2);
-        EXPECT_EQ(text(5), "EN");
-        EXPECT_EQ(colour(5), kRowOk);
-        // The Info read: the amplifier block from register 0.
-        const QStringList wire = line.wire();
-        const qsizetype infoRead = wire.indexOf(QStringLiteral("01 03 00 00 00 08 44 0C"));
-        EXPECT_GE(infoRead, 0) << "the Info read ran: " << wireText().toStdString();
-        if (leave == Leave::PressBeforeTheFocusChange)
-            EXPECT_TRUE(wire.first().startsWith("01 06 00 5E")) << "the write goes out before the read";
-        else
-            EXPECT_EQ(infoRead, 0) << "the Info read's exchange was under way when the row was left";
         screen.reset();
     }
 }

@@ -338,6 +338,39 @@ TEST_F(QuickStartRules, SonarDensityWritesPositionPlusOneAndGn4)
     setTxFrequency(0);
 }
 
+// A list row whose table was loaded afresh (an identification does so) holds no value the unit
+// confirmed: its first entry, register value 0 less the row's offset, is written when chosen,
+// as any other entry (the empty cell is no 0 it would match).
+TEST_F(QuickStartRules, AnEntryChosenOnARowWithoutAConfirmedValueIsWritten)
+{
+    struct Case {
+        const char* what;
+        int model, version, row, txFrequency;
+        QList<QPair<int, int>> writes;
+    };
+    const QList<Case> cases{
+        {"model 11's display mode", 11, 578, 9, 0, {{19, 3}}},
+        {"the sonar series' density", 0, 580, 7, 151, {{54, 1}, {447, 187}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.model == 11) {
+            defineModel11Rows();
+        } else {
+            defineModel0Rows();
+            defineRow(0, 7, {"Density", 54, 54, 0, 1, 0, 10, "0", 1});
+        }
+        setTxFrequency(c.txFrequency);
+        open(c.model, c.version);
+        params().gvParamTable.set(0, c.row, ParamColumn::ConfirmedValue, ParamCell());
+        screen.row(c.row).setListIndex(1);
+        choose(c.row, 0);
+        EXPECT_EQ(line.writes(), c.writes);
+        EXPECT_EQ(screen.row(c.row).tag, kTagFalse);
+        setTxFrequency(0);
+    }
+}
+
 TEST_F(QuickStartRules, RatePresetsFillAndLockTheRateRow)
 {
     defineModel0Rows();

@@ -22,6 +22,7 @@
 #include "service/ServiceToolsService.h"
 #include "service/frmAdvFunctions.h"
 #include "service/frmErrFromUnit.h"
+#include "core/RegisterAccess.h"
 #include "service/frmGateway.h"
 #include "service/frmIDSearch.h"
 
@@ -298,6 +299,45 @@ TEST_F(ServiceWindows, GatewayRowsAreWrittenOnlyWhenEditedAndClosingKeepsTheUser
     }
     main->Form_Unload();
     EXPECT_EQ(valueOf("Properties", "Settings"), kUserSettings);
+}
+
+// At level 7 a row typed into and Enter pressed while another exchange waits for the unit's
+// answer (a read the program started): the row is written once that exchange has ended.
+TEST_F(ServiceWindows, GatewayRowEnteredWhileAnotherExchangeWaitsIsWrittenWhenItHasEnded)
+{
+    auto& gateway = sim.bus().unit(1)->addBehaviour<sim::GatewayBehaviour>([] { return 0; }, false);
+    shell().gbyAccessPriority = 7;
+    service->showProfiBus();
+    settle();
+    frmGateway* w = service->profiBus();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->cmdVarify()->click();  // fills every row from the unit
+    ASSERT_EQ(w->rowBox(1)->text(), "0");
+    QTest::mouseClick(w->rowBox(1), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), w->rowBox(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    sim.log().clear();
+    // Enter as the read's request reaches the unit, its answer awaited.
+    QObject during;
+    bool pressed = false;
+    QObject::connect(&sim.log(), &sim::RequestLog::added, &during, [&pressed](const sim::LogEntry&) {
+        if (!std::exchange(pressed, true))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(ReadRegisters(1, 100, 1));
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gateway.moduleRegister(RegGwFbInSscSize) == 9; }, 10000));
+    settle();
+    const QList<sim::LogEntry> requests = sim.log().requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(uint8_t(requests.first().pdu[0]), 3) << "the read first";
+    EXPECT_NE(QApplication::focusWidget(), w->rowBox(1)) << "Enter moved on";
+    w->close();
+    settle();
 }
 
 // At level 7 a paste that a row's digit rule refuses whole leaves the row as it was: leaving

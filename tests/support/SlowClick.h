@@ -42,10 +42,12 @@ inline bool clickReleasedWhileGrey(QPushButton* button, int giveUpMs = 10000)
     };
     WhenGreyed user(button);
     QTest::mousePress(button, Qt::LeftButton);
-    QTest::qWaitFor([&] { return user.released; }, giveUpMs);
-    QTest::qWait(0);
-    if (!user.released)
+    if (!QTest::qWaitFor([&] { return user.released; }, giveUpMs)) {
+        // Never greyed: an ordinary click, released now (a greying it causes posts no second one).
+        user.released = true;
         QTest::mouseRelease(button, Qt::LeftButton);
+    }
+    QTest::qWait(0);  // the release posted on the greying has come
     return user.whileGrey;
 }
 

@@ -41,6 +41,13 @@ double num(int r, ParamColumn c)
 {
     return cell(r, c).toNumber();
 }
+// Whether the unit confirmed `value` for row r: a row of a table loaded afresh (an
+// identification does so) holds none, and its empty cell matches no entry.
+bool confirmedAs(int r, int value)
+{
+    const ParamCell& confirmed = cell(r, ParamColumn::ConfirmedValue);
+    return confirmed.isNumber() && int(confirmed.toNumber()) == value;
+}
 void setCell(int r, ParamColumn c, const ParamCell& v)
 {
     params().gvParamTable.set(kMenu, r, c, v);
@@ -882,7 +889,7 @@ void QuickStart::cboParameter_Validate(int index)
     if (index == iDispModeRow && (sonarSeries() || m == 2 || blTdrDispList)) {
         const int p = box.ListIndex();
         const int confirmed = int(num(index, ParamColumn::ConfirmedValue));
-        if (p == confirmed)
+        if (confirmedAs(index, p))
             return;
         const int value = p + iDispModeOffset;
         const double mn = num(index, ParamColumn::min);
@@ -909,7 +916,7 @@ void QuickStart::cboParameter_Validate(int index)
     // The density row of the sonar series, and GN4 that follows it.
     if (sonarSeries() && index == iDensityRow) {
         const int p = box.ListIndex();
-        if (p == int(num(index, ParamColumn::ConfirmedValue)))
+        if (confirmedAs(index, p))
             return;
         if (p >= 0 && p < box.ListCount()) {
             if (!WriteRegisterRetry(dev, address, p + iDensityOffset, 3, GetRetryWait())) {
