@@ -37,7 +37,7 @@
 #include "platform/ReportEnginePreview.h"
 #include "platform/SettingsStore.h"
 #include "reports/classReport.h"
-#include "screens/common/RowWidgets.h"
+#include "rows/RowWidgets.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmInfo.h"
 #include "screens/setup/frmPumpCtrl.h"

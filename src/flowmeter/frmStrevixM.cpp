@@ -4,7 +4,7 @@
 #include "platform/EntryKeys.h"
 #include "platform/RowInput.h"
 #include "platform/LeaveCheck.h"
-#include "screens/common/RowWidgets.h"
+#include "rows/RowWidgets.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 

@@ -3,8 +3,8 @@
 // What every parameter screen offers to the parameter routines (read, write, refresh, saved
 // settings): a value box and a label per row, the read and write buttons, its caption and
 // whether it is shown. Row i of a screen of menu m shows cell (m, i, .) of the current
-// parameter table. The screens implement this with widgets (screens/common); tests implement
-// it in plain C++.
+// parameter table. The windows implement this with widgets (src/rows); tests implement it
+// in plain C++.
 //
 // The members keep the names the rest of the program uses for them: cboParameter(i),
 // labParameter(i), cmdFunction(i) (0 reads all rows, 1 writes all rows), and on a value box

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -75,17 +76,33 @@ TableWindow::~TableWindow() = default;
 
 void TableWindow::open()
 {
-    // One filter for the whole window: mouse presses (abandoning a cell edit), the keys of the
-    // number boxes and the boxes losing the focus. The grid takes its cell editor's keys.
-    qApp->installEventFilter(this);
+    // The window's filter on the window and each of its widgets, as every window hands its own
+    // controls' events to the input rules (RowInput, LeaveCheck): mouse presses (abandoning a
+    // cell edit), the keys of the number boxes and the boxes losing the focus. The grid takes
+    // its cell editor's keys.
+    watch(this, true);
     Form_Load();
 }
 
 void TableWindow::closeDown()
 {
-    qApp->removeEventFilter(this);
+    watch(this, false);
     if (!unloaded_)
         Form_Unload();
+}
+
+void TableWindow::watch(QWidget* widget, bool on)
+{
+    if (on)
+        widget->installEventFilter(this);
+    else
+        widget->removeEventFilter(this);
+    for (QObject* child : widget->children()) {
+        // The window's own widgets; another window (a list's drop-down, a companion window)
+        // keeps its input to itself.
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            watch(static_cast<QWidget*>(child), on);
+    }
 }
 
 QToolButton* TableWindow::togVessel(int16_t id) const
@@ -349,6 +366,13 @@ bool TableWindow::event(QEvent* e)
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::ChildAdded) {
+        // A widget added to the window later (a box's line edit) is watched as those built with it.
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (!unloaded_ && child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            watch(static_cast<QWidget*>(child), true);
+        return false;
+    }
     if (e->type() == QEvent::MouseButtonPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w->window() != this || unloaded_)

@@ -93,12 +93,13 @@ protected:
 
     TableWindow(QWidget* parent, Qt::WindowFlags flags, const QString& name, const QString& title, int windowNumber);
 
-    // The derived constructor, once its controls are built: the window's event filter, then the
-    // opening. The derived destructor: the filter removed and the window unloaded.
+    // The derived constructor, once its controls are built: the window's event filter on its
+    // widgets, then the opening. The derived destructor: the filter removed and the window unloaded.
     void open();
     void closeDown();
 
     bool event(QEvent* e) override;
+    // The events of the window and of each of its widgets (not of the other windows).
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -122,6 +123,9 @@ protected:
     void buildSpaceCheck();
 
     // ---- Helpers
+    // Puts the window's filter on widget and every widget inside it that is no window of its
+    // own (on: true), or takes it off.
+    void watch(QWidget* widget, bool on);
     static inline const QString kChanged = QStringLiteral("Changed");
     static QString Fmt(double v, const char* picture);
     static double DistFactor();

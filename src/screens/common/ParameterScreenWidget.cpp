@@ -8,8 +8,8 @@
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
 #include "platform/RowInput.h"
+#include "rows/RowWidgets.h"
 #include "screens/common/QtKeySender.h"
-#include "screens/common/RowWidgets.h"
 #include "shell/AccessLevels.h"
 #include "core/ShellState.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "platform/LeaveCheck.h"
-#include "screens/common/RowWidgets.h"
+#include "rows/RowWidgets.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "screens/common/RowWidgets.h"
+#include "rows/RowWidgets.h"
 
 #include "platform/SharedPictures.h"
 
