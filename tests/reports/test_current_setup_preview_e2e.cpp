@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Users, CurrentSetupPreviewAfter,
 // the capture has read nothing yet and is read; a window kept open with what it has just read is
 // taken as it is, its registers not read again. An entry the user typed into a row of a window
 // kept open, the row not left, is written when the click on Report leaves the row, before the
-// capture: the report holds what the unit then holds.
+// capture: the report holds what the unit then holds; an entry refused then is not reported.
 struct UnitChange {
     const char* name;
     const char* entry;  // the Setup button's menu entry that opens the window
@@ -322,6 +322,7 @@ struct UnitChange {
     const char* typed = nullptr;
     quint16 typedReg = 0;
     quint16 typedRaw = 0;
+    const char* refusal = nullptr;  // the message that refuses the entry when the row is left
 };
 
 void PrintTo(const UnitChange& change, std::ostream* os)
@@ -361,6 +362,8 @@ TEST_P(CurrentSetupAfterUnitChange, ReportAndRecordHoldWhatTheUnitHolds)
         typeKeys(QString::fromLatin1(change.typed));
         settleWindows();
         ASSERT_EQ(setup->cboParameter(row)->Tag(), kTagTrue) << "the row holds the user's entry";
+        if (change.refusal)
+            prompts.expectMessage(Prompts::OK, change.refusal);
     }
 
     const qsizetype logFrom = sim.log().requests().size();
@@ -386,7 +389,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitChange{"TrackingKeptOpen", "Tracking", 3, 444, 60, 432, 39, "Gate Time:=60", true},
                       UnitChange{"FactoryKeptOpen", "Factory", 4, 418, 250, 418, 50, "Slope:=2.50", true},
                       UnitChange{"AdvancedSetupKeptOpenWithAnEntry", "Advanced Setup", 2, 450, 40, 447, 14, "Empty Dist(m):=6.200", true,
-                                 "6.2", 452, 6200}),
+                                 "6.2", 452, 6200},
+                      // An entry too large for a number: refused when the row is left, the row
+                      // shows what the unit holds again, and the report holds that.
+                      UnitChange{"AdvancedSetupKeptOpenWithARefusedEntry", "Advanced Setup", 2, 450, 40, 447, 14,
+                                 "Empty Dist(m):=7.500", true, "9999999999999999999999999999999999999999", 452, 7500,
+                                 "Converting 9999999999999999999999999999999999999999 to decimal value failed."}),
     [](const ::testing::TestParamInfo<UnitChange>& p) { return std::string(p.param.name); });
 
 }  // namespace
