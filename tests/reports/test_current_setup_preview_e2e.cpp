@@ -394,6 +394,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // shows what the unit holds again, and the report holds that.
                       UnitChange{"AdvancedSetupKeptOpenWithARefusedEntry", "Advanced Setup", 2, 450, 40, 447, 14,
                                  "Empty Dist(m):=7.500", true, "9999999999999999999999999999999999999999", 452, 7500,
+                                 "Converting 9999999999999999999999999999999999999999 to decimal value failed."},
+                      UnitChange{"TrackingKeptOpenWithARefusedEntry", "Tracking", 3, 444, 60, 432, 39, "Gate Time:=60", true,
+                                 "9999999999999999999999999999999999999999", 444, 60,
                                  "Converting 9999999999999999999999999999999999999999 to decimal value failed."}),
     [](const ::testing::TestParamInfo<UnitChange>& p) { return std::string(p.param.name); });
 
