@@ -111,6 +111,14 @@ void showValue(ParamComboBox& combo, int m, int r, double value)
         combo.setText(FormatPicture(value * *factor / *d, cell(m, r, ParamColumn::dataFormat).toText()));
 }
 
+// Column 12 back to the last confirmed value, and a numeric row shows it again.
+void revertRow(ParamComboBox& combo, int m, int r)
+{
+    const ParamCell confirmed = cell(m, r, ParamColumn::ConfirmedValue);
+    table().set(m, r, ParamColumn::WorkingValue, confirmed);
+    if (combo.isNumericRow())
+        showValue(combo, m, r, confirmed.toNumber());
+}
 
 // A fault in the call itself (a range beyond the rows): its description in a box titled with
 // the program's name.
@@ -330,14 +338,6 @@ bool MaxCarriesLongRange(int menuNo, int row)
         && row <= kLastLongRangeRow;
 }
 
-void RevertRow(ParamComboBox& combo, int formNo, int paramNo)
-{
-    const ParamCell confirmed = cell(formNo, paramNo, ParamColumn::ConfirmedValue);
-    table().set(formNo, paramNo, ParamColumn::WorkingValue, confirmed);
-    if (combo.isNumericRow())
-        showValue(combo, formNo, paramNo, confirmed.toNumber());
-}
-
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
 {
     const int m = formNo;
@@ -357,7 +357,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
             // An empty entry writes nothing, and says so; the row shows what the unit holds.
             SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption()
                            + QStringLiteral(",  Data is empty. Nothing was sent."));
-            RevertRow(*combo, m, r);
+            revertRow(*combo, m, r);
             combo->setBackColor(kRowFailed);
             return false;
         }
@@ -365,7 +365,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         const std::optional<double> typed = NumericText(text);
         if (!typed) {
             SetStatusPanel(ConvertFailedText(text));
-            RevertRow(*combo, m, r);
+            revertRow(*combo, m, r);
             return false;
         }
         const double n = *typed;
@@ -403,7 +403,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
                + QStringLiteral(",  Data must be between ") + FormatGeneral(named(low)) + QStringLiteral(" and ")
                + FormatGeneral(named(high)));
-        RevertRow(*combo, m, r);
+        revertRow(*combo, m, r);
         return false;
     }
     if (!raw || *raw < 0 || *raw > kRegisterMax) {
@@ -411,7 +411,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
                + QStringLiteral(",  Data does not fit the register: the value to write, ") + FormatGeneral(working)
                + QStringLiteral(", is outside 0 to 65535. Nothing was sent."));
-        RevertRow(*combo, m, r);
+        revertRow(*combo, m, r);
         return false;
     }
     table().set(m, r, ParamColumn::WorkingValue, ParamCell(working - temperatureOffset(m, r)));
@@ -552,6 +552,11 @@ bool allowInput2Tbl(int16_t iRow, int16_t icol, int16_t iVesselId)
         return false;
     }
     return true;
+}
+
+void RevertRow(ParamComboBox& combo, int formNo, int paramNo)
+{
+    revertRow(combo, formNo, paramNo);
 }
 
 }  // namespace vz
