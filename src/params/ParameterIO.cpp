@@ -572,4 +572,9 @@ bool allowInput2Tbl(int16_t iRow, int16_t icol, int16_t iVesselId)
     return true;
 }
 
+void RevertRow(ParamComboBox& combo, int formNo, int paramNo)
+{
+    revertRow(combo, formNo, paramNo);
+}
+
 }  // namespace vz

@@ -93,6 +93,10 @@ NumberRule RowNumberRule(int formNo, int row);
 // row red and shows the last confirmed value again. True when a write is due.
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName);
 
+// A refused entry undone: column 12 back to the last confirmed value, and a numeric row shows it
+// again (what the unit holds, as last read or written).
+void RevertRow(ParamComboBox& combo, int formNo, int paramNo);
+
 // Writes column 12 of rows StartParam to EndParam, one function-6 request each (rows whose
 // column 2 or whose register on the map in use is 0 are skipped), shows the unit's echo (cyan)
 // or the last confirmed value after a failure (red), sets every Tag of the range to "False"

@@ -430,6 +430,29 @@ TEST_F(NetworkPath, TcpRepliesAreCheckedAgainstTheRequest)
     }
 }
 
+// Bytes after a Modbus TCP reply (a peer that sends more than its reply, a duplicate cut short)
+// mean that the peer may send more: the next request clears the line of them, also of those the
+// system holds that no event loop has handed over yet, so that they are not taken for the start
+// of its reply.
+TEST_F(NetworkPath, BytesAfterAReplyAreClearedFromTheSystemBeforeTheNextRequest)
+{
+    test::ScriptedTcpPeer peer;
+    shell().gbyCommType = 2;
+    ASSERT_TRUE(connectSocket(socket, NetSocket::Tcp, peer.server.serverPort()));
+    core().nextTransactionId = 0x1234;
+    peer.replies = {bytes("12 34 00 00 00 05 01 03 02 00 0A FF FF"), bytes("12 35 00 00 00 05 01 03 02 00 0B")};
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    EXPECT_EQ(hex(core().gbyRxBuf), "01 03 02 00 0A");
+
+    // More of them reach the system after the exchange has ended; no event loop runs before the
+    // next request.
+    ASSERT_NE(peer.connection, nullptr);
+    peer.connection->write(bytes("FF FF FF"));
+    ASSERT_TRUE(peer.connection->flush());  // on loopback it is in our socket once written
+    ASSERT_TRUE(ReadRegisters(1, 100, 1)) << static_cast<int>(core().lastFailure);
+    EXPECT_EQ(hex(core().gbyRxBuf), "01 03 02 00 0B");
+}
+
 TEST_F(NetworkPath, ASocketClosedMidExchangeEndsItWithTheErrorText)
 {
     test::ScriptedTcpPeer peer;

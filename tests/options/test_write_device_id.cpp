@@ -5,6 +5,8 @@
 
 #include "options/WriteDeviceId.h"
 
+#include "behaviour.h"
+
 using namespace vz;
 using namespace vz::test;
 
@@ -95,6 +97,9 @@ TEST_F(WriteId, WrongEntriesAreRefusedBeforeAnythingIsSent)
         {"300", "1", "ID written must be >= 1 and <= 255."},
         {"256", "1", "ID written must be >= 1 and <= 255."},
         {"0", "1", "ID written must be >= 1 and <= 255."},
+        // The record's box refuses these as the user types them; the click refuses them too.
+        {"1.5", "1", "ID written must be a whole number."},
+        {"1,5", "1", "ID written must be a whole number."},
     };
     for (const auto& c : cases) {
         prompts.expectInput(c.typed);
@@ -103,6 +108,45 @@ TEST_F(WriteId, WrongEntriesAreRefusedBeforeAnythingIsSent)
         EXPECT_EQ(status.history(1).value(status.history(1).size() - 1), c.text) << c.typed;
     }
     EXPECT_TRUE(wire().isEmpty());
+}
+
+namespace {
+
+// A unit whose reply to the write of its address echoes another address, and which stays where
+// it is: the write is not confirmed.
+class EchoesAnotherAddress final : public sim::Behaviour {
+public:
+    QString name() const override { return QStringLiteral("echoes another address"); }
+    std::optional<sim::Reply> onPdu(sim::SimUnit&, const QByteArray& pdu) override
+    {
+        if (pdu.size() != 5 || pdu[0] != 0x06 || pdu[1] != 0x00 || pdu[2] != 0x04)
+            return std::nullopt;
+        QByteArray echo = pdu;
+        echo[4] = char(uint8_t(pdu[4]) + 1);
+        return sim::Reply::pdu(echo);
+    }
+};
+
+} // namespace
+
+// The unit echoes 6 to the write of 5: the change failed, and the program keeps addressing the
+// unit at its old address.
+TEST_F(WriteId, AnEchoOfAnotherIdIsAFailureAndTheOldAddressStays)
+{
+    sim.bus().setAddressWritesMove(false);
+    sim.bus().unit(1)->addBehaviour<EchoesAnotherAddress>();
+    prompts.expectInput("1");
+    prompts.expectMessage(Prompts::Yes, "to deviceID: 5");
+    EXPECT_FALSE(cmdAddWr_Click(*main, "05"));
+    prompts.checkAllUsed();
+    ASSERT_FALSE(writes().isEmpty());
+    EXPECT_EQ(writes().first(), "01 06 00 04 00 05 08 08");
+    EXPECT_EQ(status.history(1).last(), "Writing to Device ID Number: 1 was Unsuccessful");
+    EXPECT_FALSE(status.history(1).contains("Successful in changing the Device ID Number from : 1 To : 05"));
+    EXPECT_EQ(sim.bus().addresses(), QList<quint8>{1});
+    EXPECT_EQ(shell().glDeviceID, 1);
+    EXPECT_EQ(view.deviceIdText(), "01");
+    EXPECT_EQ(wire().last().left(5), "01 06") << "nothing is sent to another address";
 }
 
 TEST_F(WriteId, AfterNoOrAFailureTheDeviceInUseIsIdentifiedAgain)

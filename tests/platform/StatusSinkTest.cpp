@@ -2,6 +2,7 @@
 #include "platform/StatusBarSink.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
@@ -130,6 +131,24 @@ TEST(StatusBarPanels, ATextThatFitsItsPanelRepaintsThatPanelAloneAndATextThatDoe
     }
     EXPECT_EQ(sink.panelText(1), QStringLiteral("Reading from Slave ID 1 was Sucessful."));
     EXPECT_EQ(sink.panelText(3), QStringLiteral("1 : 0"));
+
+    // A burst longer than the pause (a text every 10 ms for 300 ms, a fast poll): the texts that
+    // follow the first are held for one pause at most, not for as long as texts keep coming, so
+    // panel 1 is painted during the burst, not only after it.
+    QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
+    {
+        BarEvents events(bar);
+        QElapsedTimer burst;
+        burst.start();
+        int paintedBefore = -1;  // panel 1's paints up to the last text of the burst
+        for (int text = 1; burst.elapsed() < 300; ++text) {
+            sink.setPanelText(1, QStringLiteral("Reading from Slave ID %1...").arg(text));
+            paintedBefore = events.paints.value(status);
+            QTest::qWait(10);
+        }
+        EXPECT_GE(paintedBefore, 3) << "the first text and the ends of the pauses during the burst";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status->updatesEnabled(); }));
+    }
 
     // A text longer than its panel: the panel grows to show it whole, the others keep their place
     // side by side.

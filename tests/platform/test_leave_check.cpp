@@ -176,8 +176,35 @@ TEST(LeaveCheck, ARefusedEntryDropsWhatFollowed)
     EXPECT_EQ(f.log, QStringList({"check", "check", "B"}));
 }
 
+// Calls `onDoubleClick` once for each double click that reaches the widgets it watches.
+class DoubleClickHook final : public QObject {
+public:
+    DoubleClickHook(std::initializer_list<QWidget*> widgets, std::function<void()> onDoubleClick)
+        : onDoubleClick_(std::move(onDoubleClick))
+    {
+        for (QWidget* w : widgets)
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick && e != last_) {
+            last_ = e;  // passed on from a child to its parent: the same double click
+            onDoubleClick_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onDoubleClick_;
+    const QEvent* last_ = nullptr;
+};
+
 // A button greyed while the check runs takes no click: neither one made while it was grey, nor
-// one made before that finds it grey when its turn comes.
+// one made before that finds it grey when its turn comes. A double click made while it was grey
+// is handed on while it stays grey (the windows read a greyed row again on it), and dropped when
+// it has been enabled again by its turn: it was no double click on an enabled control.
 TEST(LeaveCheck, AGreyedButtonNeverTakesTheClick)
 {
     struct Case {
@@ -185,19 +212,31 @@ TEST(LeaveCheck, AGreyedButtonNeverTakesTheClick)
         bool clickDuringTheWait;  // else B is clicked before the check runs
         bool greyAfterwards;      // B stays grey when the check has ended
         QStringList log;
+        bool doubleClick = false;  // B is double-clicked during the wait, not clicked twice
     };
     const QList<Case> cases{
         {"clicked while grey", true, false, {"check", "A"}},
         {"grey when its turn comes", false, true, {"check", "A"}},
         {"clicked before, enabled again", false, false, {"check", "A", "B"}},
+        {"double-clicked while grey, enabled again", true, false, {"check", "A"}, true},
+        {"double-clicked while grey, still grey", true, true, {"check", "A", "B double click"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Form f;
+        DoubleClickHook onB({f.b}, [&f] { f.log << QStringLiteral("B double click"); });
         f.check = [&f, &c] {
             f.a->setEnabled(false);
             f.b->setEnabled(false);
-            if (c.clickDuringTheWait) {
+            if (c.clickDuringTheWait && c.doubleClick) {
+                // As the window system sends a double click: press, release, double click, release.
+                QTimer::singleShot(0, f.b, [&f] {
+                    QTest::mousePress(f.b, Qt::LeftButton);
+                    QTest::mouseRelease(f.b, Qt::LeftButton);
+                    QTest::mouseDClick(f.b, Qt::LeftButton);
+                    QTest::mouseRelease(f.b, Qt::LeftButton);
+                });
+            } else if (c.clickDuringTheWait) {
                 QTimer::singleShot(0, f.b, [&f] {
                     QTest::mouseClick(f.b, Qt::LeftButton);
                     QTest::mouseClick(f.b, Qt::LeftButton);
@@ -306,31 +345,6 @@ TEST(LeaveCheck, AnotherWindowsClickActsAfterTheCheck)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.contains(QStringLiteral("C")); }, 2000));
     EXPECT_EQ(f.log, QStringList({"check", "writing", "written", "C"}));
 }
-
-// Calls `onDoubleClick` once for each double click that reaches the widgets it watches.
-class DoubleClickHook final : public QObject {
-public:
-    DoubleClickHook(std::initializer_list<QWidget*> widgets, std::function<void()> onDoubleClick)
-        : onDoubleClick_(std::move(onDoubleClick))
-    {
-        for (QWidget* w : widgets)
-            w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonDblClick && e != last_) {
-            last_ = e;  // passed on from a child to its parent: the same double click
-            onDoubleClick_();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> onDoubleClick_;
-    const QEvent* last_ = nullptr;
-};
 
 // A double click on a list box, made through the window system while the check waits: the first
 // click opens the box's list when the check has ended, and the second, which the window system

@@ -1,9 +1,10 @@
-// The placement step on a desktop of two screens, a laptop's (1366x768) and a second one
-// (1280x1024) to its right: a window the program shows or moves is fitted into the screen it is
-// on and clear of the main window; a window the user drags through the window manager stays
-// where the user put it, also over the main window or on the second screen, and moving the main
-// window moves no other window. The program sets up its own desktop: the offscreen platform
-// with both screens, however it is run.
+// The placement step on a desktop of three screens, a laptop's (1366x768), a second one
+// (1280x1024) to its right and a small one (1024x600) right of that: a window the program shows
+// or moves is fitted into the screen it is on and clear of the main window; a window the user
+// drags through the window manager stays where the user put it, also over the main window or on
+// the second screen, until the program moves or hides it; moving the main window moves no other
+// window; the main window takes at most half the height of a screen under 768 px. The program
+// sets up its own desktop: the offscreen platform with the three screens, however it is run.
 
 #include "platform/WindowPlacement.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QWindow>
 
@@ -54,7 +56,7 @@ class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::screens().size(), 2) << "runs on the offscreen platform with two screens";
+        ASSERT_EQ(QGuiApplication::screens().size(), 3) << "runs on the offscreen platform with three screens";
         main = std::make_unique<QMainWindow>();
         main->setWindowTitle(QStringLiteral("Main"));
         auto* central = new QWidget;
@@ -95,6 +97,14 @@ public:
     void programResizes(QSize size)
     {
         tool->resize(size);
+        settleWindows();
+    }
+    // The program hides the window (its code, not the user) and shows it again.
+    void programHidesAndShows()
+    {
+        tool->hide();
+        settleWindows();
+        tool->show();
         settleWindows();
     }
     // The user drags a window's frame: the window manager moves it, and the window system tells
@@ -149,6 +159,24 @@ const PlacementCase kCases[] = {
          t.programMoves({20, 20});
      },
      [](const WindowPlacementTest& t) { return QPoint(20, t.mainFrame().bottom() + 1); }, 0, true},
+    // The program hides a window the user had dragged over the main window and shows it again:
+    // it opens as a window the program opens, below the main window at the left it stood at.
+    {"ProgramHideEndsTheUserPlacement",
+     [](WindowPlacementTest& t) {
+         t.programShows({100, 60});
+         WindowPlacementTest::userDrags(*t.tool, {10, 10});
+         t.programHidesAndShows();
+     },
+     [](const WindowPlacementTest& t) { return QPoint(10, t.mainFrame().bottom() + 1); }, 0, true},
+    // Where the user put it is clear of the main window (the second screen): hidden and shown
+    // again by the program, it opens there.
+    {"ProgramHideKeepsAPlaceClearOfTheMainWindow",
+     [](WindowPlacementTest& t) {
+         t.programShows({100, 60});
+         WindowPlacementTest::userDrags(*t.tool, {1366 + 200, 300});
+         t.programHidesAndShows();
+     },
+     [](const WindowPlacementTest&) { return QPoint(1366 + 200, 300); }, 1, false},
     // The program moves a window partly off the second screen: fitted into that screen, not
     // pulled back to the main window's.
     {"ProgramMoveOnTheSecondScreenIsFittedThere",
@@ -192,6 +220,35 @@ TEST_P(WindowPlacementTest, ShownAndProgramMovesFittedUserMovesKept)
     }
 }
 
+// The main window with controls 420 px high: whole on the laptop's screen (768 px high), on the
+// small screen (600 px) at most half its height, its controls scrolling.
+TEST_F(WindowPlacementTest, TheMainWindowTakesAtMostHalfOfAScreenUnder768Px)
+{
+    main->centralWidget()->setFixedSize(900, 420);
+    settleWindows();
+    const struct {
+        int screen;
+        bool whole;
+    } cases[] = {{0, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const QRect area = screenArea(c.screen);
+        main->move(area.topLeft());
+        settleWindows();
+        const QRect frame = main->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        if (c.whole) {
+            EXPECT_GE(main->centralWidget()->height(), 420) << "controls whole";
+        } else {
+            EXPECT_LE(frame.height(), area.height() / 2);
+            auto* scroll = main->findChild<QScrollArea*>(QStringLiteral("placementScrollArea"));
+            ASSERT_NE(scroll, nullptr) << "the controls scroll";
+            EXPECT_LT(scroll->viewport()->height(), 420);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.name); });
 
@@ -207,7 +264,8 @@ int main(int argc, char** argv)
         return 2;
     file.write(R"({"screens":[
 {"name":"laptop","x":0,"y":0,"width":1366,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
-{"name":"second","x":1366,"y":0,"width":1280,"height":1024,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+{"name":"second","x":1366,"y":0,"width":1280,"height":1024,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
+{"name":"small","x":2646,"y":0,"width":1024,"height":600,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
     qunsetenv("QT_SCALE_FACTOR");

@@ -7,6 +7,7 @@
 
 #include "ButtonMenu.h"
 #include "MainWindowE2E.h"
+#include "WindowInput.h"
 
 #include "core/ConnectionString.h"
 #include "core/ShellState.h"
@@ -20,6 +21,7 @@
 #include "screens/setup/frmInfo.h"
 #include "screens/setup/frmTrack.h"
 #include "screens/setup/frmTxSetup.h"
+#include "screens/common/ParameterScreenWidget.h"
 #include "shell/SavedSettingsCapture.h"
 #include "switches/SwitchSetupService.h"
 
@@ -302,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(Users, CurrentSetupPreviewAfter,
 // slot), or keeps it open as it was read. Report > "Preview Current Setup" and "Yes" to saving:
 // the report and the stored record hold what the unit holds now. A closed window shown again by
 // the capture has read nothing yet and is read; a window kept open with what it has just read is
-// taken as it is, its registers not read again.
+// taken as it is, its registers not read again. An entry the user typed into a row of a window
+// kept open, the row not left, is written when the click on Report leaves the row, before the
+// capture: the report holds what the unit then holds; an entry refused then is not reported.
 struct UnitChange {
     const char* name;
     const char* entry;  // the Setup button's menu entry that opens the window
@@ -313,6 +317,12 @@ struct UnitChange {
     quint16 blockCount; // and its count
     const char* row;    // what the report and the record hold: "label=shown text"
     bool keptOpen;      // the window stays open as the user read it
+    // Typed into the row of `row` before the capture, the row not left; the register the entry
+    // goes to and the value it stands for there.
+    const char* typed = nullptr;
+    quint16 typedReg = 0;
+    quint16 typedRaw = 0;
+    const char* refusal = nullptr;  // the message that refuses the entry when the row is left
 };
 
 void PrintTo(const UnitChange& change, std::ostream* os)
@@ -326,6 +336,8 @@ TEST_P(CurrentSetupAfterUnitChange, ReportAndRecordHoldWhatTheUnitHolds)
 {
     const UnitChange& change = GetParam();
     ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    if (change.typed)
+        shell().gbyAccessPriority = 1;  // the rows the entry goes into are open at level Medium
     pickFromButtonMenu(window->toolbarButton(QStringLiteral("Parameters")), QString::fromLatin1(change.entry));
     settleWindows();
     auto* screen = dynamic_cast<QWidget*>(windows()[size_t(change.menuNo + 1)].first);
@@ -336,6 +348,23 @@ TEST_P(CurrentSetupAfterUnitChange, ReportAndRecordHoldWhatTheUnitHolds)
         settleWindows();
     }
     sim.bus().unit(1)->image().setValue(change.reg, change.value);
+    if (change.typed) {
+        auto* setup = dynamic_cast<ParameterScreenWidget*>(screen);
+        ASSERT_NE(setup, nullptr);
+        int row = 0;
+        while (setup->labParameter(row) && !QString::fromLatin1(change.row).startsWith(setup->labParameter(row)->Caption()))
+            ++row;
+        ASSERT_NE(setup->labParameter(row), nullptr);
+        QApplication::setActiveWindow(screen->window());  // the user's click brings the window in front
+        settleWindows();
+        clickInto(setup->valueBox(row));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QString::fromLatin1(change.typed));
+        settleWindows();
+        ASSERT_EQ(setup->cboParameter(row)->Tag(), kTagTrue) << "the row holds the user's entry";
+        if (change.refusal)
+            prompts.expectMessage(Prompts::OK, change.refusal);
+    }
 
     const qsizetype logFrom = sim.log().requests().size();
     const ReportText text = previewAndSaveCurrentSetup();
@@ -345,6 +374,10 @@ TEST_P(CurrentSetupAfterUnitChange, ReportAndRecordHoldWhatTheUnitHolds)
     EXPECT_TRUE(storedRows(change.menuNo).contains(row)) << storedRows(change.menuNo).join(", ").toStdString();
     EXPECT_EQ(blockReads(change.blockStart, change.blockCount, logFrom), change.keptOpen ? 0 : 1)
         << "the window is read once, or not at all when it is open with what it has just read";
+    if (change.typed) {
+        EXPECT_EQ(sim.bus().unit(1)->image().value(change.typedReg), change.typedRaw)
+            << "the click on Report leaves the row: its entry is written before the capture";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,7 +387,17 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitChange{"FactoryClosed", "Factory", 4, 418, 300, 418, 50, "Slope:=3.00", false},
                       UnitChange{"AdvancedSetupKeptOpen", "Advanced Setup", 2, 450, 40, 447, 14, "Threshold:=0.40", true},
                       UnitChange{"TrackingKeptOpen", "Tracking", 3, 444, 60, 432, 39, "Gate Time:=60", true},
-                      UnitChange{"FactoryKeptOpen", "Factory", 4, 418, 250, 418, 50, "Slope:=2.50", true}),
+                      UnitChange{"FactoryKeptOpen", "Factory", 4, 418, 250, 418, 50, "Slope:=2.50", true},
+                      UnitChange{"AdvancedSetupKeptOpenWithAnEntry", "Advanced Setup", 2, 450, 40, 447, 14, "Empty Dist(m):=6.200", true,
+                                 "6.2", 452, 6200},
+                      // An entry too large for a number: refused when the row is left, the row
+                      // shows what the unit holds again, and the report holds that.
+                      UnitChange{"AdvancedSetupKeptOpenWithARefusedEntry", "Advanced Setup", 2, 450, 40, 447, 14,
+                                 "Empty Dist(m):=7.500", true, "9999999999999999999999999999999999999999", 452, 7500,
+                                 "Converting 9999999999999999999999999999999999999999 to decimal value failed."},
+                      UnitChange{"TrackingKeptOpenWithARefusedEntry", "Tracking", 3, 444, 60, 432, 39, "Gate Time:=60", true,
+                                 "9999999999999999999999999999999999999999", 444, 60,
+                                 "Converting 9999999999999999999999999999999999999999 to decimal value failed."}),
     [](const ::testing::TestParamInfo<UnitChange>& p) { return std::string(p.param.name); });
 
 }  // namespace

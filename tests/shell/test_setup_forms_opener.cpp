@@ -268,6 +268,24 @@ TEST_F(SetupFormsOpenerTest, OpenSetupWindowsAreClosedFirstAndEveryWindowIsReadB
     EXPECT_EQ(status.panelText(kPanelStatus), QStringLiteral("All forms were opened."));
 }
 
+// A Transducer Set-up screen that shows row 0 read but holds an entry of the user's in another
+// row (changed, not written) shows an entry, not what it read: it is read again; without such a
+// row it is not.
+TEST_F(SetupFormsOpenerTest, AScreenHoldingAnEntryOfTheUsersIsReadAgain)
+{
+    allReadsSucceed();
+    for (const bool entry : {false, true}) {
+        SCOPED_TRACE(entry ? "an entry in row 3" : "no entry");
+        windows.events.clear();
+        Screen& tx = windows.screen(FormId::TxSetup);
+        tx.row(0).setBackColor(kRowOk);
+        tx.row(3).setBackColor(kRowOk);
+        tx.row(3).setTag(entry ? kTagTrue : kTagFalse);
+        EXPECT_TRUE(opener.OpenSetupForms(true));
+        EXPECT_EQ(windows.events.contains(QStringLiteral("TxSetup cmdFunction_Click 0")), entry);
+    }
+}
+
 TEST_F(SetupFormsOpenerTest, TheSwitchWindowShowsItsFullViewBeforeItIsRead)
 {
     allReadsSucceed();

@@ -9,6 +9,7 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -76,6 +77,7 @@ public:
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
             QTcpSocket* client = server.nextPendingConnection();
+            connection = client;
             QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] {
                 received.append(client->readAll());
                 if (replies.isEmpty())
@@ -91,6 +93,7 @@ public:
     QTcpServer server;
     QList<QByteArray> replies;
     QList<QByteArray> received;
+    QPointer<QTcpSocket> connection;  // the last connection accepted
 };
 
 }  // namespace vz::test

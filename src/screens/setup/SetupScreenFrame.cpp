@@ -186,7 +186,9 @@ void SetupScreenFrame::rowChange(int index)
     if (options_.convertCheck) {
         QString text = box->Text();
         if (TextToDecimal(text) == -1.0f) {
+            // Refused: the row shows what the unit holds again, as after any refusal.
             ShowStatus(0, ConvertFailedText(box->Text()));
+            RevertRow(*box, menuNo(), index);
             box->setTag(kTagFalse);
             setupState().gbFormBusy = false;
             return;

@@ -433,9 +433,11 @@ void frmTxSetup::validateRow(int row)
     }
     QString text = box->Text();
     // A number beyond single precision is refused here, with its message; the value is the
-    // whole entry (the row check below refuses one that is not a number).
+    // whole entry (the row check below refuses one that is not a number). The row shows what the
+    // unit holds again, as after any refusal: the refused text is not taken for a value read.
     if (TextToDecimal(text) == -1.0f) {
         ShowStatus(0, ConvertFailedText(text));
+        RevertRow(*box, kMenuTxSetup, row);
         return;
     }
     const std::optional<double> typed = NumericText(text);
