@@ -906,9 +906,11 @@ void frmMain::tbToolBar_ButtonMenuClick(QAction* item)
     } else if (key == QLatin1String("Transmitter")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000310);
         FirmwareProgramming::instance().FlashTransmitter();
+        logic_->showPortInUse();
     } else if (key == QLatin1String("Transducer")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000322);
         FirmwareProgramming::instance().FlashSensor();
+        logic_->showPortInUse();
     } else if (key == QLatin1String("CBFile")) {
         FirmwareProgramming::instance().buildProgrammingFile(true);
     } else if (key == QLatin1String("IBFile")) {
