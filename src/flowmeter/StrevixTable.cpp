@@ -422,10 +422,13 @@ void StrevixTableLogic::txtParameter_Change(int index, const QString& text)
 
 void StrevixTableLogic::txtParameter_Validate(int index)
 {
-    SetStatusPanel(QString());
     StrevixField& f = c_.fields[std::size_t(index)];
+    // A field left unchanged says nothing and leaves panel 1 as it is: when a refused level
+    // pulls the focus back from the field that Tab or a click went to, that field is left
+    // unchanged, and the refusal stays in sight.
     if (f.tag != kChanged || busy_ > 0)
         return;
+    SetStatusPanel(QString());
     const std::optional<double> typed = NumericText(f.text);
     if (!typed) {
         // Not a number as a whole: refused like a value out of limits, the last good value back.
