@@ -3,6 +3,7 @@
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
+#include "core/Neighbours.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -332,6 +333,8 @@ void StrevixTableLogic::cmdFunction_Click(int index)
     if (busy_ > 0)
         return;
     Busy busy(*this);
+    // The table's transfer, an operation the user started: the hourglass for the whole of it.
+    const BusyPointer pointer;
     QPointer<StrevixTableLogic> self(this);
     SetFlowTableControlsEnabled(false);
     SetStatusPanel(QString());

@@ -926,7 +926,6 @@ void frmMain::tbToolBar_ButtonMenuClick(QAction* item)
         logic_->previewStoredMap(cboDeviceID_->currentIndex());
     }
     ProgressBar_->hide();
-    UiHooks::instance().setMousePointer(UiHooks::Default);
 }
 
 ParamComboBox& frmMain::sensorList()

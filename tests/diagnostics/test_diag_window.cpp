@@ -5,6 +5,7 @@
 
 #include "WindowInput.h"
 #include "core/Status.h"
+#include "core/Neighbours.h"
 #include "shell/AccessLevels.h"
 #include "MainWindowE2E.h"
 
@@ -503,6 +504,28 @@ TEST_F(DiagnosticsE2E, ASlotBoxLockedAtLevelZeroSaysWhichLevelUnlocksIt)
     nextTick(*w);
     EXPECT_EQ(box->currentText(), shown);
     EXPECT_EQ(sim.bus().unit(1)->image().value(433), held);
+}
+
+// The window's poll is not an operation the user started: tick after tick reads the unit, and
+// none of its accesses asks for the hourglass.
+TEST_F(DiagnosticsE2E, ThePollNeverAsksForTheHourglass)
+{
+    connectModel0();
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    emit qApp->focusWindowChanged(w->windowHandle());
+    settle();
+    struct Pointer : UiHooks {
+        void setMousePointer(MousePointer pointer) override { shown.append(pointer); }
+        QList<MousePointer> shown;
+    };
+    test::Installed<UiHooks, Pointer> pointer;
+    const qsizetype before = sim.log().requests().size();
+    for (int tick = 0; tick < 3; ++tick)
+        nextTick(*w);
+    EXPECT_GT(sim.log().requests().size(), before + 3);
+    EXPECT_TRUE(pointer.shown.isEmpty()) << pointer.shown.size();
 }
 
 // ---- The window alone
