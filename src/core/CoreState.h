@@ -89,6 +89,8 @@ struct CoreState {
     int32_t glDiagFlags = -1;              // cached pause-status word; -1: read it again
     bool gbRdSDCard = false;               // set by the SD-card logger window while it reads blocks
     int32_t screensInUse = 0;              // screen operations in progress (ScreenInUse), waits included
+    int32_t busyPointerScopes = 0;         // BusyPointer scopes open that show the hourglass
+    int32_t quietPointerScopes = 0;        // QuietPointer scopes open (polling)
 
     // The exchange.
     QByteArray gvRxRaw;                    // raw reply of the current exchange

@@ -84,6 +84,46 @@ UiHooks* UiHooks::setInstance(UiHooks* hooks)
     return previous;
 }
 
+BusyPointer::BusyPointer(bool show)
+{
+    CoreState& c = core();
+    if (!show) {
+        quiet_ = true;
+        ++c.quietPointerScopes;
+        return;
+    }
+    if (c.quietPointerScopes > 0)
+        return;
+    counted_ = true;
+    if (c.busyPointerScopes++ == 0)
+        UiHooks::instance().setMousePointer(UiHooks::Hourglass);
+}
+
+BusyPointer::~BusyPointer()
+{
+    CoreState& c = core();
+    // A count reset meanwhile (a test's fresh state) is not taken below zero.
+    if (quiet_) {
+        if (c.quietPointerScopes > 0)
+            --c.quietPointerScopes;
+        return;
+    }
+    if (counted_ && c.busyPointerScopes > 0 && --c.busyPointerScopes == 0)
+        UiHooks::instance().setMousePointer(UiHooks::Default);
+}
+
+QuietPointer::QuietPointer()
+{
+    ++core().quietPointerScopes;
+}
+
+QuietPointer::~QuietPointer()
+{
+    CoreState& c = core();
+    if (c.quietPointerScopes > 0)
+        --c.quietPointerScopes;
+}
+
 // ---- Stand-ins
 
 void StandInConnectionServices::mnuDisConnect_Click()

@@ -59,7 +59,8 @@ public:
     static FormServices* setInstance(FormServices* services);
 };
 
-// The main window's mouse pointer, which each single register access sets.
+// The main window's mouse pointer. Only the pointer scopes below set it: the hourglass when the
+// first of them begins, the default pointer when the last of them ends.
 class UiHooks {
 public:
     enum MousePointer { Default = 0, Hourglass = 11 };
@@ -75,18 +76,33 @@ public:
     static UiHooks* setInstance(UiHooks* hooks);
 };
 
-// The hourglass for the length of a scope (one access, one operation); the default pointer after it,
-// whatever the pointer was before. With show false only the default is set at the end.
+// The hourglass for the length of a scope: one register access, or a whole operation the user
+// started (Read All, Write All, a capture, programming, a table transfer). Scopes nest: the
+// pointer turns to the hourglass when the outermost scope begins and back to the default when it
+// ends, so an access inside an operation neither starts nor ends the operation's hourglass (the
+// main window's hooks show it once it has lasted their delay). Scopes begun inside a
+// QuietPointer show nothing. With show false the scope is a QuietPointer.
 class BusyPointer {
 public:
-    explicit BusyPointer(bool show = true)
-    {
-        if (show)
-            UiHooks::instance().setMousePointer(UiHooks::Hourglass);
-    }
-    ~BusyPointer() { UiHooks::instance().setMousePointer(UiHooks::Default); }
+    explicit BusyPointer(bool show = true);
+    ~BusyPointer();
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    bool counted_ = false;  // this scope counts towards the hourglass
+    bool quiet_ = false;    // this scope is a quiet one
+};
+
+// Polling that the user did not start (the diagnostics window's and the tank view's ticks, the
+// keep-alive): the accesses inside never show the hourglass. An operation already showing it
+// (the poll ran inside one of its waits) goes on showing it.
+class QuietPointer {
+public:
+    QuietPointer();
+    ~QuietPointer();
+    QuietPointer(const QuietPointer&) = delete;
+    QuietPointer& operator=(const QuietPointer&) = delete;
 };
 
 // The window the user works in when this is made comes back over the windows shown meanwhile

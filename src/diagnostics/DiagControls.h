@@ -68,6 +68,7 @@ struct DiagControls {
 
     std::array<SelectorState, 3> selectors;      // cboDiag(0..2)
     bool valueBoxesLocked = true;                // cboParameter(14..16) at access level 0
+    QString valueBoxesLockedText;                // what panel 1 says to an entry while they are locked
 
     bool logPressed = false;                     // togLog
     QString logCaption = QStringLiteral("Log");  // "End Log" while logging

@@ -35,6 +35,12 @@ inline constexpr uint32_t kPink = 0x00FF80FF;
 inline constexpr uint32_t kLightGrey = 0x00E0E0E0;
 
 bool IsSwitchModel(int32_t model);
+
+// The slots' value boxes take entries from access level 1 on; at level 0 they only show values.
+inline bool SlotBoxesUnlockedAt(int level)
+{
+    return level > 0;
+}
 // Model 19, and model 1 from version 3.74 in a two-channel application (App Type 2 from 0 to 3):
 // these units report a second echo set and draw a second trace.
 bool TwoChannelUnit(int32_t model, double softVersion, int32_t appType2);

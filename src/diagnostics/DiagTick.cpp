@@ -4,6 +4,7 @@
 #include "diagnostics/DiagnosticsLogic.h"
 
 #include "core/Exchange.h"
+#include "core/Neighbours.h"
 #include "core/LeadingNumber.h"
 #include "core/Names.h"
 #include "db/ReferenceData.h"
@@ -32,6 +33,8 @@ void DiagnosticsLogic::DiagTimer_Timer()
     if (ticking_ || unloaded_ || IsExchangeBusy())
         return;
     QPointer<DiagnosticsLogic> self(this);
+    // The poll is not the user's operation: its accesses leave the pointer alone.
+    const QuietPointer quiet;
     ticking_ = true;
     view_.beginTick();
     try {

@@ -3,6 +3,7 @@
 #include "diagnostics/DiagLogicSupport.h"
 #include "params/RegisterMap.h"
 #include "platform/SettingsStore.h"
+#include "shell/AccessLevels.h"
 #include "shell/Identification.h"
 #include "shell/SensorNumber.h"
 
@@ -162,7 +163,11 @@ void DiagnosticsLogic::Form_Activate()
     slots_.build(blRefillDiagLists);
     DiagTimer_.start(interval);
     showRows();
-    controls_.valueBoxesLocked = sh.gbyAccessPriority == 0;
+    controls_.valueBoxesLocked = !SlotBoxesUnlockedAt(sh.gbyAccessPriority);
+    // As a locked row of the set-up windows says: the level that unlocks the boxes.
+    controls_.valueBoxesLockedText = controls_.valueBoxesLocked
+        ? LockedRowText(LevelThatUnlocks(sh.gbyAccessPriority, SlotBoxesUnlockedAt))
+        : QString();
     if (model == 1) {
         view_.screen().cboParameter(13)->setVisible(false);
         view_.screen().labParameter(13)->setVisible(false);

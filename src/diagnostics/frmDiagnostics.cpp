@@ -2,10 +2,12 @@
 
 #include "core/ShellState.h"
 #include "core/NumberFormat.h"
+#include "core/Status.h"
 #include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotCanvas.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/RowInput.h"
 #include "rows/RowWidgets.h"
 #include "screens/common/ParameterScreenWidget.h"
 #include "screens/setup/SetupLogic.h"
@@ -977,6 +979,19 @@ void frmDiagnostics::closeEvent(QCloseEvent* e)
 
 bool frmDiagnostics::eventFilter(QObject* watched, QEvent* e)
 {
+    // A slot's value box while the access level locks it: it takes no entry, and an input that
+    // would change it says which level unlocks it, as a locked row does.
+    if (logic_ && logic_->controls().valueBoxesLocked) {
+        const DiagControls& c = logic_->controls();
+        for (int k = 0; k < 3; ++k) {
+            QComboBox* box = valueBox(kFirstValueBox + k);
+            if (!IsRowWidget(box, watched))
+                continue;
+            const RowInput::Row row{box, true, [text = c.valueBoxesLockedText] { SetStatusPanel(text); }};
+            if (RowInput::filter(row, e))
+                return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonDblClick) {
         // A double-click on a slot's value box reads its value again.
         for (int k = 0; k < 3; ++k) {

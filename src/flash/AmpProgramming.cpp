@@ -107,7 +107,6 @@ public:
     {
         if (MainShell* main = MainShell::current())
             main->ResetCurDir();
-        UiHooks::instance().setMousePointer(UiHooks::Default);
         detail::RestoreReplyTimeout(raisedFrom_);
     }
 

@@ -1,5 +1,6 @@
 #include "flash/FlashService.h"
 
+#include "core/Status.h"
 #include "flash/FlashProgramming.h"
 #include "flash/ImageBuilder.h"
 #include "platform/Prompts.h"
@@ -49,12 +50,14 @@ void FlashService::buildProgrammingFile(bool blTransmitter)
 
     if (main)
         main->ResetCurDir();
+    // Panel 1 says how the build ended, as the message does, in place of "Creating ... file".
+    const QString result = built ? QStringLiteral("File was created successfully")
+                                 : QStringLiteral("Unsuccessful in creating the Programming File");
+    SetStatusPanel(result);
     if (built)
-        prompts.message(QStringLiteral("File was created successfully"), Prompts::OKCancel, Prompts::Information,
-                        QStringLiteral("Programming Status Report"));
+        prompts.message(result, Prompts::OKCancel, Prompts::Information, QStringLiteral("Programming Status Report"));
     else
-        prompts.message(QStringLiteral("Unsuccessful in creating the Programming File"), Prompts::OKCancel,
-                        Prompts::Critical, QStringLiteral("Programming Error"));
+        prompts.message(result, Prompts::OKCancel, Prompts::Critical, QStringLiteral("Programming Error"));
 }
 
 }  // namespace vz::flash

@@ -159,23 +159,23 @@ FlashResult sendFile(Entry entry, const QString& path)
             pauseBeforeRecords();
             status.setPanelText(kPanelStatus, QStringLiteral("Changing device ID: ") + id);
         }
-        UiHooks::instance().setMousePointer(UiHooks::Hourglass);
-
-        for (int i = 1; i <= count; ++i) {
-            if (progress)
-                progress->setProgressValue(i);
-            if (QueryModBus(records[i - 1], kRecordReplyBytes) == kQueryValid)
-                continue;
-            // The last record ends programming and is not answered; any other one must be.
-            result = i == count;
-            break;
+        {
+            // The hourglass for the records, the long part of programming; not over the question
+            // that may follow.
+            const BusyPointer busy;
+            for (int i = 1; i <= count; ++i) {
+                if (progress)
+                    progress->setProgressValue(i);
+                if (QueryModBus(records[i - 1], kRecordReplyBytes) == kQueryValid)
+                    continue;
+                // The last record ends programming and is not answered; any other one must be.
+                result = i == count;
+                break;
+            }
         }
 
-        if (entry == Entry::ChangeModel) {
-            if (progress)
-                progress->hideProgressBar();
-            UiHooks::instance().setMousePointer(UiHooks::Default);
-        }
+        if (entry == Entry::ChangeModel && progress)
+            progress->hideProgressBar();
         if (result == true)
             return {true};
         if (Prompts::instance().message(texts.retryText, Prompts::YesNo, Prompts::Exclamation,

@@ -108,7 +108,6 @@ void SensorCommand::earlyStop(const QString& text)
 {
     detail::SetPortSettings(shell().gsCommSettings);
     detail::RestoreReplyTimeout(rememberedTimeout_);
-    UiHooks::instance().setMousePointer(UiHooks::Default);
     if (!text.isEmpty())
         panel(text);
 }
@@ -121,7 +120,6 @@ void SensorCommand::fullStop(const QString& text)
     detail::SetPortSettings(shell().gsCommSettings);
     if (MainShell* main = MainShell::current())
         main->ResetCurDir();
-    UiHooks::instance().setMousePointer(UiHooks::Default);
 }
 
 void SensorCommand::run()

@@ -3,6 +3,7 @@
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
+#include "core/Neighbours.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -332,6 +333,8 @@ void StrevixTableLogic::cmdFunction_Click(int index)
     if (busy_ > 0)
         return;
     Busy busy(*this);
+    // The table's transfer, an operation the user started: the hourglass for the whole of it.
+    const BusyPointer pointer;
     QPointer<StrevixTableLogic> self(this);
     SetFlowTableControlsEnabled(false);
     SetStatusPanel(QString());
@@ -422,10 +425,13 @@ void StrevixTableLogic::txtParameter_Change(int index, const QString& text)
 
 void StrevixTableLogic::txtParameter_Validate(int index)
 {
-    SetStatusPanel(QString());
     StrevixField& f = c_.fields[std::size_t(index)];
+    // A field left unchanged says nothing and leaves panel 1 as it is: when a refused level
+    // pulls the focus back from the field that Tab or a click went to, that field is left
+    // unchanged, and the refusal stays in sight.
     if (f.tag != kChanged || busy_ > 0)
         return;
+    SetStatusPanel(QString());
     const std::optional<double> typed = NumericText(f.text);
     if (!typed) {
         // Not a number as a whole: refused like a value out of limits, the last good value back.

@@ -45,6 +45,8 @@ void disconnectAfterFailure()
 
 void KeepAliveService::tmrChkConnStatus_Timer()
 {
+    // The keep-alive read is not the user's operation: it leaves the pointer alone.
+    const QuietPointer quiet;
     const ShellState& sh = shell();
     LinkState& ls = linkState();
     // 1.

@@ -74,6 +74,7 @@ QString ReadModemNumber()
         text.append(QChar((value >> 8) & 0xFF));
     }
     state.mblLinkReadOk = true;
+    SetStatusPanel(QStringLiteral("Reading of modem number was successful."));
     return text.trimmed();
 }
 
@@ -129,6 +130,9 @@ QString ReadAPN()
         if (i == count - 2)
             state.mblLinkReadOk = true;
     }
+    // The "please wait" text does not outlive the read: the result replaces it.
+    SetStatusPanel(state.mblLinkReadOk ? QStringLiteral("Reading of APN was successful.")
+                                       : QStringLiteral("The unit holds no APN."));
     return text.trimmed();
 }
 

@@ -1,6 +1,7 @@
 #include "link/LinkModemSetup.h"
 
 #include "core/EntryFilters.h"
+#include "core/Neighbours.h"
 #include "core/RegisterAccess.h"
 #include "core/Frames.h"
 #include "core/CoreState.h"
@@ -232,6 +233,8 @@ void LinkModemSetup::cmdFunction_Click(int index)
         return;
     QScopedValueRollback<bool> running(busy_, true);
     ScreenInUse use(screen_);
+    // An operation the user started: the hourglass for the whole of it.
+    const BusyPointer busy;
     ParamButton* read = screen_.cmdFunction(0);
     if (read)
         read->setEnabled(false);

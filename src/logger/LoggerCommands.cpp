@@ -910,7 +910,6 @@ void LoggerCommands::cmdFlash_Click()
         return;
     if (MainShell* main = MainShell::current())
         main->view().hideProgressBar();
-    UiHooks::instance().setMousePointer(UiHooks::Default);
     finish();
 }
 

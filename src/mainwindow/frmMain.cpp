@@ -906,9 +906,11 @@ void frmMain::tbToolBar_ButtonMenuClick(QAction* item)
     } else if (key == QLatin1String("Transmitter")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000310);
         FirmwareProgramming::instance().FlashTransmitter();
+        logic_->showPortInUse();
     } else if (key == QLatin1String("Transducer")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000322);
         FirmwareProgramming::instance().FlashSensor();
+        logic_->showPortInUse();
     } else if (key == QLatin1String("CBFile")) {
         FirmwareProgramming::instance().buildProgrammingFile(true);
     } else if (key == QLatin1String("IBFile")) {
@@ -924,7 +926,6 @@ void frmMain::tbToolBar_ButtonMenuClick(QAction* item)
         logic_->previewStoredMap(cboDeviceID_->currentIndex());
     }
     ProgressBar_->hide();
-    UiHooks::instance().setMousePointer(UiHooks::Default);
 }
 
 ParamComboBox& frmMain::sensorList()

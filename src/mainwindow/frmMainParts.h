@@ -80,11 +80,11 @@ private:
     QComboBox* box_;
 };
 
-// The mouse pointer each register access sets: the hourglass over the whole program once an
-// access has lasted kBusyPointerDelayMs. A quick access (a polled view reads eight units ten
-// times a second) leaves the pointer alone: flipping it for a millisecond is nothing the user
-// can see, and sets the pointer of every window on the display each time. The window in front:
-// the program's active window, else the main window.
+// The mouse pointer the pointer scopes set (an operation the user started, or a single access
+// outside one): the hourglass over the whole program once the outermost scope has lasted
+// kBusyPointerDelayMs, until it ends. A quick access leaves the pointer alone: flipping it for a
+// millisecond is nothing the user can see, and sets the pointer of every window on the display
+// each time. The window in front: the program's active window, else the main window.
 class frmMain::PointerHooks final : public UiHooks {
 public:
     static constexpr int kBusyPointerDelayMs = 150;

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace vz {
@@ -16,15 +17,26 @@ namespace {
 // nothing itself. A widget of fixed size does not ask its parent's layout to run again when its
 // text changes, so the label is kept at the place's size; the place asks for a new layout only
 // when the label's text needs more room than it has.
+//
+// The stretching panel (panel 1) cannot take more width than the window leaves it (the main
+// window's width is fixed): its place wraps a text that does not fit on one line, at word
+// boundaries, and grows in height to show it whole; the bar, and the window under it, grow
+// with it. A text that fits on one line again gives the line's height back.
 class PanelPlace final : public QWidget {
 public:
-    explicit PanelPlace(QWidget* bar) : QWidget(bar) {}
+    PanelPlace(QWidget* bar, bool wraps)
+        : QWidget(bar)
+        , wraps_(wraps)
+    {
+    }
 
     void hold(QLabel* label)
     {
         label_ = label;
         need_ = label->sizeHint();
+        lineHeight_ = need_.height();
         setSizePolicy(label->sizePolicy());
+        label->setWordWrap(wraps_);
         label->move(0, 0);
     }
 
@@ -36,8 +48,12 @@ public:
     // characters' widths (with room to spare for kerning) is taken as fitting unmeasured.
     void fit(const QString& text)
     {
-        if (fitsRoughly(text))
+        if (fitsRoughly(text) && need_.height() == lineHeight_)
             return;
+        if (wraps_) {
+            fitHeight();
+            return;
+        }
         need_ = label_->sizeHint();
         if (need_.width() > width() || need_.height() > height())
             updateGeometry();
@@ -46,11 +62,30 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        if (label_)
-            label_->setFixedSize(size());
+        if (!label_)
+            return;
+        label_->setFixedSize(size());
+        // A wrapped text takes more or fewer lines at the new width.
+        if (wraps_ && need_.height() != lineHeight_)
+            fitHeight();
+        else if (wraps_ && !fitsRoughly(label_->text()))
+            fitHeight();
     }
 
 private:
+    // The wrapping panel's height for its text at its width: one line, or as many as it takes.
+    void fitHeight()
+    {
+        const QString text = label_->text();
+        const int height = text.isEmpty() || width() <= 0 || fitsRoughly(text)
+            ? lineHeight_
+            : std::max(lineHeight_, label_->heightForWidth(width()));
+        if (height == need_.height())
+            return;
+        need_.setHeight(height);
+        updateGeometry();
+    }
+
     bool fitsRoughly(const QString& text) const
     {
         if (text.contains(QLatin1Char('\n')))
@@ -66,8 +101,10 @@ private:
         return width + width / 16 <= this->width();
     }
 
+    const bool wraps_;
     QPointer<QLabel> label_;
     QSize need_;
+    int lineHeight_ = 0;
 };
 
 }  // namespace
@@ -86,7 +123,7 @@ StatusBarSink::StatusBarSink(QStatusBar* bar, int panelCount)
                 label->setUpdatesEnabled(true);
     });
     for (int panel = 1; panel <= panelCount; ++panel) {
-        auto* place = new PanelPlace(bar);
+        auto* place = new PanelPlace(bar, panel == 1);
         auto* label = new QLabel(place);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -40,6 +42,29 @@ QMessageBox::Icon messageIcon(Prompts::Icon icon)
     }
     return QMessageBox::NoIcon;
 }
+
+// A prompt waits for the user, not for the unit: while it is shown, the busy pointer of an
+// operation that asks is lifted, and put back when the prompt has been answered.
+class PointerLifted {
+public:
+    PointerLifted()
+    {
+        while (const QCursor* cursor = QApplication::overrideCursor()) {
+            lifted_.prepend(*cursor);
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    ~PointerLifted()
+    {
+        for (const QCursor& cursor : lifted_)
+            QApplication::setOverrideCursor(cursor);
+    }
+    PointerLifted(const PointerLifted&) = delete;
+    PointerLifted& operator=(const PointerLifted&) = delete;
+
+private:
+    QList<QCursor> lifted_;
+};
 
 }  // namespace
 
@@ -80,6 +105,7 @@ QString WidgetPrompts::titleOr(const QString& title) const
 
 Prompts::Result WidgetPrompts::showMessage(const MessageBox& box)
 {
+    const PointerLifted lifted;
     // On the heap: an owner closed while the box waits takes the box with it.
     const QPointer<QMessageBox> dialog =
         new QMessageBox(messageIcon(box.icon), titleOr(box.title), box.text, QMessageBox::NoButton, owner());
@@ -104,6 +130,7 @@ Prompts::Result WidgetPrompts::showMessage(const MessageBox& box)
 
 QString WidgetPrompts::showInput(const InputBox& box)
 {
+    const PointerLifted lifted;
     bool ok = false;
     const QString text = QInputDialog::getText(owner(), titleOr(box.title), box.prompt, QLineEdit::Normal,
                                                box.defaultText, &ok);
@@ -112,6 +139,7 @@ QString WidgetPrompts::showInput(const InputBox& box)
 
 QString WidgetPrompts::showFileDialog(const FileDialog& dialog)
 {
+    const PointerLifted lifted;
     // The old filter descriptions already name their patterns, so Qt's copy of them is hidden.
     const QString filter = qtFilter(dialog.filter);
     const auto options = QFileDialog::HideNameFilterDetails;
@@ -134,6 +162,7 @@ QString WidgetPrompts::showFileDialog(const FileDialog& dialog)
 
 bool WidgetPrompts::showPrinterDialog(const QString& title)
 {
+    const PointerLifted lifted;
     const QPointer<QPrintDialog> dialog = new QPrintDialog(&printer(), owner());
     if (!title.isEmpty())
         dialog->setWindowTitle(title);

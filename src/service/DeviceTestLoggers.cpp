@@ -421,7 +421,12 @@ bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
         log.write(decoder.text());
         tell(view, decoder.text());
     }
+    // The end names the file the blocks went to, on panel 1 after the reason the run ended and at
+    // the top of the box, as the VEZ logger's end does.
+    const QString saved = savedIn({log.path()});
     log.close();
+    tell(view, saved);
+    AppendStatusPanel(QStringLiteral(" - ") + saved);
     return true;
 }
 

@@ -83,6 +83,13 @@ void MainShell::cboSpeed_Change(const QString& speed)
     setMainTitle(model >= 0, model);
 }
 
+void MainShell::showPortInUse()
+{
+    view_.fillSpeedList(GetBaudRateList(), port_.settings().section(QLatin1Char(','), 0, 0));
+    const int32_t model = shell().identity.ModelCode;
+    setMainTitle(model >= 0, model);
+}
+
 void MainShell::cboTimeOut_Change(int index)
 {
     // A typed text that names no entry has no index: the time-out stays as it was.

@@ -145,6 +145,9 @@ public:
 
     // Rebuilds and sets the caption (msMainTitle).
     void setMainTitle(bool blShowModel, int32_t lModelNo);
+    // The speed the serial port uses now, in the Speed box and in the caption: after work that
+    // set the port itself (programming changes it to the programming speed and back).
+    void showPortInUse();
     // The device-ID list's Click.
     void cboDeviceID_Click();
     // Selects an entry of the device-ID list and raises its Click, as setting ListIndex does.

@@ -151,6 +151,8 @@ bool SaveCurrentSettings(int32_t lDeviceId, const QString& sDeviceNo)
     // window the capture was started from comes back in front of them when it ends, with what it
     // shows next (the report, the question whether to save).
     const KeepInFront front;
+    // The capture reads the unit window by window: the hourglass for the whole of it.
+    const BusyPointer busy;
     if (!SetupFormsLoader::instance().OpenSetupForms(true))
         return false;
 

@@ -5,6 +5,7 @@
 #include "switches/CorvCommon.h"
 
 #include "core/LeadingNumber.h"
+#include "core/Neighbours.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/SwitchRegisters.h"
@@ -39,6 +40,8 @@ void CorvSetupLogic::cmdFunction_Click(int index)
     if (busy() && !inCommand_)
         return;
     const bool nested = inCommand_;
+    // An operation the user started: the hourglass for the whole of it.
+    const BusyPointer busy;
     EnableCommands(false);
     if (index == 0) {
         bool loaded = true;

@@ -2,6 +2,7 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
+#include "core/Neighbours.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
@@ -310,6 +311,8 @@ TableTransfer::Ready TableTransfer::readyCheck()
 
 bool TableTransfer::WriteVolumeTable()
 {
+    // The table's transfer, an operation the user started: the hourglass for the whole of it.
+    const BusyPointer busy;
     pauseSent_ = false;
     restartSent_ = false;
     unverified_ = false;
@@ -463,6 +466,8 @@ bool TableTransfer::WriteVolumeTable()
 
 bool TableTransfer::ReadVolumeTable()
 {
+    // The table's transfer, an operation the user started: the hourglass for the whole of it.
+    const BusyPointer busy;
     SetStatusPanel(v_.reading);
     bool result = true;
     w_.enableShapeInputs();

@@ -6,6 +6,7 @@
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
 #include "core/Names.h"
+#include "core/Neighbours.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
@@ -282,6 +283,8 @@ void TankViewLogic::tmrUpdate_Timer()
         ++skipped_;
         return;
     }
+    // The poll is not the user's operation: its accesses leave the pointer alone.
+    const QuietPointer quiet;
     ticking_ = true;
     const QPointer<TankViewLogic> self(this);
     struct EndOfTick {

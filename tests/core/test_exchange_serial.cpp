@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
+
 using namespace vz;
 using vz::sim::Fault;
 using vz::test::bytes;
@@ -97,6 +99,66 @@ TEST_F(SerialPath, EachAccessShowsTheHourglassAndPutsThePointerBack)
     EXPECT_FALSE(WriteRegister(1, 20, -1));
     const QList<UiHooks::MousePointer> perAccess{UiHooks::Hourglass, UiHooks::Default};
     EXPECT_EQ(pointer.shown, perAccess + perAccess + perAccess);
+}
+
+// Pointer scopes nest: accesses inside an operation leave its hourglass alone, accesses inside a
+// poll show none, and an operation that a poll ran inside goes on showing it.
+TEST_F(SerialPath, PointerScopesNestAndAPollShowsNone)
+{
+    const QList<UiHooks::MousePointer> once{UiHooks::Hourglass, UiHooks::Default};
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        QList<UiHooks::MousePointer> shown;
+    } cases[] = {
+        {"accesses inside an operation",
+         [] {
+             const BusyPointer operation;
+             ReadRegisters(1, 100, 1);
+             WriteRegister(1, 20, 5);
+             ReadRegisters(1, 100, 1);
+         },
+         once},
+        {"operations inside an operation",
+         [] {
+             const BusyPointer outer;
+             {
+                 const BusyPointer inner;
+                 ReadRegisters(1, 100, 1);
+             }
+             ReadRegisters(1, 100, 1);
+         },
+         once},
+        {"a poll",
+         [] {
+             const QuietPointer poll;
+             ReadRegisters(1, 100, 1);
+             const BusyPointer read;
+             ReadRegisters(1, 100, 1);
+         },
+         {}},
+        {"a block read of the diagnostics window",
+         [] {
+             const BusyPointer block(false);
+             ReadRegisters(1, 100, 1);
+         },
+         {}},
+        {"a poll inside an operation",
+         [] {
+             const BusyPointer operation;
+             {
+                 const QuietPointer poll;
+                 ReadRegisters(1, 100, 1);
+             }
+             ReadRegisters(1, 100, 1);
+         },
+         once},
+    };
+    for (const auto& c : cases) {
+        test::Installed<UiHooks, RecordingPointer> pointer;
+        c.run();
+        EXPECT_EQ(pointer.shown, c.shown) << c.what;
+    }
 }
 
 TEST_F(SerialPath, MultiRegisterValues)

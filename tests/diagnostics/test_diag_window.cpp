@@ -3,6 +3,10 @@
 // place, caption, read-outs and "Count" panel; closing it; its activation among the program's
 // windows; its key filter; its layout; its picture canvases; the controls of later work.
 
+#include "WindowInput.h"
+#include "core/Status.h"
+#include "core/Neighbours.h"
+#include "shell/AccessLevels.h"
 #include "MainWindowE2E.h"
 
 #include "core/EntryFilters.h"
@@ -467,6 +471,61 @@ TEST_F(DiagnosticsE2E, SlotValueTypedReachesTheUnitAndTheOpenTrackingScreen)
     EXPECT_EQ(box->currentText(), "2.50");
     EXPECT_EQ(dynamic_cast<ParameterScreen&>(*w).cboParameter(15)->BackColor(), kRowOk);
     EXPECT_EQ(track->cboParameter(1)->Text(), "2.50");
+}
+
+// Level 0: a click on a slot's value box, "50" typed and Tab, as a new user tries it. The box keeps
+// the unit's value, nothing is written, and panel 1 says which level unlocks the box, as a locked
+// row of the set-up windows says it.
+TEST_F(DiagnosticsE2E, ASlotBoxLockedAtLevelZeroSaysWhichLevelUnlocksIt)
+{
+    connectModel0();
+    shell().gbyAccessPriority = 0;
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    emit qApp->focusWindowChanged(w->windowHandle());
+    settle();
+    nextTick(*w);
+    nextTick(*w);
+    QComboBox* box = w->valueBox(15);
+    ASSERT_TRUE(box->isEnabled());
+    const QString shown = box->currentText();
+    ASSERT_FALSE(shown.isEmpty());
+    const quint16 held = sim.bus().unit(1)->image().value(433);
+    SetStatusPanel(QString());
+
+    clickInto(box);
+    typeKeys("50");
+    const QString why = QStringLiteral("This row needs access level %1 (1).").arg(AccessLevelName(1));
+    EXPECT_EQ(StatusPanel(), why);
+    pressKey(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(StatusPanel(), why);
+    nextTick(*w);
+    EXPECT_EQ(box->currentText(), shown);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(433), held);
+}
+
+// The window's poll is not an operation the user started: tick after tick reads the unit, and
+// none of its accesses asks for the hourglass.
+TEST_F(DiagnosticsE2E, ThePollNeverAsksForTheHourglass)
+{
+    connectModel0();
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    emit qApp->focusWindowChanged(w->windowHandle());
+    settle();
+    struct Pointer : UiHooks {
+        void setMousePointer(MousePointer pointer) override { shown.append(pointer); }
+        QList<MousePointer> shown;
+    };
+    test::Installed<UiHooks, Pointer> pointer;
+    const qsizetype before = sim.log().requests().size();
+    for (int tick = 0; tick < 3; ++tick)
+        nextTick(*w);
+    EXPECT_GT(sim.log().requests().size(), before + 3);
+    EXPECT_TRUE(pointer.shown.isEmpty()) << pointer.shown.size();
 }
 
 // ---- The window alone

@@ -293,6 +293,8 @@ TEST_F(Builder, TheMenuAsksChoosesBuildsAndReports)
     prompts.expectMessage(Prompts::OK, "File was created successfully", "Programming Status Report");
     FirmwareProgramming::instance().buildProgrammingFile(true);
     prompts.checkAllUsed();
+    // Panel 1 ends with the result, not with "Creating pga file".
+    EXPECT_EQ(status.panelText(kPanelStatus), "File was created successfully");
     EXPECT_EQ(prompts.shown()[1].defaultText, "MSP Text Files (*.TXT)|*.txt");
     EXPECT_EQ(readAll(dir.filePath("ZAV_TWQv0590.pga")), readAll(firmware("ZAV_TWQv0590.pga"))) << "TWQv: Tessalo records";
 
@@ -302,6 +304,7 @@ TEST_F(Builder, TheMenuAsksChoosesBuildsAndReports)
     prompts.expectMessage(Prompts::OK, "Unsuccessful in creating the Programming File", "Programming Error");
     FirmwareProgramming::instance().buildProgrammingFile(false);
     prompts.checkAllUsed();
+    EXPECT_EQ(status.panelText(kPanelStatus), "Unsuccessful in creating the Programming File");
 
     prompts.expectMessage(Prompts::No, "Transmitter");
     FirmwareProgramming::instance().buildProgrammingFile(true);

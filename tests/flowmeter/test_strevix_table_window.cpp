@@ -323,21 +323,25 @@ TEST_F(StrevixTableWindow, LowLevelIsWrittenAtOnceShownInQuickStartAndMovesTheUn
 }
 
 // A Low Level the window's 200 m limit lets through but register 12 cannot hold (above 65.535 m),
-// typed into the focused field and left by a click on "Write Flow": refused before anything is
-// sent, with the limit in the window's unit; the field keeps the focus and the write does not act.
+// typed into the focused field and left by a click on "Write Flow", by Tab or by Enter: refused
+// before anything is sent, with the limit in the window's unit, and the refusal stays on panel 1;
+// the field keeps the focus and the write does not act.
 TEST_F(StrevixTableWindow, ALevelItsRegisterCannotHoldIsRefusedBeforeAnythingIsSent)
 {
     struct Case {
         double distFactor;
         const char* typed;
         const char* status;
+        test::LeaveBy leave;
     };
     const Case cases[] = {
-        {1.0, "200", "LowLevel must be <= 65.535 m"},
-        {3.28084, "656", "LowLevel must be <= 215.010 ft"},
+        {1.0, "200", "LowLevel must be <= 65.535 m", test::LeaveBy::Click},
+        {3.28084, "656", "LowLevel must be <= 215.010 ft", test::LeaveBy::Click},
+        {1.0, "70", "LowLevel must be <= 65.535 m", test::LeaveBy::Tab},
+        {1.0, "70", "LowLevel must be <= 65.535 m", test::LeaveBy::Enter},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed) + " left by " + std::to_string(int(c.leave)));
         params().gdDistFactor = c.distFactor;
         frmStrevix& w = open();
         const quint16 held = line.unit->image().value(12);
@@ -347,7 +351,7 @@ TEST_F(StrevixTableWindow, ALevelItsRegisterCannotHoldIsRefusedBeforeAnythingIsS
         test::pressKey(Qt::Key_A, Qt::ControlModifier);
         test::typeKeys(QString::fromLatin1(c.typed));
         const qsizetype before = line.wire().size();
-        QTest::mouseClick(w.cmdFunction(0), Qt::LeftButton);
+        test::leaveRow(c.leave, w.cmdFunction(0));
         settle();
         EXPECT_EQ(line.wire().size(), before) << line.wire().mid(before).join(" | ").toStdString();
         EXPECT_EQ(line.unit->image().value(12), held);

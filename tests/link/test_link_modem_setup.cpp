@@ -189,6 +189,38 @@ TEST_F(LinkModemSetupE2E, ReadAllReadsNumberRowsApnChoiceAndUserApn)
     EXPECT_FALSE(regs.contains(24)) << "rows 8 and 9 are not read";
 }
 
+TEST_F(LinkModemSetupE2E, AReadEndsWithItsResultNotWithItsPleaseWait)
+{
+    // Read All (its last step reads the stored APN text) by a click on its button, and a second
+    // one; then the modem-number and APN rows read again by a double click on their boxes.
+    open();
+    const auto readAll = [this] {
+        QTest::mouseClick(window->button(0), Qt::LeftButton);
+        test::settleWindows();
+    };
+    const auto doubleClick = [this](int row) {
+        QComboBox* box = window->valueBox(row);
+        QWidget* target = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        QTest::mouseDClick(target, Qt::LeftButton, {}, target->rect().center());
+        test::settleWindows();
+    };
+    readAll();
+    EXPECT_EQ(panel(), QStringLiteral("Reading of APN was successful."));
+    EXPECT_TRUE(status.history(kPanelStatus).contains(QStringLiteral("Reading of modem number was successful.")));
+    status.clear();
+    readAll();
+    EXPECT_EQ(panel(), QStringLiteral("Reading of APN was successful."));
+    doubleClick(2);
+    EXPECT_EQ(panel(), QStringLiteral("Reading of modem number was successful."));
+    doubleClick(1);
+    EXPECT_EQ(panel(), QStringLiteral("Reading of APN was successful."));
+    // An empty APN between the quotes: nothing to read, and panel 1 says so.
+    modem->image().setValue(84, 2);
+    doubleClick(1);
+    EXPECT_EQ(panel(), QStringLiteral("The unit holds no APN."));
+    EXPECT_EQ(colour(1), kRowFailed);
+}
+
 TEST_F(LinkModemSetupE2E, ApnChoiceOtherThanUserApnHidesTheTextRowAndOutOfRangeIsRed)
 {
     struct Case { quint16 stored; QString shown; uint32_t colour; QString statusText; };

@@ -5,8 +5,14 @@
 #include "ShownMainWindow.h"
 
 #include "mainwindow/frmMain.h"
+#include "platform/CommPort.h"
+#include "Installed.h"
+#include "shell/LaterServices.h"
+#include "core/ShellState.h"
+#include "core/CoreState.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QMenu>
 #include <QToolBar>
@@ -129,6 +135,36 @@ TEST_F(MainWindowLink, ConnectAndHangupOnTheToolbarOverTcp)
     EXPECT_FALSE(w.buttonMenuItem("Parameters", "InfoScreen")->isEnabled());
     EXPECT_FALSE(w.toolbarButton("Diagnostic")->isEnabled());
     EXPECT_EQ(shell().identity.ModelCode, -1);
+}
+
+// Programming sets the serial port itself: to the programming speed, and back to the saved
+// settings. Afterwards the Speed box and the caption both show the speed the port uses.
+TEST_F(MainWindowLink, AfterProgrammingTheSpeedBoxAndTheCaptionShowTheSpeedInUse)
+{
+    struct Programming : FirmwareProgramming {
+        void FlashTransmitter() override { core().MSComm1->setSettings(QStringLiteral("19200,n,8,1")); }
+        void FlashSensor() override { core().MSComm1->setSettings(QStringLiteral("38400,n,8,1")); }
+        void buildProgrammingFile(bool) override {}
+    };
+    test::Installed<FirmwareProgramming, Programming> programming;
+    shell().gbyCommType = 0;
+    frmMain& w = open();
+    auto* speed = w.findChild<QComboBox*>(QStringLiteral("cboSpeed"));
+    ASSERT_TRUE(speed);
+    const struct {
+        const char* item;
+        QString inUse;
+    } cases[] = {{"Transmitter", "19200"}, {"Transducer", "38400"}};
+    for (const auto& c : cases) {
+        speed->setCurrentText(QStringLiteral("9600"));
+        ASSERT_EQ(core().MSComm1->settings().section(',', 0, 0), "9600");
+        ASSERT_TRUE(w.windowTitle().contains("Comm Speed: 9600")) << w.windowTitle().toStdString();
+        w.buttonMenuItem("Flash", c.item)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(core().MSComm1->settings().section(',', 0, 0), c.inUse) << c.item;
+        EXPECT_EQ(speed->currentText(), c.inUse) << c.item;
+        EXPECT_TRUE(w.windowTitle().contains("Comm Speed: " + c.inUse)) << w.windowTitle().toStdString();
+    }
 }
 
 } // namespace

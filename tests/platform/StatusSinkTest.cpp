@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -175,4 +176,43 @@ TEST(StatusBarPanels, ATextThatFitsItsPanelRepaintsThatPanelAloneAndATextThatDoe
     bar.clearMessage();
     settle();
     EXPECT_TRUE(status->isVisible());
+}
+
+// Panel 1 of a window whose width is fixed (the main window's): a refusal longer than the panel
+// is wrapped and shown whole, inside the window; a short text gives the line's height back.
+TEST(StatusBarPanels, ATextLongerThanTheStretchingPanelIsShownWholeInsideAWindowOfFixedWidth)
+{
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    StatusBarSink sink(window.statusBar(), 3);
+    sink.setPanelMinimumWidth(2, 100);
+    sink.setPanelMinimumWidth(3, 53);
+    sink.setPanelText(2, QStringLiteral("Connected"));
+    window.setFixedWidth(765);
+    window.resize(765, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    QLabel* status = sink.panelLabel(1);
+    const int oneLine = status->height();
+
+    // Whether panel 1 shows `text` whole: inside the window, and its lines inside the label.
+    const auto shownWhole = [&](const QString& text) {
+        const QRect inWindow(status->mapTo(&window, QPoint(0, 0)), status->size());
+        const QRect room = status->contentsRect();
+        const QRect needed = status->fontMetrics().boundingRect(room, Qt::TextWordWrap, text);
+        return window.rect().contains(inWindow) && room.contains(needed) && status->isVisible();
+    };
+    const QString refusal = QStringLiteral(
+        "Error writing Low Level(m):1234567890123460000000000000000000000000.000, Data must be between 0.000 "
+        "and 200.000. Please enter a value within the limits of Low Level(m) and try again.");
+    sink.setPanelText(1, refusal);
+    settle();
+    EXPECT_TRUE(shownWhole(refusal)) << status->width() << "x" << status->height();
+    EXPECT_GT(status->height(), oneLine);
+    EXPECT_EQ(window.width(), 765);
+
+    sink.setPanelText(1, QStringLiteral("Reading from Slave ID 1 was Sucessful."));
+    settle();
+    EXPECT_EQ(status->height(), oneLine);
 }

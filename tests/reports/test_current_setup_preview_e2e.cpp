@@ -10,6 +10,7 @@
 #include "WindowInput.h"
 
 #include "core/ConnectionString.h"
+#include "core/Neighbours.h"
 #include "core/ShellState.h"
 #include "platform/Database.h"
 #include "platform/ReportEngine.h"
@@ -238,6 +239,30 @@ TEST_P(CurrentSetupPreviewAfter, EveryPressReportsEveryWindowWithEveryRowItShows
                 EXPECT_TRUE(text.rows[size_t(c)].contains(row)) << row.toStdString();
         }
     }
+}
+
+// Report > "Preview Current Setup": the capture reads every set-up window, one access after
+// another. The hourglass is asked for before the first of them and not taken away before the
+// last has ended, so that the pointer shows the wait for the whole capture.
+TEST_F(CurrentSetupPreview, TheHourglassCoversTheWholeCapture)
+{
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    struct Pointer : UiHooks {
+        void setMousePointer(MousePointer pointer) override { changes.append({pointer, requests()}); }
+        std::function<qsizetype()> requests;
+        QList<QPair<MousePointer, qsizetype>> changes;  // each change and the requests made by then
+    };
+    test::Installed<UiHooks, Pointer> pointer;
+    pointer.requests = [this] { return sim.log().requests().size(); };
+    const qsizetype before = sim.log().requests().size();
+    previewCurrentSetup();
+    const qsizetype after = sim.log().requests().size();
+    ASSERT_GT(after - before, 10);
+    ASSERT_GE(pointer.changes.size(), 2);
+    EXPECT_EQ(pointer.changes[0], qMakePair(UiHooks::Hourglass, before));
+    EXPECT_EQ(pointer.changes[1], qMakePair(UiHooks::Default, after)) << "taken away after request "
+                                                                      << pointer.changes[1].second - before
+                                                                      << " of " << after - before;
 }
 
 // A row of the Tracking screen the unit refuses to read (exception 2 at its register): the

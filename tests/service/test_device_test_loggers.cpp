@@ -251,10 +251,12 @@ TEST_F(LoggerLine, AdcRunLogsThePrefixAndTheWordsUntilTheLineGoesQuiet)
     EXPECT_EQ(log.filter(QRegularExpression("^\\d+, .*,\\d+$")).size(), 60);
     EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"61, ", ""}));
 
-    EXPECT_TRUE(StatusPanel().endsWith(" - No more data received after 2s")) << StatusPanel().toStdString();
+    // The end names the log file, on panel 1 and at the top of the box, as the VEZ run's end does.
+    const QString saved = "Saved in " + QDir(folder.path()).absoluteFilePath(names[0]) + ".";
+    EXPECT_TRUE(StatusPanel().endsWith(" - No more data received after 2s - " + saved)) << StatusPanel().toStdString();
     EXPECT_TRUE(StatusPanel().startsWith("Block : 61 Time lapsed : "));
-    // The box: the text still to be written over the earlier messages.
-    EXPECT_TRUE(view.output.startsWith("1, 0,8,2048\r\n"));
+    // The box: the file, then the text still to be written over the earlier messages.
+    EXPECT_TRUE(view.output.startsWith(saved + "\r\n1, 0,8,2048\r\n")) << view.output.toStdString();
     EXPECT_TRUE(view.output.endsWith("61, \r\nData Response : 1,6,1,45,0,2,153,254,65,\r\n"
                                      "Data sent : 1, 6, 1, 45, 0, 2, 153, 254, \r\n"))
         << view.output.toStdString();
@@ -331,7 +333,7 @@ TEST_F(LoggerLine, PanelButtonStartsTheLoggerWithTheEnteredAddressAndValue)
     RegisterTestClick(panel, kTestAdcTest);
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{kAdcRegister, 7}}));
     EXPECT_EQ(files().filter("ADC_Test").size(), 1);
-    EXPECT_TRUE(StatusPanel().endsWith(" - No more data received after 2s"));
+    EXPECT_TRUE(StatusPanel().contains(" - No more data received after 2s - Saved in "));
     // The buttons stay disabled for the whole run.
     EXPECT_EQ(panel.enabled, (QList<bool>{false, true}));
 }

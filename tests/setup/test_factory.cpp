@@ -3,6 +3,7 @@
 // pty against the simulator with the model's register image and the program's own memory maps,
 // on the virtual clock.
 
+#include "core/Neighbours.h"
 #include "BitEditorUse.h"
 #include "FakeScreen.h"
 #include "SetupTestSupport.h"
@@ -330,6 +331,38 @@ TEST_F(FactoryScreen, WriteAllWritesRowsZeroToEightAndThirteenOnly)
     }
     EXPECT_EQ(addresses, (QList<int>{418, 419, 420, 421, 422, 423, 424, 425, 426, 431}));
     expectButtonsUsable({0, 1, 2, 3});
+}
+
+namespace {
+
+// The pointer's changes as the register engine asks for them.
+class RecordingPointer : public UiHooks {
+public:
+    void setMousePointer(MousePointer pointer) override { shown.append(pointer); }
+    QList<MousePointer> shown;
+};
+
+}  // namespace
+
+// "Read All Parameters" and "Write All Parameters" clicked: many accesses, one operation. The
+// hourglass is asked for once when it starts and taken away once when it ends; no access inside
+// ends it early.
+TEST_F(FactoryScreen, ReadAllAndWriteAllAskForTheHourglassOnceForTheWholeOperation)
+{
+    unit(0, 580);
+    openScreen();
+    factory->cmdFunction_Click(0);
+    test::Installed<UiHooks, RecordingPointer> pointer;
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button == 0 ? "Read All" : "Write All");
+        pointer.shown.clear();
+        line.sim.log().clear();
+        QTest::mouseClick(factory->button(button), Qt::LeftButton);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_GT(line.sim.log().requests().size(), 1);
+        EXPECT_EQ(pointer.shown, (QList<UiHooks::MousePointer>{UiHooks::Hourglass, UiHooks::Default}));
+    }
 }
 
 TEST_F(FactoryScreen, OperatingModeOfARemoteMicrowaveSwitchAlsoGoesToItsRegister)

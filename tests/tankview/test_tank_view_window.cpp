@@ -2,6 +2,7 @@
 // simulator: the toolbar's "TankView" opens it, its frames and page buttons, the level bars
 // painted blue to the unit's level and red for a unit that stopped answering, and its close.
 
+#include "core/Neighbours.h"
 #include "LinkFixture.h"
 #include "ShownMainWindow.h"
 
@@ -104,8 +105,19 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
 
     TankViewLogic& logic = shown->logic();
     logic.Form_Activate();
-    logic.tmrUpdate_Timer();
-    settle();
+    {
+        // The poll is not an operation the user started: its accesses never ask for the hourglass.
+        struct Pointer : UiHooks {
+            void setMousePointer(MousePointer pointer) override { shown.append(pointer); }
+            QList<MousePointer> shown;
+        };
+        test::Installed<UiHooks, Pointer> pointer;
+        const qsizetype before = sim.log().requests().size();
+        logic.tmrUpdate_Timer();
+        settle();
+        EXPECT_GT(sim.log().requests().size(), before);
+        EXPECT_TRUE(pointer.shown.isEmpty()) << pointer.shown.size();
+    }
     EXPECT_EQ(qobject_cast<QGroupBox*>(shown->control("Frame1_0"))->title(), "Device 01 : " + ModelNameFromCode(0));
     EXPECT_EQ(qobject_cast<QLineEdit*>(shown->control("Text1_3"))->text(), " 60.0%");
     // 60 %: blue from 40 % of the box's height down, nothing above.

@@ -2,6 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
+#include "core/Neighbours.h"
 #include "core/Status.h"
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
@@ -325,6 +326,8 @@ void ParameterScreenWidget::cmdFunction_Click(int index)
 
 void ParameterScreenWidget::readAll()
 {
+    // An operation the user started: the hourglass for the whole of it.
+    const BusyPointer busy;
     ScreenInUse use(*this);
     setButtonsEnabled(false);
     for (const auto& row : rows_)
@@ -336,6 +339,8 @@ void ParameterScreenWidget::readAll()
 
 void ParameterScreenWidget::writeAll()
 {
+    // An operation the user started: the hourglass for the whole of it.
+    const BusyPointer busy;
     ScreenInUse use(*this);
     setButtonsEnabled(false);
     writeAllRows();

@@ -425,6 +425,8 @@ void OutputAdjust::FillAnalogModeLists()
 void OutputAdjust::cmdFunction_Click(int index)
 {
     ScreenInUse use(screen_);
+    // An operation the user started: the hourglass for the whole of it.
+    const BusyPointer busy;
     EnableCommandButtons(false);
     for (int r = 0; r < kOutputAdjustRows; ++r)
         row(r).setTag(kTagFalse);
