@@ -102,6 +102,18 @@ protected:
     QString text(int r) const { return screen->valueBox(r)->currentText(); }
     uint32_t colour(int r) const { return screen->cboParameter(r)->BackColor(); }
     QStringList wireFrom(int n) const { return line.wire().mid(n); }
+    // The window active, the user clicks into Low Level (row 0), selects all and types over it;
+    // the simulator's log is cleared after.
+    void typeOverLowLevel(const QString& keys)
+    {
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        screen->valueBox(0)->setFocus(Qt::MouseFocusReason);
+        settle();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(keys);
+        line.sim.log().clear();
+    }
 
     std::unique_ptr<frmQuickStart> screen;
     sim::CommandRegisterBehaviour* unit = nullptr;
@@ -1231,14 +1243,7 @@ TEST_F(QuickStartWindow, ARowLeftForAnotherWindowOrByClosingIsWritten)
         readAll();
         ASSERT_EQ(text(0), "5.500");
         ReadingWindow other(12);
-        QApplication::setActiveWindow(screen.get());
-        settle();
-        QComboBox* low = screen->valueBox(0);
-        low->setFocus(Qt::MouseFocusReason);
-        settle();
-        pressKey(Qt::Key_A, Qt::ControlModifier);
-        typeKeys(QStringLiteral("5.2"));
-        line.sim.log().clear();
+        typeOverLowLevel(QStringLiteral("5.2"));
         if (leave == Leave::OtherWindowsButton) {
             other.click();
             settle();
@@ -1277,14 +1282,7 @@ TEST_F(QuickStartWindow, TheFocusLostToAnotherApplicationWritesNothing)
         readAll();
         ASSERT_EQ(text(0), "5.500");
         ReadingWindow other(12);
-        QApplication::setActiveWindow(screen.get());
-        settle();
-        QComboBox* low = screen->valueBox(0);
-        low->setFocus(Qt::MouseFocusReason);
-        settle();
-        pressKey(Qt::Key_A, Qt::ControlModifier);
-        typeKeys(QStringLiteral("5"));
-        line.sim.log().clear();
+        typeOverLowLevel(QStringLiteral("5"));
         // Another application: a window that is none of the program's.
         QWindow anotherApplication;
         anotherApplication.show();
@@ -1299,7 +1297,7 @@ TEST_F(QuickStartWindow, TheFocusLostToAnotherApplicationWritesNothing)
             screen->activateWindow();
             ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == screen.get(); }, 2000));
             settle();
-            ASSERT_EQ(QApplication::focusWidget(), low);
+            ASSERT_EQ(QApplication::focusWidget(), screen->valueBox(0));
             typeKeys(QStringLiteral(".8"));
             pressKey(Qt::Key_Tab);
             settle();
