@@ -1,6 +1,8 @@
 #include "core/EntryFilters.h"
 
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
@@ -177,7 +179,7 @@ bool CheckTimeEntry(const QStringList& parts)
     }
     double value[3] = {};
     for (int i = 0; i < 3; ++i) {
-        const std::optional<double> v = ParseDecimal(parts[i]);
+        const std::optional<double> v = NumericText(parts[i]);
         if (!v) {
             // A part that is not a number: its error joins the text already on the panel.
             SetStatusPanel(StatusSink::instance().panelText(kPanelStatus) + QString::number(kErrTypeMismatch)
