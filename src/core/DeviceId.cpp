@@ -1,6 +1,6 @@
 #include "core/DeviceId.h"
 
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 
 namespace vz {
 

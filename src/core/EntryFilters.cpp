@@ -1,6 +1,8 @@
 #include "core/EntryFilters.h"
 
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
@@ -158,11 +160,13 @@ bool CheckDateEntry(const QStringList& parts)
         SetStatusPanel(QStringLiteral("Date entered must be dd/mm/yy."));
         return false;
     }
-    if (LeadingDecimal(parts[1]) > 12) {
+    // A part that is not a number as a whole counts as 0 here; it is never cut to its leading
+    // digits ("13abc" is no month 13). The caller refuses it as no whole number.
+    if (NumericText(parts[1]).value_or(0) > 12) {
         SetStatusPanel(QStringLiteral("Month entered must be <= 12."));
         return false;
     }
-    if (LeadingDecimal(parts[0]) > 31) {
+    if (NumericText(parts[0]).value_or(0) > 31) {
         SetStatusPanel(QStringLiteral("Date entered is invalid."));
         return false;
     }
@@ -177,7 +181,7 @@ bool CheckTimeEntry(const QStringList& parts)
     }
     double value[3] = {};
     for (int i = 0; i < 3; ++i) {
-        const std::optional<double> v = ParseDecimal(parts[i]);
+        const std::optional<double> v = NumericText(parts[i]);
         if (!v) {
             // A part that is not a number: its error joins the text already on the panel.
             SetStatusPanel(StatusSink::instance().panelText(kPanelStatus) + QString::number(kErrTypeMismatch)

@@ -67,7 +67,8 @@ float TextToDecimal(QString& text);
 // typed number is too large for it (one beyond a double reads as 0, as LeadingDecimal reads it).
 double TextToDouble(QString& text);
 
-// The parts of a date typed as day/month/year; a wrong entry puts its reason on panel 1.
+// The parts of a date typed as day/month/year; a wrong entry puts its reason on panel 1. A part
+// that is not a number as a whole counts as 0 here.
 bool CheckDateEntry(const QStringList& parts);
 // The parts of a time typed as hours:minutes:seconds; a wrong entry puts its reason on panel 1.
 bool CheckTimeEntry(const QStringList& parts);

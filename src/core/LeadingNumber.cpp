@@ -1,30 +1,8 @@
 #include "core/LeadingNumber.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace vz {
-
-std::optional<double> NumericText(const QString& text, NumberRule rule)
-{
-    static const QRegularExpression kNumber(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    QString t = text.trimmed();
-    // A whole number is typed without a decimal mark: "502,0" or "2.0" in a box that takes
-    // whole numbers is a mistyped entry, refused rather than read.
-    if (rule == NumberRule::WholeTyped && (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('.'))))
-        return std::nullopt;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (!kNumber.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
-        return std::nullopt;
-    if (rule != NumberRule::Decimal && std::floor(n) != n)
-        return std::nullopt;
-    return n;
-}
 
 double LeadingNumber(const QString& text)
 {
@@ -64,20 +42,11 @@ double LeadingNumber(const QString& text)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-double RoundHalfEven(double value)
+double LeadingDecimal(const QString& text)
 {
-    const double lower = std::floor(value);
-    const double diff = value - lower;
-    if (diff > 0.5)
-        return lower + 1.0;
-    if (diff < 0.5)
-        return lower;
-    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
-}
-
-QString ConvertFailedText(const QString& text)
-{
-    return QStringLiteral("Convert ") + text + QStringLiteral(" to decimal value failed.");
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return LeadingNumber(t);
 }
 
 } // namespace vz

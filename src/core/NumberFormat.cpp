@@ -1,7 +1,5 @@
 #include "core/NumberFormat.h"
 
-#include "core/LeadingNumber.h"
-
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -226,22 +224,21 @@ QString FormatGeneral(double value, const QLocale& locale)
     return text;
 }
 
-double LeadingDecimal(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return LeadingNumber(t);
-}
-
 bool StartsWithNumber(const QString& text)
 {
     static const QRegularExpression kStart(QStringLiteral("^[+-]?(\\d|\\.\\d)"));
     return kStart.match(normalised(text)).hasMatch();
 }
 
-std::optional<double> ParseDecimal(const QString& text)
+double RoundHalfEven(double value)
 {
-    return NumericText(text);
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    if (diff > 0.5)
+        return lower + 1.0;
+    if (diff < 0.5)
+        return lower;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
 std::optional<int32_t> RoundToLong(double value)

@@ -13,11 +13,11 @@
 //   "12."), and "#" of 0 gives the empty text.
 // - The general form of a number joined into a text: up to 15 significant digits, no trailing
 //   zeros, the locale's decimal point ("131.2336", "0.5", "1E+20").
-// - Typed numbers: one reader, NumericText in core/LeadingNumber.h ("," and "." both taken as
+// - Typed numbers: one reader, NumericText in core/NumberReader.h ("," and "." both taken as
 //   the decimal mark, the whole text one number, a whole number where the field needs one).
 //
 // Values that become integers (raw register values) round halves to the even neighbour:
-// RoundHalfEven in core/LeadingNumber.h, RoundToLong below.
+// RoundHalfEven and RoundToLong below.
 
 #include <QLocale>
 #include <QString>
@@ -35,16 +35,11 @@ QString FormatPicture(double value, const QString& picture, const QLocale& local
 // The general number form: up to 15 significant digits, no trailing zeros.
 QString FormatGeneral(double value, const QLocale& locale = QLocale());
 
-// The number a typed text begins with, "," or "." as decimal mark (blanks are skipped, a sign
-// and an exponent are taken); 0 when the text does not begin with a number.
-double LeadingDecimal(const QString& text);
-
 // True when the text, blanks aside, begins with a number ("12", "-3", ".5", "4,5 m").
 bool StartsWithNumber(const QString& text);
 
-// The whole text as a number: NumericText (core/LeadingNumber.h) with a decimal allowed, the
-// program's one reader of typed numbers.
-std::optional<double> ParseDecimal(const QString& text);
+// Rounds to the nearest whole number, halves to the even neighbour.
+double RoundHalfEven(double value);
 
 // The nearest whole number, halves to the even neighbour, when it fits 32 bits.
 std::optional<int32_t> RoundToLong(double value);

@@ -1,8 +1,8 @@
 #include "db/ReferenceData.h"
 
 #include "core/ConnectionString.h"
-#include "core/LeadingNumber.h"
 #include "core/Names.h"
+#include "core/NumberFormat.h"
 #include "core/Status.h"
 #include "platform/Database.h"
 #include "platform/StatusSink.h"

@@ -1,6 +1,7 @@
 #include "db/SiteRecords.h"
 
-#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "platform/Database.h"
 
 #include <QFile>

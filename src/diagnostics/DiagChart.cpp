@@ -3,7 +3,6 @@
 
 #include "diagnostics/DiagnosticsLogic.h"
 
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/UnitTables.h"
 #include "diagnostics/DiagLogicSupport.h"

@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 // A number shown with a picture and read back, as the read-outs round their values.
 double Rounded(double value, const QString& picture)
 {
-    return ParseDecimal(FormatPicture(value, picture)).value_or(value);
+    return NumericText(FormatPicture(value, picture)).value_or(value);
 }
 
 }  // namespace

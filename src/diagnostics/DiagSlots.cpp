@@ -1,6 +1,7 @@
 #include "diagnostics/DiagSlots.h"
 
-#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "core/Exchange.h"
 #include "core/Neighbours.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 #include "core/Names.h"
 #include "db/ReferenceData.h"
 #include "diagnostics/DiagLogicSupport.h"

@@ -1,6 +1,5 @@
 #include "diagnostics/EchoPlot.h"
 
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/MapStore.h"

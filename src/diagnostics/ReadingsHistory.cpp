@@ -1,6 +1,6 @@
 #include "diagnostics/ReadingsHistory.h"
 
-#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 #include "diagnostics/DiagRules.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include "core/Names.h"
 #include "core/Neighbours.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "params/DeviceList.h"
@@ -79,15 +80,6 @@ QString defaultFileName(const SensorIdentity& id, bool convertToSmartTdr)
     return QStringLiteral("Tx") + QString::number(id.ModelNo).rightJustified(2, QLatin1Char('0')) + QStringLiteral("*.pgt");
 }
 
-bool isNumeric(const QString& text)
-{
-    bool ok = false;
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    t.toDouble(&ok);
-    return ok;
-}
-
 class SensorCommand {
 public:
     void run();
@@ -126,7 +118,7 @@ void SensorCommand::run()
 {
     // Entry test: the device-ID box must hold a number.
     const QString idBox = DeviceIdList::instance().Text();
-    if (!isNumeric(idBox)) {
+    if (!NumericText(idBox)) {
         panel(QStringLiteral("You cannot flash this sensor: ") + idBox + QStringLiteral("."));
         return;
     }

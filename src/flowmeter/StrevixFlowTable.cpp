@@ -4,6 +4,7 @@
 #include "flowmeter/StrevixText.h"
 #include "tables/TableTransfer.h"
 #include "tables/VesselEntry.h"
+#include "core/NumberFormat.h"
 
 #include <cmath>
 

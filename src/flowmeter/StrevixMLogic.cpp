@@ -6,6 +6,7 @@
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "shell/LaterServices.h"
@@ -463,8 +464,8 @@ bool StrevixMLogic::unchanged(int row) const
         const double lastRaw = LeadingDecimal(last);
         if (lastRaw < 0)
             return false;
-        const std::optional<double> shown = ParseDecimal(normalised(r.text));
-        const std::optional<double> lastShown = ParseDecimal(volumeText(lastRaw, sVolFormat_));
+        const std::optional<double> shown = NumericText(r.text);
+        const std::optional<double> lastShown = NumericText(volumeText(lastRaw, sVolFormat_));
         return shown && lastShown && *shown == *lastShown;
     }
     return normalised(r.text) == last;

@@ -2,8 +2,8 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
-#include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
@@ -25,7 +25,6 @@ namespace vz {
 
 using strevix::Fmt;
 using strevix::Plain;
-using strevix::Val;
 using tables::kTopPoint;
 
 namespace {

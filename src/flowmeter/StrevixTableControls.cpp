@@ -1,12 +1,12 @@
 #include "flowmeter/StrevixTableControls.h"
 
+#include "core/LeadingNumber.h"
 #include "flowmeter/StrevixText.h"
 
 namespace vz {
 
 using strevix::Fmt;
 using strevix::Plain;
-using strevix::Val;
 using tables::kTopPoint;
 
 namespace {
@@ -21,7 +21,7 @@ std::array<double, 8> StrevixFieldNumbers(const StrevixTableControls& c, double 
     for (std::size_t i = 0; i < 8; ++i) {
         if (!c.fields[i].visible)
             continue;
-        X[i] = Val(c.fields[i].text);
+        X[i] = LeadingDecimal(c.fields[i].text);
         if (c.fields[i].caption.contains(QLatin1Char(')')))
             X[i] /= distFactor;
     }

@@ -1,6 +1,7 @@
 #include "flowmeter/StrevixTableStore.h"
 
 #include "core/ConnectionString.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "flowmeter/StrevixText.h"
 #include "platform/Database.h"

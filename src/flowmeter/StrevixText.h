@@ -3,7 +3,6 @@
 // The number texts of the flow table window's parts: a number in a picture ("0.000"), a number
 // in the general form, and the number at the start of a field's text.
 
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 
 #include <QString>
@@ -24,14 +23,6 @@ inline QString Fmt(double v, const char* picture)
 inline QString Plain(double v)
 {
     return QString::number(v, 'g', 15);
-}
-
-// Val of a field's text with "," read as ".".
-inline double Val(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return LeadingNumber(t);
 }
 
 }  // namespace vz::strevix

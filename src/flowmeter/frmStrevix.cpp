@@ -2,6 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "params/ParamState.h"

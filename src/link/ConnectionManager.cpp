@@ -3,8 +3,8 @@
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "link/LaterLinkServices.h"
@@ -46,11 +46,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 int settleWaitMs()
 {
     return (core().gbyResponseTime + 2) * 100;
-}
-
-bool isNumericText(const QString& text)
-{
-    return ParseDecimal(text).has_value();
 }
 
 } // namespace
@@ -142,7 +137,7 @@ bool ConnectionManager::openSocket(QString* runTimeError)
     const ShellState& sh = shell();
     NetSocket& socket = main_.Winsock1();
     const QString host = sh.gsHostName.trimmed();
-    const std::optional<double> portNumber = ParseDecimal(sh.gsRemotePortNumber);
+    const std::optional<double> portNumber = NumericText(sh.gsRemotePortNumber);
     if (!portNumber) {
         *runTimeError = QStringLiteral("Type mismatch: the remote port \"%1\" is not a number").arg(sh.gsRemotePortNumber);
         return false;
@@ -357,7 +352,7 @@ void ConnectionManager::connectedSteps(bool blChkModel)
     // 16.
     if (!blChkModel) {
         WaitMs(GetRetryWait());
-    } else if (sh.gbyCommType == LinkServer && isNumericText(view.deviceIdText())) {
+    } else if (sh.gbyCommType == LinkServer && NumericText(view.deviceIdText())) {
         identifyThroughLinkModem();
     } else {
         constexpr int n = 1;

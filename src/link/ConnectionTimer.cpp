@@ -1,8 +1,8 @@
 #include "link/ConnectionTimer.h"
 
 #include "core/Neighbours.h"
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "link/LinkState.h"
 #include "platform/Prompts.h"
@@ -46,12 +46,6 @@ double secondsAfterMidnight(const QDateTime& now)
     return double(float(now.time().msecsSinceStartOfDay() / 1000.0));
 }
 
-// A number written with "." whatever the locale (the end time is kept as such a text).
-std::optional<double> timeNumber(const QString& text)
-{
-    return ParseDecimal(text);
-}
-
 } // namespace
 
 QString TimeLeftTitleText(double secondsLeft)
@@ -74,7 +68,7 @@ void ConnectionTimeLimitService::CheckConnectionTime()
         return;
     // 2.
     const double period = sh.gbyCommType == 1 ? sh.gdModemConPeriod : sh.gdGPRSConPeriod;
-    const std::optional<double> end = timeNumber(ls.msEndTime);
+    const std::optional<double> end = NumericText(ls.msEndTime);
     if (!end || !ls.mdtEndDate.isValid()) {
         // 8.
         ShowStatus(kErrTypeMismatch, QStringLiteral("Type mismatch"));
@@ -259,10 +253,8 @@ void frmConTimer::tmrCounter_Timer()
 
 void frmConTimer::computeNewEnd()
 {
-    QString text = txtTimeExt_;
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const std::optional<double> hours = ParseDecimal(text);
-    const std::optional<double> end = timeNumber(endTime_);
+    const std::optional<double> hours = NumericText(txtTimeExt_);
+    const std::optional<double> end = NumericText(endTime_);
     if (!hours || !end || std::fabs(*hours) > kMaxExtensionHours) {
         // 5. The previous new end stays.
         if (hours && end)

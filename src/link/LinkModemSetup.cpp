@@ -2,6 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "core/Neighbours.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Frames.h"
 #include "core/CoreState.h"
@@ -49,13 +50,6 @@ void confirm(int row)
 int32_t apnChoiceRegister()
 {
     return int32_t(cell(kApnChoiceRow, ParamColumn::AddressDecNew).toNumber());
-}
-
-bool isNumeric(const QString& text)
-{
-    bool ok = false;
-    text.toDouble(&ok);
-    return ok;
 }
 
 
@@ -291,7 +285,7 @@ void LinkModemSetup::cboParameter_Validate(int row)
     QString text = box->Text();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     text = text.trimmed();
-    if (row == kModemNumberRow && !isNumeric(text)) {
+    if (row == kModemNumberRow && !NumericText(text)) {
         SetStatusPanel(QStringLiteral("Invalid ") + cell(row, ParamColumn::Label).toText());
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "link/ConnectionManager.h"
 #include "link/LinkState.h"

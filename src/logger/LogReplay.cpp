@@ -4,6 +4,7 @@
 #include "logger/SdRecords.h"
 
 #include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 #include "core/Status.h"
 
 #include <QDir>

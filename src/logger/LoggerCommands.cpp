@@ -3,9 +3,9 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
-#include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"

@@ -2,6 +2,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "platform/SettingsStore.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "logger/ProbeConversions.h"
 
-#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 
 #include <cmath>
 

@@ -20,7 +20,7 @@
 //   closes the port only when it opened it.
 // - Escape closes the dialog without saving (closeWithoutSaving); OK and the close box save.
 
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "options/PropertiesForm.h"
 #include "options/PropertiesRules.h"
 #include "core/ShellState.h"

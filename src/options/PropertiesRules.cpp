@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 
 #include <cmath>
 
@@ -146,7 +147,7 @@ int TimeoutIndexAfterPick(int commType, int index, const QString& speedText)
     case kComms:
         if (index > 5) {
             index = 0;
-            const std::optional<double> speed = ParseDecimal(speedText);
+            const std::optional<double> speed = NumericText(speedText);
             if (!speed || *speed == 1200)
                 index = 3;
             else if (*speed == 4800)

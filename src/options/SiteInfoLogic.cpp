@@ -2,8 +2,9 @@
 
 #include "core/ConnectionString.h"
 #include "core/DeviceId.h"
-#include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "db/SiteRecords.h"

@@ -1,7 +1,7 @@
 #include "options/frmProperties.h"
 
 #include "core/EntryFilters.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "screens/common/QtKeySender.h"

@@ -2,8 +2,8 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"

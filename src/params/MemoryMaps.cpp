@@ -2,6 +2,7 @@
 
 #include "core/ConnectionString.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 #include "core/UnitTables.h"
 #include "params/ParamState.h"
 #include "platform/Database.h"

@@ -13,7 +13,7 @@
 // ParameterWrite turns it back into the register value. Column 11 (ConfirmedValue) holds the
 // last value the unit confirmed, in the same form.
 
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "params/ParameterScreen.h"
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "core/Names.h"
 #include "core/Neighbours.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "platform/Database.h"
@@ -105,7 +106,7 @@ QString setupQuery(int32_t lRecordNo)
 // "00" of a device number; a text that is no number stays as it is.
 QString deviceNoText(const QString& strDeviceNo)
 {
-    const auto n = ParseDecimal(strDeviceNo);
+    const auto n = NumericText(strDeviceNo);
     return n ? FormatPicture(*n, QStringLiteral("00")) : strDeviceNo;
 }
 
@@ -475,7 +476,7 @@ void classReport::PrintMapReport(int16_t iDeviceIndex)
             if (answer.trimmed().isEmpty())
                 throw ReportFailure{kErrTypeMismatch,
                                     QStringLiteral("No number of maps was entered; the map report was ended.")};
-            const auto number = ParseDecimal(answer);
+            const auto number = NumericText(answer);
             if (!number || std::abs(*number) > 32767)
                 throw ReportFailure{kErrTypeMismatch,
                                     QStringLiteral("\"%1\" is not a number of maps; the map report was ended.")

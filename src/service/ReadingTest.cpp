@@ -2,6 +2,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"

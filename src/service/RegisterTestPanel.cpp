@@ -2,7 +2,7 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"

@@ -1,7 +1,7 @@
 #include "service/ServerLogDownload.h"
 
 #include "core/CoreState.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "link/LinkServerSession.h"
 #include "platform/NetSocket.h"

@@ -1,7 +1,7 @@
 #include "service/frmIDSearch.h"
 
 #include "core/EntryFilters.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "core/ShellState.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"

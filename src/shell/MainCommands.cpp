@@ -7,6 +7,7 @@
 #include "core/CoreState.h"
 #include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
+#include "core/NumberFormat.h"
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "core/Names.h"

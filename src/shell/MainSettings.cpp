@@ -1,7 +1,8 @@
 #include "shell/MainSettings.h"
 
 #include "core/CoreState.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "platform/SettingsStore.h"
 #include "shell/AccessPasswords.h"
 #include "core/ShellState.h"

@@ -5,6 +5,8 @@
 #include "core/LeadingNumber.h"
 #include "core/Names.h"
 #include "core/Neighbours.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "core/UnitTables.h"
@@ -408,7 +410,7 @@ MainShell::LoadResult MainShell::Form_Load()
             loadError(29, 9, QStringLiteral("Subscript out of range: the device-ID list is empty"));
         for (int i = 0; i < list.count(); ++i) {
             const QString text = list.itemText(i);
-            const int32_t id = IsNumericText(text) ? clampToInt32(RoundHalfEven(LeadingNumber(text))) : 0;
+            const int32_t id = NumericText(text).has_value() ? clampToInt32(RoundHalfEven(LeadingNumber(text))) : 0;
             sh.glDeviceIdTable.append({id, 0});
         }
     }
@@ -473,7 +475,7 @@ void MainShell::Form_Activate()
     sh.gbViewActivated = false;
     view_.setSettingsFrameVisible(sh.gbyAccessPriority > 6);
     if (sh.giProtocolID < 0)
-        sh.giProtocolID = IsNumericText(view_.deviceIdText()) ? 0 : 1;
+        sh.giProtocolID = NumericText(view_.deviceIdText()).has_value() ? 0 : 1;
 }
 
 void MainShell::Form_MouseDown()
@@ -677,7 +679,7 @@ bool MainShell::changesUnit(const QString& text) const
     // Steps 3 and 5 end the change before step 7; the link modem's entry addresses 1 (step 4).
     if (sh.gbSkipIdChange || sh.ActiveFrmNo == 255)
         return false;
-    const int32_t deviceId = IsNumericText(text) ? clampToInt32(RoundHalfEven(LeadingNumber(text))) : 1;
+    const int32_t deviceId = NumericText(text).has_value() ? clampToInt32(RoundHalfEven(LeadingNumber(text))) : 1;
     return identifiesAgain(text, deviceId);
 }
 
@@ -702,7 +704,7 @@ void MainShell::cboDeviceID_Click()
     }
     // 4. The link modem's entry addresses the modem itself at address 1.
     sh.giProtocolID = 0;
-    if (!IsNumericText(text)) {
+    if (!NumericText(text).has_value()) {
         sh.giProtocolID = 1;
         sh.glDeviceID = 1;
     }

@@ -1,6 +1,7 @@
 #include "shell/MainTitle.h"
 
 #include "shell/SiteLists.h"
+#include "core/NumberReader.h"
 
 namespace vz {
 
@@ -17,7 +18,7 @@ QString ConnectionCaption(const TitleParts& p)
 
 QString ComposeMainTitle(const TitleParts& p)
 {
-    const QString device = IsNumericText(p.deviceListText)
+    const QString device = NumericText(p.deviceListText).has_value()
         ? QStringLiteral("ID: ") + (p.deviceId < 0 ? QStringLiteral("-") : QString())
             + QString::number(qAbs(qint64(p.deviceId))).rightJustified(3, QLatin1Char('0'))
         : p.deviceListText;

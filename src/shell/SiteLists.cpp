@@ -2,7 +2,8 @@
 
 #include "core/ConnectionString.h"
 #include "db/DatabaseFiles.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
@@ -49,11 +50,6 @@ QString queryText(uint8_t combNo, bool hideApplicationClient)
 }
 
 } // namespace
-
-bool IsNumericText(const QString& text)
-{
-    return NumericText(text).has_value();
-}
 
 QString FormatTag(const QString& tag)
 {

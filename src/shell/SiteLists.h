@@ -60,9 +60,6 @@ enum ListKind : uint8_t { ClientList = 0, SiteList = 1, DeviceList = 2 };
 // list and gvTagTable keep what they held. Any number of devices is listed.
 int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, DeviceIdEntries* deviceList);
 
-// A text that is a number as a whole (blanks around it allowed).
-bool IsNumericText(const QString& text);
-
 // A tag as the device list shows it: a numeric tag with at least two digits
 // ("7" gives "07"), any other text unchanged.
 QString FormatTag(const QString& tag);

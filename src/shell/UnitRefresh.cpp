@@ -1,8 +1,8 @@
 #include "shell/UnitRefresh.h"
 
 #include "core/FormRegistry.h"
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"

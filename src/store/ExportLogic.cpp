@@ -4,6 +4,8 @@
 #include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
 #include "core/Names.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "db/ReferenceData.h"

@@ -1,6 +1,7 @@
 #include "store/RestoreRules.h"
 
 #include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 #include "switches/CorvSetupLogic.h"
 #include "switches/CorvCommon.h"
 
-#include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
+#include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/SwitchRegisters.h"

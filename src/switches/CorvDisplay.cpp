@@ -8,6 +8,7 @@
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"

@@ -8,6 +8,8 @@
 #include "core/EntryFilters.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
@@ -94,7 +96,7 @@ void CorvSetupLogic::openInTable(int row)
 int32_t CorvSetupLogic::rowAddress(int row) const
 {
     const ParamCell& cell = params().gvParamTable.at(kMenu, row, kAddressNew);
-    const bool ok = cell.isNumber() || (cell.isText() && ParseDecimal(cell.toText()).has_value());
+    const bool ok = cell.isNumber() || (cell.isText() && NumericText(cell.toText()).has_value());
     if (!ok)
         throw SwitchDataError(QStringLiteral("The address \"%1\" of row %2 is not a number.").arg(cell.toText()).arg(row));
     return int32_t(std::lround(cell.toNumber()));
@@ -104,7 +106,7 @@ double CorvSetupLogic::rowResolution(int row) const
 {
     const ParamCell& cell = params().gvParamTable.at(kMenu, row, kResolution);
     const double r = cell.toNumber();
-    if (!(cell.isNumber() || (cell.isText() && ParseDecimal(cell.toText()))) || r == 0.0 || !std::isfinite(r))
+    if (!(cell.isNumber() || (cell.isText() && NumericText(cell.toText()))) || r == 0.0 || !std::isfinite(r))
         throw SwitchDataError(QStringLiteral("The resolution \"%1\" of row %2 is no divisor.").arg(cell.toText()).arg(row));
     return r;
 }

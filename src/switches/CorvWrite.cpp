@@ -7,6 +7,8 @@
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/DeviceList.h"
@@ -85,7 +87,7 @@ void CorvSetupLogic::ChangeParameter(int n)
             // shows the unit's value again and the status says which values the row takes.
             const QString lo = percentRow ? QStringLiteral("0") : shownLimitText(n, kMin);
             const QString hi = percentRow
-                ? QString::number(float(LeadingDecimal(combo(11).Text().replace(QLatin1Char(','), QLatin1Char('.')))))
+                ? QString::number(float(LeadingDecimal(combo(11).Text())))
                 : shownLimitText(n, kMax);
             SetStatusPanel(name + QStringLiteral(" must be >= ") + lo + QStringLiteral(" and <= ") + hi +
                            QStringLiteral(". Nothing was written."));
@@ -134,7 +136,7 @@ void CorvSetupLogic::ChangeParameter(int n)
             }
         } else {
             bool refused = false;
-            const double p11 = LeadingDecimal(combo(11).Text().replace(QLatin1Char(','), QLatin1Char('.')));
+            const double p11 = LeadingDecimal(combo(11).Text());
             if (!(v >= 0 && v <= p11)) {
                 SetStatusPanel(name + QStringLiteral(" must be >= 0 and <= ") + QString::number(float(p11)) +
                                QStringLiteral("."));
@@ -266,7 +268,7 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
     using enum SwitchRow;
     ShellState& sh = shell();
     auto shownNumber = [&](int row) {
-        return LeadingDecimal(combo(row).Text().replace(QLatin1Char(','), QLatin1Char('.')));
+        return LeadingDecimal(combo(row).Text());
     };
     // The derived delay shows the delay divided by its multiplier, where the row is a multiplier.
     auto quotient = [&](SwitchRow derivedName, SwitchRow multiplierName) {

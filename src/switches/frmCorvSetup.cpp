@@ -2,7 +2,7 @@
 
 #include "core/EntryFilters.h"
 #include "core/FormRegistry.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"

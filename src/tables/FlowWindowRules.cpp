@@ -1,7 +1,7 @@
 #include "tables/FlowWindowRules.h"
 
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "platform/Database.h"
 #include "tables/FlowTable.h"
 

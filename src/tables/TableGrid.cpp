@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"

@@ -18,6 +18,7 @@
 
 #include "tables/VesselRecords.h"
 #include "tables/VesselTable.h"
+#include "core/NumberFormat.h"
 
 #include <QString>
 

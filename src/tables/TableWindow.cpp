@@ -2,8 +2,8 @@
 
 #include "core/ConnectionString.h"
 #include "core/CoreState.h"
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
 #include "platform/RowInput.h"

@@ -1,7 +1,7 @@
 #include "tables/VesselEntry.h"
 
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 
 #include <cmath>
 

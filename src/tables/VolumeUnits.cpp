@@ -1,6 +1,5 @@
 #include "tables/VolumeUnits.h"
 
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 
 #include <cmath>

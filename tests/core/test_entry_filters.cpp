@@ -129,6 +129,8 @@ TEST(EntryFilters, DateAndTimeChecksNameWhatIsWrong)
         {"12/13/99", false, false, "Month entered must be <= 12."},
         {"1/1", false, false, "Date entered must be dd/mm/yy."},
         {"x/1/99", false, true, ""},  // a part that is not a number counts as 0
+        {"12/13abc/99", false, true, ""},  // as does one that only begins with a number
+        {"12/13.5/99", false, false, "Month entered must be <= 12."},
         {"24:00:00", true, true, ""},
         {"25:00:00", true, false, "Hours entered must be <= 24."},
         {"12:60:00", true, false, "Minutes entered must be <= 59."},

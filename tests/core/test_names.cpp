@@ -1,6 +1,7 @@
 #include "core/FormRegistry.h"
 #include "core/LeadingNumber.h"
 #include "core/Names.h"
+#include "core/NumberFormat.h"
 #include "core/ShellState.h"
 
 #include <gtest/gtest.h>

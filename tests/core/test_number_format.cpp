@@ -2,7 +2,9 @@
 // "." and to a "," decimal separator.
 
 #include "CoreTestSupport.h"
+#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 
 #include <QLocale>
 
@@ -109,11 +111,11 @@ TEST(NumberFormat, ParsersTakeCommaOrPointWhateverTheLocale)
         for (const char* no : {"abc", "", "   ", "-", ".", "e5", "m12"})
             EXPECT_FALSE(StartsWithNumber(QString::fromLatin1(no))) << no;
 
-        EXPECT_EQ(ParseDecimal(QStringLiteral("12,5")), 12.5);
-        EXPECT_EQ(ParseDecimal(QStringLiteral(" 7 ")), 7.0);
-        EXPECT_EQ(ParseDecimal(QStringLiteral("1e3")), 1000.0);
+        EXPECT_EQ(NumericText(QStringLiteral("12,5")), 12.5);
+        EXPECT_EQ(NumericText(QStringLiteral(" 7 ")), 7.0);
+        EXPECT_EQ(NumericText(QStringLiteral("1e3")), 1000.0);
         for (const char* no : {"1.5.2", "12a", "", "-", "1,2,3"})
-            EXPECT_FALSE(ParseDecimal(QString::fromLatin1(no))) << no;
+            EXPECT_FALSE(NumericText(QString::fromLatin1(no))) << no;
     }
 }
 

@@ -1,7 +1,7 @@
 // The one reader of typed numbers: "," read as ".", the whole text one number, a whole number
 // where the field needs one, whatever the locale.
 
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 
 #include <QLocale>
 

@@ -392,12 +392,12 @@ TEST_F(FlashProgramming, SensorWithoutTheMarkerIsNotProgrammed)
 TEST_F(FlashProgramming, SensorEntryTestAndSilentSensorStops)
 {
     open(sensorImage(), 57600, QStringLiteral("19200,N,8,1"));
-    {
-        // A device-ID text that is not a number: nothing else happens.
-        DeviceIdText idBox(QStringLiteral("A1"));
+    // A device-ID text that is not a number (as the device list reads it): nothing else happens.
+    for (const char* text : {"A1", "inf"}) {
+        DeviceIdText idBox(QString::fromLatin1(text));
         flash::FlashSensor();
-        EXPECT_EQ(status.panelText(kPanelStatus), "You cannot flash this sensor: A1.");
-        EXPECT_TRUE(line.wire().isEmpty());
+        EXPECT_EQ(status.panelText(kPanelStatus), QStringLiteral("You cannot flash this sensor: %1.").arg(QLatin1String(text)));
+        EXPECT_TRUE(line.wire().isEmpty()) << text;
     }
     // A silent sensor (wrong ID) answered with No.
     shell().glDeviceID = 9;

@@ -316,6 +316,9 @@ TEST_F(StrevixTest, ClockTimesAndDatesThatDoNotExistSendNothing)
         {Row::ClockDate, "0/0/0", "Month entered must be >= 1." + date},
         {Row::ClockDate, "15/06/100", "Year entered must be <= 99." + date},
         {Row::ClockDate, "15/6abc/23", "Month entered must be a whole number." + date},
+        // A part is never cut to its leading digits, not even to be told a limit.
+        {Row::ClockDate, "15/13abc/23", "Month entered must be a whole number." + date},
+        {Row::ClockDate, "32abc/06/23", "Day entered must be a whole number." + date},
         {Row::ClockDate, "1,5/06/23", "Day entered must be a whole number." + date},
     };
     for (const Case& c : cases) {

@@ -335,6 +335,7 @@ TEST_F(LinkModemSetupE2E, RowsThatMustNotBeWrittenSendNothing)
         {1, QStringLiteral("internet"), kRowOk, {}},                            // unchanged
         {2, QStringLiteral("   "), kRowFailed, {}},                              // empty
         {2, QStringLiteral("04a1"), kRowOk, QStringLiteral("Invalid Modem No")},  // pasted letters
+        {2, QStringLiteral("inf"), kRowOk, QStringLiteral("Invalid Modem No")},   // no number either
         {1, QStringLiteral("a\"b"), kRowFailed, QStringLiteral("Invalid character in APN.")},
         {1, QString(35, QLatin1Char('x')), kRowFailed, QStringLiteral("APN must be <= 34 characters.")},
     };

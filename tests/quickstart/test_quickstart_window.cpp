@@ -8,7 +8,7 @@
 #include "WindowInput.h"
 #include "Installed.h"
 #include "TextEntry.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 #include "flowmeter/FlowElements.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"

@@ -1,8 +1,8 @@
 #include "screens/common/ParameterScreenWidget.h"
 
 #include "core/EntryFilters.h"
-#include "core/LeadingNumber.h"
 #include "core/Neighbours.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"

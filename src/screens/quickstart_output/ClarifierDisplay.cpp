@@ -1,7 +1,7 @@
 #include "screens/quickstart_output/ClarifierDisplay.h"
 
-#include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 
 #include <cmath>
 

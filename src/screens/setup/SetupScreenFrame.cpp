@@ -3,7 +3,7 @@
 #include "platform/LeaveCheck.h"
 
 #include "core/EntryFilters.h"
-#include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
