@@ -5,11 +5,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
-# Debian 12 packages the build, the tests, the simulator and the benches need (libmodbus-dev
+# Debian 12 packages the build, the tests, the simulator and the benches need (ninja-build and
+# lld build and link faster than make and the default linker; libmodbus-dev
 # only for protocol_bench's baseline client; the program does not link it; openbox, xdotool and
 # x11-utils for the desktop tests, which drive the program on an Xvfb display).
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config lld ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   libgtest-dev libgmock-dev
   mbpoll xvfb xauth libx11-dev
@@ -46,9 +47,15 @@ install_missing() {
 # Configures, then builds the targets named as arguments, or everything (the tests too) when
 # none is named.
 # CMAKE_ARGS (extra configure options) and BUILD_JOBS (default: processors) may be set.
+# A new build folder is set up for Ninja where it is installed; one set up before keeps the
+# generator it has (CMake refuses to change it).
 configure_and_build() {
+  local generator=()
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+  fi
   # shellcheck disable=SC2086
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
+  cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
   local targets=() t
   for t in "$@"; do
     targets+=(--target "$t")
