@@ -4,6 +4,7 @@
 #include "core/ShellState.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
 
@@ -168,6 +169,9 @@ frmRdDataFromSDCard::frmRdDataFromSDCard(SettingsStore& store, const QRect& main
 {
     setObjectName(QStringLiteral("frmRdDataFromSDCard"));
     setWindowTitle(QStringLiteral("Rillmoor"));
+    // The lower frames, the commands, the flow trend and the message frame lie beyond the narrow,
+    // short window until the show image, "Show Flow" and the "Compensate" frame make it larger.
+    WindowPlacement::keepControlsBeyondSize(this);
     build();
     logic_->changed = [this] { refresh(); };
     commands_->changed = [this] { refresh(); };

@@ -620,6 +620,10 @@ void frmProperties::sync()
     showText(comsRangeTxtbox_, f.comsRangeTxtbox);
 
     FraCommsSettings_->resize(TwipsToPx(f.frameWidthTw), FraCommsSettings_->height());
+    // The link-server time limit lies beyond the frame's normal width and is seen only where the
+    // layout widens the frame; hidden otherwise, so that Tab does not lead into a field out of sight.
+    for (QWidget* beyond : {static_cast<QWidget*>(lblConPeriod_), static_cast<QWidget*>(txtConPeriod_)})
+        beyond->setVisible(beyond->geometry().right() < FraCommsSettings_->width());
     FraCommsSettings_->raise();
     FraCommsSettings_->setProperty("helpContext", f.helpContext);
     cboCommType_->setProperty("helpContext", f.helpContext);

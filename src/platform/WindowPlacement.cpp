@@ -33,6 +33,8 @@ constexpr const char* kScrollArea = "vzPlacementScrollArea";
 constexpr const char* kFitPending = "vzPlacementFitPending";
 // Set while a window stands where the user put it through the window manager.
 constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
+// Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
+constexpr const char* kContentIsItsSize = "vzPlacementContentIsItsSize";
 
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
@@ -78,6 +80,22 @@ QScrollArea* scrollAreaOf(const QWidget* w)
     return qobject_cast<QScrollArea*>(w->property(kScrollArea).value<QObject*>());
 }
 
+// The size `content` (a window without a layout, or the content moved into its scroll area) needs
+// to show its controls: at least `size`, and to where its last shown control ends, unless its
+// window keeps controls beyond its size on purpose.
+QSize contentExtent(const QWidget* window, const QWidget* content, QSize size)
+{
+    if (window->property(kContentIsItsSize).toBool())
+        return size;
+    QRect controls;
+    for (const QObject* child : content->children()) {
+        const auto* c = qobject_cast<const QWidget*>(child);
+        if (c && !c->isWindow() && !c->isHidden() && c != scrollAreaOf(window))
+            controls |= c->geometry();
+    }
+    return size.expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
+}
+
 // The frame around a window's client area; before the desktop has framed the window, the main
 // window's frame stands for it.
 QMargins frameMargins(const QWidget* w)
@@ -116,7 +134,7 @@ QScrollArea* wrapInScrollArea(QWidget* w)
     if (QLayout* layout = w->layout())
         content->setLayout(layout); // takes it from the window, with the controls it manages
     else
-        content->setMinimumSize(designed);
+        content->setMinimumSize(contentExtent(w, w, designed));
     // A copy: moving a control to the content takes it out of the window's list of children.
     const QObjectList children = w->children();
     for (QObject* child : children) {
@@ -189,15 +207,20 @@ Needs needsOf(QWidget* w)
             w->setMinimumSize(0, 0);
             w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
-        const QWidget* content = area->widget();
-        const QSize c = content ? content->minimumSizeHint().expandedTo(content->minimumSize()) : QSize();
+        QWidget* content = area->widget();
+        QSize c = content ? content->minimumSizeHint().expandedTo(content->minimumSize()) : QSize();
+        if (content && !content->layout() && (c = contentExtent(w, content, c)) != content->minimumSize())
+            content->setMinimumSize(c); // scrolling reaches the last control
         return {c, QSize(0, 0)};
     }
     if (w->layout()) {
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
         return {w->size().expandedTo(least) + innerShortfall(w), least};
     }
-    return {w->size(), w->size().expandedTo(w->minimumSize())};
+    // Without a layout the content ends where the last control ends, also beyond the size the
+    // window's code gave it.
+    const QSize whole = contentExtent(w, w, w->size());
+    return {whole, whole.expandedTo(w->minimumSize())};
 }
 
 // The screen a window is on: the one that holds most of its frame. A window its code has not
@@ -324,6 +347,12 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
         most.setHeight(std::min(most.height(), area.height() / 2 - m.top() - m.bottom()));
 
+    // Controls beyond a size the window's code fixed are reached by scrolling its content.
+    if (!scrollAreaOf(w) && !isMain
+        && (needs.wanted.width() > w->maximumWidth() || needs.wanted.height() > w->maximumHeight())) {
+        wrapInScrollArea(w);
+        needs = needsOf(w);
+    }
     QSize size = needs.wanted;
     if (size.width() > most.width() || size.height() > most.height()) {
         if (!scrollAreaOf(w) && (needs.least.width() > most.width() || needs.least.height() > most.height())) {
@@ -452,6 +481,16 @@ void WindowPlacement::unregisterMainWindow(QWidget* main)
     qApp->removeEventFilter(f);
     delete f;
     filter() = nullptr;
+}
+
+void WindowPlacement::keepControlsBeyondSize(QWidget* window)
+{
+    window->setProperty(kContentIsItsSize, true);
+}
+
+bool WindowPlacement::keepsControlsBeyondSize(const QWidget* window)
+{
+    return window->property(kContentIsItsSize).toBool();
 }
 
 QRect WindowPlacement::availableArea(const QWidget* window)

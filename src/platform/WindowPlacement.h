@@ -11,8 +11,9 @@
 //    modal dialog that fits no room stands over the main window, whole on the screen; another
 //    window then goes over the main window's controls, below its menu and toolbar and above
 //    the status panel;
-//  - at its content's size (its layout's least size, its own scroll areas' content, the size its
-//    code gave it), and inside a scroll area only where the room cannot hold that.
+//  - at its content's size (its layout's least size, its own scroll areas' content; without a
+//    layout, the size its code gave it or where its last shown control ends, if that is further),
+//    and inside a scroll area only where the room cannot hold that.
 // The main window shows its controls whole on a screen of 768 px or more; on a smaller one it
 // takes at most half the screen's height and its controls scroll beyond that.
 // A move or resize that the user makes through the window manager is the user's: the window
@@ -34,6 +35,11 @@ public:
     // the main window calls `unregisterMainWindow` (its destructor does).
     static void registerMainWindow(QWidget* main, QWidget* statusPanel);
     static void unregisterMainWindow(QWidget* main);
+
+    // `window` keeps controls beyond the size its code gives it on purpose, out of sight until its
+    // own handlers make it larger: its content is that size, not where its last control ends.
+    static void keepControlsBeyondSize(QWidget* window);
+    static bool keepsControlsBeyondSize(const QWidget* window);
 
     // The available geometry of the screen `window` is on; without a window, of the main
     // window's screen (the primary screen's without a main window).

@@ -776,7 +776,8 @@ TEST_P(SwitchPercentBoxes, ShowTheirWholeTextsBesideTheLogToggle)
     EXPECT_TRUE(area.contains(log->geometry()));
     EXPECT_LE(button->fontMetrics().horizontalAdvance(QStringLiteral("End Log")), log->width() - 8);
     // The toggle lies clear of every other control shown beside it.
-    for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // (its siblings: the window's controls, also where they were moved into a scroll area)
+    for (QWidget* other : log->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (other != log && other->isVisible()) {
             EXPECT_FALSE(other->geometry().intersects(log->geometry())) << other->objectName().toStdString();
         }

@@ -6,8 +6,14 @@
 #include "LayoutChecks.h"
 
 #include "mainwindow/frmMain.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -133,6 +139,70 @@ inline QStringList checkDialogButtons(const Shown& s)
     return faults;
 }
 
+// The controls the user works with: buttons, check boxes, lists, fields, sliders, text boxes.
+inline bool isControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+           || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+           || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractItemView*>(w)
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// Every shown control of the window can be reached: it lies whole inside each of its parents, up
+// to the window, and inside the screen, or scrolling brings it there (a scrolled viewport shows
+// any part of its content; a control larger than the viewport, a part of it at a time). A window
+// that keeps controls beyond its size on purpose (its own handlers make it larger) is only held
+// to the controls inside that size.
+inline QStringList checkControlsReachable(const Shown& s)
+{
+    QStringList faults;
+    const bool beyondOnPurpose = WindowPlacement::keepsControlsBeyondSize(&s.window);
+    for (const QWidget* c : s.window.findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->window() != &s.window || !isControl(c) || layout_detail::IsInnerPart(c))
+            continue;
+        // Its rectangle in its parent's coordinates, walked up to the window.
+        QRect r = c->geometry();
+        QString cutBy;
+        bool skipped = false;
+        for (const QWidget* p = c->parentWidget(); p; p = p->parentWidget()) {
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+            if (area && area->viewport() == p) {
+                // Scrolled into view, at the viewport's corner.
+                r = QRect(QPoint(0, 0), r.size().boundedTo(p->size()));
+            } else if (!p->rect().contains(r)) {
+                const bool windowEdge = p == &s.window || p->objectName() == QLatin1String("placementContent");
+                if (beyondOnPurpose && windowEdge) {
+                    skipped = true;
+                } else {
+                    cutBy = p == &s.window ? QStringLiteral("the window") : layout_detail::Describe(p);
+                    if (cutBy.isEmpty())
+                        cutBy = QStringLiteral("%1 %2").arg(QString::fromLatin1(p->metaObject()->className()),
+                                                            p->objectName());
+                }
+                break;
+            }
+            if (p == &s.window)
+                break;
+            r.translate(p->pos());
+        }
+        if (skipped)
+            continue;
+        const auto name = [c] {
+            const QString d = layout_detail::Describe(c);
+            return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(c->metaObject()->className()), c->objectName(), d);
+        };
+        if (!cutBy.isEmpty()) {
+            faults << QStringLiteral("%1 at %2 is cut off by %3").arg(name(), rectText(c->geometry()), cutBy);
+            continue;
+        }
+        const QRect global(s.window.mapToGlobal(r.topLeft()), r.size());
+        if (!s.available.contains(global))
+            faults << QStringLiteral("%1 lies at %2, beyond the screen %3 even when scrolled")
+                          .arg(name(), rectText(global), rectText(s.available));
+    }
+    return faults;
+}
+
 // A window whose content the screen's free room holds shows it whole, without scroll bars: a
 // modal dialog may use the whole screen, another window the room below or beside the main
 // window; the main window itself on a screen of 768 px or more (its register test panel and
@@ -198,6 +268,7 @@ inline std::vector<std::pair<const char*, WindowCheck>> WindowChecks(std::vector
     return {
         {"placement", checkPlacement},
         {"dialog buttons in sight", checkDialogButtons},
+        {"every control reachable", checkControlsReachable},
         {"content whole", checkContentWhole},
         {"whole texts", checkWholeTexts},
         {"controls apart",

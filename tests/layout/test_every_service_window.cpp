@@ -3,9 +3,10 @@
 // shows the window, at the access level and with the service switch that offer it; the test opens
 // the window as the user does (an item of the File menu, a button of the main window or of
 // another window), then every window shown is checked: it lies inside the screen, leaves panel 1
-// of the status bar in sight, shows every text whole and keeps its controls apart. The screen and
-// scale come from the environment (ctest runs this binary on a 1366x768 screen at scale 1 and on
-// a 1920x1080 screen at scales 1 and 2).
+// of the status bar in sight, can have every control reached (on the screen, or by scrolling),
+// shows every text whole and keeps its controls apart. The screen and scale come from the
+// environment (ctest runs this binary on 1280x720 and 1366x768 screens at scale 1, a 1920x1080
+// screen at scales 1 and 2, and a 3840x2160 screen at scale 2).
 
 #include "ShownWindowsFixture.h"
 

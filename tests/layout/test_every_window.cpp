@@ -2,9 +2,10 @@
 // window services, connected over Modbus TCP to a simulated unit of the model that shows the
 // window, opens it as the user does (a toolbar button or an item of its menu, a menu item, a
 // button of another window), then every window shown is checked: it lies inside the screen,
-// shows every text whole and keeps its controls apart. The screen and scale come from the
-// environment (ctest runs this binary on a 1366x768 screen at scale 1 and on a 1920x1080 screen
-// at scales 1 and 2).
+// every control of it can be reached (on the screen, or by scrolling), it shows every text whole
+// and keeps its controls apart. The screen and scale come from the environment (ctest runs this
+// binary on 1280x720 and 1366x768 screens at scale 1, a 1920x1080 screen at scales 1 and 2, and
+// a 3840x2160 screen at scale 2).
 //
 // The checks are one list run over every shown window: add a check to WindowChecks.h.
 
@@ -300,6 +301,11 @@ const WindowCase kWindows[] = {
     {"TxSetup", 0, 0, false, setup("TxSetup"), "Advanced Setup"},
     {"Tracking", 0, 0, false, setup("Tracking"), "Tracking"},
     {"Factory", 0, 8, false, setup("Factory"), "Factory"},
+    // Below level 2 the reset panel shows no button; at level 3 the sensor reset only.
+    {"FactoryBasic", 0, 0, false, setup("Factory"), "Factory"},
+    {"FactoryAtLevel3", 0, 3, false, setup("Factory"), "Factory"},
+    // The switch's panel (from level 4) shows its three buttons.
+    {"SwitchFactory", 22, 4, false, setup("Factory"), "Factory"},
     {"IDSearch", 0, 8, false, modal(setup("IDSearch"), "ID Search"), "ID Search"},
     {"AdvFunctions", 0, 8, false, setup("AdvFunctions"), "Advance Functions"},
     {"Volume", 0, 0, false, setup("Volume"), "Volume"},
@@ -311,6 +317,13 @@ const WindowCase kWindows[] = {
     {"ProbeLogger", 0, 8, true, [](OpenedWindows& t) { t.mainButton("cmdSDCard"); }, "Rillmoor"},
     {"FlowTransmitter", 8, 0, false, setup("Flow"), "Brevan Flow"},
     {"FlowTable", 8, 0, false,
+     [](OpenedWindows& t) {
+         t.setupItem("Flow");
+         t.clickIn("Brevan Flow", "cmdFlowMax");
+     },
+     "Flow Table"},
+    // At level 8 the table shows its register row.
+    {"FlowTableAtLevel8", 8, 8, false,
      [](OpenedWindows& t) {
          t.setupItem("Flow");
          t.clickIn("Brevan Flow", "cmdFlowMax");

@@ -173,7 +173,8 @@ void frmFactory::applyPanel(const ResetPanelLayout& layout)
         QPushButton* b = resetButtons_[size_t(i)];
         b->setGeometry(Tw(240, layout.tops[i], 2805, kResetButtonHeight));
         b->setText(layout.captions[i]);
-        b->setVisible(layout.visible[i]);
+        // A button the frame cuts off cannot be seen; hidden, it is no control out of reach.
+        b->setVisible(ResetButtonSeen(layout, i));
         b->setEnabled(layout.enabled[i]);
     }
 }
