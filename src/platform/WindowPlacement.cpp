@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vz {
@@ -48,9 +49,12 @@ public:
     QPointer<QWidget> main;
     QPointer<QWidget> panel;
     bool adjusting = false;
+    // The program changed the main window's size since it was last fitted.
+    bool mainResized = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void refitLater(QWidget* w);
+    void refitPlacedWindows();
 };
 
 PlacementFilter*& filter()
@@ -416,6 +420,10 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         // A window in a scroll area that sizes itself sizes its content.
         if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
             area->widget()->setMinimumSize(static_cast<QResizeEvent*>(event)->size());
+        // The main window grown or shrunk by the program (the register test panel shown at a
+        // new access level): the windows the program placed are fitted again after it.
+        if (w == main)
+            mainResized = true;
     }
     refitLater(w);
     return false;
@@ -429,7 +437,20 @@ void PlacementFilter::refitLater(QWidget* w)
     QTimer::singleShot(0, w, [w] {
         w->setProperty(kFitPending, false);
         WindowPlacement::fit(w);
+        if (PlacementFilter* f = filter(); f && w == f->main && std::exchange(f->mainResized, false))
+            f->refitPlacedWindows();
     });
+}
+
+// Every shown window the program placed, fitted again around the main window's new frame; a
+// window the user placed stays where the user put it.
+void PlacementFilter::refitPlacedWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w) && !w->property(kUserPlaced).toBool())
+            WindowPlacement::fit(w);
+    }
 }
 
 }  // namespace
