@@ -34,6 +34,8 @@ constexpr const char* kScrollArea = "vzPlacementScrollArea";
 constexpr const char* kFitPending = "vzPlacementFitPending";
 // Set while a window stands where the user put it through the window manager.
 constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
+// Where the placement step last put a window's frame.
+constexpr const char* kPlacedAt = "vzPlacementPlacedAt";
 
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
@@ -351,6 +353,18 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const int y = std::clamp(w->y(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1));
     if (QPoint(x, y) != w->pos())
         w->move(x, y);
+    w->setProperty(kPlacedAt, w->pos());
+}
+
+// The window system reports a window where the placement step put it, within its frame's width:
+// the window manager framing or mapping the window, not the user moving it.
+bool atPlacedPosition(const QWidget* w)
+{
+    const QVariant at = w->property(kPlacedAt);
+    if (!at.isValid())
+        return false;
+    const QMargins m = frameMargins(w);
+    return (w->pos() - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top());
 }
 
 // A control that a window's code adds after its content went into a scroll area joins that
@@ -397,7 +411,7 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->spontaneous()) {
         // The user's: left where the user put it, also over the status panel or on another
         // screen; later fittings keep it there.
-        if (type == QEvent::Move && w->isVisible())
+        if (type == QEvent::Move && w->isVisible() && !atPlacedPosition(w))
             w->setProperty(kUserPlaced, true);
         return false;
     }
