@@ -291,8 +291,10 @@ void ConnectionManager::mnuConnect_Click(bool blOpenInfo, bool blChkModel)
     connectedSteps(blChkModel);
 
     // 17. The Info screen (not with the speed list at "921000").
-    if (c.speedIndex() != 7 && blOpenInfo)
+    if (c.speedIndex() != 7 && blOpenInfo) {
         SetupScreens::instance().showInfoScreen();
+        SetupScreens::instance().showOpenSetupWindowsAgain();
+    }
 
     // 18.
     if (sh.gbyCommType == DialUp || sh.gbyCommType == LinkServer)

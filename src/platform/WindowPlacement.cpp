@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vz {
@@ -35,6 +36,8 @@ constexpr const char* kFitPending = "vzPlacementFitPending";
 constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
 // Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
 constexpr const char* kContentIsItsSize = "vzPlacementContentIsItsSize";
+// Where the placement step last put a window's frame.
+constexpr const char* kPlacedAt = "vzPlacementPlacedAt";
 
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
@@ -50,9 +53,12 @@ public:
     QPointer<QWidget> main;
     QPointer<QWidget> panel;
     bool adjusting = false;
+    // The program changed the main window's size since it was last fitted.
+    bool mainResized = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void refitLater(QWidget* w);
+    void refitPlacedWindows();
 };
 
 PlacementFilter*& filter()
@@ -376,6 +382,18 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const int y = std::clamp(w->y(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1));
     if (QPoint(x, y) != w->pos())
         w->move(x, y);
+    w->setProperty(kPlacedAt, w->pos());
+}
+
+// The window system reports a window where the placement step put it, within its frame's width:
+// the window manager framing or mapping the window, not the user moving it.
+bool atPlacedPosition(const QWidget* w)
+{
+    const QVariant at = w->property(kPlacedAt);
+    if (!at.isValid())
+        return false;
+    const QMargins m = frameMargins(w);
+    return (w->pos() - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top());
 }
 
 // A control that a window's code adds after its content went into a scroll area joins that
@@ -422,7 +440,7 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->spontaneous()) {
         // The user's: left where the user put it, also over the status panel or on another
         // screen; later fittings keep it there.
-        if (type == QEvent::Move && w->isVisible())
+        if (type == QEvent::Move && w->isVisible() && !atPlacedPosition(w))
             w->setProperty(kUserPlaced, true);
         return false;
     }
@@ -445,6 +463,10 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         // A window in a scroll area that sizes itself sizes its content.
         if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
             area->widget()->setMinimumSize(static_cast<QResizeEvent*>(event)->size());
+        // The main window grown or shrunk by the program (the register test panel shown at a
+        // new access level): the windows the program placed are fitted again after it.
+        if (w == main)
+            mainResized = true;
     }
     refitLater(w);
     return false;
@@ -458,7 +480,20 @@ void PlacementFilter::refitLater(QWidget* w)
     QTimer::singleShot(0, w, [w] {
         w->setProperty(kFitPending, false);
         WindowPlacement::fit(w);
+        if (PlacementFilter* f = filter(); f && w == f->main && std::exchange(f->mainResized, false))
+            f->refitPlacedWindows();
     });
+}
+
+// Every shown window the program placed, fitted again around the main window's new frame; a
+// window the user placed stays where the user put it.
+void PlacementFilter::refitPlacedWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w) && !w->property(kUserPlaced).toBool())
+            WindowPlacement::fit(w);
+    }
 }
 
 }  // namespace

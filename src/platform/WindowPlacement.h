@@ -19,7 +19,9 @@
 // A move or resize that the user makes through the window manager is the user's: the window
 // stays there (also over the status panel, or on another screen), and the program's later
 // resizes keep it there, inside its screen; the program's next move, or hiding the window, ends
-// that. Nothing moves a window because another one moved.
+// that. A move the window system reports to where the program put the window (the window
+// manager framing it) is not the user's. A move of the main window moves no other window; when
+// the program changes the main window's size, the shown windows it placed are fitted again.
 // A window's code asks for "below the main window" with `BelowMainWindow`.
 
 #include <QPoint>

@@ -160,6 +160,10 @@ class SetupScreens {
     virtual void restoreInfoScreen(int topTw) = 0;
     // The Info screen's amplifier and sensor blocks read again (blockReadInfo(False)).
     virtual void rereadInfoBlocks() = 0;
+    // After Connect has shown and read the Info screen: the set-up windows still open are shown
+    // again in front of it, Quick Start (or the switch or link-modem set-up) on top and active;
+    // not while the user works in another of the program's windows.
+    virtual void showOpenSetupWindowsAgain() {}
 };
 
 // The Pump Control screen (window number 12), opened from the Quick Start screen's row 2.

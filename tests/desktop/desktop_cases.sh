@@ -298,6 +298,30 @@ case_click_after_change() {
   finish
 }
 
+# 8. Quick Start open, then Hangup and Connect with the toolbar: Connect shows and reads the Info
+#    screen, and Quick Start, still open, comes back in front of it: a click on its Low Level row
+#    gives that row the focus (the Info screen, as large, lies under it).
+case_setup_window_after_reconnect() {
+  start_connected 3 --model 0
+  open_window 'Setup/Quick Start' 'Quick Start'
+  click_toolbar Hangup
+  settle 800
+  click_toolbar Connect
+  settle 1500
+  wait_for 10 window_shown '^Info$' || abort "Connect did not show the Info screen"
+  shot reconnected
+  local at focus
+  at="$(row_box_at 'Quick Start' 'Low Level(m):')" || abort "no Low Level row"
+  # shellcheck disable=SC2086
+  click_at $at
+  settle 500
+  focus="$(grep '^focus' "$MAP" | cut -f2-4 | tr '\t' ' ')"
+  shot clicked
+  [[ "$focus" == "Quick Start"* ]] || fail "the click on Quick Start's Low Level row went to: ${focus:-nothing}"
+  log "after the click the focus is in: $focus"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

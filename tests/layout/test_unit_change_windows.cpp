@@ -158,6 +158,47 @@ TEST_F(UnitChange, InfoScreenReadAgainStaysBehindTheWindowInUse)
     EXPECT_EQ(info->pos(), infoAt);
 }
 
+// Quick Start open when the user hangs up and connects again with the toolbar's first button:
+// Connect shows the Info screen and reads it, then Quick Start, still open, is shown again in
+// front of it and active, so that the user's clicks on its rows reach it.
+TEST_F(UnitChange, QuickStartShownAgainInFrontOfTheInfoScreenAfterReconnect)
+{
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    ASSERT_NO_FATAL_FAILURE(setupItem("QuickStart"));
+    frmQuickStart* screen = quickStart->window();
+    QWidget* info = setupScreens->info();
+    ASSERT_TRUE(screen && screen->isVisible());
+    ASSERT_TRUE(info && info->isVisible());
+    ASSERT_EQ(QApplication::activeWindow(), screen);
+    const auto clickFirstButton = [this] {
+        window->activateWindow();
+        settleWindows();
+        ASSERT_EQ(QApplication::activeWindow(), window.get());
+        QTest::mouseClick(window->toolbarButton(1), Qt::LeftButton);
+        settleWindows();
+    };
+    // The Info screen that Connect shows comes up first; record the order of activations.
+    QStringList activated;
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QApplication::focusChanged, screen, [&activated](QWidget*, QWidget*) {
+            if (QWidget* w = QApplication::activeWindow(); w && (activated.isEmpty() || activated.last() != w->windowTitle()))
+                activated << w->windowTitle();
+        });
+
+    ASSERT_NO_FATAL_FAILURE(clickFirstButton()); // Hangup
+    ASSERT_EQ(window->toolbarButton(1)->property("key").toString(), "Connect");
+    activated.clear();
+    ASSERT_NO_FATAL_FAILURE(clickFirstButton()); // Connect
+    QObject::disconnect(watch);
+
+    ASSERT_EQ(shell().identity.ModelCode, 0);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), screen) << "activated: " << activated.join(", ").toStdString();
+    EXPECT_GE(activated.indexOf(screen->windowTitle()), activated.indexOf(info->windowTitle()) + 1)
+        << "activated: " << activated.join(", ").toStdString();
+}
+
 // The toolbar's device ID moved to an ID where no unit answers, and kept there: no unit is
 // left, and every set-up window that needs one closes for real (not only its open flag
 // cleared), each through the service that shows it.

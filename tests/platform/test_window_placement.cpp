@@ -3,7 +3,8 @@
 // or moves is fitted into the screen it is on and clear of the main window; a window the user
 // drags through the window manager stays where the user put it, also over the main window or on
 // the second screen, until the program moves or hides it; moving the main window moves no other
-// window; the main window takes at most half the height of a screen under 768 px. The program
+// window, and growing it by the program fits the windows the program placed again; the main
+// window takes at most half the height of a screen under 768 px. The program
 // sets up its own desktop: the offscreen platform with the three screens, however it is run.
 
 #include "platform/WindowPlacement.h"
@@ -189,6 +190,35 @@ const PlacementCase kCases[] = {
          return QPoint(a.right() + 1 - t.tool->frameGeometry().width(), a.bottom() + 1 - t.tool->frameGeometry().height());
      },
      1, false},
+    // The program grows the main window (a panel of controls shown) over a window it placed
+    // below it: that window is fitted again, below the main window's new frame.
+    {"MainWindowGrownByTheProgramRefitsTheWindowsItPlaced",
+     [](WindowPlacementTest& t) {
+         t.programShows({100, 60});
+         t.main->centralWidget()->setFixedSize(600, 300);
+         settleWindows();
+     },
+     [](const WindowPlacementTest& t) { return QPoint(100, t.mainFrame().bottom() + 1); }, 0, true},
+    // The window system reports the window a pixel from where the program put it (the window
+    // manager framing it): not the user's place, so it is fitted again too.
+    {"WindowManagersMoveToThePlacedPositionIsNotTheUsers",
+     [](WindowPlacementTest& t) {
+         t.programShows({100, 60});
+         WindowPlacementTest::userDrags(*t.tool, t.tool->frameGeometry().topLeft() + QPoint(1, 0));
+         t.main->centralWidget()->setFixedSize(600, 300);
+         settleWindows();
+     },
+     [](const WindowPlacementTest& t) { return QPoint(101, t.mainFrame().bottom() + 1); }, 0, true},
+    // A window the user dragged stays where the user put it when the program grows the main
+    // window over it.
+    {"MainWindowGrownByTheProgramKeepsTheUsersPlace",
+     [](WindowPlacementTest& t) {
+         t.programShows({100, 60});
+         WindowPlacementTest::userDrags(*t.tool, {120, 250});
+         t.main->centralWidget()->setFixedSize(600, 300);
+         settleWindows();
+     },
+     [](const WindowPlacementTest&) { return QPoint(120, 250); }, 0, false},
     // The main window leaves no room below or beside it that takes the window, which its code
     // shows over panel 1: it goes up over the main window's controls, just above panel 1.
     {"NoFreeRoomGoesOverTheControlsAbovePanel1",

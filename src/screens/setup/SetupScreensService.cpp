@@ -1,5 +1,6 @@
 #include "screens/setup/SetupScreensService.h"
 
+#include "core/FormRegistry.h"
 #include "params/ParameterScreen.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmInfo.h"
@@ -259,6 +260,29 @@ void SetupScreensService::rereadInfoBlocks()
 {
     if (info_)
         info_->blockReadInfo(false);
+}
+
+void SetupScreensService::showOpenSetupWindowsAgain()
+{
+    // Not over a window of the program the user works in (the Info screen stayed behind it).
+    const QWidget* active = QApplication::activeWindow();
+    MainShell* main = MainShell::current();
+    const QWidget* mainWindow = main ? dynamic_cast<const QWidget*>(&main->view()) : nullptr;
+    if (active && active != info_ && active != mainWindow)
+        return;
+    // Bottom to top: Quick Start, where a unit is set up first, on top.
+    static constexpr FormId kOrder[] = {FormId::Factory,        FormId::Track,     FormId::TxSetup,   FormId::OutputAdjust,
+                                        FormId::QuickSVellLink, FormId::CorvSetup, FormId::QuickStart};
+    QWidget* top = nullptr;
+    for (const FormId id : kOrder) {
+        auto* w = dynamic_cast<QWidget*>(FormRegistry::instance().form(id));
+        if (!w || !w->isVisible() || w->isMinimized())
+            continue;
+        w->raise();
+        top = w;
+    }
+    if (top)
+        top->activateWindow();
 }
 
 void SetupScreensService::setMainTitle(bool blShowModel, int32_t lModelNo)

@@ -36,6 +36,7 @@ public:
     void showFactory() override;
     void restoreInfoScreen(int topTw) override;
     void rereadInfoBlocks() override;
+    void showOpenSetupWindowsAgain() override;
 
     // ---- PumpControlScreen
     void showPumpControl(int topTw) override;
