@@ -552,7 +552,8 @@ void frmRdDataFromSDCard::refresh()
         QPalette lp = lblUS2_->palette();
         lp.setColor(QPalette::WindowText, ColourFromVb(v.lblUS2Colour));
         lp.setColor(QPalette::Window, Qt::black);
-        lblUS2_->setAutoFillBackground(true);
+        // Black behind its value; without one it is the window's background, not a black box.
+        lblUS2_->setAutoFillBackground(!v.lblUS2.isEmpty());
         lblUS2_->setPalette(lp);
         QPalette ap = labAlarm_->palette();
         ap.setColor(QPalette::WindowText, ColourFromVb(v.labAlarmColour));

@@ -349,31 +349,34 @@ TEST_F(LoggerWindow, TypedSettingsAreReadWholeAndNonNumbersRefused)
         EXPECT_EQ(settings.get("HDSettings", c.key), c.saved) << c.box << " " << c.typed;
 }
 
-// Until it has bars, the bars picture right of the plot shows the window's background, so the
-// part of it the window's edge leaves on a small screen is no black strip.
+// Until it has bars, the bars picture right of the plot and the value label over it show the
+// window's background, so the part the window's edge leaves on a small screen is no black strip
+// and the label no black box.
 TEST_F(LoggerWindow, TheBarsPictureWithoutBarsShowsTheWindowsBackground)
 {
     if (!runsAsRoot())
         GTEST_SKIP() << "Giving an access level needs a root-owned access table: run as root.";
     frmRdDataFromSDCard* w = openFromMain();
     ASSERT_TRUE(w);
-    auto* bars = w->findChild<QWidget*>("picCurrentUs");
-    ASSERT_TRUE(bars);
     ASSERT_TRUE(w->logic().drawing.picCurrentUs.empty());
     const QImage shot = w->grab().toImage();
-    // The part of it the window shows, in the window's own place (the window may scroll).
-    const QRect visible = bars->visibleRegion().boundingRect();
-    const QRect shown = QRect(bars->mapTo(w, visible.topLeft()), visible.size()).intersected(w->rect());
-    ASSERT_FALSE(shown.isEmpty());
     const QColor background = w->palette().color(QPalette::Window);
-    int black = 0;
-    int other = 0;
-    for (int y = shown.top(); y <= shown.bottom(); y += 7)
-        for (int x = shown.left(); x <= shown.right(); x += 3) {
-            const QColor c = shot.pixelColor(x, y);
-            black += c == QColor(Qt::black);
-            other += c != background;
-        }
-    EXPECT_EQ(black, 0);
-    EXPECT_EQ(other, 0);
+    for (const char* name : {"picCurrentUs", "lblUS2"}) {
+        auto* part = w->findChild<QWidget*>(name);
+        ASSERT_TRUE(part) << name;
+        // The part of it the window shows, in the window's own place (the window may scroll).
+        const QRect visible = part->visibleRegion().boundingRect();
+        const QRect shown = QRect(part->mapTo(w, visible.topLeft()), visible.size()).intersected(w->rect());
+        ASSERT_FALSE(shown.isEmpty()) << name;
+        int black = 0;
+        int other = 0;
+        for (int y = shown.top(); y <= shown.bottom(); y += 3)
+            for (int x = shown.left(); x <= shown.right(); x += 3) {
+                const QColor c = shot.pixelColor(x, y);
+                black += c == QColor(Qt::black);
+                other += c != background;
+            }
+        EXPECT_EQ(black, 0) << name;
+        EXPECT_EQ(other, 0) << name;
+    }
 }
