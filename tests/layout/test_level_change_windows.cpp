@@ -158,6 +158,11 @@ TEST_P(LevelChange, PlacedWindowsMakeRoomForTheRegisterTestPanel)
                           rectText(controls))
                      .toStdString());
     const QRect area = window->screen()->availableGeometry();
+    // On the screens ctest gives this test there is free room beside the grown main window. Run
+    // with the rest of the binary on the offscreen platform's default 800x800 screen there is
+    // none wide or high enough, and a window then goes over the main window's controls (above
+    // panel 1), as placed windows do wherever no room is left.
+    const bool roomBeside = qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("configfile="));
     for (QWidget* w : {info, track}) {
         ASSERT_TRUE(w->isVisible()) << w->windowTitle().toStdString();
         const QRect frame = w->frameGeometry();
@@ -168,8 +173,11 @@ TEST_P(LevelChange, PlacedWindowsMakeRoomForTheRegisterTestPanel)
         }
         EXPECT_FALSE(frame.intersects(panel)) << w->windowTitle().toStdString() << " at " << rectText(frame).toStdString()
                                               << " covers panel 1";
-        EXPECT_FALSE(frame.intersects(controls)) << w->windowTitle().toStdString() << " at "
-                                                 << rectText(frame).toStdString() << " covers the main window's controls";
+        if (roomBeside) {
+            EXPECT_FALSE(frame.intersects(controls)) << w->windowTitle().toStdString() << " at "
+                                                     << rectText(frame).toStdString()
+                                                     << " covers the main window's controls";
+        }
     }
 }
 
