@@ -149,7 +149,8 @@ Verdict FlowRecordBehaviour::onRead(SimUnit &unit, quint16 first, QVector<quint1
         QVector<quint16> words;
         for (quint64 total : {m_rst, m_mst})
             for (int w = 2 * kTotaliserWords - 1; w >= 0; --w)
-                words.append(quint16(total >> (16 * w)));
+                // A total is 64 bits: the words above them read 0.
+                words.append(w < kTotaliserWords ? quint16(total >> (16 * w)) : quint16(0));
         place(kTotaliser, words);
     }
     return Verdict::proceed();
@@ -161,7 +162,9 @@ Verdict FlowRecordBehaviour::onWrite(SimUnit &unit, quint16 address, quint16 &va
         const int k = address - kTotaliser;
         quint64 &total = k < 2 * kTotaliserWords ? m_rst : m_mst;
         const int shift = 16 * (2 * kTotaliserWords - 1 - k % (2 * kTotaliserWords));
-        total = (total & ~(quint64(0xFFFF) << shift)) | (quint64(value) << shift);
+        // The words above a total's 64 bits hold nothing.
+        if (shift < 64)
+            total = (total & ~(quint64(0xFFFF) << shift)) | (quint64(value) << shift);
         m_carry = 0;
         return Verdict::done();
     }

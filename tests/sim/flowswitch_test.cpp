@@ -123,6 +123,26 @@ TEST(FlowClock, TheRecordCarriesItsMinuteTheFlowsTheGrowingTotalsAndTheDistance)
     EXPECT_EQ(flow.totaliserRst(), before);
 }
 
+// Each totaliser is eight words, most significant first, of which a 64-bit total fills the last
+// four: the first four read 0, and a write reaches the word it names and no other.
+TEST(FlowClock, TotaliserWordsAboveSixtyFourBitsReadZeroAndWritesReachTheirWord)
+{
+    Simulator sim;
+    SimUnit *unit = sim.bus().addUnit(1, model(8));
+    ManualClock clock;
+    auto &flow = unit->addBehaviour<FlowRecordBehaviour>(clock.function());
+    flow.setRunning(false);
+    flow.setTotals(0x1112131415161718ULL, 0x0102030405060708ULL);
+    const QVector<quint16> words = readRegisters(*unit, 2547, 16);
+    EXPECT_EQ(words, (QVector<quint16>{0, 0, 0, 0, 0x1112, 0x1314, 0x1516, 0x1718, 0, 0, 0, 0, 0x0102, 0x0304,
+                                       0x0506, 0x0708}));
+    write(*unit, 2547, 0x7777);  // above the resettable total's 64 bits
+    write(*unit, 2551, 0x2122);  // its most significant word
+    write(*unit, 2562, 0x0909);  // the master total's least significant word
+    EXPECT_EQ(flow.totaliserRst(), 0x2122131415161718ULL);
+    EXPECT_EQ(readRegisters(*unit, 2555, 8), (QVector<quint16>{0, 0, 0, 0, 0x0102, 0x0304, 0x0506, 0x0909}));
+}
+
 TEST(SwitchLive, EachReadMovesTheOutputAndTheProbeReadingAndCountsTheMeasurement)
 {
     Simulator sim;
