@@ -4,7 +4,7 @@
 # build-sanitize.
 # shellcheck shell=bash
 _vz_sanitizer_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=23:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:strict_string_checks=1:print_summary=1"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=23:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:strict_string_checks=1:print_summary=1:suppressions=$_vz_sanitizer_dir/asan-suppressions.txt"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1:exitcode=24:suppressions=$_vz_sanitizer_dir/ubsan-suppressions.txt"
 export LSAN_OPTIONS="exitcode=25:suppressions=$_vz_sanitizer_dir/lsan-suppressions.txt:print_suppressions=0"
 unset _vz_sanitizer_dir

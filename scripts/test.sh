@@ -5,7 +5,7 @@
 #
 # scripts/test.sh --sanitize [ctest arguments]: the same in a build of its own (build-sanitize)
 # with AddressSanitizer and UndefinedBehaviorSanitizer; any report they give stops that test's
-# process and fails the test. scripts/ubsan-suppressions.txt and lsan-suppressions.txt list the
+# process and fails the test. scripts/asan-, ubsan- and lsan-suppressions.txt list the
 # reports suppressed, each from outside our code.
 sanitize=0
 if [ "${1:-}" = "--sanitize" ]; then
