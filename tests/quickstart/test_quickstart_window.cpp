@@ -643,6 +643,15 @@ public:
     }
 };
 
+// Gives `list` that style. A widget does not own the style it is given, so the list is made its
+// parent: it goes with the list.
+void openListOverRow(QComboBox* list)
+{
+    auto* style = new ListOverRowStyle;
+    style->setParent(list);
+    list->setStyle(style);
+}
+
 // One press or release of the left button at `global` on the screen, delivered as the window
 // system does: to the window under the pointer or, while a list is open, to the list's window (it
 // holds the pointer). Qt makes a second press a double click from the time stamps and the place.
@@ -688,7 +697,7 @@ TEST_F(QuickStartWindow, PumpControlOpensByARealDoubleClickAndByF5)
             app->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         } else {
-            app->setStyle(new ListOverRowStyle);  // owned by the application
+            openListOverRow(app);
             // Delivered as the window system does, at the same place on the screen, one event at
             // a time with the event loop running in between.
             const QPoint global = app->mapToGlobal(app->rect().center());
@@ -756,7 +765,7 @@ TEST_F(QuickStartWindow, ADoubleClickOnAListRowWhileALeftRowIsWrittenClosesTheLi
         line.sim.log().clear();
 
         QComboBox* list = screen->valueBox(c.row);
-        list->setStyle(new ListOverRowStyle);  // owned by the application
+        openListOverRow(list);
         const QPoint global = list->mapToGlobal(list->rect().center());
         windowSystemClickEvent(global, QEvent::MouseButtonPress);  // Low Level is left
         bool clickWaited = false;
@@ -822,7 +831,7 @@ TEST_F(QuickStartWindow, ASecondPressInAListIsADoubleClickOnlyAtThePlaceOfTheFir
         ASSERT_LT(chosen + 1, list->count());
         const int failSafe = line.unit->image().value(22);
         ASSERT_EQ(failSafe, chosen);
-        list->setStyle(new ListOverRowStyle);  // owned by the application
+        openListOverRow(list);
         line.sim.log().clear();
 
         const QPoint first = list->mapToGlobal(list->rect().center());
