@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,9 +26,14 @@ namespace {
 
 int gWakeFds[2] = {-1, -1};
 
-void onSignal(int)
+// SIGUSR1 asks for the map, SIGTERM for the end: one byte each through the socket pair, so that
+// the work is done by the event loop and not in the signal handler.
+constexpr char kWriteMap = 1;
+constexpr char kClose = 2;
+
+void onSignal(int signal)
 {
-    const char c = 1;
+    const char c = signal == SIGTERM ? kClose : kWriteMap;
     [[maybe_unused]] const ssize_t n = ::write(gWakeFds[0], &c, 1);
 }
 
@@ -139,6 +145,20 @@ void writeMap(const QString& path)
     file.commit();
 }
 
+// The end the tests ask for with SIGTERM: the main window closed as the user closes it, so the
+// program ends through its own closing steps and its normal exit (where a sanitizer build checks
+// for leaks). Without a main window, the event loop ends.
+void closeAsTheUserDoes()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QMainWindow") && top->isVisible()) {
+            top->close();
+            return;
+        }
+    }
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 void InstallWidgetMapHook()
@@ -151,7 +171,11 @@ void InstallWidgetMapHook()
     auto* notifier = new QSocketNotifier(gWakeFds[1], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [path] {
         char buffer[16];
-        [[maybe_unused]] const ssize_t n = ::read(gWakeFds[1], buffer, sizeof buffer);
+        const ssize_t n = ::read(gWakeFds[1], buffer, sizeof buffer);
+        if (n > 0 && std::memchr(buffer, kClose, size_t(n))) {
+            closeAsTheUserDoes();
+            return;
+        }
         writeMap(path);
     });
     struct sigaction action {};
@@ -159,6 +183,7 @@ void InstallWidgetMapHook()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGUSR1, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace vz

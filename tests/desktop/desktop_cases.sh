@@ -148,7 +148,6 @@ case_device_id_wheel() {
 # 3. A bit-switch editor (Pump Control's "Adv Ctrls", level 7): a wheel notch over "SimDir:"
 #    and Escape write nothing.
 case_bit_switch_wheel_escape() {
-  desk_start_x
   start_connected 7 --model 0 --version 580
   open_window 'Setup/Quick Start' 'Quick Start'
   # App Type "PumpControl", which opens Pump Control on a double-click.

@@ -29,15 +29,27 @@ desk_cleanup() {
     pid="${DESK_PIDS[i]}"
     kill "$pid" 2>/dev/null
   done
+  # The program closes its main window on SIGTERM and ends through its normal exit, which
+  # takes longer in the sanitizer build (its leak check runs then).
   for pid in "${DESK_PIDS[@]}"; do
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    local polls=50
+    [ "$pid" = "$VZ_PID" ] && polls=400
+    for _ in $(seq "$polls"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     kill -9 "$pid" 2>/dev/null
   done
+  # A sanitizer report of the program (during the case or at its exit) fails the case.
+  if [ -s "$DESK_HOME/program.err" ] &&
+    grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$DESK_HOME/program.err"; then
+    echo "[$DESK_CASE] FAIL: the program's sanitizer report:"
+    grep -E -A30 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$DESK_HOME/program.err" | head -n 80
+    DESK_FAILED=1
+  fi
   if [ "${DESK_KEEP:-}" = 1 ]; then
     echo "kept: $DESK_HOME"
   else
     rm -rf "$DESK_HOME"
   fi
+  [ "$DESK_FAILED" -eq 0 ] || exit 1
 }
 trap desk_cleanup EXIT
 trap "exit 143" TERM INT HUP
@@ -194,7 +206,7 @@ desk_start_program() {
   xdotool search --sync --onlyvisible --pid "$VZ_PID" --name 'ID: ' >/dev/null &
   local searcher=$!
   wait_for 30 sh -c "! kill -0 $searcher 2>/dev/null" || { kill "$searcher"; abort "the main window did not show"; }
-  wait_for 10 window_shown 'ID: ' || abort "the main window is not in the widget map"
+  wait_for 30 window_shown 'ID: ' || abort "the main window is not in the widget map"
   log "program started: $(title_of 'ID: ')"
 }
 
