@@ -7,11 +7,9 @@
 #include "params/MemoryMaps.h"
 #include "shell/LaterServices.h"
 
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <functional>
-#include <iostream>
 
 using namespace vz;
 using namespace vz::test;
@@ -106,18 +104,14 @@ TEST_F(MainLoad, RunsItsStepsInOrderAndTheWindowSeesThemThere)
     EXPECT_EQ(view.timeOuts.size(), 41);
 }
 
-TEST_F(MainLoad, LoadsUnitsAndTheFifteenMapsQuickly)
+// How long the Load takes is measured by bench/startup_bench.
+TEST_F(MainLoad, LoadsUnitsAndTheFifteenMaps)
 {
     saveProperty("Units", "1");
     saveProperty("TimeUnitIndex", "1");
     saveProperty("VolUnitIndex", "2");
     saveProperty("TotalUnitIndex", "3");
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_EQ(logic().Form_Load(), MainShell::LoadResult::Loaded);
-    const qint64 ms = timer.elapsed();
-    std::cout << "[ figure   ] main window load with 15 maps: " << ms << " ms" << std::endl;
-    EXPECT_LT(ms, 1000);
 
     EXPECT_EQ(params().gdDistFactor, 3.28084);
     EXPECT_EQ(GetTimeUnitAbbr(), "M");
@@ -434,7 +428,8 @@ TEST_F(MainLoad, TheServiceSwitchAtLevelEightShowsTheSdCardButton)
     }
 }
 
-TEST(GeneratedDataDatabase, TheMainWindowLoadsTheFifteenMapsQuickly)
+// How long this Load takes is measured by bench/startup_bench.
+TEST(GeneratedDataDatabase, TheMainWindowLoadsTheFifteenMaps)
 {
     const QString start = QStringLiteral(VZ_TEST_DATA_DIR);
     resetShellStates();
@@ -446,13 +441,7 @@ TEST(GeneratedDataDatabase, TheMainWindowLoadsTheFifteenMapsQuickly)
     shell().gsBaseDir = start;
     MainShell logic(view, settings, folders);
 
-    QElapsedTimer timer;
-    timer.start();
-    const MainShell::LoadResult result = logic.Form_Load();
-    const qint64 ms = timer.elapsed();
-    std::cout << "[ figure   ] main window load from the generated Data database: " << ms << " ms" << std::endl;
-    ASSERT_EQ(result, MainShell::LoadResult::Loaded);
-    EXPECT_LT(ms, 1000);
+    ASSERT_EQ(logic.Form_Load(), MainShell::LoadResult::Loaded);
     EXPECT_EQ(params().storedTables.size(), kStoredMemMaps.size());
     resetShellStates();
 }
