@@ -8,6 +8,7 @@
 #include "WindowInput.h"
 #include "Installed.h"
 #include "TextEntry.h"
+#include "core/Exchange.h"
 #include "core/NumberFormat.h"
 #include "flowmeter/FlowElements.h"
 #include "params/MemoryMaps.h"
@@ -804,6 +805,53 @@ TEST_F(QuickStartWindow, ADoubleClickOnAListRowWhileALeftRowIsWrittenClosesTheLi
         screen.reset();
         settle();
     }
+}
+
+// Low Level typed over and left with Tab. While its write waits for the unit, the window greys
+// Fail-Safe and the user double-clicks it there; the row is enabled again before the write
+// ends. The double click waits with the rest of the user's input and, made on a greyed row, is
+// dropped when its turn comes although the row is enabled by then: it was no double click on an
+// enabled row, and Fail-Safe is not read again. Only Low Level is written.
+TEST_F(QuickStartWindow, ADoubleClickMadeOnARowGreyedDuringAWriteIsDroppedThoughTheRowIsEnabledAgain)
+{
+    defineModel0Rows();
+    shell().gbyAccessPriority = 7;
+    open(quickStartImage(580), 0);
+    readAll();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QComboBox* failSafe = screen->valueBox(7);
+    const int chosen = failSafe->currentIndex();
+    typeOverLowLevel(QStringLiteral("2,5"));
+
+    bool duringTheWrite = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!IsExchangeBusy())
+            return;
+        during.stop();
+        duringTheWrite = true;
+        failSafe->setEnabled(false);
+        // As the window system sends a double click: press, release, double click, release.
+        QTest::mousePress(failSafe, Qt::LeftButton);
+        QTest::mouseRelease(failSafe, Qt::LeftButton);
+        QTest::mouseDClick(failSafe, Qt::LeftButton);
+        QTest::mouseRelease(failSafe, Qt::LeftButton);
+        failSafe->setEnabled(true);
+    });
+    during.start();
+    pressKey(Qt::Key_Tab);
+    settle();
+    during.stop();
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // no double click with what follows
+
+    EXPECT_TRUE(duringTheWrite) << "the double click came while Low Level was written";
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 2500}})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.readAddresses().count(22), 0) << "Fail-Safe read again";
+    EXPECT_TRUE(failSafe->isEnabled());
+    EXPECT_FALSE(failSafe->view()->isVisible());
+    EXPECT_EQ(failSafe->currentIndex(), chosen);
 }
 
 // Two presses through the window system on Fail-Safe, the second 150 ms after the first, within
