@@ -107,6 +107,12 @@ void LibmodbusClient::setReplyTimeoutMs(int ms)
         modbus_set_response_timeout(context(ctx_), uint32_t(ms / 1000), uint32_t(ms % 1000) * 1000);
 }
 
+void LibmodbusClient::setByteTimeoutMs(int ms)
+{
+    if (ctx_)
+        modbus_set_byte_timeout(context(ctx_), uint32_t(ms / 1000), uint32_t(ms % 1000) * 1000);
+}
+
 void LibmodbusClient::flush()
 {
     if (ctx_)
@@ -208,6 +214,7 @@ bool LibmodbusClient::openSerial(const QString&, int)
 }
 
 void LibmodbusClient::setReplyTimeoutMs(int) {}
+void LibmodbusClient::setByteTimeoutMs(int) {}
 void LibmodbusClient::flush() {}
 
 bool LibmodbusClient::readRegisters(int, int, int)

@@ -33,6 +33,8 @@ public:
 
     // How long an exchange waits for the first byte of its reply.
     void setReplyTimeoutMs(int ms);
+    // How long it waits for each further byte (libmodbus's default: 500 ms).
+    void setByteTimeoutMs(int ms);
 
     // Function 3: reads count registers from unit at address. True for a valid reply.
     bool readRegisters(int unit, int address, int count);

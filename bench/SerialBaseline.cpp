@@ -81,6 +81,9 @@ bool SerialBaseline::exchange(const LoggedExchange& e, const ReplayRules& rules)
 void SerialBaseline::playRound(const QList<LoggedExchange>& round, const QString& portSettings, const ReplayRules& rules)
 {
     QElapsedTimer clock;
+    // Bytes the program's round left on the line (a reply that came after it had given up) are
+    // not this round's: the program throws such bytes away before each request, libmodbus not.
+    client_.flush();
     clock.start();
     bool complete = true;
     for (const LoggedExchange& e : round) {
@@ -90,9 +93,20 @@ void SerialBaseline::playRound(const QList<LoggedExchange>& round, const QString
         }
         const bool answered = e.replyBytes > 0;
         const int replyBytes = answered ? e.replyBytes : rules.unansweredReplyBytes;
+        const int margin = answered ? kTimeoutMarginMs : 0;
         client_.setReplyTimeoutMs(RequestWireMs(0, portSettings, int(e.request.size()))
-                                  + ReplyWaitMs(0, portSettings, int16_t(replyBytes)) + (answered ? kTimeoutMarginMs : 0));
-        const bool replied = exchange(e, rules);
+                                  + ReplyWaitMs(0, portSettings, int16_t(replyBytes)) + margin);
+        // A stall while the reply crosses the line delays its next byte alike.
+        client_.setByteTimeoutMs(kByteTimeoutMs + margin);
+        bool replied = exchange(e, rules);
+        // A reply later than the margin, or one garbled by bytes of an earlier reply: what the
+        // line holds is thrown away and the request asked again; the round's time keeps the
+        // failed attempt.
+        for (int again = 0; answered && !replied && again < kAskAgain; ++again) {
+            client_.flush();
+            ++askedAgain_;
+            replied = exchange(e, rules);
+        }
         if (replied != answered) {
             complete = false;
             // A reply later still must not be taken for the next request's.
@@ -126,7 +140,9 @@ bool SerialBaseline::report(const std::vector<double>& oursMs) const
                  .arg(percentile(elapsedMs, 1.0), 0, 'f', 1)
                  .arg(elapsedMs.size())
                  .arg(played)
-                 .arg(incompleteRounds_ > 0 ? QStringLiteral("; a round missing a reply is left out") : QString());
+                 .arg((incompleteRounds_ > 0 ? QStringLiteral("; a round missing a reply is left out") : QString())
+                      + (askedAgain_ > 0 ? QStringLiteral("; %1 request(s) asked again after a late or garbled reply").arg(askedAgain_)
+                                         : QString()));
     const bool complete = played > 0 && 2 * int(elapsedMs.size()) >= played && baseMedian > 0;
     return reportAgainstLibmodbus(QStringLiteral("median"), complete ? median / baseMedian : 0, kRatioTarget, complete);
 }

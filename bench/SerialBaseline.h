@@ -59,9 +59,13 @@ public:
     // Plays one round of exchanges, timed: functions 3, 6 and 16 through libmodbus's own calls,
     // any other frame raw; the pauses of `rules` as plain sleeps. An exchange that got no reply
     // in the log waits the program's reply time-out for it on `portSettings`, as the program
-    // did; one that got a reply waits kTimeoutMarginMs longer, so that a reply a loaded machine
-    // delays is still taken (the time-out only bounds a wait that the reply ends). A round in
-    // which an exchange did not get the reply it had in the log is left out of the figure.
+    // did; one that got a reply waits kTimeoutMarginMs longer, for its first byte and for each
+    // further one, so that a reply a loaded machine delays or stalls on its way is still taken
+    // (the time-outs only bound waits that the reply's bytes end). Such an exchange that still
+    // gets no valid reply (later than that, or garbled by bytes of an earlier reply) is asked
+    // again, up to kAskAgain times, after the line is flushed; the round's time keeps the
+    // failed attempts. A round in which an exchange still did not get the reply it had in the
+    // log, or got one it had not, is left out of the figure.
     void playRound(const QList<LoggedExchange>& round, const QString& portSettings, const ReplayRules& rules);
 
     // libmodbus's figures and the program's median against them: at most kRatioTarget times
@@ -73,6 +77,8 @@ public:
 
     static constexpr double kRatioTarget = 1.05;
     static constexpr int kTimeoutMarginMs = 1000;
+    static constexpr int kByteTimeoutMs = 500;  // libmodbus's own between two bytes of a reply
+    static constexpr int kAskAgain = 2;
 
 private:
     bool exchange(const LoggedExchange& e, const ReplayRules& rules);
@@ -80,6 +86,7 @@ private:
     LibmodbusClient client_;
     bool ready_ = false;
     int incompleteRounds_ = 0;
+    int askedAgain_ = 0;
 };
 
 }  // namespace vz::bench
