@@ -387,20 +387,17 @@ std::optional<QRect> nearestFreePart(const QRect& room, const std::vector<QRect>
 
 // The place in one of `regions` (those holding `least`) where the window, at its `wanted` size as
 // far as the region allows, covers least of `taken`; of places that cover as much, the one in
-// the earlier region, then the one nearest to `at`. The last `overMain` regions lie over the main
-// window: there the window's whole frame counts as covered.
+// the earlier region, then the one nearest to `at`.
 std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
-                                  const QSize& wanted, const QSize& least, const QPoint& at, size_t overMain = 0)
+                                  const QSize& wanted, const QSize& least, const QPoint& at)
 {
     std::optional<Spot> best;
     qint64 bestCover = 0;
     int bestDistance = 0;
-    for (size_t i = 0; i < regions.size(); ++i) {
-        const QRect& region = regions[i];
+    for (const QRect& region : regions) {
         if (!holds(region, least))
             continue;
         const QSize frame = wanted.boundedTo(region.size());
-        const qint64 base = i + overMain >= regions.size() ? qint64(frame.width()) * frame.height() : 0;
         std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
         std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
         for (const QRect& t : taken) {
@@ -410,7 +407,7 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
         for (const int x : xs) {
             for (const int y : ys) {
                 const QPoint p = clampedInto(QPoint(x, y), region, frame);
-                const qint64 cover = base + covered(QRect(p, frame), taken);
+                const qint64 cover = covered(QRect(p, frame), taken);
                 const int distance = (p - at).manhattanLength();
                 if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
                     best = Spot{region, p};
@@ -423,17 +420,39 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
     return best;
 }
 
+// The part of `regions` free of `taken`, at least a quarter of `area` wide and high, that shows
+// most of a window of `wanted` frame size, if any.
+std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vector<QRect>& taken, const QSize& wanted,
+                               const QRect& area)
+{
+    std::optional<QRect> best;
+    qint64 shown = 0;
+    for (const QRect& region : regions) {
+        for (const QRect& part : freeParts(region, taken)) {
+            const qint64 s = qint64(std::min(part.width(), wanted.width())) * std::min(part.height(), wanted.height());
+            if (part.width() >= area.width() / kLeastRoomDivisor
+                && part.height() >= area.height() / kLeastRoomDivisor && s > shown) {
+                best = part;
+                shown = s;
+            }
+        }
+    }
+    return best;
+}
+
 // Where a window goes on `area`, beside the main window's frame `main` and clear of the program's
 // other shown windows `others`: where it stands when that is clear of the main window's client
-// area `mainClient` (a window just below it may touch its border) and of the others, else the
-// first free room (below, right of, left of, above the main window) with a part free of the
-// others that holds it at its `wanted` frame size, the part nearest to where it stands, else one
-// that holds its content whole at its `least` frame size. Where no such part is left it goes where
-// it covers least of the others and of the main window, in a free room or (not a modal dialog)
-// over the main window's controls (`controls`), keeping its menu, toolbar and panel 1 in sight. A
-// modal dialog that fits no free room at all stands over the main window, whole on the screen.
-// A window that no room or the band over the controls holds at its least size takes the room, of
-// those, that shows most of it.
+// area `mainClient` (a window just below it may touch its border) and of the others. Else it
+// takes the size the free rooms (below, right of, left of, above the main window) give it, its
+// `wanted` frame size where one holds that, else as much of it as the first room that holds its
+// `least` frame size allows; at that size it goes to the first room with a part free of the others
+// that holds it, the part nearest to where it stands; else where it covers least of the others in
+// a room that holds it (at its size rather than scrolling beside them). A modal dialog that no
+// free room holds stands over the main window, whole on the screen. Another window then goes over
+// the main window's controls (`controls`), keeping its menu, toolbar and panel 1 in sight, where
+// that band holds it, covering least of the others; else it scrolls in the part of the rooms or
+// the band that shows most of it: one free of the others where such a part is at least a quarter
+// of the screen wide and high, else any.
 Spot roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect& mainClient, const QRect& controls,
              const std::vector<QRect>& others, const QSize& wanted, const QSize& least)
 {
@@ -452,33 +471,36 @@ Spot roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect
     }
     if (clearHere)
         return {area, {}};
-    std::vector<QRect> rooms = freeRooms(area, main);
+    // The size the free rooms give it: its content's size where one holds that, else as large as
+    // the first that holds its content whole allows.
+    const std::vector<QRect> rooms = freeRooms(area, main);
+    const QRect* sizing = nullptr;
     for (const QSize& frame : {wanted, least}) {
+        for (const QRect& room : rooms) {
+            if (!sizing && holds(room, frame))
+                sizing = &room;
+        }
+    }
+    if (sizing) {
+        const QSize frame = wanted.boundedTo(sizing->size());
         for (const QRect& room : rooms) {
             if (const auto part = nearestFreePart(room, others, frame, w->pos()))
                 return {*part, {}};
         }
-    }
-    if (w->isModal() || controls.isEmpty()) {
-        if (const auto spot = leastCovering(rooms, others, wanted, least, w->pos()))
+        if (const auto spot = leastCovering(rooms, others, frame, frame, w->pos()))
             return *spot;
-        return {area, {}};
     }
+    if (w->isModal() || controls.isEmpty())
+        return {area, {}};
+    if (const auto spot = leastCovering({controls}, others, wanted, least, w->pos()))
+        return *spot;
     std::vector<QRect> regions = rooms;
     regions.push_back(controls);
-    if (const auto spot = leastCovering(regions, others, wanted, least, w->pos(), 1))
-        return *spot;
-    const QRect* best = nullptr;
-    qint64 shown = 0;
-    for (const QRect& room : regions) {
-        const qint64 s = qint64(std::min(room.width(), wanted.width())) * std::min(room.height(), wanted.height());
-        if (room.width() >= area.width() / kLeastRoomDivisor && room.height() >= area.height() / kLeastRoomDivisor
-            && s > shown) {
-            best = &room;
-            shown = s;
-        }
-    }
-    return {best ? *best : controls, {}};
+    if (const auto part = mostShown(regions, others, wanted, area))
+        return {*part, {}};
+    if (const auto room = mostShown(regions, {}, wanted, area))
+        return {*room, {}};
+    return {controls, {}};
 }
 
 void fitWindow(PlacementFilter& f, QWidget* w)
