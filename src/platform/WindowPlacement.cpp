@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,8 @@ constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
 constexpr const char* kContentIsItsSize = "vzPlacementContentIsItsSize";
 // Where the placement step last put a window's frame.
 constexpr const char* kPlacedAt = "vzPlacementPlacedAt";
+// The order in which the program showed its windows: the earlier shown is fitted again first.
+constexpr const char* kShownOrder = "vzPlacementShownOrder";
 
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
@@ -55,6 +58,10 @@ public:
     bool adjusting = false;
     // The program changed the main window's size since it was last fitted.
     bool mainResized = false;
+    // The windows still to be fitted again after the main window changed size: until then they
+    // take no room from the others.
+    std::vector<const QWidget*> refitPending;
+    qulonglong shownCount = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void refitLater(QWidget* w);
@@ -285,48 +292,215 @@ QRect overControls(const PlacementFilter& f, const QRect& area)
     return QRect(QPoint(area.left(), top), QPoint(area.right(), std::min(area.bottom(), panel.top() - 1)));
 }
 
-// Where a window goes on `area`, beside the main window's frame `main`: where it stands when that
-// is clear of the main window's client area `mainClient` (a window just below it may touch its
-// border), else the first free room that holds it at its `wanted` frame size, else the first that
-// holds its content whole at its `least` frame size. A modal dialog that fits no free room stands
-// over the main window, whole on the screen. Another window then goes over the main window's
-// controls (`controls`), keeping its menu, toolbar and panel 1 in sight, where that holds it;
-// else it takes the room, of those, that shows most of it.
-QRect roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect& mainClient, const QRect& controls,
-              const QSize& wanted, const QSize& least)
+// The frames of the program's other shown windows on `area` that `w` keeps clear of: every window
+// the placement step places, not the main window, not minimised, and not one still waiting to be
+// fitted again after the main window changed size.
+std::vector<QRect> otherWindows(const PlacementFilter& f, const QWidget* w, const QRect& area)
 {
-    if (main.isEmpty() || !main.intersects(area))
-        return area;
+    std::vector<QRect> frames;
+    for (const QWidget* o : QApplication::topLevelWidgets()) {
+        if (o == w || o == f.main || !o->isVisible() || o->isMinimized() || !placedWindow(o)
+            || std::find(f.refitPending.begin(), f.refitPending.end(), o) != f.refitPending.end())
+            continue;
+        const QRect frame = o->frameGeometry();
+        if (frame.intersects(area))
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+// How much of `r` the rectangles `taken` cover (counted once per rectangle).
+qint64 covered(const QRect& r, const std::vector<QRect>& taken)
+{
+    qint64 sum = 0;
+    for (const QRect& t : taken) {
+        const QRect common = r & t;
+        sum += qint64(common.width()) * common.height();
+    }
+    return sum;
+}
+
+// The largest rectangles of `room` that none of `taken` overlaps: each taken rectangle splits the
+// free ones it meets into the parts left, right, above and below it; a part inside another goes.
+std::vector<QRect> freeParts(const QRect& room, const std::vector<QRect>& taken)
+{
+    std::vector<QRect> parts{room};
+    for (const QRect& t : taken) {
+        std::vector<QRect> next;
+        for (const QRect& r : parts) {
+            if (!r.intersects(t)) {
+                next.push_back(r);
+                continue;
+            }
+            if (t.left() > r.left())
+                next.emplace_back(r.topLeft(), QPoint(t.left() - 1, r.bottom()));
+            if (t.right() < r.right())
+                next.emplace_back(QPoint(t.right() + 1, r.top()), r.bottomRight());
+            if (t.top() > r.top())
+                next.emplace_back(r.topLeft(), QPoint(r.right(), t.top() - 1));
+            if (t.bottom() < r.bottom())
+                next.emplace_back(QPoint(r.left(), t.bottom() + 1), r.bottomRight());
+        }
+        parts.clear();
+        for (size_t i = 0; i < next.size(); ++i) {
+            bool inside = false;
+            for (size_t j = 0; j < next.size() && !inside; ++j)
+                inside = j != i && next[j].contains(next[i]) && (next[j] != next[i] || j < i);
+            if (!inside)
+                parts.push_back(next[i]);
+        }
+    }
+    return parts;
+}
+
+// `at` moved the least into `room` for a frame of `frame` size.
+QPoint clampedInto(const QPoint& at, const QRect& room, const QSize& frame)
+{
+    return {std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)),
+            std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1))};
+}
+
+// Where a window goes: the room it is sized into, and the top-left of its frame there when that is
+// not where it stands moved the least into the room.
+struct Spot {
+    QRect room;
+    std::optional<QPoint> at;
+};
+
+// The part of `room` free of `taken` that holds `frame` nearest to `at`, if any.
+std::optional<QRect> nearestFreePart(const QRect& room, const std::vector<QRect>& taken, const QSize& frame,
+                                     const QPoint& at)
+{
+    std::optional<QRect> best;
+    int distance = 0;
+    for (const QRect& part : freeParts(room, taken)) {
+        if (!holds(part, frame))
+            continue;
+        const int d = (clampedInto(at, part, frame) - at).manhattanLength();
+        if (!best || d < distance) {
+            best = part;
+            distance = d;
+        }
+    }
+    return best;
+}
+
+// The place in one of `regions` (those holding `least`) where the window, at its `wanted` size as
+// far as the region allows, covers least of `taken`; of places that cover as much, the one in
+// the earlier region, then the one nearest to `at`.
+std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
+                                  const QSize& wanted, const QSize& least, const QPoint& at)
+{
+    std::optional<Spot> best;
+    qint64 bestCover = 0;
+    int bestDistance = 0;
+    for (const QRect& region : regions) {
+        if (!holds(region, least))
+            continue;
+        const QSize frame = wanted.boundedTo(region.size());
+        std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
+        std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
+        for (const QRect& t : taken) {
+            xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
+            ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height()});
+        }
+        for (const int x : xs) {
+            for (const int y : ys) {
+                const QPoint p = clampedInto(QPoint(x, y), region, frame);
+                const qint64 cover = covered(QRect(p, frame), taken);
+                const int distance = (p - at).manhattanLength();
+                if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
+                    best = Spot{region, p};
+                    bestCover = cover;
+                    bestDistance = distance;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// The part of `regions` free of `taken`, at least a quarter of `area` wide and high, that shows
+// most of a window of `wanted` frame size, if any.
+std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vector<QRect>& taken, const QSize& wanted,
+                               const QRect& area)
+{
+    std::optional<QRect> best;
+    qint64 shown = 0;
+    for (const QRect& region : regions) {
+        for (const QRect& part : freeParts(region, taken)) {
+            const qint64 s = qint64(std::min(part.width(), wanted.width())) * std::min(part.height(), wanted.height());
+            if (part.width() >= area.width() / kLeastRoomDivisor
+                && part.height() >= area.height() / kLeastRoomDivisor && s > shown) {
+                best = part;
+                shown = s;
+            }
+        }
+    }
+    return best;
+}
+
+// Where a window goes on `area`, beside the main window's frame `main` and clear of the program's
+// other shown windows `others`: where it stands when that is clear of the main window's client
+// area `mainClient` (a window just below it may touch its border) and of the others. Else it
+// takes the size the free rooms (below, right of, left of, above the main window) give it, its
+// `wanted` frame size where one holds that, else as much of it as the first room that holds its
+// `least` frame size allows; at that size it goes to the first room with a part free of the others
+// that holds it, the part nearest to where it stands; else where it covers least of the others in
+// a room that holds it (at its size rather than scrolling beside them). A modal dialog that no
+// free room holds stands over the main window, whole on the screen. Another window then goes over
+// the main window's controls (`controls`), keeping its menu, toolbar and panel 1 in sight, where
+// that band holds it, covering least of the others; else it scrolls in the part of the rooms or
+// the band that shows most of it: one free of the others where such a part is at least a quarter
+// of the screen wide and high, else any.
+Spot roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect& mainClient, const QRect& controls,
+             const std::vector<QRect>& others, const QSize& wanted, const QSize& least)
+{
     const QRect here(w->pos(), wanted);
-    if (area.contains(here) && !here.intersects(mainClient))
-        return area;
-    std::vector<QRect> rooms = freeRooms(area, main);
+    const bool clearHere = area.contains(here) && !here.intersects(mainClient) && covered(here, others) == 0;
+    if (main.isEmpty() || !main.intersects(area)) {
+        if (clearHere || others.empty())
+            return {area, {}};
+        for (const QSize& frame : {wanted, least}) {
+            if (const auto part = nearestFreePart(area, others, frame, w->pos()))
+                return {*part, {}};
+        }
+        if (const auto spot = leastCovering({area}, others, wanted, least, w->pos()))
+            return *spot;
+        return {area, {}};
+    }
+    if (clearHere)
+        return {area, {}};
+    // The size the free rooms give it: its content's size where one holds that, else as large as
+    // the first that holds its content whole allows.
+    const std::vector<QRect> rooms = freeRooms(area, main);
+    const QRect* sizing = nullptr;
     for (const QSize& frame : {wanted, least}) {
         for (const QRect& room : rooms) {
-            if (holds(room, frame))
-                return room;
+            if (!sizing && holds(room, frame))
+                sizing = &room;
         }
     }
-    if (w->isModal())
-        return area;
-    if (controls.isEmpty())
-        return area;
-    for (const QSize& frame : {wanted, least}) {
-        if (holds(controls, frame))
-            return controls;
-    }
-    rooms.push_back(controls);
-    const QRect* best = nullptr;
-    qint64 shown = 0;
-    for (const QRect& room : rooms) {
-        const qint64 s = qint64(std::min(room.width(), wanted.width())) * std::min(room.height(), wanted.height());
-        if (room.width() >= area.width() / kLeastRoomDivisor && room.height() >= area.height() / kLeastRoomDivisor
-            && s > shown) {
-            best = &room;
-            shown = s;
+    if (sizing) {
+        const QSize frame = wanted.boundedTo(sizing->size());
+        for (const QRect& room : rooms) {
+            if (const auto part = nearestFreePart(room, others, frame, w->pos()))
+                return {*part, {}};
         }
+        if (const auto spot = leastCovering(rooms, others, frame, frame, w->pos()))
+            return *spot;
     }
-    return best ? *best : controls;
+    if (w->isModal() || controls.isEmpty())
+        return {area, {}};
+    if (const auto spot = leastCovering({controls}, others, wanted, least, w->pos()))
+        return *spot;
+    std::vector<QRect> regions = rooms;
+    regions.push_back(controls);
+    if (const auto part = mostShown(regions, others, wanted, area))
+        return {*part, {}};
+    if (const auto room = mostShown(regions, {}, wanted, area))
+        return {*room, {}};
+    return {controls, {}};
 }
 
 void fitWindow(PlacementFilter& f, QWidget* w)
@@ -342,13 +516,14 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     Needs needs = needsOf(w);
 
     // A window the user placed stays where the user put it, on its screen; any other keeps clear
-    // of the main window where the screen has room for it.
+    // of the main window and of the program's other shown windows where the screen has room for it.
     const bool userPlaced = w->property(kUserPlaced).toBool();
     const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
-    const QRect room = roomFor(w, area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
-                               needs.wanted.grownBy(m),
-                               (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m));
+    const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
+    const Spot spot = roomFor(w, area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
+                              others, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m));
+    const QRect& room = spot.room;
     QSize most = room.size().shrunkBy(m);
     if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
         most.setHeight(std::min(most.height(), area.height() / 2 - m.top() - m.bottom()));
@@ -377,11 +552,9 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     }
     if (size != w->size())
         w->resize(size);
-    const QSize frame = w->size().grownBy(m);
-    const int x = std::clamp(w->x(), room.left(), std::max(room.left(), room.right() - frame.width() + 1));
-    const int y = std::clamp(w->y(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1));
-    if (QPoint(x, y) != w->pos())
-        w->move(x, y);
+    const QPoint at = clampedInto(spot.at.value_or(w->pos()), room, w->size().grownBy(m));
+    if (at != w->pos())
+        w->move(at);
     w->setProperty(kPlacedAt, w->pos());
 }
 
@@ -450,6 +623,7 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (type == QEvent::Show) {
+        w->setProperty(kShownOrder, ++shownCount);
         WindowPlacement::fit(w);
         return false;
     }
@@ -485,15 +659,26 @@ void PlacementFilter::refitLater(QWidget* w)
     });
 }
 
-// Every shown window the program placed, fitted again around the main window's new frame; a
-// window the user placed stays where the user put it.
+// Every shown window the program placed, fitted again around the main window's new frame in the
+// order the program showed them, each clear of those fitted before it and of the windows that
+// stay; a window the user placed stays where the user put it.
 void PlacementFilter::refitPlacedWindows()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows) {
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w) && !w->property(kUserPlaced).toBool())
+            windows.emplace_back(w);
+    }
+    std::stable_sort(windows.begin(), windows.end(), [](const QPointer<QWidget>& a, const QPointer<QWidget>& b) {
+        return a->property(kShownOrder).toULongLong() < b->property(kShownOrder).toULongLong();
+    });
+    refitPending.assign(windows.begin(), windows.end());
+    for (const QPointer<QWidget>& w : windows) {
+        std::erase(refitPending, w.data());
+        if (w)
             WindowPlacement::fit(w);
     }
+    refitPending.clear();
 }
 
 }  // namespace

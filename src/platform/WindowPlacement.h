@@ -6,11 +6,12 @@
 // moves or resizes it:
 //  - into the available geometry of the screen it is on (a window its code has not placed yet:
 //    the main window's screen);
-//  - clear of the main window's frame, where it stands if that is clear, else in the first free
-//    room that holds it whole: below the main window, right of it, left of it, above it; a
-//    modal dialog that fits no room stands over the main window, whole on the screen; another
-//    window then goes over the main window's controls, below its menu and toolbar and above
-//    the status panel;
+//  - clear of the main window's frame and of the program's other shown windows, where it stands
+//    if that is clear, else in the first free room that holds it whole beside the others: below
+//    the main window, right of it, left of it, above it; where no room is left, where it covers
+//    least of the others: in a free room, or over the main window's controls (below its menu and
+//    toolbar, above the status panel), never over the status panel; a modal dialog that fits no
+//    free room stands over the main window, whole on the screen;
 //  - at its content's size (its layout's least size, its own scroll areas' content; without a
 //    layout, the size its code gave it or where its last shown control ends, if that is further),
 //    and inside a scroll area only where the room cannot hold that.
@@ -21,7 +22,8 @@
 // resizes keep it there, inside its screen; the program's next move, or hiding the window, ends
 // that. A move the window system reports to where the program put the window (the window
 // manager framing it) is not the user's. A move of the main window moves no other window; when
-// the program changes the main window's size, the shown windows it placed are fitted again.
+// the program changes the main window's size, the shown windows it placed are fitted again, in
+// the order it showed them.
 // A window's code asks for "below the main window" with `BelowMainWindow`.
 
 #include <QPoint>

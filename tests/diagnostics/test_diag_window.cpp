@@ -17,6 +17,8 @@
 #include "diagnostics/frmDiagnostics.h"
 #include "params/RegisterMap.h"
 #include "screens/setup/SetupScreensService.h"
+#include "screens/setup/frmInfo.h"
+#include <QScreen>
 #include "shell/Twips.h"
 #include "mainwindow/frmMain.h"
 
@@ -108,10 +110,14 @@ TEST_F(DiagnosticsE2E, OpensBelowTheMainWindowAndPollsTheUnitOverTcp)
     EXPECT_EQ(shell().gFormOpen[5], 5);
     EXPECT_EQ(shell().ActiveFrmNo, 5);
     const QRect g = shown.logic().view().geometryTwips();
-    // Below the main window at the place its code gives it, or moved up as far as the main
-    // window's frame where the screen is too low for the whole window there.
-    EXPECT_EQ(w->x(), TwipsToPx(g.left()));
-    EXPECT_LE(w->y(), TwipsToPx(g.top() + g.height() + 50));
+    // Below the main window, clear of its client area, on the screen. The Info screen that
+    // Connect opened below the main window leaves no room beside it on this 800x800 screen: the
+    // window covers less of it than at the place its code gives it.
+    const QRect info = setupScreens->info()->frameGeometry();
+    const QRect coded(QPoint(TwipsToPx(g.left()), TwipsToPx(g.top() + g.height() + 50)), w->frameGeometry().size());
+    const auto covers = [&](const QRect& r) { return (r & info).width() * (r & info).height(); };
+    EXPECT_LT(covers(w->frameGeometry()), covers(coded));
+    EXPECT_TRUE(static_cast<QWidget*>(w)->screen()->availableGeometry().contains(w->frameGeometry()));
     EXPECT_GT(w->geometry().top(), shown.geometry().bottom());
 
     nextTick(*w);

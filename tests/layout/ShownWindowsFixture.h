@@ -114,7 +114,8 @@ public:
         return shown;
     }
 
-    // Runs every check over every shown window; `title` is the window the opening shows.
+    // Runs every check over every shown window; `title` is the window the opening shows, which
+    // also keeps clear of the others.
     void checkShownWindows(const char* title)
     {
         QScreen* screen = window->screen();
@@ -129,6 +130,13 @@ public:
         EXPECT_TRUE(std::any_of(titles.cbegin(), titles.cend(),
                                 [&](const QString& t) { return t.startsWith(QString::fromLatin1(title)); }))
             << "no window titled " << title << " among " << titles.join(", ").toStdString();
+        // The window just opened keeps clear of the others where the screen has room (a tool
+        // window places itself).
+        if (const QWidget* opened = shownWindow(title); opened && opened->windowType() != Qt::Tool) {
+            for (const QString& fault : checkClearOfOtherWindows(*opened, shownWindows(), *window, available))
+                ADD_FAILURE() << "clear of the other windows: " << opened->windowTitle().toStdString() << ": "
+                              << fault.toStdString();
+        }
         for (const QWidget* w : shownWindows()) {
             for (const auto& [checkName, check] : checks_) {
                 for (const QString& fault : check(Shown{*w, *window, available}))

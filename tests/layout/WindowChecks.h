@@ -262,6 +262,58 @@ inline QStringList checkWholeTexts(const Shown& s)
     return CutTexts(const_cast<QWidget*>(&s.window));
 }
 
+// The window the user just opened (`opened`) covers none of the program's other shown windows
+// where the screen has room for it beside them and the main window: room, clear of the main
+// window's frame and of the others, for its frame at its size, or, where its content scrolls
+// because the screen is too small for it, a quarter of the screen each way.
+inline QStringList checkClearOfOtherWindows(const QWidget& opened, const std::vector<const QWidget*>& shown,
+                                            const frmMain& main, const QRect& available)
+{
+    QStringList faults;
+    const QRect frame = opened.frameGeometry();
+    const auto* area = opened.findChild<QScrollArea*>(QStringLiteral("placementScrollArea"));
+    const bool scrolls = area && area->isVisible() && area->widget()
+                         && (area->widget()->width() > area->viewport()->width()
+                             || area->widget()->height() > area->viewport()->height());
+    const QSize needed = scrolls
+                             ? frame.size().boundedTo(QSize(available.width() / 4, available.height() / 4))
+                             : frame.size();
+    std::vector<const QWidget*> others;
+    std::vector<QRect> taken{main.frameGeometry()};
+    for (const QWidget* w : shown) {
+        if (w != &opened && w != &main) {
+            others.push_back(w);
+            taken.push_back(w->frameGeometry());
+        }
+    }
+    // A place clear of them all, if there is one, lies at the screen's left or a taken frame's
+    // right, and at the screen's top or a taken frame's bottom (slid left and up until it meets
+    // one).
+    std::vector<int> xs{available.left()};
+    std::vector<int> ys{available.top()};
+    for (const QRect& t : taken) {
+        xs.push_back(t.right() + 1);
+        ys.push_back(t.bottom() + 1);
+    }
+    QRect room;
+    for (const int x : xs) {
+        for (const int y : ys) {
+            const QRect r(QPoint(x, y), needed);
+            if (room.isEmpty() && available.contains(r)
+                && std::none_of(taken.cbegin(), taken.cend(), [&](const QRect& t) { return t.intersects(r); }))
+                room = r;
+        }
+    }
+    if (room.isEmpty())
+        return faults;
+    for (const QWidget* w : others) {
+        if (frame.intersects(w->frameGeometry()))
+            faults << QStringLiteral("frame %1 covers %2 at %3, although %4 is free")
+                          .arg(rectText(frame), w->windowTitle(), rectText(w->frameGeometry()), rectText(room));
+    }
+    return faults;
+}
+
 // The checks by name: placement, whole texts, and controls apart less the allowed overlaps.
 inline std::vector<std::pair<const char*, WindowCheck>> WindowChecks(std::vector<AllowedOverlap> allowed)
 {

@@ -3,7 +3,8 @@
 // window, opens it as the user does (a toolbar button or an item of its menu, a menu item, a
 // button of another window), then every window shown is checked: it lies inside the screen,
 // every control of it can be reached (on the screen, or by scrolling), it shows every text whole
-// and keeps its controls apart. The screen and scale come from the environment (ctest runs this
+// and keeps its controls apart; the window opened keeps clear of the others shown (the Info
+// screen that Connect opens) where the screen has room. The screen and scale come from the environment (ctest runs this
 // binary on 1280x720 and 1366x768 screens at scale 1, a 1920x1080 screen at scales 1 and 2, and
 // a 3840x2160 screen at scale 2).
 //

@@ -139,8 +139,10 @@ TEST_P(LevelChange, PlacedWindowsMakeRoomForTheRegisterTestPanel)
     const int heightBefore = window->frameGeometry().height();
     QPoint userPlace;
     if (c.userMovesTracking) {
-        // Dragged by its frame a little to the right; the window manager tells the program.
-        userPlace = track->frameGeometry().topLeft() + QPoint(12, 0);
+        // Dragged by its frame a little towards the screen's middle; the window manager tells the
+        // program.
+        const bool rightHalf = track->frameGeometry().center().x() > window->screen()->availableGeometry().center().x();
+        userPlace = track->frameGeometry().topLeft() + QPoint(rightHalf ? -12 : 12, 0);
         track->windowHandle()->setFramePosition(userPlace);
         settleWindows();
     }

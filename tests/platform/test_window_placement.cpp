@@ -1,11 +1,12 @@
-// The placement step on a desktop of three screens, a laptop's (1366x768), a second one
-// (1280x1024) to its right and a small one (1024x600) right of that: a window the program shows
-// or moves is fitted into the screen it is on and clear of the main window; a window the user
-// drags through the window manager stays where the user put it, also over the main window or on
-// the second screen, until the program moves or hides it; moving the main window moves no other
-// window, and growing it by the program fits the windows the program placed again; the main
-// window takes at most half the height of a screen under 768 px. The program
-// sets up its own desktop: the offscreen platform with the three screens, however it is run.
+// The placement step on a desktop of five screens side by side, a laptop's (1366x768), a second
+// one (1280x1024), a small one (1024x600), a 1280x720 one and a 1920x1080 one at scale 2: a
+// window the program shows or moves is fitted into the screen it is on, clear of the main window
+// and of the program's other shown windows; a window the user drags through the window manager
+// stays where the user put it, also over the main window or on the second screen, until the
+// program moves or hides it; moving the main window moves no other window, and growing it by the
+// program fits the windows the program placed again; the main window takes at most half the
+// height of a screen under 768 px. The program sets up its own desktop: the offscreen platform
+// with the five screens, however it is run.
 
 #include "platform/WindowPlacement.h"
 
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <ostream>
 
 using namespace vz;
@@ -53,11 +55,13 @@ void PrintTo(const PlacementCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {
+// The desktop with the main window (controls 600x150, panel 1 in its status bar) at the top left
+// of the laptop's screen, and a window of the program not shown yet.
+class PlacementDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::screens().size(), 3) << "runs on the offscreen platform with three screens";
+        ASSERT_EQ(QGuiApplication::screens().size(), 5) << "runs on the offscreen platform with five screens";
         main = std::make_unique<QMainWindow>();
         main->setWindowTitle(QStringLiteral("Main"));
         auto* central = new QWidget;
@@ -120,6 +124,8 @@ public:
     QLabel* panel = nullptr;
     std::unique_ptr<QWidget> tool;
 };
+
+class WindowPlacementTest : public PlacementDesktop, public ::testing::WithParamInterface<PlacementCase> {};
 
 const PlacementCase kCases[] = {
     // Shown over the main window: just below its frame, at the left its code gave it.
@@ -252,7 +258,7 @@ TEST_P(WindowPlacementTest, ShownAndProgramMovesFittedUserMovesKept)
 
 // The main window with controls 420 px high: whole on the laptop's screen (768 px high), on the
 // small screen (600 px) at most half its height, its controls scrolling.
-TEST_F(WindowPlacementTest, TheMainWindowTakesAtMostHalfOfAScreenUnder768Px)
+TEST_F(PlacementDesktop, TheMainWindowTakesAtMostHalfOfAScreenUnder768Px)
 {
     main->centralWidget()->setFixedSize(900, 420);
     settleWindows();
@@ -282,9 +288,105 @@ TEST_F(WindowPlacementTest, TheMainWindowTakesAtMostHalfOfAScreenUnder768Px)
 INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.name); });
 
+// ---- Windows shown one after another
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+struct ShownOneAfterAnother {
+    const char* name;
+    int screen; // 3: 1280x720; 4: 1920x1080 at scale 2 (960x540 to the windows)
+    // The windows' sizes, shown in this order at the places their code gives them, 27 px apart
+    // (400 twips), over the main window.
+    std::vector<QSize> sizes;
+    // The screen has room for all of them clear of the main window and of each other.
+    bool room;
+    // The program then grows the main window's controls to this height.
+    int mainGrowsTo;
+};
+
+void PrintTo(const ShownOneAfterAnother& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WindowsShownOneAfterAnother : public PlacementDesktop,
+                                    public ::testing::WithParamInterface<ShownOneAfterAnother> {};
+
+const ShownOneAfterAnother kShownOneAfterAnother[] = {
+    {"ThreeWindowsAt1280x720", 3, {{500, 300}, {450, 280}, {400, 250}}, true, 0},
+    {"ThreeWindowsAt1920x1080Scale2", 4, {{380, 220}, {380, 220}, {300, 160}}, true, 0},
+    // The main window grown by the program: the three are fitted again, still apart.
+    {"ThreeWindowsAt1280x720MainWindowGrown", 3, {{500, 300}, {450, 280}, {400, 250}}, true, 300},
+    // No room left for the third beside the main window and the other two: it covers as little
+    // of them as it can, and never the main window's panel 1.
+    {"NoRoomForTheThirdAt1920x1080Scale2", 4, {{420, 300}, {420, 300}, {400, 250}}, false, 0},
+};
+
+TEST_P(WindowsShownOneAfterAnother, NoneCoversAnotherOrTheMainWindow)
+{
+    const ShownOneAfterAnother& c = GetParam();
+    const QRect area = screenArea(c.screen);
+    main->move(area.topLeft());
+    settleWindows();
+    ASSERT_TRUE(area.contains(main->frameGeometry()));
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        auto w = std::make_unique<QWidget>();
+        w->setWindowTitle(QStringLiteral("Window %1").arg(i + 1));
+        w->resize(c.sizes[i]);
+        w->move(area.topLeft() + QPoint(100, 60) + int(i) * QPoint(27, 27));
+        w->show();
+        settleWindows();
+        windows.push_back(std::move(w));
+    }
+    if (c.mainGrowsTo) {
+        main->centralWidget()->setFixedSize(600, c.mainGrowsTo);
+        settleWindows();
+    }
+    const QRect mainFrame = main->frameGeometry();
+    const QRect panelRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+    SCOPED_TRACE(("screen " + rectText(area) + ", main window " + rectText(mainFrame)).toStdString());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const QRect frame = windows[i]->frameGeometry();
+        const std::string at = windows[i]->windowTitle().toStdString() + " at " + rectText(frame).toStdString();
+        EXPECT_TRUE(area.contains(frame)) << at << " is not inside the screen";
+        EXPECT_FALSE(frame.intersects(panelRect)) << at << " covers panel 1";
+        EXPECT_EQ(windows[i]->size(), c.sizes[i]) << at << " is not at its content's size";
+        if (c.room || i + 1 < windows.size()) {
+            EXPECT_FALSE(frame.intersects(mainFrame)) << at << " covers the main window";
+            for (size_t j = 0; j < i; ++j) {
+                EXPECT_FALSE(frame.intersects(windows[j]->frameGeometry()))
+                    << at << " covers " << windows[j]->windowTitle().toStdString() << " at "
+                    << rectText(windows[j]->frameGeometry()).toStdString();
+            }
+        } else {
+            // Beside the main window, covering less of the others than where its code put it,
+            // just below the main window, does.
+            EXPECT_FALSE(frame.intersects(mainFrame)) << at << " covers the main window";
+            const QRect below(QPoint(area.left() + 100 + int(i) * 27, mainFrame.bottom() + 1), frame.size());
+            qint64 covers = 0;
+            qint64 coversBelow = 0;
+            for (size_t j = 0; j < i; ++j) {
+                const QRect other = windows[j]->frameGeometry();
+                covers += qint64((frame & other).width()) * (frame & other).height();
+                coversBelow += qint64((below & other).width()) * (below & other).height();
+            }
+            EXPECT_LT(covers, coversBelow) << at;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowsShownOneAfterAnother, ::testing::ValuesIn(kShownOneAfterAnother),
+                         [](const ::testing::TestParamInfo<ShownOneAfterAnother>& p) {
+                             return std::string(p.param.name);
+                         });
+
 }  // namespace
 
-// Two screens side by side on the offscreen platform, whatever the environment asks for.
+// The five screens side by side on the offscreen platform, whatever the environment asks for.
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
@@ -295,10 +397,15 @@ int main(int argc, char** argv)
     file.write(R"({"screens":[
 {"name":"laptop","x":0,"y":0,"width":1366,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
 {"name":"second","x":1366,"y":0,"width":1280,"height":1024,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
-{"name":"small","x":2646,"y":0,"width":1024,"height":600,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+{"name":"small","x":2646,"y":0,"width":1024,"height":600,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
+{"name":"wide","x":3670,"y":0,"width":1280,"height":720,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
+{"name":"wider","x":4950,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
     qunsetenv("QT_SCALE_FACTOR");
+    // The last screen at scale 2, the others at 1. (The platform lists the screens in the order
+    // of their names.)
+    qputenv("QT_SCREEN_SCALE_FACTORS", "laptop=1;second=1;small=1;wide=1;wider=2");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);

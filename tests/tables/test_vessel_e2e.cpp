@@ -6,6 +6,8 @@
 #include "MainWindowE2E.h"
 
 #include "screens/setup/SetupScreensService.h"
+#include "screens/setup/frmInfo.h"
+#include <QScreen>
 #include "shell/Twips.h"
 #include "mainwindow/frmMain.h"
 #include "tables/VesselService.h"
@@ -73,11 +75,16 @@ TEST_F(VesselE2E, SetupVolumeOpensTheWindowBelowTheMainWindowAndReconnectingClos
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Volume");
     EXPECT_EQ(shell().gFormOpen[50], 50);
-    // Below the main window, at the left its code gives it: at most where the code put it, and
-    // clear of the main window's client area (its frame may touch the main window's border).
+    // Below the main window, clear of its client area (its frame may touch the main window's
+    // border), on the screen. The Info screen that Connect opened below the main window leaves
+    // no room beside it on this 800x800 screen: the window covers less of it than where its code
+    // puts it (the left, just below the main window).
     const QRect g = window->logic().view().geometryTwips();
-    EXPECT_EQ(w->x(), 0);
-    EXPECT_LE(w->y(), TwipsToPx(g.top() + g.height()));
+    const QRect info = setupScreens->info()->frameGeometry();
+    const QRect coded(QPoint(0, TwipsToPx(g.top() + g.height())), w->frameGeometry().size());
+    const auto covers = [&](const QRect& r) { return (r & info).width() * (r & info).height(); };
+    EXPECT_LT(covers(w->frameGeometry()), covers(coded));
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
     EXPECT_GT(w->geometry().top(), window->geometry().bottom());
     EXPECT_TRUE(w->togVessel(tables::kCylinder)->isChecked());
     EXPECT_FALSE(w->togVessel(tables::kCylinder)->icon().isNull());
