@@ -11,7 +11,7 @@ using vz::test::makeInfoDatabase;
 
 namespace {
 
-QString connectionOf(const QString& path)
+QString siteConnectionOf(const QString& path)
 {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=False";
 }
@@ -34,7 +34,7 @@ protected:
     QTemporaryDir dir;
     QString path;
     Database db;
-    SiteRecordStore records() const { return SiteRecordStore(connectionOf(path)); }
+    SiteRecordStore records() const { return SiteRecordStore(siteConnectionOf(path)); }
 };
 
 } // namespace

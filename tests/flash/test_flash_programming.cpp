@@ -25,7 +25,7 @@ using vz::test::hex;
 
 namespace {
 
-QString firmware(const QString& name)
+QString firmwarePath(const QString& name)
 {
     return QStringLiteral(VZ_FIRMWARE_DATA "/") + name;
 }
@@ -107,7 +107,7 @@ protected:
     {
         const QString to = files.filePath(name);
         QFile::remove(to);
-        EXPECT_TRUE(QFile::copy(firmware(from), to));
+        EXPECT_TRUE(QFile::copy(firmwarePath(from), to));
         return to;
     }
 

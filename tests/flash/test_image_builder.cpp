@@ -29,7 +29,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QString firmware(const QString& name)
+QString firmwareFile(const QString& name)
 {
     return QStringLiteral(VZ_FIRMWARE_DATA "/") + name;
 }
@@ -54,7 +54,7 @@ protected:
     {
         const QString path = dir.filePath(name);
         QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(firmware(name), path));
+        EXPECT_TRUE(QFile::copy(firmwareFile(name), path));
         return path;
     }
     QTemporaryDir dir;
@@ -186,18 +186,18 @@ TEST_F(Builder, GoldenFilesFromOurImages)
         writeAll(out, QByteArray(20000, 'x'));
         status.clear();
         ASSERT_TRUE(c.tessalo ? BuildTessaloProgFile(path, true) : BuildProgFile(path, true)) << c.image;
-        EXPECT_EQ(readAll(out), readAll(firmware(c.golden))) << c.image;
+        EXPECT_EQ(readAll(out), readAll(firmwareFile(c.golden))) << c.image;
         EXPECT_EQ(status.history(kPanelStatus), (QStringList{"Creating pgx file", "Creating pga file"})) << c.image;
         // The same image again gives the same file.
         ASSERT_TRUE(c.tessalo ? BuildTessaloProgFile(path, true) : BuildProgFile(path, true)) << c.image;
-        EXPECT_EQ(readAll(out), readAll(firmware(c.golden))) << c.image;
+        EXPECT_EQ(readAll(out), readAll(firmwareFile(c.golden))) << c.image;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 8) << "no temporary file stays behind";
 
     // A transducer image gives standard records in a ".pgt" file.
     const QString path = image("generic.txt");
     ASSERT_TRUE(BuildProgFile(path, false));
-    EXPECT_EQ(readAll(dir.filePath("generic.pgt")), readAll(firmware("generic.pga")));
+    EXPECT_EQ(readAll(dir.filePath("generic.pgt")), readAll(firmwareFile("generic.pga")));
 }
 
 TEST_F(Builder, AFailedBuildSaysSoOnceAndLeavesTheOldFileAlone)
@@ -256,7 +256,7 @@ TEST_F(Builder, AFileLargerThanAnyImageIsRefusedByItsSizeBeforeItIsRead)
             EXPECT_FALSE(QFile::exists(dir.filePath("ZAV_PRTv0581.pga"))) << c.what;
         } else {
             ASSERT_TRUE(BuildProgFile(path, true)) << c.what;
-            EXPECT_EQ(readAll(dir.filePath("ZAV_PRTv0581.pga")), readAll(firmware("ZAV_PRTv0581.pga"))) << c.what;
+            EXPECT_EQ(readAll(dir.filePath("ZAV_PRTv0581.pga")), readAll(firmwareFile("ZAV_PRTv0581.pga"))) << c.what;
         }
     }
 }
@@ -296,7 +296,7 @@ TEST_F(Builder, TheMenuAsksChoosesBuildsAndReports)
     // Panel 1 ends with the result, not with "Creating pga file".
     EXPECT_EQ(status.panelText(kPanelStatus), "File was created successfully");
     EXPECT_EQ(prompts.shown()[1].defaultText, "MSP Text Files (*.TXT)|*.txt");
-    EXPECT_EQ(readAll(dir.filePath("ZAV_TWQv0590.pga")), readAll(firmware("ZAV_TWQv0590.pga"))) << "TWQv: Tessalo records";
+    EXPECT_EQ(readAll(dir.filePath("ZAV_TWQv0590.pga")), readAll(firmwareFile("ZAV_TWQv0590.pga"))) << "TWQv: Tessalo records";
 
     prompts.expectMessage(Prompts::Yes, "Do you want to Create a Programming file for Transducer ?");
     prompts.expectOpenFile(path);

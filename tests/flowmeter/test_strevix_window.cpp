@@ -22,7 +22,7 @@ namespace {
 const QString kPause = QStringLiteral("01 06 00 64 01 00 C9 85");
 const QString kRun = QStringLiteral("01 06 00 64 00 00 C8 15");
 
-QString contents(const QString& path)
+QString fileContents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QStringLiteral("<missing>");
@@ -510,7 +510,7 @@ TEST_F(StrevixTest, TheLogWritesItsRecordsAndNumbersThemAgainAfterEachActivation
 
     QFile golden(QStringLiteral(VZ_FLOWMETER_GOLDEN_DIR "/window_totaliser_log.xls"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(contents(dir.filePath("flow.xls")), QString::fromLatin1(golden.readAll()));
+    EXPECT_EQ(fileContents(dir.filePath("flow.xls")), QString::fromLatin1(golden.readAll()));
 }
 
 TEST_F(StrevixTest, ALogThatCannotStartLetsTheToggleGo)

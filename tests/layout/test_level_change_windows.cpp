@@ -42,7 +42,7 @@ void PrintTo(const LevelRise& c, std::ostream* os)
     *os << c.name;
 }
 
-QString rectText(const QRect& r)
+QString cornerSizeText(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
@@ -156,8 +156,8 @@ TEST_P(LevelChange, PlacedWindowsMakeRoomForTheRegisterTestPanel)
     const QRect panel = panel1();
     const QRect controls = mainControls();
     SCOPED_TRACE(QStringLiteral("screen %1, main window %2, panel 1 %3, controls %4")
-                     .arg(rectText(window->screen()->geometry()), rectText(window->frameGeometry()), rectText(panel),
-                          rectText(controls))
+                     .arg(cornerSizeText(window->screen()->geometry()), cornerSizeText(window->frameGeometry()), cornerSizeText(panel),
+                          cornerSizeText(controls))
                      .toStdString());
     const QRect area = window->screen()->availableGeometry();
     // On the screens ctest gives this test there is free room beside the grown main window. Run
@@ -168,16 +168,16 @@ TEST_P(LevelChange, PlacedWindowsMakeRoomForTheRegisterTestPanel)
     for (QWidget* w : {info, track}) {
         ASSERT_TRUE(w->isVisible()) << w->windowTitle().toStdString();
         const QRect frame = w->frameGeometry();
-        EXPECT_TRUE(area.contains(frame)) << w->windowTitle().toStdString() << " at " << rectText(frame).toStdString();
+        EXPECT_TRUE(area.contains(frame)) << w->windowTitle().toStdString() << " at " << cornerSizeText(frame).toStdString();
         if (w == track && c.userMovesTracking) {
             EXPECT_EQ(frame.topLeft(), userPlace) << "the user's place was not kept";
             continue;
         }
-        EXPECT_FALSE(frame.intersects(panel)) << w->windowTitle().toStdString() << " at " << rectText(frame).toStdString()
+        EXPECT_FALSE(frame.intersects(panel)) << w->windowTitle().toStdString() << " at " << cornerSizeText(frame).toStdString()
                                               << " covers panel 1";
         if (roomBeside) {
             EXPECT_FALSE(frame.intersects(controls)) << w->windowTitle().toStdString() << " at "
-                                                     << rectText(frame).toStdString()
+                                                     << cornerSizeText(frame).toStdString()
                                                      << " covers the main window's controls";
         }
     }

@@ -15,7 +15,7 @@ using namespace vz::test;
 
 namespace {
 
-QByteArray golden(const char* name)
+QByteArray goldenFile(const char* name)
 {
     return readAll(QStringLiteral(VZ_LOGGER_GOLDEN_DIR "/") + QString::fromLatin1(name));
 }
@@ -185,8 +185,8 @@ TEST_F(DataFiles, RollOverAtMultiplesOf65534MatchesTheGoldenFiles)
         ASSERT_TRUE(files.writeDataLine(QStringLiteral("line %1").arg(i), true)) << files.lastError().toStdString();
     EXPECT_EQ(files.dataFileCount, 2);
     EXPECT_EQ(files.dataLineCount, 65536);
-    EXPECT_EQ(readAll(dir.filePath("RedurLog_261213_102030.csv")), golden("rollover-live-1.csv"));
-    EXPECT_EQ(readAll(dir.filePath("RedurLog_261213_102031.csv")), golden("rollover-live-2.csv"));
+    EXPECT_EQ(readAll(dir.filePath("RedurLog_261213_102030.csv")), goldenFile("rollover-live-1.csv"));
+    EXPECT_EQ(readAll(dir.filePath("RedurLog_261213_102031.csv")), goldenFile("rollover-live-2.csv"));
 
     // SD: the next file is an SD file with the SD header; the companion stays. A roll-over in
     // the same second as its file's start does not append to that file.

@@ -20,8 +20,8 @@ using namespace vz::test;
 
 namespace {
 
-const QRect kMainTw(0, 0, 12000, 3000);
-const QDateTime kNow(QDate(2026, 12, 13), QTime(10, 20, 30));
+const QRect kRecordsMainTw(0, 0, 12000, 3000);
+const QDateTime kRecordsNow(QDate(2026, 12, 13), QTime(10, 20, 30));
 const QDateTime kBase(QDate(2016, 3, 1), QTime(9, 0, 0));
 
 struct Rec {
@@ -98,12 +98,12 @@ protected:
     {
         LoggerFixture::SetUp();
         l = std::make_unique<ProbeLogger>(store);
-        l->Form_Load(kMainTw, kNow);
+        l->Form_Load(kRecordsMainTw, kRecordsNow);
         for (RefTable& t : l->tables.refUsProbe)
             t = {{1, 0, 0}, {2, 0.5, 400}, {3, 1, 1000}};
         l->tables.refFlowPts = {{1, 0.4, 2}, {2, 0.6, 4}};
         l->dataFiles.folder = dir.path();
-        l->dataFiles.now = [] { return kNow; };
+        l->dataFiles.now = [] { return kRecordsNow; };
         l->resetCaptureTables();
         l->captureReset(true);
         l->resetSampleTyping();
@@ -313,7 +313,7 @@ TEST_F(RecordProcessing, BadLogLinesStopTheReplayAndTheRearrangement)
         const QString path = writeLog(dir.filePath("bad.log"), {c.line});
         EXPECT_FALSE(rdPlotData(*l, path, {})) << c.status;
         EXPECT_TRUE(status.history(1).last().contains(QString::fromLatin1(c.status))) << status.history(1).last().toStdString();
-        EXPECT_FALSE(reArrangeFile(*l, path, dir.path(), kNow)) << c.status;
+        EXPECT_FALSE(reArrangeFile(*l, path, dir.path(), kRecordsNow)) << c.status;
         EXPECT_TRUE(status.history(1).last().contains(QString::fromLatin1(c.status)));
         QFile::remove(path);
     }
@@ -331,15 +331,15 @@ TEST_F(RecordProcessing, RearrangementWritesOneLinePerRecord)
     const QByteArray two = block({R(at(0), 1, 5)});
     const QString path = writeLog(dir.filePath("Rillmoor_x.log"),
                                   {logLine(2, two), QStringLiteral("Reading data from block 3 failed."), logLine(4, two)});
-    ASSERT_TRUE(reArrangeFile(*l, path, dir.path(), kNow));
-    const QStringList lines = QString::fromUtf8(readAll(dir.filePath(LogData2Name(kNow))))
+    ASSERT_TRUE(reArrangeFile(*l, path, dir.path(), kRecordsNow));
+    const QStringList lines = QString::fromUtf8(readAll(dir.filePath(LogData2Name(kRecordsNow))))
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + 2 * 23);
     EXPECT_EQ(lines[0], LogData2Header());
     EXPECT_EQ(lines[1], "2,1/3/16,9:0:0,3,16,9,1,0,0,1,5,3,232,4,176,3,232,3,132,8,102,28,205,15,255,");
     EXPECT_TRUE(lines[2].startsWith("2,255/255/255,255:255:255,255,"));
     EXPECT_TRUE(lines[24].startsWith("4,1/3/16,"));
-    EXPECT_EQ(LogData2Name(kNow), "LogData2_261213_102030.log");
+    EXPECT_EQ(LogData2Name(kRecordsNow), "LogData2_261213_102030.log");
 }
 
 // A block range of the log, read once: lines 3 + (k - first); a failure line goes to the data

@@ -31,7 +31,7 @@ const QString kSeries = QStringLiteral(VZ_SDCARD_SERIES);
 const QDateTime kReadAt(QDate(2016, 3, 7), QTime(12, 0, 1));
 const QDateTime kPlotAt(QDate(2016, 3, 7), QTime(12, 30, 2));
 
-QStringList readLines(const QString& path)
+QStringList seriesLines(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -47,7 +47,7 @@ QMap<int, QList<double>> handWorkedReport()
 {
     QMap<int, QList<double>> rows;
     const QRegularExpression re(QStringLiteral("^#= report probe (\\d): (.*)$"));
-    for (const QString& line : readLines(kSeries).join(QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+    for (const QString& line : seriesLines(kSeries).join(QLatin1Char('\n')).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = re.match(line.trimmed());
         if (!m.hasMatch())
             continue;
@@ -122,7 +122,7 @@ TEST_F(SdSeries, ReadingTheCardGivesTheHandWorkedReportAndPlotDataOnItsLogTheSam
     commands.cmdRdFromSDCard_Click();
 
     // The raw block log: two header lines, one line per block of the card.
-    const QStringList raw = readLines(file(QStringLiteral("Rillmoor_160307_120001_MN0042.log")));
+    const QStringList raw = seriesLines(file(QStringLiteral("Rillmoor_160307_120001_MN0042.log")));
     ASSERT_EQ(raw.size(), 2 + 5);
     EXPECT_EQ(raw[0], RawLogHeader1());
     EXPECT_EQ(raw[1], RawLogHeader2());
@@ -130,9 +130,9 @@ TEST_F(SdSeries, ReadingTheCardGivesTheHandWorkedReportAndPlotDataOnItsLogTheSam
         EXPECT_TRUE(raw[1 + b].startsWith(QStringLiteral("%1,1,51,0,").arg(b))) << b;
 
     // The data files of the read, named with the link's modem number.
-    const QStringList data = readLines(file(QStringLiteral("SDCardData_160307_120001_MN0042.csv")));
+    const QStringList data = seriesLines(file(QStringLiteral("SDCardData_160307_120001_MN0042.csv")));
     ASSERT_GT(data.size(), 2);
-    EXPECT_EQ(readLines(file(QStringLiteral("RedurData_160307_120001_MN0042.csv"))).size() > 0, true);
+    EXPECT_EQ(seriesLines(file(QStringLiteral("RedurData_160307_120001_MN0042.csv"))).size() > 0, true);
 
     // Every record typed as the card says: test 1 all recycled water, then each test's start
     // record of its type and four "Not Sure"; the out-of-range and early records deleted.
@@ -148,7 +148,7 @@ TEST_F(SdSeries, ReadingTheCardGivesTheHandWorkedReportAndPlotDataOnItsLogTheSam
     EXPECT_EQ(types.value(2), expected2);
 
     // The report: one row per probe, the card's hand-worked averages.
-    const QStringList report = readLines(file(QStringLiteral("Report_160307_120001.csv")));
+    const QStringList report = seriesLines(file(QStringLiteral("Report_160307_120001.csv")));
     ASSERT_EQ(report.size(), 2);
     EXPECT_TRUE(report[0].startsWith(QLatin1String("Time,ID,StartTemp,RW,PW,2.25%ActV,4.50%ActV,")));
     const QMap<int, QStringList> groups = reportGroups(report[1]);
@@ -168,14 +168,14 @@ TEST_F(SdSeries, ReadingTheCardGivesTheHandWorkedReportAndPlotDataOnItsLogTheSam
     commands.fileOpen = [&log](const QString&, const QString&) { return log; };
     now = kPlotAt;
     commands.cmdPlotData_Click();
-    const QStringList plotted = readLines(file(QStringLiteral("SDCardData_160307_123002.csv")));
+    const QStringList plotted = seriesLines(file(QStringLiteral("SDCardData_160307_123002.csv")));
     ASSERT_EQ(plotted.size(), data.size());
     EXPECT_EQ(plotted.mid(1), data.mid(1));
-    EXPECT_EQ(readLines(file(QStringLiteral("Report_160307_123002.csv"))), report);
+    EXPECT_EQ(seriesLines(file(QStringLiteral("Report_160307_123002.csv"))), report);
 
     // "Arrange File" on it: a header and 23 lines per block.
     commands.cmdArrangeFile_Click();
-    const QStringList arranged = readLines(file(LogData2Name(kPlotAt)));
+    const QStringList arranged = seriesLines(file(LogData2Name(kPlotAt)));
     ASSERT_EQ(arranged.size(), 1 + 5 * 23);
     EXPECT_EQ(arranged[0], LogData2Header());
     EXPECT_TRUE(arranged[1].startsWith(QLatin1String("1,7/3/16,9:0:0,3,16,9,7,0,0,1,0,"))) << arranged[1].toStdString();
@@ -188,7 +188,7 @@ TEST_F(SdSeries, TheSummaryFileHoldsEveryTestOfTheReadTheLastOneToo)
 
     // One row per sample of each test: five of the recycled water test, the start record of
     // each later test; both probes' uSCNew in each row.
-    const QStringList summary = readLines(file(QStringLiteral("RedurData_160307_120001_MN0042.csv")));
+    const QStringList summary = seriesLines(file(QStringLiteral("RedurData_160307_120001_MN0042.csv")));
     ASSERT_EQ(summary.size(), 1 + 5 + 5) << summary.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(summary[0], CompanionHeaderLine(false));
     for (int k = 1; k <= 5; ++k)
@@ -212,13 +212,13 @@ TEST_F(SdSeries, PlotDataReplaysEveryBlockOfAGetDataLog)
     shell().connected = true;
     commands.cmdRdDataFromSDCard_Click();
     const QString log = file(QStringLiteral("Rillmoor_160307_120001.log"));
-    const QStringList raw = readLines(log);
+    const QStringList raw = seriesLines(log);
     ASSERT_EQ(raw.size(), 5);
     ASSERT_TRUE(raw[0].startsWith(QLatin1String("1,1,51,0,")));
-    const QStringList read = readLines(file(QStringLiteral("SDCardData_160307_120001.csv")));
+    const QStringList read = seriesLines(file(QStringLiteral("SDCardData_160307_120001.csv")));
     ASSERT_GT(read.size(), 2);
     // Its summary file holds every test, the last one too.
-    const QStringList summary = readLines(file(QStringLiteral("RedurData_160307_120001.csv")));
+    const QStringList summary = seriesLines(file(QStringLiteral("RedurData_160307_120001.csv")));
     ASSERT_EQ(summary.size(), 1 + 5 + 5);
     EXPECT_EQ(summary[10], "07/03/2016,09:50:00,9.00% Mixed RW,145,145,,,");
 
@@ -227,11 +227,11 @@ TEST_F(SdSeries, PlotDataReplaysEveryBlockOfAGetDataLog)
     commands.fileOpen = [&log](const QString&, const QString&) { return log; };
     now = kPlotAt;
     commands.cmdPlotData_Click();
-    const QStringList plotted = readLines(file(QStringLiteral("SDCardData_160307_123002.csv")));
+    const QStringList plotted = seriesLines(file(QStringLiteral("SDCardData_160307_123002.csv")));
     ASSERT_EQ(plotted.size(), read.size());
     for (int k = 1; k < read.size(); ++k)
         EXPECT_EQ(plotted[k].section(QLatin1Char(','), 1), read[k].section(QLatin1Char(','), 1)) << k;
-    const QStringList report = readLines(file(QStringLiteral("Report_160307_123002.csv")));
+    const QStringList report = seriesLines(file(QStringLiteral("Report_160307_123002.csv")));
     ASSERT_EQ(report.size(), 2);
     const QMap<int, QStringList> groups = reportGroups(report[1]);
     const QMap<int, QList<double>> hand = handWorkedReport();

@@ -20,7 +20,7 @@ using vz::sim::MapCommandBehaviour;
 
 namespace {
 
-constexpr int32_t kWait = 10;
+constexpr int32_t kProcedureWait = 10;
 constexpr int32_t kVersion = 580;
 constexpr quint16 kPulseBase = 100;  // the status register's value; the pulse writes 36963
 const QPair<int, int> kPause{RegCommand, CmdPause};
@@ -51,11 +51,11 @@ protected:
     }
     int16_t autoTrim(int32_t model = 0)
     {
-        return DoAutoTrim(1, RegMapCommand.newMap, RegMapStatus.newMap, kWait, kWait, 41, 0, kVersion, model);
+        return DoAutoTrim(1, RegMapCommand.newMap, RegMapStatus.newMap, kProcedureWait, kProcedureWait, 41, 0, kVersion, model);
     }
     int16_t mapData(int32_t model = 0, bool pauseAndPulse = true)
     {
-        return DoMapData(1, model, RegMapCommand.newMap, RegMapStatus.newMap, kWait, kWait, 41, 0, kVersion,
+        return DoMapData(1, model, RegMapCommand.newMap, RegMapStatus.newMap, kProcedureWait, kProcedureWait, 41, 0, kVersion,
                          pauseAndPulse);
     }
     QString panel() const { return status.panelText(kPanelStatus); }

@@ -14,7 +14,7 @@ using namespace vz;
 
 namespace {
 
-QByteArray allByteValues()
+QByteArray allBytes()
 {
     QByteArray bytes;
     for (int b = 0; b < 256; ++b)
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(NetSocketTcp, CarriesBytesBothWaysAndPeekLeavesThemInPlace)
 {
-    const QByteArray bytes = allByteValues();
+    const QByteArray bytes = allBytes();
     ASSERT_TRUE(socket.sendData(bytes));
     EXPECT_EQ(peerReceive(bytes.size()), bytes);
 

@@ -23,12 +23,6 @@ using namespace vz;
 using namespace vz::service;
 using namespace vz::test;
 
-namespace {
-
-void settle() { settleWindows(); }
-
-}  // namespace
-
 TEST(ReadingTestWindow, OpensWithTheMeterAreaAndGoesWhenItsLoopHasEnded)
 {
     ShellState::reset();
@@ -61,7 +55,7 @@ TEST(ReadingTestWindow, OpensWithTheMeterAreaAndGoesWhenItsLoopHasEnded)
     closer.start(500);
     w->togResetTx()->click();
     EXPECT_TRUE(w.isNull() || !w->isVisible());
-    settle();
+    settleWindows();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(service.readingTest(), nullptr);
 }
@@ -80,7 +74,7 @@ TEST(ReadingTestWindow, LogDataRefusesAnIntervalThatIsNoWholeNumber)
     ServiceTools::instance().showTest();
     QPointer<frmTest> w = service.readingTest();
     ASSERT_TRUE(w);
-    settle();
+    settleWindows();
     for (const char* entry : {"4abc", "1,5", "2.5", "abc", ""}) {
         SCOPED_TRACE(entry);
         status.clear();
@@ -89,7 +83,7 @@ TEST(ReadingTestWindow, LogDataRefusesAnIntervalThatIsNoWholeNumber)
         pressKey(Qt::Key_Delete);
         typeKeys(QString::fromLatin1(entry));
         QTest::mouseClick(w->togLog(), Qt::LeftButton);
-        settle();
+        settleWindows();
         EXPECT_EQ(status.panelText(kPanelStatus), "Time Interval must be a whole number of milliseconds.");
         EXPECT_FALSE(w->togLog()->isChecked());
         EXPECT_EQ(w->togLog()->text(), "Log Data");
@@ -98,5 +92,5 @@ TEST(ReadingTestWindow, LogDataRefusesAnIntervalThatIsNoWholeNumber)
     }
     EXPECT_TRUE(prompts.shown().empty());
     w->close();
-    settle();
+    settleWindows();
 }

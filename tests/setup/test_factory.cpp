@@ -181,7 +181,7 @@ protected:
     std::unique_ptr<frmFactory> factory;
 };
 
-struct ReadCase {
+struct FactoryReadCase {
     const char* name;
     int32_t model;
     int version;
@@ -193,7 +193,7 @@ struct ReadCase {
 
 TEST_F(FactoryScreen, ReadAllReadsTheBlocksAndGatedRowsOfEachModelAndMap)
 {
-    const ReadCase cases[] = {
+    const FactoryReadCase cases[] = {
         {"model 0 from 5.78", 0, 580, false, false, 3, {418, 465, 466, 431}},
         {"model 0 from 5.78, access 7", 0, 580, false, false, 7, {418, 465, 466, 431, 467}},
         {"model 0 before 5.78", 0, 500, false, false, 3, {418, 430, 465, 466, 431}},
@@ -208,7 +208,7 @@ TEST_F(FactoryScreen, ReadAllReadsTheBlocksAndGatedRowsOfEachModelAndMap)
         {"model 24, remote", 24, 452, true, false, 3, {417, 19, 443, 426, 419, 422, 423, 425, 426}},
         {"model 26", 26, 452, false, false, 3, {421, 35, 427, 19, 20, 443, 4004, 4005, 4000}},
     };
-    for (const ReadCase& c : cases) {
+    for (const FactoryReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         unit(c.model, c.version, c.remote, c.oldMap);
         shell().gbyAccessPriority = uint8_t(c.access);

@@ -19,7 +19,7 @@ using namespace vz::test;
 namespace {
 
 // The windows the commands open, recording each call.
-struct Neighbours final : QuickStartScreens, SwitchSetupWindow, test::QuietDiagnosticsWindow, OptionsAndTankView,
+struct CommandNeighbours final : QuickStartScreens, SwitchSetupWindow, test::QuietDiagnosticsWindow, OptionsAndTankView,
                           SavedSettingsAndReports, AboutWindow, FormServices, SetupFormWindows {
     QStringList events;
     bool diagnosticsOpens = true;
@@ -110,7 +110,7 @@ protected:
     MainShell& main() { return *shell_; }
 
     FakeMainView view;
-    Neighbours n;
+    CommandNeighbours n;
     ScopedVirtualClock clock;
     ScopedStatus status;
     struct {

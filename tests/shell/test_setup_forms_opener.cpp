@@ -69,7 +69,7 @@ struct Screen final : test::FakeScreen {
 };
 
 // The windows as OpenSetupForms reaches them; every call goes to the event list.
-struct Windows final : SetupFormWindows {
+struct FormWindows final : SetupFormWindows {
     QStringList events;
     std::map<FormId, std::unique_ptr<Screen>> screens;
     std::function<void(Screen&)> onInfoRead;
@@ -186,7 +186,7 @@ protected:
         prompts.expectMessage(Prompts::Yes, QString(), QStringLiteral("Info - Error Reading"));
     }
 
-    Windows windows;
+    FormWindows windows;
     SetupFormWindows* previousWindows;
     Progress progress;
     SetupFormsOpener opener{progress};

@@ -18,7 +18,7 @@ namespace {
 constexpr quint16 kClock = 2531;
 constexpr quint16 kRecord = 2563;
 
-void write(SimUnit &unit, quint16 address, quint16 value)
+void writeRegister(SimUnit &unit, quint16 address, quint16 value)
 {
     const QByteArray reply = unit.process(writeRequestPdu(address, value)).pdu();
     EXPECT_EQ(reply.size(), 5) << "write of " << address;
@@ -136,9 +136,9 @@ TEST(FlowClock, TotaliserWordsAboveSixtyFourBitsReadZeroAndWritesReachTheirWord)
     const QVector<quint16> words = readRegisters(*unit, 2547, 16);
     EXPECT_EQ(words, (QVector<quint16>{0, 0, 0, 0, 0x1112, 0x1314, 0x1516, 0x1718, 0, 0, 0, 0, 0x0102, 0x0304,
                                        0x0506, 0x0708}));
-    write(*unit, 2547, 0x7777);  // above the resettable total's 64 bits
-    write(*unit, 2551, 0x2122);  // its most significant word
-    write(*unit, 2562, 0x0909);  // the master total's least significant word
+    writeRegister(*unit, 2547, 0x7777);  // above the resettable total's 64 bits
+    writeRegister(*unit, 2551, 0x2122);  // its most significant word
+    writeRegister(*unit, 2562, 0x0909);  // the master total's least significant word
     EXPECT_EQ(flow.totaliserRst(), 0x2122131415161718ULL);
     EXPECT_EQ(readRegisters(*unit, 2555, 8), (QVector<quint16>{0, 0, 0, 0, 0x0102, 0x0304, 0x0506, 0x0909}));
 }
@@ -232,13 +232,13 @@ TEST(SwitchLive, WritingASwitchPointCountsAChangeAndTheSpanReachesTheLiveBlock)
         EXPECT_EQ(live.onPointRegister(), c.onPoint);
         EXPECT_EQ(live.probeCalRegister(), c.probeCal);
         const quint16 changes = readRegisters(*unit, 135, 1)[0];
-        write(*unit, c.onPoint, 900);
-        write(*unit, c.onPoint + 1, 1100);
-        write(*unit, 37, 5);  // another register: no change
+        writeRegister(*unit, c.onPoint, 900);
+        writeRegister(*unit, c.onPoint + 1, 1100);
+        writeRegister(*unit, 37, 5);  // another register: no change
         EXPECT_EQ(readRegisters(*unit, 135, 1)[0], changes + 2);
         EXPECT_EQ(readRegisters(*unit, c.onPoint, 2), (QVector<quint16>{900, 1100}));
-        write(*unit, 12, 2800);
-        write(*unit, 13, 700);
+        writeRegister(*unit, 12, 2800);
+        writeRegister(*unit, 13, 700);
         EXPECT_EQ(readRegisters(*unit, 123, 2), (QVector<quint16>{2800, 700}));
     }
 }

@@ -82,7 +82,7 @@ protected:
 };
 
 const SwitchUnit kSmart22{22, false, 130, -1};
-const SwitchUnit kSmart24{24, false, 452, -1};
+const SwitchUnit kRowsSmart24{24, false, 452, -1};
 const SwitchUnit kCleaning24{24, true, 740, 130};
 const SwitchUnit kCleaning26{26, true, 740, 130};
 const SwitchUnit kDelays22{22, true, 730, 120};   // relay 2 without cleaning, the delay rows open
@@ -106,16 +106,16 @@ TEST_F(CorvNamedRows, EachRowRuleFollowsItsNamedRowOnEveryMap)
          "Read from Filter- was Successful", "", "0 0 0"},
         {"smart 23 Filter written", {23, false, 130, -1}, 23, Write, "3", "5 8 9", smartRows,
          "Changing of Filter was successful.", "01 06 00 1A 00 03 E8 0C", "0 0 0"},
-        {"smart 24 Filter written", kSmart24, 23, Write, "12", "5 8 9", smartRows,
+        {"smart 24 Filter written", kRowsSmart24, 23, Write, "12", "5 8 9", smartRows,
          "Changing of Filter was successful.", "01 06 00 1A 00 0C A8 08", "0 0 0"},
-        {"smart 24 Filter double-clicked", kSmart24, 23, DoubleClick, "", "5 8 9", smartRows,
+        {"smart 24 Filter double-clicked", kRowsSmart24, 23, DoubleClick, "", "5 8 9", smartRows,
          "Read from Filter- was Successful", "", "0 0 0"},
         {"smart 25 Filter double-clicked", {25, false, 130, -1}, 23, DoubleClick, "", "5 8 9", smartRows,
          "Read from Filter- was Successful", "", "0 0 0"},
         // Its multipliers derive row 6 from the delay.
-        {"smart 24 On DIV written", kSmart24, 8, Write, "#2", "5 8 9", "5.0 (50) | 4 (2) | 4 (2) | 1.25",
+        {"smart 24 On DIV written", kRowsSmart24, 8, Write, "#2", "5 8 9", "5.0 (50) | 4 (2) | 4 (2) | 1.25",
          "Changing of On DIV was successful.", "01 06 00 49 00 02 D9 DD", "0 0 0"},
-        {"smart 24 On DIV double-clicked", kSmart24, 8, DoubleClick, "", "5 8 9", "5.0 (50) | 2 (1) | 4 (2) | 2.50",
+        {"smart 24 On DIV double-clicked", kRowsSmart24, 8, DoubleClick, "", "5 8 9", "5.0 (50) | 2 (1) | 4 (2) | 2.50",
          "Read from On DIV- was Successful", "", "0 0 0"},
         // The remote map with cleaning rows: row 23 is the relay-2 function and decides them.
         {"remote 24 cleaning, relay 2 TimeOpt", kCleaning24, 23, Write, "#4", "9", cleaningRows, "",
@@ -160,7 +160,7 @@ TEST_F(CorvNamedRows, EachRowRuleFollowsItsNamedRowOnEveryMap)
         // Row 12: a list index on model 22, a value by its resolution on the others.
         {"smart 22 VibratePower written", kSmart22, 12, Write, "#2", "5 8 9", smartRows,
          "Changing of VibratePower was successful.", "01 06 00 3F 00 02 38 07", "0 0 0"},
-        {"smart 24 Thresh Digit, fixed by the unit: not written", kSmart24, 12, Write, "1.5", "5 8 9", smartRows,
+        {"smart 24 Thresh Digit, fixed by the unit: not written", kRowsSmart24, 12, Write, "1.5", "5 8 9", smartRows,
          "Reading of data was successful.", "", "0 0 0"},
         {"remote 22 delays, VibratePower written", kDelays22, 12, Write, "#3", "5 8 9", smartRows,
          "Changing of VibratePower was successful.", "01 06 01 CF 00 03 F8 08", "0 0 0"},
@@ -193,7 +193,7 @@ TEST_F(CorvNamedRows, RowTwentyThreeIsNamedByTheLoadedMap)
     const Case cases[] = {
         {"smart 21: no row 23", {21, false, 130, -1}, false, false, false},
         {"smart 22: the filter", kSmart22, true, false, false},
-        {"smart 24: the filter", kSmart24, true, false, false},
+        {"smart 24: the filter", kRowsSmart24, true, false, false},
         {"remote 21 at 7.26", {21, true, 726, 130}, true, true, false},
         {"remote 22 at 7.30, sensor 1.20", kDelays22, true, true, false},
         {"remote 24 at 7.40, sensor 1.20", kDelays24, true, true, false},
@@ -224,7 +224,7 @@ TEST_F(CorvNamedRows, RowsAreNamedFromTheLoadedMap)
     const Case cases[] = {
         {"smart 21", {21, false, 130, -1}, {Delay, OnDivider, OffDivider, None, Filter, AppType}, 27},
         {"smart 22", kSmart22, {Delay, OnDivider, OffDivider, VibratePower, Filter, AppType}, 27},
-        {"smart 24", kSmart24, {Delay, OnDivider, OffDivider, Threshold, Filter, AppType}, 27},
+        {"smart 24", kRowsSmart24, {Delay, OnDivider, OffDivider, Threshold, Filter, AppType}, 27},
         {"remote 21 at 7.26", {21, true, 726, 130}, {Delay, OnDivider, OffDivider, AppType, Relay2Function, None}, 12},
         {"remote 22 at 7.30, sensor 1.20", kDelays22,
          {Delay, OnDivider, OffDivider, VibratePower, Relay2Function, AppType}, 27},
