@@ -123,6 +123,26 @@ QMargins frameMargins(const QWidget* w)
     return {};
 }
 
+// A window the program shows on a desktop that frames its windows (the main window has a frame,
+// `m` stands for this one's) before the window manager has framed it. Qt then takes a move or a
+// resize of the window for the place of its client area (the window manager keeps that place and
+// puts the title bar above it), not for the place of its frame.
+bool awaitsFrame(const QWidget* w, const QMargins& m)
+{
+    const QWindow* h = w->windowHandle();
+    return !m.isNull() && w->testAttribute(Qt::WA_WState_Created) && h && h->frameMargins().isNull();
+}
+
+// The top-left of a window's frame. A window that awaits its frame stands where the placement
+// step put its frame when its client area is still where that put it; any other place such a
+// window has is the one its code gave it, taken for its frame's.
+QPoint framePosition(const QWidget* w, const QMargins& m, const QVariant& placedAt)
+{
+    if (placedAt.isValid() && awaitsFrame(w, m) && w->pos() == placedAt.toPoint() + QPoint(m.left(), m.top()))
+        return placedAt.toPoint();
+    return w->pos();
+}
+
 // The content of `w` moved into a scroll area that fills the window. The layout, if any, goes
 // with the content; controls placed by position keep their positions.
 QScrollArea* wrapInScrollArea(QWidget* w)
@@ -441,31 +461,31 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
 }
 
 // Where a window goes on `area`, beside the main window's frame `main` and clear of the program's
-// other shown windows `others`: where it stands when that is clear of the main window's client
-// area `mainClient` (a window just below it may touch its border) and of the others. Else it
-// takes the size the free rooms (below, right of, left of, above the main window) give it, its
-// `wanted` frame size where one holds that, else as much of it as the first room that holds its
-// `least` frame size allows; at that size it goes to the first room with a part free of the others
-// that holds it, the part nearest to where it stands; else where it covers least of the others in
-// a room that holds it (at its size rather than scrolling beside them). A modal dialog that no
-// free room holds stands over the main window, whole on the screen. Another window then goes over
-// the main window's controls (`controls`), keeping its menu, toolbar and panel 1 in sight, where
-// that band holds it, covering least of the others; else it scrolls in the part of the rooms or
-// the band that shows most of it: one free of the others where such a part is at least a quarter
-// of the screen wide and high, else any.
-Spot roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect& mainClient, const QRect& controls,
-             const std::vector<QRect>& others, const QSize& wanted, const QSize& least)
+// other shown windows `others`: where it stands (its frame's top-left at `at`) when that is clear
+// of the main window's client area `mainClient` (a window just below it may touch its border) and
+// of the others. Else it takes the size the free rooms (below, right of, left of, above the main
+// window) give it, its `wanted` frame size where one holds that, else as much of it as the first
+// room that holds its `least` frame size allows; at that size it goes to the first room with a part
+// free of the others that holds it, the part nearest to where it stands; else where it covers least
+// of the others in a room that holds it (at its size rather than scrolling beside them). A modal
+// dialog that no free room holds stands over the main window, whole on the screen. Another window
+// then goes over the main window's controls (`controls`), keeping its menu, toolbar and panel 1 in
+// sight, where that band holds it, covering least of the others; else it scrolls in the part of the
+// rooms or the band that shows most of it: one free of the others where such a part is at least a
+// quarter of the screen wide and high, else any.
+Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect& main, const QRect& mainClient,
+             const QRect& controls, const std::vector<QRect>& others, const QSize& wanted, const QSize& least)
 {
-    const QRect here(w->pos(), wanted);
+    const QRect here(at, wanted);
     const bool clearHere = area.contains(here) && !here.intersects(mainClient) && covered(here, others) == 0;
     if (main.isEmpty() || !main.intersects(area)) {
         if (clearHere || others.empty())
             return {area, {}};
         for (const QSize& frame : {wanted, least}) {
-            if (const auto part = nearestFreePart(area, others, frame, w->pos()))
+            if (const auto part = nearestFreePart(area, others, frame, at))
                 return {*part, {}};
         }
-        if (const auto spot = leastCovering({area}, others, wanted, least, w->pos()))
+        if (const auto spot = leastCovering({area}, others, wanted, least, at))
             return *spot;
         return {area, {}};
     }
@@ -484,15 +504,15 @@ Spot roomFor(const QWidget* w, const QRect& area, const QRect& main, const QRect
     if (sizing) {
         const QSize frame = wanted.boundedTo(sizing->size());
         for (const QRect& room : rooms) {
-            if (const auto part = nearestFreePart(room, others, frame, w->pos()))
+            if (const auto part = nearestFreePart(room, others, frame, at))
                 return {*part, {}};
         }
-        if (const auto spot = leastCovering(rooms, others, frame, frame, w->pos()))
+        if (const auto spot = leastCovering(rooms, others, frame, frame, at))
             return *spot;
     }
     if (w->isModal() || controls.isEmpty())
         return {area, {}};
-    if (const auto spot = leastCovering({controls}, others, wanted, least, w->pos()))
+    if (const auto spot = leastCovering({controls}, others, wanted, least, at))
         return *spot;
     std::vector<QRect> regions = rooms;
     regions.push_back(controls);
@@ -513,6 +533,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         return;
     const bool isMain = w == f.main;
     const QMargins m = frameMargins(w);
+    const QPoint here = framePosition(w, m, w->property(kPlacedAt));
     Needs needs = needsOf(w);
 
     // A window the user placed stays where the user put it, on its screen; any other keeps clear
@@ -521,7 +542,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
-    const Spot spot = roomFor(w, area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
+    const Spot spot = roomFor(w, here, area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
                               others, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m));
     const QRect& room = spot.room;
     QSize most = room.size().shrunkBy(m);
@@ -552,10 +573,16 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     }
     if (size != w->size())
         w->resize(size);
-    const QPoint at = clampedInto(spot.at.value_or(w->pos()), room, w->size().grownBy(m));
-    if (at != w->pos())
+    const QPoint at = clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
+    if (awaitsFrame(w, m)) {
+        // Its client area goes where the frame's top-left border leaves it (the resize above
+        // also took the place it had for its client area's).
+        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
+            w->move(client);
+    } else if (at != w->pos()) {
         w->move(at);
-    w->setProperty(kPlacedAt, w->pos());
+    }
+    w->setProperty(kPlacedAt, at);
 }
 
 // The window system reports a window where the placement step put it, within its frame's width:

@@ -24,6 +24,8 @@
 // manager framing it) is not the user's. A move of the main window moves no other window; when
 // the program changes the main window's size, the shown windows it placed are fitted again, in
 // the order it showed them.
+// Where the placement step puts a window is where its frame stands, title bar included, also on a
+// desktop whose window manager frames the window only after the program has shown it.
 // A window's code asks for "below the main window" with `BelowMainWindow`.
 
 #include <QPoint>

@@ -321,6 +321,38 @@ case_setup_window_after_reconnect() {
   finish
 }
 
+# 9. A window opened from a toolbar menu ($1, e.g. "Setup/Tracking", window $2) on a screen of
+#    size $3 under the window manager: the X server has its frame, title bar included, clear of
+#    the main window's frame, and no window of the program over the main window's status panel.
+case_opened_window_frame() {
+  local opener="$1" window="$2"
+  DESK_SCREEN="$3"
+  start_connected 3 --model 0
+  open_window "$opener" "$window"
+  shot opened
+  local lines main panel opened cx cy cw ch fx fy fw fh title
+  lines="$(x_windows)"
+  log "windows (client x y w h, frame x y w h, title):"$'\n'"$lines"
+  main="$(grep -m 1 -E '^([-0-9]+ ){8}.*ID: ' <<<"$lines" | cut -d' ' -f5-8)"
+  [ -n "$main" ] || abort "the X server has no main window of the program"
+  map
+  panel="$(find_lines widget 'ID: ' QLabel '^Status$' '' | head -n 1 | cut -f6-9 | tr '\t' ' ')"
+  [ -n "$panel" ] || abort "no status panel in the widget map"
+  opened="$(title_of "$window")"
+  while read -r cx cy cw ch fx fy fw fh title; do
+    [[ "$title" == *"ID: "* ]] && continue
+    [ "$title" = "$opened" ] && opened=""
+    if rects_meet "$fx $fy $fw $fh" "$main"; then
+      fail "the frame of \"$title\" ($fx $fy $fw $fh) overlaps the main window's frame ($main)"
+    fi
+    if rects_meet "$fx $fy $fw $fh" "$panel"; then
+      fail "the frame of \"$title\" ($fx $fy $fw $fh) covers the status panel ($panel)"
+    fi
+  done <<<"$lines"
+  [ -z "$opened" ] || fail "the X server shows no window \"$opened\""
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

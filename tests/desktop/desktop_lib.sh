@@ -8,7 +8,8 @@
 # where to point. Everything started here is ended on exit, whatever the outcome.
 #
 # Environment: DESK_PROGRAM, DESK_DEVSIM, DESK_SEED (the programs), DESK_SHOTS (a folder for
-# screenshots at the key steps; none when empty).
+# screenshots at the key steps; none when empty), DESK_SCREEN (the screen's size, 1366x768 when
+# not set).
 
 set -uo pipefail
 
@@ -106,7 +107,7 @@ desk_start_x() {
   desk_openbox_config
   local fifo="$DESK_HOME/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$fifo" 2>"$DESK_HOME/xvfb.err" &
+  Xvfb -displayfd 3 -screen 0 "${DESK_SCREEN:-1366x768}x24" -nolisten tcp -noreset 3>"$fifo" 2>"$DESK_HOME/xvfb.err" &
   DESK_PIDS+=($!)
   local number=""
   read -r -t 15 number <"$fifo" || true
@@ -371,6 +372,39 @@ connect_unit() {
   wait_for 20 sh -c "grep -q ' > ' '$DEVSIM_LOG' 2>/dev/null" || abort "nothing reached devsim after Connect"
   settle 1000
   log "connected: $(title_of 'ID: ')"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The X server's own rectangles of the program's windows
+
+# The widths of the frame around client window $1, "left right top bottom" (the window manager's
+# _NET_FRAME_EXTENTS; "0 0 0 0" without a frame).
+frame_extents() {
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p' |
+    grep . || echo "0 0 0 0"
+}
+
+# The program's shown top-level windows as the X server has them, one a line:
+# "client-x client-y client-w client-h frame-x frame-y frame-w frame-h title" (screen pixels).
+x_windows() {
+  local id info x y w h l r t b
+  for id in $(xdotool search --onlyvisible --pid "$VZ_PID" 2>/dev/null); do
+    info="$(xwininfo -id "$id" 2>/dev/null)" || continue
+    x="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
+    y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+    w="$(sed -n 's/^ *Width: *//p' <<<"$info")"
+    h="$(sed -n 's/^ *Height: *//p' <<<"$info")"
+    read -r l r t b <<<"$(frame_extents "$id")"
+    echo "$x $y $w $h $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $(xdotool getwindowname "$id")"
+  done
+}
+
+# True when rectangles "x y w h" $1 and $2 share a pixel.
+rects_meet() {
+  local ax ay aw ah bx by bw bh
+  read -r ax ay aw ah <<<"$1"
+  read -r bx by bw bh <<<"$2"
+  [ "$ax" -lt $((bx + bw)) ] && [ "$bx" -lt $((ax + aw)) ] && [ "$ay" -lt $((by + bh)) ] && [ "$by" -lt $((ay + ah)) ]
 }
 
 # ---------------------------------------------------------------------------------------------
