@@ -266,6 +266,15 @@ case_focus_to_other_client() {
 
 # 7. In the switch window a row changed and then "Read All Parameters" clicked at once: the row
 #    is written and the read runs, every time.
+# Whether the line carries, since the mark, a write and after the last write a read.
+written_then_read() {
+  local writes last
+  writes="$(requests_since "$1" | grep -nE ' > ([0-9A-F]{2} ){7}06 ' || true)"
+  [ -n "$writes" ] || return 1
+  last="$(tail -n 1 <<<"$writes" | cut -d: -f1)"
+  requests_since "$1" | tail -n +"$((last + 1))" | grep -qE ' > ([0-9A-F]{2} ){7}03 '
+}
+
 case_click_after_change() {
   start_connected 7 --model 26
   open_window Setup 'Quick Start'
@@ -280,6 +289,8 @@ case_click_after_change() {
     key ctrl+a
     type_text "$value"
     click_widget 'Quick Start' QPushButton '' "$(lit 'Read All Parameters')"
+    # A quiet line alone does not show the end: a loaded program may not have begun yet.
+    wait_for 15 written_then_read "$mark" || true
     settle 1000
     writes="$(requests_since "$mark" | grep -nE ' > ([0-9A-F]{2} ){7}06 ' || true)"
     if [ -z "$writes" ]; then
