@@ -6,6 +6,7 @@
 // on a 1280x720 screen and on a 1920x1080 screen at scale 2).
 
 #include "MainWindowE2E.h"
+#include "WindowInput.h"
 
 #include "options/OptionsDialogService.h"
 #include "options/frmProperties.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <ostream>
@@ -73,34 +73,28 @@ protected:
     // View > "Options...", the password typed into its box, OK clicked.
     void raiseLevelInOptions()
     {
-        bool typed = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<frmProperties*>(QApplication::activeModalWidget());
-            if (!dialog || typed)
-                return;
-            poll.stop();
-            typed = true;
-            QApplication::setActiveWindow(dialog);
-            settleWindows();
-            auto* box = qobject_cast<QLineEdit*>(dialog->control(QStringLiteral("txtPassword")));
-            auto* ok = qobject_cast<QPushButton*>(dialog->control(QStringLiteral("cmdOK2")));
-            ASSERT_TRUE(box && ok);
-            box->setFocus();
-            settleWindows();
-            box->selectAll();
-            QTest::keyClicks(box, password());
-            ok->setFocus();
-            settleWindows();
-            QTest::mouseClick(ok, Qt::LeftButton);
-        });
-        poll.start();
-        QAction* item = window->menuItem(QStringLiteral("mnuViewOptions"));
-        ASSERT_TRUE(item && item->isEnabled());
-        item->trigger();
-        settleWindows();
-        ASSERT_TRUE(typed) << "the Options dialog did not come up";
+        bool stayedOpen = false;
+        const bool came = inModal<frmProperties>(
+            [this] {
+                QAction* item = window->menuItem(QStringLiteral("mnuViewOptions"));
+                ASSERT_TRUE(item && item->isEnabled());
+                item->trigger();
+            },
+            [&](frmProperties& dialog) {
+                QApplication::setActiveWindow(&dialog);
+                settleWindows();
+                auto* box = qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("txtPassword")));
+                auto* ok = qobject_cast<QPushButton*>(dialog.control(QStringLiteral("cmdOK2")));
+                ASSERT_TRUE(box && ok);
+                clickInto(box);
+                pressKey(Qt::Key_A, Qt::ControlModifier);
+                typeKeys(password());
+                QTest::mouseClick(ok, Qt::LeftButton);
+                settleWindows();
+                stayedOpen = dialog.isVisible();
+            });
+        ASSERT_TRUE(came) << "the Options dialog did not come up";
+        ASSERT_FALSE(stayedOpen) << "the Options dialog stayed open";
         ASSERT_FALSE(QApplication::activeModalWidget()) << "the Options dialog stayed open";
     }
 
