@@ -42,9 +42,9 @@ enum class ExchangeFailure {
 };
 
 // How the peer of the Modbus TCP or UDP connection in use numbers its replies, as far as its
-// replies have shown it. Which numbers were sent and answered carries on over every new
-// connection to the same host and port (numbers only count up); whether the peer echoes is
-// learnt anew on every connection (the rule is in Exchange.cpp).
+// replies have shown it. It carries on over every new connection to the same host and port
+// (numbers only count up), apart from what is said once a connection (the rule is in
+// Exchange.cpp).
 struct PeerNumbering {
     QPointer<NetSocket> socket;            // the connection that this is about: the socket
     quint64 connection = 0;                // and its NetSocket::connection()

@@ -564,10 +564,12 @@ void Exchange::dropped(const QByteArray& frame)
         droppedFits_.append(MakeWord(byteAt(frame, 0), byteAt(frame, 1)));
 }
 
-// Whether the peer echoes is learnt anew on each connection; which numbers were sent to the
-// peer and which its replies carried, whether it has ever echoed and the fixed number it was
-// known to use carry on over every new connection to the same host and port, so that a late
-// reply owed on any earlier connection is still known for what it is.
+// What the peer has shown of its numbering carries on over every new connection to the same
+// host and port: which numbers were sent to it and which its replies carried, whether it echoes
+// (a peer that no longer does on the new connection is served after kStoppedEchoingAfter
+// exchanges, as on the same connection) and the fixed number it was known to use. So a late
+// reply owed on any earlier connection is still known for what it is, and a peer that echoes
+// gets no frame of another number taken on a new connection either.
 void Exchange::meetPeer(NetSocket& socket)
 {
     PeerNumbering& before = s_.peerNumbering;
@@ -583,6 +585,8 @@ void Exchange::meetPeer(NetSocket& socket)
         peer.span = before.span;
         peer.answered = before.answered;
         peer.everEchoed = before.everEchoed;
+        peer.echoes = before.echoes;
+        peer.echoed = before.echoed;
         peer.maybeFixed = before.fixedNumber ? before.fixedNumber : before.maybeFixed;
     }
     before = peer;

@@ -906,6 +906,16 @@ TEST_F(NetworkPath, RepliesOfEarlierConnectionsAndRepeatsOfTakenRepliesAreNeverT
              return Frames{k % 2 == 1 ? p.reply(k) : p.replyNumbered(k, 0)};
          },
          {}, kDoesNotEcho, 4},
+        // A peer that has echoed is held to its numbers over a new connection: a late frame
+        // numbered 0 is not taken there.
+        {"a peer that echoed sending a late reply numbered 0 over a new connection", 0x0100, 6,
+         [](int k) { return k != 3; },
+         [](const NumberingPeer& p, int k) {
+             if (k == 3)
+                 return Frames{};
+             return k == 4 ? Frames{p.replyNumbered(3, 0), p.reply(4)} : Frames{p.reply(k)};
+         },
+         {4}},
         // Once a peer has echoed, a number that a reply taken from it carried is never its new
         // fixed number: the frames could be that reply re-sent, and its value is not this request's.
         {"an echoing peer with duplicates that answers an answered request's number from request 9 on", 0x1230, 12,
