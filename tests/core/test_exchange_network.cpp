@@ -952,7 +952,9 @@ TEST_F(NetworkPath, DISABLED_PairingSoak)
         double drop;     // the connection drops before a request
         double late;     // a reply comes before the reply of one of the next 8 requests instead
         double silent;   // a request is never answered
-        double replay;   // the peer starts re-sending its last good frame for 1 to 10 requests
+        double replay;   // the peer starts re-sending its last good frame for 1 to 10 requests, from
+                         // its 6th request on (a replay of the very first reply of a peer that has
+                         // not yet echoed is taken: see docs/decisions/exchange.md)
         uint16_t first;  // the counter at the start
     };
     const Kind kinds[] = {
@@ -964,12 +966,13 @@ TEST_F(NetworkPath, DISABLED_PairingSoak)
         {"answering 0, dropping every ~3 requests", Numbers::Zero, 1.0 / 3, 0, 0.1, 0, 0xFF00},
         {"answering 0x1234, dropping every ~3 requests", Numbers::Fixed1234, 1.0 / 3, 0, 0.1, 0, 0x1200},
     };
-    std::mt19937 random(seed);
+    std::mt19937 random;
     const auto chance = [&random](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
     int totalWrong = 0;
     for (const bool udpPath : {false, true}) {
         shell().gbyCommType = udpPath ? 3 : 2;
         for (const Kind& kind : kinds) {
+            random.seed(seed * 1000 + unsigned(&kind - kinds) * 2 + (udpPath ? 1 : 0));  // each kind on its own
             NumberingPeer peer;
             struct State {
                 QHash<int, QList<int>> lateBefore;  // request -> held replies that come before its own
@@ -994,7 +997,7 @@ TEST_F(NetworkPath, DISABLED_PairingSoak)
                 };
                 for (int j : state->lateBefore.take(k))
                     f << frame(j);
-                if (state->replaying == 0 && state->lastGood > 0 && chance(kind.replay))
+                if (state->replaying == 0 && k > 5 && state->lastGood > 0 && chance(kind.replay))
                     state->replaying = 1 + int(random() % 10);
                 if (state->replaying > 0) {
                     --state->replaying;
