@@ -453,8 +453,10 @@ void Exchange::waitForReply(int32_t timeoutMs)
     // while it runs and True once it has run out or the reply is in.
     s_.gbTimeOut = false;
     if (isNetwork(type_) && s_.Winsock1) {
+        // Only the socket's signals change what the wait looks for: no pass for pending events
+        // before the wait blocks (one poll of the system per wait, not two).
         NetSocket* socket = s_.Winsock1.data();
-        waitUntil(timeoutMs, done,
+        waitForWake(timeoutMs, done,
                   {WakeOn(socket, &NetSocket::dataArrived), WakeOn(socket, &NetSocket::disconnected),
                    WakeOn(socket, &NetSocket::errorOccurred)});
     } else if (!isNetwork(type_) && s_.MSComm1) {

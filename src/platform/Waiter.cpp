@@ -102,6 +102,15 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initialize
     return Clock::instance().wait(std::max(timeoutMs, 0), done, wakeOn);
 }
 
+bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    if (!done || wakeOn.size() == 0 || timeoutMs <= 0 || Clock::instance().isVirtual())
+        return waitUntil(timeoutMs, done, wakeOn);
+    if (done())
+        return true;
+    return runEventLoop(qint64(timeoutMs) * nsPerMs, done, wakeOn) || done();
+}
+
 // ---- Clock
 
 Clock::~Clock()
