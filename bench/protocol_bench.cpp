@@ -17,8 +17,7 @@
 // one took a reply to an earlier request); processor time under 5 % of the elapsed time
 // wherever the exchange mostly waits (the pty cases). On loopback Modbus TCP a plain libmodbus
 // client reads the same registers from the same simulator, exchange for exchange in turn with
-// the program; the program's median may be at most 1.1 times libmodbus's, its processor time
-// per exchange at most 1.3 times libmodbus's. On the pty the reads alternate with a libmodbus
+// the program (the goals below). On the pty the reads alternate with a libmodbus
 // RTU client on the same line in the same way, and the program's median may be at most 1.05
 // times its (the wire figures are still shown); without libmodbus the wire target decides.
 //
