@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -18,8 +19,8 @@ Clock* installedClock = nullptr;
 constexpr qint64 nsPerMs = 1'000'000;
 
 // What one nesting level of real waits needs: the timer that wakes the dispatcher when the time
-// is up, and the object its wake connections hang on. Made once per level and kept, since
-// making and destroying them cost a blocking wait a third of its instructions.
+// is up, and the object its wake connections hang on. Made once per level and kept: making and
+// destroying them for every wait cost about a tenth of a blocking wait's instructions.
 struct WaitLevel {
     QObject context;
     QTimer timer;
@@ -67,7 +68,7 @@ public:
 
 private:
     WaitLevel* level_ = nullptr;
-    std::vector<QMetaObject::Connection> connections_;
+    QVarLengthArray<QMetaObject::Connection, 4> connections_;
 };
 
 // Runs events for budgetNs of real time, or until done() holds after a wake. Returns whether
