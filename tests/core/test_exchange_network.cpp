@@ -853,10 +853,11 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
 
 // Replies owed from two connections back and more, the connection dropping every few requests;
 // a peer re-sending its last good frame, over the same or a new connection; a peer echoing
-// half its replies; a peer that answers an answered request's number: a frame that carries the
-// number of a request sent to this peer, on any of its connections, is never taken for a later
-// request, nor one that repeats a reply already taken from a peer that has echoed. Peers that
-// never echo are still served across those reconnects.
+// half its replies; a peer that echoed sending a late frame numbered 0 over a new connection; a
+// peer that answers an answered request's number: a frame that carries the number of a request
+// sent to this peer, on any of its connections, is never taken for a later request, nor one
+// that repeats a reply already taken from a peer that has echoed, nor, once the peer has
+// echoed, one of another number. Peers that never echo are still served across reconnects.
 TEST_F(NetworkPath, RepliesOfEarlierConnectionsAndRepeatsOfTakenRepliesAreNeverTaken)
 {
     // The connection drops after each of `lengths` requests in turn (the exchange connects
