@@ -17,12 +17,20 @@
 // one took a reply to an earlier request); processor time under 5 % of the elapsed time
 // wherever the exchange mostly waits (the pty cases). On loopback Modbus TCP a plain libmodbus
 // client reads the same registers from the same simulator, exchange for exchange in turn with
-// the program; the program's median may be at most 1.1 times libmodbus's, its processor time
-// per exchange at most 1.3 times libmodbus's. On the pty the reads alternate with a libmodbus
+// the program (the goals below). On the pty the reads alternate with a libmodbus
 // RTU client on the same line in the same way, and the program's median may be at most 1.05
 // times its (the wire figures are still shown); without libmodbus the wire target decides.
 //
-// Usage: protocol_bench [--rounds N] [--only TEXT] [--each] [--sim-log FILE] [--devsim PATH]
+// The Modbus TCP targets are the project's goals: the program's median elapsed time at most
+// 1.0 times libmodbus's (as printed, two decimals), its processor time at most 1.2 times. A
+// ratio of medians moves with the machine, so they are judged over rounds: --tcp-rounds rounds
+// (default 9) of --tcp-exchanges exchanges each (default 1000), the program and libmodbus
+// taking turns exchange by exchange (the first to go changing from round to round); each round
+// gives its two ratios, and the median round's ratio is judged. Every figure is printed with
+// the machine's load average of the last minute, which says how far to trust it.
+//
+// Usage: protocol_bench [--rounds N] [--tcp-rounds N] [--tcp-exchanges N] [--only TEXT] [--each]
+//                       [--sim-log FILE] [--devsim PATH]
 
 #include "BenchSupport.h"
 #include "LibmodbusClient.h"
@@ -34,6 +42,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -68,10 +77,11 @@ struct Case {
     double tolerance = 1.10; // the elapsed median may exceed the target by this factor
 };
 
-// Modbus TCP on loopback against a plain libmodbus client in the same run: the program's median
-// elapsed time and its processor time per exchange may exceed libmodbus's by these factors.
-constexpr double kTimeRatioTarget = 1.1;
-constexpr double kCpuRatioTarget = 1.3;
+// Modbus TCP on loopback against a plain libmodbus client in the same run, the project's goals:
+// the program's median elapsed time at most libmodbus's, its processor time per exchange at most
+// 1.2 times libmodbus's (each the median of the rounds' ratios).
+constexpr double kTimeRatioTarget = 1.0;
+constexpr double kCpuRatioTarget = 1.2;
 // On the pty, against a libmodbus RTU client on the same line: the time the machine and the pty
 // add to the wire is the same for both, so the program's median may be at most 1.05 times its.
 constexpr double kSerialRatioTarget = 1.05;
@@ -106,6 +116,23 @@ struct Figures {
     double cpuMs = 0;
     int valid = 0;
 };
+
+// The machine's load average over the last minute (/proc/loadavg); -1 where unknown.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double load = file.readAll().split(' ').value(0).toDouble(&ok);
+    return ok ? load : -1;
+}
+
+QString loadText()
+{
+    const double load = loadAverage();
+    return load < 0 ? QStringLiteral("load unknown") : QStringLiteral("load %1").arg(load, 0, 'f', 1);
+}
 
 // Request and reply at 10 bits a byte: RTU 8 and 2n + 5 bytes; HART 14 and 2n + 12 (five
 // preamble bytes, delimiter, address, command, byte count, two status bytes, check byte).
@@ -206,15 +233,47 @@ Figures run(const Case &c)
 }
 
 // The program's exchanges and the libmodbus client's, one after the other, so that both meet
-// the same machine and the same simulator at the same time.
-std::pair<Figures, Figures> runAlternating(const Case &c, LibmodbusClient &baseline)
+// the same machine and the same simulator at the same time; libmodbusFirst changes who starts.
+std::pair<Figures, Figures> runAlternating(const Case &c, LibmodbusClient &baseline, bool libmodbusFirst = false)
 {
     std::pair<Figures, Figures> f;
     for (int round = -1; round < c.rounds; ++round) {
+        if (libmodbusFirst)
+            add(f.second, timed([&] { return baseline.readRegisters(1, 0, c.registers); }), round, "libmodbus ");
         add(f.first, ourExchange(c), round, "");
-        add(f.second, timed([&] { return baseline.readRegisters(1, 0, c.registers); }), round, "libmodbus ");
+        if (!libmodbusFirst)
+            add(f.second, timed([&] { return baseline.readRegisters(1, 0, c.registers); }), round, "libmodbus ");
     }
     return f;
+}
+
+// One round of a Modbus TCP case against libmodbus: its two ratios and the load it ran under.
+struct Round {
+    double timeRatio = 0;
+    double cpuRatio = 0;
+    double load = -1;
+    bool complete = false;
+};
+
+Round roundOf(const Figures &ours, const Figures &base, double load)
+{
+    Round r;
+    r.load = load;
+    const double baseMedian = percentile(base.elapsedMs, 0.5);
+    r.complete = base.valid == int(base.elapsedMs.size()) && ours.valid == int(ours.elapsedMs.size()) && baseMedian > 0
+                 && base.cpuMs > 0;
+    if (r.complete) {
+        r.timeRatio = percentile(ours.elapsedMs, 0.5) / baseMedian;
+        r.cpuRatio = (ours.cpuMs / double(ours.elapsedMs.size())) / (base.cpuMs / double(base.elapsedMs.size()));
+    }
+    return r;
+}
+
+void append(Figures &all, const Figures &f)
+{
+    all.elapsedMs.insert(all.elapsedMs.end(), f.elapsedMs.begin(), f.elapsedMs.end());
+    all.cpuMs += f.cpuMs;
+    all.valid += f.valid;
 }
 
 // With againstBaseline the wire figures are shown and the time target is libmodbus's
@@ -228,7 +287,7 @@ bool report(const Case &c, const Figures &f, const QString &portSettings, bool a
     const double cpuPerExchange = f.elapsedMs.empty() ? 0 : f.cpuMs / double(f.elapsedMs.size());
     const double cpuShare = total > 0 ? 100.0 * f.cpuMs / total : 0;
 
-    out() << QStringLiteral("%1\n").arg(c.name);
+    out() << QStringLiteral("%1 (%2)\n").arg(c.name, loadText());
     out() << QStringLiteral("  exchanges %1, valid replies %2\n").arg(f.elapsedMs.size()).arg(f.valid);
     out() << QStringLiteral("  elapsed   median %1 ms, p95 %2 ms, worst %3 ms\n")
                  .arg(median, 0, 'f', 3)
@@ -268,8 +327,49 @@ bool report(const Case &c, const Figures &f, const QString &portSettings, bool a
     return ok;
 }
 
-// The libmodbus figures of the same run and the program's ratios to them, against the targets.
-bool reportBaseline(const Figures &ours, const Figures &base)
+// The rounds' ratios and their medians, against the goals.
+bool reportRounds(const std::vector<Round> &rounds)
+{
+    std::vector<double> time;
+    std::vector<double> cpu;
+    std::vector<double> load;
+    for (const Round &r : rounds) {
+        if (!r.complete) {
+            out() << "  target    not checked: the libmodbus baseline did not complete\n" << Qt::endl;
+            return false;
+        }
+        time.push_back(r.timeRatio);
+        cpu.push_back(r.cpuRatio);
+        load.push_back(r.load);
+    }
+    if (rounds.empty())
+        return false;
+    QStringList each;
+    for (const Round &r : rounds)
+        each << QStringLiteral("%1/%2 (load %3)").arg(r.timeRatio, 0, 'f', 2).arg(r.cpuRatio, 0, 'f', 2).arg(r.load, 0, 'f', 1);
+    out() << QStringLiteral("  rounds    elapsed/cpu ratios to libmodbus: %1\n").arg(each.join(QStringLiteral(", ")));
+    const double timeRatio = percentile(time, 0.5);
+    const double cpuRatio = percentile(cpu, 0.5);
+    // Judged as printed: 1.004 shows as 1.00 and meets 1.0.
+    const bool timeOk = std::round(timeRatio * 100) <= std::round(kTimeRatioTarget * 100);
+    const bool cpuOk = std::round(cpuRatio * 100) <= std::round(kCpuRatioTarget * 100);
+    out() << QStringLiteral("  goal      elapsed <= %1 x libmodbus: median round %2 x %3; cpu <= %4 x libmodbus: median round "
+                            "%5 x %6 (%7 rounds, load %8-%9)\n")
+                 .arg(kTimeRatioTarget, 0, 'f', 1)
+                 .arg(timeRatio, 0, 'f', 2)
+                 .arg(timeOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                 .arg(kCpuRatioTarget, 0, 'f', 1)
+                 .arg(cpuRatio, 0, 'f', 2)
+                 .arg(cpuOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                 .arg(rounds.size())
+                 .arg(*std::min_element(load.begin(), load.end()), 0, 'f', 1)
+                 .arg(*std::max_element(load.begin(), load.end()), 0, 'f', 1)
+          << Qt::endl;
+    return timeOk && cpuOk;
+}
+
+// The libmodbus figures of the whole run.
+void reportBaseline(const Figures &ours, const Figures &base)
 {
     const double median = percentile(ours.elapsedMs, 0.5);
     const double baseMedian = percentile(base.elapsedMs, 0.5);
@@ -281,23 +381,10 @@ bool reportBaseline(const Figures &ours, const Figures &base)
                  .arg(baseMedian, 0, 'f', 3)
                  .arg(percentile(base.elapsedMs, 0.95), 0, 'f', 3)
                  .arg(baseCpu, 0, 'f', 3);
-    if (base.valid != int(base.elapsedMs.size()) || baseMedian <= 0 || baseCpu <= 0) {
-        out() << "  target    not checked: the libmodbus baseline did not complete\n" << Qt::endl;
-        return false;
-    }
-    const double timeRatio = median / baseMedian;
-    const double cpuRatio = cpu / baseCpu;
-    const bool timeOk = timeRatio <= kTimeRatioTarget;
-    const bool cpuOk = cpuRatio <= kCpuRatioTarget;
-    out() << QStringLiteral("  target    elapsed <= %1 x libmodbus: %2 x %3; cpu <= %4 x libmodbus: %5 x %6\n")
-                 .arg(kTimeRatioTarget, 0, 'f', 1)
-                 .arg(timeRatio, 0, 'f', 2)
-                 .arg(timeOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
-                 .arg(kCpuRatioTarget, 0, 'f', 1)
-                 .arg(cpuRatio, 0, 'f', 2)
-                 .arg(cpuOk ? QStringLiteral("met") : QStringLiteral("MISSED"))
-          << Qt::endl;
-    return timeOk && cpuOk;
+    if (baseMedian > 0 && baseCpu > 0)
+        out() << QStringLiteral("  all       elapsed %1 x libmodbus, cpu %2 x libmodbus over every exchange\n")
+                     .arg(median / baseMedian, 0, 'f', 2)
+                     .arg(cpu / baseCpu, 0, 'f', 2);
 }
 
 // The libmodbus RTU figures of the same pty and the program's median against them.
@@ -323,15 +410,19 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times register exchanges against the simulator."));
     parser.addHelpOption();
-    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Exchanges per case (default 40)."), QStringLiteral("N"), QStringLiteral("40"));
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Exchanges per pty and HART case (default 40)."), QStringLiteral("N"), QStringLiteral("40"));
+    const QCommandLineOption tcpRoundsOpt(QStringLiteral("tcp-rounds"), QStringLiteral("Rounds of each Modbus TCP case against libmodbus (default 9)."), QStringLiteral("N"), QStringLiteral("9"));
+    const QCommandLineOption tcpExchangesOpt(QStringLiteral("tcp-exchanges"), QStringLiteral("Exchanges of each side in a Modbus TCP round (default 1000)."), QStringLiteral("N"), QStringLiteral("1000"));
     const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Run only the cases whose name contains TEXT."), QStringLiteral("TEXT"));
     const QCommandLineOption eachOpt(QStringLiteral("each"), QStringLiteral("Also print every exchange's elapsed and processor time."));
     const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
-    parser.addOptions({roundsOpt, onlyOpt, eachOpt, simLogOpt, devsimOpt});
+    parser.addOptions({roundsOpt, tcpRoundsOpt, tcpExchangesOpt, onlyOpt, eachOpt, simLogOpt, devsimOpt});
     parser.process(app);
 
     const int rounds = std::max(1, parser.value(roundsOpt).toInt());
+    const int tcpRounds = std::max(1, parser.value(tcpRoundsOpt).toInt());
+    const int tcpExchanges = std::max(1, parser.value(tcpExchangesOpt).toInt());
     const QString only = parser.value(onlyOpt);
     g_each = parser.isSet(eachOpt);
     auto wanted = [&](const Case &c) { return only.isEmpty() || c.name.contains(only); };
@@ -343,7 +434,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    out() << "protocol_bench: QueryModBus against devsim, " << rounds << " exchanges per case\n" << Qt::endl;
+    out() << "protocol_bench: QueryModBus against devsim, " << rounds << " exchanges per pty and HART case, Modbus TCP "
+          << tcpRounds << " rounds of " << tcpExchanges << " (" << loadText() << ")\n" << Qt::endl;
     bool allMet = true;
 
     // Loopback Modbus TCP.
@@ -363,13 +455,24 @@ int main(int argc, char *argv[])
         else if (!withBaseline)
             out() << "libmodbus baseline missing: " << baseline.errorText() << "\n" << Qt::endl;
         for (int registers : {1, 100}) {
-            const Case c{QStringLiteral("Modbus TCP, loopback, read of %1 register(s)").arg(registers), 2, 0, registers, false, rounds * 5};
+            const Case c{QStringLiteral("Modbus TCP, loopback, read of %1 register(s)").arg(registers), 2, 0, registers, false,
+                         tcpExchanges};
             if (!wanted(c))
                 continue;
             if (withBaseline) {
-                const auto [ours, base] = runAlternating(c, baseline);
+                Figures ours;
+                Figures base;
+                std::vector<Round> each;
+                for (int round = 0; round < tcpRounds; ++round) {
+                    const double load = loadAverage();
+                    const auto [o, b] = runAlternating(c, baseline, round % 2 == 1);
+                    each.push_back(roundOf(o, b, load));
+                    append(ours, o);
+                    append(base, b);
+                }
                 allMet = report(c, ours, {}) && allMet;
-                allMet = reportBaseline(ours, base) && allMet;
+                reportBaseline(ours, base);
+                allMet = reportRounds(each) && allMet;
             } else {
                 allMet = report(c, run(c), {}) && allMet;
             }

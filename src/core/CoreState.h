@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,19 +42,23 @@ enum class ExchangeFailure {
 };
 
 // How the peer of the Modbus TCP or UDP connection in use numbers its replies, as far as its
-// replies have shown it; learnt anew on every connection (the rule is in Exchange.cpp).
+// replies have shown it. It carries on over every new connection to the same host and port
+// (numbers only count up), apart from what is said once a connection (the rule is in
+// Exchange.cpp).
 struct PeerNumbering {
     QPointer<NetSocket> socket;            // the connection that this is about: the socket
     quint64 connection = 0;                // and its NetSocket::connection()
     QString host;                          // the peer it reaches: numbering carries on over a
     quint16 port = 0;                      // new connection to the same peer
     // The requests whose numbers a frame may carry: the `span` numbers counted back from
-    // `last` (0 is never used), those sent on this connection and on the one before it to the
-    // same peer. Numbers count up, so a frame that carries one of them, other than the number
-    // of the request waiting, is the reply of an earlier request.
+    // `last` (0 is never used), every request sent to this peer on this connection and the ones
+    // before it (at most 65535). Numbers count up, so a frame that carries one of them, other
+    // than the number of the request waiting, is the reply of an earlier request.
     uint16_t last = 0;
     int span = 0;
-    int sentHere = 0;                      // requests sent on this connection (at most 65535)
+    // The numbers that replies taken from this peer have carried, on any of its connections.
+    std::bitset<65536> answered;
+    bool everEchoed = false;               // `echoes` held on this connection or an earlier one
     std::optional<uint16_t> echoed;        // the last number a valid reply echoed
     bool echoes = false;                   // valid replies echoed two different numbers
     std::optional<uint16_t> fixedNumber;   // carried by a valid reply to a request of another number
@@ -79,6 +84,9 @@ struct PeerNumbering {
         const int back = (int(last) - int(number) + 65535) % 65535;  // 0 skipped: 65535 numbers
         return back < span;
     }
+    // True when `number` may be a repeat of a reply already taken (a replay, a late duplicate):
+    // a reply of this peer carried it, and the peer has shown that it echoes.
+    bool repeatOfAnswered(uint16_t number) const { return everEchoed && answered.test(number); }
 };
 
 struct CoreState {

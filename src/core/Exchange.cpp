@@ -340,7 +340,6 @@ Exchange::Flow Exchange::sendNet()
     PeerNumbering& peer = s_.peerNumbering;
     peer.last = transactionId_;
     peer.span = std::min(peer.span + 1, 65535);
-    peer.sentHere = std::min(peer.sentHere + 1, 65535);
     QByteArray frame;
     frame.reserve(12);
     for (uint8_t b : s_.gbyTcpHeader)
@@ -454,8 +453,10 @@ void Exchange::waitForReply(int32_t timeoutMs)
     // while it runs and True once it has run out or the reply is in.
     s_.gbTimeOut = false;
     if (isNetwork(type_) && s_.Winsock1) {
+        // Only the socket's signals change what the wait looks for: no pass for pending events
+        // before the wait blocks (one poll of the system per wait, not two).
         NetSocket* socket = s_.Winsock1.data();
-        waitUntil(timeoutMs, done,
+        waitForWake(timeoutMs, done,
                   {WakeOn(socket, &NetSocket::dataArrived), WakeOn(socket, &NetSocket::disconnected),
                    WakeOn(socket, &NetSocket::errorOccurred)});
     } else if (!isNetwork(type_) && s_.MSComm1) {
@@ -525,21 +526,26 @@ Exchange::Flow Exchange::collect()
 // function, length, byte count or register) unless its number says it belongs to another
 // request, and learns from the replies it gets:
 // - Numbers count up and pass over 0. Until the peer has shown that it echoes, a frame that
-//   carries the number of an earlier request (of this connection, or of the one before it to
-//   the same peer, whose owed replies a gateway may send over the new one) is that request's
-//   late or repeated reply, not this one's, however many requests ago it was sent.
+//   carries the number of an earlier request (of this connection, or of any before it to the
+//   same peer, whose owed replies a gateway may send over a new one) is that request's late or
+//   repeated reply, not this one's, however many requests and connections ago it was sent.
 // - A frame of any other number that fits is taken, and its number is the peer's fixed one
 //   (the program log says so once a connection). 0 is never a request's number, so a peer that
 //   answers 0 is known from its first reply. A peer whose fixed number is that of an earlier
 //   request loses one exchange: when an exchange without a valid reply dropped frames of one
 //   number only, the next frame of that number is taken (and shows the peer's fixed number).
+//   Not so for a number that a reply already taken from a peer that has echoed carried: such a
+//   frame is that reply again (a replay of the last good frame, a late duplicate), and stays
+//   refused.
 // - Once valid replies have echoed two different numbers, the peer echoes: from then on a
 //   frame with any other number is not this request's reply, whatever its shape. A peer with a
 //   fixed number cannot show that.
 // - A peer that echoed may stop (a proxy that reconnects upstream behind the same connection):
 //   after kStoppedEchoingAfter exchanges in a row without their reply, each of which got
 //   frames that fit it in all but the number, all of one number, it is served as a peer with
-//   that fixed number, and the program log and panel 1 say so once a connection.
+//   that fixed number, and the program log and panel 1 say so once a connection. A number that
+//   a reply taken from the peer carried never counts: a peer re-sending its last good frame
+//   looks the same for as long as it goes on.
 bool Exchange::notThisRequests(uint16_t transaction) const
 {
     if (transaction == transactionId_)
@@ -560,8 +566,12 @@ void Exchange::dropped(const QByteArray& frame)
         droppedFits_.append(MakeWord(byteAt(frame, 0), byteAt(frame, 1)));
 }
 
-// What was learnt of a peer holds for its connection only; which numbers were sent carries on
-// over a new connection to the same peer, and so does the fixed number it was known to use.
+// What the peer has shown of its numbering carries on over every new connection to the same
+// host and port: which numbers were sent to it and which its replies carried, whether it echoes
+// (a peer that no longer does on the new connection is served after kStoppedEchoingAfter
+// exchanges, as on the same connection) and the fixed number it was known to use. So a late
+// reply owed on any earlier connection is still known for what it is, and a peer that echoes
+// gets no frame of another number taken on a new connection either.
 void Exchange::meetPeer(NetSocket& socket)
 {
     PeerNumbering& before = s_.peerNumbering;
@@ -574,7 +584,11 @@ void Exchange::meetPeer(NetSocket& socket)
     peer.port = socket.remotePort();
     if (before.socket == &socket && before.host == peer.host && before.port == peer.port) {
         peer.last = before.last;
-        peer.span = before.sentHere > 0 ? before.sentHere : before.span;
+        peer.span = before.span;
+        peer.answered = before.answered;
+        peer.everEchoed = before.everEchoed;
+        peer.echoes = before.echoes;
+        peer.echoed = before.echoed;
         peer.maybeFixed = before.fixedNumber ? before.fixedNumber : before.maybeFixed;
     }
     before = peer;
@@ -626,8 +640,10 @@ void Exchange::learnNumbering()
     peer.foreignNumber.reset();
     peer.foreignExchanges = 0;
     const uint16_t number = MakeWord(byteAt(s_.gvRxRaw, 0), byteAt(s_.gvRxRaw, 1));
+    peer.answered.set(number);
     if (number == transactionId_) {
         peer.echoes = peer.echoes || (peer.echoed && *peer.echoed != number);
+        peer.everEchoed = peer.everEchoed || peer.echoes;
         peer.echoed = number;
         return;
     }
@@ -643,19 +659,21 @@ void Exchange::learnNumbering()
 }
 
 // An exchange without a valid reply: the frames it dropped that fitted the request in all but
-// their number may carry the peer's fixed number.
+// their number may carry the peer's fixed number, unless that number is one a reply already
+// taken carried (the frames repeat that reply).
 void Exchange::learnNoReply(PeerNumbering& peer)
 {
     if (droppedFits_.isEmpty())
         return;  // silence says nothing of the numbering
     const uint16_t number = droppedFits_.first();
     const bool oneNumber = droppedFits_.count(number) == droppedFits_.size();
+    const bool fixedLike = oneNumber && !peer.repeatOfAnswered(number);
     if (!peer.echoes) {
-        if (oneNumber)
+        if (fixedLike)
             peer.maybeFixed = number;
         return;
     }
-    if (!oneNumber) {
+    if (!fixedLike) {
         peer.foreignNumber.reset();
         peer.foreignExchanges = 0;
         return;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -17,6 +18,59 @@ Clock* installedClock = nullptr;
 
 constexpr qint64 nsPerMs = 1'000'000;
 
+// What one nesting level of real waits needs: the timer that wakes the dispatcher when the time
+// is up, and the object its wake connections hang on. Made once per level and kept: making and
+// destroying them for every wait cost about a tenth of a blocking wait's instructions.
+struct WaitLevel {
+    QObject context;
+    QTimer timer;
+    WaitLevel()
+    {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+    }
+};
+
+// The levels of the waits running now on this thread, outermost first; index = nesting depth.
+// Kept for the life of the process (never destroyed, so that no timer outlives the application
+// object); each thread that waits has its own, so its timers belong to it.
+std::vector<WaitLevel*>& waitLevels()
+{
+    thread_local auto* levels = new std::vector<WaitLevel*>;
+    return *levels;
+}
+thread_local int waitDepth = 0;
+
+// Takes the level of the next wait for as long as it lives: its connections are undone and its
+// timer stopped when the wait ends, whichever way it ends.
+class LevelOfWait {
+public:
+    LevelOfWait()
+    {
+        std::vector<WaitLevel*>& levels = waitLevels();
+        if (int(levels.size()) <= waitDepth)
+            levels.push_back(new WaitLevel);
+        level_ = levels[size_t(waitDepth++)];
+    }
+    ~LevelOfWait()
+    {
+        for (const QMetaObject::Connection& c : connections_)
+            QObject::disconnect(c);
+        level_->timer.stop();
+        --waitDepth;
+    }
+    LevelOfWait(const LevelOfWait&) = delete;
+    LevelOfWait& operator=(const LevelOfWait&) = delete;
+
+    QObject* context() const { return &level_->context; }
+    QTimer& timer() const { return level_->timer; }
+    void keep(QMetaObject::Connection c) { connections_.push_back(std::move(c)); }
+
+private:
+    WaitLevel* level_ = nullptr;
+    QVarLengthArray<QMetaObject::Connection, 4> connections_;
+};
+
 // Runs events for budgetNs of real time, or until done() holds after a wake. Returns whether
 // done() was seen to hold.
 //
@@ -29,17 +83,14 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initi
     QElapsedTimer elapsed;
     elapsed.start();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    QObject context;  // ends the wake connections with the wait
-    QTimer timer;     // wakes the dispatcher when the time is up
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
+    LevelOfWait level;  // its timer wakes the dispatcher when the time is up
     bool met = false;
     if (done) {
         for (const WakeOn& wake : wakeOn) {
-            wake.connect(&context, [&] {
+            level.keep(wake.connect(level.context(), [&] {
                 if (!met && done())
                     met = true;
-            });
+            }));
         }
     }
     // A timer may fire a little early and a nested wait may return late: loop on real time.
@@ -52,7 +103,7 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initi
             break;
         }
         const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;
-        timer.start(int(std::min<qint64>(leftMs, std::numeric_limits<int>::max())));
+        level.timer().start(int(std::min<qint64>(leftMs, std::numeric_limits<int>::max())));
         dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
     }
     return met;
@@ -100,6 +151,15 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initialize
         return false;
     }
     return Clock::instance().wait(std::max(timeoutMs, 0), done, wakeOn);
+}
+
+bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    if (!done || wakeOn.size() == 0 || timeoutMs <= 0 || Clock::instance().isVirtual())
+        return waitUntil(timeoutMs, done, wakeOn);
+    if (done())
+        return true;
+    return runEventLoop(qint64(timeoutMs) * nsPerMs, done, wakeOn) || done();
 }
 
 // ---- Clock

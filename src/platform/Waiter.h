@@ -66,6 +66,13 @@ void WaitMs(int ms);
 // done() is tested at the start, after each wakeOn signal and at the end; it is not polled.
 bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn = {});
 
+// waitUntil for a condition that only the wakeOn signals can change (a socket's data, its
+// disconnection or error): under the real clock the wait goes straight into its event loop,
+// without first running a pass for what is already pending, so a wait that blocks polls the
+// system once, not twice. Anything pending is still served by the wait's first pass. Under a
+// virtual clock, without wake signals or with no time to wait, it is waitUntil.
+bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn);
+
 // The time source of waits and ClockTimers. Install a clock for a test with setInstance and put
 // the previous one back at the end (tests/support has a scoped helper).
 class Clock : public QObject {

@@ -11,13 +11,16 @@
 #include "udpfrontend.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include <functional>
+#include <cstdio>
 #include <memory>
+#include <random>
 
 using namespace vz;
 using vz::sim::Fault;
@@ -62,6 +65,9 @@ protected:
     }
 
     QStringList wire() const { return test::wireFrames(sim.log()); }
+
+    struct NumberingCase;
+    void expectOwnRepliesOnly(const QList<NumberingCase>& cases);
 
     test::ScopedVirtualClock clock;
     test::ScopedConnection connection;
@@ -570,6 +576,8 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
          {{true, 0, "00 00 00 00 00 03 01 83 02"}, {true, -1}, {true, -1}}},
         {"00 00 00 00 00 05 01 03 02 00 0A", "after the first request was given up", 0,
          {{false, 0}, {true, -1}, {true, -1}, {true, -1}}},
+        {"12 34 00 00 00 05 01 03 02 00 0A", "the counter one past its number", 0x1235,
+         {{true, -1}, {true, -1}, {true, -1}}},
         {"12 34 00 00 00 05 01 03 02 00 0A", "the requests passing its number", 0x1232,
          {{true, -1}, {true, -1}, {true, -1}, {true, -1}, {true, -1}}},
         {"12 34 00 00 00 05 01 03 02 00 0A", "the first request carrying its number", 0x1234,
@@ -616,12 +624,73 @@ TEST_F(NetworkPath, APeerThatAnswersWithOneFixedNumberKeepsWorking)
     shell().programLog = nullptr;
 }
 
-// Peers that echo transaction numbers but also send replies of other requests (duplicates, late
-// replies after an outage, replies owed on the connection before), peers that put one fixed
-// number on every reply, and peers that stop echoing: each read takes its own reply or none,
-// never another request's, and every read that the case serves gets its own value. Every case
-// starts on a new connection, with the counter where the case says (0: the program's start).
-TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
+namespace {
+
+using Frames = QList<QByteArray>;
+
+bool always(int)
+{
+    return true;
+}
+
+// Every reply duplicated, the copy coming before the next reply.
+Frames duplicated(const NumberingPeer& p, int k)
+{
+    return k > 1 ? Frames{p.reply(k - 1), p.reply(k)} : Frames{p.reply(k)};
+}
+
+// Requests 1 to n unanswered; from request n + 1 on each reply comes after one of the replies
+// owed (a backlog worked off), or after all of them at once.
+NumberingPeer::Script outage(int n, bool atOnce)
+{
+    return [n, atOnce](const NumberingPeer& p, int k) {
+        Frames f;
+        if (k <= n)
+            return f;
+        if (atOnce && k == n + 1) {
+            for (int j = 1; j <= n; ++j)
+                f << p.reply(j);
+        }
+        if (!atOnce && k - n <= n)
+            f << p.reply(k - n);
+        f << p.reply(k);
+        return f;
+    };
+}
+
+// One fixed number on every reply, from request `from` on; every `silentEvery`-th request is
+// not answered (0: all are).
+NumberingPeer::Script fixedNumber(uint16_t number, int from, int silentEvery)
+{
+    return [=](const NumberingPeer& p, int k) {
+        if (silentEvery && k % silentEvery == 0)
+            return Frames{};
+        return Frames{k < from ? p.reply(k) : p.replyNumbered(k, number)};
+    };
+}
+
+const char* const kDoesNotEcho = " does not echo transaction numbers";
+const char* const kStopped = " no longer echoes transaction numbers";
+
+// How a case of expectOwnRepliesOnly goes: a peer met anew, as after the program's start, on a
+// new connection, with the counter at `first` (0: the program's start) at its first request.
+struct NetworkPath::NumberingCase {
+    const char* what;
+    uint16_t first;
+    int reads;
+    std::function<bool(int)> served;  // request k gets its own value
+    NumberingPeer::Script script;
+    QList<int> dropBefore = {};   // the connection drops before these requests
+    const char* told = nullptr;   // said on the program log (and panel 1 for kStopped)
+    int droppedFrom = 1000;       // from this read on, reads not served get frames to drop: they
+                                  // wait long enough to see them (the others need not wait long)
+    int toldLines = 1;            // lines saying `told`: one a connection
+};
+
+// Each case over TCP and over UDP: a peer answering its k-th request with value k, so that a
+// value taken from another request's reply shows. Each read takes its own reply or none, never
+// another request's, and every read that the case serves gets its own value.
+void NetworkPath::expectOwnRepliesOnly(const QList<NumberingCase>& cases)
 {
     struct Log : ProgramLogSink {
         bool isOpen() const override { return true; }
@@ -630,51 +699,61 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
     } log;
     shell().programLog = &log;
     NumberingPeer peer;
-    using Frames = QList<QByteArray>;
-    const auto always = [](int) { return true; };
-    // Every reply duplicated, the copy coming before the next reply.
-    const NumberingPeer::Script duplicated = [](const NumberingPeer& p, int k) {
-        return k > 1 ? Frames{p.reply(k - 1), p.reply(k)} : Frames{p.reply(k)};
-    };
-    // Requests 1 to n unanswered; from request n + 1 on each reply comes after one of the
-    // replies owed (a backlog worked off), or after all of them at once.
-    const auto outage = [](int n, bool atOnce) -> NumberingPeer::Script {
-        return [n, atOnce](const NumberingPeer& p, int k) {
-            Frames f;
-            if (k <= n)
-                return f;
-            if (atOnce && k == n + 1) {
-                for (int j = 1; j <= n; ++j)
-                    f << p.reply(j);
+    for (const bool udpPath : {false, true}) {
+        SCOPED_TRACE(udpPath ? "UDP" : "TCP");
+        shell().gbyCommType = udpPath ? 3 : 2;
+        for (const NumberingCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            socket.close();
+            ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
+                                      udpPath ? peer.udp.localPort() : peer.tcp.serverPort()));
+            core().peerNumbering = {};  // a peer met anew, as after the program's start
+            peer.numbers.clear();
+            peer.script = c.script;
+            log.lines.clear();
+            status.clear();
+            core().nextTransactionId = c.first;
+            int wrong = 0;
+            int right = 0;
+            int expected = 0;
+            for (int k = 1; k <= c.reads; ++k) {
+                if (c.dropBefore.contains(k))
+                    socket.close();  // the exchange connects again before it sends
+                // A reply that comes is in at once; a wait that no reply ends need not be long.
+                clock.setRealGraceMs(c.served(k) ? 2000 : k >= c.droppedFrom ? 300 : 20);
+                expected += c.served(k) ? 1 : 0;
+                if (!ReadRegisters(1, 100, 1))
+                    continue;
+                const int value = uint8_t(core().gbyRxBuf[3]) * 256 + uint8_t(core().gbyRxBuf[4]);
+                ++(value == k ? right : wrong);
             }
-            if (!atOnce && k - n <= n)
-                f << p.reply(k - n);
-            f << p.reply(k);
-            return f;
-        };
-    };
-    // One fixed number on every reply, from request `from` on; every `silentEvery`-th
-    // request is not answered (0: all are).
-    const auto fixedNumber = [](uint16_t number, int from, int silentEvery) -> NumberingPeer::Script {
-        return [=](const NumberingPeer& p, int k) {
-            if (silentEvery && k % silentEvery == 0)
-                return Frames{};
-            return Frames{k < from ? p.reply(k) : p.replyNumbered(k, number)};
-        };
-    };
-    const char* doesNotEcho = " does not echo transaction numbers";
-    const char* stopped = " no longer echoes transaction numbers";
-    struct Case {
-        const char* what;
-        uint16_t first;  // the counter at the case's start
-        int reads;
-        std::function<bool(int)> served;  // request k gets its own value
-        NumberingPeer::Script script;
-        QList<int> dropBefore = {};   // the connection drops before these requests
-        const char* told = nullptr;   // said once on the program log (and panel 1 for `stopped`)
-        int droppedFrom = 1000;       // from this read on, reads not served get frames to drop: they
-                                      // wait long enough to see them (the others need not wait long)
-    } cases[] = {
+            EXPECT_EQ(wrong, 0) << "values taken from the replies to other requests";
+            EXPECT_EQ(right, expected) << "every read the case serves gets its own value";
+            EXPECT_FALSE(peer.numbers.contains(bytes("00 00"))) << "no request carries 0";
+            const QStringList told = c.told ? log.lines.filter(QString::fromLatin1(c.told)) : QStringList();
+            EXPECT_EQ(log.lines.size(), c.told ? c.toldLines : 0) << log.lines.join('\n').toStdString();
+            EXPECT_EQ(told.size(), c.told ? c.toldLines : 0);
+            if (c.told == kStopped) {
+                const QString line = told.value(0);
+                EXPECT_TRUE(line.startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"))
+                    << line.toStdString();
+                EXPECT_EQ(status.history(kPanelStatus).filter(kStopped), QStringList{line}) << "said once on panel 1";
+            }
+        }
+    }
+    shell().programLog = nullptr;
+}
+
+}  // namespace
+
+// Peers that echo transaction numbers but also send replies of other requests (duplicates, late
+// replies after an outage, replies owed on the connection before), peers that put one fixed
+// number on every reply, and peers that stop echoing: each read takes its own reply or none,
+// never another request's, and every read that the case serves gets its own value. Every case
+// starts on a new connection, with the counter where the case says (0: the program's start).
+TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
+{
+    expectOwnRepliesOnly({
         {"every reply duplicated, the copy coming before the next reply", 0x0100, 24, always, duplicated},
         {"a gateway's exception 0B, its real reply forwarded with the next one", 0x0100, 24,
          [](int k) { return k % 4 != 1; },
@@ -741,12 +820,12 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
         {"the program's first requests, every reply duplicated", 0, 12, always, duplicated},
         {"the counter coming round past 65535, every reply duplicated", 0xFFFF, 12, always, duplicated},
         {"a peer answering 0 from the program's first request on", 0, 20, [](int k) { return k % 5 != 0; },
-         fixedNumber(0, 1, 5), {}, doesNotEcho},
-        {"a peer answering 0 across 65535", 0xFFFE, 12, always, fixedNumber(0, 1, 0), {}, doesNotEcho},
+         fixedNumber(0, 1, 5), {}, kDoesNotEcho},
+        {"a peer answering 0 across 65535", 0xFFFE, 12, always, fixedNumber(0, 1, 0), {}, kDoesNotEcho},
         {"a peer answering 0x1234, the requests passing its number", 0x1230, 20, [](int k) { return k % 5 != 0; },
-         fixedNumber(0x1234, 1, 5), {}, doesNotEcho},
+         fixedNumber(0x1234, 1, 5), {}, kDoesNotEcho},
         {"a peer answering 0x1234, the first request carrying it", 0x1234, 10, [](int k) { return k != 2; },
-         fixedNumber(0x1234, 1, 0), {}, doesNotEcho, 1},
+         fixedNumber(0x1234, 1, 0), {}, kDoesNotEcho, 1},
         {"an echoing peer's owed replies, one in each of 6 exchanges that get none of their own", 0x0100, 24,
          [](int k) { return k < 5 || k >= 17; },
          [](const NumberingPeer& p, int k) {
@@ -756,57 +835,206 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
          },
          {}, nullptr, 11},
         {"an echoing peer that answers 0 from request 7 on", 0x0100, 20, [](int k) { return k <= 6 || k >= 10; },
-         fixedNumber(0, 7, 0), {}, stopped, 7},
-        {"an echoing peer with duplicates that answers an earlier request's number from request 9 on", 0x1230, 20,
-         [](int k) { return k <= 8 || k >= 12; },
+         fixedNumber(0, 7, 0), {}, kStopped, 7},
+        // Before the peer has echoed: frames of two earlier numbers in one exchange are late
+        // replies, not one fixed number, so a third copy of one of them is still refused.
+        {"requests 1 and 2 unanswered, request 3 getting only their replies, request 4 reply 1 and its own", 0x0100,
+         8, [](int k) { return k >= 4; },
+         [](const NumberingPeer& p, int k) {
+             if (k <= 2)
+                 return Frames{};
+             if (k == 3)
+                 return Frames{p.reply(1), p.reply(2)};
+             return k == 4 ? Frames{p.reply(1), p.reply(4)} : Frames{p.reply(k)};
+         },
+         {}, nullptr, 3},
+    });
+}
+
+// Replies owed from two connections back and more, the connection dropping every few requests;
+// a peer re-sending its last good frame, over the same or a new connection; a peer echoing
+// half its replies; a peer that echoed sending a late frame numbered 0 over a new connection; a
+// peer that answers an answered request's number: a frame that carries the number of a request
+// sent to this peer, on any of its connections, is never taken for a later request, nor one
+// that repeats a reply already taken from a peer that has echoed, nor, once the peer has
+// echoed, one of another number. Peers that never echo are still served across reconnects.
+TEST_F(NetworkPath, RepliesOfEarlierConnectionsAndRepeatsOfTakenRepliesAreNeverTaken)
+{
+    // The connection drops after each of `lengths` requests in turn (the exchange connects
+    // again before the next request). The reply to the first request of each connection is held
+    // back and comes before the reply to the second request of the connection after the next
+    // one, before that connection has shown that the peer echoes: a reply owed from two
+    // connections back (three when the next one had a single request).
+    const auto reconnecting = [](const char* what, QList<int> lengths, int reads) {
+        QList<int> starts{1};
+        for (int i = 0; starts.last() <= reads; ++i)
+            starts << starts.last() + lengths[i % lengths.size()];
+        QHash<int, int> lateAt;  // held request -> the request before whose reply it comes
+        for (qsizetype i = 0; i + 2 < starts.size(); ++i)
+            lateAt[starts[i]] = starts[i + 2] + 1;
+        const NumberingPeer::Script script = [lateAt](const NumberingPeer& p, int k) {
+            Frames f;
+            for (auto it = lateAt.begin(); it != lateAt.end(); ++it) {
+                if (it.value() == k)
+                    f << p.reply(it.key());
+            }
+            if (!lateAt.contains(k))
+                f << p.reply(k);
+            return f;
+        };
+        return NumberingCase{what, 0x0100, reads, [lateAt](int k) { return !lateAt.contains(k); }, script,
+                             starts.mid(1)};
+    };
+    expectOwnRepliesOnly({
+        // Late replies owed from two connections back, the connection dropping every few requests.
+        reconnecting("the connection dropping after 3, 1, 2 requests in turn", {3, 1, 2}, 30),
+        reconnecting("the connection dropping after 8, 5, 11 requests in turn", {8, 5, 11}, 50),
+        reconnecting("the connection dropping after 30, 20, 40 requests in turn", {30, 20, 40}, 100),
+        // A peer re-sending its last good frame: every copy carries an answered request's number.
+        {"an echoing peer re-sending its last good frame from request 5 on", 0x0100, 8, [](int k) { return k <= 4; },
+         [](const NumberingPeer& p, int k) { return Frames{p.reply(std::min(k, 4))}; }, {}, nullptr, 5},
+        {"an echoing peer re-sending its last good frame over a new connection", 0x0100, 5,
+         [](int k) { return k <= 3; },
+         [](const NumberingPeer& p, int k) { return Frames{p.reply(std::min(k, 3))}; }, {4}, nullptr, 4},
+        // Every other reply echoed, 0 on the others; from request 4 on only the 0-numbered
+        // replies come, each one request late. A reply numbered 0 was taken from this peer, so
+        // frames numbered 0 are not taken for a peer that stopped echoing once it has echoed.
+        {"a peer echoing every other reply and putting 0 on the others, which then come late", 0x0100, 7,
+         [](int k) { return k <= 3; },
+         [](const NumberingPeer& p, int k) {
+             if (k >= 4)
+                 return Frames{p.replyNumbered(k - 1, 0)};
+             return Frames{k % 2 == 1 ? p.reply(k) : p.replyNumbered(k, 0)};
+         },
+         {}, kDoesNotEcho, 4},
+        // A peer that has echoed is held to its numbers over a new connection: a late frame
+        // numbered 0 is not taken there.
+        {"a peer that echoed sending a late reply numbered 0 over a new connection", 0x0100, 6,
+         [](int k) { return k != 3; },
+         [](const NumberingPeer& p, int k) {
+             if (k == 3)
+                 return Frames{};
+             return k == 4 ? Frames{p.replyNumbered(3, 0), p.reply(4)} : Frames{p.reply(k)};
+         },
+         {4}},
+        // Once a peer has echoed, a number that a reply taken from it carried is never its new
+        // fixed number: the frames could be that reply re-sent, and its value is not this request's.
+        {"an echoing peer with duplicates that answers an answered request's number from request 9 on", 0x1230, 12,
+         [](int k) { return k <= 8; },
          [](const NumberingPeer& p, int k) {
              if (k >= 9)
                  return Frames{p.replyNumbered(k, 0x1234)};
              return k > 1 ? Frames{p.reply(k - 1), p.reply(k)} : Frames{p.reply(k)};
          },
-         {}, stopped, 9},
+         {}, nullptr, 9},
+        // Peers that never echo, served over connections that drop every few requests.
+        {"a peer answering 0, the connection dropping every 3 requests", 0x0100, 12, always, fixedNumber(0, 1, 0),
+         {4, 7, 10}, kDoesNotEcho, 1000, 4},
+        {"a peer answering 0x1234 from the first request carrying it, the connection dropping every 3 requests",
+         0x1234, 12, [](int k) { return k != 2; }, fixedNumber(0x1234, 1, 0), {4, 7, 10}, kDoesNotEcho, 2, 4},
+    });
+}
+
+// Run by hand, not in the suite (it takes minutes): random peers of the kinds above over many
+// exchanges each, printing for each kind the reads served and the values taken from the replies
+// to other requests, which must stay 0. VZ_PAIRING_SOAK sets the exchanges per kind (default
+// 400), VZ_PAIRING_SEED the random seed.
+//   build/bin/core_e2e_tests --gtest_also_run_disabled_tests --gtest_filter='*PairingSoak*'
+TEST_F(NetworkPath, DISABLED_PairingSoak)
+{
+    const int exchanges = qEnvironmentVariableIsSet("VZ_PAIRING_SOAK") ? qEnvironmentVariableIntValue("VZ_PAIRING_SOAK")
+                                                                       : 400;
+    const unsigned seed = qEnvironmentVariableIsSet("VZ_PAIRING_SEED") ? qEnvironmentVariableIntValue("VZ_PAIRING_SEED")
+                                                                       : 1;
+    enum class Numbers { Echo, HalfZero, Zero, Fixed1234 };
+    struct Kind {
+        const char* what;
+        Numbers numbers;
+        double drop;     // the connection drops before a request
+        double late;     // a reply comes before the reply of one of the next 8 requests instead
+        double silent;   // a request is never answered
+        double replay;   // the peer starts re-sending its last good frame for 1 to 10 requests, from
+                         // its 6th request on (a replay of the very first reply of a peer that has
+                         // not yet echoed is taken: see docs/decisions/exchange.md)
+        uint16_t first;  // the counter at the start
     };
+    const Kind kinds[] = {
+        {"echoing, dropping every ~3 requests, late replies", Numbers::Echo, 1.0 / 3, 0.2, 0.05, 0, 0x0100},
+        {"echoing, dropping every ~8 requests, late replies", Numbers::Echo, 1.0 / 8, 0.2, 0.05, 0, 0x0100},
+        {"echoing, dropping every ~30 requests, late replies", Numbers::Echo, 1.0 / 30, 0.2, 0.05, 0, 0x0100},
+        {"echoing, re-sending its last good frame at times", Numbers::Echo, 1.0 / 20, 0.05, 0.02, 0.05, 0x0100},
+        {"echoing half its replies, 0 on the others", Numbers::HalfZero, 1.0 / 20, 0.1, 0.05, 0, 0x0100},
+        {"answering 0, dropping every ~3 requests", Numbers::Zero, 1.0 / 3, 0, 0.1, 0, 0xFF00},
+        {"answering 0x1234, dropping every ~3 requests", Numbers::Fixed1234, 1.0 / 3, 0, 0.1, 0, 0x1200},
+    };
+    std::mt19937 random;
+    const auto chance = [&random](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+    int totalWrong = 0;
     for (const bool udpPath : {false, true}) {
-        SCOPED_TRACE(udpPath ? "UDP" : "TCP");
         shell().gbyCommType = udpPath ? 3 : 2;
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
+        for (const Kind& kind : kinds) {
+            random.seed(seed * 1000 + unsigned(&kind - kinds) * 2 + (udpPath ? 1 : 0));  // each kind on its own
+            NumberingPeer peer;
+            struct State {
+                QHash<int, QList<int>> lateBefore;  // request -> held replies that come before its own
+                int lastGood = 0;
+                int replaying = 0;
+            };
+            auto state = std::make_shared<State>();
+            peer.script = [&, state](const NumberingPeer& p, int k) {
+                QList<QByteArray> f;
+                const auto frame = [&](int j) {
+                    switch (kind.numbers) {
+                    case Numbers::Echo:
+                        return p.reply(j);
+                    case Numbers::HalfZero:
+                        return chance(0.5) ? p.reply(j) : p.replyNumbered(j, 0);
+                    case Numbers::Zero:
+                        return p.replyNumbered(j, 0);
+                    case Numbers::Fixed1234:
+                        break;
+                    }
+                    return p.replyNumbered(j, 0x1234);
+                };
+                for (int j : state->lateBefore.take(k))
+                    f << frame(j);
+                if (state->replaying == 0 && k > 5 && state->lastGood > 0 && chance(kind.replay))
+                    state->replaying = 1 + int(random() % 10);
+                if (state->replaying > 0) {
+                    --state->replaying;
+                    f << frame(state->lastGood);
+                } else if (chance(kind.silent)) {
+                } else if (chance(kind.late)) {
+                    state->lateBefore[k + 1 + int(random() % 8)] << k;
+                } else {
+                    f << frame(k);
+                    state->lastGood = k;
+                }
+                return f;
+            };
             socket.close();
             ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
                                       udpPath ? peer.udp.localPort() : peer.tcp.serverPort()));
-            core().peerNumbering = {};  // a peer met anew, as after the program's start
-            peer.numbers.clear();
-            peer.script = c.script;
-            log.lines.clear();
-            status.clear();
-            core().nextTransactionId = c.first;
+            core().peerNumbering = {};
+            core().nextTransactionId = kind.first;
+            // A reply on time is in within the grace; a fixed-number peer's reply that came only
+            // during the next exchange would be taken there, as nothing tells it from that one's.
+            clock.setRealGraceMs(kind.numbers == Numbers::Zero || kind.numbers == Numbers::Fixed1234 ? 200 : 50);
             int wrong = 0;
-            int right = 0;
-            int expected = 0;
-            for (int k = 1; k <= c.reads; ++k) {
-                if (c.dropBefore.contains(k))
+            int served = 0;
+            for (int k = 1; k <= exchanges; ++k) {
+                if (chance(kind.drop))
                     socket.close();  // the exchange connects again before it sends
-                // A reply that comes is in at once; a wait that no reply ends need not be long.
-                clock.setRealGraceMs(c.served(k) ? 2000 : k >= c.droppedFrom ? 300 : 20);
-                expected += c.served(k) ? 1 : 0;
                 if (!ReadRegisters(1, 100, 1))
                     continue;
                 const int value = uint8_t(core().gbyRxBuf[3]) * 256 + uint8_t(core().gbyRxBuf[4]);
-                ++(value == k ? right : wrong);
+                ++(value == (k & 0xFFFF) ? served : wrong);
             }
-            EXPECT_EQ(wrong, 0) << "values taken from the replies to other requests";
-            EXPECT_EQ(right, expected) << "every read the case serves gets its own value";
-            EXPECT_FALSE(peer.numbers.contains(bytes("00 00"))) << "no request carries 0";
-            const QStringList told = c.told ? log.lines.filter(QString::fromLatin1(c.told)) : QStringList();
-            EXPECT_EQ(log.lines.size(), c.told ? 1 : 0) << log.lines.join('\n').toStdString();
-            EXPECT_EQ(told.size(), c.told ? 1 : 0);
-            if (c.told == stopped) {
-                const QString line = told.value(0);
-                EXPECT_TRUE(line.startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"))
-                    << line.toStdString();
-                EXPECT_EQ(status.history(kPanelStatus).filter(stopped), QStringList{line}) << "said once on panel 1";
-            }
+            std::printf("%s %-52s exchanges %d, served %d, wrong %d\n", udpPath ? "UDP" : "TCP", kind.what, exchanges,
+                        served, wrong);
+            std::fflush(stdout);
+            totalWrong += wrong;
         }
     }
-    shell().programLog = nullptr;
+    EXPECT_EQ(totalWrong, 0) << "values taken from the replies to other requests";
 }

@@ -93,6 +93,31 @@ TEST(RealClockWait, WaitUntilTestsOnEachWakeAndReturnsOnceTheConditionHolds)
     EXPECT_GE(real.elapsed(), 80);
 }
 
+// The network exchange's wait: no pass before it blocks, yet a wake already due (a timer that
+// is due at once, as a reply already in would be) is served by its first pass and ends it long
+// before its time; a condition that holds at the start ends it at once; one that never holds
+// lasts the whole time.
+TEST(RealClockWait, WaitForWakeEndsOnAWakeAlreadyDueAndLastsItsTimeWithout)
+{
+    QTimer due;
+    due.setSingleShot(true);
+    bool fired = false;
+    QObject::connect(&due, &QTimer::timeout, [&] { fired = true; });
+    QElapsedTimer real;
+    real.start();
+    due.start(0);
+    EXPECT_TRUE(waitForWake(5000, [&] { return fired; }, {{&due, &QTimer::timeout}}));
+    EXPECT_LT(real.elapsed(), 5000);
+
+    real.restart();
+    EXPECT_TRUE(waitForWake(5000, [] { return true; }, {{&due, &QTimer::timeout}}));
+    EXPECT_LT(real.elapsed(), 5000);
+
+    real.restart();
+    EXPECT_FALSE(waitForWake(80, [] { return false; }, {{&due, &QTimer::timeout}}));
+    EXPECT_GE(real.elapsed(), 80);
+}
+
 // A window that closes itself (deleteLater) and then waits for its unit must not be deleted
 // under its own code; what a handler inside the wait deletes later goes during the wait.
 TEST(RealClockWait, DeferredDeletesRunAsInANestedEventLoop)
