@@ -596,3 +596,29 @@ TEST(LeaveCheck, ACheckWaitsForTheExchangeUnderWay)
     EXPECT_EQ(f.log, QStringList({"check", "A"}));
     SetLineBusyQuery(nullptr);
 }
+
+// The window closed while another window's exchange is under way (a keep-alive, a diagnostics
+// tick): the close waits for the exchange to end, the check then runs on a free line (it would
+// have failed a write it never tried) and the window goes.
+TEST(LeaveCheck, AWindowClosedWhileTheLineIsBusyChecksItsFieldWhenTheLineIsFree)
+{
+    SetLineBusyQuery(&lineBusy);
+    Form f;
+    bool lineWasFree = false;
+    f.check = [&lineWasFree] {
+        lineWasFree = !LineBusy();
+        return false;
+    };
+    f.typeIntoField();
+    g_lineBusy = true;
+    EXPECT_FALSE(f.window->close()) << "the close waits for the line";
+    settle();
+    EXPECT_TRUE(f.log.isEmpty()) << "no check while the line is busy";
+    EXPECT_TRUE(f.window->isVisible());
+    g_lineBusy = false;
+    NotifyLineFree();  // the exchange has ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.window->isVisible(); }, 2000)) << f.log.join(' ').toStdString();
+    EXPECT_EQ(f.log, QStringList({"check"}));
+    EXPECT_TRUE(lineWasFree);
+    SetLineBusyQuery(nullptr);
+}
