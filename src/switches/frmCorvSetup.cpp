@@ -605,7 +605,9 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
     const int n = rowOf(watched);
     if (n < 0)
         return QWidget::eventFilter(watched, e);
-    if (RowInput::filter({rows_[size_t(n)]->box(), false, {}}, e))
+    // Escape puts back what the row held before the user changed it, and unmarks it.
+    const RowInput::Row row{rows_[size_t(n)]->box(), false, {}, [this, n] { rows_[size_t(n)]->setTag(QString()); }};
+    if (RowInput::filter(row, e))
         return true;
     switch (e->type()) {
     case QEvent::KeyPress: {
