@@ -4,6 +4,7 @@
 #include "platform/LeaveCheck.h"
 #include "platform/UserFocus.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -121,7 +122,8 @@ bool RowInput::filter(const Row& row, QEvent* event)
         forgetEntryBefore(row.box);
         return false;
     case QEvent::FocusOut:
-        if (LeaveCheck::leavesField(event))
+        // Not while its list is open: the row's own list takes the focus and gives it back.
+        if (LeaveCheck::leavesField(event) && !QApplication::activePopupWidget())
             forgetEntryBefore(row.box);
         return false;
     case QEvent::KeyPress:
