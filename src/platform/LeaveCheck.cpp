@@ -344,7 +344,11 @@ bool LeaveCheck::windowClosing()
     if (!self)
         return false;
     if (busy()) {
+        // The window goes from sight now, as a window whose own work runs does, and closes once
+        // its checks have run.
         closeAfterChecks_ = true;
+        if (window_)
+            window_->hide();
         return false;
     }
     return !closeAfterChecks_;

@@ -35,8 +35,8 @@
 // program (Tab or a click in its window, another window of the program activated, the window
 // closed). Closing the window leaves its field too: the field's check runs before the window
 // goes, and a close asked for while a check waits for the unit, or while the line is busy with
-// another exchange (the check waits for the line as any check does), takes place when the check
-// has ended.
+// another exchange (the check waits for the line as any check does; the window is hidden
+// meanwhile), takes place when the check has ended.
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1346,7 +1346,9 @@ TEST_F(QuickStartWindow, ClosedWhileAnotherExchangeRunsTheRowIsWrittenWhenTheLin
         });
         otherRead = ReadRegisters(shell().glDeviceID, 13, 1);
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isVisible(); }, 10000));
+    // Out of sight at once; written and closed when the other read has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isVisible() && line.unit->image().value(12) == 5200; }, 10000))
+        << line.wire().join(" | ").toStdString();
     settle();
     EXPECT_TRUE(lineBusyAtClose) << "closed while the other read waited";
     EXPECT_TRUE(otherRead);

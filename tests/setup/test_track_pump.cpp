@@ -588,12 +588,15 @@ TEST_F(SetupScreensE2E, ClosedWhileAnotherExchangeRunsTheRowIsWrittenWhenTheLine
         });
         otherRead = ReadRegisters(shell().glDeviceID, 500, 1);
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !track->isVisible(); }, 10000));
+    // Out of sight at once; written and closed when the other read has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !track->isVisible() && line.unit->image().value(441) == 46; }, 10000))
+        << line.wire().join(" | ").toStdString();
     test::settleWindows();
     EXPECT_TRUE(lineBusyAtClose) << "closed while the other read waited";
     EXPECT_TRUE(otherRead);
     EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{441, 46}})) << line.wire().join(" | ").toStdString();
     EXPECT_EQ(line.unit->image().value(441), 46);
+    EXPECT_EQ(shell().gFormOpen[kMenuTracking], 0) << "closed once written";
     const QStringList said = status.history(kPanelStatus);
     EXPECT_FALSE(std::any_of(said.begin(), said.end(), [](const QString& t) { return t.startsWith("Failed Writing"); }))
         << said.join(" | ").toStdString();
