@@ -453,6 +453,17 @@ void StrevixMLogic::cboParameter_Change(int row, const QString& text, int listIn
     update();
 }
 
+void StrevixMLogic::cboParameter_Cancel(int row, const QString& text, int listIndex)
+{
+    if (row < 0 || row >= kRowCount)
+        return;
+    StrevixRow& r = c_.rows[size_t(row)];
+    r.text = text;
+    r.listIndex = isListRow(row) ? listIndex : -1;
+    r.tag.clear();
+    update();
+}
+
 bool StrevixMLogic::unchanged(int row) const
 {
     const StrevixRow& r = c_.rows[size_t(row)];

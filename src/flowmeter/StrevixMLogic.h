@@ -91,6 +91,9 @@ public:
     // ---- The rows
     // The user changed the text (list rows: or chose entry listIndex, -1 for typed text).
     void cboParameter_Change(int row, const QString& text, int listIndex);
+    // The user cancelled the row's entry (Escape): it shows text (list rows: entry listIndex)
+    // again, as before the change, and is no longer changed.
+    void cboParameter_Cancel(int row, const QString& text, int listIndex);
     void cboParameter_DblClick(int row);
     // The focus leaves the row.
     void cboParameter_Validate(int row);

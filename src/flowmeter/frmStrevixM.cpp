@@ -279,7 +279,12 @@ bool frmStrevixM::eventFilter(QObject* watched, QEvent* e)
     const int row = rowOf(watched);
     if (row < 0)
         return QWidget::eventFilter(watched, e);
-    if (RowInput::filter({cboParameter_[size_t(row)], false, {}}, e))
+    // Escape puts back what the row held before the user changed it, and unmarks it.
+    QComboBox* box = cboParameter_[size_t(row)];
+    const RowInput::Row input{box, false, {}, [this, row, box] {
+                                  logic_->cboParameter_Cancel(row, box->currentText(), box->currentIndex());
+                              }};
+    if (RowInput::filter(input, e))
         return true;
     switch (e->type()) {
     case QEvent::KeyPress: {

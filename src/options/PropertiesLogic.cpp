@@ -920,6 +920,10 @@ void PropertiesLogic::txtPassword_Validate()
 
 void PropertiesLogic::cboRemotePort_Validate()
 {
+    // Only what the user changed is judged: the stored port, as the settings hold it ("1502.0"
+    // written by an older program), is taken as it is, however often the box is passed.
+    if (f_.cboRemotePort.text.trimmed() == shell().gsRemotePortNumber.trimmed())
+        return;
     const RemotePortCheck check = CheckRemotePort(f_.cboRemotePort.text);
     if (check.text) {
         f_.cboRemotePort.text = *check.text;
@@ -957,17 +961,27 @@ void PropertiesLogic::txtModemPw_Validate()
 {
     const ShellState& sh = shell();
     // The box holds the link modem's password, or on "Modem" the number of redials: a whole
-    // number either way. Another entry is refused and the stored value comes back.
-    if (!f_.txtModemPw.text.trimmed().isEmpty() && !TypedWhole(f_.txtModemPw.text)) {
-        if (sh.gbyCommType == kModem) {
-            status(QStringLiteral("Number of redials must be a whole number."));
-            f_.txtModemPw.text = QString::number(sh.giNoOfReDial);
+    // number either way. Another entry is refused and the stored value comes back; a password
+    // out of range too, never clamped (a clamped password is one nobody typed), while a number
+    // of redials out of range is brought within it. Only what the user changed is judged: the
+    // stored value ("258.0" written by an older program) is taken as it is, however often the
+    // box is passed.
+    const bool redials = sh.gbyCommType == kModem;
+    const QString stored = redials ? QString::number(sh.giNoOfReDial) : sh.gsModemPW;
+    const QString typed = f_.txtModemPw.text.trimmed();
+    if (typed == stored.trimmed())
+        return;
+    if (!typed.isEmpty() && !TypedWhole(typed)) {
+        status(redials ? QStringLiteral("Number of redials must be a whole number.")
+                       : QStringLiteral("Modem password must be >= 0 and <= 65535."));
+        f_.txtModemPw.text = stored;
+    } else if (const std::optional<QString> bound = CheckModemPassword(typed)) {
+        if (redials) {
+            f_.txtModemPw.text = *bound;
         } else {
             status(QStringLiteral("Modem password must be >= 0 and <= 65535."));
-            f_.txtModemPw.text = sh.gsModemPW;
+            f_.txtModemPw.text = stored;
         }
-    } else if (const std::optional<QString> text = CheckModemPassword(f_.txtModemPw.text)) {
-        f_.txtModemPw.text = *text;
     }
     notify();
 }

@@ -15,6 +15,8 @@
 #include "shell/MainShell.h"
 #include "shell/SiteLists.h"
 
+#include <cmath>
+
 namespace vz {
 
 namespace {
@@ -404,16 +406,20 @@ void SiteInfoLogic::cboSiteInfo_Validate(int i)
         if (!id.id)
             refuse(DeviceIdRefusalText(id.fault), storedValue.toString());
     } else if (def_->fields[i - 1].kind == FieldKind::Number) {
-        // The store's own rule for a number column: a whole number or nothing.
-        const FieldValue v = fieldValueFromText(def_->fields[i - 1], box);
-        if (!v.ok)
-            refuse(v.error, storedValue.isNull() ? QString() : wholeText(storedValue));
-        if (table_ == kSiteTable && i == kModemPwBox) {
-            const double n = NumericText(box, NumberRule::Whole).value_or(0.0);
-            if (n < 0 || n > 65535) {
-                SetStatusPanel(QStringLiteral("Modem password must be >= 0 and <= 65535."));
-                box = n < 0 ? QStringLiteral("0") : QStringLiteral("65535");
-            }
+        // A number column takes what the user typed as a whole number typed (no decimal mark),
+        // as every whole-number box does; the store reads its own cells by its own rule.
+        // An emptied box is the store's to take (as 0). A refused entry gives the box back what
+        // it showed of the stored record.
+        const QString storedText = addMode_ || stored_.isEmpty() ? QString() : wholeText(storedValue);
+        const std::optional<double> n = NumericText(box, NumberRule::WholeTyped);
+        if (box.trimmed().isEmpty())
+            return;
+        if (!n || std::fabs(*n) > 2147483647.0) {
+            refuse(def_->fields[i - 1].label + QStringLiteral(" must be a whole number."), storedText);
+        } else if (table_ == kSiteTable && i == kModemPwBox && (*n < 0 || *n > 65535)) {
+            // A password out of range is refused, never clamped: a clamped one is a password
+            // nobody typed, which the link server would then be sent.
+            refuse(QStringLiteral("Modem password must be >= 0 and <= 65535."), storedText);
         }
     }
 }

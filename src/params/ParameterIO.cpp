@@ -346,6 +346,12 @@ NumberRule RowNumberRule(int formNo, int row)
                : NumberRule::Decimal;
 }
 
+QString WholeRowRefusalText(const QString& caption, const QString& entry)
+{
+    return QStringLiteral("Error writing ") + caption + entry.trimmed()
+        + QStringLiteral(",  Data must be a whole number. Nothing was sent.");
+}
+
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
 {
     const int m = formNo;
@@ -378,8 +384,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         }
         // A whole-number row refuses a fraction ("1,5" s is no 2 s) and a decimal mark.
         if (RowNumberRule(m, r) == NumberRule::WholeTyped && !NumericText(text, NumberRule::WholeTyped)) {
-            SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + text.trimmed()
-                           + QStringLiteral(",  Data must be a whole number. Nothing was sent."));
+            SetStatusPanel(WholeRowRefusalText(caption->Caption(), text));
             revertRow(*combo, m, r);
             return false;
         }

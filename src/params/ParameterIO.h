@@ -82,6 +82,9 @@ bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& f
 // What a typed entry of numeric row r of form m may be: a whole number where the row's picture
 // (dataFormat) shows no decimals ("0": counts, seconds, register values), any number otherwise.
 NumberRule RowNumberRule(int formNo, int row);
+// What a whole-number row says of an entry with a fraction or a decimal mark: "Error writing "
+// + caption + entry + ",  Data must be a whole number. Nothing was sent."
+QString WholeRowRefusalText(const QString& caption, const QString& entry);
 
 // Turns the row's entry into the value to write (column 12) and decides whether a write is
 // due. Unchanged value: the row turns light green, false. Outside the row's limits, or a value

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace vz {
 
@@ -100,11 +101,27 @@ EntryCharacters::EntryCharacters(QLineEdit* edit, TextRule keep)
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = text; });
 }
 
+namespace {
+bool g_programSetsText = false;
+}  // namespace
+
+ProgramSetsText::ProgramSetsText() : was_(std::exchange(g_programSetsText, true)) {}
+
+ProgramSetsText::~ProgramSetsText()
+{
+    g_programSetsText = was_;
+}
+
+bool ProgramSetsText::active()
+{
+    return g_programSetsText;
+}
+
 QValidator::State EntryCharacters::validate(QString& input, int& pos) const
 {
     if (input == shown_)
         return Acceptable;
-    const bool program = programText_ ? programText_() : !edit_->isUndoAvailable();
+    const bool program = ProgramSetsText::active() || (programText_ ? programText_() : !edit_->isUndoAvailable());
     if (program)
         return Acceptable;
     if (edit_->isReadOnly()) {

@@ -30,6 +30,21 @@ class QWidget;
 
 namespace vz {
 
+// While one lives, text set into an entry box is the program's own, whatever the box's window
+// marks as its own texts: taken whole, as any text the program shows (a row's entry put back
+// by Escape).
+class ProgramSetsText {
+public:
+    ProgramSetsText();
+    ~ProgramSetsText();
+    ProgramSetsText(const ProgramSetsText&) = delete;
+    ProgramSetsText& operator=(const ProgramSetsText&) = delete;
+    static bool active();
+
+private:
+    bool was_;
+};
+
 // The widget that the keyboard's keys reach for `edit`: the editable combo box it belongs to,
 // or the edit itself.
 QWidget* KeyReceiver(QLineEdit* edit);

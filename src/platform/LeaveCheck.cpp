@@ -207,11 +207,11 @@ void LeaveCheck::post(std::function<bool()> check)
         QMetaObject::invokeMethod(this, [this] { runChecks(); }, Qt::QueuedConnection);
 }
 
-void LeaveCheck::runChecks(bool lineOrNot)
+void LeaveCheck::runChecks()
 {
     if (running_)
         return;  // the running loop takes the new check in turn
-    if (!lineOrNot && !checks_.empty() && LineBusy()) {
+    if (!checks_.empty() && LineBusy()) {
         // Left inside another exchange's wait: the check writes when that exchange has ended.
         if (!lineWait_.isValid())
             lineWait_.start();
@@ -230,7 +230,7 @@ void LeaveCheck::runChecks(bool lineOrNot)
     QPointer<LeaveCheck> self(this);
     running_ = true;
     while (self && !checks_.empty()) {
-        if (!lineOrNot && LineBusy()) {
+        if (LineBusy()) {
             // An exchange started between two checks: the rest wait for it.
             running_ = false;
             lineWait_.start();
@@ -320,8 +320,9 @@ void LeaveCheck::release(bool refused)
 
 bool LeaveCheck::windowClosing()
 {
-    if (running_) {
-        // The field's check waits for the unit: the window stays until it has ended.
+    if (running_ || closeAfterChecks_) {
+        // The field's check waits for the unit, or for the line: the window stays until it has
+        // ended.
         closeAfterChecks_ = true;
         return false;
     }
@@ -335,11 +336,22 @@ bool LeaveCheck::windowClosing()
         leaveAwayField();
     if (!self)
         return false;
-    // The window goes now: its checks run now, the line busy or not (they find it busy
-    // themselves, as the window's own read that the close interrupts does).
+    // The checks run before the window goes, when the line is free: a close that comes while
+    // an exchange is under way (another window's read, a keep-alive) waits for it to end, as a
+    // field left then does, rather than failing a write it never tried.
     if (!checks_.empty())
-        runChecks(true);
-    return self && !closeAfterChecks_;
+        runChecks();
+    if (!self)
+        return false;
+    if (busy()) {
+        // The window goes from sight now, as a window whose own work runs does, and closes once
+        // its checks have run.
+        closeAfterChecks_ = true;
+        if (window_)
+            window_->hide();
+        return false;
+    }
+    return !closeAfterChecks_;
 }
 
 bool LeaveCheck::eventFilter(QObject* watched, QEvent* event)

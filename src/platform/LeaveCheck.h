@@ -34,8 +34,9 @@
 // entry stays as typed, unwritten, and the field is left when the user leaves it within the
 // program (Tab or a click in its window, another window of the program activated, the window
 // closed). Closing the window leaves its field too: the field's check runs before the window
-// goes (at once, the line busy or not), and a close asked for while a check waits for the unit
-// takes place when it has ended.
+// goes, and a close asked for while a check waits for the unit, or while the line is busy with
+// another exchange (the check waits for the line as any check does; the window is hidden
+// meanwhile), takes place when the check has ended.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -85,11 +86,12 @@ private:
     class CloseWatch;
     class FocusWatch;
 
-    // Runs the checks due; while the line is busy they wait for it, unless lineOrNot.
-    void runChecks(bool lineOrNot = false);
+    // Runs the checks due; while the line is busy they wait for it.
+    void runChecks();
     void hold(bool on);
     void release(bool refused);
-    // The window is asked to close: false when the close waits for a running check.
+    // The window is asked to close: false when the close waits for a check (running, or
+    // waiting for the line).
     bool windowClosing();
     // Holds the user's input event while a check is due; false when it goes on now.
     bool take(QObject* watched, QEvent* event);

@@ -13,6 +13,7 @@
 #include "core/Timing.h"
 #include "params/DeviceList.h"
 #include "params/ParamState.h"
+#include "params/ParameterIO.h"
 #include "params/Pause.h"
 #include "params/SwitchRegisters.h"
 #include "platform/CommPort.h"
@@ -120,6 +121,14 @@ void CorvSetupLogic::ChangeParameter(int n)
         // ("4.0.1") is refused like a number outside the row's limits, never cut to its start.
         // Not a number: NaN, which every limit check refuses.
         const double typed = list ? std::nan("") : NumericText(box.Text()).value_or(std::nan(""));
+        // A row whose picture shows no decimals takes whole numbers only, as every parameter row
+        // does: "3.5" or "2.0" is refused, never rounded to what the user did not type.
+        if (!std::isnan(typed) && RowNumberRule(kMenu, n) == NumberRule::WholeTyped
+            && !NumericText(box.Text(), NumberRule::WholeTyped)) {
+            SetStatusPanel(WholeRowRefusalText(label(n).Caption(), box.Text()));
+            box.setText(Fmt(percentRow ? num(n, kWorking) : shownOfRaw(n, num(n, kWorking)), fmt));
+            return;
+        }
         const double v = list ? double(box.ListIndex()) : double(float(typed));
         if (!percentRow) {
             const double lo = shownLimit(n, kMin);

@@ -4,6 +4,7 @@
 #include "core/FormRegistry.h"
 #include "core/NumberReader.h"
 #include "core/Status.h"
+#include "params/ParameterIO.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
@@ -325,7 +326,9 @@ void frmCorvSetup::build()
             EntryCharacters* check = FilterEntry(edit, [this, n](const QString& entered) {
                 return FilterEnteredText(entered, [this, n](int16_t& key) { logic_->cboParameter_KeyPress(n, key); });
             });
-            check->setEntryRule([](const QString& text) { return NumericText(text).has_value(); });
+            check->setEntryRule([n](const QString& text) {
+                return NumericText(text, RowNumberRule(sw::kMenu, n)).has_value();
+            });
             // A paste refused whole changes nothing and marks nothing.
             OnUserChange(edit, this, [this, n] { run([this, n] { logic_->cboParameter_Change(n); }); });
         };
@@ -602,7 +605,9 @@ bool frmCorvSetup::eventFilter(QObject* watched, QEvent* e)
     const int n = rowOf(watched);
     if (n < 0)
         return QWidget::eventFilter(watched, e);
-    if (RowInput::filter({rows_[size_t(n)]->box(), false, {}}, e))
+    // Escape puts back what the row held before the user changed it, and unmarks it.
+    const RowInput::Row row{rows_[size_t(n)]->box(), false, {}, [this, n] { rows_[size_t(n)]->setTag(QString()); }};
+    if (RowInput::filter(row, e))
         return true;
     switch (e->type()) {
     case QEvent::KeyPress: {

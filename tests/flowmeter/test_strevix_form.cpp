@@ -316,6 +316,10 @@ TEST_F(StrevixFormTest, AClickReleasedWhileTheRowsWriteGreysTheButtonActsAfterIt
             test::typeKeys(QString::fromLatin1(c.typed));
         } else {
             ASSERT_TRUE(test::chooseWithMouse(box, box->itemText(box->currentIndex() == 0 ? 1 : 0)));
+            // The window active again once its list has closed, as the window system leaves it.
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            ASSERT_EQ(QApplication::focusWidget(), box);
         }
         ASSERT_EQ(QApplication::focusWidget(), box);
         line.sim.log().clear();
@@ -464,4 +468,36 @@ TEST_F(StrevixFormTest, EnterWhileAnotherExchangeWaitsWritesTheRowWhenItHasEnded
     EXPECT_TRUE(wire.first().startsWith("01 03 00 64")) << "the read first";
     EXPECT_EQ(line.unit->image().value(2013) * 65536 + line.unit->image().value(2014), 120000);
     EXPECT_NE(QApplication::focusWidget(), box) << "Enter moved on";
+}
+
+// Escape in a changed row puts back what the row held before the change, and leaving the row
+// then writes nothing: the volume typed over, and "Total Mode" chosen with the mouse.
+TEST_F(StrevixFormTest, EscapeInAChangedRowPutsItBackAndLeavingItWritesNothing)
+{
+    frmStrevixM* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    for (const int row : {int(StrevixMLogic::Volume), 0}) {
+        SCOPED_TRACE(row);
+        QComboBox* box = w->cboParameter(row);
+        const QString before = box->currentText();
+        line.sim.log().clear();
+        if (box->isEditable()) {
+            test::clickInto(box);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            test::pressKey(Qt::Key_A, Qt::ControlModifier);
+            test::typeKeys(QStringLiteral("12"));
+        } else {
+            ASSERT_TRUE(test::chooseWithMouse(box, box->itemText(box->currentIndex() == 0 ? 1 : 0)));
+        }
+        ASSERT_NE(box->currentText(), before);
+        test::pressKey(Qt::Key_Escape);
+        EXPECT_EQ(box->currentText(), before);
+        test::pressKey(Qt::Key_Tab);
+        test::settleWindows();
+        EXPECT_NE(QApplication::focusWidget(), box) << "the row was left";
+        EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(box->currentText(), before);
+    }
 }

@@ -452,3 +452,63 @@ TEST_F(OptionsWindow, TypedNumbersAreReadWholeOrRefusedAndTheSettingStays)
         EXPECT_EQ(valueOf("Properties", c.key), c.stored);
     }
 }
+
+// Settings written by an older program may hold a whole number with a decimal mark
+// ("RemotePortNumber=1502.0", "ModemPW=258.0"), which the program reads and uses. Passing
+// through such a box with Tab, again and again, judges nothing the user did not change: no box,
+// no refusal on panel 1, and OK keeps the stored text. What the user types is judged: a modem
+// password out of range is refused, never clamped, and the stored one comes back.
+TEST_F(OptionsWindow, StoredTextIsNotJudgedOnTabAndATypedPasswordOutOfRangeIsRefused)
+{
+    struct Case {
+        int type;
+        const char* box;
+        const char* key;
+        const char* stored;
+        const char* typed;    // then typed over it; nullptr: nothing typed
+        const char* refusal;  // panel 1 once the typed entry is left
+    };
+    const Case cases[] = {
+        {kNetworkTcp, "cboRemotePort", "RemotePortNumber", "1502.0", nullptr, nullptr},
+        {kLinkServer, "txtModemPw", "ModemPW", "258.0", "70000", "Modem password must be >= 0 and <= 65535."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        if (window) {  // a new run of the program
+            window.reset();
+            resetShellStates();
+            shell().gsBaseDir = folders.start;
+        }
+        saveProperty("CommType", QString::number(c.type));
+        saveProperty(c.key, c.stored);
+        openMain();
+        showOptions([&](frmProperties& d) {
+            auto* box = in<QLineEdit>(d, c.box);
+            ASSERT_TRUE(box && box->isVisible());
+            for (int pass = 0; pass < 3; ++pass) {
+                clickInto(box);
+                ASSERT_EQ(QApplication::focusWidget(), box);
+                pressKey(Qt::Key_Tab);
+                settle();
+                EXPECT_NE(QApplication::focusWidget(), box);
+                EXPECT_EQ(box->text().trimmed(), c.stored) << pass;
+                EXPECT_FALSE(window->statusPanels().panelText(kPanelStatus).contains("must be")) << pass;
+            }
+            if (c.typed) {
+                clickInto(box);
+                selectAllAsKeyboard();
+                typeKeys(c.typed);
+                ASSERT_EQ(box->text(), c.typed);
+                pressKey(Qt::Key_Tab);
+                settle();
+                EXPECT_EQ(window->statusPanels().panelText(kPanelStatus), c.refusal);
+                EXPECT_EQ(box->text(), c.stored) << "the stored value back, never a clamped one";
+            }
+            QTest::mouseClick(in<QPushButton>(d, "cmdOK2"), Qt::LeftButton);
+            settle();
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(valueOf("Properties", c.key), c.stored);
+    }
+}

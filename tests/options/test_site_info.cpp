@@ -165,10 +165,25 @@ TEST_F(SiteEditor, BoxesAreCheckedWhenLeftAndFilteredWhenTyped)
     EXPECT_FALSE(sites.keyAllowed(2, QChar(8)));
     EXPECT_TRUE(sites.keyAllowed(4, QLatin1Char('7')));
     EXPECT_TRUE(sites.keyAllowed(1, QLatin1Char('a')));
-    form().boxes[3] = "70000";
+    // The site's modem password: out of range or no whole number typed, it is refused (never
+    // clamped nor rounded) and the stored password comes back; the save that follows stores
+    // nothing and the refusal stays on panel 1.
+    const QString storedPw = form().boxes[3];
+    for (const char* typed : {"70000", "258.0", "1,5"}) {
+        status.clear();
+        form().boxes[3] = typed;
+        sites.cboSiteInfo_Validate(3);
+        EXPECT_EQ(form().boxes[3], storedPw) << typed;
+        EXPECT_EQ(status.history(1).value(0), QString::fromLatin1(typed) == "70000"
+                                                  ? "Modem password must be >= 0 and <= 65535."
+                                                  : "ModemPW must be a whole number.")
+            << typed;
+        EXPECT_FALSE(sites.cmdSave_Click()) << typed;
+        EXPECT_EQ(status.history(1).last(), status.history(1).value(0)) << typed;
+    }
+    form().boxes[3] = "65535";
     sites.cboSiteInfo_Validate(3);
     EXPECT_EQ(form().boxes[3], "65535");
-    EXPECT_EQ(status.history(1).last(), "Modem password must be >= 0 and <= 65535.");
 
     SiteInfoLogic& devices = open(2, 1);
     EXPECT_EQ(form().boxes[1], "01");

@@ -401,3 +401,41 @@ TEST_F(SiteEditorWindow, AnEntryThatIsNoWholeNumberIsRefusedAndNothingIsStored)
         EXPECT_EQ(r->rows, before);
     }
 }
+
+// Connected, the site's modem password typed as 70000 and "Update" clicked: the entry is
+// refused, never clamped to 65535; nothing is stored, the connection stays (a save would hang
+// it up), the box shows the stored password and the refusal stays on panel 1.
+TEST_F(SiteEditorWindow, ASiteModemPasswordOutOfRangeIsRefusedAndNothingIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(unitsOneAndSeven());
+    {
+        Database info;
+        ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadWrite));
+        ASSERT_TRUE(info.exec("UPDATE SiteInfo_tbl SET ModemPW = 258 WHERE SiteID = 1"));
+    }
+    ASSERT_NO_FATAL_FAILURE(connectToUnit7());
+    const QString stored = "SELECT ModemPW FROM SiteInfo_tbl WHERE SiteID = 1";
+    inOptions([&](frmProperties& d) {
+        inSiteEditor(d, [&](frmSiteInfo& e) {
+            auto* box = in<QLineEdit>(e, "cboSiteInfo3");
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(box->text(), "258");
+            clickInto(box);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            selectAllAsKeyboard();
+            typeKeys("70000");
+            ASSERT_EQ(box->text(), "70000");
+            QTest::mouseClick(in<QPushButton>(e, "cmdSave"), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(box->text(), "258");
+            EXPECT_EQ(window->statusPanels().panelText(kPanelStatus), "Modem password must be >= 0 and <= 65535.");
+            EXPECT_EQ(window->toolbarButton(1)->property("key").toString(), "Disconnect") << "still connected";
+        });
+        EXPECT_EQ(window->toolbarButton(1)->property("key").toString(), "Disconnect");
+    });
+    Database info;
+    ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
+    const auto r = info.query(stored);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->rows, (QList<QVariantList>{{258}}));
+}

@@ -596,3 +596,48 @@ TEST(LeaveCheck, ACheckWaitsForTheExchangeUnderWay)
     EXPECT_EQ(f.log, QStringList({"check", "A"}));
     SetLineBusyQuery(nullptr);
 }
+
+// Logs each close the window is asked for, before the window's close handling sees it.
+class CloseLog final : public QObject {
+public:
+    explicit CloseLog(Form& f) : QObject(f.window.get()), f_(f) { f.window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            f_.log << QStringLiteral("close");
+        return false;
+    }
+
+private:
+    Form& f_;
+};
+
+// The window closed while another window's exchange is under way (a keep-alive, a diagnostics
+// tick): the window goes from sight, its close waits for the exchange to end, the check then
+// runs on a free line (it would have failed a write it never tried) and the window closes.
+TEST(LeaveCheck, AWindowClosedWhileTheLineIsBusyChecksItsFieldWhenTheLineIsFree)
+{
+    SetLineBusyQuery(&lineBusy);
+    Form f;
+    bool lineWasFree = false;
+    f.check = [&lineWasFree] {
+        lineWasFree = !LineBusy();
+        return false;
+    };
+    f.typeIntoField();
+    new CloseLog(f);
+    g_lineBusy = true;
+    EXPECT_FALSE(f.window->close()) << "the close waits for the line";
+    settle();
+    EXPECT_EQ(f.log, QStringList({"close"})) << "no check while the line is busy";
+    EXPECT_FALSE(f.window->isVisible()) << "out of sight at once";
+    g_lineBusy = false;
+    NotifyLineFree();  // the exchange has ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.size() == 3; }, 2000)) << f.log.join(' ').toStdString();
+    EXPECT_EQ(f.log, QStringList({"close", "check", "close"})) << "closed once the check has run";
+    EXPECT_TRUE(lineWasFree);
+    EXPECT_FALSE(f.leave->busy());
+    SetLineBusyQuery(nullptr);
+}

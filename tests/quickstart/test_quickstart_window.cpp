@@ -9,6 +9,7 @@
 #include "Installed.h"
 #include "TextEntry.h"
 #include "core/Exchange.h"
+#include "core/RegisterAccess.h"
 #include "core/NumberFormat.h"
 #include "flowmeter/FlowElements.h"
 #include "params/MemoryMaps.h"
@@ -1320,6 +1321,63 @@ TEST_F(QuickStartWindow, ARowLeftForAnotherWindowOrByClosingIsWritten)
         screen->show();
         settle();
     }
+}
+
+// Low Level 5.500 typed over with "5.2" and the window closed while another window's exchange
+// (a keep-alive, a diagnostics tick) waits for the unit: the close waits for that exchange, the
+// row is then written (5200) and the window goes; no write fails unsent.
+TEST_F(QuickStartWindow, ClosedWhileAnotherExchangeRunsTheRowIsWrittenWhenTheLineIsFree)
+{
+    defineModel0Rows();
+    shell().identity.SoftVersion = 580;
+    open(quickStartImage(580), 0);
+    line.unit->image().setValue(12, 5500);
+    readAll();
+    ASSERT_EQ(text(0), "5.500");
+    typeOverLowLevel(QStringLiteral("5.2"));
+    status.clear();
+    bool lineBusyAtClose = false;
+    bool otherRead = false;
+    QTimer::singleShot(0, [&] {
+        // Another window reads the unit; the user closes Quick Start while that read waits.
+        QTimer::singleShot(0, screen.get(), [&] {
+            lineBusyAtClose = IsExchangeBusy();
+            screen->close();
+        });
+        otherRead = ReadRegisters(shell().glDeviceID, 13, 1);
+    });
+    // Out of sight at once; written and closed when the other read has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isVisible() && line.unit->image().value(12) == 5200; }, 10000))
+        << line.wire().join(" | ").toStdString();
+    settle();
+    EXPECT_TRUE(lineBusyAtClose) << "closed while the other read waited";
+    EXPECT_TRUE(otherRead);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5200}})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(12), 5200);
+    EXPECT_FALSE(status.history(kPanelStatus).contains("Failed Writing to Low Level"));
+    EXPECT_TRUE(status.history(kPanelStatus).contains("Successful in writing to Low Level"));
+}
+
+// Escape in a changed list row puts back the entry it showed before the user's choice; leaving
+// the row then writes nothing: Fail-Safe (register 22) moved one entry down with the arrow key.
+TEST_F(QuickStartWindow, EscapeInAChangedListRowPutsItsEntryBackAndWritesNothing)
+{
+    openModel0();
+    readAll();
+    QComboBox* failSafe = screen->valueBox(7);
+    const QString before = failSafe->currentText();
+    const quint16 held = line.unit->image().value(22);
+    clickListBox(failSafe);
+    ASSERT_EQ(QApplication::focusWidget(), failSafe);
+    line.sim.log().clear();
+    pressKey(Qt::Key_Down);
+    ASSERT_NE(failSafe->currentText(), before);
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(failSafe->currentText(), before);
+    pressKey(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{}));
+    EXPECT_EQ(line.unit->image().value(22), held);
 }
 
 // Low Level 5.500 typed over with "5" (the user means 5.8 and goes to look the figure up), then

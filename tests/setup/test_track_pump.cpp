@@ -3,6 +3,9 @@
 
 #include "BitEditorUse.h"
 #include "SetupTestSupport.h"
+#include "WindowInput.h"
+#include "core/Exchange.h"
+#include "core/RegisterAccess.h"
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/frmPumpCtrl.h"
 #include "screens/setup/frmTrack.h"
@@ -12,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -517,6 +521,85 @@ TEST_F(SetupScreensE2E, RowsTakeDigitsAndADecimalMarkOnly)
     QTest::keyClicks(box, QStringLiteral("1a-,5"));
     EXPECT_EQ(box->currentText(), QStringLiteral("1.5"));
     EXPECT_EQ(track->cboParameter(0)->Tag(), kTagTrue);
+}
+
+// Escape in a row the user changed puts back what the row held before the change and writes
+// nothing when the row is then left: Track 9 (register 441, holding 41) typed "46", Escape,
+// Tab. An entry typed after Escape is written as typed.
+TEST_F(SetupScreensE2E, EscapeInAChangedRowPutsItBackAndTheNextTabWritesNothing)
+{
+    openUnit(image());
+    track = openScreen<frmTrack>();
+    track->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(track.get()));
+    track->cmdFunction_Click(0);
+    QComboBox* box = track->valueBox(9);
+    ASSERT_EQ(box->currentText(), QStringLiteral("41"));
+    const int before = line.writes().size();
+
+    test::clickInto(box->lineEdit());
+    ASSERT_TRUE(box->hasFocus());
+    test::selectAllAsKeyboard();
+    test::typeKeys(QStringLiteral("46"));
+    ASSERT_EQ(box->currentText(), QStringLiteral("46"));
+    test::pressKey(Qt::Key_Escape);
+    EXPECT_EQ(box->currentText(), QStringLiteral("41")) << "Escape puts back what the row held";
+    test::pressKey(Qt::Key_Tab);
+    test::settleWindows();
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{})) << "nothing written on leaving";
+    EXPECT_EQ(line.unit->image().value(441), 41);
+
+    // The user comes back, types again and leaves: that entry is written.
+    test::clickInto(box->lineEdit());
+    test::selectAllAsKeyboard();
+    test::typeKeys(QStringLiteral("47"));
+    test::pressKey(Qt::Key_Escape);
+    EXPECT_EQ(box->lineEdit()->selectedText(), QStringLiteral("41")) << "put back selected, to be typed over";
+    test::typeKeys(QStringLiteral("48"));
+    test::pressKey(Qt::Key_Tab);
+    test::settleWindows();
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{441, 48}}));
+    EXPECT_EQ(line.unit->image().value(441), 48);
+}
+
+// The row left by closing the window while another window's exchange waits for the unit (a
+// keep-alive, a diagnostics tick): the close waits for the line, the entry is then written and
+// the window goes; no write fails unsent.
+TEST_F(SetupScreensE2E, ClosedWhileAnotherExchangeRunsTheRowIsWrittenWhenTheLineIsFree)
+{
+    openUnit(image());
+    track = openScreen<frmTrack>();
+    track->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(track.get()));
+    track->cmdFunction_Click(0);
+    QComboBox* box = track->valueBox(9);
+    test::clickInto(box->lineEdit());
+    test::selectAllAsKeyboard();
+    test::typeKeys(QStringLiteral("46"));
+    const int before = line.writes().size();
+    status.clear();
+    bool lineBusyAtClose = false;
+    bool otherRead = false;
+    QTimer::singleShot(0, [&] {
+        // Another window reads the unit; the user closes Tracking while that read waits.
+        QTimer::singleShot(0, track.get(), [&] {
+            lineBusyAtClose = IsExchangeBusy();
+            track->close();
+        });
+        otherRead = ReadRegisters(shell().glDeviceID, 500, 1);
+    });
+    // Out of sight at once; written and closed when the other read has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !track->isVisible() && line.unit->image().value(441) == 46; }, 10000))
+        << line.wire().join(" | ").toStdString();
+    test::settleWindows();
+    EXPECT_TRUE(lineBusyAtClose) << "closed while the other read waited";
+    EXPECT_TRUE(otherRead);
+    EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{441, 46}})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(441), 46);
+    EXPECT_EQ(shell().gFormOpen[kMenuTracking], 0) << "closed once written";
+    const QStringList said = status.history(kPanelStatus);
+    EXPECT_FALSE(std::any_of(said.begin(), said.end(), [](const QString& t) { return t.startsWith("Failed Writing"); }))
+        << said.join(" | ").toStdString();
 }
 
 }  // namespace

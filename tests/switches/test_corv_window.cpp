@@ -831,3 +831,58 @@ INSTANTIATE_TEST_SUITE_P(Rows, CorvSlowClick,
                          [](const testing::TestParamInfo<SlowClickCase>& c) {
                              return std::string(c.param.typed ? "TypedSwitchPoint" : "OffDivChosen");
                          });
+
+// A row whose picture shows no decimals takes whole numbers only, as every parameter row does:
+// model 22's filter (register 26, holding 8) typed "3,5" (the "," goes in as ".") or "2.0" and
+// left with Tab writes nothing and says so; a paste of "2,0" is refused at the paste. Escape in
+// the changed row puts back what it held, and Tab then writes nothing either.
+TEST_F(CorvWindowTest, AWholeNumberRowRefusesAFractionAndEscapePutsTheRowBack)
+{
+    enum class Input { Typed, Pasted, TypedThenEscape };
+    struct Case {
+        const char* entry;
+        Input input;
+        const char* said;  // panel 1 once the row is left; nullptr: not looked at
+    };
+    const Case cases[] = {
+        {"3,5", Input::Typed, "Error writing Filter:3.5,  Data must be a whole number. Nothing was sent."},
+        {"2.0", Input::Typed, "Error writing Filter:2.0,  Data must be a whole number. Nothing was sent."},
+        {"2,0", Input::Pasted, nullptr},
+        {"12", Input::TypedThenEscape, nullptr},
+    };
+    openSwitch({22, false, 130, -1});
+    SwitchSetupWindow::instance().showCorvSetup();
+    frmCorvSetup* w = window();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QComboBox* filter = w->valueBox(23);
+    ASSERT_EQ(w->labelWidget(23)->text(), "Filter:");
+    ASSERT_EQ(filter->currentText(), "8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        clickInto(filter->lineEdit());
+        ASSERT_TRUE(filter->hasFocus());
+        line.sim.log().clear();
+        if (c.input == Input::Pasted) {
+            pasteOverFocused(QString::fromLatin1(c.entry));
+            EXPECT_EQ(filter->currentText(), "8") << "refused at the paste";
+        } else {
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeKeys(QString::fromLatin1(c.entry));
+            EXPECT_EQ(filter->currentText(), QString::fromLatin1(c.entry).replace(',', '.'));
+        }
+        if (c.input == Input::TypedThenEscape) {
+            pressKey(Qt::Key_Escape);
+            EXPECT_EQ(filter->currentText(), "8") << "Escape puts back what the row held";
+        }
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->logic().busy(); }, 10000));
+        settleWindows();
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(image().value(26), 8);
+        EXPECT_EQ(filter->currentText(), "8");
+        if (c.said)
+            EXPECT_EQ(StatusPanel(), c.said);
+    }
+}

@@ -304,7 +304,8 @@ void ParameterScreenWidget::lockRowByLevel(int row, const std::function<bool(int
 bool ParameterScreenWidget::rowInput(int row, QEvent* event)
 {
     const RowInput::Row r{valueBox(row), isRowLocked(row),
-                          [this, row] { ShowStatus(0, LockedRowText(rowNeededLevel(row))); }};
+                          [this, row] { ShowStatus(0, LockedRowText(rowNeededLevel(row))); },
+                          [this, row] { rows_[size_t(row)]->setTag(kTagFalse); }};
     return RowInput::filter(r, event);
 }
 
