@@ -64,7 +64,7 @@ public:
     void close();
     bool isOpen() const;
 
-    bool output(const QByteArray& data);  // queues the bytes and hands them to the driver
+    bool output(const QByteArray& data);  // writes the frame to the driver; what it cannot take goes through QSerialPort
     QByteArray input();                   // all received bytes; empties the buffer
     int inBufferCount() const;
 

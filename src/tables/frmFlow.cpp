@@ -2,6 +2,7 @@
 
 #include "core/ConnectionString.h"
 #include "core/CoreState.h"
+#include "core/Neighbours.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
@@ -299,10 +300,7 @@ void frmFlow::togVessel_MouseUp(int16_t index)
             togVessel_[k]->setChecked(kShapeOrder[k] == s_.VesselID);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const BusyPointer busy;
 
     // Back to the universal table, the only shape this window offers.
     if (QToolButton* old = togVessel(s_.VesselID))

@@ -4,6 +4,7 @@
 #include "core/CoreState.h"
 #include "core/EntryFilters.h"
 #include "core/Frames.h"
+#include "core/Neighbours.h"
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
@@ -369,10 +370,7 @@ void frmVessel::togVessel_MouseUp(int16_t index)
     }
     if (index == s_.VesselID || unloaded_)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const BusyPointer busy;
     QPointer<frmVessel> self(this);
 
     if (QToolButton* old = togVessel(s_.VesselID))

@@ -521,7 +521,7 @@ bool OutputAdjust::readAllBody(int n)
     }
 
     if (!oldMap()) {
-        view_.setBusyPointer(true);
+        const BusyPointer busy;
         const bool ok = ReadRegistersRetry(shell().glDeviceID, 44, 11, 3, lReplyWaitMs);
         if (ok) {
             const int32_t w51 = replyWord(kRegRelayModes - 44);
@@ -533,7 +533,6 @@ bool OutputAdjust::readAllBody(int n)
                 if (!row(i).setListIndex(b)) {
                     // A mode that is no entry of the row's list ends Read All here.
                     ShowStatus(0, QStringLiteral("Invalid relay mode %1 of %2.").arg(b).arg(rowLabel(i)));
-                    view_.setBusyPointer(false);
                     return false;
                 }
                 setCell(i, ParamColumn::ConfirmedValue, ParamCell(b));
@@ -552,7 +551,6 @@ bool OutputAdjust::readAllBody(int n)
             for (int i = 2; i <= 6; ++i)
                 row(i).setBackColor(kRowFailed);
         }
-        view_.setBusyPointer(false);
     } else if (iTypeMode != 1) {
         ParameterRead(2, 6, kMenu, screen_, oldMap());
         for (int i = 2; i <= 6; ++i)
@@ -916,7 +914,7 @@ bool OutputAdjust::cboParameter_Validate(int index)
     ScreenInUse use(screen_);
     const double old12 = cellNum(12, int(ParamColumn::ConfirmedValue));
     EnableCommandButtons(false);
-    view_.setBusyPointer(true);
+    const BusyPointer busy;
     bool cancel = false;
     if (row(index).Tag() == kTagTrue) {
         WriteOutputAdjustRow(index, cancel);
@@ -943,7 +941,6 @@ bool OutputAdjust::cboParameter_Validate(int index)
         }
     }
     row(index).setTag(kTagFalse);
-    view_.setBusyPointer(false);
     EnableCommandButtons(true);
     return cancel;
 }
@@ -1181,7 +1178,7 @@ void OutputAdjust::RestartAmpAfterSpeedChange(int r)
     ShowStatus(0, QStringLiteral("Restart Amp after changing Comm Speed, please wait..."));
     WaitMs(700);
     if (WriteRegisterRetry(shell().glDeviceID, kRegCommand, kRestartAmp, 3, lReplyWaitMs)) {
-        view_.setBusyPointer(true);
+        const BusyPointer busy;
         WaitMs(5000);
         setPortSettings(row(r).Text() + QStringLiteral(",n,8,1"));
         const int li = row(r).ListIndex();

@@ -69,7 +69,6 @@ public:
     virtual void placesChanged() = 0;
     virtual void focusReadButton() = 0;
     virtual void focusRow(int row) = 0;
-    virtual void setBusyPointer(bool busy) = 0;
 };
 
 class OutputAdjust {

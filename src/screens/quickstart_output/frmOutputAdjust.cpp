@@ -101,11 +101,7 @@ frmOutputAdjust::frmOutputAdjust(QWidget* parent)
     logic_->formLoad();
 }
 
-frmOutputAdjust::~frmOutputAdjust()
-{
-    if (busyPointer_)
-        QApplication::restoreOverrideCursor();
-}
+frmOutputAdjust::~frmOutputAdjust() = default;
 
 void frmOutputAdjust::loadParameters(int32_t lModelNo)
 {
@@ -334,17 +330,6 @@ void frmOutputAdjust::focusRow(int row)
 {
     if (QComboBox* box = valueBox(row))
         box->setFocus();
-}
-
-void frmOutputAdjust::setBusyPointer(bool busy)
-{
-    if (busy == busyPointer_)
-        return;
-    busyPointer_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
 }
 
 }  // namespace vz

@@ -66,14 +66,12 @@ private:
     void placesChanged() override;
     void focusReadButton() override;
     void focusRow(int row) override;
-    void setBusyPointer(bool busy) override;
 
     std::unique_ptr<OutputAdjust> logic_;
     QPushButton* resetLog_ = nullptr;
     QPushButton* calMounting_ = nullptr;
     std::array<QCheckBox*, 4> logData_{};
     QPushButton* viewLoggedData_ = nullptr;
-    bool busyPointer_ = false;
 };
 
 }  // namespace vz
