@@ -8,6 +8,7 @@
 
 #include "core/CoreState.h"
 #include "core/Names.h"
+#include "platform/Database.h"
 #include "platform/SharedPictures.h"
 #include "platform/WidgetPrompts.h"
 #include "mainwindow/frmMain.h"
@@ -142,6 +143,58 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
     EXPECT_EQ(shell().gFormOpen[11], 0);
     EXPECT_FALSE(shell().gbViewActivated);
     EXPECT_TRUE(tankButton->isEnabled());
+}
+
+// The tank table is written at most twice a second, so a reading the view shows may still wait
+// for its write. Another window activated stops the poll, and the view writes what waits before it
+// lets the file go: the table holds the reading the view showed last, for the read-back views of
+// other computers.
+TEST_F(TankViewWindowTest, ADeactivatedViewLeavesTheTankTableWithTheReadingItShowedLast)
+{
+    seedTags({"01"});
+    sim.bus().addUnit(1, modelImage(0));
+    useTcp();
+    frmMain& w = openMain();
+    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+    w.toolbarButton(1)->click();
+    prompts.checkAllUsed();
+    QToolButton* tankButton = w.toolbarButton(QStringLiteral("TankView"));
+    ASSERT_NE(tankButton, nullptr);
+    QTest::mouseClick(tankButton, Qt::LeftButton);
+    settle();
+    frmView* shown = service->window();
+    ASSERT_NE(shown, nullptr);
+    QApplication::setActiveWindow(shown);
+    settle();
+    ASSERT_TRUE(shell().gbViewActivated);
+    ASSERT_EQ(shell().ActiveFrmNo, 11);
+    TankViewLogic& logic = shown->logic();
+
+    // Ticks with a new distance each, until one's reading waits for its write (the first tick
+    // writes at once; the next within half a second waits).
+    int distance = 0;
+    for (int tick = 1; tick <= 10 && !(tick > 1 && logic.tankTable().hasPending()); ++tick) {
+        distance = 2000 + 100 * tick;
+        sim.bus().unit(1)->image().setValue(125, quint16(distance));
+        logic.tmrUpdate_Timer();
+    }
+    ASSERT_TRUE(logic.tankTable().hasPending()) << "no tick's reading waited for its write";
+    auto* space = qobject_cast<QLineEdit*>(shown->control("Text1_1"));
+    ASSERT_NE(space, nullptr);
+    ASSERT_EQ(space->text(), QStringLiteral(" %1m").arg(distance / 1000.0, 0, 'f', 3));
+
+    // The user goes to the main window.
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !shell().gbViewActivated; }, 5000)) << "the view was not deactivated";
+    settle();
+    Database info;
+    ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
+    const auto row = info.query("SELECT Distance, LevelFraction, Material FROM TankInfo_tbl WHERE DeviceID = 1");
+    ASSERT_TRUE(row && !row->rows.isEmpty());
+    EXPECT_EQ(row->rows.first().value(0).toDouble(), double(distance)) << "the table holds "
+                                                                        << row->rows.first().value(0).toDouble();
+    EXPECT_EQ(row->rows.first().value(2).toDouble(), 6000.0 - distance);
+    EXPECT_FALSE(logic.tankTable().hasPending());
 }
 
 // Records the palette each push button's panel is drawn in, by the button's name.
