@@ -283,9 +283,14 @@ void frmView::controlsChanged()
         QPushButton* button = pages_[size_t(p)];
         button->setVisible(b.visible);
         button->setText(b.caption);
+        // A palette is set only when the button's colour changes: setting one works out the
+        // button's whole palette again, twelve buttons every tick.
         QPalette pal = button->palette();
-        pal.setColor(QPalette::Button, b.chosen ? ColourFromVb(kChosenPage, pal) : palette().color(QPalette::Button));
-        button->setPalette(pal);
+        const QColor colour = b.chosen ? ColourFromVb(kChosenPage, pal) : palette().color(QPalette::Button);
+        if (pal.color(QPalette::Button) != colour) {
+            pal.setColor(QPalette::Button, colour);
+            button->setPalette(pal);
+        }
     }
     togLog_->setChecked(f.logDown);
     togLog_->setText(f.logCaption);
