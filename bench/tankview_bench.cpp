@@ -5,17 +5,28 @@
 // painted offscreen unless a platform is given (QT_QPA_PLATFORM=xcb under Xvfb measures what an
 // X server costs too). The view polls a devsim child with eight units of model 0 on one bus over
 // loopback Modbus TCP at the shortest cycle, "0.1 Sec". Its Info database is a fresh one in a
-// temporary folder, with the eight tags of the site; the view writes its tank table there each
-// tick. The bench prints the ticks, the period between their ends, the processor time the
-// program spent (user + system) per tick and as a share of one core, and the paint events per
-// tick of the view and of the main window (whose status bar shows the poll's texts), and the
-// disk syncs per tick (fsync and fdatasync calls of the whole process, the folder syncs among
-// them), counted by this program's own fsync and fdatasync, which take the C library's place.
+// temporary folder, with the eight tags of the site; the view writes its tank table there.
 //
-// Targets: processor time at most 8 % of a core; at most 1 disk sync per tick.
+// The view is measured in rounds of equal length, one after the other in the same process. Each
+// round prints its ticks, the processor time the program spent (user + system) per tick and as a
+// share of one core, the paint events per tick of the view and of the main window (whose status
+// bar shows the poll's texts), the disk syncs per tick (fsync and fdatasync calls of the whole
+// process, counted by this program's own fsync and fdatasync, which take the C library's place)
+// and the machine's load average beside them. The goals are judged on the median of the rounds,
+// so that one round disturbed by another program does not decide; the load says how quiet the
+// machine was.
 //
-// Usage: tankview_bench [--seconds N] [--units N] [--devsim PATH] [--data DIR] [--grab FILE] [--still]
-// (--still: the units keep their readings, so that two grabs can be compared pixel for pixel)
+// Goals: processor time at most 4 % of a core; at most 1 disk sync per tick.
+//
+// Processor time depends on what else the machine runs; instruction counts do not. Run under
+// valgrind --tool=callgrind, the bench dumps the costs of its rounds alone ("tankview_bench
+// rounds") and says how many ticks they hold, so that a change is judged by its instructions
+// per tick on a loaded machine too.
+//
+// Usage: tankview_bench [--rounds N] [--seconds N] [--units N] [--devsim PATH] [--data DIR] [--grab FILE]
+//                       [--still] [--paints]
+// (--seconds: the length of one round; --still: the units keep their readings, so that two grabs can be
+// compared pixel for pixel)
 
 #include "BenchMainWindow.h"
 #include "BenchSupport.h"
@@ -32,15 +43,22 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VZ_CALLGRIND 1
+#endif
 
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -83,8 +101,50 @@ using vz::bench::out;
 using vz::bench::PaintCounter;
 using vz::bench::percentile;
 
-constexpr double kTargetShare = 8.0;
+// The goals, judged on the median of the rounds.
+constexpr double kTargetShare = 4.0;  // % of one core
 constexpr double kTargetSyncsPerTick = 1.0;
+
+// The machine's load average over the last minute, as /proc/loadavg gives it; -1 when unknown.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double load = QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    return ok ? load : -1;
+}
+
+// What one round measured.
+struct Round {
+    int ticks = 0;
+    int skipped = 0;
+    int failed = 0;
+    double cpuMs = 0;
+    double wallMs = 0;
+    long syncs = 0;
+    long folderSyncs = 0;
+    int paints = 0;
+    int mainPaints = 0;
+    double loadBefore = -1;
+    double loadAfter = -1;
+
+    double share() const { return wallMs > 0 ? 100.0 * cpuMs / wallMs : 0; }
+    double perTick(double n) const { return ticks > 0 ? n / ticks : 0; }
+};
+
+double medianOf(const std::vector<Round>& rounds, double (*figure)(const Round&))
+{
+    std::vector<double> v;
+    for (const Round& r : rounds)
+        v.push_back(figure(r));
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return 0;
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
 
 // A fresh Info database with tags "01" .. n for site 1 and its tank table.
 bool prepareInfo(const QString& folder, int units)
@@ -119,8 +179,10 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Measures the network tank view's processor time against the simulator."));
     parser.addHelpOption();
-    const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Seconds measured (default 20)."),
-                                        QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Rounds measured (default 5)."),
+                                       QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Seconds of one round (default 12)."),
+                                        QStringLiteral("N"), QStringLiteral("12"));
     const QCommandLineOption unitsOpt(QStringLiteral("units"), QStringLiteral("Units on the bus, 1 to 9 (default 8)."),
                                       QStringLiteral("N"), QStringLiteral("8"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"),
@@ -134,9 +196,10 @@ int main(int argc, char* argv[])
                                      QStringLiteral("The program's data folder (default: ../data from this one)."),
                                      QStringLiteral("DIR"));
     const QCommandLineOption paintsOpt(QStringLiteral("paints"), QStringLiteral("Lists the widgets painted most."));
-    parser.addOptions({secondsOpt, unitsOpt, devsimOpt, dataOpt, grabOpt, stillOpt, paintsOpt});
+    parser.addOptions({roundsOpt, secondsOpt, unitsOpt, devsimOpt, dataOpt, grabOpt, stillOpt, paintsOpt});
     parser.process(app);
 
+    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
     const int seconds = std::max(1, parser.value(secondsOpt).toInt());
     const int units = std::clamp(parser.value(unitsOpt).toInt(), 1, 9);
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt) : vz::bench::defaultDevsimPath();
@@ -176,7 +239,7 @@ int main(int argc, char* argv[])
     vz::bench::TcpLine line(where);
 
     out() << "tankview_bench: the network tank view, " << units << " units on one bus over Modbus TCP at \"0.1 Sec\", "
-          << seconds << " s\n"
+          << rounds << " rounds of " << seconds << " s\n"
           << Qt::endl;
 
     // The toolbar's "TankView": the view loads, shows over the main window and takes the focus.
@@ -210,23 +273,62 @@ int main(int argc, char* argv[])
     });
 
     vz::WaitMs(1500);  // settle: the units identified, the first readings shown and written
-    ticks = 0;
     periods.clear();
-    paints.count = 0;
-    mainPaints.count = 0;
-    const int skipped0 = logic.skippedTicks();
-    const int fails0 = sh.glFailCount;
-    const long syncs0 = g_syncs;
-    const long folderSyncs0 = g_folderSyncs;
-    const qint64 cpu0 = cpuMicroseconds();
-    const double wall0 = double(clock.nsecsElapsed()) / 1e6;
-    vz::WaitMs(seconds * 1000);
-    const double cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
-    const double wallMs = double(clock.nsecsElapsed()) / 1e6 - wall0;
-    const long syncs = g_syncs - syncs0;
-    const long folderSyncs = g_folderSyncs - folderSyncs0;
-    const int paintCount = paints.count;
-    const int mainPaintCount = mainPaints.count;
+    std::vector<Round> measured;
+#ifdef VZ_CALLGRIND
+    // Under valgrind --tool=callgrind the costs counted are those of the rounds alone: the dump
+    // they go to holds the instructions of the ticks below, which repeat under any load.
+    CALLGRIND_ZERO_STATS;
+#endif
+    for (int n = 1; n <= rounds; ++n) {
+        Round r;
+        r.loadBefore = loadAverage();
+        ticks = 0;
+        paints.count = 0;
+        mainPaints.count = 0;
+        const int skipped0 = logic.skippedTicks();
+        const int fails0 = sh.glFailCount;
+        const long syncs0 = g_syncs;
+        const long folderSyncs0 = g_folderSyncs;
+        const qint64 cpu0 = cpuMicroseconds();
+        const double wall0 = double(clock.nsecsElapsed()) / 1e6;
+        vz::WaitMs(seconds * 1000);
+        r.cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
+        r.wallMs = double(clock.nsecsElapsed()) / 1e6 - wall0;
+        r.ticks = ticks;
+        r.skipped = logic.skippedTicks() - skipped0;
+        r.failed = sh.glFailCount - fails0;
+        r.syncs = g_syncs - syncs0;
+        r.folderSyncs = g_folderSyncs - folderSyncs0;
+        r.paints = paints.count;
+        r.mainPaints = mainPaints.count;
+        r.loadAfter = loadAverage();
+        measured.push_back(r);
+        out() << QStringLiteral("  round %1   cpu %2 % of a core, %3 ms per tick; %4 ticks (%5 skipped timer events, "
+                                "%6 failed polls); paints per tick %7 view, %8 main window; syncs per tick %9; "
+                                "load %10 -> %11\n")
+                     .arg(n)
+                     .arg(r.share(), 0, 'f', 2)
+                     .arg(r.perTick(r.cpuMs), 0, 'f', 2)
+                     .arg(r.ticks)
+                     .arg(r.skipped)
+                     .arg(r.failed)
+                     .arg(r.perTick(r.paints), 0, 'f', 1)
+                     .arg(r.perTick(r.mainPaints), 0, 'f', 1)
+                     .arg(r.perTick(double(r.syncs)), 0, 'f', 2)
+                     .arg(r.loadBefore, 0, 'f', 2)
+                     .arg(r.loadAfter, 0, 'f', 2)
+              << Qt::flush;
+    }
+#ifdef VZ_CALLGRIND
+    CALLGRIND_DUMP_STATS_AT("tankview_bench rounds");
+    if (RUNNING_ON_VALGRIND) {
+        int allTicks = 0;
+        for (const Round& r : measured)
+            allTicks += r.ticks;
+        out() << "  callgrind: the dump named \"tankview_bench rounds\" counts " << allTicks << " ticks\n";
+    }
+#endif
     app.removeEventFilter(&paints);
     app.removeEventFilter(&mainPaints);
 
@@ -237,40 +339,45 @@ int main(int argc, char* argv[])
         out() << "  painted most, view: " << paints.most(8).join(QStringLiteral(", ")) << "\n";
         out() << "  painted most, main window: " << mainPaints.most(8).join(QStringLiteral(", ")) << "\n";
     }
-    const double share = wallMs > 0 ? 100.0 * cpuMs / wallMs : 0;
-    const double perTick = ticks > 0 ? cpuMs / ticks : 0;
-    out() << QStringLiteral("  ticks %1, skipped timer events %2, failed polls %3\n")
-                 .arg(ticks)
-                 .arg(logic.skippedTicks() - skipped0)
-                 .arg(sh.glFailCount - fails0);
-    out() << QStringLiteral("  period    median %1 ms, p95 %2 ms, worst %3 ms\n")
+    int allTicks = 0;
+    long allSyncs = 0, allFolderSyncs = 0;
+    for (const Round& r : measured) {
+        allTicks += r.ticks;
+        allSyncs += r.syncs;
+        allFolderSyncs += r.folderSyncs;
+    }
+    out() << QStringLiteral("\n  period    median %1 ms, p95 %2 ms, worst %3 ms (%4 ticks)\n")
                  .arg(percentile(periods, 0.5), 0, 'f', 2)
                  .arg(percentile(periods, 0.95), 0, 'f', 2)
-                 .arg(percentile(periods, 1.0), 0, 'f', 2);
-    out() << QStringLiteral("  paint     view: %1 widget paint events, %2 per tick; main window: %3, %4 per tick\n")
-                 .arg(paintCount)
-                 .arg(ticks > 0 ? double(paintCount) / ticks : 0.0, 0, 'f', 1)
-                 .arg(mainPaintCount)
-                 .arg(ticks > 0 ? double(mainPaintCount) / ticks : 0.0, 0, 'f', 1);
-    out() << QStringLiteral("  cpu       %1 ms in %2 ms: %3 ms per tick, %4 % of a core\n")
-                 .arg(cpuMs, 0, 'f', 1)
-                 .arg(wallMs, 0, 'f', 1)
-                 .arg(perTick, 0, 'f', 2)
-                 .arg(share, 0, 'f', 2);
-    const double syncsPerTick = ticks > 0 ? double(syncs) / ticks : 0;
-    out() << QStringLiteral("  disk      %1 syncs, %2 per tick (%3 of a folder, %4 per tick)\n")
-                 .arg(syncs)
-                 .arg(syncsPerTick, 0, 'f', 2)
-                 .arg(folderSyncs)
-                 .arg(ticks > 0 ? double(folderSyncs) / ticks : 0.0, 0, 'f', 2);
-    const bool cpuMet = ticks > 0 && share <= kTargetShare;
-    const bool syncsMet = ticks > 0 && syncsPerTick <= kTargetSyncsPerTick;
+                 .arg(percentile(periods, 1.0), 0, 'f', 2)
+                 .arg(allTicks);
+    out() << QStringLiteral("  disk      %1 syncs, %2 of a folder (%3 per tick)\n")
+                 .arg(allSyncs)
+                 .arg(allFolderSyncs)
+                 .arg(allTicks > 0 ? double(allFolderSyncs) / allTicks : 0.0, 0, 'f', 2);
+    const double share = medianOf(measured, [](const Round& r) { return r.share(); });
+    const double syncsPerTick = medianOf(measured, [](const Round& r) { return r.perTick(double(r.syncs)); });
+    const double minLoad = std::min_element(measured.begin(), measured.end(), [](const Round& a, const Round& b) {
+                               return a.loadAfter < b.loadAfter;
+                           })->loadAfter;
+    const double maxLoad = std::max_element(measured.begin(), measured.end(), [](const Round& a, const Round& b) {
+                               return a.loadAfter < b.loadAfter;
+                           })->loadAfter;
+    const bool cpuMet = allTicks > 0 && share <= kTargetShare;
+    const bool syncsMet = allTicks > 0 && syncsPerTick <= kTargetSyncsPerTick;
     const bool met = cpuMet && syncsMet;
-    out() << QStringLiteral("  target    cpu <= %1 % of a core: %2; syncs <= %3 per tick: %4\n")
+    out() << QStringLiteral("  goal      cpu <= %1 % of a core: median of %2 rounds %3 %, %4; syncs <= %5 per tick: "
+                            "median %6, %7; load %8 to %9 on %10 cores\n")
                  .arg(kTargetShare, 0, 'f', 0)
+                 .arg(measured.size())
+                 .arg(share, 0, 'f', 2)
                  .arg(cpuMet ? QStringLiteral("met") : QStringLiteral("MISSED"))
                  .arg(kTargetSyncsPerTick, 0, 'f', 0)
+                 .arg(syncsPerTick, 0, 'f', 2)
                  .arg(syncsMet ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                 .arg(minLoad, 0, 'f', 2)
+                 .arg(maxLoad, 0, 'f', 2)
+                 .arg(QThread::idealThreadCount())
           << Qt::endl;
 
     view->close();

@@ -68,8 +68,9 @@ public:
     // The connection stays open for the next store() until release(), a
     // failed write or another file.
     bool store(const QString& connectionString, QString* errorText);
-    // The polling view's tick: store() when rows changed and the last write began at least
-    // kWriteSpacingMs ago on the clock of waits; otherwise the rows wait for a later tick (true).
+    // The polling view's tick: store() when changed rows wait (changed by this tick or by the
+    // ticks before it) and the last write began at least kWriteSpacingMs ago on the clock of
+    // waits; otherwise the rows wait for a later tick (true).
     bool storeWhenDue(const QString& connectionString, QString* errorText);
     // Whether changed rows wait to be written.
     bool hasPending() const { return !changed_.empty(); }

@@ -11,7 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vz::tank {
 
@@ -54,9 +61,30 @@ void LevelBar::setBar(TankFrame::Bar bar, double fraction)
 {
     if (bar == bar_ && fraction == fraction_)
         return;
+    const bool shownAlike = bar == bar_ && filled(bar, fraction) == filled(bar_, fraction_);
     bar_ = bar;
     fraction_ = fraction;
-    update();
+    if (!shownAlike)
+        update();
+}
+
+QRectF LevelBar::filled(TankFrame::Bar bar, double fraction) const
+{
+    QRectF twips;
+    if (bar == TankFrame::Bar::Failed) {
+        twips = QRectF(kBarLeft, 0, kBarRight - kBarLeft, kBarBottom);
+    } else if (bar == TankFrame::Bar::Level && fraction > 0) {
+        const double top = (1 - std::min(fraction, 1.0)) * kBarBottom;
+        twips = QRectF(kBarLeft, top, kBarRight - kBarLeft, kBarBottom - top);
+    } else {
+        return {};
+    }
+    // The picture's own units are twips: one transform maps them onto the widget at any scale;
+    // the edges go to the nearest of the device's pixels, so the bar is crisp.
+    const qreal ratio = devicePixelRatioF();
+    const QRectF device = QTransform::fromScale(ratio * width() / kPictureW, ratio * height() / kPictureH).mapRect(twips);
+    return QRectF(QPointF(std::round(device.left()) / ratio, std::round(device.top()) / ratio),
+                  QPointF(std::round(device.right()) / ratio, std::round(device.bottom()) / ratio));
 }
 
 void LevelBar::paintEvent(QPaintEvent*)
@@ -65,15 +93,92 @@ void LevelBar::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    // The picture's own units are twips: one transform maps them onto the widget at any scale.
-    painter.setTransform(QTransform::fromScale(width() / kPictureW, height() / kPictureH));
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    if (bar_ == TankFrame::Bar::Failed) {
-        painter.fillRect(QRectF(kBarLeft, 0, kBarRight - kBarLeft, kBarBottom), ColourFromVb(kRed));
-    } else if (bar_ == TankFrame::Bar::Level && fraction_ > 0) {
-        const double top = (1 - fraction_) * kBarBottom;
-        painter.fillRect(QRectF(kBarLeft, top, kBarRight - kBarLeft, kBarBottom - top), ColourFromVb(kBlue));
+    const QRectF bar = filled(bar_, fraction_);
+    if (!bar.isEmpty())
+        painter.fillRect(bar, ColourFromVb(bar_ == TankFrame::Bar::Failed ? kRed : kBlue));
+}
+
+namespace {
+
+// The style of the reading boxes: the application's, except that the panel of a box whose
+// picture holds it is not drawn again. One for the program's life.
+class ReadingBoxStyle final : public QProxyStyle {
+public:
+    ReadingBoxStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelLineEdit) {
+            if (const auto* box = dynamic_cast<const ReadingBox*>(widget); box && box->panelInPicture())
+                return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
+    // The panel as the application's style draws it.
+    void drawPanel(const QStyleOptionFrame& option, QPainter* painter, const QWidget* widget) const
+    {
+        QProxyStyle::drawPrimitive(PE_PanelLineEdit, &option, painter, widget);
+    }
+};
+
+ReadingBoxStyle* readingBoxStyle()
+{
+    static QPointer<ReadingBoxStyle> style;
+    if (!style) {
+        style = new ReadingBoxStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+} // namespace
+
+ReadingBox::ReadingBox(QWidget* frame)
+    : QLineEdit(frame)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setStyle(readingBoxStyle());
+}
+
+ReadingBox::Look ReadingBox::look() const
+{
+    const QWidget* frame = parentWidget();
+    const auto* box = qobject_cast<const QGroupBox*>(frame);
+    return Look{frame->palette().cacheKey(), palette().cacheKey(), isActiveWindow(), isEnabled(),
+                box && !box->title().isEmpty(), devicePixelRatioF(), frame->style(), frame->size(), size()};
+}
+
+void ReadingBox::takePicture(const Look& look)
+{
+    // The frame as it draws itself under the box, a pixel wider and higher so that the device's
+    // pixels at the box's edges are covered at any scale.
+    const QRect area = geometry().adjusted(0, 0, 1, 1);
+    QPixmap picture(QSize(int(std::ceil(area.width() * look.ratio)), int(std::ceil(area.height() * look.ratio))));
+    picture.setDevicePixelRatio(look.ratio);
+    picture.fill(Qt::transparent);
+    parentWidget()->render(&picture, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+    panelInPicture_ = look.ratio == std::floor(look.ratio);
+    if (panelInPicture_) {
+        QPainter painter(&picture);
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        readingBoxStyle()->drawPanel(panel, &painter, this);
+    }
+    picture_ = picture;
+    look_ = look;
+}
+
+void ReadingBox::paintEvent(QPaintEvent* event)
+{
+    const Look now = look();
+    if (picture_.isNull() || !(now == look_))
+        takePicture(now);
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, picture_);
+    }
+    QLineEdit::paintEvent(event);
 }
 
 frmView::frmView(QWidget* parent)
@@ -109,7 +214,7 @@ frmView::frmView(QWidget* parent)
             label->setFont(small);
             setColour(label, QPalette::Window, kLabelBack);
             labels_[size_t(n)] = label;
-            auto* text = named(new QLineEdit(frame), QStringLiteral("Text1_%1").arg(n));
+            auto* text = named(new ReadingBox(frame), QStringLiteral("Text1_%1").arg(n));
             text->setGeometry(tw(975, kTextY[k], 1335, 315));
             text->setFont(boxFont);
             text->setReadOnly(true);
@@ -167,7 +272,7 @@ void frmView::controlsChanged()
         frame->setTitle(fr.caption);
         for (int k = 0; k < 4; ++k) {
             labels_[size_t(4 * i + k)]->setText(fr.labels[size_t(k)]);
-            QLineEdit* text = texts_[size_t(4 * i + k)];
+            ReadingBox* text = texts_[size_t(4 * i + k)];
             if (text->text() != fr.texts[size_t(k)])
                 text->setText(fr.texts[size_t(k)]);
         }
@@ -178,9 +283,14 @@ void frmView::controlsChanged()
         QPushButton* button = pages_[size_t(p)];
         button->setVisible(b.visible);
         button->setText(b.caption);
+        // A palette is set only when the button's colour changes: setting one works out the
+        // button's whole palette again, twelve buttons every tick.
         QPalette pal = button->palette();
-        pal.setColor(QPalette::Button, b.chosen ? ColourFromVb(kChosenPage, pal) : palette().color(QPalette::Button));
-        button->setPalette(pal);
+        const QColor colour = b.chosen ? ColourFromVb(kChosenPage, pal) : palette().color(QPalette::Button);
+        if (pal.color(QPalette::Button) != colour) {
+            pal.setColor(QPalette::Button, colour);
+            button->setPalette(pal);
+        }
     }
     togLog_->setChecked(f.logDown);
     togLog_->setText(f.logCaption);

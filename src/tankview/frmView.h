@@ -8,18 +8,21 @@
 #include "tankview/TankViewLogic.h"
 
 #include <QHash>
+#include <QLineEdit>
+#include <QPixmap>
 #include <QWidget>
 
 #include <array>
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
+class QStyle;
 class QPushButton;
 
 namespace vz::tank {
 
-// Picture1(i): the level bar, or the full red box of a unit that stopped answering.
+// Picture1(i): the level bar, or the full red box of a unit that stopped answering. A new level
+// repaints the bar only when it changes what the bar shows.
 class LevelBar final : public QWidget {
 public:
     explicit LevelBar(QWidget* parent = nullptr);
@@ -29,8 +32,52 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The part of the picture the bar fills, in the widget's coordinates with its edges on the
+    // device's pixels; empty for no bar.
+    QRectF filled(TankFrame::Bar bar, double fraction) const;
+
     TankFrame::Bar bar_ = TankFrame::Bar::None;
     double fraction_ = 0;
+};
+
+// Text1(i): a box that shows a reading. It is opaque: it draws what its frame shows under it,
+// and its own panel, from a picture of its own, taken once and again whenever the frame's or the
+// box's look changes. A new text then repaints the box alone, never the frame (a frame's paint
+// costs the style a picture look-up and a file's time), and the style draws only the text (the
+// panel's rounded, smoothed edges cost more than all the rest of the box).
+class ReadingBox final : public QLineEdit {
+public:
+    explicit ReadingBox(QWidget* frame);
+
+    // Whether the picture holds the box's panel, so that the style leaves it out. At a device
+    // pixel ratio that is no whole number the box's edges fall between the device's pixels,
+    // and a panel drawn into a picture would be smoothed a little differently: there the style
+    // draws the panel.
+    bool panelInPicture() const { return panelInPicture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // What the picture depends on: the frame's look under the box and the box's own.
+    struct Look {
+        qint64 framePalette = 0;
+        qint64 palette = 0;
+        bool active = false;
+        bool enabled = false;
+        bool titled = false;
+        qreal ratio = 0;
+        const QStyle* style = nullptr;
+        QSize frameSize;
+        QSize size;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    void takePicture(const Look& look);
+
+    QPixmap picture_;
+    Look look_;
+    bool panelInPicture_ = false;
 };
 
 class frmView final : public QWidget, public TankViewWindow {
@@ -61,7 +108,7 @@ private:
     QHash<QString, QWidget*> controls_;
     std::array<QGroupBox*, kFrames> frames_{};
     std::array<QLabel*, 4 * kFrames> labels_{};
-    std::array<QLineEdit*, 4 * kFrames> texts_{};
+    std::array<ReadingBox*, 4 * kFrames> texts_{};
     std::array<LevelBar*, kFrames> bars_{};
     std::array<QPushButton*, kPageButtons> pages_{};
     QPushButton* togLog_ = nullptr;

@@ -51,6 +51,11 @@ const ReaderCase kCases[] = {
     {"1.5", W, std::nullopt},
     {"4,1", W, std::nullopt},
     {"1,5", T, std::nullopt},
+    // An exponent makes a fraction without a decimal mark.
+    {"15e-1", D, 1.5},
+    {"15e-1", W, std::nullopt},
+    {"15e-1", T, std::nullopt},
+    {"15e1", T, 150.0},
     {"4abc", T, std::nullopt},
     // Text that is not a number is refused whole, never cut to its leading digits.
     {"abc", D, std::nullopt},

@@ -195,6 +195,37 @@ TEST(TankTable, OnlyTheRowsATickChangedAreWritten)
     EXPECT_EQ((*again.row(9))[TankTableCopy::kDistance], 900.0);
 }
 
+// A reading is written when any of its three values changed, each alone included: the material
+// alone changes when a unit whose surface stands above its high level gets a new low level.
+TEST(TankTable, ARowWithAnyOneValueChangedIsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KeltavoxInfo.mdb");
+    ASSERT_TRUE(DatabaseFiles::ensureInfoDatabase(path, nullptr));
+    TankTableCopy copy;
+    ASSERT_TRUE(copy.refresh(connectionOf(path), false, nullptr));
+    struct Case {
+        const char* what;
+        TankTableCopy::Row::value_type distance, fraction, material;
+    };
+    const Case cases[] = {
+        {"first reading", 400.0, 1.0, 5600.0},
+        {"material alone", 400.0, 1.0, 6100.0},
+        {"distance alone", 450.0, 1.0, 6100.0},
+        {"fraction alone", 450.0, 0.95, 6100.0},
+    };
+    QString why;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(copy.setReading(7, c.distance, c.fraction, c.material));
+        EXPECT_EQ(copy.changedRows(), (std::set<int>{7}));
+        ASSERT_TRUE(copy.store(connectionOf(path), &why)) << why.toStdString();
+        TankTableCopy reader;
+        ASSERT_TRUE(reader.refresh(connectionOf(path), true, nullptr));
+        EXPECT_EQ(*reader.row(7), (TankTableCopy::Row{7, 7, 0, 0, c.distance, c.fraction, c.material}));
+    }
+}
+
 // Each write of the polling view is one transaction of the file's own rollback journal: the
 // journal is made, synced and deleted by the commit (a journal kept between commits costs one
 // more sync, to empty it), the file stays in rollback mode (not a write-ahead log, which readers

@@ -365,6 +365,9 @@ TEST_F(SiteEditorWindow, AnEntryThatIsNoWholeNumberIsRefusedAndNothingIsStored)
         {"cboSiteInfo1", "abc", false, "07", "Device ID must be a whole number."},
         {"cboSiteInfo5", "2,5", false, "3", "MemMapID must be a whole number."},
         {"cboSiteInfo5", "4abc", true, "3", "MemMapID must be a whole number."},
+        // No decimal mark, and still a fraction: "15e-1" is 1.5, never device 1 (nor 2).
+        {"cboSiteInfo1", "15e-1", false, "07", "Device ID must be a whole number."},
+        {"cboSiteInfo5", "15e-1", true, "3", "MemMapID must be a whole number."},
     };
     ASSERT_NO_FATAL_FAILURE(seedTags({"07"}));
     {

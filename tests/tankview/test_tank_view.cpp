@@ -401,6 +401,34 @@ TEST_F(TankView, ATickFindingTheLastStillRunningIsSkipped)
     EXPECT_FALSE(v.ticking());
 }
 
+// A unit whose surface stands above its high level reads 100 % at any low level: a new low
+// level changes the material alone, never the space or the fraction. Its row is written all the
+// same, so the table holds the material the view shows.
+TEST_F(TankView, ARowWhoseMaterialAloneChangedIsWritten)
+{
+    connectUnits(1);
+    sim.bus().unit(1)->image().setValue(125, 400);  // the surface 0.4 m from the unit, above 0.5 m
+    TankViewLogic& v = openView();
+    v.tmrUpdate_Timer();
+    ASSERT_EQ(frame(0).texts[2], " 5.600m");
+    ASSERT_EQ(frame(0).texts[3], " 100.0%");
+    sim.bus().unit(1)->image().setValue(123, 6500);  // the low level set 0.5 m lower
+    v.tmrUpdate_Timer();
+    ASSERT_EQ(frame(0).texts[1], " 0.400m");
+    ASSERT_EQ(frame(0).texts[2], " 6.100m");
+    ASSERT_EQ(frame(0).texts[3], " 100.0%");
+    // Written by this tick or, when it came within half a second of the last write, as the view
+    // stops polling.
+    v.Form_Deactivate();
+    Database info;
+    ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
+    const auto row = info.query("SELECT Distance, LevelFraction, Material FROM TankInfo_tbl WHERE DeviceID = 1");
+    ASSERT_TRUE(row && !row->rows.isEmpty());
+    EXPECT_EQ(row->rows.first().value(0).toDouble(), 400.0);
+    EXPECT_EQ(row->rows.first().value(1).toDouble(), 1.0);
+    EXPECT_EQ(row->rows.first().value(2).toDouble(), 6100.0) << "the material of the first tick stays";
+}
+
 // At "0.1 Sec" the view ticks ten times a second, and every write of the tank table syncs the
 // disk several times: the ticks write it at most twice a second, one transaction each, and the
 // readings that wait are written when the view stops polling, so the table ends with what the

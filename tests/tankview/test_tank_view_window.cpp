@@ -8,6 +8,7 @@
 
 #include "core/CoreState.h"
 #include "core/Names.h"
+#include "platform/Database.h"
 #include "platform/SharedPictures.h"
 #include "platform/WidgetPrompts.h"
 #include "mainwindow/frmMain.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTest>
@@ -142,6 +144,133 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
     EXPECT_EQ(shell().gFormOpen[11], 0);
     EXPECT_FALSE(shell().gbViewActivated);
     EXPECT_TRUE(tankButton->isEnabled());
+}
+
+// Counts the paint events of the view's controls by name while installed on the application.
+struct PaintsByName final : QObject {
+    explicit PaintsByName(QWidget* view) : view_(view) {}
+    std::map<std::string, int> painted;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::Paint && w && w != view_ && view_->isAncestorOf(w))
+            ++painted[w->objectName().toStdString()];
+        return false;
+    }
+
+private:
+    QWidget* view_;
+};
+
+// At "0.1 Sec" the view ticks ten times a second: a tick repaints the boxes whose text changed
+// and the bars whose filled part changed, once each, and nothing else. The frames under them are
+// never painted by a tick (a frame's paint costs the style a picture look-up and a file's time),
+// and a tick whose readings are the same paints nothing.
+TEST_F(TankViewWindowTest, ATickRepaintsOnlyTheBoxesAndBarsItChangedAndNeverTheFrames)
+{
+    seedTags({"01", "02"});
+    sim.bus().addUnit(1, modelImage(0));
+    sim.bus().addUnit(2, modelImage(0));
+    useTcp();
+    frmMain& w = openMain();
+    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+    w.toolbarButton(1)->click();
+    prompts.checkAllUsed();
+    QToolButton* tankButton = w.toolbarButton(QStringLiteral("TankView"));
+    ASSERT_NE(tankButton, nullptr);
+    QTest::mouseClick(tankButton, Qt::LeftButton);
+    settle();
+    frmView* shown = service->window();
+    ASSERT_NE(shown, nullptr);
+    QApplication::setActiveWindow(shown);
+    settle();
+    ASSERT_TRUE(shell().gbViewActivated);
+    TankViewLogic& logic = shown->logic();
+    logic.tmrUpdate_Timer();
+    settle();
+    ASSERT_EQ(qobject_cast<QLineEdit*>(shown->control("Text1_3"))->text(), " 60.0%");
+
+    struct Case {
+        const char* what;
+        quint16 distance;  // unit 1's; unit 2 keeps its reading
+        std::map<std::string, int> painted;
+    };
+    const Case cases[] = {
+        {"the same readings", 2700, {}},
+        // 1 mm: space and material, not the percentage nor the bar's pixels.
+        {"one millimetre", 2701, {{"Text1_1", 1}, {"Text1_2", 1}}},
+        {"a new level", 3800, {{"Text1_1", 1}, {"Text1_2", 1}, {"Text1_3", 1}, {"Picture1_0", 1}}},
+        {"the same again", 3800, {}},
+    };
+    PaintsByName paints(shown);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.bus().unit(1)->image().setValue(125, c.distance);
+        paints.painted.clear();
+        qApp->installEventFilter(&paints);
+        logic.tmrUpdate_Timer();
+        settle();
+        qApp->removeEventFilter(&paints);
+        ASSERT_EQ(qobject_cast<QLineEdit*>(shown->control("Text1_1"))->text(),
+                  QStringLiteral(" %1m").arg(c.distance / 1000.0, 0, 'f', 3));
+        EXPECT_EQ(paints.painted, c.painted);
+    }
+    // What a repainted box and bar show is what the view shows when drawn whole.
+    const QImage whole = shown->grab().toImage();
+    const QImage onScreen = shown->screen()->grabWindow(shown->winId()).toImage().convertToFormat(whole.format());
+    EXPECT_EQ(onScreen, whole);
+}
+
+// The tank table is written at most twice a second, so a reading the view shows may still wait
+// for its write. Another window activated stops the poll, and the view writes what waits before it
+// lets the file go: the table holds the reading the view showed last, for the read-back views of
+// other computers.
+TEST_F(TankViewWindowTest, ADeactivatedViewLeavesTheTankTableWithTheReadingItShowedLast)
+{
+    seedTags({"01"});
+    sim.bus().addUnit(1, modelImage(0));
+    useTcp();
+    frmMain& w = openMain();
+    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+    w.toolbarButton(1)->click();
+    prompts.checkAllUsed();
+    QToolButton* tankButton = w.toolbarButton(QStringLiteral("TankView"));
+    ASSERT_NE(tankButton, nullptr);
+    QTest::mouseClick(tankButton, Qt::LeftButton);
+    settle();
+    frmView* shown = service->window();
+    ASSERT_NE(shown, nullptr);
+    QApplication::setActiveWindow(shown);
+    settle();
+    ASSERT_TRUE(shell().gbViewActivated);
+    ASSERT_EQ(shell().ActiveFrmNo, 11);
+    TankViewLogic& logic = shown->logic();
+
+    // Ticks with a new distance each, until one's reading waits for its write (the first tick
+    // writes at once; the next within half a second waits).
+    int distance = 0;
+    for (int tick = 1; tick <= 10 && !(tick > 1 && logic.tankTable().hasPending()); ++tick) {
+        distance = 2000 + 100 * tick;
+        sim.bus().unit(1)->image().setValue(125, quint16(distance));
+        logic.tmrUpdate_Timer();
+    }
+    ASSERT_TRUE(logic.tankTable().hasPending()) << "no tick's reading waited for its write";
+    auto* space = qobject_cast<QLineEdit*>(shown->control("Text1_1"));
+    ASSERT_NE(space, nullptr);
+    ASSERT_EQ(space->text(), QStringLiteral(" %1m").arg(distance / 1000.0, 0, 'f', 3));
+
+    // The user goes to the main window.
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !shell().gbViewActivated; }, 5000)) << "the view was not deactivated";
+    settle();
+    Database info;
+    ASSERT_TRUE(info.openFile(infoPath(), Database::Mode::ReadOnly));
+    const auto row = info.query("SELECT Distance, LevelFraction, Material FROM TankInfo_tbl WHERE DeviceID = 1");
+    ASSERT_TRUE(row && !row->rows.isEmpty());
+    EXPECT_EQ(row->rows.first().value(0).toDouble(), double(distance)) << "the table holds "
+                                                                        << row->rows.first().value(0).toDouble();
+    EXPECT_EQ(row->rows.first().value(2).toDouble(), 6000.0 - distance);
+    EXPECT_FALSE(logic.tankTable().hasPending());
 }
 
 // Records the palette each push button's panel is drawn in, by the button's name.
