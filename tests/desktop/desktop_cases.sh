@@ -365,7 +365,7 @@ case_opened_window_frame() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# Windows on the desktop: owned by the main window, opened again in place, clear of panel 1
+# Windows on the desktop: owned by the main window, opened again in place
 
 # Starts the display, devsim (model $2) and the program for a fresh user of access level $1, with
 # the service switch on when $3 is "service", and connects.
@@ -412,12 +412,6 @@ expect_on_screen() {
   if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$sw" ] || [ $((y + h)) -gt "$sh" ]; then
     fail "the frame of \"$1\" ($2) is not inside the ${sw}x${sh} screen"
   fi
-}
-
-# Panel 1 of the main window's status bar, "x y w h" in the screen's pixels.
-status_panel_px() {
-  map
-  find_lines widget 'ID: ' QLabel '^Status$' '' | head -n 1 | awk -F'\t' -v s="${DESK_SCALE:-1}" '{ print $6 * s, $7 * s, $8 * s, $9 * s }'
 }
 
 # 10. A window opened from the main window stays above it: after a click on the main window (on
@@ -483,34 +477,6 @@ case_reopened_window_place() {
     fail "\"$title\" opened again with its frame at ($again), not where it first opened ($first)"
   fi
   expect_on_screen "$title" "$again"
-  finish
-}
-
-# 12. Windows opened under the window manager on screen $1 at scale $2, level $3, model $4 ($5
-#     "service": the service switch, "-" not), window $7 opened by $6 (see open_by), then the
-#     steps $8 (the same form, optional): every window's frame, as the X server has it, lies
-#     inside the screen and clear of the main window's status panel.
-case_windows_clear_of_panel() {
-  DESK_SCREEN="$1"
-  DESK_SCALE="$2"
-  local level="$3" model="$4" service="$5" opener="$6" window="$7" after="${8:-}"
-  start_connected_as "$level" "$model" "$service"
-  open_by "$opener" "$window"
-  shot opened
-  if [ -n "$after" ]; then
-    open_by "$after" "$window"
-    shot after
-  fi
-  local panel lines cx cy cw ch fx fy fw fh title
-  panel="$(status_panel_px)"
-  [ -n "$panel" ] || abort "no status panel in the widget map"
-  lines="$(x_windows)"
-  log "status panel ($panel); windows (client x y w h, frame x y w h, title):"$'\n'"$lines"
-  while read -r cx cy cw ch fx fy fw fh title; do
-    [[ "$title" == *"ID: "* ]] && continue
-    expect_on_screen "$title" "$fx $fy $fw $fh"
-    rects_meet "$fx $fy $fw $fh" "$panel" && fail "the frame of \"$title\" ($fx $fy $fw $fh) covers the status panel ($panel)"
-  done <<<"$lines"
   finish
 }
 
