@@ -459,9 +459,16 @@ case_reopened_window_place() {
   first="$(x_frame_of "$title")"
   [ -n "$first" ] || abort "the X server shows no window \"$title\""
   shot first
-  raise_window "$window"
-  key alt+F4
-  wait_for 10 window_gone "$window" || abort "Alt+F4 did not close \"$title\""
+  # Alt+F4 to the window made active by a click on its title bar; again while it stays open (a
+  # window still reading when the keys come keeps itself open).
+  local tries=0
+  until window_gone "$window"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 5 ] || abort "Alt+F4 did not close \"$title\""
+    raise_window "$window"
+    key alt+F4
+    wait_for 3 window_gone "$window" && break
+  done
   settle 500
   open_by "$opener" "$window"
   again="$(x_frame_of "$title")"
