@@ -27,8 +27,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace vz {
 
@@ -52,6 +56,12 @@ constexpr double kCurveTop = 900;
 constexpr double kCurveSide = 3300;
 constexpr double kMiddleLeft = 4020;
 constexpr double kMiddleWidth = 3200;
+// The shape toggles' row, from its left to the frames, and the gap between two toggles.
+constexpr double kToggleLeft = 60;
+constexpr double kToggleGap = 15;
+// The Calculation frame's captions end where its boxes begin; the boxes end at one right edge.
+constexpr double kMeasureBoxLeft = 1275;
+constexpr double kMeasureBoxRight = 3075;
 constexpr double kBoxHeight = 300;
 constexpr uint32_t kFrameColour = 0x00800000;
 constexpr uint32_t kCurveColour = 0x00404000;
@@ -146,7 +156,7 @@ void frmStrevix::build()
         b->setCheckable(true);
         b->setObjectName(QStringLiteral("togVessel%1").arg(kShapes[k]));
         b->installEventFilter(this);
-        Place(b, 60 + 795 * double(k), 90, 780, 420);
+        Place(b, kToggleLeft + 795 * double(k), 90, 780, 420);
         const int16_t id = kShapes[k];
         connect(b, &QToolButton::clicked, this, [this, id] {
             hideEditor();
@@ -155,6 +165,8 @@ void frmStrevix::build()
         });
         togVessel_[k] = b;
     }
+
+    fitShapeToggles();
 
     // The element picture and the curve share the left area.
     picShape_ = new QLabel(this);
@@ -219,13 +231,13 @@ void frmStrevix::build()
         labMeasure_[i] = label(fraCalculation_, QString::fromLatin1(measureCaption[i]), navy);
         labMeasure_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Up to the boxes, so that "Flow Max(LS):" shows whole.
-        Place(labMeasure_[i], 0, 630 + 375 * double(i), 1275, kBoxHeight);
+        Place(labMeasure_[i], 0, 630 + 375 * double(i), kMeasureBoxLeft, kBoxHeight);
     }
     labMeasure_[2]->setToolTip(QStringLiteral("Flow at High Level."));
     for (std::size_t i = 0; i < 2; ++i) {
         auto* c = new QComboBox(fraCalculation_);
         c->setObjectName(QStringLiteral("cboMeasure%1").arg(i));
-        Place(c, 1275, 615 + 375 * double(i), 1800, kBoxHeight + 30);
+        Place(c, kMeasureBoxLeft, 615 + 375 * double(i), kMeasureBoxRight - kMeasureBoxLeft, kBoxHeight + 30);
         const int index = int(i);
         connect(c, &QComboBox::activated, this, [this, index](int entry) {
             hideEditor();
@@ -236,7 +248,7 @@ void frmStrevix::build()
     cboFlowMax_ = new QLineEdit(fraCalculation_);
     cboFlowMax_->setObjectName(QStringLiteral("cboMeasure2"));
     cboFlowMax_->setAlignment(Qt::AlignRight);
-    Place(cboFlowMax_, 1275, 1365, 1800, kBoxHeight);
+    Place(cboFlowMax_, kMeasureBoxLeft, 1365, kMeasureBoxRight - kMeasureBoxLeft, kBoxHeight);
     cboFlowMax_->installEventFilter(this);
     tables::FilterNumericEntry(cboFlowMax_);
     OnUserChange(cboFlowMax_, this, [this] { logic_->cboMeasure2_Edit(cboFlowMax_->text(), flowMaxKey_); });
@@ -305,6 +317,68 @@ void frmStrevix::build()
     txtBytesRead_->hide();
 }
 
+// The shape toggles share their row up to the frames: each as wide as its caption needs in the
+// window's font, inside the button's frame, the room left shared out equally ("Universl" is wider
+// than "Exp").
+void frmStrevix::fitShapeToggles()
+{
+    const int left = TwipsToPx(kToggleLeft);
+    const int gap = TwipsToPx(kToggleGap);
+    const int row = TwipsToPx(kMiddleLeft) - left - gap * int(togVessel_.size() - 1);
+    std::array<int, 5> need{};
+    int needed = 0;
+    for (std::size_t k = 0; k < togVessel_.size(); ++k) {
+        QToolButton* b = togVessel_[k];
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        need[k] = b->fontMetrics().horizontalAdvance(b->text()) + 2 * frame + 2;
+        needed += need[k];
+    }
+    const int spare = std::max(0, row - needed);
+    int x = left;
+    for (std::size_t k = 0; k < togVessel_.size(); ++k) {
+        const int extra = spare / int(togVessel_.size()) + (int(k) < spare % int(togVessel_.size()) ? 1 : 0);
+        QToolButton* b = togVessel_[k];
+        b->setGeometry(x, b->y(), need[k] + extra, b->height());
+        x += need[k] + extra + gap;
+    }
+}
+
+// The Calculation frame's captions reach up to its boxes. A caption wider than that (the flow
+// maximum's with a long unit, "Flow Max: (MLM)  ") moves the boxes' left edge right for every row,
+// so the rows stay aligned; the boxes keep the room their widest entry needs, reaching into the
+// frame's margin where they must, and go back when the caption fits again.
+void frmStrevix::fitMeasureCaptions()
+{
+    int edge = TwipsToPx(kMeasureBoxLeft);
+    for (const QLabel* l : labMeasure_)
+        edge = std::max(edge, l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin());
+    int boxNeed = 0;
+    for (const QComboBox* box : cboUnit_) {
+        int text = 0;
+        for (int k = 0; k < box->count(); ++k)
+            text = std::max(text, box->fontMetrics().horizontalAdvance(box->itemText(k)));
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.frame = box->hasFrame();
+        boxNeed = std::max(boxNeed, box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                                    QSize(text, box->height()), box).width());
+    }
+    QStyleOptionGroupBox frame;
+    frame.initFrom(fraCalculation_);
+    frame.text = fraCalculation_->title();
+    frame.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const int frameRight = fraCalculation_->style()
+                               ->subControlRect(QStyle::CC_GroupBox, &frame,
+                                                QStyle::SC_GroupBoxContents, fraCalculation_)
+                               .right();
+    const int right = std::max(TwipsToPx(kMeasureBoxRight), std::min(frameRight, edge + boxNeed));
+    for (QLabel* l : labMeasure_)
+        l->resize(edge, l->height());
+    for (QWidget* box : {static_cast<QWidget*>(cboUnit_[0]), static_cast<QWidget*>(cboUnit_[1]),
+                         static_cast<QWidget*>(cboFlowMax_)})
+        box->setGeometry(edge, box->y(), right - edge, box->height());
+}
+
 // ---- Showing the logic's controls
 
 void frmStrevix::apply()
@@ -340,7 +414,10 @@ void frmStrevix::apply()
     if (cboFlowMax_->text() != c.flowMaxText)
         cboFlowMax_->setText(c.flowMaxText);
     cboFlowMax_->setEnabled(c.inputsEnabled);
-    labMeasure_[2]->setText(c.flowMaxCaption);
+    if (labMeasure_[2]->text() != c.flowMaxCaption) {
+        labMeasure_[2]->setText(c.flowMaxCaption);
+        fitMeasureCaptions();
+    }
     chkAbsolute_->setChecked(c.absoluteChecked);
     chkAbsolute_->setEnabled(c.absoluteEnabled);
     labAbsolute_->setEnabled(c.absoluteEnabled);

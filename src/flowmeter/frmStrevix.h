@@ -75,6 +75,8 @@ protected:
 
 private:
     void build();
+    void fitShapeToggles();
+    void fitMeasureCaptions();
     void apply();
     void FillFlowGrid();
     void DrawFlowCurve();

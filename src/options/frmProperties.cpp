@@ -23,6 +23,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableView>
 
 namespace vz {
@@ -96,6 +98,20 @@ void showList(QComboBox* box, const FormList& list)
     box->setCurrentIndex(list.index);
     box->setVisible(list.visible);
     box->setEnabled(list.enabled);
+}
+
+// A list keeps its designed width unless an entry needs more room ("Dial from Server" in the
+// link server's port list): then it grows to that, up to `right`.
+void fitListWidth(QComboBox* box, int designed, int right)
+{
+    int text = 0;
+    for (int k = 0; k < box->count(); ++k)
+        text = std::max(text, box->fontMetrics().horizontalAdvance(box->itemText(k)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.frame = box->hasFrame();
+    const int need = box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, box->height()), box).width();
+    box->resize(std::clamp(need, designed, std::max(designed, right - box->x())), box->height());
 }
 
 void showText(QLineEdit* edit, const FormText& text)
@@ -357,7 +373,8 @@ void frmProperties::buildCommsFrame()
     // Wide enough for "NetWork(TCP/IP)"; the labels beside it start further right.
     cboCommType_ = combo(QStringLiteral("cboCommType"), tw(915, 360, 1800, 345));
     label(0, QStringLiteral("Port:"), 495, 705);
-    cboPort_ = combo(QStringLiteral("cboPort"), tw(915, 720, 1600, 345));
+    // At the port field's top, so that it ends above the "Freq:" list.
+    cboPort_ = combo(QStringLiteral("cboPort"), tw(915, 708, 1600, 345));
     cboRemotePort_ = edit(QStringLiteral("cboRemotePort"), tw(915, 708, 1600, 345), 32767);
     label(3, QStringLiteral("Freq:"), 480, 1050);
     cboCycleTime_ = combo(QStringLiteral("cboCycleTime"), tw(915, 1056, 1600, 345));
@@ -629,6 +646,7 @@ void frmProperties::sync()
     cboCommType_->setProperty("helpContext", f.helpContext);
     showList(cboCommType_, f.cboCommType);
     showList(cboPort_, f.cboPort);
+    fitListWidth(cboPort_, TwipsToPx(1600), lblModelPw_->x() - TwipsToPx(60));
     showText(cboRemotePort_, f.cboRemotePort);
     showList(cboCycleTime_, f.cboCycleTime);
     showList(cboResponseTime_, f.cboResponseTime);

@@ -39,6 +39,8 @@ constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
 constexpr const char* kContentIsItsSize = "vzPlacementContentIsItsSize";
 // Where the placement step last put a window's frame.
 constexpr const char* kPlacedAt = "vzPlacementPlacedAt";
+// Set once a shown window's frame has been put back where the placement step put it.
+constexpr const char* kFrameSettled = "vzPlacementFrameSettled";
 // The order in which the program showed its windows: the earlier shown is fitted again first.
 constexpr const char* kShownOrder = "vzPlacementShownOrder";
 
@@ -124,13 +126,16 @@ QMargins frameMargins(const QWidget* w)
 }
 
 // A window the program shows on a desktop that frames its windows (the main window has a frame,
-// `m` stands for this one's) before the window manager has framed it. Qt then takes a move or a
-// resize of the window for the place of its client area (the window manager keeps that place and
-// puts the title bar above it), not for the place of its frame.
+// `m` stands for this one's) before the window manager has ever framed it. Qt then takes a move or
+// a resize of the window for the place of its client area (the window manager keeps that place
+// and puts the title bar above it), not for the place of its frame. A window framed before (hidden
+// and shown again) keeps the frame Qt learnt for it: its position and a move are its frame's, as
+// for a framed window, though the window system has no frame for it until it is shown again.
 bool awaitsFrame(const QWidget* w, const QMargins& m)
 {
     const QWindow* h = w->windowHandle();
-    return !m.isNull() && w->testAttribute(Qt::WA_WState_Created) && h && h->frameMargins().isNull();
+    return !m.isNull() && w->testAttribute(Qt::WA_WState_Created) && h && h->frameMargins().isNull()
+        && w->pos() == w->geometry().topLeft();
 }
 
 // The top-left of a window's frame. A window that awaits its frame stands where the placement
@@ -585,6 +590,26 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     w->setProperty(kPlacedAt, at);
 }
 
+// A window the program shows belongs to the main window, as a desktop program's tool windows do:
+// the window system keeps it above the main window, so a click on the main window never hides it
+// (and minimising the main window takes it along). Only its native window changes: the main
+// window becomes its transient parent (one that Qt made transient for the window of its parent
+// widget keeps that), and its type the one X11 window managers keep above a transient parent
+// (Qt's xcb platform gives WM_TRANSIENT_FOR to dialogs, tools and the like, not to plain windows).
+// Its buttons stay as its flags give them; its parent object, its lifetime, its modality and what
+// closing it does are those of its code.
+void ownByMainWindow(const QWidget* main, QWidget* w)
+{
+    QWindow* h = w->windowHandle();
+    QWindow* owner = main ? main->windowHandle() : nullptr;
+    if (!h || !owner || h == owner)
+        return;
+    if (!h->transientParent())
+        h->setTransientParent(owner);
+    if (h->type() == Qt::Window)
+        h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+}
+
 // The window system reports a window where the placement step put it, within its frame's width:
 // the window manager framing or mapping the window, not the user moving it.
 bool atPlacedPosition(const QWidget* w)
@@ -594,6 +619,28 @@ bool atPlacedPosition(const QWidget* w)
         return false;
     const QMargins m = frameMargins(w);
     return (w->pos() - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top());
+}
+
+// The window manager framed a shown window a little off the place the placement step put its
+// frame (within its frame's width: under openbox a window shown again, whose native window keeps
+// the frame it had, comes one border right and lower or a title bar lower): once its frame is
+// known, the window is moved there, once for each showing.
+void settleFrameLater(QWidget* w)
+{
+    if (w->property(kFrameSettled).toBool())
+        return;
+    QTimer::singleShot(0, w, [w] {
+        const QVariant at = w->property(kPlacedAt);
+        const QWindow* h = w->windowHandle();
+        if (!w->isVisible() || w->property(kFrameSettled).toBool() || w->property(kUserPlaced).toBool()
+            || !at.isValid() || !h || h->frameMargins().isNull() || w->pos() == at.toPoint())
+            return;
+        w->setProperty(kFrameSettled, true);
+        // The frame's place, for the window system to put the client area inside the frame it
+        // now knows (a move of the widget can be taken for the client area's or the frame's,
+        // depending on what the native window last held).
+        w->windowHandle()->setFramePosition(at.toPoint());
+    });
 }
 
 // A control that a window's code adds after its content went into a scroll area joins that
@@ -638,19 +685,32 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     // dragging or sizing the frame, a window restored) come through the window system as
     // spontaneous events.
     if (event->spontaneous()) {
-        // The user's: left where the user put it, also over the status panel or on another
-        // screen; later fittings keep it there.
-        if (type == QEvent::Move && w->isVisible() && !atPlacedPosition(w))
-            w->setProperty(kUserPlaced, true);
+        // A move away from where the placement step put the window is the user's: left where
+        // the user put it, also over the status panel or on another screen; later fittings keep
+        // it there. Only an exposed window can have been dragged: one not exposed yet is being
+        // framed and mapped by the window manager (under openbox a window shown again is first
+        // reported at the corner of its new frame). A move to about where it was put is the
+        // window manager's framing, set right once the frame is known.
+        const QWindow* h = w->windowHandle();
+        if (type == QEvent::Move && w->isVisible()) {
+            if (atPlacedPosition(w))
+                settleFrameLater(w);
+            else if (h && h->isExposed())
+                w->setProperty(kUserPlaced, true);
+        }
         return false;
     }
     if (type == QEvent::Hide) {
         // Shown again, it is placed as a window the program opens.
         w->setProperty(kUserPlaced, QVariant());
+        w->setProperty(kFrameSettled, QVariant());
         return false;
     }
     if (type == QEvent::Show) {
         w->setProperty(kShownOrder, ++shownCount);
+        // Before the window system maps it: its owner and type go with the mapping.
+        if (w != main)
+            ownByMainWindow(main, w);
         WindowPlacement::fit(w);
         return false;
     }

@@ -26,6 +26,8 @@
 // the order it showed them.
 // Where the placement step puts a window is where its frame stands, title bar included, also on a
 // desktop whose window manager frames the window only after the program has shown it.
+// Every window the placement step places belongs to the main window (its transient parent): the
+// window system keeps it above the main window, so a click on the main window never hides it.
 // A window's code asks for "below the main window" with `BelowMainWindow`.
 
 #include <QPoint>

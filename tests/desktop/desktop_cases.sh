@@ -364,6 +364,129 @@ case_opened_window_frame() {
   finish
 }
 
+# ---------------------------------------------------------------------------------------------
+# Windows on the desktop: owned by the main window, opened again in place
+
+# Starts the display, devsim (model $2) and the program for a fresh user of access level $1, with
+# the service switch on when $3 is "service", and connects.
+start_connected_as() {
+  local level="$1" model="$2" service="${3:-}"
+  desk_start_x
+  desk_start_devsim --still --model "$model"
+  desk_access "$level"
+  [ "$service" = service ] && DESK_EXTRA_PROPERTIES="${DESK_EXTRA_PROPERTIES:-}"$'\n'"ServiceTools=1"
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+}
+
+# Opens window $2 as the user does, in steps separated by ",": "Setup" a toolbar button,
+# "Setup/Flow" an item of its menu, "TITLE@NAME" the control named NAME in the window whose
+# title matches TITLE ("ID: " the main window).
+open_by() {
+  local window="$2" step
+  local -a steps
+  IFS=',' read -ra steps <<<"$1"
+  for step in "${steps[@]}"; do
+    case "$step" in
+      *@*) click_widget "${step%%@*}" '' "^${step#*@}\$" '' ;;
+      */*) toolbar_menu "${step%%/*}" "${step#*/}" ;;
+      *) click_toolbar "$step" ;;
+    esac
+    settle 800
+  done
+  wait_for 15 window_shown "$window" || abort "window $window did not open"
+  settle 800
+}
+
+# The frame "x y w h" of the program's window titled exactly $1, as the X server has it.
+x_frame_of() {
+  x_windows | awk -v t="$1" '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title == t) { print $5, $6, $7, $8; exit } }'
+}
+
+# Fails unless frame "x y w h" $2 of window $1 lies inside the screen.
+expect_on_screen() {
+  local x y w h sw sh
+  read -r x y w h <<<"$2"
+  sw="${DESK_SCREEN:-1366x768}"; sh="${sw#*x}"; sw="${sw%x*}"
+  if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$sw" ] || [ $((y + h)) -gt "$sh" ]; then
+    fail "the frame of \"$1\" ($2) is not inside the ${sw}x${sh} screen"
+  fi
+}
+
+# 10. A window opened from the main window stays above it: after a click on the main window (on
+#     its status panel) the window manager stacks the window above the main window. At 1366x768,
+#     level $1, model $2, opened by $3 (see open_by), window $4; $5 "service": the service switch.
+case_owned_window_above_main() {
+  local level="$1" model="$2" opener="$3" window="$4" service="${5:-}"
+  DESK_SCREEN=1366x768
+  start_connected_as "$level" "$model" "$service"
+  open_by "$opener" "$window"
+  shot opened
+  local title main_id id at
+  title="$(title_of "$window")"
+  main_id="$(x_window_id 'ID: ')"
+  id="$(x_window_id "$window")"
+  [ -n "$main_id" ] && [ -n "$id" ] || abort "no X window for the main window ($main_id) or \"$title\" ($id)"
+  at="$(widget_at 'ID: ' QLabel '^Status$' '')" || abort "no status panel"
+  # shellcheck disable=SC2086
+  click_at $at
+  settle 500
+  shot clicked
+  local above below focus
+  below="$(stacking_place "$main_id")"
+  above="$(stacking_place "$id")"
+  focus="$(grep '^focus' "$MAP" | cut -f2)"
+  log "after the click on the main window: \"$title\" stacked at ${above:-none}, the main window at ${below:-none}; active: ${focus:-none}"
+  [[ "$focus" == *"ID: "* ]] || fail "the click on the status panel did not make the main window active (active: ${focus:-none})"
+  if [ -z "$above" ] || [ -z "$below" ] || [ "$above" -le "$below" ]; then
+    fail "\"$title\" went behind the main window at a click on it (stacked at ${above:-none}, the main window at ${below:-none})"
+  fi
+  finish
+}
+
+# 11. A window closed (Alt+F4) and opened again under the window manager comes back where it
+#     first opened: the X server has its frame, title bar included, at the same place, inside
+#     the screen (within a pixel of the program's). Opened by $1, window $2, screen $3, scale $4.
+case_reopened_window_place() {
+  local opener="$1" window="$2"
+  DESK_SCREEN="$3"
+  DESK_SCALE="${4:-1}"
+  start_connected_as 3 0
+  open_by "$opener" "$window"
+  local title first again
+  title="$(title_of "$window")"
+  first="$(x_frame_of "$title")"
+  [ -n "$first" ] || abort "the X server shows no window \"$title\""
+  shot first
+  # Alt+F4 to the window made active by a click on its title bar; again while it stays open (a
+  # window still reading when the keys come keeps itself open).
+  local tries=0
+  until window_gone "$window"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 5 ] || abort "Alt+F4 did not close \"$title\""
+    raise_window "$window"
+    key alt+F4
+    wait_for 3 window_gone "$window" && break
+  done
+  settle 500
+  open_by "$opener" "$window"
+  again="$(x_frame_of "$title")"
+  shot again
+  log "\"$title\": frame at first ($first), opened again ($again)"
+  # At scale 2 a frame border of one screen pixel is half a pixel of the program's: its place may
+  # round either way.
+  local ax ay aw ah fx fy fw fh
+  read -r ax ay aw ah <<<"$again"
+  read -r fx fy fw fh <<<"$first"
+  if [ $(((ax - fx) * (ax - fx))) -ge "$((DESK_SCALE * DESK_SCALE))" ] || [ $(((ay - fy) * (ay - fy))) -ge "$((DESK_SCALE * DESK_SCALE))" ] ||
+    [ "$aw $ah" != "$fw $fh" ]; then
+    fail "\"$title\" opened again with its frame at ($again), not where it first opened ($first)"
+  fi
+  expect_on_screen "$title" "$again"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

@@ -9,7 +9,8 @@
 #
 # Environment: DESK_PROGRAM, DESK_DEVSIM, DESK_SEED (the programs), DESK_SHOTS (a folder for
 # screenshots at the key steps; none when empty), DESK_SCREEN (the screen's size, 1366x768 when
-# not set).
+# not set), DESK_SCALE (the program's scale factor, 1 when not set: the widget map's places are
+# then in the program's pixels, which `point` turns into the screen's).
 
 set -uo pipefail
 
@@ -200,7 +201,7 @@ AccessPriority=$level"
 
 desk_start_program() {
   : >"$DESK_HOME/program.err"
-  VZ_WIDGET_MAP="$MAP" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0 LC_ALL=C.UTF-8 \
+  VZ_WIDGET_MAP="$MAP" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${DESK_SCALE:-1}" QT_AUTO_SCREEN_SCALE_FACTOR=0 LC_ALL=C.UTF-8 \
     "$DESK_PROGRAM" >"$DESK_HOME/program.out" 2>"$DESK_HOME/program.err" &
   VZ_PID=$!
   DESK_PIDS+=("$VZ_PID")
@@ -294,7 +295,7 @@ ROW_BOXES='ComboBox|ValueBox|QLineEdit'
 # ---------------------------------------------------------------------------------------------
 # Input: real X events through XTest
 
-point() { xdotool mousemove --sync "$1" "$2"; }
+point() { xdotool mousemove --sync $(($1 * ${DESK_SCALE:-1})) $(($2 * ${DESK_SCALE:-1})); }
 click_at() { point "$1" "$2"; xdotool click 1; }
 double_click_at() { point "$1" "$2"; xdotool click --repeat 2 --delay 80 1; }
 wheel_down() { xdotool click 5; }
@@ -444,4 +445,31 @@ shot() {
   mkdir -p "$DESK_SHOTS"
   DESK_STEP=$((DESK_STEP + 1))
   import -window root "$DESK_SHOTS/$DESK_CASE-$(printf %02d "$DESK_STEP")-$1.png" 2>/dev/null || true
+}
+
+# ---------------------------------------------------------------------------------------------
+# The window manager's stacking of the program's windows
+
+# The X id of the program's shown top-level window whose title matches $1 (a regular expression).
+x_window_id() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$VZ_PID" 2>/dev/null); do
+    if grep -qE -- "$1" <<<"$(xdotool getwindowname "$id")"; then
+      echo "$id"
+      return 0
+    fi
+  done
+}
+
+# The place of client window $1 in the window manager's stacking order, bottom first (0), from
+# _NET_CLIENT_LIST_STACKING; empty when it is not listed.
+stacking_place() {
+  local place=0 listed
+  for listed in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do
+    if [ "$((listed))" -eq "$(($1))" ]; then
+      echo "$place"
+      return 0
+    fi
+    place=$((place + 1))
+  done
 }

@@ -182,12 +182,16 @@ public:
     // shown window. A test that does something else there overrides it.
     virtual void whileModalShown(const char* title) { checkShownWindows(title); }
 
-    // Opens a window that runs its own event loop with `open`: the checks run while it is shown.
-    void openModal(const std::function<void()>& open, const char* title, const QWidget* over = nullptr)
+    // Opens a window that runs its own event loop with `open`: the checks run while it is shown,
+    // after `act` (what the user does in it first), if given.
+    void openModal(const std::function<void()>& open, const char* title, const QWidget* over = nullptr,
+                   const std::function<void(QWidget&)>& act = {})
     {
         const std::shared_ptr<bool> looking = whenModal(
             title,
-            [this, title](QWidget&) {
+            [this, title, act](QWidget& shown) {
+                if (act)
+                    act(shown);
                 whileModalShown(title);
                 checkedWhileModal = true;
             },

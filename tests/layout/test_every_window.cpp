@@ -200,8 +200,29 @@ public:
         }
         ASSERT_NO_FATAL_FAILURE(seedTags(tags));
     }
-    // The user double-clicks a row's box; with `entry`, picks that entry of its list first with
-    // the arrow keys and Enter in the list the click opens (in a box one types into, the arrows).
+    // The user picks `entry` of a box's list with the arrow keys and Enter in the list a click
+    // opens (in a box one types into, the arrows).
+    static void pickEntry(QComboBox* box, const char* entry)
+    {
+        ASSERT_NE(box, nullptr);
+        QWidget* field = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        const int at = box->findText(QString::fromLatin1(entry));
+        ASSERT_GE(at, 0) << entry;
+        QTest::mouseClick(field, Qt::LeftButton);
+        settleWindows();
+        if (box->view()->isVisible()) {
+            QAbstractItemView* list = box->view();
+            for (int step = 0; step < box->count() && list->currentIndex().row() != at; ++step)
+                QTest::keyClick(QApplication::focusWidget(), list->currentIndex().row() < at ? Qt::Key_Down : Qt::Key_Up);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            for (int step = 0; step < box->count() && box->currentIndex() != at; ++step)
+                QTest::keyClick(QApplication::focusWidget(), box->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
+        }
+        settleWindows();
+        ASSERT_EQ(box->currentText(), QString::fromLatin1(entry));
+    }
+    // The user double-clicks a row's box; with `entry`, picks that entry of its list first.
     static void doubleClickRow(QComboBox* box, const char* entry = nullptr)
     {
         ASSERT_NE(box, nullptr);
@@ -210,24 +231,20 @@ public:
         box->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(box->window()));
         if (entry) {
-            const int at = box->findText(QString::fromLatin1(entry));
-            ASSERT_GE(at, 0) << entry;
-            QTest::mouseClick(field, Qt::LeftButton);
-            settleWindows();
-            if (box->view()->isVisible()) {
-                QAbstractItemView* list = box->view();
-                for (int step = 0; step < box->count() && list->currentIndex().row() != at; ++step)
-                    QTest::keyClick(QApplication::focusWidget(), list->currentIndex().row() < at ? Qt::Key_Down : Qt::Key_Up);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            } else {
-                for (int step = 0; step < box->count() && box->currentIndex() != at; ++step)
-                    QTest::keyClick(QApplication::focusWidget(), box->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
-            }
-            settleWindows();
-            ASSERT_EQ(box->currentText(), QString::fromLatin1(entry));
+            ASSERT_NO_FATAL_FAILURE(pickEntry(box, entry));
         }
         QTest::mouseDClick(field, Qt::LeftButton);
         settleWindows();
+    }
+    // The user picks `entry` in the list box named `name` of the shown window titled `title`.
+    void pickIn(const char* title, const char* name, const char* entry)
+    {
+        QWidget* w = shownWindow(title);
+        ASSERT_NE(w, nullptr) << title;
+        auto* box = w->findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        ASSERT_TRUE(box->isVisible() && box->isEnabled()) << name;
+        ASSERT_NO_FATAL_FAILURE(pickEntry(box, entry));
     }
     // Quick Start, then its application row's "PumpControl" entry double-clicked.
     void openPumpControl()
@@ -266,6 +283,17 @@ Opener toolbar(const char* key)
 Opener modal(Opener open, const char* title)
 {
     return [open, title](OpenedWindows& t) { t.openModal([&] { open(t); }, title); };
+}
+// A window that runs its own event loop, in which the user picks entries of its list boxes (each
+// {box name, entry}) before the checks.
+Opener modalPicking(Opener open, const char* title, std::vector<std::pair<const char*, const char*>> picks)
+{
+    return [open, title, picks](OpenedWindows& t) {
+        t.openModal([&] { open(t); }, title, nullptr, [&t, title, picks](QWidget&) {
+            for (const auto& [box, entry] : picks)
+                ASSERT_NO_FATAL_FAILURE(t.pickIn(title, box, entry));
+        });
+    };
 }
 Opener menu(const char* name)
 {
@@ -330,6 +358,15 @@ const WindowCase kWindows[] = {
          t.clickIn("Brevan Flow", "cmdFlowMax");
      },
      "Flow Table"},
+    // The flow unit and time unit whose flow maximum caption is longest ("Flow Max: (MLM)  ").
+    {"FlowTableInMLitrePerMin", 8, 0, false,
+     [](OpenedWindows& t) {
+         t.setupItem("Flow");
+         t.clickIn("Brevan Flow", "cmdFlowMax");
+         t.pickIn("Flow Table", "cboMeasure0", "MLitre (ML)");
+         t.pickIn("Flow Table", "cboMeasure1", "Min");
+     },
+     "Flow Table"},
     {"SwitchQuickStart", 22, 0, false, setup("QuickStart"), "Quick Start"},
     // Report > "Preview Current Setup": the report in the print preview, "No" to saving after it.
     {"ReportPreview", 0, 0, false,
@@ -341,6 +378,15 @@ const WindowCase kWindows[] = {
          "Set-up Report"),
      "Set-up Report"},
     {"Options", 0, 0, false, modal(menu("mnuViewOptions"), "Options"), "Options"},
+    // The link server's type, whose port list ends with the dial entries.
+    {"OptionsLinkServerDialFromServer", 0, 0, false,
+     [](OpenedWindows& t) {
+         // Closed with another type, the dialog says that the connection closes.
+         t.answer(Prompts::OK, "closes the connection", "Close Connection");
+         modalPicking(menu("mnuViewOptions"), "Options",
+                      {{"cboCommType", "VellLink Server"}, {"cboPort", "Dial from Server"}})(t);
+     },
+     "Options"},
     // File > "Save Current Setting".
     {"SavedSettings", 0, 0, false, menu("mnuFileSave"), "Capture & Save Setup Data"},
     // The toolbar's "TankView" over a site of three units.

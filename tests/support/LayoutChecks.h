@@ -199,6 +199,10 @@ inline void CheckButton(QStringList& out, QAbstractButton* b)
         room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, push);
         if (!push->icon().isNull())
             room.setWidth(room.width() - push->iconSize().width() - 4);
+    } else if (auto* tool = qobject_cast<QToolButton*>(b)) {
+        // The style draws a tool button's text inside the button's frame.
+        const int frame = tool->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tool);
+        room = room.adjusted(frame, frame, -frame, -frame);
     } else if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
         QStyleOptionButton opt;
         opt.initFrom(b);
