@@ -12,7 +12,6 @@
 #include "core/Timing.h"
 #include "platform/Prompts.h"
 #include "platform/Colours.h"
-#include "platform/RowInput.h"
 #include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"
@@ -255,8 +254,7 @@ void frmMain::buildToolbar()
     previousSelectedDevice_ = DeviceIdList::setInstance(selectedDevice_.get());
     connect(cboDeviceID_, &QComboBox::activated, this, [this] { logic_->cboDeviceID_Click(); });
     // Choosing another unit takes a click on the list, or keys or a wheel turn once the user has
-    // given it the focus: a turn over it while the pointer passes chooses nothing.
-    RowInput::setUp(cboDeviceID_);
+    // given it the focus: a turn over it while the pointer passes chooses nothing (WheelRule).
     cboDeviceID_->installEventFilter(this);
 
     // Title picture with its label, and the edition's logo: over the toolbar's
@@ -816,8 +814,6 @@ void frmMain::resizeEvent(QResizeEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cboDeviceID_ && RowInput::passesWheelOn(cboDeviceID_, event))
-        return true;
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && watched == toolbarButton(QStringLiteral("Device ID"))) {
         placeDeviceIdList();
