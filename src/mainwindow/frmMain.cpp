@@ -12,6 +12,7 @@
 #include "core/Timing.h"
 #include "platform/Prompts.h"
 #include "platform/Colours.h"
+#include "platform/LeaveCheck.h"
 #include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"
@@ -346,6 +347,7 @@ void frmMain::buildControls()
     });
     sensorList_ = std::make_unique<SensorListBox>(cboSensorNo_);
     cboSensorNo_->installEventFilter(this);
+    leaveCheck_ = new LeaveCheck(this);
 
     lblPortNo_ = new QLabel(QStringLiteral("Server Port No:"), central);
     lblPortNo_->setObjectName(QStringLiteral("lblPortNo"));
@@ -835,8 +837,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonDblClick && (watched == PicTitle_ || watched == labTitle_)) {
         logic_->labTitle_DblClick();
         return true;
-    } else if (event->type() == QEvent::FocusOut && watched == cboSensorNo_ && logic_) {
-        logic_->cboSensorNo_LostFocus();
+    } else if (event->type() == QEvent::FocusOut && watched == cboSensorNo_ && logic_
+               && LeaveCheck::leavesField(event)) {
+        // Left as every row is left: not for its own list or another application, and its check
+        // runs before the control that took the focus acts.
+        leaveCheck_->post([this] {
+            if (logic_)
+                logic_->cboSensorNo_LostFocus();
+            return false;
+        });
     }
     return QMainWindow::eventFilter(watched, event);
 }
