@@ -838,9 +838,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         logic_->labTitle_DblClick();
         return true;
     } else if (event->type() == QEvent::FocusOut && watched == cboSensorNo_ && logic_
-               && LeaveCheck::leavesField(event)) {
-        // Left as every row is left: not for its own list or another application, and its check
-        // runs before the control that took the focus acts.
+               && LeaveCheck::leavesField(event) && !QApplication::activePopupWidget()) {
+        // Left as every row is left: not for its own list (whose view takes the focus a second
+        // time, with another reason) or another application, and its check runs before the
+        // control that took the focus acts.
         leaveCheck_->post([this] {
             if (logic_)
                 logic_->cboSensorNo_LostFocus();
