@@ -3,9 +3,9 @@
 // The wheel over every widget that takes it, in every window of the program shown: each gets one
 // notch with the pointer resting on it, without a click, as a user scrolling a window does. A
 // widget the user did not give the focus keeps its value and does not take the focus, and no
-// write reaches the unit. The walk goes as the user goes: right after the window opened, after a
-// "Read All" (which moves the focus on from the greyed button), and after Escape (aimed at the
-// window, which gives no widget the user's focus).
+// write reaches the unit. The walk goes as the user goes: right after the window opened, after
+// Escape (aimed at the window, which gives no widget the user's focus), and after a "Read All"
+// (which moves the focus on from the greyed button) and Escape again.
 
 #include "WindowInput.h"
 
@@ -159,10 +159,10 @@ inline QPushButton* ReadAllButton(const QString& title)
     return any;
 }
 
-// The three moments of the walk, in the window titled `title` (empty: the main window): as it
-// opened; after a click on "Read All" (where a window shows one) and the read; after Escape
-// pressed on the widget that then has the focus. `letWorkEnd` lets the read end. Nothing of the
-// walk, the read and Escape included, may write to the unit.
+// The moments of the walk, in the window titled `title` (empty: the main window): as it opened;
+// after Escape pressed on the widget the window gave the focus; after a click on "Read All" (where
+// a window shows one) and the read; after Escape again. `letWorkEnd` lets the read end. Nothing of
+// the walk, the read and Escape included, may write to the unit.
 inline WheelWalkCount WalkTheWheel(const QString& title, const sim::RequestLog& log,
                                    const std::function<void()>& letWorkEnd)
 {
@@ -173,18 +173,23 @@ inline WheelWalkCount WalkTheWheel(const QString& title, const sim::RequestLog& 
         total.widgets += c.widgets;
         total.outOfSight += c.outOfSight;
     };
+    const auto escape = [&letWorkEnd] {
+        if (QWidget* focus = QApplication::focusWidget()) {
+            QTest::keyClick(focus, Qt::Key_Escape);
+            letWorkEnd();
+        }
+    };
     add(TurnWheelOverEveryWidget("as opened", log));
+    escape();
+    add(TurnWheelOverEveryWidget("after Escape", log));
     if (QPushButton* read = ReadAllButton(title)) {
         read->window()->activateWindow();
         QTest::mouseClick(read, Qt::LeftButton);
         letWorkEnd();
         add(TurnWheelOverEveryWidget("after Read All", log));
+        escape();
+        add(TurnWheelOverEveryWidget("after Read All and Escape", log));
     }
-    if (QWidget* focus = QApplication::focusWidget()) {
-        QTest::keyClick(focus, Qt::Key_Escape);
-        letWorkEnd();
-    }
-    add(TurnWheelOverEveryWidget("after Escape", log));
     for (qsizetype i = logged; i < log.entries().size(); ++i) {
         if (IsWriteRequest(log.entries().at(i)))
             ADD_FAILURE() << "the walk wrote " << log.entries().at(i).toString().toStdString();

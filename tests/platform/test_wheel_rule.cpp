@@ -147,7 +147,7 @@ TEST(WheelRule, AValueWidgetTheUserDidNotFocusPassesTheTurnOn)
             const int scrolled = window.scroll->verticalScrollBar()->value();
             ASSERT_GT(scrolled, 0);
             ASSERT_TRUE(turnWheel(widget, 1));
-            EXPECT_EQ(PlainWindow::valueOf(widget), value);
+            EXPECT_EQ(PlainWindow::valueOf(widget).toStdString(), value.toStdString());
             EXPECT_EQ(QApplication::focusWidget(), focused) << "the turn gave the focus";
             EXPECT_LT(window.scroll->verticalScrollBar()->value(), scrolled) << "the window did not scroll";
         }
@@ -190,7 +190,7 @@ TEST(WheelRule, TheValueWidgetTheUserFocusedTakesTheTurn)
             ASSERT_TRUE(c.focus(widget));
             const QString value = PlainWindow::valueOf(widget);
             ASSERT_TRUE(turnWheel(widget, 1));
-            EXPECT_NE(PlainWindow::valueOf(widget), value);
+            EXPECT_NE(PlainWindow::valueOf(widget).toStdString(), value.toStdString());
         }
     }
 }
