@@ -436,23 +436,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The wheel over every widget of every window
 
-// Each window of the list opened as above, and the main window of a model whose main window shows
-// more (model 26's "Sensor No. Selected:", the "Speed" and "Time out" boxes at level 7); then one
+// Each window of the list opened as above, the main window of a model whose main window shows
+// more (model 26's "Sensor No. Selected:", the "Speed" and "Time out" boxes at level 7) and the
+// diagnostics window at level 7 (its "Freq:" list); then one
 // wheel notch over every widget that takes the wheel in every window shown, without a click: as
 // opened, after "Read All" and after Escape (WheelWalk.h). No widget the user did not give the
 // focus changes or takes the focus, and nothing is written to the unit.
 namespace {
 
-const WindowCase kMainWindows[] = {
+const WindowCase kWheelOnlyWindows[] = {
     {"MainWindowSensorNo", 26, 0, false, [](OpenedWindows&) {}, ""},
     {"MainWindowAtLevel7", 0, 7, false, [](OpenedWindows&) {}, ""},
     {"MainWindowFlowAtLevel7", 8, 7, false, [](OpenedWindows&) {}, ""},
+    {"DiagnosticsAtLevel7", 0, 7, false, toolbar("Diagnostic"), "Diagnostic"},
 };
 
 std::vector<WindowCase> WheelCases()
 {
     std::vector<WindowCase> cases(std::begin(kWindows), std::end(kWindows));
-    cases.insert(cases.end(), std::begin(kMainWindows), std::end(kMainWindows));
+    cases.insert(cases.end(), std::begin(kWheelOnlyWindows), std::end(kWheelOnlyWindows));
     return cases;
 }
 
