@@ -156,7 +156,6 @@ void frmStrevixM::build()
                     logic_->cboParameter_Change(i, text, -1);
             });
         }
-        RowInput::setUp(combo);
         connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
             if (!applying_)
                 logic_->cboParameter_Change(i, combo->itemText(index), index);

@@ -12,7 +12,7 @@
 #include "core/Timing.h"
 #include "platform/Prompts.h"
 #include "platform/Colours.h"
-#include "platform/RowInput.h"
+#include "platform/LeaveCheck.h"
 #include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"
@@ -255,8 +255,7 @@ void frmMain::buildToolbar()
     previousSelectedDevice_ = DeviceIdList::setInstance(selectedDevice_.get());
     connect(cboDeviceID_, &QComboBox::activated, this, [this] { logic_->cboDeviceID_Click(); });
     // Choosing another unit takes a click on the list, or keys or a wheel turn once the user has
-    // given it the focus: a turn over it while the pointer passes chooses nothing.
-    RowInput::setUp(cboDeviceID_);
+    // given it the focus: a turn over it while the pointer passes chooses nothing (WheelRule).
     cboDeviceID_->installEventFilter(this);
 
     // Title picture with its label, and the edition's logo: over the toolbar's
@@ -348,6 +347,7 @@ void frmMain::buildControls()
     });
     sensorList_ = std::make_unique<SensorListBox>(cboSensorNo_);
     cboSensorNo_->installEventFilter(this);
+    leaveCheck_ = new LeaveCheck(this);
 
     lblPortNo_ = new QLabel(QStringLiteral("Server Port No:"), central);
     lblPortNo_->setObjectName(QStringLiteral("lblPortNo"));
@@ -816,8 +816,6 @@ void frmMain::resizeEvent(QResizeEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cboDeviceID_ && RowInput::passesWheelOn(cboDeviceID_, event))
-        return true;
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && watched == toolbarButton(QStringLiteral("Device ID"))) {
         placeDeviceIdList();
@@ -839,8 +837,16 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonDblClick && (watched == PicTitle_ || watched == labTitle_)) {
         logic_->labTitle_DblClick();
         return true;
-    } else if (event->type() == QEvent::FocusOut && watched == cboSensorNo_ && logic_) {
-        logic_->cboSensorNo_LostFocus();
+    } else if (event->type() == QEvent::FocusOut && watched == cboSensorNo_ && logic_
+               && LeaveCheck::leavesField(event) && !QApplication::activePopupWidget()) {
+        // Left as every row is left: not for its own list (whose view takes the focus a second
+        // time, with another reason) or another application, and its check runs before the
+        // control that took the focus acts.
+        leaveCheck_->post([this] {
+            if (logic_)
+                logic_->cboSensorNo_LostFocus();
+            return false;
+        });
     }
     return QMainWindow::eventFilter(watched, event);
 }

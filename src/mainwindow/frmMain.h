@@ -35,6 +35,7 @@ namespace vz {
 
 class AboutWindowService;
 class ConnectionManager;
+class LeaveCheck;
 class SettingsStore;
 
 class frmMain final : public QMainWindow, public MainView {
@@ -141,6 +142,8 @@ private:
     QProgressBar* ProgressBar_ = nullptr;
     QLabel* labSensorNo_ = nullptr;
     QComboBox* cboSensorNo_ = nullptr;
+    // The check of "Sensor No. Selected:" when the user leaves it (its LostFocus).
+    LeaveCheck* leaveCheck_ = nullptr;
     QFrame* frameSettings_ = nullptr;
     QComboBox* cboSpeed_ = nullptr;
     QComboBox* cboTimeOut_ = nullptr;

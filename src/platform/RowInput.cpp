@@ -71,23 +71,9 @@ bool ReadsText(const QKeyEvent* key)
 
 }  // namespace
 
-void RowInput::setUp(QComboBox* box)
-{
-    UserFocus::watch();
-    box->setFocusPolicy(Qt::StrongFocus);
-}
-
 bool RowInput::hasUserFocus(const QComboBox* box)
 {
     return UserFocus::has(box);
-}
-
-bool RowInput::passesWheelOn(const QComboBox* box, QEvent* event)
-{
-    if (event->type() != QEvent::Wheel || hasUserFocus(box))
-        return false;
-    event->ignore();
-    return true;
 }
 
 bool RowInput::filter(const Row& row, QEvent* event)
@@ -97,14 +83,12 @@ bool RowInput::filter(const Row& row, QEvent* event)
     const bool list = row.box->lineEdit() == nullptr;
     switch (event->type()) {
     case QEvent::Wheel:
-        if (passesWheelOn(row.box, event))
-            return true;
+        // A turn that reaches a row is aimed at it (WheelRule lets no other through). A locked
+        // row takes it, as such a row does, and says why it chooses nothing.
         if (!row.locked) {
             keepEntryBefore(row.box);
             return false;
         }
-        // A turn aimed at a locked row the user focused: the row takes it, as such a row does,
-        // and says why it chooses nothing.
         tellWhyLocked(row);
         event->accept();
         return true;

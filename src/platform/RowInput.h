@@ -6,12 +6,8 @@
 // line edit here first, and go on with their own steps (the key rule, Enter, a double click,
 // leaving the row) only when it is not used up.
 //
-// - A wheel turn changes a row only when the user gave the row the focus (a click on it, Tab onto
-//   it, a key typed in it: UserFocus) and it is not locked, as a Qt combo box takes it; such a
-//   locked row takes it too, and chooses nothing. Over any other row, also one that a window or Qt
-//   put the focus in (a window's first row when it opens, the row after a greyed button), it goes
-//   on to the widgets behind (the window's scroll area), so that scrolling a column of rows
-//   changes no setting.
+// - A wheel turn reaches a row only when the user gave the row the focus (WheelRule, the rule of
+//   every value widget of the program); over a locked row it then chooses nothing and says why.
 // - A list row takes no typing: a typed character chooses nothing. The keys that choose in a
 //   list (the arrows, Page Up/Down, Home/End) and those that open it act as in any combo box.
 //   Copy puts the shown entry on the clipboard.
@@ -49,19 +45,8 @@ public:
         std::function<void()> entryCancelled;
     };
 
-    // Sets a row's box up for these rules: it takes the focus by a click or by Tab, never by a
-    // wheel turn (a Qt combo box's own policy), so that a turn over it cannot give it the focus
-    // and the choice.
-    static void setUp(QComboBox* box);
-
-    // The wheel rule alone, for a list box that keeps its other keys (the toolbar's device list):
-    // true when a wheel turn over `box` is not its own (the user has not given it the focus); the
-    // turn is then ignored, and the caller's filter returns true so that Qt hands it on.
-    static bool passesWheelOn(const QComboBox* box, QEvent* event);
-
     // Handles an event of the row's box or its line edit by the rules above. True when it is
-    // used up: the window's filter returns true and does nothing more (a wheel turn it passes
-    // on is ignored, so that Qt hands it to the widgets behind).
+    // used up: the window's filter returns true and does nothing more.
     static bool filter(const Row& row, QEvent* event);
 
     // Whether the user gave the row the keyboard's focus (its box, or the box's line edit).

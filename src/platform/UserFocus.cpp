@@ -1,5 +1,7 @@
 #include "platform/UserFocus.h"
 
+#include "platform/EntryKeys.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,22 +15,25 @@ namespace vz {
 
 namespace {
 
-// A key that only changes the others (pressed alone it types nothing and moves nothing).
-bool IsModifierKey(int key)
+// A key that edits the focused widget: a character, Backspace, Delete, a paste, cut, undo or
+// redo, and the arrow, page and Home/End keys with which a list or a box chooses or moves. Escape,
+// Enter, the function keys, a modifier alone and the like are aimed at the window or at nothing.
+bool EditsWidget(const QKeyEvent* key)
 {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
+    if (TypesCharacter(key) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
+        || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+        return true;
+    switch (key->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
         return true;
     default:
         return false;
@@ -95,10 +100,10 @@ protected:
         case QEvent::KeyPress: {
             if (programInput != 0)
                 break;
-            const int key = static_cast<const QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
                 tabbing();
-            else if (!IsModifierKey(key))
+            else if (EditsWidget(key))
                 markFocusOf(widget);
             break;
         }

@@ -13,8 +13,10 @@
 // - A mouse press on the focused widget (or a widget inside it, or one that hands its focus to
 //   it) marks it: Qt gives the focus before the press reaches anyone, so the press that follows
 //   confirms it. A press held by a row's check and handed on later marks when it is handed on.
-// - A key pressed in the focused widget marks it, except a modifier alone (Alt of an Alt+Tab to
-//   another program reaches the focused widget first).
+// - A key that edits the focused widget marks it: a character, Backspace, Delete, a paste, cut,
+//   undo or redo, the arrow, page and Home/End keys. Escape (aimed at the window), Enter, the
+//   function keys and a modifier alone (Alt of an Alt+Tab to another program reaches the focused
+//   widget first) mark nothing.
 // - Tab and Shift+Tab: the widget that gets the focus with the Tab reason while the key is being
 //   delivered is marked; the first such focus change only, so that Qt moving on from a widget the
 //   move disabled is not the user's. A Tab the program types itself (ProgramInput) marks nothing.

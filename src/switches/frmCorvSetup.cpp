@@ -317,7 +317,6 @@ void frmCorvSetup::build()
         auto* box = new QComboBox(parentFrame);
         box->setObjectName(QStringLiteral("cboParameter%1").arg(n));
         box->installEventFilter(this);
-        RowInput::setUp(box);
         auto row = std::make_unique<Row>(box);
         row->onLineEdit = [this, n](QLineEdit* edit) {
             edit->installEventFilter(this);

@@ -232,7 +232,6 @@ void TableWindow::buildCalculationFrame(double height, const QString& unitText, 
             FilterNumericEntry(box->lineEdit());
             OnUserChange(box->lineEdit(), this, [this, i] { cboMeasure_Change(i); });
         }
-        RowInput::setUp(box);
         cboMeasure_[std::size_t(i)] = box;
     }
     cboMeasure_[0]->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 2px; }"));

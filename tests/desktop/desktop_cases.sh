@@ -487,6 +487,77 @@ case_reopened_window_place() {
   finish
 }
 
+# 12. Model 26's main window: a wheel notch over "Sensor No. Selected:", never clicked, then the
+#     toolbar's "Setup": the unit keeps its sensor (register 103), nothing is written.
+case_sensor_no_wheel() {
+  start_connected 3 --model 26
+  local before mark text
+  before="$(reg 1 103)"
+  mark="$(log_mark)"
+  map
+  text="$(row_box_text 'ID: ' 'Sensor No. Selected:')" || abort "no Sensor No. Selected box"
+  [ -n "$text" ] || abort "the Sensor No. Selected box is not shown"
+  wheel_over_row 'ID: ' 'Sensor No. Selected:'
+  shot wheel
+  click_toolbar Setup
+  wait_for 15 window_shown 'Quick Start' || abort "Setup did not open Quick Start"
+  settle 1000
+  shot setup
+  local now
+  now="$(row_box_text 'ID: ' 'Sensor No. Selected:')"
+  [ "$now" = "$text" ] || fail "the box shows \"$now\" after the notch (was \"$text\")"
+  expect_unchanged 1 103 "$before" "$mark" "notch over Sensor No. Selected:, then Setup"
+  finish
+}
+
+# 13. The flow transmitter window puts the focus on "Total Mode:"; Escape there (aimed at the
+#     window) gives the row no user's focus: a notch over it, then "Read All Parameters", and
+#     register 93 keeps its value.
+case_escape_wheel() {
+  start_connected 3 --model 8
+  open_window Setup/Flow '^Brevan Flow$'
+  local before mark
+  before="$(reg 1 93)"
+  mark="$(log_mark)"
+  key Escape
+  settle 500
+  wheel_over_row '^Brevan Flow$' 'Total Mode:'
+  shot wheel
+  read_all '^Brevan Flow$'
+  shot read
+  expect_unchanged 1 93 "$before" "$mark" "Escape, a notch over Total Mode:, then Read All"
+  finish
+}
+
+# True once a read (function 3) was asked after mark $1 and a reply has followed it.
+read_answered_since() {
+  tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | awk '/ > ([0-9A-F][0-9A-F] ){7}03 / { asked = 1; next } asked && / < / { found = 1 } END { exit !found }'
+}
+
+# 14. The main window at level 7: a notch over "Speed:" and one over "Time out:", never clicked,
+#     change neither, and the program still talks to the unit (the Info screen's Read All reads).
+case_speed_wheel() {
+  start_connected 7 --model 0
+  map
+  local label text now mark reads replies
+  for label in 'Speed:' 'Time out:'; do
+    text="$(row_box_text 'ID: ' "$label")" || abort "no $label box in the main window"
+    [ -n "$text" ] || abort "the $label box is not shown (access level?)"
+    wheel_over_row 'ID: ' "$label"
+    now="$(row_box_text 'ID: ' "$label")"
+    [ "$now" = "$text" ] || fail "a notch never clicked turned $label from \"$text\" to \"$now\""
+  done
+  shot wheel
+  mark="$(log_mark)"
+  click_widget '^Info$' QPushButton '' "$(lit 'Read All Parameters')"
+  wait_for 15 read_answered_since "$mark" || true
+  reads="$(requests_since "$mark" | grep -cE ' > ([0-9A-F]{2} ){7}03 ' || true)"
+  replies="$(tail -n +"$((mark + 1))" "$DEVSIM_LOG" | grep -c ' < ' || true)"
+  [ "$reads" -gt 0 ] && [ "$replies" -gt 0 ] || fail "after the notches the Info screen's Read All read nothing ($reads reads, $replies replies)"
+  log "after the notches: $reads reads, $replies replies"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

@@ -9,6 +9,7 @@
 // screen at scales 1 and 2, and a 3840x2160 screen at scale 2).
 
 #include "ShownWindowsFixture.h"
+#include "WheelWalk.h"
 
 #include "link/ConnectionTimer.h"
 #include "link/frmConnTimer.h"
@@ -252,3 +253,24 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(p.param).name) + "_"
             + ShownWindowsFixture::closeWhenName(std::get<1>(p.param));
     });
+
+// One wheel notch over every widget that takes the wheel in every window shown, without a click,
+// as opened, after "Read All" and after Escape, as for the program's other windows
+// (EveryWindowWheel): no widget the user did not give the focus changes, and nothing is written.
+class EveryServiceWindowWheel : public ServiceWindows, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    void whileModalShown(const char* title) override { WalkTheWheelAndRecord(GetParam().name, title, sim.log()); }
+};
+
+TEST_P(EveryServiceWindowWheel, NoWidgetTakesANotchItWasNotGiven)
+{
+    const WindowCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
+    ASSERT_NO_FATAL_FAILURE(c.open(*this));
+    settleWindows();
+    if (!checkedWhileModal)
+        WalkTheWheelAndRecord(c.name, c.title, sim.log());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EveryServiceWindowWheel, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });

@@ -11,6 +11,7 @@
 // The checks are one list run over every shown window: add a check to WindowChecks.h.
 
 #include "ShownWindowsFixture.h"
+#include "WheelWalk.h"
 
 #include "diagnostics/DiagnosticsService.h"
 #include "flowmeter/LoggedDataService.h"
@@ -478,3 +479,50 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(p.param).name) + "_"
             + ShownWindowsFixture::closeWhenName(std::get<1>(p.param));
     });
+
+// ---- The wheel over every widget of every window
+
+// Each window of the list opened as above, the main window of a model whose main window shows
+// more (model 26's "Sensor No. Selected:", the "Speed" and "Time out" boxes at level 7) and the
+// diagnostics window at level 7 (its "Freq:" list); then one
+// wheel notch over every widget that takes the wheel in every window shown, without a click: as
+// opened, after "Read All" and after Escape (WheelWalk.h). No widget the user did not give the
+// focus changes or takes the focus, and nothing is written to the unit.
+namespace {
+
+const WindowCase kWheelOnlyWindows[] = {
+    {"MainWindowSensorNo", 26, 0, false, [](OpenedWindows&) {}, ""},
+    {"MainWindowAtLevel7", 0, 7, false, [](OpenedWindows&) {}, ""},
+    {"MainWindowFlowAtLevel7", 8, 7, false, [](OpenedWindows&) {}, ""},
+    {"DiagnosticsAtLevel7", 0, 7, false, toolbar("Diagnostic"), "Diagnostic"},
+};
+
+std::vector<WindowCase> WheelCases()
+{
+    std::vector<WindowCase> cases(std::begin(kWindows), std::end(kWindows));
+    cases.insert(cases.end(), std::begin(kWheelOnlyWindows), std::end(kWheelOnlyWindows));
+    return cases;
+}
+
+}  // namespace
+
+class EveryWindowWheel : public OpenedWindows, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    // A window with its own event loop is walked while it runs.
+    void whileModalShown(const char* title) override { walk(title); }
+
+    void walk(const char* title) { WalkTheWheelAndRecord(GetParam().name, title, sim.log()); }
+};
+
+TEST_P(EveryWindowWheel, NoWidgetTakesANotchItWasNotGiven)
+{
+    const WindowCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
+    ASSERT_NO_FATAL_FAILURE(c.open(*this));
+    settleWindows();
+    if (!checkedWhileModal)
+        walk(c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EveryWindowWheel, ::testing::ValuesIn(WheelCases()),
+                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });

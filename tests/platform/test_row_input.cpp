@@ -49,7 +49,6 @@ public:
             box->installEventFilter(this);
             if (box->lineEdit())
                 box->lineEdit()->installEventFilter(this);
-            RowInput::setUp(box);
             QObject::connect(box, &QComboBox::activated, this, [this] { ++chosen; });
             rowsLayout->addWidget(box);
             rows.push_back(box);

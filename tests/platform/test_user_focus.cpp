@@ -98,6 +98,23 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
          },
          1, true},
         {"a key typed in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Down); }, 0, true},
+        // The keys that edit a box or choose in a list are aimed at it; Escape (aimed at the
+        // window), Enter, the function keys and the like are not.
+        {"a character typed in the row the window focused", [](RowsWindow&) { typeKeys(QStringLiteral("m")); }, 0,
+         true},
+        {"Backspace in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Backspace); }, 0, true},
+        {"Delete in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Delete); }, 0, true},
+        {"Page Down in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_PageDown); }, 0, true},
+        {"Escape in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Escape); }, 0, false},
+        {"Enter in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Return); }, 0, false},
+        {"F1 and F5 in the row the window focused",
+         [](RowsWindow&) {
+             pressKey(Qt::Key_F1);
+             pressKey(Qt::Key_F5);
+         },
+         0, false},
+        {"Ctrl+C in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_C, Qt::ControlModifier); }, 0,
+         false},
         {"Alt alone in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Alt, Qt::AltModifier); }, 0,
          false},
         {"a click on the window beside the row the window focused",

@@ -1,6 +1,7 @@
 // main() of the test programs: a Qt application object for event loops (QApplication when
 // built with VZ_TEST_GUI, on the offscreen platform unless QT_QPA_PLATFORM says otherwise), a
-// fixed locale, and an empty ScriptedPrompts so that a prompt no test expected fails the test.
+// fixed locale, the program's wheel rule (installed as the program's main() installs it) and an
+// empty ScriptedPrompts so that a prompt no test expected fails the test.
 
 #include "Installed.h"
 
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #ifdef VZ_TEST_GUI
+#include "platform/WheelRule.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -21,6 +24,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
+#ifdef VZ_TEST_GUI
+    // The program's input rules, installed as its own main() installs them.
+    vz::WheelRule::install();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     vz::test::ScopedPrompts noPromptsExpected;
     return RUN_ALL_TESTS();

@@ -153,7 +153,6 @@ ParameterScreenWidget::ParameterScreenWidget(const Setup& setup, QWidget* parent
         auto* box = new ParamValueBox;
         box->setMinimumWidth(140);
         box->installEventFilter(this);
-        RowInput::setUp(box);
         grid->addWidget(label, r, 0);
         grid->addWidget(box, r, 1);
         labels_.push_back(std::make_unique<WidgetLabel>(label));

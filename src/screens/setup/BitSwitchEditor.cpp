@@ -64,7 +64,6 @@ BitSwitchEditor::BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int 
         box->setEnabled(!locked && !s.locked);
         whyLocked_.push_back(s.locked ? LockedRowText(std::nullopt) : locked ? levelLock : QString());
         box->installEventFilter(this);
-        RowInput::setUp(box);
         // Every switch shown is light green.
         box->setStyleSheet(QStringLiteral("QComboBox { background-color: #C0FFC0; }"));
         grid->addWidget(label, int(i), 0);
