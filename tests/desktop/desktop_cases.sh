@@ -531,7 +531,9 @@ case_escape_wheel() {
 
 # True once a read (function 3) was asked after mark $1 and a reply has followed it.
 read_answered_since() {
-  tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | awk '/ > ([0-9A-F][0-9A-F] ){7}03 / { asked = 1; next } asked && / < / { found = 1 } END { exit !found }'
+  local first
+  first="$(tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | grep -nE ' > ([0-9A-F]{2} ){7}03 ' | head -1 | cut -d: -f1)"
+  [ -n "$first" ] && tail -n +"$(($1 + first + 1))" "$DEVSIM_LOG" | grep -q ' < '
 }
 
 # 14. The main window at level 7: a notch over "Speed:" and one over "Time out:", never clicked,
