@@ -59,7 +59,7 @@ protected:
 
 TEST_F(CorvWindowTest, ParametersOpensTheWindowAndReadsIt)
 {
-    openSwitch({24, false, 452, -1});
+    openSwitch(kSmart24);
     line.sim.log().clear();
     SwitchSetupWindow::instance().showCorvSetup();
     ASSERT_NE(window(), nullptr);
@@ -93,7 +93,7 @@ TEST_F(CorvWindowTest, ParametersOpensTheWindowAndReadsIt)
 
 TEST_F(CorvWindowTest, ChoosingAnEntryMarksTheRowAndProgramTextDoesNot)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;  // as the Info screen's read leaves it
     ParameterScreen* screen = SetupFormWindows::instance().openSetupForm(FormId::CorvSetup);
     ASSERT_EQ(screen, window());
@@ -113,7 +113,7 @@ TEST_F(CorvWindowTest, ChoosingAnEntryMarksTheRowAndProgramTextDoesNot)
 // drop button drawn), and a single click on it opens its list: on an integral and a remote unit.
 TEST_F(CorvWindowTest, EveryListRowLooksLikeAListAndOpensOnTheFirstClick)
 {
-    for (const SwitchUnit& kind : {SwitchUnit{24, false, 452, -1}, SwitchUnit{24, true, 740, 120}}) {
+    for (const SwitchUnit& kind : {kSmart24, SwitchUnit{24, true, 740, 120}}) {
         SCOPED_TRACE(kind.remote ? "remote" : "integral");
         openSwitch(kind);
         setupState().SensorSoftVersion = float(kind.sensor);
@@ -148,7 +148,7 @@ TEST_F(CorvWindowTest, EveryListRowLooksLikeAListAndOpensOnTheFirstClick)
 
 TEST_F(CorvWindowTest, WindowClosedDuringItsReadIsNotTouchedAfterwards)
 {
-    openSwitch({24, false, 452, -1});
+    openSwitch(kSmart24);
     auto& hook = line.unit->addBehaviour<OnBlockRead>();
     SetupFormWindows::instance().openSetupForm(FormId::CorvSetup);
     QPointer<frmCorvSetup> w = window();
@@ -168,7 +168,7 @@ TEST_F(CorvWindowTest, WindowClosedDuringItsReadIsNotTouchedAfterwards)
 
 TEST_F(CorvWindowTest, TypingIntoARowAndLeavingItWritesTheRow)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     QComboBox* point = window()->valueBox(2);
@@ -266,7 +266,7 @@ TEST_P(CorvListChoice, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
     }
 }
 INSTANTIATE_TEST_SUITE_P(Units, CorvListChoice,
-                         testing::Values(ListChoice{{24, false, 452, -1}, "Off DIV", 74},
+                         testing::Values(ListChoice{kSmart24, "Off DIV", 74},
                                          ListChoice{{24, true, 740, 120}, "Off DIV", 74},
                                          ListChoice{{22, false, 130, -1}, "VibratePower", 63},
                                          ListChoice{{22, true, 730, 120}, "VibratePower", 463}),
@@ -296,13 +296,13 @@ TEST_F(CorvWindowTest, RowTwentyThreeTakesTheRuleOfItsMap)
         const char* shown;   // which of rows 5, 8 and 9 show afterwards
     };
     const Case cases[] = {
-        {"smart 24, the filter", {24, false, 452, -1}, "Filter:", "8", "12", "01 06 00 1A 00 0C A8 08",
+        {"smart 24, the filter", kSmart24, "Filter:", "8", "12", "01 06 00 1A 00 0C A8 08",
          "Changing of Filter was successful.", "5.0 2 4", "5 8 9"},
         {"smart 22, the filter", {22, false, 130, -1}, "Filter:", "8", "12", "01 06 00 1A 00 0C A8 08",
          "Changing of Filter was successful.", "5.0 2 4", "5 8 9"},
-        {"remote 24, relay 2 cleans by gain", {24, true, 740, 130}, "Relay2 Func:", "Relay2", "GainOpt Clng",
+        {"remote 24, relay 2 cleans by gain", kRemote24, "Relay2 Func:", "Relay2", "GainOpt Clng",
          "01 06 01 C2 00 03 69 CB", "", "80.0 60.0 30.0", "5 8 9"},
-        {"remote 24, relay 2 cleans by time", {24, true, 740, 130}, "Relay2 Func:", "Relay2", "TimeOpt Clng",
+        {"remote 24, relay 2 cleans by time", kRemote24, "Relay2 Func:", "Relay2", "TimeOpt Clng",
          "01 06 01 C2 00 04 28 09", "", "80.0 60.0 30.0", "9"},
     };
     for (const Case& c : cases) {
@@ -372,7 +372,7 @@ TEST_F(CorvWindowTest, RowTwentyThreeTakesTheRuleOfItsMap)
 // again and shows and keeps the percentage, as the block read does, not the raw count.
 TEST_F(CorvWindowTest, DoubleClickOnProbeCalShowsAndKeepsItsPercentage)
 {
-    openSwitch({24, false, 452, -1});
+    openSwitch(kSmart24);
     SwitchSetupWindow::instance().showCorvSetup();
     frmCorvSetup* w = window();
     ASSERT_NE(w, nullptr);
@@ -460,12 +460,12 @@ TEST_P(CorvEmptiedRow, LeftWithTabItWritesNothingAndShowsTheUnitsValueAgain)
 }
 INSTANTIATE_TEST_SUITE_P(
     Rows, CorvEmptiedRow,
-    testing::Values(EmptiedRow{"SwitchPointRemote", {24, true, 740, 130}, 2, "SwPoint(%):", "70.0", "150",
+    testing::Values(EmptiedRow{"SwitchPointRemote", kRemote24, 2, "SwPoint(%):", "70.0", "150",
                                "SwPoint must be >= 0 and <= 100.", "SwPoint must be >= 0 and <= 100. Nothing was written."},
-                    EmptiedRow{"FilterIntegral", {24, false, 452, -1}, 23, "Filter:", "8", "999",
+                    EmptiedRow{"FilterIntegral", kSmart24, 23, "Filter:", "8", "999",
                                "Filter must be >= 0 and <= 255.", "Filter must be >= 0 and <= 255. Nothing was written."},
                     // Not one number as a whole: refused, never cut to the 40.0 it begins with.
-                    EmptiedRow{"SwitchPointNotANumber", {24, true, 740, 130}, 2, "SwPoint(%):", "70.0", "40.0.1",
+                    EmptiedRow{"SwitchPointNotANumber", kRemote24, 2, "SwPoint(%):", "70.0", "40.0.1",
                                "SwPoint must be >= 0 and <= 100.", "SwPoint must be >= 0 and <= 100. Nothing was written."}),
     [](const testing::TestParamInfo<EmptiedRow>& row) { return std::string(row.param.name); });
 
@@ -474,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
 // back whole, and Enter moves on. A paste passes the same rule and marks the row.
 TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     frmCorvSetup* w = window();
@@ -528,7 +528,7 @@ TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
 // leaving the row writes nothing, and panel 1 says that the paste was refused.
 TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     frmCorvSetup* w = window();
@@ -579,7 +579,7 @@ TEST_F(CorvWindowTest, TemperatureRowsTakeShowAndLimitDegreesCelsius)
         {"303.2", 20, 3032, "30.0", 3032, "30.0", "Temp Max(C) must be >= -40 and <= 80."},
         {"5-", 21, 2782, "5.0", 2782, "5.0", "Temp Min(C) must be >= -40 and <= 80."},
     };
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     frmCorvSetup* w = window();
@@ -625,7 +625,7 @@ TEST_F(CorvWindowTest, TemperatureRowsTakeShowAndLimitDegreesCelsius)
 // same requests as in the same round without them.
 TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     ASSERT_NE(window(), nullptr);
@@ -745,8 +745,8 @@ TEST_P(CorvRowFocusedByWindow, TakesNoWheelTurnUnlessTheUserClickedIt)
 
 INSTANTIATE_TEST_SUITE_P(Units, CorvRowFocusedByWindow,
                          testing::Values(FocusedByWindow{"Integral26AfterReadAll", {26, false, 460, -1}, true},
-                                         FocusedByWindow{"Remote26Opened", {26, true, 740, 130}, false},
-                                         FocusedByWindow{"Remote26AfterReadAll", {26, true, 740, 130}, true},
+                                         FocusedByWindow{"Remote26Opened", kRemote26, false},
+                                         FocusedByWindow{"Remote26AfterReadAll", kRemote26, true},
                                          FocusedByWindow{"Smart22Opened", {22, false, 130, -1}, false},
                                          FocusedByWindow{"Smart22AfterReadAll", {22, false, 130, -1}, true}),
                          [](const testing::TestParamInfo<FocusedByWindow>& c) { return std::string(c.param.name); });
@@ -826,8 +826,8 @@ TEST_P(CorvSlowClick, AClickReleasedWhileTheRowsWriteGreysTheButtonActsAfterIt)
     EXPECT_FALSE(read->isDown());
 }
 INSTANTIATE_TEST_SUITE_P(Rows, CorvSlowClick,
-                         testing::Values(SlowClickCase{{24, false, 452, -1}, "Off DIV", -1, nullptr, 74, 0},
-                                         SlowClickCase{{24, true, 740, 130}, "", 2, "40", 424, 1500}),
+                         testing::Values(SlowClickCase{kSmart24, "Off DIV", -1, nullptr, 74, 0},
+                                         SlowClickCase{kRemote24, "", 2, "40", 424, 1500}),
                          [](const testing::TestParamInfo<SlowClickCase>& c) {
                              return std::string(c.param.typed ? "TypedSwitchPoint" : "OffDivChosen");
                          });
