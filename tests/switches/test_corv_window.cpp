@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -45,6 +44,24 @@ public:
         return sim::Verdict::proceed();
     }
     std::function<void()> action;
+};
+
+// Runs `action` when a write of `address` reaches the unit, before the unit answers it: the
+// program waits for the answer meanwhile.
+class OnWrite : public sim::Behaviour {
+public:
+    explicit OnWrite(quint16 address) : address_(address) {}
+    QString name() const override { return QStringLiteral("on-write"); }
+    sim::Verdict onWrite(sim::SimUnit&, quint16 address, quint16&) override
+    {
+        if (address == address_ && action)
+            action();
+        return sim::Verdict::proceed();
+    }
+    std::function<void()> action;
+
+private:
+    quint16 address_;
 };
 
 class CorvWindowTest : public SwitchFixture {
@@ -622,7 +639,8 @@ TEST_F(CorvWindowTest, TemperatureRowsTakeShowAndLimitDegreesCelsius)
 
 // A typed switch point left by Tab is written; the window greys its command buttons meanwhile.
 // Clicks on "Read All Parameters" while it is grey do nothing, then or later: the unit sees the
-// same requests as in the same round without them.
+// same requests as in the same round without them. The clicks come while the unit holds the
+// write and has not answered it, so the button is grey unless the window failed to grey it.
 TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
 {
     openSwitch(kRemote24);
@@ -632,6 +650,7 @@ TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
     settleWindows();
     QComboBox* point = window()->valueBox(2);
     QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
+    auto& user = line.unit->addBehaviour<OnWrite>(quint16(424));
     QList<QStringList> wires;
     // The first round brings the unit to the state the next two start from.
     for (const int clicksWhileGrey : {0, 0, 2}) {
@@ -641,25 +660,23 @@ TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
         pressKey(Qt::Key_A, Qt::ControlModifier);
         typeKeys(QStringLiteral("40"));
         int clicks = 0;
-        QTimer user;
-        user.setInterval(1);
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            // All the clicks at the first sight of the grey button, so that none depends on how
-            // long the write takes.
-            while (!read->isEnabled() && clicks < clicksWhileGrey) {
+        int clicksOnEnabled = 0;
+        user.action = [&] {
+            for (; clicks < clicksWhileGrey; ++clicks) {
+                clicksOnEnabled += read->isEnabled() ? 1 : 0;
                 QTest::mouseClick(read, Qt::LeftButton);
-                ++clicks;
             }
-        });
-        user.start();
+        };
         line.sim.log().clear();
         pressKey(Qt::Key_Tab);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000))
+            << line.wire().join(" | ").toStdString();
+        // A click held while the row is checked acts as the check ends, before the window is idle.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && read->isEnabled(); }, 10000));
-        QTest::qWait(50);
         settleWindows();
-        user.stop();
+        user.action = nullptr;
         EXPECT_EQ(clicks, clicksWhileGrey);
+        EXPECT_EQ(clicksOnEnabled, 0) << "the button was enabled while the unit had the write";
         EXPECT_EQ(image().value(424), 1500);
         wires << line.wire();
     }
