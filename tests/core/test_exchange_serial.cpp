@@ -88,6 +88,18 @@ public:
     void setMousePointer(MousePointer pointer) override { shown.append(pointer); }
     QList<MousePointer> shown;
 };
+
+// An operation with a read inside a pointer scope of kind Inner, then a read of its own.
+template <typename Inner>
+void ReadsInAnOperationAround()
+{
+    const BusyPointer operation;
+    {
+        const Inner inner;
+        ReadRegisters(1, 100, 1);
+    }
+    ReadRegisters(1, 100, 1);
+}
 }  // namespace
 
 TEST_F(SerialPath, EachAccessShowsTheHourglassAndPutsThePointerBack)
@@ -119,16 +131,7 @@ TEST_F(SerialPath, PointerScopesNestAndAPollShowsNone)
              ReadRegisters(1, 100, 1);
          },
          once},
-        {"operations inside an operation",
-         [] {
-             const BusyPointer outer;
-             {
-                 const BusyPointer inner;
-                 ReadRegisters(1, 100, 1);
-             }
-             ReadRegisters(1, 100, 1);
-         },
-         once},
+        {"operations inside an operation", ReadsInAnOperationAround<BusyPointer>, once},
         {"a poll",
          [] {
              const QuietPointer poll;
@@ -143,16 +146,7 @@ TEST_F(SerialPath, PointerScopesNestAndAPollShowsNone)
              ReadRegisters(1, 100, 1);
          },
          {}},
-        {"a poll inside an operation",
-         [] {
-             const BusyPointer operation;
-             {
-                 const QuietPointer poll;
-                 ReadRegisters(1, 100, 1);
-             }
-             ReadRegisters(1, 100, 1);
-         },
-         once},
+        {"a poll inside an operation", ReadsInAnOperationAround<QuietPointer>, once},
     };
     for (const auto& c : cases) {
         test::Installed<UiHooks, RecordingPointer> pointer;

@@ -74,7 +74,28 @@ choose_entry() {
   log "$label shows \"$(row_box_text "$window" "$label")\""
 }
 
-read_all() { click_widget "$1" QPushButton '' "$(lit 'Read All Parameters')"; settle 1000; }
+# A click on the window's "Read All Parameters"; waits for the read it starts (a quiet line alone
+# does not show that the click acted) and for the line to be quiet again.
+read_all() {
+  local mark
+  mark="$(log_mark)"
+  click_widget "$1" QPushButton '' "$(lit 'Read All Parameters')"
+  wait_for 15 read_since "$mark" || fail "no read in 15 s after the click on Read All in $1: the click was dropped"
+  settle 1000
+}
+
+# Whether the line carries a read (function 3) since mark $1.
+read_since() { requests_since "$1" | grep -qE ' > ([0-9A-F]{2} ){7}03 '; }
+
+# Whether unit $1's register $2 was written since mark $3.
+written_since() { [ -n "$(writes_of "$1" "$2" "$3")" ]; }
+
+# The title of the program's active window (empty when it has none), from a new widget map.
+active_window() { map; grep '^focus' "$MAP" | cut -f2; }
+# Whether the active window's title begins with $1.
+focus_in() { [[ "$(active_window)" == "$1"* ]]; }
+# Whether no window of the program is active.
+focus_away() { [ -z "$(active_window)" ]; }
 
 # The register kept its value and was not written since the mark.
 expect_unchanged() {
@@ -192,6 +213,8 @@ case_typed_comma() {
   key ctrl+a
   type_text '4,8'
   key Tab
+  # A quiet line alone does not show that Tab acted: the judgement waits for the row's write.
+  wait_for 15 written_since 1 12 "$mark" || true
   settle 1000
   shot typed
   local now
@@ -217,6 +240,8 @@ case_click_other_window() {
     choose_entry 'Output Adjustment' 'Relay 4:' "$entry"
     chosen="$(log_mark)"
     click_widget '^Info$' QPushButton '' "$(lit 'Read All Parameters')"
+    # A quiet line alone does not show that the click acted: wait for the write and a read after it.
+    wait_for 15 written_then_read "$chosen" || true
     settle 1500
     shot "clicked-$entry"
     first="$(requests_since "$chosen" | head -n 1)"
@@ -252,6 +277,8 @@ case_focus_to_other_client() {
   LC_ALL=C xmessage -name desk-other -geometry +900+500 "another program" &
   DESK_PIDS+=($!)
   xdotool search --sync --onlyvisible --classname desk-other >/dev/null
+  # The program may take the focus change later than the X server made it: wait for it, bounded.
+  wait_for 10 focus_away || true
   settle 1000
   shot other
   local active
@@ -324,6 +351,9 @@ case_setup_window_after_reconnect() {
   at="$(row_box_at 'Quick Start' 'Low Level(m):')" || abort "no Low Level row"
   # shellcheck disable=SC2086
   click_at $at
+  # The judgement waits (bounded) for the focus to reach Quick Start: the click makes no request,
+  # so a quiet line does not show that the program has taken it.
+  wait_for 10 focus_in 'Quick Start' || true
   settle 500
   focus="$(grep '^focus' "$MAP" | cut -f2-4 | tr '\t' ' ')"
   shot clicked

@@ -95,6 +95,26 @@ struct DiagnosticsE2E : MainWindowE2E {
 
     // One interval of the poll on the virtual clock: one tick.
     void nextTick(frmDiagnostics& w) { WaitMs(w.logic().DiagTimer().interval()); }
+
+    // The window activated as the window system activates it: its focus window changes.
+    void activate(frmDiagnostics& w)
+    {
+        w.activateWindow();
+        emit qApp->focusWindowChanged(w.windowHandle());
+        settle();
+    }
+    // The window opened with the toolbar and activated, then `ticks` ticks of its poll; null when
+    // it did not open.
+    frmDiagnostics* openActivated(int ticks)
+    {
+        frmDiagnostics* w = openDiagnostics();
+        if (!w)
+            return nullptr;
+        activate(*w);
+        for (int i = 0; i < ticks; ++i)
+            nextTick(*w);
+        return w;
+    }
 };
 
 }  // namespace
@@ -453,13 +473,8 @@ TEST_F(DiagnosticsE2E, SlotValueTypedReachesTheUnitAndTheOpenTrackingScreen)
     settle();
     auto* track = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::Track));
     ASSERT_NE(track, nullptr);
-    frmDiagnostics* w = openDiagnostics();
+    frmDiagnostics* w = openActivated(2);
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    emit qApp->focusWindowChanged(w->windowHandle());
-    settle();
-    nextTick(*w);
-    nextTick(*w);
     EXPECT_EQ(w->cboDiag(0)->currentText(), "Threshold(V) :");
     EXPECT_EQ(w->valueBox(14)->currentText(), "0.60");
     EXPECT_EQ(w->logic().echoThreshold(), 600);
@@ -486,13 +501,8 @@ TEST_F(DiagnosticsE2E, ASlotBoxLockedAtLevelZeroSaysWhichLevelUnlocksIt)
 {
     connectModel0();
     shell().gbyAccessPriority = 0;
-    frmDiagnostics* w = openDiagnostics();
+    frmDiagnostics* w = openActivated(2);
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    emit qApp->focusWindowChanged(w->windowHandle());
-    settle();
-    nextTick(*w);
-    nextTick(*w);
     QComboBox* box = w->valueBox(15);
     ASSERT_TRUE(box->isEnabled());
     const QString shown = box->currentText();
@@ -517,11 +527,8 @@ TEST_F(DiagnosticsE2E, ASlotBoxLockedAtLevelZeroSaysWhichLevelUnlocksIt)
 TEST_F(DiagnosticsE2E, ThePollNeverAsksForTheHourglass)
 {
     connectModel0();
-    frmDiagnostics* w = openDiagnostics();
+    frmDiagnostics* w = openActivated(0);
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    emit qApp->focusWindowChanged(w->windowHandle());
-    settle();
     struct Pointer : UiHooks {
         void setMousePointer(MousePointer pointer) override { shown.append(pointer); }
         QList<MousePointer> shown;
@@ -585,9 +592,7 @@ TEST_F(DiagWindow, ActivationFollowsTheProgramsOwnWindowsOnly)
     EXPECT_FALSE(shell().blDiagActivated);
 
     // Back to the window: activated again.
-    w->activateWindow();
-    emit qApp->focusWindowChanged(w->windowHandle());
-    settle();
+    activate(*w);
     EXPECT_TRUE(w->logic().isActivated());
     EXPECT_TRUE(w->logic().DiagTimer().isActive());
 }

@@ -64,6 +64,26 @@ protected:
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &press);
     }
+    // Waits (at most 10 s) until the unit has seen a read after the last write and the window is
+    // idle again with its read button enabled: a click on "Read All Parameters" has acted.
+    ::testing::AssertionResult readAfterLastWrite(frmStrevixM* w)
+    {
+        const auto seen = [this] {
+            bool read = false;
+            for (const QString& frame : line.wire()) {
+                if (frame.startsWith(QLatin1String("01 06")) || frame.startsWith(QLatin1String("01 10")))
+                    read = false;
+                else if (frame.startsWith(QLatin1String("01 03")))
+                    read = true;
+            }
+            return read;
+        };
+        const QPushButton* read = w->command(StrevixCommand::ReadAll);
+        if (QTest::qWaitFor([&] { return seen() && read->isEnabled() && !w->logic().busy(); }, 10000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no read after the last write, the window idle: "
+                                             << line.wire().join(" | ").toStdString();
+    }
 
     StrevixMService service;
 };
@@ -274,7 +294,7 @@ TEST_F(StrevixFormTest, AListChoiceMadeWithTheMouseIsWrittenBeforeTheReadTheClic
     ASSERT_TRUE(test::chooseWithMouse(row0, choice));
     EXPECT_TRUE(line.writes().isEmpty()) << "nothing is written before the row is left";
     QTest::mouseClick(w->command(StrevixCommand::ReadAll), Qt::LeftButton);
-    QTest::qWait(300);
+    EXPECT_TRUE(readAfterLastWrite(w));
     test::settleWindows();
     // The row's write reads the total mode word, writes it back with the row's bit, and the
     // read button's Read All then reads it again.
@@ -324,7 +344,7 @@ TEST_F(StrevixFormTest, AClickReleasedWhileTheRowsWriteGreysTheButtonActsAfterIt
         ASSERT_EQ(QApplication::focusWidget(), box);
         line.sim.log().clear();
         EXPECT_TRUE(test::clickReleasedWhileGrey(read)) << "the release came while the row was written";
-        QTest::qWait(300);
+        EXPECT_TRUE(readAfterLastWrite(w));
         test::settleWindows();
         const QStringList wire = line.wire();
         qsizetype lastWrite = -1;
@@ -411,8 +431,7 @@ TEST_F(StrevixFormTest, TheRowTheWindowFocusedTakesNoWheelTurnUnlessTheUserClick
     QPushButton* read = w->command(StrevixCommand::ReadAll);
     const auto clickReadAll = [&] {
         QTest::mouseClick(read, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return read->isEnabled(); }, 10000));
-        QTest::qWait(100);
+        EXPECT_TRUE(readAfterLastWrite(w));
         test::settleWindows();
     };
     QComboBox* totalMode = w->cboParameter(0);

@@ -287,9 +287,9 @@ public:
             closeOtherWindows();
             closing->done = true;
         }
-        // The late reply comes and the wait that took it ends.
-        for (int i = 0; i < 100 && (!closing->done || IsExchangeBusy()); ++i)
-            QTest::qWait(10);
+        // The late reply comes and the wait that took it ends (a loaded machine may take seconds);
+        // the test judges what is left.
+        (void)QTest::qWaitFor([&] { return closing->done && !IsExchangeBusy(); }, 10000);
         sim.faults().clear();
         settleWindows();
         return closing->duringRead;

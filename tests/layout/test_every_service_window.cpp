@@ -8,7 +8,7 @@
 // environment (ctest runs this binary on 1280x720 and 1366x768 screens at scale 1, a 1920x1080
 // screen at scales 1 and 2, and a 3840x2160 screen at scale 2).
 
-#include "ShownWindowsFixture.h"
+#include "EveryWindowTests.h"
 #include "WheelWalk.h"
 
 #include "link/ConnectionTimer.h"
@@ -203,56 +203,29 @@ const WindowCase kWindows[] = {
 
 }  // namespace
 
-class EveryServiceWindow : public ServiceWindows, public ::testing::WithParamInterface<WindowCase> {};
+class EveryServiceWindow : public OpenEveryWindow<ServiceWindows, WindowCase> {};
 
 TEST_P(EveryServiceWindow, OpensInPlaceWithEveryTextWholeAndItsControlsApart)
 {
-    const WindowCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
-    ASSERT_NO_FATAL_FAILURE(c.open(*this));
-    settleWindows();
-    if (!checkedWhileModal)
-        checkShownWindows(c.title);
+    opensInPlaceWithEveryTextWholeAndItsControlsApart();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, EveryServiceWindow, ::testing::ValuesIn(kWindows),
-                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, EveryServiceWindow, ::testing::ValuesIn(kWindows), EveryServiceWindow::caseName);
 
 // Each window of the list opened as above, then closed as the user closes it, at rest and while
 // the program waits for a late reply of the unit, as the program's other windows are
-// (EveryWindowCloses): nothing it left behind is touched after it has gone, no window but the main
-// window stays shown and no exchange is left in flight.
-class EveryServiceWindowCloses
-    : public ServiceWindows,
-      public ::testing::WithParamInterface<std::tuple<WindowCase, ShownWindowsFixture::CloseWhen>> {
-protected:
-    void whileModalShown(const char*) override { closeAsUser(std::get<1>(GetParam())); }
-};
+// (EveryWindowTests.h): nothing it left behind is touched after it has gone, no window but the
+// main window stays shown and no exchange is left in flight.
+class EveryServiceWindowCloses : public CloseEveryWindow<ServiceWindows, WindowCase> {};
 
 TEST_P(EveryServiceWindowCloses, WithoutTouchingWhatItLeftBehind)
 {
-    const auto& [c, when] = GetParam();
-    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
-    ASSERT_NO_FATAL_FAILURE(c.open(*this));
-    settleWindows();
-    if (!checkedWhileModal)
-        closeAsUser(when);
-    QStringList left;
-    for (const QPointer<QWidget>& w : otherShownWindows())
-        left << w->windowTitle();
-    EXPECT_TRUE(left.isEmpty()) << "still shown: " << left.join(", ").toStdString();
-    EXPECT_FALSE(IsExchangeBusy());
+    closesWithoutTouchingWhatItLeftBehind();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, EveryServiceWindowCloses,
-    ::testing::Combine(::testing::ValuesIn(kWindows),
-                       ::testing::Values(ShownWindowsFixture::CloseWhen::AtRest,
-                                         ShownWindowsFixture::CloseWhen::DuringSlowRead)),
-    [](const ::testing::TestParamInfo<std::tuple<WindowCase, ShownWindowsFixture::CloseWhen>>& p) {
-        return std::string(std::get<0>(p.param).name) + "_"
-            + ShownWindowsFixture::closeWhenName(std::get<1>(p.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Windows, EveryServiceWindowCloses,
+                         EveryServiceWindowCloses::cases(std::begin(kWindows), std::end(kWindows)),
+                         EveryServiceWindowCloses::caseName);
 
 // One wheel notch over every widget that takes the wheel in every window shown, without a click,
 // as opened, after "Read All" and after Escape, as for the program's other windows

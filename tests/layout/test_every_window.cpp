@@ -10,7 +10,7 @@
 //
 // The checks are one list run over every shown window: add a check to WindowChecks.h.
 
-#include "ShownWindowsFixture.h"
+#include "EveryWindowTests.h"
 #include "WheelWalk.h"
 
 #include "diagnostics/DiagnosticsService.h"
@@ -421,64 +421,26 @@ const WindowCase kWindows[] = {
 
 }  // namespace
 
-class EveryWindow : public OpenedWindows, public ::testing::WithParamInterface<WindowCase> {};
+class EveryWindow : public OpenEveryWindow<OpenedWindows, WindowCase> {};
 
 TEST_P(EveryWindow, OpensInPlaceWithEveryTextWholeAndItsControlsApart)
 {
-    const WindowCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
-    ASSERT_NO_FATAL_FAILURE(c.open(*this));
-    settleWindows();
-    if (!checkedWhileModal)
-        checkShownWindows(c.title);
+    opensInPlaceWithEveryTextWholeAndItsControlsApart();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, EveryWindow, ::testing::ValuesIn(kWindows),
-                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, EveryWindow, ::testing::ValuesIn(kWindows), EveryWindow::caseName);
 
-// ---- Every window closed
+// ---- Every window closed, at rest and during a slow read (EveryWindowTests.h)
 
-// Each window of the list opened as above, then closed as the user closes it: at rest, and while
-// the program waits for a late reply of the unit (a window that polls is closed in the middle of
-// its poll). Whatever the window leaves behind must not be touched once it has gone: the sanitizer
-// build (scripts/test.sh --sanitize) fails the test on any touch of freed memory, then or when the
-// services that made the windows go at the end. Afterwards no window but the main window is shown
-// and no exchange is left in flight.
-class EveryWindowCloses : public OpenedWindows,
-                          public ::testing::WithParamInterface<std::tuple<WindowCase, ShownWindowsFixture::CloseWhen>> {
-protected:
-    // A window with its own event loop closes from within that loop.
-    void whileModalShown(const char*) override { closedDuringRead = closeAsUser(std::get<1>(GetParam())); }
-
-    bool closedDuringRead = false;
-};
+class EveryWindowCloses : public CloseEveryWindow<OpenedWindows, WindowCase> {};
 
 TEST_P(EveryWindowCloses, WithoutTouchingWhatItLeftBehind)
 {
-    const auto& [c, when] = GetParam();
-    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
-    ASSERT_NO_FATAL_FAILURE(c.open(*this));
-    settleWindows();
-    if (!checkedWhileModal)
-        closedDuringRead = closeAsUser(when);
-    // Which windows were closed in the middle of an exchange (in the test's XML report).
-    RecordProperty("closed_during_read", closedDuringRead ? "yes" : "no");
-    QStringList left;
-    for (const QPointer<QWidget>& w : otherShownWindows())
-        left << w->windowTitle();
-    EXPECT_TRUE(left.isEmpty()) << "still shown: " << left.join(", ").toStdString();
-    EXPECT_FALSE(IsExchangeBusy());
+    closesWithoutTouchingWhatItLeftBehind();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, EveryWindowCloses,
-    ::testing::Combine(::testing::ValuesIn(kWindows),
-                       ::testing::Values(ShownWindowsFixture::CloseWhen::AtRest,
-                                         ShownWindowsFixture::CloseWhen::DuringSlowRead)),
-    [](const ::testing::TestParamInfo<std::tuple<WindowCase, ShownWindowsFixture::CloseWhen>>& p) {
-        return std::string(std::get<0>(p.param).name) + "_"
-            + ShownWindowsFixture::closeWhenName(std::get<1>(p.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Windows, EveryWindowCloses, EveryWindowCloses::cases(std::begin(kWindows), std::end(kWindows)),
+                         EveryWindowCloses::caseName);
 
 // ---- The wheel over every widget of every window
 

@@ -678,15 +678,26 @@ TEST(LinkServerLog, PasswordsStayMaskedForRepeatedAndOverLongLines)
     send({line, line + "\x01\x03"}, 400);         // again inside the session
     send({line.left(45) + QByteArray(600, 'x')}, 100);  // no line end
 
-    int lines = 0;
-    for (const sim::LogEntry& e : sim.log().entries()) {
-        if (!e.frame.contains("Master="))
-            continue;
-        ++lines;
+    const auto linesLogged = [&] {
+        QList<sim::LogEntry> lines;
+        for (const sim::LogEntry& e : sim.log().entries()) {
+            if (e.frame.contains("Master="))
+                lines << e;
+        }
+        return lines;
+    };
+    // The server reads what was sent when its events run: wait (real time, at most 10 s) for the
+    // five lines.
+    QElapsedTimer waited;
+    waited.start();
+    while (linesLogged().size() < 5 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QList<sim::LogEntry> lines = linesLogged();
+    for (const sim::LogEntry& e : lines) {
         EXPECT_FALSE(e.frame.contains("AB")) << e.toString().toStdString();
         EXPECT_FALSE(e.toString().contains("41 42")) << e.toString().toStdString();
     }
-    EXPECT_GE(lines, 5);
+    EXPECT_GE(lines.size(), 5);
 }
 
 } // namespace

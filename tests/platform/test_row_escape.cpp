@@ -35,7 +35,6 @@ public:
         list = new QComboBox;
         list->addItems({QStringLiteral("OFF"), QStringLiteral("FS"), QStringLiteral("EN")});
         for (QComboBox* box : {typed, list}) {
-            RowInput::setUp(box);
             box->installEventFilter(this);
             layout->addWidget(box);
         }

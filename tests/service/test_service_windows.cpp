@@ -78,6 +78,18 @@ struct ServiceWindows : LinkFixture {
         LinkFixture::TearDown();
     }
     quint16 reg(quint8 unit, quint16 address) { return sim.bus().unit(unit)->image().value(address); }
+
+    // ProfiBus opened at the user's level and active, its rows filled from the unit; in `w`.
+    void openFilledProfiBus(frmGateway*& w)
+    {
+        service->showProfiBus();
+        settle();
+        w = service->profiBus();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        w->cmdVarify()->click();  // fills every row from the unit
+        ASSERT_EQ(w->rowBox(1)->text(), "0");
+    }
 };
 
 }  // namespace
@@ -260,13 +272,8 @@ TEST_F(ServiceWindows, GatewayRowsAreWrittenOnlyWhenEditedAndClosingKeepsTheUser
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shell().gbyAccessPriority = uint8_t(c.level);
-        service->showProfiBus();
-        settle();
-        frmGateway* w = service->profiBus();
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        w->cmdVarify()->click();  // fills every row from the unit
-        ASSERT_EQ(w->rowBox(1)->text(), "0");
+        frmGateway* w = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openFilledProfiBus(w));
         sim.log().clear();
 
         QTest::mouseClick(w->rowBox(0), Qt::LeftButton);
@@ -307,13 +314,8 @@ TEST_F(ServiceWindows, GatewayRowEnteredWhileAnotherExchangeWaitsIsWrittenWhenIt
 {
     auto& gateway = sim.bus().unit(1)->addBehaviour<sim::GatewayBehaviour>([] { return 0; }, false);
     shell().gbyAccessPriority = 7;
-    service->showProfiBus();
-    settle();
-    frmGateway* w = service->profiBus();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    w->cmdVarify()->click();  // fills every row from the unit
-    ASSERT_EQ(w->rowBox(1)->text(), "0");
+    frmGateway* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openFilledProfiBus(w));
     QTest::mouseClick(w->rowBox(1), Qt::LeftButton);
     settle();
     ASSERT_EQ(QApplication::focusWidget(), w->rowBox(1));

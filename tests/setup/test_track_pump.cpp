@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace vz;
@@ -72,6 +73,29 @@ protected:
 
 
     QList<QPair<int, int>> writesSince(int before) { return line.writes().mid(before); }
+
+    // Pump Control (else Tracking) opened, shown, active and read with "Read All Parameters":
+    // the screen of the bit-editor tests, in `frame`.
+    void openBitEditorScreen(bool pumpScreen, SetupScreenFrame*& frame)
+    {
+        if (pumpScreen)
+            pump = openScreen<frmPumpCtrl>();
+        else
+            track = openScreen<frmTrack>();
+        frame = pumpScreen ? static_cast<SetupScreenFrame*>(pump.get()) : track.get();
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        frame->cmdFunction_Click(0);
+    }
+    // The open screen's bit editors run by `runner` instead of their own event loop.
+    void runBitEditors(const std::function<void(BitSwitchEditor&)>& runner)
+    {
+        if (pump)
+            pump->editorRunner = runner;
+        else
+            track->editorRunner = runner;
+    }
 
     std::unique_ptr<frmTrack> track;
     std::unique_ptr<frmPumpCtrl> pump;
@@ -326,15 +350,8 @@ TEST_F(SetupScreensE2E, BitEditorsTakeNoStrayWheelTurnAndEscapeWritesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         line.unit->image() = image();
-        if (c.pumpScreen)
-            pump = openScreen<frmPumpCtrl>();
-        else
-            track = openScreen<frmTrack>();
-        SetupScreenFrame* frame = c.pumpScreen ? static_cast<SetupScreenFrame*>(pump.get()) : track.get();
-        frame->show();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        frame->cmdFunction_Click(0);
+        SetupScreenFrame* frame = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openBitEditorScreen(c.pumpScreen, frame));
         const quint16 held = line.unit->image().value(c.reg);
         const QString rowText = frame->cboParameter(c.row)->Text();
         ASSERT_EQ(rowText, QString::number(held));
@@ -350,10 +367,7 @@ TEST_F(SetupScreensE2E, BitEditorsTakeNoStrayWheelTurnAndEscapeWritesNothing)
             use = test::useBitEditor(editor, c.switchIndex, c.close);
             EXPECT_FALSE(editor.isVisible());
         };
-        if (c.pumpScreen)
-            pump->editorRunner = runAndLook;
-        else
-            track->editorRunner = runAndLook;
+        runBitEditors(runAndLook);
         QComboBox* box = frame->valueBox(c.row);
         QTest::mouseDClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton);
         test::settleWindows();
@@ -401,15 +415,8 @@ TEST_F(SetupScreensE2E, ADisabledSwitchSaysWhyAtAClick)
         SCOPED_TRACE(c.what);
         shell().gbyAccessPriority = uint8_t(c.level);
         test::defineRow(kMenuTracking, 5, {QString::fromLatin1(c.trackLabel), 437, 437});
-        if (c.pumpScreen)
-            pump = openScreen<frmPumpCtrl>();
-        else
-            track = openScreen<frmTrack>();
-        SetupScreenFrame* frame = c.pumpScreen ? static_cast<SetupScreenFrame*>(pump.get()) : track.get();
-        frame->show();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        frame->cmdFunction_Click(0);
+        SetupScreenFrame* frame = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openBitEditorScreen(c.pumpScreen, frame));
         const int before = line.writes().size();
         bool opened = false;
         auto run = [&](BitSwitchEditor& editor) {
@@ -425,10 +432,7 @@ TEST_F(SetupScreensE2E, ADisabledSwitchSaysWhyAtAClick)
             QTest::keyClick(&editor, Qt::Key_Escape);
             EXPECT_FALSE(editor.isVisible());
         };
-        if (c.pumpScreen)
-            pump->editorRunner = run;
-        else
-            track->editorRunner = run;
+        runBitEditors(run);
         QComboBox* box = frame->valueBox(c.row);
         QTest::mouseDClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton);
         EXPECT_TRUE(opened);

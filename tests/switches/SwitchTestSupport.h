@@ -72,6 +72,13 @@ struct SwitchUnit {
     double sensor = -1;        // sensor version x 100
 };
 
+// The units most tests open: a kind-24 switch with its amplifier built in (version 4.52), and a
+// remote amplifier (version 7.40) in front of a kind-24 or kind-26 sensor of version 1.30, which
+// cleans.
+inline constexpr SwitchUnit kSmart24{24, false, 452, -1};
+inline constexpr SwitchUnit kRemote24{24, true, 740, 130};
+inline constexpr SwitchUnit kRemote26{26, true, 740, 130};
+
 class SwitchFixture : public ParameterLineFixture {
 protected:
     SwitchFixture()

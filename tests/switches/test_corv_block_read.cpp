@@ -17,8 +17,7 @@ namespace {
 
 class CorvRead : public SwitchFixture {};
 
-const SwitchUnit kSmart24{24, false, 128, -1};
-const SwitchUnit kRemote24{24, true, 740, 130};
+const SwitchUnit kOldSmart24{24, false, 128, -1};  // amplifier version 1.28
 
 }  // namespace
 
@@ -105,7 +104,7 @@ TEST_F(CorvRead, WhatTheWindowShowsMatchesTheGoldenFiles)
         SwitchUnit unit;
     };
     const Case cases[] = {
-        {"smart24_128", kSmart24},
+        {"smart24_128", kOldSmart24},
         {"remote24_740", kRemote24},
         {"remote24_720", {24, true, 720, 130}},
         {"remote26_740", {26, true, 740, 130}},
@@ -292,7 +291,7 @@ TEST_F(CorvRead, SilentUnitLeavesEveryRowRedAndTheButtonsEnabled)
         const char* text;
     };
     const Case cases[] = {
-        {kSmart24, 12, "Reading of data failed."},
+        {kOldSmart24, 12, "Reading of data failed."},
         {kRemote24, 12, "Reading of Amp data failed."},
         {kRemote24, 414, "Reading of Sensor data failed."},
     };
@@ -319,7 +318,7 @@ TEST_F(CorvRead, SilentUnitLeavesEveryRowRedAndTheButtonsEnabled)
 
 TEST_F(CorvRead, UnusableTableCellsEndTheReadWithAClearText)
 {
-    openSwitch(kSmart24);
+    openSwitch(kOldSmart24);
     logic->Form_Activate();
     // A shown row's address outside the block.
     params().gvParamTable.set(0, 14, ParamColumn::AddressDecNew, ParamCell(200));
@@ -347,7 +346,7 @@ TEST_F(CorvRead, UnusableTableCellsEndTheReadWithAClearText)
 
 TEST_F(CorvRead, SpanOfZeroLeavesThePercentRowsIdle)
 {
-    openSwitch(kSmart24, [](sim::RegisterImage& i) { i.setValue(13, 3000); });
+    openSwitch(kOldSmart24, [](sim::RegisterImage& i) { i.setValue(13, 3000); });
     readAll();
     EXPECT_EQ(logic->lSpan(), 0);
     for (int n : {3, 4, 11})

@@ -31,13 +31,12 @@ protected:
 };
 
 const SwitchUnit kCommandsSmart24{24, false, 452, 120};
-const SwitchUnit kCommandsRemote24{24, true, 740, 130};
 
 }  // namespace
 
 TEST_F(CorvCommands, DensityShowsHiSpanAndReCalAppParamsSetsItTo10Percent)
 {
-    openSwitch(kCommandsRemote24);
+    openSwitch(kRemote24);
     readAll();
     row(27).setListIndex(4);  // "Density"
     row(27).setTag(kTagChanged);
@@ -65,7 +64,7 @@ TEST_F(CorvCommands, DensityShowsHiSpanAndReCalAppParamsSetsItTo10Percent)
 
 TEST_F(CorvCommands, SpanCommandsWithoutASpanSayGetSpanFailed)
 {
-    openSwitch(kCommandsRemote24);
+    openSwitch(kRemote24);
     logic->Form_Activate();
     line.sim.faults().add(sim::Fault::silence().at(12));
     logic->cmdAutoset_Click();
@@ -84,7 +83,7 @@ TEST_F(CorvCommands, CalMountingChoosesItsStatusRegisterByRemoteFlagAndVersions)
         const char* poll;
     };
     const Case cases[] = {
-        {kCommandsRemote24, 126, quint16(1u << 11), "01 03 00 7E 00 01 E4 12"},  // mounting calibration
+        {kRemote24, 126, quint16(1u << 11), "01 03 00 7E 00 01 E4 12"},  // mounting calibration
         {kCommandsSmart24, 106, quint16(1u << 13), "01 03 00 6A 00 01 A4 16"},  // probe calibration, smart
         {{24, true, 726, 130}, 506, quint16(1u << 13), "01 03 01 FA 00 01 A5 C7"},  // remote up to 7.26
     };
@@ -108,7 +107,7 @@ TEST_F(CorvCommands, CalMountingChoosesItsStatusRegisterByRemoteFlagAndVersions)
 
 TEST_F(CorvCommands, ResetLogClearsMaxAndMinAndReadsTheWindowAgain)
 {
-    openSwitch(kCommandsRemote24);
+    openSwitch(kRemote24);
     readAll();
     line.sim.log().clear();
     logic->cmdResetLog_Click();
@@ -140,12 +139,12 @@ TEST_F(CorvCommands, CalibrationAndLogResetReadTheOpenFactoryScreenAgain)
         bool reread;       // the Factory screen read again
     };
     const Case cases[] = {
-        {"mounting", Command::Calibrate, kCommandsRemote24, 126, quint16(1u << 11), true, "CalMounting was successful.", true},
+        {"mounting", Command::Calibrate, kRemote24, 126, quint16(1u << 11), true, "CalMounting was successful.", true},
         {"probe", Command::Calibrate, kCommandsSmart24, 106, quint16(1u << 13), true, "CalMounting was successful.", true},
-        {"closed", Command::Calibrate, kCommandsRemote24, 126, quint16(1u << 11), false, "CalMounting was successful.", false},
-        {"failed", Command::Calibrate, kCommandsRemote24, 126, 0, true, "CalMounting failed. Bit B = 0", false},
-        {"log", Command::ResetLog, kCommandsRemote24, 126, 0, true, "Resetting of ProbeMin and ProbeMin was successful.", true},
-        {"log closed", Command::ResetLog, kCommandsRemote24, 126, 0, false,
+        {"closed", Command::Calibrate, kRemote24, 126, quint16(1u << 11), false, "CalMounting was successful.", false},
+        {"failed", Command::Calibrate, kRemote24, 126, 0, true, "CalMounting failed. Bit B = 0", false},
+        {"log", Command::ResetLog, kRemote24, 126, 0, true, "Resetting of ProbeMin and ProbeMin was successful.", true},
+        {"log closed", Command::ResetLog, kRemote24, 126, 0, false,
          "Resetting of ProbeMin and ProbeMin was successful.", false},
     };
     for (const Case& c : cases) {
@@ -168,7 +167,7 @@ TEST_F(CorvCommands, CalibrationAndLogResetReadTheOpenFactoryScreenAgain)
         EXPECT_FALSE(logic->busy());
     }
     // The remote unit's mounting calibration counts down from 10 seconds.
-    openSwitch(kCommandsRemote24);
+    openSwitch(kRemote24);
     status.clear();
     logic->cmdCorvCalibrat_Click();
     const QStringList said = status.history(kPanelStatus);

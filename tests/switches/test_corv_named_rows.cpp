@@ -82,9 +82,6 @@ protected:
 };
 
 const SwitchUnit kSmart22{22, false, 130, -1};
-const SwitchUnit kRowsSmart24{24, false, 452, -1};
-const SwitchUnit kCleaning24{24, true, 740, 130};
-const SwitchUnit kCleaning26{26, true, 740, 130};
 const SwitchUnit kDelays22{22, true, 730, 120};   // relay 2 without cleaning, the delay rows open
 const SwitchUnit kDelays24{24, true, 740, 120};   // the cleaning choices listed, no cleaning rows
 const SwitchUnit kNoDividers24{24, true, 720, 130};
@@ -106,37 +103,37 @@ TEST_F(CorvNamedRows, EachRowRuleFollowsItsNamedRowOnEveryMap)
          "Read from Filter- was Successful", "", "0 0 0"},
         {"smart 23 Filter written", {23, false, 130, -1}, 23, Write, "3", "5 8 9", smartRows,
          "Changing of Filter was successful.", "01 06 00 1A 00 03 E8 0C", "0 0 0"},
-        {"smart 24 Filter written", kRowsSmart24, 23, Write, "12", "5 8 9", smartRows,
+        {"smart 24 Filter written", kSmart24, 23, Write, "12", "5 8 9", smartRows,
          "Changing of Filter was successful.", "01 06 00 1A 00 0C A8 08", "0 0 0"},
-        {"smart 24 Filter double-clicked", kRowsSmart24, 23, DoubleClick, "", "5 8 9", smartRows,
+        {"smart 24 Filter double-clicked", kSmart24, 23, DoubleClick, "", "5 8 9", smartRows,
          "Read from Filter- was Successful", "", "0 0 0"},
         {"smart 25 Filter double-clicked", {25, false, 130, -1}, 23, DoubleClick, "", "5 8 9", smartRows,
          "Read from Filter- was Successful", "", "0 0 0"},
         // Its multipliers derive row 6 from the delay.
-        {"smart 24 On DIV written", kRowsSmart24, 8, Write, "#2", "5 8 9", "5.0 (50) | 4 (2) | 4 (2) | 1.25",
+        {"smart 24 On DIV written", kSmart24, 8, Write, "#2", "5 8 9", "5.0 (50) | 4 (2) | 4 (2) | 1.25",
          "Changing of On DIV was successful.", "01 06 00 49 00 02 D9 DD", "0 0 0"},
-        {"smart 24 On DIV double-clicked", kRowsSmart24, 8, DoubleClick, "", "5 8 9", "5.0 (50) | 2 (1) | 4 (2) | 2.50",
+        {"smart 24 On DIV double-clicked", kSmart24, 8, DoubleClick, "", "5 8 9", "5.0 (50) | 2 (1) | 4 (2) | 2.50",
          "Read from On DIV- was Successful", "", "0 0 0"},
         // The remote map with cleaning rows: row 23 is the relay-2 function and decides them.
-        {"remote 24 cleaning, relay 2 TimeOpt", kCleaning24, 23, Write, "#4", "9", cleaningRows, "",
+        {"remote 24 cleaning, relay 2 TimeOpt", kRemote24, 23, Write, "#4", "9", cleaningRows, "",
          "01 06 01 C2 00 04 28 09", "600 450 1793"},
-        {"remote 24 cleaning, relay 2 FailSafe", kCleaning24, 23, Write, "#0", "", cleaningRows, "",
+        {"remote 24 cleaning, relay 2 FailSafe", kRemote24, 23, Write, "#0", "", cleaningRows, "",
          "01 06 01 C2 00 00 29 CA", "600 450 1793"},
-        {"remote 24 cleaning, relay 2 double-clicked", kCleaning24, 23, DoubleClick, "", "", cleaningRows, "", "",
+        {"remote 24 cleaning, relay 2 double-clicked", kRemote24, 23, DoubleClick, "", "", cleaningRows, "", "",
          "600 450 1793"},
-        {"remote 26 cleaning, relay 2 GainOpt", kCleaning26, 23, Write, "#3", "5 8 9", cleaningRows, "",
+        {"remote 26 cleaning, relay 2 GainOpt", kRemote26, 23, Write, "#3", "5 8 9", cleaningRows, "",
          "01 06 01 C2 00 03 69 CB", "600 450 1793"},
         // The cleaning rows are typed values and derive nothing: row 6 is a delay of its own.
-        {"remote 24 cleaning, ClnGnHi written", kCleaning24, 5, Write, "40", "",
+        {"remote 24 cleaning, ClnGnHi written", kRemote24, 5, Write, "40", "",
          "40.0 (300) | 60.0 (450) | 30.0 (1793) | 5.00", "Changing of ClnGnHi was successful.",
          "01 06 00 25 01 2C 98 4C", "300 450 1793"},
-        {"remote 24 cleaning, ClnGnLow written", kCleaning24, 8, Write, "30", "",
+        {"remote 24 cleaning, ClnGnLow written", kRemote24, 8, Write, "30", "",
          "80.0 (600) | 30.0 (225) | 30.0 (1793) | 5.00", "Changing of ClnGnLow was successful.",
          "01 06 00 26 00 E1 A8 49", "600 225 1793"},
-        {"remote 24 cleaning, ClnTmr written", kCleaning24, 9, Write, "10", "",
+        {"remote 24 cleaning, ClnTmr written", kRemote24, 9, Write, "10", "",
          "80.0 (600) | 60.0 (450) | 10.0 (598) | 5.00", "Changing of ClnTmr was successful.",
          "01 06 00 28 02 56 88 9C", "600 450 598"},
-        {"remote 24 cleaning, ClnGnHi double-clicked", kCleaning24, 5, DoubleClick, "", "", cleaningRows,
+        {"remote 24 cleaning, ClnGnHi double-clicked", kRemote24, 5, DoubleClick, "", "", cleaningRows,
          "Read from ClnGnHi- was Successful", "", "600 450 1793"},
         // The remote map without cleaning rows: rows 5, 8 and 9 are the delay and multipliers,
         // whatever relay 2 does.
@@ -160,7 +157,7 @@ TEST_F(CorvNamedRows, EachRowRuleFollowsItsNamedRowOnEveryMap)
         // Row 12: a list index on model 22, a value by its resolution on the others.
         {"smart 22 VibratePower written", kSmart22, 12, Write, "#2", "5 8 9", smartRows,
          "Changing of VibratePower was successful.", "01 06 00 3F 00 02 38 07", "0 0 0"},
-        {"smart 24 Thresh Digit, fixed by the unit: not written", kRowsSmart24, 12, Write, "1.5", "5 8 9", smartRows,
+        {"smart 24 Thresh Digit, fixed by the unit: not written", kSmart24, 12, Write, "1.5", "5 8 9", smartRows,
          "Reading of data was successful.", "", "0 0 0"},
         {"remote 22 delays, VibratePower written", kDelays22, 12, Write, "#3", "5 8 9", smartRows,
          "Changing of VibratePower was successful.", "01 06 01 CF 00 03 F8 08", "0 0 0"},
@@ -193,13 +190,13 @@ TEST_F(CorvNamedRows, RowTwentyThreeIsNamedByTheLoadedMap)
     const Case cases[] = {
         {"smart 21: no row 23", {21, false, 130, -1}, false, false, false},
         {"smart 22: the filter", kSmart22, true, false, false},
-        {"smart 24: the filter", kRowsSmart24, true, false, false},
+        {"smart 24: the filter", kSmart24, true, false, false},
         {"remote 21 at 7.26", {21, true, 726, 130}, true, true, false},
         {"remote 22 at 7.30, sensor 1.20", kDelays22, true, true, false},
         {"remote 24 at 7.40, sensor 1.20", kDelays24, true, true, false},
-        {"remote 24 at 7.40, sensor 1.30", kCleaning24, true, true, true},
+        {"remote 24 at 7.40, sensor 1.30", kRemote24, true, true, true},
         {"remote 24 at 7.20: no row 23", kNoDividers24, false, false, false},
-        {"remote 26 at 7.40", kCleaning26, true, true, true},
+        {"remote 26 at 7.40", kRemote26, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,13 +221,13 @@ TEST_F(CorvNamedRows, RowsAreNamedFromTheLoadedMap)
     const Case cases[] = {
         {"smart 21", {21, false, 130, -1}, {Delay, OnDivider, OffDivider, None, Filter, AppType}, 27},
         {"smart 22", kSmart22, {Delay, OnDivider, OffDivider, VibratePower, Filter, AppType}, 27},
-        {"smart 24", kRowsSmart24, {Delay, OnDivider, OffDivider, Threshold, Filter, AppType}, 27},
+        {"smart 24", kSmart24, {Delay, OnDivider, OffDivider, Threshold, Filter, AppType}, 27},
         {"remote 21 at 7.26", {21, true, 726, 130}, {Delay, OnDivider, OffDivider, AppType, Relay2Function, None}, 12},
         {"remote 22 at 7.30, sensor 1.20", kDelays22,
          {Delay, OnDivider, OffDivider, VibratePower, Relay2Function, AppType}, 27},
-        {"remote 24 at 7.40, sensor 1.30", kCleaning24,
+        {"remote 24 at 7.40, sensor 1.30", kRemote24,
          {CleanGainHigh, CleanGainLow, CleanTime, Threshold, Relay2Function, AppType}, 27},
-        {"remote 26 at 7.40", kCleaning26,
+        {"remote 26 at 7.40", kRemote26,
          {CleanGainHigh, CleanGainLow, CleanTime, Threshold, Relay2Function, AppType}, 27},
     };
     for (const Case& c : cases) {

@@ -24,8 +24,6 @@ protected:
     }
 };
 
-const SwitchUnit kReadSmart24{24, false, 452, -1};
-const SwitchUnit kReadRemote24{24, true, 740, 130};
 
 }  // namespace
 
@@ -41,25 +39,25 @@ TEST_F(CorvSingleRead, EachRowReadsWhatItNeedsAndShowsItsOwnConversion)
     const QString span = "01 03 00 0C 00 02 04 08";
     const Case cases[] = {
         // Span and ProbeCal first, then the row's own register.
-        {kReadSmart24, 3, {span, "01 03 00 1C 00 05 44 0F", "01 03 00 23 00 01 75 C0"}, "10.0",
+        {kSmart24, 3, {span, "01 03 00 1C 00 05 44 0F", "01 03 00 23 00 01 75 C0"}, "10.0",
          "Reading of Sw On was successful."},
-        {kReadRemote24, 4, {span, "01 03 01 AC 00 05 44 14", "01 03 01 B4 00 01 C5 D0"}, "60.0",
+        {kRemote24, 4, {span, "01 03 01 AC 00 05 44 14", "01 03 01 B4 00 01 C5 D0"}, "60.0",
          "Reading of Sw Off was successful."},
         // The remote unit at 7.40 inverts: 100 - 750 x 100 / 2500.
-        {kReadRemote24, 2, {span, "01 03 01 AC 00 05 44 14", "01 03 01 A8 00 01 04 16"}, "70.0",
+        {kRemote24, 2, {span, "01 03 01 AC 00 05 44 14", "01 03 01 A8 00 01 04 16"}, "70.0",
          "Read from SwPoint- was Successful"},
         // A remote unit in Auto goes on with row 2; a smart one does not.
-        {kReadRemote24, 1, {"01 03 00 45 00 01 95 DF", span, "01 03 01 AC 00 05 44 14", "01 03 01 A8 00 01 04 16"},
+        {kRemote24, 1, {"01 03 00 45 00 01 95 DF", span, "01 03 01 AC 00 05 44 14", "01 03 01 A8 00 01 04 16"},
          "Auto", "Read from SwPoint- was Successful"},
-        {kReadSmart24, 1, {"01 03 00 45 00 01 95 DF"}, "Auto", "Reading of Mode was successful."},
-        {kReadSmart24, 0, {"01 03 00 0E 00 01 E5 C9"}, "FailSafe Low", "Reading of Relay Mode was successful."},
+        {kSmart24, 1, {"01 03 00 45 00 01 95 DF"}, "Auto", "Reading of Mode was successful."},
+        {kSmart24, 0, {"01 03 00 0E 00 01 E5 C9"}, "FailSafe Low", "Reading of Relay Mode was successful."},
         // Register 61 bit 4 set: the fixed threshold, no further read.
-        {kReadSmart24, 12, {"01 03 00 3D 00 01 15 C6"}, "1.10", "Reading of Thresh Digit (V)..."},
-        {kReadRemote24, 12, {"01 03 01 BA 00 01 A4 13"}, "1.10", "Read from Thresh Digit (V)- was Successful"},
+        {kSmart24, 12, {"01 03 00 3D 00 01 15 C6"}, "1.10", "Reading of Thresh Digit (V)..."},
+        {kRemote24, 12, {"01 03 01 BA 00 01 A4 13"}, "1.10", "Read from Thresh Digit (V)- was Successful"},
         // 255 - 100 counts.
-        {kReadRemote24, 29, {"01 03 01 E1 00 02 95 C1"}, "60.78", "Reading of Sensitivity was successful."},
+        {kRemote24, 29, {"01 03 01 E1 00 02 95 C1"}, "60.78", "Reading of Sensitivity was successful."},
         // The delay over the multipliers shown.
-        {kReadSmart24, 5, {"01 03 00 10 00 01 85 CF"}, "5.0", "Read from Delay(s)- was Successful"},
+        {kSmart24, 5, {"01 03 00 10 00 01 85 CF"}, "5.0", "Read from Delay(s)- was Successful"},
     };
     for (const Case& c : cases) {
         view = FakeCorvView();
@@ -88,7 +86,7 @@ TEST_F(CorvSingleRead, SwitchPointTurnsOverAt726AndRowsBelowZeroStayAtZero)
     }
     // Sw On above ProbeCal (1200 on the smart unit).
     view = FakeCorvView();
-    openSwitch(kReadSmart24, [](sim::RegisterImage& i) { i.setValue(35, 1500); });
+    openSwitch(kSmart24, [](sim::RegisterImage& i) { i.setValue(35, 1500); });
     reread(3);
     EXPECT_EQ(row(3).Text(), "0.0");
 }
@@ -96,7 +94,7 @@ TEST_F(CorvSingleRead, SwitchPointTurnsOverAt726AndRowsBelowZeroStayAtZero)
 TEST_F(CorvSingleRead, FailuresColourTheRowAndSayWhy)
 {
     // No span: row 2 red, its own register never asked for.
-    openSwitch(kReadRemote24);
+    openSwitch(kRemote24);
     readAll();
     line.sim.faults().add(sim::Fault::silence().at(12));
     line.sim.log().clear();
@@ -110,20 +108,20 @@ TEST_F(CorvSingleRead, FailuresColourTheRowAndSayWhy)
 
     // Row 10 on the cached span: not read yet, then a span of 0.
     view = FakeCorvView();
-    openSwitch(kReadSmart24);
+    openSwitch(kSmart24);
     logic->Form_Activate();
     logic->cboParameter_DblClick(10);
     EXPECT_EQ(row(11).BackColor(), kRowFailed);
     EXPECT_EQ(StatusPanel(), "Reading of Span failed.");
     view = FakeCorvView();
-    openSwitch(kReadSmart24, [](sim::RegisterImage& i) { i.setValue(13, 3000); });
+    openSwitch(kSmart24, [](sim::RegisterImage& i) { i.setValue(13, 3000); });
     readAll();
     logic->cboParameter_DblClick(10);
     EXPECT_EQ(StatusPanel(), "Invalid Span which is = 0.");
 
     // Row 10 with rows 3 and 4 green reads nothing more than its own register.
     view = FakeCorvView();
-    openSwitch(kReadSmart24);
+    openSwitch(kSmart24);
     readAll();
     row(3).setBackColor(kRowOk);
     row(4).setBackColor(kRowOk);
@@ -133,7 +131,7 @@ TEST_F(CorvSingleRead, FailuresColourTheRowAndSayWhy)
 
     // A span of 0 for rows 3 and 4 is no number to show.
     view = FakeCorvView();
-    openSwitch(kReadSmart24, [](sim::RegisterImage& i) { i.setValue(13, 3000); });
+    openSwitch(kSmart24, [](sim::RegisterImage& i) { i.setValue(13, 3000); });
     readAll();
     logic->cboParameter_DblClick(3);
     EXPECT_EQ(StatusPanel(), "Reading of Sw On was failed.");

@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -47,6 +46,24 @@ public:
     std::function<void()> action;
 };
 
+// Runs `action` when a write of `address` reaches the unit, before the unit answers it: the
+// program waits for the answer meanwhile.
+class OnWrite : public sim::Behaviour {
+public:
+    explicit OnWrite(quint16 address) : address_(address) {}
+    QString name() const override { return QStringLiteral("on-write"); }
+    sim::Verdict onWrite(sim::SimUnit&, quint16 address, quint16&) override
+    {
+        if (address == address_ && action)
+            action();
+        return sim::Verdict::proceed();
+    }
+    std::function<void()> action;
+
+private:
+    quint16 address_;
+};
+
 class CorvWindowTest : public SwitchFixture {
 protected:
     CorvWindowTest() { SetupState::reset(); }
@@ -59,7 +76,7 @@ protected:
 
 TEST_F(CorvWindowTest, ParametersOpensTheWindowAndReadsIt)
 {
-    openSwitch({24, false, 452, -1});
+    openSwitch(kSmart24);
     line.sim.log().clear();
     SwitchSetupWindow::instance().showCorvSetup();
     ASSERT_NE(window(), nullptr);
@@ -93,7 +110,7 @@ TEST_F(CorvWindowTest, ParametersOpensTheWindowAndReadsIt)
 
 TEST_F(CorvWindowTest, ChoosingAnEntryMarksTheRowAndProgramTextDoesNot)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;  // as the Info screen's read leaves it
     ParameterScreen* screen = SetupFormWindows::instance().openSetupForm(FormId::CorvSetup);
     ASSERT_EQ(screen, window());
@@ -113,7 +130,7 @@ TEST_F(CorvWindowTest, ChoosingAnEntryMarksTheRowAndProgramTextDoesNot)
 // drop button drawn), and a single click on it opens its list: on an integral and a remote unit.
 TEST_F(CorvWindowTest, EveryListRowLooksLikeAListAndOpensOnTheFirstClick)
 {
-    for (const SwitchUnit& kind : {SwitchUnit{24, false, 452, -1}, SwitchUnit{24, true, 740, 120}}) {
+    for (const SwitchUnit& kind : {kSmart24, SwitchUnit{24, true, 740, 120}}) {
         SCOPED_TRACE(kind.remote ? "remote" : "integral");
         openSwitch(kind);
         setupState().SensorSoftVersion = float(kind.sensor);
@@ -148,7 +165,7 @@ TEST_F(CorvWindowTest, EveryListRowLooksLikeAListAndOpensOnTheFirstClick)
 
 TEST_F(CorvWindowTest, WindowClosedDuringItsReadIsNotTouchedAfterwards)
 {
-    openSwitch({24, false, 452, -1});
+    openSwitch(kSmart24);
     auto& hook = line.unit->addBehaviour<OnBlockRead>();
     SetupFormWindows::instance().openSetupForm(FormId::CorvSetup);
     QPointer<frmCorvSetup> w = window();
@@ -168,7 +185,7 @@ TEST_F(CorvWindowTest, WindowClosedDuringItsReadIsNotTouchedAfterwards)
 
 TEST_F(CorvWindowTest, TypingIntoARowAndLeavingItWritesTheRow)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     QComboBox* point = window()->valueBox(2);
@@ -266,7 +283,7 @@ TEST_P(CorvListChoice, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
     }
 }
 INSTANTIATE_TEST_SUITE_P(Units, CorvListChoice,
-                         testing::Values(ListChoice{{24, false, 452, -1}, "Off DIV", 74},
+                         testing::Values(ListChoice{kSmart24, "Off DIV", 74},
                                          ListChoice{{24, true, 740, 120}, "Off DIV", 74},
                                          ListChoice{{22, false, 130, -1}, "VibratePower", 63},
                                          ListChoice{{22, true, 730, 120}, "VibratePower", 463}),
@@ -296,13 +313,13 @@ TEST_F(CorvWindowTest, RowTwentyThreeTakesTheRuleOfItsMap)
         const char* shown;   // which of rows 5, 8 and 9 show afterwards
     };
     const Case cases[] = {
-        {"smart 24, the filter", {24, false, 452, -1}, "Filter:", "8", "12", "01 06 00 1A 00 0C A8 08",
+        {"smart 24, the filter", kSmart24, "Filter:", "8", "12", "01 06 00 1A 00 0C A8 08",
          "Changing of Filter was successful.", "5.0 2 4", "5 8 9"},
         {"smart 22, the filter", {22, false, 130, -1}, "Filter:", "8", "12", "01 06 00 1A 00 0C A8 08",
          "Changing of Filter was successful.", "5.0 2 4", "5 8 9"},
-        {"remote 24, relay 2 cleans by gain", {24, true, 740, 130}, "Relay2 Func:", "Relay2", "GainOpt Clng",
+        {"remote 24, relay 2 cleans by gain", kRemote24, "Relay2 Func:", "Relay2", "GainOpt Clng",
          "01 06 01 C2 00 03 69 CB", "", "80.0 60.0 30.0", "5 8 9"},
-        {"remote 24, relay 2 cleans by time", {24, true, 740, 130}, "Relay2 Func:", "Relay2", "TimeOpt Clng",
+        {"remote 24, relay 2 cleans by time", kRemote24, "Relay2 Func:", "Relay2", "TimeOpt Clng",
          "01 06 01 C2 00 04 28 09", "", "80.0 60.0 30.0", "9"},
     };
     for (const Case& c : cases) {
@@ -372,7 +389,7 @@ TEST_F(CorvWindowTest, RowTwentyThreeTakesTheRuleOfItsMap)
 // again and shows and keeps the percentage, as the block read does, not the raw count.
 TEST_F(CorvWindowTest, DoubleClickOnProbeCalShowsAndKeepsItsPercentage)
 {
-    openSwitch({24, false, 452, -1});
+    openSwitch(kSmart24);
     SwitchSetupWindow::instance().showCorvSetup();
     frmCorvSetup* w = window();
     ASSERT_NE(w, nullptr);
@@ -460,12 +477,12 @@ TEST_P(CorvEmptiedRow, LeftWithTabItWritesNothingAndShowsTheUnitsValueAgain)
 }
 INSTANTIATE_TEST_SUITE_P(
     Rows, CorvEmptiedRow,
-    testing::Values(EmptiedRow{"SwitchPointRemote", {24, true, 740, 130}, 2, "SwPoint(%):", "70.0", "150",
+    testing::Values(EmptiedRow{"SwitchPointRemote", kRemote24, 2, "SwPoint(%):", "70.0", "150",
                                "SwPoint must be >= 0 and <= 100.", "SwPoint must be >= 0 and <= 100. Nothing was written."},
-                    EmptiedRow{"FilterIntegral", {24, false, 452, -1}, 23, "Filter:", "8", "999",
+                    EmptiedRow{"FilterIntegral", kSmart24, 23, "Filter:", "8", "999",
                                "Filter must be >= 0 and <= 255.", "Filter must be >= 0 and <= 255. Nothing was written."},
                     // Not one number as a whole: refused, never cut to the 40.0 it begins with.
-                    EmptiedRow{"SwitchPointNotANumber", {24, true, 740, 130}, 2, "SwPoint(%):", "70.0", "40.0.1",
+                    EmptiedRow{"SwitchPointNotANumber", kRemote24, 2, "SwPoint(%):", "70.0", "40.0.1",
                                "SwPoint must be >= 0 and <= 100.", "SwPoint must be >= 0 and <= 100. Nothing was written."}),
     [](const testing::TestParamInfo<EmptiedRow>& row) { return std::string(row.param.name); });
 
@@ -474,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
 // back whole, and Enter moves on. A paste passes the same rule and marks the row.
 TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     frmCorvSetup* w = window();
@@ -528,7 +545,7 @@ TEST_F(CorvWindowTest, EveryTypedRowTakesKeysFromTheFocusedWidget)
 // leaving the row writes nothing, and panel 1 says that the paste was refused.
 TEST_F(CorvWindowTest, APasteRefusedWholeChangesNothing)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     frmCorvSetup* w = window();
@@ -579,7 +596,7 @@ TEST_F(CorvWindowTest, TemperatureRowsTakeShowAndLimitDegreesCelsius)
         {"303.2", 20, 3032, "30.0", 3032, "30.0", "Temp Max(C) must be >= -40 and <= 80."},
         {"5-", 21, 2782, "5.0", 2782, "5.0", "Temp Min(C) must be >= -40 and <= 80."},
     };
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     frmCorvSetup* w = window();
@@ -622,16 +639,18 @@ TEST_F(CorvWindowTest, TemperatureRowsTakeShowAndLimitDegreesCelsius)
 
 // A typed switch point left by Tab is written; the window greys its command buttons meanwhile.
 // Clicks on "Read All Parameters" while it is grey do nothing, then or later: the unit sees the
-// same requests as in the same round without them.
+// same requests as in the same round without them. The clicks come while the unit holds the
+// write and has not answered it, so the button is grey unless the window failed to grey it.
 TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
 {
-    openSwitch({24, true, 740, 130});
+    openSwitch(kRemote24);
     setupState().SensorSoftVersion = 130;
     SwitchSetupWindow::instance().showCorvSetup();
     ASSERT_NE(window(), nullptr);
     settleWindows();
     QComboBox* point = window()->valueBox(2);
     QPushButton* read = window()->commandButton(QStringLiteral("cmdFunction0"));
+    auto& user = line.unit->addBehaviour<OnWrite>(quint16(424));
     QList<QStringList> wires;
     // The first round brings the unit to the state the next two start from.
     for (const int clicksWhileGrey : {0, 0, 2}) {
@@ -641,25 +660,23 @@ TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
         pressKey(Qt::Key_A, Qt::ControlModifier);
         typeKeys(QStringLiteral("40"));
         int clicks = 0;
-        QTimer user;
-        user.setInterval(1);
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            // All the clicks at the first sight of the grey button, so that none depends on how
-            // long the write takes.
-            while (!read->isEnabled() && clicks < clicksWhileGrey) {
+        int clicksOnEnabled = 0;
+        user.action = [&] {
+            for (; clicks < clicksWhileGrey; ++clicks) {
+                clicksOnEnabled += read->isEnabled() ? 1 : 0;
                 QTest::mouseClick(read, Qt::LeftButton);
-                ++clicks;
             }
-        });
-        user.start();
+        };
         line.sim.log().clear();
         pressKey(Qt::Key_Tab);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return line.wire().contains("01 06 01 A8 05 DC 0B 1F"); }, 10000))
+            << line.wire().join(" | ").toStdString();
+        // A click held while the row is checked acts as the check ends, before the window is idle.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->logic().busy() && read->isEnabled(); }, 10000));
-        QTest::qWait(50);
         settleWindows();
-        user.stop();
+        user.action = nullptr;
         EXPECT_EQ(clicks, clicksWhileGrey);
+        EXPECT_EQ(clicksOnEnabled, 0) << "the button was enabled while the unit had the write";
         EXPECT_EQ(image().value(424), 1500);
         wires << line.wire();
     }
@@ -745,8 +762,8 @@ TEST_P(CorvRowFocusedByWindow, TakesNoWheelTurnUnlessTheUserClickedIt)
 
 INSTANTIATE_TEST_SUITE_P(Units, CorvRowFocusedByWindow,
                          testing::Values(FocusedByWindow{"Integral26AfterReadAll", {26, false, 460, -1}, true},
-                                         FocusedByWindow{"Remote26Opened", {26, true, 740, 130}, false},
-                                         FocusedByWindow{"Remote26AfterReadAll", {26, true, 740, 130}, true},
+                                         FocusedByWindow{"Remote26Opened", kRemote26, false},
+                                         FocusedByWindow{"Remote26AfterReadAll", kRemote26, true},
                                          FocusedByWindow{"Smart22Opened", {22, false, 130, -1}, false},
                                          FocusedByWindow{"Smart22AfterReadAll", {22, false, 130, -1}, true}),
                          [](const testing::TestParamInfo<FocusedByWindow>& c) { return std::string(c.param.name); });
@@ -826,8 +843,8 @@ TEST_P(CorvSlowClick, AClickReleasedWhileTheRowsWriteGreysTheButtonActsAfterIt)
     EXPECT_FALSE(read->isDown());
 }
 INSTANTIATE_TEST_SUITE_P(Rows, CorvSlowClick,
-                         testing::Values(SlowClickCase{{24, false, 452, -1}, "Off DIV", -1, nullptr, 74, 0},
-                                         SlowClickCase{{24, true, 740, 130}, "", 2, "40", 424, 1500}),
+                         testing::Values(SlowClickCase{kSmart24, "Off DIV", -1, nullptr, 74, 0},
+                                         SlowClickCase{kRemote24, "", 2, "40", 424, 1500}),
                          [](const testing::TestParamInfo<SlowClickCase>& c) {
                              return std::string(c.param.typed ? "TypedSwitchPoint" : "OffDivChosen");
                          });

@@ -42,16 +42,13 @@ protected:
     }
 };
 
-const SwitchUnit kWriteSmart24{24, false, 452, -1};
-const SwitchUnit kWriteRemote24{24, true, 740, 130};
-const SwitchUnit kRemote26{26, true, 740, 130};
 const QString kSpanRead = "01 03 00 0C 00 02 04 08";
 
 }  // namespace
 
 TEST_F(CorvWrite, RemoteSwitchPointAndManualMode)
 {
-    openSwitch(kWriteRemote24);
+    openSwitch(kRemote24);
     readAll();
     type(2, "40");
     const QStringList wire = line.wire();
@@ -104,7 +101,7 @@ TEST_F(CorvWrite, Model26InAutoWritesTheDerivedPointToRegister36)
 
 TEST_F(CorvWrite, SmartSwitchOnPointChecksRegister61AndWritesBelowProbeCal)
 {
-    openSwitch(kWriteSmart24);
+    openSwitch(kSmart24);
     readAll();
     row(1).enabled = true;
     pick(1, 1);
@@ -128,10 +125,10 @@ TEST_F(CorvWrite, RefusalsAndLimitsSendNothing)
     };
     const Case cases[] = {
         // Above row 11 (48.00 on the smart unit); register 61 is still read.
-        {kWriteRemote24, 2, "150", "SwPoint must be >= 0 and <= 100.", "70.0"},
+        {kRemote24, 2, "150", "SwPoint must be >= 0 and <= 100.", "70.0"},
         // The remote unit's raw limits are 0 to the span: 100 - (-0) is inside, -5 is not.
-        {kWriteRemote24, 3, "-5", "Sw On must be >= 0 and <= 100.", "62.0"},
-        {kWriteRemote24, 5, "5000", "ClnGnHi must be >= 22 and <= 100.", "80.0"},
+        {kRemote24, 3, "-5", "Sw On must be >= 0 and <= 100.", "62.0"},
+        {kRemote24, 5, "5000", "ClnGnHi must be >= 22 and <= 100.", "80.0"},
     };
     for (const Case& c : cases) {
         view = FakeCorvView();
@@ -147,7 +144,7 @@ TEST_F(CorvWrite, RefusalsAndLimitsSendNothing)
 
     // A smart unit's pot rows are read back, never written.
     view = FakeCorvView();
-    openSwitch(kWriteSmart24);
+    openSwitch(kSmart24);
     readAll();
     row(5).enabled = true;
     type(5, "9");
@@ -158,7 +155,7 @@ TEST_F(CorvWrite, RefusalsAndLimitsSendNothing)
 
 TEST_F(CorvWrite, SilentUnitTurnsTheRowRedAndKeepsTheTypedText)
 {
-    openSwitch(kWriteRemote24);
+    openSwitch(kRemote24);
     readAll();
     line.sim.faults().add(sim::Fault::silence().onFunction(6));
     type(24, "130");
@@ -173,7 +170,7 @@ TEST_F(CorvWrite, SilentUnitTurnsTheRowRedAndKeepsTheTypedText)
 
 TEST_F(CorvWrite, WriteAllWritesEveryEnabledRowUpTo21AndNoDisabledOne)
 {
-    openSwitch(kWriteRemote24);
+    openSwitch(kRemote24);
     readAll();
     line.sim.log().clear();
     logic->cmdFunction_Click(1);
@@ -193,7 +190,7 @@ TEST_F(CorvWrite, WriteAllWritesEveryEnabledRowUpTo21AndNoDisabledOne)
 
 TEST_F(CorvWrite, CommSpeedSetsTheReplyTimeOutChoice)
 {
-    openSwitch(kWriteRemote24);
+    openSwitch(kRemote24);
     readAll();
     for (auto [index, choice] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{5, 0}}) {
         pick(14, index);
@@ -215,7 +212,7 @@ TEST_F(CorvWrite, OpModeAndSensitivityReachTheOpenFactoryAndTxSetupScreens)
     FormRegistry::instance().registerForm(FormId::TxSetup, &tx);
     shell().gFormOpen[2] = 2;
     shell().gFormOpen[4] = 4;
-    openSwitch(kWriteRemote24);
+    openSwitch(kRemote24);
     readAll();
 
     pick(13, 2);  // "Slave": probe type 1
@@ -252,7 +249,7 @@ TEST_F(CorvWrite, OpModeAndSensitivityReachTheOpenFactoryAndTxSetupScreens)
 
 TEST_F(CorvWrite, CommSpeedMovesTheSerialPortOnlyAndTheUnitAnswersAtTheNewSpeed)
 {
-    openSwitch(kWriteRemote24);
+    openSwitch(kRemote24);
     // The unit talks at 19200 and, once its speed byte is written, at the new speed only.
     line.pty.setLineSpeed(19200);
     line.unit->addBehaviour<sim::SpeedRegisterBehaviour>(quint16(81), [this](int baud) { line.pty.setLineSpeed(baud); });
@@ -303,7 +300,7 @@ TEST_F(CorvWrite, CommSpeedMovesTheSerialPortOnlyAndTheUnitAnswersAtTheNewSpeed)
 // the unit's value again, and the other rows are written as before.
 TEST_F(CorvWrite, WriteAllPassesOverAnEmptiedRow)
 {
-    openSwitch(kWriteRemote24);
+    openSwitch(kRemote24);
     readAll();
     ASSERT_EQ(row(6).Text(), "5.00");
     const int delayRegister = int(cell(6, ParamColumn::AddressDecNew));
