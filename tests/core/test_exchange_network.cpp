@@ -805,6 +805,7 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
                 EXPECT_TRUE(line.startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"))
                     << line.toStdString();
                 EXPECT_EQ(status.history(kPanelStatus).filter(stopped), QStringList{line}) << "said once on panel 1";
+                EXPECT_EQ(status.notices(kPanelStatus), QStringList{line}) << "kept on panel 1 until the user acts";
             }
         }
     }
