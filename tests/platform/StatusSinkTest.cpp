@@ -263,8 +263,9 @@ TEST(StatusBarPanels, ANoticeStaysUntilTheUsersNextKeyOrClick)
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return sink.panelLabel(1)->text() == QStringLiteral("Reading from Slave ID 3 was Sucessful.");
         })) << "shown after the user's action: " << sink.panelLabel(1)->text().toStdString();
-        if (byKey)
+        if (byKey) {
             EXPECT_EQ(box->text().toStdString(), "a") << "the key still reaches its box";
+        }
         sink.setPanelText(1, QStringLiteral("Reading from Slave ID 3..."));
         EXPECT_TRUE(QTest::qWaitFor([&] { return sink.panelLabel(1)->text() == QStringLiteral("Reading from Slave ID 3..."); }))
             << "texts show again as they come";
