@@ -7,6 +7,9 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer; any report they give stops that test's
 # process and fails the test. scripts/asan-, ubsan- and lsan-suppressions.txt list the
 # reports suppressed, each from outside our code.
+#
+# BUILD_TARGETS (targets separated by spaces) builds those alone instead of everything; with it,
+# give ctest a filter that picks only tests of what was built (.ci/run does).
 sanitize=0
 if [ "${1:-}" = "--sanitize" ]; then
   sanitize=1
@@ -20,7 +23,8 @@ if [ "$sanitize" -eq 1 ]; then
   source "$ROOT/scripts/sanitizer-env.sh"
 fi
 install_missing
-configure_and_build
+# shellcheck disable=SC2086
+configure_and_build ${BUILD_TARGETS:-}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" --timeout "${TEST_TIMEOUT:-600}" "$@"
 # With a ctest filter (-R, -L, ...) only the tests asked for run.

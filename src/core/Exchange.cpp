@@ -694,7 +694,9 @@ void Exchange::learnNoReply(PeerNumbering& peer)
     const QString text = peerName() + QStringLiteral(" no longer echoes transaction numbers; its replies are now "
                                                      "matched without them.");
     PrintToProgramLog(text);
-    StatusSink::instance().setPanelText(kPanelStatus, text);
+    // The failed exchange's own text and the poll's next ones follow at once: kept until the
+    // user acts, or no one would read it.
+    StatusSink::instance().setPanelNotice(kPanelStatus, text);
 }
 
 // UDP carries one Modbus frame per datagram. Drops the datagrams at the head of what the

@@ -106,46 +106,85 @@ QStringList tablesOf(Database& db)
     return names;
 }
 
-// Why the existing Info database at path cannot be used, in a sentence that names it; empty
-// when it can. Only reads: the file is opened read only.
-QString existingInfoProblem(const QString& path)
+// Why the existing Info database at path cannot be used, in a sentence that names it (empty
+// when it can), and whether that is damage, to which the advice for a damaged file applies.
+struct InfoProblem {
+    QString text;
+    bool damaged = true;
+};
+
+// Whether this user may write what SQLite writes when it rolls back an interrupted write: the
+// file, its journal, and the folder (where the journal is deleted).
+bool canRollBack(const QFileInfo& file, const QFileInfo& journal)
+{
+    return file.isWritable() && journal.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+// Reads the file only, with one exception: a journal beside it is a write that was under way
+// when the program or the machine stopped, which SQLite owes the file. Only a connection that
+// may write can roll it back (it does so at its first read; a read-only one fails with "attempt
+// to write a readonly database"), so where that is allowed the file is opened for writing once,
+// and then judged like any other. Where it is not, the file cannot be read yet, but it is not
+// damaged, and is reported as such.
+InfoProblem existingInfoProblem(const QString& path)
 {
     const QFileInfo info(path);
     const QString named = QStringLiteral("The Info database %1 ").arg(path);
     if (info.isSymLink() && !info.exists())
-        return named + QStringLiteral("is a link to %1, which does not exist").arg(info.symLinkTarget());
+        return {named + QStringLiteral("is a link to %1, which does not exist").arg(info.symLinkTarget())};
     if (info.isDir())
-        return named + QStringLiteral("is a folder, not a file");
+        return {named + QStringLiteral("is a folder, not a file")};
     if (!info.isFile())
-        return named + QStringLiteral("is not a file");
+        return {named + QStringLiteral("is not a file")};
     if (info.size() == 0)
-        return named + QStringLiteral("is an empty file, not a database");
+        return {named + QStringLiteral("is an empty file, not a database")};
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    const bool interrupted = journal.isFile() && journal.size() > 0;
+    const bool stuck = interrupted && !canRollBack(info, journal);
+    if (interrupted && !stuck) {
+        Database writer;
+        if (!writer.openFile(path, Database::Mode::ReadWrite))
+            return {named + QStringLiteral("is damaged (%1)").arg(writer.engineReason())};
+    }
+    const auto unreadable = [&](const QString& reason) -> InfoProblem {
+        if (stuck) {
+            return {named
+                        + QStringLiteral("holds a write that was cut off (by a crash or a power cut), which has to be "
+                                         "undone before its records can be read. Its journal %1 holds what is needed, "
+                                         "but your user cannot write the file, the journal or their folder. The file "
+                                         "is not damaged: make them writable for your user, or start VozedadUZ once as "
+                                         "a user who can write them, and do not move or delete the journal.")
+                              .arg(journal.filePath()),
+                    false};
+        }
+        return {named + QStringLiteral("is damaged (%1)").arg(reason)};
+    };
     Database db;
     if (!db.openFile(path, Database::Mode::ReadOnly))
-        return named + QStringLiteral("is damaged (%1)").arg(db.engineReason());
+        return unreadable(db.engineReason());
     // Every page is read once: a file cut short or scrambled past its first page shows here,
     // before any list is read from it.
     const auto check = db.query(QStringLiteral("PRAGMA quick_check(1)"));
     if (!check)
-        return named + QStringLiteral("is damaged (%1)").arg(db.engineReason());
+        return unreadable(db.engineReason());
     const QString verdict = check->rows.isEmpty() ? QString() : check->rows[0].value(0).toString();
     if (verdict != QLatin1String("ok"))
-        return named + QStringLiteral("is damaged (%1)").arg(verdict);
+        return {named + QStringLiteral("is damaged (%1)").arg(verdict)};
     const auto listed = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     if (!listed)
-        return named + QStringLiteral("is damaged (%1)").arg(db.engineReason());
+        return {named + QStringLiteral("is damaged (%1)").arg(db.engineReason())};
     QSet<QString> present;
     for (const QVariantList& row : listed->rows)
         present.insert(row.value(0).toString().toLower());
     const QStringList tables = requiredTables(QStringLiteral("Info"));
     for (const QString& table : tables) {
         if (!present.contains(table.toLower()))
-            return named + QStringLiteral("is damaged: it has no table %1").arg(table);
+            return {named + QStringLiteral("is damaged: it has no table %1").arg(table)};
     }
     QString why;
     if (!hasColumns(db, tables, &why))
-        return why.startsWith(named) ? why : named + QStringLiteral("is damaged (%1)").arg(db.engineReason());
-    return {};
+        return {why.startsWith(named) ? why : named + QStringLiteral("is damaged (%1)").arg(db.engineReason())};
+    return {QString(), false};
 }
 
 } // namespace
@@ -261,8 +300,11 @@ bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind 
     // Whatever stands at the path (a file, a folder, a link, even a link to nothing) is the
     // user's: it is checked and used or reported, never replaced or written through.
     if (info.exists() || info.isSymLink()) {
-        QString why = existingInfoProblem(path);
+        const InfoProblem problem = existingInfoProblem(path);
+        QString why = problem.text;
+        bool damaged = problem.damaged;
         if (why.isEmpty()) {
+            damaged = true;
             // A file made by an older version gets the tables added since, and
             // nothing else of it changes.
             Database db;
@@ -278,7 +320,7 @@ bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind 
             why = why.trimmed();
             if (!why.endsWith(QLatin1Char('.')))
                 why += QLatin1Char('.');
-            *errorText = why + QLatin1Char(' ') + damagedInfoAdvice();
+            *errorText = damaged ? why + QLatin1Char(' ') + damagedInfoAdvice() : why;
         }
         return false;
     }

@@ -32,7 +32,11 @@ enum class InfoFolderKind { Own, Shared };
 // file, a file with a damaged page anywhere, or one that lacks the tables or a
 // column of the schema's client, site, device and record tables is left
 // untouched and reported by name with what the user can do; a sound file gets
-// the tables a newer schema adds (upgradeInfoDatabase).
+// the tables a newer schema adds (upgradeInfoDatabase). The one write before
+// the check is SQLite's own: a write cut off by a crash (a journal beside the
+// file) is rolled back first where this user may write the file, its journal
+// and their folder; where not, the file is reported as not yet readable, not
+// as damaged, and left with its journal.
 bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind = InfoFolderKind::Own);
 
 // What the user can do about an Info database that exists but is damaged (a sentence that

@@ -1,12 +1,15 @@
 #include "platform/StatusBarSink.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace vz {
@@ -107,9 +110,35 @@ private:
     int lineHeight_ = 0;
 };
 
+// Calls back at the user's next key or mouse button press anywhere in the program; the event
+// goes on to its widget.
+class UserActionWatch final : public QObject {
+public:
+    UserActionWatch(QObject* parent, std::function<void()> onAction)
+        : QObject(parent)
+        , onAction_(std::move(onAction))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        if (onAction_ && (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick))
+            std::exchange(onAction_, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> onAction_;
+};
+
 }  // namespace
 
-StatusBarSink::~StatusBarSink() = default;
+StatusBarSink::~StatusBarSink()
+{
+    delete userAction_.data();  // it calls back into this sink
+}
 
 StatusBarSink::StatusBarSink(QStatusBar* bar, int panelCount)
     : pause_(std::make_unique<QTimer>())
@@ -156,6 +185,41 @@ void StatusBarSink::setPanelMinimumWidth(int panel, int width)
 
 void StatusBarSink::setPanelText(int panel, const QString& text)
 {
+    if (behindNotice_.contains(panel)) {
+        behindNotice_[panel] = text;
+        return;
+    }
+    show(panel, text);
+}
+
+void StatusBarSink::setPanelNotice(int panel, const QString& text)
+{
+    if (!panelLabel(panel)) {
+        show(panel, text);  // warns
+        return;
+    }
+    show(panel, text);
+    behindNotice_[panel] = text;
+    if (!userAction_) {
+        // A child of the bar, so that it goes with the bar at the latest.
+        userAction_ = new UserActionWatch(places_.value(0).data(), [this] { endNotices(); });
+        QCoreApplication::instance()->installEventFilter(userAction_);
+    }
+}
+
+void StatusBarSink::endNotices()
+{
+    const QHash<int, QString> behind = std::exchange(behindNotice_, {});
+    // Deleted later: this runs inside the watch's own event filter.
+    if (userAction_)
+        userAction_->deleteLater();
+    userAction_ = nullptr;
+    for (auto it = behind.constBegin(); it != behind.constEnd(); ++it)
+        show(it.key(), it.value());
+}
+
+void StatusBarSink::show(int panel, const QString& text)
+{
     QLabel* label = panelLabel(panel);
     if (!label) {
         qWarning().noquote() << "Status panel" << panel << "does not exist; text dropped:" << text;
@@ -179,6 +243,9 @@ void StatusBarSink::setPanelText(int panel, const QString& text)
 
 QString StatusBarSink::panelText(int panel) const
 {
+    const auto kept = behindNotice_.constFind(panel);
+    if (kept != behindNotice_.constEnd())
+        return *kept;
     const QLabel* label = panelLabel(panel);
     return label ? label->text() : QString();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/StatusSink.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -30,6 +31,9 @@ public:
 
     void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const override;
+    // Shown at once and kept until the user presses a key or a mouse button anywhere in the
+    // program; texts set on the panel meanwhile are kept aside, the latest shown then.
+    void setPanelNotice(int panel, const QString& text) override;
 
     QLabel* panelLabel(int panel) const;  // nullptr outside 1..panelCount
     // The narrowest the panel gets, whatever its text.
@@ -43,6 +47,11 @@ private:
     QList<QPointer<QLabel>> held_;  // texts set during the pause, painted at its end
     std::unique_ptr<QTimer> pause_;
     QList<QPointer<QWidget>> places_;
+    QHash<int, QString> behindNotice_;        // panels showing a notice: the latest text set since
+    QPointer<QObject> userAction_;            // while a notice is shown: ends it at a key or click
+
+    void show(int panel, const QString& text);
+    void endNotices();
 };
 
 }  // namespace vz

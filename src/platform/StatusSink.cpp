@@ -50,14 +50,26 @@ QString RecordingStatusSink::panelText(int panel) const
     return it == history_.constEnd() || it->isEmpty() ? QString() : it->last();
 }
 
+void RecordingStatusSink::setPanelNotice(int panel, const QString& text)
+{
+    history_[panel].append(text);
+    notices_[panel].append(text);
+}
+
 QStringList RecordingStatusSink::history(int panel) const
 {
     return history_.value(panel);
 }
 
+QStringList RecordingStatusSink::notices(int panel) const
+{
+    return notices_.value(panel);
+}
+
 void RecordingStatusSink::clear()
 {
     history_.clear();
+    notices_.clear();
 }
 
 }  // namespace vz

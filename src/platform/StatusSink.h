@@ -17,6 +17,10 @@ public:
 
     virtual void setPanelText(int panel, const QString& text) = 0;
     virtual QString panelText(int panel) const = 0;
+    // A text the user is to see even while a poll keeps writing the panel: a sink that shows
+    // the panels keeps it shown until the user's next key or click, and then shows the latest
+    // text set meanwhile; panelText gives that latest text all along. Others take it as a text.
+    virtual void setPanelNotice(int panel, const QString& text) { setPanelText(panel, text); }
 
     // The installed sink, or the plain one when none is installed.
     static StatusSink& instance();
@@ -30,12 +34,16 @@ class RecordingStatusSink : public StatusSink {
 public:
     void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const override;
+    // Recorded in the history like any text, and among the notices.
+    void setPanelNotice(int panel, const QString& text) override;
 
     QStringList history(int panel) const;
+    QStringList notices(int panel) const;
     void clear();
 
 private:
     QHash<int, QStringList> history_;
+    QHash<int, QStringList> notices_;
 };
 
 }  // namespace vz

@@ -738,6 +738,7 @@ void NetworkPath::expectOwnRepliesOnly(const QList<NumberingCase>& cases)
                 EXPECT_TRUE(line.startsWith(udpPath ? "Modbus UDP peer 127.0.0.1:" : "Modbus TCP peer 127.0.0.1:"))
                     << line.toStdString();
                 EXPECT_EQ(status.history(kPanelStatus).filter(kStopped), QStringList{line}) << "said once on panel 1";
+                EXPECT_EQ(status.notices(kPanelStatus), QStringList{line}) << "kept on panel 1 until the user acts";
             }
         }
     }

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTest>
@@ -215,4 +217,57 @@ TEST(StatusBarPanels, ATextLongerThanTheStretchingPanelIsShownWholeInsideAWindow
     sink.setPanelText(1, QStringLiteral("Reading from Slave ID 1 was Sucessful."));
     settle();
     EXPECT_EQ(status->height(), oneLine);
+}
+
+// A notice on panel 1 (a peer that stopped echoing its numbers) stays shown while the poll goes
+// on writing the panel, until the user presses a key or a mouse button; then the poll's latest
+// text shows, and later texts show at once. The logic reads its own latest text all along.
+TEST(StatusBarPanels, ANoticeStaysUntilTheUsersNextKeyOrClick)
+{
+    const QString notice = QStringLiteral("Modbus TCP peer 127.0.0.1:1502 no longer echoes transaction numbers; "
+                                          "its replies are now matched without them.");
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "a key" : "a click");
+        QMainWindow window;
+        StatusBarSink sink(window.statusBar(), 3);
+        auto* box = new QLineEdit(&window);
+        window.setCentralWidget(box);
+        window.resize(900, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        box->setFocus();
+        settle();
+
+        sink.setPanelText(1, QStringLiteral("Reading from Slave ID 3..."));
+        sink.setPanelNotice(1, notice);
+        sink.setPanelText(1, QStringLiteral("Reading from Slave ID 3 failed."));
+        sink.setPanelText(1, QString());
+        sink.setPanelText(3, QStringLiteral("4 : 1"));
+        for (int poll = 0; poll < 3; ++poll) {
+            sink.setPanelText(1, QStringLiteral("Reading from Slave ID 3..."));
+            settle();
+            sink.setPanelText(1, QStringLiteral("Reading from Slave ID 3 was Sucessful."));
+            settle();
+        }
+        QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
+        EXPECT_EQ(sink.panelLabel(1)->text().toStdString(), notice.toStdString())
+            << "the poll's texts do not hide the notice";
+        EXPECT_EQ(sink.panelText(1).toStdString(), "Reading from Slave ID 3 was Sucessful.");
+        EXPECT_EQ(sink.panelLabel(3)->text().toStdString(), "4 : 1") << "other panels go on";
+
+        if (byKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        else
+            QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return sink.panelLabel(1)->text() == QStringLiteral("Reading from Slave ID 3 was Sucessful.");
+        })) << "shown after the user's action: " << sink.panelLabel(1)->text().toStdString();
+        if (byKey) {
+            EXPECT_EQ(box->text().toStdString(), "a") << "the key still reaches its box";
+        }
+        sink.setPanelText(1, QStringLiteral("Reading from Slave ID 3..."));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sink.panelLabel(1)->text() == QStringLiteral("Reading from Slave ID 3..."); }))
+            << "texts show again as they come";
+    }
 }

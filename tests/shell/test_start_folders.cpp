@@ -1,11 +1,14 @@
 #include "shell/StartFolders.h"
 #include "ScriptedPrompts.h"
+#include "db/DatabaseFiles.h"
+#include "platform/Database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,4 +118,161 @@ TEST_F(StartupFixture, AReadOnlyInfoDatabaseIsReportedAtStart)
         return ok;
     }));
     QFile::setPermissions(path, readable | QFileDevice::WriteOwner);
+}
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An Info database with one client saved, then a write of more clients killed in the middle of
+// its transaction: a child process writes through the program's own database classes, with a
+// page cache so small that SQLite moves changed pages into the file before the commit (the
+// original pages go to the journal first), and is killed there. What is left is what a crash or
+// a power cut during a commit leaves: the file half changed and a hot journal beside it.
+struct InterruptedCommit : StartupFixture {
+    QString path;
+    QString journal;
+    QByteArray fileAfterKill;
+    QByteArray journalAfterKill;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(openDatabases(folders).infoError.isEmpty());
+        path = folders.info + "/KeltavoxInfo.mdb";
+        journal = path + "-journal";
+        {
+            Database db;
+            ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
+            ASSERT_TRUE(db.exec("INSERT INTO Company_tbl (Client) VALUES ('Kept Client')"));
+        }
+        const QByteArray before = contentsOf(path);
+        const pid_t pid = ::fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) {
+            Database db;
+            if (!db.openFile(path, Database::Mode::ReadWrite) || !db.exec("PRAGMA cache_size = 2"))
+                ::_exit(1);
+            Transaction write(db);
+            const QString name(1000, QLatin1Char('x'));
+            for (int i = 0; i < 300; ++i) {
+                if (!db.exec("INSERT INTO Company_tbl (Client) VALUES (?)", {name + QString::number(i)}))
+                    ::_exit(2);
+            }
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer ended by itself, status " << status;
+        fileAfterKill = contentsOf(path);
+        journalAfterKill = contentsOf(journal);
+        ASSERT_FALSE(journalAfterKill.isEmpty()) << "no journal left by the killed write";
+        ASSERT_NE(fileAfterKill, before) << "the killed write changed nothing in the file";
+    }
+
+    // The clients in the file, read as the program reads them; empty when it cannot be read.
+    QStringList clients() const
+    {
+        Database db;
+        if (!db.openFile(path, Database::Mode::ReadOnly))
+            return {};
+        const auto r = db.query("SELECT Client FROM Company_tbl WHERE Client LIKE 'Kept%' OR Client LIKE 'xxx%'");
+        QStringList names;
+        if (r) {
+            for (const QVariantList& row : r->rows)
+                names << row.value(0).toString().left(20);
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+// The next start rolls the interrupted write back: no box, the client saved before is there,
+// none of the killed write's, no journal left, and the whole file checks out.
+TEST_F(InterruptedCommit, TheNextStartRollsItBackAndKeepsEveryRecord)
+{
+    const DatabaseCheck check = openDatabases(folders);
+    EXPECT_TRUE(check.infoError.isEmpty()) << check.infoError.toStdString();
+    EXPECT_TRUE(check.infoReadOnly.isEmpty()) << check.infoReadOnly.toStdString();
+    {
+        ScriptedPrompts prompts; // nothing expected: any box fails the test
+        EXPECT_TRUE(reportDatabaseProblems(check, prompts));
+    }
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(clients().join(", ").toStdString(), "Kept Client");
+    Database db;
+    ASSERT_TRUE(db.openFile(path, Database::Mode::ReadOnly));
+    const auto integrity = db.query("PRAGMA integrity_check");
+    ASSERT_TRUE(integrity);
+    EXPECT_EQ(integrity->rows.value(0).value(0).toString(), "ok");
+    // A second start finds nothing to say either.
+    const DatabaseCheck again = openDatabases(folders);
+    EXPECT_TRUE(again.infoError.isEmpty()) << again.infoError.toStdString();
+}
+
+// A user who may not write what the roll-back writes (the file and its journal, or their folder)
+// cannot read the file yet: the start says why and what to do, does not call it damaged, and
+// changes nothing. Once the user may write them, the next start rolls back and the records are
+// there.
+TEST_F(InterruptedCommit, WhereItCannotBeRolledBackTheStartSaysSoAndLeavesTheFile)
+{
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto writable = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto browsable = readable | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    struct Case {
+        const char* name;
+        QFileDevice::Permissions files;
+        QFileDevice::Permissions folder;
+    };
+    for (const Case& c : {Case{"file and journal read only", readable, browsable | writable},
+                          Case{"folder read only", readable | writable, browsable | QFileDevice::WriteOwner}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::setPermissions(path, c.files));
+        ASSERT_TRUE(QFile::setPermissions(journal, c.files));
+        ASSERT_TRUE(QFile::setPermissions(folders.info, c.folder));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), browsable | QFileDevice::WriteOwner));
+
+        EXPECT_TRUE(asOrdinaryUser([&] {
+            const DatabaseCheck check = openDatabases(folders);
+            bool ok = true;
+            const auto expect = [&ok](bool condition, const QString& what) {
+                if (!condition) {
+                    ADD_FAILURE() << what.toStdString();
+                    fprintf(stderr, "%s\n", qPrintable(what));
+                    ok = false;
+                }
+            };
+            const QString said = "The Info database " + path
+                + " holds a write that was cut off (by a crash or a power cut), which has to be undone before its "
+                  "records can be read. Its journal "
+                + journal
+                + " holds what is needed, but your user cannot write the file, the journal or their folder. The file "
+                  "is not damaged: make them writable for your user, or start VozedadUZ once as a user who can write "
+                  "them, and do not move or delete the journal.";
+            expect(check.infoError == said, "start text: " + check.infoError);
+            ScriptedPrompts prompts;
+            prompts.expectMessage(Prompts::OK, "records are not available", "VozedadUZ");
+            expect(reportDatabaseProblems(check, prompts), "the program goes on");
+            expect(prompts.shown().size() == 1 && prompts.shown()[0].text.startsWith(said)
+                       && !prompts.shown()[0].text.contains(DatabaseFiles::damagedInfoAdvice()),
+                   "one box, without the advice for a damaged file");
+            return ok;
+        }));
+        EXPECT_EQ(contentsOf(path), fileAfterKill);
+        EXPECT_EQ(contentsOf(journal), journalAfterKill);
+    }
+
+    ASSERT_TRUE(QFile::setPermissions(folders.info, browsable | writable));
+    ASSERT_TRUE(QFile::setPermissions(path, readable | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(journal, readable | QFileDevice::WriteOwner));
+    const DatabaseCheck check = openDatabases(folders);
+    EXPECT_TRUE(check.infoError.isEmpty()) << check.infoError.toStdString();
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(clients().join(", ").toStdString(), "Kept Client");
 }
