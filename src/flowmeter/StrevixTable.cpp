@@ -410,12 +410,14 @@ void StrevixTableLogic::txtParameter_Change(int index, const QString& text)
     if (typed && *typed > s_.dParamLimit) {
         const QString label = f.caption.trimmed();
         SetStatusPanel(label.left(label.size() - 1) + QStringLiteral(" must be smaller than ") + Plain(s_.dParamLimit));
+        // The field shows its last good value in its picture, and counts as unchanged: leaving
+        // it (Tab, Enter, a click) has nothing to write and leaves the refusal on panel 1.
         const double last = s_.dParamValue[std::size_t(index)];
-        const FlowElementParam* e = index >= 2 ? elements_.at(s_.iFlowId, index - 2) : nullptr;
-        if (index < 2 || (e && e->length))
-            f.text = Plain(last / 1000 * DistFactor());
+        if (index < 2)
+            f.text = Fmt(last / 1000 * DistFactor(), "0.000");
         else
             f.text = StrevixFieldText(elements_, s_.iFlowId, index, last, DistFactor());
+        f.tag.clear();
     } else {
         f.tag = kChanged;
     }

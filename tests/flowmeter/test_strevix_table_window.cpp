@@ -364,6 +364,38 @@ TEST_F(StrevixTableWindow, ALevelItsRegisterCannotHoldIsRefusedBeforeAnythingIsS
     }
 }
 
+// 250 typed into Low Level, above the window's limit of 200 m: refused at the key that makes it
+// too large, the field back to the unit's level in its picture. Leaving the field by Tab or Enter
+// then has nothing to write, and the refusal stays on panel 1.
+TEST_F(StrevixTableWindow, ALevelAboveTheWindowsLimitStaysRefusedWhenTheFieldIsLeft)
+{
+    const QString refusal = QStringLiteral("Low Level (m) must be smaller than 200");
+    for (const test::LeaveBy leave : {test::LeaveBy::Tab, test::LeaveBy::Enter}) {
+        SCOPED_TRACE(leave == test::LeaveBy::Tab ? "Tab" : "Enter");
+        frmStrevix& w = open();
+        const quint16 held = line.unit->image().value(12);
+        const QString shown = QString::number(held / 1000.0, 'f', 3);
+        QLineEdit* low = w.txtParameter(0);
+        ASSERT_EQ(low->text(), shown);
+        test::clickInto(low);
+        ASSERT_EQ(QApplication::focusWidget(), low);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        const qsizetype before = line.wire().size();
+        test::typeKeys(QStringLiteral("250"));
+        EXPECT_EQ(status.panelText(kPanelStatus), refusal);
+        EXPECT_EQ(low->text(), shown);
+
+        test::leaveRow(leave, nullptr);
+        settle();
+        EXPECT_EQ(line.wire().mid(before), QStringList{});
+        EXPECT_EQ(line.unit->image().value(12), held);
+        EXPECT_EQ(status.panelText(kPanelStatus), refusal);
+        EXPECT_EQ(low->text(), shown);
+        w.close();
+        settle();
+    }
+}
+
 TEST_F(StrevixTableWindow, CellEditsFollowTheLockRulesAndAPointBeyondItsRegisterIsNeverSent)
 {
     frmStrevix& w = open();
@@ -686,3 +718,4 @@ TEST_F(StrevixTableWindow, ALevelLeftWhileAnotherExchangeWaitsIsWrittenWhenItHas
         settle();
     }
 }
+
