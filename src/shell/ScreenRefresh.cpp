@@ -119,11 +119,14 @@ OpenScreenRows OpenScreenRows::keep()
 
 void OpenScreenRows::putBack() const
 {
-    const ShellState& sh = shell();
+    ShellState& sh = shell();
     if (sh.identity.ModelCode < 0 || sh.windowsModel != sh.identity.ModelCode)
         return;
     if (menus_.empty() || !(builtNow() == built_)) {
         ApplyRowDefinitionsAgain();
+        // The rows of a switch depend on its sensor's version too, which the Info screen reads
+        // after the identification: its read builds them once more.
+        shell().rowDefinitionsDue = true;
         return;
     }
     ParamTable& table = params().gvParamTable;

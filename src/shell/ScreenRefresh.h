@@ -31,7 +31,8 @@ void ApplyRowDefinitionsAgain();
 // the unit is the same (model, versions, map, remote or not, long range): they are what the
 // screens' definitions and their reads (a switch's cleaning rows, its sensitivity row) made of
 // them, and applying the definitions again would give the same rows without what the reads
-// added. For another unit of the model, the screens apply their definitions again instead.
+// added. For another unit of the model, the screens apply their definitions again instead, and
+// once more when the Info screen has read the unit (rowDefinitionsDue).
 class OpenScreenRows {
 public:
     static OpenScreenRows keep();

@@ -251,3 +251,40 @@ TEST_F(RowsAfterIdentification, VibratePowerWritesItsOwnRegisterAfterTheInfoScre
     EXPECT_EQ(sim.bus().unit(1)->image().value(42), threshDigit);
     EXPECT_EQ(vibratePower->currentText(), "2");
 }
+
+// Another unit of the same model on the line (hang up, the unit replaced by a smart switch 22 of
+// older firmware, Connect): the windows stay open, and their rows are those the same windows
+// have when opened afresh on that unit, not the rows built for the unit before.
+TEST_F(RowsAfterIdentification, AnotherUnitOfTheModelGivesTheRowsOfItsOwnFirmware)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(22)));
+    ASSERT_EQ(shell().identity.ModelCode, 22);
+    const QStringList opened = openWindows();
+    ASSERT_TRUE(opened.contains("QuickStart")) << opened.join(", ").toStdString();
+
+    sim::RegisterImage older = modelImage(22);
+    older.setValue(3, 127);  // software version 1.27 (the simulator's sensor has it too)
+    window->toolbarButton(1)->click();  // Hangup
+    settleWindows();
+    sim.bus().removeUnit(1);
+    sim.bus().addUnit(1, older);
+    prompts.expectMessage(Prompts::OK, "Current Sensor version is 1.27", "Old Firmware");
+    window->toolbarButton(1)->click();  // Connect
+    settleWindows();
+    ASSERT_EQ(shell().identity.ModelCode, 22);
+    ASSERT_EQ(shell().identity.SoftVersion, 127.0f);
+    ASSERT_TRUE(switchSetup->window() && switchSetup->window()->isVisible()) << "the switch window stays";
+    const Rows afterIdentification = rowsOfOpenWindows();
+
+    closeParameterWindows();
+    ASSERT_EQ(openWindows(), opened);
+    const Rows fresh = rowsOfOpenWindows();
+    ASSERT_TRUE(afterIdentification.count("switch set-up"));
+    for (const auto& [name, rows] : fresh) {
+        if (!afterIdentification.count(name))
+            continue;  // a window the new unit's Connect closed
+        for (const auto& [row, definition] : rows)
+            EXPECT_EQ(afterIdentification.at(name).at(row), definition) << name << ", row " << row;
+    }
+}
