@@ -231,6 +231,8 @@ void AdvFunctions::Form_Activate()
 
 void AdvFunctions::unitIdentified()
 {
+    // Another unit: nothing said about the one before stays.
+    afterOwnPrompt_ = false;
     Form_Activate();
 }
 

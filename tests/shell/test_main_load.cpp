@@ -469,13 +469,11 @@ TEST_F(MainLoad, AnInfoDatabaseWithAMissingColumnIsReportedByNameWithWhatToDo)
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_TRUE(view.list.items.isEmpty());
 
-    prompts.expectMessage(Prompts::OK, "Err in Main SiteInfoFresh in line 4", "VozedadUZ");
+    // The list asked for later: said once already, so no second box; panel 1 says it in words.
+    ScopedStatus status;
     logic().dbcboSiteInfoRefresh(DeviceList, 4, 1);
-    ASSERT_EQ(prompts.shown().size(), 2u);
-    const QString list = prompts.shown()[1].text;
-    EXPECT_TRUE(list.contains(damaged + " (")) << list.toStdString();
-    EXPECT_TRUE(list.contains("no such column")) << list.toStdString();
-    EXPECT_TRUE(list.endsWith(DatabaseFiles::damagedInfoAdvice())) << list.toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Customer, site and device records are not available.");
     EXPECT_TRUE(view.list.items.isEmpty());
 }
 
