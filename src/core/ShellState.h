@@ -113,6 +113,8 @@ struct ShellState {
     bool gbSplashDone = false;                    // the splash window's timer has fired
     bool gbSkipIdChange = false;                  // the next device-ID change only takes the new ID
     bool gbOldFwMsgShown = false;
+    bool rowDefinitionsDue = false;              // the open windows' rows are to be built again once the Info screen has read the unit
+    bool infoRecordsUnavailableSaid = false;     // a box has said that the Info database's records are not available
     bool gbDataLogOpen = false;
     bool blDiagActivated = false;                 // the diagnostics window may poll
     bool gbViewActivated = false;                 // the tank view may poll

@@ -88,8 +88,8 @@ public:
     explicit Busy(StrevixMLogic& logic) : logic_(&logic) { ++logic.busy_; }
     ~Busy()
     {
-        if (logic_)
-            --logic_->busy_;
+        if (logic_ && --logic_->busy_ == 0)
+            emit logic_->idle();
     }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
@@ -193,7 +193,9 @@ void StrevixMLogic::Form_Load()
 
 void StrevixMLogic::Form_Activate()
 {
-    if (unloaded_)
+    // An activation while an operation of the window runs (its waits let the window system's
+    // focus changes through) changes nothing: that operation reads the unit already.
+    if (unloaded_ || busy_ > 0)
         return;
     Busy busy(*this);
     QPointer<StrevixMLogic> self(this);

@@ -110,6 +110,8 @@ public:
 
 signals:
     void changed();
+    // The window's operations (an activation's read included) have all ended.
+    void idle();
 
 private:
     class Busy;

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+#include <array>
+
 namespace vz {
 
 using strevix::Fmt;
@@ -186,7 +188,15 @@ void StrevixTableLogic::Form_Activate()
     s_.sDistUnit = DistFactor() > 1 ? QStringLiteral("ft") : QStringLiteral("m");
     c_.fields[0].caption = QStringLiteral("Low Level (") + s_.sDistUnit + QStringLiteral("): ");
     c_.fields[1].caption = QStringLiteral("Hi Level (") + s_.sDistUnit + QStringLiteral("): ");
+    // A level the user has typed and not yet had checked keeps its text: its check writes it. (A
+    // window manager may activate the window again for a moment while the field is being left
+    // for another window.)
+    const std::array<QString, 2> typed{c_.fields[0].text, c_.fields[1].text};
     ShowLevelFields(c_, s_, DistFactor());
+    for (std::size_t k = 0; k < typed.size(); ++k) {
+        if (c_.fields[k].tag == kChanged)
+            c_.fields[k].text = typed[k];
+    }
     if (busy_ == 0) {
         const bool write = StrevixWriteOffered(s_, sh.identity.SoftVersion);
         c_.commandEnabled[0] = write;
@@ -410,12 +420,14 @@ void StrevixTableLogic::txtParameter_Change(int index, const QString& text)
     if (typed && *typed > s_.dParamLimit) {
         const QString label = f.caption.trimmed();
         SetStatusPanel(label.left(label.size() - 1) + QStringLiteral(" must be smaller than ") + Plain(s_.dParamLimit));
+        // The field shows its last good value in its picture, and counts as unchanged: leaving
+        // it (Tab, Enter, a click) has nothing to write and leaves the refusal on panel 1.
         const double last = s_.dParamValue[std::size_t(index)];
-        const FlowElementParam* e = index >= 2 ? elements_.at(s_.iFlowId, index - 2) : nullptr;
-        if (index < 2 || (e && e->length))
-            f.text = Plain(last / 1000 * DistFactor());
+        if (index < 2)
+            f.text = Fmt(last / 1000 * DistFactor(), "0.000");
         else
             f.text = StrevixFieldText(elements_, s_.iFlowId, index, last, DistFactor());
+        f.tag.clear();
     } else {
         f.tag = kChanged;
     }

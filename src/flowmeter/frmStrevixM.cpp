@@ -4,6 +4,7 @@
 #include "platform/EntryKeys.h"
 #include "platform/RowInput.h"
 #include "platform/LeaveCheck.h"
+#include "platform/LineBusy.h"
 #include "rows/RowWidgets.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#include <utility>
 
 namespace vz {
 
@@ -181,13 +184,28 @@ void frmStrevixM::build()
         {StrevixCommand::ClrTot, &StrevixMLogic::cmdClrTot_Click},
         {StrevixCommand::ClrTotM, &StrevixMLogic::cmdClrTotM_Click},
     };
-    for (const auto& [command, handler] : clicks) {
-        QPointer<StrevixMLogic> logic(logic_);
-        connect(commands_[size_t(command)], &QPushButton::clicked, this, [logic, handler = handler] {
-            if (logic)
-                (logic.data()->*handler)();
-        });
+    for (const auto& [command, handler] : clicks)
+        connect(commands_[size_t(command)], &QPushButton::clicked, this, [this, handler = handler] { runCommand(handler); });
+    connect(logic_, &StrevixMLogic::idle, this, [this] { runPendingCommand(); }, Qt::QueuedConnection);
+    WhenLineFree(this, [this] { runPendingCommand(); });
+}
+
+void frmStrevixM::runCommand(void (StrevixMLogic::*handler)())
+{
+    if (logic_->isUnloaded())
+        return;
+    if (logic_->busy() || LineBusy()) {
+        pendingCommand_ = handler;
+        return;
     }
+    (logic_->*handler)();
+}
+
+void frmStrevixM::runPendingCommand()
+{
+    if (!pendingCommand_ || logic_->busy() || LineBusy())
+        return;
+    runCommand(std::exchange(pendingCommand_, nullptr));
 }
 
 void frmStrevixM::apply()

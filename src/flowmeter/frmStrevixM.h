@@ -49,6 +49,10 @@ private:
     void build();
     void apply();
     int rowOf(QObject* watched) const;
+    // Runs a command the user clicked; while an operation of the window runs or the line is busy
+    // (the activation's read, the check of a field the click left), it runs when both are free.
+    void runCommand(void (StrevixMLogic::*handler)());
+    void runPendingCommand();
 
     StrevixMLogic* logic_ = nullptr;
     std::array<QLabel*, StrevixMLogic::kRowCount> labParameter_{};
@@ -60,6 +64,7 @@ private:
     bool active_ = false;
     int focusRow_ = -1;  // the row that has the focus
     LeaveCheck* leaveCheck_ = nullptr;  // rows left: checked before the window acts on more input
+    void (StrevixMLogic::*pendingCommand_)() = nullptr;  // clicked while the window or the line was busy
 };
 
 }  // namespace vz

@@ -97,9 +97,14 @@ void LinkModemSetup::colour(int row, uint32_t c)
         box->setBackColor(c);
 }
 
-void LinkModemSetup::Form_Load(bool savedSettingsLoad)
+void LinkModemSetup::applyRowDefinition()
 {
     setCell(kApnTextRow, ParamColumn::AddressDec, ParamCell(0));
+}
+
+void LinkModemSetup::Form_Load(bool savedSettingsLoad)
+{
+    applyRowDefinition();
     for (int r = 0; r < kRows; ++r) {
         ParamComboBox* box = screen_.cboParameter(r);
         ParamLabel* label = screen_.labParameter(r);

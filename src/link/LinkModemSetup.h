@@ -40,6 +40,9 @@ public:
     // Load after the placement: rows by the table, lists, APN tables. With the saved-settings
     // dialog loading saved values (savedSettingsLoad) the lists and APN tables stay empty.
     void Form_Load(bool savedSettingsLoad);
+    // What the window's rows take from the table beyond the memory map (the APN text row is
+    // never read as a register); Form_Load starts with it, an identification applies it again.
+    void applyRowDefinition();
     // cmdFunction_Click(0): Read All. Any other index does nothing.
     void cmdFunction_Click(int index);
     void cboParameter_DblClick(int row);

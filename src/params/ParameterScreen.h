@@ -104,6 +104,11 @@ public:
     // Builds the rows and their lists for a model (the screens that have it); the restore of
     // saved settings calls it on each window it fills.
     virtual void loadParameters(int32_t /*lModelNo*/) {}
+    // An identification selected the model's rows afresh from the memory map, without what the
+    // screen patched into them: the screen applies its row definition again, so that each row's
+    // register, conversion and list are those of a freshly opened screen. By default its
+    // loadParameters; a screen whose rows are built elsewhere says so.
+    virtual void applyRowDefinition(int32_t lModelNo) { loadParameters(lModelNo); }
 
     // The diagnostics window's glFirstDevId: the unit its current cycle started on. Other
     // screens have none.

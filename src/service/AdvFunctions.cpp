@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <utility>
 
 namespace vz::service {
 
@@ -198,12 +199,17 @@ void AdvFunctions::Form_Activate()
 {
     ShellState& sh = shell();
     sh.gFormOpen[kAdvWindowNumber] = kAdvWindowNumber;
+    // The window active again when its own message or input box has closed: what the answer led
+    // to ("4mA Trim is cancelled") stays in sight.
+    const bool afterOwnBox = std::exchange(afterOwnPrompt_, false);
     // An activation while an operation runs (its waits let events through) changes nothing:
     // the operation enables the buttons again when it ends.
     if (!formEnabled_)
         return;
-    setPauseStatus(QString());
-    showAdvMsg(QString(), -1);
+    if (!afterOwnBox) {
+        setPauseStatus(QString());
+        showAdvMsg(QString(), -1);
+    }
     enableAdvButtons(true);
     const int32_t model = identity().ModelCode;
     const float version = identity().SoftVersion;
@@ -225,6 +231,8 @@ void AdvFunctions::Form_Activate()
 
 void AdvFunctions::unitIdentified()
 {
+    // Another unit: nothing said about the one before stays.
+    afterOwnPrompt_ = false;
     Form_Activate();
 }
 
@@ -272,6 +280,7 @@ void AdvFunctions::cmdAdvFunctions_Click(int index)
                                         + QStringLiteral("System will not proceed ") + captions_[size_t(index)]
                                         + QStringLiteral(" function.") + kCrLf + kCrLf,
                                     Prompts::OKOnly, Prompts::Information, QStringLiteral("Invalid Model"));
+        afterOwnPrompt_ = true;
         showAdvMsg(QString(), kMsgNeutral);
         return;
     }
@@ -522,6 +531,7 @@ bool AdvFunctions::PauseStatusB4CloseForm()
             + kCrLf + QStringLiteral("Do you want to Un-Pause the device(s) before close form Advance Function?")
             + kCrLf + kCrLf + QStringLiteral("Select Yes to Un-Pause device(s), No to remain device(s) Paused"),
         Prompts::YesNo, Prompts::Question, QStringLiteral("Device Paused Status"));
+    afterOwnPrompt_ = true;
     if (answer == Prompts::Yes) {
         ShellState& sh = shell();
         const DeviceIdList& entries = DeviceIdList::instance();
@@ -540,6 +550,7 @@ bool AdvFunctions::PauseStatusB4CloseForm()
         if (!still.isEmpty())
             Prompts::instance().message(still + kCrLf + QStringLiteral("Please check the device(s)"), Prompts::OKOnly,
                                         Prompts::Information, QStringLiteral("Device Paused Status"));
+        afterOwnPrompt_ = true;
         SetStatusPanel(QString());
     }
     enableAdvButtons(true);
@@ -575,6 +586,7 @@ std::optional<float> AdvFunctions::inputTrimValue(float low, float high, const Q
     std::optional<double> value;
     for (int shown = 1;; ++shown) {
         entry = Prompts::instance().input(prompt, captions_[size_t(index)], defaultText);
+        afterOwnPrompt_ = true;
         value = NumericText(entry);
         if (entry.trimmed().isEmpty() || (value && float(*value) >= low && float(*value) <= high) || shown >= 3)
             break;

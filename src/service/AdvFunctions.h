@@ -171,6 +171,7 @@ private:
     std::array<bool, 2> upDownEnabled_{};
     bool resetAmpVisible_ = false;
     bool formEnabled_ = true;
+    bool afterOwnPrompt_ = false;  // a message or input box of the window has closed since its last activation
     QString message_;
     int messageCode_ = kMsgNeutral;
     QString pauseStatus_;

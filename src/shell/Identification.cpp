@@ -143,6 +143,8 @@ int16_t Identification::readAmpModel(int32_t ID)
 
     // 2. With a sonar-series sensor the table is selected anew.
     const int32_t previousModel = id.TxFrequency == 151 ? -1 : id.ModelCode;
+    // The rows the open windows built, for a table selected afresh below.
+    const OpenScreenRows openRows = OpenScreenRows::keep();
 
     // 3.
     id.oldAmpSoftVer = false;
@@ -161,6 +163,7 @@ int16_t Identification::readAmpModel(int32_t ID)
 
     int16_t result = -1;
     bool refresh = false;
+    bool tableSelected = false;
     if (!CMD3PackData(ID, kIdentityFirst, kIdentityCount)) {
         // 5.
         status.setPanelText(kPanelStatus, QStringLiteral("Reading Model number unsuccesfull A2, Device ID") + failedId);
@@ -200,6 +203,7 @@ int16_t Identification::readAmpModel(int32_t ID)
             if ((id.SoftVersion >= 580.0f && model == 0) || model != previousModel || (model >= 20 && model <= 26)) {
                 SelectModelParamTable(model);
                 tableReplaced();
+                tableSelected = true;
                 if (model == kRemoteSwitchModelCode)
                     id.ModelCode = id.SubModel;
                 refresh = true;
@@ -211,6 +215,7 @@ int16_t Identification::readAmpModel(int32_t ID)
             const ParamTable* modelZero = params().storedTable(kModelZeroMap);
             params().gvParamTable = modelZero ? *modelZero : ParamTable{};
             tableReplaced();
+            tableSelected = true;
             id.ModelCode = 0;
             refresh = true;
         }
@@ -261,7 +266,10 @@ int16_t Identification::readAmpModel(int32_t ID)
         }
     }
 
-    // 17.
+    // 17. The screens still open on this model put their own rows back into the fresh table
+    // first: a row keeps writing the register it shows.
+    if (tableSelected)
+        openRows.putBack();
     if (refresh) {
         setModelChanged(true);
         RefreshOpenScreens();

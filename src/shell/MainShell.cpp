@@ -348,6 +348,10 @@ MainShell::LoadResult MainShell::Form_Load()
         const int count = view_.deviceIdList().count();
         if (count == 0) {
             loadError(23, kErrInvalidIndex, QStringLiteral("Invalid property array index: the device-ID list is empty"));
+            // Without records there is no entry to choose, whose choice would give the title: it
+            // names the edition and the connection all the same.
+            if (!infoUsable)
+                setMainTitle(false, sh.identity.ModelCode);
         } else {
             selectDeviceIndex(index);
             view_.setDeviceIdTag(QString::number(view_.deviceIdIndex()));

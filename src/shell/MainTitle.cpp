@@ -22,7 +22,9 @@ QString ComposeMainTitle(const TitleParts& p)
         ? QStringLiteral("ID: ") + (p.deviceId < 0 ? QStringLiteral("-") : QString())
             + QString::number(qAbs(qint64(p.deviceId))).rightJustified(3, QLatin1Char('0'))
         : p.deviceListText;
-    QString caption = p.captionBase + QStringLiteral(" - ") + device + QStringLiteral(" - ") + ConnectionCaption(p);
+    // Without a device listed (no records), the title names the edition and the connection.
+    QString caption = p.captionBase + QStringLiteral(" - ") + (device.trimmed().isEmpty() ? QString() : device + QStringLiteral(" - "))
+                      + ConnectionCaption(p);
     if (p.showModel)
         caption += QStringLiteral(" - ") + p.modelName;
     return caption;

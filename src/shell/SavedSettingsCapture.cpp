@@ -12,6 +12,7 @@
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -143,14 +144,48 @@ QString CapturedMemoText()
            + QStringLiteral(". ");
 }
 
+namespace {
+
+// The set-up windows a capture showed that the user did not have open close when it ends: the
+// user asked for a record or a report, not for the windows. The windows the user had open stay.
+class ClosesTheWindowsItOpened {
+public:
+    ClosesTheWindowsItOpened()
+    {
+        for (int f = 0; f < kFormIdCount; ++f)
+            shownBefore_[size_t(f)] = shown(FormId(f));
+    }
+    ~ClosesTheWindowsItOpened()
+    {
+        for (int f = 0; f < kFormIdCount; ++f) {
+            if (!shownBefore_[size_t(f)] && shown(FormId(f)))
+                SetupFormWindows::instance().unloadSetupForm(FormId(f));
+        }
+    }
+    ClosesTheWindowsItOpened(const ClosesTheWindowsItOpened&) = delete;
+    ClosesTheWindowsItOpened& operator=(const ClosesTheWindowsItOpened&) = delete;
+
+private:
+    static bool shown(FormId id)
+    {
+        auto* screen = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(id));
+        return screen && screen->Visible();
+    }
+    std::array<bool, kFormIdCount> shownBefore_{};
+};
+
+}  // namespace
+
 bool SaveCurrentSettings(int32_t lDeviceId, const QString& sDeviceNo)
 {
     StatusSink::instance().setPanelText(kPanelStatus, QString());
     const bool longRange = checkLongRange();
-    // The set-up windows are shown and activated one by one to be read; they stay open, and the
-    // window the capture was started from comes back in front of them when it ends, with what it
-    // shows next (the report, the question whether to save).
+    // The set-up windows are shown and activated one by one to be read; those the user had not
+    // open close again when it ends, and the window the capture was started from comes back in
+    // front, with what it shows next (the report, the question whether to save).
     const KeepInFront front;
+    // Ends before the window the capture started from comes back in front.
+    const ClosesTheWindowsItOpened closes;
     // The capture reads the unit window by window: the hourglass for the whole of it.
     const BusyPointer busy;
     if (!SetupFormsLoader::instance().OpenSetupForms(true))

@@ -1,7 +1,10 @@
 #include "shell/ScreenRefresh.h"
 
+#include "params/ParamState.h"
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
+
+#include <QStringList>
 
 namespace vz {
 
@@ -38,6 +41,102 @@ void MarkLinkModemRowsNotRead()
     for (int r = 0; r <= 9; ++r) {
         if (ParamComboBox* combo = screen->cboParameter(r))
             combo->setBackColor(kRowNotRead);
+    }
+}
+
+void ApplyRowDefinitionsAgain()
+{
+    const ShellState& sh = shell();
+    const int32_t model = sh.identity.ModelCode;
+    if (model < 0 || sh.windowsModel != model)
+        return;
+    for (int f = 0; f < kFormIdCount; ++f) {
+        ParameterScreen* screen = screenOf(FormId(f));
+        if (!screen)
+            continue;
+        ScreenInUse use(*screen);
+        QStringList shown;
+        for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r)
+            shown.append(box->Text());
+        screen->applyRowDefinition(model);
+        for (int r = 0; r < shown.size(); ++r) {
+            ParamComboBox* box = screen->cboParameter(r);
+            if (box && !shown[r].isEmpty() && box->Text() != shown[r])
+                box->setText(shown[r]);
+        }
+    }
+}
+
+namespace {
+
+// The table menu of each parameter screen's rows.
+int MenuOf(FormId id)
+{
+    switch (id) {
+    case FormId::OutputAdjust: return 1;
+    case FormId::TxSetup: return 2;
+    case FormId::Track: return 3;
+    case FormId::Factory: return 4;
+    case FormId::Info: return 10;
+    default: return 0;  // Quick Start, the switch set-up and the link-modem set-up
+    }
+}
+
+bool IsValueColumn(int column)
+{
+    return column == int(ParamColumn::ConfirmedValue) || column == int(ParamColumn::WorkingValue);
+}
+
+}  // namespace
+
+OpenScreenRows::Built OpenScreenRows::builtNow()
+{
+    const DeviceIdentity& id = shell().identity;
+    return {id.ModelCode, id.SubModel, id.SoftVersion, id.oldAmpSoftVer, GetIsRemoteSwitch(), id.LongRange};
+}
+
+OpenScreenRows OpenScreenRows::keep()
+{
+    OpenScreenRows kept;
+    const ShellState& sh = shell();
+    if (sh.windowsModel < 0 || sh.identity.ModelCode != sh.windowsModel)
+        return kept;
+    kept.built_ = builtNow();
+    const ParamTable& table = params().gvParamTable;
+    for (int f = 0; f < kFormIdCount; ++f) {
+        if (!screenOf(FormId(f)))
+            continue;
+        const int menu = MenuOf(FormId(f));
+        std::vector<ParamCell> cells;
+        cells.reserve(size_t(ParamTable::kRows * ParamTable::kColumns));
+        for (int r = 0; r < ParamTable::kRows; ++r)
+            for (int c = 0; c < ParamTable::kColumns; ++c)
+                cells.push_back(table.at(menu, r, c));
+        kept.menus_.emplace_back(menu, std::move(cells));
+    }
+    return kept;
+}
+
+void OpenScreenRows::putBack() const
+{
+    ShellState& sh = shell();
+    if (sh.identity.ModelCode < 0 || sh.windowsModel != sh.identity.ModelCode)
+        return;
+    if (menus_.empty() || !(builtNow() == built_)) {
+        ApplyRowDefinitionsAgain();
+        // The rows of a switch depend on its sensor's version too, which the Info screen reads
+        // after the identification: its read builds them once more.
+        shell().rowDefinitionsDue = true;
+        return;
+    }
+    ParamTable& table = params().gvParamTable;
+    for (const auto& [menu, cells] : menus_) {
+        for (int r = 0; r < ParamTable::kRows; ++r) {
+            for (int c = 0; c < ParamTable::kColumns; ++c) {
+                if (!IsValueColumn(c))
+                    table.set(menu, r, c, cells[size_t(r * ParamTable::kColumns + c)]);
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "core/ShellState.h"
+#include "shell/StartFolders.h"
 
 #include <cmath>
 
@@ -74,7 +75,9 @@ int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, De
             return ListFailure{3, kErrBadArgument, QStringLiteral("Invalid procedure call or argument: list %1").arg(CombNo)};
         Database db;
         if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly))
-            return ListFailure{1, kErrDatabase, db.errorText()};
+            return ListFailure{1, kErrDatabase,
+                               QStringLiteral("The Info database %1 cannot be opened (%2). ").arg(db.path(), db.errorText())
+                                   + DatabaseFiles::damagedInfoAdvice()};
 
         const bool hideApplicationClient = CombNo == ClientList && sh.gbyAccessPriority < 6;
         QVariantList binds;
@@ -160,6 +163,18 @@ int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, De
                            QStringLiteral("SiteInfoFresh"), QStringLiteral("in line %1").arg(failure->line),
                            failure->errNo, failure->description);
     PrintToProgramLog(text);
+    if (failure->errNo == kErrDatabase) {
+        // The Info database cannot be read: said once in words, with the file and what to do
+        // (the start's check may have said it already); every list asked for later keeps it on
+        // panel 1. The program log has the failure as it came.
+        if (!sh.infoRecordsUnavailableSaid) {
+            sh.infoRecordsUnavailableSaid = true;
+            Prompts::instance().message(failure->description + QStringLiteral("\r\n\r\n") + kRecordsUnavailableText,
+                                        Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("VozedadUZ"));
+        }
+        SetStatusPanel(kRecordsUnavailableText);
+        return 0;
+    }
     Prompts::instance().message(text, Prompts::OKOnly, Prompts::Critical, QStringLiteral("VozedadUZ"));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "shell/StartFolders.h"
 
+#include "core/ShellState.h"
 #include "db/DatabaseFiles.h"
 #include "platform/Prompts.h"
 
@@ -59,8 +60,9 @@ bool reportDatabaseProblems(const DatabaseCheck& check, Prompts& prompts)
         return false;
     }
     if (!check.infoError.isEmpty()) {
-        prompts.message(check.infoError + QStringLiteral("\r\n\r\nCustomer, site and device records are not available."),
-                        Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("VozedadUZ"));
+        prompts.message(check.infoError + QStringLiteral("\r\n\r\n") + kRecordsUnavailableText, Prompts::OKOnly,
+                        Prompts::Exclamation, QStringLiteral("VozedadUZ"));
+        shell().infoRecordsUnavailableSaid = true;
     } else if (!check.infoReadOnly.isEmpty()) {
         prompts.message(check.infoReadOnly
                             + QStringLiteral("\r\n\r\nCustomer, site and device records can be read, but no record, "

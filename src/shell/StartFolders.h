@@ -36,6 +36,10 @@ DatabaseCheck openInfoDatabase(const QString& infoFolder, DatabaseFiles::InfoFol
 // Both of the above.
 DatabaseCheck openDatabases(const AppFolders& folders);
 
+// What the program says when the Info database cannot be read: after the database's own sentence
+// at start, and on panel 1 when a list of records is asked for later.
+inline const QString kRecordsUnavailableText = QStringLiteral("Customer, site and device records are not available.");
+
 // Tells the user about every database problem, a read-only Info database included. Returns false when the program
 // cannot go on: without its Data database it could read and write wrong values.
 bool reportDatabaseProblems(const DatabaseCheck& check, Prompts& prompts);

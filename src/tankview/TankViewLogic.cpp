@@ -383,6 +383,8 @@ void TankViewLogic::UpdateFrames(int i)
     auto gone = [&] { return !self || unloaded_ || shell().ActiveFrmNo != kWindowNumber; };
 
     if (deviceFactor_[size_t(id)] == 0) {
+        // Said while the unit is asked: the text of the frame polled before is no longer true.
+        SetStatusPanel(QStringLiteral("Communicating with Slave ID ") + QString::number(id) + QStringLiteral("..."));
         if (!ReadRegisters(id, 0, kRegIdentityCount)) {
             if (gone())
                 return;

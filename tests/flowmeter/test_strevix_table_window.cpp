@@ -14,6 +14,7 @@
 #include "db/DatabaseFiles.h"
 #include "flowmeter/StrevixMService.h"
 #include "flowmeter/frmStrevix.h"
+#include "flowmeter/frmStrevixM.h"
 #include "params/ParamState.h"
 #include "platform/Database.h"
 #include "shell/LaterServices.h"
@@ -31,10 +32,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 using namespace vz;
@@ -364,6 +368,38 @@ TEST_F(StrevixTableWindow, ALevelItsRegisterCannotHoldIsRefusedBeforeAnythingIsS
     }
 }
 
+// 250 typed into Low Level, above the window's limit of 200 m: refused at the key that makes it
+// too large, the field back to the unit's level in its picture. Leaving the field by Tab or Enter
+// then has nothing to write, and the refusal stays on panel 1.
+TEST_F(StrevixTableWindow, ALevelAboveTheWindowsLimitStaysRefusedWhenTheFieldIsLeft)
+{
+    const QString refusal = QStringLiteral("Low Level (m) must be smaller than 200");
+    for (const test::LeaveBy leave : {test::LeaveBy::Tab, test::LeaveBy::Enter}) {
+        SCOPED_TRACE(leave == test::LeaveBy::Tab ? "Tab" : "Enter");
+        frmStrevix& w = open();
+        const quint16 held = line.unit->image().value(12);
+        const QString shown = QString::number(held / 1000.0, 'f', 3);
+        QLineEdit* low = w.txtParameter(0);
+        ASSERT_EQ(low->text(), shown);
+        test::clickInto(low);
+        ASSERT_EQ(QApplication::focusWidget(), low);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        const qsizetype before = line.wire().size();
+        test::typeKeys(QStringLiteral("250"));
+        EXPECT_EQ(status.panelText(kPanelStatus), refusal);
+        EXPECT_EQ(low->text(), shown);
+
+        test::leaveRow(leave, nullptr);
+        settle();
+        EXPECT_EQ(line.wire().mid(before), QStringList{});
+        EXPECT_EQ(line.unit->image().value(12), held);
+        EXPECT_EQ(status.panelText(kPanelStatus), refusal);
+        EXPECT_EQ(low->text(), shown);
+        w.close();
+        settle();
+    }
+}
+
 TEST_F(StrevixTableWindow, CellEditsFollowTheLockRulesAndAPointBeyondItsRegisterIsNeverSent)
 {
     frmStrevix& w = open();
@@ -685,4 +721,117 @@ TEST_F(StrevixTableWindow, ALevelLeftWhileAnotherExchangeWaitsIsWrittenWhenItHas
         w.close();
         settle();
     }
+}
+
+
+namespace {
+
+// The flow transmitter window opened as "Flow" opens it, and its "Show FlowTable" clicked: the
+// flow table window, active.
+class FlowAndTableWindows : public StrevixTableWindow {
+protected:
+    void openBoth()
+    {
+        openStillUnit();
+        shell().identity.ModelCode = 8;
+        table = &line.unit->addBehaviour<sim::TableBehaviour>();
+        unlock = &line.unit->addBehaviour<sim::UnlockBehaviour>();
+        FlowTransmitterWindows::instance().showStrevixM();
+        settle();
+        flow = service->window();
+        ASSERT_TRUE(flow && flow->isVisible());
+        QPushButton* showTable = flow->command(StrevixCommand::FlowMax);
+        ASSERT_EQ(showTable->text(), "Show FlowTable");
+        QTest::mouseClick(showTable, Qt::LeftButton);
+        settle();
+        w = service->tableWindow();
+        ASSERT_TRUE(w && w->isVisible());
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        settle();
+    }
+    // Low Level typed as "1,8" and left by Tab (written), then clicked, Ctrl+A and `typed`.
+    void typeLowLevelAgain(const QString& typed)
+    {
+        QLineEdit* low = w->txtParameter(0);
+        test::clickInto(low);
+        ASSERT_EQ(QApplication::focusWidget(), low);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(QStringLiteral("1,8"));
+        test::pressKey(Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(line.unit->image().value(12), 1800);
+        ASSERT_EQ(low->text(), "1.800");
+        test::clickInto(low);
+        ASSERT_EQ(QApplication::focusWidget(), low);
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(typed);
+    }
+    // Runs `act` once, from the event loop, when the next request has reached the unit (its
+    // answer awaited).
+    void whileTheNextRequestWaits(std::function<void()> act)
+    {
+        auto once = std::make_shared<bool>(false);
+        QObject::connect(&line.sim.log(), &sim::RequestLog::added, &during, [this, once, act](const sim::LogEntry&) {
+            if (!std::exchange(*once, true))
+                QTimer::singleShot(0, &during, act);
+        });
+    }
+
+    QObject during;
+    frmStrevixM* flow = nullptr;
+    frmStrevix* w = nullptr;
+};
+
+}  // namespace
+
+// Low Level typed again ("1.9") and the flow table window left for the flow transmitter window
+// while another exchange waits for the unit (a diagnostics tick): the field's check waits for the
+// line. A window manager's focus change that comes late activates the flow table window once
+// more before the flow transmitter window is active for good: the field keeps "1.9", and its
+// check writes 1900 when the exchange has ended.
+TEST_F(FlowAndTableWindows, ALevelLeftWhileTheLineIsBusyKeepsItsEntryThroughALateActivation)
+{
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    ASSERT_NO_FATAL_FAILURE(typeLowLevelAgain(QStringLiteral("1.9")));
+    const qsizetype from = line.wire().size();
+    whileTheNextRequestWaits([this] {
+        QApplication::setActiveWindow(flow);
+        QApplication::setActiveWindow(w);
+        QApplication::setActiveWindow(flow);
+    });
+    EXPECT_TRUE(ReadRegisters(1, 100, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wireSince(from).contains(w6(12, 1900)); }, 5000))
+        << wireSince(from).join(" | ").toStdString();
+    settle();
+    EXPECT_EQ(line.unit->image().value(12), 1900);
+    EXPECT_EQ(w->txtParameter(0)->text(), "1.900");
+}
+
+// The flow transmitter window activated by the window manager (its activation reads register
+// 12) and its "Read All Parameters" clicked while that read waits for the unit: the Read All runs
+// when the read has ended, and reads the unit as it always does: Total Mode as the unit holds it,
+// its rows shown, nothing written.
+TEST_F(FlowAndTableWindows, AReadAllClickedWhileTheActivationReadsRunsAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    const int totalMode = line.unit->image().value(93);
+    QPushButton* readAll = flow->command(StrevixCommand::ReadAll);
+    ASSERT_TRUE(readAll->isEnabled());
+    const qsizetype from = line.wire().size();
+    whileTheNextRequestWaits([readAll] { QTest::mouseClick(readAll, Qt::LeftButton); });
+    QApplication::setActiveWindow(flow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wireSince(from).contains(frame(3, 93, 1)) && readAll->isEnabled(); }, 5000))
+        << wireSince(from).join(" | ").toStdString();
+    settle();
+
+    const QStringList wire = wireSince(from);
+    EXPECT_EQ(wire.first(), frame(3, 12, 1)) << "the activation's read first: " << wire.join(" | ").toStdString();
+    EXPECT_FALSE(history().contains("Reading of Total Mode failed.")) << history().join(" | ").toStdString();
+    EXPECT_FALSE(history().contains("Reading of Total Mode failed. Error")) << history().join(" | ").toStdString();
+    EXPECT_EQ(flow->cboParameter(StrevixMLogic::TotalMode)->currentIndex(), totalMode & 1);
+    EXPECT_TRUE(flow->cboParameter(StrevixMLogic::ResetMode)->isVisible());
+    EXPECT_EQ(line.unit->image().value(93), totalMode);
+    for (const QString& f : wire)
+        EXPECT_FALSE(f.startsWith("01 06")) << "nothing written: " << f.toStdString();
 }

@@ -1,9 +1,10 @@
 // Report > "Preview Current Setup" on a 1366x768 X display, as the user sees it: the real main
 // window with the program's set-up window services, its real prompts and its report preview,
 // connected over Modbus TCP to a model-0 unit of the simulator. The capture opens the six set-up
-// windows to read them; they stay open, behind the main window, and the report preview and then
-// the question whether to save come up on top of everything, each answered with the keyboard or
-// the mouse as the user answers it. The stacking order is the X server's own.
+// windows to read them; those the user had not open (all but the Info screen the connection
+// opened) close again when it ends, the Info screen stays behind the main window, and the report
+// preview and then the question whether to save come up on top of everything, each answered
+// with the keyboard or the mouse as the user answers it. The stacking order is the X server's own.
 
 #include "ButtonMenu.h"
 #include "MainWindowE2E.h"
@@ -65,11 +66,10 @@ protected:
         MainWindowE2E::TearDown();
     }
 
-    // The set-up windows the capture opened, by their titles.
+    // The set-up windows the capture opened itself, by their titles.
     std::vector<std::pair<const char*, QWidget*>> capturedWindows() const
     {
-        return {{"Info", setupScreens->info()},
-                {"Quick Start", quickStart->window()},
+        return {{"Quick Start", quickStart->window()},
                 {"Output Adjustment", quickStart->outputAdjustWindow()},
                 {"Advanced Setup", setupScreens->txSetup()},
                 {"Tracking", setupScreens->track()},
@@ -77,8 +77,9 @@ protected:
     }
 
     // What the user sees while `modal` waits for an answer: it is the window that takes the
-    // input, shown on top of every window on the screen, and the set-up windows the capture
-    // opened are still open behind the main window.
+    // input, shown on top of every window on the screen; the Info screen, open before the
+    // capture, is still open behind the main window, and the windows the capture opened itself
+    // are closed.
     void checkInFront(QWidget* modal, const char* what)
     {
         SCOPED_TRACE(what);
@@ -96,11 +97,12 @@ protected:
         EXPECT_EQ(at(modal), int(order.size()) - 1) << "is not the top window of the screen";
         const int mainAt = at(window.get());
         ASSERT_GE(mainAt, 0) << "the main window is not shown";
-        for (const auto& [title, w] : capturedWindows()) {
-            ASSERT_NE(w, nullptr) << title;
-            EXPECT_TRUE(w->isVisible()) << title << " was closed";
-            EXPECT_LT(at(w), mainAt) << title << " stacks over the main window";
-        }
+        QWidget* info = setupScreens->info();
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->isVisible()) << "the Info screen was closed";
+        EXPECT_LT(at(info), mainAt) << "the Info screen stacks over the main window";
+        for (const auto& [title, w] : capturedWindows())
+            EXPECT_FALSE(w && w->isVisible()) << title << " is still open";
     }
 
     WidgetPrompts widgetPrompts;

@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 using namespace vz;
 using namespace vz::test;
@@ -85,6 +86,27 @@ QStringList shownValues(ParameterScreen* screen, int16_t menuNo)
     }
     return values;
 }
+
+// Tells of each window of the program closed, before it closes.
+class ClosingWindows final : public QObject {
+public:
+    explicit ClosingWindows(std::function<void(QObject*)> onClose) : onClose_(std::move(onClose))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ClosingWindows() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            onClose_(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> onClose_;
+};
 
 QStringList valuesOf(const QStringList& rows)
 {
@@ -207,6 +229,9 @@ void PrintTo(const Before& before, std::ostream* os)
 
 class CurrentSetupPreviewAfter : public CurrentSetupPreview, public ::testing::WithParamInterface<Before> {};
 
+// Report > "Preview Current Setup" pressed twice: each report has every set-up window's column
+// with every row the window shows. The windows the user had open stay open; those the capture
+// showed itself close when it ends, and their columns hold what they showed then.
 TEST_P(CurrentSetupPreviewAfter, EveryPressReportsEveryWindowWithEveryRowItShows)
 {
     ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
@@ -222,8 +247,23 @@ TEST_P(CurrentSetupPreviewAfter, EveryPressReportsEveryWindowWithEveryRowItShows
         {"Gate Time:=60", "No of Echos:=10"},
         {"Slope:=2.50", "Noise Floor:=0.050"},
     }};
+    // The windows the user has open before the press: they stay open; the others the capture
+    // shows close again when it ends. What each window showed when the capture closed it.
+    std::array<bool, kColumns> userOpen{};
+    for (int c = 0; c < kColumns; ++c) {
+        const ParameterScreen* screen = windows()[size_t(c)].first;
+        userOpen[size_t(c)] = screen && const_cast<ParameterScreen*>(screen)->Visible();
+    }
+    std::map<int16_t, QStringList> shownAtClose;
+    ClosingWindows closing([&](QObject* closed) {
+        for (const auto& [screen, menuNo] : windows()) {
+            if (screen && dynamic_cast<QObject*>(screen) == closed && screen->Visible())
+                shownAtClose[menuNo] = shownValues(screen, menuNo);
+        }
+    });
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(QStringLiteral("press %1").arg(press).toStdString());
+        shownAtClose.clear();
         const ReportText text = previewCurrentSetup();
         EXPECT_EQ(text.captions, QStringList({"Info", "Quick Set", "Output Adjustment", "Advanced Setup", "Tracking",
                                               "Factory"}));
@@ -231,10 +271,17 @@ TEST_P(CurrentSetupPreviewAfter, EveryPressReportsEveryWindowWithEveryRowItShows
         for (int c = 0; c < kColumns; ++c) {
             SCOPED_TRACE(text.captions.value(c).toStdString());
             const auto [screen, menuNo] = shown[size_t(c)];
-            ASSERT_NE(screen, nullptr);
-            EXPECT_TRUE(screen->Visible());
-            EXPECT_EQ(shell().gFormOpen[size_t(menuNo)], menuNo == 0 ? 1 : menuNo) << "the window shown counts as open";
-            EXPECT_EQ(valuesOf(text.rows[size_t(c)]), shownValues(screen, menuNo));
+            if (userOpen[size_t(c)]) {
+                ASSERT_NE(screen, nullptr);
+                EXPECT_TRUE(screen->Visible());
+                EXPECT_EQ(shell().gFormOpen[size_t(menuNo)], menuNo == 0 ? 1 : menuNo) << "the window shown counts as open";
+                EXPECT_EQ(valuesOf(text.rows[size_t(c)]), shownValues(screen, menuNo));
+            } else {
+                EXPECT_FALSE(screen && screen->Visible()) << "the capture closed the window it opened";
+                EXPECT_EQ(shell().gFormOpen[size_t(menuNo)], 0);
+                ASSERT_TRUE(shownAtClose.count(menuNo));
+                EXPECT_EQ(valuesOf(text.rows[size_t(c)]), shownAtClose.at(menuNo));
+            }
             for (const QString& row : held[size_t(c)])
                 EXPECT_TRUE(text.rows[size_t(c)].contains(row)) << row.toStdString();
         }

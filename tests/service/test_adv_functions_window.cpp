@@ -89,3 +89,41 @@ TEST_F(AdvFunctionsWindow, MessageOfThePreviousUnitIsGoneAfterHangupAndConnect)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->labMsg()->text().isEmpty()) << shown->labMsg()->text().toStdString();
 }
+
+// "4mA Trim" clicked and its input box cancelled: the window says so, and it still says so when
+// it is active again after the box (a window manager activates it once the box has closed; here
+// the main window plays the box's part).
+TEST_F(AdvFunctionsWindow, ACancelledTrimStillSaysSoWhenTheWindowIsActiveAgain)
+{
+    VZ_GIVE_ACCESS_LEVEL(3);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    ASSERT_NO_FATAL_FAILURE(openFromSetup());
+    frmAdvFunctions* w = service->advFunctions();
+    ASSERT_TRUE(w && w->isVisible());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    settleWindows();
+    ASSERT_EQ(w->button(kBtnTrim)->text(), "4mA Trim");
+
+    prompts.expectInput("", "Please enter your device mA", "4mA Trim");
+    QTest::mouseClick(w->button(kBtnTrim), Qt::LeftButton);
+    settleWindows();
+    ASSERT_EQ(w->labMsg()->text(), "4mA Trim is cancelled");
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settleWindows();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    settleWindows();
+    EXPECT_EQ(w->labMsg()->text(), "4mA Trim is cancelled");
+
+    // A later activation of the user's own clears it, as every activation does.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settleWindows();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    settleWindows();
+    EXPECT_EQ(w->labMsg()->text(), "");
+}

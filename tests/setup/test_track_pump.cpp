@@ -327,8 +327,8 @@ TEST_F(SetupScreensE2E, PumpEditorsKeepTheBitsTheyHaveNoSwitchFor)
 // A bit editor opened by a double-click on its row (Pump Control's "Adv Ctrls", Tracking's
 // "AdvFilter"): a wheel notch over a switch the user has not clicked turns nothing; a switch
 // turned with the mouse shows the new word in the row; Escape then closes the editor without
-// writing (the unit keeps its word, no success text, the row shows its word again), the close box
-// writes the word.
+// writing (the unit keeps its word, no success text, the row and panel 1 show what they showed
+// before), the close box writes the word.
 TEST_F(SetupScreensE2E, BitEditorsTakeNoStrayWheelTurnAndEscapeWritesNothing)
 {
     struct Case {
@@ -359,8 +359,10 @@ TEST_F(SetupScreensE2E, BitEditorsTakeNoStrayWheelTurnAndEscapeWritesNothing)
         const int before = line.writes().size();
         test::EditorUse use;
         QString shownWhileOpen;
+        QString panelAtOpen;
         // The user's steps, with the parent row's text seen after each choice.
         auto runAndLook = [&](BitSwitchEditor& editor) {
+            panelAtOpen = status.panelText(kPanelStatus);
             QComboBox* box = editor.switchBox(c.switchIndex);
             QObject::connect(box, &QComboBox::activated, &editor,
                              [&] { shownWhileOpen = frame->cboParameter(c.row)->Text(); });
@@ -385,6 +387,8 @@ TEST_F(SetupScreensE2E, BitEditorsTakeNoStrayWheelTurnAndEscapeWritesNothing)
                                       [](const QString& t) { return t.startsWith(QStringLiteral("Successful in writing")); });
         EXPECT_EQ(told, written);
         EXPECT_EQ(frame->cboParameter(c.row)->Text(), written ? QString::number(chosenWord) : rowText);
+        if (!written)
+            EXPECT_EQ(status.panelText(kPanelStatus), panelAtOpen) << "the discarded word is gone from panel 1";
         pump.reset();
         track.reset();
     }

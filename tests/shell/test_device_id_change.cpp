@@ -27,6 +27,7 @@ TEST(MainTitle, NamesTheDeviceAndTheConnection)
         {"12", 12, 1, false, "Kelta Vox - ID: 012 - CSD No: 0123 456"},
         {"12", 12, 2, false, "Kelta Vox - ID: 012 - Host IP: 10.0.0.5"},
         {"12", 12, 3, false, "Kelta Vox - ID: 012 - Host IP: 10.0.0.5"},
+        {"", 1, 0, false, "Kelta Vox - Comm Speed: 19200"},  // no device listed
     };
     for (const Case& c : cases) {
         TitleParts p;

@@ -5,7 +5,9 @@
 
 #include "core/ConnectionString.h"
 #include "params/MemoryMaps.h"
+#include "shell/Editions.h"
 #include "shell/LaterServices.h"
+#include "shell/SiteLists.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -467,13 +469,11 @@ TEST_F(MainLoad, AnInfoDatabaseWithAMissingColumnIsReportedByNameWithWhatToDo)
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_TRUE(view.list.items.isEmpty());
 
-    prompts.expectMessage(Prompts::OK, "Err in Main SiteInfoFresh in line 4", "VozedadUZ");
+    // The list asked for later: said once already, so no second box; panel 1 says it in words.
+    ScopedStatus status;
     logic().dbcboSiteInfoRefresh(DeviceList, 4, 1);
-    ASSERT_EQ(prompts.shown().size(), 2u);
-    const QString list = prompts.shown()[1].text;
-    EXPECT_TRUE(list.contains(damaged + " (")) << list.toStdString();
-    EXPECT_TRUE(list.contains("no such column")) << list.toStdString();
-    EXPECT_TRUE(list.endsWith(DatabaseFiles::damagedInfoAdvice())) << list.toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Customer, site and device records are not available.");
     EXPECT_TRUE(view.list.items.isEmpty());
 }
 
@@ -495,9 +495,10 @@ QString describePath(const QString& path)
 } // namespace
 
 // A damaged Info database at start, in every form a user has met: one box names the file and
-// says what to do, nothing else about it is shown (the device list is not read from it), the
-// file, folder or link stays exactly as it was, nothing is added beside it, and the program
-// starts without records.
+// says what to do, nothing else about it is shown (the device list is not read from it, and the
+// lists the Options dialog asks for later say on panel 1 that records are not available), the
+// title names the edition, the file, folder or link stays exactly as it was, nothing is added
+// beside it, and the program starts without records.
 TEST_F(MainLoad, ADamagedInfoDatabaseGivesOneBoxNamingTheFileAndIsKeptAsItWas)
 {
     seedTags({"07", "12"});
@@ -559,9 +560,17 @@ TEST_F(MainLoad, ADamagedInfoDatabaseGivesOneBoxNamingTheFileAndIsKeptAsItWas)
         ScopedPrompts casePrompts;
         casePrompts.expectMessage(Prompts::OK, "The Info database " + infoPath(), "VozedadUZ");
         FakeMainView caseView;
+        ScopedStatus caseStatus;
         {
             MainShell main(caseView, settings, folders);
             ASSERT_EQ(main.Form_Load(), MainShell::LoadResult::Loaded);
+            // The title names the edition, as with records.
+            EXPECT_TRUE(caseView.caption.startsWith(currentEdition().captionBase + " - ")) << caseView.caption.toStdString();
+            // The Options dialog's lists asked for: no second box, panel 1 says it in words.
+            EXPECT_EQ(main.dbcboSiteInfoRefresh(ClientList, 3, shell().glClientID), 0);
+            EXPECT_EQ(main.dbcboSiteInfoRefresh(SiteList, 6, 1), 0);
+            EXPECT_EQ(main.dbcboSiteInfoRefresh(DeviceList, 3, 1), 0);
+            EXPECT_EQ(caseStatus.panelText(kPanelStatus), "Customer, site and device records are not available.");
             main.Form_Unload();
         }
         ASSERT_EQ(casePrompts.shown().size(), 1u);

@@ -128,12 +128,17 @@ TEST_F(SiteLists, AFailureIsLoggedAndShownAndGivesTheFirstRow)
     shell().programLog = &log;
     shell().gsInfoDir = dir.filePath("missing");
     list.items = {"07"};
-    prompts.expectMessage(Prompts::OK, "Querying Span\r\nErr in Main SiteInfoFresh in line 1\r\nError Number : 3704",
-                          "VozedadUZ");
+    // Said in words, once: the file, what to do and that records are not available; a second
+    // list asked for says it on panel 1 only.
+    prompts.expectMessage(Prompts::OK, "The Info database " + dir.filePath("missing") + "/", "VozedadUZ");
 
     EXPECT_EQ(dbcboSiteInfoRefresh(DeviceList, 4, 7, &list), 0);
-    EXPECT_EQ(prompts.shown().at(0).icon, Prompts::Critical);
+    EXPECT_EQ(prompts.shown().at(0).icon, Prompts::Exclamation);
+    EXPECT_TRUE(prompts.shown().at(0).text.endsWith("Customer, site and device records are not available."));
     EXPECT_EQ(list.items, QStringList({"07"})); // what was there stays
+    EXPECT_EQ(dbcboSiteInfoRefresh(ClientList, 3, 1, nullptr), 0);
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(status.panelText(kPanelStatus), "Customer, site and device records are not available.");
     log.close();
     shell().programLog = nullptr;
     EXPECT_TRUE(readFile(logPath()).contains("Err in Main SiteInfoFresh in line 1\r\nError Number : 3704\r\n"));

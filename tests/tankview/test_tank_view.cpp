@@ -130,6 +130,17 @@ TEST_F(TankView, ASilencedUnitTurnsItsFrameRedAfterFourTicksAndBlueOnceLifted)
     EXPECT_EQ(frame(1).texts[3], "");
     // The failure keeps its text on panel 1 after the tick.
     EXPECT_EQ(status.history(1).last(), "Communicating with Slave ID 2 failed.");
+    // While the silent unit is asked, panel 1 says so in each of the four ticks, not what the
+    // read of the frame before said.
+    const QStringList said = status.history(1);
+    int asked = 0;
+    for (qsizetype k = 1; k < said.size(); ++k) {
+        if (said[k] != "Communicating with Slave ID 2 failed.")
+            continue;
+        EXPECT_NE(said[k - 1], "Reading from Slave ID 1 was Sucessful.") << k;
+        asked += said[k - 1] == "Communicating with Slave ID 2..." ? 1 : 0;
+    }
+    EXPECT_EQ(asked, 4) << said.join(" | ").toStdString();
 
     sim.faults().clear();
     v.tmrUpdate_Timer();

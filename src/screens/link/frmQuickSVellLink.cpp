@@ -101,6 +101,11 @@ void frmQuickSVellLink::loadParameters(int32_t /*lModelNo*/)
     Form_Load();
 }
 
+void frmQuickSVellLink::applyRowDefinition(int32_t /*lModelNo*/)
+{
+    logic_.applyRowDefinition();
+}
+
 void frmQuickSVellLink::cmdFunction_Click(int index)
 {
     QPushButton* read = button(0);

@@ -18,6 +18,7 @@ public:
 
     void cmdFunction_Click(int index) override;
     void loadParameters(int32_t lModelNo) override;
+    void applyRowDefinition(int32_t lModelNo) override;
 
     // The row events as the window's controls raise them (public for tests).
     void cboParameter_DblClick(int row) { logic_.cboParameter_DblClick(row); }

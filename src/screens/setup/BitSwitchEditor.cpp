@@ -45,6 +45,7 @@ BitSwitchEditor::BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int 
 {
     if (ParamComboBox* row = parent_.cboParameter(parentRow_))
         parentText_ = row->Text();
+    panelText_ = StatusPanel();
     setModal(true);
     setWindowTitle(edit_.def().caption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -130,6 +131,9 @@ void BitSwitchEditor::discard()
         closed_ = true;
         if (ParamComboBox* row = parent_.cboParameter(parentRow_))
             row->setText(parentText_);
+        // The discarded word goes from panel 1 too: it shows again what it showed before.
+        if (StatusPanel() == edit_.def().statusPrefix + QString::number(edit_.word()))
+            SetStatusPanel(panelText_);
     }
     QDialog::done(QDialog::Rejected);
 }

@@ -6,8 +6,8 @@
 // parent row (frmAdvFilters for the Tracking and Factory screens' "AdvFilter" and "Mode Cntrl"
 // rows, frmPumpCtrlDirFlags and frmPumpCtrllAdvCtrls for the Pump Control screen's rows 10 and 7).
 // The close box writes; Escape closes the editor without writing and puts the parent row's text
-// back as it was. The switches follow the rows' input rules (RowInput): a wheel turn changes
-// one only when the user gave it the focus.
+// and panel 1 back as they were. The switches follow the rows' input rules (RowInput): a wheel
+// turn changes one only when the user gave it the focus.
 // Below the access level the editors need (BitEditorUnlocked) every switch is disabled, and a
 // reserved switch always is; a click on a disabled switch says on panel 1 why.
 
@@ -71,6 +71,7 @@ private:
     std::vector<QString> whyLocked_;
     bool closed_ = false;
     QString parentText_;  // the parent row's text when the editor opened
+    QString panelText_;   // panel 1's text when the editor opened
 };
 
 }  // namespace vz

@@ -19,6 +19,7 @@
 #include "platform/Waiter.h"
 #include "screens/setup/SetupLogic.h"
 #include "screens/setup/SetupServices.h"
+#include "shell/ScreenRefresh.h"
 #include "core/ShellState.h"
 
 #include <QGroupBox>
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+#include <utility>
 
 namespace vz {
 
@@ -260,6 +263,10 @@ void frmInfo::readRows()
         if (IsSwitchModel(model) && !shell().gbOldFwMsgShown)
             firmwareAdvice();
     }
+    // Another unit of the model identified: the open windows build their rows once more, with
+    // what this read found (a switch's sensor version).
+    if (std::exchange(shell().rowDefinitionsDue, false) && identified)
+        ApplyRowDefinitionsAgain();
 
     setAdvEnabled(true);
     hooks.setMainEnabled(true);

@@ -161,6 +161,13 @@ void frmTxSetup::loadParameters(int32_t /*lModelNo*/)
 {
 }
 
+void frmTxSetup::applyRowDefinition(int32_t lModelNo)
+{
+    patchRows(lModelNo);
+    if (IsDualSensorMode())
+        setRowList(TxSensorNoRow(shell().identity.ModelCode), {QStringLiteral("1"), QStringLiteral("2")});
+}
+
 void frmTxSetup::loadMoreParameters(int32_t lModelNo)
 {
     const DeviceIdentity& id = shell().identity;
@@ -168,26 +175,11 @@ void frmTxSetup::loadMoreParameters(int32_t lModelNo)
     cboParameter(13)->setEnabled(true);
     resize(width(), TwipsToPx(6285));
     const bool dual = IsDualSensorMode();
-    if (dual) {
-        const int row = TxSensorNoRow(id.ModelCode);
-        SetTxCell(row, ParamColumn::AddressDec, ParamCell(kRegSensorNo));
-        if (id.ModelCode != 19 && id.SoftVersion < 390.0f) {
-            cboParameter(12)->setEnabled(false);
-            cboParameter(13)->setEnabled(false);
-        }
-    } else if (lModelNo == 0) {
-        SetTxCell(14, ParamColumn::AddressDec, ParamCell(0));
+    if (dual && id.ModelCode != 19 && id.SoftVersion < 390.0f) {
+        cboParameter(12)->setEnabled(false);
+        cboParameter(13)->setEnabled(false);
     }
-    if (GetInfoTxFrequency() != kSonarSeriesFrequency && lModelNo != 1 && lModelNo != 2 && lModelNo != 11) {
-        if (!dual) {
-            const bool from390 = id.SoftVersion >= 390.0f;
-            SetTxCell(12, ParamColumn::AddressDec, ParamCell(from390 ? 268 : 0));
-            SetTxCell(13, ParamColumn::AddressDec, ParamCell(from390 ? 311 : 0));
-        }
-    } else if (lModelNo == 1) {
-        SetTxCell(15, ParamColumn::AddressDec,
-                  id.SoftVersion >= 562.0f ? TxCell(15, ParamColumn::AddressDecNew) : ParamCell(0));
-    }
+    patchRows(lModelNo);
 
     showRowsByAddress(0, kRows - 1);
     iVisibleRows_ = 0;
@@ -208,6 +200,27 @@ void frmTxSetup::loadMoreParameters(int32_t lModelNo)
     cboParameter(0)->setEnabled(!tdr);
     cboParameter(1)->setEnabled(!tdr);
     digitize_->setVisible(tdr);
+}
+
+void frmTxSetup::patchRows(int32_t lModelNo)
+{
+    const DeviceIdentity& id = shell().identity;
+    const bool dual = IsDualSensorMode();
+    if (dual) {
+        SetTxCell(TxSensorNoRow(id.ModelCode), ParamColumn::AddressDec, ParamCell(kRegSensorNo));
+    } else if (lModelNo == 0) {
+        SetTxCell(14, ParamColumn::AddressDec, ParamCell(0));
+    }
+    if (GetInfoTxFrequency() != kSonarSeriesFrequency && lModelNo != 1 && lModelNo != 2 && lModelNo != 11) {
+        if (!dual) {
+            const bool from390 = id.SoftVersion >= 390.0f;
+            SetTxCell(12, ParamColumn::AddressDec, ParamCell(from390 ? 268 : 0));
+            SetTxCell(13, ParamColumn::AddressDec, ParamCell(from390 ? 311 : 0));
+        }
+    } else if (lModelNo == 1) {
+        SetTxCell(15, ParamColumn::AddressDec,
+                  id.SoftVersion >= 562.0f ? TxCell(15, ParamColumn::AddressDecNew) : ParamCell(0));
+    }
 }
 
 void frmTxSetup::wireRowChanges()

@@ -31,6 +31,9 @@ public:
     void loadParameters(int32_t lModelNo) override;
     // Patches window 2 of the current table for the model and builds the rows.
     void loadMoreParameters(int32_t lModelNo);
+    // The rows' registers as the unit's model, version and sensors give them, and the sensor
+    // number's list: what loadMoreParameters builds on, applied again after an identification.
+    void applyRowDefinition(int32_t lModelNo) override;
 
     // Leaving a changed row and the one-row re-read; on a radar unit rows 0 and 1 act also
     // while the buttons are disabled (cal mounting).
@@ -68,6 +71,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void patchRows(int32_t lModelNo);
     void setButtonsEnabled(bool flag);
     void rowChanged(int row);
     void wireRowChanges();
