@@ -461,7 +461,15 @@ const WindowCase kWheelOnlyWindows[] = {
 
 std::vector<WindowCase> WheelCases()
 {
-    std::vector<WindowCase> cases(std::begin(kWindows), std::end(kWindows));
+    // The cases that pick list entries as the user does leave the focus the user gave on the box
+    // picked last, where a notch is meant to act; their windows are walked as opened by the
+    // other cases.
+    const QStringList picksEntries{QStringLiteral("FlowTableInMLitrePerMin"),
+                                   QStringLiteral("OptionsLinkServerDialFromServer")};
+    std::vector<WindowCase> cases;
+    for (const WindowCase& c : kWindows)
+        if (!picksEntries.contains(QString::fromLatin1(c.name)))
+            cases.push_back(c);
     cases.insert(cases.end(), std::begin(kWheelOnlyWindows), std::end(kWheelOnlyWindows));
     return cases;
 }

@@ -203,7 +203,7 @@ TEST_F(DeviceInUse, OnlyADeviceThatLeftTheListClosesTheConnection)
          "01", ""},
         {"device list query fails",
          [this] { changeInfoDatabase("ALTER TABLE TagInfo_tbl RENAME TO TagInfo_gone"); },
-         "Err in Main SiteInfoFresh", "VozedadUZ", true, 1, "01", ""},
+         "Customer, site and device records are not available.", "VozedadUZ", true, 1, "01", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
