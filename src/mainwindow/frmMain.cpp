@@ -347,6 +347,7 @@ void frmMain::buildControls()
     });
     sensorList_ = std::make_unique<SensorListBox>(cboSensorNo_);
     cboSensorNo_->installEventFilter(this);
+    connect(cboSensorNo_, &QComboBox::activated, this, [this] { sensorChosen_ = true; });
     leaveCheck_ = new LeaveCheck(this);
 
     lblPortNo_ = new QLabel(QStringLiteral("Server Port No:"), central);
@@ -837,11 +838,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonDblClick && (watched == PicTitle_ || watched == labTitle_)) {
         logic_->labTitle_DblClick();
         return true;
-    } else if (event->type() == QEvent::FocusOut && watched == cboSensorNo_ && logic_
+    } else if (event->type() == QEvent::FocusOut && watched == cboSensorNo_ && logic_ && sensorChosen_
                && LeaveCheck::leavesField(event) && !QApplication::activePopupWidget()) {
         // Left as every row is left: not for its own list (whose view takes the focus a second
         // time, with another reason) or another application, and its check runs before the
-        // control that took the focus acts.
+        // control that took the focus acts. Only a choice of the user's is checked: a box left
+        // as the program set it has nothing to write, and a check would hold the user's input
+        // while another window's exchange runs.
+        sensorChosen_ = false;
         leaveCheck_->post([this] {
             if (logic_)
                 logic_->cboSensorNo_LostFocus();

@@ -144,6 +144,8 @@ private:
     QComboBox* cboSensorNo_ = nullptr;
     // The check of "Sensor No. Selected:" when the user leaves it (its LostFocus).
     LeaveCheck* leaveCheck_ = nullptr;
+    // The user chose an entry of "Sensor No. Selected:" since its last check.
+    bool sensorChosen_ = false;
     QFrame* frameSettings_ = nullptr;
     QComboBox* cboSpeed_ = nullptr;
     QComboBox* cboTimeOut_ = nullptr;
