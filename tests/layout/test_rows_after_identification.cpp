@@ -4,7 +4,7 @@
 // program the model's rows afresh from the memory map. Every row of every open window then
 // writes the register, with the conversion and the list, that the same window opened afresh has.
 
-#include "MainWindowE2E.h"
+#include "SetupWindowsE2E.h"
 #include "WindowInput.h"
 
 #include "core/FormRegistry.h"
@@ -93,30 +93,8 @@ Rows rowsOfOpenWindows()
     return rows;
 }
 
-class RowsAfterIdentification : public MainWindowE2E {
+class RowsAfterIdentification : public SetupWindowsE2E {
 protected:
-    void SetUp() override
-    {
-        MainWindowE2E::SetUp();
-        if (HasFatalFailure())
-            return;
-        // As the program installs them.
-        quickStart = std::make_unique<QuickStartScreensService>();
-        switchSetup = std::make_unique<SwitchSetupService>();
-        setupScreens = std::make_unique<SetupScreensService>();
-        strevixM = std::make_unique<StrevixMService>();
-        linkModem = std::make_unique<LinkModemWindows>();
-    }
-    void TearDown() override
-    {
-        linkModem.reset();
-        strevixM.reset();
-        setupScreens.reset();
-        switchSetup.reset();
-        quickStart.reset();
-        MainWindowE2E::TearDown();
-    }
-
     // The item of the toolbar's "Setup" when the unit offers it; false when it does not.
     bool openItem(const char* key)
     {
@@ -156,10 +134,6 @@ protected:
         settleWindows();
     }
 
-    std::unique_ptr<QuickStartScreensService> quickStart;
-    std::unique_ptr<SwitchSetupService> switchSetup;
-    std::unique_ptr<StrevixMService> strevixM;
-    std::unique_ptr<LinkModemWindows> linkModem;
 };
 
 struct Family {

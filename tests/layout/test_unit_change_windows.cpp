@@ -2,7 +2,7 @@
 // program's window services over Modbus TCP to the simulator; Hangup, the simulator's unit
 // replaced, Connect again as the user does with the toolbar's first button.
 
-#include "MainWindowE2E.h"
+#include "SetupWindowsE2E.h"
 #include "WindowInput.h"
 
 #include "core/ShellState.h"
@@ -37,30 +37,8 @@ using namespace vz::test;
 
 namespace {
 
-class UnitChange : public MainWindowE2E {
+class UnitChange : public SetupWindowsE2E {
 protected:
-    void SetUp() override
-    {
-        MainWindowE2E::SetUp();
-        if (HasFatalFailure())
-            return;
-        // As the program installs them.
-        quickStart = std::make_unique<QuickStartScreensService>();
-        switchSetup = std::make_unique<SwitchSetupService>();
-        setupScreens = std::make_unique<SetupScreensService>();
-        strevixM = std::make_unique<StrevixMService>();
-        linkModem = std::make_unique<LinkModemWindows>();
-    }
-    void TearDown() override
-    {
-        linkModem.reset();
-        strevixM.reset();
-        setupScreens.reset();
-        switchSetup.reset();
-        quickStart.reset();
-        MainWindowE2E::TearDown();
-    }
-
     void setupItem(const char* key)
     {
         QAction* item = window->buttonMenuItem(QStringLiteral("Parameters"), QString::fromLatin1(key));
@@ -80,10 +58,6 @@ protected:
         settleWindows();
     }
 
-    std::unique_ptr<QuickStartScreensService> quickStart;
-    std::unique_ptr<SwitchSetupService> switchSetup;
-    std::unique_ptr<StrevixMService> strevixM;
-    std::unique_ptr<LinkModemWindows> linkModem;
 };
 
 struct SwitchChange {
