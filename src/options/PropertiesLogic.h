@@ -127,9 +127,23 @@ private:
     void setCommType(int index);
     void ScanCommPorts();
     void fillRecordList(int index, int columns, int row);
+    // What a choice in the client (0), site (1) or device-ID (2) list brings.
+    void clientChosen(const FormRecordList& list);
+    void siteChosen(const FormRecordList& list);
+    void takeSiteModemDetails(const FormRecordList& list);
+    void deviceChosen(const FormRecordList& list);
     void selectRecord(int index, int row);
     void clearRecordList(int index);
     void OpenRecordEditor(int iTable);
+    // The save's steps, in order: the port and line settings (false: refused, nothing stored),
+    // the lists' records and the port, the boxes of the type, the level, the keys, the units
+    // and times.
+    bool takePort(const PortEntry* chosen);
+    void takeRecords(const PortEntry* chosen);
+    void takeTypeFields(int type);
+    void takeAccessLevel();
+    void writeKeys();
+    void applyUnitsAndTimes();
     void writeKey(const QString& key, const QString& value);
     void saveError(int step, int errNo, const QString& description);
     void status(const QString& text);
