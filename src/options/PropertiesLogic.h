@@ -125,7 +125,17 @@ public:
 private:
     void LoadPropertySettings();
     void setCommType(int index);
+    // The parts of a type's layout: the frame's reset, the boxes of the type, the link
+    // server's dial entries.
+    void resetCommsFrame();
+    void showTypeBoxes(const CommTypeLayout& layout, int type);
+    void addDialEntries();
     void ScanCommPorts();
+    // The parts of the scan: the dial-up guard's lock, the probe of each port (returns the
+    // stored port's place from 1, 0 when not listed), the list offered when no port answered.
+    void lockForDialUp(const QString& storedName);
+    int probePorts(int range, bool direct, bool liveLine, const QString& storedName);
+    void offerFallbackPorts(int type);
     void fillRecordList(int index, int columns, int row);
     // What a choice in the client (0), site (1) or device-ID (2) list brings.
     void clientChosen(const FormRecordList& list);

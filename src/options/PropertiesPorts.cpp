@@ -45,15 +45,7 @@ void PropertiesLogic::cboCommType_Click()
     if (helpShown_ == OptionsField::cboCommType)
         if (const std::optional<QString> text = FocusHelp(OptionsField::cboCommType, type, sh.gbyCommType))
             f_.txtMsg = *text;
-    // The reset.
-    f_.fraModemVisible = false;
-    f_.cboSpeed.enabled = !locked_;
-    f_.labHost.caption = QStringLiteral("Host IP:");
-    f_.lblDialNo.visible = f_.lblModelPw.visible = f_.lblServer.visible = f_.lblConTimeOut.visible = false;
-    f_.txtDialNumber.visible = f_.txtModemPw.visible = f_.cboServer.visible = f_.txtConTimeOut.visible = false;
-    f_.cboRemotePort.visible = false;
-    f_.frameWidthTw = 6165;
-    f_.modemPwMasked = false;
+    resetCommsFrame();
     const std::optional<CommTypeLayout> layout = LayoutFor(type);
     if (!layout) {
         notify();
@@ -64,46 +56,7 @@ void PropertiesLogic::cboCommType_Click()
     if (chosen)
         portChosen_ = true;
 
-    f_.labHost.visible = f_.txtHostIP.visible = layout->hostShown;
-    if (layout->hostShown)
-        f_.labHost.caption = layout->hostCaption;
-    switch (layout->host) {
-    case HostSource::PhoneNo:
-        f_.txtHostIP.text = sh.gsPhoneNo.trimmed();
-        break;
-    case HostSource::HostName:
-        f_.txtHostIP.text = sh.gsHostName.trimmed();
-        break;
-    case HostSource::ModemNo:
-        f_.txtHostIP.text = sh.gsModemNo;
-        break;
-    case HostSource::None:
-        break;
-    }
-    f_.cboPort.visible = layout->portList;
-    f_.cboRemotePort.visible = !layout->portList;
-    if (!layout->passwordCaption.isEmpty()) {
-        f_.lblModelPw.caption = layout->passwordCaption;
-        f_.lblModelPw.visible = f_.txtModemPw.visible = true;
-        f_.txtModemPw.text = type == kModem ? QString::number(sh.giNoOfReDial) : sh.gsModemPW;
-        f_.modemPwMasked = layout->maskPassword;
-    }
-    if (!layout->dialCaption.isEmpty()) {
-        f_.lblDialNo.caption = layout->dialCaption;
-        f_.lblDialNo.visible = f_.txtDialNumber.visible = true;
-        f_.txtDialNumber.text = type == kModem ? FormatGeneral(sh.gdModemConPeriod) : sh.gsDialNumber;
-    }
-    if (layout->linkServerFields) {
-        f_.frameWidthTw = layout->frameWidthTw;
-        f_.txtConTimeOut.text = QString::number(sh.glTCPServerTimeout);
-        f_.txtConPeriod.text = FormatGeneral(sh.gdGPRSConPeriod);
-        f_.cboServer.items.clear();
-        for (const ServerSocket& s : kServerSockets)
-            f_.cboServer.items << QString::fromLatin1(s.number);
-        f_.cboServer.index = ServerIndexOfPort(sh.glTCPServerPortNo);
-        cboServer_Change();
-        f_.lblServer.visible = f_.cboServer.visible = f_.lblConTimeOut.visible = f_.txtConTimeOut.visible = true;
-    }
+    showTypeBoxes(*layout, type);
     if (layout->speed1200)
         f_.cboSpeed.index = 0;
     f_.cboSpeed.enabled = layout->speedEnabled && !locked_;
@@ -127,14 +80,8 @@ void PropertiesLogic::cboCommType_Click()
     } else {
         sh.gbyCommType = uint8_t(type);
     }
-    if (layout->dialEntries) {
-        f_.ports << PortEntry{kDialFromServer, 0} << PortEntry{kDialExternally, 0};
-        f_.cboPort.items << kDialFromServer << kDialExternally;
-        if (sh.giDialMode4VellLink == 1)
-            f_.cboPort.index = int(f_.cboPort.items.size()) - 2;
-        else if (sh.giDialMode4VellLink == 2)
-            f_.cboPort.index = int(f_.cboPort.items.size()) - 1;
-    }
+    if (layout->dialEntries)
+        addDialEntries();
     if (layout->modemFrame) {
         f_.fraModemVisible = true;
         if (const PortEntry* port = selectedPort(); port && port->number >= 1 && port->number <= kModemIniCount)
@@ -142,6 +89,80 @@ void PropertiesLogic::cboCommType_Click()
     }
     f_.helpContext = layout->helpContext;
     notify();
+}
+
+// The "Comms Settings" frame before a type's layout: no modem frame, host caption, dial,
+// password, socket or remote-port boxes, the narrow width.
+void PropertiesLogic::resetCommsFrame()
+{
+    f_.fraModemVisible = false;
+    f_.cboSpeed.enabled = !locked_;
+    f_.labHost.caption = QStringLiteral("Host IP:");
+    f_.lblDialNo.visible = f_.lblModelPw.visible = f_.lblServer.visible = f_.lblConTimeOut.visible = false;
+    f_.txtDialNumber.visible = f_.txtModemPw.visible = f_.cboServer.visible = f_.txtConTimeOut.visible = false;
+    f_.cboRemotePort.visible = false;
+    f_.frameWidthTw = 6165;
+    f_.modemPwMasked = false;
+}
+
+// The boxes a type's layout shows, with the settings in force: the host (number to dial,
+// host name or modem number), the port list or the remote port, the password or redials,
+// the dial number or period, and the link server's socket, wait and period.
+void PropertiesLogic::showTypeBoxes(const CommTypeLayout& layout, int type)
+{
+    const ShellState& sh = shell();
+    f_.labHost.visible = f_.txtHostIP.visible = layout.hostShown;
+    if (layout.hostShown)
+        f_.labHost.caption = layout.hostCaption;
+    switch (layout.host) {
+    case HostSource::PhoneNo:
+        f_.txtHostIP.text = sh.gsPhoneNo.trimmed();
+        break;
+    case HostSource::HostName:
+        f_.txtHostIP.text = sh.gsHostName.trimmed();
+        break;
+    case HostSource::ModemNo:
+        f_.txtHostIP.text = sh.gsModemNo;
+        break;
+    case HostSource::None:
+        break;
+    }
+    f_.cboPort.visible = layout.portList;
+    f_.cboRemotePort.visible = !layout.portList;
+    if (!layout.passwordCaption.isEmpty()) {
+        f_.lblModelPw.caption = layout.passwordCaption;
+        f_.lblModelPw.visible = f_.txtModemPw.visible = true;
+        f_.txtModemPw.text = type == kModem ? QString::number(sh.giNoOfReDial) : sh.gsModemPW;
+        f_.modemPwMasked = layout.maskPassword;
+    }
+    if (!layout.dialCaption.isEmpty()) {
+        f_.lblDialNo.caption = layout.dialCaption;
+        f_.lblDialNo.visible = f_.txtDialNumber.visible = true;
+        f_.txtDialNumber.text = type == kModem ? FormatGeneral(sh.gdModemConPeriod) : sh.gsDialNumber;
+    }
+    if (layout.linkServerFields) {
+        f_.frameWidthTw = layout.frameWidthTw;
+        f_.txtConTimeOut.text = QString::number(sh.glTCPServerTimeout);
+        f_.txtConPeriod.text = FormatGeneral(sh.gdGPRSConPeriod);
+        f_.cboServer.items.clear();
+        for (const ServerSocket& s : kServerSockets)
+            f_.cboServer.items << QString::fromLatin1(s.number);
+        f_.cboServer.index = ServerIndexOfPort(sh.glTCPServerPortNo);
+        cboServer_Change();
+        f_.lblServer.visible = f_.cboServer.visible = f_.lblConTimeOut.visible = f_.txtConTimeOut.visible = true;
+    }
+}
+
+// The link server's two dial entries after the ports; the stored dial mode selects one.
+void PropertiesLogic::addDialEntries()
+{
+    const ShellState& sh = shell();
+    f_.ports << PortEntry{kDialFromServer, 0} << PortEntry{kDialExternally, 0};
+    f_.cboPort.items << kDialFromServer << kDialExternally;
+    if (sh.giDialMode4VellLink == 1)
+        f_.cboPort.index = int(f_.cboPort.items.size()) - 2;
+    else if (sh.giDialMode4VellLink == 2)
+        f_.cboPort.index = int(f_.cboPort.items.size()) - 1;
 }
 
 // ---- Port scan
@@ -157,15 +178,7 @@ void PropertiesLogic::ScanCommPorts()
 
     // 1. A dial-up connection holds the port: nothing may change it.
     if (sh.gbyCommType == kModem && port.isOpen()) {
-        Prompts::instance().message(QStringLiteral("Modem port is open. Communication settings is locked to prevent loss "
-                                                   "of data."),
-                                    Prompts::OKOnly, Prompts::Critical, QStringLiteral("Comm Port Error"));
-        f_.ports << PortEntry{storedName, sh.giCommPort};
-        f_.cboPort.items << storedName;
-        f_.cboPort.index = 0;
-        locked_ = true;
-        f_.cboPort.enabled = f_.cboCommType.enabled = f_.cboSpeed.enabled = false;
-        f_.cmdModemIniEnabled = f_.chkConnect.enabled = false;
+        lockForDialUp(storedName);
         done();
         return;
     }
@@ -205,8 +218,50 @@ void PropertiesLogic::ScanCommPorts()
     }
     notify();
 
-    // 8. Each port answers "AT" or not: a modem answers "OK".
-    const QStringList candidates = SerialPortList::available(sh.gsCommPortName);
+    // 8.
+    const int pos = probePorts(range, direct, liveLine, storedName);
+
+    // 10, 11.
+    if (f_.ports.isEmpty())
+        offerFallbackPorts(type);
+    else
+        f_.cboPort.index = pos > 0 ? pos - 1 : 0;
+    // 12.
+    if (!reopen.isEmpty()) {
+        port.setPortName(reopen);
+        port.open();
+    }
+    // 13.
+    f_.cmdOK2Enabled = true;
+    f_.chkConnect.enabled = !locked_;
+    f_.cmdModemIniEnabled = !locked_;
+    status(QString());
+    done();
+}
+
+// The dial-up guard: the stored port alone, and the type, port, speed and initialisation locked.
+void PropertiesLogic::lockForDialUp(const QString& storedName)
+{
+    const ShellState& sh = shell();
+    Prompts::instance().message(QStringLiteral("Modem port is open. Communication settings is locked to prevent loss "
+                                               "of data."),
+                                Prompts::OKOnly, Prompts::Critical, QStringLiteral("Comm Port Error"));
+    f_.ports << PortEntry{storedName, sh.giCommPort};
+    f_.cboPort.items << storedName;
+    f_.cboPort.index = 0;
+    locked_ = true;
+    f_.cboPort.enabled = f_.cboCommType.enabled = f_.cboSpeed.enabled = false;
+    f_.cmdModemIniEnabled = f_.chkConnect.enabled = false;
+}
+
+// Each of the first `range` ports answers "AT" or not: a modem answers "OK". A direct line
+// lists the ports that are no modem, the other types the modems; the port of a live line is
+// listed without a probe. Returns the stored port's place in the list from 1, 0 when it is
+// not listed.
+int PropertiesLogic::probePorts(int range, bool direct, bool liveLine, const QString& storedName)
+{
+    CommPort& port = main_.MSComm1();
+    const QStringList candidates = SerialPortList::available(shell().gsCommPortName);
     int pos = 0;
     for (int i = 1; i <= range && i <= candidates.size(); ++i) {
         const QString& name = candidates[i - 1];
@@ -234,32 +289,21 @@ void PropertiesLogic::ScanCommPorts()
         if (SerialPortList::sameName(name, storedName))
             pos = int(f_.ports.size());
     }
+    return pos;
+}
 
-    // 10, 11.
-    if (f_.ports.isEmpty()) {
-        const QStringList fallback = SerialPortList::fallback();
-        for (int i = 0; i < fallback.size(); ++i)
-            f_.ports << PortEntry{fallback[i], i + 1};
-        f_.cboPort.items = fallback;
-        f_.cboPort.index = 0;
-        notify();
-        const QString text = NoPortFoundText(type, sh.giDialMode4VellLink);
-        if (!text.isEmpty())
-            Prompts::instance().message(text, Prompts::OKOnly, Prompts::Critical, QStringLiteral("Comm Port Error"));
-    } else {
-        f_.cboPort.index = pos > 0 ? pos - 1 : 0;
-    }
-    // 12.
-    if (!reopen.isEmpty()) {
-        port.setPortName(reopen);
-        port.open();
-    }
-    // 13.
-    f_.cmdOK2Enabled = true;
-    f_.chkConnect.enabled = !locked_;
-    f_.cmdModemIniEnabled = !locked_;
-    status(QString());
-    done();
+// No port answered: the list offers "ttyS0" to "ttyS15", and a box says what was looked for.
+void PropertiesLogic::offerFallbackPorts(int type)
+{
+    const QStringList fallback = SerialPortList::fallback();
+    for (int i = 0; i < fallback.size(); ++i)
+        f_.ports << PortEntry{fallback[i], i + 1};
+    f_.cboPort.items = fallback;
+    f_.cboPort.index = 0;
+    notify();
+    const QString text = NoPortFoundText(type, shell().giDialMode4VellLink);
+    if (!text.isEmpty())
+        Prompts::instance().message(text, Prompts::OKOnly, Prompts::Critical, QStringLiteral("Comm Port Error"));
 }
 
 const PortEntry* PropertiesLogic::selectedPort() const
