@@ -8,6 +8,12 @@
 // controls as data (PropertiesForm); the window shows that state and reports the user's
 // entries and events. Tests drive it through the same calls.
 //
+// Its code is split by subject: PropertiesLogic.cpp (Load, Unload, Escape), PropertiesPorts.cpp
+// (connection type, port scan, "Initialise"), PropertiesRecords.cpp (client, site and device
+// lists), PropertiesAccess.cpp (password and level), PropertiesFields.cpp (check boxes, help,
+// key filters, field checks) and PropertiesSave.cpp (the save); the rules they apply are plain
+// functions in PropertiesRules.
+//
 // Departures from the old dialog, on purpose:
 // - Opening and closing the dialog changes no setting: the reply time-out rule of a type runs
 //   when a type is chosen, not when the stored type is laid out at opening; the stored port
