@@ -8,6 +8,12 @@
 // controls as data (PropertiesForm); the window shows that state and reports the user's
 // entries and events. Tests drive it through the same calls.
 //
+// Its code is split by subject: PropertiesLogic.cpp (Load, Unload, Escape), PropertiesPorts.cpp
+// (connection type, port scan, "Initialise"), PropertiesRecords.cpp (client, site and device
+// lists), PropertiesAccess.cpp (password and level), PropertiesFields.cpp (check boxes, help,
+// key filters, field checks) and PropertiesSave.cpp (the save); the rules they apply are plain
+// functions in PropertiesRules.
+//
 // Departures from the old dialog, on purpose:
 // - Opening and closing the dialog changes no setting: the reply time-out rule of a type runs
 //   when a type is chosen, not when the stored type is laid out at opening; the stored port
@@ -125,11 +131,35 @@ public:
 private:
     void LoadPropertySettings();
     void setCommType(int index);
+    // The parts of a type's layout: the frame's reset, the boxes of the type, the link
+    // server's dial entries.
+    void resetCommsFrame();
+    void showTypeBoxes(const CommTypeLayout& layout, int type);
+    void addDialEntries();
     void ScanCommPorts();
+    // The parts of the scan: the dial-up guard's lock, the probe of each port (returns the
+    // stored port's place from 1, 0 when not listed), the list offered when no port answered.
+    void lockForDialUp(const QString& storedName);
+    int probePorts(int range, bool direct, bool liveLine, const QString& storedName);
+    void offerFallbackPorts(int type);
     void fillRecordList(int index, int columns, int row);
+    // What a choice in the client (0), site (1) or device-ID (2) list brings.
+    void clientChosen(const FormRecordList& list);
+    void siteChosen(const FormRecordList& list);
+    void takeSiteModemDetails(const FormRecordList& list);
+    void deviceChosen(const FormRecordList& list);
     void selectRecord(int index, int row);
     void clearRecordList(int index);
     void OpenRecordEditor(int iTable);
+    // The save's steps, in order: the port and line settings (false: refused, nothing stored),
+    // the lists' records and the port, the boxes of the type, the level, the keys, the units
+    // and times.
+    bool takePort(const PortEntry* chosen);
+    void takeRecords(const PortEntry* chosen);
+    void takeTypeFields(int type);
+    void takeAccessLevel();
+    void writeKeys();
+    void applyUnitsAndTimes();
     void writeKey(const QString& key, const QString& value);
     void saveError(int step, int errNo, const QString& description);
     void status(const QString& text);

@@ -400,4 +400,51 @@ QString CloseConnectionText(int oldType, int newType)
         + QStringLiteral(" closed.") + kCrLf + kCrLf;
 }
 
+QStringList AccessLevelListNames(const QStringList& editionNames, const QStringList& makerNames, int level)
+{
+    QStringList names = editionNames;
+    while (names.size() <= level && names.size() < makerNames.size())
+        names << makerNames.at(names.size());
+    return names;
+}
+
+bool TypeChangeEndsConnection(int openType, int newType)
+{
+    const bool sameLine = (openType == kComms && newType == kHart) || (openType == kHart && newType == kComms);
+    return newType != openType && !sameLine;
+}
+
+std::optional<int> TypeForSiteModemDetails(int type, const QString& modemNo, const QString& dialNo)
+{
+    if (dialNo.isEmpty())
+        return kComms;
+    if (type == kModem || type == kLinkServer)
+        return std::nullopt;
+    return modemNo.isEmpty() ? kModem : kLinkServer;
+}
+
+int DialModeOfPortEntry(int index, int count)
+{
+    return index == count - 2 ? 1 : index == count - 1 ? 2 : 0;
+}
+
+QString NoPortFoundText(int type, int dialMode)
+{
+    if (type == kComms)
+        return QStringLiteral("Unable to find any Valid Comm Ports. Please select the correct Comm Port form the port "
+                              "List 1 to 16");
+    if (type == kLinkServer && dialMode != 0)
+        return QString();
+    return QStringLiteral("Unable to find the Modem, Please select the correct Comm Port form the port List 1 to 16");
+}
+
+QString TitleWithSpeed(const QString& title, const QString& portSettings)
+{
+    QString kept = title;
+    const qsizetype at = kept.indexOf(QLatin1String("Speed"));
+    if (at >= 0)
+        kept.truncate(at);
+    return kept + QStringLiteral("Speed ") + portSettings.section(QLatin1Char(','), 0, 0);
+}
+
 }  // namespace vz

@@ -148,4 +148,30 @@ QString ConPeriodHelp();
 // "Communication Type was :: ..." of the "Close Connection" box.
 QString CloseConnectionText(int oldType, int newType);
 
+// ---- Connection type and port
+
+// Whether closing the dialog with another type ends a connection made with the type in force at
+// opening: any other type does, but a switch between "Comms" and "HART Comm" keeps the line.
+bool TypeChangeEndsConnection(int openType, int newType);
+// The type a site's modem details choose when the site is picked: "Comms" when it has no number
+// to dial; else "Modem", or "VellLink Server" when it names a modem of its own, unless a dialling
+// type ("Modem" or "VellLink Server") is chosen already, which stays (nothing).
+std::optional<int> TypeForSiteModemDetails(int type, const QString& modemNo, const QString& dialNo);
+// The link server's dial mode of the port list's entry `index` among `count`: the last two are
+// "Dial from Server" (1) and "Dial Externally" (2); a port is 0.
+int DialModeOfPortEntry(int index, int count);
+// What the port scan says when it found no port for the type: the direct line's text, the
+// modem's text, or nothing for a link server that dials without a port of its own.
+QString NoPortFoundText(int type, int dialMode);
+// The main window's title after the save: what stood before "Speed", then "Speed " and the
+// speed of the port's settings ("19200,n,8,1" gives "Speed 19200").
+QString TitleWithSpeed(const QString& title, const QString& portSettings);
+
+// ---- Access level
+
+// The names of the level list: the edition's own, then, up to a level in force beyond them (one
+// that the system-wide access table gives), the names those levels have in the maker's edition,
+// so that every level up to the one in force shows its name.
+QStringList AccessLevelListNames(const QStringList& editionNames, const QStringList& makerNames, int level);
+
 }  // namespace vz

@@ -1,5 +1,7 @@
 // The Options dialog's rules as data: the connection types' layouts, the reply time-out of a
-// type picked, the field checks, the key filters and the lists.
+// type picked, the field checks, the key filters and the lists; the level list's names, the
+// type a site or a change of type brings, the link server's dial mode, the scan's message when
+// no port answered, and the title's speed.
 
 #include "options/PropertiesRules.h"
 
@@ -211,6 +213,116 @@ TEST(PropertiesRules, ListsAndHelpTexts)
     EXPECT_EQ(CloseConnectionText(kNetworkTcp, kComms),
               "Communication Type was :: NetWork(TCP/IP)\r\n\r\nNow Communication Type is changed to :: Comms\r\n\r\n"
               "PNII closes the connection after form OPTIONS closed.\r\n\r\n");
+}
+
+TEST(PropertiesRules, TheLevelListNamesEveryLevelUpToTheOneInForce)
+{
+    const QStringList edition{"Basic", "Medium", "Advance", "Expert", "Factory"};
+    const QStringList maker{"Basic",        "Medium",      "Advance",          "Expert", "Factory 1",
+                            "Factory 2",    "Vell Support", "Engineering", "Vell Link Server"};
+    struct Case {
+        QStringList names;
+        int level;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {edition, 0, edition},
+        {edition, 4, edition},  // the edition's own highest level: its own names only
+        {edition, 5, edition + QStringList{"Factory 2"}},
+        {edition, 7, edition + QStringList{"Factory 2", "Vell Support", "Engineering"}},
+        {edition, 8, edition + QStringList{"Factory 2", "Vell Support", "Engineering", "Vell Link Server"}},
+        {edition, 12, edition + QStringList{"Factory 2", "Vell Support", "Engineering", "Vell Link Server"}},
+        {maker, 8, maker},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AccessLevelListNames(c.names, maker, c.level), c.expected) << c.names.size() << " names, level " << c.level;
+}
+
+TEST(PropertiesRules, OnlyAnotherLineEndsTheConnectionWhenTheTypeChanges)
+{
+    struct Case {
+        int open;
+        int now;
+        bool ends;
+    };
+    const Case cases[] = {
+        {kComms, kHart, false},      {kHart, kComms, false},      {kComms, kComms, false},
+        {kLinkServer, kLinkServer, false}, {kNetworkTcp, kComms, true}, {kComms, kModem, true},
+        {kHart, kNetworkUdp, true},  {kModem, kHart, true},       {kLinkServer, kComms, true},
+        {kNetworkTcp, kNetworkUdp, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypeChangeEndsConnection(c.open, c.now), c.ends) << c.open << " to " << c.now;
+}
+
+TEST(PropertiesRules, ASitesModemDetailsChooseTheConnectionType)
+{
+    struct Case {
+        int type;
+        const char* modemNo;
+        const char* dialNo;
+        std::optional<int> chosen;
+    };
+    const Case cases[] = {
+        {kNetworkTcp, "", "0755550000", kModem},          // a number to dial, no modem of its own
+        {kNetworkTcp, "0412345678", "0755551234", kLinkServer},
+        {kComms, "0412345678", "0755551234", kLinkServer},
+        {kModem, "0412345678", "0755551234", std::nullopt}, // a dialling type stays
+        {kLinkServer, "", "0755550000", std::nullopt},
+        {kNetworkTcp, "0412000000", "", kComms},          // nothing to dial: a direct line
+        {kLinkServer, "0412000000", "", kComms},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypeForSiteModemDetails(c.type, c.modemNo, c.dialNo), c.chosen)
+            << c.type << " '" << c.modemNo << "' '" << c.dialNo << "'";
+}
+
+TEST(PropertiesRules, TheLinkServersDialModeIsTheEntryAfterThePorts)
+{
+    // Two ports, then "Dial from Server" and "Dial Externally".
+    struct Case {
+        int index;
+        int count;
+        int mode;
+    };
+    const Case cases[] = {{0, 4, 0}, {1, 4, 0}, {2, 4, 1}, {3, 4, 2}, {-1, 4, 0}, {0, 2, 1}, {1, 2, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DialModeOfPortEntry(c.index, c.count), c.mode) << c.index << " of " << c.count;
+}
+
+TEST(PropertiesRules, AScanThatFoundNoPortSaysWhatItLookedFor)
+{
+    const QString comms =
+        "Unable to find any Valid Comm Ports. Please select the correct Comm Port form the port List 1 to 16";
+    const QString modem = "Unable to find the Modem, Please select the correct Comm Port form the port List 1 to 16";
+    struct Case {
+        int type;
+        int dialMode;
+        QString text;
+    };
+    const Case cases[] = {
+        {kComms, 0, comms},       {kComms, 2, comms},       {kModem, 0, modem},   {kHart, 0, modem},
+        {kLinkServer, 0, modem},  {kLinkServer, 1, QString()}, {kLinkServer, 2, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NoPortFoundText(c.type, c.dialMode), c.text) << c.type << " dial mode " << c.dialMode;
+}
+
+TEST(PropertiesRules, TheTitleEndsWithTheSpeedInForce)
+{
+    struct Case {
+        QString title;
+        QString settings;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Pelorin - Connected Speed 9600", "19200,n,8,1", "Pelorin - Connected Speed 19200"},
+        {"Pelorin - Connected Speed 9600", "1200,o,8,1", "Pelorin - Connected Speed 1200"},
+        {"Pelorin - Connected ", "9600,n,8,1", "Pelorin - Connected Speed 9600"},
+        {"", "4800,n,8,1", "Speed 4800"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleWithSpeed(c.title, c.settings), c.expected) << c.title.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The set-up screens' decisions without widgets: block plans per model, version and map, the
-// transducer check, the firmware advice, the restart plan, the key filter and the bit words.
+// transducer check, the firmware advice, the restart plan, the key filter and the bit words;
+// the Transducer Set-up layout, the Info screen's sensor rows and the Factory rows' tops.
 
 #include "core/EntryFilters.h"
 #include "db/ReferenceData.h"
@@ -297,4 +298,96 @@ TEST(SetupLogic, InfoRowsUnlockByLevel)
             EXPECT_EQ(InfoRowUnlocked(c.row, level, c.edition), level >= c.firstLevel)
                 << "row " << c.row << " edition " << c.edition << " level " << level;
     }
+}
+
+namespace {
+
+QString describe(const TxSetupLayout& l)
+{
+    return QStringLiteral("%1 | %2 | cal %3 map %4 reset %5 amp %6 low %7 mapLevel %8 | h %9 trim %10 pct %11/%12")
+        .arg(l.caption, l.sensorResetCaption)
+        .arg(int(l.calMount))
+        .arg(int(l.mapFunctions))
+        .arg(int(l.sensorReset))
+        .arg(int(l.ampReset))
+        .arg(int(l.sensorResetLow))
+        .arg(int(l.mapLevelWithRead))
+        .arg(l.heightTw)
+        .arg(l.tempTrimRow)
+        .arg(l.percentRow1)
+        .arg(l.percentRow2);
+}
+
+}  // namespace
+
+TEST(SetupLogic, TxSetupLayoutFollowsModelVersionLevelAndSensor)
+{
+    struct Case {
+        int32_t model;
+        float version;
+        uint8_t level;
+        int32_t frequency;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The radar: cal mount, its own reset caption, trim and percent rows.
+        {11, 500, 2, 0, "Advanced Setup Menu | Probe Reset | cal 1 map 1 reset 1 amp 0 low 0 mapLevel 0 | h 6285 trim 9 pct 2/4"},
+        {0, 578, 2, 0, "Advanced Setup Menu | Sensor Reset | cal 0 map 1 reset 1 amp 0 low 0 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+        {0, 577, 2, 0, "Transducer Setup Menu | Sensor Reset | cal 0 map 1 reset 1 amp 0 low 0 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+        // Below level 2 neither mapping nor the sensor reset; mapping needs firmware 3.07.
+        {0, 577, 1, 0, "Transducer Setup Menu | Sensor Reset | cal 0 map 0 reset 0 amp 0 low 0 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+        {0, 306, 2, 0, "Transducer Setup Menu | Sensor Reset | cal 0 map 0 reset 1 amp 0 low 0 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+        {0, 307, 2, 0, "Transducer Setup Menu | Sensor Reset | cal 0 map 1 reset 1 amp 0 low 0 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+        {1, 500, 2, 0, "Transducer Setup Menu | Sensor Reset | cal 0 map 0 reset 1 amp 0 low 0 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+        {26, 500, 2, 0, "Transducer Setup Menu | Sensor Reset | cal 0 map 0 reset 1 amp 0 low 0 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+        // Model 2: no sensor reset, the map button beside Read All, a lower screen.
+        {2, 500, 2, 0, "Sensor Setup Menu | Sensor Reset | cal 0 map 1 reset 0 amp 0 low 0 mapLevel 1 | h 5885 trim 6 pct 0/0"},
+        // A sonar-series sensor: both resets at any level, never mapping.
+        {0, 500, 0, kSonarSeriesFrequency, "Transducer Setup Menu | Sensor Reset | cal 0 map 0 reset 1 amp 1 low 1 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+        {0, 500, 2, kSonarSeriesFrequency, "Transducer Setup Menu | Sensor Reset | cal 0 map 0 reset 1 amp 1 low 1 mapLevel 0 | h 6285 trim 6 pct 0/0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(TxSetupLayoutFor(c.model, c.version, c.level, c.frequency)), QString::fromLatin1(c.expected))
+            << "model " << c.model << " version " << c.version << " level " << int(c.level) << " frequency " << c.frequency;
+}
+
+TEST(SetupLogic, InfoSensorRowsHideOnModelsWithoutASensorOfTheirOwn)
+{
+    struct Case {
+        int32_t model;
+        bool remote;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {21, false, true}, {26, false, true}, {23, false, true}, {21, true, false}, {26, true, false},
+        {20, false, false}, {11, false, true}, {11, true, true},  {5, false, true},  {3, false, true},
+        {0, false, false}, {4, false, false}, {27, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InfoSensorRowsHidden(c.model, c.remote), c.hidden) << c.model << " remote " << c.remote;
+}
+
+TEST(SetupLogic, FactoryRowsOfModel0MoveUpUnderTheFirstShownRow)
+{
+    using Tops = std::vector<std::pair<int, int>>;
+    Tops upToFourteen;
+    for (int r = 1; r <= 14; ++r)
+        upToFourteen.emplace_back(r, (r - 1) * 385 + 439);
+    struct Case {
+        int32_t model;
+        int shown;
+        bool slopeMinHidden;
+        Tops tops;
+    };
+    const Case cases[] = {
+        {0, 3, false, {{1, 439}, {2, 824}, {3, 1209}}},
+        {0, 3, true, {{2, 439}, {3, 824}}},  // row 1 hidden: row 2 takes its place
+        {0, 20, false, upToFourteen},         // rows from 15 on keep their places
+        {0, 0, false, {}},
+        {1, 10, false, {}},
+        {26, 10, true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FactoryRespacedTops(c.model, c.shown, c.slopeMinHidden), c.tops)
+            << c.model << " shown " << c.shown << " hidden " << c.slopeMinHidden;
 }

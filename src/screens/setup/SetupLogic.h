@@ -6,6 +6,10 @@
 // lists of the bit words; for the Factory screen its row build, Read All plan, lock rules and
 // reset panel. The windows (frmInfo, frmTrack, frmPumpCtrl, frmFactory, BitSwitchEditor) apply
 // these to their rows.
+//
+// One header for the screens' rules; their code is split by screen beside it: SetupLogic.cpp
+// (the shared state and key filter), InfoLogic.cpp, TrackLogic.cpp, BitWords.cpp,
+// TxSetupLogic.cpp, FactoryLogic.cpp and FactoryResetPanel.cpp.
 
 #include "shell/Identification.h"
 
