@@ -175,7 +175,6 @@ double ReadRelaySetPoint(int iRelayMode, int32_t lRegister, const QString& sName
 
 int WriteRelaySetPoint(int iRow, int iRelayMode, QString& sText)
 {
-    sText.replace(QLatin1Char(','), QLatin1Char('.'));
     SetStatusPanel(QString());
     const QString name = cell(iRow, ParamColumn::Label).toText();
     const double divisor = number(iRow, ParamColumn::resolution);

@@ -83,8 +83,9 @@ inline constexpr int kRelayUnchanged = 2;
 inline constexpr int kRelayRefused = -1;
 inline constexpr int kRelayWriteFailed = -1000;
 
-// Checks a typed set point of row iRow against its mode and writes it. sText is changed: ","
-// becomes "." and, for a time, the ":" goes. A refusal says why on panel 1 and sends nothing.
+// Checks a typed set point of row iRow against its mode and writes it; a number is read with ","
+// or "." as decimal mark. For a time sText loses its ":". A refusal says why on panel 1 and sends
+// nothing.
 int WriteRelaySetPoint(int iRow, int iRelayMode, QString& sText);
 
 // The unit text, factor, divisor, units code, format and limits of a relay's two set-point rows

@@ -65,12 +65,6 @@ bool readOne(int32_t address)
     return ReadRegistersRetry(deviceId(), address, 1, kTries, GetRetryWait());
 }
 
-// A text row's value as the row keeps it: trimmed, "," read as ".".
-QString normalised(const QString& text)
-{
-    return text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-}
-
 // "hh:mm:ss" or "dd/mm/yy" of a checked entry: each part as a whole number of two digits at least.
 QString entryText(const QString& text, QChar separator)
 {
@@ -386,7 +380,7 @@ void StrevixMLogic::takeLastValue(int row, double rawVolume)
     else if (isListRow(row))
         last_[size_t(row)] = QString::number(r.listIndex);
     else
-        last_[size_t(row)] = normalised(r.text);
+        last_[size_t(row)] = r.text.trimmed();
 }
 
 void StrevixMLogic::cmdReadAll_Click()
@@ -481,7 +475,7 @@ bool StrevixMLogic::unchanged(int row) const
         const std::optional<double> lastShown = NumericText(volumeText(lastRaw, sVolFormat_));
         return shown && lastShown && *shown == *lastShown;
     }
-    return normalised(r.text) == last;
+    return r.text.trimmed() == last;
 }
 
 void StrevixMLogic::cboParameter_Validate(int row)
@@ -556,7 +550,7 @@ bool StrevixMLogic::writeRow(int row, QString& newLast)
 {
     QPointer<StrevixMLogic> self(this);
     const StrevixRow& r = c_.rows[size_t(row)];
-    const QString text = normalised(r.text);
+    const QString text = r.text.trimmed();
     const int choice = r.listIndex;
     auto clock = [&](int32_t a1, int32_t a2, int32_t a3, bool date, bool bcd) {
         if (!UpdateDeviceClock(modelCode(), a1, a2, a3, date, bcd, text))
@@ -657,8 +651,8 @@ void StrevixMLogic::cmdClockSet_Click()
     if (ReadDeviceDateTime(RegClockNow, QStringLiteral("current date and time"), true)) {
         setText(ClockTime, GetNewTime());
         setText(ClockDate, GetNewDate());
-        last_[ClockTime] = normalised(GetNewTime());
-        last_[ClockDate] = normalised(GetNewDate());
+        last_[ClockTime] = GetNewTime().trimmed();
+        last_[ClockDate] = GetNewDate().trimmed();
         setColour(ClockTime, kStrevixGreen);
         setColour(ClockDate, kStrevixGreen);
     } else {

@@ -287,9 +287,8 @@ void LinkModemSetup::cboParameter_Validate(int row)
         box->setBackColor(kRowFailed);
         return;
     }
-    QString text = box->Text();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    text = text.trimmed();
+    // The APN and the modem number are texts: written as typed, blanks around them aside.
+    const QString text = box->Text().trimmed();
     if (row == kModemNumberRow && !NumericText(text)) {
         SetStatusPanel(QStringLiteral("Invalid ") + cell(row, ParamColumn::Label).toText());
         return;

@@ -191,8 +191,10 @@ void AdvFunctions::enableAdvButtons(bool flag)
     const bool secondOutput = model == 1 || model == 19;
     setEnabled(kBtnTrim2, secondOutput && flag);
     setUpDown(1, secondOutput && flag);
+    // The buttons carry the state: the window itself stays able to take its close, which
+    // Form_QueryUnload refuses while an operation runs; the operation's BusyPointer shows the
+    // hourglass.
     formEnabled_ = flag;
-    view_.setFormEnabled(flag);
 }
 
 void AdvFunctions::Form_Activate()
@@ -452,7 +454,11 @@ void AdvFunctions::cmdResetAmp_Click()
 {
     showAdvMsg(QString(), kMsgNeutral);
     enableAdvButtons(false);
-    const bool ok = ResetUnit(shell().glDeviceID, identity().ModelCode, identity().oldAmpSoftVer, true);
+    bool ok = false;
+    {
+        BusyPointer busy;
+        ok = ResetUnit(shell().glDeviceID, identity().ModelCode, identity().oldAmpSoftVer, true);
+    }
     showAdvMsg(StatusPanel(), ok ? kMsgSuccess : kMsgFailure);
     enableAdvButtons(true);
 }
@@ -536,15 +542,18 @@ bool AdvFunctions::PauseStatusB4CloseForm()
         ShellState& sh = shell();
         const DeviceIdList& entries = DeviceIdList::instance();
         const int32_t wait = operationWait();
-        for (int i = 0; i < sh.glDeviceIdTable.size(); ++i) {
-            if (sh.glDeviceIdTable[i][1] != kPauseKindSoftware)
-                continue;
-            ShowStatus(0, QStringLiteral("Unpausing device ") + entries.EntryText(i));
-            const int32_t id = sh.glDeviceIdTable[i][0];
-            if (UnPauseTransducer(id, wait, wait, GetInfoTxFrequency(), GetInfoTypeValue(), GetSoftVersionInt(),
-                                  identity().ModelCode)
-                && i < sh.glDeviceIdTable.size())
-                sh.glDeviceIdTable[i][1] = 0;
+        {
+            BusyPointer busy;
+            for (int i = 0; i < sh.glDeviceIdTable.size(); ++i) {
+                if (sh.glDeviceIdTable[i][1] != kPauseKindSoftware)
+                    continue;
+                ShowStatus(0, QStringLiteral("Unpausing device ") + entries.EntryText(i));
+                const int32_t id = sh.glDeviceIdTable[i][0];
+                if (UnPauseTransducer(id, wait, wait, GetInfoTxFrequency(), GetInfoTypeValue(), GetSoftVersionInt(),
+                                      identity().ModelCode)
+                    && i < sh.glDeviceIdTable.size())
+                    sh.glDeviceIdTable[i][1] = 0;
+            }
         }
         const QString still = pausedDeviceMsg();
         if (!still.isEmpty())

@@ -97,7 +97,6 @@ public:
     virtual void setUpDownEnabled(int index, bool enabled) = 0;
     virtual void setUpDownToolTip(int index, const QString& tip) = 0;
     virtual void setResetAmpVisible(bool visible) = 0;
-    virtual void setFormEnabled(bool enabled) = 0;
     virtual void setMessage(const QString& text, uint32_t colour) = 0;
     virtual void setPauseStatus(const QString& text) = 0;
     virtual void setHeights(int formTwips, int statusTwips) = 0;

@@ -188,12 +188,6 @@ void frmAdvFunctions::setResetAmpVisible(bool visible)
     buttons_[kBtnResetAmp]->setVisible(visible);
 }
 
-void frmAdvFunctions::setFormEnabled(bool enabled)
-{
-    // The buttons carry the state; the window stays able to take its close, which the logic refuses.
-    setCursor(enabled ? Qt::ArrowCursor : Qt::WaitCursor);
-}
-
 void frmAdvFunctions::setMessage(const QString& text, uint32_t colour)
 {
     labMsg_->setText(text);

@@ -38,7 +38,6 @@ public:
     void setUpDownEnabled(int index, bool enabled) override;
     void setUpDownToolTip(int index, const QString& tip) override;
     void setResetAmpVisible(bool visible) override;
-    void setFormEnabled(bool enabled) override;
     void setMessage(const QString& text, uint32_t colour) override;
     void setPauseStatus(const QString& text) override;
     void setHeights(int formTwips, int statusTwips) override;

@@ -110,7 +110,8 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
             const ParamCell& raw = table.at(menuNo, c, ParamColumn::WorkingValue);
             if (!isBlank(raw))
                 group.raw = rawText(raw, factor);
-            group.shown = QString(shown).replace(QLatin1Char(','), QLatin1Char('.'));
+            // The text as the row shows it; only cell 2 is read as a value.
+            group.shown = shown;
         }
         window.groups << group;
     }

@@ -272,7 +272,8 @@ bool LoadStoredSettings(const RestoreRequest& request)
                     WriteRestoredRow(formId, *w, row, value, storedModel, request.mode);
             }
             if (formId == 10) {
-                const bool old = LeadingNumber(w->cboParameter(2) ? w->cboParameter(2)->Text() : QString()) <= 3.5
+                // The software version as the row showed it when saved, with the locale's mark.
+                const bool old = LeadingDecimal(w->cboParameter(2) ? w->cboParameter(2)->Text() : QString()) <= 3.5
                     && storedModel == 0;
                 SetupFormWindows::instance().showRestoredInfoType(
                     GetTypeDesc(typeValue, old ? 1 : 0, 0, storedModel).trimmed());

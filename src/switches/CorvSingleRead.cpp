@@ -7,6 +7,7 @@
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
@@ -184,9 +185,10 @@ void CorvSetupLogic::readAParameter(int iIndex)
             if (readWord(rowAddress(n), 1)) {
                 const float p = probeCalPercent(replyWord(0));
                 combo(n).setText(Fmt(p, rowFormat(n)));
-                const QString w = combo(n).Text().replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
-                set(n, kWorking, w);
-                set(n, kConfirmed, w);
+                // The value as the row shows it, kept as a number: the picture may show the
+                // locale's ",", which a number kept as text would be cut at.
+                const double shown = NumericText(combo(n).Text()).value_or(p);
+                setValues(n, shown, shown);
                 SetStatusPanel(ok);
                 combo(n).setBackColor(kGreen);
             } else {

@@ -182,6 +182,11 @@ TEST_F(RelaySetPoints, WritesAreCheckedCodedAndSentOnlyWhenChanged)
         {kRelayEnTemp, "", kRelayRefused, {}, "Convert  to decimal value failed."},
         {kRelayTotaliser, "1500", kRelayWritten, {{2017, 0}, {2018, 0}, {2019, 0}, {2020, 15000}},
          "Write to  was successful."},
+        // "," and "." are the same decimal mark: 1.5 L is 15 in the unit's 0.1 L steps.
+        {kRelayTotaliser, "1,5", kRelayWritten, {{2017, 0}, {2018, 0}, {2019, 0}, {2020, 15}},
+         "Write to  was successful."},
+        {kRelayTotaliser, "1.5", kRelayWritten, {{2017, 0}, {2018, 0}, {2019, 0}, {2020, 15}},
+         "Write to  was successful."},
         {kRelayTotaliser, "10000000000000000", kRelayRefused, {}, big},
     };
     for (const Case& c : cases) {
@@ -206,7 +211,7 @@ TEST_F(RelaySetPoints, WritesAreCheckedCodedAndSentOnlyWhenChanged)
     EXPECT_EQ(GetRelayValueText(), "7:5");
     open(kRelayTotaliser);
     EXPECT_EQ(write(kRelayTotaliser, "1500,5"), kRelayWritten);
-    EXPECT_EQ(GetRelayValueText(), "1500.5");
+    EXPECT_EQ(GetRelayValueText(), "1500,5");
 
     // A failed write: -1000, panel 1 keeps the change note.
     open(kRelayEnTemp);

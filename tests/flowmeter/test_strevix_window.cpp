@@ -380,12 +380,16 @@ TEST_F(StrevixTest, VolumeRowComparesLikeWithLikeAndWritesInTheTotalUnit)
     enter(Row::Volume, QStringLiteral("250,0"));
     EXPECT_EQ(wireSince(before), QStringList()) << "an untouched volume is not written again";
 
+    // "12,5" is 12.5 L: 125 in the unit; the same value with "." is then no change.
     before = line.wire().size();
-    enter(Row::Volume, QStringLiteral("12.5"));
+    enter(Row::Volume, QStringLiteral("12,5"));
     EXPECT_EQ(wireSince(before), (QStringList{"01 06 07 DB 00 00 F8 85", "01 06 07 DC 00 00 49 44",
                                               "01 06 07 DD 00 00 18 84", "01 06 07 DE 00 7D 28 A5"}));
     EXPECT_EQ(row(Row::Volume).text, "12.5");
     EXPECT_EQ(logic.lastValue(Row::Volume), "125");
+    before = line.wire().size();
+    enter(Row::Volume, QStringLiteral("12.5"));
+    EXPECT_EQ(wireSince(before), QStringList());
 }
 
 TEST_F(StrevixTest, ClearingATotaliserPausesWritesEightZerosAndRuns)

@@ -279,21 +279,33 @@ TEST_F(LinkModemSetupE2E, ModemNumberIsWrittenTwoCharactersARegisterFirstInTheLo
     EXPECT_EQ(ReadModemNumber(), QStringLiteral("12345"));
 }
 
-TEST_F(LinkModemSetupE2E, UserApnIsWrittenQuotedAndPaddedWithACommaAsFullStop)
+// The free APN is text: typed with real keys and left with Tab, it is written as typed, a ","
+// included (no number's decimal mark), between quotes and padded with spaces; only the blanks
+// around it go.
+TEST_F(LinkModemSetupE2E, UserApnIsWrittenAsTypedQuotedAndPadded)
 {
     open();
-    window->cmdFunction_Click(0);
+    QTest::mouseClick(window->button(0), Qt::LeftButton);
+    test::settleWindows();
+    QComboBox* apn = window->valueBox(1);
+    ASSERT_TRUE(apn->isVisible());
+    test::clickInto(apn);
+    ASSERT_EQ(QApplication::focusWidget(), apn);
     line.sim.log().clear();
-    typeAndLeave(1, QStringLiteral(" a,c "));
+    test::selectAllAsKeyboard();
+    test::typeKeys(QStringLiteral(" a,c "));
+    EXPECT_EQ(apn->currentText(), QStringLiteral(" a,c "));
+    test::pressKey(Qt::Key_Tab);
+    test::settleWindows();
     const auto writes = modemRequests(kModemWrite);
     ASSERT_EQ(writes.size(), 37);
     EXPECT_EQ(writes[0], qMakePair(84, 5));
-    const QList<int> expected{34, 'a', '.', 'c', 34};
+    const QList<int> expected{34, 'a', ',', 'c', 34};
     for (int i = 0; i < 36; ++i)
         EXPECT_EQ(writes[i + 1], qMakePair(86 + i, i < 5 ? expected[i] : 32)) << i;
     EXPECT_EQ(colour(1), kRowOk);
-    EXPECT_EQ(working(0).toText(), QStringLiteral("a.c"));
-    EXPECT_EQ(ReadAPN(), QStringLiteral("a.c"));
+    EXPECT_EQ(working(0).toText(), QStringLiteral("a,c"));
+    EXPECT_EQ(ReadAPN(), QStringLiteral("a,c"));
 }
 
 TEST_F(LinkModemSetupE2E, ChoosingAnApnWritesItsNumberAndUserApnReadsTheStoredText)

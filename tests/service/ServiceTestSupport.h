@@ -20,7 +20,6 @@ struct FakeAdvView final : service::AdvFunctionsView {
     void setUpDownEnabled(int, bool) override {}
     void setUpDownToolTip(int index, const QString& tip) override { tips[size_t(index)] = tip; }
     void setResetAmpVisible(bool) override {}
-    void setFormEnabled(bool) override {}
     void setMessage(const QString& text, uint32_t c) override
     {
         messages << text;

@@ -246,6 +246,70 @@ TEST_F(AdvFunctionsLine, RestartsWriteTheirCodesAndReportFailuresByLevel)
     EXPECT_EQ(adv.messageCode(), kMsgFailure);
 }
 
+namespace {
+
+// The pointer's changes, each with the number of requests the simulator had seen by then.
+class PointerByRequests : public UiHooks {
+public:
+    explicit PointerByRequests(std::function<int()> requests)
+        : requests_(std::move(requests))
+    {
+    }
+    void setMousePointer(MousePointer pointer) override { shown.append({pointer, requests_()}); }
+    QList<QPair<MousePointer, int>> shown;
+
+private:
+    std::function<int()> requests_;
+};
+
+}  // namespace
+
+// "Amp Reset" and the unpausing offered at the close are operations the user started: the
+// hourglass from before their first request until after their last, once, however many requests
+// they make (the retries of a unit that does not answer; the run command and its checks for
+// each paused unit), and the default pointer after.
+TEST_F(AdvFunctionsLine, ResetAndUnpauseAtCloseShowTheHourglassForTheWholeOperation)
+{
+    openThreeUnits();
+    Entries entries({"01", "05", "07"}, 1);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"Amp Reset, the unit silent",
+         [this] {
+             line.sim.faults().add(sim::Fault::silence().at(RegCommand).onFunction(6));
+             prompts.expectMessage(Prompts::Yes, "You've selected to reset Amplifier", "Amplifier Reset");
+             adv.cmdResetAmp_Click();
+             EXPECT_EQ(adv.message(), "Resetting of Amplifier failed.");
+         }},
+        {"two units unpaused at the close",
+         [this] {
+             for (quint8 id : {5, 7})
+                 line.sim.bus().unit(id)->image().setValue(RegCommand, CmdPause);
+             shell().glDeviceIdTable = {{1, 0}, {5, kPauseKindSoftware}, {7, kPauseKindSoftware}};
+             prompts.expectMessage(Prompts::Yes, "Do you want to Un-Pause the device(s)", "Device Paused Status");
+             EXPECT_TRUE(adv.PauseStatusB4CloseForm());
+             EXPECT_EQ(reg(5, RegCommand), CmdRun);
+             EXPECT_EQ(reg(7, RegCommand), CmdRun);
+         }},
+    };
+    const auto requests = [this] { return int(line.sim.log().requests().size()); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.sim.faults().clear();
+        adv.Form_Activate();
+        test::Installed<UiHooks, PointerByRequests> pointer(requests);
+        const int before = requests();
+        c.run();
+        const int after = requests();
+        EXPECT_GT(after - before, 1) << "an operation of several requests";
+        EXPECT_EQ(pointer.shown, (QList<QPair<UiHooks::MousePointer, int>>{{UiHooks::Hourglass, before},
+                                                                            {UiHooks::Default, after}}));
+        prompts.checkAllUsed();
+    }
+}
+
 TEST_F(AdvFunctionsLine, AnUnidentifiedModelStopsEveryButtonBeforeAnyRequest)
 {
     openUnit(image());

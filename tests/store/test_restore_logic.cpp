@@ -6,6 +6,8 @@
 
 #include "store/RestoreLogic.h"
 
+#include <QRegularExpression>
+
 using namespace vz;
 using namespace vz::test;
 
@@ -172,6 +174,35 @@ TEST_F(RestoreTest, WithoutAUnitTheSetIsShownInItsWindowsAndNothingElseHappens)
         for (const FakeCombo& box : s->rows)
             EXPECT_FALSE(box.colours.contains(kRowWritten));
     EXPECT_EQ(prompts.shown().size(), 0u);
+}
+
+// The Info screen's software version is kept as the row showed it, with the locale's decimal
+// mark. A restore reads it with either mark: "3,60" is a newer amplifier as "3.60" is (its type
+// text names the wiring, "2 Wire" for bit 0 of the stored type word), "3,40" an old one (none).
+TEST_F(RestoreTest, TheRestoredInfoTypeReadsTheShownSoftwareVersionWithEitherMark)
+{
+    shell().identity.SerialNo = QStringLiteral("12345");
+    const struct {
+        const char* shown;
+        bool wiring;
+    } cases[] = {{"3.60", true}, {"3,60", true}, {"3,40", false}, {"3.40", false}};
+    int recordNo = 800;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        FakeScreen info(13, "Info");
+        windows.screens = {{FormId::Info, &info}};
+        windows.calls.clear();
+        ++recordNo;
+        storeSet("Acoustic Wave", recordNo, 10, {{10, {0, 1, 2, 3, 4}}});
+        exec("UPDATE Parameter_tbl SET Parameter_2_3 = ? WHERE FormID = 10 AND RecordNo = ?", {c.shown, recordNo});
+        RestoreRequest request;
+        request.recordNo = recordNo;
+        ASSERT_TRUE(LoadStoredSettings(request));
+        EXPECT_EQ(info.row(2).text, c.shown);
+        const QStringList types = windows.calls.filter(QRegularExpression("^type "));
+        ASSERT_EQ(types.size(), 1) << windows.calls.join(" | ").toStdString();
+        EXPECT_EQ(types[0].contains("2 Wire"), c.wiring) << types[0].toStdString();
+    }
 }
 
 TEST_F(RestoreTest, ASetOfFewerThanTenRowsOpensNoWindow)

@@ -76,6 +76,29 @@ TEST_F(CorvSingleRead, EachRowReadsWhatItNeedsAndShowsItsOwnConversion)
     EXPECT_FALSE(row(12).enabled);
 }
 
+// "Sw On" read alone shows its percentage in the locale's picture ("12,4" where "," is the
+// decimal mark) and keeps the value it shows, 12.4 either way: not the 12 that the number at the
+// start of "12,4" would give.
+TEST_F(CorvSingleRead, SwitchOnReadAloneKeepsTheValueItShowsWithEitherDecimalMark)
+{
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {{QLocale::c(), "12.4"}, {QLocale(QLocale::German, QLocale::Germany), "12,4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QLocale::setDefault(c.locale);
+        view = FakeCorvView();
+        // (ProbeCal 1200 - 890) x 100 / span 2500.
+        openSwitch(kSmart24, [](sim::RegisterImage& i) { i.setValue(35, 890); });
+        reread(3);
+        EXPECT_EQ(row(3).Text(), c.text);
+        EXPECT_EQ(row(3).BackColor(), kRowOk);
+        EXPECT_DOUBLE_EQ(cell(3, ParamColumn::WorkingValue), 12.4);
+        EXPECT_DOUBLE_EQ(cell(3, ParamColumn::ConfirmedValue), 12.4);
+    }
+}
+
 TEST_F(CorvSingleRead, SwitchPointTurnsOverAt726AndRowsBelowZeroStayAtZero)
 {
     for (auto [amp, text] : {std::pair{725.0f, "30.0"}, std::pair{726.0f, "70.0"}}) {
