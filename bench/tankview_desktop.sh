@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# tankview_desktop.sh: what the real program costs while its network tank view polls a bus of units.
+#
+# What the user runs: the program (build/bin/vozedaduz, the one scripts/run.sh starts) on an X
+# display (Xvfb) under a window manager (openbox), connected by Modbus TCP to a devsim with eight
+# units of model 0 on one bus, the poll cycle at the shortest, "0.1 Sec". Its user is a fresh
+# one: the Info database is made in a temporary folder, with the eight tags "01" to "08" on
+# site 1. The program is connected with the toolbar's "Connect" and the tank view opened with its
+# "NetView" button (the "TankView" button), as a user clicks them (real X input through xdotool,
+# the desktop tests' harness, tests/desktop/desktop_lib.sh).
+#
+# Once the view polls, the program's processor time (user + system, from /proc/<pid>/stat) is
+# read over rounds of equal length, one after the other, and given as a share of one core, with
+# the view's ticks in the round (the requests devsim logged: each tick reads each unit once),
+# the X server's and the window manager's processor time and the machine's load average beside
+# them. The goal is judged on the median of the rounds, so that one round disturbed by another
+# program does not decide; the load says how quiet the machine was.
+#
+# Goal: processor time at most 4 % of a core.
+#
+# Usage: bench/tankview_desktop.sh [--rounds N] [--seconds N] [--units N] [--build DIR] [--still]
+#                                  [--keep]
+#   --rounds   rounds measured (default 3)
+#   --seconds  the length of one round (default 30)
+#   --units    units on the bus, 1 to 9 (default 8)
+#   --build    the build folder (default: build beside this folder)
+#   --still    the units keep their readings (nothing on the view changes after the first ticks)
+#   --keep     keeps the temporary folder (the devsim log, the program's output)
+# DESK_SHOTS=FOLDER saves a picture of the screen once the view polls, and at the end.
+# Exit code 0: the goal met; 1: missed, or the run could not go on (a line says ABORT); 2: a wrong
+# option or no build.
+
+set -uo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+rounds=3
+seconds=30
+units=8
+build="$root/build"
+still=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds="$2"; shift 2 ;;
+    --seconds) seconds="$2"; shift 2 ;;
+    --units) units="$2"; shift 2 ;;
+    --build) build="$2"; shift 2 ;;
+    --still) still=(--still); shift ;;
+    --keep) export DESK_KEEP=1; shift ;;
+    -h | --help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "${BASH_SOURCE[0]}"; exit 0 ;;
+    *) echo "tankview_desktop: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[[ "$rounds" =~ ^[1-9][0-9]*$ && "$seconds" =~ ^[1-9][0-9]*$ && "$units" =~ ^[1-9]$ ]] ||
+  { echo "tankview_desktop: --rounds and --seconds take a whole number above 0, --units 1 to 9" >&2; exit 2; }
+
+export DESK_PROGRAM="$build/bin/vozedaduz" DESK_DEVSIM="$build/bin/devsim" DESK_SEED="$build/tools/vz_seed_info"
+for program in "$DESK_PROGRAM" "$DESK_DEVSIM" "$DESK_SEED"; do
+  [ -x "$program" ] || { echo "tankview_desktop: no $program (build first, or give --build DIR)" >&2; exit 2; }
+done
+
+readonly goal_share=4.0  # % of one core
+DESK_CASE=tankview_desktop
+# shellcheck source=../tests/desktop/desktop_lib.sh
+source "$root/tests/desktop/desktop_lib.sh"
+
+# Processor time of each process named so far, in clock ticks (user + system: the 12th and 13th
+# fields after the program's name, which may hold blanks, in /proc/<pid>/stat), on one line.
+cpu_ticks() {
+  local pid
+  for pid in "$@"; do sed 's/^.*) //' "/proc/$pid/stat"; done | awk '{ printf "%d ", $12 + $13 } END { print "" }'
+}
+# The load average over the last minute.
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+now_ns() { date +%s%N; }
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Requests devsim logged for unit $2 after line $1 of its log.
+requests_of() { tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | grep -c " unit=$2 > " || true; }
+# The time of day in devsim's log, for time $1 in nanoseconds since 1970.
+log_time() { date -d "@$(($1 / 1000000000)).$(printf '%09d' $(($1 % 1000000000)))" +%Y-%m-%dT%H:%M:%S.%3N; }
+# Requests of unit $1 that devsim logged from log time $2 until before $3, then all requests.
+requests_between() {
+  awk -v u="unit=$1" -v from="$2" -v to="$3" '$1 >= from && $1 < to && $4 == ">" { all++; if ($3 == u) unit++ }
+    END { print unit + 0, all + 0 }' "$DEVSIM_LOG"
+}
+
+hz="$(getconf CLK_TCK)"
+tags=()
+sim_units=()
+for n in $(seq "$units"); do
+  tags+=("$(printf '%02d' "$n")")
+  sim_units+=(--unit "$n")
+done
+
+desk_start_x
+xvfb_pid="${DESK_PIDS[0]}"
+wm_pid="${DESK_PIDS[1]}"
+desk_start_devsim --model 0 "${sim_units[@]}" "${still[@]}"
+DESK_EXTRA_PROPERTIES="CycleTime=0
+ResponseTime=0"
+desk_fresh_user 1 "${tags[@]}"
+desk_start_program
+connect_unit
+mark="$(log_mark)"
+click_toolbar NetView
+# The view polls: every unit of the bus has been read twice since the click.
+view_polls() {
+  local n
+  for n in $(seq "$units"); do
+    [ "$(requests_of "$mark" "$n")" -ge 2 ] || return 1
+  done
+}
+wait_for 30 view_polls || abort "the tank view did not poll the $units units"
+map
+shot polling
+log "the view polls: $(find_lines window '' | cut -f2 | paste -sd'|')"
+
+echo
+echo "tankview_desktop: the real program's network tank view, $units units on one bus over Modbus TCP at \"0.1 Sec\", $rounds rounds of $seconds s"
+echo
+shares=()
+for r in $(seq "$rounds"); do
+  load0="$(load_now)"
+  t0="$(now_ns)"
+  read -r cpu0 x0 wm0 <<<"$(cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid")"
+  sleep "$seconds"
+  read -r cpu1 x1 wm1 <<<"$(cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid")"
+  t1="$(now_ns)"
+  load1="$(load_now)"
+  # The ticks between the two readings: each tick reads unit 1 once.
+  read -r ticks requests <<<"$(requests_between 1 "$(log_time "$t0")" "$(log_time "$t1")")"
+  read -r share per_tick x_share wm_share <<<"$(awk -v c=$((cpu1 - cpu0)) -v x=$((x1 - x0)) -v w=$((wm1 - wm0)) \
+    -v hz="$hz" -v ns=$((t1 - t0)) -v t="$ticks" 'BEGIN {
+      s = ns / 1e9
+      printf "%.2f %.2f %.2f %.2f\n", 100 * c / hz / s, (t > 0 ? 1000 * c / hz / t : 0), 100 * x / hz / s, 100 * w / hz / s }')"
+  shares+=("$share")
+  printf '  round %d   cpu %s %% of a core, %s ms per tick; %d ticks, %d requests; X server %s %%, window manager %s %%; load %s -> %s\n' \
+    "$r" "$share" "$per_tick" "$ticks" "$requests" "$x_share" "$wm_share" "$load0" "$load1"
+done
+
+shot measured
+share="$(printf '%s\n' "${shares[@]}" | median)"
+verdict="$(awk -v s="$share" -v g="$goal_share" 'BEGIN { print (s <= g) ? "met" : "MISSED" }')"
+printf '\n  goal      cpu <= %s %% of a core: median of %d rounds %s %%, %s; load %s on %d cores\n' \
+  "${goal_share%.0}" "$rounds" "$(printf '%.2f' "$share")" "$verdict" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)"
+[ "$verdict" = met ] && exit 0
+exit 1
