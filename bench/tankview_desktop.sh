@@ -26,6 +26,9 @@
 #   --build    the build folder (default: build beside this folder)
 #   --still    the units keep their readings (nothing on the view changes after the first ticks)
 #   --keep     keeps the temporary folder (the devsim log, the program's output)
+#   --callgrind FILE  runs the program under valgrind --tool=callgrind and counts the instructions
+#              of the rounds alone into FILE (the shares are then valgrind's; the instructions per
+#              tick, FILE's total over the ticks, repeat under any load)
 # DESK_SHOTS=FOLDER saves a picture of the screen once the view polls, and at the end.
 # Exit code 0: the goal met; 1: missed, or the run could not go on (a line says ABORT); 2: a wrong
 # option or no build.
@@ -39,6 +42,7 @@ seconds=30
 units=8
 build="$root/build"
 still=()
+callgrind=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds="$2"; shift 2 ;;
@@ -47,6 +51,7 @@ while [ $# -gt 0 ]; do
     --build) build="$2"; shift 2 ;;
     --still) still=(--still); shift ;;
     --keep) export DESK_KEEP=1; shift ;;
+    --callgrind) callgrind="$(realpath -m "$2")"; shift 2 ;;
     -h | --help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "tankview_desktop: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
@@ -65,10 +70,12 @@ DESK_CASE=tankview_desktop
 source "$root/tests/desktop/desktop_lib.sh"
 
 # Processor time of each process named so far, in clock ticks (user + system: the 12th and 13th
-# fields after the program's name, which may hold blanks, in /proc/<pid>/stat), on one line.
+# fields after the program's name, which may hold blanks, in /proc/<pid>/stat), on one line;
+# The program's user time comes first, apart.
 cpu_ticks() {
   local pid
-  for pid in "$@"; do sed 's/^.*) //' "/proc/$pid/stat"; done | awk '{ printf "%d ", $12 + $13 } END { print "" }'
+  for pid in "$@"; do sed 's/^.*) //' "/proc/$pid/stat"; done |
+    awk 'NR == 1 { printf "%d ", $12 } { printf "%d ", $12 + $13 } END { print "" }'
 }
 # The load average over the last minute.
 load_now() { cut -d' ' -f1 /proc/loadavg; }
@@ -84,6 +91,16 @@ requests_between() {
   awk -v u="unit=$1" -v from="$2" -v to="$3" '$1 >= from && $1 < to && $4 == ">" { all++; if ($3 == u) unit++ }
     END { print unit + 0, all + 0 }' "$DEVSIM_LOG"
 }
+
+if [ -n "$callgrind" ]; then
+  command -v valgrind >/dev/null && command -v callgrind_control >/dev/null ||
+    { echo "tankview_desktop: --callgrind needs valgrind" >&2; exit 2; }
+  # The program under callgrind, counting nothing until the rounds begin.
+  printf '#!/bin/sh\nexec valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=%q %q "$@"\n' \
+    "$callgrind" "$DESK_PROGRAM" >"$DESK_HOME/under-callgrind"
+  chmod +x "$DESK_HOME/under-callgrind"
+  DESK_PROGRAM="$DESK_HOME/under-callgrind"
+fi
 
 hz="$(getconf CLK_TCK)"
 tags=()
@@ -112,34 +129,47 @@ view_polls() {
   done
 }
 wait_for 30 view_polls || abort "the tank view did not poll the $units units"
+# Settled: the first readings shown and written, fifteen ticks after the click.
+view_settled() { [ "$(requests_of "$mark" 1)" -ge 15 ]; }
+wait_for 30 view_settled || abort "the tank view stopped polling"
 map
 shot polling
-log "the view polls: $(find_lines window '' | cut -f2 | paste -sd'|')"
+log "the view polls (the program is process $VZ_PID): $(find_lines window '' | cut -f2 | paste -sd'|')"
 
 echo
 echo "tankview_desktop: the real program's network tank view, $units units on one bus over Modbus TCP at \"0.1 Sec\", $rounds rounds of $seconds s"
 echo
 shares=()
+all_ticks=0
+[ -z "$callgrind" ] || callgrind_control --instr=on "$VZ_PID" >/dev/null 2>&1 || abort "callgrind did not start counting"
 for r in $(seq "$rounds"); do
   load0="$(load_now)"
   t0="$(now_ns)"
-  read -r cpu0 x0 wm0 <<<"$(cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid")"
+  read -r user0 cpu0 x0 wm0 <<<"$(cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid")"
   sleep "$seconds"
-  read -r cpu1 x1 wm1 <<<"$(cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid")"
+  read -r user1 cpu1 x1 wm1 <<<"$(cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid")"
   t1="$(now_ns)"
   load1="$(load_now)"
   # The ticks between the two readings: each tick reads unit 1 once.
   read -r ticks requests <<<"$(requests_between 1 "$(log_time "$t0")" "$(log_time "$t1")")"
-  read -r share per_tick x_share wm_share <<<"$(awk -v c=$((cpu1 - cpu0)) -v x=$((x1 - x0)) -v w=$((wm1 - wm0)) \
-    -v hz="$hz" -v ns=$((t1 - t0)) -v t="$ticks" 'BEGIN {
+  read -r share user_share per_tick x_share wm_share <<<"$(awk -v c=$((cpu1 - cpu0)) -v u=$((user1 - user0)) \
+    -v x=$((x1 - x0)) -v w=$((wm1 - wm0)) -v hz="$hz" -v ns=$((t1 - t0)) -v t="$ticks" 'BEGIN {
       s = ns / 1e9
-      printf "%.2f %.2f %.2f %.2f\n", 100 * c / hz / s, (t > 0 ? 1000 * c / hz / t : 0), 100 * x / hz / s, 100 * w / hz / s }')"
+      printf "%.2f %.2f %.2f %.2f %.2f\n", 100 * c / hz / s, 100 * u / hz / s, (t > 0 ? 1000 * c / hz / t : 0),
+        100 * x / hz / s, 100 * w / hz / s }')"
   shares+=("$share")
-  printf '  round %d   cpu %s %% of a core, %s ms per tick; %d ticks, %d requests; X server %s %%, window manager %s %%; load %s -> %s\n' \
-    "$r" "$share" "$per_tick" "$ticks" "$requests" "$x_share" "$wm_share" "$load0" "$load1"
+  all_ticks=$((all_ticks + ticks))
+  printf '  round %d   cpu %s %% of a core (user %s %%), %s ms per tick; %d ticks, %d requests; X server %s %%, window manager %s %%; load %s -> %s\n' \
+    "$r" "$share" "$user_share" "$per_tick" "$ticks" "$requests" "$x_share" "$wm_share" "$load0" "$load1"
 done
 
 shot measured
+if [ -n "$callgrind" ]; then
+  callgrind_control --dump="tankview_desktop rounds" "$VZ_PID" >/dev/null 2>&1 &&
+    callgrind_control --instr=off "$VZ_PID" >/dev/null 2>&1 ||
+    abort "callgrind did not write its counts"
+  echo "  callgrind: the dump named \"tankview_desktop rounds\" ($callgrind.1) counts the $all_ticks ticks of the rounds"
+fi
 share="$(printf '%s\n' "${shares[@]}" | median)"
 verdict="$(awk -v s="$share" -v g="$goal_share" 'BEGIN { print (s <= g) ? "met" : "MISSED" }')"
 printf '\n  goal      cpu <= %s %% of a core: median of %d rounds %s %%, %s; load %s on %d cores\n' \
