@@ -66,7 +66,7 @@ done
 
 readonly goal_share=4.0  # % of one core
 DESK_CASE=tankview_desktop
-# shellcheck source=../tests/desktop/desktop_lib.sh
+# shellcheck source-path=SCRIPTDIR/.. source=tests/desktop/desktop_lib.sh
 source "$root/tests/desktop/desktop_lib.sh"
 
 # Processor time of each process named so far, in clock ticks (user + system: the 12th and 13th
@@ -83,6 +83,7 @@ now_ns() { date +%s%N; }
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Requests devsim logged for unit $2 after line $1 of its log.
+# shellcheck disable=SC2317  # this and the conditions below are called through wait_for
 requests_of() { tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | grep -c " unit=$2 > " || true; }
 # The time of day in devsim's log, for time $1 in nanoseconds since 1970.
 log_time() { date -d "@$(($1 / 1000000000)).$(printf '%09d' $(($1 % 1000000000)))" +%Y-%m-%dT%H:%M:%S.%3N; }
@@ -93,8 +94,10 @@ requests_between() {
 }
 
 if [ -n "$callgrind" ]; then
-  command -v valgrind >/dev/null && command -v callgrind_control >/dev/null ||
-    { echo "tankview_desktop: --callgrind needs valgrind" >&2; exit 2; }
+  if ! command -v valgrind >/dev/null || ! command -v callgrind_control >/dev/null; then
+    echo "tankview_desktop: --callgrind needs valgrind" >&2
+    exit 2
+  fi
   # The program under callgrind, counting nothing until the rounds begin.
   printf '#!/bin/sh\nexec valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=%q %q "$@"\n' \
     "$callgrind" "$DESK_PROGRAM" >"$DESK_HOME/under-callgrind"
@@ -122,6 +125,7 @@ connect_unit
 mark="$(log_mark)"
 click_toolbar NetView
 # The view polls: every unit of the bus has been read twice since the click.
+# shellcheck disable=SC2317
 view_polls() {
   local n
   for n in $(seq "$units"); do
@@ -130,6 +134,7 @@ view_polls() {
 }
 wait_for 30 view_polls || abort "the tank view did not poll the $units units"
 # Settled: the first readings shown and written, fifteen ticks after the click.
+# shellcheck disable=SC2317
 view_settled() { [ "$(requests_of "$mark" 1)" -ge 15 ]; }
 wait_for 30 view_settled || abort "the tank view stopped polling"
 map
@@ -165,9 +170,8 @@ done
 
 shot measured
 if [ -n "$callgrind" ]; then
-  callgrind_control --dump="tankview_desktop rounds" "$VZ_PID" >/dev/null 2>&1 &&
-    callgrind_control --instr=off "$VZ_PID" >/dev/null 2>&1 ||
-    abort "callgrind did not write its counts"
+  callgrind_control --dump="tankview_desktop rounds" "$VZ_PID" >/dev/null 2>&1 || abort "callgrind did not write its counts"
+  callgrind_control --instr=off "$VZ_PID" >/dev/null 2>&1
   echo "  callgrind: the dump named \"tankview_desktop rounds\" ($callgrind.1) counts the $all_ticks ticks of the rounds"
 fi
 share="$(printf '%s\n' "${shares[@]}" | median)"
