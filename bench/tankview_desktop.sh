@@ -61,7 +61,10 @@ done
 
 export DESK_PROGRAM="$build/bin/vozedaduz" DESK_DEVSIM="$build/bin/devsim" DESK_SEED="$build/tools/vz_seed_info"
 for program in "$DESK_PROGRAM" "$DESK_DEVSIM" "$DESK_SEED"; do
-  [ -x "$program" ] || { echo "tankview_desktop: no $program (build first, or give --build DIR)" >&2; exit 2; }
+  [ -x "$program" ] || {
+    echo "tankview_desktop: no $program (cmake --build $build --target vozedaduz devsim vz_seed_info, or give --build DIR)" >&2
+    exit 2
+  }
 done
 
 readonly goal_share=4.0  # % of one core
@@ -70,16 +73,21 @@ DESK_CASE=tankview_desktop
 source "$root/tests/desktop/desktop_lib.sh"
 
 # Processor time of each process named so far, in clock ticks (user + system: the 12th and 13th
-# fields after the program's name, which may hold blanks, in /proc/<pid>/stat), on one line;
-# The program's user time comes first, apart.
+# fields after the program's name, which may hold blanks, in /proc/<pid>/stat), into the array
+# `cpu`, the first process's user time first. Read with the shell's own built-ins, so that the
+# readings start and end the round without waiting for other programs to start on a busy machine.
 cpu_ticks() {
-  local pid
-  for pid in "$@"; do sed 's/^.*) //' "/proc/$pid/stat"; done |
-    awk 'NR == 1 { printf "%d ", $12 } { printf "%d ", $12 + $13 } END { print "" }'
+  local pid line fields
+  cpu=()
+  for pid in "$@"; do
+    read -r line <"/proc/$pid/stat"
+    read -ra fields <<<"${line##*) }"
+    [ ${#cpu[@]} -gt 0 ] || cpu+=("${fields[11]}")
+    cpu+=($((fields[11] + fields[12])))
+  done
 }
 # The load average over the last minute.
 load_now() { cut -d' ' -f1 /proc/loadavg; }
-now_ns() { date +%s%N; }
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Requests devsim logged for unit $2 after line $1 of its log.
@@ -149,11 +157,13 @@ all_ticks=0
 [ -z "$callgrind" ] || callgrind_control --instr=on "$VZ_PID" >/dev/null 2>&1 || abort "callgrind did not start counting"
 for r in $(seq "$rounds"); do
   load0="$(load_now)"
-  t0="$(now_ns)"
-  read -r user0 cpu0 x0 wm0 <<<"$(cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid")"
+  t0="${EPOCHREALTIME/./}000"
+  cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid"
+  read -r user0 cpu0 x0 wm0 <<<"${cpu[*]}"
   sleep "$seconds"
-  read -r user1 cpu1 x1 wm1 <<<"$(cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid")"
-  t1="$(now_ns)"
+  cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid"
+  t1="${EPOCHREALTIME/./}000"
+  read -r user1 cpu1 x1 wm1 <<<"${cpu[*]}"
   load1="$(load_now)"
   # The ticks between the two readings: each tick reads unit 1 once.
   read -r ticks requests <<<"$(requests_between 1 "$(log_time "$t0")" "$(log_time "$t1")")"
@@ -164,8 +174,9 @@ for r in $(seq "$rounds"); do
         100 * x / hz / s, 100 * w / hz / s }')"
   shares+=("$share")
   all_ticks=$((all_ticks + ticks))
-  printf '  round %d   cpu %s %% of a core (user %s %%), %s ms per tick; %d ticks, %d requests; X server %s %%, window manager %s %%; load %s -> %s\n' \
-    "$r" "$share" "$user_share" "$per_tick" "$ticks" "$requests" "$x_share" "$wm_share" "$load0" "$load1"
+  printf '  round %d   cpu %s %% of a core (user %s %%), %s ms per tick; %d ticks, %d requests in %s s; X server %s %%, window manager %s %%; load %s -> %s\n' \
+    "$r" "$share" "$user_share" "$per_tick" "$ticks" "$requests" "$(awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.1f", ns / 1e9 }')" \
+    "$x_share" "$wm_share" "$load0" "$load1"
 done
 
 shot measured
