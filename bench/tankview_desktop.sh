@@ -122,8 +122,16 @@ for n in $(seq "$units"); do
 done
 
 desk_start_x
-xvfb_pid="${DESK_PIDS[0]}"
-wm_pid="${DESK_PIDS[1]}"
+# The X server and the window manager among the processes the harness started.
+xvfb_pid=""
+wm_pid=""
+for pid in "${DESK_PIDS[@]}"; do
+  case "$(cat "/proc/$pid/comm" 2>/dev/null)" in
+    Xvfb) xvfb_pid="$pid" ;;
+    openbox) wm_pid="$pid" ;;
+  esac
+done
+{ [ -n "$xvfb_pid" ] && [ -n "$wm_pid" ]; } || abort "no Xvfb or openbox among the processes started (${DESK_PIDS[*]})"
 desk_start_devsim --model 0 "${sim_units[@]}" "${still[@]}"
 DESK_EXTRA_PROPERTIES="CycleTime=0
 ResponseTime=0"
