@@ -3,7 +3,7 @@
 #
 # What the user runs: the program (build/bin/vozedaduz, the one scripts/run.sh starts) on an X
 # display (Xvfb) under a window manager (openbox), connected by Modbus TCP to a devsim with eight
-# units of model 0 on one bus, the poll cycle at the shortest, "0.1 Sec". Its user is a fresh
+# units (--units) of model 0 on one bus, the poll cycle at the shortest, "0.1 Sec". Its user is a fresh
 # one: the Info database is made in a temporary folder, with the eight tags "01" to "08" on
 # site 1. The program is connected with the toolbar's "Connect" and the tank view opened with its
 # "NetView" button (the "TankView" button), as a user clicks them (real X input through xdotool,
@@ -19,16 +19,16 @@
 # Goal: processor time at most 4 % of a core.
 #
 # Usage: bench/tankview_desktop.sh [--rounds N] [--seconds N] [--units N] [--build DIR] [--still]
-#                                  [--keep]
+#                                  [--keep] [--callgrind FILE]
 #   --rounds   rounds measured (default 3)
 #   --seconds  the length of one round (default 30)
 #   --units    units on the bus, 1 to 9 (default 8)
 #   --build    the build folder (default: build beside this folder)
 #   --still    the units keep their readings (nothing on the view changes after the first ticks)
 #   --keep     keeps the temporary folder (the devsim log, the program's output)
-#   --callgrind FILE  runs the program under valgrind --tool=callgrind and counts the instructions
-#              of the rounds alone into FILE (the shares are then valgrind's; the instructions per
-#              tick, FILE's total over the ticks, repeat under any load)
+#   --callgrind FILE  runs the program under valgrind --tool=callgrind and dumps the instructions
+#              of the rounds alone to FILE.1 (the shares are then valgrind's; the instructions per
+#              tick, the dump's total over the ticks printed, repeat under any load)
 # DESK_SHOTS=FOLDER saves a picture of the screen once the view polls, and at the end.
 # Exit code 0: the goal met; 1: missed, or the run could not go on (a line says ABORT); 2: a wrong
 # option or no build.
