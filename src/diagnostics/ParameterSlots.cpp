@@ -234,6 +234,7 @@ bool ParameterSlots::read(int k)
         ShowSensitivity(t, row, *box, SensitivityPercent(ReplyRegister(0)));
         box->setEnabled(true);
         controls_.selectors[size_t(k)].tag.clear();
+        followChoice(k);
         changed();
         return true;
     }
@@ -248,8 +249,26 @@ bool ParameterSlots::read(int k)
         if (const std::optional<int32_t> threshold = ThresholdFromValue(box->Text()))
             host_.setThreshold(*threshold);
     }
+    followChoice(k);
     changed();
     return true;
+}
+
+void ParameterSlots::followChoice(int k)
+{
+    SelectorState& s = controls_.selectors[size_t(k)];
+    if (s.index < 0 || s.index >= 6)
+        return;
+    const ParamTable& t = Table();
+    const int row = kFirstValueBox + k;
+    const int menu = 6 + k;
+    if (t.at(kDiagMenu, row, ParamColumn::AddressDecNew) == t.at(menu, s.index, ParamColumn::AddressDecNew)
+        && t.at(kDiagMenu, row, ParamColumn::Label) == t.at(menu, s.index, ParamColumn::Label))
+        return;
+    copyChoice(k, s.index);
+    s.tag = QStringLiteral("read");
+    if (ParamComboBox* box = host_.slotScreen().cboParameter(row))
+        box->setEnabled(false);
 }
 
 bool ParameterSlots::write(int k)

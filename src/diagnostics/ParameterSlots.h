@@ -68,6 +68,9 @@ public:
 
 private:
     void copyChoice(int k, int listIndex);
+    // Slot k has read its row: a choice made while the read was due (which kept the row as it
+    // was) takes the row now, and is read in turn.
+    void followChoice(int k);
     bool read(int k);
     bool write(int k);
     void mirror(int k);

@@ -531,3 +531,26 @@ TEST_F(RowsAfterIdentification, AnotherUnitOfTheModelGivesTheDiagnosticsWindowIt
     for (const auto& [row, definition] : freshRows)
         EXPECT_EQ(afterIdentification.at(row).toStdString(), definition.toStdString()) << "row " << row;
 }
+
+// "RecoverInc :" chosen in the second slot right after the window opened, before its first
+// reads: once read, the slot's row is RecoverInc's, and "2.5" typed and Tab writes register 434.
+TEST_F(RowsAfterIdentification, ASlotChosenBeforeItsFirstReadWritesTheChosenParameter)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(chooseWithMouse(w->cboDiag(1), QStringLiteral("RecoverInc :")));
+    settleWindows();
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    const quint16 recoverMax = sim.bus().unit(1)->image().value(433);
+    QComboBox* box = w->valueBox(15);
+    clickInto(box);
+    selectAllAsKeyboard();
+    typeKeys(QStringLiteral("2.5"));
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    nextTick(*w);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(434), 250);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(433), recoverMax);
+}
