@@ -6,6 +6,7 @@
 
 #include "core/NumberFormat.h"
 #include "diagnostics/DiagLogicSupport.h"
+#include "flowmeter/FlowPanel.h"
 #include "params/RegisterMap.h"
 #include "shell/SensorNumber.h"
 
@@ -252,6 +253,16 @@ void DiagnosticsLogic::resetForNewDevice()
     DiagTimer_.setInterval(0);
     shell().blDiagActivated = false;
     changed();
+}
+
+void DiagnosticsLogic::applyRowDefinition()
+{
+    const int32_t model = Model();
+    if (IsSwitchModel(model))
+        switch_.applyRowEdits();
+    if (model == 8 && flow_.pressed())
+        ApplyFlowPanelView(true);
+    slots_.applyChoices();
 }
 
 void DiagnosticsLogic::idChangeRefresh()

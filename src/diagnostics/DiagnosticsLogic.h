@@ -97,6 +97,9 @@ public:
     // A device-ID change (idChangeDiagnosticRefresh): rows not read, echo display back to its
     // first entry, the live echoes cleared, the selectors to be read again, the poll stopped.
     void resetForNewDevice();
+    // An identification selected the model's rows afresh: the window's rows in the table are
+    // made again from what it shows (a switch's rows, the flow view, the slots' choices).
+    void applyRowDefinition();
     // A new model was applied while the window is open.
     void clearAnalogPlot();
 

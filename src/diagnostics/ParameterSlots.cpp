@@ -101,14 +101,8 @@ void ParameterSlots::cboDiag_Change(int index, int listIndex)
         changed();
         return;
     }
-    ParamTable& t = Table();
+    copyChoice(index, listIndex);
     const int row = kFirstValueBox + index;
-    for (int c = 0; c <= int(ParamColumn::LabelSuffix); ++c) {
-        const auto column = ParamColumn(c);
-        if (column == ParamColumn::StringPos || column == ParamColumn::Type)
-            continue;
-        t.set(kDiagMenu, row, column, t.at(6 + index, listIndex, column));
-    }
     if (!IsSwitchModel(Model()) && (getModelChanged() || shell().blDiagActivated)) {
         s.tag = QStringLiteral("read");
         if (ParamComboBox* box = host_.slotScreen().cboParameter(row))
@@ -117,6 +111,28 @@ void ParameterSlots::cboDiag_Change(int index, int listIndex)
     changed();
     // The focus leaves the list.
     SendKeysSafe(QStringLiteral("{TAB}"), false);
+}
+
+// Slot k's row takes the definition of entry listIndex of its menu (6 + k).
+void ParameterSlots::copyChoice(int k, int listIndex)
+{
+    ParamTable& t = Table();
+    const int row = kFirstValueBox + k;
+    for (int c = 0; c <= int(ParamColumn::LabelSuffix); ++c) {
+        const auto column = ParamColumn(c);
+        if (column == ParamColumn::StringPos || column == ParamColumn::Type)
+            continue;
+        t.set(kDiagMenu, row, column, t.at(6 + k, listIndex, column));
+    }
+}
+
+void ParameterSlots::applyChoices()
+{
+    for (int k = 0; k < kSlotCount; ++k) {
+        const int index = controls_.selectors[size_t(k)].index;
+        if (index >= 0 && index < 6)
+            copyChoice(k, index);
+    }
 }
 
 void ParameterSlots::cboParameter_DblClick(int index)
@@ -218,6 +234,7 @@ bool ParameterSlots::read(int k)
         ShowSensitivity(t, row, *box, SensitivityPercent(ReplyRegister(0)));
         box->setEnabled(true);
         controls_.selectors[size_t(k)].tag.clear();
+        followChoice(k);
         changed();
         return true;
     }
@@ -232,8 +249,26 @@ bool ParameterSlots::read(int k)
         if (const std::optional<int32_t> threshold = ThresholdFromValue(box->Text()))
             host_.setThreshold(*threshold);
     }
+    followChoice(k);
     changed();
     return true;
+}
+
+void ParameterSlots::followChoice(int k)
+{
+    SelectorState& s = controls_.selectors[size_t(k)];
+    if (s.index < 0 || s.index >= 6)
+        return;
+    const ParamTable& t = Table();
+    const int row = kFirstValueBox + k;
+    const int menu = 6 + k;
+    if (t.at(kDiagMenu, row, ParamColumn::AddressDecNew) == t.at(menu, s.index, ParamColumn::AddressDecNew)
+        && t.at(kDiagMenu, row, ParamColumn::Label) == t.at(menu, s.index, ParamColumn::Label))
+        return;
+    copyChoice(k, s.index);
+    s.tag = QStringLiteral("read");
+    if (ParamComboBox* box = host_.slotScreen().cboParameter(row))
+        box->setEnabled(false);
 }
 
 bool ParameterSlots::write(int k)

@@ -54,6 +54,9 @@ public:
     void validate(int index);
     // A new sensor: every slot is read again.
     void readAllAgain();
+    // The slots' rows in the table (menu 5, rows 14 to 16) are the parameters chosen again, as
+    // a choice puts them there: after an identification has selected the table afresh.
+    void applyChoices();
 
     // The tick's slot stage: due reads and writes; false when the tick must end there.
     bool stage();
@@ -64,6 +67,10 @@ public:
     bool setExtraValueChooserText(int k, const QString& text);
 
 private:
+    void copyChoice(int k, int listIndex);
+    // Slot k has read its row: a choice made while the read was due (which kept the row as it
+    // was) takes the row now, and is read in turn.
+    void followChoice(int k);
     bool read(int k);
     bool write(int k);
     void mirror(int k);

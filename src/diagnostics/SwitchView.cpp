@@ -40,15 +40,10 @@ void DiagSwitchView::resetCounts()
     ChangeCount = MeasureCount = 0;
 }
 
-void DiagSwitchView::arrange()
+void DiagSwitchView::applyRowEdits()
 {
     const int32_t model = Model();
-    ParameterScreen& screen = host_.switchScreen();
     ParamTable& t = Table();
-    controls_.switchView = true;
-    controls_.echoControlsVisible = false;
-    controls_.mapControlsVisible = false;
-
     // The model's diagnostics rows in the parameter table.
     for (const SwitchRowEdit& e : SwitchRowEdits(model)) {
         t.set(kDiagMenu, e.row, ParamColumn::Label, ParamCell(e.label));
@@ -72,6 +67,18 @@ void DiagSwitchView::arrange()
         for (int r : {0, 1, 6, 11})
             t.set(kDiagMenu, r, ParamColumn::DisplayFactor, ParamCell(feet ? factor : 1.0));
     }
+}
+
+void DiagSwitchView::arrange()
+{
+    const int32_t model = Model();
+    ParameterScreen& screen = host_.switchScreen();
+    ParamTable& t = Table();
+    controls_.switchView = true;
+    controls_.echoControlsVisible = false;
+    controls_.mapControlsVisible = false;
+
+    applyRowEdits();
 
     controls_.valueKinds = ValueKindEntries(model);
     controls_.valueKindIndex = 0;

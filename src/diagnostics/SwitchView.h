@@ -52,6 +52,8 @@ public:
     // The window arranged for a switch: its rows in the parameter table, the compact or (after
     // a click on the main window's logo) the engineering layout.
     void arrange();
+    // The switch's rows in the parameter table (menu 5): its labels, conversions and registers.
+    void applyRowEdits();
     // The engineering view (access level 7 and above).
     void corvEngView();
     // The window's load and activation start again from nothing known.

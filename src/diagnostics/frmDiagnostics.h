@@ -63,6 +63,7 @@ public:
     QString Caption() const override;
     bool Visible() const override { return isVisible(); }
     std::optional<int32_t> glFirstDevId() const override;
+    void applyRowDefinition(int32_t) override { logic_->applyRowDefinition(); }
     void beginUse() override;
     void endUse() override;
 

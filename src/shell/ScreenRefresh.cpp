@@ -3,6 +3,7 @@
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
+#include "shell/LaterServices.h"
 
 #include <QStringList>
 
@@ -44,29 +45,6 @@ void MarkLinkModemRowsNotRead()
     }
 }
 
-void ApplyRowDefinitionsAgain()
-{
-    const ShellState& sh = shell();
-    const int32_t model = sh.identity.ModelCode;
-    if (model < 0 || sh.windowsModel != model)
-        return;
-    for (int f = 0; f < kFormIdCount; ++f) {
-        ParameterScreen* screen = screenOf(FormId(f));
-        if (!screen)
-            continue;
-        ScreenInUse use(*screen);
-        QStringList shown;
-        for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r)
-            shown.append(box->Text());
-        screen->applyRowDefinition(model);
-        for (int r = 0; r < shown.size(); ++r) {
-            ParamComboBox* box = screen->cboParameter(r);
-            if (box && !shown[r].isEmpty() && box->Text() != shown[r])
-                box->setText(shown[r]);
-        }
-    }
-}
-
 namespace {
 
 // The table menu of each parameter screen's rows.
@@ -82,12 +60,49 @@ int MenuOf(FormId id)
     }
 }
 
+// The loaded parameter screens with the table menu of their rows: the set-up windows, and the
+// diagnostics window (menu 5) while it is open.
+std::vector<std::pair<ParameterScreen*, int>> OpenScreens()
+{
+    std::vector<std::pair<ParameterScreen*, int>> open;
+    for (int f = 0; f < kFormIdCount; ++f) {
+        if (ParameterScreen* screen = screenOf(FormId(f)))
+            open.emplace_back(screen, MenuOf(FormId(f)));
+    }
+    if (shell().gFormOpen[5] == 5) {
+        if (ParameterScreen* diagnostics = DiagnosticsWindow::instance().parameterScreen())
+            open.emplace_back(diagnostics, 5);
+    }
+    return open;
+}
+
 bool IsValueColumn(int column)
 {
     return column == int(ParamColumn::ConfirmedValue) || column == int(ParamColumn::WorkingValue);
 }
 
 }  // namespace
+
+void ApplyRowDefinitionsAgain()
+{
+    const ShellState& sh = shell();
+    const int32_t model = sh.identity.ModelCode;
+    if (model < 0 || sh.windowsModel != model)
+        return;
+    for (const auto& open : OpenScreens()) {
+        ParameterScreen* screen = open.first;
+        ScreenInUse use(*screen);
+        QStringList shown;
+        for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r)
+            shown.append(box->Text());
+        screen->applyRowDefinition(model);
+        for (int r = 0; r < shown.size(); ++r) {
+            ParamComboBox* box = screen->cboParameter(r);
+            if (box && !shown[r].isEmpty() && box->Text() != shown[r])
+                box->setText(shown[r]);
+        }
+    }
+}
 
 OpenScreenRows::Built OpenScreenRows::builtNow()
 {
@@ -103,10 +118,8 @@ OpenScreenRows OpenScreenRows::keep()
         return kept;
     kept.built_ = builtNow();
     const ParamTable& table = params().gvParamTable;
-    for (int f = 0; f < kFormIdCount; ++f) {
-        if (!screenOf(FormId(f)))
-            continue;
-        const int menu = MenuOf(FormId(f));
+    for (const auto& open : OpenScreens()) {
+        const int menu = open.second;
         std::vector<ParamCell> cells;
         cells.reserve(size_t(ParamTable::kRows * ParamTable::kColumns));
         for (int r = 0; r < ParamTable::kRows; ++r)

@@ -20,12 +20,13 @@ void idChangeRefresh(FormId form, int formId);
 void MarkLinkModemRowsNotRead();
 
 // After an identification that selected the model's rows afresh: every loaded parameter screen
-// of the model identified applies its row definition again (registers, conversions, lists), and
+// of the model identified (the set-up windows and the diagnostics window) applies its row definition again (registers, conversions, lists), and
 // each row shows again what it showed before (a list row its entry, where the list still has it).
 // Screens of another model are left to the model rules, which close them.
 void ApplyRowDefinitionsAgain();
 
-// The rows the loaded parameter screens have built into the current table (their menus, every
+// The rows the loaded parameter screens (the set-up windows and the diagnostics window, whose
+// slots hold the parameters chosen) have built into the current table (their menus, every
 // column but the values), with the model and the identity they were built for. Kept when an
 // identification begins; when it has selected the model's table afresh, the rows go back where
 // the unit is the same (model, versions, map, remote or not, long range): they are what the

@@ -1,14 +1,19 @@
 // The rows of the open windows after an identification: the real main window over Modbus TCP to
-// the simulator, the windows opened from the toolbar's "Setup" as the user opens them, then the
-// Info screen's "Read All Parameters" clicked, which identifies the unit again and gives the
-// program the model's rows afresh from the memory map. Every row of every open window then
-// writes the register, with the conversion and the list, that the same window opened afresh has.
+// the simulator, the windows opened from the toolbar's "Setup" and "Diagnostic" as the user opens
+// them, then the Info screen's "Read All Parameters" clicked, which identifies the unit again and
+// gives the program the model's rows afresh from the memory map. Every row of every open window
+// then writes the register, with the conversion and the list, that the same window opened afresh
+// has; the diagnostics window's slots keep the parameters the user chose.
 
 #include "SetupWindowsE2E.h"
 #include "WindowInput.h"
 
 #include "core/FormRegistry.h"
 #include "core/ShellState.h"
+#include "core/Status.h"
+#include "core/Timing.h"
+#include "diagnostics/DiagnosticsService.h"
+#include "diagnostics/frmDiagnostics.h"
 #include "flowmeter/StrevixMService.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
@@ -22,6 +27,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +38,7 @@
 
 using namespace vz;
 using namespace vz::test;
+using vz::diag::frmDiagnostics;
 
 namespace {
 
@@ -95,6 +103,60 @@ Rows rowsOfOpenWindows()
 
 class RowsAfterIdentification : public SetupWindowsE2E {
 protected:
+    void SetUp() override
+    {
+        SetupWindowsE2E::SetUp();
+        if (!HasFatalFailure())
+            diagnostics = std::make_unique<diag::DiagnosticsService>();
+    }
+    void TearDown() override
+    {
+        diagnostics.reset();
+        SetupWindowsE2E::TearDown();
+    }
+
+    // The toolbar's "Diagnostic" clicked, and the window activated as the window system does
+    // it; null when the unit offers no diagnostics.
+    frmDiagnostics* openDiagnostics()
+    {
+        QToolButton* button = window->toolbarButton(QStringLiteral("Diagnostic"));
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return nullptr;
+        button->click();
+        settleWindows();
+        frmDiagnostics* w = diagnostics->window();
+        if (w)
+            activate(*w);
+        return w;
+    }
+    void activate(frmDiagnostics& w)
+    {
+        w.activateWindow();
+        emit qApp->focusWindowChanged(w.windowHandle());
+        settleWindows();
+    }
+    // One interval of the window's poll on the virtual clock.
+    void nextTick(frmDiagnostics& w) { WaitMs(w.logic().DiagTimer().interval()); }
+    // Ticks of the poll, one at least, until the shown slots have read their values (their boxes
+    // take entries again), as the user sees them before choosing; at most 20.
+    void slotsRead(frmDiagnostics& w)
+    {
+        nextTick(w);
+        const auto pending = [&w] {
+            QStringList due;
+            for (int row = 14; row <= 16; ++row) {
+                if (w.valueBox(row)->isVisible() && !w.valueBox(row)->isEnabled())
+                    due << QString::number(row);
+            }
+            return due;
+        };
+        for (int tick = 0; tick < 20 && !pending().isEmpty(); ++tick)
+            nextTick(w);
+        ASSERT_TRUE(pending().isEmpty()) << "slots not read: " << pending().join(", ").toStdString();
+    }
+
+    std::unique_ptr<diag::DiagnosticsService> diagnostics;
+
     // The item of the toolbar's "Setup" when the unit offers it; false when it does not.
     bool openItem(const char* key)
     {
@@ -123,11 +185,15 @@ protected:
             settleWindows();
         }
     }
-    // The Info screen's "Read All Parameters", clicked with the mouse.
+    // The Info screen's "Read All Parameters", clicked with the mouse: the click activates the
+    // Info screen first, as the window system does.
     void clickInfoReadAll()
     {
         frmInfo* info = setupScreens->info();
         ASSERT_TRUE(info && info->isVisible());
+        info->activateWindow();
+        emit qApp->focusWindowChanged(info->windowHandle());
+        settleWindows();
         auto* read = dynamic_cast<WidgetButton*>(info->cmdFunction(0));
         ASSERT_TRUE(read && read->widget()->isEnabled());
         QTest::mouseClick(read->widget(), Qt::LeftButton);
@@ -141,12 +207,37 @@ struct Family {
     int model, sub;  // the simulator's image
     int identified;  // the model code the program identifies
     const char* oldFirmware;  // the advice the Info screen gives on this unit, or nullptr
+    int softVersion = 0;  // the unit's firmware (register 3) where not the image's
+    int txFrequency = 0;  // its transducer's frequency in kHz (register 402) where not the image's
 };
+
+// The simulator's image of the family.
+sim::RegisterImage familyImage(const Family& f)
+{
+    sim::RegisterImage image = modelImage(f.model, f.sub);
+    if (f.softVersion)
+        image.setValue(3, quint16(f.softVersion));
+    if (f.txFrequency)
+        image.setValue(402, quint16(f.txFrequency));
+    return image;
+}
 
 void PrintTo(const Family& f, std::ostream* os)
 {
     *os << f.name;
 }
+
+constexpr Family kFamilies[] = {
+    {"LevelTransmitter0", 0, -1, 0, nullptr}, {"LevelTransmitter0v580", 0, -1, 0, nullptr, 580},
+    {"SonarSeries0", 0, -1, 0, nullptr, 580, 151}, {"Model1", 1, -1, 1, nullptr},
+    {"Model2", 2, -1, 2, nullptr},            {"Model7", 7, -1, 7, nullptr},
+    {"FlowTransmitter8", 8, -1, 8, nullptr},  {"Radar11", 11, -1, 11, nullptr},
+    {"DualSensor19", 19, -1, 19, nullptr},    {"Switch21", 21, -1, 21, nullptr},
+    {"Switch22", 22, -1, 22, nullptr},        {"Switch23", 23, -1, 23, nullptr},
+    {"Switch24", 24, -1, 24, nullptr},        {"Switch25", 25, -1, 25, nullptr},
+    {"Switch26", 26, -1, 26, nullptr},        {"RemoteSwitch24", 20, 24, 24, "Current Sensor version is 1.30"},
+    {"LinkModem5", 5, -1, 5, nullptr},
+};
 
 class RowsOfEveryFamily : public RowsAfterIdentification, public ::testing::WithParamInterface<Family> {};
 
@@ -161,7 +252,7 @@ TEST_P(RowsOfEveryFamily, EachRowIsTheRowOfAFreshWindow)
     // The firmware advice comes once, with the first identification.
     if (f.oldFirmware)
         prompts.expectMessage(Prompts::OK, QString::fromLatin1(f.oldFirmware), "Old Firmware");
-    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(f.model, f.sub)));
+    ASSERT_NO_FATAL_FAILURE(connectMain(familyImage(f)));
     ASSERT_EQ(shell().identity.ModelCode, f.identified);
     const QStringList opened = openWindows();
     ASSERT_GE(opened.size(), 2) << opened.join(", ").toStdString();
@@ -182,17 +273,8 @@ TEST_P(RowsOfEveryFamily, EachRowIsTheRowOfAFreshWindow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, RowsOfEveryFamily,
-    ::testing::Values(Family{"LevelTransmitter0", 0, -1, 0, nullptr}, Family{"Model1", 1, -1, 1, nullptr},
-                      Family{"Model2", 2, -1, 2, nullptr}, Family{"Model7", 7, -1, 7, nullptr},
-                      Family{"FlowTransmitter8", 8, -1, 8, nullptr}, Family{"Radar11", 11, -1, 11, nullptr},
-                      Family{"DualSensor19", 19, -1, 19, nullptr}, Family{"Switch21", 21, -1, 21, nullptr},
-                      Family{"Switch22", 22, -1, 22, nullptr}, Family{"Switch23", 23, -1, 23, nullptr},
-                      Family{"Switch24", 24, -1, 24, nullptr}, Family{"Switch25", 25, -1, 25, nullptr},
-                      Family{"Switch26", 26, -1, 26, nullptr}, Family{"RemoteSwitch24", 20, 24, 24, "Current Sensor version is 1.30"},
-                      Family{"LinkModem5", 5, -1, 5, nullptr}),
-    [](const ::testing::TestParamInfo<Family>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Families, RowsOfEveryFamily, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family>& p) { return std::string(p.param.name); });
 
 // The switch window of a smart switch 22 at level 3, opened with the toolbar's "Setup"; the
 // Info screen's Read All; then VibratePower "2" picked with the mouse and Tab: the unit's
@@ -261,4 +343,214 @@ TEST_F(RowsAfterIdentification, AnotherUnitOfTheModelGivesTheRowsOfItsOwnFirmwar
         for (const auto& [row, definition] : rows)
             EXPECT_EQ(afterIdentification.at(name).at(row), definition) << name << ", row " << row;
     }
+}
+
+namespace {
+
+// The diagnostics window's rows (menu 5: the live rows and the three slots' value boxes) with
+// their label and whether they show, and its three choosers with their entries and choice.
+std::map<int, QString> diagnosticsRows(frmDiagnostics& w)
+{
+    std::map<int, QString> rows;
+    for (int r = 0; w.cboParameter(r); ++r) {
+        rows[r] = rowDefinition(w, 5, r) + QStringLiteral("; caption=") + w.rowLabel(r)->text()
+            + (w.valueBox(r)->isVisible() ? QStringLiteral("; shown") : QStringLiteral("; hidden"));
+    }
+    for (int k = 0; k < 3; ++k) {
+        QComboBox* chooser = w.cboDiag(k);
+        QStringList entries;
+        for (int i = 0; i < chooser->count(); ++i)
+            entries << chooser->itemText(i);
+        rows[100 + k] = QStringLiteral("chooser [%1] choice %2; %3")
+                            .arg(entries.join(QLatin1Char('|')), chooser->currentText(),
+                                 chooser->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    }
+    return rows;
+}
+
+// What the user sets in the window: in each shown chooser its last entry other than its choice,
+// picked with the mouse, and the flow view where the unit offers it. The entries picked.
+QStringList setUsersChoices(frmDiagnostics& w)
+{
+    QStringList picked;
+    for (int k = 0; k < 3; ++k) {
+        QComboBox* chooser = w.cboDiag(k);
+        QString pick;
+        for (int i = chooser->count() - 1; chooser->isVisible() && i >= 0 && pick.isEmpty(); --i) {
+            if (i != chooser->currentIndex() && !chooser->itemText(i).isEmpty())
+                pick = chooser->itemText(i);
+        }
+        if (!pick.isEmpty()) {
+            EXPECT_TRUE(chooseWithMouse(chooser, pick)) << "chooser " << k << ": " << pick.toStdString();
+            settleWindows();
+        }
+        picked << pick;
+    }
+    if (w.togStrevix()->isVisible()) {
+        QTest::mouseClick(w.togStrevix(), Qt::LeftButton);
+        settleWindows();
+    }
+    return picked;
+}
+
+void setSameChoices(frmDiagnostics& w, const QStringList& picked)
+{
+    for (int k = 0; k < picked.size(); ++k) {
+        if (!picked[k].isEmpty()) {
+            EXPECT_TRUE(chooseWithMouse(w.cboDiag(k), picked[k])) << "chooser " << k << ": " << picked[k].toStdString();
+            settleWindows();
+        }
+    }
+    if (w.togStrevix()->isVisible()) {
+        QTest::mouseClick(w.togStrevix(), Qt::LeftButton);
+        settleWindows();
+    }
+}
+
+class DiagnosticsOfEveryFamily : public RowsAfterIdentification, public ::testing::WithParamInterface<Family> {};
+
+}  // namespace
+
+// The diagnostics window open beside the Info screen, its choosers set by the user; then the
+// Info screen's Read All identifies the unit (the main window's Hangup and a change of unit close
+// the diagnostics window): every row and chooser of the window equals those of the window opened
+// afresh with the same choices.
+TEST_P(DiagnosticsOfEveryFamily, EachRowAndChooserIsThatOfAFreshWindow)
+{
+    const Family& f = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    if (f.oldFirmware)
+        prompts.expectMessage(Prompts::OK, QString::fromLatin1(f.oldFirmware), "Old Firmware");
+    ASSERT_NO_FATAL_FAILURE(connectMain(familyImage(f)));
+    ASSERT_TRUE(openItem("InfoScreen"));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    const QStringList picked = setUsersChoices(*w);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    ASSERT_EQ(shell().identity.ModelCode, f.identified);
+    ASSERT_EQ(diagnostics->window(), w) << "the window stays open";
+
+    activate(*w);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    const std::map<int, QString> afterIdentification = diagnosticsRows(*w);
+
+    w->close();
+    settleWindows();
+    ASSERT_EQ(diagnostics->window(), nullptr);
+    frmDiagnostics* fresh = openDiagnostics();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*fresh));
+    setSameChoices(*fresh, picked);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*fresh));
+    const std::map<int, QString> freshRows = diagnosticsRows(*fresh);
+
+    ASSERT_EQ(afterIdentification.size(), freshRows.size());
+    for (const auto& [row, definition] : freshRows)
+        EXPECT_EQ(afterIdentification.at(row).toStdString(), definition.toStdString()) << "row " << row;
+}
+
+// The link modem has no diagnostics window.
+INSTANTIATE_TEST_SUITE_P(Families, DiagnosticsOfEveryFamily,
+                         ::testing::ValuesIn(std::begin(kFamilies), std::end(kFamilies) - 1),
+                         [](const ::testing::TestParamInfo<Family>& p) { return std::string(p.param.name); });
+
+// A level transmitter at level 7 with the Info screen and the diagnostics window open,
+// "RecoverInc :" chosen in the second slot; then the Info screen's Read All; "2.5" typed into the
+// slot's box and Tab: the next tick writes 250 to register 434 (RecoverInc), and RecoverMax (433)
+// keeps its value.
+TEST_F(RowsAfterIdentification, ADiagnosticsSlotWritesTheChosenParameterAfterTheInfoScreensReadAll)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    ASSERT_TRUE(openItem("InfoScreen"));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    ASSERT_TRUE(chooseWithMouse(w->cboDiag(1), QStringLiteral("RecoverInc :")));
+    settleWindows();
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    const quint16 recoverMax = sim.bus().unit(1)->image().value(433);
+    ASSERT_NE(sim.bus().unit(1)->image().value(434), 250);
+
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    ASSERT_EQ(diagnostics->window(), w) << "the window stays open";
+    activate(*w);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    QComboBox* box = w->valueBox(15);
+    ASSERT_TRUE(box->isVisible() && box->isEnabled());
+    clickInto(box);
+    selectAllAsKeyboard();
+    typeKeys(QStringLiteral("2.5"));
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    nextTick(*w);
+
+    EXPECT_EQ(sim.bus().unit(1)->image().value(434), 250) << "panel 1: " << StatusPanel().toStdString();
+    EXPECT_EQ(sim.bus().unit(1)->image().value(433), recoverMax);
+    EXPECT_EQ(box->currentText(), "2.50");
+}
+
+// The unit on the line replaced by another of the model with other firmware, with the diagnostics
+// window open: the Info screen's Read All identifies it, and the window's rows and choosers are
+// those of the window opened afresh on that unit with the same choices.
+TEST_F(RowsAfterIdentification, AnotherUnitOfTheModelGivesTheDiagnosticsWindowItsChosenRows)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(3, 580);
+    ASSERT_NO_FATAL_FAILURE(connectMain(image));
+    ASSERT_TRUE(openItem("InfoScreen"));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    const QStringList picked = setUsersChoices(*w);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+
+    image.setValue(3, 590);
+    sim.bus().removeUnit(1);
+    sim.bus().addUnit(1, image);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    ASSERT_EQ(shell().identity.SoftVersion, 590.0f);
+    ASSERT_EQ(diagnostics->window(), w) << "the window stays open";
+    activate(*w);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    const std::map<int, QString> afterIdentification = diagnosticsRows(*w);
+
+    w->close();
+    settleWindows();
+    frmDiagnostics* fresh = openDiagnostics();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*fresh));
+    setSameChoices(*fresh, picked);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*fresh));
+    const std::map<int, QString> freshRows = diagnosticsRows(*fresh);
+    ASSERT_EQ(afterIdentification.size(), freshRows.size());
+    for (const auto& [row, definition] : freshRows)
+        EXPECT_EQ(afterIdentification.at(row).toStdString(), definition.toStdString()) << "row " << row;
+}
+
+// "RecoverInc :" chosen in the second slot right after the window opened, before its first
+// reads: once read, the slot's row is RecoverInc's, and "2.5" typed and Tab writes register 434.
+TEST_F(RowsAfterIdentification, ASlotChosenBeforeItsFirstReadWritesTheChosenParameter)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(chooseWithMouse(w->cboDiag(1), QStringLiteral("RecoverInc :")));
+    settleWindows();
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    const quint16 recoverMax = sim.bus().unit(1)->image().value(433);
+    QComboBox* box = w->valueBox(15);
+    clickInto(box);
+    selectAllAsKeyboard();
+    typeKeys(QStringLiteral("2.5"));
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    nextTick(*w);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(434), 250);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(433), recoverMax);
 }

@@ -1,0 +1,110 @@
+#pragma once
+
+// What the diagnostics window's files share: its places and sizes in twips, a few widget helpers
+// and the row's value box over its widget. Only the window's own files include this.
+
+#include "diagnostics/frmDiagnostics.h"
+
+#include "diagnostics/ModeLayout.h"
+#include "platform/Colours.h"
+#include "platform/RowInput.h"
+#include "rows/RowWidgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QRectF>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+namespace vz::diag {
+
+namespace window {
+
+// Echo picture and chart: their plot units and their places in the window (twips).
+inline const QRectF kEchoPlot(0, 0, 10600, 3315);
+inline const QRectF kChartPlot(0, 0, kChartWidth, kChartHeight);
+inline constexpr double kRowLabelLeft = 8480.34;
+inline constexpr double kRowBoxLeft = 9695.601;
+inline constexpr double kRowBoxWidth = 822.44;
+inline constexpr double kRowPitch = 345;
+inline constexpr double kRowHeight = 330;
+inline constexpr double kClientWidth = 10740;
+inline constexpr double kClientHeight = 7125;
+inline constexpr uint32_t kScaleColour = 0x00C0C0C0;
+
+inline QString Css(uint32_t colour)
+{
+    return ColourFromVb(colour).name();
+}
+
+// A style sheet set again, even the same one, restyles the widget and its children, drops the
+// size hints and repaints them: the window's tick applies its controls many times a second, so
+// a style sheet is set only when it differs.
+inline void SetStyleSheet(QWidget* w, const QString& css)
+{
+    if (w->styleSheet() != css)
+        w->setStyleSheet(css);
+}
+
+inline void SetItems(QComboBox* box, const QStringList& items)
+{
+    QStringList current;
+    for (int i = 0; i < box->count(); ++i)
+        current << box->itemText(i);
+    if (current != items) {
+        box->clear();
+        box->addItems(items);
+    }
+}
+
+}  // namespace window
+
+// ---- A row's value box over its widget
+
+class frmDiagnostics::Row final : public ComboRow {
+public:
+    explicit Row(QComboBox* box) : ComboRow(box, kDropButtonNever, kTagFalse) { applyColour(); }
+
+    bool setListIndex(int index) override
+    {
+        const QSignalBlocker quiet(box_);
+        return ComboRow::setListIndex(index);
+    }
+    void setShowDropButtonWhen(int when) override
+    {
+        dropWhen_ = when;
+        const bool numeric = when == kDropButtonNever;
+        if (numeric == box_->isEditable())
+            return;
+        box_->clear();
+        box_->setEditable(numeric);
+        if (numeric)
+            box_->setInsertPolicy(QComboBox::NoInsert);
+        // A numeric row has no list and shows no drop button.
+        ShowDropButton(box_, !numeric);
+        reapplyColour();
+    }
+
+    // The text colour (the engineering view's trace colours); none keeps the palette's.
+    void setForeColour(std::optional<uint32_t> colour)
+    {
+        if (fore_ == colour)
+            return;
+        fore_ = colour;
+        applyColour();
+    }
+
+private:
+    void applyColour() override
+    {
+        PaintRow(box_, ColourFromVb(colour_, box_->palette()),
+                 fore_ ? ColourFromVb(*fore_) : QApplication::palette().color(QPalette::Text));
+    }
+
+    std::optional<uint32_t> fore_;
+};
+
+}  // namespace vz::diag
