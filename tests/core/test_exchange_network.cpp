@@ -639,23 +639,30 @@ Frames duplicated(const NumberingPeer& p, int k)
     return k > 1 ? Frames{p.reply(k - 1), p.reply(k)} : Frames{p.reply(k)};
 }
 
-// Requests 1 to n unanswered; from request n + 1 on each reply comes after one of the replies
-// owed (a backlog worked off), or after all of them at once.
-NumberingPeer::Script outage(int n, bool atOnce)
+// Requests `from` to `to` - 1 unanswered (the others answered); from request `to` on each reply
+// comes after one of the replies owed (a backlog worked off), or after all of them at once.
+NumberingPeer::Script gap(int from, int to, bool atOnce)
 {
-    return [n, atOnce](const NumberingPeer& p, int k) {
+    return [from, to, atOnce](const NumberingPeer& p, int k) {
         Frames f;
-        if (k <= n)
+        if (k >= from && k < to)
             return f;
-        if (atOnce && k == n + 1) {
-            for (int j = 1; j <= n; ++j)
+        const int owed = to - from;
+        if (atOnce && k == to) {
+            for (int j = from; j < to; ++j)
                 f << p.reply(j);
         }
-        if (!atOnce && k - n <= n)
-            f << p.reply(k - n);
+        if (!atOnce && k >= to && k - owed < to)
+            f << p.reply(k - owed);
         f << p.reply(k);
         return f;
     };
+}
+
+// Requests 1 to n unanswered, as above.
+NumberingPeer::Script outage(int n, bool atOnce)
+{
+    return gap(1, n + 1, atOnce);
 }
 
 // One fixed number on every reply, from request `from` on; every `silentEvery`-th request is
@@ -775,17 +782,7 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
              return f;
          }},
         {"an outage of 20 requests, their replies then forwarded at once", 0x0100, 30,
-         [](int k) { return k < 5 || k >= 25; },
-         [](const NumberingPeer& p, int k) {
-             Frames f;
-             if (k == 25) {
-                 for (int j = 5; j < 25; ++j)
-                     f << p.reply(j);
-             }
-             if (k < 5 || k >= 25)
-                 f << p.reply(k);
-             return f;
-         }},
+         [](int k) { return k < 5 || k >= 25; }, gap(5, 25, true)},
         {"17 requests unanswered at the start, their replies coming with the 18th", 0x0100, 20,
          [](int k) { return k >= 18; }, outage(17, true)},
         {"10 requests unanswered at the start, their replies then one before each", 0x0100, 24,
@@ -795,29 +792,9 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
         {"an outage of 20 requests across 65535, their replies coming with the 21st", 0xFFF8, 24,
          [](int k) { return k > 20; }, outage(20, true)},
         {"the replies owed on a dropped connection, one before each on the new one", 0x0100, 24,
-         [](int k) { return k < 5 || k >= 11; },
-         [](const NumberingPeer& p, int k) {
-             Frames f;
-             if (k >= 11 && k - 6 <= 10)
-                 f << p.reply(k - 6);
-             if (k < 5 || k >= 11)
-                 f << p.reply(k);
-             return f;
-         },
-         {11}},
+         [](int k) { return k < 5 || k >= 11; }, gap(5, 11, false), {11}},
         {"the replies owed on a dropped connection, all at once on the new one", 0x0100, 16,
-         [](int k) { return k < 3 || k >= 9; },
-         [](const NumberingPeer& p, int k) {
-             Frames f;
-             if (k == 9) {
-                 for (int j = 3; j < 9; ++j)
-                     f << p.reply(j);
-             }
-             if (k < 3 || k >= 9)
-                 f << p.reply(k);
-             return f;
-         },
-         {9}},
+         [](int k) { return k < 3 || k >= 9; }, gap(3, 9, true), {9}},
         {"the program's first requests, every reply duplicated", 0, 12, always, duplicated},
         {"the counter coming round past 65535, every reply duplicated", 0xFFFF, 12, always, duplicated},
         {"a peer answering 0 from the program's first request on", 0, 20, [](int k) { return k % 5 != 0; },
