@@ -41,6 +41,21 @@ constexpr const char* kContentIsItsSize = "vzPlacementContentIsItsSize";
 constexpr const char* kPlacedAt = "vzPlacementPlacedAt";
 // Set once a shown window's frame has been put back where the placement step put it.
 constexpr const char* kFrameSettled = "vzPlacementFrameSettled";
+// The client size the placement step last gave a window, and the size the window's code last asked
+// for while it was shown (the placement step may have changed that).
+constexpr const char* kPlacedSize = "vzPlacementPlacedSize";
+constexpr const char* kAskedSize = "vzPlacementAskedSize";
+// Set while a window stands where the window manager moved it in answer to such a size: its place
+// is still the one the placement step gave it.
+constexpr const char* kMovedByManager = "vzPlacementMovedByManager";
+// Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
+// one the placement step gives it (`kHeldSize`), so that the window manager frames it as before
+// (openbox adds a grip below a window the user can resize, which would put its frame's bottom
+// past where it was placed).
+constexpr const char* kKeepsFixedSize = "vzPlacementKeepsFixedSize";
+constexpr const char* kHeldSize = "vzPlacementHeldSize";
+// The frame margins a window last had whole.
+constexpr const char* kLastFrame = "vzPlacementLastFrame";
 // The order in which the program showed its windows: the earlier shown is fitted again first.
 constexpr const char* kShownOrder = "vzPlacementShownOrder";
 
@@ -96,29 +111,38 @@ QScrollArea* scrollAreaOf(const QWidget* w)
 }
 
 // The size `content` (a window without a layout, or the content moved into its scroll area) needs
-// to show its controls: at least `size`, and to where its last shown control ends, unless its
-// window keeps controls beyond its size on purpose.
+// to show its controls: at least `size`, and to where its last shown control ends. A window that
+// keeps controls beyond its size on purpose shows whole those its size cuts, not those beyond it.
 QSize contentExtent(const QWidget* window, const QWidget* content, QSize size)
 {
-    if (window->property(kContentIsItsSize).toBool())
-        return size;
+    const bool onlyCut = window->property(kContentIsItsSize).toBool();
     QRect controls;
     for (const QObject* child : content->children()) {
         const auto* c = qobject_cast<const QWidget*>(child);
-        if (c && !c->isWindow() && !c->isHidden() && c != scrollAreaOf(window))
+        if (c && !c->isWindow() && !c->isHidden() && c != scrollAreaOf(window)
+            && (!onlyCut || c->geometry().intersects(QRect(QPoint(0, 0), size))))
             controls |= c->geometry();
     }
     return size.expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
 }
 
 // The frame around a window's client area; before the desktop has framed the window, the main
-// window's frame stands for it.
+// window's frame stands for it. While the window manager is still framing a window at a size its
+// code has just given it, Qt can measure its frame against the old one and find a negative
+// border: the frame last seen whole stands for it then.
 QMargins frameMargins(const QWidget* w)
 {
     if (w->windowFlags() & Qt::FramelessWindowHint)
         return {};
-    if (const QWindow* h = w->windowHandle(); h && (w->isVisible() && !h->frameMargins().isNull()))
-        return h->frameMargins();
+    if (const QWindow* h = w->windowHandle(); h && (w->isVisible() && !h->frameMargins().isNull())) {
+        const QMargins m = h->frameMargins();
+        if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) {
+            const_cast<QWidget*>(w)->setProperty(kLastFrame, QVariant::fromValue(m));
+            return m;
+        }
+        if (const QVariant last = w->property(kLastFrame); last.isValid())
+            return last.value<QMargins>();
+    }
     const PlacementFilter* f = filter();
     if (f && f->main && f->main != w && f->main->windowHandle())
         return f->main->windowHandle()->frameMargins();
@@ -138,6 +162,32 @@ bool awaitsFrame(const QWidget* w, const QMargins& m)
         && w->pos() == w->geometry().topLeft();
 }
 
+// Whether the window system has measured the frame of window `h` whole (not before the window
+// manager made it).
+bool framedWhole(const QWindow* h)
+{
+    const QMargins m = h->frameMargins();
+    return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+}
+
+// Qt keeps the frame a shown window had when the window system last reported it; at the first
+// mapping under openbox it can have measured that frame before the window manager had made it (a
+// border of minus the window's size, or none at the top-left), and keeps it until the window is
+// reported again, though its native window knows the frame by then. The frame such a window has
+// is its client area with its frame's margins around it.
+bool strutBroken(const QWidget* w)
+{
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    if (!frame.contains(client))
+        return true;
+    const QWindow* h = w->windowHandle();
+    return h && w->isVisible() && framedWhole(h)
+        && QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom())
+               != h->frameMargins();
+}
+
 // The top-left of a window's frame. A window that awaits its frame stands where the placement
 // step put its frame when its client area is still where that put it; any other place such a
 // window has is the one its code gave it, taken for its frame's.
@@ -145,7 +195,15 @@ QPoint framePosition(const QWidget* w, const QMargins& m, const QVariant& placed
 {
     if (placedAt.isValid() && awaitsFrame(w, m) && w->pos() == placedAt.toPoint() + QPoint(m.left(), m.top()))
         return placedAt.toPoint();
-    return w->pos();
+    if (!strutBroken(w))
+        return w->pos();
+    return w->geometry().topLeft() - QPoint(m.left(), m.top());
+}
+
+// The frame of a shown window, with its frame measured again where Qt holds a broken one.
+QRect frameOf(const QWidget* w)
+{
+    return strutBroken(w) ? w->geometry().marginsAdded(frameMargins(w)) : w->frameGeometry();
 }
 
 // The content of `w` moved into a scroll area that fills the window. The layout, if any, goes
@@ -194,6 +252,8 @@ QScrollArea* wrapInScrollArea(QWidget* w)
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(area);
     area->show();
+    if (w->minimumSize() == w->maximumSize())
+        w->setProperty(kKeepsFixedSize, true);
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     w->setProperty(kScrollArea, QVariant::fromValue<QObject*>(area));
@@ -237,6 +297,12 @@ Needs needsOf(QWidget* w)
         return {w->size().expandedTo(least), least};
     }
     if (const QScrollArea* area = scrollAreaOf(w)) {
+        // The fixed size the placement step gave it is not one its code fixed.
+        if (const QVariant held = w->property(kHeldSize);
+            held.isValid() && w->minimumSize() == held.toSize() && w->maximumSize() == held.toSize()) {
+            w->setMinimumSize(0, 0);
+            w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
         // A size the window's code fixed since is the size of its content.
         if (QWidget* content = area->widget(); content && !content->layout()
             && (w->minimumSize() != QSize(0, 0) || w->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))) {
@@ -327,7 +393,7 @@ std::vector<QRect> otherWindows(const PlacementFilter& f, const QWidget* w, cons
         if (o == w || o == f.main || !o->isVisible() || o->isMinimized() || !placedWindow(o)
             || std::find(f.refitPending.begin(), f.refitPending.end(), o) != f.refitPending.end())
             continue;
-        const QRect frame = o->frameGeometry();
+        const QRect frame = frameOf(o);
         if (frame.intersects(area))
             frames.push_back(frame);
     }
@@ -538,7 +604,10 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         return;
     const bool isMain = w == f.main;
     const QMargins m = frameMargins(w);
-    const QPoint here = framePosition(w, m, w->property(kPlacedAt));
+    const QVariant placedAt = w->property(kPlacedAt);
+    const QPoint here = w->property(kMovedByManager).toBool() && placedAt.isValid() ? placedAt.toPoint()
+                                                                                  : framePosition(w, m, placedAt);
+    w->setProperty(kMovedByManager, QVariant());
     Needs needs = needsOf(w);
 
     // A window the user placed stays where the user put it, on its screen; any other keeps clear
@@ -578,16 +647,26 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     }
     if (size != w->size())
         w->resize(size);
+    if (scrollAreaOf(w) && w->property(kKeepsFixedSize).toBool()) {
+        w->setFixedSize(w->size());
+        w->setProperty(kHeldSize, w->size());
+    }
     const QPoint at = clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
     if (awaitsFrame(w, m)) {
         // Its client area goes where the frame's top-left border leaves it (the resize above
         // also took the place it had for its client area's).
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
             w->move(client);
+    } else if (const QPoint strut = w->geometry().topLeft() - w->pos(); strutBroken(w)) {
+        // Qt holds another frame than the window has: a move of the widget would place the frame
+        // by that one, so the client area is moved inside the frame the window has.
+        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->geometry().topLeft())
+            w->move(client - strut);
     } else if (at != w->pos()) {
         w->move(at);
     }
     w->setProperty(kPlacedAt, at);
+    w->setProperty(kPlacedSize, w->size());
 }
 
 // A window the program shows belongs to the main window, as a desktop program's tool windows do:
@@ -618,13 +697,24 @@ bool atPlacedPosition(const QWidget* w)
     if (!at.isValid())
         return false;
     const QMargins m = frameMargins(w);
-    return (w->pos() - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top());
+    return (frameOf(w).topLeft() - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top());
+}
+
+// The window system reports a window at the size its code asked for, which the placement step then
+// changed: the window manager's answer to the program's own request (openbox moves a window that a
+// request made larger until its frame is on the screen), not the user moving it. The user's drag
+// keeps the size the window has; a user's resize gives it another size than the code's.
+bool answersProgramResize(const QWidget* w)
+{
+    const QVariant asked = w->property(kAskedSize);
+    return asked.isValid() && w->size() == asked.toSize() && asked != w->property(kPlacedSize);
 }
 
 // The window manager framed a shown window a little off the place the placement step put its
 // frame (within its frame's width: under openbox a window shown again, whose native window keeps
 // the frame it had, comes one border right and lower or a title bar lower): once its frame is
-// known, the window is moved there, once for each showing.
+// known, the window is moved there, once for each showing (not while the window system holds a
+// frame measured before the window manager made it: the move would put the client area there).
 void settleFrameLater(QWidget* w)
 {
     if (w->property(kFrameSettled).toBool())
@@ -633,7 +723,7 @@ void settleFrameLater(QWidget* w)
         const QVariant at = w->property(kPlacedAt);
         const QWindow* h = w->windowHandle();
         if (!w->isVisible() || w->property(kFrameSettled).toBool() || w->property(kUserPlaced).toBool()
-            || !at.isValid() || !h || h->frameMargins().isNull() || w->pos() == at.toPoint())
+            || !at.isValid() || !h || !framedWhole(h) || frameOf(w).topLeft() == at.toPoint())
             return;
         w->setProperty(kFrameSettled, true);
         // The frame's place, for the window system to put the client area inside the frame it
@@ -690,13 +780,19 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         // it there. Only an exposed window can have been dragged: one not exposed yet is being
         // framed and mapped by the window manager (under openbox a window shown again is first
         // reported at the corner of its new frame). A move to about where it was put is the
-        // window manager's framing, set right once the frame is known.
+        // window manager's framing, set right once the frame is known; a move that comes with the
+        // size the window's code asked for is the window manager's answer to that request, and
+        // the window is fitted again where it was placed.
         const QWindow* h = w->windowHandle();
         if (type == QEvent::Move && w->isVisible()) {
-            if (atPlacedPosition(w))
+            if (atPlacedPosition(w)) {
                 settleFrameLater(w);
-            else if (h && h->isExposed())
+            } else if (answersProgramResize(w)) {
+                w->setProperty(kMovedByManager, true);
+                refitLater(w);
+            } else if (h && h->isExposed()) {
                 w->setProperty(kUserPlaced, true);
+            }
         }
         return false;
     }
@@ -704,6 +800,7 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         // Shown again, it is placed as a window the program opens.
         w->setProperty(kUserPlaced, QVariant());
         w->setProperty(kFrameSettled, QVariant());
+        w->setProperty(kAskedSize, QVariant());
         return false;
     }
     if (type == QEvent::Show) {
@@ -718,9 +815,12 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     // move puts the window where the program wants it; a resize leaves it where it stands.
     if (!w->isVisible())
         return false;
-    if (type == QEvent::Move)
+    if (type == QEvent::Move) {
         w->setProperty(kUserPlaced, QVariant());
+        w->setProperty(kMovedByManager, QVariant());
+    }
     if (type == QEvent::Resize) {
+        w->setProperty(kAskedSize, static_cast<QResizeEvent*>(event)->size());
         // A window in a scroll area that sizes itself sizes its content.
         if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
             area->widget()->setMinimumSize(static_cast<QResizeEvent*>(event)->size());
@@ -819,7 +919,7 @@ QRect WindowPlacement::mainFrame()
     const PlacementFilter* f = filter();
     if (!f || !f->main || !f->main->isVisible())
         return {};
-    return f->main->frameGeometry();
+    return frameOf(f->main);
 }
 
 QRect WindowPlacement::statusPanel()

@@ -21,11 +21,13 @@
 // stays there (also over the status panel, or on another screen), and the program's later
 // resizes keep it there, inside its screen; the program's next move, or hiding the window, ends
 // that. A move the window system reports to where the program put the window (the window
-// manager framing it) is not the user's. A move of the main window moves no other window; when
+// manager framing it), or with the size the window's code asked for (the window manager's answer
+// to that request), is not the user's. A move of the main window moves no other window; when
 // the program changes the main window's size, the shown windows it placed are fitted again, in
 // the order it showed them.
 // Where the placement step puts a window is where its frame stands, title bar included, also on a
-// desktop whose window manager frames the window only after the program has shown it.
+// desktop whose window manager frames the window only after the program has shown it. A window of
+// fixed size that scrolls keeps a fixed size (the one it is given), so its frame stays as framed.
 // Every window the placement step places belongs to the main window (its transient parent): the
 // window system keeps it above the main window, so a click on the main window never hides it.
 // A window's code asks for "below the main window" with `BelowMainWindow`.
@@ -45,7 +47,8 @@ public:
     static void unregisterMainWindow(QWidget* main);
 
     // `window` keeps controls beyond the size its code gives it on purpose, out of sight until its
-    // own handlers make it larger: its content is that size, not where its last control ends.
+    // own handlers make it larger: its content is that size, not where its last control ends (a
+    // control that the size cuts is content whole).
     static void keepControlsBeyondSize(QWidget* window);
     static bool keepsControlsBeyondSize(const QWidget* window);
 

@@ -395,7 +395,7 @@ case_opened_window_frame() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# Windows on the desktop: owned by the main window, opened again in place
+# Windows on the desktop: owned by the main window, opened again in place, clear of panel 1
 
 # Starts the display, devsim (model $2) and the program for a fresh user of access level $1, with
 # the service switch on when $3 is "service", and connects.
@@ -442,6 +442,12 @@ expect_on_screen() {
   if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$sw" ] || [ $((y + h)) -gt "$sh" ]; then
     fail "the frame of \"$1\" ($2) is not inside the ${sw}x${sh} screen"
   fi
+}
+
+# Panel 1 of the main window's status bar, "x y w h" in the screen's pixels.
+status_panel_px() {
+  map
+  find_lines widget 'ID: ' QLabel '^Status$' '' | head -n 1 | awk -F'\t' -v s="${DESK_SCALE:-1}" '{ print $6 * s, $7 * s, $8 * s, $9 * s }'
 }
 
 # 10. A window opened from the main window stays above it: after a click on the main window (on
@@ -587,6 +593,103 @@ case_speed_wheel() {
   replies="$(tail -n +"$((mark + 1))" "$DEVSIM_LOG" | grep -c ' < ' || true)"
   [ "$reads" -gt 0 ] && [ "$replies" -gt 0 ] || fail "after the notches the Info screen's Read All read nothing ($reads reads, $replies replies)"
   log "after the notches: $reads reads, $replies replies"
+  finish
+}
+
+# The window's scroll bars, "x y w h" a line, in the program's pixels.
+scroll_bars_of() { find_lines widget "$1" QScrollBar '' '' | cut -f6-9 | tr '\t' ' '; }
+
+# Scrolls window $1 to its end as a user does: wheel notches over its longest vertical scroll bar
+# and, unless $2 is "down", its longest horizontal one, until the widget map no longer changes (at
+# most 60 notches each).
+scroll_to_end() {
+  local window="$1" bars bar notches before x y w h across=""
+  map
+  bars="$(scroll_bars_of "$window")"
+  [ "${2:-}" = down ] || across="$(awk '$3 > $4' <<<"$bars" | sort -k3,3n | tail -n 1)"
+  for bar in "$(awk '$4 > $3' <<<"$bars" | sort -k4,4n | tail -n 1)" "$across"; do
+    [ -n "$bar" ] || continue
+    read -r x y w h <<<"$bar"
+    point $((x + w / 2)) $((y + h / 2))
+    notches=0
+    before=""
+    while [ "$notches" -lt 60 ]; do
+      # The second map is written after the program has taken the notches sent before the first.
+      map
+      map
+      [ "$(grep -v '^focus' "$MAP")" = "$before" ] && break
+      before="$(grep -v '^focus' "$MAP")"
+      for _ in 1 2 3 4 5; do wheel_down; done
+      notches=$((notches + 5))
+    done
+  done
+}
+
+# Fails unless every control of window $1 named in the list $2 (object names, "," between them)
+# lies inside the screen and inside the window's frame as the X server has it, clear of its
+# scroll bars: a click on it reaches it.
+expect_reachable() {
+  local window="$1" name line frame bars bar x y w h fx fy fw fh s="${DESK_SCALE:-1}"
+  local -a names
+  IFS=',' read -ra names <<<"$2"
+  map
+  frame="$(x_frame_of "$(title_of "$window")")"
+  [ -n "$frame" ] || abort "the X server shows no window $window"
+  bars="$(scroll_bars_of "$window")"
+  for name in "${names[@]}"; do
+    line="$(find_lines widget "$window" '' "^$name\$" '' | head -n 1 | cut -f6-9 | tr '\t' ' ')"
+    if [ -z "$line" ]; then
+      fail "no control $name shown in \"$window\""
+      continue
+    fi
+    read -r x y w h <<<"$line"
+    expect_on_screen "$name" "$((x * s)) $((y * s)) $((w * s)) $((h * s))"
+    read -r fx fy fw fh <<<"$frame"
+    if [ $((x * s)) -lt "$fx" ] || [ $((y * s)) -lt "$fy" ] || [ $(((x + w) * s)) -gt $((fx + fw)) ] || [ $(((y + h) * s)) -gt $((fy + fh)) ]; then
+      fail "$name ($line) lies outside the frame of \"$window\" ($frame) once scrolled to its end"
+    fi
+    while read -r bar; do
+      [ -n "$bar" ] && rects_meet "$line" "$bar" && fail "$name ($line) lies under a scroll bar ($bar) of \"$window\""
+    done <<<"$bars"
+  done
+  log "reachable in \"$window\" once scrolled to its end: $2"
+}
+
+# 12. Windows opened under the window manager on screen $1 at scale $2, level $3, model $4 ($5
+#     "service": the service switch, "-" not), window $7 opened by $6 (see open_by), then the
+#     steps $8 (the same form, optional; each control they click in the window is first scrolled
+#     to, and must be reachable): every window's frame, as the X server has it, lies inside the
+#     screen and clear of the main window's status panel; the window's controls named in $9
+#     ("," between them, optional) are reachable once it is scrolled down to its end.
+case_windows_clear_of_panel() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" model="$4" service="$5" opener="$6" window="$7" after="${8:-}" reach="${9:-}"
+  start_connected_as "$level" "$model" "$service"
+  open_by "$opener" "$window"
+  shot opened
+  if [ -n "$after" ]; then
+    scroll_to_end "$window"
+    expect_reachable "$window" "$(tr ',' '\n' <<<"$after" | sed -n 's/^[^@]*@//p' | paste -sd,)"
+    shot scrolled
+    open_by "$after" "$window"
+    shot after
+  fi
+  if [ -n "$reach" ]; then
+    scroll_to_end "$window" down
+    expect_reachable "$window" "$reach"
+    shot reach
+  fi
+  local panel lines cx cy cw ch fx fy fw fh title
+  panel="$(status_panel_px)"
+  [ -n "$panel" ] || abort "no status panel in the widget map"
+  lines="$(x_windows)"
+  log "status panel ($panel); windows (client x y w h, frame x y w h, title):"$'\n'"$lines"
+  while read -r cx cy cw ch fx fy fw fh title; do
+    [[ "$title" == *"ID: "* ]] && continue
+    expect_on_screen "$title" "$fx $fy $fw $fh"
+    rects_meet "$fx $fy $fw $fh" "$panel" && fail "the frame of \"$title\" ($fx $fy $fw $fh) covers the status panel ($panel)"
+  done <<<"$lines"
   finish
 }
 

@@ -145,14 +145,15 @@ inline bool isControl(const QWidget* w)
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
            || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
            || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractItemView*>(w)
-           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+           || w->inherits("vz::logger::PictureButton"); // a picture the user clicks (the probe logger's "Show")
 }
 
 // Every shown control of the window can be reached: it lies whole inside each of its parents, up
 // to the window, and inside the screen, or scrolling brings it there (a scrolled viewport shows
 // any part of its content; a control larger than the viewport, a part of it at a time). A window
 // that keeps controls beyond its size on purpose (its own handlers make it larger) is only held
-// to the controls inside that size.
+// to the controls inside that size, and those that size cuts.
 inline QStringList checkControlsReachable(const Shown& s)
 {
     QStringList faults;
@@ -171,7 +172,7 @@ inline QStringList checkControlsReachable(const Shown& s)
                 r = QRect(QPoint(0, 0), r.size().boundedTo(p->size()));
             } else if (!p->rect().contains(r)) {
                 const bool windowEdge = p == &s.window || p->objectName() == QLatin1String("placementContent");
-                if (beyondOnPurpose && windowEdge) {
+                if (beyondOnPurpose && windowEdge && !p->rect().intersects(r)) {
                     skipped = true;
                 } else {
                     cutBy = p == &s.window ? QStringLiteral("the window") : layout_detail::Describe(p);
