@@ -9,6 +9,7 @@
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
+#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
@@ -149,8 +150,9 @@ void CorvSetupLogic::plotRow(int n, bool& skipNext)
         const double fact = sh.FactProbeCal;
         const double p = fact != 0 ? (1.0 - std::abs(fact - double(lProbeCalRaw_)) / fact) * 100.0 : 0.0;
         const QString shownText = Fmt(p, QStringLiteral("0.00"));
-        set(n, kWorking, shownText);
-        set(n, kConfirmed, shownText);
+        // The value as shown, kept as a number: the text may hold the locale's ",".
+        const double shownValue = NumericText(shownText).value_or(p);
+        setValues(n, shownValue, shownValue);
         box.setText(shownText);
         box.setBackColor(kGreen);
         return;
@@ -294,7 +296,9 @@ void CorvSetupLogic::ApplyAppType(int iRow)
             set(dep, kLabel, QStringLiteral("HiSpan"));
             if (lEmptyDist_ == 0)
                 throw SwitchDataError(QStringLiteral("HiSpan: the empty distance is 0."));
-            set(dep, kWorking, Fmt(double(lSpan_) / double(lEmptyDist_) * 100.0, QStringLiteral("0.00")));
+            // The span share to two decimals, kept as a number (not as the locale's text).
+            const double share = double(lSpan_) / double(lEmptyDist_) * 100.0;
+            set(dep, kWorking, NumericText(Fmt(share, QStringLiteral("0.00"))).value_or(share));
             c_.cmdAutoset.visible = true;
             c_.cmdReCalAppParams.visible = true;
             set(dep, kMin, 10);

@@ -264,10 +264,12 @@ void CorvSetupLogic::refreshDerivedDelays()
         if (divisor == 0 || !std::isfinite(divisor))
             throw SwitchDataError(QStringLiteral("Row %1 shows no divisor.").arg(multiplier));
         const float q = float(LeadingDecimal(combo(delay).Text())) / float(divisor);
-        const QString w = Fmt(q, QStringLiteral("0.00"));
+        // The quotient to two decimals, kept as a number: a text in the locale's picture ("2,50")
+        // would be read back cut at its ",".
+        const double w = NumericText(Fmt(q, QStringLiteral("0.00"))).value_or(q);
         combo(derived).setBackColor(kGreen);
         set(derived, kWorking, w);
-        combo(derived).setText(Fmt(LeadingDecimal(w), rowFormat(derived)));
+        combo(derived).setText(Fmt(w, rowFormat(derived)));
     }
 }
 
