@@ -3,7 +3,6 @@
 #include "core/CoreState.h"
 #include "core/FormRegistry.h"
 #include "core/NumberFormat.h"
-#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "params/MemoryMaps.h"
@@ -222,9 +221,9 @@ void SetupFormsOpener::readSwitchProbeRow(ParameterScreen& screen)
         return;
     const double percent = double(sh.FactProbeCal - sh.ProbeCal) / double(sh.FactProbeCal) * 100.0;
     const QString text = FormatPicture(percent, QStringLiteral("0.00"));
-    // The value as shown, kept as a number: the text may hold the locale's ",".
+    // The value as shown, kept as a number (not as the locale's text).
     params().gvParamTable.set(0, kProbeCalRow, ParamColumn::WorkingValue,
-                              ParamCell(NumericText(text).value_or(percent)));
+                              ParamCell(ValueAsShown(percent, QStringLiteral("0.00"))));
     if (ParamComboBox* box = screen.cboParameter(kProbeCalRow)) {
         box->setText(text);
         box->setBackColor(kRowOk);

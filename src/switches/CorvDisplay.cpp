@@ -9,7 +9,6 @@
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
-#include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
@@ -149,11 +148,10 @@ void CorvSetupLogic::plotRow(int n, bool& skipNext)
     if (row == ProbeCalShare && sh.FactProbeCal >= 0) {
         const double fact = sh.FactProbeCal;
         const double p = fact != 0 ? (1.0 - std::abs(fact - double(lProbeCalRaw_)) / fact) * 100.0 : 0.0;
-        const QString shownText = Fmt(p, QStringLiteral("0.00"));
-        // The value as shown, kept as a number: the text may hold the locale's ",".
-        const double shownValue = NumericText(shownText).value_or(p);
+        // The value as shown, kept as a number (not as the locale's text).
+        const double shownValue = ValueAsShown(p, QStringLiteral("0.00"));
         setValues(n, shownValue, shownValue);
-        box.setText(shownText);
+        box.setText(Fmt(p, QStringLiteral("0.00")));
         box.setBackColor(kGreen);
         return;
     }
@@ -298,7 +296,7 @@ void CorvSetupLogic::ApplyAppType(int iRow)
                 throw SwitchDataError(QStringLiteral("HiSpan: the empty distance is 0."));
             // The span share to two decimals, kept as a number (not as the locale's text).
             const double share = double(lSpan_) / double(lEmptyDist_) * 100.0;
-            set(dep, kWorking, NumericText(Fmt(share, QStringLiteral("0.00"))).value_or(share));
+            set(dep, kWorking, ValueAsShown(share, QStringLiteral("0.00")));
             c_.cmdAutoset.visible = true;
             c_.cmdReCalAppParams.visible = true;
             set(dep, kMin, 10);

@@ -264,9 +264,8 @@ void CorvSetupLogic::refreshDerivedDelays()
         if (divisor == 0 || !std::isfinite(divisor))
             throw SwitchDataError(QStringLiteral("Row %1 shows no divisor.").arg(multiplier));
         const float q = float(LeadingDecimal(combo(delay).Text())) / float(divisor);
-        // The quotient to two decimals, kept as a number: a text in the locale's picture ("2,50")
-        // would be read back cut at its ",".
-        const double w = NumericText(Fmt(q, QStringLiteral("0.00"))).value_or(q);
+        // The quotient to two decimals, kept as a number (not as the locale's text).
+        const double w = ValueAsShown(q, QStringLiteral("0.00"));
         combo(derived).setBackColor(kGreen);
         set(derived, kWorking, w);
         combo(derived).setText(Fmt(w, rowFormat(derived)));
