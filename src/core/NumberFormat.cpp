@@ -1,5 +1,7 @@
 #include "core/NumberFormat.h"
 
+#include "core/NumberReader.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -249,6 +251,11 @@ std::optional<int32_t> RoundToLong(double value)
     if (r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))
         return std::nullopt;
     return int32_t(r);
+}
+
+double ValueAsShown(double value, const QString& picture)
+{
+    return NumericText(FormatPicture(value, picture)).value_or(value);
 }
 
 }  // namespace vz

@@ -32,6 +32,12 @@ namespace vz {
 // "Percent" are understood.
 QString FormatPicture(double value, const QString& picture, const QLocale& locale = QLocale());
 
+// The value a row shows with a picture, as a number: rounded to the picture's places. A value
+// kept this way is read back whole whatever decimal mark the locale shows ("2,50" kept as text
+// would be read back as 2 by a reader of the number at its start). A picture whose text is no
+// plain number (groups, a unit, a percent sign) gives the value itself.
+double ValueAsShown(double value, const QString& picture);
+
 // The general number form: up to 15 significant digits, no trailing zeros.
 QString FormatGeneral(double value, const QLocale& locale = QLocale());
 

@@ -221,7 +221,9 @@ void SetupFormsOpener::readSwitchProbeRow(ParameterScreen& screen)
         return;
     const double percent = double(sh.FactProbeCal - sh.ProbeCal) / double(sh.FactProbeCal) * 100.0;
     const QString text = FormatPicture(percent, QStringLiteral("0.00"));
-    params().gvParamTable.set(0, kProbeCalRow, ParamColumn::WorkingValue, ParamCell(text));
+    // The value as shown, kept as a number (not as the locale's text).
+    params().gvParamTable.set(0, kProbeCalRow, ParamColumn::WorkingValue,
+                              ParamCell(ValueAsShown(percent, QStringLiteral("0.00"))));
     if (ParamComboBox* box = screen.cboParameter(kProbeCalRow)) {
         box->setText(text);
         box->setBackColor(kRowOk);

@@ -148,10 +148,10 @@ void CorvSetupLogic::plotRow(int n, bool& skipNext)
     if (row == ProbeCalShare && sh.FactProbeCal >= 0) {
         const double fact = sh.FactProbeCal;
         const double p = fact != 0 ? (1.0 - std::abs(fact - double(lProbeCalRaw_)) / fact) * 100.0 : 0.0;
-        const QString shownText = Fmt(p, QStringLiteral("0.00"));
-        set(n, kWorking, shownText);
-        set(n, kConfirmed, shownText);
-        box.setText(shownText);
+        // The value as shown, kept as a number (not as the locale's text).
+        const double shownValue = ValueAsShown(p, QStringLiteral("0.00"));
+        setValues(n, shownValue, shownValue);
+        box.setText(Fmt(p, QStringLiteral("0.00")));
         box.setBackColor(kGreen);
         return;
     }
@@ -294,7 +294,9 @@ void CorvSetupLogic::ApplyAppType(int iRow)
             set(dep, kLabel, QStringLiteral("HiSpan"));
             if (lEmptyDist_ == 0)
                 throw SwitchDataError(QStringLiteral("HiSpan: the empty distance is 0."));
-            set(dep, kWorking, Fmt(double(lSpan_) / double(lEmptyDist_) * 100.0, QStringLiteral("0.00")));
+            // The span share to two decimals, kept as a number (not as the locale's text).
+            const double share = double(lSpan_) / double(lEmptyDist_) * 100.0;
+            set(dep, kWorking, ValueAsShown(share, QStringLiteral("0.00")));
             c_.cmdAutoset.visible = true;
             c_.cmdReCalAppParams.visible = true;
             set(dep, kMin, 10);

@@ -264,10 +264,11 @@ void CorvSetupLogic::refreshDerivedDelays()
         if (divisor == 0 || !std::isfinite(divisor))
             throw SwitchDataError(QStringLiteral("Row %1 shows no divisor.").arg(multiplier));
         const float q = float(LeadingDecimal(combo(delay).Text())) / float(divisor);
-        const QString w = Fmt(q, QStringLiteral("0.00"));
+        // The quotient to two decimals, kept as a number (not as the locale's text).
+        const double w = ValueAsShown(q, QStringLiteral("0.00"));
         combo(derived).setBackColor(kGreen);
         set(derived, kWorking, w);
-        combo(derived).setText(Fmt(LeadingDecimal(w), rowFormat(derived)));
+        combo(derived).setText(Fmt(w, rowFormat(derived)));
     }
 }
 

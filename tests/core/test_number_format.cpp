@@ -96,6 +96,30 @@ TEST(NumberFormat, GeneralFormHasFifteenDigitsAndNoTrailingZeros)
     }
 }
 
+// The value a picture shows, as a number: the same in either locale, rounded as shown ("2,50"
+// is 2.5, not the 2 at its start). A picture whose text is no plain number (groups, a unit, a
+// percent sign) gives the value itself.
+TEST(NumberFormat, ValueAsShownIsTheShownNumberInEitherLocale)
+{
+    const struct {
+        double value;
+        const char* picture;
+        double expected;
+    } cases[] = {
+        {2.5, "0.00", 2.5},        {1.25, "0.00", 1.25},     {83.3333, "0.00", 83.33},
+        {98.31557, "0.00", 98.32}, {20.8, "0.0", 20.8},      {2.5, "0", 3},
+        {-0.001, "0.00", 0},       {1234.567, "#,##0.00", 1234.567}, {0.256, "0.0%", 0.256},
+        {5.25, "0.0 \"m\"", 5.25},
+    };
+    for (const QLocale& locale : {QLocale::c(), kGerman}) {
+        ScopedLocale pinned(locale);
+        for (const auto& c : cases) {
+            EXPECT_DOUBLE_EQ(ValueAsShown(c.value, QString::fromLatin1(c.picture)), c.expected)
+                << c.value << " with \"" << c.picture << "\" in " << locale.name().toStdString();
+        }
+    }
+}
+
 TEST(NumberFormat, ParsersTakeCommaOrPointWhateverTheLocale)
 {
     for (const QLocale& locale : {QLocale::c(), kGerman}) {

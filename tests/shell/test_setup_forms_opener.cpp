@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <functional>
 #include <map>
 
@@ -381,22 +383,36 @@ TEST_F(SetupFormsOpenerTest, ACompanyCodeFromTheUpperHalfOfTheByteRangeIsShownUn
     EXPECT_EQ(windows.screen(FormId::Info).row(kInfoCompanyRow).Text(), QStringLiteral("133"));
 }
 
+// Row 22 shows (factory - probe) / factory in percent, in the locale's picture, and the table
+// keeps the value it shows as a number: "74,75" where "," is the decimal mark is 74.75, not the
+// 74 at its start.
 TEST_F(SetupFormsOpenerTest, TheSwitchProbeRowShowsThePercentOrStaysRedWithoutAFactoryValue)
 {
     struct Case {
+        QLocale locale;
         quint16 probe;
         quint16 factory;
-        QString text;      // row 22 and the table's working value afterwards
+        QString text;      // row 22 afterwards
+        double working;    // the table's working value afterwards
         uint32_t colour;
         int questions;
     };
+    const QLocale german(QLocale::German, QLocale::Germany);
     const Case cases[] = {
-        {100, 400, QStringLiteral("75.00"), kRowOk, 0},
-        {100, 0, QString(), kRowFailed, 2},  // Yes, then Cancel
+        {QLocale::c(), 100, 400, QStringLiteral("75.00"), 75.0, kRowOk, 0},
+        {QLocale::c(), 101, 400, QStringLiteral("74.75"), 74.75, kRowOk, 0},
+        {german, 101, 400, QStringLiteral("74,75"), 74.75, kRowOk, 0},
+        {QLocale::c(), 100, 0, QString(), 0, kRowFailed, 2},  // Yes, then Cancel
     };
+    // The locale the other cases run in comes back however this one ends.
+    struct RestoreLocale {
+        QLocale saved;
+        ~RestoreLocale() { QLocale::setDefault(saved); }
+    } restore;
     openUnit();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.factory);
+        SCOPED_TRACE(c.text.toStdString() + " factory " + std::to_string(c.factory));
+        QLocale::setDefault(c.locale);
         test::ScopedPrompts answers;
         shell().ProbeCal = -1;
         shell().FactProbeCal = -1;
@@ -419,7 +435,7 @@ TEST_F(SetupFormsOpenerTest, TheSwitchProbeRowShowsThePercentOrStaysRedWithoutAF
         EXPECT_EQ(corv.row(22).BackColor(), c.colour);
         if (!c.text.isEmpty()) {
             EXPECT_EQ(corv.row(22).Text(), c.text);
-            EXPECT_EQ(params().gvParamTable.at(0, 22, ParamColumn::WorkingValue).toText(), c.text);
+            EXPECT_DOUBLE_EQ(params().gvParamTable.at(0, 22, ParamColumn::WorkingValue).toNumber(), c.working);
         }
         EXPECT_EQ(int(answers.shown().size()), c.questions);
     }

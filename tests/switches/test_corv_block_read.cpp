@@ -271,6 +271,40 @@ TEST_F(CorvRead, ApplicationTypeRelabelsTheRowBelowIt)
     EXPECT_EQ(StatusPanel(), "ApplyAppType - HiSpan: the empty distance is 0.");
 }
 
+// Two rows the read computes in percent and shows in the locale's picture: ProbeCal against the
+// factory's and, for Density, HiSpan (span 2500 / empty distance 3000). Each keeps the value it
+// shows with either decimal mark, not the whole number at the start of "98,32" or "83,33"; an
+// emptied HiSpan row shows that value again and writes nothing.
+TEST_F(CorvRead, PercentRowsKeepTheValueTheyShowWithEitherDecimalMark)
+{
+    const struct {
+        QLocale locale;
+        const char* probeCal;
+        const char* hiSpan;
+    } cases[] = {{QLocale::c(), "98.32", "83.33"}, {QLocale(QLocale::German, QLocale::Germany), "98,32", "83,33"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.probeCal);
+        QLocale::setDefault(c.locale);
+        view = FakeCorvView();
+        openSwitch(kRemote24, [](sim::RegisterImage& i) { i.setValue(65, 4 * 256); });
+        readAll();
+        EXPECT_EQ(row(22).Text(), c.probeCal);
+        EXPECT_DOUBLE_EQ(cell(22, ParamColumn::WorkingValue), 98.32);
+        EXPECT_DOUBLE_EQ(cell(22, ParamColumn::ConfirmedValue), 98.32);
+        ASSERT_EQ(lab(29).caption, "HiSpan(%):");
+        EXPECT_EQ(row(29).Text(), c.hiSpan);
+        EXPECT_DOUBLE_EQ(cell(29, ParamColumn::WorkingValue), 83.33);
+        EXPECT_DOUBLE_EQ(cell(29, ParamColumn::ConfirmedValue), 83.33);
+
+        line.sim.log().clear();
+        row(29).setText(QString());
+        logic->cboParameter_Validate(29);
+        EXPECT_EQ(row(29).Text(), c.hiSpan);
+        EXPECT_TRUE(StatusPanel().endsWith("Nothing was written.")) << StatusPanel().toStdString();
+        EXPECT_EQ(line.wire(), QStringList());
+    }
+}
+
 TEST_F(CorvRead, Model26WritesTheEmptyDistanceOnlyAfterTheUsersChoice)
 {
     openSwitch({26, true, 740, 130});

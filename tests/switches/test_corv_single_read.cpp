@@ -99,6 +99,30 @@ TEST_F(CorvSingleRead, SwitchOnReadAloneKeepsTheValueItShowsWithEitherDecimalMar
     }
 }
 
+// The delay read alone refreshes the two derived delays, 5.0 / 2 and 5.0 / 4. Each keeps the
+// quotient it shows, with either decimal mark: not the 2 and 1 at the start of "2,50" and "1,25".
+TEST_F(CorvSingleRead, DerivedDelaysKeepTheQuotientTheyShowWithEitherDecimalMark)
+{
+    const struct {
+        QLocale locale;
+        const char* on;
+        const char* off;
+    } cases[] = {{QLocale::c(), "2.50", "1.25"}, {QLocale(QLocale::German, QLocale::Germany), "2,50", "1,25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.on);
+        QLocale::setDefault(c.locale);
+        view = FakeCorvView();
+        openSwitch(kSmart24);
+        reread(5);
+        EXPECT_EQ(row(6).Text(), c.on);
+        EXPECT_EQ(row(7).Text(), c.off);
+        EXPECT_EQ(row(6).BackColor(), kRowOk);
+        EXPECT_EQ(row(7).BackColor(), kRowOk);
+        EXPECT_DOUBLE_EQ(cell(6, ParamColumn::WorkingValue), 2.5);
+        EXPECT_DOUBLE_EQ(cell(7, ParamColumn::WorkingValue), 1.25);
+    }
+}
+
 TEST_F(CorvSingleRead, SwitchPointTurnsOverAt726AndRowsBelowZeroStayAtZero)
 {
     for (auto [amp, text] : {std::pair{725.0f, "30.0"}, std::pair{726.0f, "70.0"}}) {
