@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vz;
 using namespace vz::test;
 
@@ -551,4 +553,35 @@ TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheWholeEntry)
     type(13, QStringLiteral("0.25"));
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{60, 0}, {61, 2}}));
     EXPECT_EQ(cellValue(0, 13, ParamColumn::ConfirmedValue), 2);
+}
+
+// The flow transmitter's rows the user cannot set from here: a rate row shows the value it holds
+// again, and the universal element is chosen through the flow table only. Nothing is written.
+TEST_F(QuickStartRules, FlowTransmitterRowsTheUserCannotSetWriteNothing)
+{
+    defineModel8Rows();
+    defineRow(0, 3, {"Fill Rate", 15, 15, 0, 1000, 0.001, 20, "0.000"});
+    open(8, 531);
+    params().gvParamTable.set(0, 3, ParamColumn::WorkingValue, ParamCell(1500));
+    params().gvParamTable.set(0, 3, ParamColumn::ConfirmedValue, ParamCell(1500));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* status;
+        QList<int> reads;
+    } cases[] = {
+        {"rate typed", [&] { type(3, QStringLiteral("2")); }, "This value cannot be changed.", {}},
+        {"universal chosen", [&] { choose(2, int(list(2).indexOf("Universl"))); },
+         "You can only change Element to Universal via Flow Table.", {14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.sim.log().clear();
+        status.clear();
+        c.act();
+        EXPECT_TRUE(line.writes().isEmpty());
+        EXPECT_TRUE(status.history(kPanelStatus).contains(QString::fromLatin1(c.status)));
+        EXPECT_EQ(line.readAddresses(), c.reads) << "the row is read again";
+    }
+    EXPECT_EQ(screen.row(3).text, "1.500");
 }
