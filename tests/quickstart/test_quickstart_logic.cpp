@@ -585,3 +585,56 @@ TEST_F(QuickStartRules, FlowTransmitterRowsTheUserCannotSetWriteNothing)
     }
     EXPECT_EQ(screen.row(3).text, "1.500");
 }
+
+// "," is the decimal mark wherever a row takes a fraction: "1,5" writes to the unit what "1.5"
+// writes, in the rows the window reads itself as much as in the others.
+TEST_F(QuickStartRules, ACommaWritesWhatAPointWrites)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int row;
+        const char* comma;
+        const char* point;
+        QList<QPair<int, int>> writes;
+    };
+    const Case cases[] = {
+        {"model 1's level 2 in percent",
+         [&] {
+             defineModel0Rows();
+             defineRow(0, 11, {"Low Level 2", 10, 10, UnitsDistance, 1000, 0, 60, "0.000", 0, 0, 1, "(m):"});
+             defineRow(0, 13, {"App 2", 30, 30, 0, 1, 0, 4, "0", 1});
+             open(1, 580);
+             screen.row(13).setListIndex(0);
+         },
+         11, "1,5", "1.5", {{10, 9850}}},
+        // Taken as typed, not as the row's picture shows it ("0.0": 1.3): 12.5 to even, 12.
+        {"the flow transmitter's Flow Max",
+         [&] {
+             defineModel8Rows();
+             defineRow(0, 13, {"Flow Max", 60, 60, 0, 10, 0, 10000, "0.0"});
+             open(8, 531);
+             screen.row(13).drop = kDropButtonNever;
+         },
+         13, "1,25", "1.25", {{60, 0}, {61, 12}}},
+        {"an ordinary row (Hi Level)",
+         [&] {
+             defineModel0Rows();
+             open(0, 580);
+         },
+         1, "1,5", "1.5", {{13, 1500}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        for (const char* entry : {c.comma, c.point}) {
+            SCOPED_TRACE(entry);
+            params().gvParamTable.set(0, c.row, ParamColumn::ConfirmedValue, ParamCell(0));
+            params().gvParamTable.set(0, c.row, ParamColumn::WorkingValue, ParamCell(0));
+            line.sim.log().clear();
+            type(c.row, QString::fromLatin1(entry));
+            EXPECT_EQ(line.writes(), c.writes);
+            EXPECT_EQ(line.unit->image().value(c.writes.last().first), c.writes.last().second);
+        }
+    }
+}

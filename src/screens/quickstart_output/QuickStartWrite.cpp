@@ -129,9 +129,10 @@ void QuickStart::cboParameter_Validate(int index)
     }
 
     // The rows left take the row's own check (format and limits) first, which shows the entry
-    // in the row's picture; the rules below take the entry as typed.
+    // in the row's picture; the rules below read the entry as typed ("," or "." as the decimal
+    // mark, as every reader of numbers takes it).
     ParamComboBox& box = row(index);
-    const QString typed = box.Text().replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString typed = box.Text();
     if (!ParamWrFormat(index, kMenu, screen_))
         return;
     if (box.Text().trimmed().isEmpty()) {
@@ -222,7 +223,7 @@ void QuickStart::writeLevel2Percent(int index)
 {
     ParamComboBox& box = row(index);
     const QString lab = label(index);
-    const std::optional<int32_t> raw = Level2PercentRaw(box.Text().replace(QLatin1Char(','), QLatin1Char('.')));
+    const std::optional<int32_t> raw = Level2PercentRaw(box.Text());
     if (!raw) {
         ShowStatus(0, lab + QStringLiteral(" must be >=0 and <= 100"));
         box.setText(Level2PercentText(num(index, ParamColumn::WorkingValue)));
