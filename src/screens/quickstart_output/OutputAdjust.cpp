@@ -7,33 +7,22 @@
 
 #include "core/CoreState.h"
 #include "core/EntryFilters.h"
-#include "core/FormRegistry.h"
 #include "core/Frames.h"
-#include "core/Neighbours.h"
-#include "core/NumberFormat.h"
-#include "core/NumberReader.h"
-#include "core/RegisterAccess.h"
 #include "core/Status.h"
-#include "core/Timing.h"
 #include "params/DeviceList.h"
 #include "params/ParamState.h"
-#include "params/ParameterIO.h"
 #include "params/Pause.h"
-#include "params/SwitchRegisters.h"
+#include "params/RegisterMap.h"
 #include "params/TypeWord.h"
 #include "platform/SettingsStore.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
-#include "flowmeter/RelaySetPoints.h"
+#include "screens/quickstart_output/OutputAdjustSupport.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
-
-#include "screens/quickstart_output/OutputAdjustSupport.h"
 
 namespace vz {
 

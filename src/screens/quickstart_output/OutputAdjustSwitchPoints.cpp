@@ -16,10 +16,8 @@
 #include "core/Timing.h"
 #include "params/DeviceList.h"
 #include "params/ParamState.h"
-#include "params/ParameterIO.h"
 #include "params/Pause.h"
 #include "params/SwitchRegisters.h"
-#include "params/TypeWord.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
@@ -27,11 +25,6 @@
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
 #include "flowmeter/RelaySetPoints.h"
-
-#include <QRegularExpression>
-
-#include <cmath>
-
 #include "screens/quickstart_output/OutputAdjustSupport.h"
 
 namespace vz {
