@@ -10,7 +10,8 @@ using namespace vz;
 
 namespace {
 
-// A row of model 0 at 5.80 with the usual places; each case changes what it needs.
+// A row of the given model and software version in the usual places; each case changes what
+// it needs.
 QuickStartRowFacts facts(int32_t model, int32_t version, int row)
 {
     QuickStartRowFacts f;

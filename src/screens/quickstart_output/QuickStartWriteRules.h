@@ -32,10 +32,10 @@ struct QuickStartRowFacts {
     int appTypeRow = 2;
     int dispModeRow = 10;
     int densityRow = 7;
-    bool sonarSeries = false;    // model 0 at 151 kHz
-    bool tdrDisplayList = false; // model 11 from 5.78: three display modes from register value 3
+    bool sonarSeries = false;     // model 0 at 151 kHz
+    bool tdrDisplayList = false;  // model 11 from 5.78: three display modes from register value 3
     bool dualSensor = false;
-    bool clarity = false;        // model 1: row 13 (application 2) shows "Clarity"
+    bool clarity = false;  // model 1: row 13 (application 2) shows "Clarity"
 };
 
 QuickStartWrite QuickStartWriteFor(const QuickStartRowFacts& f);
