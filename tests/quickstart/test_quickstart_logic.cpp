@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vz;
 using namespace vz::test;
 
@@ -551,4 +553,88 @@ TEST_F(QuickStartRules, TransducerNumberAndMaximumFlowAreTheWholeEntry)
     type(13, QStringLiteral("0.25"));
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{60, 0}, {61, 2}}));
     EXPECT_EQ(cellValue(0, 13, ParamColumn::ConfirmedValue), 2);
+}
+
+// The flow transmitter's rows the user cannot set from here: a rate row shows the value it holds
+// again, and the universal element is chosen through the flow table only. Nothing is written.
+TEST_F(QuickStartRules, FlowTransmitterRowsTheUserCannotSetWriteNothing)
+{
+    defineModel8Rows();
+    defineRow(0, 3, {"Fill Rate", 15, 15, 0, 1000, 0.001, 20, "0.000"});
+    open(8, 531);
+    params().gvParamTable.set(0, 3, ParamColumn::WorkingValue, ParamCell(1500));
+    params().gvParamTable.set(0, 3, ParamColumn::ConfirmedValue, ParamCell(1500));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* status;
+        QList<int> reads;
+    } cases[] = {
+        {"rate typed", [&] { type(3, QStringLiteral("2")); }, "This value cannot be changed.", {}},
+        {"universal chosen", [&] { choose(2, int(list(2).indexOf("Universl"))); },
+         "You can only change Element to Universal via Flow Table.", {14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.sim.log().clear();
+        status.clear();
+        c.act();
+        EXPECT_TRUE(line.writes().isEmpty());
+        EXPECT_TRUE(status.history(kPanelStatus).contains(QString::fromLatin1(c.status)));
+        EXPECT_EQ(line.readAddresses(), c.reads) << "the row is read again";
+    }
+    EXPECT_EQ(screen.row(3).text, "1.500");
+}
+
+// "," is the decimal mark wherever a row takes a fraction: "1,5" writes to the unit what "1.5"
+// writes, in the rows the window reads itself as much as in the others.
+TEST_F(QuickStartRules, ACommaWritesWhatAPointWrites)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int row;
+        const char* comma;
+        const char* point;
+        QList<QPair<int, int>> writes;
+    };
+    const Case cases[] = {
+        {"model 1's level 2 in percent",
+         [&] {
+             defineModel0Rows();
+             defineRow(0, 11, {"Low Level 2", 10, 10, UnitsDistance, 1000, 0, 60, "0.000", 0, 0, 1, "(m):"});
+             defineRow(0, 13, {"App 2", 30, 30, 0, 1, 0, 4, "0", 1});
+             open(1, 580);
+             screen.row(13).setListIndex(0);
+         },
+         11, "1,5", "1.5", {{10, 9850}}},
+        // Taken as typed, not as the row's picture shows it ("0.0": 1.3): 12.5 to even, 12.
+        {"the flow transmitter's Flow Max",
+         [&] {
+             defineModel8Rows();
+             defineRow(0, 13, {"Flow Max", 60, 60, 0, 10, 0, 10000, "0.0"});
+             open(8, 531);
+             screen.row(13).drop = kDropButtonNever;
+         },
+         13, "1,25", "1.25", {{60, 0}, {61, 12}}},
+        {"an ordinary row (Hi Level)",
+         [&] {
+             defineModel0Rows();
+             open(0, 580);
+         },
+         1, "1,5", "1.5", {{13, 1500}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        for (const char* entry : {c.comma, c.point}) {
+            SCOPED_TRACE(entry);
+            params().gvParamTable.set(0, c.row, ParamColumn::ConfirmedValue, ParamCell(0));
+            params().gvParamTable.set(0, c.row, ParamColumn::WorkingValue, ParamCell(0));
+            line.sim.log().clear();
+            type(c.row, QString::fromLatin1(entry));
+            EXPECT_EQ(line.writes(), c.writes);
+            EXPECT_EQ(line.unit->image().value(c.writes.last().first), c.writes.last().second);
+        }
+    }
 }

@@ -19,6 +19,8 @@
 
 namespace vz {
 
+struct QuickStartRowFacts;
+
 inline constexpr int kQuickStartMenu = 0;
 inline constexpr int kQuickStartRows = 22;
 inline constexpr uint32_t kRowPreset = 0x00FFFFA0;  // back colour of the rate preset rows
@@ -157,7 +159,20 @@ private:
     bool ReadFlowMaxRow(int r);
     void pauseNote(int32_t address, int r);
     void presetChanged(int index);
-    bool firmwareRefuses(int index, int listIndex) const;
+    // A changed row, one rule at a time (QuickStartWrite.cpp; the rules in QuickStartWriteRules.h).
+    bool takeChangedRow(int index);
+    QuickStartRowFacts rowFacts(int index);
+    bool refusedByFirmware(const QuickStartRowFacts& facts);
+    bool refusedUniversal(int index);
+    void keepFixedRate(int index);
+    void writeFlowElementEntry(int index);
+    void writeApplicationNumber(int index);
+    void writeLevel2Percent(int index);
+    void writeOffsetListRow(int index);
+    void writeSonarDensity(int index);
+    void writeFlowMax(int index, const QString& typed);
+    void writeTransducerNumber(int index, const QString& typed);
+    void writeParameter(int index);
     void afterWrite(int index);
     void showRegisterValue(int32_t address, int32_t value);
     void lockSensorRows();
