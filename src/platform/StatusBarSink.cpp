@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <functional>
 #include <utility>
 
@@ -57,7 +59,16 @@ public:
             fitHeight();
             return;
         }
+        // A one-line text no wider, character by character, than the text last measured needs no
+        // more room than that one did (a counter's digits, for one).
+        const int advance = advanceOf(text);
+        if (advance >= 0 && advance <= measuredAdvance_ && measuredFont_ == advances_.font
+            && measuredDpi_ == advances_.dpi)
+            return;
         need_ = label_->sizeHint();
+        measuredAdvance_ = advance;
+        measuredFont_ = advances_.font;
+        measuredDpi_ = advances_.dpi;
         if (need_.width() > width() || need_.height() > height())
             updateGeometry();
     }
@@ -93,18 +104,69 @@ private:
     {
         if (text.contains(QLatin1Char('\n')))
             return false;
-        const QFontMetrics fm = label_->fontMetrics();
+        const Advances& advances = currentAdvances();
         // Frame, margins and the indent a framed label keeps on each side, and a spare pixel or two.
-        int width = 2 * (label_->frameWidth() + label_->margin() + fm.horizontalAdvance(QLatin1Char('x'))) + 2;
+        int width = 2 * (label_->frameWidth() + label_->margin() + advances.x) + 2;
         for (const QChar c : text) {
-            width += fm.horizontalAdvance(c);
+            width += advances.of(c);
             if (width > this->width())
                 return false;
         }
         return width + width / 16 <= this->width();
     }
 
+    // The sum of the text's characters' advances; -1 for a text of several lines.
+    int advanceOf(const QString& text) const
+    {
+        if (text.contains(QLatin1Char('\n')))
+            return -1;
+        const Advances& advances = currentAdvances();
+        int sum = 0;
+        for (const QChar c : text)
+            sum += advances.of(c);
+        return sum;
+    }
+
+    // The characters' advances in the label's font, looked up once per character and font: a
+    // poll's texts are measured many times a second, and asking the font each time for each
+    // character cost more than the rest of the panel's work.
+    struct Advances {
+        QFont font;
+        int dpi = 0;
+        int x = 0;
+        std::optional<QFontMetrics> metrics;
+        mutable std::array<int, 256> latin1{};
+
+        int of(QChar c) const
+        {
+            if (c.unicode() >= latin1.size())
+                return metrics->horizontalAdvance(c);
+            int& known = latin1[c.unicode()];
+            if (known < 0)
+                known = metrics->horizontalAdvance(c);
+            return known;
+        }
+    };
+
+    const Advances& currentAdvances() const
+    {
+        const QFont font = label_->font();
+        const int dpi = label_->logicalDpiX();
+        if (!advances_.metrics || dpi != advances_.dpi || !(font == advances_.font)) {
+            advances_.font = font;
+            advances_.dpi = dpi;
+            advances_.metrics.emplace(label_->fontMetrics());
+            advances_.x = advances_.metrics->horizontalAdvance(QLatin1Char('x'));
+            advances_.latin1.fill(-1);
+        }
+        return advances_;
+    }
+
     const bool wraps_;
+    mutable Advances advances_;
+    int measuredAdvance_ = -1;  // the text last measured by the label, in its font and dpi
+    QFont measuredFont_;
+    int measuredDpi_ = 0;
     QPointer<QLabel> label_;
     QSize need_;
     int lineHeight_ = 0;

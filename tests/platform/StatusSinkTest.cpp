@@ -180,6 +180,39 @@ TEST(StatusBarPanels, ATextThatFitsItsPanelRepaintsThatPanelAloneAndATextThatDoe
     EXPECT_TRUE(status->isVisible());
 }
 
+// A counter's panel, whose texts are measured only when they grow wider character by character
+// than the last one measured: every text of a growing counter is shown whole, and so is a text in
+// the label's larger font.
+TEST(StatusBarPanels, ACounterPanelShowsEveryTextWholeAsItGrows)
+{
+    QStatusBar bar;
+    StatusBarSink sink(&bar, 2);
+    sink.setPanelMinimumWidth(2, 53);
+    bar.resize(900, bar.sizeHint().height());
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    settle();
+    QLabel* count = sink.panelLabel(2);
+    const auto shownWhole = [count](const QString& text) {
+        settle();
+        EXPECT_EQ(count->text(), text);
+        EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(text) + 2 * count->frameWidth()) << text.toStdString();
+    };
+    for (int digits = 1; digits <= 14; ++digits) {
+        for (const QChar digit : {QLatin1Char('1'), QLatin1Char('9'), QLatin1Char('W')}) {
+            const QString text = QString(digits, digit) + QStringLiteral(" : 0");
+            sink.setPanelText(2, text);
+            shownWhole(text);
+        }
+    }
+    QFont larger = count->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    count->setFont(larger);
+    const QString again = QString(14, QLatin1Char('W')) + QStringLiteral(" : 1");
+    sink.setPanelText(2, again);
+    shownWhole(again);
+}
+
 // Panel 1 of a window whose width is fixed (the main window's): a refusal longer than the panel
 // is wrapped and shown whole, inside the window; a short text gives the line's height back.
 TEST(StatusBarPanels, ATextLongerThanTheStretchingPanelIsShownWholeInsideAWindowOfFixedWidth)
