@@ -138,15 +138,13 @@ TEST_F(Tdr, PercentRowsReadAsShareOf1250)
     struct Case {
         quint16 count;
         QString shown;
-        double kept;
     };
-    for (const Case& c : {Case{1250, "0.0", 0}, Case{0, "100.0", 100}, Case{625, "50.0", 50}, Case{1300, "-4.0", -4}}) {
+    for (const Case& c : {Case{1250, "0.0"}, Case{0, "100.0"}, Case{625, "50.0"}, Case{1300, "-4.0"}}) {
         SCOPED_TRACE(c.count);
         line.unit->image().setValue(kPercentRegister, c.count);
         EXPECT_TRUE(ReadPercentParameter(kTxMenu, kPercentRow));
         EXPECT_EQ(screen.row(kPercentRow).text, c.shown);
-        // The row keeps the value it shows as a number.
-        EXPECT_DOUBLE_EQ(params().gvParamTable.at(kTxMenu, kPercentRow, ParamColumn::WorkingValue).toNumber(), c.kept);
+        EXPECT_EQ(params().gvParamTable.at(kTxMenu, kPercentRow, ParamColumn::WorkingValue).toText(), c.shown);
         EXPECT_EQ(screen.row(kPercentRow).BackColor(), kRowOk);
         EXPECT_EQ(panel(), QStringLiteral("Reading of Gain was successful."));
     }
