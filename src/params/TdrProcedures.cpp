@@ -305,11 +305,8 @@ bool ReadPercentParameter(int16_t iMenuNo, int16_t iRow)
             SetStatusPanel(QStringLiteral("Reading of ") + row->label + QStringLiteral(" failed."));
             return false;
         }
-        const double percent = PercentFromCount(*count);
-        const QString text = FormatPicture(percent, row->picture);
-        // The value as shown, kept as a number (not as the locale's text).
-        params().gvParamTable.set(iMenuNo, iRow, ParamColumn::WorkingValue,
-                                  ParamCell(ValueAsShown(percent, row->picture)));
+        const QString text = FormatPicture(PercentFromCount(*count), row->picture);
+        params().gvParamTable.set(iMenuNo, iRow, ParamColumn::WorkingValue, ParamCell(text));
         row->combo->setText(text);
         row->combo->setBackColor(kRowOk);
         SetStatusPanel(QStringLiteral("Reading of ") + row->label + QStringLiteral(" was successful."));
@@ -341,8 +338,7 @@ bool ChangePercentParameter(int16_t iMenuNo, int16_t iRow, float sngPercent)
         SetStatusPanel(QStringLiteral("Changing of ") + row->label + QStringLiteral(" was successful."));
         row->combo->setBackColor(kRowOk);
         const QString text = FormatPicture(double(sngPercent), row->picture);
-        params().gvParamTable.set(iMenuNo, iRow, ParamColumn::WorkingValue,
-                                  ParamCell(ValueAsShown(double(sngPercent), row->picture)));
+        params().gvParamTable.set(iMenuNo, iRow, ParamColumn::WorkingValue, ParamCell(text));
         row->combo->setText(text);
         return true;
     } catch (...) {

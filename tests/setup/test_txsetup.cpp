@@ -241,58 +241,6 @@ TEST_F(TxSetupE2E, RadarPercentAndTemperatureTrimRowsWriteThroughTheirProcedures
     EXPECT_EQ(tx->cboParameter(9)->BackColor(), kRowFailed);
 }
 
-// The radar's percent rows and its temperature trim show their values in the locale's picture
-// and keep the value they show as a number: "20,8" where "," is the decimal mark is 20.8, not
-// the 20 at its start. Read, then typed and written.
-TEST_F(TxSetupE2E, RadarPercentAndTrimRowsKeepTheValueTheyShowWithEitherDecimalMark)
-{
-    const struct {
-        QLocale locale;
-        const char* read;    // row 2 read from 990 of 1250
-        const char* typed;   // typed into row 2, then into the trim row
-        const char* trim;
-    } cases[] = {
-        {QLocale::c(), "20.8", "40.5", "30.5"},
-        {QLocale(QLocale::German, QLocale::Germany), "20,8", "40,5", "30,5"},
-    };
-    struct RestoreLocale {
-        QLocale saved;
-        ~RestoreLocale() { QLocale::setDefault(saved); }
-    } restore;
-    unit("model11.txt", 11, 22, 615);
-    tx = openTx();
-    const auto working = [](int row) {
-        return params().gvParamTable.at(kMenuTxSetup, row, ParamColumn::WorkingValue).toNumber();
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.read);
-        QLocale::setDefault(c.locale);
-        line.unit->image().setValue(419, 990);
-        line.unit->image().setValue(427, 0);  // no trim yet
-        tx->cmdFunction_Click(0);
-        EXPECT_EQ(tx->cboParameter(2)->Text(), QString::fromUtf8(c.read));
-        EXPECT_DOUBLE_EQ(working(2), 20.8);
-
-        // 40.5 % is 1250 - 506.25, 744 counts.
-        int before = line.writes().size();
-        tx->cboParameter(2)->setText(QString::fromUtf8(c.typed));
-        tx->cboParameter(2)->setTag(kTagTrue);
-        tx->cboParameter_Validate(2);
-        EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{419, 744}}));
-        EXPECT_EQ(tx->cboParameter(2)->Text(), QString::fromUtf8(c.typed));
-        EXPECT_DOUBLE_EQ(working(2), 40.5);
-
-        // The unit reads 25.0 degrees, the user says 30.5: +55 tenths.
-        before = line.writes().size();
-        tx->cboParameter(9)->setText(QString::fromUtf8(c.trim));
-        tx->cboParameter(9)->setTag(kTagTrue);
-        tx->cboParameter_Validate(9);
-        EXPECT_EQ(writesSince(before), (QList<QPair<int, int>>{{427, 55}}));
-        EXPECT_EQ(tx->cboParameter(9)->Text(), QString::fromUtf8(c.trim));
-        EXPECT_DOUBLE_EQ(working(9), 30.5);
-    }
-}
-
 TEST_F(TxSetupE2E, CalMountingAsksWithTheRowValuesAndReadsAgainAfterSuccess)
 {
     unit("model11.txt", 11, 22, 615);

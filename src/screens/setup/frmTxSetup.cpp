@@ -380,11 +380,9 @@ bool frmTxSetup::decodeTdrRows()
         int32_t raw = MakeWord(uint8_t(reply.at(offset)), uint8_t(reply.at(offset + 1)));
         ParamComboBox* box = cboParameter(row);
         if (isPercentRow(row)) {
-            const double percent = PercentFromCount(raw);
-            const QString picture = TxCell(row, ParamColumn::dataFormat).toText();
-            box->setText(FormatPicture(percent, picture));
-            // The value as shown, kept as a number (not as the locale's text).
-            SetTxCell(row, ParamColumn::WorkingValue, ParamCell(ValueAsShown(percent, picture)));
+            const QString text = FormatPicture(PercentFromCount(raw), TxCell(row, ParamColumn::dataFormat).toText());
+            box->setText(text);
+            SetTxCell(row, ParamColumn::WorkingValue, ParamCell(text));
         } else {
             ParameterUpdate(row, raw, kMenuTxSetup, *this);
         }
@@ -474,9 +472,9 @@ void frmTxSetup::validateRow(int row)
         const int32_t tempRegister = int32_t(TxCell(row, ParamColumn::AddressDecNew).toNumber());
         if (DoTempTrimTenths(tempRegister, kRegTdrTempTrim, value)) {
             ShowStatus(0, PanelText() + QStringLiteral("TempTrim was successful."));
-            const QString picture = TxCell(row, ParamColumn::dataFormat).toText();
-            SetTxCell(row, ParamColumn::WorkingValue, ParamCell(ValueAsShown(double(value), picture)));
-            box->setText(FormatPicture(double(value), picture));
+            const QString shown = FormatPicture(double(value), TxCell(row, ParamColumn::dataFormat).toText());
+            SetTxCell(row, ParamColumn::WorkingValue, ParamCell(shown));
+            box->setText(shown);
             box->setBackColor(kRowOk);
             pausedNote(row);
         } else {
