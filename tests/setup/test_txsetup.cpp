@@ -518,6 +518,30 @@ TEST_F(TxSetupE2E, WriteAllWritesRowsZeroToFiveAndEight)
     EXPECT_EQ(addresses, (QList<int>{447, 448, 449, 450, 452, 454, 458}));
 }
 
+// The radar's percent rows hold a share of 1250 in the unit and a percent on the screen: Write All
+// never sends the percent as the register's count (20 % is 1000 of 1250, never 20).
+TEST_F(TxSetupE2E, WriteAllOnTheRadarNeverSendsAPercentAsTheRegistersCount)
+{
+    unit("model11.txt", 11, 22, 615);
+    tx = openTx();
+    tx->cmdFunction_Click(0);
+    ASSERT_EQ(tx->cboParameter(2)->Text(), QStringLiteral("20.0"));
+    QList<int> percentRegisters;
+    for (int row : {2, 4, 5})
+        percentRegisters << int(params().gvParamTable.at(kMenuTxSetup, row, ParamColumn::AddressDecNew).toNumber());
+    ASSERT_EQ(percentRegisters.first(), 419);
+    QMap<int, int> held;
+    for (int reg : percentRegisters)
+        held[reg] = line.unit->image().value(reg);
+    const int before = line.writes().size();
+    tx->cmdFunction_Click(1);
+    for (const auto& w : writesSince(before))
+        if (percentRegisters.contains(w.first))
+            EXPECT_EQ(w.second, held.value(w.first)) << "register " << w.first << " written " << w.second;
+    for (int reg : percentRegisters)
+        EXPECT_EQ(line.unit->image().value(reg), held.value(reg)) << "register " << reg;
+}
+
 TEST_F(TxSetupE2E, ShellOpensTheScreenAndReadsIt)
 {
     unit("model00.txt", 0, 11, 580);
