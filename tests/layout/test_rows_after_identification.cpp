@@ -239,7 +239,19 @@ constexpr Family kFamilies[] = {
     {"LinkModem5", 5, -1, 5, nullptr},
 };
 
-class RowsOfEveryFamily : public RowsAfterIdentification, public ::testing::WithParamInterface<Family> {};
+// A family's unit connected from the main window; the firmware advice comes once, with the first
+// identification.
+class OfEveryFamily : public RowsAfterIdentification, public ::testing::WithParamInterface<Family> {
+protected:
+    void connectFamily(const Family& f)
+    {
+        if (f.oldFirmware)
+            prompts.expectMessage(Prompts::OK, QString::fromLatin1(f.oldFirmware), "Old Firmware");
+        ASSERT_NO_FATAL_FAILURE(connectMain(familyImage(f)));
+    }
+};
+
+class RowsOfEveryFamily : public OfEveryFamily {};
 
 }  // namespace
 
@@ -249,10 +261,7 @@ TEST_P(RowsOfEveryFamily, EachRowIsTheRowOfAFreshWindow)
 {
     const Family& f = GetParam();
     VZ_GIVE_ACCESS_LEVEL(7);
-    // The firmware advice comes once, with the first identification.
-    if (f.oldFirmware)
-        prompts.expectMessage(Prompts::OK, QString::fromLatin1(f.oldFirmware), "Old Firmware");
-    ASSERT_NO_FATAL_FAILURE(connectMain(familyImage(f)));
+    ASSERT_NO_FATAL_FAILURE(connectFamily(f));
     ASSERT_EQ(shell().identity.ModelCode, f.identified);
     const QStringList opened = openWindows();
     ASSERT_GE(opened.size(), 2) << opened.join(", ").toStdString();
@@ -407,7 +416,7 @@ void setSameChoices(frmDiagnostics& w, const QStringList& picked)
     }
 }
 
-class DiagnosticsOfEveryFamily : public RowsAfterIdentification, public ::testing::WithParamInterface<Family> {};
+class DiagnosticsOfEveryFamily : public OfEveryFamily {};
 
 }  // namespace
 
@@ -419,9 +428,7 @@ TEST_P(DiagnosticsOfEveryFamily, EachRowAndChooserIsThatOfAFreshWindow)
 {
     const Family& f = GetParam();
     VZ_GIVE_ACCESS_LEVEL(7);
-    if (f.oldFirmware)
-        prompts.expectMessage(Prompts::OK, QString::fromLatin1(f.oldFirmware), "Old Firmware");
-    ASSERT_NO_FATAL_FAILURE(connectMain(familyImage(f)));
+    ASSERT_NO_FATAL_FAILURE(connectFamily(f));
     ASSERT_TRUE(openItem("InfoScreen"));
     frmDiagnostics* w = openDiagnostics();
     ASSERT_NE(w, nullptr);

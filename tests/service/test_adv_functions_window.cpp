@@ -110,20 +110,19 @@ TEST_F(AdvFunctionsWindow, ACancelledTrimStillSaysSoWhenTheWindowIsActiveAgain)
     settleWindows();
     ASSERT_EQ(w->labMsg()->text(), "4mA Trim is cancelled");
 
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    settleWindows();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    settleWindows();
+    // The user goes to the main window and back.
+    const auto leaveAndComeBack = [&] {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settleWindows();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        settleWindows();
+    };
+    ASSERT_NO_FATAL_FAILURE(leaveAndComeBack());
     EXPECT_EQ(w->labMsg()->text(), "4mA Trim is cancelled");
 
     // A later activation of the user's own clears it, as every activation does.
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    settleWindows();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    settleWindows();
+    ASSERT_NO_FATAL_FAILURE(leaveAndComeBack());
     EXPECT_EQ(w->labMsg()->text(), "");
 }
