@@ -51,8 +51,10 @@ void Channel::take(const StreamFramer::Output &out, const Writer &writer)
         m_sim.logDiscarded(m_frontEnd, junk);
         emit discarded(junk);
     }
+    const QDateTime now = QDateTime::currentDateTime();
     for (Request request : out.requests) {
         request.frontEnd = m_frontEnd;
+        request.arrived = now;
         m_queue.enqueue({request, writer});
     }
     next();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QByteArrayView>
 #include <QString>
 
@@ -19,6 +20,7 @@ struct Request {
     quint8 unit = 0;
     QByteArray pdu;     // function code + data
     QByteArray context; // shape-specific, e.g. the MBAP transaction id
+    QDateTime arrived;  // when its last byte came in (a unit still busy answers it later)
 };
 
 // A kind of frame on the wire: how long it is, whether it is intact, and how

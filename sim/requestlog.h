@@ -15,7 +15,7 @@ struct LogEntry {
         Reply,     // a reply as it left (after faults), logged when its last byte was written
         Discarded, // bytes the framer dropped: noise, a bad check code, an incomplete frame
     };
-    QDateTime time;
+    QDateTime time;   // a request: when it arrived; a reply: when it left
     QString frontEnd; // "pty", "pty-hart", "tcp", "udp", "rtu-tcp", "link", "inproc", "inproc-hart"
     Kind kind = Kind::Request;
     int unit = -1;    // -1 when the bytes carry no unit

@@ -17,7 +17,9 @@ Simulator::Simulator(QObject *parent)
 ReplyPlan Simulator::handle(const Request &request)
 {
     ReplyPlan plan;
-    LogEntry entry{{}, request.frontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, {}};
+    // A request is logged at the time it arrived: a unit still answering an earlier one takes
+    // it up later, and the log shows when the program sent it, not when it was served.
+    LogEntry entry{request.arrived, request.frontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, {}};
 
     // A probe's live frame sent by the program in place of a probe: logged, never answered.
     if (request.shape && request.shape->name() == QLatin1String("probe")) {

@@ -114,6 +114,12 @@ private:
     bool checkNet();
     void endOfCall();
     void classifyNoReply();
+    bool serialLine() const { return type_ == Direct || type_ == DialUp; }
+    void discardStale(CommPort& port);
+    void takeSerialBytes();
+    QByteArray answerAtEnd() const;
+    bool lateReplyTaken();
+    int32_t characterGapMs() const;
 
     bool fail(ExchangeFailure why)
     {
@@ -146,6 +152,8 @@ private:
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
+    QByteArray rx_;          // direct serial and dial-up: what came in since the request went out
+    qint64 lastByteMs_ = 0;  // when the last of it came
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
     std::optional<RunTimeError> error_;
@@ -202,6 +210,10 @@ Exchange::Flow Exchange::passes()
         if (complete)
             return Flow::Check;
         pause();
+        // A reply that came just after the time-out, during the pause, answers this request:
+        // it is taken, and the request is not sent again (the unit would answer it twice).
+        if (lateReplyTaken())
+            return Flow::Check;
     }
     classifyNoReply();
     return Flow::Stop;
@@ -267,14 +279,15 @@ Exchange::Flow Exchange::sendSerial()
             return portCallFailed(*port);
         port->input();
         s_.gvRxRaw.clear();
+        rx_.clear();
         return Flow::Go;
     }
 
-    takeWhatHasArrived();
+    discardStale(*port);
     if (!port->isOpen())
         return portError(port);
-    port->input();
     s_.gvRxRaw.clear();
+    rx_.clear();
     if (type_ == Hart) {
         // A pty has no modem lines; the module's keying is then simply not applied.
         port->setDTREnable(false);
@@ -431,7 +444,10 @@ void Exchange::waitForReply(int32_t timeoutMs)
         switch (type_) {
         case Direct:
         case DialUp:
-            return s_.MSComm1 && s_.MSComm1->inBufferCount() >= noBytes_;
+            // The wait ends on a frame that answers this request, never on a count of bytes:
+            // the rest of an earlier reply that came late would otherwise end it at once.
+            takeSerialBytes();
+            return !answerAtEnd().isEmpty();
         case Tcp:
             // The Modbus TCP reply: its own length, header included, not the RTU one. Frames
             // that are not this request's reply are dropped while the wait goes on.
@@ -461,7 +477,15 @@ void Exchange::waitForReply(int32_t timeoutMs)
                    WakeOn(socket, &NetSocket::errorOccurred)});
     } else if (!isNetwork(type_) && s_.MSComm1) {
         CommPort* port = s_.MSComm1.data();
-        waitUntil(timeoutMs, done, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
+        const bool met = waitUntil(timeoutMs, done, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
+        // A reply still coming in at the time-out (its last byte within a character gap) is
+        // given the line time of a whole reply to complete.
+        if (!met && serialLine() && !rx_.isEmpty() && s_.MSComm1
+            && Clock::instance().nowMs() - lastByteMs_ <= characterGapMs()) {
+            const int32_t lineMs = int32_t(std::ceil(CharacterMs(s_.MSComm1->settings()) * noBytes_));
+            waitUntil(lineMs + characterGapMs(), done,
+                      {WakeOn(s_.MSComm1.data(), &CommPort::dataArrived), WakeOn(s_.MSComm1.data(), &CommPort::errorOccurred)});
+        }
     } else {
         WaitMs(timeoutMs);
     }
@@ -514,7 +538,15 @@ Exchange::Flow Exchange::collect()
         CommPort* port = s_.MSComm1.data();
         if (!port || !port->isOpen())
             return portError(port);
-        s_.gvRxRaw = port->input();
+        if (!serialLine()) {
+            s_.gvRxRaw = port->input();
+            return Flow::Go;
+        }
+        // The answer without what came before it (an earlier reply's late bytes); without an
+        // answer, all that came, for the check to name what is wrong with it.
+        takeSerialBytes();
+        const QByteArray answer = answerAtEnd();
+        s_.gvRxRaw = answer.isEmpty() ? rx_ : answer;
         return Flow::Go;
     }
     }
@@ -785,25 +817,93 @@ bool Exchange::check()
     return type_ == Hart ? checkHart() : checkRtu();
 }
 
-bool Exchange::checkRtu()
+// What is wrong with an RTU frame as the reply to request; None when it answers it.
+ExchangeFailure RtuMisfit(const QByteArray& rx, const QByteArray& request, int16_t noBytes)
 {
-    const QByteArray& rx = s_.gbyRxBuf;
     const qsizetype n = rx.size();
-    if (n != noBytes_)
-        return fail(ExchangeFailure::BadLength);
+    if (n != noBytes || n < 4)
+        return ExchangeFailure::BadLength;
     const uint16_t crc = Crc16Modbus(rx, int(n) - 3);
     if (byteAt(rx, n - 2) != (crc & 0xFF) || byteAt(rx, n - 1) != (crc >> 8))
-        return fail(ExchangeFailure::BadCheck);
+        return ExchangeFailure::BadCheck;
     // The reply must answer this request: same unit, same function; a read carries the byte
     // count of its registers, a write echoes its register. The echoed value is the one the unit
     // took, which may differ from the one sent; the caller shows it.
-    if (request_.size() < 6 || rx[0] != request_[0] || rx[1] != request_[1])
-        return fail(ExchangeFailure::ForeignReply);
-    const uint8_t fn = byteAt(request_, 1);
+    if (request.size() < 6 || rx[0] != request[0] || rx[1] != request[1])
+        return ExchangeFailure::ForeignReply;
+    const uint8_t fn = byteAt(request, 1);
     if (isReadFunction(fn) && byteAt(rx, 2) != n - 5)
-        return fail(ExchangeFailure::ForeignReply);
-    if (isWriteFunction(fn) && rx.mid(2, 2) != request_.mid(2, 2))
-        return fail(ExchangeFailure::ForeignReply);
+        return ExchangeFailure::ForeignReply;
+    if (isWriteFunction(fn) && rx.mid(2, 2) != request.mid(2, 2))
+        return ExchangeFailure::ForeignReply;
+    return ExchangeFailure::None;
+}
+
+bool Exchange::checkRtu()
+{
+    const ExchangeFailure why = RtuMisfit(s_.gbyRxBuf, request_, noBytes_);
+    if (why != ExchangeFailure::None)
+        return fail(why);
+    return true;
+}
+
+// 3.5 characters of the line, the silence that ends an RTU frame; at least 2 ms.
+int32_t Exchange::characterGapMs() const
+{
+    const QString settings = s_.MSComm1 ? s_.MSComm1->settings() : QString();
+    return std::max<int32_t>(2, int32_t(std::ceil(3.5 * CharacterMs(settings))));
+}
+
+// Before a request goes out, bytes still on the line are thrown away: what has come in, and,
+// when something had (an earlier request's reply that came late, perhaps still coming), what
+// follows it until the line has been quiet for a character gap. A request is never sent into
+// a reply still on the line, where on a bus it would collide with it.
+void Exchange::discardStale(CommPort& port)
+{
+    takeWhatHasArrived();
+    if (!port.isOpen() || port.input().isEmpty())
+        return;
+    const int32_t gapMs = characterGapMs();
+    // At most the line time of the longest reply, and a gap.
+    const int32_t limitMs = int32_t(std::ceil(CharacterMs(port.settings()) * 256)) + gapMs;
+    const qint64 start = Clock::instance().nowMs();
+    while (port.isOpen() && Clock::instance().nowMs() - start < limitMs) {
+        const bool more = waitUntil(gapMs, [&] { return port.inBufferCount() > 0; },
+                                    {WakeOn(&port, &CommPort::dataArrived), WakeOn(&port, &CommPort::errorOccurred)});
+        if (!more)
+            break;
+        port.input();
+    }
+}
+
+void Exchange::takeSerialBytes()
+{
+    CommPort* port = s_.MSComm1.data();
+    if (!port || !port->isOpen() || port->inBufferCount() <= 0)
+        return;
+    rx_ += port->input();
+    lastByteMs_ = Clock::instance().nowMs();
+}
+
+// The reply at the end of what came in, when it answers this request.
+QByteArray Exchange::answerAtEnd() const
+{
+    if (rx_.size() < noBytes_ || noBytes_ < 4)
+        return {};
+    const QByteArray frame = rx_.right(noBytes_);
+    return RtuMisfit(frame, request_, noBytes_) == ExchangeFailure::None ? frame : QByteArray();
+}
+
+bool Exchange::lateReplyTaken()
+{
+    if (!serialLine() || !s_.MSComm1 || !s_.MSComm1->isOpen())
+        return false;
+    takeWhatHasArrived();
+    takeSerialBytes();
+    const QByteArray answer = answerAtEnd();
+    if (answer.isEmpty())
+        return false;
+    s_.gvRxRaw = answer;
     return true;
 }
 

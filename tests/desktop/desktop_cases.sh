@@ -693,6 +693,84 @@ case_windows_clear_of_panel() {
   finish
 }
 
+# 9. A unit whose live reading comes back at about the reply time-out ("Time out: 1500 mS";
+#    devsim answers register 123 after the delay $2), Quick Start and Diagnostics open, on the
+#    serial line ($1 = pty) or Modbus TCP ($1 = tcp): Low Level typed and left by Tab. Every
+#    request reached the unit after the previous one's reply or its whole time-out (devsim logs
+#    each request when it arrived), the write went out once, the unit holds the value and the
+#    row shows it.
+case_slow_reply_write() {
+  local transport="$1" delay="${2:-1560}" timeout=1500
+  desk_start_x
+  desk_access 7
+  DESK_EXTRA_PROPERTIES="$DESK_EXTRA_PROPERTIES
+ResponseTime=$((timeout / 100))"
+  if [ "$transport" = pty ]; then
+    desk_start_devsim_pty --still --model 0 --fault "delay:$delay@123,fc=3"
+  else
+    desk_start_devsim --still --model 0 --fault "delay:$delay@123,fc=3"
+  fi
+  desk_fresh_user 1 01
+  if [ "$transport" = pty ]; then
+    # The pty's settings after the fresh user's TCP ones: the last key wins.
+    sed -i '/^CommType=2$/d' "$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini"
+  fi
+  desk_start_program
+  connect_unit
+  open_window 'Setup/Quick Start' 'Quick Start'
+  click_toolbar Diag
+  wait_for 15 window_shown 'Diagnostics' || abort "the Diagnostics window did not open"
+  # A few live reads, then the entry while one waits for its reply.
+  sleep 5
+  local at mark
+  map
+  at="$(row_box_at 'Quick Start' 'Low Level(m):')" || abort "no Low Level row"
+  mark="$(log_mark)"
+  # shellcheck disable=SC2086
+  click_at $at
+  key ctrl+a
+  type_text 5.2
+  key Tab
+  wait_for 20 sh -c "grep -qE ' < ([0-9A-F]{2} ){0,6}01 06 00 0C ' '$DEVSIM_LOG'" || fail "no echo of the write of Low Level in 20 s"
+  sleep 4
+  map
+  local writes row
+  writes="$(requests_since "$mark" | grep -cE ' > ([0-9A-F]{2} ){0,6}01 06 00 0C ' || true)"
+  [ "$writes" -eq 1 ] || fail "the write of Low Level went out $writes times"
+  row="$(row_box_text 'Quick Start' 'Low Level(m):')"
+  [ "$row" = "5.200" ] || fail "Low Level shows \"$row\" after the write; the unit was sent 5200"
+  local echo
+  echo="$(grep -E ' < ([0-9A-F]{2} ){0,6}01 06 00 0C ' "$DEVSIM_LOG" | tail -n 1 | grep -oE '01 06 00 0C [0-9A-F]{2} [0-9A-F]{2}')"
+  [ "$echo" = "01 06 00 0C 14 50" ] || fail "the unit's last answer to a write of register 12 is \"$echo\""
+  # Each request after the previous one's reply or whole time-out: the reply wait of a read of n
+  # registers on the serial line is the time-out, 2n + 5 characters at 1 ms and the request's 5 ms
+  # on the line; on Modbus TCP the time-out alone. devsim's log holds the request's arrival.
+  local early
+  early="$(awk -v pty="$([ "$transport" = pty ] && echo 1 || echo 0)" -v t="$timeout" '
+    function hex(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
+    function ms(ts,   p) { split(substr(ts, 12), p, /[:.]/); return ((p[1] * 60 + p[2]) * 60 + p[3]) * 1000 + p[4] }
+    $4 != ">" && $4 != "<" { next }
+    {
+      n = split($0, f, " "); i = pty ? 5 : 11
+      fn = f[i + 1]
+    }
+    $4 == ">" {
+      frame = substr($0, index($0, " > ") + 3)
+      if (have && ms($1) < free - 2) print "request " frame " at " $1 ", " free - ms($1) " ms before the line was free"
+      # The same request again although its reply had come: one try sent twice.
+      if (have && frame == last && answered != "" && ms(answered) <= ms($1)) print "request " frame " sent again at " $1 ", after its reply at " answered
+      last = frame; answered = ""
+      regs = hex(f[i + 4]) * 256 + hex(f[i + 5])
+      wait = t + (pty ? ((fn == "06" ? 8 : 2 * regs + 5) + 5) : 0)
+      free = ms($1) + wait; have = 1; next
+    }
+    $4 == "<" { answered = $1; if (have && ms($1) < free) free = ms($1) }
+  ' "$DEVSIM_LOG")"
+  [ -z "$early" ] || fail "requests not waited for:"$'\n'"$(head -n 20 <<<"$early")"
+  log "writes of Low Level: $writes; row: $row; unit's answer: $echo"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

@@ -152,8 +152,22 @@ desk_start_devsim() {
   log "devsim $* on port $DEVSIM_PORT"
 }
 
+# devsim with the given options on a new pty, logging every request; sets DEVSIM_PTY.
+desk_start_devsim_pty() {
+  "$DESK_DEVSIM" --pty --log "$DEVSIM_LOG" "$@" >"$DESK_HOME/devsim.out" 2>&1 &
+  DESK_PIDS+=($!)
+  wait_for 15 grep -q '^serial: ' "$DESK_HOME/devsim.out" || { cat "$DESK_HOME/devsim.out"; abort "devsim did not start"; }
+  DEVSIM_PTY="$(sed -n 's/^serial: //p' "$DESK_HOME/devsim.out")"
+  DESK_EXTRA_PROPERTIES="${DESK_EXTRA_PROPERTIES:-}
+CommType=0
+CommPortName=$DEVSIM_PTY
+Settings=19200,N,8,1"
+  log "devsim $* on $DEVSIM_PTY"
+}
+
 # A fresh user whose site holds the device tags given, connected by Modbus TCP to devsim and
-# addressing device $1.
+# addressing device $1 (or by the serial line that desk_start_devsim_pty set up: its settings
+# come after, and win).
 desk_fresh_user() {
   local device="$1"
   shift
