@@ -260,7 +260,8 @@ TEST_F(LoggerCommandsTest, ReadFromSdCardLogsEveryBlockThenDisconnectsAndReplays
     EXPECT_EQ(logic.boxText(QStringLiteral("txtNoOfBlock")), "3");
     EXPECT_EQ(logic.boxText(QStringLiteral("txtBlockNo")), "3");
     EXPECT_EQ(connection.disconnects, 1);
-    EXPECT_EQ(replayed, QStringList{QStringLiteral("Rillmoor_160307_090507_MN0042.log")});
+    // The log just written, by its path in the logger's folder.
+    EXPECT_EQ(replayed, QStringList{files.filePath(QStringLiteral("Rillmoor_160307_090507_MN0042.log"))});
     EXPECT_EQ(logic.view.shapeStatus, kLampWhite);
     EXPECT_TRUE(logic.view.buttons.cmdRdFromSDCard);
     EXPECT_FALSE(logic.view.cmdStop2Enabled);
