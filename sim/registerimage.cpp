@@ -161,8 +161,15 @@ std::optional<RegisterImage> RegisterImage::loadModel(const QString &dir, int mo
         return std::nullopt;
     }
     image->m_model = model;
-    if (subKind)
+    if (subKind) {
         image->setValue(6, *subKind);
+        // Kinds 22 to 25 know one span ("0 - 3800"): the span choice (byte 77, the low byte of
+        // register 64) is its entry 0.
+        if (*subKind >= 22 && *subKind <= 25) {
+            image->setValue(64, quint16(image->value(64) & 0xFF00));
+            image->setValue(77, 0);
+        }
+    }
     return image;
 }
 

@@ -287,8 +287,8 @@ void LinkModemSetup::cboParameter_Validate(int row)
         box->setBackColor(kRowFailed);
         return;
     }
-    // The APN and the modem number are texts: written as typed, blanks around them aside.
-    const QString text = box->Text().trimmed();
+    // A "," of the entry goes to the unit as "." (an APN holds no ","), blanks around it aside.
+    const QString text = QString(box->Text()).replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
     if (row == kModemNumberRow && !NumericText(text)) {
         SetStatusPanel(QStringLiteral("Invalid ") + cell(row, ParamColumn::Label).toText());
         return;

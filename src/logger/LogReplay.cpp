@@ -21,10 +21,15 @@ const QString kLineEnd = QStringLiteral("\r\n");
 constexpr int kErrOverflow = 6;
 constexpr int kErrSubscript = 9;
 constexpr int kErrFileNotFound = 53;
-// A block line holds the block number and the whole reply to a block request (256 registers:
-// address, function code, count byte, 512 bytes, CRC), each followed by ",".
-constexpr int kBlockReplyBytes = 256 * 2 + 5;
-constexpr int kBlockLineFields = 1 + kBlockReplyBytes;
+// A block line holds the block number and the whole reply to a block request as the exchange
+// handed it over, each followed by ",": address, function code, count byte and the block's 512
+// bytes, then the CRC's two bytes on a serial line; a Modbus TCP or UDP reply comes without them.
+constexpr int kBlockReplyBytes = 3 + 512;
+constexpr int kCrcBytes = 2;
+bool isBlockLineLength(qsizetype fields)
+{
+    return fields == 1 + kBlockReplyBytes || fields == 1 + kBlockReplyBytes + kCrcBytes;
+}
 
 struct Failure {
     int errNo = 0;
@@ -63,10 +68,10 @@ bool passOnFailureLine(ProbeLogger& logic, const QString& line)
 // last field), or a field that is not a byte.
 std::optional<Failure> blockOf(const QString& line, int32_t& blockNo, QByteArray& reply)
 {
-    if (!line.endsWith(QLatin1Char(',')) || line.count(QLatin1Char(',')) != kBlockLineFields)
+    if (!line.endsWith(QLatin1Char(',')) || !isBlockLineLength(line.count(QLatin1Char(','))))
         return Failure{kErrSubscript, QStringLiteral("Subscript out of range")};
     const std::optional<std::vector<int32_t>> fields = getData(line);
-    if (!fields || int(fields->size()) != kBlockLineFields)
+    if (!fields || !isBlockLineLength(qsizetype(fields->size())))
         return Failure{kErrSubscript, QStringLiteral("Subscript out of range")};
     blockNo = (*fields)[0];
     reply.clear();

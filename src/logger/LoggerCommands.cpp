@@ -204,7 +204,8 @@ void LoggerCommands::prependMsg(const QString& line)
 bool LoggerCommands::openRawLog(const QString& path, bool withHeaders)
 {
     closeRawLog();
-    rawLog_.setFileName(QDir::current().filePath(path));
+    MakeLoggerFilesFolder(logic_.dataFiles.folder);
+    rawLog_.setFileName(QDir(logic_.dataFiles.folder).filePath(path));
     rawLogCreated_ = !rawLog_.exists();
     if (!rawLog_.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
@@ -554,7 +555,7 @@ void LoggerCommands::cmdRdFromSDCard_Click()
         } else {
             reading_ = true;
             if (rdPlotData)
-                rdPlotData(rawLogPath);
+                rdPlotData(rawLog_.fileName());  // the log's full path in the logger's folder
             else
                 NotAvailableYet(QStringLiteral("Replaying the blocks read from the SD card"));
             if (!*alive)
@@ -614,7 +615,9 @@ void LoggerCommands::discardReadFiles()
 
 QString LoggerCommands::chooseLog()
 {
-    return fileOpen ? fileOpen(QStringLiteral("Rillmoor Log File .log"), QStringLiteral("Rillmoor*.log")).trimmed()
+    // The dialog opens in the folder the logs are written to.
+    const QString initial = QDir(logic_.dataFiles.folder).filePath(QStringLiteral("Rillmoor*.log"));
+    return fileOpen ? fileOpen(QStringLiteral("Rillmoor Log File .log"), initial).trimmed()
                     : QString();
 }
 
@@ -711,8 +714,10 @@ void LoggerCommands::cmdArrangeFile_Click()
         return;
     if (path.isEmpty())
         setMsg(QStringLiteral("You haven't selected a log file."));
-    else
+    else {
+        MakeLoggerFilesFolder(logic_.dataFiles.folder);
         reArrangeFile(logic_, path, logic_.dataFiles.folder, present());
+    }
     logic_.enableButtons(true, false);
 }
 

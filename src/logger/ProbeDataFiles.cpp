@@ -5,6 +5,7 @@
 #include "shell/Version.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QLocale>
 
 #include <cmath>
@@ -77,6 +78,17 @@ ProbeDataFiles::ProbeDataFiles(const LoggerValues& settings, SampleReports& repo
 {
 }
 
+QString LoggerFilesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void MakeLoggerFilesFolder(const QString& folder)
+{
+    if (!folder.isEmpty() && folder == LoggerFilesFolder())
+        QDir().mkpath(folder);
+}
+
 ProbeDataFiles::~ProbeDataFiles() = default;
 
 void ProbeDataFiles::fail(const QString& text)
@@ -87,6 +99,7 @@ void ProbeDataFiles::fail(const QString& text)
 
 bool ProbeDataFiles::openFile(std::unique_ptr<QFile>& file, const QString& name)
 {
+    MakeLoggerFilesFolder(folder);
     file = std::make_unique<QFile>(QDir(folder).filePath(name));
     const bool existed = file->exists();
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -27,6 +27,13 @@ inline constexpr double kRollOverLines = 65534;
 QString LiveHeaderLine();
 QString SdHeaderLine();
 QString CompanionHeaderLine(bool testPhase);
+// The folder of the logger's files (raw block logs, data, report and log files): the user's data
+// folder, where the program keeps its other data files.
+QString LoggerFilesFolder();
+// Makes the folder when it is LoggerFilesFolder() and not there yet (on first use); any other
+// folder is the caller's, used as it is.
+void MakeLoggerFilesFolder(const QString& folder);
+
 // The modem number as it may stand in a file name: only A-Z, a-z, 0-9, "_" and "-" kept.
 QString FileNameSafe(const QString& text);
 
@@ -37,9 +44,9 @@ public:
     ProbeDataFiles(const ProbeDataFiles&) = delete;
     ProbeDataFiles& operator=(const ProbeDataFiles&) = delete;
 
-    // The present time and the folder the files go to (the current folder by default).
+    // The present time and the folder the files go to (the user's data folder by default).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    QString folder = QStringLiteral(".");
+    QString folder = LoggerFilesFolder();
     // Lets pending window events run (the row writer's last step); nothing by default.
     std::function<void()> processEvents;
 

@@ -440,11 +440,17 @@ QString NoPortFoundText(int type, int dialMode)
 
 QString TitleWithSpeed(const QString& title, const QString& portSettings)
 {
-    QString kept = title;
-    const qsizetype at = kept.indexOf(QLatin1String("Speed"));
-    if (at >= 0)
-        kept.truncate(at);
-    return kept + QStringLiteral("Speed ") + portSettings.section(QLatin1Char(','), 0, 0);
+    // Only a title of a serial line names a speed; the rest of the title stays as it stands.
+    const QLatin1String speedPart("Comm Speed: ");
+    const qsizetype at = title.indexOf(speedPart);
+    if (at < 0)
+        return title;
+    const qsizetype from = at + speedPart.size();
+    qsizetype to = title.indexOf(QLatin1String(" - "), from);
+    if (to < 0)
+        to = title.size();
+    QString updated = title;
+    return updated.replace(from, to - from, portSettings.section(QLatin1Char(','), 0, 0));
 }
 
 }  // namespace vz

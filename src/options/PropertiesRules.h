@@ -163,8 +163,10 @@ int DialModeOfPortEntry(int index, int count);
 // What the port scan says when it found no port for the type: the direct line's text, the
 // modem's text, or nothing for a link server that dials without a port of its own.
 QString NoPortFoundText(int type, int dialMode);
-// The main window's title after the save: what stood before "Speed", then "Speed " and the
-// speed of the port's settings ("19200,n,8,1" gives "Speed 19200").
+// The main window's title after the save: the speed of a serial line's title ("Comm Speed: "
+// and the number) becomes the speed of the port's settings ("19200,n,8,1" gives "Comm Speed:
+// 19200"), the rest of the title kept; a title without a speed (a network, modem or link-server
+// connection) is kept whole.
 QString TitleWithSpeed(const QString& title, const QString& portSettings);
 
 // ---- Access level

@@ -110,8 +110,9 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
             const ParamCell& raw = table.at(menuNo, c, ParamColumn::WorkingValue);
             if (!isBlank(raw))
                 group.raw = rawText(raw, factor);
-            // The text as the row shows it; only cell 2 is read as a value.
-            group.shown = shown;
+            // The shown text with "." as its decimal mark, whatever the locale: the record is
+            // read on other computers and by other programs, which take "1.25".
+            group.shown = QString(shown).replace(QLatin1Char(','), QLatin1Char('.'));
         }
         window.groups << group;
     }

@@ -228,8 +228,8 @@ TEST_F(Capture, CellsOfAVisibleRow)
         {"distance, long range", UnitsDistance, true, 1234, "1.234", kRowOk, "Lab(m):", "4936", "1.234"},
         {"distance, standard range", UnitsDistance, false, 1234, "1.234", kRowOk, "Lab(m):", "1234", "1.234"},
         {"percent, long range", UnitsPercent, true, 50, "5", kRowOk, "Lab(m):", "50", "5"},
-        // The shown text as the row shows it, with either mark; the value is cell 2.
-        {"decimal comma", 0, false, 125, "1,25", kRowOk, "Lab:", "125", "1,25"},
+        // The shown text with "." as its decimal mark, whichever mark the row shows.
+        {"decimal comma", 0, false, 125, "1,25", kRowOk, "Lab:", "125", "1.25"},
         {"decimal point", 0, false, 125, "1.25", kRowOk, "Lab:", "125", "1.25"},
         {"failed row", 0, false, 7, "7", kRowFailed, "Lab:", "", "Error"},
         {"row that does not apply", 0, false, 7, " N/A", kRowOk, "Lab:", "", "N/A"},

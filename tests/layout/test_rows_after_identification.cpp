@@ -285,6 +285,15 @@ TEST_P(RowsOfEveryFamily, EachRowIsTheRowOfAFreshWindow)
 INSTANTIATE_TEST_SUITE_P(Families, RowsOfEveryFamily, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family>& p) { return std::string(p.param.name); });
 
+// Connect clicked on the main window: the Info screen identifies the unit and reads its blocks,
+// which empty panel 1 row by row; afterwards panel 1 says which unit was identified.
+TEST_F(RowsAfterIdentification, TheUnitIdentifiedIsSaidOnPanelOneAfterConnect)
+{
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(22)));
+    ASSERT_EQ(shell().identity.ModelCode, 22);
+    EXPECT_EQ(StatusPanel(), "*Reading ID: 1 was Successful. Model is Corvatin Vibration.");
+}
+
 // The switch window of a smart switch 22 at level 3, opened with the toolbar's "Setup"; the
 // Info screen's Read All; then VibratePower "2" picked with the mouse and Tab: the unit's
 // register 63 (VibratePower) takes 2, and register 42 (Thresh Digit) is left as it was.

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -279,33 +280,43 @@ TEST_F(LinkModemSetupE2E, ModemNumberIsWrittenTwoCharactersARegisterFirstInTheLo
     EXPECT_EQ(ReadModemNumber(), QStringLiteral("12345"));
 }
 
-// The free APN is text: typed with real keys and left with Tab, it is written as typed, a ","
-// included (no number's decimal mark), between quotes and padded with spaces; only the blanks
-// around it go.
-TEST_F(LinkModemSetupE2E, UserApnIsWrittenAsTypedQuotedAndPadded)
+// The free APN typed with real keys and left with Tab: a "," in it is written as "." (an APN
+// holds no ","), whatever the locale's decimal mark; between quotes, padded with spaces, the
+// blanks around it gone.
+TEST_F(LinkModemSetupE2E, UserApnIsWrittenQuotedAndPaddedWithACommaAsFullStop)
 {
-    open();
-    QTest::mouseClick(window->button(0), Qt::LeftButton);
-    test::settleWindows();
-    QComboBox* apn = window->valueBox(1);
-    ASSERT_TRUE(apn->isVisible());
-    test::clickInto(apn);
-    ASSERT_EQ(QApplication::focusWidget(), apn);
-    line.sim.log().clear();
-    test::selectAllAsKeyboard();
-    test::typeKeys(QStringLiteral(" a,c "));
-    EXPECT_EQ(apn->currentText(), QStringLiteral(" a,c "));
-    test::pressKey(Qt::Key_Tab);
-    test::settleWindows();
-    const auto writes = modemRequests(kModemWrite);
-    ASSERT_EQ(writes.size(), 37);
-    EXPECT_EQ(writes[0], qMakePair(84, 5));
-    const QList<int> expected{34, 'a', ',', 'c', 34};
-    for (int i = 0; i < 36; ++i)
-        EXPECT_EQ(writes[i + 1], qMakePair(86 + i, i < 5 ? expected[i] : 32)) << i;
-    EXPECT_EQ(colour(1), kRowOk);
-    EXPECT_EQ(working(0).toText(), QStringLiteral("a,c"));
-    EXPECT_EQ(ReadAPN(), QStringLiteral("a,c"));
+    struct RestoreLocale {
+        QLocale saved = QLocale();
+        ~RestoreLocale() { QLocale::setDefault(saved); }
+    } restore;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        window.reset();
+        modem->image() = modemImage();  // the stored APN "internet" again
+        open();
+        QTest::mouseClick(window->button(0), Qt::LeftButton);
+        test::settleWindows();
+        QComboBox* apn = window->valueBox(1);
+        ASSERT_TRUE(apn->isVisible());
+        test::clickInto(apn);
+        ASSERT_EQ(QApplication::focusWidget(), apn);
+        line.sim.log().clear();
+        test::selectAllAsKeyboard();
+        test::typeKeys(QStringLiteral(" a,c "));
+        EXPECT_EQ(apn->currentText(), QStringLiteral(" a,c "));
+        test::pressKey(Qt::Key_Tab);
+        test::settleWindows();
+        const auto writes = modemRequests(kModemWrite);
+        ASSERT_EQ(writes.size(), 37);
+        EXPECT_EQ(writes[0], qMakePair(84, 5));
+        const QList<int> expected{34, 'a', '.', 'c', 34};
+        for (int i = 0; i < 36; ++i)
+            EXPECT_EQ(writes[i + 1], qMakePair(86 + i, i < 5 ? expected[i] : 32)) << i;
+        EXPECT_EQ(colour(1), kRowOk);
+        EXPECT_EQ(working(0).toText(), QStringLiteral("a.c"));
+        EXPECT_EQ(ReadAPN(), QStringLiteral("a.c"));
+    }
 }
 
 TEST_F(LinkModemSetupE2E, ChoosingAnApnWritesItsNumberAndUserApnReadsTheStoredText)

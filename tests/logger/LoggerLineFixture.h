@@ -1,7 +1,8 @@
 #pragma once
 
 // The logger's commands end to end on a pty against the simulator, on the virtual clock, with a
-// folder of their own as the current folder and a settings file in it.
+// folder of their own as the current folder, the folder of the logger's files and the place of
+// a settings file.
 
 #include "CoreTestSupport.h"
 #include "ExchangeTestSupport.h"
@@ -25,6 +26,7 @@ protected:
         clock.setRealGraceMs(300);
         oldDir_ = QDir::currentPath();
         QDir::setCurrent(files.path());
+        logic.dataFiles.folder = files.path();
     }
     ~LoggerLineFixture() override { QDir::setCurrent(oldDir_); }
 

@@ -260,7 +260,8 @@ TEST_F(LoggerCommandsTest, ReadFromSdCardLogsEveryBlockThenDisconnectsAndReplays
     EXPECT_EQ(logic.boxText(QStringLiteral("txtNoOfBlock")), "3");
     EXPECT_EQ(logic.boxText(QStringLiteral("txtBlockNo")), "3");
     EXPECT_EQ(connection.disconnects, 1);
-    EXPECT_EQ(replayed, QStringList{QStringLiteral("Rillmoor_160307_090507_MN0042.log")});
+    // The log just written, by its path in the logger's folder.
+    EXPECT_EQ(replayed, QStringList{files.filePath(QStringLiteral("Rillmoor_160307_090507_MN0042.log"))});
     EXPECT_EQ(logic.view.shapeStatus, kLampWhite);
     EXPECT_TRUE(logic.view.buttons.cmdRdFromSDCard);
     EXPECT_FALSE(logic.view.cmdStop2Enabled);
@@ -443,7 +444,8 @@ TEST_F(LoggerCommandsTest, PlotDataAndArrangeFileWithoutALogSaySo)
     EXPECT_EQ(logic.settings.txtMsg, "You haven't selected a log file.");
     EXPECT_TRUE(logic.view.buttons.cmdArrangeFile);
     EXPECT_TRUE(logic.view.buttons.cmdPlotData);
-    EXPECT_EQ(asked, QStringList(2, QStringLiteral("Rillmoor Log File .log|Rillmoor*.log")));
+    // The dialog opens in the folder of the logger's files.
+    EXPECT_EQ(asked, QStringList(2, QStringLiteral("Rillmoor Log File .log|") + files.filePath(QStringLiteral("Rillmoor*.log"))));
     EXPECT_TRUE(QDir(files.path()).entryList({QStringLiteral("LogData2_*")}).isEmpty());
 
     commands.cmdClear_Click();
@@ -857,11 +859,10 @@ TEST_F(LoggerCommandsTest, TheModemNumberReachesNoPathOutOfTheFolder)
     logic.view.chkLogData2File = true;
     logic.dataFiles.now = [&t] { return t; };
     ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("a/b")));
-    QDir::setCurrent(files.filePath(QStringLiteral("a/b")));
+    logic.dataFiles.folder = files.filePath(QStringLiteral("a/b"));
     shell().gsModemNo = QStringLiteral("../../0042");
     shell().connected = true;
     commands.cmdRdFromSDCard_Click();
-    QDir::setCurrent(files.path());
     const QDir inner(files.filePath(QStringLiteral("a/b")));
     EXPECT_EQ(inner.entryList(QDir::Files), (QStringList{"RedurData_160307_090507_MN0042.csv", "Rillmoor_160307_090507_MN0042.log",
                                                          "SDCardData_160307_090507_MN0042.csv"}));

@@ -14,8 +14,11 @@
 #include "logger/LogReplay.h"
 #include "logger/LoggerCommands.h"
 #include "logger/ProbeDataFiles.h"
+#include "platform/NetSocket.h"
+#include "platform/Waiter.h"
 #include "platform/SettingsStore.h"
 #include "sdcard.h"
+#include "tcpfrontend.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +183,61 @@ TEST_F(SdSeries, ReadingTheCardGivesTheHandWorkedReportAndPlotDataOnItsLogTheSam
     EXPECT_EQ(arranged[0], LogData2Header());
     EXPECT_TRUE(arranged[1].startsWith(QLatin1String("1,7/3/16,9:0:0,3,16,9,7,0,0,1,0,"))) << arranged[1].toStdString();
     EXPECT_TRUE(arranged[5 * 23].startsWith(QLatin1String("5,255/255/255,"))) << arranged[5 * 23].toStdString();
+}
+
+// The card read on a serial line and over Modbus TCP. A TCP reply comes without the CRC, so
+// its block lines hold 515 reply bytes where a serial line's hold 517: both are replayed into
+// the card's hand-worked report. The files go to the logger's folder, none to the current one.
+TEST_F(SdSeries, ReadingTheCardOnEitherLineGivesTheHandWorkedReportInTheLoggersFolder)
+{
+    sim::TcpFrontEnd tcp{line.sim};
+    QString error;
+    ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+    NetSocket socket;
+    const struct {
+        const char* line;
+        uint8_t commType;
+        int replyBytes;
+    } cases[] = {{"serial", 0, 517}, {"tcp", 2, 515}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.commType == 2) {
+            socket.setProtocol(NetSocket::Tcp);
+            socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+            socket.setRemotePort(tcp.port());
+            ASSERT_TRUE(socket.connectToPeer());
+            ASSERT_TRUE(waitUntil(3000, [&] { return socket.state() == NetSocket::Connected; },
+                                  {WakeOn(&socket, &NetSocket::connected)}));
+            line.port.close();
+            core().Winsock1 = &socket;
+        }
+        shell().gbyCommType = c.commType;
+        shell().connected = true;
+        const QString folder = files.filePath(QString::fromLatin1(c.line));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        logic.dataFiles.folder = folder;
+        status.clear();
+
+        commands.cmdRdFromSDCard_Click();
+
+        EXPECT_TRUE(status.history(1).filter(QStringLiteral("rdPlotData")).isEmpty())
+            << status.history(1).join(QLatin1Char('|')).toStdString();
+        const QStringList raw = seriesLines(QDir(folder).filePath(QStringLiteral("Rillmoor_160307_120001_MN0042.log")));
+        ASSERT_EQ(raw.size(), 2 + 5);
+        for (int b = 1; b <= 5; ++b)
+            EXPECT_EQ(raw[1 + b].count(QLatin1Char(',')), 1 + c.replyBytes) << b;
+        const QStringList report = seriesLines(QDir(folder).filePath(QStringLiteral("Report_160307_120001.csv")));
+        ASSERT_EQ(report.size(), 2);
+        const QMap<int, QStringList> groups = reportGroups(report[1]);
+        const QMap<int, QList<double>> hand = handWorkedReport();
+        ASSERT_EQ(groups.keys(), (QList<int>{1, 2}));
+        for (int probe : {1, 2})
+            for (int k = 0; k < 7; ++k)
+                EXPECT_NEAR(groups[probe][2 + k].toDouble(), hand[probe][k], 5.1e-5) << "probe " << probe << " column " << k;
+        EXPECT_TRUE(QDir(files.path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("\\.(csv|log)$"))).isEmpty())
+            << QDir(files.path()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    }
+    core().Winsock1 = nullptr;
 }
 
 TEST_F(SdSeries, TheSummaryFileHoldsEveryTestOfTheReadTheLastOneToo)

@@ -15,6 +15,7 @@
 #include "shell/AccessPasswords.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 
 using namespace vz;
@@ -414,6 +415,43 @@ TEST_F(Options, AnotherTypeWhileConnectedClosesTheConnectionAlongTheOldPath)
     closeDialog();
     EXPECT_TRUE(shell().connected);
     EXPECT_TRUE(main->MSComm1().isOpen());
+}
+
+// Every title the main window shows while Options closes is one the main window builds: a
+// TCP connection's names its host and no speed, a serial line's its speed after "Comm Speed: ".
+TEST_F(Options, TheTitleWhileOptionsSavesIsTheConnectionsOwn)
+{
+    const struct {
+        const char* line;
+        bool tcp;
+        const char* names;
+    } cases[] = {{"tcp", true, " - Host IP: 127.0.0.1"}, {"serial", false, " - Comm Speed: 19200"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.tcp) {
+            useTcp();
+            load();
+        } else {
+            useLine();
+            restart();
+        }
+        clickConnect();
+        ASSERT_TRUE(shell().connected);
+        const QString connectedTitle = view.caption;
+        ASSERT_TRUE(connectedTitle.contains(QString::fromLatin1(c.names))) << connectedTitle.toStdString();
+        openDialog();
+        view.events.clear();
+        closeDialog();
+        const QStringList captions = view.events.filter(QRegularExpression(QStringLiteral("^setCaption ")));
+        ASSERT_FALSE(captions.isEmpty());
+        // The connected title, then with the model's name after it once the dialog has closed;
+        // nothing glued to it.
+        const QString base = QStringLiteral("setCaption ") + connectedTitle;
+        for (const QString& caption : captions) {
+            EXPECT_TRUE(caption == base || caption.startsWith(base + QStringLiteral(" - "))) << caption.toStdString();
+            EXPECT_FALSE(caption.mid(base.size()).contains(QLatin1String("Speed"))) << caption.toStdString();
+        }
+    }
 }
 
 TEST_F(Options, AnotherDeviceWhileConnectedIsReadByTheOpenInfoScreen)

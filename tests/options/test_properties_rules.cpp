@@ -315,11 +315,16 @@ TEST(PropertiesRules, TheTitleEndsWithTheSpeedInForce)
         QString settings;
         QString expected;
     };
+    // Titles as the main window builds them: a serial line's names its speed, a network's its
+    // host; the model name after the speed stays.
     const Case cases[] = {
-        {"Pelorin - Connected Speed 9600", "19200,n,8,1", "Pelorin - Connected Speed 19200"},
-        {"Pelorin - Connected Speed 9600", "1200,o,8,1", "Pelorin - Connected Speed 1200"},
-        {"Pelorin - Connected ", "9600,n,8,1", "Pelorin - Connected Speed 9600"},
-        {"", "4800,n,8,1", "Speed 4800"},
+        {"Kelta Vox - ID: 001 - Comm Speed: 9600 - Acoustic Wave", "19200,n,8,1",
+         "Kelta Vox - ID: 001 - Comm Speed: 19200 - Acoustic Wave"},
+        {"Kelta Vox - ID: 001 - Comm Speed: 9600", "1200,o,8,1", "Kelta Vox - ID: 001 - Comm Speed: 1200"},
+        {"Kelta Vox - ID: 001 - Host IP: 127.0.0.1 - Acoustic Wave", "19200,n,8,1",
+         "Kelta Vox - ID: 001 - Host IP: 127.0.0.1 - Acoustic Wave"},
+        {"Kelta Vox - YQ ID - GPRS No: 0042", "9600,n,8,1", "Kelta Vox - YQ ID - GPRS No: 0042"},
+        {"", "4800,n,8,1", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TitleWithSpeed(c.title, c.settings), c.expected) << c.title.toStdString();

@@ -21,6 +21,9 @@
 #include "flowmeter/LoggedDataService.h"
 #include "flowmeter/RelaySetPoints.h"
 #include "flowmeter/frmStrevixLoggedData.h"
+#include "platform/NetSocket.h"
+#include "platform/Waiter.h"
+#include "tcpfrontend.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -385,7 +388,7 @@ TEST_F(OutputAdjustWindow, SetPointOrderRefusalAndCascade)
     typeInto(10, "2", 0);
     EXPECT_TRUE(statusSaid("Relay Set Point 2 must be >= Set Point 1."));
     EXPECT_TRUE(line.writes().isEmpty());
-    EXPECT_EQ(text(10), "4") << "the previous value, unformatted";
+    EXPECT_EQ(text(10), "4.000") << "the previous value, in the row's picture";
 
     // A first set point above the second takes the second along.
     line.sim.log().clear();
@@ -436,6 +439,50 @@ TEST_F(OutputAdjustWindow, ProtocolChangesThePcSideOfTheLink)
     EXPECT_EQ(core().gbyResponseTime, 0) << "19200 is neither of the first two entries";
     EXPECT_TRUE(enabled(0));
     expectIdleAndRunning();
+}
+
+// Over Modbus TCP the unit's serial port is on the far side of the link: a protocol chosen on
+// row 1 is written to the unit, and the connection keeps its type, the PC's port settings and
+// the time-out, so every later write still reaches the unit.
+TEST_F(OutputAdjustWindow, AProtocolChosenOverTcpLeavesTheConnectionAsItWas)
+{
+    open(0);
+    sim::TcpFrontEnd tcp{line.sim};
+    QString error;
+    ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+    NetSocket socket;
+    socket.setProtocol(NetSocket::Tcp);
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(tcp.port());
+    ASSERT_TRUE(socket.connectToPeer());
+    ASSERT_TRUE(waitUntil(3000, [&] { return socket.state() == NetSocket::Connected; },
+                          {WakeOn(&socket, &NetSocket::connected)}));
+    // The serial port is closed, as it is on a TCP connection.
+    line.port.close();
+    core().Winsock1 = &socket;
+    shell().gbyCommType = 2;
+    const uint8_t timeout = core().gbyResponseTime;
+
+    const struct {
+        int entry;
+        const char* protocol;
+        quint16 register67;
+        bool speedRowEnabled;
+    } steps[] = {{1, "HART", 1, false}, {0, "ModBus", 0, true}, {2, "Profibus DP", 2, true}, {0, "ModBus", 0, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.protocol);
+        line.sim.log().clear();
+        choose(1, step.entry, 3);
+        EXPECT_EQ(text(1), step.protocol);
+        EXPECT_EQ(line.unit->image().value(67), step.register67) << wireText().toStdString();
+        EXPECT_EQ(colour(1), kRowOk);
+        EXPECT_EQ(shell().gbyCommType, 2);
+        EXPECT_EQ(shell().gsCommSettings, "19200,n,8,1");
+        EXPECT_EQ(core().gbyResponseTime, timeout);
+        EXPECT_EQ(enabled(0), step.speedRowEnabled);
+        EXPECT_FALSE(status.history(kPanelStatus).join('|').contains("The serial port is not open"));
+    }
+    core().Winsock1 = nullptr;
 }
 
 TEST_F(OutputAdjustWindow, SpeedChangeRestartsTheAmplifierThenFollowsOnThePc)
@@ -789,12 +836,14 @@ TEST_F(FlowTransmitterOutputs, RowsAreReadAsTheNumbersTheyShowUnderADecimalComma
         QString entry;
         QList<QPair<int, int>> writes;
         QString status;  // said when not empty
+        QString shown;   // the row's text afterwards, when not empty
     };
     const Step steps[] = {
-        {9, QStringLiteral("3,5"), {{37, 3500}}, {}},
-        {10, QStringLiteral("3.2"), {}, QStringLiteral("Relay Set Point 2 must be >= Set Point 1.")},
-        {10, QStringLiteral("3.9"), {{38, 3900}}, {}},
-        {9, QStringLiteral("3.95"), {{37, 3950}, {38, 3950}}, {}},
+        {9, QStringLiteral("3,5"), {{37, 3500}}, {}, QStringLiteral("3,500")},
+        // Refused: the set point the unit holds, in the row's picture and the locale's mark.
+        {10, QStringLiteral("3.2"), {}, QStringLiteral("Relay Set Point 2 must be >= Set Point 1."), QStringLiteral("4,000")},
+        {10, QStringLiteral("3.9"), {{38, 3900}}, {}, QStringLiteral("3,900")},
+        {9, QStringLiteral("3.95"), {{37, 3950}, {38, 3950}}, {}, QStringLiteral("3,950")},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "row " << s.row << ": " << s.entry.toStdString());
@@ -804,6 +853,9 @@ TEST_F(FlowTransmitterOutputs, RowsAreReadAsTheNumbersTheyShowUnderADecimalComma
         EXPECT_EQ(line.writes(), s.writes) << wireText().toStdString();
         if (!s.status.isEmpty()) {
             EXPECT_TRUE(statusSaid(s.status));
+        }
+        if (!s.shown.isEmpty()) {
+            EXPECT_EQ(text(s.row), s.shown);
         }
     }
     EXPECT_EQ(text(9), "3,950");

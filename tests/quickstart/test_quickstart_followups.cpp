@@ -7,6 +7,8 @@
 #include "QuickStartFixture.h"
 #include "screens/quickstart_output/SonarSetup.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -407,10 +409,25 @@ TEST_F(FollowUps, FlowMaxIsRecalculatedFromTheElementAndTheHeadSpan)
     screen.row(1).text = "1.000";
     screen.row(14).text = "1.50";
     screen.row(15).text = "2,000";
-    EXPECT_TRUE(logic.RecalcFlowMax());
-    EXPECT_EQ(line.writes(), (Writes{{2015, 0}, {2016, 20000}}));
-    EXPECT_EQ(line.readAddresses().last(), 2015) << "Flow Max read again";
-    EXPECT_EQ(screen.row(13).text, "2.0000");
+    // Flow Max read again shows its picture with the locale's mark, as the other rows do.
+    struct RestoreLocale {
+        QLocale saved = QLocale();
+        ~RestoreLocale() { QLocale::setDefault(saved); }
+    } restore;
+    const struct {
+        QLocale locale;
+        const char* shown;
+    } locales[] = {{QLocale::c(), "2.0000"}, {QLocale(QLocale::German, QLocale::Germany), "2,0000"}};
+    for (const auto& l : locales) {
+        QLocale::setDefault(l.locale);
+        line.sim.log().clear();
+        line.unit->image().setValue(2016, 0);
+        EXPECT_TRUE(logic.RecalcFlowMax());
+        EXPECT_EQ(line.writes(), (Writes{{2015, 0}, {2016, 20000}}));
+        EXPECT_EQ(line.readAddresses().last(), 2015) << "Flow Max read again";
+        EXPECT_EQ(screen.row(13).text, l.shown);
+    }
+    QLocale::setDefault(QLocale::c());
 
     struct Case {
         int element, mode;

@@ -5,12 +5,16 @@
 #include "LinkFixture.h"
 
 #include "core/ConnectionString.h"
+#include "core/FormRegistry.h"
+#include "params/ParameterScreen.h"
 #include "core/Status.h"
 #include "platform/ReportEngine.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QWidget>
 
 using namespace vz;
@@ -120,6 +124,61 @@ TEST_F(CurrentSettingsReport, ReportShowsTheUnitsSettingsAndYesStoresThemWithThe
     EXPECT_EQ(output.presented.size(), 2u);
     EXPECT_EQ(savedRows().size(), 10);
     EXPECT_TRUE(view.fakeControls.buttonEnabled("Report"));
+}
+
+// A stored record is read on other computers and by other programs: every shown text keeps "."
+// as its decimal mark, while the windows show the locale's mark ("1,250" in German).
+TEST_F(CurrentSettingsReport, TheStoredShownTextsKeepAFullStopInEveryLocale)
+{
+    struct RestoreLocale {
+        QLocale saved = QLocale();
+        ~RestoreLocale() { QLocale::setDefault(saved); }
+    } restore;
+    useTcp();
+    sim.bus().addUnit(1, modelImage(0));
+    load();
+    const struct {
+        QLocale locale;
+        QChar mark;
+    } cases[] = {{QLocale::c(), QLatin1Char('.')}, {QLocale(QLocale::German, QLocale::Germany), QLatin1Char(',')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        if (firstButton().caption != "Hangup")
+            manager->mnuConnect_Click(true, false);
+        ASSERT_EQ(firstButton().caption, "Hangup") << StatusPanel().toStdString();
+        prompts.expectMessage(Prompts::Yes, "Do you want to save current settings?", "Current Settings");
+        prompts.expectInput("locale", "Please enter memo for the setting:", "Memo for the Setting");
+        main->ReportCurrentSettings();
+        prompts.checkAllUsed();
+
+        // The Quick Start rows of the newest record against the rows the window shows.
+        auto* screen = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::QuickStart));
+        ASSERT_NE(screen, nullptr);
+        Database db;
+        ASSERT_TRUE(db.open(GetConnectionString("Info")));
+        QString columns;
+        for (int p = 0; p <= 30; ++p)
+            columns += QStringLiteral(", Parameter_%1_3, Parameter_%1_4").arg(p);
+        const auto r = db.query("SELECT NoOfParameters" + columns
+                                + " FROM Parameter_tbl WHERE FormID = 0 ORDER BY RecordNo DESC LIMIT 1");
+        ASSERT_TRUE(r && r->rows.size() == 1);
+        const QVariantList& row = r->rows[0];
+        int decimals = 0;
+        for (int p = 0; p < row[0].toInt(); ++p) {
+            const QString stored = row[1 + 2 * p].toString();
+            const int screenRow = row[2 + 2 * p].toInt();
+            const QString shown = screen->cboParameter(screenRow)->Text().trimmed();
+            SCOPED_TRACE(shown.toStdString());
+            EXPECT_FALSE(stored.contains(QLatin1Char(',')));
+            if (stored != "Error" && stored != "N/A") {
+                EXPECT_EQ(stored, QString(shown).replace(c.mark, QLatin1Char('.')));
+            }
+            if (shown.contains(QRegularExpression(QStringLiteral("\\d\\") + c.mark + QStringLiteral("\\d"))))
+                ++decimals;
+        }
+        EXPECT_GT(decimals, 2) << "rows that show a decimal mark";
+    }
 }
 
 TEST_F(CurrentSettingsReport, AMissingDefinitionEndsQuietlyWithTheButtonEnabled)

@@ -97,14 +97,35 @@ TEST_F(CorvRead, Model26ReadsItsSensorBlockFrom428)
     EXPECT_EQ(line.wire(), QStringList({"01 03 00 0C 00 39 45 DB", "01 03 01 AC 00 37 C5 C1"}));
 }
 
+// Kinds 22 to 25 with their amplifier built in, at the versions of their images (4.40 to 4.52,
+// the sensor's version the amplifier's): the span list holds "0 - 3800" alone, and the unit's
+// span choice is that entry, so "Span:" shows it.
+TEST_F(CorvRead, TheSpanOfASmartUnitShowsItsOnlyEntry)
+{
+    const SwitchUnit units[] = {{22, false, 440, 440}, {23, false, 441, 441}, {24, false, 452, 452}, {25, false, 452, 452}};
+    for (const SwitchUnit& u : units) {
+        SCOPED_TRACE(u.kind);
+        view = FakeCorvView();
+        openSwitch(u);
+        readAll();
+        EXPECT_TRUE(row(10).visible);
+        EXPECT_EQ(row(10).list, QStringList{"0 - 3800"});
+        EXPECT_EQ(row(10).ListIndex(), 0);
+        EXPECT_EQ(row(10).Text(), "0 - 3800");
+        EXPECT_EQ(row(10).BackColor(), kRowOk);
+    }
+}
+
 TEST_F(CorvRead, WhatTheWindowShowsMatchesTheGoldenFiles)
 {
     struct Case {
         const char* name;
         SwitchUnit unit;
+        int span = -1;  // the unit's span choice where not its image's
     };
     const Case cases[] = {
-        {"smart24_128", kOldSmart24},
+        // Below 1.28 the unit offers six spans: it holds the third.
+        {"smart24_128", kOldSmart24, 2},
         {"remote24_740", kRemote24},
         {"remote24_720", {24, true, 720, 130}},
         {"remote26_740", {26, true, 740, 130}},
@@ -113,7 +134,12 @@ TEST_F(CorvRead, WhatTheWindowShowsMatchesTheGoldenFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view = FakeCorvView();
-        openSwitch(c.unit);
+        openSwitch(c.unit, [&c](sim::RegisterImage& i) {
+            if (c.span >= 0) {
+                i.setValue(64, quint16((i.value(64) & 0xFF00) | c.span));
+                i.setValue(77, quint16(c.span));
+            }
+        });
         readAll();
         expectGolden(QString::fromLatin1(c.name));
     }

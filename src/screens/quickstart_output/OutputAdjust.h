@@ -154,6 +154,8 @@ private:
     void pauseNote(int r);
     void restoreShown(int r);
     void setPortSettings(const QString& text);
+    // Whether the PC's serial port is the line to the unit (direct serial or HART connection).
+    bool pcPortIsTheLine() const;
     double cellNum(int r, int column) const;
     int32_t newAddress(int r) const;
     QString rowLabel(int r) const;

@@ -95,7 +95,9 @@ void OutputAdjust::restoreShown(int r)
 {
     const double v = cellNum(r, int(ParamColumn::WorkingValue)) / cellNum(r, int(ParamColumn::resolution))
                      * cellNum(r, int(ParamColumn::DisplayFactor));
-    row(r).setText(FormatGeneral(v));
+    // In the row's picture and the locale's mark, as the row showed the value before.
+    const QString picture = cell(r, ParamColumn::dataFormat).toText();
+    row(r).setText(picture.isEmpty() ? FormatGeneral(v) : FormatPicture(v, picture));
 }
 
 void OutputAdjust::WriteOutputAdjustRow(int r, bool& cancel)
@@ -229,20 +231,27 @@ void OutputAdjust::afterWrite(int r)
     }
     if (r == 0)
         RestartAmpAfterSpeedChange(0);
+    // The PC's serial port follows the unit's protocol only where it is the line to the unit.
+    // On a network, modem or link-server connection the unit's port is on the far side: the
+    // connection keeps its type, port settings and time-out, and stays usable.
     if (r == 1 && row(1).ListIndex() == 1) {
-        setPortSettings(QStringLiteral("1200,o,8,1"));
-        shell().gbyCommType = 4;
-        core().gbyResponseTime = 10;
+        if (pcPortIsTheLine()) {
+            setPortSettings(QStringLiteral("1200,o,8,1"));
+            shell().gbyCommType = 4;
+            core().gbyResponseTime = 10;
+        }
         readTag = QStringLiteral("Reading");
         cboParameter_DblClick(0);
         row(0).setEnabled(false);
         readTag.clear();
     } else if (r == 1) {
-        setPortSettings(row(0).Text() + QStringLiteral(",n,8,1"));
-        shell().gbyCommType = 0;
+        if (pcPortIsTheLine()) {
+            setPortSettings(row(0).Text() + QStringLiteral(",n,8,1"));
+            shell().gbyCommType = 0;
+            const int li = row(0).ListIndex();
+            core().gbyResponseTime = li == 0 ? 3 : li == 1 ? 1 : 0;
+        }
         row(0).setEnabled(true);
-        const int li = row(0).ListIndex();
-        core().gbyResponseTime = li == 0 ? 3 : li == 1 ? 1 : 0;
     }
     if (r == 0 || r == 1)
         if (MainShell* main = MainShell::current())
@@ -318,14 +327,22 @@ void OutputAdjust::RestartAmpAfterSpeedChange(int r)
     if (WriteRegisterRetry(shell().glDeviceID, kRegCommand, kRestartAmp, 3, lReplyWaitMs)) {
         const BusyPointer busy;
         WaitMs(5000);
-        setPortSettings(row(r).Text() + QStringLiteral(",n,8,1"));
-        const int li = row(r).ListIndex();
-        core().gbyResponseTime = li == 0 ? 3 : li == 1 ? 1 : 0;
+        if (pcPortIsTheLine()) {
+            setPortSettings(row(r).Text() + QStringLiteral(",n,8,1"));
+            const int li = row(r).ListIndex();
+            core().gbyResponseTime = li == 0 ? 3 : li == 1 ? 1 : 0;
+        }
         ShowStatus(0, QStringLiteral("Restart Amp Successfully after changing Comm Speed"));
     } else {
         ShowStatus(0, QStringLiteral("Restart Amp Failed after changing Comm Speed"));
         row(r).setBackColor(kRowFailed);
     }
+}
+
+bool OutputAdjust::pcPortIsTheLine() const
+{
+    const uint8_t type = shell().gbyCommType;
+    return type == 0 || type == 4;
 }
 
 void OutputAdjust::setPortSettings(const QString& text)

@@ -6,6 +6,7 @@
 
 #include "core/CoreState.h"
 #include "core/Frames.h"
+#include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
@@ -282,7 +283,7 @@ void QuickStart::RelabelLevel2Rows()
         for (int r : {11, 12}) {
             screen_.labParameter(r)->setCaption(label(r) + QStringLiteral(":"));
             const double p = std::clamp(10000.0 - num(r, ParamColumn::WorkingValue), 0.0, 10000.0);
-            row(r).setText(QString::number(p / 100.0, 'f', 2));
+            row(r).setText(FormatPicture(p / 100.0, QStringLiteral("0.00")));
         }
         return;
     }
@@ -310,9 +311,9 @@ bool QuickStart::ReadFlowMaxRow(int r)
     setCell(r, ParamColumn::WorkingValue, ParamCell(value));
     const double res = num(r, ParamColumn::resolution);
     const double shown = res != 0 ? value / res * num(r, ParamColumn::DisplayFactor) : value;
+    // The row's picture in the locale's form, as every other row shows its number.
     const QString fmt = cell(r, ParamColumn::dataFormat).toText();
-    const int decimals = fmt.contains(QLatin1Char('.')) ? int(fmt.size() - fmt.indexOf(QLatin1Char('.')) - 1) : 0;
-    row(r).setText(QString::number(shown, 'f', decimals));
+    row(r).setText(fmt.isEmpty() ? FormatGeneral(shown) : FormatPicture(shown, fmt));
     row(r).setBackColor(kRowOk);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "screens/quickstart_output/QuickStartWriteRules.h"
 
+#include "core/NumberFormat.h"
 #include "core/NumberReader.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ std::optional<int32_t> Level2PercentRaw(const QString& typed)
 
 QString Level2PercentText(double raw)
 {
-    return QString::number((10000.0 - raw) / 100.0, 'f', 2);
+    return FormatPicture((10000.0 - raw) / 100.0, QStringLiteral("0.00"));
 }
 
 OffsetListValue OffsetListValueFor(int position, int offset, double min, double max)

@@ -221,6 +221,8 @@ void frmInfo::readRows()
     }
 
     bool identified = true;
+    // The identification's result, said again when the reads after it end without a text.
+    QString identificationText;
     if (!modelRead_ || id.ModelCode < 0) {
         hooks.setMainTitle(false, id.ModelCode);
         int16_t result = hooks.readAmpModel(shell().glDeviceID);
@@ -236,6 +238,7 @@ void frmInfo::readRows()
             queryLinkModem();
         } else {
             modelRead_ = true;
+            identificationText = StatusPanel();
             applyIdentifiedModel();
         }
     } else if (identifiedByCaller_) {
@@ -267,6 +270,10 @@ void frmInfo::readRows()
     // what this read found (a switch's sensor version).
     if (std::exchange(shell().rowDefinitionsDue, false) && identified)
         ApplyRowDefinitionsAgain();
+    // The block reads empty panel 1 as each row shows its value: the unit identified stays said
+    // ("*Reading ID: 1 was Successful. Model is ..."), unless a read left a text of its own.
+    if (!identificationText.isEmpty() && StatusPanel().isEmpty())
+        SetStatusPanel(identificationText);
 
     setAdvEnabled(true);
     hooks.setMainEnabled(true);
