@@ -158,6 +158,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The focus-out that left a cancelled entry is judged while it is delivered only: the
+        // next event (a later focus-out may come at the same address) no longer is it.
+        if (leaving && event != leaving)
+            leaving = nullptr;
         if (!watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
@@ -290,12 +294,10 @@ private:
 
     void focusOut(QWidget* widget, const QEvent* event)
     {
+        leaving = nullptr;
         QWidget* value = ValueWidgetOf(widget);
-        if (!value || !LeavesField(event)) {
-            if (value)
-                leaving = nullptr;
+        if (!value || !LeavesField(event))
             return;
-        }
         Entry* e = find(value);
         const bool unchanged = e && e->cancelled && SameShown(value, ShownBy(value), e->kept);
         leaving = unchanged ? event : nullptr;
