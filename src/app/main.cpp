@@ -11,6 +11,7 @@
 #include "options/OptionsDialogService.h"
 #include "options/SiteRecordEditorService.h"
 #include "platform/ReportEnginePreview.h"
+#include "platform/EscapeRule.h"
 #include "platform/WheelRule.h"
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VozedadUZ"));
     // A wheel turn changes only a value widget the user gave the focus, in every window.
     vz::WheelRule::install();
+    // Escape puts back what a value widget held, and leaving it then writes nothing, in every window.
+    vz::EscapeRule::install();
     // The desktop tests' widget map, only when VZ_WIDGET_MAP names its file.
     vz::InstallWidgetMapHook();
 

@@ -6,6 +6,7 @@
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
+#include "platform/EscapeRule.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "platform/LeaveCheck.h"
@@ -243,6 +244,8 @@ void frmStrevix::build()
             hideEditor();
             logic_->cboMeasure_Change(index, entry);
         });
+        // A unit chosen converts the table at once: Escape does not take it back.
+        EscapeRule::keepOwnEscape(c);
         cboUnit_[i] = c;
     }
     cboFlowMax_ = new QLineEdit(fraCalculation_);
@@ -576,6 +579,11 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     if (watched == cboFlowMax_) {
+        if (e->type() == EscapeRule::cancelledEvent()) {
+            // Escape put back the maximum flow the box showed: the table keeps it.
+            logic_->cboMeasure2_Edit(cboFlowMax_->text(), false);
+            return true;
+        }
         if (e->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsEnter(key)) {

@@ -12,6 +12,7 @@
 #include "core/Timing.h"
 #include "platform/Prompts.h"
 #include "platform/Colours.h"
+#include "platform/EscapeRule.h"
 #include "platform/LeaveCheck.h"
 #include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
@@ -254,6 +255,8 @@ void frmMain::buildToolbar()
     selectedDevice_ = std::make_unique<SelectedDevice>(cboDeviceID_);
     previousSelectedDevice_ = DeviceIdList::setInstance(selectedDevice_.get());
     connect(cboDeviceID_, &QComboBox::activated, this, [this] { logic_->cboDeviceID_Click(); });
+    // A unit chosen is addressed at once: Escape does not take it back.
+    EscapeRule::keepOwnEscape(cboDeviceID_);
     // Choosing another unit takes a click on the list, or keys or a wheel turn once the user has
     // given it the focus: a turn over it while the pointer passes chooses nothing (WheelRule).
     cboDeviceID_->installEventFilter(this);
@@ -817,6 +820,11 @@ void frmMain::resizeEvent(QResizeEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == EscapeRule::cancelledEvent() && watched == cboSensorNo_) {
+        // Escape put back the sensor the box showed: nothing chosen to check.
+        sensorChosen_ = false;
+        return true;
+    }
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && watched == toolbarButton(QStringLiteral("Device ID"))) {
         placeDeviceIdList();

@@ -4,6 +4,7 @@
 #include "core/NumberReader.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/EscapeRule.h"
 #include "screens/common/QtKeySender.h"
 #include "shell/Twips.h"
 
@@ -163,6 +164,8 @@ frmProperties::frmProperties(MainShell& main, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("Options"));
+    // Escape closes the dialog without taking anything, whatever box was changed.
+    EscapeRule::keepOwnEscape(this);
     setModal(true);
     QtKeySender::installIfNone();
     build();

@@ -1,5 +1,6 @@
 #include "platform/LeaveCheck.h"
 
+#include "platform/EscapeRule.h"
 #include "platform/LineBusy.h"
 #include "platform/StatusSink.h"
 
@@ -179,6 +180,10 @@ LeaveCheck::~LeaveCheck()
 
 bool LeaveCheck::leavesField(const QEvent* focusOut)
 {
+    // A field whose entry the user cancelled with Escape, left as Escape put it back: nothing to
+    // check, whatever mark of a change its window keeps.
+    if (EscapeRule::leavesCancelledEntry(focusOut))
+        return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusOut)->reason();
     // The window deactivated with no window of the program active: another application has
     // the focus (the program's own windows hand it on from one to the other).

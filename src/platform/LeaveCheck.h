@@ -58,9 +58,11 @@ public:
     explicit LeaveCheck(QWidget* window);
     ~LeaveCheck() override;
 
-    // Whether a focus-out event leaves its field: for another control, by a key, or for another
-    // window of the program; not for the field's own list (a popup), the menu bar or another
-    // application (the field is then left later, through a focus-out of the window's own).
+    // Whether a focus-out event leaves its field with an entry to check: for another control, by a
+    // key, or for another window of the program; not for the field's own list (a popup), the menu
+    // bar or another application (the field is then left later, through a focus-out of the
+    // window's own), and not when Escape put back what the field held and it still shows that
+    // (EscapeRule: nothing to write).
     static bool leavesField(const QEvent* focusOut);
 
     // How long a check waits for a busy line before it gives up.

@@ -1,15 +1,13 @@
 #include "platform/RowInput.h"
 
 #include "platform/EntryKeys.h"
-#include "platform/LeaveCheck.h"
+#include "platform/EscapeRule.h"
 #include "platform/UserFocus.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 
 namespace vz {
 
@@ -52,16 +50,6 @@ bool OpensList(const QKeyEvent* key)
            || ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && (key->modifiers() & Qt::AltModifier));
 }
 
-// A key with which the user starts changing a row: it edits, chooses an entry or opens the list.
-bool StartsChange(const QKeyEvent* key)
-{
-    return ChangesRow(key) || ChoosesEntry(key) || OpensList(key);
-}
-
-// Where a row keeps what it held before the user's first change.
-constexpr char kTextBefore[] = "vzRowTextBefore";
-constexpr char kIndexBefore[] = "vzRowIndexBefore";
-
 // A key that only reads a typed row's text: it acts on a locked row as in a read-only field.
 bool ReadsText(const QKeyEvent* key)
 {
@@ -81,76 +69,32 @@ bool RowInput::filter(const Row& row, QEvent* event)
     if (!row.box)
         return false;
     const bool list = row.box->lineEdit() == nullptr;
+    if (event->type() == EscapeRule::cancelledEvent()) {
+        if (row.entryCancelled)
+            row.entryCancelled();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::Wheel:
         // A turn that reaches a row is aimed at it (WheelRule lets no other through). A locked
         // row takes it, as such a row does, and says why it chooses nothing.
-        if (!row.locked) {
-            keepEntryBefore(row.box);
+        if (!row.locked)
             return false;
-        }
         tellWhyLocked(row);
         event->accept();
         return true;
     case QEvent::MouseButtonPress:
         // A press gives a locked list row the focus (its entry can be copied) but opens no list;
         // it would have opened one, so it says why.
-        if (!row.locked || !list) {
-            keepEntryBefore(row.box);
+        if (!row.locked || !list)
             return false;
-        }
         tellWhyLocked(row);
         return true;
-    case QEvent::MouseButtonDblClick:
-        // A double click reads the row again: what it shows then is the unit's.
-        forgetEntryBefore(row.box);
-        return false;
-    case QEvent::FocusOut:
-        // Not while its list is open: the row's own list takes the focus and gives it back.
-        if (LeaveCheck::leavesField(event) && !QApplication::activePopupWidget())
-            forgetEntryBefore(row.box);
-        return false;
     case QEvent::KeyPress:
         return keyPress(row, static_cast<const QKeyEvent*>(event));
     default:
         return false;
     }
-}
-
-void RowInput::keepEntryBefore(QComboBox* box)
-{
-    if (box->property(kIndexBefore).isValid())
-        return;
-    box->setProperty(kTextBefore, box->currentText());
-    box->setProperty(kIndexBefore, box->currentIndex());
-}
-
-void RowInput::forgetEntryBefore(QComboBox* box)
-{
-    box->setProperty(kTextBefore, QVariant());
-    box->setProperty(kIndexBefore, QVariant());
-}
-
-bool RowInput::putEntryBack(const Row& row)
-{
-    QComboBox* box = row.box;
-    const QVariant index = box->property(kIndexBefore);
-    const QString text = box->property(kTextBefore).toString();
-    forgetEntryBefore(box);
-    if (!index.isValid())
-        return false;
-    const bool changed = box->currentText() != text || (!box->lineEdit() && box->currentIndex() != index.toInt());
-    if (changed) {
-        const ProgramSetsText program;
-        if (QLineEdit* edit = box->lineEdit()) {
-            edit->setText(text);
-            edit->selectAll();
-        } else {
-            box->setCurrentIndex(index.toInt());
-        }
-    }
-    row.entryCancelled();
-    return changed;
 }
 
 void RowInput::tellWhyLocked(const Row& row)
@@ -163,11 +107,6 @@ bool RowInput::keyPress(const Row& row, const QKeyEvent* key)
 {
     if (LeavesRow(key))
         return false;
-    // Escape is the user's cancel of the row's entry; with nothing to cancel it is the window's.
-    if (key->matches(QKeySequence::Cancel) && row.entryCancelled && !row.locked)
-        return putEntryBack(row);
-    if (!row.locked && StartsChange(key))
-        keepEntryBefore(row.box);
     const bool list = row.box->lineEdit() == nullptr;
     if (list && key->matches(QKeySequence::Copy)) {
         QGuiApplication::clipboard()->setText(row.box->currentText());

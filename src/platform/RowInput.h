@@ -17,11 +17,9 @@
 //   change the row says why it is locked (the window's text): a press on a list row, a key that
 //   types, pastes, cuts, deletes, undoes, chooses an entry or opens the list, and a wheel turn
 //   while the row has the focus.
-// - Escape in a row the user changed puts back what the row held before the user's change (the
-//   text, or the list entry) and the window drops its mark of the change: nothing is written
-//   when the row is left. The row keeps what it held from the user's first change (a key that
-//   edits or chooses, a press, a wheel turn it takes) until it is left. A row whose window does
-//   not take a cancelled entry (no entryCancelled) leaves Escape to its window.
+// - Escape in a row the user changed puts back what the row held before the user's change, as in
+//   every value widget of the program (EscapeRule); the window then drops its mark of the change
+//   (entryCancelled), and leaving the row writes nothing.
 // - Tab, Shift+Tab and Enter are the window's: they leave the row.
 
 #include <functional>
@@ -40,8 +38,8 @@ public:
         bool locked = false;
         // Tells the user why a locked row takes no change (panel 1).
         std::function<void()> tellWhyLocked;
-        // Escape has put back what the row held before the user changed it: the window drops its
-        // mark of the change.
+        // Escape has put back what the row held before the user changed it (EscapeRule): the
+        // window drops its mark of the change.
         std::function<void()> entryCancelled;
     };
 
@@ -55,12 +53,6 @@ public:
 private:
     static void tellWhyLocked(const Row& row);
     static bool keyPress(const Row& row, const QKeyEvent* key);
-    // What the row held before the user's first change, kept until the row is left.
-    static void keepEntryBefore(QComboBox* box);
-    static void forgetEntryBefore(QComboBox* box);
-    // Escape: the row shows what it held before the user's change again; false when it held
-    // nothing else.
-    static bool putEntryBack(const Row& row);
 };
 
 }  // namespace vz

@@ -117,6 +117,14 @@ protected:
             }
             break;
         }
+        case QEvent::Show:
+            // A window the program shows, opened or shown again, starts without the user's
+            // focus: the widget it focuses (the one focused when it was hidden) is not the
+            // user's until the user gives it again. A window the window system maps again
+            // (restored from an icon) keeps it.
+            if (widget->isWindow() && !event->spontaneous())
+                unmarkWindow(widget);
+            break;
         case QEvent::FocusOut:
             // A list's drop-down takes the focus twice: with the popup reason, and then for its
             // view with another reason.
@@ -167,6 +175,13 @@ private:
     {
         marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
                                     [widget](const QPointer<QWidget>& m) { return !m || m == widget; }),
+                     marks_.end());
+    }
+
+    void unmarkWindow(const QWidget* window)
+    {
+        marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
+                                    [window](const QPointer<QWidget>& m) { return !m || m->window() == window; }),
                      marks_.end());
     }
 

@@ -24,6 +24,8 @@
 //   menu bar) and comes back: Alt+Tab away and back keeps a row the user had focused.
 // - Any other focus change, in or out, clears the widget's mark: a setFocus by the program, Qt's
 //   own moves, and the user leaving it.
+// - A window the program shows (opened, or hidden and shown again) starts without a mark: the
+//   widget it gives the focus back to is not the user's until the user gives it again.
 
 class QWidget;
 

@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
 #include "platform/EntryKeys.h"
+#include "platform/EscapeRule.h"
 #include "platform/LeaveCheck.h"
 #include "platform/RowInput.h"
 #include "core/RegisterAccess.h"
@@ -240,6 +241,8 @@ void TableWindow::buildCalculationFrame(double height, const QString& unitText, 
         cboMeasure_[0]->addItem(u.listEntry);
     cboMeasure_[0]->setCurrentIndex(-1);
     connect(cboMeasure_[0], &QComboBox::currentIndexChanged, this, [this] { cboMeasure_Change(0); });
+    // A unit chosen acts at once (the table is shown in it): Escape cannot take it back.
+    EscapeRule::keepOwnEscape(cboMeasure_[0]);
 }
 
 void TableWindow::buildCommandButtons(const std::array<const char*, 7>& captions)
@@ -365,6 +368,18 @@ bool TableWindow::event(QEvent* e)
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == EscapeRule::cancelledEvent()) {
+        // Escape put back what a box held: it is no longer changed (Enter takes nothing).
+        for (std::size_t i = 0; i < txtParameter_.size(); ++i) {
+            if (watched == txtParameter_[i])
+                paramTag_[i].clear();
+        }
+        for (std::size_t i = 0; i < cboMeasure_.size(); ++i) {
+            if (watched == cboMeasure_[i])
+                measureTag_[i].clear();
+        }
+        return true;
+    }
     if (e->type() == QEvent::ChildAdded) {
         // A widget added to the window later (a box's line edit) is watched as those built with it.
         QObject* child = static_cast<QChildEvent*>(e)->child();

@@ -693,7 +693,7 @@ case_windows_clear_of_panel() {
   finish
 }
 
-# 9. A unit whose live reading comes back at about the reply time-out ("Time out: 1500 mS";
+# 18. A unit whose live reading comes back at about the reply time-out ("Time out: 1500 mS";
 #    devsim answers register 123 after the delay $2), Quick Start and Diagnostics open, on the
 #    serial line ($1 = pty) or Modbus TCP ($1 = tcp): Low Level typed and left by Tab. Every
 #    request reached the unit after the previous one's reply or its whole time-out (devsim logs
@@ -768,6 +768,61 @@ ResponseTime=$((timeout / 100))"
   ' "$DEVSIM_LOG")"
   [ -z "$early" ] || fail "requests not waited for:"$'\n'"$(head -n 20 <<<"$early")"
   log "writes of Low Level: $writes; row: $row; unit's answer: $echo"
+  finish
+}
+
+# 16. Escape in a box the user changed puts back what it showed, and leaving it writes nothing:
+#     the vessel window's "Low Level(m):" typed over with 4.8, Escape, then Tab (register 12).
+case_escape_typed_box() {
+  start_connected 3 --model 0
+  open_window 'Setup/Volume' '^Volume$'
+  local at mark before text now
+  at="$(row_box_at '^Volume$' 'Low Level(m):')" || abort "no Low Level row"
+  text="$(row_box_text '^Volume$' 'Low Level(m):')"
+  before="$(reg 1 12)"
+  mark="$(log_mark)"
+  # shellcheck disable=SC2086
+  click_at $at
+  key ctrl+a
+  type_text '4.8'
+  settle 300
+  [ "$(row_box_text '^Volume$' 'Low Level(m):')" = 4.8 ] || abort "the box did not take 4.8"
+  key Escape
+  settle 300
+  shot escape
+  key Tab
+  # A quiet line alone does not show that Tab acted: a write, if any, is waited for.
+  wait_for 5 written_since 1 12 "$mark" || true
+  settle 1000
+  shot tab
+  now="$(row_box_text '^Volume$' 'Low Level(m):')"
+  [ "$now" = "$text" ] || fail "after Escape and Tab the box shows \"$now\" (was \"$text\")"
+  expect_unchanged 1 12 "$before" "$mark" "4.8 typed, Escape, Tab"
+  finish
+}
+
+# 17. Model 26's main window: "2" chosen in "Sensor No. Selected:", Escape, then the toolbar's
+#     "Setup": the box shows its sensor again and register 103 is not written.
+case_escape_sensor_no() {
+  start_connected 3 --model 26
+  local before mark text now
+  before="$(reg 1 103)"
+  map
+  text="$(row_box_text 'ID: ' 'Sensor No. Selected:')" || abort "no Sensor No. Selected box"
+  [ -n "$text" ] && [ "$text" != 2 ] || abort "the Sensor No. Selected box shows \"$text\""
+  mark="$(log_mark)"
+  choose_entry 'ID: ' 'Sensor No. Selected:' 2
+  [ "$(row_box_text 'ID: ' 'Sensor No. Selected:')" = 2 ] || abort "2 was not chosen"
+  key Escape
+  settle 500
+  shot escape
+  click_toolbar Setup
+  wait_for 15 window_shown 'Quick Start' || abort "Setup did not open Quick Start"
+  settle 1000
+  shot setup
+  now="$(row_box_text 'ID: ' 'Sensor No. Selected:')"
+  [ "$now" = "$text" ] || fail "after Escape the box shows \"$now\" (was \"$text\")"
+  expect_unchanged 1 103 "$before" "$mark" "2 chosen, Escape, then Setup"
   finish
 }
 

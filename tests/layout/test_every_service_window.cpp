@@ -9,6 +9,7 @@
 // screen at scales 1 and 2, and a 3840x2160 screen at scale 2).
 
 #include "EveryWindowTests.h"
+#include "EscapeWalk.h"
 #include "WheelWalk.h"
 
 #include "link/ConnectionTimer.h"
@@ -246,4 +247,25 @@ TEST_P(EveryServiceWindowWheel, NoWidgetTakesANotchItWasNotGiven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryServiceWindowWheel, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
+
+// Escape in every box of every window shown, as for the program's other windows
+// (EveryWindowEscape): each box changed, cancelled with Escape and left by Tab or a click shows
+// what it showed, and nothing is written.
+class EveryServiceWindowEscape : public ServiceWindows, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    void whileModalShown(const char* title) override { EscapeEveryEntryAndRecord(GetParam().name, title, sim.log()); }
+};
+
+TEST_P(EveryServiceWindowEscape, EscapePutsBackWhatTheBoxShowedAndLeavingItWritesNothing)
+{
+    const WindowCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
+    ASSERT_NO_FATAL_FAILURE(c.open(*this));
+    settleWindows();
+    if (!checkedWhileModal)
+        EscapeEveryEntryAndRecord(c.name, c.title, sim.log());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EveryServiceWindowEscape, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });

@@ -11,6 +11,7 @@
 // The checks are one list run over every shown window: add a check to WindowChecks.h.
 
 #include "EveryWindowTests.h"
+#include "EscapeWalk.h"
 #include "WheelWalk.h"
 
 #include "diagnostics/DiagnosticsService.h"
@@ -22,6 +23,7 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "service/ServiceToolsService.h"
+#include "shell/LaterServices.h"
 #include "mainwindow/frmMain.h"
 #include "store/SavedSettingsService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
@@ -495,4 +497,66 @@ TEST_P(EveryWindowWheel, NoWidgetTakesANotchItWasNotGiven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryWindowWheel, ::testing::ValuesIn(WheelCases()),
+                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
+
+// ---- Escape in every entry of every window
+
+// The windows of the wheel walk, and the gateway windows with their rows filled by "Varify
+// settings"; in each shown window every box the user can change is changed, cancelled with Escape
+// and left by Tab or a click (EscapeWalk.h): it shows what it showed before, and nothing is
+// written to the unit.
+namespace {
+
+// The File menu's "ProfiBus" and "DeviceNet" are offered in the maker's edition only: the test
+// programs' edition opens the windows through the service those items call.
+Opener gateway(bool profiBus, const char* title)
+{
+    return [profiBus, title](OpenedWindows& t) {
+        if (profiBus)
+            ServiceTools::instance().showProfiBus();
+        else
+            ServiceTools::instance().showDeviceNet();
+        settleWindows();
+        t.clickCaption(title, "Varify settings");
+    };
+}
+
+const WindowCase kEscapeOnlyWindows[] = {
+    {"ProfiBus", 0, 7, false, gateway(true, "ProfiBus"), "ProfiBus"},
+    {"DeviceNet", 0, 7, false, gateway(false, "DeviceNet"), "DeviceNet"},
+};
+
+std::vector<WindowCase> EscapeCases()
+{
+    // The Options dialog whose case answers the question its close asks: Escape closes it without
+    // asking (the dialog's own Escape); its boxes are walked in the "Options" case.
+    std::vector<WindowCase> cases;
+    for (const WindowCase& c : kWindows)
+        if (QLatin1String(c.name) != QLatin1String("OptionsLinkServerDialFromServer"))
+            cases.push_back(c);
+    cases.insert(cases.end(), std::begin(kWheelOnlyWindows), std::end(kWheelOnlyWindows));
+    cases.insert(cases.end(), std::begin(kEscapeOnlyWindows), std::end(kEscapeOnlyWindows));
+    return cases;
+}
+
+}  // namespace
+
+class EveryWindowEscape : public OpenedWindows, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    void whileModalShown(const char* title) override { walk(title); }
+
+    void walk(const char* title) { EscapeEveryEntryAndRecord(GetParam().name, title, sim.log()); }
+};
+
+TEST_P(EveryWindowEscape, EscapePutsBackWhatTheBoxShowedAndLeavingItWritesNothing)
+{
+    const WindowCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectUnit(c));
+    ASSERT_NO_FATAL_FAILURE(c.open(*this));
+    settleWindows();
+    if (!checkedWhileModal)
+        walk(c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EveryWindowEscape, ::testing::ValuesIn(EscapeCases()),
                          [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });

@@ -127,8 +127,9 @@ TEST(RowEscape, AListRowGetsItsEntryBack)
 }
 
 // What the row held is kept only while the user stays in it: left and come back to, the row's
-// Escape puts back what it held when the user changed it again. A row the user did not change,
-// and a window that takes no cancelled entry, leave Escape to the window.
+// Escape puts back what it held when the user changed it again. A row the user did not change
+// leaves Escape to the window; a window that takes no cancelled entry gets the row's text back
+// all the same.
 TEST(RowEscape, EscapeCancelsOnlyTheChangeMadeSinceTheRowWasEntered)
 {
     {
@@ -159,7 +160,9 @@ TEST(RowEscape, EscapeCancelsOnlyTheChangeMadeSinceTheRowWasEntered)
         pressKey(Qt::Key_A, Qt::ControlModifier);
         typeKeys(QStringLiteral("46"));
         pressKey(Qt::Key_Escape);
-        EXPECT_EQ(w.typed->currentText(), QStringLiteral("46"));
-        EXPECT_EQ(w.escapesToWindow, 1);
+        // Escape is the program's rule, not the window's: the row gets its text back though its
+        // window keeps its mark (leaving it writes nothing all the same, EscapeRule).
+        EXPECT_EQ(w.typed->currentText(), QStringLiteral("N/A"));
+        EXPECT_EQ(w.escapesToWindow, 0);
     }
 }

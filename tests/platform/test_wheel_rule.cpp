@@ -206,3 +206,40 @@ TEST(WheelRule, AScrollBarTakesEveryTurn)
     ASSERT_TRUE(turnWheel(bar, 1));
     EXPECT_LT(bar->value(), bar->maximum());
 }
+
+// A window hidden and shown again starts without the user's focus: the widget the user had
+// clicked or tabbed onto before gets the focus back when the window is shown, but a turn over it
+// then changes nothing (the window scrolls), until the user gives it the focus again.
+TEST(WheelRule, AWindowShownAgainStartsWithoutTheUsersFocus)
+{
+    for (size_t i = 0; i < 4; ++i) {
+        PlainWindow window;
+        QWidget* widget = window.valueWidgets[i];
+        SCOPED_TRACE(testing::Message() << widget->metaObject()->className() << " " << i);
+        window.scroll->ensureWidgetVisible(widget);
+        settleWindows();
+        ASSERT_TRUE(tabInto(widget));
+        // Hidden: another window of the program comes in front (as the main window does when a
+        // window closes), then the window is shown again.
+        window.hide();
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // The window system gives the window its focus back: the widget focused when it was hidden.
+        ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()); }, 2000));
+        window.scroll->ensureWidgetVisible(widget);
+        settleWindows();
+        const QString value = PlainWindow::valueOf(widget);
+        ASSERT_TRUE(turnWheel(widget, 1));
+        EXPECT_EQ(PlainWindow::valueOf(widget).toStdString(), value.toStdString()) << "a notch changed the reopened box";
+        // Given the focus again by the user, it takes the turn.
+        ASSERT_TRUE(tabInto(widget));
+        ASSERT_TRUE(turnWheel(widget, 1));
+        EXPECT_NE(PlainWindow::valueOf(widget).toStdString(), value.toStdString());
+    }
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #ifdef VZ_TEST_GUI
+#include "platform/EscapeRule.h"
 #include "platform/WheelRule.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
 #ifdef VZ_TEST_GUI
     // The program's input rules, installed as its own main() installs them.
     vz::WheelRule::install();
+    vz::EscapeRule::install();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     vz::test::ScopedPrompts noPromptsExpected;

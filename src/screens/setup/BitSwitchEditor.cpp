@@ -5,6 +5,7 @@
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
 #include "shell/AccessLevels.h"
+#include "platform/EscapeRule.h"
 #include "platform/RowInput.h"
 
 #include <QComboBox>
@@ -48,6 +49,8 @@ BitSwitchEditor::BitSwitchEditor(BitEditorDef def, ParameterScreen& parent, int 
     panelText_ = StatusPanel();
     setModal(true);
     setWindowTitle(edit_.def().caption);
+    // Escape closes the editor without writing the word, whatever switch was changed.
+    EscapeRule::keepOwnEscape(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     const int level = shell().gbyAccessPriority;
     const bool locked = !BitEditorUnlocked(level);

@@ -1,0 +1,226 @@
+// Escape in every value widget (EscapeRule), as the test programs' main() installs it for the
+// whole application, as the program's main() does: a window of plain Qt widgets that nobody
+// enrolled in any rule, which marks a widget changed on the user's edit or choice and "writes"
+// it when it is left (LeaveCheck::leavesField), as the windows that write the unit do.
+
+#include "platform/EscapeRule.h"
+#include "platform/LeaveCheck.h"
+
+#include "WindowInput.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+class WritingWindow : public QWidget {
+public:
+    WritingWindow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        button = new QPushButton(QStringLiteral("Read All Parameters"));
+        layout->addWidget(button);
+        edit = new QLineEdit(QStringLiteral("6.000"));
+        typed = new QComboBox;
+        typed->setEditable(true);
+        typed->addItems({QStringLiteral("500"), QStringLiteral("700")});
+        list = new QComboBox;
+        list->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+        spin = new QSpinBox;
+        spin->setRange(0, 10);
+        spin->setValue(5);
+        date = new QDateEdit(QDate(2020, 6, 15));
+        other = new QLineEdit(QStringLiteral("other"));
+        for (QWidget* w : std::initializer_list<QWidget*>{edit, typed, list, spin, date, other}) {
+            layout->addWidget(w);
+            w->installEventFilter(this);
+        }
+        connect(edit, &QLineEdit::textEdited, this, [this] { marked.push_back(edit); });
+        connect(typed->lineEdit(), &QLineEdit::textEdited, this, [this] { marked.push_back(typed); });
+        connect(list, &QComboBox::activated, this, [this] { marked.push_back(list); });
+        connect(spin, &QSpinBox::valueChanged, this, [this] { marked.push_back(spin); });
+        connect(date, &QDateEdit::dateChanged, this, [this] { marked.push_back(date); });
+        show();
+        activateWindow();
+        (void)QTest::qWaitForWindowActive(this);
+        button->setFocus();
+        settleWindows();
+    }
+
+    static QString valueOf(const QWidget* w)
+    {
+        if (const auto* e = qobject_cast<const QLineEdit*>(w))
+            return e->text();
+        if (const auto* box = qobject_cast<const QComboBox*>(w))
+            return box->currentText();
+        if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+            return s->text();
+        return {};
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* w = static_cast<QWidget*>(watched);
+        if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e)) {
+            const auto at = std::find(marked.begin(), marked.end(), w);
+            if (at != marked.end()) {
+                written.push_back(valueOf(w));
+                marked.erase(at);
+            }
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+
+    QPushButton* button = nullptr;
+    QLineEdit* edit = nullptr;
+    QComboBox* typed = nullptr;
+    QComboBox* list = nullptr;
+    QSpinBox* spin = nullptr;
+    QDateEdit* date = nullptr;
+    QLineEdit* other = nullptr;
+    std::vector<QWidget*> marked;  // changed by the user, not yet left
+    QStringList written;           // what leaving wrote
+};
+
+struct Case {
+    const char* what;
+    std::function<QWidget*(WritingWindow&)> widget;
+    std::function<void(WritingWindow&)> change;  // the user's change, the widget focused by a click
+    bool tabLeaves = true;  // a date box takes Tab between its parts
+};
+
+void TypeOver(const char* text)
+{
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    typeKeys(QString::fromLatin1(text));
+}
+
+const Case kCases[] = {
+    {"a line edit", [](WritingWindow& w) { return w.edit; },
+     [](WritingWindow& w) {
+         clickInto(w.edit);
+         TypeOver("4.8");
+     }},
+    {"a box typed into", [](WritingWindow& w) { return w.typed; },
+     [](WritingWindow& w) {
+         clickInto(w.typed->lineEdit());
+         TypeOver("0.7");
+     }},
+    {"a list box, an entry chosen in its list", [](WritingWindow& w) { return w.list; },
+     [](WritingWindow& w) { ASSERT_TRUE(chooseWithMouse(w.list, QStringLiteral("2"))); }},
+    {"a list box, an entry chosen by the arrow keys", [](WritingWindow& w) { return w.list; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(clickListBox(w.list));
+         pressKey(Qt::Key_Down);
+     }},
+    {"a spin box", [](WritingWindow& w) { return w.spin; },
+     [](WritingWindow& w) {
+         clickInto(w.spin);
+         pressKey(Qt::Key_Up);
+     }},
+    {"a date box", [](WritingWindow& w) { return w.date; },
+     [](WritingWindow& w) {
+         clickInto(w.date);
+         pressKey(Qt::Key_Up);
+     },
+     false},
+};
+
+}  // namespace
+
+TEST(EscapeRule, IsInstalledForTheWholeTestProgramAsForTheProgram)
+{
+    EXPECT_TRUE(EscapeRule::installed());
+}
+
+// Each widget changed by the user, then Escape: it shows what it showed before, the Escape is
+// used up, and leaving it by Tab or by a click on another box writes nothing. A change after
+// Escape is written as usual.
+TEST(EscapeRule, EscapePutsBackWhatTheWidgetHeldAndLeavingItWritesNothing)
+{
+    for (const Case& c : kCases) {
+        for (const bool byClick : {false, true}) {
+            if (!byClick && !c.tabLeaves)
+                continue;
+            const auto leave = [byClick](WritingWindow& w) {
+                if (byClick)
+                    clickInto(w.other);
+                else
+                    pressKey(Qt::Key_Tab);
+                settleWindows();
+            };
+            SCOPED_TRACE(testing::Message() << c.what << (byClick ? ", left by a click" : ", left by Tab"));
+            WritingWindow w;
+            QWidget* widget = c.widget(w);
+            const QString before = WritingWindow::valueOf(widget);
+            ASSERT_NO_FATAL_FAILURE(c.change(w));
+            settleWindows();
+            ASSERT_NE(WritingWindow::valueOf(widget), before);
+            pressKey(Qt::Key_Escape);
+            settleWindows();
+            EXPECT_EQ(WritingWindow::valueOf(widget), before);
+            leave(w);
+            EXPECT_NE(QApplication::focusWidget(), widget);
+            EXPECT_TRUE(w.written.isEmpty()) << w.written.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(WritingWindow::valueOf(widget), before);
+            // Back in it without a change and left again: still nothing to write.
+            ASSERT_TRUE(tabInto(widget));
+            leave(w);
+            EXPECT_TRUE(w.written.isEmpty()) << w.written.join(QLatin1Char(' ')).toStdString();
+            // Changed again: leaving writes the new value.
+            ASSERT_NO_FATAL_FAILURE(c.change(w));
+            settleWindows();
+            const QString changed = WritingWindow::valueOf(widget);
+            leave(w);
+            EXPECT_EQ(w.written, QStringList{changed});
+        }
+    }
+}
+
+// Escape with nothing changed goes on to the window; so does a second Escape after the one that
+// put the value back. A widget that keeps its own Escape gets it untouched.
+TEST(EscapeRule, EscapeWithNothingToPutBackIsTheWindows)
+{
+    int escapes = 0;
+    WritingWindow w;
+    struct Counter : QObject {
+        int& n;
+        explicit Counter(int& count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                ++n;
+            return false;
+        }
+    } counter(escapes);
+    w.edit->installEventFilter(&counter);
+    clickInto(w.edit);
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+    TypeOver("4.8");
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(w.edit->text(), QStringLiteral("6.000"));
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(escapes, 2);
+
+    EscapeRule::keepOwnEscape(w.edit);
+    TypeOver("4.8");
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(escapes, 3);
+    EXPECT_EQ(w.edit->text(), QStringLiteral("4.8"));
+}
