@@ -1,6 +1,9 @@
 #include "shell/ScreenRefresh.h"
 
+#include "params/MemoryMaps.h"
 #include "params/ParamState.h"
+#include "params/Pause.h"
+#include "shell/Identification.h"
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
 #include "shell/LaterServices.h"
@@ -81,33 +84,99 @@ bool IsValueColumn(int column)
     return column == int(ParamColumn::ConfirmedValue) || column == int(ParamColumn::WorkingValue);
 }
 
-}  // namespace
+// The cells of a row that define it: every column but the values read.
+bool SameDefinition(const ParamTable& a, const ParamTable& b, int menu, int row)
+{
+    for (int c = 0; c < ParamTable::kColumns; ++c) {
+        if (!IsValueColumn(c) && !(a.at(menu, row, c) == b.at(menu, row, c)))
+            return false;
+    }
+    return true;
+}
 
-void ApplyRowDefinitionsAgain()
+// Each open screen of the model identified applies its row definition to the current table;
+// `before` is the table its rows were built on. A row of the same definition shows again what it
+// showed; a row whose definition changed forgets the value read for the row it was.
+void ApplyRowDefinitionsTo(const ParamTable& before)
 {
     const ShellState& sh = shell();
     const int32_t model = sh.identity.ModelCode;
     if (model < 0 || sh.windowsModel != model)
         return;
-    for (const auto& open : OpenScreens()) {
-        ParameterScreen* screen = open.first;
+    for (const auto& [screen, menu] : OpenScreens()) {
         ScreenInUse use(*screen);
         QStringList shown;
-        for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r)
+        QStringList tags;
+        for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r) {
             shown.append(box->Text());
+            tags.append(box->Tag());
+        }
         screen->applyRowDefinition(model);
+        ParamTable& table = params().gvParamTable;
         for (int r = 0; r < shown.size(); ++r) {
             ParamComboBox* box = screen->cboParameter(r);
-            if (box && !shown[r].isEmpty() && box->Text() != shown[r])
-                box->setText(shown[r]);
+            if (!box)
+                continue;
+            if (SameDefinition(before, table, menu, r)) {
+                if (!shown[r].isEmpty() && box->Text() != shown[r])
+                    box->setText(shown[r]);
+                box->setTag(tags[r]);
+                continue;
+            }
+            table.set(menu, r, ParamColumn::ConfirmedValue, ParamCell());
+            table.set(menu, r, ParamColumn::WorkingValue, ParamCell());
+            if (!box->isNumericRow())
+                box->setListIndex(-1);
+            box->setText(QString());
+            box->setTag(kTagFalse);
+            box->setBackColor(kRowNotRead);
         }
     }
 }
 
-OpenScreenRows::Built OpenScreenRows::builtNow()
+}  // namespace
+
+RowsIdentity RowsIdentityNow(float sensorSoftVersion)
 {
     const DeviceIdentity& id = shell().identity;
-    return {id.ModelCode, id.SubModel, id.SoftVersion, id.oldAmpSoftVer, GetIsRemoteSwitch(), id.LongRange};
+    return {id.ModelCode,    id.SubModel,           id.SoftVersion, id.oldAmpSoftVer, GetIsRemoteSwitch(),
+            id.LongRange,    GetInfoTxFrequency(),  sensorSoftVersion};
+}
+
+void RebuildRowsForUnit()
+{
+    DeviceIdentity& id = shell().identity;
+    if (id.ModelCode < 0)
+        return;
+    ParamTable& table = params().gvParamTable;
+    const ParamTable before = table;
+    // The model's map as the identification selects it, the values read kept.
+    const ParamTable fresh = ModelParamTable(id.ModelCode);
+    for (int m = 0; m < ParamTable::kMenus; ++m) {
+        for (int r = 0; r < ParamTable::kRows; ++r) {
+            for (int c = 0; c < ParamTable::kColumns; ++c) {
+                if (!IsValueColumn(c))
+                    table.set(m, r, c, fresh.at(m, r, c));
+            }
+        }
+    }
+    // The radar's cable-type row addresses the register the identification found for this unit.
+    if (id.ModelCode == 11)
+        table.set(4, 1, ParamColumn::AddressDecNew, before.at(4, 1, ParamColumn::AddressDecNew));
+    id.maxScaledForLongRange = false;
+    ApplyLongRangeLimits(id.LongRange);
+    PatchSonarSeriesTable(id.ModelCode, id.SoftVersion, id.TxFrequency);
+    ApplyRowDefinitionsTo(before);
+}
+
+void RowsFollowUnit(float sensorSoftVersion)
+{
+    ShellState& sh = shell();
+    const RowsIdentity now = RowsIdentityNow(sensorSoftVersion);
+    const bool changed = sh.rowsBuiltFor && !(*sh.rowsBuiltFor == now);
+    sh.rowsBuiltFor = now;
+    if (changed)
+        RebuildRowsForUnit();
 }
 
 OpenScreenRows OpenScreenRows::keep()
@@ -116,7 +185,8 @@ OpenScreenRows OpenScreenRows::keep()
     const ShellState& sh = shell();
     if (sh.windowsModel < 0 || sh.identity.ModelCode != sh.windowsModel)
         return kept;
-    kept.built_ = builtNow();
+    kept.kept_ = true;
+    kept.built_ = sh.rowsBuiltFor.value_or(RowsIdentityNow(-1.0f));
     const ParamTable& table = params().gvParamTable;
     for (const auto& open : OpenScreens()) {
         const int menu = open.second;
@@ -130,18 +200,25 @@ OpenScreenRows OpenScreenRows::keep()
     return kept;
 }
 
-void OpenScreenRows::putBack() const
+void OpenScreenRows::afterIdentification(bool tableSelected) const
 {
     ShellState& sh = shell();
-    if (sh.identity.ModelCode < 0 || sh.windowsModel != sh.identity.ModelCode)
-        return;
-    if (menus_.empty() || !(builtNow() == built_)) {
-        ApplyRowDefinitionsAgain();
-        // The rows of a switch depend on its sensor's version too, which the Info screen reads
-        // after the identification: its read builds them once more.
-        shell().rowDefinitionsDue = true;
+    // The transducer and the sensor stay as the rows were built for them until the Info screen
+    // reads them.
+    RowsIdentity now = RowsIdentityNow(built_.sensorSoftVersion);
+    now.txFrequency = built_.txFrequency;
+    if (sh.identity.ModelCode < 0 || sh.windowsModel != sh.identity.ModelCode || !kept_) {
+        // No window open on this model: the next opened builds its rows for the unit as it is.
+        sh.rowsBuiltFor = RowsIdentityNow(sh.rowsBuiltFor ? sh.rowsBuiltFor->sensorSoftVersion : -1.0f);
         return;
     }
+    if (!(now == built_)) {
+        RebuildRowsForUnit();
+        sh.rowsBuiltFor = RowsIdentityNow(built_.sensorSoftVersion);
+        return;
+    }
+    if (!tableSelected)
+        return;
     ParamTable& table = params().gvParamTable;
     for (const auto& [menu, cells] : menus_) {
         for (int r = 0; r < ParamTable::kRows; ++r) {

@@ -263,10 +263,10 @@ void frmInfo::readRows()
         if (IsSwitchModel(model) && !shell().gbOldFwMsgShown)
             firmwareAdvice();
     }
-    // Another unit of the model identified: the open windows build their rows once more, with
-    // what this read found (a switch's sensor version).
-    if (std::exchange(shell().rowDefinitionsDue, false) && identified)
-        ApplyRowDefinitionsAgain();
+    // The open windows' rows follow what this read found of the unit (the transducer's
+    // frequency, the sensor's version).
+    if (identified)
+        RowsFollowUnit(setupState().SensorSoftVersion);
 
     setAdvEnabled(true);
     hooks.setMainEnabled(true);
