@@ -199,6 +199,11 @@ void SelectModelParamTable(int32_t lModel)
     params().gvParamTable = ModelParamTable(lModel);
 }
 
+bool HasSonarSeriesLayout()
+{
+    return LeadingNumber(params().gvParamTable.at(0, 3, C::AddressDecNew).toText()) == 451.0;
+}
+
 void PatchSonarSeriesTable(int32_t lModel, float sngSoftVersion, int32_t lTxFrequency)
 {
     constexpr int QS = 0;     // Quick Start
@@ -208,7 +213,7 @@ void PatchSonarSeriesTable(int32_t lModel, float sngSoftVersion, int32_t lTxFreq
     if (lModel != 0 || sngSoftVersion < 580.0f || lTxFrequency != 151)
         return;
     // A table that already has the layout is left alone.
-    if (LeadingNumber(t.at(QS, 3, C::AddressDecNew).toText()) == 451.0)
+    if (HasSonarSeriesLayout())
         return;
 
     t.copyRow(QS, 2, TX, 4);

@@ -43,6 +43,8 @@ ParamTable ModelParamTable(int32_t lModel);
 // version 580 or more, transducer 151 kHz, and while Quick Start row 3 does
 // not already address register 451 on the new map.
 void PatchSonarSeriesTable(int32_t lModel, float sngSoftVersion, int32_t lTxFrequency);
+// Whether the current table has the sonar-series layout (Quick Start row 3 at register 451).
+bool HasSonarSeriesLayout();
 
 // Rebuilds gvModelTypeRows (MemMapID, TypeName, ModelNo, ConvNo) from the
 // Data database; one row of four empty cells when there are no device types.

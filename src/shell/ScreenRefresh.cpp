@@ -2,8 +2,8 @@
 
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
+#include "params/ParameterIO.h"
 #include "params/Pause.h"
-#include "shell/Identification.h"
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
 #include "shell/LaterServices.h"
@@ -139,8 +139,8 @@ void ApplyRowDefinitionsTo(const ParamTable& before)
 RowsIdentity RowsIdentityNow(float sensorSoftVersion)
 {
     const DeviceIdentity& id = shell().identity;
-    return {id.ModelCode,    id.SubModel,           id.SoftVersion, id.oldAmpSoftVer, GetIsRemoteSwitch(),
-            id.LongRange,    GetInfoTxFrequency(),  sensorSoftVersion};
+    return {id.ModelCode, id.SubModel,           id.SoftVersion,   id.oldAmpSoftVer,
+            GetIsRemoteSwitch(), id.LongRange, GetInfoTxFrequency(), sensorSoftVersion};
 }
 
 void RebuildRowsForUnit()
@@ -150,21 +150,24 @@ void RebuildRowsForUnit()
         return;
     ParamTable& table = params().gvParamTable;
     const ParamTable before = table;
-    // The model's map as the identification selects it, the values read kept.
-    const ParamTable fresh = ModelParamTable(id.ModelCode);
-    for (int m = 0; m < ParamTable::kMenus; ++m) {
-        for (int r = 0; r < ParamTable::kRows; ++r) {
-            for (int c = 0; c < ParamTable::kColumns; ++c) {
-                if (!IsValueColumn(c))
-                    table.set(m, r, c, fresh.at(m, r, c));
+    // A level transmitter from 5.80 with a 151 kHz transducer: the sonar series.
+    const bool sonarUnit = id.ModelCode == 0 && id.SoftVersion >= 580.0f && id.TxFrequency == 151;
+    if (HasSonarSeriesLayout() && !sonarUnit) {
+        // The menus the sonar-series layout rearranges go back to the model's map, values kept,
+        // with the long-range limits the rest of the table has.
+        const ParamTable fresh = ModelParamTable(id.ModelCode);
+        for (const int m : {0, 2, 3}) {
+            for (int r = 0; r < ParamTable::kRows; ++r) {
+                for (int c = 0; c < ParamTable::kColumns; ++c) {
+                    if (!IsValueColumn(c))
+                        table.set(m, r, c, fresh.at(m, r, c));
+                }
+                const ParamCell& max = table.at(m, r, ParamColumn::max);
+                if (id.maxScaledForLongRange && r <= kLastLongRangeRow && max.isNumber())
+                    table.set(m, r, ParamColumn::max, ParamCell(max.toNumber() * 4.0));
             }
         }
     }
-    // The radar's cable-type row addresses the register the identification found for this unit.
-    if (id.ModelCode == 11)
-        table.set(4, 1, ParamColumn::AddressDecNew, before.at(4, 1, ParamColumn::AddressDecNew));
-    id.maxScaledForLongRange = false;
-    ApplyLongRangeLimits(id.LongRange);
     PatchSonarSeriesTable(id.ModelCode, id.SoftVersion, id.TxFrequency);
     ApplyRowDefinitionsTo(before);
 }

@@ -25,11 +25,11 @@ void MarkLinkModemRowsNotRead();
 RowsIdentity RowsIdentityNow(float sensorSoftVersion);
 
 // The rows of the open windows follow a change of the unit's identity (model, firmware, map,
-// remote or not, long range, the transducer's frequency, the sensor's version): the table's row
-// columns go back to the model's memory map as an identification selects it (with the long-range
-// limits and the sonar-series layout where the unit has them), every open window applies its row
-// definition to them, and a row whose definition changed loses the value read for the row it was
-// (it shows nothing, in the not-read colour, until read). Nothing is written.
+// remote or not, long range, the transducer's frequency, the sensor's version): the sonar-series
+// layout is taken out of the table where the unit no longer has it (those menus go back to the
+// model's map, with the long-range limits) and put in where it has it, every open window applies
+// its row definition again, and a row whose definition changed loses the value read for the row
+// it was (it shows nothing, in the not-read colour, until read). Nothing is written.
 void RebuildRowsForUnit();
 
 // The end of the Info screen's read: when the identity the open windows' rows were built for is
