@@ -586,6 +586,18 @@ constexpr IdentityChange kIdentityChanges[] = {
     {"DualSensor19From41To151kHz", 19, 527, 41, 527, 151},
 };
 
+// The captions of the loaded parameter windows (the Transducer Set-up window's says which
+// firmware generation it serves), by window name.
+std::map<std::string, QString> titlesOfOpenWindows()
+{
+    std::map<std::string, QString> titles;
+    for (const ScreenEntry& s : kScreens) {
+        if (auto* w = dynamic_cast<QWidget*>(FormRegistry::instance().form(s.id)))
+            titles[s.name] = w->windowTitle();
+    }
+    return titles;
+}
+
 class RowsAfterAnIdentityChange : public RowsAfterIdentification,
                                   public ::testing::WithParamInterface<IdentityChange> {
 protected:
@@ -600,7 +612,8 @@ protected:
 
 // Every window with rows open on a unit; then the unit's firmware or transducer changes and the
 // user clicks the Info screen's Read All: each row of each window (its label, list, registers,
-// conversion, limits and kind) is the row of the same window opened afresh on the unit.
+// conversion, limits and kind) is the row of the same window opened afresh on the unit, and each
+// window has the fresh window's caption.
 TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
 {
     const IdentityChange& c = GetParam();
@@ -618,6 +631,7 @@ TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
     closeParameterWindows();
     ASSERT_EQ(openWindows(), opened);
     const Rows fresh = rowsOfOpenWindows();
+    const std::map<std::string, QString> freshTitles = titlesOfOpenWindows();
 
     // The windows opened on the unit as it was; then it changes under them.
     setUnit(c.softBefore, c.txBefore);
@@ -627,6 +641,7 @@ TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
     setUnit(c.softAfter, c.txAfter);
     ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
     const Rows afterChange = rowsOfOpenWindows();
+    EXPECT_EQ(titlesOfOpenWindows(), freshTitles);
     for (const auto& [name, rows] : fresh) {
         ASSERT_TRUE(afterChange.count(name)) << name << " closed";
         for (const auto& [row, definition] : rows)
