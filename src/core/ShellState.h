@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace vz {
 
@@ -38,6 +39,20 @@ struct DeviceIdentity {
     // The max cells (column 9) of rows 0 to 18 of menus 0 to 11 of the current parameter table
     // hold the long-range x 4. A fresh copy of a stored table never does.
     bool maxScaledForLongRange = false;
+};
+
+// The unit's whole identity as the rows of the parameter windows depend on it: a row's label,
+// list, register, conversion and write rule follow from these, and change when any of them does.
+struct RowsIdentity {
+    int32_t model = -1;
+    int32_t subModel = 0;
+    float softVersion = 0.0f;
+    bool oldMap = false;
+    bool remote = false;
+    bool longRange = false;
+    int32_t txFrequency = 0;          // the transducer's frequency as the Info screen last read it
+    float sensorSoftVersion = -1.0f;  // the sensor's version as the Info screen last read it
+    bool operator==(const RowsIdentity&) const = default;
 };
 
 // Where error entries of the program log go. The log itself belongs to the
@@ -113,7 +128,6 @@ struct ShellState {
     bool gbSplashDone = false;                    // the splash window's timer has fired
     bool gbSkipIdChange = false;                  // the next device-ID change only takes the new ID
     bool gbOldFwMsgShown = false;
-    bool rowDefinitionsDue = false;              // the open windows' rows are to be built again once the Info screen has read the unit
     bool infoRecordsUnavailableSaid = false;     // a box has said that the Info database's records are not available
     bool gbDataLogOpen = false;
     bool blDiagActivated = false;                 // the diagnostics window may poll
@@ -130,6 +144,7 @@ struct ShellState {
     QString mainTag;                              // the main window's Tag: mode of the saved-settings window ("Save", "Load", ...)
     QString exportLoadTag;                        // the Tag of the saved-settings window's Load button: "Load" while its restore runs
     int32_t windowsModel = -1;                    // the model the open parameter screens were loaded for (-1: none)
+    std::optional<RowsIdentity> rowsBuiltFor;     // the identity the rows of the open parameter screens were built for
 
     // The program's one instance.
     static ShellState& instance();

@@ -180,21 +180,28 @@ int32_t MemMapByModel(int32_t modelCode, bool isRemoteSwitch)
     }
 }
 
-void SelectModelParamTable(int32_t lModel)
+ParamTable ModelParamTable(int32_t lModel)
 {
-    ParamState& s = params();
-    const auto copyStored = [&s](int32_t memMapId) {
-        const ParamTable* stored = s.storedTable(memMapId);
-        s.gvParamTable = stored ? *stored : ParamTable{};
+    const ParamState& s = params();
+    const auto stored = [&s](int32_t memMapId) {
+        const ParamTable* table = s.storedTable(memMapId);
+        return table ? *table : ParamTable{};
     };
     if (lModel >= 21 && lModel <= 25) {
-        // The remote table first; the integral table over it unless the unit is remote.
-        copyStored(31);
-        if (!GetIsRemoteSwitch())
-            copyStored(32);
-        return;
+        // The integral table, or the remote table when the unit is remote.
+        return GetIsRemoteSwitch() ? stored(31) : stored(32);
     }
-    copyStored(MemMapByModel(lModel, GetIsRemoteSwitch()));
+    return stored(MemMapByModel(lModel, GetIsRemoteSwitch()));
+}
+
+void SelectModelParamTable(int32_t lModel)
+{
+    params().gvParamTable = ModelParamTable(lModel);
+}
+
+bool HasSonarSeriesLayout()
+{
+    return LeadingNumber(params().gvParamTable.at(0, 3, C::AddressDecNew).toText()) == 451.0;
 }
 
 void PatchSonarSeriesTable(int32_t lModel, float sngSoftVersion, int32_t lTxFrequency)
@@ -206,7 +213,7 @@ void PatchSonarSeriesTable(int32_t lModel, float sngSoftVersion, int32_t lTxFreq
     if (lModel != 0 || sngSoftVersion < 580.0f || lTxFrequency != 151)
         return;
     // A table that already has the layout is left alone.
-    if (LeadingNumber(t.at(QS, 3, C::AddressDecNew).toText()) == 451.0)
+    if (HasSonarSeriesLayout())
         return;
 
     t.copyRow(QS, 2, TX, 4);

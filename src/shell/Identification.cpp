@@ -266,10 +266,9 @@ int16_t Identification::readAmpModel(int32_t ID)
         }
     }
 
-    // 17. The screens still open on this model put their own rows back into the fresh table
-    // first: a row keeps writing the register it shows.
-    if (tableSelected)
-        openRows.putBack();
+    // 17. The screens still open on this model put their own rows back into the fresh table, or
+    // build them for the unit found, first: a row keeps writing the register it shows.
+    openRows.afterIdentification(tableSelected);
     if (refresh) {
         setModelChanged(true);
         RefreshOpenScreens();

@@ -1,6 +1,9 @@
 #include "shell/ScreenRefresh.h"
 
+#include "params/MemoryMaps.h"
 #include "params/ParamState.h"
+#include "params/ParameterIO.h"
+#include "params/Pause.h"
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
 #include "shell/LaterServices.h"
@@ -81,33 +84,102 @@ bool IsValueColumn(int column)
     return column == int(ParamColumn::ConfirmedValue) || column == int(ParamColumn::WorkingValue);
 }
 
-}  // namespace
+// The cells of a row that define it: every column but the values read.
+bool SameDefinition(const ParamTable& a, const ParamTable& b, int menu, int row)
+{
+    for (int c = 0; c < ParamTable::kColumns; ++c) {
+        if (!IsValueColumn(c) && !(a.at(menu, row, c) == b.at(menu, row, c)))
+            return false;
+    }
+    return true;
+}
 
-void ApplyRowDefinitionsAgain()
+// Each open screen of the model identified applies its row definition to the current table;
+// `before` is the table its rows were built on. A row of the same definition shows again what it
+// showed; a row whose definition changed forgets the value read for the row it was.
+void ApplyRowDefinitionsTo(const ParamTable& before)
 {
     const ShellState& sh = shell();
     const int32_t model = sh.identity.ModelCode;
     if (model < 0 || sh.windowsModel != model)
         return;
-    for (const auto& open : OpenScreens()) {
-        ParameterScreen* screen = open.first;
+    for (const auto& [screen, menu] : OpenScreens()) {
         ScreenInUse use(*screen);
         QStringList shown;
-        for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r)
+        QStringList tags;
+        for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r) {
             shown.append(box->Text());
+            tags.append(box->Tag());
+        }
         screen->applyRowDefinition(model);
+        ParamTable& table = params().gvParamTable;
         for (int r = 0; r < shown.size(); ++r) {
             ParamComboBox* box = screen->cboParameter(r);
-            if (box && !shown[r].isEmpty() && box->Text() != shown[r])
-                box->setText(shown[r]);
+            if (!box)
+                continue;
+            if (SameDefinition(before, table, menu, r)) {
+                if (!shown[r].isEmpty() && box->Text() != shown[r])
+                    box->setText(shown[r]);
+                box->setTag(tags[r]);
+                continue;
+            }
+            table.set(menu, r, ParamColumn::ConfirmedValue, ParamCell());
+            table.set(menu, r, ParamColumn::WorkingValue, ParamCell());
+            if (!box->isNumericRow())
+                box->setListIndex(-1);
+            box->setText(QString());
+            box->setTag(kTagFalse);
+            box->setBackColor(kRowNotRead);
         }
     }
 }
 
-OpenScreenRows::Built OpenScreenRows::builtNow()
+}  // namespace
+
+RowsIdentity RowsIdentityNow(float sensorSoftVersion)
 {
     const DeviceIdentity& id = shell().identity;
-    return {id.ModelCode, id.SubModel, id.SoftVersion, id.oldAmpSoftVer, GetIsRemoteSwitch(), id.LongRange};
+    return {id.ModelCode, id.SubModel,           id.SoftVersion,   id.oldAmpSoftVer,
+            GetIsRemoteSwitch(), id.LongRange, GetInfoTxFrequency(), sensorSoftVersion};
+}
+
+void RebuildRowsForUnit()
+{
+    DeviceIdentity& id = shell().identity;
+    if (id.ModelCode < 0)
+        return;
+    ParamTable& table = params().gvParamTable;
+    const ParamTable before = table;
+    // A level transmitter from 5.80 with a 151 kHz transducer: the sonar series.
+    const bool sonarUnit = id.ModelCode == 0 && id.SoftVersion >= 580.0f && id.TxFrequency == 151;
+    if (HasSonarSeriesLayout() && !sonarUnit) {
+        // The menus the sonar-series layout rearranges go back to the model's map, values kept,
+        // with the long-range limits the rest of the table has.
+        const ParamTable fresh = ModelParamTable(id.ModelCode);
+        for (const int m : {0, 2, 3}) {
+            for (int r = 0; r < ParamTable::kRows; ++r) {
+                for (int c = 0; c < ParamTable::kColumns; ++c) {
+                    if (!IsValueColumn(c))
+                        table.set(m, r, c, fresh.at(m, r, c));
+                }
+                const ParamCell& max = table.at(m, r, ParamColumn::max);
+                if (id.maxScaledForLongRange && r <= kLastLongRangeRow && max.isNumber())
+                    table.set(m, r, ParamColumn::max, ParamCell(max.toNumber() * 4.0));
+            }
+        }
+    }
+    PatchSonarSeriesTable(id.ModelCode, id.SoftVersion, id.TxFrequency);
+    ApplyRowDefinitionsTo(before);
+}
+
+void RowsFollowUnit(float sensorSoftVersion)
+{
+    ShellState& sh = shell();
+    const RowsIdentity now = RowsIdentityNow(sensorSoftVersion);
+    const bool changed = sh.rowsBuiltFor && !(*sh.rowsBuiltFor == now);
+    sh.rowsBuiltFor = now;
+    if (changed)
+        RebuildRowsForUnit();
 }
 
 OpenScreenRows OpenScreenRows::keep()
@@ -116,7 +188,8 @@ OpenScreenRows OpenScreenRows::keep()
     const ShellState& sh = shell();
     if (sh.windowsModel < 0 || sh.identity.ModelCode != sh.windowsModel)
         return kept;
-    kept.built_ = builtNow();
+    kept.kept_ = true;
+    kept.built_ = sh.rowsBuiltFor.value_or(RowsIdentityNow(-1.0f));
     const ParamTable& table = params().gvParamTable;
     for (const auto& open : OpenScreens()) {
         const int menu = open.second;
@@ -130,18 +203,25 @@ OpenScreenRows OpenScreenRows::keep()
     return kept;
 }
 
-void OpenScreenRows::putBack() const
+void OpenScreenRows::afterIdentification(bool tableSelected) const
 {
     ShellState& sh = shell();
-    if (sh.identity.ModelCode < 0 || sh.windowsModel != sh.identity.ModelCode)
-        return;
-    if (menus_.empty() || !(builtNow() == built_)) {
-        ApplyRowDefinitionsAgain();
-        // The rows of a switch depend on its sensor's version too, which the Info screen reads
-        // after the identification: its read builds them once more.
-        shell().rowDefinitionsDue = true;
+    // The transducer and the sensor stay as the rows were built for them until the Info screen
+    // reads them.
+    RowsIdentity now = RowsIdentityNow(built_.sensorSoftVersion);
+    now.txFrequency = built_.txFrequency;
+    if (sh.identity.ModelCode < 0 || sh.windowsModel != sh.identity.ModelCode || !kept_) {
+        // No window open on this model: the next opened builds its rows for the unit as it is.
+        sh.rowsBuiltFor = RowsIdentityNow(sh.rowsBuiltFor ? sh.rowsBuiltFor->sensorSoftVersion : -1.0f);
         return;
     }
+    if (!(now == built_)) {
+        RebuildRowsForUnit();
+        sh.rowsBuiltFor = RowsIdentityNow(built_.sensorSoftVersion);
+        return;
+    }
+    if (!tableSelected)
+        return;
     ParamTable& table = params().gvParamTable;
     for (const auto& [menu, cells] : menus_) {
         for (int r = 0; r < ParamTable::kRows; ++r) {

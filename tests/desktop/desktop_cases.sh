@@ -826,6 +826,42 @@ case_escape_sensor_no() {
   finish
 }
 
+# 15. The transducer changed under an open Quick Start: a level transmitter at 5.80 with a 41 kHz
+#     transducer, Quick Start open with its "App Type:" row; register 402 becomes 151 and the
+#     Info screen's "Read All Parameters" is clicked. Where Quick Start still offers "Liquid Slow"
+#     in "App Type:", it is picked with the mouse and Tab pressed. Empty Dist (register 452) and
+#     the control flags (2024) keep their values, and "App Type:" is gone, as in a fresh window.
+case_transducer_change_under_quick_start() {
+  start_connected 7 --model 0
+  open_window 'Setup/Quick Start' 'Quick Start'
+  [ -n "$(row_box_line 'Quick Start' 'App Type:')" ] || abort "Quick Start shows no App Type row at 41 kHz"
+  mbpoll -m tcp -p "$DEVSIM_PORT" -a 1 -0 -r 402 -t 4 -1 127.0.0.1 151 >/dev/null 2>&1 || abort "mbpoll could not write register 402"
+  [ "$(reg 1 402)" = 151 ] || abort "register 402 is $(reg 1 402), not 151"
+  local empty flags mark now_empty now_flags
+  empty="$(reg 1 452)"
+  flags="$(reg 1 2024)"
+  raise_window '^Info$'
+  read_all '^Info$'
+  shot after-read
+  mark="$(log_mark)"
+  map
+  if [ -n "$(row_box_line 'Quick Start' 'App Type:')" ]; then
+    raise_window 'Quick Start'
+    choose_entry 'Quick Start' 'App Type:' 'Liquid Slow'
+    key Tab
+    settle 1500
+    shot picked
+  fi
+  now_empty="$(reg 1 452)"
+  now_flags="$(reg 1 2024)"
+  map
+  [ "$now_empty" = "$empty" ] || fail "Empty Dist (452) is $now_empty, was $empty; writes: $(writes_of 1 452 "$mark" | cut -d' ' -f4- | tr '\n' ';') status \"$(widget_text 'ID: ' QLabel '^Status$' '')\""
+  [ "$now_flags" = "$flags" ] || fail "the control flags (2024) are $now_flags, were $flags"
+  [ -z "$(row_box_line 'Quick Start' 'App Type:')" ] || fail "Quick Start still shows \"App Type:\" at 151 kHz"
+  log "after the change: 452 = $now_empty, 2024 = $now_flags"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

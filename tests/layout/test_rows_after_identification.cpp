@@ -21,6 +21,7 @@
 #include "screens/link/LinkModemWindows.h"
 #include "screens/link/frmQuickSVellLink.h"
 #include "screens/quickstart_output/QuickStartService.h"
+#include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/frmInfo.h"
 #include "switches/SwitchSetupService.h"
 #include "switches/frmCorvSetup.h"
@@ -569,4 +570,126 @@ TEST_F(RowsAfterIdentification, ASlotChosenBeforeItsFirstReadWritesTheChosenPara
     nextTick(*w);
     EXPECT_EQ(sim.bus().unit(1)->image().value(434), 250);
     EXPECT_EQ(sim.bus().unit(1)->image().value(433), recoverMax);
+}
+
+namespace {
+
+// A change of the unit's identity under open windows: the simulator's firmware version
+// (register 3) and transducer frequency (register 402) before and after.
+struct IdentityChange {
+    const char* name;
+    int model;
+    int softBefore, txBefore;
+    int softAfter, txAfter;
+};
+
+void PrintTo(const IdentityChange& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr IdentityChange kIdentityChanges[] = {
+    {"Level580From41To151kHz", 0, 580, 41, 580, 151},  {"Level580From151To41kHz", 0, 580, 151, 580, 41},
+    {"LevelFrom580To560", 0, 580, 41, 560, 41},        {"LevelFrom560To580", 0, 560, 41, 580, 41},
+    {"Radar11From578To577", 11, 578, 11, 577, 11},     {"Model1From562To561", 1, 562, 150, 561, 150},
+    {"DualSensor19From41To151kHz", 19, 527, 41, 527, 151},
+};
+
+// The captions of the loaded parameter windows (the Transducer Set-up window's says which
+// firmware generation it serves), by window name.
+std::map<std::string, QString> titlesOfOpenWindows()
+{
+    std::map<std::string, QString> titles;
+    for (const ScreenEntry& s : kScreens) {
+        if (auto* w = dynamic_cast<QWidget*>(FormRegistry::instance().form(s.id)))
+            titles[s.name] = w->windowTitle();
+    }
+    return titles;
+}
+
+class RowsAfterAnIdentityChange : public RowsAfterIdentification,
+                                  public ::testing::WithParamInterface<IdentityChange> {
+protected:
+    void setUnit(int soft, int tx)
+    {
+        sim.bus().unit(1)->image().setValue(3, quint16(soft));
+        sim.bus().unit(1)->image().setValue(402, quint16(tx));
+    }
+};
+
+}  // namespace
+
+// Every window with rows open on a unit; then the unit's firmware or transducer changes and the
+// user clicks the Info screen's Read All: each row of each window (its label, list, registers,
+// conversion, limits and kind) is the row of the same window opened afresh on the unit, and each
+// window has the fresh window's caption.
+TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
+{
+    const IdentityChange& c = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(c.model);
+    image.setValue(3, quint16(c.softBefore));
+    image.setValue(402, quint16(c.txBefore));
+    ASSERT_NO_FATAL_FAILURE(connectMain(image));
+    const QStringList opened = openWindows();
+    ASSERT_GE(opened.size(), 2) << opened.join(", ").toStdString();
+
+    // The windows opened afresh on the changed unit.
+    setUnit(c.softAfter, c.txAfter);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    closeParameterWindows();
+    ASSERT_EQ(openWindows(), opened);
+    const Rows fresh = rowsOfOpenWindows();
+    const std::map<std::string, QString> freshTitles = titlesOfOpenWindows();
+
+    // The windows opened on the unit as it was; then it changes under them.
+    setUnit(c.softBefore, c.txBefore);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    closeParameterWindows();
+    ASSERT_EQ(openWindows(), opened);
+    setUnit(c.softAfter, c.txAfter);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    const Rows afterChange = rowsOfOpenWindows();
+    EXPECT_EQ(titlesOfOpenWindows(), freshTitles);
+    for (const auto& [name, rows] : fresh) {
+        ASSERT_TRUE(afterChange.count(name)) << name << " closed";
+        for (const auto& [row, definition] : rows)
+            EXPECT_EQ(afterChange.at(name).at(row), definition) << name << ", row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RowsAfterAnIdentityChange, ::testing::ValuesIn(kIdentityChanges),
+                         [](const ::testing::TestParamInfo<IdentityChange>& p) { return std::string(p.param.name); });
+
+// A level transmitter at 5.80 with a 41 kHz transducer, Quick Start open; the transducer becomes
+// a 151 kHz one and the user clicks the Info screen's Read All. Quick Start's second row is then
+// the sonar series' row, whose list has no application types: "Liquid Slow" picked there with
+// the mouse, then Tab, writes nothing: Empty Dist (452) and the control flags (2024) stay.
+TEST_F(RowsAfterIdentification, AnApplicationTypeOfTheOldTransducerIsNoLongerOffered)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(3, 580);
+    image.setValue(402, 41);
+    ASSERT_NO_FATAL_FAILURE(connectMain(image));
+    ASSERT_TRUE(openItem("InfoScreen"));
+    ASSERT_TRUE(openItem("QuickStart"));
+    frmQuickStart* qs = quickStart->window();
+    ASSERT_TRUE(qs && qs->isVisible());
+    auto* row2 = dynamic_cast<ComboRow*>(qs->cboParameter(2));
+    ASSERT_TRUE(row2 && row2->box()->findText("Liquid Slow") >= 0);
+
+    sim.bus().unit(1)->image().setValue(402, 151);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    const quint16 emptyDist = sim.bus().unit(1)->image().value(452);
+    const quint16 controlFlags = sim.bus().unit(1)->image().value(2024);
+    qs->activateWindow();
+    emit qApp->focusWindowChanged(qs->windowHandle());
+    settleWindows();
+    EXPECT_FALSE(chooseWithMouse(row2->box(), QStringLiteral("Liquid Slow")));
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+
+    EXPECT_EQ(sim.bus().unit(1)->image().value(452), emptyDist) << "panel 1: " << StatusPanel().toStdString();
+    EXPECT_EQ(sim.bus().unit(1)->image().value(2024), controlFlags);
 }

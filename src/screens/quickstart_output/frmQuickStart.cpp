@@ -105,6 +105,18 @@ void frmQuickStart::loadParameters(int32_t lModelNo)
         logic_->loadParameters(lModelNo);
 }
 
+void frmQuickStart::applyRowDefinition(int32_t lModelNo)
+{
+    if (!logic_)
+        return;
+    // A list the rows of another unit had goes; the unit's rows fill the lists they have.
+    for (int r = 0; r < kQuickStartRows; ++r) {
+        if (ParamComboBox* box = cboParameter(r); box && !box->isNumericRow())
+            box->Clear();
+    }
+    logic_->loadParameters(lModelNo);
+}
+
 // The entry points below can wait for the instrument; each holds the window meanwhile, so a
 // close during the wait takes effect only when the code has finished.
 

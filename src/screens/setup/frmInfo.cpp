@@ -266,10 +266,10 @@ void frmInfo::readRows()
         if (IsSwitchModel(model) && !shell().gbOldFwMsgShown)
             firmwareAdvice();
     }
-    // Another unit of the model identified: the open windows build their rows once more, with
-    // what this read found (a switch's sensor version).
-    if (std::exchange(shell().rowDefinitionsDue, false) && identified)
-        ApplyRowDefinitionsAgain();
+    // The open windows' rows follow what this read found of the unit (the transducer's
+    // frequency, the sensor's version).
+    if (identified)
+        RowsFollowUnit(setupState().SensorSoftVersion);
     // The block reads empty panel 1 as each row shows its value: the unit identified stays said
     // ("*Reading ID: 1 was Successful. Model is ..."), unless a read left a text of its own.
     if (!identificationText.isEmpty() && StatusPanel().isEmpty())

@@ -161,11 +161,10 @@ void frmTxSetup::loadParameters(int32_t /*lModelNo*/)
 {
 }
 
-void frmTxSetup::applyRowDefinition(int32_t lModelNo)
+void frmTxSetup::applyRowDefinition(int32_t /*lModelNo*/)
 {
-    patchRows(lModelNo);
-    if (IsDualSensorMode())
-        setRowList(TxSensorNoRow(shell().identity.ModelCode), {QStringLiteral("1"), QStringLiteral("2")});
+    // The rows, the caption and the buttons follow the unit's identity as they do at activation.
+    applyLayout();
 }
 
 void frmTxSetup::loadMoreParameters(int32_t lModelNo)
@@ -263,6 +262,11 @@ void frmTxSetup::onActivate()
 {
     if (shell().mainTag == QStringLiteral("Load") || shell().mainTag == QStringLiteral("Application"))
         return;
+    applyLayout();
+}
+
+void frmTxSetup::applyLayout()
+{
     const DeviceIdentity& id = shell().identity;
     const TxSetupLayout l = TxSetupLayoutFor(id.ModelCode, id.SoftVersion, shell().gbyAccessPriority,
                                              GetInfoTxFrequency());

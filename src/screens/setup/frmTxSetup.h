@@ -34,6 +34,8 @@ public:
     // The rows' registers as the unit's model, version and sensors give them, and the sensor
     // number's list: what loadMoreParameters builds on, applied again after an identification.
     void applyRowDefinition(int32_t lModelNo) override;
+    // The rows, caption, buttons and size for the unit's identity.
+    void applyLayout();
 
     // Leaving a changed row and the one-row re-read; on a radar unit rows 0 and 1 act also
     // while the buttons are disabled (cal mounting).
