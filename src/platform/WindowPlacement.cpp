@@ -64,6 +64,8 @@ constexpr const char* kLastFrame = "vzPlacementLastFrame";
 // The order in which the program showed its windows: the earlier shown is fitted again first.
 constexpr const char* kShownOrder = "vzPlacementShownOrder";
 
+// Set on a native window whose place the placement step watches.
+constexpr const char* kWatchesFrame = "vzPlacementWatchesFrame";
 // Set on a window that the placement step minimised with the main window, to restore with it.
 constexpr const char* kMinimisedWithMain = "vzPlacementMinimisedWithMain";
 
@@ -668,9 +670,11 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         // also took the place it had for its client area's).
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
             w->move(client);
-    } else if (const QPoint strut = w->geometry().topLeft() - w->pos(); strutBroken(w)) {
-        // Qt holds another frame than the window has: a move of the widget would place the frame
-        // by that one, so the client area is moved inside the frame the window has.
+    } else if (const QPoint strut = w->geometry().topLeft() - w->pos();
+               strutBroken(w) && w->windowHandle() && w->windowHandle()->isExposed()) {
+        // Qt holds another frame than the shown window has: a move of the widget would place the
+        // frame by that one, so the client area is moved inside the frame the window has. (A window
+        // shown again, not mapped yet, is moved by its frame: the window manager frames it there.)
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->geometry().topLeft())
             w->move(client - strut);
     } else if (at != w->pos()) {
@@ -773,6 +777,40 @@ void settleFrameLater(QWidget* w)
     });
 }
 
+// The window system can report a window shown again at the corner of its new frame without a move
+// event reaching the widget (openbox, a window closed and opened again whose frame Qt learns only
+// later): its native window's place is watched too, and a place about where the placement step put
+// the frame is set right as above.
+void watchFrame(QWidget* w)
+{
+    QWindow* h = w->windowHandle();
+    if (!h || h->property(kWatchesFrame).toBool())
+        return;
+    h->setProperty(kWatchesFrame, true);
+    const auto check = [w] {
+        if (!w->isVisible() || w->property(kUserPlaced).toBool())
+            return;
+        if (atPlacedPosition(w)) {
+            settleFrameLater(w);
+            return;
+        }
+        // Qt may hold no frame yet for a window shown again: its frame is the one it last had.
+        const QVariant at = w->property(kPlacedAt);
+        const QVariant last = w->property(kLastFrame);
+        QWindow* native = w->windowHandle();
+        if (!at.isValid() || !last.isValid() || !native || framedWhole(native) || w->property(kFrameSettled).toBool())
+            return;
+        const QMargins m = last.value<QMargins>();
+        const QPoint frame = w->geometry().topLeft() - QPoint(m.left(), m.top());
+        if (frame != at.toPoint() && (frame - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top())) {
+            w->setProperty(kFrameSettled, true);
+            native->setFramePosition(at.toPoint());
+        }
+    };
+    QObject::connect(h, &QWindow::xChanged, w, check);
+    QObject::connect(h, &QWindow::yChanged, w, check);
+}
+
 // A control that a window's code adds after its content went into a scroll area joins that
 // content, once it is fully made, at the place the code gave it: otherwise it would lie on the
 // window beside the scroll area, over or under the scrolled controls, and not scroll with them.
@@ -812,6 +850,14 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     if (adjusting || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
+    // Panel 1 grown or shrunk (a text of more lines) with the main window's size unchanged (a main
+    // window that keeps to half a small screen, or one the screen holds no taller): the band over
+    // the main window's controls changed, the windows the program placed are fitted again.
+    if (w == panel && (type == QEvent::Resize || type == QEvent::Move) && main && main->isVisible()) {
+        mainResized = true;
+        refitLater(main);
+        return false;
+    }
     if (!placedWindow(w))
         return false;
     // Qt sends the event of the program's own show, hide, move and resize from inside the call
@@ -851,8 +897,10 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Show) {
         w->setProperty(kShownOrder, ++shownCount);
         // Before the window system maps it: its owner and type go with the mapping.
-        if (w != main)
+        if (w != main) {
             ownByMainWindow(*this, w);
+            watchFrame(w);
+        }
         WindowPlacement::fit(w);
         return false;
     }

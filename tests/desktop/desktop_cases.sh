@@ -752,6 +752,46 @@ case_windows_clear_of_panel() {
   finish
 }
 
+# 15. Panel 1 grows to more lines with a long refusal while windows are open: no window of the
+#     program covers it then. Screen $1, scale $2, level $3, model $4; the windows opened by the
+#     steps $5 (see open_by, each step's window: "STEPS=WINDOW" pairs separated by ";"), then $7
+#     typed into the row $6 of the last window and Tab: the unit refuses it on panel 1.
+case_window_beside_grown_panel() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" model="$4" openers="$5" row="$6" value="$7" pair window="" at before after
+  start_connected_as "$level" "$model"
+  local -a pairs
+  IFS=';' read -ra pairs <<<"$openers"
+  for pair in "${pairs[@]}"; do
+    window="${pair#*=}"
+    open_by "${pair%%=*}" "$window"
+  done
+  shot opened
+  before="$(status_panel_px)"
+  at="$(row_box_at "$window" "$row")" || abort "no row $row in $window"
+  # shellcheck disable=SC2086
+  click_at $at
+  key ctrl+a
+  type_text "$value"
+  key Tab
+  settle 1500
+  map
+  after="$(status_panel_px)"
+  shot typed
+  log "panel 1 before ($before), after the refusal ($after): \"$(widget_text 'ID: ' QLabel '^Status$' '')\""
+  [ "$(cut -d' ' -f4 <<<"$after")" -gt "$(cut -d' ' -f4 <<<"$before")" ] || abort "panel 1 did not grow ($before -> $after)"
+  local lines cx cy cw ch fx fy fw fh title
+  lines="$(x_windows)"
+  log "windows (client x y w h, frame x y w h, title):"$'\n'"$lines"
+  while read -r cx cy cw ch fx fy fw fh title; do
+    [[ "$title" == *"ID: "* ]] && continue
+    expect_on_screen "$title" "$fx $fy $fw $fh"
+    rects_meet "$fx $fy $fw $fh" "$after" && fail "the frame of \"$title\" ($fx $fy $fw $fh) covers panel 1 grown to ($after)"
+  done <<<"$lines"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"
