@@ -754,7 +754,7 @@ case_windows_clear_of_panel() {
 
 # 15. Panel 1 grows to more lines with a long refusal while windows are open: no window of the
 #     program covers it then. Screen $1, scale $2, level $3, model $4; the windows opened by the
-#     steps $5 (see open_by, each step's window: "STEPS=WINDOW" pairs separated by ";"), then $7
+#     steps $5 (see open_by, each step's window: "STEPS=WINDOW" pairs separated by "+"), then $7
 #     typed into the row $6 of the last window and Tab: the unit refuses it on panel 1.
 case_window_beside_grown_panel() {
   DESK_SCREEN="$1"
@@ -762,7 +762,7 @@ case_window_beside_grown_panel() {
   local level="$3" model="$4" openers="$5" row="$6" value="$7" pair window="" at before after
   start_connected_as "$level" "$model"
   local -a pairs
-  IFS=';' read -ra pairs <<<"$openers"
+  IFS='+' read -ra pairs <<<"$openers"
   for pair in "${pairs[@]}"; do
     window="${pair#*=}"
     open_by "${pair%%=*}" "$window"
@@ -788,6 +788,35 @@ case_window_beside_grown_panel() {
     [[ "$title" == *"ID: "* ]] && continue
     expect_on_screen "$title" "$fx $fy $fw $fh"
     rects_meet "$fx $fy $fw $fh" "$after" && fail "the frame of \"$title\" ($fx $fy $fw $fh) covers panel 1 grown to ($after)"
+  done <<<"$lines"
+  finish
+}
+
+# 16. A large window opened where no free room holds it whole is not shown as a strip: its client
+#     area is at least a third of the screen wide and high, its frame inside the screen and clear
+#     of panel 1. Screen $1, scale $2, level $3, model $4, $5 "service" or "-", window $7 opened
+#     by $6 (see open_by).
+case_window_not_a_strip() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" model="$4" service="$5" opener="$6" window="$7"
+  start_connected_as "$level" "$model" "$service"
+  open_by "$opener" "$window"
+  shot opened
+  local panel lines cx cy cw ch fx fy fw fh title opened sw sh
+  title="$(title_of "$window")"
+  panel="$(status_panel_px)"
+  [ -n "$panel" ] || abort "no status panel in the widget map"
+  lines="$(x_windows)"
+  log "status panel ($panel); windows (client x y w h, frame x y w h, title):"$'\n'"$lines"
+  sw="${DESK_SCREEN%x*}"; sh="${DESK_SCREEN#*x}"
+  while read -r cx cy cw ch fx fy fw fh opened; do
+    [[ "$opened" == *"ID: "* ]] && continue
+    expect_on_screen "$opened" "$fx $fy $fw $fh"
+    rects_meet "$fx $fy $fw $fh" "$panel" && fail "the frame of \"$opened\" ($fx $fy $fw $fh) covers the status panel ($panel)"
+    if [ "$opened" = "$title" ] && { [ $((cw * 3)) -lt "$sw" ] || [ $((ch * 3)) -lt "$sh" ]; }; then
+      fail "\"$title\" opens as a strip of ${cw}x${ch} on the ${sw}x${sh} screen"
+    fi
   done <<<"$lines"
   finish
 }
