@@ -78,11 +78,6 @@ constexpr int kWholeMainScreenHeight = 768;
 // cannot hold whole: such a window goes over the main window's controls instead.
 constexpr int kLeastRoomDivisor = 4;
 
-// A window that no free room holds whole is not sized into a room (or the band over the main
-// window's controls) that shows it narrower or lower than this share of the screen, where it wants
-// more: such a strip shows a few rows of it.
-constexpr int kStripDivisor = 3;
-
 class PlacementFilter final : public QObject {
 public:
     QPointer<QWidget> main;
@@ -583,12 +578,8 @@ Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect&
     // The size the free rooms give it: its content's size where one holds that, else as large as
     // the first that holds its content whole allows.
     const std::vector<QRect> rooms = freeRooms(area, main);
-    // A room that holds the window only at its least size must still show a fair part of it: not a
-    // strip of it (a window shown a few rows high or wide scrolls away from what the user types).
-    const QSize fair = wanted.boundedTo(QSize(area.width() / kStripDivisor, area.height() / kStripDivisor))
-                           .expandedTo(least);
     const QRect* sizing = nullptr;
-    for (const QSize& frame : {wanted, fair}) {
+    for (const QSize& frame : {wanted, least}) {
         for (const QRect& room : rooms) {
             if (!sizing && holds(room, frame))
                 sizing = &room;
@@ -605,23 +596,7 @@ Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect&
     }
     if (w->isModal() || controls.isEmpty())
         return {area, {}};
-    // A window no room holds at its least size (one that scrolls whatever the room) goes to a free
-    // room that shows a fair part of it and more of it than the band over the main window's
-    // controls would, covering least of the other windows there, rather than over those controls
-    // or into a strip of the band.
-    const auto shown = [&](const QRect& r) {
-        const QSize s = wanted.boundedTo(r.size());
-        return qint64(s.width()) * s.height();
-    };
-    const QSize fairPart = wanted.boundedTo(QSize(area.width() / kStripDivisor, area.height() / kStripDivisor));
-    std::vector<QRect> fairRooms;
-    for (const QRect& room : rooms) {
-        if (holds(room, fairPart) && shown(room) > shown(controls))
-            fairRooms.push_back(room);
-    }
-    if (const auto spot = leastCovering(fairRooms, others, wanted, fairPart, at))
-        return *spot;
-    if (const auto spot = leastCovering({controls}, others, wanted, fair, at))
+    if (const auto spot = leastCovering({controls}, others, wanted, least, at))
         return *spot;
     std::vector<QRect> regions = rooms;
     regions.push_back(controls);
@@ -877,8 +852,10 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     auto* w = static_cast<QWidget*>(watched);
     // Panel 1 grown or shrunk (a text of more lines) with the main window's size unchanged (a main
     // window that keeps to half a small screen, or one the screen holds no taller): the band over
-    // the main window's controls changed, the windows the program placed are fitted again.
-    if (w == panel && (type == QEvent::Resize || type == QEvent::Move) && main && main->isVisible()) {
+    // the main window's controls changed, the windows the program placed are fitted again. Panel 1
+    // grows upward with its status bar, which moves while the panel keeps its place in it.
+    if (panel && (w == panel || w == panel->parentWidget()) && (type == QEvent::Resize || type == QEvent::Move)
+        && main && main->isVisible()) {
         mainResized = true;
         refitLater(main);
         return false;
