@@ -21,6 +21,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#ifdef VZ_HAVE_XCB
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -59,6 +64,11 @@ constexpr const char* kLastFrame = "vzPlacementLastFrame";
 // The order in which the program showed its windows: the earlier shown is fitted again first.
 constexpr const char* kShownOrder = "vzPlacementShownOrder";
 
+// Set on a native window whose place the placement step watches.
+constexpr const char* kWatchesFrame = "vzPlacementWatchesFrame";
+// Set on a window that the placement step minimised with the main window, to restore with it.
+constexpr const char* kMinimisedWithMain = "vzPlacementMinimisedWithMain";
+
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
 // room below it, and its controls scroll beyond that.
@@ -79,9 +89,12 @@ public:
     // take no room from the others.
     std::vector<const QWidget*> refitPending;
     qulonglong shownCount = 0;
+    // The window the program's windows are transient for (the X display's root window).
+    QWindow* groupOwner = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void refitLater(QWidget* w);
+    void followMainWindowState();
     void refitPlacedWindows();
 };
 
@@ -657,9 +670,11 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         // also took the place it had for its client area's).
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
             w->move(client);
-    } else if (const QPoint strut = w->geometry().topLeft() - w->pos(); strutBroken(w)) {
-        // Qt holds another frame than the window has: a move of the widget would place the frame
-        // by that one, so the client area is moved inside the frame the window has.
+    } else if (const QPoint strut = w->geometry().topLeft() - w->pos();
+               strutBroken(w) && w->windowHandle() && w->windowHandle()->isExposed()) {
+        // Qt holds another frame than the shown window has: a move of the widget would place the
+        // frame by that one, so the client area is moved inside the frame the window has. (A window
+        // shown again, not mapped yet, is moved by its frame: the window manager frames it there.)
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->geometry().topLeft())
             w->move(client - strut);
     } else if (at != w->pos()) {
@@ -669,22 +684,51 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     w->setProperty(kPlacedSize, w->size());
 }
 
-// A window the program shows belongs to the main window, as a desktop program's tool windows do:
-// the window system keeps it above the main window, so a click on the main window never hides it
-// (and minimising the main window takes it along). Only its native window changes: the main
-// window becomes its transient parent (one that Qt made transient for the window of its parent
-// widget keeps that), and its type the one X11 window managers keep above a transient parent
-// (Qt's xcb platform gives WM_TRANSIENT_FOR to dialogs, tools and the like, not to plain windows).
-// Its buttons stay as its flags give them; its parent object, its lifetime, its modality and what
-// closing it does are those of its code.
-void ownByMainWindow(const QWidget* main, QWidget* w)
+#ifdef VZ_HAVE_XCB
+// The root window of the X display, as a window the program's windows can be transient for; null
+// on another window system (offscreen, Wayland). Made once, kept by the placement step.
+QWindow* groupOwner(PlacementFilter& f)
+{
+    if (!f.groupOwner) {
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection())
+            return nullptr;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data;
+        if (!screen)
+            return nullptr;
+        f.groupOwner = QWindow::fromWinId(screen->root);
+        static_cast<QObject*>(f.groupOwner)->setParent(&f);
+    }
+    return f.groupOwner;
+}
+#else
+QWindow* groupOwner(PlacementFilter&)
+{
+    return nullptr;
+}
+#endif
+
+// A window the program shows belongs to the main window's group, as a desktop program's tool
+// windows do: the window system keeps it above the main window, so a click on the main window never
+// hides it, and minimising the main window takes it along; minimising the window hides it alone.
+// Only its native window changes: its type becomes a dialog's (Qt's xcb platform gives
+// WM_TRANSIENT_FOR to dialogs, tools and the like, not to plain windows), transient for the root
+// window, which X11 window managers take for "transient for the program's group": kept above every
+// window of the group (the main window among them). Transient for the main window itself, it could
+// not be minimised alone: a window manager minimises a transient window's parent with it (openbox
+// minimises the whole chain from its top parent). A window that Qt made transient for another of
+// the program's windows (its parent widget's) keeps that. Its buttons stay as its flags give them;
+// its parent object, its lifetime, its modality and what closing it does are those of its code.
+void ownByMainWindow(PlacementFilter& f, QWidget* w)
 {
     QWindow* h = w->windowHandle();
-    QWindow* owner = main ? main->windowHandle() : nullptr;
-    if (!h || !owner || h == owner)
+    QWindow* main = f.main ? f.main->windowHandle() : nullptr;
+    if (!h || !main || h == main)
         return;
-    if (!h->transientParent())
-        h->setTransientParent(owner);
+    if (!h->transientParent() || h->transientParent() == main) {
+        QWindow* owner = groupOwner(f);
+        h->setTransientParent(owner ? owner : main);
+    }
     if (h->type() == Qt::Window)
         h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
@@ -733,6 +777,40 @@ void settleFrameLater(QWidget* w)
     });
 }
 
+// The window system can report a window shown again at the corner of its new frame without a move
+// event reaching the widget (openbox, a window closed and opened again whose frame Qt learns only
+// later): its native window's place is watched too, and a place about where the placement step put
+// the frame is set right as above.
+void watchFrame(QWidget* w)
+{
+    QWindow* h = w->windowHandle();
+    if (!h || h->property(kWatchesFrame).toBool())
+        return;
+    h->setProperty(kWatchesFrame, true);
+    const auto check = [w] {
+        if (!w->isVisible() || w->property(kUserPlaced).toBool())
+            return;
+        if (atPlacedPosition(w)) {
+            settleFrameLater(w);
+            return;
+        }
+        // Qt may hold no frame yet for a window shown again: its frame is the one it last had.
+        const QVariant at = w->property(kPlacedAt);
+        const QVariant last = w->property(kLastFrame);
+        QWindow* native = w->windowHandle();
+        if (!at.isValid() || !last.isValid() || !native || framedWhole(native) || w->property(kFrameSettled).toBool())
+            return;
+        const QMargins m = last.value<QMargins>();
+        const QPoint frame = w->geometry().topLeft() - QPoint(m.left(), m.top());
+        if (frame != at.toPoint() && (frame - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top())) {
+            w->setProperty(kFrameSettled, true);
+            native->setFramePosition(at.toPoint());
+        }
+    };
+    QObject::connect(h, &QWindow::xChanged, w, check);
+    QObject::connect(h, &QWindow::yChanged, w, check);
+}
+
 // A control that a window's code adds after its content went into a scroll area joins that
 // content, once it is fully made, at the place the code gave it: otherwise it would lie on the
 // window beside the scroll area, over or under the scrolled controls, and not scroll with them.
@@ -763,11 +841,25 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    if (type == QEvent::WindowStateChange && watched == main) {
+        followMainWindowState();
+        return false;
+    }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize)
         return false;
     if (adjusting || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
+    // Panel 1 grown or shrunk (a text of more lines) with the main window's size unchanged (a main
+    // window that keeps to half a small screen, or one the screen holds no taller): the band over
+    // the main window's controls changed, the windows the program placed are fitted again. Panel 1
+    // grows upward with its status bar, which moves while the panel keeps its place in it.
+    if (panel && (w == panel || w == panel->parentWidget()) && (type == QEvent::Resize || type == QEvent::Move)
+        && main && main->isVisible()) {
+        mainResized = true;
+        refitLater(main);
+        return false;
+    }
     if (!placedWindow(w))
         return false;
     // Qt sends the event of the program's own show, hide, move and resize from inside the call
@@ -801,13 +893,16 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         w->setProperty(kUserPlaced, QVariant());
         w->setProperty(kFrameSettled, QVariant());
         w->setProperty(kAskedSize, QVariant());
+        w->setProperty(kMinimisedWithMain, QVariant());
         return false;
     }
     if (type == QEvent::Show) {
         w->setProperty(kShownOrder, ++shownCount);
         // Before the window system maps it: its owner and type go with the mapping.
-        if (w != main)
-            ownByMainWindow(main, w);
+        if (w != main) {
+            ownByMainWindow(*this, w);
+            watchFrame(w);
+        }
         WindowPlacement::fit(w);
         return false;
     }
@@ -831,6 +926,25 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     }
     refitLater(w);
     return false;
+}
+
+// The program's windows belong to the main window: minimised with it (the window manager minimises
+// a window alone, its own transients with it, not the windows of its group) and restored with it,
+// those the user had minimised alone staying minimised.
+void PlacementFilter::followMainWindowState()
+{
+    const bool minimised = main->isMinimized();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == main || !w->isVisible() || !placedWindow(w))
+            continue;
+        if (minimised && !w->isMinimized()) {
+            w->setProperty(kMinimisedWithMain, true);
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        } else if (!minimised && w->property(kMinimisedWithMain).toBool()) {
+            w->setProperty(kMinimisedWithMain, QVariant());
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        }
+    }
 }
 
 void PlacementFilter::refitLater(QWidget* w)

@@ -28,8 +28,13 @@
 // Where the placement step puts a window is where its frame stands, title bar included, also on a
 // desktop whose window manager frames the window only after the program has shown it. A window of
 // fixed size that scrolls keeps a fixed size (the one it is given), so its frame stays as framed.
-// Every window the placement step places belongs to the main window (its transient parent): the
-// window system keeps it above the main window, so a click on the main window never hides it.
+// Every window the placement step places belongs to the main window's group (transient for the
+// group, on X11 through the root window): the window system keeps it above the main window, so a
+// click on the main window never hides it, and minimising it hides it alone; minimising the main
+// window minimises the shown windows with it, and restoring it restores them.
+// A window closed and opened again comes back with its frame where it stood; panel 1 growing with
+// its status bar fits the windows over the main window's controls again, as a resize of the main
+// window does.
 // A window's code asks for "below the main window" with `BelowMainWindow`.
 
 #include <QPoint>

@@ -481,45 +481,104 @@ case_owned_window_above_main() {
   finish
 }
 
+# The map state of X window $1 ("IsViewable", "IsUnMapped", ...), from xwininfo.
+map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'; }
+
+# 10b. A window minimised through the window manager (as its title bar's minimise button does)
+#      hides that window alone: the main window and the program's other windows (the Info screen
+#      that Connect opened) stay viewable, the window itself is iconified. Then the user minimises
+#      the main window: the program's windows go with it, and come back with it. Level $1, model $2, opened by $3 (see
+#      open_by), window $4, at 1366x768.
+case_minimised_window_alone() {
+  local level="$1" model="$2" opener="$3" window="$4"
+  DESK_SCREEN=1366x768
+  start_connected_as "$level" "$model"
+  open_by "$opener" "$window"
+  shot opened
+  local title main_id id other others=""
+  title="$(title_of "$window")"
+  main_id="$(x_window_id 'ID: ')"
+  id="$(x_window_id "$window")"
+  [ -n "$main_id" ] && [ -n "$id" ] || abort "no X window for the main window ($main_id) or \"$title\" ($id)"
+  for other in $(xdotool search --onlyvisible --pid "$VZ_PID"); do
+    [ "$other" != "$id" ] && [ "$other" != "$main_id" ] && [ -n "$(xdotool getwindowname "$other")" ] && others="$others $other"
+  done
+  xdotool windowminimize "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'" || fail "\"$title\" was not minimised ($(map_state "$id"))"
+  settle 500
+  shot minimised
+  [ "$(map_state "$main_id")" = IsViewable ] || fail "minimising \"$title\" hid the main window too (map state $(map_state "$main_id"))"
+  for other in $others; do
+    [ "$(map_state "$other")" = IsViewable ] ||
+      fail "minimising \"$title\" hid \"$(xdotool getwindowname "$other")\" too (map state $(map_state "$other"))"
+  done
+  log "after minimising \"$title\": main window $(map_state "$main_id"), the window $(map_state "$id"), others:$others"
+  # The main window minimised by the user takes the program's windows with it.
+  xdotool windowminimize "$main_id"
+  wait_for 5 sh -c "xwininfo -id $main_id | grep -q 'Map State: IsUnMapped'" || fail "the main window was not minimised ($(map_state "$main_id"))"
+  settle 500
+  shot main-minimised
+  for other in $others; do
+    [ "$(map_state "$other")" = IsUnMapped ] || fail "minimising the main window left \"$(xdotool getwindowname "$other")\" $(map_state "$other")"
+  done
+  # Brought back (as a task bar's click does), the main window brings them back.
+  xdotool windowactivate "$main_id"
+  wait_for 5 sh -c "xwininfo -id $main_id | grep -q 'Map State: IsViewable'" || fail "the main window did not come back ($(map_state "$main_id"))"
+  settle 500
+  shot main-restored
+  for other in $others; do
+    [ "$(map_state "$other")" = IsViewable ] || fail "the main window came back without \"$(xdotool getwindowname "$other")\" ($(map_state "$other"))"
+  done
+  finish
+}
+
 # 11. A window closed (Alt+F4) and opened again under the window manager comes back where it
 #     first opened: the X server has its frame, title bar included, at the same place, inside
-#     the screen (within a pixel of the program's). Opened by $1, window $2, screen $3, scale $4.
+#     the screen (within a pixel of the program's) and clear of the status panel, every time.
+#     Opened by $1, window $2, screen $3, scale $4, closed and opened again $5 times (1 when not
+#     given).
 case_reopened_window_place() {
-  local opener="$1" window="$2"
+  local opener="$1" window="$2" times="${5:-1}"
   DESK_SCREEN="$3"
   DESK_SCALE="${4:-1}"
   start_connected_as 3 0
   open_by "$opener" "$window"
-  local title first again
+  local title first again panel round
   title="$(title_of "$window")"
   first="$(x_frame_of "$title")"
   [ -n "$first" ] || abort "the X server shows no window \"$title\""
+  panel="$(status_panel_px)"
+  [ -n "$panel" ] || abort "no status panel in the widget map"
   shot first
-  # Alt+F4 to the window made active by a click on its title bar; again while it stays open (a
-  # window still reading when the keys come keeps itself open).
-  local tries=0
-  until window_gone "$window"; do
-    tries=$((tries + 1))
-    [ "$tries" -le 5 ] || abort "Alt+F4 did not close \"$title\""
-    raise_window "$window"
-    key alt+F4
-    wait_for 3 window_gone "$window" && break
+  for round in $(seq "$times"); do
+    # Alt+F4 to the window made active by a click on its title bar; again while it stays open (a
+    # window still reading when the keys come keeps itself open).
+    local tries=0
+    until window_gone "$window"; do
+      tries=$((tries + 1))
+      [ "$tries" -le 5 ] || abort "Alt+F4 did not close \"$title\""
+      raise_window "$window"
+      key alt+F4
+      wait_for 3 window_gone "$window" && break
+    done
+    settle 500
+    open_by "$opener" "$window"
+    again="$(x_frame_of "$title")"
+    [ "$round" -eq "$times" ] && shot again
+    log "\"$title\": frame at first ($first), opened again ($again), round $round"
+    # At scale 2 a frame border of one screen pixel is half a pixel of the program's: its place
+    # may round either way.
+    local ax ay aw ah fx fy fw fh
+    read -r ax ay aw ah <<<"$again"
+    read -r fx fy fw fh <<<"$first"
+    if [ $(((ax - fx) * (ax - fx))) -ge "$((DESK_SCALE * DESK_SCALE))" ] || [ $(((ay - fy) * (ay - fy))) -ge "$((DESK_SCALE * DESK_SCALE))" ] ||
+      [ "$aw $ah" != "$fw $fh" ]; then
+      fail "\"$title\" opened again (round $round) with its frame at ($again), not where it first opened ($first)"
+    fi
+    expect_on_screen "$title" "$again"
+    rects_meet "$again" "$panel" && fail "the frame of \"$title\" ($again, round $round) covers the status panel ($panel)"
+    [ "$DESK_FAILED" -eq 0 ] || break
   done
-  settle 500
-  open_by "$opener" "$window"
-  again="$(x_frame_of "$title")"
-  shot again
-  log "\"$title\": frame at first ($first), opened again ($again)"
-  # At scale 2 a frame border of one screen pixel is half a pixel of the program's: its place may
-  # round either way.
-  local ax ay aw ah fx fy fw fh
-  read -r ax ay aw ah <<<"$again"
-  read -r fx fy fw fh <<<"$first"
-  if [ $(((ax - fx) * (ax - fx))) -ge "$((DESK_SCALE * DESK_SCALE))" ] || [ $(((ay - fy) * (ay - fy))) -ge "$((DESK_SCALE * DESK_SCALE))" ] ||
-    [ "$aw $ah" != "$fw $fh" ]; then
-    fail "\"$title\" opened again with its frame at ($again), not where it first opened ($first)"
-  fi
-  expect_on_screen "$title" "$again"
   finish
 }
 

@@ -237,6 +237,24 @@ const PlacementCase kCases[] = {
          return QPoint(100, t.panel->mapToGlobal(QPoint(0, 0)).y() - t.tool->frameGeometry().height());
      },
      0, true},
+    // The same window over the controls, then panel 1 takes a second line while the main window
+    // keeps its size (the screen holds it no taller): the window goes up with panel 1's top.
+    {"Panel1GrownUnderAWindowOverTheControlsFitsItAgain",
+     [](WindowPlacementTest& t) {
+         t.main->centralWidget()->setFixedSize(1300, 600);
+         settleWindows();
+         t.programShows({100, 500});
+         t.main->setFixedSize(t.main->size());
+         t.main->centralWidget()->setMinimumSize(1300, 400);
+         t.main->centralWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+         settleWindows();
+         t.panel->setMinimumHeight(t.panel->height() * 3);
+         settleWindows();
+     },
+     [](const WindowPlacementTest& t) {
+         return QPoint(100, t.panel->mapToGlobal(QPoint(0, 0)).y() - t.tool->frameGeometry().height());
+     },
+     0, true},
 };
 
 TEST_P(WindowPlacementTest, ShownAndProgramMovesFittedUserMovesKept)
