@@ -5,11 +5,17 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <functional>
 #include <utility>
@@ -172,6 +178,83 @@ private:
     int lineHeight_ = 0;
 };
 
+// A panel's label. Its sunken frame and its background are painted from a picture of their own,
+// taken again whenever their look changes: a new text then costs the text alone (the frame's
+// shaded lines cost the painter more than the text). At a device pixel ratio that is no whole
+// number, or where the label shows anything but plain text as it is set up here, it paints as
+// a QLabel does.
+class PanelLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (ratio != std::floor(ratio) || textFormat() != Qt::PlainText || buddy() || focusPolicy() != Qt::NoFocus
+            || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+            || !styleSheet().isEmpty()
+            || !qApp->styleSheet().isEmpty()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const Look now{palette().cacheKey(), isActiveWindow(), isEnabled(), ratio, style(), size(), frameStyle(),
+                       lineWidth(), midLineWidth()};
+        if (picture_.isNull() || !(now == look_)) {
+            QPixmap picture(size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            QPainter into(&picture);
+            into.fillRect(rect(), palette().brush(backgroundRole()));
+            drawFrame(&into);
+            into.end();
+            picture_ = picture;
+            look_ = now;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, picture_);
+        // The text where and as QLabel puts it: in the contents less the margin, indented by half
+        // an "x" from a frame, aligned by the text's own direction.
+        const QString shown = text();
+        QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const Qt::Alignment align = QStyle::visualAlignment(
+            direction, alignment() | Qt::Alignment(Qt::TextExpandTabs) | (wordWrap() ? Qt::Alignment(Qt::TextWordWrap) : Qt::Alignment()));
+        int indentBy = indent();
+        if (indentBy < 0 && frameWidth())
+            indentBy = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+        if (indentBy > 0) {
+            if (align & Qt::AlignLeft)
+                area.setLeft(area.left() + indentBy);
+            if (align & Qt::AlignRight)
+                area.setRight(area.right() - indentBy);
+            if (align & Qt::AlignTop)
+                area.setTop(area.top() + indentBy);
+            if (align & Qt::AlignBottom)
+                area.setBottom(area.bottom() - indentBy);
+        }
+        QStyleOption option;
+        option.initFrom(this);
+        const int flags = int(align) | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        style()->drawItemText(&painter, area, flags, option.palette, isEnabled(), shown, foregroundRole());
+    }
+
+private:
+    struct Look {
+        qint64 palette = 0;
+        bool active = false;
+        bool enabled = false;
+        qreal ratio = 0;
+        const QStyle* style = nullptr;
+        QSize size;
+        int frameStyle = 0;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        bool operator==(const Look&) const = default;
+    };
+    QPixmap picture_;
+    Look look_;
+};
+
 // Calls back at the user's next key or mouse button press anywhere in the program; the event
 // goes on to its widget.
 class UserActionWatch final : public QObject {
@@ -215,7 +298,7 @@ StatusBarSink::StatusBarSink(QStatusBar* bar, int panelCount)
     });
     for (int panel = 1; panel <= panelCount; ++panel) {
         auto* place = new PanelPlace(bar, panel == 1);
-        auto* label = new QLabel(place);
+        auto* label = new PanelLabel(place);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(panel));
