@@ -207,6 +207,8 @@ bool ReadingBox::drawText(QPainter& painter)
     const QFont& f = font();
     if (layout_.text() != shown || !(layout_.font() == f) || layoutRatio_ != look_.ratio) {
         layout_.setFont(f);
+        // Kept shaped for the paint, as the line edit keeps its own.
+        layout_.setCacheEnabled(true);
         QTextOption option = layout_.textOption();
         option.setTextDirection(Qt::LeftToRight);
         option.setFlags(QTextOption::IncludeTrailingSpaces);
