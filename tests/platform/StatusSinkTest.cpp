@@ -254,8 +254,9 @@ TEST(StatusBarPanels, ATextLongerThanTheStretchingPanelIsShownWholeInsideAWindow
 
 // A panel looks as a plain QLabel of its size, font and palette with the same text looks, pixel
 // for pixel, whatever the text (one that wraps on the stretching panel, one with a tab, one
-// written right to left, none) and whether the window is enabled: the panel paints its frame from
-// a picture, and the text where the label would.
+// written right to left, none), whether the window is enabled, and when a text comes back: the
+// panel paints its frame from a picture and the text where the label would, and a text shown
+// again from a picture of the panel with it.
 TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
 {
     QMainWindow window;
@@ -311,6 +312,16 @@ TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
         plain.show();
         settle();
         EXPECT_EQ(panel->grab().toImage(), plain.grab().toImage());
+        // The same text again, as a poll shows its texts every tick.
+        for (int again = 1; again <= 2; ++again) {
+            SCOPED_TRACE(again);
+            sink.setPanelText(c.panel, QStringLiteral("Waiting..."));
+            QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
+            sink.setPanelText(c.panel, c.text);
+            QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
+            settle();
+            EXPECT_EQ(panel->grab().toImage(), plain.grab().toImage());
+        }
     }
 }
 
