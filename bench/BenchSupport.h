@@ -31,6 +31,12 @@ double percentile(std::vector<double> v, double p);
 // whether the target was met.
 bool reportAgainstLibmodbus(const QString& what, double ratio, double target, bool baselineComplete);
 
+// The machine's load average over the last minute, as /proc/loadavg gives it; -1 when unknown.
+double loadAverage();
+// The highest load average of an idle machine: processor-time goals are judged only at or below
+// it (another program's load takes the caches and cores the measured one would have had).
+inline constexpr double kIdleLoad = 1.5;
+
 // The devsim beside the bench program.
 QString defaultDevsimPath();
 

@@ -10,7 +10,10 @@
 // and of the main window's (whose status bar shows the poll's texts), and the processor time
 // the program spent (user + system) as a share of the time it ran.
 //
-// Targets: median period within 5 % of 100 ms, no overlapping tick, processor time at most 5 %.
+// Targets: median period within 5 % of 100 ms, no overlapping tick, processor time at most 4.5 %
+// of a core, this judged only on an idle machine (a load average of at most 1.5 before and after
+// the line's measuring; on a busier one the share is printed and not judged, exit code 3 when
+// nothing else missed).
 //
 // Usage: diag_bench [--seconds N] [--devsim PATH] [--data DIR] [--grab PREFIX] [--still]
 // (--grab saves the window as it looks at the end of each line to PREFIX-tcp.png, PREFIX-pty.png;
@@ -59,9 +62,15 @@ struct Figures {
     double cpuMs = 0;
     int paints = 0;
     int mainPaints = 0;
+    double loadBefore = -1;
+    double loadAfter = -1;
 };
 
-constexpr double kTargetShare = 5.0;
+constexpr double kTargetShare = 4.5;  // % of one core, on an idle machine
+using vz::bench::kIdleLoad;
+using vz::bench::loadAverage;
+// Whether a line's processor time was measured on a busy machine, and so not judged.
+bool g_notJudged = false;
 
 // Runs the window for `seconds` on the line now open and measures its ticks; the main window
 // stays on screen behind it.
@@ -114,11 +123,13 @@ Figures measure(int seconds, const QString& grabFile, vz::bench::MainWindow& mai
     vz::bench::PaintCounter mainPaints(main.paintTarget());
     qApp->installEventFilter(&paints);
     qApp->installEventFilter(&mainPaints);
+    f.loadBefore = loadAverage();
     const qint64 cpu0 = cpuMicroseconds();
     const double wall0 = double(clock.nsecsElapsed()) / 1e6;
     vz::WaitMs(seconds * 1000);
     f.cpuMs = double(cpuMicroseconds() - cpu0) / 1000.0;
     f.wallMs = double(clock.nsecsElapsed()) / 1e6 - wall0;
+    f.loadAfter = loadAverage();
     qApp->removeEventFilter(&paints);
     qApp->removeEventFilter(&mainPaints);
     f.paints = paints.count;
@@ -153,20 +164,29 @@ bool report(const QString& name, const Figures& f)
                  .arg(f.ticks > 0 ? double(f.paints) / f.ticks : 0.0, 0, 'f', 1)
                  .arg(f.mainPaints)
                  .arg(f.ticks > 0 ? double(f.mainPaints) / f.ticks : 0.0, 0, 'f', 1);
-    out() << QStringLiteral("  cpu       %1 ms in %2 ms, %3 %\n")
+    out() << QStringLiteral("  cpu       %1 ms in %2 ms, %3 %; load %4 -> %5\n")
                  .arg(f.cpuMs, 0, 'f', 1)
                  .arg(f.wallMs, 0, 'f', 1)
-                 .arg(cpuShare, 0, 'f', 2);
+                 .arg(cpuShare, 0, 'f', 2)
+                 .arg(f.loadBefore, 0, 'f', 2)
+                 .arg(f.loadAfter, 0, 'f', 2);
     const bool periodOk = !f.periods.empty() && std::abs(median - 100.0) <= 5.0;
     const bool overlapOk = f.overlaps == 0;
-    const bool cpuOk = cpuShare <= kTargetShare;
+    const bool idle = f.loadBefore >= 0 && std::max(f.loadBefore, f.loadAfter) <= kIdleLoad;
+    const bool cpuWithin = cpuShare <= kTargetShare;
     const auto met = [](bool ok) { return ok ? QStringLiteral("met") : QStringLiteral("MISSED"); };
-    out() << QStringLiteral("  targets   median period 95..105 ms: %1; no overlap: %2; cpu <= %3 %: %4\n")
+    const QString cpuVerdict = idle ? met(cpuWithin)
+                                    : QStringLiteral("not judged (load above %1: not an idle machine; %2 the goal)")
+                                          .arg(kIdleLoad, 0, 'f', 1)
+                                          .arg(cpuWithin ? QStringLiteral("within") : QStringLiteral("over"));
+    out() << QStringLiteral("  targets   median period 95..105 ms: %1; no overlap: %2; cpu <= %3 % on an idle machine: %4\n")
                  .arg(met(periodOk), met(overlapOk))
-                 .arg(kTargetShare, 0, 'f', 0)
-                 .arg(met(cpuOk))
+                 .arg(kTargetShare, 0, 'f', 1)
+                 .arg(cpuVerdict)
           << Qt::endl;
-    return periodOk && overlapOk && cpuOk;
+    if (!idle)
+        g_notJudged = true;
+    return periodOk && overlapOk && (cpuWithin || !idle);
 }
 
 void prepareUnit(uint8_t commType)
@@ -286,6 +306,14 @@ int main(int argc, char* argv[])
         port.close();
     }
 
-    out() << (allMet ? "all targets met" : "some targets MISSED") << Qt::endl;
-    return allMet ? 0 : 1;
+    if (!allMet) {
+        out() << "some targets MISSED" << Qt::endl;
+        return 1;
+    }
+    if (g_notJudged) {
+        out() << "the other targets met; processor time not judged (not an idle machine)" << Qt::endl;
+        return 3;
+    }
+    out() << "all targets met" << Qt::endl;
+    return 0;
 }

@@ -16,7 +16,9 @@
 // so that one round disturbed by another program does not decide; the load says how quiet the
 // machine was.
 //
-// Goals: processor time at most 4 % of a core; at most 1 disk sync per tick.
+// Goals: processor time at most 3.5 % of a core, judged only on an idle machine (a load average
+// of at most 1.5 before and after every round; on a busier one the figures are printed and the
+// goal not judged, exit code 3); at most 1 disk sync per tick.
 //
 // Processor time depends on what else the machine runs; instruction counts do not. Run under
 // valgrind --tool=callgrind, the bench dumps the costs of its rounds alone ("tankview_bench
@@ -102,19 +104,11 @@ using vz::bench::PaintCounter;
 using vz::bench::percentile;
 
 // The goals, judged on the median of the rounds.
-constexpr double kTargetShare = 4.0;  // % of one core
+constexpr double kTargetShare = 3.5;  // % of one core, on an idle machine
 constexpr double kTargetSyncsPerTick = 1.0;
 
-// The machine's load average over the last minute, as /proc/loadavg gives it; -1 when unknown.
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    bool ok = false;
-    const double load = QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 0).toDouble(&ok);
-    return ok ? load : -1;
-}
+using vz::bench::kIdleLoad;
+using vz::bench::loadAverage;
 
 // What one round measured.
 struct Round {
@@ -357,21 +351,30 @@ int main(int argc, char* argv[])
                  .arg(allTicks > 0 ? double(allFolderSyncs) / allTicks : 0.0, 0, 'f', 2);
     const double share = medianOf(measured, [](const Round& r) { return r.share(); });
     const double syncsPerTick = medianOf(measured, [](const Round& r) { return r.perTick(double(r.syncs)); });
-    const double minLoad = std::min_element(measured.begin(), measured.end(), [](const Round& a, const Round& b) {
-                               return a.loadAfter < b.loadAfter;
-                           })->loadAfter;
-    const double maxLoad = std::max_element(measured.begin(), measured.end(), [](const Round& a, const Round& b) {
-                               return a.loadAfter < b.loadAfter;
-                           })->loadAfter;
-    const bool cpuMet = allTicks > 0 && share <= kTargetShare;
+    double minLoad = measured.front().loadBefore, maxLoad = minLoad;
+    for (const Round& r : measured) {
+        for (const double load : {r.loadBefore, r.loadAfter}) {
+            minLoad = std::min(minLoad, load);
+            maxLoad = std::max(maxLoad, load);
+        }
+    }
+    const bool idle = minLoad >= 0 && maxLoad <= kIdleLoad;
+    const bool cpuWithin = allTicks > 0 && share <= kTargetShare;
     const bool syncsMet = allTicks > 0 && syncsPerTick <= kTargetSyncsPerTick;
-    const bool met = cpuMet && syncsMet;
-    out() << QStringLiteral("  goal      cpu <= %1 % of a core: median of %2 rounds %3 %, %4; syncs <= %5 per tick: "
+    const bool met = cpuWithin && idle && syncsMet;
+    QString cpuVerdict = cpuWithin ? QStringLiteral("met") : QStringLiteral("MISSED");
+    if (!idle && allTicks > 0) {
+        cpuVerdict = QStringLiteral("not judged: the load reached %1, above %2 (not an idle machine; the median is %3 the goal)")
+                         .arg(maxLoad, 0, 'f', 2)
+                         .arg(kIdleLoad, 0, 'f', 1)
+                         .arg(cpuWithin ? QStringLiteral("within") : QStringLiteral("over"));
+    }
+    out() << QStringLiteral("  goal      cpu <= %1 % of a core on an idle machine: median of %2 rounds %3 %, %4; syncs <= %5 per tick: "
                             "median %6, %7; load %8 to %9 on %10 cores\n")
-                 .arg(kTargetShare, 0, 'f', 0)
+                 .arg(kTargetShare, 0, 'f', 1)
                  .arg(measured.size())
                  .arg(share, 0, 'f', 2)
-                 .arg(cpuMet ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                 .arg(cpuVerdict)
                  .arg(kTargetSyncsPerTick, 0, 'f', 0)
                  .arg(syncsPerTick, 0, 'f', 2)
                  .arg(syncsMet ? QStringLiteral("met") : QStringLiteral("MISSED"))
@@ -382,5 +385,8 @@ int main(int argc, char* argv[])
 
     view->close();
     vz::WaitMs(0);
-    return met ? 0 : 1;
+    if (met)
+        return 0;
+    // Processor time under load is not judged; the disk syncs are, on any machine.
+    return !idle && allTicks > 0 && syncsMet ? 3 : 1;
 }

@@ -2,13 +2,18 @@
 
 #include "core/NumberReader.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vz {
 
@@ -79,7 +84,8 @@ Picture parsePicture(const QString& text)
 
 // |value| rounded to `decimals` decimals, halves away from zero, from its 15 significant
 // digits: the integer digits (without leading zeros, possibly empty) and exactly `decimals`
-// fraction digits.
+// fraction digits. The 15 digits are those printf's "%.14e" gives (std::to_chars writes the
+// same, without printf's cost).
 void roundedDigits(double absValue, int decimals, std::string& intDigits, std::string& fracDigits)
 {
     intDigits.clear();
@@ -87,44 +93,50 @@ void roundedDigits(double absValue, int decimals, std::string& intDigits, std::s
     if (absValue == 0.0 || !std::isfinite(absValue))
         return;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", absValue);
-    const std::string text(buf);
+    const std::to_chars_result written = std::to_chars(buf, buf + sizeof buf, absValue, std::chars_format::scientific, 14);
+    const std::string_view text(buf, size_t(written.ptr - buf));
     const size_t e = text.find('e');
-    std::string mantissa = text.substr(0, 1) + text.substr(2, e - 2);  // 15 digits
-    const int exponent = std::stoi(text.substr(e + 1));
+    int exponent = 0;
+    const char* exponentStart = buf + e + 1;
+    if (*exponentStart == '+')
+        ++exponentStart;
+    std::from_chars(exponentStart, written.ptr, exponent);
 
     // All digits with the point after `intLen` of them.
     int intLen = exponent + 1;
-    std::string all = mantissa;
-    if (intLen <= 0) {
-        all.insert(0, size_t(-intLen), '0');
+    std::string all;
+    all.reserve(size_t(std::max(intLen, 0)) + 16 + size_t(decimals) + 1 + size_t(std::max(-intLen, 0)));
+    if (intLen <= 0)
+        all.append(size_t(-intLen), '0');
+    all += text[0];
+    all.append(text.substr(2, e - 2));  // 15 digits
+    if (intLen <= 0)
         intLen = 0;
-    } else if (intLen > int(all.size())) {
+    else if (intLen > int(all.size()))
         all.append(size_t(intLen) - all.size(), '0');
-    }
-    std::string whole = all.substr(0, size_t(intLen));
-    std::string frac = all.substr(size_t(intLen));
-    if (int(frac.size()) < decimals + 1)
-        frac.append(size_t(decimals + 1) - frac.size(), '0');
-    const bool up = frac[size_t(decimals)] >= '5';
-    std::string kept = whole + frac.substr(0, size_t(decimals));
+    // Fraction digits up to the one that decides the rounding.
+    if (int(all.size()) - intLen < decimals + 1)
+        all.append(size_t(decimals + 1 - (int(all.size()) - intLen)), '0');
+    const bool up = all[size_t(intLen + decimals)] >= '5';
+    all.resize(size_t(intLen + decimals));
     if (up) {
-        int i = int(kept.size()) - 1;
-        while (i >= 0 && kept[size_t(i)] == '9') {
-            kept[size_t(i)] = '0';
+        int i = int(all.size()) - 1;
+        while (i >= 0 && all[size_t(i)] == '9') {
+            all[size_t(i)] = '0';
             --i;
         }
         if (i >= 0)
-            ++kept[size_t(i)];
+            ++all[size_t(i)];
         else {
-            kept.insert(0, 1, '1');
+            all.insert(0, 1, '1');
             ++intLen;
         }
     }
-    intDigits = kept.substr(0, kept.size() - size_t(decimals));
-    fracDigits = kept.substr(kept.size() - size_t(decimals));
-    const size_t firstNonZero = intDigits.find_first_not_of('0');
-    intDigits = firstNonZero == std::string::npos ? std::string() : intDigits.substr(firstNonZero);
+    const size_t wholeLen = all.size() - size_t(decimals);
+    fracDigits.assign(all, wholeLen, size_t(decimals));
+    const size_t firstNonZero = all.find_first_not_of('0');
+    if (firstNonZero < wholeLen)
+        intDigits.assign(all, firstNonZero, wholeLen - firstNonZero);
 }
 
 QString applyPicture(double value, const Picture& p, const QLocale& locale, bool withSign)
@@ -190,23 +202,55 @@ QString normalised(const QString& text)
     return t;
 }
 
+// A picture taken apart into its sections: for positive numbers, and those given for negative
+// numbers and for zero. No digits for positive numbers: the general format.
+struct Sections {
+    Picture positive;
+    std::optional<Picture> negative;
+    std::optional<Picture> zero;
+};
+
+Sections sectionsOf(const QString& picture)
+{
+    Sections parsed;
+    const QString named = namedPicture(picture);
+    if (named.isEmpty())
+        return parsed;
+    const QStringList sections = named.split(QLatin1Char(';'));
+    parsed.positive = parsePicture(sections[0]);
+    if (sections.size() >= 2 && !sections[1].isEmpty())
+        parsed.negative = parsePicture(sections[1]);
+    if (sections.size() >= 3 && !sections[2].isEmpty())
+        parsed.zero = parsePicture(sections[2]);
+    return parsed;
+}
+
+// The pictures met so far, taken apart once: a window formats the same few pictures many times
+// a tick.
+const Sections& knownSections(const QString& picture)
+{
+    thread_local QHash<QString, Sections> known;
+    auto it = known.constFind(picture);
+    if (it == known.constEnd()) {
+        if (known.size() >= 256)
+            known.clear();
+        it = known.insert(picture, sectionsOf(picture));
+    }
+    return *it;
+}
+
 }  // namespace
 
 QString FormatPicture(double value, const QString& picture, const QLocale& locale)
 {
-    const QString named = namedPicture(picture);
-    if (named.isEmpty())
+    const Sections& sections = knownSections(picture);
+    if (!sections.positive.hasDigits)
         return FormatGeneral(value, locale);
-    const QStringList sections = named.split(QLatin1Char(';'));
-    const Picture positive = parsePicture(sections[0]);
-    if (!positive.hasDigits)
-        return FormatGeneral(value, locale);
-
-    if (sections.size() >= 3 && value == 0.0 && !sections[2].isEmpty())
-        return applyPicture(value, parsePicture(sections[2]), locale, false);
-    if (sections.size() >= 2 && value < 0 && !sections[1].isEmpty())
-        return applyPicture(value, parsePicture(sections[1]), locale, false);
-    return applyPicture(value, positive, locale, true);
+    if (sections.zero && value == 0.0)
+        return applyPicture(value, *sections.zero, locale, false);
+    if (sections.negative && value < 0)
+        return applyPicture(value, *sections.negative, locale, false);
+    return applyPicture(value, sections.positive, locale, true);
 }
 
 QString FormatGeneral(double value, const QLocale& locale)

@@ -6,6 +6,7 @@
 #include "core/NumberFormat.h"
 #include "core/UnitTables.h"
 #include "diagnostics/DiagLogicSupport.h"
+#include "platform/LocalTime.h"
 
 #include <QTime>
 
@@ -58,7 +59,7 @@ void DiagnosticsLogic::traceSample()
     history_.set(1, step);
     history_.set(2, sh.glChartLastY);
     history_.set(3, TraceY);
-    history_.setTime(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    history_.setTime(LocalNow().time().toString(QStringLiteral("hh:mm:ss")));
     if (controls_.chartTag.isEmpty())
         ShowAnalogReadout(0);
     if (IsSwitchModel(model))

@@ -8,6 +8,7 @@
 #include "diagnostics/DiagRules.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
+#include "platform/LocalTime.h"
 #include "platform/Prompts.h"
 
 #include <QDateTime>
@@ -39,7 +40,7 @@ void DiagLogger::unload()
 
 QString DiagLogger::recordStart() const
 {
-    const QDateTime when = QDateTime::currentDateTime();
+    const QDateTime when = LocalNow();
     const ShellState& sh = shell();
     // The system's short date and time forms.
     return QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(';')

@@ -11,6 +11,7 @@
 #include "diagnostics/DiagLogicSupport.h"
 #include "params/ParameterIO.h"
 #include "params/RegisterMap.h"
+#include "platform/LocalTime.h"
 #include "shell/Identification.h"
 #include "shell/SensorNumber.h"
 
@@ -54,7 +55,7 @@ void DiagnosticsLogic::updateCaption()
     const DbState& db = dbState();
     const QString site = db.gvSiteInfo[1].toString();
     const QString frequency = Table().at(kInfoMenu, kTxFrequencyRow, ParamColumn::WorkingValue).toText();
-    const QDateTime when = QDateTime::currentDateTime();
+    const QDateTime when = LocalNow();
     controls_.caption = DiagCaption(site, shell().glDeviceID, ModelNameFromCode(Model()), Model(), frequency,
                                     when.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ')
                                         + when.toString(QStringLiteral("hh:mm:ss")));

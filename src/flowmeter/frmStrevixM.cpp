@@ -187,7 +187,7 @@ void frmStrevixM::build()
     for (const auto& [command, handler] : clicks)
         connect(commands_[size_t(command)], &QPushButton::clicked, this, [this, handler = handler] { runCommand(handler); });
     connect(logic_, &StrevixMLogic::idle, this, [this] { runPendingCommand(); }, Qt::QueuedConnection);
-    WhenLineFree(this, [this] { runPendingCommand(); });
+    WhenLineFree(this, [this] { return pendingCommand_ != nullptr; }, [this] { runPendingCommand(); });
 }
 
 void frmStrevixM::runCommand(void (StrevixMLogic::*handler)())

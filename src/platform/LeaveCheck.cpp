@@ -166,7 +166,7 @@ LeaveCheck::LeaveCheck(QWidget* window)
     lineRetry_.setSingleShot(true);
     lineRetry_.setInterval(100);
     connect(&lineRetry_, &QTimer::timeout, this, [this] { runChecks(); });
-    WhenLineFree(this, [this] {
+    WhenLineFree(this, [this] { return lineWait_.isValid(); }, [this] {
         if (lineWait_.isValid())
             runChecks();
     });

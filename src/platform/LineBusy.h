@@ -17,10 +17,13 @@ using LineBusyQuery = bool (*)();
 void SetLineBusyQuery(LineBusyQuery query);
 bool LineBusy();
 
-// An exchange has ended: every `onFree` given to WhenLineFree runs at the next turn of the event
-// loop, after the code that ran the exchange has taken its reply.
+// An exchange has ended: the `onFree` of every WhenLineFree whose `waits` says it waits runs at
+// the next turn of the event loop, after the code that ran the exchange has taken its reply.
+// When nothing waits, nothing is queued: a poll ends several exchanges a tick, and each queued
+// call wakes the event loop.
 void NotifyLineFree();
-// Runs onFree (queued, in context's thread) after each exchange, while context lives.
-void WhenLineFree(QObject* context, std::function<void()> onFree);
+// Runs onFree (queued, in context's thread) after an exchange that ends while waits() is true,
+// while context lives. All the calls owed after one exchange go in one queued call.
+void WhenLineFree(QObject* context, std::function<bool()> waits, std::function<void()> onFree);
 
 }  // namespace vz

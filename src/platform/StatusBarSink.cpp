@@ -5,11 +5,18 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QSet>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <functional>
 #include <utility>
@@ -172,6 +179,126 @@ private:
     int lineHeight_ = 0;
 };
 
+// A panel's label. Its sunken frame and its background are painted from a picture of their own,
+// taken again whenever their look changes: a new text then costs the text alone (the frame's
+// shaded lines cost the painter more than the text), and a text shown again costs a picture. At a device pixel ratio that is no whole
+// number, or where the label shows anything but plain text as it is set up here, it paints as
+// a QLabel does.
+class PanelLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (ratio != std::floor(ratio) || textFormat() != Qt::PlainText || buddy() || focusPolicy() != Qt::NoFocus
+            || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+            || !styleSheet().isEmpty()
+            || !qApp->styleSheet().isEmpty()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const Look now{palette().cacheKey(), isActiveWindow(), isEnabled(), ratio, style(), size(), frameStyle(),
+                       lineWidth(), midLineWidth(), margin(), indent(), int(alignment()), wordWrap(), layoutDirection()};
+        if (picture_.isNull() || !(now == look_)) {
+            QPixmap picture(size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            QPainter into(&picture);
+            into.fillRect(rect(), palette().brush(backgroundRole()));
+            drawFrame(&into);
+            into.end();
+            picture_ = picture;
+            look_ = now;
+            shown_.clear();
+            seen_.clear();
+            fonts_ = font();
+        } else if (!(fonts_ == font())) {
+            shown_.clear();
+            seen_.clear();
+            fonts_ = font();
+        }
+        QPainter painter(this);
+        // A text shown before in this look (a poll's texts come back every tick) is painted from
+        // the picture of the panel with it, taken the second time it is shown.
+        const QString shown = text();
+        if (const auto kept = shown_.constFind(shown); kept != shown_.constEnd()) {
+            painter.drawPixmap(0, 0, *kept);
+            return;
+        }
+        if (seen_.contains(shown)) {
+            QPixmap whole(size() * ratio);
+            whole.setDevicePixelRatio(ratio);
+            QPainter into(&whole);
+            drawPanel(into, shown);
+            into.end();
+            if (shown_.size() >= kKeptTexts)
+                shown_.clear();
+            shown_.insert(shown, whole);
+            painter.drawPixmap(0, 0, whole);
+            return;
+        }
+        if (seen_.size() >= 4 * kKeptTexts)
+            seen_.clear();
+        seen_.insert(shown);
+        drawPanel(painter, shown);
+    }
+
+private:
+    // The panel with `shown` as its text: the picture of its frame, then the text.
+    void drawPanel(QPainter& painter, const QString& shown) const
+    {
+        painter.drawPixmap(0, 0, picture_);
+        // The text where and as QLabel puts it: in the contents less the margin, indented by half
+        // an "x" from a frame, aligned by the text's own direction.
+        QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const Qt::Alignment align = QStyle::visualAlignment(
+            direction, alignment() | Qt::Alignment(Qt::TextExpandTabs) | (wordWrap() ? Qt::Alignment(Qt::TextWordWrap) : Qt::Alignment()));
+        int indentBy = indent();
+        if (indentBy < 0 && frameWidth())
+            indentBy = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+        if (indentBy > 0) {
+            if (align & Qt::AlignLeft)
+                area.setLeft(area.left() + indentBy);
+            if (align & Qt::AlignRight)
+                area.setRight(area.right() - indentBy);
+            if (align & Qt::AlignTop)
+                area.setTop(area.top() + indentBy);
+            if (align & Qt::AlignBottom)
+                area.setBottom(area.bottom() - indentBy);
+        }
+        QStyleOption option;
+        option.initFrom(this);
+        const int flags = int(align) | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        style()->drawItemText(&painter, area, flags, option.palette, isEnabled(), shown, foregroundRole());
+    }
+
+    static constexpr int kKeptTexts = 32;
+    struct Look {
+        qint64 palette = 0;
+        bool active = false;
+        bool enabled = false;
+        qreal ratio = 0;
+        const QStyle* style = nullptr;
+        QSize size;
+        int frameStyle = 0;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        int margin = 0;
+        int indent = 0;
+        int alignment = 0;
+        bool wordWrap = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const Look&) const = default;
+    };
+    QPixmap picture_;
+    Look look_;
+    QFont fonts_;                    // the font the kept pictures of texts were drawn in
+    QHash<QString, QPixmap> shown_;  // the panel with each text shown more than once
+    QSet<QString> seen_;             // the texts shown once
+};
+
 // Calls back at the user's next key or mouse button press anywhere in the program; the event
 // goes on to its widget.
 class UserActionWatch final : public QObject {
@@ -215,7 +342,7 @@ StatusBarSink::StatusBarSink(QStatusBar* bar, int panelCount)
     });
     for (int panel = 1; panel <= panelCount; ++panel) {
         auto* place = new PanelPlace(bar, panel == 1);
-        auto* label = new QLabel(place);
+        auto* label = new PanelLabel(place);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(panel));

@@ -87,12 +87,34 @@ QRectF LevelBar::filled(TankFrame::Bar bar, double fraction) const
                   QPointF(std::round(device.right()) / ratio, std::round(device.bottom()) / ratio));
 }
 
-void LevelBar::paintEvent(QPaintEvent*)
+void LevelBar::drawEmpty(QPainter& painter) const
 {
-    QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void LevelBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == std::floor(ratio)) {
+        // The empty bar from its picture: its outline costs the painter more than all the rest.
+        const Look now{palette().cacheKey(), ratio, size()};
+        if (empty_.isNull() || !(now == look_)) {
+            QPixmap picture(size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            QPainter into(&picture);
+            drawEmpty(into);
+            into.end();
+            empty_ = picture;
+            look_ = now;
+        }
+        painter.drawPixmap(0, 0, empty_);
+    } else {
+        // The edges fall between the device's pixels; drawn as they are, not from a picture.
+        drawEmpty(painter);
+    }
     const QRectF bar = filled(bar_, fraction_);
     if (!bar.isEmpty())
         painter.fillRect(bar, ColourFromVb(bar_ == TankFrame::Bar::Failed ? kRed : kBlue));
@@ -169,6 +191,81 @@ void ReadingBox::takePicture(const Look& look)
     look_ = look;
 }
 
+bool ReadingBox::drawText(QPainter& painter)
+{
+    // The text as the line edit draws it (a read-only box without focus, selection or cursor,
+    // its text left-aligned and whole in the box), from a layout of its own: the line edit's
+    // paint lays the text out a second time only to find its height, and that cost more than
+    // drawing it.
+    const QString shown = displayText();
+    // (Text being composed by an input method needs the focus, so a box without it has none.)
+    if (hasSelectedText() || hasFocus() || !isReadOnly()
+        || (shown.isEmpty() && !placeholderText().isEmpty()) || !styleSheet().isEmpty() || !qApp->styleSheet().isEmpty()
+        || (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft || layoutDirection() != Qt::LeftToRight
+        || shown.isRightToLeft())
+        return false;
+    const QFont& f = font();
+    if (layout_.text() != shown || !(layout_.font() == f) || layoutRatio_ != look_.ratio) {
+        layout_.setFont(f);
+        // Kept shaped for the paint, as the line edit keeps its own.
+        layout_.setCacheEnabled(true);
+        QTextOption option = layout_.textOption();
+        option.setTextDirection(Qt::LeftToRight);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout_.setTextOption(option);
+        layout_.setText(shown);
+        layout_.beginLayout();
+        const QTextLine line = layout_.createLine();
+        layout_.endLayout();
+        layoutAscent_ = qRound(line.ascent());
+        layoutWidth_ = qRound(line.naturalTextWidth()) + 1;
+        layoutRatio_ = look_.ratio;
+    }
+    const QFontMetrics fm = fontMetrics();
+    // A text whose every character is printable ASCII is no taller than the tallest of them
+    // together; the box places its line by that height when it is more than the font's.
+    int height = fm.height();
+    const bool ascii = std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    if (!ascii) {
+        height = std::max(height, fm.boundingRect(shown).height());
+    } else if (!shown.isEmpty()) {
+        if (!(asciiFont_ == f) || asciiRatio_ != look_.ratio) {
+            QString all;
+            for (char16_t c = 0x21; c < 0x7f; ++c)
+                all += QChar(c);
+            asciiHeight_ = fm.boundingRect(all).height();
+            asciiFont_ = f;
+            asciiRatio_ = look_.ratio;
+        }
+        if (asciiHeight_ > height)
+            height = std::max(height, fm.boundingRect(shown).height());
+    }
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QMargins margins = textMargins();
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(margins);
+    constexpr int kHorizontalMargin = 2, kVerticalMargin = 1;  // the line edit's own
+    QRect line;
+    switch (alignment() & Qt::AlignVertical_Mask) {
+    case Qt::AlignBottom:
+        line = QRect(r.x() + kHorizontalMargin, r.y() + r.height() - height - kVerticalMargin, 0, height);
+        break;
+    case Qt::AlignTop:
+        line = QRect(r.x() + kHorizontalMargin, r.y() + kVerticalMargin, 0, height);
+        break;
+    default:
+        line = QRect(r.x() + kHorizontalMargin, r.y() + (r.height() - height + 1) / 2, 0, height);
+        break;
+    }
+    line.setWidth(r.width() - 2 * kHorizontalMargin);
+    if (layoutWidth_ > line.width())
+        return false;  // the line edit scrolls such a text to its cursor
+    painter.setClipRect(r);
+    painter.setPen(palette().text().color());
+    layout_.draw(&painter, line.topLeft() - QPoint(0, layoutAscent_ - fm.ascent()), {}, r);
+    return true;
+}
+
 void ReadingBox::paintEvent(QPaintEvent* event)
 {
     const Look now = look();
@@ -177,6 +274,8 @@ void ReadingBox::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
+        if (panelInPicture_ && drawText(painter))
+            return;
     }
     QLineEdit::paintEvent(event);
 }

@@ -10,11 +10,13 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <array>
 
 class QGroupBox;
+class QPainter;
 class QLabel;
 class QStyle;
 class QPushButton;
@@ -35,9 +37,20 @@ private:
     // The part of the picture the bar fills, in the widget's coordinates with its edges on the
     // device's pixels; empty for no bar.
     QRectF filled(TankFrame::Bar bar, double fraction) const;
+    // The bar without its filled part: the background and the outline.
+    void drawEmpty(QPainter& painter) const;
 
     TankFrame::Bar bar_ = TankFrame::Bar::None;
     double fraction_ = 0;
+    // A picture of the empty bar at a whole device pixel ratio, and what it was taken for.
+    struct Look {
+        qint64 palette = 0;
+        qreal ratio = 0;
+        QSize size;
+        bool operator==(const Look&) const = default;
+    };
+    QPixmap empty_;
+    Look look_;
 };
 
 // Text1(i): a box that shows a reading. It is opaque: it draws what its frame shows under it,
@@ -74,10 +87,21 @@ private:
     };
     Look look() const;
     void takePicture(const Look& look);
+    // Draws the text as QLineEdit would; false where this box's text needs the line edit's own
+    // paint (a text wider than the box, right to left, being typed or selected).
+    bool drawText(QPainter& painter);
 
     QPixmap picture_;
     Look look_;
     bool panelInPicture_ = false;
+    // The text laid out once for its paints, and the tallest printable ASCII text of the font.
+    QTextLayout layout_;
+    int layoutAscent_ = 0;
+    int layoutWidth_ = 0;
+    qreal layoutRatio_ = 0;
+    QFont asciiFont_;
+    qreal asciiRatio_ = 0;
+    int asciiHeight_ = 0;
 };
 
 class frmView final : public QWidget, public TankViewWindow {

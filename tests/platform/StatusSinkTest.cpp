@@ -252,6 +252,79 @@ TEST(StatusBarPanels, ATextLongerThanTheStretchingPanelIsShownWholeInsideAWindow
     EXPECT_EQ(status->height(), oneLine);
 }
 
+// A panel looks as a plain QLabel of its size, font and palette with the same text looks, pixel
+// for pixel, whatever the text (one that wraps on the stretching panel, one with a tab, one
+// written right to left, none), whether the window is enabled, and when a text comes back: the
+// panel paints its frame from a picture and the text where the label would, and a text shown
+// again from a picture of the panel with it.
+TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
+{
+    QMainWindow window;
+    auto* central = new QWidget;
+    window.setCentralWidget(central);
+    StatusBarSink sink(window.statusBar(), 3);
+    sink.setPanelMinimumWidth(2, 100);
+    sink.setPanelMinimumWidth(3, 53);
+    window.setFixedWidth(765);
+    window.resize(765, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    settle();
+
+    struct Case {
+        const char* what;
+        int panel;
+        QString text;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a poll's text", 1, QStringLiteral("Reading from Slave ID 3 was Sucessful."), true},
+        {"none", 1, QString(), true},
+        {"a counter", 3, QStringLiteral("1234 : 56"), true},
+        {"a counter that grows", 3, QStringLiteral("123456789012 : 0"), true},
+        {"a tab", 2, QStringLiteral("Port\t2"), true},
+        {"right to left", 1, QString::fromUtf8("\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a\xd8\xa9 1"), true},
+        {"wrapped", 1,
+         QStringLiteral("Error writing Low Level(m):1234567890123460000000000000000000000000.000, Data must be between "
+                        "0.000 and 200.000. Please enter a value within the limits of Low Level(m) and try again."),
+         true},
+        {"a disabled window", 1, QStringLiteral("Reading from Slave ID 4..."), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.setEnabled(c.enabled);
+        sink.setPanelText(c.panel, c.text);
+        QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
+        settle();
+        QLabel* panel = sink.panelLabel(c.panel);
+        ASSERT_EQ(panel->text(), c.text);
+        // The plain label, in the same window.
+        QLabel plain(central);
+        plain.setFrameStyle(panel->frameStyle());
+        plain.setTextFormat(Qt::PlainText);
+        plain.setAutoFillBackground(true);
+        plain.setWordWrap(panel->wordWrap());
+        plain.setFont(panel->font());
+        plain.setPalette(panel->palette());
+        plain.setGeometry(QRect(QPoint(0, 0), panel->size()));
+        plain.setText(c.text);
+        plain.show();
+        settle();
+        EXPECT_EQ(panel->grab().toImage(), plain.grab().toImage());
+        // The same text again, as a poll shows its texts every tick.
+        for (int again = 1; again <= 2; ++again) {
+            SCOPED_TRACE(again);
+            sink.setPanelText(c.panel, QStringLiteral("Waiting..."));
+            QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
+            sink.setPanelText(c.panel, c.text);
+            QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
+            settle();
+            EXPECT_EQ(panel->grab().toImage(), plain.grab().toImage());
+        }
+    }
+}
+
 // A notice on panel 1 (a peer that stopped echoing its numbers) stays shown while the poll goes
 // on writing the panel, until the user presses a key or a mouse button; then the poll's latest
 // text shows, and later texts show at once. The logic reads its own latest text all along.

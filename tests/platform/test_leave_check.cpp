@@ -597,6 +597,35 @@ TEST(LeaveCheck, ACheckWaitsForTheExchangeUnderWay)
     SetLineBusyQuery(nullptr);
 }
 
+// The end of an exchange queues nothing while nothing waits for the line (a poll ends several
+// exchanges a tick, and each queued call wakes the program), and one call for all that wait, at
+// the next turn of the event loop, however many exchanges ended before it; a waiter whose object
+// has gone is not called.
+TEST(LineFree, EndedExchangesCallWhatWaitsOnceAtTheNextTurnAndNothingElse)
+{
+    QObject context;
+    auto gone = std::make_unique<QObject>();
+    bool waits = false;
+    int runs = 0, goneRuns = 0;
+    WhenLineFree(&context, [&waits] { return waits; }, [&runs] { ++runs; });
+    WhenLineFree(gone.get(), [] { return true; }, [&goneRuns] { ++goneRuns; });
+    gone.reset();
+    NotifyLineFree();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "nothing waited";
+
+    waits = true;
+    NotifyLineFree();
+    NotifyLineFree();
+    NotifyLineFree();
+    EXPECT_EQ(runs, 0) << "never inside the code that ran the exchange";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(goneRuns, 0);
+}
+
 // Logs each close the window is asked for, before the window's close handling sees it.
 class CloseLog final : public QObject {
 public:

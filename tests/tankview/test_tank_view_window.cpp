@@ -336,6 +336,54 @@ TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
     EXPECT_EQ(openings[1], openings[0]);
 }
 
+// A reading box shows its text as a plain read-only line edit of the same frame, size, font and
+// palette does, pixel for pixel: readings, none, a text wider than the box (scrolled to its end),
+// characters outside ASCII (placed by their own height), in an enabled and a disabled frame.
+TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
+{
+    QWidget window;
+    QFont small(QStringLiteral("Arial"), 8);
+    small.setBold(true);
+    QFont boxFont(QStringLiteral("Arial"), 9);
+    boxFont.setBold(true);
+    QGroupBox* frames[2];
+    QLineEdit* boxes[2];
+    for (int i = 0; i < 2; ++i) {
+        frames[i] = new QGroupBox(QStringLiteral("Tank 01"), &window);
+        frames[i]->setGeometry(10 + 210 * i, 10, 193, 113);
+        frames[i]->setFont(small);
+        QPalette blue = frames[i]->palette();
+        blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        frames[i]->setPalette(blue);
+        boxes[i] = i == 0 ? new ReadingBox(frames[i]) : new QLineEdit(frames[i]);
+        boxes[i]->setGeometry(65, 40, 89, 21);
+        boxes[i]->setFont(boxFont);
+        boxes[i]->setReadOnly(true);
+        boxes[i]->setFocusPolicy(Qt::NoFocus);
+        QPalette grey = boxes[i]->palette();
+        grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+        boxes[i]->setPalette(grey);
+    }
+    window.resize(430, 140);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QString texts[] = {QStringLiteral(" 2.700m"), QStringLiteral(" 60.0%"), QString(), QStringLiteral(" 01"),
+                             QStringLiteral(" 0.00KHz"), QStringLiteral(" 123456789012345678.000m"),
+                             QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0C jg")};
+    for (const bool enabled : {true, false}) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString() + (enabled ? "" : ", disabled"));
+            for (int i = 0; i < 2; ++i) {
+                frames[i]->setEnabled(enabled);
+                boxes[i]->setText(text);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(frames[0]->grab().toImage(), frames[1]->grab().toImage());
+        }
+    }
+}
+
 TEST(LogFileDialog, TakesTheNameOfAFileNotThereYet)
 {
     QTemporaryDir dir;
