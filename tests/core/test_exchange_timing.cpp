@@ -114,7 +114,7 @@ void PostWrite(QObject* context, int value, QList<Outcome>& outcomes, bool& done
         if (done)
             return;
         if (LineBusy()) {
-            WhenLineFree(context, [attempt] { (*attempt)(); });
+            WhenLineFree(context, [&done] { return !done; }, [attempt] { (*attempt)(); });
             return;
         }
         done = true;
@@ -238,7 +238,7 @@ protected:
                 QTimer::singleShot(delay / 2, window, [&, window] {
                     window->stop();
                     PostWrite(window, value, outcomes, written);
-                    WhenLineFree(window, [window, &written] {
+                    WhenLineFree(window, [] { return true; }, [window, &written] {
                         if (written)
                             window->deleteLater();
                     });
