@@ -1,5 +1,6 @@
 #include "platform/LeaveCheck.h"
 
+#include "platform/HeldWindow.h"
 #include "platform/LineBusy.h"
 #include "platform/StatusSink.h"
 
@@ -252,7 +253,9 @@ void LeaveCheck::runChecks()
     if (closeAfterChecks_ && !busy() && window_) {
         // Closed while the check waited for the unit: the close takes place now.
         closeAfterChecks_ = false;
-        window_->close();
+        const QPointer<QWidget> window = window_;
+        if (window->close() && window)
+            SetClosing(window, false);
     }
 }
 
@@ -324,6 +327,7 @@ bool LeaveCheck::windowClosing()
         // The field's check waits for the unit, or for the line: the window stays until it has
         // ended.
         closeAfterChecks_ = true;
+        SetClosing(window_, true);
         return false;
     }
     QPointer<LeaveCheck> self(this);
@@ -347,6 +351,7 @@ bool LeaveCheck::windowClosing()
         // The window goes from sight now, as a window whose own work runs does, and closes once
         // its checks have run.
         closeAfterChecks_ = true;
+        SetClosing(window_, true);
         if (window_)
             window_->hide();
         return false;
