@@ -93,9 +93,12 @@ void OutputAdjust::pauseNote(int r)
 // The value the row held before the refused entry.
 void OutputAdjust::restoreShown(int r)
 {
-    const double v = cellNum(r, int(ParamColumn::WorkingValue)) / cellNum(r, int(ParamColumn::resolution))
-                     * cellNum(r, int(ParamColumn::DisplayFactor));
-    row(r).setText(FormatGeneral(v));
+    // The row's value where it holds one; otherwise what it showed before (PutBackRow).
+    std::optional<QString> unitText;
+    if (cell(r, ParamColumn::WorkingValue).isNumber())
+        unitText = FormatGeneral(cellNum(r, int(ParamColumn::WorkingValue)) / cellNum(r, int(ParamColumn::resolution))
+                                 * cellNum(r, int(ParamColumn::DisplayFactor)));
+    PutBackRow(row(r), unitText, row(r).ShownText());
 }
 
 void OutputAdjust::WriteOutputAdjustRow(int r, bool& cancel)
