@@ -13,7 +13,8 @@ class QWidget;
 namespace vz {
 
 // The window's close is under way: put off until what runs on it has ended (true); the close has
-// taken place (false). A window deleted with its close stays marked until it goes.
+// taken place (false). A window deleted with its close stays marked until it goes (Qt clears
+// Qt::WA_DeleteOnClose as it closes such a window, so the mark is what tells it is going).
 void SetClosing(QWidget* window, bool closing);
 bool Closing(const QWidget* window);
 

@@ -254,8 +254,9 @@ void LeaveCheck::runChecks()
         // Closed while the check waited for the unit: the close takes place now.
         closeAfterChecks_ = false;
         const QPointer<QWidget> window = window_;
+        const bool goes = window->testAttribute(Qt::WA_DeleteOnClose);
         if (window->close() && window)
-            SetClosing(window, false);
+            SetClosing(window, goes);  // closed; a window deleted with its close is going
     }
 }
 

@@ -537,7 +537,8 @@ void ParameterScreenWidget::closeEvent(QCloseEvent* event)
         return;
     }
     QWidget::closeEvent(event);
-    SetClosing(this, false);
+    // Closed: a window deleted with its close is going (Qt clears the attribute as it closes).
+    SetClosing(this, testAttribute(Qt::WA_DeleteOnClose));
 }
 
 bool ParameterScreenWidget::replaced() const
