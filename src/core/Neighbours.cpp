@@ -1,6 +1,7 @@
 #include "core/Neighbours.h"
 
 #include "core/CoreState.h"
+#include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "core/ShellState.h"
 
@@ -84,6 +85,21 @@ UiHooks* UiHooks::setInstance(UiHooks* hooks)
     return previous;
 }
 
+namespace {
+
+// A question, message or input box waits for the user, not for the unit: while one is shown the
+// pointer is the default one, whatever operation asks; the hourglass comes back when it has
+// been answered and the operation goes on.
+void pointerForUserTurn(bool waiting)
+{
+    if (core().busyPointerScopes > 0)
+        UiHooks::instance().setMousePointer(waiting ? UiHooks::Default : UiHooks::Hourglass);
+}
+
+[[maybe_unused]] const bool kPointerFollowsPrompts = (Prompts::setUserTurnHook(&pointerForUserTurn), true);
+
+}  // namespace
+
 BusyPointer::BusyPointer(bool show)
 {
     CoreState& c = core();
@@ -95,7 +111,7 @@ BusyPointer::BusyPointer(bool show)
     if (c.quietPointerScopes > 0)
         return;
     counted_ = true;
-    if (c.busyPointerScopes++ == 0)
+    if (c.busyPointerScopes++ == 0 && !Prompts::waitingForUser())
         UiHooks::instance().setMousePointer(UiHooks::Hourglass);
 }
 
@@ -108,7 +124,7 @@ BusyPointer::~BusyPointer()
             --c.quietPointerScopes;
         return;
     }
-    if (counted_ && c.busyPointerScopes > 0 && --c.busyPointerScopes == 0)
+    if (counted_ && c.busyPointerScopes > 0 && --c.busyPointerScopes == 0 && !Prompts::waitingForUser())
         UiHooks::instance().setMousePointer(UiHooks::Default);
 }
 

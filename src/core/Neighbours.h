@@ -81,7 +81,9 @@ public:
 // pointer turns to the hourglass when the outermost scope begins and back to the default when it
 // ends, so an access inside an operation neither starts nor ends the operation's hourglass (the
 // main window's hooks show it once it has lasted their delay). Scopes begun inside a
-// QuietPointer show nothing. With show false the scope is a QuietPointer.
+// QuietPointer show nothing. With show false the scope is a QuietPointer. While a prompt waits
+// for the user's answer (Prompts), the pointer is the default one: the hourglass shows only while
+// the program, not the user, is to act.
 class BusyPointer {
 public:
     explicit BusyPointer(bool show = true);

@@ -1,6 +1,7 @@
 #include "logger/LoggerService.h"
 
 #include "logger/frmRdDataFromSDCard.h"
+#include "platform/HeldWindow.h"
 #include "shell/MainShell.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,8 @@ void LoggerService::cmdSDCard_Click()
     MainShell* main = MainShell::current();
     if (!main)
         return;
-    if (!window_) {
+    // A window whose close is under way (it goes with it) is never shown again: a new one.
+    if (!ShowAgain(window_)) {
         window_ = new frmRdDataFromSDCard(main->settings(), main->view().geometryTwips());
         window_->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -15,6 +15,8 @@
 #include "shell/MainShell.h"
 #include "shell/SiteLists.h"
 
+#include <utility>
+
 namespace vz {
 
 using namespace properties;
@@ -211,6 +213,7 @@ void PropertiesLogic::cboRemotePort_Validate()
     } else {
         Prompts::instance().message(check.message, Prompts::OKOnly, Prompts::Information, QStringLiteral("Invalid Port"));
         f_.cboRemotePort.text = shell().gsRemotePortNumber;
+        refuse(KeyField::cboRemotePort, QString(check.message).replace(QLatin1String("\r\n"), QLatin1String(" ")));
     }
     notify();
 }
@@ -219,7 +222,7 @@ void PropertiesLogic::txtConTimeOut_Validate()
 {
     ShellState& sh = shell();
     if (const std::optional<QString> message = CheckConnectionTimeout(f_.txtConTimeOut.text)) {
-        status(*message);
+        refuse(KeyField::txtConTimeOut, *message);
         f_.txtConTimeOut.text = QString::number(sh.glTCPServerTimeout);
     }
     sh.glTCPServerTimeout = TypedWhole(f_.txtConTimeOut.text).value_or(sh.glTCPServerTimeout);
@@ -232,7 +235,11 @@ void PropertiesLogic::txtModelSetupTime_Validate()
     status(QString());
     const QString stored = QString::number(shell().glModemSetupTime / 1000.0, 'g', 15);
     if (const std::optional<SetupTimeCheck> check = CheckSetupTime(f_.txtModelSetupTime.text, stored)) {
-        status(check->message);
+        // The stored time back is a refusal; a time brought within the limits is taken.
+        if (check->text == stored)
+            refuse(KeyField::txtModelSetupTime, check->message);
+        else
+            status(check->message);
         f_.txtModelSetupTime.text = check->text;
     }
     notify();
@@ -253,14 +260,14 @@ void PropertiesLogic::txtModemPw_Validate()
     if (typed == stored.trimmed())
         return;
     if (!typed.isEmpty() && !TypedWhole(typed)) {
-        status(redials ? QStringLiteral("Number of redials must be a whole number.")
-                       : QStringLiteral("Modem password must be >= 0 and <= 65535."));
+        refuse(KeyField::txtModemPw, redials ? QStringLiteral("Number of redials must be a whole number.")
+                                             : QStringLiteral("Modem password must be >= 0 and <= 65535."));
         f_.txtModemPw.text = stored;
     } else if (const std::optional<QString> bound = CheckModemPassword(typed)) {
         if (redials) {
             f_.txtModemPw.text = *bound;
         } else {
-            status(QStringLiteral("Modem password must be >= 0 and <= 65535."));
+            refuse(KeyField::txtModemPw, QStringLiteral("Modem password must be >= 0 and <= 65535."));
             f_.txtModemPw.text = stored;
         }
     }
@@ -286,6 +293,21 @@ void PropertiesLogic::txtConPeriod_Change()
     f_.txtMsg = ConPeriodHelp();
     helpShown_.reset();
     notify();
+}
+
+void PropertiesLogic::refuse(KeyField field, const QString& text)
+{
+    refused_ = field;
+    refusal_ = text;
+    status(text);
+}
+
+std::optional<PropertiesLogic::KeyField> PropertiesLogic::takeRefusal()
+{
+    const std::optional<KeyField> field = std::exchange(refused_, std::nullopt);
+    if (field)
+        status(refusal_);
+    return field;
 }
 
 }  // namespace vz

@@ -125,10 +125,21 @@ public:
     void comsRangeTxtbox_Change();
     void comsRangeTxtbox_Validate();
 
+    // A box's check that refused the typed entry (the stored value came back) keeps the refusal
+    // until it is taken or forgotten. OK and the close box check the box they leave, then take
+    // it: a refusal holds the dialog open, says itself again on panel 1 and names the box, which
+    // takes the focus again; nothing the user typed there would be stored, and the user has not
+    // seen it refused yet. One seen on leaving the box (Tab, a click into another box) is
+    // forgotten before that check.
+    std::optional<KeyField> takeRefusal();
+    void forgetRefusal() { refused_.reset(); }
+
     // The port entry selected in the port list; nullptr for none and for the dial entries.
     const PortEntry* selectedPort() const;
 
 private:
+    // The entry of `field` is refused with `text` (panel 1).
+    void refuse(KeyField field, const QString& text);
     void LoadPropertySettings();
     void setCommType(int index);
     // The parts of a type's layout: the frame's reset, the boxes of the type, the link
@@ -173,6 +184,8 @@ private:
     std::optional<OptionsField> helpShown_;
     bool locked_ = false;          // the dial-up guard locked the type, port and speed
     bool passwordChanged_ = false; // the user typed a password
+    std::optional<KeyField> refused_; // the box whose entry its check refused, until taken
+    QString refusal_;                 // what was said then
     bool passwordChecked_ = false; // ... and it was checked
     int checkedLevel_ = 0;
     QString checkedCredential_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -589,6 +590,18 @@ void frmProperties::done(int result)
         QObject* field = pendingValidate_ ? pendingValidate_.data() : focusWidget();
         pendingValidate_ = nullptr;
         validate(field);
+        // A box whose entry that check refused holds the close: the refusal is said again and
+        // the box has the focus, so that the user sees the entry was not taken.
+        if (const std::optional<PropertiesLogic::KeyField> refused = logic_.takeRefusal()) {
+            for (auto it = bindings_.cbegin(); it != bindings_.cend(); ++it) {
+                auto* box = qobject_cast<QWidget*>(it.key());
+                if (box && it->keys == refused && box->isVisible()) {
+                    box->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+            return;
+        }
         unloaded_ = true;
         logic_.Form_Unload();
     }
@@ -706,8 +719,15 @@ void frmProperties::validate(QObject* watched)
 {
     const auto it = bindings_.constFind(watched);
     const FieldBinding* b = it == bindings_.cend() ? nullptr : &*it;
-    if (b && b->validate && !unloaded_)
-        b->validate();
+    if (!b || !b->validate || unloaded_)
+        return;
+    logic_.forgetRefusal();
+    b->validate();
+    // A refusal holds the close only when the box was left for OK, or not left at all (the close
+    // box): one said on leaving the box for another control has been seen there.
+    const QWidget* now = QApplication::focusWidget();
+    if (now != cmdOK2_ && now != watched)
+        logic_.forgetRefusal();
 }
 
 bool frmProperties::eventFilter(QObject* watched, QEvent* event)

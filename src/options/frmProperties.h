@@ -2,8 +2,9 @@
 
 // The Options dialog ("Options"): connection, display, modem and link-server settings, the
 // access-level password, and the client, site and device ID in use. Modal, one instance per
-// showing; closing it by OK or the close box saves and applies the settings, Escape closes it
-// without saving and puts back what its controls had set. The window
+// showing; closing it by OK or the close box saves and applies the settings (not while the box
+// they leave refuses its entry: the dialog stays, says the refusal and gives that box the focus
+// again), Escape closes it without saving and puts back what its controls had set. The window
 // owns the controls and shows the state of its logic (PropertiesLogic), to which it forwards
 // every event. The "Comms Settings" and "Modem" frames keep their controls' places in twips.
 

@@ -102,22 +102,18 @@ double confirmedRaw(int m, int r)
     return number(m, r, ParamColumn::ConfirmedValue) + temperatureOffset(m, r);
 }
 
-// A numeric row shows a raw value (in the row's table form) as a read shows it.
-void showValue(ParamComboBox& combo, int m, int r, double value)
-{
-    const std::optional<double> d = displayResolution(m, r);
-    const std::optional<double> factor = displayFactor(m, r);
-    if (d && factor)
-        combo.setText(FormatPicture(value * *factor / *d, cell(m, r, ParamColumn::dataFormat).toText()));
-}
-
-// Column 12 back to the last confirmed value, and a numeric row shows it again.
-void revertRow(ParamComboBox& combo, int m, int r)
+// Column 12 back to the last confirmed value; the row shows what it showed before the entry
+// (PutBackRow): the confirmed value, or without one the text shown before.
+void revertRow(ParamComboBox& combo, int m, int r, const std::optional<QString>& shownBefore)
 {
     const ParamCell confirmed = cell(m, r, ParamColumn::ConfirmedValue);
     table().set(m, r, ParamColumn::WorkingValue, confirmed);
-    if (combo.isNumericRow())
-        showValue(combo, m, r, confirmed.toNumber());
+    std::optional<QString> unitText;
+    const std::optional<double> d = displayResolution(m, r);
+    const std::optional<double> factor = displayFactor(m, r);
+    if (confirmed.isNumber() && d && factor)
+        unitText = FormatPicture(confirmed.toNumber() * *factor / *d, cell(m, r, ParamColumn::dataFormat).toText());
+    PutBackRow(combo, unitText, shownBefore);
 }
 
 // A fault in the call itself (a range beyond the rows): its description in a box titled with
@@ -363,6 +359,10 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     if (!combo || !caption || !d || !factor)
         return false;
     const double storedResolution = number(m, r, ParamColumn::resolution);
+    // What the row showed before the entry, put back when the entry is refused (the entry is
+    // shown in the row's picture before its limits are checked).
+    const std::optional<QString> shownBefore = combo->ShownText();
+    const auto revert = [&] { revertRow(*combo, m, r, shownBefore); };
 
     double working = 0.0;  // the register value the entry stands for
     if (combo->isNumericRow()) {
@@ -371,7 +371,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
             // An empty entry writes nothing, and says so; the row shows what the unit holds.
             SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption()
                            + QStringLiteral(",  Data is empty. Nothing was sent."));
-            revertRow(*combo, m, r);
+            revert();
             combo->setBackColor(kRowFailed);
             return false;
         }
@@ -379,13 +379,13 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         const std::optional<double> typed = NumericText(text);
         if (!typed) {
             SetStatusPanel(ConvertFailedText(text));
-            revertRow(*combo, m, r);
+            revert();
             return false;
         }
         // A whole-number row refuses a fraction ("1,5" s is no 2 s) and a decimal mark.
         if (RowNumberRule(m, r) == NumberRule::WholeTyped && !NumericText(text, NumberRule::WholeTyped)) {
             SetStatusPanel(WholeRowRefusalText(caption->Caption(), text));
-            revertRow(*combo, m, r);
+            revert();
             return false;
         }
         const double n = *typed;
@@ -426,7 +426,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
                + QStringLiteral(",  Data must be between ") + FormatGeneral(named(low)) + QStringLiteral(" and ")
                + FormatGeneral(named(high)));
-        revertRow(*combo, m, r);
+        revert();
         return false;
     }
     if (!raw || *raw < 0 || *raw > kRegisterMax) {
@@ -434,7 +434,7 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
         SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
                + QStringLiteral(",  Data does not fit the register: the value to write, ") + FormatGeneral(working)
                + QStringLiteral(", is outside 0 to 65535. Nothing was sent."));
-        revertRow(*combo, m, r);
+        revert();
         return false;
     }
     table().set(m, r, ParamColumn::WorkingValue, ParamCell(working - temperatureOffset(m, r)));
@@ -579,7 +579,7 @@ bool allowInput2Tbl(int16_t iRow, int16_t icol, int16_t iVesselId)
 
 void RevertRow(ParamComboBox& combo, int formNo, int paramNo)
 {
-    revertRow(combo, formNo, paramNo);
+    revertRow(combo, formNo, paramNo, combo.ShownText());
 }
 
 }  // namespace vz

@@ -89,15 +89,16 @@ QString WholeRowRefusalText(const QString& caption, const QString& entry);
 // Turns the row's entry into the value to write (column 12) and decides whether a write is
 // due. Unchanged value: the row turns light green, false. Outside the row's limits, or a value
 // that does not fit the 16-bit register after scaling: a refusal text (a temperature row names
-// its limits in degrees Celsius, as it takes them), the row shows its last
-// confirmed value again, column 12 returns to it, false. A typed text that is not a number is
+// its limits in degrees Celsius, as it takes them), the row shows what it showed before the
+// entry (PutBackRow: its last confirmed value, or without one the text shown before), column 12
+// returns to the confirmed value, false. A typed text that is not a number is
 // refused the same way ("Convert <text> to decimal value failed."), and so is a fraction or a
 // decimal mark in a whole-number row (RowNumberRule), never rounded; an empty entry turns the
-// row red and shows the last confirmed value again. True when a write is due.
+// row red and is put back the same way. True when a write is due.
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName);
 
-// A refused entry undone: column 12 back to the last confirmed value, and a numeric row shows it
-// again (what the unit holds, as last read or written).
+// A refused entry undone: column 12 back to the last confirmed value, and the row shows what it
+// showed before the entry (PutBackRow).
 void RevertRow(ParamComboBox& combo, int formNo, int paramNo);
 
 // Writes column 12 of rows StartParam to EndParam, one function-6 request each (rows whose

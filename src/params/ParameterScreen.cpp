@@ -66,6 +66,20 @@ bool RowEditSequence(ParameterScreen& screen, int row, int menuNo, bool oldAmpSo
     return result == RowWriteResult::Written;
 }
 
+void PutBackRow(ParamComboBox& box, const std::optional<QString>& unitText, const std::optional<QString>& shownBefore)
+{
+    if (box.isNumericRow()) {
+        box.setText(unitText ? *unitText : shownBefore.value_or(QString()));
+        return;
+    }
+    if (!shownBefore)
+        return;
+    if (shownBefore->isEmpty())
+        box.setListIndex(-1);
+    else
+        box.setText(*shownBefore);
+}
+
 void MarkRowsNotRead(ParameterScreen& screen, int lastRow)
 {
     if (!screen.Visible())

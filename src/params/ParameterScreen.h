@@ -67,6 +67,10 @@ public:
     virtual void setVisible(bool visible) = 0;
     // Whether the screen has locked the row against entries (it keeps its enabled state).
     virtual bool Locked() const { return false; }
+    // What the row showed as the program's own before the entry now in it: the text the last
+    // read, write or put-back showed (Text and ListIndex give what the user has typed or chosen
+    // since). Nothing where the box does not keep it.
+    virtual std::optional<QString> ShownText() const { return std::nullopt; }
 
     bool isNumericRow() const { return ShowDropButtonWhen() == kDropButtonNever; }
 };
@@ -160,6 +164,14 @@ RowWriteResult WriteChangedRow(ParameterScreen& screen, int row, int menuNo, boo
 // WriteChangedRow. The Tag reads "False" afterwards, except after an empty text, so that
 // leaving the row again checks it again. True when the row was written and confirmed.
 bool RowEditSequence(ParameterScreen& screen, int row, int menuNo, bool oldAmpSoftVer);
+
+// A refused entry undone in a row, one rule for every window: the row shows what it showed
+// before the entry, never a value nobody read. A numeric row shows `unitText`, the unit's value
+// as the row shows it, where the row holds one read or written since its table was loaded;
+// otherwise (an identification has loaded the table afresh) the text it showed before the entry
+// (`shownBefore`, the box's ShownText when the entry began), or nothing. A list row shows the
+// entry it showed before.
+void PutBackRow(ParamComboBox& box, const std::optional<QString>& unitText, const std::optional<QString>& shownBefore);
 
 // The colours of a unit change (the main window's idChangeRefresh): when the screen is shown,
 // the value boxes 0 to lastRow take the system colour of rows not read since the unit changed.

@@ -1,6 +1,7 @@
 #include "platform/LeaveCheck.h"
 
 #include "platform/EscapeRule.h"
+#include "platform/HeldWindow.h"
 #include "platform/LineBusy.h"
 #include "platform/StatusSink.h"
 
@@ -257,7 +258,10 @@ void LeaveCheck::runChecks()
     if (closeAfterChecks_ && !busy() && window_) {
         // Closed while the check waited for the unit: the close takes place now.
         closeAfterChecks_ = false;
-        window_->close();
+        const QPointer<QWidget> window = window_;
+        const bool goes = window->testAttribute(Qt::WA_DeleteOnClose);
+        if (window->close() && window)
+            SetClosing(window, goes);  // closed; a window deleted with its close is going
     }
 }
 
@@ -329,6 +333,7 @@ bool LeaveCheck::windowClosing()
         // The field's check waits for the unit, or for the line: the window stays until it has
         // ended.
         closeAfterChecks_ = true;
+        SetClosing(window_, true);
         return false;
     }
     QPointer<LeaveCheck> self(this);
@@ -352,6 +357,7 @@ bool LeaveCheck::windowClosing()
         // The window goes from sight now, as a window whose own work runs does, and closes once
         // its checks have run.
         closeAfterChecks_ = true;
+        SetClosing(window_, true);
         if (window_)
             window_->hide();
         return false;

@@ -33,6 +33,25 @@ protected:
 };
 
 Prompts* installedPrompts = nullptr;
+Prompts::UserTurnHook userTurnHook = nullptr;
+int promptsWaiting = 0;
+
+// The user's turn for the length of one prompt.
+class UserTurn {
+public:
+    UserTurn()
+    {
+        if (promptsWaiting++ == 0 && userTurnHook)
+            userTurnHook(true);
+    }
+    ~UserTurn()
+    {
+        if (--promptsWaiting == 0 && userTurnHook)
+            userTurnHook(false);
+    }
+    UserTurn(const UserTurn&) = delete;
+    UserTurn& operator=(const UserTurn&) = delete;
+};
 
 }  // namespace
 
@@ -45,16 +64,19 @@ Prompts::~Prompts()
 Prompts::Result Prompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                                  int defaultButton)
 {
+    const UserTurn turn;
     return showMessage({text, buttons, icon, title, defaultButton});
 }
 
 QString Prompts::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    const UserTurn turn;
     return showInput({prompt, title, defaultText});
 }
 
 QString Prompts::openFile(const QString& title, const QString& filter, const QString& initialPath)
 {
+    const UserTurn turn;
     return showFileDialog({FileMode::Open, title, filter, initialPath});
 }
 
@@ -62,16 +84,19 @@ QString Prompts::openOrNewFile(const QString& title, const QString& filter, cons
 {
     FileDialog dialog{FileMode::Open, title, filter, initialPath};
     dialog.mayBeNew = true;
+    const UserTurn turn;
     return showFileDialog(dialog);
 }
 
 QString Prompts::saveFile(const QString& title, const QString& filter, const QString& initialPath)
 {
+    const UserTurn turn;
     return showFileDialog({FileMode::Save, title, filter, initialPath});
 }
 
 bool Prompts::printerDialog(const QString& title)
 {
+    const UserTurn turn;
     return showPrinterDialog(title);
 }
 
@@ -107,6 +132,16 @@ QString Prompts::qtFilter(const QString& filter)
         filters.append(parts[i].trimmed() + QStringLiteral(" (") + patterns + u')');
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+bool Prompts::waitingForUser()
+{
+    return promptsWaiting > 0;
+}
+
+void Prompts::setUserTurnHook(UserTurnHook hook)
+{
+    userTurnHook = hook;
 }
 
 Prompts& Prompts::instance()

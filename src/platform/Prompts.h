@@ -62,6 +62,14 @@ public:
     // The old filter text as a Qt name filter list ("Log Files (*.TXT) (*.txt);;...").
     static QString qtFilter(const QString& filter);
 
+    // Whether a prompt waits for the user's answer now (a prompt shown over another counts once).
+    static bool waitingForUser();
+    // Told when the first prompt begins to wait for the user (true) and when the last one has
+    // been answered (false): the pointer of an operation under way is no busy pointer while the
+    // user is asked. One hook; nullptr removes it.
+    using UserTurnHook = void (*)(bool waiting);
+    static void setUserTurnHook(UserTurnHook hook);
+
     // The installed prompts, or the logging fallback when none is installed.
     static Prompts& instance();
     // Installs prompts (not owned; nullptr puts the fallback back) and returns the ones

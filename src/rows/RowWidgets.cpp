@@ -207,11 +207,10 @@ void ComboRow::setText(const QString& text)
 {
     if (box_->isEditable()) {
         box_->setEditText(text);
-        return;
-    }
-    const int at = box_->findText(text);
-    if (at >= 0)
+    } else if (const int at = box_->findText(text); at >= 0) {
         box_->setCurrentIndex(at);
+    }
+    shown_ = box_->currentText();
 }
 
 int ComboRow::ListIndex() const
@@ -224,6 +223,7 @@ bool ComboRow::setListIndex(int index)
     if (index < -1 || index >= box_->count())
         return false;
     box_->setCurrentIndex(index);
+    shown_ = box_->currentText();
     return true;
 }
 

@@ -75,6 +75,8 @@ public:
     void setEnabled(bool enabled) override;
     bool Visible() const override;
     void setVisible(bool visible) override;
+    // The text the program last showed through setText or setListIndex.
+    std::optional<QString> ShownText() const override { return shown_; }
 
 protected:
     // Shows colour_ (and whatever else the window's rows show in colour).
@@ -92,6 +94,7 @@ protected:
     uint32_t colour_ = kRowNotRead;
     bool coloured_ = false;
     QString tag_;
+    QString shown_;  // what the program showed last; the user's entry is not shown_
 };
 
 // A row label over a QLabel.

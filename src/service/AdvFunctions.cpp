@@ -454,11 +454,8 @@ void AdvFunctions::cmdResetAmp_Click()
 {
     showAdvMsg(QString(), kMsgNeutral);
     enableAdvButtons(false);
-    bool ok = false;
-    {
-        BusyPointer busy;
-        ok = ResetUnit(shell().glDeviceID, identity().ModelCode, identity().oldAmpSoftVer, true);
-    }
+    // The reset shows the hourglass while it writes; its question waits for the user.
+    const bool ok = ResetUnit(shell().glDeviceID, identity().ModelCode, identity().oldAmpSoftVer, true);
     showAdvMsg(StatusPanel(), ok ? kMsgSuccess : kMsgFailure);
     enableAdvButtons(true);
 }

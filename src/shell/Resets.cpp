@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "core/Names.h"
+#include "core/Neighbours.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
@@ -95,7 +96,12 @@ bool runReset(const ResetPlan& plan, int32_t deviceId, bool offerReread)
     const QString succeeded = QStringLiteral("Resetting of ") + plan.word + QStringLiteral(" was successful.");
     bool written = false;
     try {
-        written = WriteRegisterRetry(deviceId, plan.reg, plan.code, kTries, GetRetryWait());
+        {
+            // The hourglass while the unit is written to; the questions before and after wait
+            // for the user.
+            const BusyPointer busy;
+            written = WriteRegisterRetry(deviceId, plan.reg, plan.code, kTries, GetRetryWait());
+        }
         if (written && offerReread) {
             QString offer = succeeded + kCrLf + kCrLf
                 + QStringLiteral("Do you want to re-read all parameters on following open form(s)?") + kCrLf;

@@ -20,6 +20,7 @@
 #include "shell/MainShell.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <optional>
 
@@ -83,6 +84,18 @@ void CorvSetupLogic::ChangeParameter(int n)
         using enum SwitchRow;
         const SwitchRow row = rowName(n);
         const bool percentRow = row == SwitchPoint || row == SwitchOn || row == SwitchOff;
+        // A refused entry puts back what the row showed before it (PutBackRow): the unit's value
+        // where the row holds one read or written since its table was loaded, otherwise the text
+        // it showed (after the Info screen's Read All the table is loaded afresh and holds none).
+        const ParamCell& working = params().gvParamTable.at(kMenu, n, kWorking);
+        const bool unitValue = !working.isEmpty() && !working.isNull();
+        const std::optional<QString> shownBefore = box.ShownText();
+        const auto putBack = [&](const std::function<void()>& showUnitValue) {
+            if (unitValue)
+                showUnitValue();
+            else
+                PutBackRow(box, std::nullopt, shownBefore);
+        };
         if (!list && box.Text().trimmed().isEmpty()) {
             // An emptied row holds no value (it would be sent as 0): nothing is written, the row
             // shows the unit's value again and the status says which values the row takes.
@@ -92,14 +105,12 @@ void CorvSetupLogic::ChangeParameter(int n)
                 : shownLimitText(n, kMax);
             SetStatusPanel(name + QStringLiteral(" must be >= ") + lo + QStringLiteral(" and <= ") + hi +
                            QStringLiteral(". Nothing was written."));
-            const ParamCell& working = params().gvParamTable.at(kMenu, n, kWorking);
-            if (!working.isEmpty() && !working.isNull())
-                box.setText(Fmt(percentRow ? num(n, kWorking) : shownOfRaw(n, num(n, kWorking)), fmt));
+            putBack([&] { box.setText(Fmt(percentRow ? num(n, kWorking) : shownOfRaw(n, num(n, kWorking)), fmt)); });
             return;
         }
         if (percentRow && !ReadSpanAndProbeCal()) {
             box.setBackColor(kRed);
-            box.setText(Fmt(num(n, kWorking), fmt));
+            putBack([&] { box.setText(Fmt(num(n, kWorking), fmt)); });
             return;
         }
         if (!remote) {
@@ -126,7 +137,7 @@ void CorvSetupLogic::ChangeParameter(int n)
         if (!std::isnan(typed) && RowNumberRule(kMenu, n) == NumberRule::WholeTyped
             && !NumericText(box.Text(), NumberRule::WholeTyped)) {
             SetStatusPanel(WholeRowRefusalText(label(n).Caption(), box.Text()));
-            box.setText(Fmt(percentRow ? num(n, kWorking) : shownOfRaw(n, num(n, kWorking)), fmt));
+            putBack([&] { box.setText(Fmt(percentRow ? num(n, kWorking) : shownOfRaw(n, num(n, kWorking)), fmt)); });
             return;
         }
         const double v = list ? double(box.ListIndex()) : double(float(typed));
@@ -136,11 +147,12 @@ void CorvSetupLogic::ChangeParameter(int n)
             if (!(v >= lo && v <= hi)) {
                 SetStatusPanel(name + QStringLiteral(" must be >= ") + shownLimitText(n, kMin) +
                                QStringLiteral(" and <= ") + shownLimitText(n, kMax) + QStringLiteral("."));
-                if (list) {
-                    showWorking(n);
-                } else {
-                    box.setText(Fmt(shownOfRaw(n, num(n, kWorking)), fmt));
-                }
+                putBack([&] {
+                    if (list)
+                        showWorking(n);
+                    else
+                        box.setText(Fmt(shownOfRaw(n, num(n, kWorking)), fmt));
+                });
                 return;
             }
         } else {
@@ -179,7 +191,7 @@ void CorvSetupLogic::ChangeParameter(int n)
                 }
             }
             if (refused) {
-                box.setText(Fmt(num(n, kWorking), fmt));
+                putBack([&] { box.setText(Fmt(num(n, kWorking), fmt)); });
                 return;
             }
         }

@@ -1,5 +1,7 @@
 #include "switches/SwitchSetupService.h"
 
+#include "platform/HeldWindow.h"
+
 #include "core/ShellState.h"
 #include "platform/Waiter.h"
 #include "switches/frmCorvSetup.h"
@@ -30,7 +32,10 @@ frmCorvSetup* SwitchSetupService::window() const
 
 frmCorvSetup* SwitchSetupService::open()
 {
-    if (!window_) {
+    // A window whose close is under way is never shown again (HeldWindow): a new one takes its
+    // place.
+    if (!ShowAgain(window_)) {
+        LetGo(window_);
         window_ = new frmCorvSetup;
         window_->placeBelowMainWindow();
     }

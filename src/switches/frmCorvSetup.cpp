@@ -7,6 +7,7 @@
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/HeldWindow.h"
 #include "platform/LeaveCheck.h"
 #include "platform/RowInput.h"
 #include "rows/RowWidgets.h"
@@ -575,9 +576,17 @@ void frmCorvSetup::closeEvent(QCloseEvent* e)
 {
     // The close is never refused: the window counts as closed at once. Code that still waits
     // for the unit finds it unloaded and touches nothing; the widgets go when it has ended.
-    if (!logic_->isUnloaded())
+    // A window that a new one replaced while its close waited leaves the open mark to it.
+    const bool replaced = FormRegistry::instance().form(FormId::CorvSetup) != this;
+    if (!logic_->isUnloaded()) {
+        const uint8_t open = shell().gFormOpen[0];
         logic_->Form_Unload();
+        if (replaced)
+            shell().gFormOpen[0] = open;
+    }
     FormRegistry::instance().unregisterForm(FormId::CorvSetup, this);
+    // Either way the close is under way until the window has gone.
+    SetClosing(this, true);
     if (useCount_ > 0) {
         e->ignore();
         hide();
@@ -585,6 +594,7 @@ void frmCorvSetup::closeEvent(QCloseEvent* e)
         return;
     }
     e->accept();
+    setAttribute(Qt::WA_DeleteOnClose);  // going: never shown again, whoever asks after the close
     deleteLater();
 }
 

@@ -921,6 +921,87 @@ case_transducer_change_under_quick_start() {
   finish
 }
 
+
+# A refused entry after the Info screen's Read All: Quick Start's Fill Damp (the unit holds 14)
+# typed over with "2.0" and left by Tab is refused as no whole number; the row shows 14 again,
+# never a 0 nobody read, and nothing is written (register 451, Fill Damp, keeps its value).
+case_refused_after_read_all() {
+  start_connected 3 --model 0
+  open_window 'Setup/Quick Start' 'Quick Start'
+  local label='Fill Damp:' before shown mark at status
+  shown="$(row_box_text 'Quick Start' "$label")" || abort "no row $label"
+  [ -n "$shown" ] || abort "the row $label shows nothing after the window's read"
+  raise_window '^Info$'
+  read_all '^Info$'
+  wait_for 10 window_shown 'Quick Start' || abort "Quick Start went"
+  [ "$(row_box_text 'Quick Start' "$label")" = "$shown" ] || abort "the row shows \"$(row_box_text 'Quick Start' "$label")\" after Info's Read All"
+  raise_window 'Quick Start'
+  settle 500
+  at="$(row_box_at 'Quick Start' "$label")" || abort "no row $label"
+  before="$(reg 1 451)"
+  mark="$(log_mark)"
+  # shellcheck disable=SC2086
+  click_at $at
+  key ctrl+a
+  type_text '2.0'
+  key Tab
+  settle 1000
+  shot refused
+  status="$(widget_text 'ID: ' QLabel '^Status$' '')"
+  [[ "$status" == *"Data must be a whole number. Nothing was sent."* ]] || fail "panel 1 says \"$status\""
+  local now
+  now="$(row_box_text 'Quick Start' "$label")"
+  [ "$now" = "$shown" ] || fail "after the refusal the row shows \"$now\", not \"$shown\" as before"
+  local writes
+  writes="$(requests_since "$mark" | grep -cE ' > ([0-9A-F]{2} ){7}06 ' || true)"
+  [ "$writes" = 0 ] || fail "$writes writes reached the unit after the refused entry"
+  expect_unchanged 1 451 "$before" "$mark" "Fill Damp 2.0 refused"
+  log "refused 2.0: the row shows \"$now\", status \"$status\", no write"
+  finish
+}
+
+# Options on "VellLink Server": Password "70000" typed and OK clicked at once (no Tab). The
+# dialog stays, panel 1 says the refusal; the next OK closes it and the stored password is the
+# one before.
+case_options_refused_ok() {
+  desk_start_x
+  desk_start_devsim --still --model 0
+  desk_fresh_user 1 01
+  desk_start_program
+  key alt+v
+  wait_for 5 item_shown '' "$(lit '&Options...')" || abort "the View menu did not open"
+  # shellcheck disable=SC2046
+  click_at $(item_at '' '' "$(lit '&Options...')")
+  wait_for 15 window_shown '^Options$' || abort "Options did not open"
+  settle 500
+  map
+  click_widget '^Options$' QComboBox '^cboCommType$' ''
+  wait_for 5 item_shown '' "$(lit 'VellLink Server')" || abort "the type list did not open"
+  sleep 0.6
+  # shellcheck disable=SC2046
+  click_at $(item_at '' '' "$(lit 'VellLink Server')")
+  settle 500
+  click_widget '^Options$' QLineEdit '^txtModemPw$' ''
+  key ctrl+a
+  type_text '70000'
+  click_widget '^Options$' QPushButton '^cmdOK2$' ''
+  settle 800
+  shot held
+  window_shown '^Options$' || fail "OK closed the dialog over the refused password"
+  local status
+  status="$(widget_text 'ID: ' QLabel '^Status$' '')"
+  [ "$status" = 'Modem password must be >= 0 and <= 65535.' ] || fail "panel 1 says \"$status\""
+  if window_shown '^Options$'; then
+    click_widget '^Options$' QPushButton '^cmdOK2$' ''
+    wait_for 10 window_gone '^Options$' || fail "the second OK did not close the dialog"
+  fi
+  local ini="$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini" stored
+  stored="$(sed -n 's/^ModemPW=//p' "$ini")"
+  [ "$stored" != 70000 ] || fail "the refused password 70000 was stored"
+  log "held with \"$status\"; stored ModemPW \"$stored\", CommType $(sed -n 's/^CommType=//p' "$ini"); unit register 100 holds $(reg 1 100)"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

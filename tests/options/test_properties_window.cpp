@@ -512,3 +512,71 @@ TEST_F(OptionsWindow, StoredTextIsNotJudgedOnTabAndATypedPasswordOutOfRangeIsRef
         EXPECT_EQ(valueOf("Properties", c.key), c.stored);
     }
 }
+
+// An entry that its box refuses, typed and left straight for OK or the close box (no Tab): the
+// dialog stays, panel 1 says the refusal, the box has the focus again and shows the stored value.
+// The next OK closes the dialog, and the stored setting is the one before.
+TEST_F(OptionsWindow, OkOrTheCloseBoxStraightFromARefusedBoxHoldsTheDialog)
+{
+    struct Case {
+        int type;
+        const char* box;
+        const char* entry;
+        bool closeBox;       // left by the close box; by a click on OK otherwise
+        const char* prompt;  // the box's message box, where it has one
+        const char* panel;   // panel 1 then
+        const char* key;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {kLinkServer, "txtModemPw", "70000", false, nullptr, "Modem password must be >= 0 and <= 65535.", "ModemPW",
+         "4321"},
+        {kLinkServer, "txtModemPw", "70000", true, nullptr, "Modem password must be >= 0 and <= 65535.", "ModemPW",
+         "4321"},
+        {kLinkServer, "txtConTimeOut", "1.5", false, nullptr, "Connection timeout must be in digit.",
+         "TCPServerTimeout", "60"},
+        {kNetworkTcp, "cboRemotePort", "502.5", false,
+         "Port number entered = 502.5\r\nPort number must be a whole number.",
+         "Port number entered = 502.5 Port number must be a whole number.", "RemotePortNumber", "502"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + (c.closeBox ? " close box" : " OK"));
+        if (window) {  // a new run of the program
+            window.reset();
+            resetShellStates();
+            shell().gsBaseDir = folders.start;
+        }
+        saveProperty("CommType", QString::number(c.type));
+        saveProperty("RemotePortNumber", "502");
+        saveProperty("TCPServerTimeout", "60");
+        saveProperty("ModemPW", "4321");
+        openMain();
+        showOptions([&](frmProperties& d) {
+            auto* box = in<QLineEdit>(d, c.box);
+            ASSERT_TRUE(box && box->isVisible());
+            clickInto(box);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            selectAllAsKeyboard();
+            typeKeys(c.entry);
+            ASSERT_EQ(box->text(), c.entry);
+            if (c.prompt)
+                prompts.expectMessage(Prompts::OK, c.prompt, "Invalid Port");
+            if (c.closeBox)
+                d.close();
+            else
+                QTest::mouseClick(in<QPushButton>(d, "cmdOK2"), Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(d.isVisible()) << "held open";
+            EXPECT_EQ(window->statusPanels().panelText(kPanelStatus), c.panel);
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            EXPECT_EQ(box->text().trimmed(), c.stored);
+            EXPECT_EQ(valueOf("Properties", c.key), c.stored) << "nothing stored yet";
+
+            QTest::mouseClick(in<QPushButton>(d, "cmdOK2"), Qt::LeftButton);
+            settle();
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(valueOf("Properties", c.key), c.stored);
+    }
+}

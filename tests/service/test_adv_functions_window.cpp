@@ -4,6 +4,9 @@
 
 #include "MainWindowE2E.h"
 
+#include "Installed.h"
+
+#include "core/Neighbours.h"
 #include "core/ShellState.h"
 #include "params/RegisterMap.h"
 #include "screens/setup/SetupScreensService.h"
@@ -15,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace vz;
 using namespace vz::service;
@@ -125,4 +130,114 @@ TEST_F(AdvFunctionsWindow, ACancelledTrimStillSaysSoWhenTheWindowIsActiveAgain)
     // A later activation of the user's own clears it, as every activation does.
     ASSERT_NO_FATAL_FAILURE(leaveAndComeBack());
     EXPECT_EQ(w->labMsg()->text(), "");
+}
+
+namespace {
+
+// The pointer the program sets, as it stands now.
+class PointerNow : public UiHooks {
+public:
+    void setMousePointer(MousePointer pointer) override
+    {
+        now = pointer;
+        set.append(pointer);
+    }
+    MousePointer now = Default;
+    QList<MousePointer> set;
+};
+
+// The prompts the test expects, each noting the pointer it came up under.
+class PointerAtPrompts : public Prompts {
+public:
+    PointerAtPrompts(Prompts& expected, const PointerNow& pointer)
+        : expected_(expected)
+        , pointer_(pointer)
+    {
+    }
+    QList<UiHooks::MousePointer> atPrompt;
+
+protected:
+    Result showMessage(const MessageBox& box) override
+    {
+        atPrompt.append(pointer_.now);
+        return expected_.message(box.text, box.buttons, box.icon, box.title, box.defaultButton);
+    }
+    QString showInput(const InputBox& box) override
+    {
+        atPrompt.append(pointer_.now);
+        return expected_.input(box.prompt, box.title, box.defaultText);
+    }
+    QString showFileDialog(const FileDialog& dialog) override
+    {
+        atPrompt.append(pointer_.now);
+        return dialog.mode == FileMode::Save ? expected_.saveFile(dialog.title, dialog.filter, dialog.initialPath)
+                                             : expected_.openFile(dialog.title, dialog.filter, dialog.initialPath);
+    }
+    bool showPrinterDialog(const QString& title) override
+    {
+        atPrompt.append(pointer_.now);
+        return expected_.printerDialog(title);
+    }
+
+private:
+    Prompts& expected_;
+    const PointerNow& pointer_;
+};
+
+}  // namespace
+
+// A button whose operation asks the user first ("Amp Reset": "..., are you sure?"; "Temp Trim":
+// the temperature), clicked with the mouse: the question comes up under the default pointer, the
+// hourglass shows while the unit is written to, and the default pointer is back at the end.
+TEST_F(AdvFunctionsWindow, NoBusyPointerWhileAQuestionWaitsForTheUser)
+{
+    VZ_GIVE_ACCESS_LEVEL(3);
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(RegTemperature, 2932);  // 20.0 degrees C measured
+    ASSERT_NO_FATAL_FAILURE(connectMain(image));
+    ASSERT_NO_FATAL_FAILURE(openFromSetup());
+    frmAdvFunctions* w = service->advFunctions();
+    ASSERT_TRUE(w && w->isVisible());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    settleWindows();
+
+    const struct {
+        int button;
+        const char* caption;
+        std::function<void()> expect;  // the prompt and its answer
+        int reg;                       // a register the operation writes
+    } cases[] = {
+        {kBtnResetAmp, "Amp Reset",
+         [this] { prompts.expectMessage(Prompts::Yes, "You've selected to reset Amplifier", "Amplifier Reset"); },
+         RegCommand},
+        {kBtnTempTrim, "Temp Trim",
+         [this] { prompts.expectInput("20", "Please enter Temperature in Centigrade", "Temp Trim"); },
+         RegTxTempTrim.on(shell().identity.oldAmpSoftVer)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QPushButton* button = w->button(c.button);
+        ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+        ASSERT_EQ(button->text(), c.caption);
+        test::Installed<UiHooks, PointerNow> pointer;
+        test::Installed<Prompts, PointerAtPrompts> asked(prompts, pointer);
+        c.expect();
+        sim.log().clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settleWindows();
+        prompts.checkAllUsed();
+        ASSERT_EQ(asked.atPrompt.size(), 1);
+        EXPECT_EQ(asked.atPrompt.front(), UiHooks::Default) << "the question under the default pointer";
+        EXPECT_TRUE(pointer.set.contains(UiHooks::Hourglass)) << "the hourglass while the unit is written to";
+        EXPECT_EQ(pointer.now, UiHooks::Default);
+        // A write (function 6) of the register, after the Modbus TCP header.
+        bool written = false;
+        for (const sim::LogEntry& entry : sim.log().requests()) {
+            const QByteArray& f = entry.frame;
+            if (f.size() >= 12 && uint8_t(f[7]) == 6 && uint8_t(f[8]) * 256 + uint8_t(f[9]) == c.reg)
+                written = true;
+        }
+        EXPECT_TRUE(written) << "register " << c.reg << " written";
+    }
 }

@@ -1,12 +1,14 @@
 #include "screens/common/ParameterScreenWidget.h"
 
 #include "core/EntryFilters.h"
+#include "core/FormRegistry.h"
 #include "core/Neighbours.h"
 #include "core/NumberReader.h"
 #include "core/Status.h"
 #include "params/ParameterIO.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/HeldWindow.h"
 #include "platform/LeaveCheck.h"
 #include "platform/RowInput.h"
 #include "rows/RowWidgets.h"
@@ -193,7 +195,8 @@ ParameterScreenWidget::ParameterScreenWidget(const Setup& setup, QWidget* parent
 
 ParameterScreenWidget::~ParameterScreenWidget()
 {
-    if (setup_.windowNumber >= 0 && setup_.windowNumber < ShellState::kWindowCount)
+    // A window that a new one has replaced leaves the open mark to it.
+    if (!replaced() && setup_.windowNumber >= 0 && setup_.windowNumber < ShellState::kWindowCount)
         shell().gFormOpen[size_t(setup_.windowNumber)] = 0;
     // The widgets go with the window; the members over them go first.
     for (const auto& row : rows_)
@@ -530,9 +533,17 @@ void ParameterScreenWidget::closeEvent(QCloseEvent* event)
         event->ignore();
         hide();
         closePending_ = true;
+        SetClosing(this, true);
         return;
     }
     QWidget::closeEvent(event);
+    // Closed: a window deleted with its close is going (Qt clears the attribute as it closes).
+    SetClosing(this, testAttribute(Qt::WA_DeleteOnClose));
+}
+
+bool ParameterScreenWidget::replaced() const
+{
+    return setup_.formId && FormRegistry::instance().form(*setup_.formId) != this;
 }
 
 }  // namespace vz

@@ -74,6 +74,9 @@ public:
 
     int menuNo() const { return setup_.menuNo; }
     int rowCount() const { return setup_.rowCount; }
+    // A new window of the same form has taken this one's place (its opener showed a new one while
+    // this one's close waited): what this one's close and destruction would undo is the new one's.
+    bool replaced() const;
 
     // Prepares the rows for a model: labels with their unit suffix, row kinds and Tags from
     // the current table; rows without a label are hidden. Screens add their lists and rules.

@@ -2,6 +2,7 @@
 
 #include "link/frmGsmProgrammer.h"
 #include "screens/link/frmQuickSVellLink.h"
+#include "platform/HeldWindow.h"
 
 namespace vz {
 
@@ -30,7 +31,7 @@ frmGsmProgrammer* LinkModemWindows::gsmProgrammer() const
 
 void LinkModemWindows::showGsmProgrammer()
 {
-    if (!gsm_) {
+    if (!ShowAgain(gsm_)) {
         gsm_ = new frmGsmProgrammer;
         gsm_->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -50,7 +51,7 @@ void LinkModemWindows::showLinkModemStatus()
 
 void LinkModemWindows::showLinkModemSetup()
 {
-    if (!setup_) {
+    if (!ShowAgain(setup_)) {
         setup_ = new frmQuickSVellLink;
         setup_->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -115,13 +115,13 @@ QString OutputAdjust::switchPointPercentText(double raw) const
 }
 
 // Switch row 3 or 4 shows the point the unit last confirmed again: in percent when the span is
-// known, otherwise as read; a row never read stays empty.
+// known, otherwise as read; without one, what it showed before the entry (PutBackRow).
 void OutputAdjust::showSwitchPointAgain(int r)
 {
     const ParamCell confirmed = cell(r, ParamColumn::ConfirmedValue);
     setCell(r, ParamColumn::WorkingValue, confirmed);
     if (!confirmed.isNumber())
-        row(r).setText(QString());
+        PutBackRow(row(r), std::nullopt, row(r).ShownText());
     else if (ReadProbeCalAndLevels() && lLowLevelRaw - lHiLevelRaw > 0)
         row(r).setText(switchPointPercentText(confirmed.toNumber()));
     else

@@ -93,11 +93,16 @@ void OutputAdjust::pauseNote(int r)
 // The value the row held before the refused entry.
 void OutputAdjust::restoreShown(int r)
 {
-    const double v = cellNum(r, int(ParamColumn::WorkingValue)) / cellNum(r, int(ParamColumn::resolution))
-                     * cellNum(r, int(ParamColumn::DisplayFactor));
-    // In the row's picture and the locale's mark, as the row showed the value before.
-    const QString picture = cell(r, ParamColumn::dataFormat).toText();
-    row(r).setText(picture.isEmpty() ? FormatGeneral(v) : FormatPicture(v, picture));
+    // The row's value where it holds one, in the row's picture and the locale's mark as the
+    // row showed it before; otherwise what it showed before (PutBackRow).
+    std::optional<QString> unitText;
+    if (cell(r, ParamColumn::WorkingValue).isNumber()) {
+        const double v = cellNum(r, int(ParamColumn::WorkingValue)) / cellNum(r, int(ParamColumn::resolution))
+                         * cellNum(r, int(ParamColumn::DisplayFactor));
+        const QString picture = cell(r, ParamColumn::dataFormat).toText();
+        unitText = picture.isEmpty() ? FormatGeneral(v) : FormatPicture(v, picture);
+    }
+    PutBackRow(row(r), unitText, row(r).ShownText());
 }
 
 void OutputAdjust::WriteOutputAdjustRow(int r, bool& cancel)

@@ -4,6 +4,7 @@
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "core/CoreState.h"
+#include "platform/HeldWindow.h"
 #include "platform/Waiter.h"
 #include "core/ShellState.h"
 
@@ -28,13 +29,6 @@ QWidget* visibleMainWindow()
             return w;
     }
     return nullptr;
-}
-
-// A window held here is shown again only while it is visible: one that is not has been closed,
-// or its close waits for the code still running on it, and it goes on its own.
-bool reusable(const QWidget* window)
-{
-    return window && window->isVisible();
 }
 
 // `fresh` took the place of `old`, whose unload and destruction may still come and clear the
@@ -76,7 +70,7 @@ frmQuickStart* QuickStartScreensService::openQuickStart()
     const int32_t model = shell().identity.ModelCode;
     if (model == 5 || (model >= 20 && model <= 26))
         return nullptr;  // those units have set-up windows of their own
-    if (!reusable(window_)) {
+    if (!ShowAgain(window_)) {
         QWidget* main = visibleMainWindow();
         QPointer<frmQuickStart> old = window_;
         window_ = new frmQuickStart;
@@ -154,7 +148,7 @@ frmOutputAdjust* QuickStartScreensService::outputAdjustWindow() const
 
 frmOutputAdjust* QuickStartScreensService::openOutputAdjust()
 {
-    if (!reusable(outputAdjust_)) {
+    if (!ShowAgain(outputAdjust_)) {
         QWidget* main = visibleMainWindow();
         QPointer<frmOutputAdjust> old = outputAdjust_;
         outputAdjust_ = new frmOutputAdjust;

@@ -39,7 +39,8 @@ SetupScreenFrame::SetupScreenFrame(const Setup& setup, const Options& options, Q
 
 SetupScreenFrame::~SetupScreenFrame()
 {
-    setOpenFlag(false);
+    if (!replaced())
+        setOpenFlag(false);
 }
 
 void SetupScreenFrame::setOpenFlag(bool open)
@@ -130,8 +131,9 @@ void SetupScreenFrame::markRowsNotRead()
 void SetupScreenFrame::closeEvent(QCloseEvent* e)
 {
     ParameterScreenWidget::closeEvent(e);
-    // A close put off while an operation runs keeps the window counted as open.
-    if (!e->isAccepted())
+    // A close put off while an operation runs keeps the window counted as open; a window that a
+    // new one replaced meanwhile leaves the mark to it.
+    if (!e->isAccepted() || replaced())
         return;
     setOpenFlag(false);
 }

@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "params/ParameterScreen.h"
+#include "platform/HeldWindow.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmInfo.h"
 #include "screens/setup/frmPumpCtrl.h"
@@ -37,6 +38,18 @@ void ShowAt(QWidget& window, int dxTw, int dyTw)
     window.showNormal();
     window.raise();
     window.activateWindow();
+}
+
+// The window held in `window`, to be shown again; a new one in its place when a close of it is
+// under way (HeldWindow). True when the window is new.
+template <typename W>
+bool heldOrNew(QPointer<W>& window)
+{
+    if (ShowAgain(window))
+        return false;
+    LetGo(window);
+    window = new W;
+    return true;
 }
 
 }  // namespace
@@ -88,8 +101,7 @@ SetupScreens* SetupScreensService::standIn()
 
 frmInfo* SetupScreensService::openInfo()
 {
-    if (!info_) {
-        info_ = new frmInfo;
+    if (heldOrNew(info_)) {
         info_->setModelRdFlag(infoModelRead_);
         infoModelRead_ = false;
     }
@@ -119,8 +131,7 @@ void SetupScreensService::setModelRdFlag(bool blFlag)
 
 frmTxSetup* SetupScreensService::openTxSetup()
 {
-    if (!txSetup_)
-        txSetup_ = new frmTxSetup;
+    heldOrNew(txSetup_);
     ShowAt(*txSetup_, 800, 2800);
     return txSetup_;
 }
@@ -137,8 +148,7 @@ frmTxSetup* SetupScreensService::txSetup() const
 
 frmTrack* SetupScreensService::openTracking()
 {
-    if (!track_)
-        track_ = new frmTrack;
+    heldOrNew(track_);
     ShowAt(*track_, 1200, 3200);
     return track_;
 }
@@ -150,8 +160,7 @@ void SetupScreensService::showTracking()
 
 frmFactory* SetupScreensService::openFactory()
 {
-    if (!factory_)
-        factory_ = new frmFactory;
+    heldOrNew(factory_);
     ShowAt(*factory_, 1600, 3600);
     return factory_;
 }
@@ -239,8 +248,7 @@ ParameterScreen* SetupScreensService::pumpControlScreen()
 
 void SetupScreensService::showPumpControl(int topTw)
 {
-    if (!pump_)
-        pump_ = new frmPumpCtrl;
+    heldOrNew(pump_);
     pump_->showNormal();
     pump_->move(0, TwipsToPx(topTw));
     pump_->raise();
@@ -250,7 +258,7 @@ void SetupScreensService::showPumpControl(int topTw)
 
 void SetupScreensService::restoreInfoScreen(int topTw)
 {
-    if (!info_)
+    if (!ShowAgain(info_))
         return;
     info_->showNormal();
     info_->move(info_->x(), TwipsToPx(topTw));

@@ -774,7 +774,9 @@ void frmTxSetup::closeEvent(QCloseEvent* event)
     if (!event->isAccepted())
         return;
     mapTimer_.stop();
-    resetProgressDisplay();
+    // The progress display is the program's: a window replaced by a new one leaves it alone.
+    if (!replaced())
+        resetProgressDisplay();
 }
 
 }  // namespace vz

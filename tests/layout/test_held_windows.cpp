@@ -1,0 +1,133 @@
+// A window closed while the line is busy, and opened again from the toolbar before the line is
+// free: the real main window over Modbus TCP to the simulator. The close leaves the row the user
+// is in; its check waits for the line (another exchange holds it, as a device test logger or
+// another window's read does), so the window goes from sight and closes when the check has run.
+// The toolbar's "Setup" item shows the window again meanwhile. When the line is free the close
+// that waited takes place: the window the user has opened stays open, for every opener.
+
+#include "SetupWindowsE2E.h"
+#include "WindowInput.h"
+
+#include "core/Exchange.h"
+#include "core/FormRegistry.h"
+#include "core/RegisterAccess.h"
+#include "core/ShellState.h"
+#include "screens/quickstart_output/frmQuickStart.h"
+#include "screens/setup/frmFactory.h"
+#include "screens/setup/frmTrack.h"
+#include "screens/setup/frmTxSetup.h"
+#include "switches/frmCorvSetup.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+struct Opener {
+    const char* name;
+    int model;
+    const char* item;  // the toolbar's "Setup" item
+    FormId form;
+    int openElement;   // its gFormOpen element
+};
+
+void PrintTo(const Opener& o, std::ostream* os)
+{
+    *os << o.name;
+}
+
+const Opener kOpeners[] = {
+    {"Tracking", 0, "Tracking", FormId::Track, 3},   {"Factory", 0, "Factory", FormId::Factory, 4},
+    {"TxSetup", 0, "TxSetup", FormId::TxSetup, 2},   {"SwitchWindow", 22, "QuickStart", FormId::CorvSetup, 0},
+    {"QuickStart", 0, "QuickStart", FormId::QuickStart, 0},
+};
+
+class ReopenedWhileTheCloseWaits : public SetupWindowsE2E, public ::testing::WithParamInterface<Opener> {
+protected:
+    void openItem(const char* key)
+    {
+        QAction* item = window->buttonMenuItem(QStringLiteral("Parameters"), QString::fromLatin1(key));
+        ASSERT_TRUE(item && item->isVisible() && item->isEnabled()) << key;
+        item->trigger();
+        settleWindows();
+    }
+    static QWidget* shown(FormId form) { return dynamic_cast<QWidget*>(FormRegistry::instance().form(form)); }
+    // The first row of the window that takes a typed entry.
+    static QComboBox* typedRow(QWidget* w)
+    {
+        for (QComboBox* box : w->findChildren<QComboBox*>()) {
+            if (box->isVisible() && box->isEnabled() && box->isEditable() && box->lineEdit()
+                && !box->lineEdit()->isReadOnly() && !box->currentText().isEmpty())
+                return box;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
+{
+    const Opener& o = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(o.model)));
+    ASSERT_EQ(shell().identity.ModelCode, o.model);
+    ASSERT_NO_FATAL_FAILURE(openItem(o.item));
+    const QPointer<QWidget> first = shown(o.form);
+    ASSERT_TRUE(first && first->isVisible());
+    first->activateWindow();
+    emit qApp->focusWindowChanged(first->windowHandle());
+    settleWindows();
+
+    // The user is in a row and has typed its value again.
+    QComboBox* box = typedRow(first);
+    ASSERT_NE(box, nullptr);
+    clickInto(box->lineEdit());
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    const QString text = box->currentText();
+    selectAllAsKeyboard();
+    typeKeys(text);
+
+    // Another exchange holds the line (its reply comes late); meanwhile the user closes the
+    // window and opens it again from the toolbar.
+    sim.faults().add(sim::Fault::delay(400).at(3).once());
+    bool closedWhileBusy = false;
+    bool hiddenAtReopen = false;
+    bool otherRead = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            closedWhileBusy = IsExchangeBusy();
+            first->close();
+            QTimer::singleShot(0, [&] {
+                hiddenAtReopen = first && !first->isVisible();
+                openItem(o.item);
+            });
+        });
+        otherRead = ReadRegisters(shell().glDeviceID, 3, 1);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRead; }, 10000));
+    settleWindows();
+    EXPECT_TRUE(closedWhileBusy) << "closed while the other exchange held the line";
+    EXPECT_TRUE(hiddenAtReopen) << "out of sight while its close waited";
+
+    // The line is free and the close that waited has taken place: the window opened again is
+    // shown and counts as open.
+    QWidget* again = shown(o.form);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible()) << "the window the user opened again stays open";
+    EXPECT_NE(shell().gFormOpen[size_t(o.openElement)], 0) << "counts as open";
+    if (first)
+        EXPECT_FALSE(first->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, ReopenedWhileTheCloseWaits, ::testing::ValuesIn(kOpeners),
+                         [](const ::testing::TestParamInfo<Opener>& p) { return std::string(p.param.name); });
