@@ -2,6 +2,7 @@
 // at access level 8 only, the identity password revealing the serial-number controls, and
 // "Ini Serial No." through its controls over Modbus TCP to the simulator.
 
+#include "TestPaths.h"
 #include "LinkFixture.h"
 #include "SettleWindows.h"
 #include "WindowInput.h"
@@ -43,7 +44,7 @@ struct ServiceControlsWindow : LinkFixture {
         unit->addBehaviour<sim::SerialNumberWriteBehaviour>();
         // Installed before the window, which asks it for its controls.
         service = std::make_unique<ServiceToolsService>();
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         window = std::make_unique<frmMain>(settings, folders);
         window->onEndProgram = [] {};
         ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "shell/StartFolders.h"
 #include "ScriptedPrompts.h"
 #include "db/DatabaseFiles.h"
@@ -20,7 +21,7 @@ namespace {
 
 struct StartupFixture : ::testing::Test {
     QTemporaryDir dir;
-    AppFolders folders{VZ_TEST_DATA_DIR, dir.filePath("info")};
+    AppFolders folders{vzTestPath(VZ_TEST_DATA_DIR), dir.filePath("info")};
 };
 
 // Runs check as an ordinary user, whom file permissions bind (a superuser writes whatever they
