@@ -700,8 +700,12 @@ case_windows_clear_of_panel() {
 case_test_ends_with_program() {
   local how="$1"
   start_connected_as 8 0 service
-  click_widget 'ID: ' QPushButton '^cmdTestTime$' ''
+  local mark
   settle 500
+  mark="$(log_mark)"
+  click_widget 'ID: ' QPushButton '^cmdTestTime$' ''
+  # Round 1 reads the unit after 2 s; round 2 then waits 4 s.
+  wait_for 15 read_since "$mark" || abort "the reading-time test read nothing from the unit"
   shot testing
   raise_window 'ID: '
   case "$how" in
