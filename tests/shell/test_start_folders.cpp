@@ -25,6 +25,7 @@ using vz::test::ScriptedPrompts;
 using vz::test::killWriteInsideCommit;
 using vz::test::resetShellStates;
 using vz::test::ScopedPrompts;
+using vz::test::ScopedStatus;
 
 namespace {
 
@@ -274,6 +275,7 @@ TEST_F(InterruptedCommit, TheRunningCopysReadsRollItBackAndKeepEveryRecord)
     resetShellStates();
     shell().gsInfoDir = folders.info;
     shell().gbyAccessPriority = 8;
+    ScopedStatus status; // the status bar a failed read would set, this test's own
     struct Read {
         const char* name;
         std::function<QString()> read; // the kept client's name as the read gives it, or its failure
@@ -369,6 +371,7 @@ TEST_F(StartupFixture, AFolderAtTheJournalsNameIsNotDamage)
 
     resetShellStates();
     shell().gsInfoDir = folders.info;
+    ScopedStatus status; // the status bar the read sets, this test's own
     ScopedPrompts prompts;
     prompts.expectMessage(Prompts::OK, "records are not available", "VozedadUZ");
     dbcboSiteInfoRefresh(ClientList, 2, 1, nullptr);
