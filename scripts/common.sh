@@ -6,12 +6,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # Debian 12 packages the build, the tests, the simulator and the benches need (ninja-build and
-# lld build and link faster than make and the default linker; libxcb1-dev for the program's
-# windows on X11; libmodbus-dev
+# lld build and link faster than make and the default linker; ccache serves sources compiled
+# before, in any checkout on the machine (configured in CMakeLists.txt); libxcb1-dev for the
+# program's windows on X11; libmodbus-dev
 # only for protocol_bench's baseline client; the program does not link it; openbox, xdotool and
 # x11-utils for the desktop tests, which drive the program on an Xvfb display).
 PACKAGES=(
-  build-essential cmake pkg-config lld ninja-build
+  build-essential cmake pkg-config lld ninja-build ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   libgtest-dev libgmock-dev
   mbpoll xvfb xauth libx11-dev libxcb1-dev

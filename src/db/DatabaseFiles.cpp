@@ -113,19 +113,9 @@ struct InfoProblem {
     bool damaged = true;
 };
 
-// Whether this user may write what SQLite writes when it rolls back an interrupted write: the
-// file, its journal, and the folder (where the journal is deleted).
-bool canRollBack(const QFileInfo& file, const QFileInfo& journal)
-{
-    return file.isWritable() && journal.isWritable() && QFileInfo(file.absolutePath()).isWritable();
-}
-
-// Reads the file only, with one exception: a journal beside it is a write that was under way
-// when the program or the machine stopped, which SQLite owes the file. Only a connection that
-// may write can roll it back (it does so at its first read; a read-only one fails with "attempt
-// to write a readonly database"), so where that is allowed the file is opened for writing once,
-// and then judged like any other. Where it is not, the file cannot be read yet, but it is not
-// damaged, and is reported as such.
+// Reads the file only. A journal beside it (a write cut off by a crash) is met as every open
+// meets it (Database::openFile): rolled back where this user may, otherwise reported as holding
+// the file back, which is not damage.
 InfoProblem existingInfoProblem(const QString& path)
 {
     const QFileInfo info(path);
@@ -138,35 +128,17 @@ InfoProblem existingInfoProblem(const QString& path)
         return {named + QStringLiteral("is not a file")};
     if (info.size() == 0)
         return {named + QStringLiteral("is an empty file, not a database")};
-    const QFileInfo journal(path + QStringLiteral("-journal"));
-    const bool interrupted = journal.isFile() && journal.size() > 0;
-    const bool stuck = interrupted && !canRollBack(info, journal);
-    if (interrupted && !stuck) {
-        Database writer;
-        if (!writer.openFile(path, Database::Mode::ReadWrite))
-            return {named + QStringLiteral("is damaged (%1)").arg(writer.engineReason())};
-    }
-    const auto unreadable = [&](const QString& reason) -> InfoProblem {
-        if (stuck) {
-            return {named
-                        + QStringLiteral("holds a write that was cut off (by a crash or a power cut), which has to be "
-                                         "undone before its records can be read. Its journal %1 holds what is needed, "
-                                         "but your user cannot write the file, the journal or their folder. The file "
-                                         "is not damaged: make them writable for your user, or start VozedadUZ once as "
-                                         "a user who can write them, and do not move or delete the journal.")
-                              .arg(journal.filePath()),
-                    false};
-        }
-        return {named + QStringLiteral("is damaged (%1)").arg(reason)};
-    };
     Database db;
-    if (!db.openFile(path, Database::Mode::ReadOnly))
-        return unreadable(db.engineReason());
+    if (!db.openFile(path, Database::Mode::ReadOnly)) {
+        if (!db.heldByJournal().isEmpty())
+            return {named + db.heldByJournal(), false};
+        return {named + QStringLiteral("is damaged (%1)").arg(db.engineReason())};
+    }
     // Every page is read once: a file cut short or scrambled past its first page shows here,
     // before any list is read from it.
     const auto check = db.query(QStringLiteral("PRAGMA quick_check(1)"));
     if (!check)
-        return unreadable(db.engineReason());
+        return {named + QStringLiteral("is damaged (%1)").arg(db.engineReason())};
     const QString verdict = check->rows.isEmpty() ? QString() : check->rows[0].value(0).toString();
     if (verdict != QLatin1String("ok"))
         return {named + QStringLiteral("is damaged (%1)").arg(verdict)};

@@ -84,11 +84,41 @@ bool Database::open(const QString& connectionString, Mode mode)
     return openFile(path, mode, false);
 }
 
+namespace {
+
+// Whether this user may write what SQLite writes when it rolls back a write cut off by a crash:
+// the file, its journal, and the folder (where the journal is deleted).
+bool canRollBack(const QFileInfo& file, const QFileInfo& journal)
+{
+    return file.isWritable() && journal.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+QString cutOffWriteText(const QString& journal)
+{
+    return QStringLiteral("holds a write that was cut off (by a crash or a power cut), which has to be undone before "
+                          "its records can be read. Its journal %1 holds what is needed, but your user cannot write "
+                          "the file, the journal or their folder. The file is not damaged: make them writable for "
+                          "your user, or start VozedadUZ once as a user who can write them, and do not move or "
+                          "delete the journal.")
+        .arg(journal);
+}
+
+QString journalFolderText(const QString& journal)
+{
+    return QStringLiteral("cannot be read or written while a folder stands at the name of its journal, %1, where "
+                          "the database keeps what it needs to undo a write. The file is not damaged: move or "
+                          "rename that folder.")
+        .arg(journal);
+}
+
+} // namespace
+
 bool Database::openFile(const QString& path, Mode mode, bool createIfMissing)
 {
     close();
     error_.clear();
     reason_.clear();
+    held_.clear();
     path_ = path;
     const QFileInfo info(path);
     if (!info.exists() && !(createIfMissing && mode == Mode::ReadWrite)) {
@@ -99,7 +129,41 @@ bool Database::openFile(const QString& path, Mode mode, bool createIfMissing)
         error_ = QStringLiteral("%1 is not a database file.").arg(path);
         return false;
     }
+    if (connect(path, mode))
+        return true;
 
+    // A failed read of a file with a journal beside it: the journal may be what stops it.
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    const auto held = [&](const QString& why) {
+        held_ = why;
+        error_ = QStringLiteral("The database %1 ").arg(path) + why;
+        return false;
+    };
+    if (journal.isDir())
+        return held(journalFolderText(journal.filePath()));
+    if (mode == Mode::ReadOnly && journal.isFile() && journal.size() > 0) {
+        if (!canRollBack(info, journal))
+            return held(cutOffWriteText(journal.filePath()));
+        // A connection that may write rolls the cut-off write back at its first read.
+        Database writer;
+        if (!writer.openFile(path, Mode::ReadWrite)) {
+            error_ = writer.error_;
+            reason_ = writer.reason_;
+            held_ = writer.held_;
+            return false;
+        }
+        writer.close();
+        error_.clear();
+        reason_.clear();
+        return connect(path, mode);
+    }
+    return false;
+}
+
+// Opens the connection and reads the schema; on failure the connection is closed and error_
+// and reason_ say why.
+bool Database::connect(const QString& path, Mode mode)
+{
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
         db.setDatabaseName(path);
@@ -122,7 +186,6 @@ bool Database::openFile(const QString& path, Mode mode, bool createIfMissing)
     }
     if (!error_.isEmpty()) {
         close();
-        path_ = path;
         return false;
     }
     return true;

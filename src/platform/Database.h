@@ -40,6 +40,11 @@ public:
     // database and an empty connection string fail with errorText set.
     bool open(const QString& connectionString, Mode mode = Mode::ReadWrite);
     // Opens a database file by path, creating it when createIfMissing is set.
+    // Every open, read only or not, meets a write cut off by a crash the same way: a journal
+    // left beside the file is rolled back where this user may write the file, the journal and
+    // their folder (a read-only connection cannot, and fails with "attempt to write a readonly
+    // database"), and the file is then read; where the user may not, the open fails with
+    // heldByJournal() set, and the file and its journal are left as they are.
     bool openFile(const QString& path, Mode mode, bool createIfMissing = false);
     void close();
     bool isOpen() const;
@@ -62,12 +67,21 @@ public:
     // "no such table: X"), for a message that names the file itself; empty after a successful
     // open and for the failures the program finds itself (a missing file).
     QString engineReason() const { return reason_; }
+    // Why the last failed open could not read a file that is not damaged, said after the file's
+    // name ("holds a write that was cut off ..."): its journal holds a write cut off by a crash
+    // that this user may not roll back, or a folder stands at the journal's name. Empty when the
+    // open succeeded or failed for another reason. errorText() then says the same after "The
+    // database <path> ".
+    QString heldByJournal() const { return held_; }
 
 private:
+    bool connect(const QString& path, Mode mode);
+
     QString connectionName_;
     QString path_;
     QString error_;
     QString reason_;
+    QString held_;
     QVariant lastInsertId_;
     int rowsAffected_ = 0;
 };

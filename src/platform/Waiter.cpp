@@ -1,5 +1,7 @@
 #include "platform/Waiter.h"
 
+#include "platform/ProgramEnding.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,6 +17,7 @@ namespace vz {
 namespace {
 
 Clock* installedClock = nullptr;
+bool programEnding = false;
 
 constexpr qint64 nsPerMs = 1'000'000;
 
@@ -94,7 +97,7 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initi
         }
     }
     // A timer may fire a little early and a nested wait may return late: loop on real time.
-    while (!met) {
+    while (!met && !programEnding) {
         const qint64 leftNs = budgetNs - elapsed.nsecsElapsed();
         if (leftNs <= 0)
             break;
@@ -139,8 +142,20 @@ void runReadyEventsOnce()
 
 }  // namespace
 
+void setProgramEnding(bool ending)
+{
+    programEnding = ending;
+}
+
+bool ProgramEnding()
+{
+    return programEnding;
+}
+
 void WaitMs(int ms)
 {
+    if (programEnding)
+        return;
     Clock::instance().wait(std::max(ms, 0), {}, {});
 }
 
@@ -150,11 +165,15 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initialize
         WaitMs(timeoutMs);
         return false;
     }
+    if (programEnding)
+        return done();
     return Clock::instance().wait(std::max(timeoutMs, 0), done, wakeOn);
 }
 
 bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
 {
+    if (programEnding)
+        return done && done();
     if (!done || wakeOn.size() == 0 || timeoutMs <= 0 || Clock::instance().isVirtual())
         return waitUntil(timeoutMs, done, wakeOn);
     if (done())
@@ -241,12 +260,13 @@ bool VirtualClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std
         return true;
     if (done && graceMs_ > 0 && runEventLoop(graceMs_ * nsPerMs, done, wakeOn))
         return true;
-    while (fireNextDue(deadline)) {
+    while (!programEnding && fireNextDue(deadline)) {
         runPendingEvents();
         if (done && done())
             return true;
     }
-    now_ = std::max(now_, deadline);
+    if (!programEnding)
+        now_ = std::max(now_, deadline);
     return done ? done() : true;
 }
 

@@ -8,6 +8,7 @@
 #include "link/LinkState.h"
 #include "params/ParameterScreen.h"
 #include "platform/CommPort.h"
+#include "platform/ProgramEnding.h"
 #include "platform/Waiter.h"
 #include "shell/LaterServices.h"
 #include "shell/ProgressWindow.h"
@@ -112,13 +113,13 @@ void ReadingTimeTest(ServiceOutputView& view)
     // 2.
     for (int i = 1; i <= kReadingTestRounds; ++i) {
         WaitMs(ReadingTestWaitMs(i));
-        if (!view.alive())
+        if (ProgramEnding() || !view.alive())
             break;
         view.setOutputText(view.outputText() + QStringLiteral("After ") + QString::number(ReadingTestWaitMs(i))
                            + QStringLiteral("s") + kCrLf);
         UnitIdentification::instance().readAmpModel(shell().glDeviceID);
         const bool passed = infoReadPassed();
-        if (!view.alive())
+        if (ProgramEnding() || !view.alive())
             break;
         if (passed)
             view.setOutputText(view.outputText() + QStringLiteral("Reading passed.") + kCrLf + kCrLf);

@@ -1,6 +1,7 @@
 #include "service/frmServiceControls.h"
 
 #include "platform/SettingsStore.h"
+#include "platform/ProgramEnding.h"
 #include "service/ServiceButtons.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
@@ -38,7 +39,8 @@ public:
             e->moveCursor(QTextCursor::End);
         }
     }
-    bool alive() const override { return box() != nullptr; }
+    // The window is closed (hidden) by its close box, and ends with the program.
+    bool alive() const override { return box() != nullptr && window_->isVisible() && !ProgramEnding(); }
 
 private:
     QPlainTextEdit* box() const

@@ -9,6 +9,7 @@
 #include "core/NumberReader.h"
 #include "core/Status.h"
 #include "core/Timing.h"
+#include "platform/ProgramEnding.h"
 #include "core/UnitTables.h"
 #include "db/ReferenceData.h"
 #include "params/MemoryMaps.h"
@@ -542,6 +543,11 @@ void MainShell::runUnloadSteps(bool saveKeys)
     socket_.close();
     if (port_.isOpen())
         port_.close();
+
+    // From here the program ends: every wait returns at once, so that an operation still running
+    // beneath this call (a close that came during a wait of it) unwinds, and the windows below
+    // are not kept waiting for it.
+    setProgramEnding(true);
 
     // 6. The program log's end line.
     log_.close();

@@ -74,10 +74,15 @@ int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, De
         if (CombNo > DeviceList)
             return ListFailure{3, kErrBadArgument, QStringLiteral("Invalid procedure call or argument: list %1").arg(CombNo)};
         Database db;
-        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly))
+        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly)) {
+            // A file held back by its journal is not damaged: the text says what to do instead.
+            const QString named = QStringLiteral("The Info database %1 ").arg(db.path());
+            if (!db.heldByJournal().isEmpty())
+                return ListFailure{1, kErrDatabase, named + db.heldByJournal()};
             return ListFailure{1, kErrDatabase,
-                               QStringLiteral("The Info database %1 cannot be opened (%2). ").arg(db.path(), db.errorText())
+                               named + QStringLiteral("cannot be opened (%1). ").arg(db.errorText())
                                    + DatabaseFiles::damagedInfoAdvice()};
+        }
 
         const bool hideApplicationClient = CombNo == ClientList && sh.gbyAccessPriority < 6;
         QVariantList binds;

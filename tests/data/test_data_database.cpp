@@ -1,6 +1,7 @@
 // Sanity checks over the generated Data database: the memory maps and the reference
 // tables the program reads. The screens address rows by their rank and read them in
 // register blocks, so the checks pin the rows and blocks they rely on.
+#include "TestPaths.h"
 #include "core/Names.h"
 #include "params/RegisterMap.h"
 #include "platform/Database.h"
@@ -55,7 +56,7 @@ protected:
     static void SetUpTestSuite()
     {
         Database db;
-        ASSERT_TRUE(db.openFile(QStringLiteral(VZ_TEST_DATA_DB), Database::Mode::ReadOnly)) << db.errorText().toStdString();
+        ASSERT_TRUE(db.openFile(vzTestPath(VZ_TEST_DATA_DB), Database::Mode::ReadOnly)) << db.errorText().toStdString();
         const auto r = db.query(QStringLiteral(
             "SELECT MemMapID, Parameter, DataPosition, Label, AddressDec, AddressDecNew, Units, Protection,"
             " resolution, min, max, dataFormat, StringPos, Type, Bytes FROM MemMapData_tbl WHERE Display <> 0"
@@ -103,7 +104,7 @@ protected:
     static std::optional<ResultSet> query(const QString& sql)
     {
         Database db;
-        if (!db.openFile(QStringLiteral(VZ_TEST_DATA_DB), Database::Mode::ReadOnly))
+        if (!db.openFile(vzTestPath(VZ_TEST_DATA_DB), Database::Mode::ReadOnly))
             return std::nullopt;
         return db.query(sql);
     }

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "InfoDatabaseFile.h"
 #include "db/DatabaseFiles.h"
 #include "db/SqlScript.h"
@@ -183,8 +184,8 @@ TEST(InfoDatabase, UncreatableFolderIsReported)
 TEST(DataDatabase, TheBuiltFileHoldsEveryReferenceTable)
 {
     QString why;
-    EXPECT_TRUE(DatabaseFiles::checkDataDatabase(VZ_TEST_DATA_DB, &why)) << why.toStdString();
-    EXPECT_FALSE(DatabaseFiles::checkDataDatabase(QString(VZ_TEST_DATA_DB) + ".missing", &why));
+    EXPECT_TRUE(DatabaseFiles::checkDataDatabase(vzTestPath(VZ_TEST_DATA_DB), &why)) << why.toStdString();
+    EXPECT_FALSE(DatabaseFiles::checkDataDatabase(vzTestPath(VZ_TEST_DATA_DB) + ".missing", &why));
     EXPECT_TRUE(why.contains("not found"));
 }
 

@@ -1002,6 +1002,34 @@ case_options_refused_ok() {
   finish
 }
 
+# 15. The service "Test" (the reading-time test, 100 rounds of ever longer waits) ends with the
+#     program: level 8 with the service switch, "Test" clicked, then the main window closed by
+#     $1: "close" the window manager's close (Alt+F4), "exit" File > Exit. The program's process
+#     ends within 10 s (the test alone would run for hours).
+case_test_ends_with_program() {
+  local how="$1"
+  start_connected_as 8 0 service
+  local mark
+  settle 500
+  mark="$(log_mark)"
+  click_widget 'ID: ' QPushButton '^cmdTestTime$' ''
+  # Round 1 reads the unit after 2 s; round 2 then waits 4 s.
+  wait_for 15 read_since "$mark" || abort "the reading-time test read nothing from the unit"
+  shot testing
+  raise_window 'ID: '
+  case "$how" in
+    close) key alt+F4 ;;
+    exit) key alt+f; settle 300; key x ;;
+  esac
+  if wait_for 10 sh -c "! kill -0 $VZ_PID 2>/dev/null"; then
+    log "the program ended after $how"
+  else
+    shot still_running
+    fail "the program still runs 10 s after $how during the reading-time test"
+  fi
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

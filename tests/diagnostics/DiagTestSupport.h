@@ -5,6 +5,7 @@
 // map from the generated Data database, the virtual clock, and a program log that keeps its
 // lines.
 
+#include "TestPaths.h"
 #include "FakeScreen.h"
 #include "ParameterLineFixture.h"
 
@@ -83,7 +84,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         DbState::reset();
         DisplayUnitState::reset();
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().programLog = &log;
         shell().gbyAccessPriority = 3;
         dbState().gvSiteInfo[1] = QStringLiteral("Default Site");
@@ -104,7 +105,7 @@ protected:
     void openModel(int32_t model, Edit edit, float version = 580)
     {
         QString error;
-        auto image = sim::RegisterImage::loadModel(QStringLiteral(VZ_TEST_SIM_IMAGES), model, &error);
+        auto image = sim::RegisterImage::loadModel(vzTestPath(VZ_TEST_SIM_IMAGES), model, &error);
         ASSERT_TRUE(image.has_value()) << error.toStdString();
         image->setValue(RegSoftVersion, quint16(version));
         edit(*image);

@@ -3,6 +3,7 @@
 // place, caption, read-outs and "Count" panel; closing it; its activation among the program's
 // windows; its key filter; its layout; its picture canvases; the controls of later work.
 
+#include "TestPaths.h"
 #include "WindowInput.h"
 #include "core/Status.h"
 #include "core/Neighbours.h"
@@ -67,7 +68,7 @@ struct DiagnosticsE2E : MainWindowE2E {
         MainWindowE2E::SetUp();
         if (HasFatalFailure())
             return;
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         diagnostics = std::make_unique<diag::DiagnosticsService>();
         setupScreens = std::make_unique<SetupScreensService>();
     }

@@ -2,6 +2,7 @@
 // pty against the simulator's unit at address 2 serving its echo map, virtual time, scripted
 // prompts, a real Info database file.
 
+#include "TestPaths.h"
 #include "DiagTestSupport.h"
 
 #include "core/ConnectionString.h"
@@ -35,7 +36,7 @@ protected:
     void openAtTwo(Edit edit)
     {
         QString error;
-        auto image = sim::RegisterImage::loadModel(QStringLiteral(VZ_TEST_SIM_IMAGES), 0, &error);
+        auto image = sim::RegisterImage::loadModel(vzTestPath(VZ_TEST_SIM_IMAGES), 0, &error);
         ASSERT_TRUE(image.has_value()) << error.toStdString();
         image->setValue(RegSoftVersion, 580);
         edit(*image);

@@ -3,6 +3,7 @@
 // the change and measurement counts; the compact and engineering views; the upright echo
 // picture. End to end on a pty against the simulator's switch images, the real memory maps.
 
+#include "TestPaths.h"
 #include "DiagTestSupport.h"
 
 #include "core/Timing.h"
@@ -38,7 +39,7 @@ protected:
     void openSwitch(int32_t model, Edit edit, quint8 address = 1, float version = 580)
     {
         QString error;
-        auto image = sim::RegisterImage::loadModel(QStringLiteral(VZ_TEST_SIM_IMAGES), model, &error);
+        auto image = sim::RegisterImage::loadModel(vzTestPath(VZ_TEST_SIM_IMAGES), model, &error);
         ASSERT_TRUE(image.has_value()) << error.toStdString();
         image->setValue(RegSoftVersion, quint16(version));
         edit(*image);

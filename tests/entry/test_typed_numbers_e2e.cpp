@@ -6,6 +6,7 @@
 // own message, typed or pasted, and nothing reaches the unit or the settings: "502,0" is no port
 // 5020, "1,5" no ID 15 and no delay of 2 s.
 
+#include "TestPaths.h"
 #include "MainWindowE2E.h"
 #include "WindowInput.h"
 
@@ -56,7 +57,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* file : {"0_cylinder.jpg", "shape_0.jpg", "ZRX_Logo.png"})
-            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file);
+            QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file);
         quickStart = std::make_unique<QuickStartScreensService>();
         switchSetup = std::make_unique<SwitchSetupService>();
         setupScreens = std::make_unique<SetupScreensService>();

@@ -3,6 +3,7 @@
 // takes only what comes at the unit's speed. Prompts are scripted; waits run on the virtual
 // clock.
 
+#include "TestPaths.h"
 #include "CoreTestSupport.h"
 #include "SimulatorLine.h"
 #include "core/Frames.h"
@@ -27,7 +28,7 @@ namespace {
 
 QString firmwarePath(const QString& name)
 {
-    return QStringLiteral(VZ_FIRMWARE_DATA "/") + name;
+    return vzTestPath(VZ_FIRMWARE_DATA "/") + name;
 }
 
 // A model-0 amplifier at version 5.80 running at 9600 baud (speed index 2).

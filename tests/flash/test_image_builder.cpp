@@ -1,6 +1,7 @@
 // The programming-file builder: golden files built from our own text images, the record layout
 // of small images, and the images it refuses with one text naming the line.
 
+#include "TestPaths.h"
 #include "CoreTestSupport.h"
 #include "flash/FlashService.h"
 #include "flash/ImageBuilder.h"
@@ -31,7 +32,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 QString firmwareFile(const QString& name)
 {
-    return QStringLiteral(VZ_FIRMWARE_DATA "/") + name;
+    return vzTestPath(VZ_FIRMWARE_DATA "/") + name;
 }
 
 // n lines of 16 bytes, each byte its own offset from `first`.

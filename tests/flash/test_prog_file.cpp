@@ -1,5 +1,6 @@
 // Programming-file records and the check of a whole file before anything is sent.
 
+#include "TestPaths.h"
 #include "CoreTestSupport.h"
 #include "flash/ProgFile.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 QByteArray firmware(const QString& name)
 {
-    QFile f(QStringLiteral(VZ_FIRMWARE_DATA "/") + name);
+    QFile f(vzTestPath(VZ_FIRMWARE_DATA "/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

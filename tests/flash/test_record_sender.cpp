@@ -2,6 +2,7 @@
 // mode. The unit answers at device ID 12; records go to unit 253 (254 for Tessalo records).
 // Reply waits run on the virtual clock.
 
+#include "TestPaths.h"
 #include "ExchangeTestSupport.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
@@ -25,7 +26,7 @@ namespace {
 
 QString firmware(const QString& name)
 {
-    return QStringLiteral(VZ_FIRMWARE_DATA "/") + name;
+    return vzTestPath(VZ_FIRMWARE_DATA "/") + name;
 }
 
 QByteArray readAll(const QString& path)

@@ -2,6 +2,7 @@
 // reads through the real serial transport against the simulator, on the virtual clock; the
 // diagnostics flow panel's rows and reads.
 
+#include "TestPaths.h"
 #include "FlowUnitFixture.h"
 #include "flowmeter/FlowPanel.h"
 #include "flowmeter/FlowRegisters.h"
@@ -270,7 +271,7 @@ TEST_F(FlowPanel, ASilentUnitGivesBothFailureTextsInTurnAfterOneTryEach)
 TEST_F(FlowPanel, BackFromTheFlowViewTheRowsAreAsTheMemoryMapGaveThem)
 {
     DbState::reset();
-    shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+    shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
     SetVolumeUnit(2);
     SetTimeUnit(1);
     SetTotalUnit(4);

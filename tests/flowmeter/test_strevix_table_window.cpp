@@ -3,6 +3,7 @@
 // of a table write and its failures (a wrong read-back, a unit that never gets ready), a level
 // entry with the Quick Start rows, and a read after reopening.
 
+#include "TestPaths.h"
 #include "FlowUnitFixture.h"
 #include "QuickStartRows.h"
 #include "ScriptedPrompts.h"
@@ -90,7 +91,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         shell().gFormOpen.fill(0);
         shell().gsInfoDir = dir.path();
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         QString why;
         EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath(DatabaseFileName(QStringLiteral("Info"))), &why))
             << why.toStdString();

@@ -3,6 +3,7 @@
 // volume) with their checks and failures, the totaliser clearing, the connection types that
 // restrict the window, the key filter and the totaliser log with its timer.
 
+#include "TestPaths.h"
 #include "FlowUnitFixture.h"
 #include "flowmeter/FlowClockWrites.h"
 #include "flowmeter/StrevixMLogic.h"
@@ -512,7 +513,7 @@ TEST_F(StrevixTest, TheLogWritesItsRecordsAndNumbersThemAgainAfterEachActivation
     EXPECT_FALSE(logic.logTimer().isActive());
     EXPECT_FALSE(logic.log().isLogging());
 
-    QFile golden(QStringLiteral(VZ_FLOWMETER_GOLDEN_DIR "/window_totaliser_log.xls"));
+    QFile golden(vzTestPath(VZ_FLOWMETER_GOLDEN_DIR "/window_totaliser_log.xls"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(fileContents(dir.filePath("flow.xls")), QString::fromLatin1(golden.readAll()));
 }

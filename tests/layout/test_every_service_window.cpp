@@ -8,6 +8,7 @@
 // environment (ctest runs this binary on 1280x720 and 1366x768 screens at scale 1, a 1920x1080
 // screen at scales 1 and 2, and a 3840x2160 screen at scale 2).
 
+#include "TestPaths.h"
 #include "EveryWindowTests.h"
 #include "EscapeWalk.h"
 #include "WheelWalk.h"
@@ -89,7 +90,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* file : {"ZRX_Logo.png"})
-            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file);
+            QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file);
         quickStart = std::make_unique<QuickStartScreensService>();
         setupScreens = std::make_unique<SetupScreensService>();
         savedSettings = std::make_unique<SavedSettingsService>();

@@ -10,6 +10,7 @@
 //
 // The checks are one list run over every shown window: add a check to WindowChecks.h.
 
+#include "TestPaths.h"
 #include "EveryWindowTests.h"
 #include "EscapeWalk.h"
 #include "WheelWalk.h"
@@ -114,7 +115,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* file : {"0_cylinder.jpg", "shape_0.jpg", "setUpData.vrd", "ZRX_Logo_rpt.png"})
-            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file);
+            QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file);
         // As the program installs them; reports open in the print preview.
         reports = std::make_unique<ReportPreviewOutput>([] { return nullptr; });
         reports->install();

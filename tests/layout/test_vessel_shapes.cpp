@@ -4,6 +4,7 @@
 // every text the window then shows must be whole, the dimension rows' captions first. The screen and scale come from the environment (ctest runs
 // this binary on the screens of tests/layout/screens at scales 1 and 2).
 
+#include "TestPaths.h"
 #include "MainWindowE2E.h"
 #include "LayoutChecks.h"
 
@@ -54,7 +55,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* picture : {"0_cylinder.jpg", "shape_0.jpg"})
-            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
+            QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
         // As the program installs them.
         setupScreens = std::make_unique<SetupScreensService>();
         vessel = std::make_unique<tables::VesselService>();

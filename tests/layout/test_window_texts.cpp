@@ -3,6 +3,7 @@
 // layout checks themselves on a window made for them; the echo picture's distance labels on
 // their ticks.
 
+#include "TestPaths.h"
 #include "LayoutChecks.h"
 #include "MainWindowE2E.h"
 
@@ -140,7 +141,7 @@ struct WindowTexts : MainWindowE2E {
         MainWindowE2E::SetUp();
         if (HasFatalFailure())
             return;
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         quickStart = std::make_unique<QuickStartScreensService>();
         setupScreens = std::make_unique<SetupScreensService>();
         diagnostics = std::make_unique<diag::DiagnosticsService>();

@@ -4,6 +4,7 @@
 // of the data database, connected over Modbus TCP to the simulator with the real memory maps,
 // and the set-up screens' service.
 
+#include "TestPaths.h"
 #include "LinkFixture.h"
 #include "SettleWindows.h"
 
@@ -28,7 +29,7 @@ protected:
         LinkFixture::SetUp();
         QLocale::setDefault(QLocale::c());
         QFile::remove(dataPath());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/KeltavoxData.mdb"), dataPath()));
+        ASSERT_TRUE(QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/KeltavoxData.mdb"), dataPath()));
     }
     // A test fixture drops its own services first.
     void TearDown() override

@@ -1,6 +1,7 @@
 // The main window's toolbar and File menu fitted to the model and the access level, and the
 // toolbar's Connect and Hangup end to end over Modbus TCP, on the offscreen platform.
 
+#include "TestPaths.h"
 #include "LinkFixture.h"
 #include "ShownMainWindow.h"
 
@@ -28,7 +29,7 @@ struct MainWindowLink : LinkFixture {
 
     frmMain& open()
     {
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         return showMainWindow(window, settings, folders);
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // the merging row writer with its queues and flush, the companion rows, and the roll-over at
 // 65534 counted lines against golden files.
 
+#include "TestPaths.h"
 #include "LoggerTestSupport.h"
 
 #include "logger/ProbeDataFiles.h"
@@ -17,7 +18,7 @@ namespace {
 
 QByteArray goldenFile(const char* name)
 {
-    return readAll(QStringLiteral(VZ_LOGGER_GOLDEN_DIR "/") + QString::fromLatin1(name));
+    return readAll(vzTestPath(VZ_LOGGER_GOLDEN_DIR "/") + QString::fromLatin1(name));
 }
 
 QStringList lines(const QString& path)

@@ -3,6 +3,7 @@
 // send their live frames on it, the listen timer runs on the virtual clock, and the test looks at
 // the data file, the labels, the alarm, the bars, the trend and what "Stop" leaves.
 
+#include "TestPaths.h"
 #include "LinkFixture.h"
 
 #include "logger/frmRdDataFromSDCard.h"
@@ -373,7 +374,7 @@ TEST_F(LiveListening, ThreeProbesSendingAtTheSameMomentAreAllTaken)
     ProbeLogger& l = logic();
     sim::ProbeEmitter together;
     QString error;
-    ASSERT_TRUE(together.load(QStringLiteral(VZ_SIM_PROBES_DIR "/three-probes.txt"), &error)) << error.toStdString();
+    ASSERT_TRUE(together.load(vzTestPath(VZ_SIM_PROBES_DIR "/three-probes.txt"), &error)) << error.toStdString();
     const auto all = [&] { return together.next(1) + together.next(2) + together.next(3); };
     directConnection();
     // The first read shows all three rows and holds the three skipped frames.

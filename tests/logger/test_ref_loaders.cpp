@@ -1,6 +1,7 @@
 // Loading the reference point tables from the Data database: the shipped tables, a missing
 // probe table, an empty one, rows out of order, and a missing database.
 
+#include "TestPaths.h"
 #include "LoggerTestSupport.h"
 
 #include "logger/ProbeLogger.h"
@@ -97,7 +98,7 @@ TEST_F(RefLoaders, EmptyTablesAndMissingDatabases)
 
 TEST_F(RefLoaders, TheShippedDataDatabaseHoldsEveryTable)
 {
-    shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+    shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
     ReferenceTables t;
     EXPECT_TRUE(loadRefUsPoints(t));
     for (int probe = 1; probe <= 4; ++probe) {

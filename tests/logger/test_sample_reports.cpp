@@ -1,6 +1,7 @@
 // The sample types, the averaging of a test's samples into the report table, the limits of the
 // tables, and the report files against golden files.
 
+#include "TestPaths.h"
 #include "LoggerTestSupport.h"
 
 #include "logger/SampleReports.h"
@@ -16,7 +17,7 @@ namespace {
 
 QByteArray golden(const char* name)
 {
-    return readAll(QStringLiteral(VZ_LOGGER_GOLDEN_DIR "/") + QString::fromLatin1(name));
+    return readAll(vzTestPath(VZ_LOGGER_GOLDEN_DIR "/") + QString::fromLatin1(name));
 }
 
 // A sample whose report columns (sample columns 3 to 8) hold base, base + 1, ... base + 5.

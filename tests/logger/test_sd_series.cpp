@@ -3,6 +3,7 @@
 // shipped reference tables, and the files a read leaves. The report rows the card worked out by
 // hand ("#= report probe N:" lines) are what "Report_" must hold.
 
+#include "TestPaths.h"
 #include "CoreTestSupport.h"
 #include "ExchangeTestSupport.h"
 #include "LoggerLineFixture.h"
@@ -30,7 +31,7 @@ using namespace vz::logger;
 
 namespace {
 
-const QString kSeries = QStringLiteral(VZ_SDCARD_SERIES);
+const QString kSeries = vzTestPath(VZ_SDCARD_SERIES);
 const QDateTime kReadAt(QDate(2016, 3, 7), QTime(12, 0, 1));
 const QDateTime kPlotAt(QDate(2016, 3, 7), QTime(12, 30, 2));
 
@@ -93,7 +94,7 @@ class SdSeries : public test::LoggerLineFixture {
 protected:
     SdSeries()
     {
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
 
         QString error;
         auto card = sim::SdCard::load(kSeries, &error);

@@ -3,6 +3,7 @@
 // port, the level-1 password, OK; Connect then reaches the unit; the settings hold the
 // credential, not the password; the next run has the level.
 
+#include "TestPaths.h"
 #include "LinkFixture.h"
 #include "ShownMainWindow.h"
 #include "PtyPair.h"
@@ -39,7 +40,7 @@ struct OptionsWindow : LinkFixture {
         LinkFixture::SetUp();
         ASSERT_TRUE(silent.isValid());
         previousPorts = SerialPortList::setProvider([this] { return QStringList{silent.slaveName()}; });
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
     }
     void TearDown() override
     {

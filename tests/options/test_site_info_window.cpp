@@ -2,6 +2,7 @@
 // site added through the window gets its first device, and the dialog's list selects the
 // record saved last, after an add and after an update.
 
+#include "TestPaths.h"
 #include "LinkFixture.h"
 #include "ShownMainWindow.h"
 #include "PtyPair.h"
@@ -38,7 +39,7 @@ struct SiteEditorWindow : LinkFixture {
         // ports (which other processes may hold).
         ASSERT_TRUE(silent.isValid());
         previousPorts = SerialPortList::setProvider([this] { return QStringList{silent.slaveName()}; });
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         saveProperty("CommType", "2");
     }
     void TearDown() override

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "DataDbFixture.h"
 
 #include "db/SqlScript.h"
@@ -10,7 +11,7 @@ namespace vz::test {
 
 bool createDataDatabase(const QString& path, QString* why)
 {
-    QFile schema(QStringLiteral(VZ_DATADB_SCHEMA));
+    QFile schema(vzTestPath(VZ_DATADB_SCHEMA));
     if (!schema.open(QIODevice::ReadOnly)) {
         if (why)
             *why = QStringLiteral("no schema at ") + schema.fileName();

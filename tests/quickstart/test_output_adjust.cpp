@@ -2,6 +2,7 @@
 // on a pty and the simulator with the model images, the memory maps of the generated Data
 // database, on the virtual clock.
 
+#include "TestPaths.h"
 #include "Installed.h"
 #include "ParameterLineFixture.h"
 #include "ReadingWindow.h"
@@ -53,7 +54,7 @@ protected:
     OutputAdjustWindow()
     {
         shell().gbyAccessPriority = 2;
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().mainTag.clear();
         shell().gFormOpen.fill(0);
         shell().gsCommSettings = QStringLiteral("19200,n,8,1");

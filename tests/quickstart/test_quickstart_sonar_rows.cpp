@@ -3,6 +3,7 @@
 // also sets Empty Dist (register 452), and every open row of that register shows what the unit
 // then holds, while the other rows keep their own registers' values.
 
+#include "TestPaths.h"
 #include "QuickStartFixture.h"
 #include "ScreenRowInput.h"
 #include "params/MemoryMaps.h"
@@ -39,7 +40,7 @@ struct SonarLayout {
 
 class SonarEmptyDist : public QuickStartFixture, public ::testing::WithParamInterface<SonarLayout> {
 protected:
-    SonarEmptyDist() { shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR); }
+    SonarEmptyDist() { shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR); }
     ~SonarEmptyDist() override
     {
         quickStart.reset();

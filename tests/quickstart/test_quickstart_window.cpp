@@ -1,6 +1,7 @@
 // The Quick Start window end to end: the real window offscreen, the real serial transport on a
 // pty and the simulator, on the virtual clock.
 
+#include "TestPaths.h"
 #include "QuickStartFixture.h"
 #include "QuietDiagnosticsWindow.h"
 #include "ReadingWindow.h"
@@ -124,7 +125,7 @@ protected:
 // The window on the simulator's model-0 unit with the memory map the program loads for it.
 class QuickStartOnMap : public QuickStartWindow {
 protected:
-    QuickStartOnMap() { shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR); }
+    QuickStartOnMap() { shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR); }
     ~QuickStartOnMap() override { shell().identity.TxFrequency = 0; }
 
     sim::RegisterImage model0Image()

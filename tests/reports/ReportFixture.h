@@ -6,6 +6,7 @@
 // program's own routines, echo maps, the recording report output, scripted prompts and a
 // recording status bar.
 
+#include "TestPaths.h"
 #include "Installed.h"
 
 #include "core/ConnectionString.h"
@@ -35,7 +36,7 @@ protected:
         previousOutput = ReportOutput::setInstance(&output);
         ASSERT_TRUE(QDir().mkpath(startDir()));
         for (const char* file : {"setUpData.vrd", "mapData.vrd", "ZRX_Logo_rpt.png", "ZRX_Logo_rpt@8x.png"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, startDir() + "/" + file)) << file;
+            ASSERT_TRUE(QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + file, startDir() + "/" + file)) << file;
         shell().gsBaseDir = startDir();
         shell().gsInfoDir = dir.filePath("info");
         shell().gbyEditionCode = 10;

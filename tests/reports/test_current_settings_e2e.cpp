@@ -2,6 +2,7 @@
 // TCP with the real set-up windows (offscreen), Report captures the unit's settings, shows them
 // in the set-up report and, on Yes, stores them as a saved record with the memo typed.
 
+#include "TestPaths.h"
 #include "LinkFixture.h"
 
 #include "core/ConnectionString.h"
@@ -34,7 +35,7 @@ struct CurrentSettingsReport : LinkFixture {
         // The shipped Data database, report definitions and logo in the start folder.
         ASSERT_TRUE(QFile::remove(dataPath()));
         for (const char* file : {"KeltavoxData.mdb", "setUpData.vrd", "mapData.vrd", "ZRX_Logo_rpt.png"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file)) << file;
+            ASSERT_TRUE(QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file)) << file;
         previousOutput = ReportOutput::setInstance(&output);
         quickStart = std::make_unique<QuickStartScreensService>();
         setupScreens = std::make_unique<SetupScreensService>();

@@ -6,6 +6,7 @@
 // preview and then the question whether to save come up on top of everything, each answered
 // with the keyboard or the mouse as the user answers it. The stacking order is the X server's own.
 
+#include "TestPaths.h"
 #include "ButtonMenu.h"
 #include "MainWindowE2E.h"
 #include "XStacking.h"
@@ -47,7 +48,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* file : {"setUpData.vrd", "ZRX_Logo_rpt.png"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file)) << file;
+            ASSERT_TRUE(QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file)) << file;
         // As the program installs them: real boxes and the report preview.
         previousPrompts = Prompts::setInstance(&widgetPrompts);
         preview.install();

@@ -5,6 +5,7 @@
 // that window shows. After a register changed in the unit, the report and the record saved with
 // "Yes" hold the unit's value.
 
+#include "TestPaths.h"
 #include "ButtonMenu.h"
 #include "MainWindowE2E.h"
 #include "WindowInput.h"
@@ -124,7 +125,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* file : {"setUpData.vrd", "ZRX_Logo_rpt.png"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file)) << file;
+            ASSERT_TRUE(QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + file, folders.start + "/" + file)) << file;
         previousOutput = ReportOutput::setInstance(&output);
         // As the program installs them.
         quickStart = std::make_unique<QuickStartScreensService>();

@@ -1,6 +1,7 @@
 // The set-up report on a seeded Info database: what each control gets, the header layouts, the
 // page control before each record block, the rows it leaves out and the ways it fails.
 
+#include "TestPaths.h"
 #include "ReportFixture.h"
 
 #include "core/Status.h"
@@ -305,7 +306,7 @@ TEST_F(SetupReport, ADefinitionWithoutAControlEndsTheReportNamingIt)
 
     // Without "BlankLine", a record block that starts low on the page fails.
     QFile::remove(startDir() + "/setUpData.vrd");
-    ASSERT_TRUE(QFile::copy(VZ_TEST_DATA_DIR "/setUpData.vrd", startDir() + "/setUpData.vrd"));
+    ASSERT_TRUE(QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/setUpData.vrd"), startDir() + "/setUpData.vrd"));
     editDefinition("setUpData.vrd", "^section \"BlankLine\".*$", "");
     editDefinition("setUpData.vrd", "^section \"PageHeader\" height=1900$", "section \"PageHeader\" height=6000");
     EXPECT_EQ(print(0), std::optional<bool>(false));

@@ -2,6 +2,7 @@
 // on a pty, whose unit plays a test stream after echoing the write that starts it. The test
 // sends each later burst when a listening cycle begins, so every burst makes one read.
 
+#include "TestPaths.h"
 #include "ParameterLineFixture.h"
 
 #include "core/Exchange.h"
@@ -158,7 +159,7 @@ protected:
     {
         QString error;
         std::optional<sim::ByteStream> stream =
-            sim::ByteStream::load(QStringLiteral(VZ_SIM_STREAM_DIR "/") + QString::fromLatin1(file), &error);
+            sim::ByteStream::load(vzTestPath(VZ_SIM_STREAM_DIR "/") + QString::fromLatin1(file), &error);
         EXPECT_TRUE(stream) << error.toStdString();
         stream->gapMs = gapMs;
         stream->intervalMs = 0;

@@ -3,6 +3,7 @@
 // identity writes, the serial-number write and the liquid-model change through the real serial
 // transport against the simulator.
 
+#include "TestPaths.h"
 #include "FakeScreen.h"
 #include "ParameterLineFixture.h"
 
@@ -323,7 +324,7 @@ protected:
     void putModelFile()
     {
         QFile::remove(settings.liquidModelPath());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_FIRMWARE_DATA "/ZAV_PRTv0581.pga"), settings.liquidModelPath()));
+        ASSERT_TRUE(QFile::copy(vzTestPath(VZ_FIRMWARE_DATA "/ZAV_PRTv0581.pga"), settings.liquidModelPath()));
     }
     // Everything the user and the log were shown.
     QString everythingShown() const

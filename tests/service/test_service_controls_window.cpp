@@ -2,16 +2,21 @@
 // at access level 8 only, the identity password revealing the serial-number controls, and
 // "Ini Serial No." through its controls over Modbus TCP to the simulator.
 
+#include "TestPaths.h"
 #include "LinkFixture.h"
 #include "SettleWindows.h"
 #include "WindowInput.h"
 
 #include "core/Status.h"
+#include "platform/ProgramEnding.h"
+#include "platform/Waiter.h"
+#include "service/ServiceButtons.h"
 #include "servicebehaviours.h"
 #include "service/ServiceToolsService.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
 #include "mainwindow/frmMain.h"
+#include "screens/setup/SetupScreensService.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,7 +48,7 @@ struct ServiceControlsWindow : LinkFixture {
         unit->addBehaviour<sim::SerialNumberWriteBehaviour>();
         // Installed before the window, which asks it for its controls.
         service = std::make_unique<ServiceToolsService>();
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         window = std::make_unique<frmMain>(settings, folders);
         window->onEndProgram = [] {};
         ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
@@ -191,5 +196,57 @@ TEST_F(ServiceControlsWindow, EveryServiceCaptionShowsWholeAtTheDesignedWidth)
         }
         for (size_t k = i + 1; k < placed.size(); ++k)
             EXPECT_FALSE(p.rect.intersects(placed[k].rect)) << name << " and " << placed[k].widget->objectName().toStdString();
+    }
+}
+
+// The close box, or File > Exit, while the reading-time test ("Test") waits for its next round:
+// the test ends there, without another round or another line in the output box (round 1 wrote its
+// result at 2 s), the click on
+// "Test" returns at the instant of the close instead of hours later, and the program is told
+// to end once. On the virtual clock the whole test would take 10,100 s.
+TEST_F(ServiceControlsWindow, TheReadingTimeTestEndsWithTheProgram)
+{
+    struct Case {
+        const char* name;
+        std::function<void(frmMain&)> close;
+    };
+    const Case cases[] = {
+        {"the close box", [](frmMain& w) { w.close(); }},
+        {"File > Exit", [](frmMain& w) { w.menuItem("mnuFileExit")->trigger(); }},
+    };
+    // The Info screen that each round reads, with a main window made after it.
+    window.reset();
+    const auto setupScreens = std::make_unique<SetupScreensService>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        setProgramEnding(false);
+        window = std::make_unique<frmMain>(settings, folders);
+        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        QApplication::processEvents();
+        int ended = 0;
+        window->onEndProgram = [&ended] { ++ended; };
+        shell().gbServiceTools = true;
+        shell().gbyAccessPriority = 8;
+        window->afterSetAccessPriority();
+        ConnectionCommands::instance().mnuConnect_Click(false, false);
+        ASSERT_TRUE(shell().connected);
+
+        // Round 1 ends at 2 s; round 2 waits until 6 s: the user closes at 5 s.
+        const qint64 start = clock.nowMs();
+        ClockTimer closing;
+        closing.setSingleShot(true);
+        QObject::connect(&closing, &ClockTimer::timeout, [&] { c.close(*window); });
+        closing.start(5000);
+        QTest::mouseClick(child<QPushButton>("cmdTestTime"), Qt::LeftButton);
+
+        EXPECT_EQ(clock.nowMs() - start, 5000);
+        EXPECT_FALSE(ReadingTimeTestRunning());
+        EXPECT_EQ(ended, 1);
+        const QString output = child<QPlainTextEdit>("txtData2")->toPlainText();
+        EXPECT_TRUE(output.startsWith("After 2000s\n")) << output.toStdString();
+        EXPECT_EQ(output.count("After "), 1) << output.toStdString();
+        EXPECT_EQ(output.count("Reading "), 1) << output.toStdString();
     }
 }

@@ -3,6 +3,7 @@
 // pty against the simulator with the model's register image and the program's own memory maps,
 // on the virtual clock.
 
+#include "TestPaths.h"
 #include "core/Neighbours.h"
 #include "BitEditorUse.h"
 #include "FakeScreen.h"
@@ -120,7 +121,7 @@ protected:
     {
         SetupState::reset();
         shell().gbyAccessPriority = 3;
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().mainTag.clear();
         shell().gFormOpen.fill(0);
     }

@@ -3,6 +3,7 @@
 // at once, and a window that was closed, even while its deletion still waits, is never shown
 // again: a new one takes its place and keeps the open flag when the old one goes.
 
+#include "TestPaths.h"
 #include "ParameterLineFixture.h"
 #include "SettleWindows.h"
 
@@ -39,7 +40,7 @@ class SetupFormsReopen : public test::ParameterLineFixture, public ::testing::Wi
 protected:
     SetupFormsReopen()
     {
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().gbyAccessPriority = 2;
         shell().mainTag.clear();
         shell().gFormOpen.fill(0);

@@ -2,6 +2,7 @@
 // end: real windows (offscreen) over the model-0 memory map of the Data database, the
 // simulator's model image, the real serial transport on a pty, on the virtual clock.
 
+#include "TestPaths.h"
 #include "SetupTestSupport.h"
 #include "TextEntry.h"
 #include "WindowInput.h"
@@ -38,7 +39,7 @@ protected:
     SetupKeys()
     {
         SetupState::reset();
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().gbyAccessPriority = 4;
         shell().mainTag.clear();
         shell().gFormOpen.fill(0);

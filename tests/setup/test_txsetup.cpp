@@ -2,6 +2,7 @@
 // the Data database and the simulator's model images, the real serial transport on a pty, on the
 // virtual clock. Also the Tracking screen's "Map Echo".
 
+#include "TestPaths.h"
 #include "SetupTestSupport.h"
 #include "core/UnitTables.h"
 #include "params/MemoryMaps.h"
@@ -34,7 +35,7 @@ protected:
     {
         SetupState::reset();
         DisplayUnitState::reset();
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().gbyAccessPriority = 3;
         shell().identity.oldAmpSoftVer = false;
         shell().identity.DualSensorMode = false;
@@ -52,7 +53,7 @@ protected:
                                         bool oldMap = false)
     {
         QString error;
-        const auto image = sim::RegisterImage::load(QStringLiteral(VZ_TEST_SIM_IMAGES "/") + imageFile, &error);
+        const auto image = sim::RegisterImage::load(vzTestPath(VZ_TEST_SIM_IMAGES "/") + imageFile, &error);
         EXPECT_TRUE(image.has_value()) << error.toStdString();
         EXPECT_TRUE(ParameterPropRefresh(map));
         sim::CommandRegisterBehaviour& command = openUnit(*image);

@@ -1,5 +1,6 @@
 // The edition table and the pictures drawn for it.
 
+#include "TestPaths.h"
 #include "core/ConnectionString.h"
 #include "core/Names.h"
 #include "shell/Editions.h"
@@ -81,7 +82,7 @@ TEST(Editions, ThisBuildIsEditionTen)
 
 TEST(Editions, EveryPictureIsDrawnAtItsSize)
 {
-    const QString folder = QStringLiteral(VZ_TEST_DATA_DIR);
+    const QString folder = vzTestPath(VZ_TEST_DATA_DIR);
     const QList<PictureUse> uses = AllEditionPictures();
     EXPECT_GE(uses.size(), 25);
     for (const PictureUse& use : uses) {

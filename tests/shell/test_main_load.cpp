@@ -1,6 +1,7 @@
 // The main window's Load and Unload without widgets: the order of the steps,
 // what they read and set, the nine keys, and starts from damaged settings.
 
+#include "TestPaths.h"
 #include "ShellFixture.h"
 
 #include "core/ConnectionString.h"
@@ -433,7 +434,7 @@ TEST_F(MainLoad, TheServiceSwitchAtLevelEightShowsTheSdCardButton)
 // How long this Load takes is measured by bench/startup_bench.
 TEST(GeneratedDataDatabase, TheMainWindowLoadsTheFifteenMaps)
 {
-    const QString start = QStringLiteral(VZ_TEST_DATA_DIR);
+    const QString start = vzTestPath(VZ_TEST_DATA_DIR);
     resetShellStates();
     QTemporaryDir dir;
     const AppFolders folders{start, dir.filePath("info")};

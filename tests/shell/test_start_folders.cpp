@@ -1,4 +1,11 @@
+#include "TestPaths.h"
 #include "shell/StartFolders.h"
+#include "Installed.h"
+#include "ShellFixture.h"
+#include "core/ConnectionString.h"
+#include "db/SiteRecords.h"
+#include "shell/SiteLists.h"
+#include "InterruptedWrite.h"
 #include "ScriptedPrompts.h"
 #include "db/DatabaseFiles.h"
 #include "platform/Database.h"
@@ -15,12 +22,16 @@
 
 using namespace vz;
 using vz::test::ScriptedPrompts;
+using vz::test::killWriteInsideCommit;
+using vz::test::resetShellStates;
+using vz::test::ScopedPrompts;
+using vz::test::ScopedStatus;
 
 namespace {
 
 struct StartupFixture : ::testing::Test {
     QTemporaryDir dir;
-    AppFolders folders{VZ_TEST_DATA_DIR, dir.filePath("info")};
+    AppFolders folders{vzTestPath(VZ_TEST_DATA_DIR), dir.filePath("info")};
 };
 
 // Runs check as an ordinary user, whom file permissions bind (a superuser writes whatever they
@@ -129,10 +140,8 @@ QByteArray contentsOf(const QString& path)
 }
 
 // An Info database with one client saved, then a write of more clients killed in the middle of
-// its transaction: a child process writes through the program's own database classes, with a
-// page cache so small that SQLite moves changed pages into the file before the commit (the
-// original pages go to the journal first), and is killed there. What is left is what a crash or
-// a power cut during a commit leaves: the file half changed and a hot journal beside it.
+// its transaction (killWriteInsideCommit). What is left is what a crash or a power cut during a
+// commit leaves: the file half changed and a hot journal beside it.
 struct InterruptedCommit : StartupFixture {
     QString path;
     QString journal;
@@ -149,30 +158,10 @@ struct InterruptedCommit : StartupFixture {
             ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
             ASSERT_TRUE(db.exec("INSERT INTO Company_tbl (Client) VALUES ('Kept Client')"));
         }
-        const QByteArray before = contentsOf(path);
-        const pid_t pid = ::fork();
-        ASSERT_NE(pid, -1);
-        if (pid == 0) {
-            Database db;
-            if (!db.openFile(path, Database::Mode::ReadWrite) || !db.exec("PRAGMA cache_size = 2"))
-                ::_exit(1);
-            Transaction write(db);
-            const QString name(1000, QLatin1Char('x'));
-            for (int i = 0; i < 300; ++i) {
-                if (!db.exec("INSERT INTO Company_tbl (Client) VALUES (?)", {name + QString::number(i)}))
-                    ::_exit(2);
-            }
-            ::kill(::getpid(), SIGKILL);
-            ::_exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer ended by itself, status " << status;
+        const QString killed = killWriteInsideCommit(path);
+        ASSERT_TRUE(killed.isEmpty()) << killed.toStdString();
         fileAfterKill = contentsOf(path);
         journalAfterKill = contentsOf(journal);
-        ASSERT_FALSE(journalAfterKill.isEmpty()) << "no journal left by the killed write";
-        ASSERT_NE(fileAfterKill, before) << "the killed write changed nothing in the file";
     }
 
     // The clients in the file, read as the program reads them; empty when it cannot be read.
@@ -275,4 +264,121 @@ TEST_F(InterruptedCommit, WhereItCannotBeRolledBackTheStartSaysSoAndLeavesTheFil
     EXPECT_TRUE(check.infoError.isEmpty()) << check.infoError.toStdString();
     EXPECT_FALSE(QFile::exists(journal));
     EXPECT_EQ(clients().join(", ").toStdString(), "Kept Client");
+}
+
+// Another copy of the program (on this machine, or on one that shares the Info folder) is killed
+// inside a commit while this copy runs: every read of the records meets the journal as the start
+// does, so each read here rolls the cut-off write back and reads the records saved before, with
+// no box; the journal is gone and the file checks out.
+TEST_F(InterruptedCommit, TheRunningCopysReadsRollItBackAndKeepEveryRecord)
+{
+    resetShellStates();
+    shell().gsInfoDir = folders.info;
+    shell().gbyAccessPriority = 8;
+    ScopedStatus status; // the status bar a failed read would set, this test's own
+    struct Read {
+        const char* name;
+        std::function<QString()> read; // the kept client's name as the read gives it, or its failure
+    };
+    const Read reads[] = {
+        {"client list",
+         [] {
+             dbcboSiteInfoRefresh(ClientList, 2, 1, nullptr);
+             QStringList names;
+             for (const QVariantList& row : shell().gvListRows)
+                 names << row.value(1).toString().left(20);
+             return names.filter("Kept").join(", ");
+         }},
+        {"client record",
+         [] {
+             QString why;
+             const auto record = SiteRecordStore(GetConnectionString("Info")).readRecord(0, 3, &why);
+             return record ? record->value(1).toString() : why;
+         }},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        if (!QFile::exists(journal)) {
+            const QString killed = killWriteInsideCommit(path);
+            ASSERT_TRUE(killed.isEmpty()) << killed.toStdString();
+        }
+        ScopedPrompts prompts; // nothing expected: any box fails the test
+        EXPECT_EQ(r.read().toStdString(), "Kept Client");
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_EQ(clients().join(", ").toStdString(), "Kept Client");
+        Database db;
+        ASSERT_TRUE(db.openFile(path, Database::Mode::ReadOnly));
+        const auto integrity = db.query("PRAGMA integrity_check");
+        ASSERT_TRUE(integrity);
+        EXPECT_EQ(integrity->rows.value(0).value(0).toString(), "ok");
+    }
+}
+
+// Where this copy's user may not write what the roll-back writes, its reads say what the start
+// says (the write that was cut off, and what to do), without the advice for a damaged file, and
+// leave the file and its journal as they are.
+TEST_F(InterruptedCommit, WhereTheRunningCopyCannotRollItBackItsReadsSaySo)
+{
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto browsable = readable | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(path, readable));
+    ASSERT_TRUE(QFile::setPermissions(journal, readable));
+    ASSERT_TRUE(QFile::setPermissions(folders.info, browsable | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), browsable | QFileDevice::WriteOwner));
+    const QString folder = folders.info;
+    const QString said = "The Info database " + path
+        + " holds a write that was cut off (by a crash or a power cut), which has to be undone before its records can "
+          "be read. Its journal "
+        + journal
+        + " holds what is needed, but your user cannot write the file, the journal or their folder. The file is not "
+          "damaged: make them writable for your user, or start VozedadUZ once as a user who can write them, and do "
+          "not move or delete the journal.";
+    EXPECT_TRUE(asOrdinaryUser([&] {
+        resetShellStates();
+        shell().gsInfoDir = folder;
+        ScopedPrompts prompts;
+        prompts.expectMessage(Prompts::OK, "records are not available", "VozedadUZ");
+        dbcboSiteInfoRefresh(ClientList, 2, 1, nullptr);
+        const bool listSaid = prompts.shown().size() == 1 && prompts.shown()[0].text.startsWith(said)
+            && !prompts.shown()[0].text.contains(DatabaseFiles::damagedInfoAdvice());
+        if (!listSaid)
+            fprintf(stderr, "list read said: %s\n", qPrintable(prompts.shown().empty() ? QString() : prompts.shown()[0].text));
+        QString why;
+        const bool recordRefused = !SiteRecordStore(GetConnectionString("Info")).readRecord(0, 3, &why)
+            && why == "The database " + path + said.mid(QString("The Info database " + path).size());
+        if (!recordRefused)
+            fprintf(stderr, "record read said: %s\n", qPrintable(why));
+        return listSaid && recordRefused;
+    }));
+    EXPECT_EQ(contentsOf(path), fileAfterKill);
+    EXPECT_EQ(contentsOf(journal), journalAfterKill);
+    QFile::setPermissions(folders.info, browsable | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+// A folder at the name of the Info database's journal stops SQLite from reading or writing the
+// file, but the file is sound: the start and a later read say to move the folder, not the file.
+TEST_F(StartupFixture, AFolderAtTheJournalsNameIsNotDamage)
+{
+    ASSERT_TRUE(openDatabases(folders).infoError.isEmpty());
+    const QString path = folders.info + "/KeltavoxInfo.mdb";
+    ASSERT_TRUE(QDir().mkdir(path + "-journal"));
+    const QString said = "The Info database " + path
+        + " cannot be read or written while a folder stands at the name of its journal, " + path
+        + "-journal, where the database keeps what it needs to undo a write. The file is not damaged: move or rename "
+          "that folder.";
+    const DatabaseCheck check = openDatabases(folders);
+    EXPECT_EQ(check.infoError.toStdString(), said.toStdString());
+
+    resetShellStates();
+    shell().gsInfoDir = folders.info;
+    ScopedStatus status; // the status bar the read sets, this test's own
+    ScopedPrompts prompts;
+    prompts.expectMessage(Prompts::OK, "records are not available", "VozedadUZ");
+    dbcboSiteInfoRefresh(ClientList, 2, 1, nullptr);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_TRUE(prompts.shown()[0].text.startsWith(said)) << prompts.shown()[0].text.toStdString();
+    EXPECT_FALSE(prompts.shown()[0].text.contains(DatabaseFiles::damagedInfoAdvice()));
+
+    ASSERT_TRUE(QDir().rmdir(path + "-journal"));
+    EXPECT_TRUE(openDatabases(folders).infoError.isEmpty());
 }

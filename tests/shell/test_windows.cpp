@@ -1,6 +1,7 @@
 // The shell's windows on the offscreen platform: the main window in the
 // disconnected state, its closing, the splash window and the progress window.
 
+#include "TestPaths.h"
 #include "ShellFixture.h"
 
 #include "shell/LaterServices.h"
@@ -37,7 +38,7 @@ struct MainWindow : ShellFixture {
     frmMain& load()
     {
         // The edition's logo in the start folder.
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
         window = std::make_unique<frmMain>(settings, folders);
         window->onEndProgram = [this] { ++ended; };
         EXPECT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
@@ -225,7 +226,7 @@ TEST(SplashWindow, RecordsTheStartFolderAndTellsMainAfterItsTimer)
     delete splash.data();
 
     // A key closes it at once; it goes away and the start goes on.
-    splash = new frmSplash(QString::fromLatin1(VZ_TEST_DATA_DIR));
+    splash = new frmSplash(vzTestPath(VZ_TEST_DATA_DIR));
     EXPECT_FALSE(splash->logo()->pixmap().isNull());
     splash->show();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
@@ -270,7 +271,7 @@ TEST(ProgressWindowView, ShowsTheMessageAndTheBarAndItsCloseBoxUnloads)
 // the model decide when they show.
 TEST_F(MainWindow, EveryMenuPathOfTheReadmeExists)
 {
-    QFile readme(QStringLiteral(VZ_SOURCE_DIR "/README.md"));
+    QFile readme(vzTestPath(VZ_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll()).simplified();
     frmMain& w = load();

@@ -2,6 +2,7 @@
 // pty, and the devsim program itself. mbpoll runs as a separate process while
 // the simulator's event loop keeps serving.
 
+#include "TestPaths.h"
 #include "pdu.h"
 #include "ptyfrontend.h"
 #include "registerimage.h"
@@ -163,7 +164,7 @@ class Devsim
 public:
     explicit Devsim(const QStringList &args)
     {
-        m_process.start(QStringLiteral(VZ_DEVSIM), args);
+        m_process.start(vzTestPath(VZ_DEVSIM), args);
     }
     ~Devsim()
     {
@@ -343,7 +344,7 @@ TEST(DevsimProgram, RefusesBadArgumentsWithAClearMessage)
         {{QStringLiteral("--link-server"), QStringLiteral("0"), QStringLiteral("--link-delay"), QStringLiteral("soon")}, "bad link delay 'soon'"},
     };
     for (const auto &c : cases) {
-        const ProcessResult r = runProcess(QStringLiteral(VZ_DEVSIM), c.args);
+        const ProcessResult r = runProcess(vzTestPath(VZ_DEVSIM), c.args);
         ASSERT_TRUE(r.finished) << c.message;
         EXPECT_EQ(r.exitCode, 2) << c.message;
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
@@ -413,7 +414,7 @@ TEST(DevsimProgram, UnitVariantsShowInTheIdentityAndPauseRegisters)
         {{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--old-map"), QStringLiteral("--model"), QStringLiteral("1")}, "model 1 has no old-map image"},
     };
     for (const auto &c : refused) {
-        const ProcessResult r = runProcess(QStringLiteral(VZ_DEVSIM), c.args);
+        const ProcessResult r = runProcess(vzTestPath(VZ_DEVSIM), c.args);
         EXPECT_EQ(r.exitCode, 2) << c.message;
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }

@@ -2,6 +2,7 @@
 // several lines played in turn, a wrong CRC every n frames, silence after n frames, and the
 // file errors that name their line.
 
+#include "TestPaths.h"
 #include "crc16.h"
 #include "probeemitter.h"
 
@@ -17,7 +18,7 @@ QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex(' ').toUpp
 
 QString probeFile(const char *name)
 {
-    return QStringLiteral(VZ_SIM_PROBES_DIR "/") + QString::fromLatin1(name);
+    return vzTestPath(VZ_SIM_PROBES_DIR "/") + QString::fromLatin1(name);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the last block in registers 26/27 by 0xA3 (also in front of the link modem), faults on a
 // block, and the sink that logs probe frames sent to the line.
 
+#include "TestPaths.h"
 #include "crc16.h"
 #include "inprocessfrontend.h"
 #include "linkmodem.h"
@@ -83,7 +84,7 @@ TEST_F(SdCardTest, ImageTextGivesRecordsInBothFormatsAndErasedBlocks)
 TEST_F(SdCardTest, TheShippedSeriesLoads)
 {
     QString error;
-    const auto series = SdCard::load(QStringLiteral(VZ_SDCARD_SERIES), &error);
+    const auto series = SdCard::load(vzTestPath(VZ_SDCARD_SERIES), &error);
     ASSERT_TRUE(series) << error.toStdString();
     EXPECT_EQ(series->blockCount(), 5);
 }

@@ -1,5 +1,6 @@
 // Test stream files: the text form and its errors, and the files we ship.
 
+#include "TestPaths.h"
 #include "streamplayer.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(ByteStreamText, ShippedStreamsLoad)
 {
     for (const char* name : {"vez-sample.txt", "adc-sample.txt"}) {
         QString error;
-        const auto stream = ByteStream::load(QStringLiteral(VZ_SIM_STREAM_DIR "/") + QString::fromLatin1(name), &error);
+        const auto stream = ByteStream::load(vzTestPath(VZ_SIM_STREAM_DIR "/") + QString::fromLatin1(name), &error);
         ASSERT_TRUE(stream) << error.toStdString();
         EXPECT_GE(stream->bursts.size(), 3) << name;
     }

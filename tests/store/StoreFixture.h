@@ -4,6 +4,7 @@
 // records written as the store writes them, and the set-up windows as plain parameter screens
 // for captures (the main window's OpenSetupForms answers that they are open and read).
 
+#include "TestPaths.h"
 #include "FakeScreen.h"
 #include "Installed.h"
 
@@ -66,7 +67,7 @@ protected:
         SavedSettingsState::reset();
         DbState::reset();
         shell().gsInfoDir = dir.filePath("info");
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().identity.ModelCode = 0;
         shell().glClientID = 1;
         shell().glSiteID = 1;

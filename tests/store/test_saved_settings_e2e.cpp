@@ -3,6 +3,7 @@
 // clock, and an Info database in a temporary folder. A capture reads every window from the unit;
 // a restore writes the stored rows back at their registers between a pause and a run command.
 
+#include "TestPaths.h"
 #include "ParameterLineFixture.h"
 
 #include "core/ConnectionString.h"
@@ -53,7 +54,7 @@ protected:
         SetupState::reset();
         SavedSettingsState::reset();
         DbState::reset();
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().gsInfoDir = dir.filePath("info");
         shell().gbyAccessPriority = 3;
         shell().glClientID = 1;
@@ -62,7 +63,7 @@ protected:
         shell().gvTagTable = {{1, "01", "Test 01"}};
         QString why;
         EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath("info/KeltavoxInfo.mdb"), &why)) << why.toStdString();
-        const auto image = sim::RegisterImage::load(QStringLiteral(VZ_TEST_SIM_IMAGES "/model00.txt"), &why);
+        const auto image = sim::RegisterImage::load(vzTestPath(VZ_TEST_SIM_IMAGES "/model00.txt"), &why);
         EXPECT_TRUE(image.has_value()) << why.toStdString();
         EXPECT_TRUE(ParameterPropRefresh(11));
         openUnit(*image);

@@ -1,9 +1,11 @@
 // main() of the test programs: a Qt application object for event loops (QApplication when
 // built with VZ_TEST_GUI, on the offscreen platform unless QT_QPA_PLATFORM says otherwise), a
 // fixed locale, the program's wheel rule (installed as the program's main() installs it) and an
-// empty ScriptedPrompts so that a prompt no test expected fails the test.
+// empty ScriptedPrompts so that a prompt no test expected fails the test. Each test starts with the
+// program not ending (a test that unloads the main window ends its waits, not the next test's).
 
 #include "Installed.h"
+#include "platform/ProgramEnding.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -19,6 +21,14 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+class ProgramNotEnding final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { vz::setProgramEnding(false); }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -31,6 +41,7 @@ int main(int argc, char** argv)
     vz::EscapeRule::install();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramNotEnding);
     vz::test::ScopedPrompts noPromptsExpected;
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 // database, the virtual clock and scripted prompts; and a dump of what the window shows,
 // compared whole with golden files.
 
+#include "TestPaths.h"
 #include "FakeScreen.h"
 #include "Installed.h"
 #include "ParameterLineFixture.h"
@@ -86,7 +87,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         DbState::reset();
         DisplayUnitState::reset();
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().gbyAccessPriority = 3;
     }
     ~SwitchFixture() override
@@ -104,7 +105,7 @@ protected:
     {
         unit = u;
         QString error;
-        auto image = sim::RegisterImage::loadModel(QStringLiteral(VZ_TEST_SIM_IMAGES), u.remote ? 20 : u.kind, &error);
+        auto image = sim::RegisterImage::loadModel(vzTestPath(VZ_TEST_SIM_IMAGES), u.remote ? 20 : u.kind, &error);
         ASSERT_TRUE(image.has_value()) << error.toStdString();
         if (u.remote)
             image->setValue(RegSubModel, quint16(u.kind));
@@ -177,7 +178,7 @@ protected:
     // Compares the dump with golden file `name`; VZ_UPDATE_GOLDEN=1 writes it instead.
     void expectGolden(const QString& name)
     {
-        const QString path = QStringLiteral(VZ_TEST_GOLDEN_DIR "/") + name + QStringLiteral(".txt");
+        const QString path = vzTestPath(VZ_TEST_GOLDEN_DIR "/") + name + QStringLiteral(".txt");
         const QString now = dump();
         if (qEnvironmentVariableIntValue("VZ_UPDATE_GOLDEN") == 1) {
             QFile f(path);

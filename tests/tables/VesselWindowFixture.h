@@ -3,6 +3,7 @@
 // The vessel window opened through its service against the simulator on a pty (virtual clock)
 // and a real Info database, shared by the window tests of this folder.
 
+#include "TestPaths.h"
 #include "ParameterLineFixture.h"
 #include "QuickStartRows.h"
 #include "WindowInput.h"
@@ -38,7 +39,7 @@ struct VesselWindow : ParameterLineFixture {
     {
         QLocale::setDefault(QLocale::c());
         shell().gsInfoDir = dir.path();
-        shell().gsBaseDir = QStringLiteral(VZ_TEST_DATA_DIR);
+        shell().gsBaseDir = vzTestPath(VZ_TEST_DATA_DIR);
         shell().gbyAccessPriority = 1;
         QString why;
         EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath(DatabaseFileName(QStringLiteral("Info"))), &why))

@@ -3,6 +3,7 @@
 // a press on the main window marks it "Clicked"; a new identification applies the unit's window
 // set, which closes it.
 
+#include "TestPaths.h"
 #include "MainWindowE2E.h"
 
 #include "screens/setup/SetupScreensService.h"
@@ -37,7 +38,7 @@ struct VesselE2E : MainWindowE2E {
         if (HasFatalFailure())
             return;
         for (const char* picture : {"0_cylinder.jpg", "shape_0.jpg"})
-            QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
+            QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/") + picture, folders.start + "/" + picture);
         vessel = std::make_unique<tables::VesselService>();
         setupScreens = std::make_unique<SetupScreensService>();
     }

@@ -3,6 +3,7 @@
 // its poll tick with the fail count, the tank table, the read-back mode and the log.
 
 #include "LinkFixture.h"
+#include "InterruptedWrite.h"
 
 #include "core/CoreState.h"
 #include "core/Names.h"
@@ -108,6 +109,22 @@ TEST_F(TankView, PagesAndFramesComeFromTheSitesDevices)
         firsts << f.mid(18, 5); // unit and function after the 6-byte TCP header
     EXPECT_EQ(firsts, (QStringList{"13 03", "13 03", "13 03", "14 03", "14 03", "14 03"}));
     EXPECT_EQ(frame(0).caption, "Device 19 : " + ModelNameFromCode(0));
+}
+
+// Another copy of the program polling the same site is killed inside a commit of the Info
+// database: this copy's view, opened next, rolls the cut-off write back as its read of the
+// site's devices meets the journal, and shows its frames, with no failure said.
+TEST_F(TankView, OpensOnTheSitesDevicesAfterAnotherCopyWasKilledInsideACommit)
+{
+    connectUnits(3);
+    const QString killed = killWriteInsideCommit(infoPath());
+    ASSERT_TRUE(killed.isEmpty()) << killed.toStdString();
+    TankViewLogic& v = openView();
+    EXPECT_EQ(v.lastFrame(), 2);
+    EXPECT_EQ(frame(2).texts[0], " 03");
+    EXPECT_FALSE(QFile::exists(infoPath() + "-journal"));
+    for (const QString& said : status.history(0))
+        EXPECT_FALSE(said.contains("database")) << said.toStdString();
 }
 
 TEST_F(TankView, ASilencedUnitTurnsItsFrameRedAfterFourTicksAndBlueOnceLifted)

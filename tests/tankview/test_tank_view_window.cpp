@@ -2,6 +2,7 @@
 // simulator: the toolbar's "TankView" opens it, its frames and page buttons, the level bars
 // painted blue to the unit's level and red for a unit that stopped answering, and its close.
 
+#include "TestPaths.h"
 #include "core/Neighbours.h"
 #include "LinkFixture.h"
 #include "ShownMainWindow.h"
@@ -45,7 +46,7 @@ struct TankViewWindowTest : LinkFixture {
     void SetUp() override
     {
         LinkFixture::SetUp();
-        QFile::copy(QStringLiteral(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
+        QFile::copy(vzTestPath(VZ_TEST_DATA_DIR "/ZRX_Logo.png"), folders.start + "/ZRX_Logo.png");
     }
     void TearDown() override
     {
