@@ -109,12 +109,16 @@ private:
 // read waits): it runs when the line is free, as a field's check does.
 void PostWrite(QObject* context, int value, QList<Outcome>& outcomes, bool& done)
 {
+    // The attempt holds itself only weakly: the queued call and the line-free call that are owed
+    // keep it, and it goes with the last of them.
     auto attempt = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = attempt;
     *attempt = [=, &outcomes, &done] {
         if (done)
             return;
         if (LineBusy()) {
-            WhenLineFree(context, [&done] { return !done; }, [attempt] { (*attempt)(); });
+            if (auto again = self.lock())
+                WhenLineFree(context, [&done] { return !done; }, [again] { (*again)(); });
             return;
         }
         done = true;
