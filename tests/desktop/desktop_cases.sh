@@ -776,7 +776,11 @@ ResponseTime=$((timeout / 100))"
   fi
   desk_start_program
   connect_unit
+  # The identification's reads of register 123 leave the line quiet for the delay: the line is
+  # taken as quiet only after longer than that.
+  settle $((delay + 1000))
   open_window 'Setup/Quick Start' 'Quick Start'
+  settle $((delay + 1000))
   click_toolbar Diag
   wait_for 15 window_shown 'Diagnostics' || abort "the Diagnostics window did not open"
   # A few live reads, then the entry while one waits for its reply.
