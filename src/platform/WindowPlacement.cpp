@@ -66,6 +66,8 @@ constexpr const char* kShownOrder = "vzPlacementShownOrder";
 
 // Set on a native window whose place the placement step watches.
 constexpr const char* kWatchesFrame = "vzPlacementWatchesFrame";
+// The widget of a native window whose place the placement step watches.
+constexpr const char* kPlacedWidget = "vzPlacementWidget";
 // Set on a window that the placement step minimised with the main window, to restore with it.
 constexpr const char* kMinimisedWithMain = "vzPlacementMinimisedWithMain";
 
@@ -787,6 +789,7 @@ void watchFrame(QWidget* w)
     if (!h || h->property(kWatchesFrame).toBool())
         return;
     h->setProperty(kWatchesFrame, true);
+    h->setProperty(kPlacedWidget, QVariant::fromValue<QObject*>(w));
     const auto check = [w] {
         if (!w->isVisible() || w->property(kUserPlaced).toBool())
             return;
@@ -809,6 +812,29 @@ void watchFrame(QWidget* w)
     };
     QObject::connect(h, &QWindow::xChanged, w, check);
     QObject::connect(h, &QWindow::yChanged, w, check);
+}
+
+// Once the window manager has framed and mapped a shown window (its first exposure), its frame is
+// checked against where the placement step put it: under openbox a window shown again can come
+// one frame's width off without the window system reporting a move to the widget (Qt placed it
+// by a frame it measured before, so the title bar went where the client area was meant to be).
+// Such a window is moved there, once for each showing, as above.
+void settleExposedLater(QWidget* w)
+{
+    QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
+        if (!w || !w->isVisible() || w->property(kUserPlaced).toBool() || w->property(kFrameSettled).toBool())
+            return;
+        QWindow* h = w->windowHandle();
+        const QVariant at = w->property(kPlacedAt);
+        if (!h || !h->isExposed() || !at.isValid() || !framedWhole(h))
+            return;
+        const QMargins m = h->frameMargins();
+        const QPoint frame = h->geometry().topLeft() - QPoint(m.left(), m.top());
+        if (frame != at.toPoint() && (frame - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top())) {
+            w->setProperty(kFrameSettled, true);
+            h->setFramePosition(at.toPoint());
+        }
+    });
 }
 
 // A control that a window's code adds after its content went into a scroll area joins that
@@ -838,6 +864,13 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && scrollAreaOf(w))
                 adoptLater(w, static_cast<QChildEvent*>(event)->child());
+        }
+        return false;
+    }
+    if (type == QEvent::Expose) {
+        if (auto* h = qobject_cast<QWindow*>(watched); h && h->isExposed() && h->property(kWatchesFrame).toBool()) {
+            if (auto* w = qobject_cast<QWidget*>(h->property(kPlacedWidget).value<QObject*>()))
+                settleExposedLater(w);
         }
         return false;
     }
