@@ -75,7 +75,8 @@ constexpr const char* kMinimisedWithMain = "vzPlacementMinimisedWithMain";
 constexpr int kWholeMainScreenHeight = 768;
 
 // A window the screen cannot show whole gets at least this share of the screen's width and height
-// in each direction it is cut in (`WindowPlacement::leastUsableFrame`): less is a strip.
+// in each direction it is cut in (`WindowPlacement::leastUsableFrame`): less is a strip, a few rows
+// high, or a slit that shows a plot or a table a piece at a time.
 constexpr int kUsableShareDivisor = 3;
 
 class PlacementFilter final : public QObject {
@@ -530,25 +531,27 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
     return best;
 }
 
-// Whether `region` gives a window of `wanted` frame size a usable size on `area`: each way its
-// whole size, or at least the least usable share of the screen (not a strip).
-bool usableIn(const QRect& region, const QSize& wanted, const QRect& area)
+// Whether `region` gives a window of `wanted` frame size a usable size on `area`: its whole
+// height, or at least the least usable share of the screen's (not a strip); its whole width, its
+// `least` width (its layout's least, its content whole), or at least the least usable share.
+bool usableIn(const QRect& region, const QSize& wanted, const QSize& least, const QRect& area)
 {
     const QSize usable = WindowPlacement::leastUsableFrame(area).boundedTo(wanted);
-    return region.width() >= usable.width() && region.height() >= usable.height();
+    return region.height() >= usable.height()
+        && (region.width() >= usable.width() || region.width() >= least.width());
 }
 
-// The part of `regions` free of `taken` that gives a window of `wanted` frame size a usable size
-// and shows most of it, if any.
+// The part of `regions` free of `taken` that gives a window of `wanted` frame size (`least` at
+// least) a usable size and shows most of it, if any.
 std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vector<QRect>& taken, const QSize& wanted,
-                               const QRect& area)
+                               const QSize& least, const QRect& area)
 {
     std::optional<QRect> best;
     qint64 shown = 0;
     for (const QRect& region : regions) {
         for (const QRect& part : freeParts(region, taken)) {
             const qint64 s = qint64(std::min(part.width(), wanted.width())) * std::min(part.height(), wanted.height());
-            if (usableIn(part, wanted, area) && s > shown) {
+            if (usableIn(part, wanted, least, area) && s > shown) {
                 best = part;
                 shown = s;
             }
@@ -599,7 +602,7 @@ Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect&
             sizing = &room;
     }
     for (const QRect& room : rooms) {
-        if (!sizing && holds(room, least) && usableIn(room, wanted, area))
+        if (!sizing && holds(room, least) && usableIn(room, wanted, least, area))
             sizing = &room;
     }
     if (sizing) {
@@ -613,15 +616,15 @@ Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect&
     }
     if (w->isModal() || controls.isEmpty())
         return {area, {}};
-    if (usableIn(controls, wanted, area)) {
+    if (usableIn(controls, wanted, least, area)) {
         if (const auto spot = leastCovering({controls}, others, wanted, least, at))
             return *spot;
     }
     std::vector<QRect> regions = rooms;
     regions.push_back(controls);
-    if (const auto part = mostShown(regions, others, wanted, area))
+    if (const auto part = mostShown(regions, others, wanted, least, area))
         return {*part, {}};
-    if (const auto room = mostShown(regions, {}, wanted, area))
+    if (const auto room = mostShown(regions, {}, wanted, least, area))
         return {*room, {}};
     return {controls, {}};
 }

@@ -12,7 +12,8 @@
 //    least of the others: in a free room, or over the main window's controls (below its menu,
 //    toolbar and the controls it keeps in sight, above the status panel), never over the status
 //    panel; a room that gives a window it cannot hold whole less than a third of the screen's
-//    width or height, in a direction the window is cut in, is no room for it (it would be a strip);
+//    height or width (its layout's least width, if less, where it holds that), in a direction the
+//    window is cut in, is no room for it (it would be a strip);
 //    a modal dialog that no free room gives a usable size stands over the main window, whole on
 //    the screen;
 //  - at its content's size (its layout's least size, its own scroll areas' content; without a
@@ -70,9 +71,10 @@ public:
     // window's screen (the primary screen's without a main window).
     static QRect availableArea(const QWidget* window = nullptr);
     // The least frame size a window gets on a screen of available geometry `area` in a direction
-    // the screen cannot show it whole in: a third of the screen's width and height. A room that
-    // gives it less (a strip a few rows high) is no room for it. The every-window checks hold the
-    // placement to the same size.
+    // the screen cannot show it whole in: a third of the screen's width and of its height. A room
+    // that gives it less (a strip a few rows high, a slit) is no room for it; a window narrower
+    // than that is one whose layout shows its content whole at that width. The every-window
+    // checks hold the placement to the same size.
     static QSize leastUsableFrame(const QRect& area);
     // The main window's frame in global coordinates, empty without a shown main window.
     static QRect mainFrame();
