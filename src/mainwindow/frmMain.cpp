@@ -91,6 +91,12 @@ frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* pa
     about_ = std::make_unique<AboutWindowService>(this);
     // Every window reports on panel 1: the placement step keeps windows on the screen and off it.
     WindowPlacement::registerMainWindow(this, statusSink_->panelLabel(kPanelStatus));
+    // The top row of selectors (sensor, speed and time-out, the server's port, the SD card) is
+    // worked while other windows are open: none is placed over it.
+    WindowPlacement::keepInSight({labSensorNo_, cboSensorNo_, frameSettings_, lblPortNo_, txtPortNo_,
+                                  lblServerTimeout_, txtTCPTimeOut_, cmdSDCard_,
+                                  findChild<QWidget*>(QStringLiteral("cmdVellLinkModemStatus")),
+                                  findChild<QWidget*>(QStringLiteral("frameSDCard"))});
 }
 
 frmMain::~frmMain()

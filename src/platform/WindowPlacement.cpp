@@ -76,14 +76,17 @@ constexpr const char* kMinimisedWithMain = "vzPlacementMinimisedWithMain";
 // room below it, and its controls scroll beyond that.
 constexpr int kWholeMainScreenHeight = 768;
 
-// A free room narrower or lower than this share of the screen is no room for a window that it
-// cannot hold whole: such a window goes over the main window's controls instead.
-constexpr int kLeastRoomDivisor = 4;
+// A window the screen cannot show whole gets at least this share of the screen's width and height
+// in each direction it is cut in (`WindowPlacement::leastUsableFrame`): less is a strip, a few rows
+// high, or a slit that shows a plot or a table a piece at a time.
+constexpr int kUsableShareDivisor = 3;
 
 class PlacementFilter final : public QObject {
 public:
     QPointer<QWidget> main;
     QPointer<QWidget> panel;
+    // Controls of the main window that windows placed over its controls leave in sight.
+    std::vector<QPointer<QWidget>> inSight;
     bool adjusting = false;
     // The program changed the main window's size since it was last fitted.
     bool mainResized = false;
@@ -385,8 +388,8 @@ bool holds(const QRect& room, const QSize& frame)
 }
 
 // The part of the main window a window may cover when no free room can take it: its controls,
-// between its menu and toolbar and panel 1 of its status bar, the full width of the screen. Empty
-// without a shown status panel.
+// between its menu and toolbar (and below the shown controls it keeps in sight) and panel 1 of its
+// status bar, the full width of the screen. Empty without a shown status panel.
 QRect overControls(const PlacementFilter& f, const QRect& area)
 {
     const QRect panel = WindowPlacement::statusPanel();
@@ -394,7 +397,11 @@ QRect overControls(const PlacementFilter& f, const QRect& area)
         return {};
     const auto* mainWindow = qobject_cast<const QMainWindow*>(f.main.data());
     const QWidget* controls = mainWindow && mainWindow->centralWidget() ? mainWindow->centralWidget() : f.main.data();
-    const int top = std::max(area.top(), controls->mapToGlobal(QPoint(0, 0)).y());
+    int top = std::max(area.top(), controls->mapToGlobal(QPoint(0, 0)).y());
+    for (const QPointer<QWidget>& c : f.inSight) {
+        if (c && c->isVisible() && c->window() == f.main)
+            top = std::max(top, c->mapToGlobal(QPoint(0, c->height())).y());
+    }
     return QRect(QPoint(area.left(), top), QPoint(area.right(), std::min(area.bottom(), panel.top() - 1)));
 }
 
@@ -526,18 +533,27 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
     return best;
 }
 
-// The part of `regions` free of `taken`, at least a quarter of `area` wide and high, that shows
-// most of a window of `wanted` frame size, if any.
+// Whether `region` gives a window of `wanted` frame size a usable size on `area`: its whole
+// height, or at least the least usable share of the screen's (not a strip); its whole width, its
+// `least` width (its layout's least, its content whole), or at least the least usable share.
+bool usableIn(const QRect& region, const QSize& wanted, const QSize& least, const QRect& area)
+{
+    const QSize usable = WindowPlacement::leastUsableFrame(area).boundedTo(wanted);
+    return region.height() >= usable.height()
+        && (region.width() >= usable.width() || region.width() >= least.width());
+}
+
+// The part of `regions` free of `taken` that gives a window of `wanted` frame size (`least` at
+// least) a usable size and shows most of it, if any.
 std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vector<QRect>& taken, const QSize& wanted,
-                               const QRect& area)
+                               const QSize& least, const QRect& area)
 {
     std::optional<QRect> best;
     qint64 shown = 0;
     for (const QRect& region : regions) {
         for (const QRect& part : freeParts(region, taken)) {
             const qint64 s = qint64(std::min(part.width(), wanted.width())) * std::min(part.height(), wanted.height());
-            if (part.width() >= area.width() / kLeastRoomDivisor
-                && part.height() >= area.height() / kLeastRoomDivisor && s > shown) {
+            if (usableIn(part, wanted, least, area) && s > shown) {
                 best = part;
                 shown = s;
             }
@@ -551,14 +567,16 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
 // of the main window's client area `mainClient` (a window just below it may touch its border) and
 // of the others. Else it takes the size the free rooms (below, right of, left of, above the main
 // window) give it, its `wanted` frame size where one holds that, else as much of it as the first
-// room that holds its `least` frame size allows; at that size it goes to the first room with a part
-// free of the others that holds it, the part nearest to where it stands; else where it covers least
-// of the others in a room that holds it (at its size rather than scrolling beside them). A modal
-// dialog that no free room holds stands over the main window, whole on the screen. Another window
-// then goes over the main window's controls (`controls`), keeping its menu, toolbar and panel 1 in
-// sight, where that band holds it, covering least of the others; else it scrolls in the part of the
-// rooms or the band that shows most of it: one free of the others where such a part is at least a
-// quarter of the screen wide and high, else any.
+// room that holds its `least` frame size and gives it a usable size allows (not a strip: see
+// `WindowPlacement::leastUsableFrame`); at that size it goes to the first room with a part free of
+// the others that holds it, the part nearest to where it stands; else where it covers least of the
+// others in a room that holds it (at its size rather than scrolling beside them). A modal dialog
+// that no free room gives a usable size stands over the main window, whole on the screen. Another
+// window then goes over the main window's controls (`controls`), keeping its menu, toolbar, the
+// controls the main window keeps in sight and panel 1 in sight, where that band holds it at a
+// usable size, covering least of the others; else it scrolls in the part of the rooms or the band
+// that shows most of it at a usable size: one free of the others where there is such a part, else
+// any.
 Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect& main, const QRect& mainClient,
              const QRect& controls, const std::vector<QRect>& others, const QSize& wanted, const QSize& least)
 {
@@ -581,11 +599,13 @@ Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect&
     // the first that holds its content whole allows.
     const std::vector<QRect> rooms = freeRooms(area, main);
     const QRect* sizing = nullptr;
-    for (const QSize& frame : {wanted, least}) {
-        for (const QRect& room : rooms) {
-            if (!sizing && holds(room, frame))
-                sizing = &room;
-        }
+    for (const QRect& room : rooms) {
+        if (!sizing && holds(room, wanted))
+            sizing = &room;
+    }
+    for (const QRect& room : rooms) {
+        if (!sizing && holds(room, least) && usableIn(room, wanted, least, area))
+            sizing = &room;
     }
     if (sizing) {
         const QSize frame = wanted.boundedTo(sizing->size());
@@ -598,13 +618,15 @@ Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect&
     }
     if (w->isModal() || controls.isEmpty())
         return {area, {}};
-    if (const auto spot = leastCovering({controls}, others, wanted, least, at))
-        return *spot;
+    if (usableIn(controls, wanted, least, area)) {
+        if (const auto spot = leastCovering({controls}, others, wanted, least, at))
+            return *spot;
+    }
     std::vector<QRect> regions = rooms;
     regions.push_back(controls);
-    if (const auto part = mostShown(regions, others, wanted, area))
+    if (const auto part = mostShown(regions, others, wanted, least, area))
         return {*part, {}};
-    if (const auto room = mostShown(regions, {}, wanted, area))
+    if (const auto room = mostShown(regions, {}, wanted, least, area))
         return {*room, {}};
     return {controls, {}};
 }
@@ -1027,6 +1049,14 @@ void WindowPlacement::registerMainWindow(QWidget* main, QWidget* statusPanel)
     filter()->panel = statusPanel;
 }
 
+void WindowPlacement::keepInSight(const std::vector<QWidget*>& controls)
+{
+    PlacementFilter* f = filter();
+    if (!f)
+        return;
+    f->inSight.assign(controls.begin(), controls.end());
+}
+
 void WindowPlacement::unregisterMainWindow(QWidget* main)
 {
     PlacementFilter* f = filter();
@@ -1059,6 +1089,11 @@ QRect WindowPlacement::availableArea(const QWidget* window)
     if (!s)
         s = QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect();
+}
+
+QSize WindowPlacement::leastUsableFrame(const QRect& area)
+{
+    return {area.width() / kUsableShareDivisor, area.height() / kUsableShareDivisor};
 }
 
 QRect WindowPlacement::mainFrame()

@@ -9,9 +9,13 @@
 //  - clear of the main window's frame and of the program's other shown windows, where it stands
 //    if that is clear, else in the first free room that holds it whole beside the others: below
 //    the main window, right of it, left of it, above it; where no room is left, where it covers
-//    least of the others: in a free room, or over the main window's controls (below its menu and
-//    toolbar, above the status panel), never over the status panel; a modal dialog that fits no
-//    free room stands over the main window, whole on the screen;
+//    least of the others: in a free room, or over the main window's controls (below its menu,
+//    toolbar and the controls it keeps in sight, above the status panel), never over the status
+//    panel; a room that gives a window it cannot hold whole less than a third of the screen's
+//    height or width (its layout's least width, if less, where it holds that), in a direction the
+//    window is cut in, is no room for it (it would be a strip);
+//    a modal dialog that no free room gives a usable size stands over the main window, whole on
+//    the screen;
 //  - at its content's size (its layout's least size, its own scroll areas' content; without a
 //    layout, the size its code gave it or where its last shown control ends, if that is further),
 //    and inside a scroll area only where the room cannot hold that.
@@ -40,6 +44,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <vector>
+
 class QWidget;
 
 namespace vz {
@@ -50,6 +56,10 @@ public:
     // the main window calls `unregisterMainWindow` (its destructor does).
     static void registerMainWindow(QWidget* main, QWidget* statusPanel);
     static void unregisterMainWindow(QWidget* main);
+    // Controls of the registered main window that the user needs while other windows are open (its
+    // sensor, speed and time-out selectors): a window placed over the main window's controls stays
+    // below those of them that are shown.
+    static void keepInSight(const std::vector<QWidget*>& controls);
 
     // `window` keeps controls beyond the size its code gives it on purpose, out of sight until its
     // own handlers make it larger: its content is that size, not where its last control ends (a
@@ -60,6 +70,12 @@ public:
     // The available geometry of the screen `window` is on; without a window, of the main
     // window's screen (the primary screen's without a main window).
     static QRect availableArea(const QWidget* window = nullptr);
+    // The least frame size a window gets on a screen of available geometry `area` in a direction
+    // the screen cannot show it whole in: a third of the screen's width and of its height. A room
+    // that gives it less (a strip a few rows high, a slit) is no room for it; a window narrower
+    // than that is one whose layout shows its content whole at that width. The every-window
+    // checks hold the placement to the same size.
+    static QSize leastUsableFrame(const QRect& area);
     // The main window's frame in global coordinates, empty without a shown main window.
     static QRect mainFrame();
     // Panel 1 of the main window's status bar in global coordinates, empty when not shown.

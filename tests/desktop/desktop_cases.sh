@@ -752,6 +752,149 @@ case_windows_clear_of_panel() {
   finish
 }
 
+# Whether rectangle "x y w h" $1 (the program's pixels) lies whole inside frame "x y w h" $2 (the
+# screen's) and clear of the scroll bars "x y w h" a line $3 (the program's pixels).
+seen_in_frame() {
+  local x y w h fx fy fw fh bar s="${DESK_SCALE:-1}"
+  read -r x y w h <<<"$1"
+  read -r fx fy fw fh <<<"$2"
+  [ $((x * s)) -ge "$fx" ] && [ $((y * s)) -ge "$fy" ] && [ $(((x + w) * s)) -le $((fx + fw)) ] &&
+    [ $(((y + h) * s)) -le $((fy + fh)) ] || return 1
+  while read -r bar; do
+    [ -n "$bar" ] && rects_meet "$1" "$bar" && return 1
+  done <<<"$3"
+  return 0
+}
+
+# The frame "x y w h" of the program's first window whose title matches $1 (a regular expression:
+# the Diagnostics window's title carries the time), as the X server has it.
+x_frame_like() {
+  x_windows | awk -v t="$1" '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title ~ t) { print $5, $6, $7, $8; exit } }'
+}
+
+# 13. A window the screen cannot show whole is given a usable size, not a strip. On screen $1 at
+#     scale $2, level $3, model $4 (devsim options after it: $4 "19" or "0 --dual-sensor"), window
+#     $6 opened by $5 (see open_by), then what $7 (and each argument after it) asks, by real input
+#     where it types:
+#       strip              its frame, as the X server has it, is at least a third of the screen high;
+#       typed:LABEL=TEXT   TEXT typed into the row LABEL and Tab pressed: the row, showing TEXT,
+#                          still lies in the window's frame, clear of its scroll bars;
+#       whole:NAME         control NAME can be shown whole: it lies in the window's frame, or where
+#                          the window scrolls, it is no larger than the scroll area's view;
+#       rows               every row box of the window lies in its frame, clear of its scroll bars,
+#                          or the frame is at least a third of the screen high;
+#       clear:NAME,NAME    its frame covers none of the main window's controls NAME.
+#     Every window's frame lies inside the screen and clear of the status panel.
+case_usable_window() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" opener="$5" window="$6" check
+  local -a model
+  read -ra model <<<"$4"
+  shift 6
+  desk_start_x
+  desk_start_devsim --still --model "${model[@]}"
+  desk_access "$level"
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  open_by "$opener" "$window"
+  shot opened
+  local title frame sh="${DESK_SCREEN#*x}" bars
+  title="$(title_of "$window")"
+  frame="$(x_frame_like "$window")"
+  [ -n "$frame" ] || abort "the X server shows no window \"$title\""
+  read -r _ _ _ fh <<<"$frame"
+  bars="$(scroll_bars_of "$window")"
+  for check in "$@"; do
+    case "$check" in
+      strip)
+        [ "$fh" -ge $((sh / 3)) ] || fail "\"$title\" opened as a strip: its frame ($frame) is less than a third of the screen's $sh px high"
+        ;;
+      typed:*)
+        local label="${check#typed:}" text at line
+        text="${label#*=}"
+        label="${label%%=*}"
+        at="$(row_box_at "$window" "$label")" || abort "no row $label in $window"
+        # shellcheck disable=SC2086
+        click_at $at
+        key ctrl+a
+        type_text "$text"
+        key Tab
+        settle 800
+        shot typed
+        frame="$(x_frame_like "$window")"
+        bars="$(scroll_bars_of "$window")"
+        line="$(row_box_line "$window" "$label" | cut -f6-9 | tr '\t' ' ')"
+        [ "$(row_box_text "$window" "$label")" = "$text" ] || fail "the row $label shows \"$(row_box_text "$window" "$label")\" after $text and Tab"
+        seen_in_frame "$line" "$frame" "$bars" ||
+          fail "after $text typed into $label and Tab, the row ($line) is out of sight in \"$title\" (frame $frame, scroll bars: $(tr '\n' ';' <<<"$bars"))"
+        log "after Tab: $label at ($line) in the frame ($frame); register 12 holds $(reg 1 12)"
+        ;;
+      whole:*)
+        local name line view vw vh w h
+        local -a names
+        map
+        frame="$(x_frame_like "$window")"
+        bars="$(scroll_bars_of "$window")"
+        # The view of the scroll area the placement put the window's content in: its largest.
+        view="$(find_lines widget "$window" QWidget '^qt_scrollarea_viewport$' '' | cut -f8,9 | tr '\t' ' ' | sort -k1,1n -k2,2n | tail -n 1)"
+        [ -n "$(find_lines widget "$window" QScrollArea '^placementScrollArea$' '')" ] || view=""
+        IFS=',' read -ra names <<<"${check#whole:}"
+        for name in "${names[@]}"; do
+          line="$(find_lines widget "$window" '' "^$name\$" '' | head -n 1 | cut -f6-9 | tr '\t' ' ')"
+          [ -n "$line" ] || abort "no control $name shown in \"$title\""
+          if [ -z "$view" ]; then
+            seen_in_frame "$line" "$frame" "$bars" || fail "\"$title\" ($frame) shows $name ($line) cut"
+          else
+            read -r _ _ w h <<<"$line"
+            read -r vw vh <<<"$view"
+            [ "$w" -le "$vw" ] && [ "$h" -le "$vh" ] ||
+              fail "\"$title\" ($frame) scrolls its content in a view of ${vw}x$vh: $name (${w}x$h) never shows whole"
+          fi
+        done
+        log "\"$title\" ($frame, view ${view:-none}) can show ${check#whole:} whole"
+        ;;
+      rows)
+        local box all=0 seen=0
+        while read -r box; do
+          [ -n "$box" ] || continue
+          all=$((all + 1))
+          seen_in_frame "$box" "$frame" "$bars" && seen=$((seen + 1))
+        done <<<"$(find_lines widget "$window" "$ROW_BOXES" '' '' | cut -f6-9 | tr '\t' ' ')"
+        log "\"$title\": $seen of $all rows in sight in its frame ($frame)"
+        [ "$all" -gt 0 ] || abort "no rows in \"$title\""
+        [ "$seen" -eq "$all" ] || [ "$fh" -ge $((sh / 3)) ] ||
+          fail "\"$title\" shows $seen of its $all rows in a frame ($frame) less than a third of the screen's $sh px high"
+        ;;
+      clear:*)
+        local name line s="${DESK_SCALE:-1}" x y w h
+        local -a names
+        IFS=',' read -ra names <<<"${check#clear:}"
+        for name in "${names[@]}"; do
+          line="$(find_lines widget 'ID: ' '' "^$name\$" '' | head -n 1 | cut -f6-9 | tr '\t' ' ')"
+          [ -n "$line" ] || abort "no control $name shown on the main window"
+          read -r x y w h <<<"$line"
+          rects_meet "$frame" "$((x * s)) $((y * s)) $((w * s)) $((h * s))" &&
+            fail "the frame of \"$title\" ($frame) covers the main window's $name ($line)"
+        done
+        ;;
+      *) abort "no check $check" ;;
+    esac
+  done
+  local panel lines cx cy cw ch fx fy fw fh2 t
+  panel="$(status_panel_px)"
+  [ -n "$panel" ] || abort "no status panel in the widget map"
+  lines="$(x_windows)"
+  log "status panel ($panel); windows (client x y w h, frame x y w h, title):"$'\n'"$lines"
+  while read -r cx cy cw ch fx fy fw fh2 t; do
+    [[ "$t" == *"ID: "* ]] && continue
+    expect_on_screen "$t" "$fx $fy $fw $fh2"
+    rects_meet "$fx $fy $fw $fh2" "$panel" && fail "the frame of \"$t\" ($fx $fy $fw $fh2) covers the status panel ($panel)"
+  done <<<"$lines"
+  finish
+}
+
 # 18. A unit whose live reading comes back at about the reply time-out ("Time out: 1500 mS";
 #    devsim answers register 123 after the delay $2), Quick Start and Diagnostics open, on the
 #    serial line ($1 = pty) or Modbus TCP ($1 = tcp): Low Level typed and left by Tab. Every

@@ -266,7 +266,8 @@ inline QStringList checkWholeTexts(const Shown& s)
 // The window the user just opened (`opened`) covers none of the program's other shown windows
 // where the screen has room for it beside them and the main window: room, clear of the main
 // window's frame and of the others, for its frame at its size, or, where its content scrolls
-// because the screen is too small for it, a quarter of the screen each way.
+// because the screen is too small for it, for the least usable size the placement gives such a
+// window (`WindowPlacement::leastUsableFrame`).
 inline QStringList checkClearOfOtherWindows(const QWidget& opened, const std::vector<const QWidget*>& shown,
                                             const frmMain& main, const QRect& available)
 {
@@ -277,7 +278,7 @@ inline QStringList checkClearOfOtherWindows(const QWidget& opened, const std::ve
                          && (area->widget()->width() > area->viewport()->width()
                              || area->widget()->height() > area->viewport()->height());
     const QSize needed = scrolls
-                             ? frame.size().boundedTo(QSize(available.width() / 4, available.height() / 4))
+                             ? frame.size().boundedTo(WindowPlacement::leastUsableFrame(available))
                              : frame.size();
     std::vector<const QWidget*> others;
     std::vector<QRect> taken{main.frameGeometry()};

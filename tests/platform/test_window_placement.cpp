@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -301,6 +303,44 @@ TEST_F(PlacementDesktop, TheMainWindowTakesAtMostHalfOfAScreenUnder768Px)
             EXPECT_LT(scroll->viewport()->height(), 420);
         }
     }
+}
+
+// A window whose layout can be squeezed low (a report preview, a text) beside a main window that
+// leaves a room below it lower than a third of the laptop's screen: it opens at least a third of
+// the screen high, in the room right of the main window, not as a strip below it.
+TEST_F(PlacementDesktop, AWindowIsNotSqueezedIntoAStrip)
+{
+    main->centralWidget()->setFixedSize(880, 540);
+    settleWindows();
+    auto* layout = new QVBoxLayout(tool.get());
+    layout->addWidget(new QTextEdit);
+    tool->resize(800, 600);
+    programShows({0, 0});
+    const QRect frame = tool->frameGeometry();
+    const QRect area = screenArea(0);
+    EXPECT_LT(area.bottom() - mainFrame().bottom(), area.height() / 3) << "the room below is a strip";
+    EXPECT_GE(frame.height(), WindowPlacement::leastUsableFrame(area).height())
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_FALSE(frame.intersects(mainFrame()));
+    EXPECT_TRUE(area.contains(frame));
+}
+
+// A window that no free room holds goes over the main window's controls, below the controls the
+// main window keeps in sight (a selector at the top of its controls), above panel 1.
+TEST_F(PlacementDesktop, AWindowOverTheControlsLeavesTheKeptControlsInSight)
+{
+    auto* selector = new QLabel(QStringLiteral("Sensor No. Selected:"), main->centralWidget());
+    selector->setGeometry(0, 0, 200, 30);
+    WindowPlacement::keepInSight({selector});
+    main->centralWidget()->setFixedSize(1300, 600);
+    settleWindows();
+    programShows({100, 100});
+    const QRect frame = tool->frameGeometry();
+    const QRect kept(selector->mapToGlobal(QPoint(0, 0)), selector->size());
+    const QRect panelRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(frame.intersects(mainFrame())) << "no free room: over the controls";
+    EXPECT_FALSE(frame.intersects(kept)) << "frame at " << frame.y() << ", the selector ends at " << kept.bottom();
+    EXPECT_FALSE(frame.intersects(panelRect));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementTest, ::testing::ValuesIn(kCases),
