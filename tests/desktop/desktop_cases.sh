@@ -1284,14 +1284,15 @@ ResponseTime=60"
   finish
 }
 
-# 6. A window shown again starts without the user's focus: Quick Start's "Fail-Safe:" clicked
-#    (its list opened and closed with Escape), the window closed and opened again; a wheel notch
-#    over "Fail-Safe:" changes nothing and register 17 is not written.
+# 6. A window shown again starts without the user's focus: the switch window (model 26, shown
+#    again rather than made anew), its "Mode:" clicked (the list opened and closed with Escape),
+#    the window closed and opened again from the toolbar; a wheel notch over "Mode:" changes
+#    nothing and register 55 is not written.
 case_reopened_window_wheel() {
-  start_connected 3 --model 0
-  open_window 'Setup/Quick Start' 'Quick Start'
+  start_connected 7 --model 26
+  open_window 'Setup' '^Quick Start$'
   local at before mark text now
-  at="$(row_box_at 'Quick Start' 'Fail-Safe:')" || abort "no Fail-Safe row"
+  at="$(row_box_at '^Quick Start$' 'Mode:')" || abort "no Mode row"
   # shellcheck disable=SC2086
   click_at $at
   settle 800
@@ -1299,17 +1300,19 @@ case_reopened_window_wheel() {
   settle 500
   map
   log "before the close, focus: $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' ')"
-  close_window 'Quick Start'
-  open_window 'Setup/Quick Start' 'Quick Start'
-  text="$(row_box_text 'Quick Start' 'Fail-Safe:')"
-  before="$(reg 1 17)"
+  close_window '^Quick Start$'
+  open_window 'Setup' '^Quick Start$'
+  map
+  log "opened again, focus: $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' ')"
+  text="$(row_box_text '^Quick Start$' 'Mode:')"
+  before="$(reg 1 55)"
   mark="$(log_mark)"
-  wheel_over_row 'Quick Start' 'Fail-Safe:'
+  wheel_over_row '^Quick Start$' 'Mode:'
   settle 1500
   shot wheel
-  now="$(row_box_text 'Quick Start' 'Fail-Safe:')"
-  [ "$now" = "$text" ] || fail "a notch over the reopened window's Fail-Safe: made it \"$now\" (was \"$text\")"
-  expect_unchanged 1 17 "$before" "$mark" "a wheel notch over Fail-Safe: in Quick Start opened again"
+  now="$(row_box_text '^Quick Start$' 'Mode:')"
+  [ "$now" = "$text" ] || fail "a notch over the reopened window's Mode: made it \"$now\" (was \"$text\")"
+  expect_unchanged 1 55 "$before" "$mark" "a wheel notch over Mode: in the switch window opened again"
   finish
 }
 
