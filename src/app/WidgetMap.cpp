@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -115,6 +116,15 @@ void writeMap(const QString& path)
     const QWidget* active = QApplication::activeWindow();
     out << "focus\t" << field(active ? active->windowTitle() : QString()) << '\t'
         << (focus ? focus->metaObject()->className() : "") << '\t' << field(focus ? focus->objectName() : QString())
+        << '\n';
+    // The pointer the program sets over all its windows (the busy one while it works), if any.
+    const QCursor* pointer = QApplication::overrideCursor();
+    out << "cursor\t"
+        << (!pointer                                ? "none"
+            : pointer->shape() == Qt::WaitCursor    ? "wait"
+            : pointer->shape() == Qt::BusyCursor    ? "busy"
+            : pointer->shape() == Qt::ArrowCursor   ? "arrow"
+                                                    : "other")
         << '\n';
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible())

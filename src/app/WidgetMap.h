@@ -2,8 +2,9 @@
 
 // A test hook for the desktop tests, off unless the environment names a file in
 // VZ_WIDGET_MAP: each SIGUSR1 then writes the visible windows and widgets, with their text and
-// place on the screen, to that file (written whole under another name, then renamed), so a test
-// that drives the real program with X input knows where to point. SIGTERM then closes the main
+// place on the screen, and the pointer the program sets, to that file (written whole under
+// another name, then renamed), so a test that drives the real program with X input knows where
+// to point. SIGTERM then closes the main
 // window as the user does, so the program ends through its normal exit. It changes nothing else.
 
 namespace vz {

@@ -113,6 +113,10 @@ public:
     // register, conversion and list are those of a freshly opened screen. By default its
     // loadParameters; a screen whose rows are built elsewhere says so.
     virtual void applyRowDefinition(int32_t lModelNo) { loadParameters(lModelNo); }
+    // After applyRowDefinition for another identity of the unit, once the rows of the same
+    // definition show again what they showed: the screen sets what follows from the rows it
+    // shows, as after a read (Quick Start locks the rates their presets fix).
+    virtual void rowsShownAgain() {}
 
     // The diagnostics window's glFirstDevId: the unit its current cycle started on. Other
     // screens have none.

@@ -131,6 +131,7 @@ void ApplyRowDefinitionsTo(const ParamTable& before)
             box->setTag(kTagFalse);
             box->setBackColor(kRowNotRead);
         }
+        screen->rowsShownAgain();
     }
 }
 

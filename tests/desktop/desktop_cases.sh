@@ -1177,6 +1177,288 @@ case_test_ends_with_program() {
   finish
 }
 
+# ---------------------------------------------------------------------------------------------
+# The unit's identity changed under the open windows.
+
+# The model images devsim loads.
+IMAGES="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../sim/images" && pwd)"
+
+# Unit 1's register $1 set to $2 by another Modbus client, as a unit changed on site.
+set_reg() {
+  mbpoll -m tcp -p "$DEVSIM_PORT" -a 1 -0 -r "$1" -t 4 -1 127.0.0.1 "$2" >/dev/null 2>&1 || abort "mbpoll could not write register $1"
+  [ "$(reg 1 "$1")" = "$2" ] || abort "register $1 is $(reg 1 "$1"), not $2"
+}
+
+# The function-6 writes to unit 1 after mark $1, "REGISTER=VALUE" one a line, in order.
+writes_since() {
+  requests_since "$1" | sed -E 's/.* > //' | while read -r -a b; do
+    if [ "${b[6]:-}" = 01 ] && [ "${b[7]:-}" = 06 ]; then
+      echo "$((16#${b[8]}${b[9]}))=$((16#${b[10]}${b[11]}))"
+    fi
+  done
+}
+
+# The registers written in $2 ("REGISTER=VALUE" lines) take model $1's image values again.
+put_back() {
+  local model="$1" w r v
+  for w in $2; do
+    r="${w%%=*}"
+    v="$(awk -v r="$r" '$1 == r { print $2; exit }' "$IMAGES/model$(printf %02d "$model").txt")"
+    [ -n "$v" ] || abort "register $r is not in model $model's image"
+    set_reg "$r" "$v"
+  done
+}
+
+# Closes window $1 with Alt+F4 on it, again while it stays (a window still reading keeps itself
+# open until its read ends).
+close_window() {
+  local tries=0
+  until window_gone "$1"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 5 ] || abort "Alt+F4 did not close $1"
+    raise_window "$1"
+    key alt+F4
+    wait_for 5 window_gone "$1" && break
+  done
+  settle 500
+}
+
+# Entry $3 chosen with the mouse in list row $2 of window $1, then Tab; LEFT_WRITES holds the
+# writes it brought about.
+choose_and_leave() {
+  local mark
+  raise_window "$1"
+  settle 300
+  mark="$(log_mark)"
+  choose_entry "$1" "$2" "$3"
+  key Tab
+  wait_for 5 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -qE ' > ([0-9A-F]{2} ){7}06 '" || true
+  settle 1500
+  LEFT_WRITES="$(writes_since "$mark")"
+}
+
+# The Info screen's Read All, after the unit changed. The set-up windows opened since cover the
+# right of the Info screen's title bar: the click that raises it goes near its left end.
+info_read_all() {
+  local line
+  map
+  line="$(find_lines window '^Info$' | head -n 1)"
+  [ -n "$line" ] || abort "no Info screen"
+  click_at "$(awk -F'\t' '{ print $5 + 60 }' <<<"$line")" "$(awk -F'\t' '{ print $6 + 8 }' <<<"$line")"
+  settle 300
+  read_all '^Info$'
+}
+
+# 3b. A level transmitter whose 151 kHz transducer becomes a 41 kHz one with Quick Start open:
+#     the Info screen's Read All, Quick Start closed and opened again. Its rows are those of the
+#     standard unit ("Fail-Safe:" and "Display Mode:" show the unit's values, "Interface:" does
+#     not hold Fail-Safe's list), and 3.80mA chosen on "Fail-Safe:" writes what it writes in a
+#     Quick Start opened on the unit before anything changed (never 57 = 1).
+case_transducer_back_under_quick_start() {
+  start_connected 7 --model 0
+  open_window 'Setup/Quick Start' 'Quick Start'
+  local fresh again
+  choose_and_leave 'Quick Start' 'Fail-Safe:' '3.80mA'
+  fresh="$LEFT_WRITES"
+  [ -n "$fresh" ] || abort "3.80mA on Fail-Safe: wrote nothing in a fresh window"
+  log "fresh window, 3.80mA on Fail-Safe: writes $(tr '\n' ' ' <<<"$fresh")"
+  put_back 0 "$fresh"
+  close_window 'Quick Start'
+
+  set_reg 402 151
+  info_read_all
+  open_window 'Setup/Quick Start' 'Quick Start'
+  shot sonar
+  log "151 kHz: Interface row \"$(row_box_text 'Quick Start' 'Interface:')\", Fail-Safe row \"$(row_box_text 'Quick Start' 'Fail-Safe:')\""
+  set_reg 402 41
+  info_read_all
+  close_window 'Quick Start'
+  open_window 'Setup/Quick Start' 'Quick Start'
+  shot reopened
+  map
+  local failsafe display interface
+  failsafe="$(row_box_text 'Quick Start' 'Fail-Safe:')"
+  display="$(row_box_text 'Quick Start' 'Display Mode:')"
+  interface="$(row_box_line 'Quick Start' 'Interface:' || true)"
+  [ -n "$failsafe" ] || fail "\"Fail-Safe:\" shows nothing after the reopen"
+  [ -n "$display" ] || fail "\"Display Mode:\" shows nothing after the reopen"
+  if [ -n "$interface" ]; then
+    local at
+    at="$(row_box_at 'Quick Start' 'Interface:')"
+    # shellcheck disable=SC2086
+    click_at $at
+    settle 800
+    item_shown '' "$(lit '3.80mA')" && fail "\"Interface:\" holds Fail-Safe's list (3.80mA)"
+    key Escape
+    settle 300
+  fi
+  choose_and_leave 'Quick Start' 'Fail-Safe:' '3.80mA'
+  again="$LEFT_WRITES"
+  log "reopened window, 3.80mA on Fail-Safe: writes $(tr '\n' ' ' <<<"$again")"
+  [ "$again" = "$fresh" ] || fail "3.80mA wrote \"$(tr '\n' ' ' <<<"$again")\", a fresh window \"$(tr '\n' ' ' <<<"$fresh")\""
+  grep -qx '57=1' <<<"$again" && fail "57 = 1 written"
+  finish
+}
+
+# The entries of list row $2 in window $1, one a line: its list opened with a click, read from
+# the widget map, closed with Escape.
+list_entries() {
+  local at
+  raise_window "$1"
+  settle 300
+  map
+  at="$(row_box_at "$1" "$2")" || abort "no row $2 in $1"
+  # shellcheck disable=SC2086
+  click_at $at
+  settle 800
+  map
+  find_lines item '' '' '' '' | cut -f5 | sed 's/^ *//; s/ *$//'
+  key Escape
+  settle 300
+}
+
+# 3c. A level transmitter at 5.80 becomes a 5.60 one (register 3) with Quick Start and Advanced
+#     Setup open; the Info screen's Read All. "App Type:" offers what a Quick Start opened afresh
+#     on the 5.60 unit offers, and "Liquid Slow" (where still offered, else "Slurry") writes what
+#     that window writes; the window of the menu's Tx Setup item is no longer "Advanced Setup".
+case_firmware_change_under_quick_start() {
+  start_connected 7 --model 0
+  open_window 'Setup/Quick Start' 'Quick Start'
+  open_window 'Setup/Advanced Setup' '^Advanced Setup'
+  log "at 5.80: $(find_lines window '^(Advanced|Transducer) Setup' | cut -f2 | head -n 1), App Type: offers $(list_entries 'Quick Start' 'App Type:' | tr '\n' '|')"
+  set_reg 3 560
+  info_read_all
+  shot after-read
+  map
+  local tx
+  tx="$(find_lines window '^(Advanced|Transducer) Setup' | cut -f2 | head -n 1)"
+  [[ "$tx" == "Advanced Setup"* ]] && fail "the window \"$tx\" stays although the unit is at 5.60"
+  log "the Tx window after the change: \"${tx:-closed}\""
+  local open_entries fresh_entries pick changed fresh
+  open_entries="$(list_entries 'Quick Start' 'App Type:')"
+  pick='Slurry'
+  grep -qx 'Liquid Slow' <<<"$open_entries" && pick='Liquid Slow'
+  log "the open window's App Type: offers $(tr '\n' '|' <<<"$open_entries"); \"$pick\" chosen"
+  choose_and_leave 'Quick Start' 'App Type:' "$pick"
+  changed="$LEFT_WRITES"
+  log "open window, $pick: writes $(tr '\n' ' ' <<<"$changed")"
+  put_back 0 "$changed"
+  close_window 'Quick Start'
+  open_window 'Setup/Quick Start' 'Quick Start'
+  fresh_entries="$(list_entries 'Quick Start' 'App Type:')"
+  [ "$open_entries" = "$fresh_entries" ] ||
+    fail "App Type: offered $(tr '\n' '|' <<<"$open_entries") in the open window, $(tr '\n' '|' <<<"$fresh_entries") in a fresh one"
+  grep -qx "$pick" <<<"$fresh_entries" || { fail "a fresh 5.60 window does not offer \"$pick\""; finish; }
+  choose_and_leave 'Quick Start' 'App Type:' "$pick"
+  fresh="$LEFT_WRITES"
+  log "fresh window, $pick: writes $(tr '\n' ' ' <<<"$fresh")"
+  [ -n "$fresh" ] || abort "$pick wrote nothing in a fresh window"
+  [ "$changed" = "$fresh" ] || fail "$pick wrote \"$(tr '\n' ' ' <<<"$changed")\", a fresh 5.60 window \"$(tr '\n' ' ' <<<"$fresh")\""
+  finish
+}
+
+# 7. Adv Functions, "Amp Reset": while "... are you sure?" waits for the user the program sets no
+#    busy pointer (the widget map's cursor line); No answered, nothing is written.
+amp_reset_shown() { map; [ -n "$(find_lines widget '' QPushButton '' "$(lit 'Amp Reset')")" ]; }
+question_shown() { map; grep -q 'are you sure' "$MAP"; }
+question_gone() { ! question_shown; }
+case_question_without_busy_pointer() {
+  start_connected 3 --model 0
+  toolbar_menu Setup 'Adv Functions'
+  wait_for 15 amp_reset_shown || abort "no Amp Reset button"
+  settle 1000
+  local mark cursor
+  mark="$(log_mark)"
+  click_widget '' QPushButton '' "$(lit 'Amp Reset')"
+  wait_for 10 question_shown || abort "the question did not come"
+  settle 500
+  map
+  shot question
+  cursor="$(grep '^cursor' "$MAP" | cut -f2)"
+  log "pointer while the question waits: $cursor"
+  [ "$cursor" = none ] || fail "the program's pointer is \"$cursor\" while the question waits for the user"
+  click_widget '' QPushButton '' '^ *&?No *$'
+  wait_for 10 question_gone || fail "the question stays after No"
+  settle 1500
+  map
+  log "pointer after No: $(grep '^cursor' "$MAP" | cut -f2)"
+  local writes
+  writes="$(writes_since "$mark")"
+  [ -z "$writes" ] || fail "No answered, yet written: $(tr '\n' ' ' <<<"$writes")"
+  finish
+}
+
+# 5. Tracking closed while its read waits for a slow reply (the line is held), and opened again
+#    from the toolbar at once: when the line is free, the window opened again is still shown, and
+#    its Read All reads the unit.
+case_reopened_while_close_waits() {
+  desk_start_x
+  desk_access 3
+  # Replies to reads of the Tracking block come 3 s late, within the reply time-out (6 s).
+  DESK_EXTRA_PROPERTIES="$DESK_EXTRA_PROPERTIES
+ResponseTime=60"
+  desk_start_devsim --still --model 0 --fault "delay:3000@460,fc=3"
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  settle 4000
+  local mark
+  mark="$(log_mark)"
+  toolbar_menu Setup Tracking
+  wait_for 15 window_shown '^Tracking' || abort "Tracking did not open"
+  wait_for 10 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -E ' > ' | grep -qE ' 01 03 01 B0 '" || abort "Tracking's read of its block did not start"
+  raise_window '^Tracking'
+  key alt+F4
+  settle 300
+  map
+  log "after Alt+F4 during the read: Tracking $(window_shown '^Tracking' && echo shown || echo hidden)"
+  toolbar_menu Setup Tracking
+  wait_for 15 window_shown '^Tracking' || fail "Tracking did not open again"
+  # The held read and the reopened window's read end (each reply 3 s late).
+  settle 9000
+  shot line-free
+  window_shown '^Tracking' || fail "the Tracking window opened again was closed when the line became free"
+  if window_shown '^Tracking'; then
+    read_all '^Tracking'
+    settle 4000
+    window_shown '^Tracking' || fail "Tracking closed after its Read All"
+    log "Tracking stays open and reads the unit"
+  fi
+  finish
+}
+
+# 6. A window shown again starts without the user's focus: the switch window (model 26, shown
+#    again rather than made anew), its "Mode:" clicked (the list opened and closed with Escape),
+#    the window closed and opened again from the toolbar; a wheel notch over "Mode:" changes
+#    nothing and register 55 is not written.
+case_reopened_window_wheel() {
+  start_connected 7 --model 26
+  open_window 'Setup' '^Quick Start$'
+  local at before mark text now
+  at="$(row_box_at '^Quick Start$' 'Mode:')" || abort "no Mode row"
+  # shellcheck disable=SC2086
+  click_at $at
+  settle 800
+  key Escape
+  settle 500
+  map
+  log "before the close, focus: $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' ')"
+  close_window '^Quick Start$'
+  open_window 'Setup' '^Quick Start$'
+  map
+  log "opened again, focus: $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' ')"
+  text="$(row_box_text '^Quick Start$' 'Mode:')"
+  before="$(reg 1 55)"
+  mark="$(log_mark)"
+  wheel_over_row '^Quick Start$' 'Mode:'
+  settle 1500
+  shot wheel
+  now="$(row_box_text '^Quick Start$' 'Mode:')"
+  [ "$now" = "$text" ] || fail "a notch over the reopened window's Mode: made it \"$now\" (was \"$text\")"
+  expect_unchanged 1 55 "$before" "$mark" "a wheel notch over Mode: in the switch window opened again"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

@@ -5,10 +5,13 @@
 // then writes the register, with the conversion and the list, that the same window opened afresh
 // has; the diagnostics window's slots keep the parameters the user chose.
 
+#include "Installed.h"
 #include "SetupWindowsE2E.h"
+#include "WheelWalk.h"
 #include "WindowInput.h"
 
 #include "core/FormRegistry.h"
+#include "core/Exchange.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "core/Timing.h"
@@ -34,6 +37,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -607,6 +611,49 @@ std::map<std::string, QString> titlesOfOpenWindows()
     return titles;
 }
 
+// The windows whose rows the user changes one by one after the unit changed under them.
+constexpr ScreenEntry kChangedScreens[] = {
+    {FormId::QuickStart, "Quick Start", 0},        {FormId::CorvSetup, "switch set-up", 0},
+    {FormId::TxSetup, "Transducer Set-up", 2},     {FormId::Track, "Tracking", 3},
+};
+
+// Every prompt the program shows while the rows are changed, answered with its first button (Yes,
+// OK), and kept so that the row's result says what was asked.
+class AnsweringPrompts : public Prompts {
+public:
+    QStringList asked;
+
+protected:
+    Result showMessage(const MessageBox& box) override
+    {
+        asked << QStringLiteral("message \"%1\"").arg(box.text);
+        switch (box.buttons) {
+        case YesNo: case YesNoCancel: return Yes;
+        case RetryCancel: return Retry;
+        case AbortRetryIgnore: return Ignore;
+        default: return OK;
+        }
+    }
+    QString showInput(const InputBox& box) override
+    {
+        asked << QStringLiteral("input \"%1\"").arg(box.prompt);
+        return {};
+    }
+    QString showFileDialog(const FileDialog& dialog) override
+    {
+        asked << QStringLiteral("file \"%1\"").arg(dialog.title);
+        return {};
+    }
+    bool showPrinterDialog(const QString&) override { return false; }
+};
+using ScopedAnsweringPrompts = Installed<Prompts, AnsweringPrompts>;
+
+// The entry the user gives a row: an entry of its list, or a text typed into it.
+using RowInputs = std::map<std::string, std::map<int, QString>>;
+// What each row showed and what its change sent: its label, its list, the entry, the registers
+// written with their values, what the program asked and said.
+using RowWrites = std::map<std::string, std::map<int, QString>>;
+
 class RowsAfterAnIdentityChange : public RowsAfterIdentification,
                                   public ::testing::WithParamInterface<IdentityChange> {
 protected:
@@ -614,6 +661,111 @@ protected:
     {
         sim.bus().unit(1)->image().setValue(3, quint16(soft));
         sim.bus().unit(1)->image().setValue(402, quint16(tx));
+    }
+
+    // The exchanges a row's change started, ended.
+    static void letWorkEnd()
+    {
+        settleWindows();
+        for (int i = 0; i < 500 && IsExchangeBusy(); ++i)
+            QTest::qWait(10);
+        settleWindows();
+    }
+
+    // Each shown row of the windows of kChangedScreens changed once by the user, then left with
+    // Tab; the unit's registers written are put back afterwards, so each change meets the unit as
+    // it was. chooseInputs: the entry of each row is chosen here (another entry of its list, or
+    // "1", "2" when it shows 1) and kept in `inputs`; otherwise the entries in `inputs` are given.
+    RowWrites changeEveryRow(RowInputs& inputs, bool chooseInputs)
+    {
+        RowWrites result;
+        ScopedAnsweringPrompts answering;
+        for (const ScreenEntry& s : kChangedScreens) {
+            auto* screen = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(s.id));
+            auto* top = dynamic_cast<QWidget*>(screen);
+            if (!screen || !top || !top->isVisible())
+                continue;
+            for (int r = 0; screen->cboParameter(r); ++r) {
+                if (!top->isVisible())
+                    break;
+                auto* row = dynamic_cast<ComboRow*>(screen->cboParameter(r));
+                QComboBox* box = row ? row->box() : nullptr;
+                if (!box || !box->isVisible())
+                    continue;
+                const bool list = !box->isEditable();
+                QStringList entries;
+                for (int i = 0; list && i < box->count(); ++i)
+                    entries << box->itemText(i);
+                QString what = QStringLiteral("label \"%1\"; list [%2]")
+                                   .arg(screen->labParameter(r) ? screen->labParameter(r)->Caption() : QString(),
+                                        entries.join(QLatin1Char('|')));
+                if (!box->isEnabled() || row->Locked()) {
+                    result[s.name][r] = what + QStringLiteral("; locked");
+                    continue;
+                }
+                QString input;
+                if (chooseInputs) {
+                    if (list) {
+                        for (int i = box->count() - 1; i >= 0 && input.isEmpty(); --i) {
+                            if (box->itemText(i) != box->currentText() && !box->itemText(i).isEmpty())
+                                input = box->itemText(i);
+                        }
+                    } else {
+                        bool number = false;
+                        input = box->currentText().trimmed().toDouble(&number) == 1.0 && number ? QStringLiteral("2")
+                                                                                                : QStringLiteral("1");
+                    }
+                    inputs[s.name][r] = input;
+                } else if (inputs.count(s.name) && inputs.at(s.name).count(r)) {
+                    input = inputs.at(s.name).at(r);
+                }
+                what += QStringLiteral("; entry \"%1\"").arg(input);
+                if (input.isEmpty()) {
+                    result[s.name][r] = what;
+                    continue;
+                }
+                top->activateWindow();
+                emit qApp->focusWindowChanged(top->windowHandle());
+                settleWindows();
+                answering.asked.clear();
+                SetStatusPanel(QString());
+                const sim::RegisterImage before = sim.bus().unit(1)->image();
+                const qsizetype logged = sim.log().entries().size();
+                if (list) {
+                    if (!chooseWithMouse(box, input)) {
+                        result[s.name][r] = what + QStringLiteral("; not in the list");
+                        pressKey(Qt::Key_Escape);
+                        letWorkEnd();
+                        continue;
+                    }
+                } else {
+                    clickInto(box);
+                    selectAllAsKeyboard();
+                    typeKeys(input);
+                }
+                pressKey(Qt::Key_Tab);
+                letWorkEnd();
+                QStringList writes;
+                for (qsizetype i = logged; i < sim.log().entries().size(); ++i) {
+                    const sim::LogEntry& e = sim.log().entries().at(i);
+                    if (!IsWriteRequest(e))
+                        continue;
+                    if (e.pdu.size() == 5) {
+                        const auto word = [&e](int at) {
+                            return quint16((quint8(e.pdu.at(at)) << 8) | quint8(e.pdu.at(at + 1)));
+                        };
+                        writes << QStringLiteral("%1=%2").arg(word(1)).arg(word(3));
+                        sim.bus().unit(1)->image().setValue(word(1), before.value(word(1)));
+                    } else {
+                        writes << QString::fromLatin1(e.pdu.toHex());
+                    }
+                }
+                what += QStringLiteral("; wrote [%1]; asked [%2]; panel 1 \"%3\"")
+                            .arg(writes.join(QStringLiteral(", ")), answering.asked.join(QStringLiteral(", ")), StatusPanel());
+                result[s.name][r] = what;
+            }
+        }
+        return result;
     }
 };
 
@@ -656,6 +808,53 @@ TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
         for (const auto& [row, definition] : rows)
             EXPECT_EQ(afterChange.at(name).at(row), definition) << name << ", row " << row;
     }
+}
+
+// Every window with rows open on a unit; the unit's firmware or transducer changes under them and
+// the user clicks the Info screen's Read All. Then each row of Quick Start, the switch window, the
+// Transducer Set-up and Tracking is changed once by the user (an entry of its list chosen with the
+// mouse, or a number typed; then Tab): the registers written and their values, and the row's
+// label and list, are those of the same change in the same window opened afresh on the unit.
+TEST_P(RowsAfterAnIdentityChange, EachRowWritesWhatAFreshWindowWrites)
+{
+    const IdentityChange& c = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(c.model);
+    image.setValue(3, quint16(c.softBefore));
+    image.setValue(402, quint16(c.txBefore));
+    ASSERT_NO_FATAL_FAILURE(connectMain(image));
+    const QStringList opened = openWindows();
+    ASSERT_GE(opened.size(), 2) << opened.join(", ").toStdString();
+
+    // The windows opened afresh on the changed unit; the entries given are chosen there.
+    setUnit(c.softAfter, c.txAfter);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    closeParameterWindows();
+    ASSERT_EQ(openWindows(), opened);
+    RowInputs inputs;
+    const RowWrites fresh = changeEveryRow(inputs, true);
+    ASSERT_FALSE(fresh.empty());
+
+    // The windows opened on the unit as it was; then it changes under them.
+    setUnit(c.softBefore, c.txBefore);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    closeParameterWindows();
+    ASSERT_EQ(openWindows(), opened);
+    setUnit(c.softAfter, c.txAfter);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    const RowWrites afterChange = changeEveryRow(inputs, false);
+
+    int rows = 0;
+    for (const auto& [name, written] : fresh) {
+        ASSERT_TRUE(afterChange.count(name)) << name << " closed";
+        for (const auto& [row, what] : written) {
+            ++rows;
+            EXPECT_EQ(afterChange.at(name).count(row) ? afterChange.at(name).at(row).toStdString() : std::string("<no row>"),
+                      what.toStdString())
+                << name << ", row " << row;
+        }
+    }
+    std::cout << "[ rows     ] " << c.name << ": " << rows << " rows changed in " << fresh.size() << " windows" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, RowsAfterAnIdentityChange, ::testing::ValuesIn(kIdentityChanges),

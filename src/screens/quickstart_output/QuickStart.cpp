@@ -144,6 +144,24 @@ void QuickStart::lockSensorRows()
     }
 }
 
+void QuickStart::rowsShownAgain()
+{
+    // As the read: the sonar series' rows have no rate presets.
+    if (!sonarFrequency() && ((model() == 0 && soft() >= 577) || model() == 11)) {
+        for (const auto& [presetRow, rateRow] : {std::pair{15, iAppTypeRow + 1}, std::pair{16, iAppTypeRow + 3}}) {
+            if (!screen_.labParameter(rateRow) || !screen_.cboParameter(rateRow) || !screen_.cboParameter(presetRow))
+                continue;
+            const QString caption = screen_.labParameter(rateRow)->Caption();
+            const bool custom = row(presetRow).Text().contains(QStringLiteral("Custom"));
+            view_.setRowLocked(rateRow, !custom);
+            view_.setRowToolTip(rateRow, QStringLiteral("The ") + caption
+                                             + (custom ? QStringLiteral(" is editable.") : QStringLiteral(" is locked.")));
+        }
+    }
+    if (IsDualSensorMode())
+        lockSensorRows();
+}
+
 void QuickStart::formActivate()
 {
     shell().ActiveFrmNo = 0;

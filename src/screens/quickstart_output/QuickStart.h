@@ -71,6 +71,10 @@ public:
     void cboParameter_Validate(int index);
 
     void loadParameters(int32_t lModelNo);
+    // The rows built again for another identity of the unit show what they showed: the locks
+    // that follow from the rows shown are set as after a read (a rate row is locked unless its
+    // preset says Custom; a dual sensor's row of the sensor not selected is locked).
+    void rowsShownAgain();
     // Runs the window's loadFlowParameters (the unit refresh of open windows calls it).
     void callLoadFlowParameters(int iLastParams) { loadFlowParameters(iLastParams); }
     void setVolumeMode(int16_t mode) { volumeMode_ = mode; }

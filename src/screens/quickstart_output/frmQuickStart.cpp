@@ -105,6 +105,12 @@ void frmQuickStart::loadParameters(int32_t lModelNo)
         logic_->loadParameters(lModelNo);
 }
 
+void frmQuickStart::rowsShownAgain()
+{
+    if (logic_)
+        logic_->rowsShownAgain();
+}
+
 void frmQuickStart::applyRowDefinition(int32_t lModelNo)
 {
     if (!logic_)

@@ -23,6 +23,7 @@ public:
     void loadParameters(int32_t lModelNo) override;
     // Every row's list emptied, then the rows built for the unit as at opening.
     void applyRowDefinition(int32_t lModelNo) override;
+    void rowsShownAgain() override;
     // Read All also while the amplifier reset offers to read this window again.
     void cmdFunction_Click(int index) override;
     void cboParameter_DblClick(int index);

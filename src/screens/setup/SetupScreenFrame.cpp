@@ -119,11 +119,19 @@ bool SetupScreenFrame::openFlagSet() const
 void SetupScreenFrame::markRowsNotRead()
 {
     // A window shown after its unload (or for the first time) has read nothing from the unit
-    // yet: what its rows showed before may no longer be what the unit holds, so none keeps the
-    // colour of a value read or written. Whoever shows it to be read reads it next.
+    // yet: what its rows showed before may no longer be what the unit holds, so none keeps it,
+    // nor the colour of a value read or written; it starts as a window built afresh. Whoever
+    // shows it to be read reads it next (a row its read does not reach stays empty).
     for (int r = 0; r < rowCount(); ++r) {
         ParamComboBox* box = cboParameter(r);
-        if (box && box->BackColor() != kRowNotRead)
+        if (!box)
+            continue;
+        if (!box->isNumericRow())
+            box->setListIndex(-1);
+        if (!box->Text().isEmpty())
+            box->setText(QString());
+        box->setTag(kTagFalse);
+        if (box->BackColor() != kRowNotRead)
             box->setBackColor(kRowNotRead);
     }
 }

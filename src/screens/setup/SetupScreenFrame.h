@@ -78,7 +78,7 @@ private:
     // The window's gFormOpen entry: its number while open, 0 once unloaded.
     void setOpenFlag(bool open);
     bool openFlagSet() const;
-    // Every row that shows a state colour goes back to not read; its text stays.
+    // Every row goes back to what a window built afresh shows: nothing, not read.
     void markRowsNotRead();
 
     Options options_;
