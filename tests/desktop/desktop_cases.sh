@@ -414,21 +414,16 @@ start_connected_as() {
 # "Setup/Flow" an item of its menu, "TITLE@NAME" the control named NAME in the window whose
 # title matches TITLE ("ID: " the main window).
 open_by() {
-  local window="$2" step i
+  local window="$2" step
   local -a steps
   IFS=',' read -ra steps <<<"$1"
-  for i in "${!steps[@]}"; do
-    step="${steps[i]}"
+  for step in "${steps[@]}"; do
     case "$step" in
       *@*) click_widget "${step%%@*}" '' "^${step#*@}\$" '' ;;
       */*) toolbar_menu "${step%%/*}" "${step#*/}" ;;
       *) click_toolbar "$step" ;;
     esac
-    # Each step's exchanges end before the next step; after the last, the window is waited for
-    # and then the line's quiet.
-    if [ "$i" -lt $((${#steps[@]} - 1)) ]; then
-      settle 800
-    fi
+    settle 800
   done
   wait_for 15 window_shown "$window" || abort "window $window did not open"
   settle 800
