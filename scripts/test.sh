@@ -10,6 +10,11 @@
 #
 # BUILD_TARGETS (targets separated by spaces) builds those alone instead of everything; with it,
 # give ctest a filter that picks only tests of what was built (.ci/run does).
+# TEST_JOBS: tests ctest runs at a time (default: processors); WHOLE_JOBS: test binaries the
+# whole-binary pass runs at a time (default: processors). Most tests wait on clocks and sockets
+# more than they compute, so more than one a core shortens the run (.ci/run sets both).
+# TEST_EXCLUDE_LABELS: a ctest label expression whose tests the ctest pass leaves out, the
+# whole-binary pass still run (.ci/run leaves the desktop cases to the sanitizer build's pass).
 sanitize=0
 if [ "${1:-}" = "--sanitize" ]; then
   sanitize=1
@@ -26,8 +31,30 @@ install_missing
 # shellcheck disable=SC2086
 configure_and_build ${BUILD_TARGETS:-}
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" --timeout "${TEST_TIMEOUT:-600}" "$@"
-# With a ctest filter (-R, -L, ...) only the tests asked for run.
-if [ $# -eq 0 ]; then
-  "$ROOT/scripts/test-whole-binaries.sh"
+exclude=()
+if [ -n "${TEST_EXCLUDE_LABELS:-}" ]; then
+  exclude=(-LE "$TEST_EXCLUDE_LABELS")
 fi
+# With a ctest filter (-R, -L, ...) only the tests asked for run: no whole-binary pass.
+whole=0
+[ $# -eq 0 ] && whole=1
+run_whole() { JOBS="${WHOLE_JOBS:-${JOBS:-$(nproc)}}" "$ROOT/scripts/test-whole-binaries.sh"; }
+# WHOLE_ALONGSIDE=1 runs the whole-binary pass beside ctest instead of after it (its output is
+# shown after ctest's): its longest binary, the register engine's end-to-end tests, mostly waits.
+whole_pid=""
+if [ "$whole" -eq 1 ] && [ "${WHOLE_ALONGSIDE:-0}" = 1 ]; then
+  whole_log="$(mktemp)"
+  trap 'rm -f "$whole_log"' EXIT
+  run_whole >"$whole_log" 2>&1 &
+  whole_pid=$!
+fi
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" --timeout "${TEST_TIMEOUT:-600}" "${exclude[@]}" "$@" ||
+  status=$?
+if [ -n "$whole_pid" ]; then
+  wait "$whole_pid" || status=1
+  cat "$whole_log"
+elif [ "$whole" -eq 1 ] && [ "$status" -eq 0 ]; then
+  run_whole || status=1
+fi
+exit "$status"

@@ -85,13 +85,14 @@ abort() {
   exit 1
 }
 
-# Waits until the command succeeds, at most $1 seconds.
+# Waits until the command succeeds, at most $1 seconds. Times are the shell's own in microseconds
+# (EPOCHREALTIME without its point): the harness polls often, and starts no process to read a clock.
 wait_for() {
   local limit="$1"
   shift
-  local end=$(($(date +%s%N) + limit * 1000000000))
+  local end=$((${EPOCHREALTIME/[.,]/} + limit * 1000000))
   until "$@"; do
-    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || return 1
     sleep 0.05
   done
 }
@@ -230,10 +231,15 @@ desk_start_program() {
 # The widget map
 
 # Asks the program for its widget map; it answers as soon as its event loop runs.
+# It is asked for at nearly every step, so it is looked for every 20 ms.
 map() {
   rm -f "$MAP"
   kill -USR1 "$VZ_PID" 2>/dev/null || abort "the program has ended"
-  wait_for 20 test -s "$MAP" || abort "the program did not write its widget map (busy for 20 s?)"
+  local end=$((${EPOCHREALTIME/[.,]/} + 20000000))
+  until [ -s "$MAP" ]; do
+    [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || abort "the program did not write its widget map (busy for 20 s?)"
+    sleep 0.02
+  done
 }
 
 # Lines of the map whose fields match: kind, window title, class, name, text, each an awk
@@ -363,17 +369,17 @@ item_shown() { map; [ -n "$(find_lines item "$1" "" "" "$2")" ]; }
 # the last action have ended.
 settle() {
   local quiet_ms="${1:-700}" last now size stable_since
-  local end=$(($(date +%s) + 30))
+  local end=$((${EPOCHREALTIME/[.,]/} + 30000000))
   last="$(stat -c %s "$DEVSIM_LOG" 2>/dev/null || echo 0)"
-  stable_since="$(date +%s%N)"
-  while [ "$(date +%s)" -lt "$end" ]; do
+  stable_since="${EPOCHREALTIME/[.,]/}"
+  while [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ]; do
     sleep 0.1
     size="$(stat -c %s "$DEVSIM_LOG" 2>/dev/null || echo 0)"
-    now="$(date +%s%N)"
+    now="${EPOCHREALTIME/[.,]/}"
     if [ "$size" != "$last" ]; then
       last="$size"
       stable_since="$now"
-    elif [ $(((now - stable_since) / 1000000)) -ge "$quiet_ms" ]; then
+    elif [ $(((now - stable_since) / 1000)) -ge "$quiet_ms" ]; then
       map  # and the program's event loop runs again
       return 0
     fi
@@ -393,22 +399,34 @@ connect_unit() {
 # The X server's own rectangles of the program's windows
 
 # The widths of the frame around client window $1, "left right top bottom" (the window manager's
-# _NET_FRAME_EXTENTS; "0 0 0 0" without a frame).
+# _NET_FRAME_EXTENTS; "0 0 0 0" without a frame). Read with the shell's own matching: these
+# helpers run for every window at every check, on a machine that may be busy with other tests.
 frame_extents() {
-  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p' |
-    grep . || echo "0 0 0 0"
+  local prop
+  prop="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)"
+  if [[ "$prop" =~ =\ *([0-9]+),\ *([0-9]+),\ *([0-9]+),\ *([0-9]+) ]]; then
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+  else
+    echo "0 0 0 0"
+  fi
 }
 
 # The program's shown top-level windows as the X server has them, one a line:
 # "client-x client-y client-w client-h frame-x frame-y frame-w frame-h title" (screen pixels).
 x_windows() {
-  local id info x y w h l r t b
+  local id line x y w h l r t b
   for id in $(xdotool search --onlyvisible --pid "$VZ_PID" 2>/dev/null); do
-    info="$(xwininfo -id "$id" 2>/dev/null)" || continue
-    x="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
-    y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
-    w="$(sed -n 's/^ *Width: *//p' <<<"$info")"
-    h="$(sed -n 's/^ *Height: *//p' <<<"$info")"
+    x="" y="" w="" h=""
+    while IFS= read -r line; do
+      case "$line" in
+        *"Absolute upper-left X:"*) x="${line##*:}" ;;
+        *"Absolute upper-left Y:"*) y="${line##*:}" ;;
+        *"  Width:"*) w="${line##*:}" ;;
+        *"  Height:"*) h="${line##*:}" ;;
+      esac
+    done < <(xwininfo -id "$id" 2>/dev/null)
+    [ -n "$h" ] || continue
+    x=$((x)) y=$((y)) w=$((w)) h=$((h))
     read -r l r t b <<<"$(frame_extents "$id")"
     echo "$x $y $w $h $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $(xdotool getwindowname "$id")"
   done
