@@ -131,11 +131,6 @@ std::vector<FdCall> FdCallRecorder::calls() const
     return calls;
 }
 
-bool FdCallRecorder::overflowed() const
-{
-    return nextCall.load(std::memory_order_relaxed) > kMaxCalls;
-}
-
 std::string describe(const std::vector<FdCall>& calls)
 {
     QStringList texts;

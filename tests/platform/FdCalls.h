@@ -34,8 +34,8 @@ public:
     FdCallRecorder(const FdCallRecorder&) = delete;
     FdCallRecorder& operator=(const FdCallRecorder&) = delete;
 
-    std::vector<FdCall> calls() const;  // in the order they were made, so far
-    bool overflowed() const;            // more calls than it could keep: calls() is not all of them
+    // In the order they were made, so far (the first few thousand).
+    std::vector<FdCall> calls() const;
 };
 
 // The descriptors open now, for finding the one an object opened, and what one of them is
