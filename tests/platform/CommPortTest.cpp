@@ -1,16 +1,16 @@
+#include "FdCalls.h"
 #include "Installed.h"
 #include "PtyPair.h"
 #include "platform/CommPort.h"
 #include "platform/KeptPortSettings.h"
 #include "platform/Waiter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -325,69 +325,66 @@ TEST_F(CommPortPty, ReplyOverThePtyArrivesWithinAVirtualReplyWait)
     EXPECT_LT(real.elapsed(), 1500);
 }
 
-// The read-like and write-like system calls the process has made (the kernel's own count), less
-// the one read of the count itself.
-struct SystemCalls {
-    long reads = -1;
-    long writes = -1;
-};
-
-SystemCalls systemCallsSoFar()
-{
-    SystemCalls c;
-    const int fd = ::open("/proc/self/io", O_RDONLY);
-    if (fd < 0)
-        return c;
-    char text[512] = {};
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0)
-        return c;
-    const char* r = std::strstr(text, "syscr: ");
-    const char* w = std::strstr(text, "syscw: ");
-    if (r && w) {
-        c.reads = std::atol(r + 7);
-        c.writes = std::atol(w + 7);
-    }
-    return c;
-}
-
 // An exchange on the serial port costs the system calls of the frame and of the reply only, as
 // on a plain blocking client: handing a frame to the port writes it to the line (one write) and
 // leaves nothing that wakes the event dispatcher, and a reply is taken by one read while the
 // exchange waits. (QSerialPort's own write switches its write notifier on and off around each
-// frame, and each switch wakes the dispatcher: writes and reads of a wake-up counter.)
+// frame, and each switch wakes the dispatcher: writes and reads of a wake-up counter.) The calls
+// are counted per descriptor, on those open before each step (the line, the dispatcher's wake-up
+// counter, the test's end of the pty): what the sanitizer runtime does meanwhile on descriptors
+// of its own is not the port's.
 TEST_F(CommPortPty, AFrameCostsOneWriteAndItsReplyOneRead)
 {
+    using vz::test::FdCall;
+    using vz::test::FdCallRecorder;
     const QByteArray request("\x01\x03\x00\x64\x00\x01\xC5\xD5", 8);
     const QByteArray reply("\x01\x03\x02\x00\x2A\x39\x9B", 7);
+    const std::vector<int> before = vz::test::openDescriptors();
     ASSERT_TRUE(port.open());
     WaitMs(0);
-    const SystemCalls idle0 = systemCallsSoFar();
-    const SystemCalls idle1 = systemCallsSoFar();
-    if (idle0.reads < 0)
-        GTEST_SKIP() << "this system does not count system calls in /proc/self/io";
-    const long countRead = idle1.reads - idle0.reads;  // the read of the count itself
-    ASSERT_EQ(idle1.writes, idle0.writes);
+    int line = -1;  // the descriptor the port opened
+    for (const int fd : vz::test::openDescriptors()) {
+        if (std::find(before.begin(), before.end(), fd) == before.end()
+            && vz::test::descriptorTarget(fd) == pty.slaveName())
+            line = fd;
+    }
+    ASSERT_GE(line, 0) << "no descriptor of " << pty.slaveName().toStdString() << " opened by the port";
+    const FdCall lineWrite{line, true, {}};
+    const FdCall lineRead{line, false, {}};
+
+    // The count sees the dispatcher's wake-ups: one asked for is a write, and a read at the next pass.
+    {
+        FdCallRecorder recorder;
+        QAbstractEventDispatcher::instance()->wakeUp();
+        WaitMs(0);
+        const std::vector<FdCall> calls = recorder.calls();
+        ASSERT_EQ(calls.size(), 2u) << vz::test::describe(calls);
+        EXPECT_TRUE(calls[0].write && !calls[1].write && calls[0].fd == calls[1].fd && calls[0].fd != line)
+            << vz::test::describe(calls);
+    }
 
     for (int exchange = 1; exchange <= 3; ++exchange) {
         SCOPED_TRACE(exchange);
         // The request leaves, and the exchange's wait begins with a pass of the dispatcher.
-        const SystemCalls sending0 = systemCallsSoFar();
-        ASSERT_TRUE(port.output(request));
-        WaitMs(0);
-        const SystemCalls sending1 = systemCallsSoFar();
-        EXPECT_EQ(sending1.writes - sending0.writes, 1);
-        EXPECT_EQ(sending1.reads - sending0.reads, countRead);
+        std::vector<FdCall> sending;
+        {
+            FdCallRecorder recorder;
+            ASSERT_TRUE(port.output(request));
+            WaitMs(0);
+            sending = recorder.calls();
+        }
+        EXPECT_EQ(sending, std::vector<FdCall>{lineWrite}) << vz::test::describe(sending);
 
         // The unit answers (the test's own calls, not counted); the wait takes the reply.
         ASSERT_EQ(masterReceive(request.size()), request);
         ASSERT_TRUE(pty.writeMaster(reply));
-        const SystemCalls waiting0 = systemCallsSoFar();
-        EXPECT_TRUE(waitUntil(2000, [&] { return port.inBufferCount() >= reply.size(); }, {{&port, &CommPort::dataArrived}}));
-        const SystemCalls waiting1 = systemCallsSoFar();
-        EXPECT_EQ(waiting1.reads - waiting0.reads, countRead + 1);
-        EXPECT_EQ(waiting1.writes - waiting0.writes, 0);
+        std::vector<FdCall> waiting;
+        {
+            FdCallRecorder recorder;
+            EXPECT_TRUE(waitUntil(2000, [&] { return port.inBufferCount() >= reply.size(); }, {{&port, &CommPort::dataArrived}}));
+            waiting = recorder.calls();
+        }
+        EXPECT_EQ(waiting, std::vector<FdCall>{lineRead}) << vz::test::describe(waiting);
         EXPECT_EQ(port.input(), reply);
     }
 }
