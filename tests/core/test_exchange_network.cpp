@@ -831,8 +831,9 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
 
 // Replies owed from two connections back and more, the connection dropping every few requests;
 // a peer re-sending its last good frame, over the same or a new connection; a peer echoing
-// half its replies; a peer that echoed sending a late frame numbered 0 over a new connection; a
-// peer that answers an answered request's number: a frame that carries the number of a request
+// half its replies; a peer that echoed sending a late frame numbered 0 over a new connection, also
+// one whose echoes were one on each side of the reconnect; a peer that answers an answered
+// request's number: a frame that carries the number of a request
 // sent to this peer, on any of its connections, is never taken for a later request, nor one
 // that repeats a reply already taken from a peer that has echoed, nor, once the peer has
 // echoed, one of another number. Peers that never echo are still served across reconnects.
@@ -895,6 +896,14 @@ TEST_F(NetworkPath, RepliesOfEarlierConnectionsAndRepeatsOfTakenRepliesAreNeverT
              return k == 4 ? Frames{p.replyNumbered(3, 0), p.reply(4)} : Frames{p.reply(k)};
          },
          {4}},
+        // One echoed reply before the reconnect and one after it show that the peer echoes: a
+        // frame numbered 0 that then comes before a reply is not taken.
+        {"a peer that echoed once, then once over a new connection, sending a frame numbered 0", 0x0100, 5,
+         always,
+         [](const NumberingPeer& p, int k) {
+             return k == 3 ? Frames{p.replyNumbered(2, 0), p.reply(3)} : Frames{p.reply(k)};
+         },
+         {2}},
         // Once a peer has echoed, a number that a reply taken from it carried is never its new
         // fixed number: the frames could be that reply re-sent, and its value is not this request's.
         {"an echoing peer with duplicates that answers an answered request's number from request 9 on", 0x1230, 12,
