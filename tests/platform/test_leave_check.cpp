@@ -698,7 +698,7 @@ TEST(LeaveCheck, AClosedWindowWaitingForTheLineWritesEveryFieldLeftBeforeItGoes)
     waitForUnit(100);
     settle();
     ASSERT_TRUE(f.log.isEmpty()) << "no check while the line is busy";
-    ASSERT_TRUE(second->hasFocus()) << "the click acts: the program takes input while the check waits";
+    ASSERT_TRUE(second->hasFocus()) << "the press moves the focus, though the click waits behind the check";
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
     EXPECT_FALSE(f.window->close()) << "the close waits for the line";
     settle();
