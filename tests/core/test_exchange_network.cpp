@@ -831,8 +831,9 @@ TEST_F(NetworkPath, AReadTakesOnlyTheReplyToItsOwnRequest)
 
 // Replies owed from two connections back and more, the connection dropping every few requests;
 // a peer re-sending its last good frame, over the same or a new connection; a peer echoing
-// half its replies; a peer that echoed sending a late frame numbered 0 over a new connection; a
-// peer that answers an answered request's number: a frame that carries the number of a request
+// half its replies; a peer that echoed sending a late frame numbered 0 over a new connection, also
+// one whose echoes were one on each side of the reconnect; a peer that answers an answered
+// request's number: a frame that carries the number of a request
 // sent to this peer, on any of its connections, is never taken for a later request, nor one
 // that repeats a reply already taken from a peer that has echoed, nor, once the peer has
 // echoed, one of another number. Peers that never echo are still served across reconnects.
@@ -871,7 +872,7 @@ TEST_F(NetworkPath, RepliesOfEarlierConnectionsAndRepeatsOfTakenRepliesAreNeverT
         // A peer re-sending its last good frame: every copy carries an answered request's number.
         {"an echoing peer re-sending its last good frame from request 5 on", 0x0100, 8, [](int k) { return k <= 4; },
          [](const NumberingPeer& p, int k) { return Frames{p.reply(std::min(k, 4))}; }, {}, nullptr, 5},
-        {"an echoing peer re-sending its last good frame over a new connection", 0x0100, 5,
+        {"an echoing peer re-sending its last good frame over a new connection", 0x0100, 24,
          [](int k) { return k <= 3; },
          [](const NumberingPeer& p, int k) { return Frames{p.reply(std::min(k, 3))}; }, {4}, nullptr, 4},
         // Every other reply echoed, 0 on the others; from request 4 on only the 0-numbered
@@ -895,6 +896,14 @@ TEST_F(NetworkPath, RepliesOfEarlierConnectionsAndRepeatsOfTakenRepliesAreNeverT
              return k == 4 ? Frames{p.replyNumbered(3, 0), p.reply(4)} : Frames{p.reply(k)};
          },
          {4}},
+        // One echoed reply before the reconnect and one after it show that the peer echoes: a
+        // frame numbered 0 that then comes before a reply is not taken.
+        {"a peer that echoed once, then once over a new connection, sending a frame numbered 0", 0x0100, 5,
+         always,
+         [](const NumberingPeer& p, int k) {
+             return k == 3 ? Frames{p.replyNumbered(2, 0), p.reply(3)} : Frames{p.reply(k)};
+         },
+         {2}},
         // Once a peer has echoed, a number that a reply taken from it carried is never its new
         // fixed number: the frames could be that reply re-sent, and its value is not this request's.
         {"an echoing peer with duplicates that answers an answered request's number from request 9 on", 0x1230, 12,
@@ -911,6 +920,41 @@ TEST_F(NetworkPath, RepliesOfEarlierConnectionsAndRepeatsOfTakenRepliesAreNeverT
         {"a peer answering 0x1234 from the first request carrying it, the connection dropping every 3 requests",
          0x1234, 12, [](int k) { return k != 2; }, fixedNumber(0x1234, 1, 0), {4, 7, 10}, kDoesNotEcho, 2, 4},
     });
+}
+
+// What a peer showed of its numbering stays with its host and port: a peer on another port of the
+// same host (another gateway, another unit's server) is met anew. After a peer that echoes, a
+// peer on the next port that answers 0 gets its first read served.
+TEST_F(NetworkPath, APeerOnAnotherPortOfTheSameHostIsMetAnew)
+{
+    NumberingPeer echoing;
+    echoing.script = [](const NumberingPeer& p, int k) { return Frames{p.reply(k)}; };
+    NumberingPeer zero;
+    zero.script = fixedNumber(0, 1, 0);
+    for (const bool udpPath : {false, true}) {
+        SCOPED_TRACE(udpPath ? "UDP" : "TCP");
+        shell().gbyCommType = udpPath ? 3 : 2;
+        const auto readValue = [] {
+            if (!ReadRegisters(1, 100, 1))
+                return -1;
+            return uint8_t(core().gbyRxBuf[3]) * 256 + uint8_t(core().gbyRxBuf[4]);
+        };
+        echoing.numbers.clear();
+        zero.numbers.clear();
+        socket.close();
+        ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
+                                  udpPath ? echoing.udp.localPort() : echoing.tcp.serverPort()));
+        core().peerNumbering = {};
+        core().nextTransactionId = 0x0100;
+        clock.setRealGraceMs(2000);
+        for (int k = 1; k <= 3; ++k)
+            ASSERT_EQ(readValue(), k) << "the echoing peer's read " << k;
+        socket.close();
+        ASSERT_TRUE(connectSocket(socket, udpPath ? NetSocket::Udp : NetSocket::Tcp,
+                                  udpPath ? zero.udp.localPort() : zero.tcp.serverPort()));
+        EXPECT_EQ(readValue(), 1) << "the first read of the peer on the other port";
+        EXPECT_EQ(readValue(), 2);
+    }
 }
 
 // Run by hand, not in the suite (it takes minutes): random peers of the kinds above over many

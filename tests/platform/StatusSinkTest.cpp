@@ -182,7 +182,7 @@ TEST(StatusBarPanels, ATextThatFitsItsPanelRepaintsThatPanelAloneAndATextThatDoe
 
 // A counter's panel, whose texts are measured only when they grow wider character by character
 // than the last one measured: every text of a growing counter is shown whole, and so is a text in
-// the label's larger font.
+// the label's larger font, as high as that font, even one of fewer characters than the last.
 TEST(StatusBarPanels, ACounterPanelShowsEveryTextWholeAsItGrows)
 {
     QStatusBar bar;
@@ -197,6 +197,7 @@ TEST(StatusBarPanels, ACounterPanelShowsEveryTextWholeAsItGrows)
         settle();
         EXPECT_EQ(count->text(), text);
         EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(text) + 2 * count->frameWidth()) << text.toStdString();
+        EXPECT_GE(count->height(), count->fontMetrics().height()) << text.toStdString();
     };
     for (int digits = 1; digits <= 14; ++digits) {
         for (const QChar digit : {QLatin1Char('1'), QLatin1Char('9'), QLatin1Char('W')}) {
@@ -208,9 +209,12 @@ TEST(StatusBarPanels, ACounterPanelShowsEveryTextWholeAsItGrows)
     QFont larger = count->font();
     larger.setPointSizeF(larger.pointSizeF() * 1.5);
     count->setFont(larger);
-    const QString again = QString(14, QLatin1Char('W')) + QStringLiteral(" : 1");
-    sink.setPanelText(2, again);
-    shownWhole(again);
+    // Fewer characters than the text last measured, each wider: measured again in the new font.
+    for (const int digits : {8, 14}) {
+        const QString again = QString(digits, QLatin1Char('W')) + QStringLiteral(" : 1");
+        sink.setPanelText(2, again);
+        shownWhole(again);
+    }
 }
 
 // Panel 1 of a window whose width is fixed (the main window's): a refusal longer than the panel

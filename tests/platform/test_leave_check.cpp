@@ -409,9 +409,11 @@ TEST(LeaveCheck, ClosingTheWindowRunsTheCheckFirst)
     {
         Form f;
         bool closedDuringTheWait = true;
-        f.check = [&f, &closedDuringTheWait] {
-            QTimer::singleShot(0, f.window.get(), [&f, &closedDuringTheWait] {
+        bool shownDuringTheWait = false;
+        f.check = [&f, &closedDuringTheWait, &shownDuringTheWait] {
+            QTimer::singleShot(0, f.window.get(), [&f, &closedDuringTheWait, &shownDuringTheWait] {
                 closedDuringTheWait = f.window->close();
+                shownDuringTheWait = f.window->isVisible();
             });
             waitForUnit();
             f.log << QStringLiteral("written");
@@ -422,6 +424,7 @@ TEST(LeaveCheck, ClosingTheWindowRunsTheCheckFirst)
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.contains(QStringLiteral("written")); }, 2000));
         settle();
         EXPECT_FALSE(closedDuringTheWait) << "the window stays while its check waits";
+        EXPECT_TRUE(shownDuringTheWait) << "in sight: a refused entry keeps the focus in its field";
         EXPECT_FALSE(f.window->isVisible()) << "and goes when the check has ended";
     }
 }
@@ -667,6 +670,43 @@ TEST(LeaveCheck, AWindowClosedWhileTheLineIsBusyChecksItsFieldWhenTheLineIsFree)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.size() == 3; }, 2000)) << f.log.join(' ').toStdString();
     EXPECT_EQ(f.log, QStringList({"close", "check", "close"})) << "closed once the check has run";
     EXPECT_TRUE(lineWasFree);
+    EXPECT_FALSE(f.leave->busy());
+    SetLineBusyQuery(nullptr);
+}
+
+// A field left while the line is busy, a second field typed into and the window closed: the
+// close waits for the line and takes the second field's check, posted while the first waits;
+// both fields are written, in their order, before the window goes.
+TEST(LeaveCheck, AClosedWindowWaitingForTheLineWritesEveryFieldLeftBeforeItGoes)
+{
+    SetLineBusyQuery(&lineBusy);
+    Form f;
+    auto* second = new QLineEdit(f.window.get());
+    f.window->layout()->addWidget(second);
+    new FocusOutHook(second, [&f](QEvent* e) {
+        if (LeaveCheck::leavesField(e))
+            f.leave->post([&f] {
+                f.log << QStringLiteral("check 2");
+                return false;
+            });
+    });
+    settle();
+    new CloseLog(f);
+    g_lineBusy = true;
+    f.typeIntoField();
+    QTest::mouseClick(second, Qt::LeftButton);
+    waitForUnit(100);
+    settle();
+    ASSERT_TRUE(f.log.isEmpty()) << "no check while the line is busy";
+    ASSERT_TRUE(second->hasFocus()) << "the press moves the focus, though the click waits behind the check";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    EXPECT_FALSE(f.window->close()) << "the close waits for the line";
+    settle();
+    g_lineBusy = false;
+    NotifyLineFree();  // the exchange has ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.size() == 4; }, 2000)) << f.log.join(' ').toStdString();
+    EXPECT_EQ(f.log, QStringList({"close", "check", "check 2", "close"})) << f.log.join(' ').toStdString();
+    EXPECT_FALSE(f.window->isVisible());
     EXPECT_FALSE(f.leave->busy());
     SetLineBusyQuery(nullptr);
 }

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
+#include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -64,11 +66,51 @@ public:
         settleWindows();
     }
 
+    // Goes to the menu bar with Alt and back with Escape, as a person looks at the menus with
+    // the keyboard.
+    void toMenuBarAndBack()
+    {
+        auto* bar = new QMenuBar(this);
+        bar->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        layout()->setMenuBar(bar);
+        settleWindows();
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyPress(before, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(before, Qt::Key_Alt, Qt::NoModifier);
+        settleWindows();
+        ASSERT_EQ(QApplication::focusWidget(), bar) << "Alt took the focus to the menu bar";
+        pressKey(Qt::Key_Escape);
+        settleWindows();
+    }
+
     std::vector<QComboBox*> rows;
     QLabel* blank = nullptr;
     QPushButton* read = nullptr;
     QWidget other;
 };
+
+// A click on the arrow of a box one can type into: its list opens, and closes again with
+// Escape. True when the box then has the focus.
+bool clickArrow(QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    const QPoint arrow =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).center();
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+    QAbstractItemView* list = box->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 1000))
+        return false;
+    pressKey(Qt::Key_Escape);
+    settleWindows();
+    if (!box->window()->isActiveWindow()) {
+        box->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(box->window());
+        settleWindows();
+    }
+    return QApplication::focusWidget() == box;
+}
 
 }  // namespace
 
@@ -105,6 +147,14 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
         {"Backspace in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Backspace); }, 0, true},
         {"Delete in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Delete); }, 0, true},
         {"Page Down in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_PageDown); }, 0, true},
+        {"Page Up in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_PageUp); }, 0, true},
+        {"Up in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Up); }, 0, true},
+        {"Left in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Left); }, 0, true},
+        {"Right in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Right); }, 0, true},
+        {"Home in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Home); }, 0, true},
+        {"End in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_End); }, 0, true},
+        {"Ctrl+V in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_V, Qt::ControlModifier); }, 0,
+         true},
         {"Escape in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Escape); }, 0, false},
         {"Enter in the row the window focused", [](RowsWindow&) { pressKey(Qt::Key_Return); }, 0, false},
         {"F1 and F5 in the row the window focused",
@@ -148,6 +198,19 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
          1, true},
         {"another window and back, to the row the window focused", [](RowsWindow& w) { w.awayAndBack(); }, 0,
          false},
+        {"the menu bar and back with Alt and Escape, to the row the user clicked",
+         [](RowsWindow& w) {
+             ASSERT_TRUE(clickListBox(w.rows[1]));
+             w.toMenuBarAndBack();
+         },
+         1, true},
+        {"a click on the arrow of a box one can type into",
+         [](RowsWindow& w) {
+             w.rows[1]->setEditable(true);
+             settleWindows();
+             ASSERT_TRUE(clickArrow(w.rows[1]));
+         },
+         1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -160,6 +160,16 @@ const PlacementCase kCases[] = {
          WindowPlacementTest::userDrags(*t.main, {40, 30});
      },
      [](const WindowPlacementTest&) { return QPoint(1366 + 200, 300); }, 1, false},
+    // The program sizes the window right after it opens (as Volume does) and the user drags it
+    // at once: the move comes at the size the code asked, which the placement kept, so it is the
+    // user's and not the window manager's answer to the resize. Kept.
+    {"UserDragRightAfterTheProgramsResizeIsKept",
+     [](WindowPlacementTest& t) {
+         t.programShows({100, 60});
+         t.programResizes({420, 320});
+         WindowPlacementTest::userDrags(*t.tool, {120, 250});
+     },
+     [](const WindowPlacementTest&) { return QPoint(120, 250); }, 0, false},
     // The program moves a window the user had dragged: fitted again, below the main window.
     {"ProgramMoveAfterAUserDragIsFitted",
      [](WindowPlacementTest& t) {

@@ -274,6 +274,11 @@ TEST_F(QuickStartRules, ApplicationRowWritesTheApplicationNumber)
     choose(4, 4);
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{14, 5}, {2024, 8}}));
     EXPECT_TRUE(status.history(kPanelStatus).contains("Setting of AppType = Agitated was successful."));
+    // The entries before it keep their numbers: list entry 3 is table entry 3.
+    line.sim.log().clear();
+    choose(4, 3);
+    EXPECT_EQ(line.writes().value(0), (QPair<int, int>{14, 3}));
+    EXPECT_EQ(logic.iAppTypeIndex, 3);
 }
 
 TEST_F(QuickStartRules, UnchangedNotApplicableAndBusyRowsSendNothing)
