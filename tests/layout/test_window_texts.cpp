@@ -247,7 +247,9 @@ TEST_F(WindowTexts, FlowTransmitterDiagnosticsAndItsWindowsShowTheirTextsWhole)
     nextTick(d);
     nextTick(d);
     EXPECT_EQ(d.togStrevix()->text(), "Hide Flow");
-    EXPECT_TRUE(d.valueBox(11)->currentText().startsWith("2535.3")) << d.valueBox(11)->currentText().toStdString();
+    // The unit's total runs on while the window reads (further on a slow run): its four digits
+    // before the point are what must show.
+    EXPECT_TRUE(d.valueBox(11)->currentText().startsWith("2535.")) << d.valueBox(11)->currentText().toStdString();
     EXPECT_EQ(findings(&d, kDiagnosticsOverlaps), QStringList());
     d.close();
     settleWindows();
