@@ -1,5 +1,6 @@
 #include "platform/WindowPlacement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QColorDialog>
@@ -27,6 +28,8 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -70,6 +73,9 @@ constexpr const char* kWatchesFrame = "vzPlacementWatchesFrame";
 constexpr const char* kPlacedWidget = "vzPlacementWidget";
 // Set on a window that the placement step minimised with the main window, to restore with it.
 constexpr const char* kMinimisedWithMain = "vzPlacementMinimisedWithMain";
+// Set once a shown window has been fitted again for a frame the window manager changed; cleared
+// when the window's code moves or resizes it and when it is hidden.
+constexpr const char* kFrameRefitted = "vzPlacementFrameRefitted";
 
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
@@ -96,6 +102,8 @@ public:
     qulonglong shownCount = 0;
     // The window the program's windows are transient for (the X display's root window).
     QWindow* groupOwner = nullptr;
+    // Watches the window manager changing the frames of the program's windows (X11 only).
+    std::unique_ptr<QAbstractNativeEventFilter> frameWatch;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void refitLater(QWidget* w);
@@ -859,6 +867,76 @@ void settleExposedLater(QWidget* w)
     });
 }
 
+// The window manager changed the frame of a shown window after it was placed (openbox gives a
+// window it takes for resizable a grip below, four pixels more frame): a frame that now reaches
+// past the screen's available area is fitted again with the margins it has, once until the
+// window's code moves or resizes it (a fitting that changes the frame again cannot loop).
+void frameChangedLater(QWidget* window)
+{
+    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+        PlacementFilter* f = filter();
+        if (!f || !w || !w->isVisible() || w->isMinimized() || !placedWindow(w) || w->property(kUserPlaced).toBool()
+            || w->property(kFrameRefitted).toBool() || !w->property(kPlacedAt).isValid())
+            return;
+        const QScreen* screen = screenOf(w, *f);
+        if (!screen || screen->availableGeometry().contains(frameOf(w)))
+            return;
+        w->setProperty(kFrameRefitted, true);
+        WindowPlacement::fit(w);
+    });
+}
+
+#ifdef VZ_HAVE_XCB
+// The window system reports a frame the window manager changed through the window's
+// _NET_FRAME_EXTENTS property; Qt learns the new margins from it but tells the widget nothing.
+class FrameExtentsWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit FrameExtentsWatch(xcb_atom_t extents) : extents_(extents) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+        if (property->atom != extents_)
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->internalWinId() == property->window) {
+                frameChangedLater(w);
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t extents_;
+};
+
+std::unique_ptr<QAbstractNativeEventFilter> makeFrameWatch()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return nullptr;
+    static constexpr char kName[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
+    if (!reply)
+        return nullptr;
+    const xcb_atom_t atom = reply->atom;
+    free(reply);
+    return std::make_unique<FrameExtentsWatch>(atom);
+}
+#else
+std::unique_ptr<QAbstractNativeEventFilter> makeFrameWatch()
+{
+    return nullptr;
+}
+#endif
+
 // A control that a window's code adds after its content went into a scroll area joins that
 // content, once it is fully made, at the place the code gave it: otherwise it would lie on the
 // window beside the scroll area, over or under the scrolled controls, and not scroll with them.
@@ -949,6 +1027,7 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         w->setProperty(kFrameSettled, QVariant());
         w->setProperty(kAskedSize, QVariant());
         w->setProperty(kMinimisedWithMain, QVariant());
+        w->setProperty(kFrameRefitted, QVariant());
         return false;
     }
     if (type == QEvent::Show) {
@@ -965,6 +1044,7 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     // move puts the window where the program wants it; a resize leaves it where it stands.
     if (!w->isVisible())
         return false;
+    w->setProperty(kFrameRefitted, QVariant());
     if (type == QEvent::Move) {
         w->setProperty(kUserPlaced, QVariant());
         w->setProperty(kMovedByManager, QVariant());
@@ -1044,6 +1124,9 @@ void WindowPlacement::registerMainWindow(QWidget* main, QWidget* statusPanel)
     if (!filter()) {
         filter() = new PlacementFilter;
         qApp->installEventFilter(filter());
+        filter()->frameWatch = makeFrameWatch();
+        if (filter()->frameWatch)
+            qApp->installNativeEventFilter(filter()->frameWatch.get());
     }
     filter()->main = main;
     filter()->panel = statusPanel;
@@ -1063,6 +1146,8 @@ void WindowPlacement::unregisterMainWindow(QWidget* main)
     if (!f || f->main != main)
         return;
     qApp->removeEventFilter(f);
+    if (f->frameWatch)
+        qApp->removeNativeEventFilter(f->frameWatch.get());
     delete f;
     filter() = nullptr;
 }

@@ -32,6 +32,8 @@
 // Where the placement step puts a window is where its frame stands, title bar included, also on a
 // desktop whose window manager frames the window only after the program has shown it. A window of
 // fixed size that scrolls keeps a fixed size (the one it is given), so its frame stays as framed.
+// A frame the window manager changes after the window was placed (decorations given back, a grip
+// added) that then reaches past the screen is fitted again with the frame it has.
 // Every window the placement step places belongs to the main window's group (transient for the
 // group, on X11 through the root window): the window system keeps it above the main window, so a
 // click on the main window never hides it, and minimising it hides it alone; minimising the main

@@ -1459,6 +1459,15 @@ case_reopened_window_wheel() {
   finish
 }
 
+# A test program of the platform layer ($DESK_GTEST, a GoogleTest binary) on its own display of
+# $1 under openbox: what only a real window manager's frames show (see the binary's comment).
+case_gtest_on_desktop() {
+  DESK_SCREEN="$1"
+  desk_start_x
+  QT_QPA_PLATFORM=xcb "$DESK_GTEST" || fail "$(basename "$DESK_GTEST") failed"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"
