@@ -33,9 +33,10 @@ check_run() {
 started=$(date +%s%N)
 check_run
 elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
-# The splash stays up for its one-second timer, not much longer.
+# The splash stays up for its one-second timer. A start that hangs is caught by the run's own
+# time-out; how fast the program starts is measured by bench/startup_bench, not bounded here (under the
+# sanitizers on a loaded machine a sound start took over 8 s).
 [ "$elapsed_ms" -ge 1000 ] || { echo "started in $elapsed_ms ms: the splash did not wait for its timer"; exit 1; }
-[ "$elapsed_ms" -lt 8000 ] || { echo "start and exit took $elapsed_ms ms"; exit 1; }
 
 # A second start keeps the records and settings of the first.
 check_run
