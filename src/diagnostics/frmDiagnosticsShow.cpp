@@ -183,19 +183,45 @@ void frmDiagnostics::placeScaleLabels()
     }
 }
 
+namespace {
+
+// A widget moved to a point given in twips.
+void MoveTw(QWidget* w, QPointF tw)
+{
+    w->move(TwipsToPx(tw.x()), TwipsToPx(tw.y()));
+}
+
+}  // namespace
+
+void frmDiagnostics::place(QWidget* w, const QRectF& tw)
+{
+    place(w, tw.left(), tw.top(), tw.width(), tw.height());
+}
+
+// The layout of the mode (normal or tank), placed and drawn part by part.
 void frmDiagnostics::applyLayout(const DiagControls& c)
 {
-    const bool tank = c.tankMode == 1;
-    const ModeLayout l = ModeLayoutFor(tank);
-    const auto at = [this](QWidget* w, QPointF tw) { w->move(TwipsToPx(tw.x()), TwipsToPx(tw.y())); };
-    const auto rect = [this](QWidget* w, const QRectF& tw) { place(w, tw.left(), tw.top(), tw.width(), tw.height()); };
-
+    const ModeLayout l = ModeLayoutFor(c.tankMode == 1);
     if (windowState() == Qt::WindowNoState)
         setFixedSize(TwipsToPx(c.clientSizeTw.width()), TwipsToPx(c.clientSizeTw.height()));
-    rect(picAnalog_, l.picAnalog);
-    rect(picEchoView_, l.picEchoView);
+    placePictures(c, l);
+    placeRows(c, l);
+    placeControls(c, l);
+    drawScales(c, l);
+    layOutSwitchControls(c);
+    labmA_[0]->raise();
+    labmA_[1]->raise();
+    cboEchoDisp_->raise();
+}
+
+// The chart, the echo picture with its amplitude strip and tank volume, and their scroll bars.
+void frmDiagnostics::placePictures(const DiagControls& c, const ModeLayout& l)
+{
+    const bool tank = c.tankMode == 1;
+    place(picAnalog_, l.picAnalog);
+    place(picEchoView_, l.picEchoView);
     picEchoView_->setPlotRect(EchoPlotRect(tank));
-    rect(picture4_, l.picture4);
+    place(picture4_, l.picture4);
     picture4_->setPlotRect(Picture4PlotRect(tank));
     picture5_->move(TwipsToPx(l.picture5Left), 0);
     picEchoView_->setVisible(c.echoViewVisible);
@@ -211,42 +237,51 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         }
         picTankVol_->raise();
     }
-    rect(hsCurrent_, l.hsCurrent);
+    place(hsCurrent_, l.hsCurrent);
     hsCurrent_->setVisible(c.switchView && c.engineeringView);
     HScrollDist_->setVisible(l.hScrollDistVisible && c.echoViewVisible);
     vScrollDist_->setVisible(l.vScrollDist.has_value() && c.echoViewVisible);
     if (l.vScrollDist)
-        rect(vScrollDist_, *l.vScrollDist);
+        place(vScrollDist_, *l.vScrollDist);
+}
 
+// The live rows where the logic puts them, the three parameter selectors with their value boxes.
+void frmDiagnostics::placeRows(const DiagControls& c, const ModeLayout& l)
+{
     for (int i = 0; i < kLiveRows; ++i) {
         const DiagControls::RowPlace& p = c.rowPlaces[size_t(i)];
         place(rowLabel(i), p.label.x(), p.label.y(), std::max(p.box.x() - p.label.x(), 300.0), p.height);
         place(valueBox(i), p.box.x(), p.box.y(), p.boxWidth, p.height);
     }
     for (int k = 0; k < 3; ++k) {
-        rect(cboDiag_[size_t(k)], l.selector[size_t(k)]);
-        rect(valueBox(kFirstValueBox + k), l.selectorBox[size_t(k)]);
+        place(cboDiag_[size_t(k)], l.selector[size_t(k)]);
+        place(valueBox(kFirstValueBox + k), l.selectorBox[size_t(k)]);
     }
-    at(Label1_, l.label1);
-    at(chkMapData_, l.chkMapData);
-    at(Label2_, l.label2);
-    at(chkNoOfEchos_, l.chkNoOfEchos);
-    at(scaleLabel_, l.distScaleLabel);
-    at(cboDistScale_, l.cboDistScale);
-    at(cmdData_, l.cmdData);
-    at(togMode_, l.togMode);
-    at(togLog_, c.togLogAt);
+}
+
+// The echo controls, toggles, status lamp and the readouts on the chart.
+void frmDiagnostics::placeControls(const DiagControls& c, const ModeLayout& l)
+{
+    MoveTw(Label1_, l.label1);
+    MoveTw(chkMapData_, l.chkMapData);
+    MoveTw(Label2_, l.label2);
+    MoveTw(chkNoOfEchos_, l.chkNoOfEchos);
+    MoveTw(scaleLabel_, l.distScaleLabel);
+    MoveTw(cboDistScale_, l.cboDistScale);
+    MoveTw(cmdData_, l.cmdData);
+    MoveTw(togMode_, l.togMode);
+    MoveTw(togLog_, c.togLogAt);
     if (l.flowToggles) {
-        at(togStrevix_, l.togStrevix);
-        at(togTotLog_, l.togTotLog);
+        MoveTw(togStrevix_, l.togStrevix);
+        MoveTw(togTotLog_, l.togTotLog);
     }
     // The status lamp: at the top, left of the rows, on a switch.
-    at(shapeStatus_, c.switchView ? QPointF(9050, 30) : l.shapeStatus);
-    if (!c.switchView && tank)
-        at(togLog_, QPointF(6000, l.togMode.y()));
+    MoveTw(shapeStatus_, c.switchView ? QPointF(9050, 30) : l.shapeStatus);
+    if (!c.switchView && c.tankMode == 1)
+        MoveTw(togLog_, QPointF(6000, l.togMode.y()));
     cmdClarifer_->setVisible(l.cmdClarifer.has_value() && !c.switchView);
     if (l.cmdClarifer)
-        at(cmdClarifer_, *l.cmdClarifer);
+        MoveTw(cmdClarifer_, *l.cmdClarifer);
     // The echo display list lies in the echo picture (normal) or under it (tank), in picture units.
     // Kept wholly inside its picture.
     const QPoint echoDispAt = picEchoView_->toWidget(l.cboEchoDisp);
@@ -263,8 +298,12 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         labmA_[size_t(i)]->setFont(f);
         labmA_[size_t(i)]->move(picAnalog_->toWidget({l.labmALeft[size_t(i)], 40}));
     }
+}
 
-    // Scales.
+// The scales: the echo picture's axis, the distance scale beside it with its labels, and the
+// mA (or percent) scale beside the chart.
+void frmDiagnostics::drawScales(const DiagControls& c, const ModeLayout& l)
+{
     PlotScene& echoAxis = picEchoView_->fixedScene();
     echoAxis.clear();
     echoAxis.line(l.echoAxis.p1(), l.echoAxis.p2(), kScaleColour);
@@ -292,7 +331,7 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         VScaleLab_[size_t(n)]->show();
     }
 
-    // The mA (or percent) scale beside the chart: the middle ticks only while the middle labels show.
+    // The mA (or percent) scale: the middle ticks only while the middle labels show.
     PlotScene& mA = picture5_->fixedScene();
     mA.clear();
     for (int i = 0; i < 5; ++i) {
@@ -302,8 +341,11 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         mA.line({560, y}, {645, y}, kScaleColour);
     }
     mA.line({640, kChartTop}, {640, kChart4mA}, kScaleColour);
+}
 
-    // Switch units' own controls.
+// Switch units' own controls: shown on a switch only, the percent boxes and parameter rows placed.
+void frmDiagnostics::layOutSwitchControls(const DiagControls& c)
+{
     picAnalogBar_->setVisible(c.switchView);
     for (QLabel* label : labPercent_)
         label->setVisible(c.switchView);
@@ -319,9 +361,6 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
     }
     labmA_[2]->setVisible(c.switchView);
     labmA_[3]->setVisible(c.switchView);
-    labmA_[0]->raise();
-    labmA_[1]->raise();
-    cboEchoDisp_->raise();
 }
 
 void frmDiagnostics::placePercentBoxes(const DiagControls& c)
