@@ -66,114 +66,134 @@ int FactorySensorNoRow(int32_t model, float softVersion)
     return model == 0 && softVersion >= 578.0f ? 16 : 15;
 }
 
-FactoryBuild PatchFactoryTable(int32_t lModelNo, const FactoryContext& ctx)
-{
-    FactoryBuild b;
-    b.sensorNoRow = FactorySensorNoRow(lModelNo, ctx.softVersion);
-    const int32_t m = lModelNo;
-    if (!IsSwitchModel(m)) {
-        HideFactoryRow(16);
-        HideFactoryRow(17);
-        b.lists.push_back({b.sensorNoRow, {}, false});
-        if (ctx.dual && m == 0) {
-            SetFactoryCell(b.sensorNoRow, ParamColumn::AddressDec, ParamCell(kRegSensorNo));
-            b.lists.push_back({b.sensorNoRow, ListB(m), false});
-        }
-        if (m == 1) {
-            if (ctx.access >= 6 && !ctx.oldMap)
-                ShowFactoryRow(15);
-            else
-                HideFactoryRow(15);
-        } else if (m == 11) {
-            HideFactoryRow(9);
-            if (ctx.access >= 4)
-                ShowFactoryRow(9);
-            b.lists.push_back({1, {QStringLiteral("4mm Cable"), QStringLiteral("8mm Cable")}, false});
-        } else if (m == 2) {
-            ShowFactoryRow(16);
-        }
-    } else {
-        const int modeRow = ctx.remote ? 15 : 13;  // the operating-mode row
-        ShowFactoryRow(modeRow);
-        if (ctx.remote) {
-            b.lists.push_back({13, kDisplayModes, true});
-            for (int r : {16, 17, 18})
-                HideFactoryRow(r);
-            if (m == 21)
-                b.moved = {{19, 15}, {20, 16}};
-            else if (m == 22 || m == 23)
-                b.moved = {{19, 16}, {20, 17}};
-        } else {
-            for (int r : {14, 15, 16})
-                HideFactoryRow(r);
-        }
-        if (m == 22) {
-            b.lists.push_back({modeRow, kListA, false});
-            const char* const labels[4] = {"Freq Cal", "Freq Min", "Freq Max", "FactFreqCal"};
-            const int rows[4] = {6, 7, 8, 11};
-            for (int i = 0; i < 4; ++i)
-                SetFactoryCell(rows[i], ParamColumn::Label, ParamCell(QString::fromLatin1(labels[i])));
-        } else if (m == 23) {
-            b.lists.push_back({modeRow, kListA, false});
-        } else if (m == 24 || m == 25) {
-            const char* const labels[3] = {"Noise Cal (V)", "Min Noise (V)", "Max Noise (V)"};
-            for (int i = 0; i < 3; ++i) {
-                SetFactoryCell(6 + i, ParamColumn::Label, ParamCell(QString::fromLatin1(labels[i])));
-                SetFactoryCell(6 + i, ParamColumn::resolution, ParamCell(1638.0));
-                SetFactoryCell(6 + i, ParamColumn::dataFormat, ParamCell(QStringLiteral("0.00")));
-            }
-            b.lists.push_back({modeRow, ListB(m), false});
-            if (ctx.remote) {
-                for (int r : {16, 17, 18})
-                    ShowFactoryRow(r);
-            } else {
-                b.row13Disabled = true;
-                for (int r : {14, 15, 16})
-                    ShowFactoryRow(r);
-            }
-        } else if (m == 26) {
-            b.lists.push_back({15, kListA, false});
-            // The display-mode row (register 19) that the build shows on a unit that is not
-            // remote: the map's three modes, as a remote unit's row 13 has them.
-            if (!ctx.remote)
-                b.lists.push_back({13, kDisplayModes, true});
-            struct Redefined {
-                int row;
-                const char* label;
-                int32_t reg;
-            };
-            static const Redefined kRows26[8] = {{16, "Freq Trim", 4004},       {17, "Filter", 4005},
-                                                 {18, "ThresholdAnl(V)", 4000}, {19, "PulsePower", 4002},
-                                                 {20, "PulseRate", 4003},       {21, "AdvanceFilter", 4006},
-                                                 {22, "HV_Pwr(V)", 4014},       {23, "TxTestSW", 4025}};
-            const ParamCell format0 = FactoryCell(0, ParamColumn::dataFormat);
-            for (const Redefined& d : kRows26) {
-                SetFactoryCell(d.row, ParamColumn::Label, ParamCell(QString::fromLatin1(d.label)));
-                SetFactoryCell(d.row, ParamColumn::AddressDec, ParamCell(d.reg));
-                SetFactoryCell(d.row, ParamColumn::AddressDecNew, ParamCell(d.reg));
-                SetFactoryCell(d.row, ParamColumn::resolution, ParamCell(1.0));
-                SetFactoryCell(d.row, ParamColumn::DisplayFactor, ParamCell(1.0));
-                SetFactoryCell(d.row, ParamColumn::dataFormat, format0);
-                SetFactoryCell(d.row, ParamColumn::LabelSuffix, ParamCell(QStringLiteral(":")));
-            }
-            for (int r = 18; r <= 23; ++r) {
-                SetFactoryCell(r, ParamColumn::min, ParamCell(1.0));
-                SetFactoryCell(r, ParamColumn::max, ParamCell(65535.0));
-            }
-            SetFactoryCell(18, ParamColumn::resolution, ParamCell(1240.7));
-            SetFactoryCell(22, ParamColumn::resolution, ParamCell(413.25));
-            SetFactoryCell(18, ParamColumn::dataFormat, ParamCell(QStringLiteral("0.000")));
-            SetFactoryCell(22, ParamColumn::dataFormat, ParamCell(QStringLiteral("0.000")));
-            SetFactoryCell(16, ParamColumn::min, ParamCell(1.0));
-            SetFactoryCell(16, ParamColumn::max, ParamCell(4095.0));
-            SetFactoryCell(17, ParamColumn::min, ParamCell(1.0));
-            SetFactoryCell(17, ParamColumn::max, ParamCell(255.0));
-        }
-        if (m == 20 || m == 21)
-            HideFactoryRow(modeRow);
-    }
+namespace {
 
-    // The row pass, for the current model.
+// Level units: no switch rows; the sensor-number row where two sensors are in use; model 1's
+// row 15, model 11's row 9 and cable list, model 2's row 16.
+void PatchLevelRows(FactoryBuild& b, int32_t m, const FactoryContext& ctx)
+{
+    HideFactoryRow(16);
+    HideFactoryRow(17);
+    b.lists.push_back({b.sensorNoRow, {}, false});
+    if (ctx.dual && m == 0) {
+        SetFactoryCell(b.sensorNoRow, ParamColumn::AddressDec, ParamCell(kRegSensorNo));
+        b.lists.push_back({b.sensorNoRow, ListB(m), false});
+    }
+    if (m == 1) {
+        if (ctx.access >= 6 && !ctx.oldMap)
+            ShowFactoryRow(15);
+        else
+            HideFactoryRow(15);
+    } else if (m == 11) {
+        HideFactoryRow(9);
+        if (ctx.access >= 4)
+            ShowFactoryRow(9);
+        b.lists.push_back({1, {QStringLiteral("4mm Cable"), QStringLiteral("8mm Cable")}, false});
+    } else if (m == 2) {
+        ShowFactoryRow(16);
+    }
+}
+
+// Models 24 and 25: the noise rows in volts, and the rows the unit's kind (remote or not) shows.
+void PatchNoiseRows(FactoryBuild& b, int32_t m, int modeRow, const FactoryContext& ctx)
+{
+    const char* const labels[3] = {"Noise Cal (V)", "Min Noise (V)", "Max Noise (V)"};
+    for (int i = 0; i < 3; ++i) {
+        SetFactoryCell(6 + i, ParamColumn::Label, ParamCell(QString::fromLatin1(labels[i])));
+        SetFactoryCell(6 + i, ParamColumn::resolution, ParamCell(1638.0));
+        SetFactoryCell(6 + i, ParamColumn::dataFormat, ParamCell(QStringLiteral("0.00")));
+    }
+    b.lists.push_back({modeRow, ListB(m), false});
+    if (ctx.remote) {
+        for (int r : {16, 17, 18})
+            ShowFactoryRow(r);
+    } else {
+        b.row13Disabled = true;
+        for (int r : {14, 15, 16})
+            ShowFactoryRow(r);
+    }
+}
+
+// Model 26: rows 16 to 23 redefined on registers of their own, with their limits and pictures.
+void PatchModel26Rows(FactoryBuild& b, const FactoryContext& ctx)
+{
+    b.lists.push_back({15, kListA, false});
+    // The display-mode row (register 19) that the build shows on a unit that is not
+    // remote: the map's three modes, as a remote unit's row 13 has them.
+    if (!ctx.remote)
+        b.lists.push_back({13, kDisplayModes, true});
+    struct Redefined {
+        int row;
+        const char* label;
+        int32_t reg;
+    };
+    static const Redefined kRows26[8] = {{16, "Freq Trim", 4004},       {17, "Filter", 4005},
+                                         {18, "ThresholdAnl(V)", 4000}, {19, "PulsePower", 4002},
+                                         {20, "PulseRate", 4003},       {21, "AdvanceFilter", 4006},
+                                         {22, "HV_Pwr(V)", 4014},       {23, "TxTestSW", 4025}};
+    const ParamCell format0 = FactoryCell(0, ParamColumn::dataFormat);
+    for (const Redefined& d : kRows26) {
+        SetFactoryCell(d.row, ParamColumn::Label, ParamCell(QString::fromLatin1(d.label)));
+        SetFactoryCell(d.row, ParamColumn::AddressDec, ParamCell(d.reg));
+        SetFactoryCell(d.row, ParamColumn::AddressDecNew, ParamCell(d.reg));
+        SetFactoryCell(d.row, ParamColumn::resolution, ParamCell(1.0));
+        SetFactoryCell(d.row, ParamColumn::DisplayFactor, ParamCell(1.0));
+        SetFactoryCell(d.row, ParamColumn::dataFormat, format0);
+        SetFactoryCell(d.row, ParamColumn::LabelSuffix, ParamCell(QStringLiteral(":")));
+    }
+    for (int r = 18; r <= 23; ++r) {
+        SetFactoryCell(r, ParamColumn::min, ParamCell(1.0));
+        SetFactoryCell(r, ParamColumn::max, ParamCell(65535.0));
+    }
+    SetFactoryCell(18, ParamColumn::resolution, ParamCell(1240.7));
+    SetFactoryCell(22, ParamColumn::resolution, ParamCell(413.25));
+    SetFactoryCell(18, ParamColumn::dataFormat, ParamCell(QStringLiteral("0.000")));
+    SetFactoryCell(22, ParamColumn::dataFormat, ParamCell(QStringLiteral("0.000")));
+    SetFactoryCell(16, ParamColumn::min, ParamCell(1.0));
+    SetFactoryCell(16, ParamColumn::max, ParamCell(4095.0));
+    SetFactoryCell(17, ParamColumn::min, ParamCell(1.0));
+    SetFactoryCell(17, ParamColumn::max, ParamCell(255.0));
+}
+
+// Point-level switches: the operating-mode row, the rows a remote unit moves or hides, and
+// each switch kind's own rows.
+void PatchSwitchRows(FactoryBuild& b, int32_t m, const FactoryContext& ctx)
+{
+    const int modeRow = ctx.remote ? 15 : 13;  // the operating-mode row
+    ShowFactoryRow(modeRow);
+    if (ctx.remote) {
+        b.lists.push_back({13, kDisplayModes, true});
+        for (int r : {16, 17, 18})
+            HideFactoryRow(r);
+        if (m == 21)
+            b.moved = {{19, 15}, {20, 16}};
+        else if (m == 22 || m == 23)
+            b.moved = {{19, 16}, {20, 17}};
+    } else {
+        for (int r : {14, 15, 16})
+            HideFactoryRow(r);
+    }
+    if (m == 22) {
+        b.lists.push_back({modeRow, kListA, false});
+        const char* const labels[4] = {"Freq Cal", "Freq Min", "Freq Max", "FactFreqCal"};
+        const int rows[4] = {6, 7, 8, 11};
+        for (int i = 0; i < 4; ++i)
+            SetFactoryCell(rows[i], ParamColumn::Label, ParamCell(QString::fromLatin1(labels[i])));
+    } else if (m == 23) {
+        b.lists.push_back({modeRow, kListA, false});
+    } else if (m == 24 || m == 25) {
+        PatchNoiseRows(b, m, modeRow, ctx);
+    } else if (m == 26) {
+        PatchModel26Rows(b, ctx);
+    }
+    if (m == 20 || m == 21)
+        HideFactoryRow(modeRow);
+}
+
+// The row pass, for the current model: model 0's Slope Min by firmware, the shown rows counted
+// (model 26's row 4 on register 35).
+void CountShownRows(FactoryBuild& b, const FactoryContext& ctx)
+{
     for (int r = 0; r < kFactoryBuiltRows; ++r) {
         const QString label = FactoryCell(r, ParamColumn::Label).toText().trimmed().toUpper();
         if (ctx.model == 0 && label == QStringLiteral("SLOPE MIN")) {
@@ -190,6 +210,19 @@ FactoryBuild PatchFactoryTable(int32_t lModelNo, const FactoryContext& ctx)
             ++b.shownCount;
         }
     }
+}
+
+}  // namespace
+
+FactoryBuild PatchFactoryTable(int32_t lModelNo, const FactoryContext& ctx)
+{
+    FactoryBuild b;
+    b.sensorNoRow = FactorySensorNoRow(lModelNo, ctx.softVersion);
+    if (!IsSwitchModel(lModelNo))
+        PatchLevelRows(b, lModelNo, ctx);
+    else
+        PatchSwitchRows(b, lModelNo, ctx);
+    CountShownRows(b, ctx);
     return b;
 }
 
