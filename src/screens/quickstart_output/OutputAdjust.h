@@ -132,6 +132,13 @@ private:
     void setList(int r, const QStringList& entries);
     void showRow(int r, bool visible);
     void showText(int r, const QString& text);
+    // Rows by model (loadParameters).
+    void loadProtocolList(int32_t lModelNo);
+    void showAddressedRows();
+    void applyTypeMode(int32_t lModelNo);
+    void loadListsByModel(int32_t lModelNo);
+    void loadSwitchLists(int32_t lModelNo);
+    void placeRelayAndAnalogRows(int32_t lModelNo);
     void FillAnalogModeLists();
     bool readAllBody(int n);
     void readPumpNumber(int r5);
