@@ -141,6 +141,12 @@ private:
     void placeRelayAndAnalogRows(int32_t lModelNo);
     void FillAnalogModeLists();
     bool readAllBody(int n);
+    void readSetPointBlock(int n);
+    void readModel1Relays();
+    void readPumpControllerRelays();
+    void readSwitchAutoManual();
+    void readSwitchRows();
+    bool readRelayModes(int32_t m);
     void readPumpNumber(int r5);
     // Pump controller (model 4): with relay 1 in pump operation (entry 4) row 5 shows and reads
     // the pump number; otherwise row 5 hides and rows 3 and 4 are read.
