@@ -160,6 +160,11 @@ private:
     QString switchPointPercentText(double raw) const;
     void showSwitchPointAgain(int r);
     void WriteOutputAdjustRow(int r, bool& cancel);
+    bool secondSetPointBelowFirst(int r);
+    bool writeFlowRelaySetPoint(int r, bool& cancel);
+    void writeSwitchAutoManual();
+    void writePumpNumber();
+    void writeGeneralRow(int r, bool cancel);
     void afterWrite(int r);
     void cascade(int r);
     bool setPointsOutOfOrder(int first, int second);
