@@ -290,15 +290,7 @@ void OutputAdjust::afterWrite(int r)
         if (MainShell* main = MainShell::current())
             main->setMainTitle(!oldMap(), m);
     if (r == 2 && m == 4) {
-        if (row(2).ListIndex() == 4) {
-            showRow(5, true);
-            readPumpNumber(5);
-        } else {
-            showRow(5, false);
-            row(3).setEnabled(true);
-            row(4).setEnabled(true);
-            ParameterRead(3, 4, kMenu, screen_, oldMap());
-        }
+        showPumpRows();
         setPointsByOff();
     } else if (r >= 2 && r <= 6 && !switchModel()) {
         const int li = row(r).ListIndex();
