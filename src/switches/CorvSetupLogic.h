@@ -206,6 +206,10 @@ private:
     void showWorking(int n);
     void writeAutoManual(int32_t reg, int16_t raw);
     void writeFollowUp(int n, double v);
+    void showDelayQuotient(SwitchRow derivedName, SwitchRow multiplierName);
+    void followSwitchPoint(int n, double v);
+    void followSpanSelect();
+    void followOperatingMode(double v);
     void followCommSpeed(int index);
 
     // Commands (CorvCommands).

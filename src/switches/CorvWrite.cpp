@@ -345,22 +345,6 @@ void CorvSetupLogic::writeAutoManual(int32_t reg, int16_t raw)
 void CorvSetupLogic::writeFollowUp(int n, double v)
 {
     using enum SwitchRow;
-    ShellState& sh = shell();
-    auto shownNumber = [&](int row) {
-        return LeadingDecimal(combo(row).Text());
-    };
-    // The derived delay shows the delay divided by its multiplier, where the row is a multiplier.
-    auto quotient = [&](SwitchRow derivedName, SwitchRow multiplierName) {
-        const int multiplier = rowOf(multiplierName);
-        const int derived = rowOf(derivedName);
-        const int delay = rowOf(Delay);
-        if (multiplier < 0 || derived < 0 || delay < 0)
-            return;
-        const double d = shownNumber(multiplier);
-        if (d == 0 || !std::isfinite(d))
-            throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(multiplier));
-        combo(derived).setText(Fmt(shownNumber(delay) / d, rowFormat(derived)));
-    };
     // The cleaning values the relay-2 function shows again (its high and low gain, its time).
     auto keepCleanValue = [&](size_t k) { lCleanValue_[k] = int32_t(RoundHalfEven(num(n, kWorking))); };
     switch (rowName(n)) {
@@ -369,37 +353,22 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
         if (ParameterScreen* tx = OpenScreen(FormId::TxSetup, kTxSetupOpen))
             tx->cmdFunction_Click(0);
         break;
-    case SwitchPoint: {
-        setValues(n, v, v);
-        if (sh.identity.ModelCode == 26 && num(rowOf(AutoManual), kWorking) == 0) {
-            float w = 0;
-            if (v > 50)
-                w = float(0.74 * v + 1);
-            else if (v > 10)
-                w = float(0.74 * v + 0.5);
-            else
-                w = float((v - 2) * 7.5 / 8);
-            const double q = RoundHalfEven((100.0 - double(w)) * double(lSpan_) / 100.0);
-            if (q >= 0 && q < lSpan_)
-                WriteRegisterRetry(sh.glDeviceID, 36, int32_t(q), 3, GetRetryWait());
-        }
-        readAParameter(rowOf(SwitchOn));
-        readAParameter(rowOf(SwitchOff));
+    case SwitchPoint:
+        followSwitchPoint(n, v);
         break;
-    }
     case SwitchOn:
     case SwitchOff:
         setValues(n, v, v);
         break;
     case Delay:
-        quotient(DelayOn, OnDivider);
-        quotient(DelayOff, OffDivider);
+        showDelayQuotient(DelayOn, OnDivider);
+        showDelayQuotient(DelayOff, OffDivider);
         break;
     case OnDivider:
-        quotient(DelayOn, OnDivider);
+        showDelayQuotient(DelayOn, OnDivider);
         break;
     case OffDivider:
-        quotient(DelayOff, OffDivider);
+        showDelayQuotient(DelayOff, OffDivider);
         break;
     case CleanGainHigh:
         keepCleanValue(0);
@@ -410,33 +379,85 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
     case CleanTime:
         keepCleanValue(2);
         break;
-    case SpanSelect: {
-        const int32_t old = lSpan_;
-        ReadSpanAndProbeCal();
-        if (lSpan_ < 1)
-            break;
-        const int calLevel = rowOf(CalLevel);
-        combo(calLevel).setText(Fmt(double(sh.ProbeCal) / double(lSpan_) * 100.0, rowFormat(calLevel)));
-        // The percentages keep their raw positions under the new span.
-        for (SwitchRow name : {SwitchPoint, SwitchOn, SwitchOff, LogMin, LogMax})
-            if (const int row = rowOf(name); row >= 0)
-                combo(row).setText(Fmt(shownNumber(row) * double(old) / double(lSpan_), rowFormat(row)));
+    case SpanSelect:
+        followSpanSelect();
         break;
-    }
     case OperatingMode:
-        if (isRemote() && IsSwitchKind2425(sh.identity.ModelCode)) {
-            const int32_t t = v == 0 ? 0 : 1;
-            if (!WriteRegisterRetry(sh.glDeviceID, 471, t, 3, GetRetryWait())) {
-                SetStatusPanel(QStringLiteral("Changing of Probe Type failed."));
-            } else if (ParameterScreen* factory = OpenScreen(FormId::Factory, kFactoryOpen)) {
-                // The Factory screen's probe-type row.
-                if (ParamComboBox* probeType = factory->cboParameter(15))
-                    probeType->setListIndex(t);
-            }
-        }
+        followOperatingMode(v);
         break;
     default:
         break;
+    }
+}
+
+// The derived delay shows the delay divided by its multiplier, where the row is a multiplier.
+void CorvSetupLogic::showDelayQuotient(SwitchRow derivedName, SwitchRow multiplierName)
+{
+    const int multiplier = rowOf(multiplierName);
+    const int derived = rowOf(derivedName);
+    const int delay = rowOf(SwitchRow::Delay);
+    if (multiplier < 0 || derived < 0 || delay < 0)
+        return;
+    const double d = LeadingDecimal(combo(multiplier).Text());
+    if (d == 0 || !std::isfinite(d))
+        throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(multiplier));
+    combo(derived).setText(Fmt(LeadingDecimal(combo(delay).Text()) / d, rowFormat(derived)));
+}
+
+// A written switch point: model 26 in auto mode gets the point the unit switches back at
+// (register 36); the on and off points are read again.
+void CorvSetupLogic::followSwitchPoint(int n, double v)
+{
+    using enum SwitchRow;
+    ShellState& sh = shell();
+    setValues(n, v, v);
+    if (sh.identity.ModelCode == 26 && num(rowOf(AutoManual), kWorking) == 0) {
+        float w = 0;
+        if (v > 50)
+            w = float(0.74 * v + 1);
+        else if (v > 10)
+            w = float(0.74 * v + 0.5);
+        else
+            w = float((v - 2) * 7.5 / 8);
+        const double q = RoundHalfEven((100.0 - double(w)) * double(lSpan_) / 100.0);
+        if (q >= 0 && q < lSpan_)
+            WriteRegisterRetry(sh.glDeviceID, 36, int32_t(q), 3, GetRetryWait());
+    }
+    readAParameter(rowOf(SwitchOn));
+    readAParameter(rowOf(SwitchOff));
+}
+
+// A new span: the span and ProbeCal read again, the calibration level and the percentages shown
+// under it.
+void CorvSetupLogic::followSpanSelect()
+{
+    using enum SwitchRow;
+    const int32_t old = lSpan_;
+    ReadSpanAndProbeCal();
+    if (lSpan_ < 1)
+        return;
+    const int calLevel = rowOf(CalLevel);
+    combo(calLevel).setText(Fmt(double(shell().ProbeCal) / double(lSpan_) * 100.0, rowFormat(calLevel)));
+    // The percentages keep their raw positions under the new span.
+    for (SwitchRow name : {SwitchPoint, SwitchOn, SwitchOff, LogMin, LogMax})
+        if (const int row = rowOf(name); row >= 0)
+            combo(row).setText(Fmt(LeadingDecimal(combo(row).Text()) * double(old) / double(lSpan_), rowFormat(row)));
+}
+
+// A remote switch of kinds 24 and 25 takes the operating mode as its probe type (register 471),
+// which the Factory screen's probe-type row shows.
+void CorvSetupLogic::followOperatingMode(double v)
+{
+    ShellState& sh = shell();
+    if (!isRemote() || !IsSwitchKind2425(sh.identity.ModelCode))
+        return;
+    const int32_t t = v == 0 ? 0 : 1;
+    if (!WriteRegisterRetry(sh.glDeviceID, 471, t, 3, GetRetryWait())) {
+        SetStatusPanel(QStringLiteral("Changing of Probe Type failed."));
+    } else if (ParameterScreen* factory = OpenScreen(FormId::Factory, kFactoryOpen)) {
+        // The Factory screen's probe-type row.
+        if (ParamComboBox* probeType = factory->cboParameter(15))
+            probeType->setListIndex(t);
     }
 }
 
