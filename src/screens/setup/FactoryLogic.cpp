@@ -257,107 +257,156 @@ std::vector<std::pair<int, int>> FactoryRespacedTops(int32_t model, int shownCou
     return tops;
 }
 
-std::vector<FactoryReadStep> FactoryReadAllPlan(const FactoryContext& ctx, int sensorNoRow)
-{
-    using S = FactoryReadStep;
-    std::vector<S> plan;
-    const auto rows = [&plan](int first, int last) { plan.push_back({S::Rows, first, last, 0, 0}); };
-    const auto row = [&rows](int r) { rows(r, r); };
-    const auto block = [&plan](int count, int32_t start, int first, int last) {
-        plan.push_back({S::Block, first, last, count, start});
-    };
-    const auto fromReply = [&plan](int r) { plan.push_back({S::FromReply, r, r, 0, 0}); };
-    const auto wait = [&plan] { plan.push_back({S::Wait, 0, 0, 0, 0}); };
-    const auto single = [&plan](S::Kind kind, int r) { plan.push_back({kind, r, r, 0, 0}); };
+namespace {
 
+// A Read All plan written as the reads it stands for.
+struct ReadPlan {
+    using S = FactoryReadStep;
+    std::vector<S> steps;
+    void rows(int first, int last) { steps.push_back({S::Rows, first, last, 0, 0}); }
+    void row(int r) { rows(r, r); }
+    void block(int count, int32_t start, int first, int last)
+    {
+        steps.push_back({S::Block, first, last, count, start});
+    }
+    void fromReply(int r) { steps.push_back({S::FromReply, r, r, 0, 0}); }
+    void wait() { steps.push_back({S::Wait, 0, 0, 0, 0}); }
+    void single(S::Kind kind, int r) { steps.push_back({kind, r, r, 0, 0}); }
+};
+
+// The start of the usual first block.
+int32_t UsualStart(const FactoryContext& ctx)
+{
+    return ctx.oldMap ? 337 : 418;
+}
+
+// Models 19, 11 and 2 read in a plan of their own; true when the model is one of them.
+bool PlanOwnModel(ReadPlan& p, const FactoryContext& ctx)
+{
     const int32_t m = ctx.model;
-    const float sv = ctx.softVersion;
-    const int32_t usual = ctx.oldMap ? 337 : 418;
     if (m == 19) {
-        rows(0, 13);
-        return plan;
+        p.rows(0, 13);
+        return true;
     }
     if (m == 11) {
-        block(7, 443, 2, 6);
-        fromReply(0);
-        wait();
-        row(1);
-        return plan;
+        p.block(7, 443, 2, 6);
+        p.fromReply(0);
+        p.wait();
+        p.row(1);
+        return true;
     }
     if (m == 2) {
-        block(50, usual, 0, 12);
-        fromReply(14);
-        wait();
-        block(20, 15, 15, 16);
-        fromReply(13);
-        return plan;
+        p.block(50, UsualStart(ctx), 0, 12);
+        p.fromReply(14);
+        p.wait();
+        p.block(20, 15, 15, 16);
+        p.fromReply(13);
+        return true;
     }
-    if (m == 0 && sv >= 578.0f) {
-        block(50, usual, 0, 12);
-    } else if (m >= 20 && m <= 25) {
-        block(32, ctx.remote ? 417 : 17, 0, 12);
-    } else if (m == 26) {
-        block(26, 421, 0, 3);
-        wait();
-        row(4);
-        block(22, 427, 5, 12);
-    } else {
-        block(13, usual, 0, 11);
-    }
-    wait();
+    return false;
+}
 
-    // The common part.
+// The first block of rows 0 to 12 (or 11), by model and map.
+void PlanFirstBlock(ReadPlan& p, const FactoryContext& ctx)
+{
+    const int32_t m = ctx.model;
+    if (m == 0 && ctx.softVersion >= 578.0f) {
+        p.block(50, UsualStart(ctx), 0, 12);
+    } else if (m >= 20 && m <= 25) {
+        p.block(32, ctx.remote ? 417 : 17, 0, 12);
+    } else if (m == 26) {
+        p.block(26, 421, 0, 3);
+        p.wait();
+        p.row(4);
+        p.block(22, 427, 5, 12);
+    } else {
+        p.block(13, UsualStart(ctx), 0, 11);
+    }
+    p.wait();
+}
+
+// A level unit's rows after the first block, by firmware and access level.
+void PlanLevelRows(ReadPlan& p, const FactoryContext& ctx, int sensorNoRow)
+{
+    using S = FactoryReadStep;
+    const int32_t m = ctx.model;
+    const float sv = ctx.softVersion;
+    if (sv >= 306.0f) {
+        if (m == 0 && sv >= 578.0f) {
+            p.row(14);
+        } else {
+            p.row(12);
+            p.row(14);
+        }
+        p.row(15);
+        if (ctx.dual && m == 0)
+            p.single(S::SensorNo, sensorNoRow);
+        p.wait();
+        p.single(S::Enable, 12);
+        p.single(S::Enable, 14);
+    } else {
+        p.single(S::NotApplicable, 12);
+        p.single(S::NotApplicable, 14);
+    }
+    p.row(13);
+    if (sv >= 399.0f && ctx.access >= 7) {
+        if (m != 0)
+            p.row(15);
+        else
+            p.row(sv >= 578.0f ? 17 : 16);
+    }
+    if (m == 1 && FactoryRowShown(15))
+        p.row(15);
+}
+
+// The rows after the first block: a remote switch's, a switch's operating mode, a level unit's.
+void PlanCommonRows(ReadPlan& p, const FactoryContext& ctx, int sensorNoRow)
+{
+    const int32_t m = ctx.model;
     if (ctx.remote) {
-        block(3, 19, 13, 14);
+        p.block(3, 19, 13, 14);
         for (int r : {15, 19, 20}) {
             if (FactoryRowShown(r))
-                row(r);
+                p.row(r);
         }
     } else if (m >= 21 && m <= 26) {
         if (FactoryRowShown(13))
-            row(13);
+            p.row(13);
     } else {
-        if (sv >= 306.0f) {
-            if (m == 0 && sv >= 578.0f) {
-                row(14);
-            } else {
-                row(12);
-                row(14);
-            }
-            row(15);
-            if (ctx.dual && m == 0)
-                single(S::SensorNo, sensorNoRow);
-            wait();
-            single(S::Enable, 12);
-            single(S::Enable, 14);
-        } else {
-            single(S::NotApplicable, 12);
-            single(S::NotApplicable, 14);
-        }
-        row(13);
-        if (sv >= 399.0f && ctx.access >= 7) {
-            if (m != 0)
-                row(15);
-            else
-                row(sv >= 578.0f ? 17 : 16);
-        }
-        if (m == 1 && FactoryRowShown(15))
-            row(15);
+        PlanLevelRows(p, ctx, sensorNoRow);
     }
+}
+
+// Switch kinds 24 to 26: their own rows last; model 26's rows on registers from 4000.
+void PlanSwitchOwnRows(ReadPlan& p, const FactoryContext& ctx)
+{
+    const int32_t m = ctx.model;
     if (m == 24 || m == 25 || m == 26) {
         if (ctx.remote)
-            rows(16, 19);
+            p.rows(16, 19);
         else
-            rows(14, 17);
+            p.rows(14, 17);
     }
     if (m == 26) {
         for (int r : kFactoryModel26NaRows)
-            single(S::NotApplicable, r);
+            p.single(FactoryReadStep::NotApplicable, r);
         // The block from 4000 begins with row 18's register (ThresholdAnl(V)), so the row is
         // filled from it with rows 19 to 26.
-        block(26, 4000, 18, 26);
+        p.block(26, 4000, 18, 26);
     }
-    return plan;
+}
+
+}  // namespace
+
+std::vector<FactoryReadStep> FactoryReadAllPlan(const FactoryContext& ctx, int sensorNoRow)
+{
+    ReadPlan p;
+    if (PlanOwnModel(p, ctx))
+        return p.steps;
+    PlanFirstBlock(p, ctx);
+    PlanCommonRows(p, ctx, sensorNoRow);
+    PlanSwitchOwnRows(p, ctx);
+    return p.steps;
 }
 
 }  // namespace vz
