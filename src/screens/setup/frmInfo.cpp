@@ -322,61 +322,81 @@ void frmInfo::queryLinkModem()
 void frmInfo::blockReadInfo(bool blRdAmp)
 {
     ScreenInUse use(*this);
-    SetupShellHooks& hooks = SetupShellHooks::instance();
     DeviceIdentity& id = shell().identity;
     const int32_t model = id.ModelCode;
     const bool old = oldMapInUse();
     const InfoBlockPlan plan = InfoBlockPlanFor(model, id.SoftVersion, old);
     id.BrandCode = 0;
-
-    if (blRdAmp) {
-        ShowStatus(0, QStringLiteral("Reading amp parameters for Info ..."));
-        if (!BlockRead(8, 4, plan.ampStart, 0, kMenuInfo, *this, old)) {
-            ShowStatus(0, kUnableToRead);
-            setTypeVisible(false);
-        } else {
-            if (!old) {
-                id.BrandCode = int32_t(uint8_t(core().gbyRxBuf[3]));
-                id.BrandName = GetBrandName(int16_t(id.BrandCode));
-            }
-            const int32_t typeValue = int32_t(std::lround(cboParameter(1)->Text().toDouble()));
-            setupState().glTypeValue = typeValue;
-            id.TypeWord = uint16_t(typeValue);
-            id.SerialNo = QString::number(std::lround(cboParameter(0)->Text().toDouble()));
-            setTypeVisible(true);
-            QPalette palette = txtType_->palette();
-            palette.setColor(QPalette::Base, QColor(0xC0, 0xFF, 0xC0));
-            txtType_->setPalette(palette);
-            txtType_->setPlainText(GetTypeDesc(typeValue, old ? 1 : 0, 0, model).trimmed());
-            if (model == 5)
-                cboParameter(3)->setText(hooks.deviceIdText());
-            if (model == 11) {
-                const QString bits = Dec2Bin16(typeValue);
-                if (bits.mid(9, 1) == QStringLiteral("0")) {
-                    for (int r = 4; r <= 7; ++r) {
-                        labParameter(r)->setVisible(true);
-                        cboParameter(r)->setVisible(true);
-                    }
-                    setRowLocked(5, true);
-                    restart_[0]->setText(QStringLiteral(" Restart Amp"));
-                    restart_[1]->setText(QStringLiteral(" Restart Probe"));
-                    restart_[0]->setVisible(true);
-                    restart_[1]->setVisible(true);
-                } else {
-                    ShowStatus(0, QStringLiteral("This is a Smart TDR unit."));
-                    restart_[0]->setText(QStringLiteral(" Restart Unit"));
-                    restart_[0]->setVisible(true);
-                }
-            }
-        }
-        hooks.setSetupEntriesEnabled(true);
-    }
-
+    if (blRdAmp)
+        readAmpBlock(plan, model, old);
     setupState().SensorSoftVersion = -1.0f;
     if (!cboParameter(4)->Visible()) {
         setupState().SensorSoftVersion = id.SoftVersion;
         return;
     }
+    readSensorBlock(plan, model, old);
+    if (cboParameter(6)->BackColor() == kRowOk)
+        setupState().SensorSoftVersion = float(Cell(6, ParamColumn::WorkingValue));
+}
+
+// The amplifier's block: the brand (new map), type word and serial number taken into the unit's
+// identity, the type described; the set-up entries enabled whatever the read gave.
+void frmInfo::readAmpBlock(const InfoBlockPlan& plan, int32_t model, bool old)
+{
+    SetupShellHooks& hooks = SetupShellHooks::instance();
+    DeviceIdentity& id = shell().identity;
+    ShowStatus(0, QStringLiteral("Reading amp parameters for Info ..."));
+    if (!BlockRead(8, 4, plan.ampStart, 0, kMenuInfo, *this, old)) {
+        ShowStatus(0, kUnableToRead);
+        setTypeVisible(false);
+    } else {
+        if (!old) {
+            id.BrandCode = int32_t(uint8_t(core().gbyRxBuf[3]));
+            id.BrandName = GetBrandName(int16_t(id.BrandCode));
+        }
+        const int32_t typeValue = int32_t(std::lround(cboParameter(1)->Text().toDouble()));
+        setupState().glTypeValue = typeValue;
+        id.TypeWord = uint16_t(typeValue);
+        id.SerialNo = QString::number(std::lround(cboParameter(0)->Text().toDouble()));
+        setTypeVisible(true);
+        QPalette palette = txtType_->palette();
+        palette.setColor(QPalette::Base, QColor(0xC0, 0xFF, 0xC0));
+        txtType_->setPalette(palette);
+        txtType_->setPlainText(GetTypeDesc(typeValue, old ? 1 : 0, 0, model).trimmed());
+        if (model == 5)
+            cboParameter(3)->setText(hooks.deviceIdText());
+        if (model == 11)
+            showTdrKind(typeValue);
+    }
+    hooks.setSetupEntriesEnabled(true);
+}
+
+// Model 11 by its type word's bit 6: a TDR with a probe of its own shows the sensor rows and
+// restarts amplifier and probe apart; a Smart TDR restarts as one unit.
+void frmInfo::showTdrKind(int32_t typeValue)
+{
+    const QString bits = Dec2Bin16(typeValue);
+    if (bits.mid(9, 1) == QStringLiteral("0")) {
+        for (int r = 4; r <= 7; ++r) {
+            labParameter(r)->setVisible(true);
+            cboParameter(r)->setVisible(true);
+        }
+        setRowLocked(5, true);
+        restart_[0]->setText(QStringLiteral(" Restart Amp"));
+        restart_[1]->setText(QStringLiteral(" Restart Probe"));
+        restart_[0]->setVisible(true);
+        restart_[1]->setVisible(true);
+    } else {
+        ShowStatus(0, QStringLiteral("This is a Smart TDR unit."));
+        restart_[0]->setText(QStringLiteral(" Restart Unit"));
+        restart_[0]->setVisible(true);
+    }
+}
+
+// The sensor's block, unless the transducer does not match the unit (models 0 and 4 ask its
+// kind once); model 11 names its TDR kind, models 19 and 26 read their second transducer.
+void frmInfo::readSensorBlock(const InfoBlockPlan& plan, int32_t model, bool old)
+{
     if ((model == 0 || model == 4) && sensorKind_ < 0) {
         if (ReadRegistersRetry(shell().glDeviceID, kRegSensorKind, 1, 3, GetRetryWait()))
             sensorKind_ = ReplyWord(0);
@@ -388,7 +408,7 @@ void frmInfo::blockReadInfo(bool blRdAmp)
         Prompts::instance().message(QStringLiteral("Transducer mismatched.") + kCrLf + kCrLf
                                         + QStringLiteral("Please make sure correct transducer are used.") + kCrLf + kCrLf,
                                     Prompts::OKOnly, Prompts::NoIcon, QStringLiteral("Error No 08"));
-        hooks.setSetupEntriesEnabled(false);
+        SetupShellHooks::instance().setSetupEntriesEnabled(false);
     } else if (model == 0 || model == 4) {
         BlockRead(plan.sensorCount, 4, plan.sensorStart, 4, kMenuInfo, *this, old);
     } else {
@@ -402,8 +422,6 @@ void frmInfo::blockReadInfo(bool blRdAmp)
         if (model == 19 || model == 26)
             readSecondTransducer(plan);
     }
-    if (cboParameter(6)->BackColor() == kRowOk)
-        setupState().SensorSoftVersion = float(Cell(6, ParamColumn::WorkingValue));
 }
 
 void frmInfo::readSecondTransducer(const InfoBlockPlan& plan)

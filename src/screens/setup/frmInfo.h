@@ -58,6 +58,9 @@ private:
     void setAdvEnabled(bool enabled);
     void queryLinkModem();
     void firmwareAdvice();
+    void readAmpBlock(const struct InfoBlockPlan& plan, int32_t model, bool old);
+    void showTdrKind(int32_t typeValue);
+    void readSensorBlock(const struct InfoBlockPlan& plan, int32_t model, bool old);
     void readSecondTransducer(const struct InfoBlockPlan& plan);
     // A changed row's write (rowChange).
     bool refusedDeviceId(int index);
