@@ -133,6 +133,12 @@ private:
     void focusWindowChanged(QWindow* window);
     void filterEntry(QComboBox* box);
     void applyGrids(const DiagControls& c);
+    // controlsChanged, part by part.
+    void showEchoControls(const DiagControls& c);
+    void showDistanceScale(const DiagControls& c);
+    void showReadouts(const DiagControls& c);
+    void showSelectors(const DiagControls& c);
+    void showToggles(const DiagControls& c);
     void applyLayout(const DiagControls& c);
     void placePictures(const DiagControls& c, const ModeLayout& l);
     void placeRows(const DiagControls& c, const ModeLayout& l);

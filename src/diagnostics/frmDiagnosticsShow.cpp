@@ -56,60 +56,81 @@ void frmDiagnostics::controlsChanged()
         move(TwipsToPx(c.positionTw->x()), TwipsToPx(c.positionTw->y()));
         setProperty("placed", true);
     }
+    showEchoControls(c);
+    showDistanceScale(c);
+    if (c.layoutVersion != layoutShown_) {
+        layoutShown_ = c.layoutVersion;
+        applyLayout(c);
+    }
+    applySwitchControls(c);
+    showReadouts(c);
+    showSelectors(c);
+    showToggles(c);
+    if (c.gridsVersion != gridsShown_) {
+        gridsShown_ = c.gridsVersion;
+        applyGrids(c);
+    }
+    applying_ = false;
+}
 
+// The cycle-time list and the echo display's list and check boxes, set without a change of
+// their own.
+void frmDiagnostics::showEchoControls(const DiagControls& c)
+{
     {
         const QSignalBlocker a(cboCycleTime_);
         SetItems(cboCycleTime_, c.cycleTimes);
         cboCycleTime_->setCurrentIndex(c.cycleIndex);
         fraExtraParas_->setVisible(c.cycleVisible);
     }
-    {
-        const QSignalBlocker a(cboEchoDisp_);
-        SetItems(cboEchoDisp_, c.echoDisplay);
-        cboEchoDisp_->setCurrentIndex(c.echoDisplayIndex);
-        Label1_->setVisible(c.mapControlsVisible && !c.switchView);
-        chkMapData_->setVisible(c.mapControlsVisible && !c.switchView);
-        Label1_->setEnabled(c.mapEnabled);
-        chkMapData_->setEnabled(c.mapEnabled);
-        chkMapData_->setChecked(c.mapChecked);
-        Label2_->setText(c.echoCountLabel);
-        chkNoOfEchos_->setChecked(c.echoCountChecked);
-    }
-    {
-        const QSignalBlocker a(cboDistScale_);
-        const QSignalBlocker b(HScrollDist_);
-        SetItems(cboDistScale_, c.distScales);
-        cboDistScale_->setCurrentIndex(c.distScaleIndex);
-        HScrollDist_->setRange(0, c.scrollMax);
-        HScrollDist_->setPageStep(c.scrollLargeChange);
-        HScrollDist_->setValue(c.scrollValue);
-        HScrollDist_->setEnabled(c.scrollEnabled);
-        QSignalBlocker v(vScrollDist_);
-        vScrollDist_->setRange(0, c.scrollMax);
-        vScrollDist_->setPageStep(c.vScrollLargeChange);
-        vScrollDist_->setValue(c.vScrollValue);
-        for (int i = 0; i <= 10; ++i) {
-            if (i >= 1 && i <= 6 && c.smallAxisLabels && HScaleLab_[size_t(i)]->font().pointSizeF() != 7) {
-                QFont small = HScaleLab_[size_t(i)]->font();
-                small.setPointSizeF(7);
-                HScaleLab_[size_t(i)]->setFont(small);
-            }
-            HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
-            HScaleLab_[size_t(i)]->adjustSize();
+    const QSignalBlocker a(cboEchoDisp_);
+    SetItems(cboEchoDisp_, c.echoDisplay);
+    cboEchoDisp_->setCurrentIndex(c.echoDisplayIndex);
+    Label1_->setVisible(c.mapControlsVisible && !c.switchView);
+    chkMapData_->setVisible(c.mapControlsVisible && !c.switchView);
+    Label1_->setEnabled(c.mapEnabled);
+    chkMapData_->setEnabled(c.mapEnabled);
+    chkMapData_->setChecked(c.mapChecked);
+    Label2_->setText(c.echoCountLabel);
+    chkNoOfEchos_->setChecked(c.echoCountChecked);
+}
+
+// The distance scale's list, its scroll bars and the labels of both axes.
+void frmDiagnostics::showDistanceScale(const DiagControls& c)
+{
+    const QSignalBlocker a(cboDistScale_);
+    const QSignalBlocker b(HScrollDist_);
+    SetItems(cboDistScale_, c.distScales);
+    cboDistScale_->setCurrentIndex(c.distScaleIndex);
+    HScrollDist_->setRange(0, c.scrollMax);
+    HScrollDist_->setPageStep(c.scrollLargeChange);
+    HScrollDist_->setValue(c.scrollValue);
+    HScrollDist_->setEnabled(c.scrollEnabled);
+    QSignalBlocker v(vScrollDist_);
+    vScrollDist_->setRange(0, c.scrollMax);
+    vScrollDist_->setPageStep(c.vScrollLargeChange);
+    vScrollDist_->setValue(c.vScrollValue);
+    for (int i = 0; i <= 10; ++i) {
+        if (i >= 1 && i <= 6 && c.smallAxisLabels && HScaleLab_[size_t(i)]->font().pointSizeF() != 7) {
+            QFont small = HScaleLab_[size_t(i)]->font();
+            small.setPointSizeF(7);
+            HScaleLab_[size_t(i)]->setFont(small);
         }
-        placeScaleLabels();
-        for (int i = 1; i <= 10; ++i) {
-            const bool tank = c.tankMode == 1;
-            VScaleLab_[size_t(i)]->setText(tank ? c.tankDistanceLabels[size_t(i)]
-                                                : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
-            VScaleLab_[size_t(i)]->adjustSize();
-        }
+        HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
+        HScaleLab_[size_t(i)]->adjustSize();
     }
-    if (c.layoutVersion != layoutShown_) {
-        layoutShown_ = c.layoutVersion;
-        applyLayout(c);
+    placeScaleLabels();
+    for (int i = 1; i <= 10; ++i) {
+        const bool tank = c.tankMode == 1;
+        VScaleLab_[size_t(i)]->setText(tank ? c.tankDistanceLabels[size_t(i)]
+                                            : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
+        VScaleLab_[size_t(i)]->adjustSize();
     }
-    applySwitchControls(c);
+}
+
+// The readouts on the chart and the status lamp.
+void frmDiagnostics::showReadouts(const DiagControls& c)
+{
     labmA_[0]->setText(c.readouts[0]);
     labmA_[0]->adjustSize();
     labmA_[1]->setText(c.readouts[1]);
@@ -119,7 +140,11 @@ void frmDiagnostics::controlsChanged()
     SetStyleSheet(shapeStatus_, QStringLiteral("background: %1; border-radius: %2px;")
                                     .arg(Css(c.lampColour))
                                     .arg(TwipsToPx(120)));
+}
 
+// The three parameter selectors with their value boxes, and the size label on the echo picture.
+void frmDiagnostics::showSelectors(const DiagControls& c)
+{
     for (int k = 0; k < 3; ++k) {
         const SelectorState& s = c.selectors[size_t(k)];
         QComboBox* selector = cboDiag_[size_t(k)];
@@ -134,35 +159,31 @@ void frmDiagnostics::controlsChanged()
         if (box->lineEdit())
             box->lineEdit()->setReadOnly(c.valueBoxesLocked);
     }
-
     labSize_->setVisible(c.sizeLabelVisible);
     if (c.sizeLabelVisible) {
         labSize_->setText(c.sizeLabel);
         placeInCanvas(labSize_, picEchoView_, c.sizeLabelAt);
         labSize_->raise();
     }
+}
+
+// The mode toggle, the flow transmitter's toggles and the log toggle.
+void frmDiagnostics::showToggles(const DiagControls& c)
+{
     togMode_->setText(c.modeCaption);
     togMode_->setChecked(c.tankMode == 1);
     togStrevix_->setVisible(c.flowTogglesVisible && c.tankMode == 0);
     togTotLog_->setVisible(c.flowTogglesVisible && c.tankMode == 0);
-    {
-        // Set from the logic: no click of their own.
-        const QSignalBlocker blockFlow(togStrevix_);
-        const QSignalBlocker blockLog(togTotLog_);
-        togStrevix_->setChecked(c.viewFlowPressed);
-        togStrevix_->setText(c.viewFlowCaption);
-        togTotLog_->setChecked(c.totLogPressed);
-        togTotLog_->setText(c.totLogCaption);
-        const QSignalBlocker blockDiagLog(togLog_);
-        togLog_->setChecked(c.logPressed);
-        togLog_->setText(c.logCaption);
-    }
-
-    if (c.gridsVersion != gridsShown_) {
-        gridsShown_ = c.gridsVersion;
-        applyGrids(c);
-    }
-    applying_ = false;
+    // Set from the logic: no click of their own.
+    const QSignalBlocker blockFlow(togStrevix_);
+    const QSignalBlocker blockLog(togTotLog_);
+    togStrevix_->setChecked(c.viewFlowPressed);
+    togStrevix_->setText(c.viewFlowCaption);
+    togTotLog_->setChecked(c.totLogPressed);
+    togTotLog_->setText(c.totLogCaption);
+    const QSignalBlocker blockDiagLog(togLog_);
+    togLog_->setChecked(c.logPressed);
+    togLog_->setText(c.logCaption);
 }
 
 void frmDiagnostics::placeScaleLabels()
