@@ -30,6 +30,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QRectF;
 class QScrollBar;
 class QTableWidget;
 class QWindow;
@@ -41,6 +42,7 @@ class WidgetLabel;
 namespace vz::diag {
 
 class PlotCanvas;
+struct ModeLayout;
 
 class frmDiagnostics final : public QWidget, public ParameterScreen, private DiagView {
     Q_OBJECT
@@ -124,13 +126,25 @@ private:
 
     void build();
     void place(QWidget* w, double leftTw, double topTw, double widthTw, double heightTw);
+    void place(QWidget* w, const QRectF& tw);
     void placeInCanvas(QWidget* w, PlotCanvas* canvas, QPointF plotTopLeft);
     void placePercentBoxes(const DiagControls& c);
     void buildScales();
     void focusWindowChanged(QWindow* window);
     void filterEntry(QComboBox* box);
     void applyGrids(const DiagControls& c);
+    // controlsChanged, part by part.
+    void showEchoControls(const DiagControls& c);
+    void showDistanceScale(const DiagControls& c);
+    void showReadouts(const DiagControls& c);
+    void showSelectors(const DiagControls& c);
+    void showToggles(const DiagControls& c);
     void applyLayout(const DiagControls& c);
+    void placePictures(const DiagControls& c, const ModeLayout& l);
+    void placeRows(const DiagControls& c, const ModeLayout& l);
+    void placeControls(const DiagControls& c, const ModeLayout& l);
+    void drawScales(const DiagControls& c, const ModeLayout& l);
+    void layOutSwitchControls(const DiagControls& c);
     void placeScaleLabels();
     void applySwitchControls(const DiagControls& c);
     void percentEdited();

@@ -56,60 +56,81 @@ void frmDiagnostics::controlsChanged()
         move(TwipsToPx(c.positionTw->x()), TwipsToPx(c.positionTw->y()));
         setProperty("placed", true);
     }
+    showEchoControls(c);
+    showDistanceScale(c);
+    if (c.layoutVersion != layoutShown_) {
+        layoutShown_ = c.layoutVersion;
+        applyLayout(c);
+    }
+    applySwitchControls(c);
+    showReadouts(c);
+    showSelectors(c);
+    showToggles(c);
+    if (c.gridsVersion != gridsShown_) {
+        gridsShown_ = c.gridsVersion;
+        applyGrids(c);
+    }
+    applying_ = false;
+}
 
+// The cycle-time list and the echo display's list and check boxes, set without a change of
+// their own.
+void frmDiagnostics::showEchoControls(const DiagControls& c)
+{
     {
         const QSignalBlocker a(cboCycleTime_);
         SetItems(cboCycleTime_, c.cycleTimes);
         cboCycleTime_->setCurrentIndex(c.cycleIndex);
         fraExtraParas_->setVisible(c.cycleVisible);
     }
-    {
-        const QSignalBlocker a(cboEchoDisp_);
-        SetItems(cboEchoDisp_, c.echoDisplay);
-        cboEchoDisp_->setCurrentIndex(c.echoDisplayIndex);
-        Label1_->setVisible(c.mapControlsVisible && !c.switchView);
-        chkMapData_->setVisible(c.mapControlsVisible && !c.switchView);
-        Label1_->setEnabled(c.mapEnabled);
-        chkMapData_->setEnabled(c.mapEnabled);
-        chkMapData_->setChecked(c.mapChecked);
-        Label2_->setText(c.echoCountLabel);
-        chkNoOfEchos_->setChecked(c.echoCountChecked);
-    }
-    {
-        const QSignalBlocker a(cboDistScale_);
-        const QSignalBlocker b(HScrollDist_);
-        SetItems(cboDistScale_, c.distScales);
-        cboDistScale_->setCurrentIndex(c.distScaleIndex);
-        HScrollDist_->setRange(0, c.scrollMax);
-        HScrollDist_->setPageStep(c.scrollLargeChange);
-        HScrollDist_->setValue(c.scrollValue);
-        HScrollDist_->setEnabled(c.scrollEnabled);
-        QSignalBlocker v(vScrollDist_);
-        vScrollDist_->setRange(0, c.scrollMax);
-        vScrollDist_->setPageStep(c.vScrollLargeChange);
-        vScrollDist_->setValue(c.vScrollValue);
-        for (int i = 0; i <= 10; ++i) {
-            if (i >= 1 && i <= 6 && c.smallAxisLabels && HScaleLab_[size_t(i)]->font().pointSizeF() != 7) {
-                QFont small = HScaleLab_[size_t(i)]->font();
-                small.setPointSizeF(7);
-                HScaleLab_[size_t(i)]->setFont(small);
-            }
-            HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
-            HScaleLab_[size_t(i)]->adjustSize();
+    const QSignalBlocker a(cboEchoDisp_);
+    SetItems(cboEchoDisp_, c.echoDisplay);
+    cboEchoDisp_->setCurrentIndex(c.echoDisplayIndex);
+    Label1_->setVisible(c.mapControlsVisible && !c.switchView);
+    chkMapData_->setVisible(c.mapControlsVisible && !c.switchView);
+    Label1_->setEnabled(c.mapEnabled);
+    chkMapData_->setEnabled(c.mapEnabled);
+    chkMapData_->setChecked(c.mapChecked);
+    Label2_->setText(c.echoCountLabel);
+    chkNoOfEchos_->setChecked(c.echoCountChecked);
+}
+
+// The distance scale's list, its scroll bars and the labels of both axes.
+void frmDiagnostics::showDistanceScale(const DiagControls& c)
+{
+    const QSignalBlocker a(cboDistScale_);
+    const QSignalBlocker b(HScrollDist_);
+    SetItems(cboDistScale_, c.distScales);
+    cboDistScale_->setCurrentIndex(c.distScaleIndex);
+    HScrollDist_->setRange(0, c.scrollMax);
+    HScrollDist_->setPageStep(c.scrollLargeChange);
+    HScrollDist_->setValue(c.scrollValue);
+    HScrollDist_->setEnabled(c.scrollEnabled);
+    QSignalBlocker v(vScrollDist_);
+    vScrollDist_->setRange(0, c.scrollMax);
+    vScrollDist_->setPageStep(c.vScrollLargeChange);
+    vScrollDist_->setValue(c.vScrollValue);
+    for (int i = 0; i <= 10; ++i) {
+        if (i >= 1 && i <= 6 && c.smallAxisLabels && HScaleLab_[size_t(i)]->font().pointSizeF() != 7) {
+            QFont small = HScaleLab_[size_t(i)]->font();
+            small.setPointSizeF(7);
+            HScaleLab_[size_t(i)]->setFont(small);
         }
-        placeScaleLabels();
-        for (int i = 1; i <= 10; ++i) {
-            const bool tank = c.tankMode == 1;
-            VScaleLab_[size_t(i)]->setText(tank ? c.tankDistanceLabels[size_t(i)]
-                                                : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
-            VScaleLab_[size_t(i)]->adjustSize();
-        }
+        HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
+        HScaleLab_[size_t(i)]->adjustSize();
     }
-    if (c.layoutVersion != layoutShown_) {
-        layoutShown_ = c.layoutVersion;
-        applyLayout(c);
+    placeScaleLabels();
+    for (int i = 1; i <= 10; ++i) {
+        const bool tank = c.tankMode == 1;
+        VScaleLab_[size_t(i)]->setText(tank ? c.tankDistanceLabels[size_t(i)]
+                                            : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
+        VScaleLab_[size_t(i)]->adjustSize();
     }
-    applySwitchControls(c);
+}
+
+// The readouts on the chart and the status lamp.
+void frmDiagnostics::showReadouts(const DiagControls& c)
+{
     labmA_[0]->setText(c.readouts[0]);
     labmA_[0]->adjustSize();
     labmA_[1]->setText(c.readouts[1]);
@@ -119,7 +140,11 @@ void frmDiagnostics::controlsChanged()
     SetStyleSheet(shapeStatus_, QStringLiteral("background: %1; border-radius: %2px;")
                                     .arg(Css(c.lampColour))
                                     .arg(TwipsToPx(120)));
+}
 
+// The three parameter selectors with their value boxes, and the size label on the echo picture.
+void frmDiagnostics::showSelectors(const DiagControls& c)
+{
     for (int k = 0; k < 3; ++k) {
         const SelectorState& s = c.selectors[size_t(k)];
         QComboBox* selector = cboDiag_[size_t(k)];
@@ -134,35 +159,31 @@ void frmDiagnostics::controlsChanged()
         if (box->lineEdit())
             box->lineEdit()->setReadOnly(c.valueBoxesLocked);
     }
-
     labSize_->setVisible(c.sizeLabelVisible);
     if (c.sizeLabelVisible) {
         labSize_->setText(c.sizeLabel);
         placeInCanvas(labSize_, picEchoView_, c.sizeLabelAt);
         labSize_->raise();
     }
+}
+
+// The mode toggle, the flow transmitter's toggles and the log toggle.
+void frmDiagnostics::showToggles(const DiagControls& c)
+{
     togMode_->setText(c.modeCaption);
     togMode_->setChecked(c.tankMode == 1);
     togStrevix_->setVisible(c.flowTogglesVisible && c.tankMode == 0);
     togTotLog_->setVisible(c.flowTogglesVisible && c.tankMode == 0);
-    {
-        // Set from the logic: no click of their own.
-        const QSignalBlocker blockFlow(togStrevix_);
-        const QSignalBlocker blockLog(togTotLog_);
-        togStrevix_->setChecked(c.viewFlowPressed);
-        togStrevix_->setText(c.viewFlowCaption);
-        togTotLog_->setChecked(c.totLogPressed);
-        togTotLog_->setText(c.totLogCaption);
-        const QSignalBlocker blockDiagLog(togLog_);
-        togLog_->setChecked(c.logPressed);
-        togLog_->setText(c.logCaption);
-    }
-
-    if (c.gridsVersion != gridsShown_) {
-        gridsShown_ = c.gridsVersion;
-        applyGrids(c);
-    }
-    applying_ = false;
+    // Set from the logic: no click of their own.
+    const QSignalBlocker blockFlow(togStrevix_);
+    const QSignalBlocker blockLog(togTotLog_);
+    togStrevix_->setChecked(c.viewFlowPressed);
+    togStrevix_->setText(c.viewFlowCaption);
+    togTotLog_->setChecked(c.totLogPressed);
+    togTotLog_->setText(c.totLogCaption);
+    const QSignalBlocker blockDiagLog(togLog_);
+    togLog_->setChecked(c.logPressed);
+    togLog_->setText(c.logCaption);
 }
 
 void frmDiagnostics::placeScaleLabels()
@@ -183,19 +204,45 @@ void frmDiagnostics::placeScaleLabels()
     }
 }
 
+namespace {
+
+// A widget moved to a point given in twips.
+void MoveTw(QWidget* w, QPointF tw)
+{
+    w->move(TwipsToPx(tw.x()), TwipsToPx(tw.y()));
+}
+
+}  // namespace
+
+void frmDiagnostics::place(QWidget* w, const QRectF& tw)
+{
+    place(w, tw.left(), tw.top(), tw.width(), tw.height());
+}
+
+// The layout of the mode (normal or tank), placed and drawn part by part.
 void frmDiagnostics::applyLayout(const DiagControls& c)
 {
-    const bool tank = c.tankMode == 1;
-    const ModeLayout l = ModeLayoutFor(tank);
-    const auto at = [this](QWidget* w, QPointF tw) { w->move(TwipsToPx(tw.x()), TwipsToPx(tw.y())); };
-    const auto rect = [this](QWidget* w, const QRectF& tw) { place(w, tw.left(), tw.top(), tw.width(), tw.height()); };
-
+    const ModeLayout l = ModeLayoutFor(c.tankMode == 1);
     if (windowState() == Qt::WindowNoState)
         setFixedSize(TwipsToPx(c.clientSizeTw.width()), TwipsToPx(c.clientSizeTw.height()));
-    rect(picAnalog_, l.picAnalog);
-    rect(picEchoView_, l.picEchoView);
+    placePictures(c, l);
+    placeRows(c, l);
+    placeControls(c, l);
+    drawScales(c, l);
+    layOutSwitchControls(c);
+    labmA_[0]->raise();
+    labmA_[1]->raise();
+    cboEchoDisp_->raise();
+}
+
+// The chart, the echo picture with its amplitude strip and tank volume, and their scroll bars.
+void frmDiagnostics::placePictures(const DiagControls& c, const ModeLayout& l)
+{
+    const bool tank = c.tankMode == 1;
+    place(picAnalog_, l.picAnalog);
+    place(picEchoView_, l.picEchoView);
     picEchoView_->setPlotRect(EchoPlotRect(tank));
-    rect(picture4_, l.picture4);
+    place(picture4_, l.picture4);
     picture4_->setPlotRect(Picture4PlotRect(tank));
     picture5_->move(TwipsToPx(l.picture5Left), 0);
     picEchoView_->setVisible(c.echoViewVisible);
@@ -211,42 +258,51 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         }
         picTankVol_->raise();
     }
-    rect(hsCurrent_, l.hsCurrent);
+    place(hsCurrent_, l.hsCurrent);
     hsCurrent_->setVisible(c.switchView && c.engineeringView);
     HScrollDist_->setVisible(l.hScrollDistVisible && c.echoViewVisible);
     vScrollDist_->setVisible(l.vScrollDist.has_value() && c.echoViewVisible);
     if (l.vScrollDist)
-        rect(vScrollDist_, *l.vScrollDist);
+        place(vScrollDist_, *l.vScrollDist);
+}
 
+// The live rows where the logic puts them, the three parameter selectors with their value boxes.
+void frmDiagnostics::placeRows(const DiagControls& c, const ModeLayout& l)
+{
     for (int i = 0; i < kLiveRows; ++i) {
         const DiagControls::RowPlace& p = c.rowPlaces[size_t(i)];
         place(rowLabel(i), p.label.x(), p.label.y(), std::max(p.box.x() - p.label.x(), 300.0), p.height);
         place(valueBox(i), p.box.x(), p.box.y(), p.boxWidth, p.height);
     }
     for (int k = 0; k < 3; ++k) {
-        rect(cboDiag_[size_t(k)], l.selector[size_t(k)]);
-        rect(valueBox(kFirstValueBox + k), l.selectorBox[size_t(k)]);
+        place(cboDiag_[size_t(k)], l.selector[size_t(k)]);
+        place(valueBox(kFirstValueBox + k), l.selectorBox[size_t(k)]);
     }
-    at(Label1_, l.label1);
-    at(chkMapData_, l.chkMapData);
-    at(Label2_, l.label2);
-    at(chkNoOfEchos_, l.chkNoOfEchos);
-    at(scaleLabel_, l.distScaleLabel);
-    at(cboDistScale_, l.cboDistScale);
-    at(cmdData_, l.cmdData);
-    at(togMode_, l.togMode);
-    at(togLog_, c.togLogAt);
+}
+
+// The echo controls, toggles, status lamp and the readouts on the chart.
+void frmDiagnostics::placeControls(const DiagControls& c, const ModeLayout& l)
+{
+    MoveTw(Label1_, l.label1);
+    MoveTw(chkMapData_, l.chkMapData);
+    MoveTw(Label2_, l.label2);
+    MoveTw(chkNoOfEchos_, l.chkNoOfEchos);
+    MoveTw(scaleLabel_, l.distScaleLabel);
+    MoveTw(cboDistScale_, l.cboDistScale);
+    MoveTw(cmdData_, l.cmdData);
+    MoveTw(togMode_, l.togMode);
+    MoveTw(togLog_, c.togLogAt);
     if (l.flowToggles) {
-        at(togStrevix_, l.togStrevix);
-        at(togTotLog_, l.togTotLog);
+        MoveTw(togStrevix_, l.togStrevix);
+        MoveTw(togTotLog_, l.togTotLog);
     }
     // The status lamp: at the top, left of the rows, on a switch.
-    at(shapeStatus_, c.switchView ? QPointF(9050, 30) : l.shapeStatus);
-    if (!c.switchView && tank)
-        at(togLog_, QPointF(6000, l.togMode.y()));
+    MoveTw(shapeStatus_, c.switchView ? QPointF(9050, 30) : l.shapeStatus);
+    if (!c.switchView && c.tankMode == 1)
+        MoveTw(togLog_, QPointF(6000, l.togMode.y()));
     cmdClarifer_->setVisible(l.cmdClarifer.has_value() && !c.switchView);
     if (l.cmdClarifer)
-        at(cmdClarifer_, *l.cmdClarifer);
+        MoveTw(cmdClarifer_, *l.cmdClarifer);
     // The echo display list lies in the echo picture (normal) or under it (tank), in picture units.
     // Kept wholly inside its picture.
     const QPoint echoDispAt = picEchoView_->toWidget(l.cboEchoDisp);
@@ -263,8 +319,12 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         labmA_[size_t(i)]->setFont(f);
         labmA_[size_t(i)]->move(picAnalog_->toWidget({l.labmALeft[size_t(i)], 40}));
     }
+}
 
-    // Scales.
+// The scales: the echo picture's axis, the distance scale beside it with its labels, and the
+// mA (or percent) scale beside the chart.
+void frmDiagnostics::drawScales(const DiagControls& c, const ModeLayout& l)
+{
     PlotScene& echoAxis = picEchoView_->fixedScene();
     echoAxis.clear();
     echoAxis.line(l.echoAxis.p1(), l.echoAxis.p2(), kScaleColour);
@@ -292,7 +352,7 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         VScaleLab_[size_t(n)]->show();
     }
 
-    // The mA (or percent) scale beside the chart: the middle ticks only while the middle labels show.
+    // The mA (or percent) scale: the middle ticks only while the middle labels show.
     PlotScene& mA = picture5_->fixedScene();
     mA.clear();
     for (int i = 0; i < 5; ++i) {
@@ -302,8 +362,11 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
         mA.line({560, y}, {645, y}, kScaleColour);
     }
     mA.line({640, kChartTop}, {640, kChart4mA}, kScaleColour);
+}
 
-    // Switch units' own controls.
+// Switch units' own controls: shown on a switch only, the percent boxes and parameter rows placed.
+void frmDiagnostics::layOutSwitchControls(const DiagControls& c)
+{
     picAnalogBar_->setVisible(c.switchView);
     for (QLabel* label : labPercent_)
         label->setVisible(c.switchView);
@@ -319,9 +382,6 @@ void frmDiagnostics::applyLayout(const DiagControls& c)
     }
     labmA_[2]->setVisible(c.switchView);
     labmA_[3]->setVisible(c.switchView);
-    labmA_[0]->raise();
-    labmA_[1]->raise();
-    cboEchoDisp_->raise();
 }
 
 void frmDiagnostics::placePercentBoxes(const DiagControls& c)

@@ -35,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace vz::sw {
 
@@ -179,12 +180,36 @@ private:
     void readSensitivity(const QString& ok, const QString& failed);
 
     // Row write (CorvWrite).
+    // What ChangeParameter knows of the row being left, taken before any of its rules runs.
+    struct RowEntry {
+        int n = 0;
+        QString name;
+        QString fmt;  // the row's number picture
+        bool list = false;
+        SwitchRow row = SwitchRow::None;
+        bool percentRow = false;  // switch point, on or off: the value a percentage of the span
+        bool unitValue = false;   // a value read or written since the row's table was loaded
+        std::optional<QString> shownBefore;
+    };
     void ChangeParameter(int n);
+    RowEntry rowEntry(int n, const QString& name);
+    void putBack(const RowEntry& e);
+    bool refusedEmpty(const RowEntry& e);
+    bool refusedOnTheUnit(const RowEntry& e);
+    bool refusedNotWhole(const RowEntry& e, double typed);
+    bool refusedOutsideLimits(const RowEntry& e, double v);
+    bool refusedPercent(const RowEntry& e, double v, bool remote);
+    int32_t rawValue(const RowEntry& e, double v, int32_t& reg);
+    void writeRaw(const RowEntry& e, double v, double typed, int32_t reg, int32_t raw);
     bool invertedSwitchPoint() const;
     int32_t percentRuleValue(double v) const;  // the raw switch point of a percentage
     void showWorking(int n);
     void writeAutoManual(int32_t reg, int16_t raw);
     void writeFollowUp(int n, double v);
+    void showDelayQuotient(SwitchRow derivedName, SwitchRow multiplierName);
+    void followSwitchPoint(int n, double v);
+    void followSpanSelect();
+    void followOperatingMode(double v);
     void followCommSpeed(int index);
 
     // Commands (CorvCommands).

@@ -20,7 +20,6 @@
 #include "shell/MainShell.h"
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
 #include <optional>
 
@@ -69,6 +68,8 @@ void CorvSetupLogic::showWorking(int n)
     }
 }
 
+// A changed row the user leaves: each rule that may refuse the entry in turn, then the raw
+// register value by the row's rule and the write.
 void CorvSetupLogic::ChangeParameter(int n)
 {
     ParamComboBox& box = combo(n);
@@ -76,171 +77,228 @@ void CorvSetupLogic::ChangeParameter(int n)
         return;
     QString name;
     try {
-        ShellState& sh = shell();
         const bool remote = isRemote();
         name = text(n, kLabel);
-        const QString fmt = rowFormat(n);
-        const bool list = num(n, kType) == 1;
-        using enum SwitchRow;
-        const SwitchRow row = rowName(n);
-        const bool percentRow = row == SwitchPoint || row == SwitchOn || row == SwitchOff;
-        // A refused entry puts back what the row showed before it (PutBackRow): the unit's value
-        // where the row holds one read or written since its table was loaded, otherwise the text
-        // it showed (after the Info screen's Read All the table is loaded afresh and holds none).
-        const ParamCell& working = params().gvParamTable.at(kMenu, n, kWorking);
-        const bool unitValue = !working.isEmpty() && !working.isNull();
-        const std::optional<QString> shownBefore = box.ShownText();
-        const auto putBack = [&](const std::function<void()>& showUnitValue) {
-            if (unitValue)
-                showUnitValue();
-            else
-                PutBackRow(box, std::nullopt, shownBefore);
-        };
-        if (!list && box.Text().trimmed().isEmpty()) {
-            // An emptied row holds no value (it would be sent as 0): nothing is written, the row
-            // shows the unit's value again and the status says which values the row takes.
-            const QString lo = percentRow ? QStringLiteral("0") : shownLimitText(n, kMin);
-            const QString hi = percentRow
-                ? QString::number(float(LeadingDecimal(combo(11).Text())))
-                : shownLimitText(n, kMax);
-            SetStatusPanel(name + QStringLiteral(" must be >= ") + lo + QStringLiteral(" and <= ") + hi +
-                           QStringLiteral(". Nothing was written."));
-            putBack([&] { box.setText(Fmt(percentRow ? num(n, kWorking) : shownOfRaw(n, num(n, kWorking)), fmt)); });
+        const RowEntry e = rowEntry(n, name);
+        if (refusedEmpty(e))
             return;
-        }
-        if (percentRow && !ReadSpanAndProbeCal()) {
+        if (e.percentRow && !ReadSpanAndProbeCal()) {
             box.setBackColor(kRed);
-            putBack([&] { box.setText(Fmt(num(n, kWorking), fmt)); });
+            putBack(e);
             return;
         }
-        if (!remote) {
-            QString refusal;
-            if (row == Delay)
-                refusal = QStringLiteral("You can adjust Delay via pot only.");
-            else if (row == RelayMode)
-                refusal = QStringLiteral("You can adjust RelayMode via facial only.");
-            else if (row == SwitchPoint && combo(1).ListIndex() == 0)
-                refusal = QStringLiteral("You can adjust SwPoint via pot only.");
-            if (!refusal.isEmpty()) {
-                readAParameter(n);
-                ApplyAppType(n);
-                SetStatusPanel(refusal);
-                return;
-            }
-        }
+        if (!remote && refusedOnTheUnit(e))
+            return;
         // A typed row's text must be one number as a whole ("," read as "."): one that is not
         // ("4.0.1") is refused like a number outside the row's limits, never cut to its start.
         // Not a number: NaN, which every limit check refuses.
-        const double typed = list ? std::nan("") : NumericText(box.Text()).value_or(std::nan(""));
-        // A row whose picture shows no decimals takes whole numbers only, as every parameter row
-        // does: "3.5" or "2.0" is refused, never rounded to what the user did not type.
-        if (!std::isnan(typed) && RowNumberRule(kMenu, n) == NumberRule::WholeTyped
-            && !NumericText(box.Text(), NumberRule::WholeTyped)) {
-            SetStatusPanel(WholeRowRefusalText(label(n).Caption(), box.Text()));
-            putBack([&] { box.setText(Fmt(percentRow ? num(n, kWorking) : shownOfRaw(n, num(n, kWorking)), fmt)); });
+        const double typed = e.list ? std::nan("") : NumericText(box.Text()).value_or(std::nan(""));
+        if (refusedNotWhole(e, typed))
             return;
-        }
-        const double v = list ? double(box.ListIndex()) : double(float(typed));
-        if (!percentRow) {
-            const double lo = shownLimit(n, kMin);
-            const double hi = shownLimit(n, kMax);
-            if (!(v >= lo && v <= hi)) {
-                SetStatusPanel(name + QStringLiteral(" must be >= ") + shownLimitText(n, kMin) +
-                               QStringLiteral(" and <= ") + shownLimitText(n, kMax) + QStringLiteral("."));
-                putBack([&] {
-                    if (list)
-                        showWorking(n);
-                    else
-                        box.setText(Fmt(shownOfRaw(n, num(n, kWorking)), fmt));
-                });
-                return;
-            }
-        } else {
-            bool refused = false;
-            const double p11 = LeadingDecimal(combo(11).Text());
-            if (!(v >= 0 && v <= p11)) {
-                SetStatusPanel(name + QStringLiteral(" must be >= 0 and <= ") + QString::number(float(p11)) +
-                               QStringLiteral("."));
-                refused = true;
-            }
-            int32_t lo = 0;
-            int32_t hi = lSpan_;
-            bool limitsKnown = true;
-            if (!remote) {
-                if (!readWord(61, 1)) {
-                    SetStatusPanel(QStringLiteral("Checking of Swith sensitivity status failed."));
-                    refused = true;
-                    limitsKnown = false;
-                } else if ((replyWord(0) >> 4) & 1) {
-                    hi = 4096;
-                } else {
-                    lo = 3800;
-                    hi = 36568;
-                }
-            }
-            if (limitsKnown) {
-                set(n, kMin, lo);
-                set(n, kMax, hi);
-                if (!refused) {
-                    const int32_t P = percentRuleValue(v);
-                    if (P < lo || P > hi) {
-                        SetStatusPanel(name + QStringLiteral(" must be >= ") + QString::number(lo) +
-                                       QStringLiteral(" and <= ") + QString::number(hi) + QStringLiteral("."));
-                        refused = true;
-                    }
-                }
-            }
-            if (refused) {
-                putBack([&] { box.setText(Fmt(num(n, kWorking), fmt)); });
-                return;
-            }
-        }
+        const double v = e.list ? double(box.ListIndex()) : double(float(typed));
+        if (e.percentRow ? refusedPercent(e, v, remote) : refusedOutsideLimits(e, v))
+            return;
         int32_t reg = rowAddress(n);
-        if (row == AutoManual) {
+        if (e.row == SwitchRow::AutoManual) {
             writeAutoManual(reg, int16_t(v));
             return;
         }
-        int32_t raw = 0;
-        if (row == RelayMode)
-            raw = RawWord(v + 4);
-        else if (row == SwitchPoint)
-            raw = RawWord(percentRuleValue(v));
-        else if (row == SwitchOn || row == SwitchOff)
-            raw = RawWord(std::max(0.0, RoundHalfEven(double(sh.ProbeCal) - v * double(lSpan_) / 100.0)));
-        else if (row == SpanSelect || row == OperatingMode || row == CommSpeed || row == Protocol || row == ProbeType
-                 || row == VibratePower)
-            raw = RawWord(v);  // the list index itself
-        else if (row == Sensitivity) {
-            const double r = RoundHalfEven(QString::number(v).toDouble());
-            if (reg == 12) {
-                raw = RawWord(double(lEmptyDist_) - double(lEmptyDist_) * r / 100.0);
-                reg = 13;
-            } else {
-                raw = RawWord(std::max(0.0, double(lSensitivityMax_) - r * rowResolution(n)));
-            }
-        } else {
-            raw = RawWord(rawOfShown(n, v));
-        }
-        if (!WriteRegisterRetry(sh.glDeviceID, reg, raw, 3, GetRetryWait())) {
-            box.setBackColor(kRed);
-            SetStatusPanel(QStringLiteral("Changing of ") + name + QStringLiteral(" failed."));
-            return;
-        }
-        box.setBackColor(kGreen);
-        SetStatusPanel(QStringLiteral("Changing of ") + name + QStringLiteral(" was successful."));
-        // The unit answers at its new speed from now on: the PC follows before it asks more.
-        if (row == CommSpeed)
-            followCommSpeed(int(v));
-        ShowPausedNoteAfterChange(sh.glDeviceID, reg, name, DeviceIdList::instance().Text());
-        if (!list)
-            box.setText(Fmt(std::isnan(typed) ? v : typed, fmt));
-        set(n, kConfirmed, raw);
-        set(n, kWorking, raw);
-        ApplyRelay2Function(n);
-        writeFollowUp(n, v);
+        const int32_t raw = rawValue(e, v, reg);
+        writeRaw(e, v, typed, reg, raw);
     } catch (const SwitchDataError& e) {
         SetStatusPanel(e.text() + QStringLiteral("Changing of ") + name + QStringLiteral(" was failed."));
     }
+}
+
+CorvSetupLogic::RowEntry CorvSetupLogic::rowEntry(int n, const QString& name)
+{
+    RowEntry e;
+    e.n = n;
+    e.name = name;
+    e.fmt = rowFormat(n);
+    e.list = num(n, kType) == 1;
+    e.row = rowName(n);
+    e.percentRow = e.row == SwitchRow::SwitchPoint || e.row == SwitchRow::SwitchOn || e.row == SwitchRow::SwitchOff;
+    const ParamCell& working = params().gvParamTable.at(kMenu, n, kWorking);
+    e.unitValue = !working.isEmpty() && !working.isNull();
+    e.shownBefore = combo(n).ShownText();
+    return e;
+}
+
+// A refused entry puts back what the row showed before it (PutBackRow): the unit's value where
+// the row holds one read or written since its table was loaded, otherwise the text it showed
+// (after the Info screen's Read All the table is loaded afresh and holds none).
+void CorvSetupLogic::putBack(const RowEntry& e)
+{
+    ParamComboBox& box = combo(e.n);
+    if (!e.unitValue) {
+        PutBackRow(box, std::nullopt, e.shownBefore);
+        return;
+    }
+    // The unit's value: a percent row's percentage, a list row's entry, any other row's value
+    // as the row shows values, in the row's picture.
+    const double working = num(e.n, kWorking);
+    if (e.percentRow)
+        box.setText(Fmt(working, e.fmt));
+    else if (e.list)
+        showWorking(e.n);
+    else
+        box.setText(Fmt(shownOfRaw(e.n, working), e.fmt));
+}
+
+// An emptied row holds no value (it would be sent as 0): nothing is written, the row shows the
+// unit's value again and the status says which values the row takes.
+bool CorvSetupLogic::refusedEmpty(const RowEntry& e)
+{
+    if (e.list || !combo(e.n).Text().trimmed().isEmpty())
+        return false;
+    const QString lo = e.percentRow ? QStringLiteral("0") : shownLimitText(e.n, kMin);
+    const QString hi = e.percentRow ? QString::number(float(LeadingDecimal(combo(11).Text())))
+                                    : shownLimitText(e.n, kMax);
+    SetStatusPanel(e.name + QStringLiteral(" must be >= ") + lo + QStringLiteral(" and <= ") + hi +
+                   QStringLiteral(". Nothing was written."));
+    putBack(e);
+    return true;
+}
+
+// A unit that is not remote takes Delay, RelayMode and a potted switch point on the unit
+// itself: the row shows the unit's value again.
+bool CorvSetupLogic::refusedOnTheUnit(const RowEntry& e)
+{
+    using enum SwitchRow;
+    QString refusal;
+    if (e.row == Delay)
+        refusal = QStringLiteral("You can adjust Delay via pot only.");
+    else if (e.row == RelayMode)
+        refusal = QStringLiteral("You can adjust RelayMode via facial only.");
+    else if (e.row == SwitchPoint && combo(1).ListIndex() == 0)
+        refusal = QStringLiteral("You can adjust SwPoint via pot only.");
+    if (refusal.isEmpty())
+        return false;
+    readAParameter(e.n);
+    ApplyAppType(e.n);
+    SetStatusPanel(refusal);
+    return true;
+}
+
+// A row whose picture shows no decimals takes whole numbers only, as every parameter row does:
+// "3.5" or "2.0" is refused, never rounded to what the user did not type.
+bool CorvSetupLogic::refusedNotWhole(const RowEntry& e, double typed)
+{
+    ParamComboBox& box = combo(e.n);
+    if (std::isnan(typed) || RowNumberRule(kMenu, e.n) != NumberRule::WholeTyped
+        || NumericText(box.Text(), NumberRule::WholeTyped))
+        return false;
+    SetStatusPanel(WholeRowRefusalText(label(e.n).Caption(), box.Text()));
+    putBack(e);
+    return true;
+}
+
+// Any row but a percent row: the value within the row's limits, as the row shows values.
+bool CorvSetupLogic::refusedOutsideLimits(const RowEntry& e, double v)
+{
+    const double lo = shownLimit(e.n, kMin);
+    const double hi = shownLimit(e.n, kMax);
+    if (v >= lo && v <= hi)
+        return false;
+    SetStatusPanel(e.name + QStringLiteral(" must be >= ") + shownLimitText(e.n, kMin) +
+                   QStringLiteral(" and <= ") + shownLimitText(e.n, kMax) + QStringLiteral("."));
+    putBack(e);
+    return true;
+}
+
+// A percent row (switch point, on, off): the percentage within 0 and row 11's, and its raw
+// value within the limits the unit's sensitivity gives (a unit that is not remote is asked).
+bool CorvSetupLogic::refusedPercent(const RowEntry& e, double v, bool remote)
+{
+    bool refused = false;
+    const double p11 = LeadingDecimal(combo(11).Text());
+    if (!(v >= 0 && v <= p11)) {
+        SetStatusPanel(e.name + QStringLiteral(" must be >= 0 and <= ") + QString::number(float(p11)) +
+                       QStringLiteral("."));
+        refused = true;
+    }
+    int32_t lo = 0;
+    int32_t hi = lSpan_;
+    bool limitsKnown = true;
+    if (!remote) {
+        if (!readWord(61, 1)) {
+            SetStatusPanel(QStringLiteral("Checking of Swith sensitivity status failed."));
+            refused = true;
+            limitsKnown = false;
+        } else if ((replyWord(0) >> 4) & 1) {
+            hi = 4096;
+        } else {
+            lo = 3800;
+            hi = 36568;
+        }
+    }
+    if (limitsKnown) {
+        set(e.n, kMin, lo);
+        set(e.n, kMax, hi);
+        if (!refused) {
+            const int32_t P = percentRuleValue(v);
+            if (P < lo || P > hi) {
+                SetStatusPanel(e.name + QStringLiteral(" must be >= ") + QString::number(lo) +
+                               QStringLiteral(" and <= ") + QString::number(hi) + QStringLiteral("."));
+                refused = true;
+            }
+        }
+    }
+    if (refused)
+        putBack(e);
+    return refused;
+}
+
+// The raw register value of v by the row's rule; the sensitivity of a span row goes to
+// register 13 instead (reg changes).
+int32_t CorvSetupLogic::rawValue(const RowEntry& e, double v, int32_t& reg)
+{
+    using enum SwitchRow;
+    const SwitchRow row = e.row;
+    if (row == RelayMode)
+        return RawWord(v + 4);
+    if (row == SwitchPoint)
+        return RawWord(percentRuleValue(v));
+    if (row == SwitchOn || row == SwitchOff)
+        return RawWord(std::max(0.0, RoundHalfEven(double(shell().ProbeCal) - v * double(lSpan_) / 100.0)));
+    if (row == SpanSelect || row == OperatingMode || row == CommSpeed || row == Protocol || row == ProbeType
+        || row == VibratePower)
+        return RawWord(v);  // the list index itself
+    if (row == Sensitivity) {
+        const double r = RoundHalfEven(QString::number(v).toDouble());
+        if (reg == 12) {
+            const int32_t raw = RawWord(double(lEmptyDist_) - double(lEmptyDist_) * r / 100.0);
+            reg = 13;
+            return raw;
+        }
+        return RawWord(std::max(0.0, double(lSensitivityMax_) - r * rowResolution(e.n)));
+    }
+    return RawWord(rawOfShown(e.n, v));
+}
+
+// The write of the raw value and what follows a successful one.
+void CorvSetupLogic::writeRaw(const RowEntry& e, double v, double typed, int32_t reg, int32_t raw)
+{
+    ShellState& sh = shell();
+    ParamComboBox& box = combo(e.n);
+    if (!WriteRegisterRetry(sh.glDeviceID, reg, raw, 3, GetRetryWait())) {
+        box.setBackColor(kRed);
+        SetStatusPanel(QStringLiteral("Changing of ") + e.name + QStringLiteral(" failed."));
+        return;
+    }
+    box.setBackColor(kGreen);
+    SetStatusPanel(QStringLiteral("Changing of ") + e.name + QStringLiteral(" was successful."));
+    // The unit answers at its new speed from now on: the PC follows before it asks more.
+    if (e.row == SwitchRow::CommSpeed)
+        followCommSpeed(int(v));
+    ShowPausedNoteAfterChange(sh.glDeviceID, reg, e.name, DeviceIdList::instance().Text());
+    if (!e.list)
+        box.setText(Fmt(std::isnan(typed) ? v : typed, e.fmt));
+    set(e.n, kConfirmed, raw);
+    set(e.n, kWorking, raw);
+    ApplyRelay2Function(e.n);
+    writeFollowUp(e.n, v);
 }
 
 void CorvSetupLogic::writeAutoManual(int32_t reg, int16_t raw)
@@ -287,22 +345,6 @@ void CorvSetupLogic::writeAutoManual(int32_t reg, int16_t raw)
 void CorvSetupLogic::writeFollowUp(int n, double v)
 {
     using enum SwitchRow;
-    ShellState& sh = shell();
-    auto shownNumber = [&](int row) {
-        return LeadingDecimal(combo(row).Text());
-    };
-    // The derived delay shows the delay divided by its multiplier, where the row is a multiplier.
-    auto quotient = [&](SwitchRow derivedName, SwitchRow multiplierName) {
-        const int multiplier = rowOf(multiplierName);
-        const int derived = rowOf(derivedName);
-        const int delay = rowOf(Delay);
-        if (multiplier < 0 || derived < 0 || delay < 0)
-            return;
-        const double d = shownNumber(multiplier);
-        if (d == 0 || !std::isfinite(d))
-            throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(multiplier));
-        combo(derived).setText(Fmt(shownNumber(delay) / d, rowFormat(derived)));
-    };
     // The cleaning values the relay-2 function shows again (its high and low gain, its time).
     auto keepCleanValue = [&](size_t k) { lCleanValue_[k] = int32_t(RoundHalfEven(num(n, kWorking))); };
     switch (rowName(n)) {
@@ -311,37 +353,22 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
         if (ParameterScreen* tx = OpenScreen(FormId::TxSetup, kTxSetupOpen))
             tx->cmdFunction_Click(0);
         break;
-    case SwitchPoint: {
-        setValues(n, v, v);
-        if (sh.identity.ModelCode == 26 && num(rowOf(AutoManual), kWorking) == 0) {
-            float w = 0;
-            if (v > 50)
-                w = float(0.74 * v + 1);
-            else if (v > 10)
-                w = float(0.74 * v + 0.5);
-            else
-                w = float((v - 2) * 7.5 / 8);
-            const double q = RoundHalfEven((100.0 - double(w)) * double(lSpan_) / 100.0);
-            if (q >= 0 && q < lSpan_)
-                WriteRegisterRetry(sh.glDeviceID, 36, int32_t(q), 3, GetRetryWait());
-        }
-        readAParameter(rowOf(SwitchOn));
-        readAParameter(rowOf(SwitchOff));
+    case SwitchPoint:
+        followSwitchPoint(n, v);
         break;
-    }
     case SwitchOn:
     case SwitchOff:
         setValues(n, v, v);
         break;
     case Delay:
-        quotient(DelayOn, OnDivider);
-        quotient(DelayOff, OffDivider);
+        showDelayQuotient(DelayOn, OnDivider);
+        showDelayQuotient(DelayOff, OffDivider);
         break;
     case OnDivider:
-        quotient(DelayOn, OnDivider);
+        showDelayQuotient(DelayOn, OnDivider);
         break;
     case OffDivider:
-        quotient(DelayOff, OffDivider);
+        showDelayQuotient(DelayOff, OffDivider);
         break;
     case CleanGainHigh:
         keepCleanValue(0);
@@ -352,33 +379,85 @@ void CorvSetupLogic::writeFollowUp(int n, double v)
     case CleanTime:
         keepCleanValue(2);
         break;
-    case SpanSelect: {
-        const int32_t old = lSpan_;
-        ReadSpanAndProbeCal();
-        if (lSpan_ < 1)
-            break;
-        const int calLevel = rowOf(CalLevel);
-        combo(calLevel).setText(Fmt(double(sh.ProbeCal) / double(lSpan_) * 100.0, rowFormat(calLevel)));
-        // The percentages keep their raw positions under the new span.
-        for (SwitchRow name : {SwitchPoint, SwitchOn, SwitchOff, LogMin, LogMax})
-            if (const int row = rowOf(name); row >= 0)
-                combo(row).setText(Fmt(shownNumber(row) * double(old) / double(lSpan_), rowFormat(row)));
+    case SpanSelect:
+        followSpanSelect();
         break;
-    }
     case OperatingMode:
-        if (isRemote() && IsSwitchKind2425(sh.identity.ModelCode)) {
-            const int32_t t = v == 0 ? 0 : 1;
-            if (!WriteRegisterRetry(sh.glDeviceID, 471, t, 3, GetRetryWait())) {
-                SetStatusPanel(QStringLiteral("Changing of Probe Type failed."));
-            } else if (ParameterScreen* factory = OpenScreen(FormId::Factory, kFactoryOpen)) {
-                // The Factory screen's probe-type row.
-                if (ParamComboBox* probeType = factory->cboParameter(15))
-                    probeType->setListIndex(t);
-            }
-        }
+        followOperatingMode(v);
         break;
     default:
         break;
+    }
+}
+
+// The derived delay shows the delay divided by its multiplier, where the row is a multiplier.
+void CorvSetupLogic::showDelayQuotient(SwitchRow derivedName, SwitchRow multiplierName)
+{
+    const int multiplier = rowOf(multiplierName);
+    const int derived = rowOf(derivedName);
+    const int delay = rowOf(SwitchRow::Delay);
+    if (multiplier < 0 || derived < 0 || delay < 0)
+        return;
+    const double d = LeadingDecimal(combo(multiplier).Text());
+    if (d == 0 || !std::isfinite(d))
+        throw SwitchDataError(QStringLiteral("Row %1 shows no divisor. ").arg(multiplier));
+    combo(derived).setText(Fmt(LeadingDecimal(combo(delay).Text()) / d, rowFormat(derived)));
+}
+
+// A written switch point: model 26 in auto mode gets the point the unit switches back at
+// (register 36); the on and off points are read again.
+void CorvSetupLogic::followSwitchPoint(int n, double v)
+{
+    using enum SwitchRow;
+    ShellState& sh = shell();
+    setValues(n, v, v);
+    if (sh.identity.ModelCode == 26 && num(rowOf(AutoManual), kWorking) == 0) {
+        float w = 0;
+        if (v > 50)
+            w = float(0.74 * v + 1);
+        else if (v > 10)
+            w = float(0.74 * v + 0.5);
+        else
+            w = float((v - 2) * 7.5 / 8);
+        const double q = RoundHalfEven((100.0 - double(w)) * double(lSpan_) / 100.0);
+        if (q >= 0 && q < lSpan_)
+            WriteRegisterRetry(sh.glDeviceID, 36, int32_t(q), 3, GetRetryWait());
+    }
+    readAParameter(rowOf(SwitchOn));
+    readAParameter(rowOf(SwitchOff));
+}
+
+// A new span: the span and ProbeCal read again, the calibration level and the percentages shown
+// under it.
+void CorvSetupLogic::followSpanSelect()
+{
+    using enum SwitchRow;
+    const int32_t old = lSpan_;
+    ReadSpanAndProbeCal();
+    if (lSpan_ < 1)
+        return;
+    const int calLevel = rowOf(CalLevel);
+    combo(calLevel).setText(Fmt(double(shell().ProbeCal) / double(lSpan_) * 100.0, rowFormat(calLevel)));
+    // The percentages keep their raw positions under the new span.
+    for (SwitchRow name : {SwitchPoint, SwitchOn, SwitchOff, LogMin, LogMax})
+        if (const int row = rowOf(name); row >= 0)
+            combo(row).setText(Fmt(LeadingDecimal(combo(row).Text()) * double(old) / double(lSpan_), rowFormat(row)));
+}
+
+// A remote switch of kinds 24 and 25 takes the operating mode as its probe type (register 471),
+// which the Factory screen's probe-type row shows.
+void CorvSetupLogic::followOperatingMode(double v)
+{
+    ShellState& sh = shell();
+    if (!isRemote() || !IsSwitchKind2425(sh.identity.ModelCode))
+        return;
+    const int32_t t = v == 0 ? 0 : 1;
+    if (!WriteRegisterRetry(sh.glDeviceID, 471, t, 3, GetRetryWait())) {
+        SetStatusPanel(QStringLiteral("Changing of Probe Type failed."));
+    } else if (ParameterScreen* factory = OpenScreen(FormId::Factory, kFactoryOpen)) {
+        // The Factory screen's probe-type row.
+        if (ParamComboBox* probeType = factory->cboParameter(15))
+            probeType->setListIndex(t);
     }
 }
 

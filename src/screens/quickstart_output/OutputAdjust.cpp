@@ -246,7 +246,20 @@ void OutputAdjust::formUnload()
 
 void OutputAdjust::loadParameters(int32_t lModelNo)
 {
-    // 1. Protocol list.
+    loadProtocolList(lModelNo);
+    places_ = designGrid();  // every row back on the design grid
+    showAddressedRows();
+    applyTypeMode(lModelNo);
+    loadListsByModel(lModelNo);
+    if (lModelNo < 20)
+        FillAnalogModeLists();
+    placeRelayAndAnalogRows(lModelNo);
+    view_.placesChanged();
+}
+
+// The protocol list; FF/PA on the level units and remote switches whose firmware has it.
+void OutputAdjust::loadProtocolList(int32_t lModelNo)
+{
     row(11).Clear();
     setList(1, L({"ModBus", "HART", "Profibus DP", "DeviceNet"}));
     if (soft() >= 570 && (lModelNo == 0 || lModelNo == 1))
@@ -254,11 +267,11 @@ void OutputAdjust::loadParameters(int32_t lModelNo)
     else if (lModelNo >= 21 && lModelNo <= 26 && GetIsRemoteSwitch() && soft() >= 739)
         row(1).AddItem(QStringLiteral("FF/PA"));
     row(1).setListIndex(0);
+}
 
-    // 2. Every row back on the design grid.
-    places_ = designGrid();
-
-    // 3. Rows with an address on the old map are shown.
+// Rows with an address on the old map are shown, the others hidden; none is marked changed.
+void OutputAdjust::showAddressedRows()
+{
     for (int r = 0; r < kOutputAdjustRows; ++r) {
         if (cellNum(r, int(ParamColumn::AddressDec)) > 0) {
             lab(r).setCaption(rowLabel(r) + cell(r, ParamColumn::LabelSuffix).toText());
@@ -271,8 +284,12 @@ void OutputAdjust::loadParameters(int32_t lModelNo)
         }
         row(r).setTag(kTagFalse);
     }
+}
 
-    // 4. Two-wire and integral units.
+// Two-wire and integral units (the type word's mode) hide the rows they have not; a two-wire
+// model 2 shows its fixed speed and protocol.
+void OutputAdjust::applyTypeMode(int32_t lModelNo)
+{
     const int32_t typeWord = shell().identity.TypeWord;
     if (lModelNo == 11 && (typeWord & 0x40))
         iTypeMode = 1;
@@ -299,8 +316,11 @@ void OutputAdjust::loadParameters(int32_t lModelNo)
         for (int r : {4, 5, 6, 11, 12, 13, 14, 15, 16})
             showRow(r, false);
     }
+}
 
-    // 5. Lists by model.
+// The lists of the relay and mode rows by model.
+void OutputAdjust::loadListsByModel(int32_t lModelNo)
+{
     if (lModelNo == 1) {
         setList(6, kActuatorModes);
         row(6).setListIndex(0);
@@ -325,37 +345,42 @@ void OutputAdjust::loadParameters(int32_t lModelNo)
             setList(r, kFlowRelayModes);
         row(2).AddItem(QStringLiteral("TOTALISER"));
     } else if (lModelNo >= 20 && lModelNo <= 25) {
-        setList(2, L({"Auto", "Manual"}));
-        for (int r : {5, 6, 12})
-            showRow(r, false);
-        if (lModelNo <= 23) {
-            showRow(13, false);
-            places_[13] = RowGeometry{3850, 5580, 1412};
-        } else {
-            places_[13] = places_[17];
-            showRow(13, true);
-            if (GetIsRemoteSwitch()) {
-                setList(12, L({"Remote", "Master", "Slave"}));
-                showRow(12, true);
-            }
-        }
-        for (int r = 3; r <= 10; ++r)
-            row(r).setEnabled(false);
-        setList(11, L({"0", "1", "2", "3", "4", "5"}));
+        loadSwitchLists(lModelNo);
     } else {
         for (int r = 2; r <= 6; ++r)
             setList(r, kRelayModes);
     }
+}
 
-    // 6. Analog output modes.
-    if (lModelNo < 20)
-        FillAnalogModeLists();
+// Point-level switches: auto or manual in row 2, rows 12 and 13 by kind (models 24 and 25 show
+// row 13, a remote one row 12's list too), rows 3 to 10 disabled, the span's choices in row 11.
+void OutputAdjust::loadSwitchLists(int32_t lModelNo)
+{
+    setList(2, L({"Auto", "Manual"}));
+    for (int r : {5, 6, 12})
+        showRow(r, false);
+    if (lModelNo <= 23) {
+        showRow(13, false);
+        places_[13] = RowGeometry{3850, 5580, 1412};
+    } else {
+        places_[13] = places_[17];
+        showRow(13, true);
+        if (GetIsRemoteSwitch()) {
+            setList(12, L({"Remote", "Master", "Slave"}));
+            showRow(12, true);
+        }
+    }
+    for (int r = 3; r <= 10; ++r)
+        row(r).setEnabled(false);
+    setList(11, L({"0", "1", "2", "3", "4", "5"}));
+}
 
-    // 7. Each relay beside its first set point.
+// Each relay beside its first set point; the analog rows on the first line (model 19's two
+// side by side on the analog line).
+void OutputAdjust::placeRelayAndAnalogRows(int32_t lModelNo)
+{
     for (int i = 2; i <= 6; ++i)
         places_[size_t(i)].top = lModelNo == 5 ? 338 * i + 60 : places_[size_t(2 * i + 3)].top;
-
-    // 8. The analog rows.
     if (lModelNo == 19) {
         const int top18 = places_[18].top;
         places_[17] = RowGeometry{places_[0].labelLeft, places_[0].comboLeft, top18};
@@ -365,7 +390,6 @@ void OutputAdjust::loadParameters(int32_t lModelNo)
         places_[18].labelLeft = places_[0].labelLeft;
         places_[18].comboLeft = places_[0].comboLeft;
     }
-    view_.placesChanged();
 }
 
 void OutputAdjust::FillAnalogModeLists()

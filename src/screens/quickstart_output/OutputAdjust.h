@@ -132,8 +132,21 @@ private:
     void setList(int r, const QStringList& entries);
     void showRow(int r, bool visible);
     void showText(int r, const QString& text);
+    // Rows by model (loadParameters).
+    void loadProtocolList(int32_t lModelNo);
+    void showAddressedRows();
+    void applyTypeMode(int32_t lModelNo);
+    void loadListsByModel(int32_t lModelNo);
+    void loadSwitchLists(int32_t lModelNo);
+    void placeRelayAndAnalogRows(int32_t lModelNo);
     void FillAnalogModeLists();
     bool readAllBody(int n);
+    void readSetPointBlock(int n);
+    void readModel1Relays();
+    void readPumpControllerRelays();
+    void readSwitchAutoManual();
+    void readSwitchRows();
+    bool readRelayModes(int32_t m);
     void readPumpNumber(int r5);
     // Pump controller (model 4): with relay 1 in pump operation (entry 4) row 5 shows and reads
     // the pump number; otherwise row 5 hides and rows 3 and 4 are read.
@@ -147,6 +160,11 @@ private:
     QString switchPointPercentText(double raw) const;
     void showSwitchPointAgain(int r);
     void WriteOutputAdjustRow(int r, bool& cancel);
+    bool secondSetPointBelowFirst(int r);
+    bool writeFlowRelaySetPoint(int r, bool& cancel);
+    void writeSwitchAutoManual();
+    void writePumpNumber();
+    void writeGeneralRow(int r, bool cancel);
     void afterWrite(int r);
     void cascade(int r);
     bool setPointsOutOfOrder(int first, int second);

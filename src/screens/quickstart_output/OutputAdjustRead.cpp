@@ -73,93 +73,23 @@ bool OutputAdjust::readAllBody(int n)
     }
     ParameterRead(0, 1, kMenu, screen_, oldMap());
     row(0).setEnabled(row(1).ListIndex() != 1);
-
-    // The set-point block.
-    if (m != 8 && !switchModel() && iTypeMode != 1) {
-        for (int r = 7; r <= 7 + n && r < kOutputAdjustRows; ++r)
-            view_.setRowTextColour(r, row(r).BackColor());
-        if (!BlockRead(n + 1, n, oldMap() ? 50 : 35, 7, kMenu, screen_, oldMap()))
-            ShowStatus(0, QStringLiteral("Unable to read successfully..."));
-        // The rows that the unit's map gives meanings of their own (model 26 keeps the switch
-        // map: probe log, logged temperatures, hysteresis) lie outside the set-point block:
-        // each shown number row of them is read by itself.
-        for (int r = 7; r <= 6 + n && r < kOutputAdjustRows; ++r) {
-            if (!relaySetPointRow(r) && row(r).Visible() && row(r).isNumericRow())
-                ParameterRead(r, r, kMenu, screen_, oldMap());
-        }
-    }
-
+    if (m != 8 && !switchModel() && iTypeMode != 1)
+        readSetPointBlock(n);
     if (m == 1) {
-        ParameterRead(2, 6, kMenu, screen_, oldMap());
-        for (int i = 2; i <= 4; ++i)
-            setRlySPPty(row(i).ListIndex(), i);
-        if (!BlockRead(4, 4, 45, 13, kMenu, screen_, oldMap()))
-            ShowStatus(0, QStringLiteral("Unable to read successfully..."));
+        readModel1Relays();
         return true;
     }
     if (m == 4) {
-        if (ParameterRead(2, 2, kMenu, screen_, oldMap()))
-            showPumpRows();
-        for (int i = 2; i <= 4; ++i)
-            if (row(i).Text() != kPumpOperation)
-                setRlySPPty(row(i).ListIndex(), i);
-        ParameterRead(17, 17, kMenu, screen_, oldMap());
+        readPumpControllerRelays();
         return true;
     }
     if (switchModel()) {
-        if (ReadRegisterBit(shell().glDeviceID, newAddress(2), 4, rowLabel(2))) {
-            row(2).setBackColor(kRowOk);
-            row(2).setListIndex(GetBitRead());
-            row(3).setEnabled(GetBitRead() == 1);
-            row(4).setEnabled(GetBitRead() == 1);
-        } else {
-            row(2).setBackColor(kRowFailed);
-        }
-        if (BlockRead(2, 2, remote() ? 435 : 35, 3, kMenu, screen_, oldMap()))
-            ShowSwitchPointPercent(3, 4, false);
-        if (BlockRead(7, 4, remote() ? 444 : 44, 7, kMenu, screen_, oldMap())) {
-            int32_t first = replyWord(0);
-            ParameterUpdate(13, first, kMenu, screen_);
-            row(13).setBackColor(kRowOk);
-            ShowSwitchPointPercent(7, 8, true);
-        }
-        ParameterRead(11, 11, kMenu, screen_, oldMap());
-        if (row(12).Visible())
-            ParameterRead(12, 12, kMenu, screen_, oldMap());
+        readSwitchRows();
         return true;
     }
-
     if (!oldMap()) {
-        const BusyPointer busy;
-        const bool ok = ReadRegistersRetry(shell().glDeviceID, 44, 11, 3, lReplyWaitMs);
-        if (ok) {
-            const int32_t w51 = replyWord(kRegRelayModes - 44);
-            const int32_t w52 = replyWord(kRegRelayModes + 1 - 44);
-            const int32_t w53 = replyWord(kRegRelayModes + 2 - 44);
-            const int bytes[5] = {w51 & 0xFF, (w51 >> 8) & 0xFF, w52 & 0xFF, (w52 >> 8) & 0xFF, w53 & 0xFF};
-            for (int i = 2; i <= 6; ++i) {
-                const int b = bytes[i - 2];
-                if (!row(i).setListIndex(b)) {
-                    // A mode that is no entry of the row's list ends Read All here.
-                    ShowStatus(0, QStringLiteral("Invalid relay mode %1 of %2.").arg(b).arg(rowLabel(i)));
-                    return false;
-                }
-                setCell(i, ParamColumn::ConfirmedValue, ParamCell(b));
-                setCell(i, ParamColumn::WorkingValue, ParamCell(b));
-                row(i).setBackColor(kRowOk);
-            }
-            for (int i = 2; i <= 6; ++i) {
-                setRlySPPty(row(i).ListIndex(), i);
-                if (m == 8)
-                    for (int sp : {2 * i + 3, 2 * i + 4})
-                        if (row(sp).Enabled())
-                            cboParameter_DblClick(sp);
-            }
-        } else {
-            ShowStatus(0, QStringLiteral("Unable to read successfully..."));
-            for (int i = 2; i <= 6; ++i)
-                row(i).setBackColor(kRowFailed);
-        }
+        if (!readRelayModes(m))
+            return false;
     } else if (iTypeMode != 1) {
         ParameterRead(2, 6, kMenu, screen_, oldMap());
         for (int i = 2; i <= 6; ++i)
@@ -169,6 +99,111 @@ bool OutputAdjust::readAllBody(int n)
     if (m == 19) {
         ParameterRead(18, 18, kMenu, screen_, oldMap());
         ShowAnalog2FromReply();
+    }
+    return true;
+}
+
+// The set-point block of n rows from row 7 in one read, then the rows of it that the unit's
+// map gives meanings of their own (model 26 keeps the switch map: probe log, logged
+// temperatures, hysteresis): each shown number row of them is read by itself.
+void OutputAdjust::readSetPointBlock(int n)
+{
+    for (int r = 7; r <= 7 + n && r < kOutputAdjustRows; ++r)
+        view_.setRowTextColour(r, row(r).BackColor());
+    if (!BlockRead(n + 1, n, oldMap() ? 50 : 35, 7, kMenu, screen_, oldMap()))
+        ShowStatus(0, QStringLiteral("Unable to read successfully..."));
+    for (int r = 7; r <= 6 + n && r < kOutputAdjustRows; ++r) {
+        if (!relaySetPointRow(r) && row(r).Visible() && row(r).isNumericRow())
+            ParameterRead(r, r, kMenu, screen_, oldMap());
+    }
+}
+
+// Model 1: rows 2 to 6 with the three relays' set points by mode, and the block of rows 13 to 16.
+void OutputAdjust::readModel1Relays()
+{
+    ParameterRead(2, 6, kMenu, screen_, oldMap());
+    for (int i = 2; i <= 4; ++i)
+        setRlySPPty(row(i).ListIndex(), i);
+    if (!BlockRead(4, 4, 45, 13, kMenu, screen_, oldMap()))
+        ShowStatus(0, QStringLiteral("Unable to read successfully..."));
+}
+
+// The pump controller (model 4): relay 1 and the pump rows it governs, the set points of the
+// relays not taken over by pump operation, the analog row.
+void OutputAdjust::readPumpControllerRelays()
+{
+    if (ParameterRead(2, 2, kMenu, screen_, oldMap()))
+        showPumpRows();
+    for (int i = 2; i <= 4; ++i)
+        if (row(i).Text() != kPumpOperation)
+            setRlySPPty(row(i).ListIndex(), i);
+    ParameterRead(17, 17, kMenu, screen_, oldMap());
+}
+
+// A switch's auto or manual row (bit 4 of its register); the switch points are the user's in
+// manual only.
+void OutputAdjust::readSwitchAutoManual()
+{
+    if (ReadRegisterBit(shell().glDeviceID, newAddress(2), 4, rowLabel(2))) {
+        row(2).setBackColor(kRowOk);
+        row(2).setListIndex(GetBitRead());
+        row(3).setEnabled(GetBitRead() == 1);
+        row(4).setEnabled(GetBitRead() == 1);
+    } else {
+        row(2).setBackColor(kRowFailed);
+    }
+}
+
+// A switch's rows: auto or manual, the switch points as percentages, the relay block (row 13
+// its first word), the span and (where shown) row 12.
+void OutputAdjust::readSwitchRows()
+{
+    readSwitchAutoManual();
+    if (BlockRead(2, 2, remote() ? 435 : 35, 3, kMenu, screen_, oldMap()))
+        ShowSwitchPointPercent(3, 4, false);
+    if (BlockRead(7, 4, remote() ? 444 : 44, 7, kMenu, screen_, oldMap())) {
+        int32_t first = replyWord(0);
+        ParameterUpdate(13, first, kMenu, screen_);
+        row(13).setBackColor(kRowOk);
+        ShowSwitchPointPercent(7, 8, true);
+    }
+    ParameterRead(11, 11, kMenu, screen_, oldMap());
+    if (row(12).Visible())
+        ParameterRead(12, 12, kMenu, screen_, oldMap());
+}
+
+// The five relay modes, one byte each from register kRegRelayModes on, and each relay's set
+// points by its mode (the flow transmitter reads its set points again). False when a mode is
+// no entry of its row's list: Read All ends there.
+bool OutputAdjust::readRelayModes(int32_t m)
+{
+    const BusyPointer busy;
+    if (!ReadRegistersRetry(shell().glDeviceID, 44, 11, 3, lReplyWaitMs)) {
+        ShowStatus(0, QStringLiteral("Unable to read successfully..."));
+        for (int i = 2; i <= 6; ++i)
+            row(i).setBackColor(kRowFailed);
+        return true;
+    }
+    const int32_t w51 = replyWord(kRegRelayModes - 44);
+    const int32_t w52 = replyWord(kRegRelayModes + 1 - 44);
+    const int32_t w53 = replyWord(kRegRelayModes + 2 - 44);
+    const int bytes[5] = {w51 & 0xFF, (w51 >> 8) & 0xFF, w52 & 0xFF, (w52 >> 8) & 0xFF, w53 & 0xFF};
+    for (int i = 2; i <= 6; ++i) {
+        const int b = bytes[i - 2];
+        if (!row(i).setListIndex(b)) {
+            ShowStatus(0, QStringLiteral("Invalid relay mode %1 of %2.").arg(b).arg(rowLabel(i)));
+            return false;
+        }
+        setCell(i, ParamColumn::ConfirmedValue, ParamCell(b));
+        setCell(i, ParamColumn::WorkingValue, ParamCell(b));
+        row(i).setBackColor(kRowOk);
+    }
+    for (int i = 2; i <= 6; ++i) {
+        setRlySPPty(row(i).ListIndex(), i);
+        if (m == 8)
+            for (int sp : {2 * i + 3, 2 * i + 4})
+                if (row(sp).Enabled())
+                    cboParameter_DblClick(sp);
     }
     return true;
 }
@@ -307,14 +342,7 @@ void OutputAdjust::cboParameter_DblClick(int index)
     } else if (m == 8) {
         ParameterRead(index, index, kMenu, screen_, oldMap());
     } else if (switchModel() && index == 2) {
-        if (ReadRegisterBit(shell().glDeviceID, newAddress(2), 4, rowLabel(2))) {
-            row(2).setBackColor(kRowOk);
-            row(2).setListIndex(GetBitRead());
-            row(3).setEnabled(GetBitRead() == 1);
-            row(4).setEnabled(GetBitRead() == 1);
-        } else {
-            row(2).setBackColor(kRowFailed);
-        }
+        readSwitchAutoManual();
     } else if (m == 4 && index == 5) {
         readPumpNumber(5);
     } else {

@@ -108,99 +108,127 @@ void OutputAdjust::restoreShown(int r)
 void OutputAdjust::WriteOutputAdjustRow(int r, bool& cancel)
 {
     const int32_t m = model();
-    const int32_t dev = shell().glDeviceID;
-
-    // 1. A relay's second set point may not lie below its first.
-    if (m != 5 && !switchModel()) {
-        const bool checked = (r == 8 || r == 10 || r == 12 || ((r == 14 || r == 16) && m != 1))
-                             && relaySetPointRow(r - 1) && relaySetPointRow(r);
-        if (checked && setPointsOutOfOrder(r - 1, r)) {
-            ShowStatus(0, QStringLiteral("Relay Set Point 2 must be >= Set Point 1."));
-            cancel = true;
-        }
+    if (m != 5 && !switchModel() && secondSetPointBelowFirst(r)) {
+        ShowStatus(0, QStringLiteral("Relay Set Point 2 must be >= Set Point 1."));
+        cancel = true;
     }
 
-    // 2. Rows with a write of their own.
+    // Rows with a write of their own.
     if (m == 8 && r >= 7 && r <= 16) {
-        const int mode = row(GetRelayModeRow(r)).ListIndex();
-        if (!cancel && mode >= 6) {
-            const int result = WriteRelaySetPoint(r, mode, row(r).Text());
-            if (result == 1) {
-                ShowStatus(0, QStringLiteral("Change of ") + rowLabel(r) + QStringLiteral(" was successful."));
-                row(r).setBackColor(kRowOk);
-                pauseNote(r);
-                // The row shows the number the write took from it.
-                const double written = NumericText(row(r).Text()).value_or(0.0);
-                if (mode != 8)
-                    row(r).setText(FormatPicture(written, cell(r, ParamColumn::dataFormat).toText()));
-                // A later refused entry shows the value the unit now holds.
-                if (mode == kRelayTotaliser)
-                    dblTotaliserSetPoint = written;
-                cascade(r);
-                return;
-            }
-            if (result == 2)
-                return;
-            if (result == -1000) {
-                row(r).setBackColor(kRowFailed);
-                return;
-            }
-            cancel = true;
-        }
-        if (cancel) {
-            if (mode == 8) {
-                row(r).setText(GetRelayValueText());
-            } else if (mode == 9) {
-                row(r).setText(FormatPicture(dblTotaliserSetPoint, QStringLiteral("0.0000")));
-            } else {
-                const double v = cellNum(r, int(ParamColumn::WorkingValue))
-                                 / cellNum(r, int(ParamColumn::resolution))
-                                 * cellNum(r, int(ParamColumn::DisplayFactor));
-                row(r).setText(FormatPicture(v, cell(r, ParamColumn::dataFormat).toText()));
-            }
+        if (writeFlowRelaySetPoint(r, cancel))
             return;
-        }
     } else if (switchModel() && (r == 3 || r == 4)) {
         if (WriteSwitchPointPercent(r))
             pauseNote(r);
         return;
     } else if (switchModel() && r == 2) {
-        const int li = row(2).ListIndex();
-        if (!WriteRegisterBit(dev, newAddress(2), int16_t(li), 4, rowLabel(2), -1, 0)) {
-            row(2).setBackColor(kRowFailed);
-            return;
-        }
-        row(2).setBackColor(kRowOk);
-        if (WriteRegisterRetry(dev, kRegRelayModes, li, 3, GetRetryWait()))
-            pauseNote(2);
-        else
-            ShowStatus(0, QStringLiteral("Change relay mode failed."));
-        row(3).setEnabled(li == 1);
-        row(4).setEnabled(li == 1);
+        writeSwitchAutoManual();
         return;
     } else if (m == 4 && r == 5) {
-        const int n = row(5).ListIndex() + 1;
-        if (n < 1 || n > 3) {
-            ShowStatus(0, QStringLiteral("Pump number must between 1 and 3."));
-        } else if (WriteRegisterRetry(dev, newAddress(5), n, 3, GetRetryWait())) {
-            ShowStatus(0, QStringLiteral("Changing of Pump Number was successful."));
-            row(5).setBackColor(kRowOk);
-            setCell(5, ParamColumn::ConfirmedValue, ParamCell(n - 1));
-            setCell(5, ParamColumn::WorkingValue, ParamCell(n - 1));
-            pumpTakeOver(row(5).ListIndex());
-            pauseNote(5);
-        } else {
-            ShowStatus(0, QStringLiteral("Changing of Pump Number failed."));
-            row(5).setBackColor(kRowFailed);
-            const int back = int(cellNum(5, int(ParamColumn::WorkingValue)));
-            if (back >= 0 && back <= 2)
-                row(5).setListIndex(back);
-        }
-        setPointsByOff();
+        writePumpNumber();
         return;
     }
+    writeGeneralRow(r, cancel);
+}
 
-    // 3. The general write.
+// A relay's second set point may not lie below its first.
+bool OutputAdjust::secondSetPointBelowFirst(int r)
+{
+    const bool checked = (r == 8 || r == 10 || r == 12 || ((r == 14 || r == 16) && model() != 1))
+                         && relaySetPointRow(r - 1) && relaySetPointRow(r);
+    return checked && setPointsOutOfOrder(r - 1, r);
+}
+
+// The flow transmitter's set points of the temperature, time and totaliser modes (6 and over)
+// have a write of their own; a refused entry shows the set point the unit holds again. False
+// where the row is left to the general write.
+bool OutputAdjust::writeFlowRelaySetPoint(int r, bool& cancel)
+{
+    const int mode = row(GetRelayModeRow(r)).ListIndex();
+    if (!cancel && mode >= 6) {
+        const int result = WriteRelaySetPoint(r, mode, row(r).Text());
+        if (result == 1) {
+            ShowStatus(0, QStringLiteral("Change of ") + rowLabel(r) + QStringLiteral(" was successful."));
+            row(r).setBackColor(kRowOk);
+            pauseNote(r);
+            // The row shows the number the write took from it.
+            const double written = NumericText(row(r).Text()).value_or(0.0);
+            if (mode != 8)
+                row(r).setText(FormatPicture(written, cell(r, ParamColumn::dataFormat).toText()));
+            // A later refused entry shows the value the unit now holds.
+            if (mode == kRelayTotaliser)
+                dblTotaliserSetPoint = written;
+            cascade(r);
+            return true;
+        }
+        if (result == 2)
+            return true;
+        if (result == -1000) {
+            row(r).setBackColor(kRowFailed);
+            return true;
+        }
+        cancel = true;
+    }
+    if (!cancel)
+        return false;
+    if (mode == 8) {
+        row(r).setText(GetRelayValueText());
+    } else if (mode == 9) {
+        row(r).setText(FormatPicture(dblTotaliserSetPoint, QStringLiteral("0.0000")));
+    } else {
+        const double v = cellNum(r, int(ParamColumn::WorkingValue)) / cellNum(r, int(ParamColumn::resolution))
+                         * cellNum(r, int(ParamColumn::DisplayFactor));
+        row(r).setText(FormatPicture(v, cell(r, ParamColumn::dataFormat).toText()));
+    }
+    return true;
+}
+
+// A switch's auto or manual row: bit 4 of its register, then the relay mode; the switch points
+// are the user's in manual only.
+void OutputAdjust::writeSwitchAutoManual()
+{
+    const int32_t dev = shell().glDeviceID;
+    const int li = row(2).ListIndex();
+    if (!WriteRegisterBit(dev, newAddress(2), int16_t(li), 4, rowLabel(2), -1, 0)) {
+        row(2).setBackColor(kRowFailed);
+        return;
+    }
+    row(2).setBackColor(kRowOk);
+    if (WriteRegisterRetry(dev, kRegRelayModes, li, 3, GetRetryWait()))
+        pauseNote(2);
+    else
+        ShowStatus(0, QStringLiteral("Change relay mode failed."));
+    row(3).setEnabled(li == 1);
+    row(4).setEnabled(li == 1);
+}
+
+// The pump controller's pump number (1 to 3, the row's entry + 1), then the relays it takes over.
+void OutputAdjust::writePumpNumber()
+{
+    const int n = row(5).ListIndex() + 1;
+    if (n < 1 || n > 3) {
+        ShowStatus(0, QStringLiteral("Pump number must between 1 and 3."));
+    } else if (WriteRegisterRetry(shell().glDeviceID, newAddress(5), n, 3, GetRetryWait())) {
+        ShowStatus(0, QStringLiteral("Changing of Pump Number was successful."));
+        row(5).setBackColor(kRowOk);
+        setCell(5, ParamColumn::ConfirmedValue, ParamCell(n - 1));
+        setCell(5, ParamColumn::WorkingValue, ParamCell(n - 1));
+        pumpTakeOver(row(5).ListIndex());
+        pauseNote(5);
+    } else {
+        ShowStatus(0, QStringLiteral("Changing of Pump Number failed."));
+        row(5).setBackColor(kRowFailed);
+        const int back = int(cellNum(5, int(ParamColumn::WorkingValue)));
+        if (back >= 0 && back <= 2)
+            row(5).setListIndex(back);
+    }
+    setPointsByOff();
+}
+
+// Every other row: the row's own check (format and limits), the write, what follows it; a
+// refused set point shows the row's value again.
+void OutputAdjust::writeGeneralRow(int r, bool cancel)
+{
     if (cancel) {
         restoreShown(r);
         return;
@@ -262,15 +290,7 @@ void OutputAdjust::afterWrite(int r)
         if (MainShell* main = MainShell::current())
             main->setMainTitle(!oldMap(), m);
     if (r == 2 && m == 4) {
-        if (row(2).ListIndex() == 4) {
-            showRow(5, true);
-            readPumpNumber(5);
-        } else {
-            showRow(5, false);
-            row(3).setEnabled(true);
-            row(4).setEnabled(true);
-            ParameterRead(3, 4, kMenu, screen_, oldMap());
-        }
+        showPumpRows();
         setPointsByOff();
     } else if (r >= 2 && r <= 6 && !switchModel()) {
         const int li = row(r).ListIndex();

@@ -199,6 +199,21 @@ void QuickStart::loadParameters(int32_t lModelNo)
 {
     const int32_t v = soft();
     const bool f151 = sonarFrequency();
+    chooseKeyRows(lModelNo, f151);
+    resetRows();
+    blTdrDispList = lModelNo == 11 && v >= 578;
+    presetRows_ = lModelNo == 11 || (lModelNo == 0 && v >= 577 && !f151);
+    loadListsByModel(lModelNo, v, f151);
+    showRows();
+    if (lModelNo == 11)
+        applyModel11Places();
+    view_.placesChanged();
+}
+
+// The rows that hold the application type, the fail-safe mode and the display mode, and the
+// offsets of the display mode's and density's entries, by model (the sonar series its own).
+void QuickStart::chooseKeyRows(int32_t lModelNo, bool f151)
+{
     iAppTypeRow = 2;
     iFailSafeRow = 7;
     iDispModeRow = 10;
@@ -220,6 +235,12 @@ void QuickStart::loadParameters(int32_t lModelNo)
         iDispModeOffset = 3;
         iFailSafeRow = 4;
     }
+}
+
+// Every row as before any model's rules: lists emptied, unlocked, enabled, addresses of rows 16
+// and 17 from the map, the fail-safe list, the places of the design.
+void QuickStart::resetRows()
+{
     for (int r : {iAppTypeRow, iDispModeRow, 13, 14, 15, 12})
         row(r).Clear();
     for (int r = 0; r < kQuickStartRows; ++r)
@@ -236,48 +257,16 @@ void QuickStart::loadParameters(int32_t lModelNo)
         places_[size_t(r)] = r <= 10 ? RowPlace{r, 0} : RowPlace{r - 11, 1};
     for (int r : {15, 16})
         row(r).setBackColor(row(0).BackColor());
+}
 
-    blTdrDispList = lModelNo == 11 && v >= 578;
-    const bool presetModel = lModelNo == 11 || (lModelNo == 0 && v >= 577 && !f151);
-    presetRows_ = presetModel;
-
+// The lists of the rows, and the rows a model gives meanings of its own.
+void QuickStart::loadListsByModel(int32_t lModelNo, int32_t v, bool f151)
+{
     if (lModelNo < 20 && v < 374) {
         setList(2, kMaterialsOld);
         setList(iDispModeRow, kDispFull);
     } else if (lModelNo == 0 || lModelNo == 4 || lModelNo == 11) {
-        if (lModelNo == 0 && f151) {
-            setList(iDispModeRow, kDispSonar);
-            setList(iDensityRow, kDensitySonar);
-        } else {
-            if (lModelNo == 11 || (lModelNo == 0 && v >= 577)) {
-                const auto& apps = dbState().gvAppTypeTable;
-                QStringList names;
-                for (int a = 0; a < apps.size(); ++a) {
-                    if (lModelNo == 11 && (a > 5 || a == 4))
-                        continue;
-                    names.append(apps[a].value(1).toString());
-                }
-                setList(iAppTypeRow, names);
-                places_[15] = RowPlace{iAppTypeRow + 1, 2};
-                places_[16] = RowPlace{iAppTypeRow + 3, 2};
-            } else {
-                setList(2, kMaterials);
-            }
-        }
-        if (v >= 514 && !f151 && shell().gbyAccessPriority >= 7)
-            row(2).AddItem(QStringLiteral("PumpControl"));
-        if (!f151) {
-            if (blTdrDispList) {
-                setList(iDispModeRow, kDispTdr);
-                iDispModeOffset = 3;
-            } else {
-                setList(iDispModeRow, kDispFull);
-            }
-        }
-        const bool dual = IsDualSensorMode();
-        const int addrs[] = {10, 11, 74, 75};
-        for (int k = 0; k < 4; ++k)
-            setCell(11 + k, ParamColumn::AddressDec, ParamCell(dual ? addrs[k] : 0));
+        loadLevelLists(lModelNo, v, f151);
     } else if (lModelNo == 1) {
         row(13).Clear();
         row(14).Clear();
@@ -307,30 +296,76 @@ void QuickStart::loadParameters(int32_t lModelNo)
         row(8).setListIndex(0);
         setCell(17, ParamColumn::AddressDec, cell(17, ParamColumn::AddressDecNew));
     } else if (lModelNo >= 20 && lModelNo <= 25) {
-        setList(8, kSwitchFailSafe);
-        setList(1, kSwitchRelay);
-        setCell(16, ParamColumn::AddressDec, ParamCell(1));
-        setCell(17, ParamColumn::AddressDec, ParamCell(1));
-        setCell(16, ParamColumn::Label, ParamCell(QStringLiteral("SwOn(%)")));
-        setCell(17, ParamColumn::Label, ParamCell(QStringLiteral("SwOff(%)")));
-        for (int r : {4, 16, 17})
-            row(r).setEnabled(false);
-        if (!GetIsRemoteSwitch()) {
-            view_.setRowLocked(0, true);
-            view_.setRowLocked(5, true);
-        }
-        const bool high = shell().gbyAccessPriority >= 7;
-        for (int r : {4, 5})
-            setCell(r, ParamColumn::AddressDec, high ? cell(r, ParamColumn::AddressDecNew) : ParamCell(0));
+        loadSwitchRows();
     } else {
         setList(2, kMaterials);
         setList(iDispModeRow, kDispFull);
     }
+}
 
-    showRows();
-    if (lModelNo == 11)
-        applyModel11Places();
-    view_.placesChanged();
+// Models 0, 4 and 11: the materials or the application list, the pump entry, the display modes,
+// and the dual sensor's rows.
+void QuickStart::loadLevelLists(int32_t lModelNo, int32_t v, bool f151)
+{
+    if (lModelNo == 0 && f151) {
+        setList(iDispModeRow, kDispSonar);
+        setList(iDensityRow, kDensitySonar);
+    } else if (lModelNo == 11 || (lModelNo == 0 && v >= 577)) {
+        loadApplicationList(lModelNo);
+    } else {
+        setList(2, kMaterials);
+    }
+    if (v >= 514 && !f151 && shell().gbyAccessPriority >= 7)
+        row(2).AddItem(QStringLiteral("PumpControl"));
+    if (!f151) {
+        if (blTdrDispList) {
+            setList(iDispModeRow, kDispTdr);
+            iDispModeOffset = 3;
+        } else {
+            setList(iDispModeRow, kDispFull);
+        }
+    }
+    const bool dual = IsDualSensorMode();
+    const int addrs[] = {10, 11, 74, 75};
+    for (int k = 0; k < 4; ++k)
+        setCell(11 + k, ParamColumn::AddressDec, ParamCell(dual ? addrs[k] : 0));
+}
+
+// The application type's list from the application table (model 11 leaves out entry 4 and
+// those after 5), with the preset rows beside the rate rows.
+void QuickStart::loadApplicationList(int32_t lModelNo)
+{
+    const auto& apps = dbState().gvAppTypeTable;
+    QStringList names;
+    for (int a = 0; a < apps.size(); ++a) {
+        if (lModelNo == 11 && (a > 5 || a == 4))
+            continue;
+        names.append(apps[a].value(1).toString());
+    }
+    setList(iAppTypeRow, names);
+    places_[15] = RowPlace{iAppTypeRow + 1, 2};
+    places_[16] = RowPlace{iAppTypeRow + 3, 2};
+}
+
+// Point-level switches: their fail-safe and relay lists, the switch points as percentages, the
+// rows a remote switch or a higher access level opens.
+void QuickStart::loadSwitchRows()
+{
+    setList(8, kSwitchFailSafe);
+    setList(1, kSwitchRelay);
+    setCell(16, ParamColumn::AddressDec, ParamCell(1));
+    setCell(17, ParamColumn::AddressDec, ParamCell(1));
+    setCell(16, ParamColumn::Label, ParamCell(QStringLiteral("SwOn(%)")));
+    setCell(17, ParamColumn::Label, ParamCell(QStringLiteral("SwOff(%)")));
+    for (int r : {4, 16, 17})
+        row(r).setEnabled(false);
+    if (!GetIsRemoteSwitch()) {
+        view_.setRowLocked(0, true);
+        view_.setRowLocked(5, true);
+    }
+    const bool high = shell().gbyAccessPriority >= 7;
+    for (int r : {4, 5})
+        setCell(r, ParamColumn::AddressDec, high ? cell(r, ParamColumn::AddressDecNew) : ParamCell(0));
 }
 
 void QuickStart::showRows()

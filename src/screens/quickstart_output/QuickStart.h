@@ -151,6 +151,13 @@ private:
     int32_t soft() const;
     bool oldMap() const;
     void setList(int r, const QStringList& entries);
+    // Rows by model (loadParameters).
+    void chooseKeyRows(int32_t lModelNo, bool f151);
+    void resetRows();
+    void loadListsByModel(int32_t lModelNo, int32_t v, bool f151);
+    void loadLevelLists(int32_t lModelNo, int32_t v, bool f151);
+    void loadApplicationList(int32_t lModelNo);
+    void loadSwitchRows();
     void showRows();
     void applyModel11Places();
     bool inBlock(int r, const Block& block) const;

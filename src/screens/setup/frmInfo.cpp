@@ -322,61 +322,81 @@ void frmInfo::queryLinkModem()
 void frmInfo::blockReadInfo(bool blRdAmp)
 {
     ScreenInUse use(*this);
-    SetupShellHooks& hooks = SetupShellHooks::instance();
     DeviceIdentity& id = shell().identity;
     const int32_t model = id.ModelCode;
     const bool old = oldMapInUse();
     const InfoBlockPlan plan = InfoBlockPlanFor(model, id.SoftVersion, old);
     id.BrandCode = 0;
-
-    if (blRdAmp) {
-        ShowStatus(0, QStringLiteral("Reading amp parameters for Info ..."));
-        if (!BlockRead(8, 4, plan.ampStart, 0, kMenuInfo, *this, old)) {
-            ShowStatus(0, kUnableToRead);
-            setTypeVisible(false);
-        } else {
-            if (!old) {
-                id.BrandCode = int32_t(uint8_t(core().gbyRxBuf[3]));
-                id.BrandName = GetBrandName(int16_t(id.BrandCode));
-            }
-            const int32_t typeValue = int32_t(std::lround(cboParameter(1)->Text().toDouble()));
-            setupState().glTypeValue = typeValue;
-            id.TypeWord = uint16_t(typeValue);
-            id.SerialNo = QString::number(std::lround(cboParameter(0)->Text().toDouble()));
-            setTypeVisible(true);
-            QPalette palette = txtType_->palette();
-            palette.setColor(QPalette::Base, QColor(0xC0, 0xFF, 0xC0));
-            txtType_->setPalette(palette);
-            txtType_->setPlainText(GetTypeDesc(typeValue, old ? 1 : 0, 0, model).trimmed());
-            if (model == 5)
-                cboParameter(3)->setText(hooks.deviceIdText());
-            if (model == 11) {
-                const QString bits = Dec2Bin16(typeValue);
-                if (bits.mid(9, 1) == QStringLiteral("0")) {
-                    for (int r = 4; r <= 7; ++r) {
-                        labParameter(r)->setVisible(true);
-                        cboParameter(r)->setVisible(true);
-                    }
-                    setRowLocked(5, true);
-                    restart_[0]->setText(QStringLiteral(" Restart Amp"));
-                    restart_[1]->setText(QStringLiteral(" Restart Probe"));
-                    restart_[0]->setVisible(true);
-                    restart_[1]->setVisible(true);
-                } else {
-                    ShowStatus(0, QStringLiteral("This is a Smart TDR unit."));
-                    restart_[0]->setText(QStringLiteral(" Restart Unit"));
-                    restart_[0]->setVisible(true);
-                }
-            }
-        }
-        hooks.setSetupEntriesEnabled(true);
-    }
-
+    if (blRdAmp)
+        readAmpBlock(plan, model, old);
     setupState().SensorSoftVersion = -1.0f;
     if (!cboParameter(4)->Visible()) {
         setupState().SensorSoftVersion = id.SoftVersion;
         return;
     }
+    readSensorBlock(plan, model, old);
+    if (cboParameter(6)->BackColor() == kRowOk)
+        setupState().SensorSoftVersion = float(Cell(6, ParamColumn::WorkingValue));
+}
+
+// The amplifier's block: the brand (new map), type word and serial number taken into the unit's
+// identity, the type described; the set-up entries enabled whatever the read gave.
+void frmInfo::readAmpBlock(const InfoBlockPlan& plan, int32_t model, bool old)
+{
+    SetupShellHooks& hooks = SetupShellHooks::instance();
+    DeviceIdentity& id = shell().identity;
+    ShowStatus(0, QStringLiteral("Reading amp parameters for Info ..."));
+    if (!BlockRead(8, 4, plan.ampStart, 0, kMenuInfo, *this, old)) {
+        ShowStatus(0, kUnableToRead);
+        setTypeVisible(false);
+    } else {
+        if (!old) {
+            id.BrandCode = int32_t(uint8_t(core().gbyRxBuf[3]));
+            id.BrandName = GetBrandName(int16_t(id.BrandCode));
+        }
+        const int32_t typeValue = int32_t(std::lround(cboParameter(1)->Text().toDouble()));
+        setupState().glTypeValue = typeValue;
+        id.TypeWord = uint16_t(typeValue);
+        id.SerialNo = QString::number(std::lround(cboParameter(0)->Text().toDouble()));
+        setTypeVisible(true);
+        QPalette palette = txtType_->palette();
+        palette.setColor(QPalette::Base, QColor(0xC0, 0xFF, 0xC0));
+        txtType_->setPalette(palette);
+        txtType_->setPlainText(GetTypeDesc(typeValue, old ? 1 : 0, 0, model).trimmed());
+        if (model == 5)
+            cboParameter(3)->setText(hooks.deviceIdText());
+        if (model == 11)
+            showTdrKind(typeValue);
+    }
+    hooks.setSetupEntriesEnabled(true);
+}
+
+// Model 11 by its type word's bit 6: a TDR with a probe of its own shows the sensor rows and
+// restarts amplifier and probe apart; a Smart TDR restarts as one unit.
+void frmInfo::showTdrKind(int32_t typeValue)
+{
+    const QString bits = Dec2Bin16(typeValue);
+    if (bits.mid(9, 1) == QStringLiteral("0")) {
+        for (int r = 4; r <= 7; ++r) {
+            labParameter(r)->setVisible(true);
+            cboParameter(r)->setVisible(true);
+        }
+        setRowLocked(5, true);
+        restart_[0]->setText(QStringLiteral(" Restart Amp"));
+        restart_[1]->setText(QStringLiteral(" Restart Probe"));
+        restart_[0]->setVisible(true);
+        restart_[1]->setVisible(true);
+    } else {
+        ShowStatus(0, QStringLiteral("This is a Smart TDR unit."));
+        restart_[0]->setText(QStringLiteral(" Restart Unit"));
+        restart_[0]->setVisible(true);
+    }
+}
+
+// The sensor's block, unless the transducer does not match the unit (models 0 and 4 ask its
+// kind once); model 11 names its TDR kind, models 19 and 26 read their second transducer.
+void frmInfo::readSensorBlock(const InfoBlockPlan& plan, int32_t model, bool old)
+{
     if ((model == 0 || model == 4) && sensorKind_ < 0) {
         if (ReadRegistersRetry(shell().glDeviceID, kRegSensorKind, 1, 3, GetRetryWait()))
             sensorKind_ = ReplyWord(0);
@@ -388,7 +408,7 @@ void frmInfo::blockReadInfo(bool blRdAmp)
         Prompts::instance().message(QStringLiteral("Transducer mismatched.") + kCrLf + kCrLf
                                         + QStringLiteral("Please make sure correct transducer are used.") + kCrLf + kCrLf,
                                     Prompts::OKOnly, Prompts::NoIcon, QStringLiteral("Error No 08"));
-        hooks.setSetupEntriesEnabled(false);
+        SetupShellHooks::instance().setSetupEntriesEnabled(false);
     } else if (model == 0 || model == 4) {
         BlockRead(plan.sensorCount, 4, plan.sensorStart, 4, kMenuInfo, *this, old);
     } else {
@@ -402,8 +422,6 @@ void frmInfo::blockReadInfo(bool blRdAmp)
         if (model == 19 || model == 26)
             readSecondTransducer(plan);
     }
-    if (cboParameter(6)->BackColor() == kRowOk)
-        setupState().SensorSoftVersion = float(Cell(6, ParamColumn::WorkingValue));
 }
 
 void frmInfo::readSecondTransducer(const InfoBlockPlan& plan)
@@ -493,63 +511,17 @@ void frmInfo::rowChange(int index)
     ParamComboBox* box = cboParameter(index);
     const bool old = oldMapInUse();
     const int32_t unit = shell().glDeviceID;
-    if (index == kInfoDeviceIdRow && box->Tag() == kTagTrue && box->Text() != kNotApplicable
-        && !box->Text().trimmed().isEmpty()) {
-        // The one device-ID rule, as "Write ID" has it: "2.5" or 300 is refused, never rounded
-        // or clamped into an address nobody typed. The row shows the unit's ID again.
-        if (const DeviceIdEntry id = ReadDeviceId(box->Text()); !id.id) {
-            ShowStatus(0, DeviceIdRefusalText(id.fault));
-            const ParamCell confirmed = params().gvParamTable.at(kMenuInfo, index, ParamColumn::ConfirmedValue);
-            params().gvParamTable.set(kMenuInfo, index, ParamColumn::WorkingValue, confirmed);
-            if (confirmed.isNumber()) {
-                int32_t shown = int32_t(confirmed.toNumber());
-                ParameterUpdate(index, shown, kMenuInfo, *this);
-            }
-            box->setTag(kTagFalse);
-            setupState().gbFormBusy = false;
-            return;
-        }
-    }
+    if (index == kInfoDeviceIdRow && refusedDeviceId(index))
+        return;
     if (box->Tag() == kTagTrue && box->Text() != kNotApplicable && ParamWrFormat(index, kMenuInfo, *this)) {
         if (box->Text().isEmpty()) {
             box->setBackColor(kRowFailed);  // the Tag stays "True"
             return;
         }
         int32_t sensor = 0;
-        if (index == 7) {
-            ShowStatus(0, QStringLiteral("Pausing Transducer"));
-            if (!WriteRegisterRetry(unit, kRegCommand, kCmdPause, 3, GetRetryWait())) {
-                ShowStatus(0, QStringLiteral("Failed Pausing Transducer"));
-                // Only the reply may have been lost while the unit paused: run goes out anyway.
-                unpauseAfterFailure(index);
-                return;
-            }
-            if (!old) {
-                ShowStatus(0, QStringLiteral("Getting Sensor ID"));
-                if (!ReadRegistersRetry(unit, kRegSensorNo, 1, 3, GetRetryWait())) {
-                    ShowStatus(0, QStringLiteral("Failed Reading from Sensor ID"));
-                    unpauseAfterFailure(index);
-                    return;
-                }
-                sensor = ReplyWord(0);
-                // The sensor number picks the register written below: only sensors 1 and 2 exist.
-                if (sensor != 1 && sensor != 2) {
-                    ShowStatus(0, QStringLiteral("Failed Reading from Sensor ID"));
-                    unpauseAfterFailure(index);
-                    return;
-                }
-                ShowStatus(0, QStringLiteral("Changing Transducer ID"));
-            }
-        }
-        // A new device ID moves the unit: the write's own pause check would ask the old address,
-        // where nothing answers any more, so the check follows the unit to its new one below.
-        const bool movesUnit = index == kInfoDeviceIdRow;
-        const int16_t checkIsPaused = shell().giCheckIsPaused;
-        if (movesUnit)
-            shell().giCheckIsPaused = 0;
-        const bool written = ParameterWrite(index, index, kMenuInfo, *this, old);
-        shell().giCheckIsPaused = checkIsPaused;
-        if (!written) {
+        if (index == 7 && !pauseForTransducerId(index, old, unit, sensor))
+            return;
+        if (!writeFollowingTheUnit(index, old)) {
             box->setBackColor(kRowFailed);
             if (index == 7) {
                 unpauseAfterFailure(index);
@@ -557,43 +529,126 @@ void frmInfo::rowChange(int index)
             }
         } else {
             if (index == 7) {
-                if (!old) {
-                    ShowStatus(0, QStringLiteral("Writing to Sensor"));
-                    const int32_t value = int32_t(std::lround(box->Text().toDouble()));
-                    if (!WriteRegisterRetry(unit, kRegTransducerIdBase + sensor, value, 3, GetRetryWait())) {
-                        ShowStatus(0, QStringLiteral("Failed Writing to Sensor"));
-                        unpauseAfterFailure(index);
-                        return;
-                    }
-                }
-                ShowStatus(0, QStringLiteral("Un-Pausing Transducer"));
-                if (!WriteRegisterRetry(unit, kRegCommand, kCmdRunning, 3, GetRetryWait())) {
-                    unpauseAfterFailure(index);
+                if (!finishTransducerId(index, old, unit, sensor))
                     return;
-                }
-                box->setBackColor(kRowOk);
-                ShowStatus(0, QStringLiteral("Successfully in Writing to ") + labParameter(index)->Caption());
-                if (shell().gFormOpen[0] == 1 && IsDualSensorMode() && sensor <= 2)
-                    SetupShellHooks::instance().setQuickStartRowText(12 + sensor, box->Text());
             } else {
                 box->setBackColor(kRowOk);
             }
-            if (index == 0) {
-                shell().identity.SerialNo = box->Text().trimmed();
-                txtType_->setPlainText(GetTypeDesc(int32_t(std::lround(cboParameter(1)->Text().toDouble())),
-                                                   old ? 1 : 0, 0, shell().identity.ModelCode));
-            } else if (index == kInfoDeviceIdRow) {
-                const long newId = std::lround(box->Text().toDouble());
-                const QString newText = QStringLiteral("%1").arg(newId, 2, 10, QLatin1Char('0'));
-                ShowPausedNoteAfterChange(int32_t(newId), RegOldSoftVersion,
-                                          params().gvParamTable.at(kMenuInfo, index, ParamColumn::Label).toText(), newText);
-                shell().gbSkipIdChange = true;
-                SetupShellHooks::instance().setDeviceIdText(newText);
-            }
+            afterRowWritten(index, old);
         }
     }
     box->setTag(kTagFalse);
     setupState().gbFormBusy = false;
+}
+
+// The one device-ID rule, as "Write ID" has it: "2.5" or 300 is refused, never rounded or
+// clamped into an address nobody typed. The row shows the unit's ID again.
+bool frmInfo::refusedDeviceId(int index)
+{
+    ParamComboBox* box = cboParameter(index);
+    if (box->Tag() != kTagTrue || box->Text() == kNotApplicable || box->Text().trimmed().isEmpty())
+        return false;
+    const DeviceIdEntry id = ReadDeviceId(box->Text());
+    if (id.id)
+        return false;
+    ShowStatus(0, DeviceIdRefusalText(id.fault));
+    const ParamCell confirmed = params().gvParamTable.at(kMenuInfo, index, ParamColumn::ConfirmedValue);
+    params().gvParamTable.set(kMenuInfo, index, ParamColumn::WorkingValue, confirmed);
+    if (confirmed.isNumber()) {
+        int32_t shown = int32_t(confirmed.toNumber());
+        ParameterUpdate(index, shown, kMenuInfo, *this);
+    }
+    box->setTag(kTagFalse);
+    setupState().gbFormBusy = false;
+    return true;
+}
+
+// The transducer ID (row 7) is written with the unit paused; on the new map to the register of
+// the selected sensor, whose number is read first. False when that failed (the unit runs again).
+bool frmInfo::pauseForTransducerId(int index, bool old, int32_t unit, int32_t& sensor)
+{
+    ShowStatus(0, QStringLiteral("Pausing Transducer"));
+    if (!WriteRegisterRetry(unit, kRegCommand, kCmdPause, 3, GetRetryWait())) {
+        ShowStatus(0, QStringLiteral("Failed Pausing Transducer"));
+        // Only the reply may have been lost while the unit paused: run goes out anyway.
+        unpauseAfterFailure(index);
+        return false;
+    }
+    if (old)
+        return true;
+    ShowStatus(0, QStringLiteral("Getting Sensor ID"));
+    if (!ReadRegistersRetry(unit, kRegSensorNo, 1, 3, GetRetryWait())) {
+        ShowStatus(0, QStringLiteral("Failed Reading from Sensor ID"));
+        unpauseAfterFailure(index);
+        return false;
+    }
+    sensor = ReplyWord(0);
+    // The sensor number picks the register written below: only sensors 1 and 2 exist.
+    if (sensor != 1 && sensor != 2) {
+        ShowStatus(0, QStringLiteral("Failed Reading from Sensor ID"));
+        unpauseAfterFailure(index);
+        return false;
+    }
+    ShowStatus(0, QStringLiteral("Changing Transducer ID"));
+    return true;
+}
+
+// A new device ID moves the unit: the write's own pause check would ask the old address, where
+// nothing answers any more, so the check follows the unit to its new one (afterRowWritten).
+bool frmInfo::writeFollowingTheUnit(int index, bool old)
+{
+    const bool movesUnit = index == kInfoDeviceIdRow;
+    const int16_t checkIsPaused = shell().giCheckIsPaused;
+    if (movesUnit)
+        shell().giCheckIsPaused = 0;
+    const bool written = ParameterWrite(index, index, kMenuInfo, *this, old);
+    shell().giCheckIsPaused = checkIsPaused;
+    return written;
+}
+
+// The transducer ID written: on the new map to the selected sensor's register too, then the
+// unit runs again; Quick Start's row of that sensor shows it. False when a step failed.
+bool frmInfo::finishTransducerId(int index, bool old, int32_t unit, int32_t sensor)
+{
+    ParamComboBox* box = cboParameter(index);
+    if (!old) {
+        ShowStatus(0, QStringLiteral("Writing to Sensor"));
+        const int32_t value = int32_t(std::lround(box->Text().toDouble()));
+        if (!WriteRegisterRetry(unit, kRegTransducerIdBase + sensor, value, 3, GetRetryWait())) {
+            ShowStatus(0, QStringLiteral("Failed Writing to Sensor"));
+            unpauseAfterFailure(index);
+            return false;
+        }
+    }
+    ShowStatus(0, QStringLiteral("Un-Pausing Transducer"));
+    if (!WriteRegisterRetry(unit, kRegCommand, kCmdRunning, 3, GetRetryWait())) {
+        unpauseAfterFailure(index);
+        return false;
+    }
+    box->setBackColor(kRowOk);
+    ShowStatus(0, QStringLiteral("Successfully in Writing to ") + labParameter(index)->Caption());
+    if (shell().gFormOpen[0] == 1 && IsDualSensorMode() && sensor <= 2)
+        SetupShellHooks::instance().setQuickStartRowText(12 + sensor, box->Text());
+    return true;
+}
+
+// What follows a written row: the serial number names the type anew; a new device ID is where
+// the unit answers from now on (its pause check asked there).
+void frmInfo::afterRowWritten(int index, bool old)
+{
+    ParamComboBox* box = cboParameter(index);
+    if (index == 0) {
+        shell().identity.SerialNo = box->Text().trimmed();
+        txtType_->setPlainText(GetTypeDesc(int32_t(std::lround(cboParameter(1)->Text().toDouble())), old ? 1 : 0, 0,
+                                           shell().identity.ModelCode));
+    } else if (index == kInfoDeviceIdRow) {
+        const long newId = std::lround(box->Text().toDouble());
+        const QString newText = QStringLiteral("%1").arg(newId, 2, 10, QLatin1Char('0'));
+        ShowPausedNoteAfterChange(int32_t(newId), RegOldSoftVersion,
+                                  params().gvParamTable.at(kMenuInfo, index, ParamColumn::Label).toText(), newText);
+        shell().gbSkipIdChange = true;
+        SetupShellHooks::instance().setDeviceIdText(newText);
+    }
 }
 
 }  // namespace vz

@@ -58,7 +58,16 @@ private:
     void setAdvEnabled(bool enabled);
     void queryLinkModem();
     void firmwareAdvice();
+    void readAmpBlock(const struct InfoBlockPlan& plan, int32_t model, bool old);
+    void showTdrKind(int32_t typeValue);
+    void readSensorBlock(const struct InfoBlockPlan& plan, int32_t model, bool old);
     void readSecondTransducer(const struct InfoBlockPlan& plan);
+    // A changed row's write (rowChange).
+    bool refusedDeviceId(int index);
+    bool pauseForTransducerId(int index, bool old, int32_t unit, int32_t& sensor);
+    bool writeFollowingTheUnit(int index, bool old);
+    bool finishTransducerId(int index, bool old, int32_t unit, int32_t sensor);
+    void afterRowWritten(int index, bool old);
     void unpauseAfterFailure(int index);
     void failEnd(int index);
     void applyIdentifiedModel();
