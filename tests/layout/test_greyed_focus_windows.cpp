@@ -41,10 +41,15 @@ bool InSight(const QWidget* w)
     return true;
 }
 
+// The widget's name, or its parent's for a part without a name of its own (a list's text field).
 QString NameOf(const QWidget* w)
 {
-    return w ? QStringLiteral("%1 (%2)").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
-             : QStringLiteral("none");
+    if (!w)
+        return QStringLiteral("none");
+    const QString name = w->objectName().isEmpty() && w->parentWidget()
+                             ? w->parentWidget()->objectName() + QStringLiteral("'s field")
+                             : w->objectName();
+    return QStringLiteral("%1 (%2)").arg(name, QString::fromLatin1(w->metaObject()->className()));
 }
 
 enum class Act { TypeThenTab, TypeThenEnter, Click };
