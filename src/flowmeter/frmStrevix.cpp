@@ -566,6 +566,11 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
         hideEditor();
     }
     if (field >= 0) {
+        if (e->type() == EscapeRule::cancelledEvent()) {
+            // Escape put back what the field showed: the table keeps it, with nothing to write.
+            logic_->txtParameter_Cancelled(field, txtParameter_[std::size_t(field)]->text());
+            return true;
+        }
         if (e->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsEnter(key)) {
