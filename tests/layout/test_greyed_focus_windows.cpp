@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <functional>
@@ -141,6 +142,11 @@ TEST_P(GreyedWindows, TheFocusStaysWhereTheUserLeftItWhileTheWriteGreysTheContro
     auto* after = w->findChild<QWidget*>(QString::fromLatin1(c.focusAfter));
     ASSERT_TRUE(control && after) << c.control << " " << c.focusAfter;
     ASSERT_TRUE(control->isVisible() && control->isEnabled()) << c.control;
+    // Where the window scrolls, the user brings the control into view first.
+    for (QWidget* p = control->parentWidget(); p && !InSight(control); p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p))
+            area->ensureWidgetVisible(control);
+    }
     ASSERT_TRUE(InSight(control)) << c.control << " before the input";
 
     if (c.act == Act::Click) {
