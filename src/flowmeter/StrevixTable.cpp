@@ -434,6 +434,13 @@ void StrevixTableLogic::txtParameter_Change(int index, const QString& text)
     update();
 }
 
+void StrevixTableLogic::txtParameter_Cancelled(int index, const QString& text)
+{
+    StrevixField& f = c_.fields[std::size_t(index)];
+    f.text = text;
+    f.tag.clear();
+}
+
 void StrevixTableLogic::txtParameter_Validate(int index)
 {
     StrevixField& f = c_.fields[std::size_t(index)];

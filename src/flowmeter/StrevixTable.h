@@ -67,6 +67,8 @@ public:
     // ---- Fields and toggles
     void txtParameter_Change(int index, const QString& text);
     void txtParameter_Validate(int index);
+    // Escape put back `text`, what the field showed before the user's change: unchanged again.
+    void txtParameter_Cancelled(int index, const QString& text);
     // True (once) when field `index` was refused a level its register cannot hold: nothing was
     // sent, and the field keeps the focus so that the click that left it does not act.
     bool takeRefusedLevel(int index);

@@ -9,6 +9,7 @@
 #include "platform/EscapeRule.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/GreyedFocus.h"
 #include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -398,7 +399,7 @@ void frmStrevix::apply()
         txtParameter_[i]->setVisible(f.visible);
         if (txtParameter_[i]->text() != f.text)
             txtParameter_[i]->setText(f.text);
-        txtParameter_[i]->setEnabled(c.inputsEnabled);
+        GreyedFocus::setEnabled(txtParameter_[i], c.inputsEnabled);
     }
     for (std::size_t i = 0; i < 2; ++i) {
         const QStringList& entries = i == 0 ? c.flowUnits : c.timeUnits;
@@ -412,22 +413,22 @@ void frmStrevix::apply()
             box->addItems(entries);
         }
         box->setCurrentIndex(i == 0 ? c.flowUnitIndex : c.timeUnitIndex);
-        box->setEnabled(c.inputsEnabled);
+        GreyedFocus::setEnabled(box, c.inputsEnabled);
     }
     if (cboFlowMax_->text() != c.flowMaxText)
         cboFlowMax_->setText(c.flowMaxText);
-    cboFlowMax_->setEnabled(c.inputsEnabled);
+    GreyedFocus::setEnabled(cboFlowMax_, c.inputsEnabled);
     if (labMeasure_[2]->text() != c.flowMaxCaption) {
         labMeasure_[2]->setText(c.flowMaxCaption);
         fitMeasureCaptions();
     }
     chkAbsolute_->setChecked(c.absoluteChecked);
-    chkAbsolute_->setEnabled(c.absoluteEnabled);
+    GreyedFocus::setEnabled(chkAbsolute_, c.absoluteEnabled);
     labAbsolute_->setEnabled(c.absoluteEnabled);
     for (std::size_t i = 0; i < 4; ++i) {
         cmdFunction_[i]->setText(c.commandCaption[i]);
         cmdFunction_[i]->setToolTip(c.commandToolTip[i]);
-        cmdFunction_[i]->setEnabled(c.commandEnabled[i]);
+        GreyedFocus::setEnabled(cmdFunction_[i], c.commandEnabled[i]);
     }
     for (std::size_t k = 0; k < kShapes.size(); ++k)
         togVessel_[k]->setChecked(kShapes[k] == s.iFlowId);
@@ -565,6 +566,11 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
         hideEditor();
     }
     if (field >= 0) {
+        if (e->type() == EscapeRule::cancelledEvent()) {
+            // Escape put back what the field showed: the table keeps it, with nothing to write.
+            logic_->txtParameter_Cancelled(field, txtParameter_[std::size_t(field)]->text());
+            return true;
+        }
         if (e->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsEnter(key)) {

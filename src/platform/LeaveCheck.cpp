@@ -35,6 +35,11 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
+bool IsKey(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease;
+}
+
 // A dialog or a popup: what a check opens (a message box) takes its input while the check waits.
 bool IsDialogOrPopup(const QWidget* top)
 {
@@ -300,6 +305,12 @@ void LeaveCheck::release(bool refused)
         Held h = std::move(held_.front());
         held_.pop_front();
         auto* widget = qobject_cast<QWidget*>(h.receiver.data());
+        if (widget && widget->isWindow() && IsKey(h.event->type())) {
+            // A key that came while the window held the focus for a greyed control
+            // (GreyedFocus) goes where the focus is now: that control, enabled again.
+            if (QWidget* focus = widget->focusWidget(); focus && focus != widget && focus->isEnabled())
+                widget = focus;
+        }
         if (!widget || widget->isEnabled() != h.enabled)
             continue;  // gone, or greyed (or enabled) meanwhile
         if (QWindow* list = ListTakingClick(widget, h.event.get())) {

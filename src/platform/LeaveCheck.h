@@ -13,11 +13,13 @@
 // (the window greys its buttons while the row's own write waits for the unit). Held input whose
 // widget is disabled when its turn comes is dropped: a button the window has not enabled again
 // does not act later (a double click on a greyed row, which reads it again, is handed on while
-// the row stays greyed). A click handed on while a list is open (one that a click handed on
-// before has opened) goes to the list, as the window system sends it: the second click of a
-// double click on a list row lands in the row's list. A check that refuses the entry keeps the
-// focus in the field (and its window in front of the program's other windows, never in front of
-// another application): the held input is then dropped, as the button's action would have been.
+// the row stays greyed). A key that came while the window held its focus for a greyed control
+// (GreyedFocus) goes to the control that has the focus when its turn comes. A click handed on
+// while a list is open (one that a click handed on before has opened) goes to the list, as the
+// window system sends it: the second click of a double click on a list row lands in the row's
+// list. A check that refuses the entry keeps the focus in the field (and its window in front of
+// the program's other windows, never in front of another application): the held input is then
+// dropped, as the button's action would have been.
 //
 // A check runs when the line to the units is free: when it comes up while another window's
 // exchange is under way (it was left inside that exchange's wait), it waits for the exchange to

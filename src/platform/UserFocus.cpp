@@ -83,6 +83,12 @@ public:
         return std::any_of(marks_.begin(), marks_.end(), [widget](const QPointer<QWidget>& m) { return m == widget; });
     }
 
+    void giveBack(QWidget* widget)
+    {
+        if (QApplication::focusWidget() == widget || widget->window()->focusWidget() == widget)
+            mark(widget);
+    }
+
     int programInput = 0;
 
 protected:
@@ -206,6 +212,12 @@ bool UserFocus::has(const QWidget* widget)
     if (!focus || (focus != widget && !widget->isAncestorOf(focus)))
         return false;
     return Watcher::instance().marked(focus);
+}
+
+void UserFocus::giveBack(QWidget* widget)
+{
+    if (widget && QCoreApplication::instance())
+        Watcher::instance().giveBack(widget);
 }
 
 UserFocus::ProgramInput::ProgramInput()

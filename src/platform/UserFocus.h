@@ -26,6 +26,8 @@
 //   own moves, and the user leaving it.
 // - A window the program shows (opened, or hidden and shown again) starts without a mark: the
 //   widget it gives the focus back to is not the user's until the user gives it again.
+// - A widget whose focus its window held while the widget was greyed gets it back with its mark
+//   (giveBack).
 
 class QWidget;
 
@@ -40,6 +42,10 @@ public:
     // Whether `widget`, or a widget inside it (a combo box's line edit), has the keyboard focus
     // and the user gave it.
     static bool has(const QWidget* widget);
+
+    // The program gives the focus back to `widget`, which the user had given it, after holding
+    // it while the widget was greyed (GreyedFocus): the widget is the user's again.
+    static void giveBack(QWidget* widget);
 
     // For the length of its scope, input the program sends itself (a Tab it types to move on
     // after an entry) gives no widget the user's focus.

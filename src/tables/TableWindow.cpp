@@ -6,6 +6,7 @@
 #include "core/NumberReader.h"
 #include "platform/EntryKeys.h"
 #include "platform/EscapeRule.h"
+#include "platform/GreyedFocus.h"
 #include "platform/LeaveCheck.h"
 #include "platform/RowInput.h"
 #include "core/RegisterAccess.h"
@@ -472,12 +473,12 @@ void TableWindow::showSlot(int i)
 void TableWindow::enableShapeInputs()
 {
     const bool optional = chkEnabled_->isChecked();
-    txtParameter_[2]->setEnabled(optional);
-    txtParameter_[3]->setEnabled(optional);
+    GreyedFocus::setEnabled(txtParameter_[2], optional);
+    GreyedFocus::setEnabled(txtParameter_[3], optional);
     for (int i = 4; i <= 6; ++i)
-        txtParameter_[std::size_t(i)]->setEnabled(true);
-    cboMeasure_[1]->setEnabled(true);
-    cboMeasure_[2]->setEnabled(true);
+        GreyedFocus::setEnabled(txtParameter_[std::size_t(i)], true);
+    GreyedFocus::setEnabled(cboMeasure_[1], true);
+    GreyedFocus::setEnabled(cboMeasure_[2], true);
 }
 
 void TableWindow::chkEnabled_Click()
@@ -655,8 +656,9 @@ bool TableWindow::startCommand()
         return false;
     if (!txtParameter_[3]->isEnabled())
         enableShapeInputs();
+    // Greyed while the command runs; the focus stays with the button pressed (GreyedFocus).
     for (QPushButton* b : cmdFunction_)
-        b->setEnabled(false);
+        GreyedFocus::setEnabled(b, false);
     SetStatusPanel(QString());
     return true;
 }
@@ -745,9 +747,9 @@ VesselSettingsRead TableWindow::loadSettings(int recordType)
 void TableWindow::disableShapeEntries()
 {
     for (int i = 2; i <= 6; ++i)
-        txtParameter_[std::size_t(i)]->setEnabled(false);
-    cboMeasure_[1]->setEnabled(false);
-    cboMeasure_[2]->setEnabled(false);
+        GreyedFocus::setEnabled(txtParameter_[std::size_t(i)], false);
+    GreyedFocus::setEnabled(cboMeasure_[1], false);
+    GreyedFocus::setEnabled(cboMeasure_[2], false);
 }
 
 void TableWindow::arrangePanels()

@@ -11,6 +11,7 @@
 #include "params/ParameterIO.h"
 #include "params/RegisterMap.h"
 #include "platform/Colours.h"
+#include "platform/GreyedFocus.h"
 #include "platform/Prompts.h"
 #include "platform/Waiter.h"
 #include "shell/LaterServices.h"
@@ -267,11 +268,11 @@ void frmFlow::applyShapeSlots()
 
 void frmFlow::enableButtons()
 {
-    for (QPushButton* b : cmdFunction_)
-        b->setEnabled(true);
+    // Each button once, at its state: the one the user pressed gets the focus back when it is
+    // enabled (GreyedFocus).
     const bool transfer = FlowTransferAllowed(shell().identity.SoftVersion) && spanRead_;
-    cmdFunction_[2]->setEnabled(transfer);
-    cmdFunction_[3]->setEnabled(transfer);
+    for (std::size_t i = 0; i < cmdFunction_.size(); ++i)
+        GreyedFocus::setEnabled(cmdFunction_[i], i == 2 || i == 3 ? transfer : true);
 }
 
 void frmFlow::showGraph(bool show)

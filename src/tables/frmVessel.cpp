@@ -14,6 +14,7 @@
 #include "params/ParameterIO.h"
 #include "params/RegisterMap.h"
 #include "platform/Colours.h"
+#include "platform/GreyedFocus.h"
 #include "platform/Prompts.h"
 #include "platform/SharedPictures.h"
 #include "platform/Waiter.h"
@@ -307,13 +308,16 @@ void frmVessel::selectUnitAtOpening()
 void frmVessel::enableButtons()
 {
     const ShellState& sh = shell();
-    for (QPushButton* b : cmdFunction_)
-        b->setEnabled(true);
     const float version = sh.identity.SoftVersion;
-    cmdFunction_[3]->setEnabled(ReadVolumeAllowed(version));
-    // The whole gate, access level included: no button press opens the write to level 0 or the
-    // distance table to older firmware.
-    cmdFunction_[2]->setEnabled(WriteVolumeAllowed(version, sh.gbyAccessPriority, s_.VesselID));
+    // Each button once, at its state: the one the user pressed gets the focus back when it is
+    // enabled (GreyedFocus). The write's gate is the whole one, access level included: no button
+    // press opens the write to level 0 or the distance table to older firmware.
+    for (std::size_t i = 0; i < cmdFunction_.size(); ++i) {
+        const bool on = i == 3   ? ReadVolumeAllowed(version)
+                        : i == 2 ? WriteVolumeAllowed(version, sh.gbyAccessPriority, s_.VesselID)
+                                 : true;
+        GreyedFocus::setEnabled(cmdFunction_[i], on);
+    }
 }
 
 // The panels of a shape: the slots, the frames and the places of the calculation boxes.

@@ -779,6 +779,7 @@ x_frame_like() {
 #       strip              its frame, as the X server has it, is at least a third of the screen high;
 #       typed:LABEL=TEXT   TEXT typed into the row LABEL and Tab pressed: the row, showing TEXT,
 #                          still lies in the window's frame, clear of its scroll bars;
+#       holds:REG=VALUE    the unit's register REG holds VALUE (after what the checks before typed);
 #       whole:NAME         control NAME can be shown whole: it lies in the window's frame, or where
 #                          the window scrolls, it is no larger than the scroll area's view;
 #       rows               every row box of the window lies in its frame, clear of its scroll bars,
@@ -830,6 +831,13 @@ case_usable_window() {
         seen_in_frame "$line" "$frame" "$bars" ||
           fail "after $text typed into $label and Tab, the row ($line) is out of sight in \"$title\" (frame $frame, scroll bars: $(tr '\n' ';' <<<"$bars"))"
         log "after Tab: $label at ($line) in the frame ($frame); register 12 holds $(reg 1 12)"
+        ;;
+      holds:*)
+        local register="${check#holds:}" value held
+        value="${register#*=}"
+        register="${register%%=*}"
+        held="$(reg 1 "$register")"
+        [ "$held" = "$value" ] || fail "the unit's register $register holds $held, not $value"
         ;;
       whole:*)
         local name line view vw vh w h

@@ -401,6 +401,50 @@ TEST_F(StrevixTableWindow, ALevelAboveTheWindowsLimitStaysRefusedWhenTheFieldIsL
     }
 }
 
+// Escape in a level field puts back what it showed, and the table keeps that: leaving the field
+// then, or clicking into it again and leaving it later (after another field's Escape), writes
+// nothing.
+TEST_F(StrevixTableWindow, ALevelCancelledWithEscapeIsNeverWrittenWhenTheFieldIsLeftLater)
+{
+    for (const int field : {0, 1}) {
+        SCOPED_TRACE(field == 0 ? "Low Level" : "Hi Level");
+        frmStrevix& w = open();
+        QLineEdit* box = w.txtParameter(field);
+        QLineEdit* other = w.txtParameter(1 - field);
+        const quint16 reg = quint16(12 + field);
+        const quint16 held = line.unit->image().value(reg);
+        const QString shown = box->text();
+        const qsizetype before = line.wire().size();
+        // Typed over and cancelled twice, left by Tab and by a click.
+        for (const bool byClick : {false, true}) {
+            test::clickInto(box);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            test::pressKey(Qt::Key_A, Qt::ControlModifier);
+            test::typeKeys(QStringLiteral("9"));
+            test::pressKey(Qt::Key_Escape);
+            EXPECT_EQ(box->text(), shown);
+            if (byClick)
+                test::clickInto(other);
+            else
+                test::pressKey(Qt::Key_Tab);
+            settle();
+        }
+        // The other level typed over and cancelled too, then the field clicked into again and
+        // left.
+        test::pressKey(Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(QStringLiteral("9"));
+        test::pressKey(Qt::Key_Escape);
+        test::clickInto(box);
+        test::clickInto(other);
+        settle();
+        EXPECT_EQ(line.wire().mid(before), QStringList{});
+        EXPECT_EQ(line.unit->image().value(reg), held);
+        EXPECT_EQ(box->text(), shown);
+        w.close();
+        settle();
+    }
+}
+
 TEST_F(StrevixTableWindow, CellEditsFollowTheLockRulesAndAPointBeyondItsRegisterIsNeverSent)
 {
     frmStrevix& w = open();

@@ -1,0 +1,33 @@
+#pragma once
+
+// The keyboard focus while a window's own work greys its controls. A window greys its entry
+// boxes and buttons while a write of its own waits for the unit (a level typed and left, a table
+// written). Qt moves the focus off a control that is greyed to the next enabled control in the
+// tab order, and a scroll area scrolls that control into view: in a window whose content scrolls,
+// the focus ended far below (the register test row), the view with it, and the value just typed
+// went out of sight while its write ran.
+//
+// The rule: the focus stays where the user left it. A window greys and enables those controls
+// through `GreyedFocus::setEnabled`. When a greyed control holds the window's focus (the box that
+// Tab went to, the box Enter was pressed in, the button clicked), the window itself takes the
+// focus for the time being, so that no other control gets it and nothing scrolls; once that
+// control is enabled again, it gets the focus back (the user's own, as far as the wheel goes,
+// when the user had given it), its text selected as it was (what Tab selected, typing replaces).
+// Keys that the window's leave check holds meanwhile go to it when they are handed on. Where the
+// user or the program has put the focus elsewhere meanwhile, it stays there. A control that stays
+// greyed leaves the focus with its window until the user moves it (Tab starts from the window).
+
+class QWidget;
+
+namespace vz {
+
+class GreyedFocus {
+public:
+    // Greys (`enabled` false) or enables `control` for its window's own work, as above.
+    static void setEnabled(QWidget* control, bool enabled);
+
+    // The control whose focus `window` holds while it is greyed, or null.
+    static QWidget* heldFor(const QWidget* window);
+};
+
+}  // namespace vz

@@ -1,0 +1,201 @@
+// The windows whose own writes grey their controls, on a small screen at level 7 where the Flow
+// Table's content scrolls: the real main window connected over Modbus TCP to the simulator, the
+// window opened as the user opens it, a level typed and left (Tab, Enter) or a write button
+// clicked, by real input on the focused widget. While the write greys the boxes and buttons the
+// focus stays where the user left it (GreyedFocus): afterwards it is on the box Tab went to, the
+// box after the one Enter was pressed in, or the button clicked; the value typed and the control
+// are in sight, and the unit holds what was written. ctest runs this on a 1366x768 and a 1280x720
+// screen.
+
+#include "ShownWindowsFixture.h"
+#include "WindowInput.h"
+
+#include "flowmeter/StrevixMService.h"
+#include "tables/VesselService.h"
+#include "tablebehaviour.h"
+#include "unlockguard.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+// Whether `w` lies whole inside every widget it is in, up to its window: the user sees it.
+bool InSight(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())))
+            return false;
+        if (p->isWindow())
+            break;
+    }
+    return true;
+}
+
+// The widget's name, or its parent's for a part without a name of its own (a list's text field).
+QString NameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("none");
+    const QString name = w->objectName().isEmpty() && w->parentWidget()
+                             ? w->parentWidget()->objectName() + QStringLiteral("'s field")
+                             : w->objectName();
+    return QStringLiteral("%1 (%2)").arg(name, QString::fromLatin1(w->metaObject()->className()));
+}
+
+enum class Act { TypeThenTab, TypeThenEnter, Click };
+
+struct GreyCase {
+    const char* name;
+    int model;
+    const char* opener;  // the Parameters menu's item
+    const char* title;   // the window it opens (the Flow Table from the flow transmitter's window)
+    Act act;
+    const char* control;  // the control the user acts on
+    const char* typed;
+    const char* focusAfter;  // the control that has the focus when the write has ended
+    // What the unit holds: a register and its value, or (0) a table stored whose read-back
+    // area holds what was written.
+    int reg;
+    int value;
+};
+
+void PrintTo(const GreyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GreyedWindows : public ShownWindowsFixture, public ::testing::WithParamInterface<GreyCase> {
+protected:
+    GreyedWindows() : ShownWindowsFixture({}) {}
+    void SetUp() override
+    {
+        ShownWindowsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!runsAsRoot())
+            GTEST_SKIP() << "Level 7 comes only from a root-owned access table: run as root.";
+        setupScreens = std::make_unique<SetupScreensService>();
+        vessel = std::make_unique<tables::VesselService>();
+        strevixM = std::make_unique<StrevixMService>();
+    }
+    void TearDown() override
+    {
+        hideOtherWindows();
+        strevixM.reset();
+        vessel.reset();
+        ShownWindowsFixture::TearDown();
+    }
+
+    QWidget* open(const GreyCase& c)
+    {
+        buttonItem("Parameters", c.opener);
+        if (c.model == 8) {
+            QWidget* flow = shownWindow("Brevan Flow");
+            EXPECT_NE(flow, nullptr);
+            if (!flow)
+                return nullptr;
+            auto* b = flow->findChild<QPushButton*>(QStringLiteral("cmdFlowMax"));
+            EXPECT_TRUE(b && b->isVisible() && b->isEnabled());
+            if (!b)
+                return nullptr;
+            QTest::mouseClick(b, Qt::LeftButton);
+            settleWindows();
+        }
+        QWidget* w = shownWindow(c.title);
+        if (w) {
+            w->activateWindow();
+            (void)QTest::qWaitForWindowActive(w);
+            settleWindows();
+        }
+        return w;
+    }
+
+    std::unique_ptr<tables::VesselService> vessel;
+    std::unique_ptr<StrevixMService> strevixM;
+};
+
+}  // namespace
+
+TEST_P(GreyedWindows, TheFocusStaysWhereTheUserLeftItWhileTheWriteGreysTheControls)
+{
+    const GreyCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectAs(c.model, 7, false));
+    sim::SimUnit* unit = sim.bus().unit(1);
+    ASSERT_NE(unit, nullptr);
+    auto& table = unit->addBehaviour<sim::TableBehaviour>();
+    if (c.model == 8)
+        unit->addBehaviour<sim::UnlockBehaviour>();
+    QWidget* w = open(c);
+    ASSERT_NE(w, nullptr) << c.title;
+    auto* control = w->findChild<QWidget*>(QString::fromLatin1(c.control));
+    auto* after = w->findChild<QWidget*>(QString::fromLatin1(c.focusAfter));
+    ASSERT_TRUE(control && after) << c.control << " " << c.focusAfter;
+    ASSERT_TRUE(control->isVisible() && control->isEnabled()) << c.control;
+    // Where the window scrolls, the user brings the control into view first.
+    for (QWidget* p = control->parentWidget(); p && !InSight(control); p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p))
+            area->ensureWidgetVisible(control);
+    }
+    ASSERT_TRUE(InSight(control)) << c.control << " before the input";
+
+    if (c.act == Act::Click) {
+        QTest::mouseClick(control, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), c.act == Act::TypeThenTab ? Qt::Key_Tab : Qt::Key_Return);
+    }
+    settleWindows();
+
+    EXPECT_EQ(NameOf(QApplication::focusWidget()), NameOf(after));
+    EXPECT_TRUE(InSight(control)) << c.control << " went out of sight; the focus is in "
+                                  << NameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(InSight(after)) << c.focusAfter;
+    // After Tab the next box's text is selected, as after any Tab: what the user types replaces it.
+    if (auto* next = qobject_cast<QLineEdit*>(after); next && c.act == Act::TypeThenTab) {
+        EXPECT_EQ(next->selectedText(), next->text());
+    }
+    EXPECT_TRUE(control->isEnabled());
+    if (c.typed) {
+        auto* box = qobject_cast<QLineEdit*>(control);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+    }
+    if (c.reg) {
+        EXPECT_EQ(unit->image().value(quint16(c.reg)), c.value) << "register " << c.reg;
+    } else {
+        EXPECT_EQ(table.stores(), 1);
+        EXPECT_EQ(unit->image().values(sim::TableBehaviour::kReadBackFirst, 64),
+                  unit->image().values(sim::TableBehaviour::kWriteFirst, 64));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, GreyedWindows,
+    ::testing::Values(
+        // The Flow Table's level written when it is left: the focus in the box after it.
+        GreyCase{"FlowTableLowLevelTab", 8, "Flow", "Flow Table", Act::TypeThenTab, "txtParameter0", "2.500",
+                 "txtParameter1", 12, 2500},
+        GreyCase{"FlowTableLowLevelEnter", 8, "Flow", "Flow Table", Act::TypeThenEnter, "txtParameter0", "2.500",
+                 "txtParameter1", 12, 2500},
+        GreyCase{"FlowTableHiLevelTab", 8, "Flow", "Flow Table", Act::TypeThenTab, "txtParameter1", "0.500",
+                 "cboMeasure0", 13, 500},
+        // The table written by its button: the focus on the button again.
+        GreyCase{"FlowTableWriteFlow", 8, "Flow", "Flow Table", Act::Click, "cmdFunction0", nullptr, "cmdFunction0",
+                 0, 0},
+        GreyCase{"VolumeWriteVolume", 0, "Volume", "Volume", Act::Click, "cmdFunction_2", nullptr, "cmdFunction_2",
+                 0, 0},
+        GreyCase{"FlowWriteFlow", 0, "Flow", "Flow", Act::Click, "cmdFunction_2", nullptr, "cmdFunction_2", 0, 0}),
+    [](const ::testing::TestParamInfo<GreyCase>& param) { return std::string(param.param.name); });

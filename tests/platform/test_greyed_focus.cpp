@@ -1,0 +1,190 @@
+// The focus while a window's own write greys its controls (GreyedFocus): a window whose content
+// scrolls, with a level box, the box after it, a write button and, far below, a box the write
+// leaves enabled (the register test row). Leaving the level box (Tab) writes it through the
+// window's leave check, and a click on the button writes too; the write greys the boxes and the
+// button while it waits, and enables them again. The user's actions are real events on the
+// focused widget.
+
+#include "platform/GreyedFocus.h"
+#include "platform/LeaveCheck.h"
+#include "platform/UserFocus.h"
+
+#include "WindowInput.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+// Whether `w` lies whole inside every widget it is in, up to its window: the user sees it.
+bool InSight(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())))
+            return false;
+        if (p->isWindow())
+            break;
+    }
+    return true;
+}
+
+class ScrollingForm : public QWidget {
+public:
+    ScrollingForm()
+    {
+        UserFocus::watch();
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        level = new QLineEdit(QStringLiteral("2.000"));
+        next = new QLineEdit(QStringLiteral("0.400"));
+        write = new QPushButton(QStringLiteral("Write"));
+        rows->addWidget(level);
+        rows->addWidget(next);
+        rows->addWidget(write);
+        rows->addSpacing(600);
+        far = new QLineEdit;
+        rows->addWidget(far);
+        area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setWidget(content);
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(area);
+        check = new LeaveCheck(this);
+        level->installEventFilter(this);
+        QObject::connect(write, &QPushButton::clicked, this, [this] { runWrite(); });
+        resize(260, 160);
+        show();
+        activateWindow();
+        (void)QTest::qWaitForWindowActive(this);
+        settleWindows();
+    }
+
+    // The window's own write: its boxes and button greyed while it waits for the unit.
+    void runWrite()
+    {
+        for (QWidget* w : std::vector<QWidget*>{level, next, write})
+            GreyedFocus::setEnabled(w, false);
+        ++writes;
+        QTest::qWait(20);
+        if (duringWrite)
+            duringWrite();
+        QTest::qWait(20);
+        for (QWidget* w : std::vector<QWidget*>{level, next, write})
+            GreyedFocus::setEnabled(w, w != stayGreyed);
+    }
+
+    QLineEdit* level = nullptr;
+    QLineEdit* next = nullptr;
+    QPushButton* write = nullptr;
+    QLineEdit* far = nullptr;
+    QScrollArea* area = nullptr;
+    LeaveCheck* check = nullptr;
+    std::function<void()> duringWrite;  // what happens while the write waits
+    QWidget* stayGreyed = nullptr;      // a control the write leaves greyed
+    int writes = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == level && e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
+            check->post([this] {
+                runWrite();
+                return false;
+            });
+        return QWidget::eventFilter(watched, e);
+    }
+};
+
+enum class Act { TabFromLevel, ClickWrite };
+
+struct Case {
+    const char* name;
+    Act act;
+    // What happens while the write waits (form), and what the form's focus must be after it.
+    std::function<void(ScrollingForm&)> meanwhile;
+    std::function<QWidget*(ScrollingForm&)> focusAfter;
+    bool usersFocus;  // the focused control is the user's (it takes the wheel)
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GreyedFocusCases : public ::testing::TestWithParam<Case> {};
+
+}  // namespace
+
+TEST_P(GreyedFocusCases, TheFocusStaysWhereTheUserLeftItAndNothingScrolls)
+{
+    const Case& c = GetParam();
+    ScrollingForm form;
+    if (c.meanwhile)
+        form.duringWrite = [&form, &c] { c.meanwhile(form); };
+    const int scrolled = form.area->verticalScrollBar()->value();
+    if (c.act == Act::TabFromLevel) {
+        QTest::mouseClick(form.level, Qt::LeftButton);
+        form.level->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } else {
+        QTest::mouseClick(form.write, Qt::LeftButton);
+    }
+    settleWindows();
+
+    ASSERT_EQ(form.writes, 1);
+    EXPECT_EQ(QApplication::focusWidget(), c.focusAfter(form))
+        << "focus in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(form.area->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(InSight(form.level));
+    EXPECT_EQ(form.level->text(), c.act == Act::TabFromLevel ? QStringLiteral("2.5") : QStringLiteral("2.000"));
+    EXPECT_EQ(UserFocus::has(form.next) || UserFocus::has(form.write), c.usersFocus);
+    EXPECT_EQ(GreyedFocus::heldFor(&form), form.stayGreyed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GreyedFocus, GreyedFocusCases,
+    ::testing::Values(
+        // Tab went to the next box; it has the focus again once the boxes are enabled, as the
+        // user's (the wheel turns it), its text selected as Tab left it.
+        Case{"TabToTheNextBox", Act::TabFromLevel, nullptr,
+             [](ScrollingForm& f) -> QWidget* {
+                 EXPECT_EQ(f.next->selectedText(), f.next->text());
+                 return f.next;
+             },
+             true},
+        // The button pressed gets the focus back.
+        Case{"ClickOnTheWriteButton", Act::ClickWrite, nullptr, [](ScrollingForm& f) -> QWidget* { return f.write; },
+             true},
+        // A number typed while the write waits goes to the box the focus comes back to, over
+        // what Tab selected there.
+        Case{"NumberTypedDuringTheWrite", Act::TabFromLevel,
+             [](ScrollingForm&) { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0.7")); },
+             [](ScrollingForm& f) -> QWidget* {
+                 EXPECT_EQ(f.next->text(), QStringLiteral("0.7"));
+                 return f.next;
+             },
+             true},
+        // The program put the focus elsewhere meanwhile: it stays there.
+        Case{"FocusPutElsewhereMeanwhile", Act::TabFromLevel, [](ScrollingForm& f) { f.far->setFocus(); },
+             [](ScrollingForm& f) -> QWidget* { return f.far; }, false},
+        // The box the focus was in stays greyed: its window keeps the focus, no other control
+        // takes it.
+        Case{"TheBoxStaysGreyed", Act::TabFromLevel, [](ScrollingForm& f) { f.stayGreyed = f.next; },
+             [](ScrollingForm& f) -> QWidget* { return &f; }, false}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
