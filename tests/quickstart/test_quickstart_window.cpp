@@ -1268,6 +1268,38 @@ TEST_F(QuickStartWindow, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
     }
 }
 
+// A model-1 unit (its own memory map, version 4.12): Density 2 (row 15, register 72) lists
+// "N/A" first, an entry the firmware does not refuse. The user moves the row one entry up from
+// the unit's, onto "N/A", with the arrow key; Write All runs while the row shows it, and the row
+// is then left by Tab. A row showing "N/A" is never written: nothing reaches the unit.
+TEST_F(QuickStartOnMap, ARowShowingNotApplicableIsWrittenNeitherByWriteAllNorWhenLeft)
+{
+    QString error;
+    std::optional<sim::RegisterImage> image =
+        sim::RegisterImage::loadModel(sim::RegisterImage::defaultImageDir(), 1, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    image->setValue(72, 1);  // "0.1-0.6g"
+    ASSERT_TRUE(ParameterPropRefresh(MemMapByModel(1, false)));
+    shell().identity.SoftVersion = float(image->value(RegSoftVersion));
+    open(*image, 1);
+    readAll();
+    QComboBox* density2 = screen->valueBox(15);
+    ASSERT_EQ(screen->labelWidget(15)->text(), "Density 2:");
+    ASSERT_EQ(text(15), "0.1-0.6g");
+    ASSERT_TRUE(clickListBox(density2));
+    pressKey(Qt::Key_Up);
+    ASSERT_EQ(text(15), kNotApplicable);
+    line.sim.log().clear();
+    screen->cmdFunction_Click(1);  // Write All, the row showing "N/A"
+    settle();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << "Write All: " << line.wire().join(" | ").toStdString();
+    pressKey(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << "left: " << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(72), 1);
+    EXPECT_EQ(text(15), kNotApplicable);
+}
+
 // The flow transmitter's "Element" changed from V-Notch to Rec Weir with the mouse, then a click
 // on "Read All Parameters": the element is written first, and the read shows it.
 TEST_F(QuickStartWindow, AFlowElementChosenWithTheMouseIsWrittenBeforeTheReadTheClickAsksFor)
