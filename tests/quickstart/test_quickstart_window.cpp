@@ -1391,6 +1391,75 @@ TEST_F(QuickStartWindow, ClosedWhileAnotherExchangeRunsTheRowIsWrittenWhenTheLin
     EXPECT_TRUE(status.history(kPanelStatus).contains("Successful in writing to Low Level"));
 }
 
+namespace {
+
+// Calls `onHide` when the widget goes from sight.
+class HideWatch final : public QObject {
+public:
+    HideWatch(QWidget* w, std::function<void()> onHide) : QObject(w), onHide_(std::move(onHide))
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            onHide_();
+        return false;
+    }
+
+private:
+    std::function<void()> onHide_;
+};
+
+}  // namespace
+
+// Low Level typed over ("5.2") and left by Tab. While its write waits for the unit, the user
+// types over Hi Level ("0.7"), leaves it by Tab and closes the window. The close waits for the
+// check under way, the window in sight (a refused entry would keep the focus in its row); Hi
+// Level, left while the close waits, is checked and written as well; only then does the window
+// go, with both values in the unit.
+TEST_F(QuickStartWindow, ClosedWhileARowIsWrittenTheRowLeftMeanwhileIsWrittenBeforeTheWindowGoes)
+{
+    openModel0();
+    readAll();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    typeOverLowLevel(QStringLiteral("5.2"));
+    QList<int> unitWhenHidden;
+    new HideWatch(screen.get(), [&] {
+        unitWhenHidden = {line.unit->image().value(12), line.unit->image().value(13)};
+    });
+    bool duringTheWrite = false;
+    bool closedAtOnce = true;
+    bool inSightAfterTheClose = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!IsExchangeBusy())
+            return;
+        during.stop();
+        duringTheWrite = true;
+        // Input that waits behind Low Level's check; the close does not.
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("0.7"));
+        pressKey(Qt::Key_Tab);
+        closedAtOnce = screen->close();
+        inSightAfterTheClose = screen->isVisible();
+    });
+    during.start();
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isVisible(); }, 10000)) << "the window goes";
+    settle();
+    during.stop();
+    EXPECT_TRUE(duringTheWrite) << "Hi Level was typed and the window closed while Low Level was written";
+    EXPECT_FALSE(closedAtOnce) << "the close waits for the check";
+    EXPECT_TRUE(inSightAfterTheClose) << "in sight while its check waits";
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5200}, {13, 700}})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(unitWhenHidden, (QList<int>{5200, 700})) << "both rows written before the window went";
+}
+
 // Escape in a changed list row puts back the entry it showed before the user's choice; leaving
 // the row then writes nothing: Fail-Safe (register 22) moved one entry down with the arrow key.
 TEST_F(QuickStartWindow, EscapeInAChangedListRowPutsItsEntryBackAndWritesNothing)
