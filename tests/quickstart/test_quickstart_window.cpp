@@ -1271,7 +1271,8 @@ TEST_F(QuickStartWindow, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
 // A model-1 unit (its own memory map, version 4.12): Density 2 (row 15, register 72) lists
 // "N/A" first, an entry the firmware does not refuse. The user moves the row one entry up from
 // the unit's, onto "N/A", with the arrow key; Write All runs while the row shows it, and the row
-// is then left by Tab. A row showing "N/A" is never written: nothing reaches the unit.
+// is then left by Tab. A row showing "N/A" is never written: nothing reaches the unit, and the
+// row keeps its colour (no write was tried).
 TEST_F(QuickStartOnMap, ARowShowingNotApplicableIsWrittenNeitherByWriteAllNorWhenLeft)
 {
     QString error;
@@ -1289,6 +1290,7 @@ TEST_F(QuickStartOnMap, ARowShowingNotApplicableIsWrittenNeitherByWriteAllNorWhe
     ASSERT_TRUE(clickListBox(density2));
     pressKey(Qt::Key_Up);
     ASSERT_EQ(text(15), kNotApplicable);
+    const uint32_t shown = colour(15);
     line.sim.log().clear();
     screen->cmdFunction_Click(1);  // Write All, the row showing "N/A"
     settle();
@@ -1298,6 +1300,7 @@ TEST_F(QuickStartOnMap, ARowShowingNotApplicableIsWrittenNeitherByWriteAllNorWhe
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << "left: " << line.wire().join(" | ").toStdString();
     EXPECT_EQ(line.unit->image().value(72), 1);
     EXPECT_EQ(text(15), kNotApplicable);
+    EXPECT_EQ(colour(15), shown) << "no write was tried, so none failed";
 }
 
 // The flow transmitter's "Element" changed from V-Notch to Rec Weir with the mouse, then a click
