@@ -452,6 +452,12 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
     for (int i = StartParam; i <= EndParam; ++i) {
         if (!formName.cboParameter(i))
             return result;  // a row the screen does not have ends the operation
+        if (formName.cboParameter(i)->showsNotApplicable()) {
+            // A row that does not apply shows no value: what its cell holds (a read the screen
+            // did not show, a live reading) was never seen or chosen, and is not sent.
+            formName.cboParameter(i)->setTag(kTagFalse);
+            continue;
+        }
         const int32_t oldMapAddress = RoundToLong(number(formNo, i, ParamColumn::AddressDec)).value_or(0);
         int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
         if (oldMapAddress != 0 && address != 0) {

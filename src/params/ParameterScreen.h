@@ -73,6 +73,8 @@ public:
     virtual std::optional<QString> ShownText() const { return std::nullopt; }
 
     bool isNumericRow() const { return ShowDropButtonWhen() == kDropButtonNever; }
+    // The row does not apply to the unit: whatever value its table cell holds, it is not sent.
+    bool showsNotApplicable() const { return Text().trimmed().compare(kNotApplicable, Qt::CaseInsensitive) == 0; }
 };
 
 // The label of a row.

@@ -1268,6 +1268,41 @@ TEST_F(QuickStartWindow, AListChoiceMadeWithTheMouseIsWrittenWhenTheRowIsLeft)
     }
 }
 
+// A model-1 unit (its own memory map, version 4.12): Density 2 (row 15, register 72) lists
+// "N/A" first, an entry the firmware does not refuse. The user moves the row one entry up from
+// the unit's, onto "N/A", with the arrow key; Write All runs while the row shows it, and the row
+// is then left by Tab. A row showing "N/A" is never written: nothing reaches the unit, and the
+// row keeps its colour (no write was tried).
+TEST_F(QuickStartOnMap, ARowShowingNotApplicableIsWrittenNeitherByWriteAllNorWhenLeft)
+{
+    QString error;
+    std::optional<sim::RegisterImage> image =
+        sim::RegisterImage::loadModel(sim::RegisterImage::defaultImageDir(), 1, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    image->setValue(72, 1);  // "0.1-0.6g"
+    ASSERT_TRUE(ParameterPropRefresh(MemMapByModel(1, false)));
+    shell().identity.SoftVersion = float(image->value(RegSoftVersion));
+    open(*image, 1);
+    readAll();
+    QComboBox* density2 = screen->valueBox(15);
+    ASSERT_EQ(screen->labelWidget(15)->text(), "Density 2:");
+    ASSERT_EQ(text(15), "0.1-0.6g");
+    ASSERT_TRUE(clickListBox(density2));
+    pressKey(Qt::Key_Up);
+    ASSERT_EQ(text(15), kNotApplicable);
+    const uint32_t shown = colour(15);
+    line.sim.log().clear();
+    screen->cmdFunction_Click(1);  // Write All, the row showing "N/A"
+    settle();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << "Write All: " << line.wire().join(" | ").toStdString();
+    pressKey(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << "left: " << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(72), 1);
+    EXPECT_EQ(text(15), kNotApplicable);
+    EXPECT_EQ(colour(15), shown) << "no write was tried, so none failed";
+}
+
 // The flow transmitter's "Element" changed from V-Notch to Rec Weir with the mouse, then a click
 // on "Read All Parameters": the element is written first, and the read shows it.
 TEST_F(QuickStartWindow, AFlowElementChosenWithTheMouseIsWrittenBeforeTheReadTheClickAsksFor)
@@ -1357,6 +1392,75 @@ TEST_F(QuickStartWindow, ClosedWhileAnotherExchangeRunsTheRowIsWrittenWhenTheLin
     EXPECT_EQ(line.unit->image().value(12), 5200);
     EXPECT_FALSE(status.history(kPanelStatus).contains("Failed Writing to Low Level"));
     EXPECT_TRUE(status.history(kPanelStatus).contains("Successful in writing to Low Level"));
+}
+
+namespace {
+
+// Calls `onHide` when the widget goes from sight.
+class HideWatch final : public QObject {
+public:
+    HideWatch(QWidget* w, std::function<void()> onHide) : QObject(w), onHide_(std::move(onHide))
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            onHide_();
+        return false;
+    }
+
+private:
+    std::function<void()> onHide_;
+};
+
+}  // namespace
+
+// Low Level typed over ("5.2") and left by Tab. While its write waits for the unit, the user
+// types over Hi Level ("0.7"), leaves it by Tab and closes the window. The close waits for the
+// check under way, the window in sight (a refused entry would keep the focus in its row); Hi
+// Level, left while the close waits, is checked and written as well; only then does the window
+// go, with both values in the unit.
+TEST_F(QuickStartWindow, ClosedWhileARowIsWrittenTheRowLeftMeanwhileIsWrittenBeforeTheWindowGoes)
+{
+    openModel0();
+    readAll();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    typeOverLowLevel(QStringLiteral("5.2"));
+    QList<int> unitWhenHidden;
+    new HideWatch(screen.get(), [&] {
+        unitWhenHidden = {line.unit->image().value(12), line.unit->image().value(13)};
+    });
+    bool duringTheWrite = false;
+    bool closedAtOnce = true;
+    bool inSightAfterTheClose = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!IsExchangeBusy())
+            return;
+        during.stop();
+        duringTheWrite = true;
+        // Input that waits behind Low Level's check; the close does not.
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("0.7"));
+        pressKey(Qt::Key_Tab);
+        closedAtOnce = screen->close();
+        inSightAfterTheClose = screen->isVisible();
+    });
+    during.start();
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isVisible(); }, 10000)) << "the window goes";
+    settle();
+    during.stop();
+    EXPECT_TRUE(duringTheWrite) << "Hi Level was typed and the window closed while Low Level was written";
+    EXPECT_FALSE(closedAtOnce) << "the close waits for the check";
+    EXPECT_TRUE(inSightAfterTheClose) << "in sight while its check waits";
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5200}, {13, 700}})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(unitWhenHidden, (QList<int>{5200, 700})) << "both rows written before the window went";
 }
 
 // Escape in a changed list row puts back the entry it showed before the user's choice; leaving

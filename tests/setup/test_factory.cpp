@@ -318,20 +318,45 @@ TEST_F(FactoryScreen, ModelTwentySixShowsNotApplicableAndItsOwnRows)
     }
 }
 
+// "Read All Parameters" clicked, then Write All: rows 0 to 8 and 13 are written with what was
+// read. On model 26 rows 0 and 4 show "N/A" after the read although their registers were read
+// (the live probe count 421 and the switch-on point 35): they are not written, and what the unit
+// holds there meanwhile stays.
 TEST_F(FactoryScreen, WriteAllWritesRowsZeroToEightAndThirteenOnly)
 {
-    unit(0, 580);
-    openScreen();
-    factory->cmdFunction_Click(0);
-    const int before = line.writes().size();
-    factory->cmdFunction_Click(1);
-    QList<int> addresses;
-    for (const auto& w : writesSince(before)) {
-        addresses << w.first;
-        EXPECT_EQ(w.second, line.unit->image().value(quint16(w.first)));
+    struct Case {
+        const char* name;
+        int32_t model;
+        int version;
+        QList<int> addresses;
+        QList<QPair<int, int>> meanwhile;  // registers the unit changes after the read
+    };
+    const Case cases[] = {
+        {"model 0", 0, 580, {418, 419, 420, 421, 422, 423, 424, 425, 426, 431}, {}},
+        {"model 26, rows 0 and 4 N/A", 26, 452, {428, 445, 446, 434, 429, 437, 438, 19}, {{421, 1620}, {35, 900}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit(c.model, c.version);
+        openScreen();
+        QTest::mouseClick(factory->button(0), Qt::LeftButton);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        for (const auto& [reg, value] : c.meanwhile)
+            line.unit->image().setValue(quint16(reg), quint16(value));
+        const int before = line.writes().size();
+        factory->cmdFunction_Click(1);
+        QList<int> addresses;
+        for (const auto& w : writesSince(before)) {
+            addresses << w.first;
+            EXPECT_EQ(w.second, line.unit->image().value(quint16(w.first)));
+        }
+        EXPECT_EQ(addresses, c.addresses);
+        for (const auto& [reg, value] : c.meanwhile)
+            EXPECT_EQ(line.unit->image().value(quint16(reg)), value) << reg;
+        expectButtonsUsable({0, 1, 2, 3});
+        factory.reset();
     }
-    EXPECT_EQ(addresses, (QList<int>{418, 419, 420, 421, 422, 423, 424, 425, 426, 431}));
-    expectButtonsUsable({0, 1, 2, 3});
 }
 
 namespace {
