@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,44 +39,75 @@ namespace vz {
 
 namespace {
 
-// The property that holds a window's scroll area once its content has been put into one.
-constexpr const char* kScrollArea = "vzPlacementScrollArea";
-constexpr const char* kFitPending = "vzPlacementFitPending";
-// Set while a window stands where the user put it through the window manager.
-constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
-// Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
-constexpr const char* kContentIsItsSize = "vzPlacementContentIsItsSize";
-// Where the placement step last put a window's frame.
-constexpr const char* kPlacedAt = "vzPlacementPlacedAt";
-// Set once a shown window's frame has been put back where the placement step put it.
-constexpr const char* kFrameSettled = "vzPlacementFrameSettled";
-// The client size the placement step last gave a window, and the size the window's code last asked
-// for while it was shown (the placement step may have changed that).
-constexpr const char* kPlacedSize = "vzPlacementPlacedSize";
-constexpr const char* kAskedSize = "vzPlacementAskedSize";
-// Set while a window stands where the window manager moved it in answer to such a size: its place
-// is still the one the placement step gave it.
-constexpr const char* kMovedByManager = "vzPlacementMovedByManager";
-// Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
-// one the placement step gives it (`kHeldSize`), so that the window manager frames it as before
-// (openbox adds a grip below a window the user can resize, which would put its frame's bottom
-// past where it was placed).
-constexpr const char* kKeepsFixedSize = "vzPlacementKeepsFixedSize";
-constexpr const char* kHeldSize = "vzPlacementHeldSize";
-// The frame margins a window last had whole.
-constexpr const char* kLastFrame = "vzPlacementLastFrame";
-// The order in which the program showed its windows: the earlier shown is fitted again first.
-constexpr const char* kShownOrder = "vzPlacementShownOrder";
+// What the placement step keeps of a window between the events it follows, from the first time it
+// is asked for until the window is destroyed. It does not go with the main window's registration:
+// a window's code can say that it keeps controls beyond its size before any main window is
+// registered, and a window can outlive the main window it was placed beside.
+struct PlacedWindow {
+    // The window's scroll area once its content has been put into one.
+    QPointer<QScrollArea> scrollArea;
+    bool fitPending = false;
+    // Set while the window stands where the user put it through the window manager.
+    bool userPlaced = false;
+    // Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
+    bool contentIsItsSize = false;
+    // Where the placement step last put the window's frame.
+    std::optional<QPoint> placedAt;
+    // Set once the shown window's frame has been put back where the placement step put it.
+    bool frameSettled = false;
+    // The client size the placement step last gave the window, and the size the window's code last
+    // asked for while it was shown (the placement step may have changed that).
+    std::optional<QSize> placedSize;
+    std::optional<QSize> askedSize;
+    // Set while the window stands where the window manager moved it in answer to such a size: its
+    // place is still the one the placement step gave it.
+    bool movedByManager = false;
+    // Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
+    // one the placement step gives it (`heldSize`), so that the window manager frames it as before
+    // (openbox adds a grip below a window the user can resize, which would put its frame's bottom
+    // past where it was placed).
+    bool keepsFixedSize = false;
+    std::optional<QSize> heldSize;
+    // The frame margins the window last had whole.
+    std::optional<QMargins> lastFrame;
+    // The order in which the program showed its windows: the earlier shown is fitted again first.
+    qulonglong shownOrder = 0;
+    // The native window whose place the placement step watches for this window.
+    QPointer<QWindow> watchedNative;
+    // Set on a window that the placement step minimised with the main window, to restore with it.
+    bool minimisedWithMain = false;
+    // Set once the shown window has been fitted again for a frame the window manager changed;
+    // cleared when the window's code moves or resizes it and when it is hidden.
+    bool frameRefitted = false;
+};
 
-// Set on a native window whose place the placement step watches.
-constexpr const char* kWatchesFrame = "vzPlacementWatchesFrame";
-// The widget of a native window whose place the placement step watches.
-constexpr const char* kPlacedWidget = "vzPlacementWidget";
-// Set on a window that the placement step minimised with the main window, to restore with it.
-constexpr const char* kMinimisedWithMain = "vzPlacementMinimisedWithMain";
-// Set once a shown window has been fitted again for a frame the window manager changed; cleared
-// when the window's code moves or resizes it and when it is hidden.
-constexpr const char* kFrameRefitted = "vzPlacementFrameRefitted";
+using PlacedWindows = std::unordered_map<const QWidget*, PlacedWindow>;
+
+PlacedWindows& placedWindows()
+{
+    // Never destroyed: a window that outlives the program's statics still takes its entry away.
+    static auto* windows = new PlacedWindows;
+    return *windows;
+}
+
+// The state of window `w`: made when first asked for, taken away when `w` is destroyed.
+PlacedWindow& stateOf(const QWidget* w)
+{
+    const auto [entry, made] = placedWindows().try_emplace(w);
+    if (made)
+        QObject::connect(w, &QObject::destroyed, [w] { placedWindows().erase(w); });
+    return entry->second;
+}
+
+// The widget whose native window `h` the placement step watches, if any.
+QWidget* watchedWidget(const QWindow* h)
+{
+    for (const auto& [w, state] : placedWindows()) {
+        if (state.watchedNative == h)
+            return const_cast<QWidget*>(w);
+    }
+    return nullptr;
+}
 
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
@@ -133,7 +165,7 @@ bool placedWindow(const QWidget* w)
 
 QScrollArea* scrollAreaOf(const QWidget* w)
 {
-    return qobject_cast<QScrollArea*>(w->property(kScrollArea).value<QObject*>());
+    return stateOf(w).scrollArea;
 }
 
 // The size `content` (a window without a layout, or the content moved into its scroll area) needs
@@ -141,7 +173,7 @@ QScrollArea* scrollAreaOf(const QWidget* w)
 // keeps controls beyond its size on purpose shows whole those its size cuts, not those beyond it.
 QSize contentExtent(const QWidget* window, const QWidget* content, QSize size)
 {
-    const bool onlyCut = window->property(kContentIsItsSize).toBool();
+    const bool onlyCut = stateOf(window).contentIsItsSize;
     QRect controls;
     for (const QObject* child : content->children()) {
         const auto* c = qobject_cast<const QWidget*>(child);
@@ -163,11 +195,11 @@ QMargins frameMargins(const QWidget* w)
     if (const QWindow* h = w->windowHandle(); h && (w->isVisible() && !h->frameMargins().isNull())) {
         const QMargins m = h->frameMargins();
         if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) {
-            const_cast<QWidget*>(w)->setProperty(kLastFrame, QVariant::fromValue(m));
+            stateOf(w).lastFrame = m;
             return m;
         }
-        if (const QVariant last = w->property(kLastFrame); last.isValid())
-            return last.value<QMargins>();
+        if (const std::optional<QMargins>& last = stateOf(w).lastFrame)
+            return *last;
     }
     const PlacementFilter* f = filter();
     if (f && f->main && f->main != w && f->main->windowHandle())
@@ -217,10 +249,10 @@ bool strutBroken(const QWidget* w)
 // The top-left of a window's frame. A window that awaits its frame stands where the placement
 // step put its frame when its client area is still where that put it; any other place such a
 // window has is the one its code gave it, taken for its frame's.
-QPoint framePosition(const QWidget* w, const QMargins& m, const QVariant& placedAt)
+QPoint framePosition(const QWidget* w, const QMargins& m, const std::optional<QPoint>& placedAt)
 {
-    if (placedAt.isValid() && awaitsFrame(w, m) && w->pos() == placedAt.toPoint() + QPoint(m.left(), m.top()))
-        return placedAt.toPoint();
+    if (placedAt && awaitsFrame(w, m) && w->pos() == *placedAt + QPoint(m.left(), m.top()))
+        return *placedAt;
     if (!strutBroken(w))
         return w->pos();
     return w->geometry().topLeft() - QPoint(m.left(), m.top());
@@ -247,7 +279,7 @@ QScrollArea* wrapInScrollArea(QWidget* w)
         central->show();
         mainWindow->setCentralWidget(area);
         area->show();
-        w->setProperty(kScrollArea, QVariant::fromValue<QObject*>(area));
+        stateOf(w).scrollArea = area;
         return area;
     }
     const QSize designed = w->size();
@@ -279,10 +311,10 @@ QScrollArea* wrapInScrollArea(QWidget* w)
     outer->addWidget(area);
     area->show();
     if (w->minimumSize() == w->maximumSize())
-        w->setProperty(kKeepsFixedSize, true);
+        stateOf(w).keepsFixedSize = true;
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    w->setProperty(kScrollArea, QVariant::fromValue<QObject*>(area));
+    stateOf(w).scrollArea = area;
     return area;
 }
 
@@ -324,8 +356,8 @@ Needs needsOf(QWidget* w)
     }
     if (const QScrollArea* area = scrollAreaOf(w)) {
         // The fixed size the placement step gave it is not one its code fixed.
-        if (const QVariant held = w->property(kHeldSize);
-            held.isValid() && w->minimumSize() == held.toSize() && w->maximumSize() == held.toSize()) {
+        if (const std::optional<QSize>& held = stateOf(w).heldSize;
+            held && w->minimumSize() == *held && w->maximumSize() == *held) {
             w->setMinimumSize(0, 0);
             w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
@@ -649,15 +681,15 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         return;
     const bool isMain = w == f.main;
     const QMargins m = frameMargins(w);
-    const QVariant placedAt = w->property(kPlacedAt);
-    const QPoint here = w->property(kMovedByManager).toBool() && placedAt.isValid() ? placedAt.toPoint()
-                                                                                  : framePosition(w, m, placedAt);
-    w->setProperty(kMovedByManager, QVariant());
+    PlacedWindow& state = stateOf(w);
+    const std::optional<QPoint> placedAt = state.placedAt;
+    const QPoint here = state.movedByManager && placedAt ? *placedAt : framePosition(w, m, placedAt);
+    state.movedByManager = false;
     Needs needs = needsOf(w);
 
     // A window the user placed stays where the user put it, on its screen; any other keeps clear
     // of the main window and of the program's other shown windows where the screen has room for it.
-    const bool userPlaced = w->property(kUserPlaced).toBool();
+    const bool userPlaced = state.userPlaced;
     const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
@@ -692,9 +724,9 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     }
     if (size != w->size())
         w->resize(size);
-    if (scrollAreaOf(w) && w->property(kKeepsFixedSize).toBool()) {
+    if (scrollAreaOf(w) && state.keepsFixedSize) {
         w->setFixedSize(w->size());
-        w->setProperty(kHeldSize, w->size());
+        state.heldSize = w->size();
     }
     const QPoint at = clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
     if (awaitsFrame(w, m)) {
@@ -712,8 +744,8 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     } else if (at != w->pos()) {
         w->move(at);
     }
-    w->setProperty(kPlacedAt, at);
-    w->setProperty(kPlacedSize, w->size());
+    state.placedAt = at;
+    state.placedSize = w->size();
 }
 
 #ifdef VZ_HAVE_XCB
@@ -769,11 +801,11 @@ void ownByMainWindow(PlacementFilter& f, QWidget* w)
 // the window manager framing or mapping the window, not the user moving it.
 bool atPlacedPosition(const QWidget* w)
 {
-    const QVariant at = w->property(kPlacedAt);
-    if (!at.isValid())
+    const std::optional<QPoint> at = stateOf(w).placedAt;
+    if (!at)
         return false;
     const QMargins m = frameMargins(w);
-    return (frameOf(w).topLeft() - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top());
+    return (frameOf(w).topLeft() - *at).manhattanLength() <= std::max(2, m.left() + m.top());
 }
 
 // The window system reports a window at the size its code asked for, which the placement step then
@@ -782,8 +814,8 @@ bool atPlacedPosition(const QWidget* w)
 // keeps the size the window has; a user's resize gives it another size than the code's.
 bool answersProgramResize(const QWidget* w)
 {
-    const QVariant asked = w->property(kAskedSize);
-    return asked.isValid() && w->size() == asked.toSize() && asked != w->property(kPlacedSize);
+    const PlacedWindow& state = stateOf(w);
+    return state.askedSize && w->size() == *state.askedSize && state.askedSize != state.placedSize;
 }
 
 // The window manager framed a shown window a little off the place the placement step put its
@@ -793,19 +825,20 @@ bool answersProgramResize(const QWidget* w)
 // frame measured before the window manager made it: the move would put the client area there).
 void settleFrameLater(QWidget* w)
 {
-    if (w->property(kFrameSettled).toBool())
+    if (stateOf(w).frameSettled)
         return;
     QTimer::singleShot(0, w, [w] {
-        const QVariant at = w->property(kPlacedAt);
+        PlacedWindow& state = stateOf(w);
+        const std::optional<QPoint> at = state.placedAt;
         const QWindow* h = w->windowHandle();
-        if (!w->isVisible() || w->property(kFrameSettled).toBool() || w->property(kUserPlaced).toBool()
-            || !at.isValid() || !h || !framedWhole(h) || frameOf(w).topLeft() == at.toPoint())
+        if (!w->isVisible() || state.frameSettled || state.userPlaced || !at || !h || !framedWhole(h)
+            || frameOf(w).topLeft() == *at)
             return;
-        w->setProperty(kFrameSettled, true);
+        state.frameSettled = true;
         // The frame's place, for the window system to put the client area inside the frame it
         // now knows (a move of the widget can be taken for the client area's or the frame's,
         // depending on what the native window last held).
-        w->windowHandle()->setFramePosition(at.toPoint());
+        w->windowHandle()->setFramePosition(*at);
     });
 }
 
@@ -816,28 +849,29 @@ void settleFrameLater(QWidget* w)
 void watchFrame(QWidget* w)
 {
     QWindow* h = w->windowHandle();
-    if (!h || h->property(kWatchesFrame).toBool())
+    QPointer<QWindow>& watched = stateOf(w).watchedNative;
+    if (!h || watched == h)
         return;
-    h->setProperty(kWatchesFrame, true);
-    h->setProperty(kPlacedWidget, QVariant::fromValue<QObject*>(w));
+    watched = h;
     const auto check = [w] {
-        if (!w->isVisible() || w->property(kUserPlaced).toBool())
+        PlacedWindow& state = stateOf(w);
+        if (!w->isVisible() || state.userPlaced)
             return;
         if (atPlacedPosition(w)) {
             settleFrameLater(w);
             return;
         }
         // Qt may hold no frame yet for a window shown again: its frame is the one it last had.
-        const QVariant at = w->property(kPlacedAt);
-        const QVariant last = w->property(kLastFrame);
+        const std::optional<QPoint> at = state.placedAt;
+        const std::optional<QMargins> last = state.lastFrame;
         QWindow* native = w->windowHandle();
-        if (!at.isValid() || !last.isValid() || !native || framedWhole(native) || w->property(kFrameSettled).toBool())
+        if (!at || !last || !native || framedWhole(native) || state.frameSettled)
             return;
-        const QMargins m = last.value<QMargins>();
+        const QMargins m = *last;
         const QPoint frame = w->geometry().topLeft() - QPoint(m.left(), m.top());
-        if (frame != at.toPoint() && (frame - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top())) {
-            w->setProperty(kFrameSettled, true);
-            native->setFramePosition(at.toPoint());
+        if (frame != *at && (frame - *at).manhattanLength() <= std::max(2, m.left() + m.top())) {
+            state.frameSettled = true;
+            native->setFramePosition(*at);
         }
     };
     QObject::connect(h, &QWindow::xChanged, w, check);
@@ -852,17 +886,20 @@ void watchFrame(QWidget* w)
 void settleExposedLater(QWidget* w)
 {
     QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
-        if (!w || !w->isVisible() || w->property(kUserPlaced).toBool() || w->property(kFrameSettled).toBool())
+        if (!w)
+            return;
+        PlacedWindow& state = stateOf(w);
+        if (!w->isVisible() || state.userPlaced || state.frameSettled)
             return;
         QWindow* h = w->windowHandle();
-        const QVariant at = w->property(kPlacedAt);
-        if (!h || !h->isExposed() || !at.isValid() || !framedWhole(h))
+        const std::optional<QPoint> at = state.placedAt;
+        if (!h || !h->isExposed() || !at || !framedWhole(h))
             return;
         const QMargins m = h->frameMargins();
         const QPoint frame = h->geometry().topLeft() - QPoint(m.left(), m.top());
-        if (frame != at.toPoint() && (frame - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top())) {
-            w->setProperty(kFrameSettled, true);
-            h->setFramePosition(at.toPoint());
+        if (frame != *at && (frame - *at).manhattanLength() <= std::max(2, m.left() + m.top())) {
+            state.frameSettled = true;
+            h->setFramePosition(*at);
         }
     });
 }
@@ -875,13 +912,15 @@ void frameChangedLater(QWidget* window)
 {
     QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
         PlacementFilter* f = filter();
-        if (!f || !w || !w->isVisible() || w->isMinimized() || !placedWindow(w) || w->property(kUserPlaced).toBool()
-            || w->property(kFrameRefitted).toBool() || !w->property(kPlacedAt).isValid())
+        if (!f || !w || !w->isVisible() || w->isMinimized() || !placedWindow(w))
+            return;
+        PlacedWindow& state = stateOf(w);
+        if (state.userPlaced || state.frameRefitted || !state.placedAt)
             return;
         const QScreen* screen = screenOf(w, *f);
         if (!screen || screen->availableGeometry().contains(frameOf(w)))
             return;
-        w->setProperty(kFrameRefitted, true);
+        state.frameRefitted = true;
         WindowPlacement::fit(w);
     });
 }
@@ -968,8 +1007,8 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (type == QEvent::Expose) {
-        if (auto* h = qobject_cast<QWindow*>(watched); h && h->isExposed() && h->property(kWatchesFrame).toBool()) {
-            if (auto* w = qobject_cast<QWidget*>(h->property(kPlacedWidget).value<QObject*>()))
+        if (auto* h = qobject_cast<QWindow*>(watched); h && h->isExposed()) {
+            if (QWidget* w = watchedWidget(h))
                 settleExposedLater(w);
         }
         return false;
@@ -1013,25 +1052,26 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
             if (atPlacedPosition(w)) {
                 settleFrameLater(w);
             } else if (answersProgramResize(w)) {
-                w->setProperty(kMovedByManager, true);
+                stateOf(w).movedByManager = true;
                 refitLater(w);
             } else if (h && h->isExposed()) {
-                w->setProperty(kUserPlaced, true);
+                stateOf(w).userPlaced = true;
             }
         }
         return false;
     }
     if (type == QEvent::Hide) {
         // Shown again, it is placed as a window the program opens.
-        w->setProperty(kUserPlaced, QVariant());
-        w->setProperty(kFrameSettled, QVariant());
-        w->setProperty(kAskedSize, QVariant());
-        w->setProperty(kMinimisedWithMain, QVariant());
-        w->setProperty(kFrameRefitted, QVariant());
+        PlacedWindow& state = stateOf(w);
+        state.userPlaced = false;
+        state.frameSettled = false;
+        state.askedSize.reset();
+        state.minimisedWithMain = false;
+        state.frameRefitted = false;
         return false;
     }
     if (type == QEvent::Show) {
-        w->setProperty(kShownOrder, ++shownCount);
+        stateOf(w).shownOrder = ++shownCount;
         // Before the window system maps it: its owner and type go with the mapping.
         if (w != main) {
             ownByMainWindow(*this, w);
@@ -1044,13 +1084,14 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     // move puts the window where the program wants it; a resize leaves it where it stands.
     if (!w->isVisible())
         return false;
-    w->setProperty(kFrameRefitted, QVariant());
+    PlacedWindow& state = stateOf(w);
+    state.frameRefitted = false;
     if (type == QEvent::Move) {
-        w->setProperty(kUserPlaced, QVariant());
-        w->setProperty(kMovedByManager, QVariant());
+        state.userPlaced = false;
+        state.movedByManager = false;
     }
     if (type == QEvent::Resize) {
-        w->setProperty(kAskedSize, static_cast<QResizeEvent*>(event)->size());
+        state.askedSize = static_cast<QResizeEvent*>(event)->size();
         // A window in a scroll area that sizes itself sizes its content.
         if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
             area->widget()->setMinimumSize(static_cast<QResizeEvent*>(event)->size());
@@ -1073,10 +1114,10 @@ void PlacementFilter::followMainWindowState()
         if (w == main || !w->isVisible() || !placedWindow(w))
             continue;
         if (minimised && !w->isMinimized()) {
-            w->setProperty(kMinimisedWithMain, true);
+            stateOf(w).minimisedWithMain = true;
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        } else if (!minimised && w->property(kMinimisedWithMain).toBool()) {
-            w->setProperty(kMinimisedWithMain, QVariant());
+        } else if (!minimised && stateOf(w).minimisedWithMain) {
+            stateOf(w).minimisedWithMain = false;
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         }
     }
@@ -1084,11 +1125,11 @@ void PlacementFilter::followMainWindowState()
 
 void PlacementFilter::refitLater(QWidget* w)
 {
-    if (w->property(kFitPending).toBool())
+    if (stateOf(w).fitPending)
         return;
-    w->setProperty(kFitPending, true);
+    stateOf(w).fitPending = true;
     QTimer::singleShot(0, w, [w] {
-        w->setProperty(kFitPending, false);
+        stateOf(w).fitPending = false;
         WindowPlacement::fit(w);
         if (PlacementFilter* f = filter(); f && w == f->main && std::exchange(f->mainResized, false))
             f->refitPlacedWindows();
@@ -1102,11 +1143,11 @@ void PlacementFilter::refitPlacedWindows()
 {
     std::vector<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w) && !w->property(kUserPlaced).toBool())
+        if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w) && !stateOf(w).userPlaced)
             windows.emplace_back(w);
     }
     std::stable_sort(windows.begin(), windows.end(), [](const QPointer<QWidget>& a, const QPointer<QWidget>& b) {
-        return a->property(kShownOrder).toULongLong() < b->property(kShownOrder).toULongLong();
+        return stateOf(a).shownOrder < stateOf(b).shownOrder;
     });
     refitPending.assign(windows.begin(), windows.end());
     for (const QPointer<QWidget>& w : windows) {
@@ -1154,12 +1195,12 @@ void WindowPlacement::unregisterMainWindow(QWidget* main)
 
 void WindowPlacement::keepControlsBeyondSize(QWidget* window)
 {
-    window->setProperty(kContentIsItsSize, true);
+    stateOf(window).contentIsItsSize = true;
 }
 
 bool WindowPlacement::keepsControlsBeyondSize(const QWidget* window)
 {
-    return window->property(kContentIsItsSize).toBool();
+    return stateOf(window).contentIsItsSize;
 }
 
 QRect WindowPlacement::availableArea(const QWidget* window)
