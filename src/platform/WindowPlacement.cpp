@@ -138,6 +138,13 @@ public:
     std::unique_ptr<QAbstractNativeEventFilter> frameWatch;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void windowEvent(QWidget* w, QEvent* event);
+    bool panelChanged(const QWidget* w, QEvent::Type type);
+    void movedByWindowManager(QWidget* w);
+    static void hidden(QWidget* w);
+    void shown(QWidget* w);
+    void movedByProgram(QWidget* w);
+    void resizedByProgram(QWidget* w, const QSize& size);
     static void refitLater(QWidget* w);
     void followMainWindowState();
     void refitPlacedWindows();
@@ -995,113 +1002,154 @@ void adoptLater(QWidget* window, QObject* child)
     });
 }
 
+// A control added to a window (not the main window) whose content went into a scroll area.
+void childAdded(QObject* watched, QObject* child)
+{
+    if (watched->isWidgetType() && !qobject_cast<QMainWindow*>(watched)) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && scrollAreaOf(w))
+            adoptLater(w, child);
+    }
+}
+
+// A native window exposed: the frame of the window whose place the placement step watches is
+// checked once the window manager has framed and mapped it.
+void exposed(QObject* watched)
+{
+    if (auto* h = qobject_cast<QWindow*>(watched); h && h->isExposed()) {
+        if (QWidget* w = watchedWidget(h))
+            settleExposedLater(w);
+    }
+}
+
+// The events the placement step follows, each to the function of its rule.
 bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::ChildAdded) {
-        if (watched->isWidgetType() && !qobject_cast<QMainWindow*>(watched)) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && scrollAreaOf(w))
-                adoptLater(w, static_cast<QChildEvent*>(event)->child());
-        }
-        return false;
-    }
-    if (type == QEvent::Expose) {
-        if (auto* h = qobject_cast<QWindow*>(watched); h && h->isExposed()) {
-            if (QWidget* w = watchedWidget(h))
-                settleExposedLater(w);
-        }
-        return false;
-    }
-    if (type == QEvent::WindowStateChange && watched == main) {
+    if (type == QEvent::ChildAdded)
+        childAdded(watched, static_cast<QChildEvent*>(event)->child());
+    else if (type == QEvent::Expose)
+        exposed(watched);
+    else if (type == QEvent::WindowStateChange && watched == main)
         followMainWindowState();
-        return false;
+    else if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+             && !adjusting && watched->isWidgetType())
+        windowEvent(static_cast<QWidget*>(watched), event);
+    return false;
+}
+
+// A widget shown, hidden, moved or resized, outside the placement step's own fitting. Qt sends
+// the event of the program's own show, hide, move and resize from inside the call that made it
+// (show, hide, move, resize, setGeometry); those of the window manager (the user dragging or
+// sizing the frame, a window restored) come through the window system as spontaneous events.
+void PlacementFilter::windowEvent(QWidget* w, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (panelChanged(w, type) || !placedWindow(w))
+        return;
+    if (event->spontaneous()) {
+        if (type == QEvent::Move && w->isVisible())
+            movedByWindowManager(w);
+    } else if (type == QEvent::Hide) {
+        hidden(w);
+    } else if (type == QEvent::Show) {
+        shown(w);
+    } else if (w->isVisible()) {
+        // The window's own code moved or resized it while shown: fitted again once it is done. A
+        // move puts the window where the program wants it; a resize leaves it where it stands.
+        if (type == QEvent::Move)
+            movedByProgram(w);
+        else
+            resizedByProgram(w, static_cast<QResizeEvent*>(event)->size());
     }
-    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize)
-        return false;
-    if (adjusting || !watched->isWidgetType())
-        return false;
-    auto* w = static_cast<QWidget*>(watched);
-    // Panel 1 grown or shrunk (a text of more lines) with the main window's size unchanged (a main
-    // window that keeps to half a small screen, or one the screen holds no taller): the band over
-    // the main window's controls changed, the windows the program placed are fitted again. Panel 1
-    // grows upward with its status bar, which moves while the panel keeps its place in it.
-    if (panel && (w == panel || w == panel->parentWidget()) && (type == QEvent::Resize || type == QEvent::Move)
-        && main && main->isVisible()) {
+}
+
+// Panel 1 grown or shrunk (a text of more lines) with the main window's size unchanged (a main
+// window that keeps to half a small screen, or one the screen holds no taller): the band over
+// the main window's controls changed, the windows the program placed are fitted again. Panel 1
+// grows upward with its status bar, which moves while the panel keeps its place in it. Whether
+// the move or resize of `w` was such a change.
+bool PlacementFilter::panelChanged(const QWidget* w, QEvent::Type type)
+{
+    const bool changed = panel && (w == panel || w == panel->parentWidget())
+        && (type == QEvent::Resize || type == QEvent::Move) && main && main->isVisible();
+    if (changed) {
         mainResized = true;
         refitLater(main);
-        return false;
     }
-    if (!placedWindow(w))
-        return false;
-    // Qt sends the event of the program's own show, hide, move and resize from inside the call
-    // that made it (show, hide, move, resize, setGeometry); those of the window manager (the user
-    // dragging or sizing the frame, a window restored) come through the window system as
-    // spontaneous events.
-    if (event->spontaneous()) {
-        // A move away from where the placement step put the window is the user's: left where
-        // the user put it, also over the status panel or on another screen; later fittings keep
-        // it there. Only an exposed window can have been dragged: one not exposed yet is being
-        // framed and mapped by the window manager (under openbox a window shown again is first
-        // reported at the corner of its new frame). A move to about where it was put is the
-        // window manager's framing, set right once the frame is known; a move that comes with the
-        // size the window's code asked for is the window manager's answer to that request, and
-        // the window is fitted again where it was placed.
-        const QWindow* h = w->windowHandle();
-        if (type == QEvent::Move && w->isVisible()) {
-            if (atPlacedPosition(w)) {
-                settleFrameLater(w);
-            } else if (answersProgramResize(w)) {
-                stateOf(w).movedByManager = true;
-                refitLater(w);
-            } else if (h && h->isExposed()) {
-                stateOf(w).userPlaced = true;
-            }
-        }
-        return false;
+    return changed;
+}
+
+// The window manager moved a shown window. A move away from where the placement step put the
+// window is the user's: left where the user put it, also over the status panel or on another
+// screen; later fittings keep it there. Only an exposed window can have been dragged: one not
+// exposed yet is being framed and mapped by the window manager (under openbox a window shown
+// again is first reported at the corner of its new frame). A move to about where it was put is
+// the window manager's framing, set right once the frame is known; a move that comes with the
+// size the window's code asked for is the window manager's answer to that request, and the
+// window is fitted again where it was placed.
+void PlacementFilter::movedByWindowManager(QWidget* w)
+{
+    const QWindow* h = w->windowHandle();
+    if (atPlacedPosition(w)) {
+        settleFrameLater(w);
+    } else if (answersProgramResize(w)) {
+        stateOf(w).movedByManager = true;
+        refitLater(w);
+    } else if (h && h->isExposed()) {
+        stateOf(w).userPlaced = true;
     }
-    if (type == QEvent::Hide) {
-        // Shown again, it is placed as a window the program opens.
-        PlacedWindow& state = stateOf(w);
-        state.userPlaced = false;
-        state.frameSettled = false;
-        state.askedSize.reset();
-        state.minimisedWithMain = false;
-        state.frameRefitted = false;
-        return false;
+}
+
+// The program hid the window. Shown again, it is placed as a window the program opens.
+void PlacementFilter::hidden(QWidget* w)
+{
+    PlacedWindow& state = stateOf(w);
+    state.userPlaced = false;
+    state.frameSettled = false;
+    state.askedSize.reset();
+    state.minimisedWithMain = false;
+    state.frameRefitted = false;
+}
+
+// The program shows the window: fitted at once, and fitted again after the windows it showed
+// before when the main window changes size.
+void PlacementFilter::shown(QWidget* w)
+{
+    stateOf(w).shownOrder = ++shownCount;
+    // Before the window system maps it: its owner and type go with the mapping.
+    if (w != main) {
+        ownByMainWindow(*this, w);
+        watchFrame(w);
     }
-    if (type == QEvent::Show) {
-        stateOf(w).shownOrder = ++shownCount;
-        // Before the window system maps it: its owner and type go with the mapping.
-        if (w != main) {
-            ownByMainWindow(*this, w);
-            watchFrame(w);
-        }
-        WindowPlacement::fit(w);
-        return false;
-    }
-    // The window's own code moved or resized it while shown: fitted again once it is done. A
-    // move puts the window where the program wants it; a resize leaves it where it stands.
-    if (!w->isVisible())
-        return false;
+    WindowPlacement::fit(w);
+}
+
+// The window's own code moved it: it goes where the program wants it, no longer where the user or
+// the window manager put it.
+void PlacementFilter::movedByProgram(QWidget* w)
+{
     PlacedWindow& state = stateOf(w);
     state.frameRefitted = false;
-    if (type == QEvent::Move) {
-        state.userPlaced = false;
-        state.movedByManager = false;
-    }
-    if (type == QEvent::Resize) {
-        state.askedSize = static_cast<QResizeEvent*>(event)->size();
-        // A window in a scroll area that sizes itself sizes its content.
-        if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
-            area->widget()->setMinimumSize(static_cast<QResizeEvent*>(event)->size());
-        // The main window grown or shrunk by the program (the register test panel shown at a
-        // new access level): the windows the program placed are fitted again after it.
-        if (w == main)
-            mainResized = true;
-    }
+    state.userPlaced = false;
+    state.movedByManager = false;
     refitLater(w);
-    return false;
+}
+
+// The window's own code resized it to `size`: it stays where it stands.
+void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
+{
+    PlacedWindow& state = stateOf(w);
+    state.frameRefitted = false;
+    state.askedSize = size;
+    // A window in a scroll area that sizes itself sizes its content.
+    if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
+        area->widget()->setMinimumSize(size);
+    // The main window grown or shrunk by the program (the register test panel shown at a
+    // new access level): the windows the program placed are fitted again after it.
+    if (w == main)
+        mainResized = true;
+    refitLater(w);
 }
 
 // The program's windows belong to the main window: minimised with it (the window manager minimises
