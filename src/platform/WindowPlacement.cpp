@@ -804,6 +804,13 @@ void ownByMainWindow(PlacementFilter& f, QWidget* w)
         h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
+// Whether a frame's top-left at `frame`, of margins `m`, stands about at `at`: within the frame's
+// width.
+bool withinFrameWidth(const QPoint& frame, const QPoint& at, const QMargins& m)
+{
+    return (frame - at).manhattanLength() <= std::max(2, m.left() + m.top());
+}
+
 // The window system reports a window where the placement step put it, within its frame's width:
 // the window manager framing or mapping the window, not the user moving it.
 bool atPlacedPosition(const QWidget* w)
@@ -812,7 +819,7 @@ bool atPlacedPosition(const QWidget* w)
     if (!at)
         return false;
     const QMargins m = frameMargins(w);
-    return (frameOf(w).topLeft() - *at).manhattanLength() <= std::max(2, m.left() + m.top());
+    return withinFrameWidth(frameOf(w).topLeft(), *at, m);
 }
 
 // The window system reports a window at the size its code asked for, which the placement step then
@@ -849,6 +856,17 @@ void settleFrameLater(QWidget* w)
     });
 }
 
+// A placed window whose frame's top-left is at `frame`, of margins `m`, a little off where the
+// placement step put it: its native window `h` puts the frame there, once for each showing.
+void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const QMargins& m)
+{
+    const QPoint at = *state.placedAt;
+    if (frame != at && withinFrameWidth(frame, at, m)) {
+        state.frameSettled = true;
+        h->setFramePosition(at);
+    }
+}
+
 // The window system can report a window shown again at the corner of its new frame without a move
 // event reaching the widget (openbox, a window closed and opened again whose frame Qt learns only
 // later): its native window's place is watched too, and a place about where the placement step put
@@ -869,17 +887,12 @@ void watchFrame(QWidget* w)
             return;
         }
         // Qt may hold no frame yet for a window shown again: its frame is the one it last had.
-        const std::optional<QPoint> at = state.placedAt;
         const std::optional<QMargins> last = state.lastFrame;
         QWindow* native = w->windowHandle();
-        if (!at || !last || !native || framedWhole(native) || state.frameSettled)
+        if (!state.placedAt || !last || !native || framedWhole(native) || state.frameSettled)
             return;
         const QMargins m = *last;
-        const QPoint frame = w->geometry().topLeft() - QPoint(m.left(), m.top());
-        if (frame != *at && (frame - *at).manhattanLength() <= std::max(2, m.left() + m.top())) {
-            state.frameSettled = true;
-            native->setFramePosition(*at);
-        }
+        settleFrameNear(state, native, w->geometry().topLeft() - QPoint(m.left(), m.top()), m);
     };
     QObject::connect(h, &QWindow::xChanged, w, check);
     QObject::connect(h, &QWindow::yChanged, w, check);
@@ -899,15 +912,10 @@ void settleExposedLater(QWidget* w)
         if (!w->isVisible() || state.userPlaced || state.frameSettled)
             return;
         QWindow* h = w->windowHandle();
-        const std::optional<QPoint> at = state.placedAt;
-        if (!h || !h->isExposed() || !at || !framedWhole(h))
+        if (!h || !h->isExposed() || !state.placedAt || !framedWhole(h))
             return;
         const QMargins m = h->frameMargins();
-        const QPoint frame = h->geometry().topLeft() - QPoint(m.left(), m.top());
-        if (frame != *at && (frame - *at).manhattanLength() <= std::max(2, m.left() + m.top())) {
-            state.frameSettled = true;
-            h->setFramePosition(*at);
-        }
+        settleFrameNear(state, h, h->geometry().topLeft() - QPoint(m.left(), m.top()), m);
     });
 }
 
