@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,44 +39,75 @@ namespace vz {
 
 namespace {
 
-// The property that holds a window's scroll area once its content has been put into one.
-constexpr const char* kScrollArea = "vzPlacementScrollArea";
-constexpr const char* kFitPending = "vzPlacementFitPending";
-// Set while a window stands where the user put it through the window manager.
-constexpr const char* kUserPlaced = "vzPlacementUserPlaced";
-// Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
-constexpr const char* kContentIsItsSize = "vzPlacementContentIsItsSize";
-// Where the placement step last put a window's frame.
-constexpr const char* kPlacedAt = "vzPlacementPlacedAt";
-// Set once a shown window's frame has been put back where the placement step put it.
-constexpr const char* kFrameSettled = "vzPlacementFrameSettled";
-// The client size the placement step last gave a window, and the size the window's code last asked
-// for while it was shown (the placement step may have changed that).
-constexpr const char* kPlacedSize = "vzPlacementPlacedSize";
-constexpr const char* kAskedSize = "vzPlacementAskedSize";
-// Set while a window stands where the window manager moved it in answer to such a size: its place
-// is still the one the placement step gave it.
-constexpr const char* kMovedByManager = "vzPlacementMovedByManager";
-// Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
-// one the placement step gives it (`kHeldSize`), so that the window manager frames it as before
-// (openbox adds a grip below a window the user can resize, which would put its frame's bottom
-// past where it was placed).
-constexpr const char* kKeepsFixedSize = "vzPlacementKeepsFixedSize";
-constexpr const char* kHeldSize = "vzPlacementHeldSize";
-// The frame margins a window last had whole.
-constexpr const char* kLastFrame = "vzPlacementLastFrame";
-// The order in which the program showed its windows: the earlier shown is fitted again first.
-constexpr const char* kShownOrder = "vzPlacementShownOrder";
+// What the placement step keeps of a window between the events it follows, from the first time it
+// is asked for until the window is destroyed. It does not go with the main window's registration:
+// a window's code can say that it keeps controls beyond its size before any main window is
+// registered, and a window can outlive the main window it was placed beside.
+struct PlacedWindow {
+    // The window's scroll area once its content has been put into one.
+    QPointer<QScrollArea> scrollArea;
+    bool fitPending = false;
+    // Set while the window stands where the user put it through the window manager.
+    bool userPlaced = false;
+    // Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
+    bool contentIsItsSize = false;
+    // Where the placement step last put the window's frame.
+    std::optional<QPoint> placedAt;
+    // Set once the shown window's frame has been put back where the placement step put it.
+    bool frameSettled = false;
+    // The client size the placement step last gave the window, and the size the window's code last
+    // asked for while it was shown (the placement step may have changed that).
+    std::optional<QSize> placedSize;
+    std::optional<QSize> askedSize;
+    // Set while the window stands where the window manager moved it in answer to such a size: its
+    // place is still the one the placement step gave it.
+    bool movedByManager = false;
+    // Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
+    // one the placement step gives it (`heldSize`), so that the window manager frames it as before
+    // (openbox adds a grip below a window the user can resize, which would put its frame's bottom
+    // past where it was placed).
+    bool keepsFixedSize = false;
+    std::optional<QSize> heldSize;
+    // The frame margins the window last had whole.
+    std::optional<QMargins> lastFrame;
+    // The order in which the program showed its windows: the earlier shown is fitted again first.
+    qulonglong shownOrder = 0;
+    // The native window whose place the placement step watches for this window.
+    QPointer<QWindow> watchedNative;
+    // Set on a window that the placement step minimised with the main window, to restore with it.
+    bool minimisedWithMain = false;
+    // Set once the shown window has been fitted again for a frame the window manager changed;
+    // cleared when the window's code moves or resizes it and when it is hidden.
+    bool frameRefitted = false;
+};
 
-// Set on a native window whose place the placement step watches.
-constexpr const char* kWatchesFrame = "vzPlacementWatchesFrame";
-// The widget of a native window whose place the placement step watches.
-constexpr const char* kPlacedWidget = "vzPlacementWidget";
-// Set on a window that the placement step minimised with the main window, to restore with it.
-constexpr const char* kMinimisedWithMain = "vzPlacementMinimisedWithMain";
-// Set once a shown window has been fitted again for a frame the window manager changed; cleared
-// when the window's code moves or resizes it and when it is hidden.
-constexpr const char* kFrameRefitted = "vzPlacementFrameRefitted";
+using PlacedWindows = std::unordered_map<const QWidget*, PlacedWindow>;
+
+PlacedWindows& placedWindows()
+{
+    // Never destroyed: a window that outlives the program's statics still takes its entry away.
+    static auto* windows = new PlacedWindows;
+    return *windows;
+}
+
+// The state of window `w`: made when first asked for, taken away when `w` is destroyed.
+PlacedWindow& stateOf(const QWidget* w)
+{
+    const auto [entry, made] = placedWindows().try_emplace(w);
+    if (made)
+        QObject::connect(w, &QObject::destroyed, [w] { placedWindows().erase(w); });
+    return entry->second;
+}
+
+// The widget whose native window `h` the placement step watches, if any.
+QWidget* watchedWidget(const QWindow* h)
+{
+    for (const auto& [w, state] : placedWindows()) {
+        if (state.watchedNative == h)
+            return const_cast<QWidget*>(w);
+    }
+    return nullptr;
+}
 
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
@@ -106,6 +138,13 @@ public:
     std::unique_ptr<QAbstractNativeEventFilter> frameWatch;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void windowEvent(QWidget* w, QEvent* event);
+    bool panelChanged(const QWidget* w, QEvent::Type type);
+    void movedByWindowManager(QWidget* w);
+    static void hidden(QWidget* w);
+    void shown(QWidget* w);
+    void movedByProgram(QWidget* w);
+    void resizedByProgram(QWidget* w, const QSize& size);
     static void refitLater(QWidget* w);
     void followMainWindowState();
     void refitPlacedWindows();
@@ -133,7 +172,7 @@ bool placedWindow(const QWidget* w)
 
 QScrollArea* scrollAreaOf(const QWidget* w)
 {
-    return qobject_cast<QScrollArea*>(w->property(kScrollArea).value<QObject*>());
+    return stateOf(w).scrollArea;
 }
 
 // The size `content` (a window without a layout, or the content moved into its scroll area) needs
@@ -141,7 +180,7 @@ QScrollArea* scrollAreaOf(const QWidget* w)
 // keeps controls beyond its size on purpose shows whole those its size cuts, not those beyond it.
 QSize contentExtent(const QWidget* window, const QWidget* content, QSize size)
 {
-    const bool onlyCut = window->property(kContentIsItsSize).toBool();
+    const bool onlyCut = stateOf(window).contentIsItsSize;
     QRect controls;
     for (const QObject* child : content->children()) {
         const auto* c = qobject_cast<const QWidget*>(child);
@@ -163,11 +202,11 @@ QMargins frameMargins(const QWidget* w)
     if (const QWindow* h = w->windowHandle(); h && (w->isVisible() && !h->frameMargins().isNull())) {
         const QMargins m = h->frameMargins();
         if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) {
-            const_cast<QWidget*>(w)->setProperty(kLastFrame, QVariant::fromValue(m));
+            stateOf(w).lastFrame = m;
             return m;
         }
-        if (const QVariant last = w->property(kLastFrame); last.isValid())
-            return last.value<QMargins>();
+        if (const std::optional<QMargins>& last = stateOf(w).lastFrame)
+            return *last;
     }
     const PlacementFilter* f = filter();
     if (f && f->main && f->main != w && f->main->windowHandle())
@@ -217,10 +256,10 @@ bool strutBroken(const QWidget* w)
 // The top-left of a window's frame. A window that awaits its frame stands where the placement
 // step put its frame when its client area is still where that put it; any other place such a
 // window has is the one its code gave it, taken for its frame's.
-QPoint framePosition(const QWidget* w, const QMargins& m, const QVariant& placedAt)
+QPoint framePosition(const QWidget* w, const QMargins& m, const std::optional<QPoint>& placedAt)
 {
-    if (placedAt.isValid() && awaitsFrame(w, m) && w->pos() == placedAt.toPoint() + QPoint(m.left(), m.top()))
-        return placedAt.toPoint();
+    if (placedAt && awaitsFrame(w, m) && w->pos() == *placedAt + QPoint(m.left(), m.top()))
+        return *placedAt;
     if (!strutBroken(w))
         return w->pos();
     return w->geometry().topLeft() - QPoint(m.left(), m.top());
@@ -247,7 +286,7 @@ QScrollArea* wrapInScrollArea(QWidget* w)
         central->show();
         mainWindow->setCentralWidget(area);
         area->show();
-        w->setProperty(kScrollArea, QVariant::fromValue<QObject*>(area));
+        stateOf(w).scrollArea = area;
         return area;
     }
     const QSize designed = w->size();
@@ -279,10 +318,10 @@ QScrollArea* wrapInScrollArea(QWidget* w)
     outer->addWidget(area);
     area->show();
     if (w->minimumSize() == w->maximumSize())
-        w->setProperty(kKeepsFixedSize, true);
+        stateOf(w).keepsFixedSize = true;
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    w->setProperty(kScrollArea, QVariant::fromValue<QObject*>(area));
+    stateOf(w).scrollArea = area;
     return area;
 }
 
@@ -324,8 +363,8 @@ Needs needsOf(QWidget* w)
     }
     if (const QScrollArea* area = scrollAreaOf(w)) {
         // The fixed size the placement step gave it is not one its code fixed.
-        if (const QVariant held = w->property(kHeldSize);
-            held.isValid() && w->minimumSize() == held.toSize() && w->maximumSize() == held.toSize()) {
+        if (const std::optional<QSize>& held = stateOf(w).heldSize;
+            held && w->minimumSize() == *held && w->maximumSize() == *held) {
             w->setMinimumSize(0, 0);
             w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
@@ -649,15 +688,15 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         return;
     const bool isMain = w == f.main;
     const QMargins m = frameMargins(w);
-    const QVariant placedAt = w->property(kPlacedAt);
-    const QPoint here = w->property(kMovedByManager).toBool() && placedAt.isValid() ? placedAt.toPoint()
-                                                                                  : framePosition(w, m, placedAt);
-    w->setProperty(kMovedByManager, QVariant());
+    PlacedWindow& state = stateOf(w);
+    const std::optional<QPoint> placedAt = state.placedAt;
+    const QPoint here = state.movedByManager && placedAt ? *placedAt : framePosition(w, m, placedAt);
+    state.movedByManager = false;
     Needs needs = needsOf(w);
 
     // A window the user placed stays where the user put it, on its screen; any other keeps clear
     // of the main window and of the program's other shown windows where the screen has room for it.
-    const bool userPlaced = w->property(kUserPlaced).toBool();
+    const bool userPlaced = state.userPlaced;
     const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
@@ -692,9 +731,9 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     }
     if (size != w->size())
         w->resize(size);
-    if (scrollAreaOf(w) && w->property(kKeepsFixedSize).toBool()) {
+    if (scrollAreaOf(w) && state.keepsFixedSize) {
         w->setFixedSize(w->size());
-        w->setProperty(kHeldSize, w->size());
+        state.heldSize = w->size();
     }
     const QPoint at = clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
     if (awaitsFrame(w, m)) {
@@ -712,8 +751,8 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     } else if (at != w->pos()) {
         w->move(at);
     }
-    w->setProperty(kPlacedAt, at);
-    w->setProperty(kPlacedSize, w->size());
+    state.placedAt = at;
+    state.placedSize = w->size();
 }
 
 #ifdef VZ_HAVE_XCB
@@ -765,15 +804,22 @@ void ownByMainWindow(PlacementFilter& f, QWidget* w)
         h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
+// Whether a frame's top-left at `frame`, of margins `m`, stands about at `at`: within the frame's
+// width.
+bool withinFrameWidth(const QPoint& frame, const QPoint& at, const QMargins& m)
+{
+    return (frame - at).manhattanLength() <= std::max(2, m.left() + m.top());
+}
+
 // The window system reports a window where the placement step put it, within its frame's width:
 // the window manager framing or mapping the window, not the user moving it.
 bool atPlacedPosition(const QWidget* w)
 {
-    const QVariant at = w->property(kPlacedAt);
-    if (!at.isValid())
+    const std::optional<QPoint> at = stateOf(w).placedAt;
+    if (!at)
         return false;
     const QMargins m = frameMargins(w);
-    return (frameOf(w).topLeft() - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top());
+    return withinFrameWidth(frameOf(w).topLeft(), *at, m);
 }
 
 // The window system reports a window at the size its code asked for, which the placement step then
@@ -782,8 +828,8 @@ bool atPlacedPosition(const QWidget* w)
 // keeps the size the window has; a user's resize gives it another size than the code's.
 bool answersProgramResize(const QWidget* w)
 {
-    const QVariant asked = w->property(kAskedSize);
-    return asked.isValid() && w->size() == asked.toSize() && asked != w->property(kPlacedSize);
+    const PlacedWindow& state = stateOf(w);
+    return state.askedSize && w->size() == *state.askedSize && state.askedSize != state.placedSize;
 }
 
 // The window manager framed a shown window a little off the place the placement step put its
@@ -793,20 +839,32 @@ bool answersProgramResize(const QWidget* w)
 // frame measured before the window manager made it: the move would put the client area there).
 void settleFrameLater(QWidget* w)
 {
-    if (w->property(kFrameSettled).toBool())
+    if (stateOf(w).frameSettled)
         return;
     QTimer::singleShot(0, w, [w] {
-        const QVariant at = w->property(kPlacedAt);
+        PlacedWindow& state = stateOf(w);
+        const std::optional<QPoint> at = state.placedAt;
         const QWindow* h = w->windowHandle();
-        if (!w->isVisible() || w->property(kFrameSettled).toBool() || w->property(kUserPlaced).toBool()
-            || !at.isValid() || !h || !framedWhole(h) || frameOf(w).topLeft() == at.toPoint())
+        if (!w->isVisible() || state.frameSettled || state.userPlaced || !at || !h || !framedWhole(h)
+            || frameOf(w).topLeft() == *at)
             return;
-        w->setProperty(kFrameSettled, true);
+        state.frameSettled = true;
         // The frame's place, for the window system to put the client area inside the frame it
         // now knows (a move of the widget can be taken for the client area's or the frame's,
         // depending on what the native window last held).
-        w->windowHandle()->setFramePosition(at.toPoint());
+        w->windowHandle()->setFramePosition(*at);
     });
+}
+
+// A placed window whose frame's top-left is at `frame`, of margins `m`, a little off where the
+// placement step put it: its native window `h` puts the frame there, once for each showing.
+void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const QMargins& m)
+{
+    const QPoint at = *state.placedAt;
+    if (frame != at && withinFrameWidth(frame, at, m)) {
+        state.frameSettled = true;
+        h->setFramePosition(at);
+    }
 }
 
 // The window system can report a window shown again at the corner of its new frame without a move
@@ -816,29 +874,25 @@ void settleFrameLater(QWidget* w)
 void watchFrame(QWidget* w)
 {
     QWindow* h = w->windowHandle();
-    if (!h || h->property(kWatchesFrame).toBool())
+    QPointer<QWindow>& watched = stateOf(w).watchedNative;
+    if (!h || watched == h)
         return;
-    h->setProperty(kWatchesFrame, true);
-    h->setProperty(kPlacedWidget, QVariant::fromValue<QObject*>(w));
+    watched = h;
     const auto check = [w] {
-        if (!w->isVisible() || w->property(kUserPlaced).toBool())
+        PlacedWindow& state = stateOf(w);
+        if (!w->isVisible() || state.userPlaced)
             return;
         if (atPlacedPosition(w)) {
             settleFrameLater(w);
             return;
         }
         // Qt may hold no frame yet for a window shown again: its frame is the one it last had.
-        const QVariant at = w->property(kPlacedAt);
-        const QVariant last = w->property(kLastFrame);
+        const std::optional<QMargins> last = state.lastFrame;
         QWindow* native = w->windowHandle();
-        if (!at.isValid() || !last.isValid() || !native || framedWhole(native) || w->property(kFrameSettled).toBool())
+        if (!state.placedAt || !last || !native || framedWhole(native) || state.frameSettled)
             return;
-        const QMargins m = last.value<QMargins>();
-        const QPoint frame = w->geometry().topLeft() - QPoint(m.left(), m.top());
-        if (frame != at.toPoint() && (frame - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top())) {
-            w->setProperty(kFrameSettled, true);
-            native->setFramePosition(at.toPoint());
-        }
+        const QMargins m = *last;
+        settleFrameNear(state, native, w->geometry().topLeft() - QPoint(m.left(), m.top()), m);
     };
     QObject::connect(h, &QWindow::xChanged, w, check);
     QObject::connect(h, &QWindow::yChanged, w, check);
@@ -852,18 +906,16 @@ void watchFrame(QWidget* w)
 void settleExposedLater(QWidget* w)
 {
     QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
-        if (!w || !w->isVisible() || w->property(kUserPlaced).toBool() || w->property(kFrameSettled).toBool())
+        if (!w)
+            return;
+        PlacedWindow& state = stateOf(w);
+        if (!w->isVisible() || state.userPlaced || state.frameSettled)
             return;
         QWindow* h = w->windowHandle();
-        const QVariant at = w->property(kPlacedAt);
-        if (!h || !h->isExposed() || !at.isValid() || !framedWhole(h))
+        if (!h || !h->isExposed() || !state.placedAt || !framedWhole(h))
             return;
         const QMargins m = h->frameMargins();
-        const QPoint frame = h->geometry().topLeft() - QPoint(m.left(), m.top());
-        if (frame != at.toPoint() && (frame - at.toPoint()).manhattanLength() <= std::max(2, m.left() + m.top())) {
-            w->setProperty(kFrameSettled, true);
-            h->setFramePosition(at.toPoint());
-        }
+        settleFrameNear(state, h, h->geometry().topLeft() - QPoint(m.left(), m.top()), m);
     });
 }
 
@@ -875,13 +927,15 @@ void frameChangedLater(QWidget* window)
 {
     QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
         PlacementFilter* f = filter();
-        if (!f || !w || !w->isVisible() || w->isMinimized() || !placedWindow(w) || w->property(kUserPlaced).toBool()
-            || w->property(kFrameRefitted).toBool() || !w->property(kPlacedAt).isValid())
+        if (!f || !w || !w->isVisible() || w->isMinimized() || !placedWindow(w))
+            return;
+        PlacedWindow& state = stateOf(w);
+        if (state.userPlaced || state.frameRefitted || !state.placedAt)
             return;
         const QScreen* screen = screenOf(w, *f);
         if (!screen || screen->availableGeometry().contains(frameOf(w)))
             return;
-        w->setProperty(kFrameRefitted, true);
+        state.frameRefitted = true;
         WindowPlacement::fit(w);
     });
 }
@@ -956,111 +1010,154 @@ void adoptLater(QWidget* window, QObject* child)
     });
 }
 
+// A control added to a window (not the main window) whose content went into a scroll area.
+void childAdded(QObject* watched, QObject* child)
+{
+    if (watched->isWidgetType() && !qobject_cast<QMainWindow*>(watched)) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && scrollAreaOf(w))
+            adoptLater(w, child);
+    }
+}
+
+// A native window exposed: the frame of the window whose place the placement step watches is
+// checked once the window manager has framed and mapped it.
+void exposed(QObject* watched)
+{
+    if (auto* h = qobject_cast<QWindow*>(watched); h && h->isExposed()) {
+        if (QWidget* w = watchedWidget(h))
+            settleExposedLater(w);
+    }
+}
+
+// The events the placement step follows, each to the function of its rule.
 bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::ChildAdded) {
-        if (watched->isWidgetType() && !qobject_cast<QMainWindow*>(watched)) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && scrollAreaOf(w))
-                adoptLater(w, static_cast<QChildEvent*>(event)->child());
-        }
-        return false;
-    }
-    if (type == QEvent::Expose) {
-        if (auto* h = qobject_cast<QWindow*>(watched); h && h->isExposed() && h->property(kWatchesFrame).toBool()) {
-            if (auto* w = qobject_cast<QWidget*>(h->property(kPlacedWidget).value<QObject*>()))
-                settleExposedLater(w);
-        }
-        return false;
-    }
-    if (type == QEvent::WindowStateChange && watched == main) {
+    if (type == QEvent::ChildAdded)
+        childAdded(watched, static_cast<QChildEvent*>(event)->child());
+    else if (type == QEvent::Expose)
+        exposed(watched);
+    else if (type == QEvent::WindowStateChange && watched == main)
         followMainWindowState();
-        return false;
+    else if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+             && !adjusting && watched->isWidgetType())
+        windowEvent(static_cast<QWidget*>(watched), event);
+    return false;
+}
+
+// A widget shown, hidden, moved or resized, outside the placement step's own fitting. Qt sends
+// the event of the program's own show, hide, move and resize from inside the call that made it
+// (show, hide, move, resize, setGeometry); those of the window manager (the user dragging or
+// sizing the frame, a window restored) come through the window system as spontaneous events.
+void PlacementFilter::windowEvent(QWidget* w, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (panelChanged(w, type) || !placedWindow(w))
+        return;
+    if (event->spontaneous()) {
+        if (type == QEvent::Move && w->isVisible())
+            movedByWindowManager(w);
+    } else if (type == QEvent::Hide) {
+        hidden(w);
+    } else if (type == QEvent::Show) {
+        shown(w);
+    } else if (w->isVisible()) {
+        // The window's own code moved or resized it while shown: fitted again once it is done. A
+        // move puts the window where the program wants it; a resize leaves it where it stands.
+        if (type == QEvent::Move)
+            movedByProgram(w);
+        else
+            resizedByProgram(w, static_cast<QResizeEvent*>(event)->size());
     }
-    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize)
-        return false;
-    if (adjusting || !watched->isWidgetType())
-        return false;
-    auto* w = static_cast<QWidget*>(watched);
-    // Panel 1 grown or shrunk (a text of more lines) with the main window's size unchanged (a main
-    // window that keeps to half a small screen, or one the screen holds no taller): the band over
-    // the main window's controls changed, the windows the program placed are fitted again. Panel 1
-    // grows upward with its status bar, which moves while the panel keeps its place in it.
-    if (panel && (w == panel || w == panel->parentWidget()) && (type == QEvent::Resize || type == QEvent::Move)
-        && main && main->isVisible()) {
+}
+
+// Panel 1 grown or shrunk (a text of more lines) with the main window's size unchanged (a main
+// window that keeps to half a small screen, or one the screen holds no taller): the band over
+// the main window's controls changed, the windows the program placed are fitted again. Panel 1
+// grows upward with its status bar, which moves while the panel keeps its place in it. Whether
+// the move or resize of `w` was such a change.
+bool PlacementFilter::panelChanged(const QWidget* w, QEvent::Type type)
+{
+    const bool changed = panel && (w == panel || w == panel->parentWidget())
+        && (type == QEvent::Resize || type == QEvent::Move) && main && main->isVisible();
+    if (changed) {
         mainResized = true;
         refitLater(main);
-        return false;
     }
-    if (!placedWindow(w))
-        return false;
-    // Qt sends the event of the program's own show, hide, move and resize from inside the call
-    // that made it (show, hide, move, resize, setGeometry); those of the window manager (the user
-    // dragging or sizing the frame, a window restored) come through the window system as
-    // spontaneous events.
-    if (event->spontaneous()) {
-        // A move away from where the placement step put the window is the user's: left where
-        // the user put it, also over the status panel or on another screen; later fittings keep
-        // it there. Only an exposed window can have been dragged: one not exposed yet is being
-        // framed and mapped by the window manager (under openbox a window shown again is first
-        // reported at the corner of its new frame). A move to about where it was put is the
-        // window manager's framing, set right once the frame is known; a move that comes with the
-        // size the window's code asked for is the window manager's answer to that request, and
-        // the window is fitted again where it was placed.
-        const QWindow* h = w->windowHandle();
-        if (type == QEvent::Move && w->isVisible()) {
-            if (atPlacedPosition(w)) {
-                settleFrameLater(w);
-            } else if (answersProgramResize(w)) {
-                w->setProperty(kMovedByManager, true);
-                refitLater(w);
-            } else if (h && h->isExposed()) {
-                w->setProperty(kUserPlaced, true);
-            }
-        }
-        return false;
+    return changed;
+}
+
+// The window manager moved a shown window. A move away from where the placement step put the
+// window is the user's: left where the user put it, also over the status panel or on another
+// screen; later fittings keep it there. Only an exposed window can have been dragged: one not
+// exposed yet is being framed and mapped by the window manager (under openbox a window shown
+// again is first reported at the corner of its new frame). A move to about where it was put is
+// the window manager's framing, set right once the frame is known; a move that comes with the
+// size the window's code asked for is the window manager's answer to that request, and the
+// window is fitted again where it was placed.
+void PlacementFilter::movedByWindowManager(QWidget* w)
+{
+    const QWindow* h = w->windowHandle();
+    if (atPlacedPosition(w)) {
+        settleFrameLater(w);
+    } else if (answersProgramResize(w)) {
+        stateOf(w).movedByManager = true;
+        refitLater(w);
+    } else if (h && h->isExposed()) {
+        stateOf(w).userPlaced = true;
     }
-    if (type == QEvent::Hide) {
-        // Shown again, it is placed as a window the program opens.
-        w->setProperty(kUserPlaced, QVariant());
-        w->setProperty(kFrameSettled, QVariant());
-        w->setProperty(kAskedSize, QVariant());
-        w->setProperty(kMinimisedWithMain, QVariant());
-        w->setProperty(kFrameRefitted, QVariant());
-        return false;
+}
+
+// The program hid the window. Shown again, it is placed as a window the program opens.
+void PlacementFilter::hidden(QWidget* w)
+{
+    PlacedWindow& state = stateOf(w);
+    state.userPlaced = false;
+    state.frameSettled = false;
+    state.askedSize.reset();
+    state.minimisedWithMain = false;
+    state.frameRefitted = false;
+}
+
+// The program shows the window: fitted at once, and fitted again after the windows it showed
+// before when the main window changes size.
+void PlacementFilter::shown(QWidget* w)
+{
+    stateOf(w).shownOrder = ++shownCount;
+    // Before the window system maps it: its owner and type go with the mapping.
+    if (w != main) {
+        ownByMainWindow(*this, w);
+        watchFrame(w);
     }
-    if (type == QEvent::Show) {
-        w->setProperty(kShownOrder, ++shownCount);
-        // Before the window system maps it: its owner and type go with the mapping.
-        if (w != main) {
-            ownByMainWindow(*this, w);
-            watchFrame(w);
-        }
-        WindowPlacement::fit(w);
-        return false;
-    }
-    // The window's own code moved or resized it while shown: fitted again once it is done. A
-    // move puts the window where the program wants it; a resize leaves it where it stands.
-    if (!w->isVisible())
-        return false;
-    w->setProperty(kFrameRefitted, QVariant());
-    if (type == QEvent::Move) {
-        w->setProperty(kUserPlaced, QVariant());
-        w->setProperty(kMovedByManager, QVariant());
-    }
-    if (type == QEvent::Resize) {
-        w->setProperty(kAskedSize, static_cast<QResizeEvent*>(event)->size());
-        // A window in a scroll area that sizes itself sizes its content.
-        if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
-            area->widget()->setMinimumSize(static_cast<QResizeEvent*>(event)->size());
-        // The main window grown or shrunk by the program (the register test panel shown at a
-        // new access level): the windows the program placed are fitted again after it.
-        if (w == main)
-            mainResized = true;
-    }
+    WindowPlacement::fit(w);
+}
+
+// The window's own code moved it: it goes where the program wants it, no longer where the user or
+// the window manager put it.
+void PlacementFilter::movedByProgram(QWidget* w)
+{
+    PlacedWindow& state = stateOf(w);
+    state.frameRefitted = false;
+    state.userPlaced = false;
+    state.movedByManager = false;
     refitLater(w);
-    return false;
+}
+
+// The window's own code resized it to `size`: it stays where it stands.
+void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
+{
+    PlacedWindow& state = stateOf(w);
+    state.frameRefitted = false;
+    state.askedSize = size;
+    // A window in a scroll area that sizes itself sizes its content.
+    if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
+        area->widget()->setMinimumSize(size);
+    // The main window grown or shrunk by the program (the register test panel shown at a
+    // new access level): the windows the program placed are fitted again after it.
+    if (w == main)
+        mainResized = true;
+    refitLater(w);
 }
 
 // The program's windows belong to the main window: minimised with it (the window manager minimises
@@ -1073,10 +1170,10 @@ void PlacementFilter::followMainWindowState()
         if (w == main || !w->isVisible() || !placedWindow(w))
             continue;
         if (minimised && !w->isMinimized()) {
-            w->setProperty(kMinimisedWithMain, true);
+            stateOf(w).minimisedWithMain = true;
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        } else if (!minimised && w->property(kMinimisedWithMain).toBool()) {
-            w->setProperty(kMinimisedWithMain, QVariant());
+        } else if (!minimised && stateOf(w).minimisedWithMain) {
+            stateOf(w).minimisedWithMain = false;
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         }
     }
@@ -1084,11 +1181,11 @@ void PlacementFilter::followMainWindowState()
 
 void PlacementFilter::refitLater(QWidget* w)
 {
-    if (w->property(kFitPending).toBool())
+    if (stateOf(w).fitPending)
         return;
-    w->setProperty(kFitPending, true);
+    stateOf(w).fitPending = true;
     QTimer::singleShot(0, w, [w] {
-        w->setProperty(kFitPending, false);
+        stateOf(w).fitPending = false;
         WindowPlacement::fit(w);
         if (PlacementFilter* f = filter(); f && w == f->main && std::exchange(f->mainResized, false))
             f->refitPlacedWindows();
@@ -1102,11 +1199,11 @@ void PlacementFilter::refitPlacedWindows()
 {
     std::vector<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w) && !w->property(kUserPlaced).toBool())
+        if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w) && !stateOf(w).userPlaced)
             windows.emplace_back(w);
     }
     std::stable_sort(windows.begin(), windows.end(), [](const QPointer<QWidget>& a, const QPointer<QWidget>& b) {
-        return a->property(kShownOrder).toULongLong() < b->property(kShownOrder).toULongLong();
+        return stateOf(a).shownOrder < stateOf(b).shownOrder;
     });
     refitPending.assign(windows.begin(), windows.end());
     for (const QPointer<QWidget>& w : windows) {
@@ -1154,12 +1251,12 @@ void WindowPlacement::unregisterMainWindow(QWidget* main)
 
 void WindowPlacement::keepControlsBeyondSize(QWidget* window)
 {
-    window->setProperty(kContentIsItsSize, true);
+    stateOf(window).contentIsItsSize = true;
 }
 
 bool WindowPlacement::keepsControlsBeyondSize(const QWidget* window)
 {
-    return window->property(kContentIsItsSize).toBool();
+    return stateOf(window).contentIsItsSize;
 }
 
 QRect WindowPlacement::availableArea(const QWidget* window)
