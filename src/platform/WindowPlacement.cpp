@@ -51,8 +51,9 @@ struct PlacedWindow {
     bool userPlaced = false;
     // Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
     bool contentIsItsSize = false;
-    // Where the placement step last put the window's frame.
+    // Where the placement step last put the window's frame, and the frame margins it placed it by.
     std::optional<QPoint> placedAt;
+    std::optional<QMargins> placedMargins;
     // Set once the shown window's frame has been put back where the placement step put it.
     bool frameSettled = false;
     // The client size the placement step last gave the window, and the size the window's code last
@@ -752,6 +753,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         w->move(at);
     }
     state.placedAt = at;
+    state.placedMargins = m;
     state.placedSize = w->size();
 }
 
@@ -920,9 +922,13 @@ void settleExposedLater(QWidget* w)
 }
 
 // The window manager changed the frame of a shown window after it was placed (openbox gives a
-// window it takes for resizable a grip below, four pixels more frame): a frame that now reaches
-// past the screen's available area is fitted again with the margins it has, once until the
-// window's code moves or resizes it (a fitting that changes the frame again cannot loop).
+// window it takes for resizable a grip below, four pixels more frame; decorations given back): a
+// frame whose margins differ from those the window was placed by and that now reaches past the
+// screen's available area is fitted again with the margins it has, once until the window's code
+// moves or resizes it (a fitting that changes the frame again cannot loop). Only a mapped window
+// whose frame the window system has measured whole is judged, by its client area and those
+// margins: while the window manager is still framing a window shown again, Qt's frame of it can
+// be one measured before (see `settleExposedLater`), which is no change of the frame.
 void frameChangedLater(QWidget* window)
 {
     QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
@@ -930,10 +936,14 @@ void frameChangedLater(QWidget* window)
         if (!f || !w || !w->isVisible() || w->isMinimized() || !placedWindow(w))
             return;
         PlacedWindow& state = stateOf(w);
-        if (state.userPlaced || state.frameRefitted || !state.placedAt)
+        const QWindow* h = w->windowHandle();
+        if (state.userPlaced || state.frameRefitted || !state.placedAt || !h || !h->isExposed() || !framedWhole(h))
+            return;
+        const QMargins now = h->frameMargins();
+        if (state.placedMargins == now)
             return;
         const QScreen* screen = screenOf(w, *f);
-        if (!screen || screen->availableGeometry().contains(frameOf(w)))
+        if (!screen || screen->availableGeometry().contains(h->geometry().marginsAdded(now)))
             return;
         state.frameRefitted = true;
         WindowPlacement::fit(w);
