@@ -21,6 +21,7 @@
 #include "shell/frmAbout.h"
 #include "params/ParameterScreen.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -732,7 +733,7 @@ void frmMain::setDeviceIdTag(const QString& tag)
 
 void frmMain::setDeviceIdEnabled(bool enabled)
 {
-    cboDeviceID_->setEnabled(enabled);
+    GreyedFocus::setEnabled(cboDeviceID_, enabled);
 }
 
 void frmMain::showDeviceIdList()
