@@ -12,6 +12,7 @@
 #include "WindowInput.h"
 
 #include "flowmeter/StrevixMService.h"
+#include "screens/quickstart_output/QuickStartService.h"
 #include "service/ServiceToolsService.h"
 #include "procedurebehaviours.h"
 #include "tables/VesselService.h"
@@ -78,6 +79,12 @@ struct Fill {
     const char* text = nullptr;
 };
 
+// A question the work asks, and the user's answer.
+struct Ask {
+    const char* text = nullptr;
+    Prompts::Result answer = Prompts::Yes;
+};
+
 // Every write the unit receives, in order.
 class WriteLog final : public sim::Behaviour {
 public:
@@ -123,7 +130,8 @@ struct GreyCase {
     Unit unit;
     int reg;
     int value;
-    Fill fill[2] = {};  // filled, in order, before the act
+    Fill fill[2] = {};       // filled, in order, before the act
+    Ask asks[2] = {};        // the questions the work asks, in order
 };
 
 void PrintTo(const GreyCase& c, std::ostream* os)
@@ -145,10 +153,12 @@ protected:
         vessel = std::make_unique<tables::VesselService>();
         strevixM = std::make_unique<StrevixMService>();
         serviceTools = std::make_unique<service::ServiceToolsService>();
+        quickStart = std::make_unique<QuickStartScreensService>();
     }
     void TearDown() override
     {
         hideOtherWindows();
+        quickStart.reset();
         serviceTools.reset();
         strevixM.reset();
         vessel.reset();
@@ -188,6 +198,7 @@ protected:
     std::unique_ptr<tables::VesselService> vessel;
     std::unique_ptr<StrevixMService> strevixM;
     std::unique_ptr<service::ServiceToolsService> serviceTools;
+    std::unique_ptr<QuickStartScreensService> quickStart;
 };
 
 }  // namespace
@@ -216,6 +227,10 @@ TEST_P(GreyedWindows, TheFocusStaysWhereTheUserLeftItWhileTheWriteGreysTheContro
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(f.text));
     }
     writes.writes.clear();
+    for (const Ask& a : c.asks) {
+        if (a.text)
+            prompts.expectMessage(a.answer, QString::fromLatin1(a.text));
+    }
     QWidget* control = ControlOf(w, c.control);
     QWidget* after = ControlOf(w, c.focusAfter);
     ASSERT_TRUE(control && after) << c.control << " " << c.focusAfter;
@@ -263,7 +278,7 @@ TEST_P(GreyedWindows, TheFocusStaysWhereTheUserLeftItWhileTheWriteGreysTheContro
     case Unit::Wrote:
         EXPECT_NE(std::find(writes.writes.cbegin(), writes.writes.cend(), std::pair(c.reg, c.value)),
                   writes.writes.cend())
-            << "register " << c.reg << " not written " << c.value;
+            << "register " << c.reg << " not written " << c.value << "; " << writes.writes.size() << " writes";
         break;
     case Unit::Stored:
         EXPECT_EQ(table.stores(), 1);
@@ -303,6 +318,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Unit::Wrote, 517, 8},
         GreyCase{"TrackingMapEcho", 11, "Tracking", "TDR Setup", Act::Click, "Map Echo", nullptr, "Map Echo",
                  Unit::Wrote, 517, 8},
+        GreyCase{"QuickStartAmpReset", 0, "QuickStart", "Quick Start Menu", Act::Click, "Amp Reset", nullptr, "Amp Reset",
+                 Unit::Wrote, 100, 2048, {},
+                 {{"reset Amplifier, are you sure?", Prompts::Yes}, {"re-read all parameters", Prompts::No}}},
+        GreyCase{"OutputAdjustmentReadAll", 0, "OutputAdjust", "Output Adjustment", Act::Click,
+                 "Read All Parameters", nullptr, "Read All Parameters", Unit::Unwritten, 0, 0},
         GreyCase{"RegisterTestWrite", 0, nullptr, nullptr, Act::Click, "cmdTest1", nullptr, "cmdTest1",
                  Unit::Holds, 40, 1234, {{"txtAddr", "40"}, {"txtData", "1234"}}}),
     [](const ::testing::TestParamInfo<GreyCase>& param) { return std::string(param.param.name); });
