@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -61,7 +62,8 @@ QString NameOf(const QWidget* w)
     const auto* button = qobject_cast<const QAbstractButton*>(w);
     const QString name = !w->objectName().isEmpty() ? w->objectName()
                          : button                   ? QStringLiteral("\"%1\"").arg(button->text())
-                         : w->parentWidget()        ? w->parentWidget()->objectName() + QStringLiteral("'s field")
+                         : w->parentWidget() && !w->parentWidget()->objectName().isEmpty()
+                             ? w->parentWidget()->objectName() + QStringLiteral("'s field")
                                                     : QString();
     return QStringLiteral("%1 (%2)").arg(name, QString::fromLatin1(w->metaObject()->className()));
 }
@@ -85,16 +87,29 @@ struct Ask {
     Prompts::Result answer = Prompts::Yes;
 };
 
-// Every write the unit receives, in order.
+// Every write the unit receives, in order, and the widget that had the focus at each read and
+// write: where the focus is while the work runs.
 class WriteLog final : public sim::Behaviour {
 public:
     QString name() const override { return QStringLiteral("write log"); }
+    sim::Verdict onRead(sim::SimUnit&, quint16, QVector<quint16>&) override
+    {
+        focusDuring.emplace_back(QApplication::focusWidget());
+        return sim::Verdict::proceed();
+    }
     sim::Verdict onWrite(sim::SimUnit&, quint16 address, quint16& value) override
     {
+        focusDuring.emplace_back(QApplication::focusWidget());
         writes.emplace_back(int(address), int(value));
         return sim::Verdict::proceed();
     }
+    void clear()
+    {
+        writes.clear();
+        focusDuring.clear();
+    }
     std::vector<std::pair<int, int>> writes;
+    std::vector<QPointer<QWidget>> focusDuring;
 };
 
 // Where every scrolled view of `window` stands.
@@ -226,7 +241,7 @@ TEST_P(GreyedWindows, TheFocusStaysWhereTheUserLeftItWhileTheWriteGreysTheContro
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(f.text));
     }
-    writes.writes.clear();
+    writes.clear();
     for (const Ask& a : c.asks) {
         if (a.text)
             prompts.expectMessage(a.answer, QString::fromLatin1(a.text));
@@ -257,6 +272,12 @@ TEST_P(GreyedWindows, TheFocusStaysWhereTheUserLeftItWhileTheWriteGreysTheContro
     EXPECT_TRUE(InSight(control)) << c.control << " went out of sight; the focus is in "
                                   << NameOf(QApplication::focusWidget()).toStdString();
     EXPECT_TRUE(InSight(after)) << c.focusAfter;
+    // While the work ran no other control had the focus: the window held it, or the control
+    // the user acted on or went to.
+    for (const QPointer<QWidget>& f : writes.focusDuring) {
+        EXPECT_TRUE(f == w || f == control || f == after) << "the focus was in " << NameOf(f).toStdString()
+                                                          << " while the work ran";
+    }
     // A button clicked: nothing in the window has scrolled.
     if (c.act == Act::Click) {
         EXPECT_EQ(ScrollPlaces(w), placesBefore);
