@@ -21,7 +21,6 @@
 #include "shell/frmAbout.h"
 #include "params/ParameterScreen.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -733,7 +732,7 @@ void frmMain::setDeviceIdTag(const QString& tag)
 
 void frmMain::setDeviceIdEnabled(bool enabled)
 {
-    GreyedFocus::setEnabled(cboDeviceID_, enabled);
+    cboDeviceID_->setEnabled(enabled);
 }
 
 void frmMain::showDeviceIdList()

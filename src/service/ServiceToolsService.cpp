@@ -95,7 +95,7 @@ void setToolbarEnabled(bool enabled)
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* bar = top->findChild<QToolBar*>(QStringLiteral("tbToolBar")))
-            GreyedFocus::setEnabled(bar, enabled);
+            bar->setEnabled(enabled);
     }
 }
 
