@@ -8,6 +8,7 @@
 #include "rows/RowWidgets.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -233,7 +234,7 @@ void frmStrevixM::apply()
     fraClockSet_->setVisible(c.clockFrameVisible);
     commands_[size_t(StrevixCommand::ClockSet)]->setText(c.clockSetCaption);
     for (size_t k = 0; k < commands_.size(); ++k)
-        commands_[k]->setEnabled(c.commandEnabled[k]);
+        GreyedFocus::setEnabled(commands_[k], c.commandEnabled[k]);
     QPushButton* togLog = commands_[size_t(StrevixCommand::Log)];
     togLog->setChecked(c.logPressed);
     togLog->setText(c.logCaption);

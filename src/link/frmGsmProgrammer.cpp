@@ -3,6 +3,7 @@
 #include "platform/Colours.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
+#include "platform/GreyedFocus.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -158,9 +159,9 @@ QString frmGsmProgrammer::speedText() const
 
 void frmGsmProgrammer::setControlsEnabled(bool enabled)
 {
-    progBtn_->setEnabled(enabled);
-    verifyBtn_->setEnabled(enabled);
-    spdCombo_->setEnabled(enabled);
+    GreyedFocus::setEnabled(progBtn_, enabled);
+    GreyedFocus::setEnabled(verifyBtn_, enabled);
+    GreyedFocus::setEnabled(spdCombo_, enabled);
 }
 
 void frmGsmProgrammer::setStepLamp(int step, uint32_t colour)

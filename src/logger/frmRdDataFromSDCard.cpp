@@ -8,6 +8,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -531,21 +532,21 @@ void frmRdDataFromSDCard::refresh()
     chkLogData2File_->setChecked(v.chkLogData2File);
     chkLogData2File_->setEnabled(v.chkLogData2FileEnabled);
     chkShowFlow_->setChecked(v.chkShowFlow);
-    cmdStop2_->setEnabled(v.cmdStop2Enabled);
+    GreyedFocus::setEnabled(cmdStop2_, v.cmdStop2Enabled);
     const LoggerButtons& b = v.buttons;
     const auto button = [this](const char* name) { return commandButtons_.value(QString::fromLatin1(name)); };
-    button("cmdRdFromSDCard")->setEnabled(b.cmdRdFromSDCard);
-    button("cmdGetLastRd")->setEnabled(b.cmdGetLastRd);
-    button("cmdListen2")->setEnabled(b.cmdListen2);
-    button("cmdArrangeFile")->setEnabled(b.cmdArrangeFile);
-    button("cmdRdDataFromSDCard")->setEnabled(b.cmdRdDataFromSDCard);
-    button("cmdShowData")->setEnabled(b.cmdShowData);
-    button("cmdListen")->setEnabled(b.cmdListen);
-    button("cmdStop")->setEnabled(b.cmdStop);
-    button("cmdFlash")->setEnabled(b.cmdFlash);
+    GreyedFocus::setEnabled(button("cmdRdFromSDCard"), b.cmdRdFromSDCard);
+    GreyedFocus::setEnabled(button("cmdGetLastRd"), b.cmdGetLastRd);
+    GreyedFocus::setEnabled(button("cmdListen2"), b.cmdListen2);
+    GreyedFocus::setEnabled(button("cmdArrangeFile"), b.cmdArrangeFile);
+    GreyedFocus::setEnabled(button("cmdRdDataFromSDCard"), b.cmdRdDataFromSDCard);
+    GreyedFocus::setEnabled(button("cmdShowData"), b.cmdShowData);
+    GreyedFocus::setEnabled(button("cmdListen"), b.cmdListen);
+    GreyedFocus::setEnabled(button("cmdStop"), b.cmdStop);
+    GreyedFocus::setEnabled(button("cmdFlash"), b.cmdFlash);
     button("cmdConnect")->setText(b.cmdConnectCaption);
     button("cmdLogData")->setText(b.cmdLogDataCaption);
-    cmdPlotData_->setEnabled(b.cmdPlotData);
+    GreyedFocus::setEnabled(cmdPlotData_, b.cmdPlotData);
     framePlotSettings_->setEnabled(b.framePlotSettings);
     frames_.value(QStringLiteral("frameStartTime"))->setEnabled(b.frameStartTime);
     shapeStatus_->update();

@@ -2,6 +2,7 @@
 
 #include "platform/Colours.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -113,7 +114,7 @@ void frmSiteInfo::build()
     cmdNext_ = button("cmdNext", QStringLiteral("<"), 4455, [this] { logic_.cmdNext_Click(); });
     cmdPrev_ = button("cmdPrev", QStringLiteral(">"), 5900, [this] { logic_.cmdPrev_Click(); });
     cmdAddWr_ = button("cmdAddWr", QStringLiteral("Write ID"), 6000, [this] {
-        logic_.cmdAddWr_Click([this](bool busy) { setEnabled(!busy); });
+        logic_.cmdAddWr_Click([this](bool busy) { GreyedFocus::setEnabled(this, !busy); });
     });
     cmdAddWr_->setGeometry(tw(6000, 240, 1095, 375));
     cmdAddWr_->setToolTip(QStringLiteral("Write Device ID to the unit"));

@@ -58,8 +58,9 @@ void GiveBack(QWidget* window)
     const auto it = HeldOf(window);
     if (it == HeldFocus().end())
         return;
-    if (window->focusWidget() != window) {
-        // The user or the program has put the focus elsewhere: it stays there.
+    if (QWidget* now = window->focusWidget(); now && now != window) {
+        // The user or the program has put the focus elsewhere: it stays there. (A window greyed
+        // whole has no focus widget until it is enabled again.)
         HeldFocus().erase(it);
         return;
     }
@@ -110,7 +111,10 @@ void GreyedFocus::setEnabled(QWidget* control, bool enabled)
         if (it != HeldFocus().end())
             HeldFocus().erase(it);
         HeldFocus().push_back(held);
-        window->setFocus(Qt::OtherFocusReason);
+        // A window greyed whole drops its focus (no control of it can hold it, none takes it);
+        // holding the focus itself, it would pass it on to its next control while greying.
+        if (control != window)
+            window->setFocus(Qt::OtherFocusReason);
     }
     control->setEnabled(false);
 }

@@ -16,6 +16,8 @@
 // Keys that the window's leave check holds meanwhile go to it when they are handed on. Where the
 // user or the program has put the focus elsewhere meanwhile, it stays there. A control that stays
 // greyed leaves the focus with its window until the user moves it (Tab starts from the window).
+// A window whose work greys the whole window goes through the same call: no control of it has
+// the focus meanwhile, and the one that had it gets it back once the window is enabled.
 
 class QWidget;
 

@@ -1,6 +1,7 @@
 #include "rows/RowWidgets.h"
 
 #include "platform/SharedPictures.h"
+#include "platform/GreyedFocus.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -277,6 +278,8 @@ bool WidgetLabel::Visible() const { return !label_->isHidden(); }
 void WidgetLabel::setVisible(bool visible) { label_->setVisible(visible); }
 
 bool WidgetButton::Enabled() const { return button_->isEnabled(); }
-void WidgetButton::setEnabled(bool enabled) { button_->setEnabled(enabled); }
+// A command button greyed while its window's own work runs (a read, a write, mapping): the
+// focus stays on it, see GreyedFocus.
+void WidgetButton::setEnabled(bool enabled) { GreyedFocus::setEnabled(button_, enabled); }
 
 }  // namespace vz

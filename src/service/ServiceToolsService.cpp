@@ -10,6 +10,7 @@
 #include "core/Status.h"
 #include "service/RegisterTestPanel.h"
 #include "service/frmServiceControls.h"
+#include "platform/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ public:
     {
         for (int i = 0; i < 5; ++i) {
             if (auto* b = find<QPushButton>(QStringLiteral("cmdTest%1").arg(i)))
-                b->setEnabled(enabled);
+                GreyedFocus::setEnabled(b, enabled);
         }
     }
     bool stopLogChecked() const override

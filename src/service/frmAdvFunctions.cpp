@@ -3,6 +3,7 @@
 #include "platform/Colours.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -168,13 +169,13 @@ void frmAdvFunctions::setCaption(int button, const QString& caption)
 
 void frmAdvFunctions::setButtonEnabled(int button, bool enabled)
 {
-    buttons_[size_t(button)]->setEnabled(enabled);
+    GreyedFocus::setEnabled(buttons_[size_t(button)], enabled);
 }
 
 void frmAdvFunctions::setUpDownEnabled(int index, bool enabled)
 {
-    up_[size_t(index)]->setEnabled(enabled);
-    down_[size_t(index)]->setEnabled(enabled);
+    GreyedFocus::setEnabled(up_[size_t(index)], enabled);
+    GreyedFocus::setEnabled(down_[size_t(index)], enabled);
 }
 
 void frmAdvFunctions::setUpDownToolTip(int index, const QString& tip)

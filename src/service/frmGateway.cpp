@@ -6,6 +6,7 @@
 #include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -294,12 +295,12 @@ bool frmGateway::statusShown() const
 
 void frmGateway::setInitialiseEnabled(bool enabled)
 {
-    cmdInitialise_->setEnabled(enabled);
+    GreyedFocus::setEnabled(cmdInitialise_, enabled);
 }
 
 void frmGateway::setVerifyEnabled(bool enabled)
 {
-    cmdVarify_->setEnabled(enabled);
+    GreyedFocus::setEnabled(cmdVarify_, enabled);
 }
 
 void frmGateway::beep()

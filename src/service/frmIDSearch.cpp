@@ -7,6 +7,7 @@
 #include "platform/EntryKeys.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -190,7 +191,7 @@ void frmIDSearch::setListBold(bool bold)
 
 void frmIDSearch::setSearchEnabled(int index, bool enabled)
 {
-    cmdSearch_[size_t(index)]->setEnabled(enabled);
+    GreyedFocus::setEnabled(cmdSearch_[size_t(index)], enabled);
 }
 
 void frmIDSearch::setSearchVisible(int index, bool visible)
@@ -200,7 +201,7 @@ void frmIDSearch::setSearchVisible(int index, bool visible)
 
 void frmIDSearch::setStopEnabled(bool enabled)
 {
-    togStop_->setEnabled(enabled);
+    GreyedFocus::setEnabled(togStop_, enabled);
 }
 
 bool frmIDSearch::stopPressed() const

@@ -5,6 +5,7 @@
 #include "service/ServiceButtons.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
+#include "platform/GreyedFocus.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -73,8 +74,8 @@ public:
     {
         if (!c_)
             return;
-        c_->cmdChangeType_->setEnabled(enabled);
-        c_->cmdFlashLiquid_->setEnabled(enabled);
+        GreyedFocus::setEnabled(c_->cmdChangeType_, enabled);
+        GreyedFocus::setEnabled(c_->cmdFlashLiquid_, enabled);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -220,7 +221,7 @@ void frmExport::showState()
     if (rsNo_->currentText() != logic_.rsText)
         rsNo_->setEditText(logic_.rsText);
     for (int b = 0; b < kExportButtons; ++b)
-        buttons_[size_t(b)]->setEnabled(logic_.enabled[size_t(b)]);
+        GreyedFocus::setEnabled(buttons_[size_t(b)], logic_.enabled[size_t(b)]);
     syncing_ = false;
     if (logic_.closeRequested) {
         logic_.closeRequested = false;

@@ -15,6 +15,7 @@
 #include "screens/setup/SetupLogic.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -394,7 +395,7 @@ void frmCorvSetup::controlsChanged()
     const auto apply = [](QWidget* w, const sw::CommandButton& b) {
         sw::PlaceTw(w, b.left, b.top, b.width, b.height);
         w->setVisible(b.visible);
-        w->setEnabled(b.enabled);
+        GreyedFocus::setEnabled(w, b.enabled);
         w->setToolTip(b.toolTip);
         if (auto* push = qobject_cast<QPushButton*>(w))
             push->setText(b.caption);

@@ -163,7 +163,7 @@ void frmFlow::Form_Load()
     if (!spanRead) {
         SetStatusPanel(QStringLiteral("Read Low/Hi Failed"));
         for (int i = 0; i <= 5; ++i)
-            cmdFunction_[std::size_t(i)]->setEnabled(false);
+            GreyedFocus::setEnabled(cmdFunction_[std::size_t(i)], false);
         pictures_.picCal->clear();
         pictures_.picCal->hide();
         for (QLabel* l : pictures_.labPic)
@@ -231,8 +231,8 @@ void frmFlow::Form_Activate()
     if (busy_ > 0 || transferring_)
         return;
     const bool transfer = FlowTransferAllowed(shell().identity.SoftVersion) && spanRead_;
-    cmdFunction_[2]->setEnabled(transfer);
-    cmdFunction_[3]->setEnabled(transfer);
+    GreyedFocus::setEnabled(cmdFunction_[2], transfer);
+    GreyedFocus::setEnabled(cmdFunction_[3], transfer);
 }
 
 QString frmFlow::saveShapeRecord()

@@ -210,8 +210,8 @@ void frmVessel::Form_Load()
     } else {
         SetStatusPanel(QStringLiteral("Read Low/Hi Failed"));
         for (int i = 0; i <= 5; ++i)
-            cmdFunction_[std::size_t(i)]->setEnabled(false);
-        cmdFunction_[6]->setEnabled(true);
+            GreyedFocus::setEnabled(cmdFunction_[std::size_t(i)], false);
+        GreyedFocus::setEnabled(cmdFunction_[6], true);
         pictures_.picCal->clear();
         txtParameter_[0]->clear();
         txtParameter_[1]->clear();
@@ -236,8 +236,8 @@ void frmVessel::Form_Activate()
     setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kEngineeringHeight : 0)));
 
     const float version = sh.identity.SoftVersion;
-    cmdFunction_[3]->setEnabled(ReadVolumeAllowed(version));
-    cmdFunction_[2]->setEnabled(WriteVolumeAllowed(version, sh.gbyAccessPriority, s_.VesselID));
+    GreyedFocus::setEnabled(cmdFunction_[3], ReadVolumeAllowed(version));
+    GreyedFocus::setEnabled(cmdFunction_[2], WriteVolumeAllowed(version, sh.gbyAccessPriority, s_.VesselID));
     togVessel(kDistanceTable)->setVisible(DistanceTableOffered(sh.gbyEditionCode, sh.gbyAccessPriority));
 }
 
@@ -392,7 +392,7 @@ void frmVessel::togVessel_MouseUp(int16_t index)
     s_.VesselID = index;
     togVessel(index)->setChecked(true);
     const ShellState& sh = shell();
-    cmdFunction_[2]->setEnabled(WriteVolumeAllowed(sh.identity.SoftVersion, sh.gbyAccessPriority, index));
+    GreyedFocus::setEnabled(cmdFunction_[2], WriteVolumeAllowed(sh.identity.SoftVersion, sh.gbyAccessPriority, index));
 
     if (index == kUniversalTable) {
         pictures_.picShape->clear();

@@ -2,8 +2,9 @@
 // scrolls, with a level box, the box after it, a write button and, far below, a box the write
 // leaves enabled (the register test row). Leaving the level box (Tab) writes it through the
 // window's leave check, and a click on the button writes too; the write greys the boxes and the
-// button while it waits, and enables them again. The user's actions are real events on the
-// focused widget.
+// button while it waits, and enables them again (or greys the whole window, as a window does whose
+// write lets nothing in it be used meanwhile). The user's actions are real events on the focused
+// widget.
 
 #include "platform/GreyedFocus.h"
 #include "platform/LeaveCheck.h"
@@ -77,6 +78,13 @@ public:
     // The window's own write: its boxes and button greyed while it waits for the unit.
     void runWrite()
     {
+        if (greysWindow) {
+            GreyedFocus::setEnabled(this, false);
+            ++writes;
+            QTest::qWait(20);
+            GreyedFocus::setEnabled(this, true);
+            return;
+        }
         for (QWidget* w : std::vector<QWidget*>{level, next, write})
             GreyedFocus::setEnabled(w, false);
         ++writes;
@@ -96,6 +104,7 @@ public:
     LeaveCheck* check = nullptr;
     std::function<void()> duringWrite;  // what happens while the write waits
     QWidget* stayGreyed = nullptr;      // a control the write leaves greyed
+    bool greysWindow = false;           // the write greys the whole window
     int writes = 0;
 
 protected:
@@ -110,7 +119,7 @@ protected:
     }
 };
 
-enum class Act { TabFromLevel, ClickWrite };
+enum class Act { TabFromLevel, ClickWrite, ClickWriteGreyingTheWindow };
 
 struct Case {
     const char* name;
@@ -136,6 +145,7 @@ TEST_P(GreyedFocusCases, TheFocusStaysWhereTheUserLeftItAndNothingScrolls)
     ScrollingForm form;
     if (c.meanwhile)
         form.duringWrite = [&form, &c] { c.meanwhile(form); };
+    form.greysWindow = c.act == Act::ClickWriteGreyingTheWindow;
     const int scrolled = form.area->verticalScrollBar()->value();
     if (c.act == Act::TabFromLevel) {
         QTest::mouseClick(form.level, Qt::LeftButton);
@@ -171,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The button pressed gets the focus back.
         Case{"ClickOnTheWriteButton", Act::ClickWrite, nullptr, [](ScrollingForm& f) -> QWidget* { return f.write; },
              true},
+        // The same when the write greys the whole window.
+        Case{"ClickOnAWriteThatGreysTheWindow", Act::ClickWriteGreyingTheWindow, nullptr,
+             [](ScrollingForm& f) -> QWidget* { return f.write; }, true},
         // A number typed while the write waits goes to the box the focus comes back to, over
         // what Tab selected there.
         Case{"NumberTypedDuringTheWrite", Act::TabFromLevel,

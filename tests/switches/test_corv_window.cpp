@@ -683,8 +683,8 @@ TEST_F(CorvWindowTest, ClicksOnAButtonGreyedWhileARowIsWrittenDoNotActLater)
     EXPECT_EQ(wires[2], wires[1]);
 }
 
-// The row the window puts the focus in itself, when it opens ("Mode:") and again after "Read All
-// Parameters" (Qt moves the focus on from the button the read greys), takes no wheel turn: with
+// The row the window puts the focus in itself when it opens ("Mode:") takes no wheel turn, as it
+// is and after "Read All Parameters" (whose button keeps the focus while the read greys it): with
 // the pointer resting on it, a notch chooses nothing, and the next click on "Read All Parameters"
 // writes nothing. The same row clicked by the user and then turned chooses, and that click on
 // "Read All Parameters" writes it.
@@ -732,11 +732,19 @@ TEST_P(CorvRowFocusedByWindow, TakesNoWheelTurnUnlessTheUserClickedIt)
     window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
     settleWindows();
+    int n = focusedRow();
+    ASSERT_GE(n, 0) << "the window put the focus in a row";
     if (c.afterReadAll) {
         ASSERT_NO_FATAL_FAILURE(clickReadAll());
+        EXPECT_EQ(QApplication::focusWidget(), read()) << "the focus stays on the button clicked";
+        // A row the read has left without entries (the integral switch's "Delay On(s):"): the
+        // first row the user could turn instead, not clicked by the user either.
+        for (int k = 0; k < sw::kRows && window()->valueBox(n)->count() <= 1; ++k) {
+            QComboBox* box = window()->valueBox(k);
+            if (box->isVisible() && box->isEnabled() && box->count() > 1)
+                n = k;
+        }
     }
-    const int n = focusedRow();
-    ASSERT_GE(n, 0) << "the window put the focus in a row";
     QComboBox* row = window()->valueBox(n);
     SCOPED_TRACE(window()->labelWidget(n)->text().toStdString());
     ASSERT_GT(row->count(), 1) << "a row with entries to choose";

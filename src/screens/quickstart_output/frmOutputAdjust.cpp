@@ -7,6 +7,7 @@
 #include "platform/WindowPlacement.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -240,8 +241,8 @@ void frmOutputAdjust::setSwitchButtonsVisible(bool visible)
 
 void frmOutputAdjust::setSwitchButtonsEnabled(bool enabled)
 {
-    resetLog_->setEnabled(enabled);
-    calMounting_->setEnabled(enabled);
+    GreyedFocus::setEnabled(resetLog_, enabled);
+    GreyedFocus::setEnabled(calMounting_, enabled);
 }
 
 void frmOutputAdjust::setLoggedDataControlsVisible(bool visible)

@@ -5,6 +5,7 @@
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -243,7 +244,7 @@ void frmQuickStart::setAmpResetVisible(bool visible)
 
 void frmQuickStart::setAmpResetEnabled(bool enabled)
 {
-    ampReset_->setEnabled(enabled);
+    GreyedFocus::setEnabled(ampReset_, enabled);
 }
 
 void frmQuickStart::placesChanged()

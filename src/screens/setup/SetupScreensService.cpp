@@ -12,6 +12,7 @@
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QRect>
 #include <QApplication>
@@ -326,7 +327,7 @@ void SetupScreensService::setMainEnabled(bool enabled)
 {
     if (MainShell* main = MainShell::current()) {
         if (auto* window = dynamic_cast<QWidget*>(&main->view()))
-            window->setEnabled(enabled);
+            GreyedFocus::setEnabled(window, enabled);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "core/ShellState.h"
 #include "shell/Resets.h"
 #include "shell/Twips.h"
+#include "platform/GreyedFocus.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -241,7 +242,7 @@ void frmFactory::EnableFunctionButtons(bool blEnabled)
     cmdFunction(0)->setEnabled(blEnabled);
     cmdFunction(1)->setEnabled(blEnabled);
     for (int i = 0; i < 4; ++i)
-        resetButtons_[size_t(i)]->setEnabled(blEnabled && ResetButtonUsable(i, oldMapInUse()));
+        GreyedFocus::setEnabled(resetButtons_[size_t(i)], blEnabled && ResetButtonUsable(i, oldMapInUse()));
 }
 
 void frmFactory::cmdFunction_Click(int index)

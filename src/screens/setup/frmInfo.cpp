@@ -21,6 +21,7 @@
 #include "screens/setup/SetupServices.h"
 #include "shell/ScreenRefresh.h"
 #include "core/ShellState.h"
+#include "platform/GreyedFocus.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -130,8 +131,8 @@ void frmInfo::setTypeVisible(bool visible)
 void frmInfo::setAdvEnabled(bool enabled)
 {
     for (QPushButton* b : restart_)
-        b->setEnabled(enabled);
-    frmAdvance_->setEnabled(enabled);
+        GreyedFocus::setEnabled(b, enabled);
+    GreyedFocus::setEnabled(frmAdvance_, enabled);
 }
 
 void frmInfo::onActivate()
@@ -463,7 +464,7 @@ void frmInfo::cmdAdvFunctions_Click(int index)
     if (!clicked || !clicked->isEnabled())
         return;
     ScreenInUse use(*this);
-    frmAdvance_->setEnabled(false);
+    GreyedFocus::setEnabled(frmAdvance_, false);
     const RestartPlan plan = RestartPlanFor(index, clicked->property("Tag").toString(), restart_[1]->isHidden(),
                                             shell().identity.ModelCode, shell().identity.gbSmartTdr);
     const QString caption = clicked->text();
@@ -482,10 +483,10 @@ void frmInfo::cmdAdvFunctions_Click(int index)
             back = ReadRegisters(shell().glDeviceID, 1, 5);
         }
         ShowStatus(0, QStringLiteral("Reading parameters..."));
-        frmAdvance_->setEnabled(true);
+        GreyedFocus::setEnabled(frmAdvance_, true);
         cmdFunction_Click(0);
     }
-    frmAdvance_->setEnabled(true);
+    GreyedFocus::setEnabled(frmAdvance_, true);
 }
 
 void frmInfo::failEnd(int index)

@@ -8,6 +8,7 @@
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
 #include "params/Pause.h"
+#include "platform/GreyedFocus.h"
 #include "platform/Waiter.h"
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/SetupServices.h"
@@ -201,7 +202,7 @@ void frmTrack::cmdMapFunctions_Click()
         if (ParamButton* b = cmdFunction(i))
             b->setEnabled(false);
     }
-    map_->setEnabled(false);
+    GreyedFocus::setEnabled(map_, false);
     const DeviceIdentity& id = shell().identity;
     const MapRegisters regs = MapRegistersFor(id.oldAmpSoftVer);
     const int32_t wait = GetRetryWait();
@@ -212,7 +213,7 @@ void frmTrack::cmdMapFunctions_Click()
         if (ParamButton* b = cmdFunction(i))
             b->setEnabled(true);
     }
-    map_->setEnabled(MapButtonEnabled(true, shell().identity.SoftVersion));
+    GreyedFocus::setEnabled(map_, MapButtonEnabled(true, shell().identity.SoftVersion));
 }
 
 }  // namespace vz

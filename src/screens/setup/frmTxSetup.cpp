@@ -1,5 +1,6 @@
 #include "screens/setup/frmTxSetup.h"
 
+#include "platform/GreyedFocus.h"
 #include "platform/LeaveCheck.h"
 
 #include "core/CoreState.h"
@@ -251,11 +252,11 @@ void frmTxSetup::setButtonsEnabled(bool flag)
 {
     for (int i : {0, 1}) {
         if (QPushButton* b = button(i))
-            b->setEnabled(flag);
+            GreyedFocus::setEnabled(b, flag);
     }
     for (QPushButton* b : {sensorReset_, calMount_, digitize_})
-        b->setEnabled(flag);
-    map_->setEnabled(MapButtonEnabled(flag, shell().identity.SoftVersion));
+        GreyedFocus::setEnabled(b, flag);
+    GreyedFocus::setEnabled(map_, MapButtonEnabled(flag, shell().identity.SoftVersion));
 }
 
 void frmTxSetup::onActivate()
@@ -562,7 +563,7 @@ void frmTxSetup::cmdCalMount_Click()
             cboParameter(r)->setEnabled(false);
         ShowStatus(0, QStringLiteral("Please change DigitStart and/or DigitEnd, then Confirm Calmounting."));
         calMount_->setText(QStringLiteral("Confirm Calmounting"));
-        calMount_->setEnabled(true);
+        GreyedFocus::setEnabled(calMount_, true);
         return;
     }
     if (calMountTag_ != QStringLiteral("starting"))
@@ -580,7 +581,7 @@ void frmTxSetup::cmdCalMount_Click()
     if (answer == Prompts::No)
         return;
     if (answer == Prompts::Yes) {
-        calMount_->setEnabled(false);
+        GreyedFocus::setEnabled(calMount_, false);
         if (CalibrateTdr(shell().glDeviceID, kTdrCalDigitalMounting, 0)) {
             WaitMs(1000);
             cmdFunction_Click(0);
@@ -622,9 +623,9 @@ void frmTxSetup::cmdMapFunctions_Click()
     ScreenInUse use(*this);
     for (int i : {0, 1}) {
         if (QPushButton* b = button(i))
-            b->setEnabled(false);
+            GreyedFocus::setEnabled(b, false);
     }
-    map_->setEnabled(false);
+    GreyedFocus::setEnabled(map_, false);
     const DeviceIdentity& id = shell().identity;
     const MapRegisters regs = MapRegistersFor(id.oldAmpSoftVer);
     const int32_t wait = TxSetupMapWaitMs(core().gbyResponseTime);
@@ -633,9 +634,9 @@ void frmTxSetup::cmdMapFunctions_Click()
         ParameterRead(10, 10, kMenuTxSetup, *this, id.oldAmpSoftVer);
     for (int i : {0, 1}) {
         if (QPushButton* b = button(i))
-            b->setEnabled(true);
+            GreyedFocus::setEnabled(b, true);
     }
-    map_->setEnabled(MapButtonEnabled(true, shell().identity.SoftVersion));
+    GreyedFocus::setEnabled(map_, MapButtonEnabled(true, shell().identity.SoftVersion));
 }
 
 bool frmTxSetup::StartMapping()
