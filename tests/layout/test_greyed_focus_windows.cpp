@@ -41,18 +41,6 @@ using namespace vz::test;
 
 namespace {
 
-// Whether `w` lies whole inside every widget it is in, up to its window: the user sees it.
-bool InSight(const QWidget* w)
-{
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())))
-            return false;
-        if (p->isWindow())
-            break;
-    }
-    return true;
-}
-
 // The widget's name, a button's caption, or its parent's name for a part without a name of its
 // own (a list's text field).
 QString NameOf(const QWidget* w)

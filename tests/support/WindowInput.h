@@ -240,4 +240,16 @@ inline void leaveRow(LeaveBy how, QWidget* button)
         QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Whether `w` lies whole inside every widget it is in, up to its window: the user sees it.
+inline bool InSight(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())))
+            return false;
+        if (p->isWindow())
+            break;
+    }
+    return true;
+}
+
 }  // namespace vz::test
