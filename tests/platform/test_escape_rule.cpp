@@ -6,11 +6,13 @@
 #include "platform/EscapeRule.h"
 #include "platform/LeaveCheck.h"
 
+#include "TextEntry.h"
 #include "WindowInput.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -109,6 +111,16 @@ void TypeOver(const char* text)
     typeKeys(QString::fromLatin1(text));
 }
 
+// Text an input method (a compose key, an on-screen keyboard) commits to the focused widget: it
+// reaches the widget as one input method event, no key press.
+void CommitByInputMethod(const char* text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromLatin1(text));
+    if (QWidget* focus = QApplication::focusWidget())
+        QApplication::sendEvent(focus, &commit);
+}
+
 const Case kCases[] = {
     {"a line edit", [](WritingWindow& w) { return w.edit; },
      [](WritingWindow& w) {
@@ -138,6 +150,22 @@ const Case kCases[] = {
          pressKey(Qt::Key_Up);
      },
      false},
+    // The focus given by Tab, which changes nothing, and the text then put in without a key.
+    {"a line edit given the focus by Tab, text an input method commits", [](WritingWindow& w) { return w.edit; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.edit));
+         CommitByInputMethod("4.8");
+     }},
+    {"a box typed into given the focus by Tab, text an input method commits", [](WritingWindow& w) { return w.typed; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.typed));
+         CommitByInputMethod("0.7");
+     }},
+    {"a line edit given the focus by Tab, text dropped on it", [](WritingWindow& w) { return w.edit; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.edit));
+         dropText(w.edit, QStringLiteral("4"));
+     }},
 };
 
 }  // namespace

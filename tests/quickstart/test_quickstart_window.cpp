@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -1483,6 +1484,42 @@ TEST_F(QuickStartWindow, EscapeInAChangedListRowPutsItsEntryBackAndWritesNothing
     settle();
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{}));
     EXPECT_EQ(line.unit->image().value(22), held);
+}
+
+// Low Level reached by Tab (which changes nothing) and changed without a key: a figure an input
+// method commits (an on-screen keyboard, a compose key) or text dropped on it. Escape puts back
+// what the row showed, and Tab then writes nothing to register 12.
+TEST_F(QuickStartWindow, EscapeCancelsAnEntryPutInWithoutAKeyAndTabThenWritesNothing)
+{
+    enum class Change { InputMethod, Drop };
+    openModel0();
+    for (const Change change : {Change::InputMethod, Change::Drop}) {
+        SCOPED_TRACE(change == Change::InputMethod ? "input method" : "drop");
+        line.unit->image().setValue(12, 5500);
+        readAll();
+        ASSERT_EQ(text(0), "5.500");
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        QLineEdit* lowLevel = screen->valueBox(0)->lineEdit();
+        ASSERT_TRUE(tabInto(screen->valueBox(0)));
+        line.sim.log().clear();
+        if (change == Change::InputMethod) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("5.2"));
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        } else {
+            dropText(lowLevel, QStringLiteral("4"));
+        }
+        settle();
+        ASSERT_NE(text(0), "5.500");
+        pressKey(Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(text(0), "5.500");
+        pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(12), 5500);
+    }
 }
 
 // Low Level 5.500 typed over with "5" (the user means 5.8 and goes to look the figure up), then
