@@ -71,7 +71,7 @@ bool StartsChange(const QKeyEvent* key, const QWidget* value)
 }
 
 // An input method event that changes the text (not one that only shows what is being composed),
-// or a drop.
+// a drop or a context menu.
 bool PutsTextIn(const QEvent* event)
 {
     if (event->type() != QEvent::InputMethod)
@@ -185,8 +185,11 @@ protected:
             return false;
         case QEvent::InputMethod:
         case QEvent::Drop:
+        case QEvent::ContextMenu:
             // Text an input method commits (a compose key, an on-screen keyboard) or a drop puts
-            // in, with no key or press on the widget: a change as typing is.
+            // in, and the context menu (opened by the keyboard too: the Menu key, Shift+F10),
+            // whose Paste, Delete and Undo change the widget, with no key or press on it: a change
+            // as typing is.
             if (QWidget* value = ValueWidgetOf(widget); value && PutsTextIn(event))
                 startChange(value);
             return false;

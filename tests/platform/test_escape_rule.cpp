@@ -9,11 +9,15 @@
 #include "TextEntry.h"
 #include "WindowInput.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -121,6 +125,29 @@ void CommitByInputMethod(const char* text)
         QApplication::sendEvent(focus, &commit);
 }
 
+// The context menu opened by the keyboard (the Menu key, Shift+F10) on the focused widget, and
+// its Paste chosen, with `text` on the clipboard: no press reaches the widget.
+void PasteFromMenuOpenedByKeyboard(const char* text)
+{
+    QApplication::clipboard()->setText(QString::fromLatin1(text));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, focus->rect().center(), focus->mapToGlobal(focus->rect().center()));
+    QApplication::sendEvent(focus, &menuKey);
+    settleWindows();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QStringLiteral("&Paste")))
+            paste = action;
+    }
+    ASSERT_NE(paste, nullptr);
+    menu->setActiveAction(paste);
+    QTest::keyClick(menu, Qt::Key_Return);
+    settleWindows();
+}
+
 const Case kCases[] = {
     {"a line edit", [](WritingWindow& w) { return w.edit; },
      [](WritingWindow& w) {
@@ -165,6 +192,12 @@ const Case kCases[] = {
      [](WritingWindow& w) {
          ASSERT_TRUE(tabInto(w.edit));
          dropText(w.edit, QStringLiteral("4"));
+     }},
+    {"a line edit given the focus by Tab, pasted from its context menu opened by the keyboard",
+     [](WritingWindow& w) { return w.edit; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.edit));
+         ASSERT_NO_FATAL_FAILURE(PasteFromMenuOpenedByKeyboard("4.8"));
      }},
 };
 

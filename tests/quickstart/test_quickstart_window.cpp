@@ -24,13 +24,16 @@
 #include "screens/setup/frmPumpCtrl.h"
 #include "shell/LaterServices.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -1486,15 +1489,16 @@ TEST_F(QuickStartWindow, EscapeInAChangedListRowPutsItsEntryBackAndWritesNothing
     EXPECT_EQ(line.unit->image().value(22), held);
 }
 
-// Low Level reached by Tab (which changes nothing) and changed without a key: a figure an input
-// method commits (an on-screen keyboard, a compose key) or text dropped on it. Escape puts back
-// what the row showed, and Tab then writes nothing to register 12.
+// Low Level reached by Tab (which changes nothing) and changed without a key or a press on it: a
+// figure an input method commits (an on-screen keyboard, a compose key), text dropped on it, or a
+// paste from its context menu opened by the keyboard (the Menu key). Escape puts back what the
+// row showed, and Tab then writes nothing to register 12.
 TEST_F(QuickStartWindow, EscapeCancelsAnEntryPutInWithoutAKeyAndTabThenWritesNothing)
 {
-    enum class Change { InputMethod, Drop };
+    enum class Change { InputMethod, Drop, MenuKeyPaste };
     openModel0();
-    for (const Change change : {Change::InputMethod, Change::Drop}) {
-        SCOPED_TRACE(change == Change::InputMethod ? "input method" : "drop");
+    for (const Change change : {Change::InputMethod, Change::Drop, Change::MenuKeyPaste}) {
+        SCOPED_TRACE(int(change));
         line.unit->image().setValue(12, 5500);
         readAll();
         ASSERT_EQ(text(0), "5.500");
@@ -1507,8 +1511,22 @@ TEST_F(QuickStartWindow, EscapeCancelsAnEntryPutInWithoutAKeyAndTabThenWritesNot
             QInputMethodEvent commit;
             commit.setCommitString(QStringLiteral("5.2"));
             QApplication::sendEvent(QApplication::focusWidget(), &commit);
-        } else {
+        } else if (change == Change::Drop) {
             dropText(lowLevel, QStringLiteral("4"));
+        } else {
+            QApplication::clipboard()->setText(QStringLiteral("5.2"));
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, lowLevel->rect().center(),
+                                      lowLevel->mapToGlobal(lowLevel->rect().center()));
+            QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
+            settle();
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith(QStringLiteral("&Paste")))
+                    menu->setActiveAction(action);
+            }
+            ASSERT_NE(menu->activeAction(), nullptr);
+            QTest::keyClick(menu, Qt::Key_Return);
         }
         settle();
         ASSERT_NE(text(0), "5.500");
