@@ -132,7 +132,8 @@ void PasteFromMenuOpenedByKeyboard(const char* text)
     QApplication::clipboard()->setText(QString::fromLatin1(text));
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, focus->rect().center(), focus->mapToGlobal(focus->rect().center()));
+    const QPoint middle = focus->rect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, middle, focus->mapToGlobal(middle));
     QApplication::sendEvent(focus, &menuKey);
     settleWindows();
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
