@@ -1423,6 +1423,46 @@ private:
 }  // namespace
 
 // Low Level typed over ("5.2") and left by Tab. While its write waits for the unit, the user
+// types on Hi Level with an on-screen keyboard, whose characters come as input method text and
+// whose Backspace and Tab come as keys: "9", Backspace, "8", Tab. All of it waits behind Low
+// Level's check and acts afterwards in its order, so Hi Level is written as 8, not 9.
+TEST_F(QuickStartWindow, InputMethodTextTypedWhileARowIsWrittenActsInItsOrderWithTheKeys)
+{
+    openModel0();
+    readAll();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    typeOverLowLevel(QStringLiteral("5.2"));
+    const auto commit = [](const char* text) {
+        QInputMethodEvent input;
+        input.setCommitString(QString::fromLatin1(text));
+        QApplication::sendEvent(QApplication::focusWidget(), &input);
+    };
+    bool duringTheWrite = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!IsExchangeBusy())
+            return;
+        during.stop();
+        duringTheWrite = true;
+        commit("9");
+        pressKey(Qt::Key_Backspace);
+        commit("8");
+        pressKey(Qt::Key_Tab);
+    });
+    during.start();
+    pressKey(Qt::Key_Tab);
+    settle();
+    for (int i = 0; i < 500 && (IsExchangeBusy() || line.writes().size() < 2); ++i)
+        QTest::qWait(10);
+    settle();
+    EXPECT_TRUE(duringTheWrite);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5200}, {13, 8000}})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(text(1), "8.000");
+}
+
+// Low Level typed over ("5.2") and left by Tab. While its write waits for the unit, the user
 // types over Hi Level ("0.7"), leaves it by Tab and closes the window. The close waits for the
 // check under way, the window in sight (a refused entry would keep the focus in its row); Hi
 // Level, left while the close waits, is checked and written as well; only then does the window
