@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -67,6 +68,16 @@ bool StartsChange(const QKeyEvent* key, const QWidget* value)
     default:
         return false;
     }
+}
+
+// An input method event that changes the text (not one that only shows what is being composed),
+// a drop or a context menu.
+bool PutsTextIn(const QEvent* event)
+{
+    if (event->type() != QEvent::InputMethod)
+        return true;
+    const auto* input = static_cast<const QInputMethodEvent*>(event);
+    return !input->commitString().isEmpty() || input->replacementLength() != 0;
 }
 
 // A focus-out that leaves its field: not for the field's own list (a popup), the menu bar or
@@ -170,6 +181,16 @@ protected:
         case QEvent::Wheel:
             if (QWidget* value = ValueWidgetOf(widget);
                 value && (event->type() != QEvent::Wheel || WheelRule::takesTurn(value)))
+                startChange(value);
+            return false;
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+            // Text an input method commits (a compose key, an on-screen keyboard) or a drop puts
+            // in, and the context menu (opened by the keyboard too: the Menu key, Shift+F10),
+            // whose Paste, Delete and Undo change the widget, with no key or press on it: a change
+            // as typing is.
+            if (QWidget* value = ValueWidgetOf(widget); value && PutsTextIn(event))
                 startChange(value);
             return false;
         case QEvent::MouseButtonDblClick:

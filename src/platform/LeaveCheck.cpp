@@ -18,7 +18,8 @@ namespace vz {
 
 namespace {
 
-// The user's input that acts on a widget: held while a check is due.
+// The user's input that acts on a widget: held while a check is due. Text an input method
+// commits (an on-screen keyboard, a compose key) is typing as keys are: held with them, in order.
 bool IsUserInput(QEvent::Type type)
 {
     switch (type) {
@@ -27,6 +28,7 @@ bool IsUserInput(QEvent::Type type)
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::InputMethod:
     case QEvent::Wheel:
     case QEvent::Shortcut:
         return true;

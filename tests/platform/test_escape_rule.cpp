@@ -6,12 +6,18 @@
 #include "platform/EscapeRule.h"
 #include "platform/LeaveCheck.h"
 
+#include "TextEntry.h"
 #include "WindowInput.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -109,6 +115,40 @@ void TypeOver(const char* text)
     typeKeys(QString::fromLatin1(text));
 }
 
+// Text an input method (a compose key, an on-screen keyboard) commits to the focused widget: it
+// reaches the widget as one input method event, no key press.
+void CommitByInputMethod(const char* text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromLatin1(text));
+    if (QWidget* focus = QApplication::focusWidget())
+        QApplication::sendEvent(focus, &commit);
+}
+
+// The context menu opened by the keyboard (the Menu key, Shift+F10) on the focused widget, and
+// its Paste chosen, with `text` on the clipboard: no press reaches the widget.
+void PasteFromMenuOpenedByKeyboard(const char* text)
+{
+    QApplication::clipboard()->setText(QString::fromLatin1(text));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const QPoint middle = focus->rect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, middle, focus->mapToGlobal(middle));
+    QApplication::sendEvent(focus, &menuKey);
+    settleWindows();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QStringLiteral("&Paste")))
+            paste = action;
+    }
+    ASSERT_NE(paste, nullptr);
+    menu->setActiveAction(paste);
+    QTest::keyClick(menu, Qt::Key_Return);
+    settleWindows();
+}
+
 const Case kCases[] = {
     {"a line edit", [](WritingWindow& w) { return w.edit; },
      [](WritingWindow& w) {
@@ -138,6 +178,28 @@ const Case kCases[] = {
          pressKey(Qt::Key_Up);
      },
      false},
+    // The focus given by Tab, which changes nothing, and the text then put in without a key.
+    {"a line edit given the focus by Tab, text an input method commits", [](WritingWindow& w) { return w.edit; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.edit));
+         CommitByInputMethod("4.8");
+     }},
+    {"a box typed into given the focus by Tab, text an input method commits", [](WritingWindow& w) { return w.typed; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.typed));
+         CommitByInputMethod("0.7");
+     }},
+    {"a line edit given the focus by Tab, text dropped on it", [](WritingWindow& w) { return w.edit; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.edit));
+         dropText(w.edit, QStringLiteral("4"));
+     }},
+    {"a line edit given the focus by Tab, pasted from its context menu opened by the keyboard",
+     [](WritingWindow& w) { return w.edit; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.edit));
+         ASSERT_NO_FATAL_FAILURE(PasteFromMenuOpenedByKeyboard("4.8"));
+     }},
 };
 
 }  // namespace

@@ -24,12 +24,16 @@
 #include "screens/setup/frmPumpCtrl.h"
 #include "shell/LaterServices.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -1419,6 +1423,46 @@ private:
 }  // namespace
 
 // Low Level typed over ("5.2") and left by Tab. While its write waits for the unit, the user
+// types on Hi Level with an on-screen keyboard, whose characters come as input method text and
+// whose Backspace and Tab come as keys: "9", Backspace, "8", Tab. All of it waits behind Low
+// Level's check and acts afterwards in its order, so Hi Level is written as 8, not 9.
+TEST_F(QuickStartWindow, InputMethodTextTypedWhileARowIsWrittenActsInItsOrderWithTheKeys)
+{
+    openModel0();
+    readAll();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    typeOverLowLevel(QStringLiteral("5.2"));
+    const auto commit = [](const char* text) {
+        QInputMethodEvent input;
+        input.setCommitString(QString::fromLatin1(text));
+        QApplication::sendEvent(QApplication::focusWidget(), &input);
+    };
+    bool duringTheWrite = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!IsExchangeBusy())
+            return;
+        during.stop();
+        duringTheWrite = true;
+        commit("9");
+        pressKey(Qt::Key_Backspace);
+        commit("8");
+        pressKey(Qt::Key_Tab);
+    });
+    during.start();
+    pressKey(Qt::Key_Tab);
+    settle();
+    for (int i = 0; i < 500 && (IsExchangeBusy() || line.writes().size() < 2); ++i)
+        QTest::qWait(10);
+    settle();
+    EXPECT_TRUE(duringTheWrite);
+    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5200}, {13, 8000}})) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(text(1), "8.000");
+}
+
+// Low Level typed over ("5.2") and left by Tab. While its write waits for the unit, the user
 // types over Hi Level ("0.7"), leaves it by Tab and closes the window. The close waits for the
 // check under way, the window in sight (a refused entry would keep the focus in its row); Hi
 // Level, left while the close waits, is checked and written as well; only then does the window
@@ -1483,6 +1527,57 @@ TEST_F(QuickStartWindow, EscapeInAChangedListRowPutsItsEntryBackAndWritesNothing
     settle();
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{}));
     EXPECT_EQ(line.unit->image().value(22), held);
+}
+
+// Low Level reached by Tab (which changes nothing) and changed without a key or a press on it: a
+// figure an input method commits (an on-screen keyboard, a compose key), text dropped on it, or a
+// paste from its context menu opened by the keyboard (the Menu key). Escape puts back what the
+// row showed, and Tab then writes nothing to register 12.
+TEST_F(QuickStartWindow, EscapeCancelsAnEntryPutInWithoutAKeyAndTabThenWritesNothing)
+{
+    enum class Change { InputMethod, Drop, MenuKeyPaste };
+    openModel0();
+    for (const Change change : {Change::InputMethod, Change::Drop, Change::MenuKeyPaste}) {
+        SCOPED_TRACE(int(change));
+        line.unit->image().setValue(12, 5500);
+        readAll();
+        ASSERT_EQ(text(0), "5.500");
+        QApplication::setActiveWindow(screen.get());
+        settle();
+        QLineEdit* lowLevel = screen->valueBox(0)->lineEdit();
+        ASSERT_TRUE(tabInto(screen->valueBox(0)));
+        line.sim.log().clear();
+        if (change == Change::InputMethod) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("5.2"));
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        } else if (change == Change::Drop) {
+            dropText(lowLevel, QStringLiteral("4"));
+        } else {
+            QApplication::clipboard()->setText(QStringLiteral("5.2"));
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, lowLevel->rect().center(),
+                                      lowLevel->mapToGlobal(lowLevel->rect().center()));
+            QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
+            settle();
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith(QStringLiteral("&Paste")))
+                    menu->setActiveAction(action);
+            }
+            ASSERT_NE(menu->activeAction(), nullptr);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        settle();
+        ASSERT_NE(text(0), "5.500");
+        pressKey(Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(text(0), "5.500");
+        pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << line.wire().join(" | ").toStdString();
+        EXPECT_EQ(line.unit->image().value(12), 5500);
+    }
 }
 
 // Low Level 5.500 typed over with "5" (the user means 5.8 and goes to look the figure up), then
