@@ -7,11 +7,11 @@
 // A value widget is a line edit, a list box (with or without a line to type into), a spin or date
 // box; a grid's cell editor is a line edit. From the user's first change of one (a key that edits
 // or chooses, a press on it, a wheel turn it takes, text an input method commits or a drop puts
-// in, its context menu) until the user leaves it, the rule keeps what it held then. Escape in it puts that back (the text selected, to be typed over), marks it
-// unchanged and is used up; with nothing to put back Escape goes on to the window (a dialog
-// closes). A widget marked unchanged and still showing what Escape put back is left with nothing
-// to check: LeaveCheck::leavesField says so to every window's leave handling, so no window writes
-// it, however it marks its changes; windows that keep a mark of the user's change also get
+// in, its context menu) until the user leaves it, the rule keeps what it held then. Escape in it
+// puts that back (the text selected, to be typed over), marks it unchanged and is used up; with
+// nothing to put back Escape goes on to the window (a dialog closes). A widget marked unchanged
+// and still showing what Escape put back is left with nothing to check: LeaveCheck::leavesField
+// says so to every window's leave handling, so no window writes it, however it marks its changes; windows that keep a mark of the user's change also get
 // cancelledEvent() on the widget and drop the mark. A double click (which reads a row again)
 // forgets what was kept, and so does showing its window.
 //
