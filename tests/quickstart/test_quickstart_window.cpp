@@ -53,6 +53,30 @@ using vz::sim::Fault;
 
 namespace {
 
+// Runs `act` once, at the first turn of the event loop that finds an exchange on the line (a row's
+// write under way); ran() says whether it did.
+class WhileLineBusy {
+public:
+    explicit WhileLineBusy(std::function<void()> act)
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
+            if (!IsExchangeBusy())
+                return;
+            timer_.stop();
+            ran_ = true;
+            act();
+        });
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    bool ran() const { return ran_; }
+
+private:
+    QTimer timer_;
+    bool ran_ = false;
+};
+
 class QuickStartWindow : public QuickStartFixture {
 protected:
     ~QuickStartWindow() override { screen.reset(); }
@@ -830,14 +854,7 @@ TEST_F(QuickStartWindow, ADoubleClickMadeOnARowGreyedDuringAWriteIsDroppedThough
     const int chosen = failSafe->currentIndex();
     typeOverLowLevel(QStringLiteral("2,5"));
 
-    bool duringTheWrite = false;
-    QTimer during;
-    during.setInterval(0);
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!IsExchangeBusy())
-            return;
-        during.stop();
-        duringTheWrite = true;
+    WhileLineBusy during([&] {
         failSafe->setEnabled(false);
         // As the window system sends a double click: press, release, double click, release.
         QTest::mousePress(failSafe, Qt::LeftButton);
@@ -846,13 +863,12 @@ TEST_F(QuickStartWindow, ADoubleClickMadeOnARowGreyedDuringAWriteIsDroppedThough
         QTest::mouseRelease(failSafe, Qt::LeftButton);
         failSafe->setEnabled(true);
     });
-    during.start();
     pressKey(Qt::Key_Tab);
     settle();
     during.stop();
     QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // no double click with what follows
 
-    EXPECT_TRUE(duringTheWrite) << "the double click came while Low Level was written";
+    EXPECT_TRUE(during.ran()) << "the double click came while Low Level was written";
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 2500}})) << line.wire().join(" | ").toStdString();
     EXPECT_EQ(line.readAddresses().count(22), 0) << "Fail-Safe read again";
     EXPECT_TRUE(failSafe->isEnabled());
@@ -1438,26 +1454,18 @@ TEST_F(QuickStartWindow, InputMethodTextTypedWhileARowIsWrittenActsInItsOrderWit
         input.setCommitString(QString::fromLatin1(text));
         QApplication::sendEvent(QApplication::focusWidget(), &input);
     };
-    bool duringTheWrite = false;
-    QTimer during;
-    during.setInterval(0);
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!IsExchangeBusy())
-            return;
-        during.stop();
-        duringTheWrite = true;
+    WhileLineBusy during([&] {
         commit("9");
         pressKey(Qt::Key_Backspace);
         commit("8");
         pressKey(Qt::Key_Tab);
     });
-    during.start();
     pressKey(Qt::Key_Tab);
     settle();
     for (int i = 0; i < 500 && (IsExchangeBusy() || line.writes().size() < 2); ++i)
         QTest::qWait(10);
     settle();
-    EXPECT_TRUE(duringTheWrite);
+    EXPECT_TRUE(during.ran());
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5200}, {13, 8000}})) << line.wire().join(" | ").toStdString();
     EXPECT_EQ(text(1), "8.000");
 }
@@ -1478,16 +1486,9 @@ TEST_F(QuickStartWindow, ClosedWhileARowIsWrittenTheRowLeftMeanwhileIsWrittenBef
     new HideWatch(screen.get(), [&] {
         unitWhenHidden = {line.unit->image().value(12), line.unit->image().value(13)};
     });
-    bool duringTheWrite = false;
     bool closedAtOnce = true;
     bool inSightAfterTheClose = false;
-    QTimer during;
-    during.setInterval(0);
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!IsExchangeBusy())
-            return;
-        during.stop();
-        duringTheWrite = true;
+    WhileLineBusy during([&] {
         // Input that waits behind Low Level's check; the close does not.
         pressKey(Qt::Key_A, Qt::ControlModifier);
         typeKeys(QStringLiteral("0.7"));
@@ -1495,12 +1496,11 @@ TEST_F(QuickStartWindow, ClosedWhileARowIsWrittenTheRowLeftMeanwhileIsWrittenBef
         closedAtOnce = screen->close();
         inSightAfterTheClose = screen->isVisible();
     });
-    during.start();
     pressKey(Qt::Key_Tab);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isVisible(); }, 10000)) << "the window goes";
     settle();
     during.stop();
-    EXPECT_TRUE(duringTheWrite) << "Hi Level was typed and the window closed while Low Level was written";
+    EXPECT_TRUE(during.ran()) << "Hi Level was typed and the window closed while Low Level was written";
     EXPECT_FALSE(closedAtOnce) << "the close waits for the check";
     EXPECT_TRUE(inSightAfterTheClose) << "in sight while its check waits";
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{12, 5200}, {13, 700}})) << line.wire().join(" | ").toStdString();
