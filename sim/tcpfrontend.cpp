@@ -27,6 +27,12 @@ void TcpFrontEnd::close()
     m_server.close();
 }
 
+void TcpFrontEnd::dropConnections()
+{
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->abort();
+}
+
 void TcpFrontEnd::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {

@@ -24,6 +24,9 @@ public:
     // Port 0 picks a free port; port() tells which.
     bool listen(quint16 port, QString *error, const QHostAddress &address = QHostAddress::LocalHost);
     void close();
+    // Every connection open now is cut (the link drops); the port keeps listening, so the
+    // program can connect again.
+    void dropConnections();
     quint16 port() const { return m_server.serverPort(); }
     QHostAddress address() const { return m_server.serverAddress(); }
     int connectionCount() const { return m_connections; }

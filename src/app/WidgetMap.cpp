@@ -27,14 +27,14 @@ namespace {
 
 int gWakeFds[2] = {-1, -1};
 
-// SIGUSR1 asks for the map, SIGTERM for the end: one byte each through the socket pair, so that
+// SIGUSR1 asks for the map, SIGTERM and SIGHUP for the end: one byte each through the socket pair, so that
 // the work is done by the event loop and not in the signal handler.
 constexpr char kWriteMap = 1;
 constexpr char kClose = 2;
 
 void onSignal(int signal)
 {
-    const char c = signal == SIGTERM ? kClose : kWriteMap;
+    const char c = (signal == SIGTERM || signal == SIGHUP) ? kClose : kWriteMap;
     [[maybe_unused]] const ssize_t n = ::write(gWakeFds[0], &c, 1);
 }
 
@@ -155,7 +155,7 @@ void writeMap(const QString& path)
     file.commit();
 }
 
-// The end the tests ask for with SIGTERM: the main window closed as the user closes it, so the
+// The end asked for with SIGTERM or SIGHUP: the main window closed as the user closes it, so the
 // program ends through its own closing steps and its normal exit (where a sanitizer build checks
 // for leaks). Without a main window, the event loop ends.
 void closeAsTheUserDoes()
@@ -173,11 +173,11 @@ void closeAsTheUserDoes()
 
 void InstallWidgetMapHook()
 {
-    const QString path = qEnvironmentVariable("VZ_WIDGET_MAP");
-    if (path.isEmpty() || gWakeFds[0] >= 0)
+    if (gWakeFds[0] >= 0)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gWakeFds) != 0)
         return;
+    const QString path = qEnvironmentVariable("VZ_WIDGET_MAP");
     auto* notifier = new QSocketNotifier(gWakeFds[1], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [path] {
         char buffer[16];
@@ -186,14 +186,19 @@ void InstallWidgetMapHook()
             closeAsTheUserDoes();
             return;
         }
-        writeMap(path);
+        if (!path.isEmpty())
+            writeMap(path);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGUSR1, &action, nullptr);
+    if (!path.isEmpty())
+        ::sigaction(SIGUSR1, &action, nullptr);
+    // The end of the session or a kill ends the program as its close box does: what an
+    // operation changed in a unit is put back before the line closes.
     ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace vz

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     vz::WheelRule::install();
     // Escape puts back what a value widget held, and leaving it then writes nothing, in every window.
     vz::EscapeRule::install();
-    // The desktop tests' widget map, only when VZ_WIDGET_MAP names its file.
+    // SIGTERM and SIGHUP end the program as its close box does; the desktop tests' widget map,
+    // only when VZ_WIDGET_MAP names its file.
     vz::InstallWidgetMapHook();
 
     vz::WidgetPrompts prompts;

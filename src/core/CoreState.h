@@ -39,6 +39,7 @@ enum class ExchangeFailure {
     ServerDropped,   // the link server answered "-1", or could not be reconnected
     NotConnected,    // a link-server request while no connection is open
     TransportError,  // the port or socket failed, or closed during the exchange
+    Stopped,         // a way out (Hangup, the program's close) is stopping the operation under way
 };
 
 // How the peer of the Modbus TCP or UDP connection in use numbers its replies, as far as its

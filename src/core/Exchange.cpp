@@ -5,6 +5,7 @@
 #include "core/Neighbours.h"
 #include "core/Status.h"
 #include "platform/LineBusy.h"
+#include "platform/ProgramEnding.h"
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "core/ShellState.h"
@@ -192,6 +193,9 @@ int16_t Exchange::run()
 Exchange::Flow Exchange::passes()
 {
     while (pass_ <= 2) {
+        // A way out is stopping the operation: the request is not sent again.
+        if (pass_ > 1 && OperationsStopping())
+            return stop(ExchangeFailure::Stopped);
         s_.mdTrafficBytes += double(request_.size());
         const Flow sent = send();
         if (sent == Flow::Restart)
@@ -1036,6 +1040,13 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes)
     CoreState& s = core();
     if (s.mblQueryBusy) {
         s.lastFailure = ExchangeFailure::Busy;
+        return 0;
+    }
+    if (OperationsStopping()) {
+        // A way out waits for the operation to return before it puts the unit back: nothing more
+        // of the operation goes on the line.
+        s.lastFailure = ExchangeFailure::Stopped;
+        s.lastFailureText = QStringLiteral("The operation was stopped: the connection is closing.");
         return 0;
     }
     if (Message.isEmpty()) {

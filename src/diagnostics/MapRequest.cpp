@@ -76,6 +76,13 @@ bool MapRequest::requestStage()
     // From the moment the request leaves, the unit may be in mapped-data mode: every way out
     // puts it back.
     unit_ = unit;
+    QPointer<MapRequest> stopped(this);
+    owed_ = RegisteredUndo(unit, QStringLiteral("the map request of device ") + QString::number(unit),
+                           RegisterWriteBack(unit, RegCommand, 0), [stopped] {
+                               if (stopped)
+                                   stopped->abandon();
+                           },
+                           this);
     const quint32 run = run_;
     QPointer<MapRequest> self(this);
     const bool ok = QueryModBus(core().gbyTxBuf, 8) == kQueryValid;
@@ -166,11 +173,11 @@ bool MapRequest::readStage()
         if (!back)
             putUnitBack();
         else
-            unit_.reset();
+            putBack();
         return false;
     }
     if (back) {
-        unit_.reset();
+        putBack();
         stage_ = 0;
         controls_.mapChecked = false;
         dataReady_ = true;
@@ -208,8 +215,14 @@ bool MapRequest::putUnitBack()
     if (self.isNull())
         return ok;
     if (ok)
-        unit_.reset();
+        putBack();
     return ok;
+}
+
+void MapRequest::putBack()
+{
+    unit_.reset();
+    owed_.done();
 }
 
 void MapRequest::deactivate()

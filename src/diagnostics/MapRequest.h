@@ -11,6 +11,7 @@
 
 #include "diagnostics/DiagControls.h"
 #include "diagnostics/EchoPlot.h"
+#include "core/UnitUndo.h"
 
 #include <QObject>
 #include <QString>
@@ -83,6 +84,8 @@ public:
     int32_t lastMapDataId() const { return iMapDataId; }
 
 private:
+    // The unit is back in its own mode: nothing is owed to it.
+    void putBack();
     void finalWait();
     void changed() { host_.mapControlsChanged(); }
 
@@ -93,6 +96,7 @@ private:
     std::array<EchoRecord, kEchoSetSize> echoes_{};  // MapEchoes
     QString text_;                   // the mapped echoes as the log records them (",M1;...")
     std::optional<int32_t> unit_;    // the unit put in mapped-data mode and not put back yet
+    RegisteredUndo owed_;            // its way back, for a Hangup or close that cuts the request short
     quint32 run_ = 0;                // counts abandoned requests, so a countdown knows it is stale
     int progressValue_ = 0;
     int progressMax_ = 0;

@@ -6,11 +6,14 @@
 #include "flash/ProgrammingSteps.h"
 #include "flash/RecordSender.h"
 
+#include "core/CoreState.h"
 #include "core/Names.h"
 #include "core/Neighbours.h"
 #include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
+#include "core/Timing.h"
+#include "core/UnitUndo.h"
 #include "params/CommSpeed.h"
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
@@ -118,10 +121,60 @@ private:
     // Steps 7 and 8: the file for this unit; empty to end the command.
     QString chooseFile(const AmpIdentity& id, bool smartTdr, bool converting);
 
+    // Step 6's speed change, put back on every end before a record went out.
+    void changeSpeed(int32_t deviceId, int32_t fromSpeed);
+    // Puts the unit and the port back at the user's speed; the text that says so (empty when the
+    // speed was not changed).
+    QString putSpeedBack();
+
     QString path_;
     bool fileChosen_ = false;
     std::optional<uint8_t> raisedFrom_;
+    RegisteredUndo speedOwed_;
+    int32_t speedFrom_ = 0;
+    bool speedChangeFailed_ = false;
 };
+
+void AmpCommand::changeSpeed(int32_t deviceId, int32_t fromSpeed)
+{
+    const int32_t reg = RegCommSpeed.on(shell().identity.oldAmpSoftVer);
+    const int16_t fromIndex = SpeedIndexFromBaud(QString::number(fromSpeed));
+    const QString fromSettings = detail::PortSettings();
+    speedFrom_ = fromSpeed;
+    speedChangeFailed_ = false;
+    // From the moment the write goes out the unit may answer at 19200 only: the old speed goes
+    // back to the unit, at the speed it then listens at, and the port follows it.
+    if (fromIndex >= 0) {
+        speedOwed_ = RegisteredUndo(
+            deviceId,
+            QStringLiteral("the line speed of device ") + QString::number(deviceId) + QStringLiteral(" (")
+                + QString::number(fromSpeed) + QStringLiteral(", changed to 19200 for programming)"),
+            [deviceId, reg, fromIndex, fromSettings] {
+                if (!WriteRegisterRetry(deviceId, reg, fromIndex, 3, GetRetryWait()))
+                    return false;
+                detail::SetPortSettings(fromSettings);
+                return true;
+            });
+    }
+}
+
+QString AmpCommand::putSpeedBack()
+{
+    if (speedFrom_ == 0)
+        return {};
+    const QString from = QString::number(speedFrom_);
+    speedFrom_ = 0;
+    if (!speedOwed_.pending() && !speedChangeFailed_)
+        return {};
+    const bool back = speedOwed_.undoNow();
+    const QString text = back
+        ? QStringLiteral("The transmitter's line speed, changed to 19200 for programming, was put back to ") + from
+            + QStringLiteral(".")
+        : QStringLiteral("The transmitter's line speed was changed to 19200 for programming and could not be put back to ")
+            + from + QStringLiteral(".");
+    AppendStatusPanel(QStringLiteral(" ") + text);
+    return text;
+}
 
 void AmpCommand::run()
 {
@@ -242,16 +295,29 @@ AmpCommand::PassEnd AmpCommand::pass()
     if (sh.gbyCommType == 0) {
         const int32_t speed = portSpeed();
         if (speed < 19200 || speed > 57600) {
-            if (!ChangeCommSpeed(SpeedIndexFromBaud(QStringLiteral("19200"))))
+            changeSpeed(deviceId, speed);
+            if (!ChangeCommSpeed(SpeedIndexFromBaud(QStringLiteral("19200")))) {
+                if (core().lastFailure == ExchangeFailure::DeviceException) {
+                    // The unit refused the speed: nothing changed.
+                    speedOwed_.done();
+                    speedFrom_ = 0;
+                } else {
+                    // Only the reply may have been lost: the old speed goes back to be sure.
+                    speedChangeFailed_ = true;
+                    putSpeedBack();
+                }
                 return PassEnd::End;
+            }
             detail::SetPortSettings(kProgrammingSpeed);
         }
     }
 
     // 7, 8. The file.
     const QString path = chooseFile(id, smartTdr, converting);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        putSpeedBack();
         return PassEnd::End;
+    }
 
     // 9. A conversion file needs the user's word.
     if (id.model == 11 && smartTdr && FileNameOfPath(path).toUpper().contains(QLatin1String("TDP"))) {
@@ -263,6 +329,7 @@ AmpCommand::PassEnd AmpCommand::pass()
         if (prompts.message(text, Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Amplifier - Programming?"), 2)
             != Prompts::Yes) {
             panel(QStringLiteral("You've stopped programming."));
+            putSpeedBack();
             return PassEnd::End;
         }
     }
@@ -272,9 +339,13 @@ AmpCommand::PassEnd AmpCommand::pass()
         raisedFrom_ = found;
     const FlashResult sent = flashFile(path);
     if (sent.nothingSent) {
-        detail::ReportNothingSent(prompts, path, QStringLiteral("transmitter"));
+        const QString speedText = putSpeedBack();
+        detail::ReportNothingSent(prompts, path, QStringLiteral("transmitter"), speedText);
         return PassEnd::End;
     }
+    // Records went out: the programming's own steps take the line speed from here.
+    speedOwed_.done();
+    speedFrom_ = 0;
     const std::optional<bool> programmed = sent.outcome;
 
     // 12. The re-test, after the unit's restart; the port may have to go back to the user's

@@ -70,14 +70,19 @@ inline QString UnsuccessfulReport(int32_t serial, int32_t model, int32_t version
            + QStringLiteral("New Version: ") + path + kCrLf + request;
 }
 
-// The report of a pass whose file was refused before anything was sent (the refusal's own box
-// has said why): the `unit` ("transmitter", "transducer") is as it was, and the same file would
-// be refused again, so no further unit is offered.
-inline void ReportNothingSent(Prompts& prompts, const QString& path, const QString& unit)
+// The report of a pass whose file was refused before anything of it was sent (the refusal's own
+// box has said why), and the same file would be refused again, so no further unit is offered.
+// Without `changed` the `unit` ("transmitter", "transducer") is as it was; `changed` says what
+// the pass had changed in it before the file was checked, and whether that was put back.
+inline void ReportNothingSent(Prompts& prompts, const QString& path, const QString& unit,
+                              const QString& changed = QString())
 {
-    prompts.message(QStringLiteral("Flashing was not started: nothing was sent to the %1, which is as it was.").arg(unit)
-                        + kCrLf + kCrLf + QStringLiteral("Flash File: ") + path,
-                    Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("Programming Error"));
+    const QString head = changed.isEmpty()
+        ? QStringLiteral("Flashing was not started: nothing was sent to the %1, which is as it was.").arg(unit)
+        : QStringLiteral("Flashing was not started: nothing of the file was sent to the %1.").arg(unit) + kCrLf
+            + changed;
+    prompts.message(head + kCrLf + kCrLf + QStringLiteral("Flash File: ") + path, Prompts::OKOnly,
+                    Prompts::Exclamation, QStringLiteral("Programming Error"));
 }
 
 // Shows a pass's report. Below access level 4 that is all; from level 4 it asks whether another

@@ -3,6 +3,7 @@
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
+#include "core/UnitUndo.h"
 #include "flowmeter/StrevixText.h"
 #include "platform/Prompts.h"
 #include "platform/Waiter.h"
@@ -136,9 +137,15 @@ private:
     {
         SetStatusPanel(QStringLiteral("Pausing Transducer..."));
         pauseSent_ = true;
+        if (!pauseOwed_.pending())
+            pauseOwed_ = RegisteredUndo(unit_, QStringLiteral("the table-write pause of device ") + QString::number(unit_),
+                                        RegisterWriteBack(unit_, RegCommand, CmdRun));
         if (!sent(RegCommand, CmdPause, QStringLiteral("Pause Transducer Failed; ")))
             return false;
         SetStatusPanel(QStringLiteral("UnLocking Data..."));
+        if (!unlockOwed_.pending())
+            unlockOwed_ = RegisteredUndo(unit_, QStringLiteral("the unlocked table of device ") + QString::number(unit_),
+                                         RegisterWriteBack(unit_, RegUnlock, 0));
         if (!sent(RegUnlock, kUnlockTableCode, QStringLiteral("UnLock Data Failed; ")))
             return false;
         WaitMs(400);
@@ -148,6 +155,13 @@ private:
         case tables::TableReady::Yes:
             break;
         case tables::TableReady::Cancelled:
+            restartSent_ = true;
+            // The restart the user chose ends the pause and the unlock.
+            pauseOwed_.done();
+            unlockOwed_.done();
+            return fail(QString());
+        case tables::TableReady::CancelledRestartFailed:
+            // The restart may not have reached the unit: a way out still puts it back.
             restartSent_ = true;
             return fail(QString());
         case tables::TableReady::Stopped:
@@ -222,6 +236,9 @@ private:
         SetStatusPanel(QStringLiteral("Storing Data..."));
         if (!sent(RegCommand, CmdStoreTable, QStringLiteral("Store Data Failed; ")))
             return false;
+        // The store locks the table and lets the unit run.
+        pauseOwed_.done();
+        unlockOwed_.done();
         SetStatusPanel(QStringLiteral("Writing flow unit..."));
         const int model = shell().identity.ModelCode;
         if (!sent(RegUnitIndex, s_.flowUnitIndex + (model == 8 ? kFlowUnitBase : 0),
@@ -266,8 +283,15 @@ private:
         hideProgress();
         if (!note.isEmpty())
             SetStatusPanel(note);
-        if (pauseSent_ && !restartSent_ && !WriteRegister(unit_, RegCommand, CmdRun))
-            AppendStatusPanel(tables::kRunFailedText);
+        // The window was closed: the table is locked again before the unit runs.
+        if (note == tables::kStoppedText)
+            unlockOwed_.undoNow();
+        if (pauseSent_ && !restartSent_) {
+            if (WriteRegister(unit_, RegCommand, CmdRun))
+                pauseOwed_.done();
+            else
+                AppendStatusPanel(tables::kRunFailedText);
+        }
         AppendStatusPanel(v_.writeFailed);
         return false;
     }
@@ -291,6 +315,9 @@ private:
     const FlowMaxWords flowMax_;
     bool pauseSent_ = false;
     bool restartSent_ = false;
+    // The run and the lock a way out owes the unit while the write has it paused and unlocked.
+    RegisteredUndo pauseOwed_;
+    RegisteredUndo unlockOwed_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/StatusSink.h"
 #include "shell/ControlRules.h"
 #include "shell/Identification.h"
+#include "core/UnitUndo.h"
 #include "shell/MainControls.h"
 #include "shell/MainSettings.h"
 #include "shell/MainShell.h"
@@ -363,6 +364,8 @@ void ConnectionManager::connectedSteps(bool blChkModel)
         if (UnitIdentification::instance().readAmpModel(sh.glDeviceID) != -1) {
             ReadDisplayMode();
             view.setComponentVisibleStatus();
+            // What a way out could not put back in this unit when its line was lost.
+            UnitUndo::instance().undoOwed(sh.glDeviceID);
         }
     }
 }
@@ -440,6 +443,11 @@ void ConnectionManager::mnuDisConnect_Click()
 
     // 1.
     main_.tmrChkConnStatus().stop();
+
+    // What an operation changed in the unit and did not put back (a Hangup or a close that
+    // stopped it, a failure) is put back while the line is still open; what cannot be is owed
+    // to the unit until it is next identified.
+    UnitUndo::instance().undoAll();
 
     // 2.
     switch (sh.gbyCommType) {

@@ -1,4 +1,6 @@
 #include "mainwindow/frmMain.h"
+
+#include "core/UnitUndo.h"
 #include "mainwindow/frmMainParts.h"
 
 #include "core/CoreState.h"
@@ -800,6 +802,17 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A close during an operation stops it first, and closes the window again once it has
+    // returned: the unload then puts back what the operation changed in the unit.
+    UnitUndo& undo = UnitUndo::instance();
+    if (!logic_->isUnloaded() && (undo.leaving() || (!UnitUndo::nothingUnderWay() && undo.count() > 0))) {
+        event->ignore();
+        undo.leave([window = QPointer<frmMain>(this)] {
+            if (window)
+                window->close();
+        });
+        return;
+    }
     logic_->Form_Unload();
     event->accept();
 }
@@ -879,7 +892,10 @@ void frmMain::tbToolBar_ButtonClick(QToolButton* button)
         ConnectionCommands::instance().mnuConnect_Click(true, false);
         tbToolBar_->setProperty(kHelpContextProperty, 99000500);
     } else if (key == QLatin1String("Disconnect")) {
-        ConnectionServices::instance().mnuDisConnect_Click();
+        // Hangup during an operation stops it first; what it changed in the unit is put back
+        // by the disconnect before the line closes.
+        if (!UnitUndo::instance().leaving())
+            UnitUndo::instance().leave([] { ConnectionServices::instance().mnuDisConnect_Click(); });
     } else if (key == QLatin1String("Parameters")) {
         // Opens the model's first screen while connected with a unit identified.
         logic_->ShowParameters();

@@ -7,6 +7,7 @@
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
+#include "core/UnitUndo.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
 #include "platform/Prompts.h"
@@ -114,6 +115,9 @@ bool runAutoTrim(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister
         return false;
     }
     SetStatusPanel(QStringLiteral("Setting Autotrim..."));
+    // Until the unit ends AutoTrim itself, a way out clears the command.
+    RegisteredUndo mode(a.deviceId, QStringLiteral("the AutoTrim command of device ") + QString::number(a.deviceId),
+                        RegisterWriteBack(a.deviceId, commandRegister, kMapDone));
     if (!WriteRegisterRetry(a.deviceId, commandRegister, kMapCmdAutoTrim, kTries, a.writeWaitMs)) {
         st.gsAutoTrimMsg = QStringLiteral("Set AutoTrim failed.");
         return false;
@@ -141,6 +145,7 @@ bool runAutoTrim(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister
             }
             continue;
         }
+        mode.done();
         if ((v >> kBitD) & 1)
             return true;
         st.gsAutoTrimMsg = QStringLiteral("Bit D is 0; ");
@@ -158,6 +163,9 @@ bool runMapping(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister,
     if (pauseAndPulse && !a.pause())
         return false;
     SetStatusPanel(QStringLiteral("Setting MapData..."));
+    // Until the unit ends the mapping itself, a way out clears the command.
+    RegisteredUndo mode(a.deviceId, QStringLiteral("the mapping mode of device ") + QString::number(a.deviceId),
+                        RegisterWriteBack(a.deviceId, commandRegister, kMapDone));
     if (!WriteRegisterRetry(a.deviceId, commandRegister, kMapCmdMapping, kTries, a.writeWaitMs)) {
         SetStatusPanel(QStringLiteral("Set MapData failed."));
         return false;
@@ -193,6 +201,7 @@ bool runMapping(const PauseArgs& a, bool pauseAndPulse, int32_t commandRegister,
             }
             continue;
         }
+        mode.done();
         if (v == kMapDone)
             result = -1;
         else

@@ -14,6 +14,7 @@
 
 #include "core/CoreState.h"
 #include "core/FormRegistry.h"
+#include "core/UnitUndo.h"
 
 #include <QString>
 
@@ -134,7 +135,9 @@ public:
 class ScreenInUse {
 public:
     // Also counted process-wide, so link recovery waits for every running screen sequence.
-    explicit ScreenInUse(ParameterScreen& screen) : screen_(screen)
+    // What the operation registers to put back in the unit belongs to the screen: its close
+    // puts it back.
+    explicit ScreenInUse(ParameterScreen& screen) : screen_(screen), owner_(&screen)
     {
         ++core().screensInUse;
         screen_.beginUse();
@@ -149,6 +152,7 @@ public:
 
 private:
     ParameterScreen& screen_;
+    UnitUndo::OwnerScope owner_;
 };
 
 // ---- What the screens share

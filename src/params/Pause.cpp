@@ -6,12 +6,15 @@
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
+#include "core/UnitUndo.h"
 #include "params/DeviceList.h"
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
 #include "platform/Prompts.h"
 #include "platform/StatusSink.h"
 #include "core/ShellState.h"
+
+#include <map>
 
 namespace vz {
 
@@ -93,18 +96,55 @@ const Direction& unpauseTexts()
     return d;
 }
 
+// The pause each unit owes a run command for, registered with the connection when the pause
+// goes out, so that a way out that cuts the operation short makes the unit run again.
+std::map<int32_t, UnitUndo::Id>& pausesOwed()
+{
+    static std::map<int32_t, UnitUndo::Id> owed;
+    return owed;
+}
+
+void registerPause(int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, int32_t txFrequency, int32_t typeValue,
+                   int32_t softVersion, int32_t modelCode)
+{
+    auto& owed = pausesOwed();
+    if (auto it = owed.find(deviceId); it != owed.end() && UnitUndo::instance().registered(it->second))
+        return;
+    owed[deviceId] = UnitUndo::instance().add(
+        deviceId, QStringLiteral("the pause of device ") + QString::number(deviceId),
+        [=] {
+            return UnPauseTransducer(deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion,
+                                     modelCode);
+        });
+}
+
+// The unit took the run command (or the user keeps it paused): no run is owed any more.
+void pauseNoLongerOwed(int32_t deviceId)
+{
+    auto& owed = pausesOwed();
+    if (auto it = owed.find(deviceId); it != owed.end()) {
+        UnitUndo::instance().drop(it->second);
+        owed.erase(it);
+    }
+}
+
 bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, int32_t txFrequency,
                  int32_t typeValue, int32_t softVersion, int32_t modelCode)
 {
     SetStatusPanel(dir.start);
+    if (dir.pause)
+        registerPause(deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion, modelCode);
     if (!WriteRegisterRetry(deviceId, RegCommand, dir.command, kTries, writeWaitMs)) {
         SetStatusPanel(dir.writeFailed);
         // The unit may have taken the pause and only its reply was lost: the run command goes
         // out anyway, best effort. The failure text stays on the panel.
-        if (dir.pause)
-            WriteRegisterRetry(deviceId, RegCommand, CmdRun, kTries, writeWaitMs);
+        if (dir.pause && WriteRegisterRetry(deviceId, RegCommand, CmdRun, kTries, writeWaitMs))
+            pauseNoLongerOwed(deviceId);
         return false;
     }
+    // The unit took the run command: whether it is seen running or not, no run is owed.
+    if (!dir.pause)
+        pauseNoLongerOwed(deviceId);
     WaitMs(kSettleMs);
 
     bool confirmed = false;
@@ -127,8 +167,8 @@ bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, in
     if (!confirmed) {
         // A pause that could not be confirmed must not leave the unit paused: the run command
         // goes out again. The failure text stays on the panel.
-        if (dir.pause)
-            WriteRegisterRetry(deviceId, RegCommand, CmdRun, kTries, writeWaitMs);
+        if (dir.pause && WriteRegisterRetry(deviceId, RegCommand, CmdRun, kTries, writeWaitMs))
+            pauseNoLongerOwed(deviceId);
         return false;
     }
     PauseState::instance().gbTxPaused = dir.pause;
@@ -342,8 +382,20 @@ ScopedPause::ScopedPause(int32_t deviceId, int32_t writeWaitMs, int32_t readWait
     paused_ = PauseTransducer(deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion, modelCode);
 }
 
+void KeepTransducerPaused(int32_t deviceId)
+{
+    pauseNoLongerOwed(deviceId);
+}
+
+void ForgetOwedPauses()
+{
+    pausesOwed().clear();
+}
+
 ScopedPause::~ScopedPause()
 {
+    if (paused_ && keep_)
+        KeepTransducerPaused(deviceId_);
     if (paused_ && !keep_)
         UnPauseTransducer(deviceId_, writeWaitMs_, readWaitMs_, txFrequency_, typeValue_, softVersion_, modelCode_);
 }

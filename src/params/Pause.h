@@ -60,6 +60,12 @@ bool UnPauseTransducer(int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs
                        int32_t typeValue, int32_t softVersion, int32_t modelCode);
 bool GetTransducerPausedFlag();
 
+// A pause registers its run command with the connection (core/UnitUndo.h) when it goes out, and
+// a run command the unit took drops it. The user chose to keep the unit paused: nothing is owed.
+void KeepTransducerPaused(int32_t deviceId);
+// Forgets which registration belongs to which unit (tests, with UnitUndo::reset).
+void ForgetOwedPauses();
+
 // The pause-state check for a unit: builds the advice note (GetPauseAdvice) when it finds the
 // unit paused and records the kind in the device-ID table row of the list's selection. False
 // only when the status read failed; the note then carries the failure text.

@@ -1,5 +1,7 @@
 #include "platform/Prompts.h"
 
+#include "platform/ProgramEnding.h"
+
 #include <QDebug>
 #include <QStringList>
 
@@ -64,24 +66,34 @@ Prompts::~Prompts()
 Prompts::Result Prompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                                  int defaultButton)
 {
+    // A way out is stopping the operation that asks: nobody waits for its question any more, and
+    // a Retry would only keep it going. It gets the safe answer.
+    if (OperationsStopping())
+        return safeAnswer(buttons);
     const UserTurn turn;
     return showMessage({text, buttons, icon, title, defaultButton});
 }
 
 QString Prompts::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    if (OperationsStopping())
+        return {};
     const UserTurn turn;
     return showInput({prompt, title, defaultText});
 }
 
 QString Prompts::openFile(const QString& title, const QString& filter, const QString& initialPath)
 {
+    if (OperationsStopping())
+        return {};
     const UserTurn turn;
     return showFileDialog({FileMode::Open, title, filter, initialPath});
 }
 
 QString Prompts::openOrNewFile(const QString& title, const QString& filter, const QString& initialPath)
 {
+    if (OperationsStopping())
+        return {};
     FileDialog dialog{FileMode::Open, title, filter, initialPath};
     dialog.mayBeNew = true;
     const UserTurn turn;
@@ -90,6 +102,8 @@ QString Prompts::openOrNewFile(const QString& title, const QString& filter, cons
 
 QString Prompts::saveFile(const QString& title, const QString& filter, const QString& initialPath)
 {
+    if (OperationsStopping())
+        return {};
     const UserTurn turn;
     return showFileDialog({FileMode::Save, title, filter, initialPath});
 }

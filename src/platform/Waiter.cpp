@@ -18,6 +18,23 @@ namespace {
 
 Clock* installedClock = nullptr;
 bool programEnding = false;
+bool operationsStopping = false;
+thread_local int waitsRunning = 0;
+
+// Counts a wait for as long as it runs.
+class CountedWait {
+public:
+    CountedWait() { ++waitsRunning; }
+    ~CountedWait() { --waitsRunning; }
+    CountedWait(const CountedWait&) = delete;
+    CountedWait& operator=(const CountedWait&) = delete;
+};
+
+// Every wait returns at once: the program ends, or a way out waits for the operation to unwind.
+bool cutShort()
+{
+    return programEnding || operationsStopping;
+}
 
 constexpr qint64 nsPerMs = 1'000'000;
 
@@ -97,7 +114,7 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initi
         }
     }
     // A timer may fire a little early and a nested wait may return late: loop on real time.
-    while (!met && !programEnding) {
+    while (!met && !cutShort()) {
         const qint64 leftNs = budgetNs - elapsed.nsecsElapsed();
         if (leftNs <= 0)
             break;
@@ -152,10 +169,26 @@ bool ProgramEnding()
     return programEnding;
 }
 
+void setOperationsStopping(bool stopping)
+{
+    operationsStopping = stopping;
+}
+
+bool OperationsStopping()
+{
+    return operationsStopping;
+}
+
+int WaitsRunning()
+{
+    return waitsRunning;
+}
+
 void WaitMs(int ms)
 {
-    if (programEnding)
+    if (cutShort())
         return;
+    CountedWait counted;
     Clock::instance().wait(std::max(ms, 0), {}, {});
 }
 
@@ -165,19 +198,21 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initialize
         WaitMs(timeoutMs);
         return false;
     }
-    if (programEnding)
+    if (cutShort())
         return done();
+    CountedWait counted;
     return Clock::instance().wait(std::max(timeoutMs, 0), done, wakeOn);
 }
 
 bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
 {
-    if (programEnding)
+    if (cutShort())
         return done && done();
     if (!done || wakeOn.size() == 0 || timeoutMs <= 0 || Clock::instance().isVirtual())
         return waitUntil(timeoutMs, done, wakeOn);
     if (done())
         return true;
+    CountedWait counted;
     return runEventLoop(qint64(timeoutMs) * nsPerMs, done, wakeOn) || done();
 }
 
@@ -260,12 +295,12 @@ bool VirtualClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std
         return true;
     if (done && graceMs_ > 0 && runEventLoop(graceMs_ * nsPerMs, done, wakeOn))
         return true;
-    while (!programEnding && fireNextDue(deadline)) {
+    while (!cutShort() && fireNextDue(deadline)) {
         runPendingEvents();
         if (done && done())
             return true;
     }
-    if (!programEnding)
+    if (!cutShort())
         now_ = std::max(now_, deadline);
     return done ? done() : true;
 }

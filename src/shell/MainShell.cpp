@@ -11,6 +11,7 @@
 #include "core/Timing.h"
 #include "platform/ProgramEnding.h"
 #include "core/UnitTables.h"
+#include "core/UnitUndo.h"
 #include "db/ReferenceData.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
@@ -573,7 +574,8 @@ void MainShell::Form_Unload()
 
 void MainShell::mnuFileExit_Click()
 {
-    Form_Unload();
+    // As the close box: an operation under way is stopped first.
+    UnitUndo::instance().leave([this] { Form_Unload(); });
 }
 
 void MainShell::setMainTitle(bool blShowModel, int32_t lModelNo)

@@ -7,6 +7,7 @@
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
+#include "core/UnitUndo.h"
 #include "params/OffsetProgFlag.h"
 #include "params/RegisterMap.h"
 #include "platform/Prompts.h"
@@ -231,6 +232,8 @@ void TableTransfer::putBack()
         return;
     if (!WriteRegister(Device(), RegCommand, CmdRun))
         AppendStatusPanel(kRunFailedText);
+    else
+        pauseOwed_.done();
 }
 
 bool TableTransfer::fail(const QString& text)
@@ -239,6 +242,9 @@ bool TableTransfer::fail(const QString& text)
         progress_->hideProgressBar();
     if (!text.isEmpty())
         SetStatusPanel(text);
+    // The window was closed: the table is locked again before the unit runs.
+    if (text == kStoppedText)
+        unlockOwed_.undoNow();
     putBack();
     AppendStatusPanel(v_.writeFailed);
     return false;
@@ -288,8 +294,10 @@ TableReady CheckTableReady(const TableVariant& v, ProgressBarView* progress, con
             continue;
         if (progress)
             progress->hideProgressBar();
-        if (!WriteRegister(Device(), RegCommand, CmdRestartTransmitter))
+        if (!WriteRegister(Device(), RegCommand, CmdRestartTransmitter)) {
             AppendStatusPanel(QStringLiteral("Restart Transmitter Failed; "));
+            return TableReady::CancelledRestartFailed;
+        }
         return TableReady::Cancelled;
     }
 }
@@ -303,6 +311,12 @@ TableTransfer::Ready TableTransfer::readyCheck()
     case TableReady::Stopped:
         return Ready::Stopped;
     case TableReady::Cancelled:
+        // The restart the user chose ends the pause and the unlock.
+        pauseOwed_.done();
+        unlockOwed_.done();
+        break;
+    case TableReady::CancelledRestartFailed:
+        // The restart may not have reached the unit: a way out still puts it back.
         break;
     }
     restartSent_ = true;
@@ -332,11 +346,18 @@ bool TableTransfer::WriteVolumeTable()
         bool readBackFailed = false;
         SetStatusPanel(QStringLiteral("Pausing Transducer..."));
         pauseSent_ = true;
+        const int32_t unit = Device();
+        if (!pauseOwed_.pending())
+            pauseOwed_ = RegisteredUndo(unit, QStringLiteral("the table-write pause of device ") + QString::number(unit),
+                                        RegisterWriteBack(unit, RegCommand, CmdRun));
         if (!write(RegCommand, v_.pauseCode))
             return fail(QStringLiteral("Pause Transducer Failed; "));
         if (stopped())
             return stop();
         SetStatusPanel(QStringLiteral("UnLocking Data..."));
+        if (!unlockOwed_.pending())
+            unlockOwed_ = RegisteredUndo(unit, QStringLiteral("the unlocked table of device ") + QString::number(unit),
+                                         RegisterWriteBack(unit, RegUnlock, 0));
         if (!write(RegUnlock, kUnlockTableCode))
             return fail(QStringLiteral("UnLock Data Failed; "));
         if (stopped())
@@ -408,6 +429,9 @@ bool TableTransfer::WriteVolumeTable()
         SetStatusPanel(QStringLiteral("Storing Data..."));
         if (!write(RegCommand, CmdStoreTable))
             return fail(QStringLiteral("Store Data Failed; "));
+        // The store locks the table and lets the unit run.
+        pauseOwed_.done();
+        unlockOwed_.done();
         if (stopped())
             return stop();
 

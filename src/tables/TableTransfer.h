@@ -19,6 +19,7 @@
 #include "tables/VesselRecords.h"
 #include "tables/VesselTable.h"
 #include "core/NumberFormat.h"
+#include "core/UnitUndo.h"
 
 #include <QString>
 
@@ -123,7 +124,9 @@ QString VerificationText(const TableWords& written, const VerificationRecord& re
 // register layout that runs its own passes: up to five polls of the unlock register with the
 // progress bar, then the Retry/Cancel box; Cancel sends the restart command. `stopped` is asked
 // after every exchange, wait and box.
-enum class TableReady { Yes, Cancelled, Stopped };
+// Cancelled: the user chose to stop, and the restart command went out (CancelledRestartFailed: it
+// failed).
+enum class TableReady { Yes, Cancelled, CancelledRestartFailed, Stopped };
 TableReady CheckTableReady(const TableVariant& v, ProgressBarView* progress, const std::function<bool()>& stopped);
 
 // What the transfer needs of the window that runs it. The window keeps its state in the
@@ -180,6 +183,9 @@ private:
     ProgressBarView* progress_;
     bool pauseSent_ = false;
     bool restartSent_ = false;
+    // The run and the lock a way out owes the unit while the write has it paused and unlocked.
+    RegisteredUndo pauseOwed_;
+    RegisteredUndo unlockOwed_;
     bool unverified_ = false;
 };
 

@@ -534,6 +534,8 @@ void ParameterScreenWidget::closeEvent(QCloseEvent* event)
         hide();
         closePending_ = true;
         SetClosing(this, true);
+        // The operation stops, and what it changed in the unit is put back once it has returned.
+        UnitUndo::instance().leave({}, static_cast<const ParameterScreen*>(this));
         return;
     }
     QWidget::closeEvent(event);
