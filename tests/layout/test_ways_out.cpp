@@ -1,0 +1,394 @@
+// What an operation changes in a unit for the time it runs is put back on every way out: the
+// real main window with the program's window services over Modbus TCP to the simulator, an
+// operation started as the user starts it, a way out taken while it runs (in the middle of an
+// exchange, or between two of its steps), then the registers the simulated unit holds.
+//
+// Each operation × way out × moment: the registers the operation changes hold afterwards what
+// they held before it started.
+
+#include "ShownWindowsFixture.h"
+
+#include "app/WidgetMap.h"
+#include "commandregister.h"
+#include "core/Exchange.h"
+#include "core/ShellState.h"
+#include "core/UnitUndo.h"
+#include "diagnostics/DiagnosticsService.h"
+#include "flowmeter/StrevixMService.h"
+#include "mappedechoes.h"
+#include "params/Pause.h"
+#include "params/RegisterMap.h"
+#include "platform/ProgramEnding.h"
+#include "platform/Waiter.h"
+#include "procedurebehaviours.h"
+#include "tablebehaviour.h"
+#include "unlockguard.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+enum class Way { Hangup, WindowClose, CloseBox, FileExit, Sigterm, LinkDropped, LinkLost };
+enum class When { InExchange, BetweenSteps };
+
+const char* wayName(Way w)
+{
+    switch (w) {
+    case Way::Hangup:
+        return "Hangup";
+    case Way::WindowClose:
+        return "WindowClose";
+    case Way::CloseBox:
+        return "CloseBox";
+    case Way::FileExit:
+        return "FileExit";
+    case Way::Sigterm:
+        return "Sigterm";
+    case Way::LinkDropped:
+        return "LinkDropped";
+    case Way::LinkLost:
+        return "LinkLost";
+    }
+    return "";
+}
+
+class WaysOut;
+
+struct Operation {
+    const char* name;
+    int model;
+    int accessLevel;
+    const char* window;                       // the title of the operation's window
+    std::function<void(WaysOut&)> open;       // opens it as the user does
+    std::function<void(WaysOut&)> start;      // starts the operation; returns when the user's click does
+    int changeRegister, changeValue;          // the write that changes the unit's state
+    int betweenMs;                            // from that write to a moment between two steps
+    std::vector<int> registers;               // what must hold its value of before
+    // Where the link comes back at once, the operation may end as it ends by itself: the write
+    // that ends it (register, value; none: 0, 0), and what the registers hold after it (those not
+    // named: as before).
+    std::pair<int, int> doneWrite = {0, 0};
+    std::map<int, int> endState = {};
+    // The box the operation shows when the link is lost under it, answered Cancel.
+    const char* lostLinkBox = nullptr;
+};
+
+class WaysOut : public ShownWindowsFixture,
+                public ::testing::WithParamInterface<std::tuple<Operation, Way, When>> {
+protected:
+    WaysOut()
+        : ShownWindowsFixture({})
+    {
+    }
+    void SetUp() override
+    {
+        ShownWindowsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        UnitUndo::reset();
+        ForgetOwedPauses();
+        quickStart = std::make_unique<QuickStartScreensService>();
+        setupScreens = std::make_unique<SetupScreensService>();
+        diagnostics = std::make_unique<diag::DiagnosticsService>();
+        strevixM = std::make_unique<StrevixMService>();
+    }
+    void TearDown() override
+    {
+        hideOtherWindows();
+        strevixM.reset();
+        diagnostics.reset();
+        quickStart.reset();
+        ShownWindowsFixture::TearDown();
+        setProgramEnding(false);
+        UnitUndo::reset();
+        ForgetOwedPauses();
+    }
+
+public:
+    // The unit with the routines the operations start: the command register, the mapping
+    // command (a mapping that never ends by itself), the stored echo map and the table.
+    void connectUnit(const Operation& op)
+    {
+        ASSERT_NO_FATAL_FAILURE(saveAccess(op.accessLevel, false));
+        useTcp();
+        sim::SimUnit* unit = sim.bus().addUnit(1, modelImage(op.model));
+        ASSERT_NE(unit, nullptr);
+        unit->addBehaviour<sim::MapCommandBehaviour>().setRunReads(-1);
+        unit->addBehaviour<sim::MappedEchoBehaviour>();
+        unit->addBehaviour<sim::TableBehaviour>();
+        if (op.model == 8)
+            unit->addBehaviour<sim::UnlockBehaviour>();
+        unit->addBehaviour<sim::CommandRegisterBehaviour>(*unit);
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        settleWindows();
+        window->toolbarButton(1)->click();
+        settleWindows();
+        ASSERT_TRUE(shell().connected);
+    }
+    int reg(int address) const { return sim.bus().unit(1)->image().value(quint16(address)); }
+    // Whether the unit was sent this register write.
+    bool written(std::pair<int, int> write) const
+    {
+        for (const sim::LogEntry& e : sim.log().entries()) {
+            if (e.kind == sim::LogEntry::Kind::Request && isWrite(e.pdu, write.first, write.second))
+                return true;
+        }
+        return false;
+    }
+    static bool isWrite(const QByteArray& pdu, int address, int value)
+    {
+        const auto word = [&pdu](int at) { return (quint8(pdu[at]) << 8) | quint8(pdu[at + 1]); };
+        return pdu.size() >= 5 && quint8(pdu[0]) == 6 && word(1) == address && word(3) == value;
+    }
+
+    void toolbar(const char* key)
+    {
+        QToolButton* b = window->toolbarButton(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
+        b->click();
+        settleWindows();
+    }
+    void setupItem(const char* key) { buttonItem("Parameters", key); }
+    // The button of a shown window with this name or caption, clicked with the mouse.
+    QAbstractButton* buttonIn(const char* title, const char* nameOrCaption)
+    {
+        QWidget* w = shownWindow(title);
+        if (!w)
+            return nullptr;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (b->isVisible()
+                && (b->objectName() == QLatin1String(nameOrCaption) || b->text() == QLatin1String(nameOrCaption)))
+                return b;
+        }
+        return nullptr;
+    }
+    void click(const char* title, const char* nameOrCaption)
+    {
+        QAbstractButton* b = buttonIn(title, nameOrCaption);
+        ASSERT_NE(b, nullptr) << title << ": " << nameOrCaption;
+        ASSERT_TRUE(b->isEnabled()) << nameOrCaption;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The way out, as the user (or the system) takes it.
+    void takeWayOut(Way way, const char* title)
+    {
+        switch (way) {
+        case Way::Hangup:
+            window->toolbarButton(1)->click();
+            break;
+        case Way::WindowClose:
+            if (QWidget* w = shownWindow(title)) {
+                if (QWindow* native = w->windowHandle())
+                    native->close();
+                else
+                    w->close();
+            }
+            break;
+        case Way::CloseBox:
+            if (QWindow* native = window->windowHandle())
+                native->close();
+            else
+                window->close();
+            break;
+        case Way::FileExit:
+            window->menuItem(QStringLiteral("mnuFileExit"))->trigger();
+            break;
+        case Way::Sigterm:
+            ::raise(SIGTERM);
+            break;
+        case Way::LinkDropped:
+            tcp.dropConnections();
+            break;
+        case Way::LinkLost:
+            lostPort = tcp.port();
+            tcp.close();
+            tcp.dropConnections();
+            break;
+        }
+        wayTaken = true;
+    }
+
+    // Arms the way out: after the write that changes the unit, at the next request (the program
+    // is then waiting for its reply, which the simulator sends late) or some virtual time
+    // (the operation's own) later: the operation is between two steps.
+    void armWayOut(const Operation& op, Way way, When when)
+    {
+        watch = QObject::connect(&sim.log(), &sim::RequestLog::added, window.get(),
+                                 [this, op, way, when](const sim::LogEntry& entry) {
+            if (entry.kind != sim::LogEntry::Kind::Request || wayTaken || armed == 2)
+                return;
+            const bool isChange = isWrite(entry.pdu, op.changeRegister, op.changeValue);
+            if (armed == 0) {
+                if (!isChange)
+                    return;
+                armed = 1;
+                if (when == When::InExchange) {
+                    sim.faults().add(sim::Fault::delay(kSlowReplyMs));
+                } else {
+                    armed = 2;
+                    auto* timer = new ClockTimer(window.get());
+                    timer->setSingleShot(true);
+                    QObject::connect(timer, &ClockTimer::timeout, window.get(), [this, op, way, timer] {
+                        timer->deleteLater();
+                        takeWayOut(way, op.window);
+                    });
+                    timer->start(op.betweenMs);
+                }
+                return;
+            }
+            // The request after the change: the program waits for its late reply now.
+            armed = 2;
+            QTimer::singleShot(0, window.get(), [this, op, way] {
+                inExchange = IsExchangeBusy();
+                takeWayOut(way, op.window);
+                sim.faults().clear();
+            });
+        });
+    }
+
+    // What the user does once the operation has returned: the program is left to end what it
+    // does; after a dropped or lost link, the link is back and the user connects again.
+    void afterwards(Way way)
+    {
+        (void)QTest::qWaitFor([] { return !UnitUndo::instance().leaving() && !IsExchangeBusy(); }, 20000);
+        settleWindows();
+        if (way == Way::LinkLost) {
+            QString error;
+            ASSERT_TRUE(tcp.listen(lostPort, &error)) << error.toStdString();
+        }
+        if (way == Way::LinkDropped || way == Way::LinkLost) {
+            if (shell().connected) {
+                window->toolbarButton(1)->click();
+                settleWindows();
+            }
+            window->toolbarButton(1)->click();
+            settleWindows();
+        }
+        QObject::disconnect(watch);
+        sim.faults().clear();
+    }
+
+    std::unique_ptr<QuickStartScreensService> quickStart;
+    std::unique_ptr<diag::DiagnosticsService> diagnostics;
+    std::unique_ptr<StrevixMService> strevixM;
+
+    QMetaObject::Connection watch;
+    int armed = 0;
+    bool wayTaken = false;
+    bool inExchange = false;
+    quint16 lostPort = 0;
+    static constexpr int kSlowReplyMs = 150;
+};
+
+// ---- The operations
+
+// Diagnostics, "MapData:" ticked: the unit serves its stored map (100 := 16) until the request
+// has read it.
+const Operation kMapData{
+    "DiagnosticsMapData", 0, 7, "Diagnostic",
+    [](WaysOut& t) { t.toolbar("Diagnostic"); },
+    [](WaysOut& t) {
+        t.click("Diagnostic", "chkMapData");
+        WaitMs(6000);
+    },
+    RegCommand, CmdMappedData, 1500, {RegCommand}};
+
+// Advanced Setup's mapping button: paused (100 := 256) and mapping (517 := 8).
+const Operation kMapping{
+    "TxSetupMapping", 0, 7, "Advanced Setup",
+    [](WaysOut& t) { t.setupItem("TxSetup"); },
+    [](WaysOut& t) { t.click("Advanced Setup", "Start Mapping"); },
+    RegMapCommand.newMap, kMapCmdMapping, 1500, {RegCommand, RegMapCommand.newMap}};
+
+// The flow transmitter's Flow Table, "Write Flow": paused (100 := 256) and the table unlocked
+// (101) while 31 points are written.
+const Operation kWriteFlow{
+    "FlowTableWriteFlow", 8, 0, "Flow Table",
+    [](WaysOut& t) {
+        t.setupItem("Flow");
+        t.click("Brevan Flow", "cmdFlowMax");
+        settleWindows();
+    },
+    [](WaysOut& t) { t.click("Flow Table", "Write Flow"); },
+    RegUnlock, kUnlockTableCode, 200, {RegCommand, RegUnlock},
+    {RegCommand, CmdStoreTable}, {{RegCommand, CmdStoreTable}, {RegUnlock, 0}}, "Check Device Status Failed."};
+
+void PrintTo(const Operation& op, std::ostream* os)
+{
+    *os << op.name;
+}
+void PrintTo(Way way, std::ostream* os)
+{
+    *os << wayName(way);
+}
+void PrintTo(When when, std::ostream* os)
+{
+    *os << (when == When::InExchange ? "InExchange" : "BetweenSteps");
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Operation, Way, When>>& p)
+{
+    const auto& [op, way, when] = p.param;
+    return std::string(op.name) + "_" + wayName(way) + (when == When::InExchange ? "_InExchange" : "_BetweenSteps");
+}
+
+} // namespace
+
+TEST_P(WaysOut, LeaveTheUnitAsItWas)
+{
+    const auto& [op, way, when] = GetParam();
+    if (way == Way::Sigterm)
+        InstallWidgetMapHook();
+    ASSERT_NO_FATAL_FAILURE(connectUnit(op));
+    ASSERT_NO_FATAL_FAILURE(op.open(*this));
+    ASSERT_NE(shownWindow(op.window), nullptr) << op.window;
+    std::map<int, int> before;
+    for (int r : op.registers)
+        before[r] = reg(r);
+
+    // A link that comes back at once lets the map request end as it ends by itself: its memo.
+    if (way == Way::LinkDropped && std::string(op.name) == kMapData.name)
+        prompts.expectInput(QString(), QStringLiteral("Memo for this map"));
+    if (way == Way::LinkLost && op.lostLinkBox)
+        prompts.expectMessage(Prompts::Cancel, QString::fromLatin1(op.lostLinkBox));
+    armWayOut(op, way, when);
+    ASSERT_NO_FATAL_FAILURE(op.start(*this));
+    afterwards(way);
+
+    ASSERT_TRUE(wayTaken) << "the operation ended before the way out";
+    const bool ended = op.doneWrite.first != 0 && written(op.doneWrite);
+    for (int r : op.registers) {
+        const int wanted = ended && op.endState.count(r) ? op.endState.at(r) : before[r];
+        EXPECT_EQ(reg(r), wanted) << "register " << r << (inExchange ? " (way out during an exchange)" : "")
+                                  << (ended ? " (the operation ended by itself)" : "");
+    }
+    // What was put back is said, and nothing is left owed.
+    EXPECT_EQ(UnitUndo::instance().count(), 0) << UnitUndo::instance().lastReport().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, WaysOut,
+    ::testing::Combine(::testing::Values(kMapData, kMapping, kWriteFlow),
+                       ::testing::Values(Way::Hangup, Way::WindowClose, Way::CloseBox, Way::FileExit, Way::Sigterm,
+                                         Way::LinkDropped, Way::LinkLost),
+                       ::testing::Values(When::InExchange, When::BetweenSteps)),
+    caseName);
