@@ -196,10 +196,8 @@ void UnitUndo::finishLeaving()
     while (!pending_.empty()) {
         Pending next = std::move(pending_.front());
         pending_.erase(pending_.begin());
-        // A window's close puts back only what its operation changed; the other ways out end the
-        // connection, whose disconnect puts back the rest.
-        if (next.owner != nullptr)
-            undoAll(next.owner);
+        // A window's close puts back only what its operation changed; the other ways out all.
+        undoAll(next.owner);
         if (next.then)
             next.then();
     }

@@ -10,6 +10,7 @@
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
+#include "core/UnitUndo.h"
 #include "core/Timing.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
@@ -191,6 +192,10 @@ bool UpdateDeviceClock(int32_t lModelNo, int32_t lAddr1, int32_t lAddr2, int32_t
         return failExit();
 
     SetStatusPanel(QStringLiteral("UnLocking Data..."));
+    // Until the store locks the clock again, a way out locks it.
+    const int32_t unit = shell().glDeviceID;
+    RegisteredUndo unlockOwed(unit, QStringLiteral("the unlocked clock of device ") + QString::number(unit),
+                              RegisterWriteBack(unit, RegUnlock, 0));
     if (!write(RegUnlock, kUnlockClockCode)) {
         SetStatusPanel(QStringLiteral("UnLock Data Failed."));
         return failExit();
@@ -225,6 +230,9 @@ bool UpdateDeviceClock(int32_t lModelNo, int32_t lAddr1, int32_t lAddr2, int32_t
         SetStatusPanel(QStringLiteral("Store data failed."));
         result = false;
     } else {
+        // The store locks the unit again and lets it run.
+        unlockOwed.done();
+        PauseEndedByUnit(unit);
         SetStatusPanel(result ? QStringLiteral("Updating of ") + kind + QStringLiteral(" was successful.") : QString());
     }
     if (!result) {

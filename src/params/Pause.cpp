@@ -387,6 +387,11 @@ void KeepTransducerPaused(int32_t deviceId)
     pauseNoLongerOwed(deviceId);
 }
 
+void PauseEndedByUnit(int32_t deviceId)
+{
+    pauseNoLongerOwed(deviceId);
+}
+
 void ForgetOwedPauses()
 {
     pausesOwed().clear();

@@ -61,8 +61,10 @@ bool UnPauseTransducer(int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs
 bool GetTransducerPausedFlag();
 
 // A pause registers its run command with the connection (core/UnitUndo.h) when it goes out, and
-// a run command the unit took drops it. The user chose to keep the unit paused: nothing is owed.
+// a run command the unit took drops it. The user chose to keep the unit paused, or a command
+// that ends the pause by itself (a store) was taken: nothing is owed.
 void KeepTransducerPaused(int32_t deviceId);
+void PauseEndedByUnit(int32_t deviceId);
 // Forgets which registration belongs to which unit (tests, with UnitUndo::reset).
 void ForgetOwedPauses();
 

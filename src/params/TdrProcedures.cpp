@@ -7,6 +7,7 @@
 #include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
+#include "core/UnitUndo.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
@@ -141,6 +142,9 @@ bool digitize()
         return false;
     }
     const int32_t written = *first | (1 << kMapCmdDigitiseBit);
+    // Until the unit ends digitising itself (bit 6 clear), a way out writes back the word it held.
+    RegisteredUndo digitising(deviceId, QStringLiteral("the digitising mode of device ") + QString::number(deviceId),
+                              RegisterWriteBack(deviceId, kMapCommand, *first));
     SetStatusPanel(QStringLiteral("Setting of Bit 6 ..."));
     if (!writeWord(deviceId, kMapCommand, written)) {
         // The reply may have been lost while the unit took the value.
@@ -150,6 +154,8 @@ bool digitize()
             return false;
         }
         if (*got != written) {
+            // The unit did not take it: nothing to put back.
+            digitising.done();
             SetStatusPanel(QStringLiteral("Setting of bit6 failed. Data written is = ") + QString::number(written)
                    + QStringLiteral(", Data got is = ") + QString::number(*got));
             return false;
@@ -179,6 +185,7 @@ bool digitize()
         lastReadFailed = false;
         last = *word;
         if (!bitSet(last, kMapCmdDigitiseBit)) {
+            digitising.done();
             ended = true;
             break;
         }

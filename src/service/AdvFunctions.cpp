@@ -8,6 +8,7 @@
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
+#include "core/UnitUndo.h"
 #include "core/Timing.h"
 #include "params/DeviceList.h"
 #include "params/DeviceProcedures.h"
@@ -395,6 +396,9 @@ void AdvFunctions::autoTrim()
 {
     const int32_t device = shell().glDeviceID;
     if (identity().ModelCode == 11) {
+        // Until the unit ends AutoTrim itself, a way out clears the command.
+        RegisteredUndo command(device, QStringLiteral("the AutoTrim command of device ") + QString::number(device),
+                               RegisterWriteBack(device, RegMapCommand.newMap, 0));
         if (!WriteRegisterRetry(device, RegMapCommand.newMap, kMapCmdAutoTrim, 3, GetRetryWait())) {
             ShowStatus(0, QStringLiteral("Setting of AutoTrim failed."));
             return;
@@ -410,6 +414,7 @@ void AdvFunctions::autoTrim()
             }
             const int32_t value = firstRegister();
             if (value != kMapCmdAutoTrim) {
+                command.done();
                 if ((value & (1 << 13)) == 0)
                     ShowStatus(0, QStringLiteral("Bit D is 0; "));
                 return;

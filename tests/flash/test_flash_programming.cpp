@@ -236,6 +236,53 @@ TEST_F(FlashProgramming, SilenceMidWayFailsThenTheSilentUnitIsRepaired)
     EXPECT_EQ(core().gbyResponseTime, 0);
 }
 
+// A unit at 9600 whose programming stops before any record went out (the file dialog
+// cancelled, a file the sender refuses): the speed change went out before the file was chosen,
+// so the unit is put back at 9600 at the speed it then listens at, the port follows it, and the
+// next request at 9600 is answered. The report says what was changed and that it was put back.
+class StoppedBeforeAnyRecord : public FlashProgramming, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedBeforeAnyRecord, PutsTheUnitBackAtItsSpeed)
+{
+    const bool cancel = GetParam();
+    open(amplifierImage(), 9600, QStringLiteral("9600,N,8,1"));
+    const int speedBefore = line.unit->image().value(RegCommSpeed.newMap);
+    const QString path = copy(QStringLiteral("damaged-crc.pga"), QStringLiteral("ZAV_PRTv0581.pga"));
+    prompts.expectMessage(Prompts::Yes, "Do you want to Flash the Transmitter ?", "Amplifier - Programming?");
+    prompts.expectOpenFile(cancel ? QString() : path, "Open");
+    if (!cancel) {
+        prompts.expectMessage(Prompts::OK, "ZAV_PRTv0581.pga", "Programming Error");
+        prompts.expectMessage(Prompts::OK,
+                              "Flashing was not started: nothing of the file was sent to the transmitter.\r\n"
+                              "The transmitter's line speed, changed to 19200 for programming, was put back to "
+                              "9600.\r\n\r\nFlash File: "
+                                  + path,
+                              "Programming Error");
+    }
+    const qsizetype from = line.wire().size();
+    flash::FlashTransmitter();
+    prompts.checkAllUsed();
+
+    // On the wire: 19200 (index 3), then the unit's own speed back.
+    QStringList speedWrites;
+    for (const QString& f : line.wire().mid(from))
+        if (f.startsWith("01 06 00 42"))
+            speedWrites << f.mid(12, 5);
+    EXPECT_EQ(speedWrites, (QStringList{"00 03", QStringLiteral("00 %1").arg(speedBefore, 2, 16, QLatin1Char('0')).toUpper()}));
+    EXPECT_EQ(line.unit->image().value(RegCommSpeed.newMap), speedBefore);
+    EXPECT_TRUE(functions(0x55).isEmpty());
+    EXPECT_TRUE(status.panelText(kPanelStatus)
+                    .endsWith("The transmitter's line speed, changed to 19200 for programming, was put back to 9600."))
+        << status.panelText(kPanelStatus).toStdString();
+    EXPECT_EQ(line.port.settings(), "9600,N,8,1");
+    EXPECT_TRUE(ReadRegisters(1, RegSoftVersion, 1)) << "the unit answers at 9600";
+}
+
+INSTANTIATE_TEST_SUITE_P(FlashProgramming, StoppedBeforeAnyRecord, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& c) {
+                             return std::string(c.param ? "CancelInTheFileDialog" : "ARefusedFile");
+                         });
+
 TEST_F(FlashProgramming, RefusedSpeedChangeEndsBeforeAnyFileIsChosen)
 {
     open(amplifierImage(), 9600, QStringLiteral("9600,N,8,1"));
