@@ -163,9 +163,11 @@ void UnitUndo::leave(std::function<void()> then, const void* owner)
     pending_.push_back({std::move(then), owner});
     if (finishing_)
         return;
-    // Nothing owed, or nothing running that could still send: the way out goes on at once, as
-    // it always did.
-    if (!leaving_ && (nothingUnderWay() || entries_.empty())) {
+    // Nothing owed (by the owner), or nothing running that could still send: the way out goes
+    // on at once, as it always did.
+    const bool owed = std::any_of(entries_.begin(), entries_.end(),
+                                  [owner](const Entry& e) { return owner == nullptr || e.owner == owner; });
+    if (!leaving_ && (nothingUnderWay() || !owed)) {
         finishLeaving();
         return;
     }

@@ -1,5 +1,6 @@
 #include "diagnostics/DiagnosticsLogic.h"
 
+#include "core/UnitUndo.h"
 #include "diagnostics/DiagLogicSupport.h"
 #include "params/RegisterMap.h"
 #include "platform/SettingsStore.h"
@@ -312,6 +313,9 @@ void DiagnosticsLogic::Form_Unload()
         map_.putUnitBack();
         if (self.isNull())
             return;
+        // With the request still in flight, the window may be gone before its stage ends: the
+        // request is stopped and the unit put back once it has returned.
+        UnitUndo::instance().leave({}, &map_);
     }
     QCoreApplication::processEvents();
     if (self.isNull())

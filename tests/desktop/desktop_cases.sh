@@ -1161,6 +1161,106 @@ case_options_refused_ok() {
 #     program: level 8 with the service switch, "Test" clicked, then the main window closed by
 #     $1: "close" the window manager's close (Alt+F4), "exit" File > Exit. The program's process
 #     ends within 10 s (the test alone would run for hours).
+# Whether unit $1 was sent value $3 in register $2 after mark $4.
+write_seen() {
+  local value
+  value="$(printf '%02X %02X' $(($3 >> 8)) $(($3 & 255)))"
+  writes_of "$1" "$2" "$4" | grep -qE " 06 ([0-9A-F]{2} ){2}$value"
+}
+
+# Registers of unit 1 that must read as given (REG=VALUE ...); each one that does not fails.
+expect_registers() {
+  local pair got
+  for pair in "$@"; do
+    got="$(reg 1 "${pair%%=*}")"
+    if [ "$got" = "${pair#*=}" ]; then
+      log "register ${pair%%=*} = $got"
+    else
+      fail "register ${pair%%=*} holds $got, not ${pair#*=}"
+    fi
+  done
+}
+
+# The program's window titled like $1 made active through the window manager, then Alt+F4.
+close_active() {
+  local id tries=0
+  id="$(x_window_id "$1")"
+  [ -n "$id" ] || abort "no window $1 to close"
+  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 20 ] || abort "the window $1 does not become active"
+    xdotool windowactivate "$id" 2>/dev/null || true
+    sleep 0.1
+  done
+  key alt+F4
+}
+
+# The main window's close box, also while another window of the program (Diagnostics) lies
+# over its title bar.
+close_main_window() { close_active ' - ID: '; }
+
+# Diagnostics' "MapData:" ticked, then Hangup, the main window's close box or the Diagnostics
+# window's own while the request is under way: the unit is put back (100 = 0) before the line
+# closes, or while the program goes on.
+case_map_data_way_out() {
+  local how="$1" mark
+  start_connected_as 7 0
+  # The window polls the unit all the time: no quiet line to settle on.
+  click_toolbar Diag
+  wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
+  sleep 1
+  mark="$(log_mark)"
+  click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
+  wait_for 15 write_seen 1 100 16 "$mark" || abort "the map request (100 := 16) did not go out"
+  log "map requested"
+  case "$how" in
+    hangup) click_toolbar Hangup ;;
+    close) close_main_window ;;
+    window) close_active '^Diagnostics' ;;
+  esac
+  if [ "$how" = close ]; then
+    wait_for 15 sh -c "! kill -0 $VZ_PID 2>/dev/null" || fail "the program still runs 15 s after the close box"
+  else
+    settle 1500
+    kill -0 "$VZ_PID" 2>/dev/null || fail "the program ended after $how"
+  fi
+  write_seen 1 100 0 "$mark" || fail "no run command (100 := 0) after the map request"
+  expect_registers 100=0
+  finish
+}
+
+# Advanced Setup's "Start Mapping" (model 0 at 5.60), then the main window's close box, SIGTERM
+# or Hangup 2 s into the mapping: the mapping command is cleared and the unit runs (100 = 0,
+# 517 = 0) before the program ends or the line closes.
+case_start_mapping_way_out() {
+  local how="$1" mark
+  desk_start_x
+  desk_start_devsim --still --model 0 --version 560
+  desk_access 7
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  # Below 5.78 the menu says "Tx Setup" and the window "Transducer Setup Menu".
+  open_by 'Setup/Tx Setup' '^(Transducer|Advanced) Setup Menu'
+  mark="$(log_mark)"
+  click_widget '^(Transducer|Advanced) Setup Menu' QPushButton '' "$(lit 'Start Mapping')"
+  wait_for 30 write_seen 1 517 8 "$mark" || abort "the mapping command (517 := 8) did not go out"
+  sleep 2
+  log "mapping for 2 s, then $how"
+  case "$how" in
+    close) close_main_window ;;
+    sigterm) kill -TERM "$VZ_PID" ;;
+    hangup) click_toolbar Hangup ;;
+  esac
+  if [ "$how" = hangup ]; then
+    settle 1500
+  else
+    wait_for 20 sh -c "! kill -0 $VZ_PID 2>/dev/null" || fail "the program still runs 20 s after $how"
+  fi
+  expect_registers 100=0 517=0
+  finish
+}
+
 case_test_ends_with_program() {
   local how="$1"
   start_connected_as 8 0 service

@@ -1,5 +1,7 @@
 #include "screens/setup/frmInfo.h"
 
+#include "core/UnitUndo.h"
+
 #include "core/CoreState.h"
 #include "core/DeviceId.h"
 #include "core/Exchange.h"
@@ -502,6 +504,8 @@ void frmInfo::unpauseAfterFailure(int index)
     const int32_t unit = shell().glDeviceID;
     if (!WriteRegister(unit, kRegCommand, kCmdRunning) && !WriteRegister(unit, kRegCommand, kCmdRunning))
         ShowStatus(0, PanelText() + QStringLiteral(", and Failed Pausing Tx"));
+    else
+        pauseOwed_.done();
     failEnd(index);
 }
 
@@ -569,6 +573,9 @@ bool frmInfo::refusedDeviceId(int index)
 bool frmInfo::pauseForTransducerId(int index, bool old, int32_t unit, int32_t& sensor)
 {
     ShowStatus(0, QStringLiteral("Pausing Transducer"));
+    // Until the unit runs again, a way out makes it run.
+    pauseOwed_ = RegisteredUndo(unit, QStringLiteral("the pause of device ") + QString::number(unit),
+                                RegisterWriteBack(unit, kRegCommand, kCmdRunning));
     if (!WriteRegisterRetry(unit, kRegCommand, kCmdPause, 3, GetRetryWait())) {
         ShowStatus(0, QStringLiteral("Failed Pausing Transducer"));
         // Only the reply may have been lost while the unit paused: run goes out anyway.
@@ -626,6 +633,7 @@ bool frmInfo::finishTransducerId(int index, bool old, int32_t unit, int32_t sens
         unpauseAfterFailure(index);
         return false;
     }
+    pauseOwed_.done();
     box->setBackColor(kRowOk);
     ShowStatus(0, QStringLiteral("Successfully in Writing to ") + labParameter(index)->Caption());
     if (shell().gFormOpen[0] == 1 && IsDualSensorMode() && sensor <= 2)

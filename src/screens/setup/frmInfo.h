@@ -5,6 +5,7 @@
 // advises on old switch firmware, restarts the amplifier or the sensor and changes the
 // editable identity rows (serial number, device ID, transducer ID).
 
+#include "core/UnitUndo.h"
 #include "screens/setup/SetupScreenFrame.h"
 
 class QGroupBox;
@@ -79,6 +80,8 @@ private:
     bool modelRead_ = false;
     bool identifiedByCaller_ = false;
     int32_t sensorKind_ = -1;
+    // The run a way out owes the unit while the transducer ID is written with it paused.
+    RegisteredUndo pauseOwed_;
 };
 
 }  // namespace vz
