@@ -1,5 +1,7 @@
 #include "core/CoreState.h"
 
+#include "core/UnitUndo.h"
+
 #include <QTime>
 
 namespace vz {
@@ -29,6 +31,8 @@ CoreState& CoreState::instance()
 void CoreState::reset()
 {
     instance() = freshState();
+    // What the last test's operations registered for its unit is not owed to the next test's.
+    UnitUndo::reset();
 }
 
 }  // namespace vz

@@ -193,6 +193,7 @@ PauseState& PauseState::instance()
 void PauseState::reset()
 {
     instance() = PauseState{};
+    ForgetOwedPauses();
 }
 
 int32_t GetInfoTypeValue()
