@@ -57,6 +57,7 @@ void UnitUndo::reset()
     u.running_ = false;
     u.currentOwner_ = nullptr;
     u.report_.clear();
+    u.last_.clear();
 }
 
 UnitUndo::Id UnitUndo::add(int32_t deviceId, const QString& what, std::function<bool()> undo,
@@ -98,7 +99,7 @@ bool UnitUndo::runEntries(const std::function<bool(const Entry&)>& pick)
     if (running_)
         return false;
     running_ = true;
-    report_.clear();
+    QStringList lines;
     bool all = true;
     for (;;) {
         auto it = std::find_if(entries_.rbegin(), entries_.rend(), [&](const Entry& e) { return pick(e); });
@@ -118,12 +119,15 @@ bool UnitUndo::runEntries(const std::function<bool(const Entry&)>& pick)
             entry.owed = true;
             entries_.insert(entries_.begin(), std::move(entry));
         }
-        report_.append(text);
+        lines.append(text);
         PrintToProgramLog(text);
     }
     running_ = false;
-    if (!report_.isEmpty())
-        SetStatusPanel(report_.join(QLatin1Char(' ')));
+    if (!lines.isEmpty()) {
+        SetStatusPanel(lines.join(QLatin1Char(' ')));
+        last_ = lines;
+        report_ += lines;
+    }
     return all;
 }
 
@@ -155,7 +159,17 @@ bool UnitUndo::undoOwed(int32_t deviceId)
         if (e.deviceId == deviceId)
             e.owed = false;
     }
-    return runEntries([deviceId](const Entry& e) { return !e.owed && e.deviceId == deviceId; });
+    const bool all = runEntries([deviceId](const Entry& e) { return !e.owed && e.deviceId == deviceId; });
+    // Said in panel 1 at the identification: not again at the next disconnect.
+    report_.clear();
+    return all;
+}
+
+QStringList UnitUndo::takeReport()
+{
+    QStringList taken;
+    taken.swap(report_);
+    return taken;
 }
 
 void UnitUndo::leave(std::function<void()> then, const void* owner)
@@ -198,8 +212,11 @@ void UnitUndo::finishLeaving()
     while (!pending_.empty()) {
         Pending next = std::move(pending_.front());
         pending_.erase(pending_.begin());
-        // A window's close puts back only what its operation changed; the other ways out all.
+        // A window's close puts back only what its operation changed (and says so now); the
+        // other ways out all, which the disconnect that follows says.
         undoAll(next.owner);
+        if (next.owner != nullptr)
+            report_.clear();
         if (next.then)
             next.then();
     }

@@ -82,8 +82,11 @@ public:
     // Nothing runs beneath the code running now: no wait, no exchange in flight.
     static bool nothingUnderWay();
 
-    // The texts of the last undoAll or undoOwed, one per undo (tests and the log).
-    const QStringList& lastReport() const { return report_; }
+    // The texts of the last undos run, one per undo.
+    const QStringList& lastReport() const { return last_; }
+    // What the undos of a way out said since it was last taken: the disconnect shows it in
+    // panel 1 once the line has closed.
+    QStringList takeReport();
 
 private:
     struct Entry {
@@ -113,6 +116,7 @@ private:
     bool running_ = false;
     const void* currentOwner_ = nullptr;
     QStringList report_;
+    QStringList last_;
 };
 
 // An undo that writes value to one register of unit, with the usual tries.

@@ -448,6 +448,7 @@ void ConnectionManager::mnuDisConnect_Click()
     // stopped it, a failure) is put back while the line is still open; what cannot be is owed
     // to the unit until it is next identified.
     UnitUndo::instance().undoAll();
+    const QStringList putBack = UnitUndo::instance().takeReport();
 
     // 2.
     switch (sh.gbyCommType) {
@@ -516,6 +517,11 @@ void ConnectionManager::mnuDisConnect_Click()
     sh.gbViewActivated = false;
     core().msModemLostSince.clear();
     sh.identity.ModelCode = -1;
+
+    // What was put back in the unit (or could not be) before the line closed stays on panel 1,
+    // after the windows that closed with the connection.
+    if (!putBack.isEmpty())
+        status.setPanelText(kPanelStatus, putBack.join(QLatin1Char(' ')));
 }
 
 // ---- Serial-port events

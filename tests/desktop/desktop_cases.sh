@@ -1223,6 +1223,7 @@ case_map_data_way_out() {
   else
     settle 1500
     kill -0 "$VZ_PID" 2>/dev/null || fail "the program ended after $how"
+    shot "after_$how"
   fi
   write_seen 1 100 0 "$mark" || fail "no run command (100 := 0) after the map request"
   expect_registers 100=0

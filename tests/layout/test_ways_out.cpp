@@ -19,6 +19,7 @@
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
 #include "platform/ProgramEnding.h"
+#include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "procedurebehaviours.h"
 #include "tablebehaviour.h"
@@ -383,6 +384,9 @@ TEST_P(WaysOut, LeaveTheUnitAsItWas)
     }
     // What was put back is said, and nothing is left owed.
     EXPECT_EQ(UnitUndo::instance().count(), 0) << UnitUndo::instance().lastReport().join(" | ").toStdString();
+    if (way == Way::Hangup)
+        EXPECT_TRUE(StatusSink::instance().panelText(kPanelStatus).startsWith("Put back: "))
+            << "panel 1 after Hangup: " << StatusSink::instance().panelText(kPanelStatus).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
