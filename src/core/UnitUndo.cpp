@@ -2,7 +2,6 @@
 
 #include "core/Exchange.h"
 #include "core/RegisterAccess.h"
-#include "core/ShellState.h"
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "platform/ProgramEnding.h"
@@ -188,10 +187,14 @@ void UnitUndo::leave(std::function<void()> then, const void* owner)
     if (!leaving_) {
         leaving_ = true;
         setOperationsStopping(true);
+        // A stop may register or drop entries: the list is not walked while they run.
+        std::vector<std::function<void()>> stops;
         for (const Entry& e : entries_) {
             if (e.stop && (owner == nullptr || e.owner == owner))
-                e.stop();
+                stops.push_back(e.stop);
         }
+        for (const std::function<void()>& stop : stops)
+            stop();
         unwoundPoll().start();
     }
 }
