@@ -27,8 +27,8 @@ namespace {
 
 int gWakeFds[2] = {-1, -1};
 
-// SIGUSR1 asks for the map, SIGTERM and SIGHUP for the end: one byte each through the socket pair, so that
-// the work is done by the event loop and not in the signal handler.
+// SIGUSR1 asks for the map, SIGTERM and SIGHUP for the end: one byte each through the socket
+// pair, so that the work is done by the event loop and not in the signal handler.
 constexpr char kWriteMap = 1;
 constexpr char kClose = 2;
 
