@@ -283,8 +283,8 @@ private:
         hideProgress();
         if (!note.isEmpty())
             SetStatusPanel(note);
-        // The window was closed: the table is locked again before the unit runs.
-        if (note == tables::kStoppedText)
+        // The table is locked again before the unit runs (the restart the user chose does both).
+        if (!restartSent_)
             unlockOwed_.undoNow();
         if (pauseSent_ && !restartSent_) {
             if (WriteRegister(unit_, RegCommand, CmdRun))

@@ -242,8 +242,8 @@ bool TableTransfer::fail(const QString& text)
         progress_->hideProgressBar();
     if (!text.isEmpty())
         SetStatusPanel(text);
-    // The window was closed: the table is locked again before the unit runs.
-    if (text == kStoppedText)
+    // The table is locked again before the unit runs (the restart the user chose does both).
+    if (!restartSent_)
         unlockOwed_.undoNow();
     putBack();
     AppendStatusPanel(v_.writeFailed);

@@ -170,18 +170,22 @@ TEST_F(TableTransferWindowTest, AFailedReadBackStoresTheTableAndSaysItIsNotVerif
     EXPECT_TRUE(prompts.shown().empty());
 }
 
-// A failure after the pause sends the run command; a failed run command is said too.
+// A failure after the pause sends the run command, after locking the table again where it was
+// unlocked; a failed run command is said too.
 TEST_F(TableTransferWindowTest, FailuresAfterThePauseRunTheUnitAgain)
 {
     struct Case {
         const char* fault;
         const char* status;
+        bool unlocked;  // the table is unlocked at the failure: it is locked again before the run
     };
     const Case cases[] = {
-        {"silence@101,fc=6", "UnLock Data Failed; Write Volume Table Failed."},
-        {"silence@217,fc=6", "Write FSV Higher Bytes Failed; Write Volume Table Failed."},
-        {"silence@19,fc=6", "Write Display Mode Failed; Write Volume Table Failed."},
-        {"exception:4@100,fc=6,times=99", "Pause Transducer Failed; UnPause Transducer Failed; Write Volume Table Failed."},
+        {"silence@101,fc=6", "UnLock Data Failed; Write Volume Table Failed.", false},
+        {"silence@217,fc=6", "Write FSV Higher Bytes Failed; Write Volume Table Failed.", true},
+        // After the store, which locks the table itself.
+        {"silence@19,fc=6", "Write Display Mode Failed; Write Volume Table Failed.", false},
+        {"exception:4@100,fc=6,times=99", "Pause Transducer Failed; UnPause Transducer Failed; Write Volume Table Failed.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -192,7 +196,12 @@ TEST_F(TableTransferWindowTest, FailuresAfterThePauseRunTheUnitAgain)
         line.sim.faults().add(*fault);
         clickWrite(w);
         EXPECT_EQ(panel(), c.status);
-        EXPECT_TRUE(line.wire().last().startsWith("01 06 00 64 00 00"));
+        const QStringList wire = line.wire();
+        EXPECT_TRUE(wire.last().startsWith("01 06 00 64 00 00"));
+        if (c.unlocked) {
+            ASSERT_GE(wire.size(), 2);
+            EXPECT_TRUE(wire[wire.size() - 2].startsWith("01 06 00 65 00 00")) << wire[wire.size() - 2].toStdString();
+        }
         line.sim.faults().clear();
         service.reset();
         settle();
@@ -216,6 +225,7 @@ TEST_F(TableTransferWindowTest, ClosingTheWindowDuringAWriteStopsItAndRunsTheUni
     EXPECT_EQ(service->window(), nullptr);
     EXPECT_EQ(shell().gFormOpen[50], 0);
     EXPECT_EQ(lastWrite(), qMakePair(100, 0));
+    EXPECT_EQ(line.unit->image().value(101), 0) << "the table is locked again";
     EXPECT_EQ(line.readAddresses().count(101), 5);
     EXPECT_EQ(panel(), "Window Closed; Write Volume Table Failed.");
 }
