@@ -16,6 +16,40 @@ void UpdateReplyTimeout()
     s.glReplyTimeout = s.gbyResponseTime == 0 ? 20 : int32_t(s.gbyResponseTime) * 100;
 }
 
+namespace {
+
+struct ReplyTimeoutShown {
+    const void* owner = nullptr;
+    std::function<void(uint8_t)> show;
+};
+
+ReplyTimeoutShown& replyTimeoutShown()
+{
+    static ReplyTimeoutShown shown;
+    return shown;
+}
+
+}  // namespace
+
+void SetReplyTimeoutChoice(uint8_t index)
+{
+    core().gbyResponseTime = index;
+    UpdateReplyTimeout();
+    if (const auto& show = replyTimeoutShown().show)
+        show(index);
+}
+
+void SetReplyTimeoutShown(const void* owner, std::function<void(uint8_t)> show)
+{
+    ReplyTimeoutShown& shown = replyTimeoutShown();
+    if (!show) {
+        if (shown.owner == owner)
+            shown = {};
+        return;
+    }
+    shown = {owner, std::move(show)};
+}
+
 void UpdatePollInterval()
 {
     CoreState& s = core();

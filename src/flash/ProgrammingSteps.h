@@ -45,8 +45,7 @@ inline std::optional<uint8_t> RaiseReplyTimeout()
 {
     if (core().gbyResponseTime != 0)
         return std::nullopt;
-    core().gbyResponseTime = 1;
-    UpdateReplyTimeout();
+    SetReplyTimeoutChoice(1);
     return uint8_t(0);
 }
 
@@ -55,8 +54,7 @@ inline void RestoreReplyTimeout(std::optional<uint8_t> remembered)
 {
     if (!remembered || core().gbyResponseTime == *remembered)
         return;
-    core().gbyResponseTime = *remembered;
-    UpdateReplyTimeout();
+    SetReplyTimeoutChoice(*remembered);
 }
 
 // The report of a pass that did not program the unit: the unit as it was, the file, and the

@@ -678,6 +678,14 @@ void frmMain::fillTimeOutList(const QStringList& items, int index)
     cboTimeOut_->setCurrentIndex(index);
 }
 
+void frmMain::showTimeOutIndex(int index)
+{
+    if (!cboTimeOut_)
+        return;
+    const QSignalBlocker block(cboTimeOut_);
+    cboTimeOut_->setCurrentIndex(index);
+}
+
 void frmMain::fillSpeedList(const QStringList& items, const QString& text)
 {
     const QSignalBlocker block(cboSpeed_);

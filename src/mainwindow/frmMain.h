@@ -74,6 +74,7 @@ public:
     QString applyBranding(const EditionSpec& edition, const QString& startFolder) override;
     void showServerBoxes(int32_t portNo, int32_t timeoutSeconds) override;
     void fillTimeOutList(const QStringList& items, int index) override;
+    void showTimeOutIndex(int index) override;
     void fillSpeedList(const QStringList& items, const QString& text) override;
     void setApplicationMenuVisible(bool visible) override;
     void hideSdCardButton() override;

@@ -254,8 +254,7 @@ void PropertiesLogic::applyUnitsAndTimes()
         saveError(10, 0, why);
     co.gbyCycleTime = uint8_t(std::max(0, f_.cboCycleTime.index));
     UpdatePollInterval();
-    co.gbyResponseTime = uint8_t(std::max(0, f_.cboResponseTime.index));
-    UpdateReplyTimeout();
+    SetReplyTimeoutChoice(uint8_t(std::max(0, f_.cboResponseTime.index)));
 }
 
 }  // namespace vz

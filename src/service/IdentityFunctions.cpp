@@ -255,8 +255,7 @@ void IdentityFunctions::cmdFlashLiquid_Click()
     // 1.
     CoreState& c = core();
     const uint8_t responseTime = c.gbyResponseTime;
-    c.gbyResponseTime = kLiquidModelResponseTime;
-    UpdateReplyTimeout();
+    SetReplyTimeoutChoice(kLiquidModelResponseTime);
     view_.setChangeButtonsEnabled(false);
     ShowStatus(0, QString());
 
@@ -312,8 +311,7 @@ void IdentityFunctions::cmdFlashLiquid_Click()
     }();
     // 8.
     view_.setChangeButtonsEnabled(true);
-    c.gbyResponseTime = responseTime;
-    UpdateReplyTimeout();
+    SetReplyTimeoutChoice(responseTime);
 }
 
 }  // namespace vz::service

@@ -191,7 +191,7 @@ int16_t Identification::readAmpModel(int32_t ID)
 
         // 9. The second transmitter series on a direct line needs the longer retry wait.
         if (sh.gbyCommType == 0 && id.ModelCode == 2 && co.gbyResponseTime == 0)
-            co.gbyResponseTime = 1;
+            SetReplyTimeoutChoice(1);
 
         // 10, 11.
         uint8_t statusByte = 0;

@@ -96,8 +96,7 @@ void MainShell::cboTimeOut_Change(int index)
     // A typed text that names no entry has no index: the time-out stays as it was.
     if (index < 0 || index >= int(GetTimeoutList().size()))
         return;
-    core().gbyResponseTime = uint8_t(index);
-    UpdateReplyTimeout();
+    SetReplyTimeoutChoice(uint8_t(index));
 }
 
 void MainShell::ResetCurDir()

@@ -86,6 +86,8 @@ MainShell::MainShell(MainView& view, SettingsStore& settings, const AppFolders& 
     tmrChkConnStatus_.start();
 
     ProgressWindow::setMainGeometry([this] { return view_.geometryTwips(); });
+    // The "Time out:" box follows every change of the reply time-out choice.
+    SetReplyTimeoutShown(this, [this](uint8_t index) { view_.showTimeOutIndex(index); });
 
     // The identification, unless another was installed before (tests).
     identification_ = std::make_unique<Identification>();
@@ -105,6 +107,7 @@ MainShell::~MainShell()
     if (shell().programLog == &log_)
         shell().programLog = nullptr;
     ProgressWindow::setMainGeometry({});
+    SetReplyTimeoutShown(this, {});
     setupForms_.reset();
     if (currentShell == this)
         currentShell = nullptr;
@@ -312,9 +315,8 @@ MainShell::LoadResult MainShell::Form_Load()
         }
         UpdatePollInterval();
         const int lastTimeout = int(GetTimeoutList().size()) - 1;
-        co.gbyResponseTime = uint8_t(props.inRange(QStringLiteral("ResponseTime"), 0, 0, lastTimeout,
-                                                   QStringLiteral("an entry of the time-out list")));
-        UpdateReplyTimeout();
+        SetReplyTimeoutChoice(uint8_t(props.inRange(QStringLiteral("ResponseTime"), 0, 0, lastTimeout,
+                                                    QStringLiteral("an entry of the time-out list"))));
     }
 
     // 21. Dial-up, tank view, port and modem keys.

@@ -60,6 +60,8 @@ public:
     virtual void showServerBoxes(int32_t portNo, int32_t timeoutSeconds) = 0;
     // Load step 26: the reply time-out list with its selection, the speed list with its text.
     virtual void fillTimeOutList(const QStringList& items, int index) = 0;
+    // The "Time out:" box shows another choice of the list (SetReplyTimeoutChoice).
+    virtual void showTimeOutIndex(int /*index*/) {}
     virtual void fillSpeedList(const QStringList& items, const QString& text) = 0;
     // Load step 27: File > "Application".
     virtual void setApplicationMenuVisible(bool visible) = 0;

@@ -467,8 +467,7 @@ void CorvSetupLogic::followOperatingMode(double v)
 void CorvSetupLogic::followCommSpeed(int index)
 {
     ShellState& sh = shell();
-    core().gbyResponseTime = index == 0 ? 3 : (index == 1 ? 1 : 0);
-    UpdateReplyTimeout();
+    SetReplyTimeoutChoice(index == 0 ? 3 : (index == 1 ? 1 : 0));
     CommPort* port = core().MSComm1.data();
     if (sh.gbyCommType == 0 && port && index >= 0 && index < kSpeedEntries.size()) {
         QString parity = port->settings().section(QLatin1Char(','), 1, 1).trimmed();

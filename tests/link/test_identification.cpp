@@ -242,7 +242,9 @@ TEST_F(IdentifyOnALine, TheDirectLineRaisesTheRetryWaitOfTheSecondSeriesAndTheRa
     clickConnect();
     ASSERT_EQ(shell().identity.ModelCode, 2);
     EXPECT_EQ(core().gbyResponseTime, 1);
-    EXPECT_EQ(core().glReplyTimeout, 20); // only the index: the time-out follows at its next update
+    // The exchange's time-out and the main window's box follow the choice at once.
+    EXPECT_EQ(core().glReplyTimeout, 100);
+    EXPECT_EQ(view.timeOutIndex, 1);
     manager->mnuDisConnect_Click();
 
     // On HART the retry wait stays, and a radar unit's poll cycle rises there.

@@ -427,6 +427,7 @@ TEST_F(OutputAdjustWindow, ProtocolChangesThePcSideOfTheLink)
     EXPECT_EQ(shell().gsCommSettings, "1200,o,8,1");
     EXPECT_EQ(shell().gbyCommType, 4);
     EXPECT_EQ(core().gbyResponseTime, 10);
+    EXPECT_EQ(core().glReplyTimeout, 1000) << "the exchange waits as the choice says";
     EXPECT_FALSE(enabled(0));
 
     // The unit now answers HART frames; the simulator here speaks plain RTU, so the test goes
@@ -494,6 +495,7 @@ TEST_F(OutputAdjustWindow, SpeedChangeRestartsTheAmplifierThenFollowsOnThePc)
     EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{66, 1}, {100, 32768}})) << wireText().toStdString();
     EXPECT_EQ(shell().gsCommSettings, "4800,n,8,1");
     EXPECT_EQ(core().gbyResponseTime, 1);
+    EXPECT_EQ(core().glReplyTimeout, 100) << "the exchange waits as the choice says";
     EXPECT_EQ(status.panelText(kPanelStatus), "Restart Amp Successfully after changing Comm Speed");
     EXPECT_TRUE(statusSaid("Restart Amp after changing Comm Speed, please wait..."));
 

@@ -107,6 +107,7 @@ public:
         timeOutIndex = i;
         events << QStringLiteral("fillTimeOutList %1").arg(i);
     }
+    void showTimeOutIndex(int i) override { timeOutIndex = i; }
     void fillSpeedList(const QStringList&, const QString& text) override
     {
         speedText = text;

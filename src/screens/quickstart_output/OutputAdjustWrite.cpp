@@ -271,7 +271,7 @@ void OutputAdjust::afterWrite(int r)
         if (pcPortIsTheLine()) {
             setPortSettings(QStringLiteral("1200,o,8,1"));
             shell().gbyCommType = 4;
-            core().gbyResponseTime = 10;
+            SetReplyTimeoutChoice(10);
         }
         readTag = QStringLiteral("Reading");
         cboParameter_DblClick(0);
@@ -282,7 +282,7 @@ void OutputAdjust::afterWrite(int r)
             setPortSettings(row(0).Text() + QStringLiteral(",n,8,1"));
             shell().gbyCommType = 0;
             const int li = row(0).ListIndex();
-            core().gbyResponseTime = li == 0 ? 3 : li == 1 ? 1 : 0;
+            SetReplyTimeoutChoice(li == 0 ? 3 : li == 1 ? 1 : 0);
         }
         row(0).setEnabled(true);
     }
@@ -355,7 +355,7 @@ void OutputAdjust::RestartAmpAfterSpeedChange(int r)
         if (pcPortIsTheLine()) {
             setPortSettings(row(r).Text() + QStringLiteral(",n,8,1"));
             const int li = row(r).ListIndex();
-            core().gbyResponseTime = li == 0 ? 3 : li == 1 ? 1 : 0;
+            SetReplyTimeoutChoice(li == 0 ? 3 : li == 1 ? 1 : 0);
         }
         ShowStatus(0, QStringLiteral("Restart Amp Successfully after changing Comm Speed"));
     } else {
