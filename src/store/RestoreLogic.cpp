@@ -291,7 +291,10 @@ bool LoadStoredSettings(const RestoreRequest& request)
     WaitMs(100);
     if (MainShell* main = MainShell::current())
         main->setMainTitle(true, storedModel);
-    SetStatusPanel(QStringLiteral("Loading of data finished."));
+    // Where nothing went to the unit (no unit, level 0, a link the restore does not write on, a
+    // record of another unit) the user is told, or the windows' cyan rows read as written.
+    SetStatusPanel(write ? QStringLiteral("Loading of data finished.")
+                         : QStringLiteral("Loading of data finished. ") + kLoadedIntoWindowsOnly);
     return true;
 }
 

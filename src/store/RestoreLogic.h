@@ -18,6 +18,9 @@ class ParameterScreen;
 
 // Box colours of a restore (0x00BBGGRR).
 inline constexpr uint32_t kRowRestored = 0x0080FFFF;  // light yellow: the stored value shown
+// Panel 1 after a restore that wrote nothing to the unit, after "Loading of data finished. ".
+inline const QString kLoadedIntoWindowsOnly =
+    QStringLiteral("The record was loaded into the windows only: nothing was written to the unit.");
 
 // What the dialog passes to a restore.
 struct RestoreRequest {

@@ -6,6 +6,7 @@
 #include "StoreFixture.h"
 
 #include "platform/ReportEngine.h"
+#include "store/RestoreLogic.h"
 #include "store/ExportLogic.h"
 
 using namespace vz;
@@ -395,7 +396,7 @@ TEST_F(ExportLogicTest, WhileARestoreRunsTheLoadMarkIsSetAndNeitherLoadButtonTak
     EXPECT_EQ(windows.calls.count(QStringLiteral("open %1").arg(int(FormId::Info))), 1);
     EXPECT_TRUE(shell().exportLoadTag.isEmpty());
     EXPECT_TRUE(logic.enabled[cmdLoad]);
-    EXPECT_EQ(panel(), "Loading of data finished.");
+    EXPECT_EQ(panel(), "Loading of data finished. " + kLoadedIntoWindowsOnly);
 }
 
 // The preview buttons hand the chosen record, the newest records or the template to the set-up

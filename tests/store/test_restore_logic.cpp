@@ -150,7 +150,7 @@ TEST_F(RestoreTest, WithoutAUnitTheSetIsShownInItsWindowsAndNothingElseHappens)
     RestoreRequest request;
     request.recordNo = 500;
     ASSERT_TRUE(LoadStoredSettings(request));
-    EXPECT_EQ(panel(), "Loading of data finished.");
+    EXPECT_EQ(panel(), "Loading of data finished. " + kLoadedIntoWindowsOnly);
     EXPECT_EQ(windows.calls.mid(0, 2), (QStringList{QStringLiteral("unload %1").arg(int(FormId::QuickStart)),
                                                     QStringLiteral("unload %1").arg(int(FormId::Track))}));
     EXPECT_TRUE(windows.calls.contains(QStringLiteral("open %1").arg(int(FormId::Factory))));
@@ -233,7 +233,7 @@ TEST_F(RestoreTest, ASwitchSetWithoutItsWindowFillsTheOtherSlots)
     EXPECT_TRUE(windows.calls.contains(QStringLiteral("open %1").arg(int(FormId::CorvSetup))));
     EXPECT_FALSE(windows.calls.contains("ImageShow_Click"));
     EXPECT_EQ(output.row(2).text, "s2");
-    EXPECT_EQ(panel(), "Loading of data finished.");
+    EXPECT_EQ(panel(), "Loading of data finished. " + kLoadedIntoWindowsOnly);
 }
 
 TEST_F(RestoreTest, AStoredTextWithoutANumberIsNeverWrittenAndASwitchRowShowsItsBits)

@@ -23,6 +23,7 @@
 #include "screens/setup/frmTxSetup.h"
 #include "shell/ProgressBarView.h"
 #include "shell/SetupFormsOpener.h"
+#include "store/RestoreLogic.h"
 #include "store/ExportLogic.h"
 #include "store/SavedSettingsService.h"
 #include "store/frmExport.h"
@@ -190,7 +191,7 @@ TEST_F(SavedSettingsE2E, TheRecordOfAnotherUnitIsShownWithoutAQuestionOrAWrite)
     EXPECT_EQ(setup->info()->cboParameter(0)->BackColor(), kRowRestored);
     ASSERT_NE(quick->window(), nullptr);
     EXPECT_EQ(quick->window()->cboParameter(0)->BackColor(), kRowRestored);
-    EXPECT_EQ(status.panelText(kPanelStatus), "Loading of data finished.");
+    EXPECT_EQ(status.panelText(kPanelStatus), "Loading of data finished. " + kLoadedIntoWindowsOnly);
     dialog.formUnload();
 }
 
