@@ -379,6 +379,8 @@ void AdvFunctions::pauseOrUnpause()
     case 0:
         showAdvMsg(QStringLiteral("Pausing device ") + id + QStringLiteral("..."), kMsgNeutral);
         if (PauseTransducer(device, wait, wait, freq, type, version, model)) {
+            // The user's own pause: no way out lifts it (closing this window asks).
+            KeepTransducerPaused(device);
             setCaption(kBtnPause, QStringLiteral("UnPause Sensor"));
             setCurrentState(kPauseKindSoftware);
             showAdvMsg(StatusPanel(), kMsgSuccess);

@@ -125,8 +125,9 @@ public:
     void connectUnit(const Operation& op)
     {
         ASSERT_NO_FATAL_FAILURE(saveAccess(op.accessLevel, false));
-        useTcp();
-        sim::SimUnit* unit = sim.bus().addUnit(1, modelImage(op.model));
+        ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(op.model)));
+        ASSERT_TRUE(shell().connected);
+        sim::SimUnit* unit = sim.bus().unit(1);
         ASSERT_NE(unit, nullptr);
         unit->addBehaviour<sim::MapCommandBehaviour>().setRunReads(-1);
         unit->addBehaviour<sim::MappedEchoBehaviour>();
@@ -134,14 +135,6 @@ public:
         if (op.model == 8)
             unit->addBehaviour<sim::UnlockBehaviour>();
         unit->addBehaviour<sim::CommandRegisterBehaviour>(*unit);
-        window = std::make_unique<frmMain>(settings, folders);
-        window->onEndProgram = [] {};
-        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-        window->show();
-        settleWindows();
-        window->toolbarButton(1)->click();
-        settleWindows();
-        ASSERT_TRUE(shell().connected);
     }
     int reg(int address) const { return sim.bus().unit(1)->image().value(quint16(address)); }
     // Whether the unit was sent this register write.

@@ -7,6 +7,7 @@
 #include "ServiceTestSupport.h"
 
 #include "core/Status.h"
+#include "core/UnitUndo.h"
 #include "faults.h"
 #include "params/DeviceList.h"
 #include "params/DeviceProcedures.h"
@@ -182,6 +183,8 @@ TEST_F(AdvFunctionsLine, PauseThenSearchListsTheDeviceAndTheCloseOfferUnpausesIt
     EXPECT_EQ(adv.caption(kBtnPause), "UnPause Sensor");
     EXPECT_EQ(adv.messageCode(), kMsgSuccess);
     EXPECT_EQ(adv.pauseStatus(), "Device 5 is paused by software.");
+    // The user's own pause is not something a Hangup or the program's close puts back.
+    EXPECT_EQ(UnitUndo::instance().count(), 0);
 
     adv.cmdAdvFunctions_Click(kBtnSearch);
     EXPECT_EQ(adv.pauseStatus(), "Device 5 is paused by software.");
