@@ -25,10 +25,12 @@ struct DeviceIdentity {
     float SoftVersion = 0.0f;      // software version x 100, as read
     bool oldAmpSoftVer = false;    // the unit uses the old register map
     bool LongRange = false;        // the main window's long-range flag (status byte bit 1)
-    uint16_t TypeWord = 0;         // register 2
-    int32_t TxFrequency = 0;       // transducer frequency in kHz; 151 marks the sonar-series sensor
+    uint16_t TypeWord = 0;         // the type word as the Info screen last read it
+    // The transducer's frequency in kHz as the Info screen last read it from this unit (-1: not
+    // read since the identification); 151 marks the sonar-series sensor.
+    int32_t TxFrequency = 0;
     int32_t SensorNo = 0;
-    QString SerialNo;
+    QString SerialNo;              // the amplifier's serial number as the Info screen read it; empty: not read
     int32_t BrandCode = 0;
     QString BrandName;
     QString CableTypeText;
@@ -52,6 +54,7 @@ struct RowsIdentity {
     bool longRange = false;
     int32_t txFrequency = 0;          // the transducer's frequency as the Info screen last read it
     float sensorSoftVersion = -1.0f;  // the sensor's version as the Info screen last read it
+    bool smartTdr = false;            // a smart radar: its cable type lies in another register
     bool operator==(const RowsIdentity&) const = default;
 };
 

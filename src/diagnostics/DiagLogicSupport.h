@@ -21,9 +21,6 @@
 namespace vz::diag::detail {
 
 constexpr int kTries = 3;
-constexpr int kTxFrequencyRow = 5;     // Info screen (menu 10): the transducer frequency
-constexpr int kInfoMenu = 10;
-constexpr int kTypeWordRow = 1;        // Info screen: the unit type word
 // The second echo set's size and gain are logged with fixed divisors.
 constexpr double kSecondSetSizeDivisor = 102.0;
 constexpr double kSecondSetGainDivisor = 7.5;

@@ -54,7 +54,8 @@ void DiagnosticsLogic::updateCaption()
 {
     const DbState& db = dbState();
     const QString site = db.gvSiteInfo[1].toString();
-    const QString frequency = Table().at(kInfoMenu, kTxFrequencyRow, ParamColumn::WorkingValue).toText();
+    const int32_t khz = shell().identity.TxFrequency;
+    const QString frequency = khz > 0 ? QString::number(khz) : QString();
     const QDateTime when = LocalNow();
     controls_.caption = DiagCaption(site, shell().glDeviceID, ModelNameFromCode(Model()), Model(), frequency,
                                     when.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ')

@@ -65,10 +65,7 @@ void MapRequest::finalWait()
 bool MapRequest::requestStage()
 {
     ShellState& sh = shell();
-    const ParamTable& t = Table();
-    const int wait = GetPauseWaitSeconds(int32_t(t.at(kInfoMenu, kTxFrequencyRow, ParamColumn::WorkingValue).toNumber()),
-                                         int32_t(t.at(kInfoMenu, kTypeWordRow, ParamColumn::WorkingValue).toNumber()),
-                                         int32_t(std::lround(Soft())));
+    const int wait = GetPauseWaitSeconds(GetInfoTxFrequency(), GetInfoTypeValue(), int32_t(std::lround(Soft())));
     SetStatusPanel(QStringLiteral("Requesting mapped data..."));
     const int32_t unit = sh.glDeviceID;
     if (!CMD6PackData(unit, 6, RegCommand, CmdMappedData))

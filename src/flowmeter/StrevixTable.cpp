@@ -11,6 +11,7 @@
 #include "flowmeter/StrevixTableStore.h"
 #include "flowmeter/StrevixText.h"
 #include "params/ParamState.h"
+#include "params/Pause.h"
 #include "params/RegisterMap.h"
 #include "platform/Prompts.h"
 #include "platform/Waiter.h"
@@ -108,7 +109,7 @@ void StrevixTableLogic::Form_Load()
     c_.timeUnits.clear();
     for (const StrevixTimeUnit& u : StrevixTimeUnits())
         c_.timeUnits << u.entry;
-    s_.lAmpSerialNo = int32_t(params().gvParamTable.at(10, 0, ParamColumn::WorkingValue).toNumber());
+    s_.lAmpSerialNo = GetAmpSerialNo();
     s_.iFlowId = s_.iSavedFlowId;
     s_.dParamLimit = 200 * DistFactor();
     ShowShapeFields(c_, elements_, s_.iFlowId, DistFactor());
@@ -202,7 +203,7 @@ void StrevixTableLogic::Form_Activate()
         c_.commandEnabled[0] = write;
         c_.commandEnabled[3] = write;
     }
-    s_.lAmpSerialNo = int32_t(params().gvParamTable.at(10, 0, ParamColumn::WorkingValue).toNumber());
+    s_.lAmpSerialNo = GetAmpSerialNo();
     showFlowMax();
     if (s_.timeUnitIndex >= 0)
         c_.flowMaxCaption = QStringLiteral("Flow Max(") + s_.sVolUnit + s_.sTimeUnit + QStringLiteral("):");

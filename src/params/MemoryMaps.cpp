@@ -182,6 +182,11 @@ int32_t MemMapByModel(int32_t modelCode, bool isRemoteSwitch)
 
 ParamTable ModelParamTable(int32_t lModel)
 {
+    return ModelParamTable(lModel, GetIsRemoteSwitch());
+}
+
+ParamTable ModelParamTable(int32_t lModel, bool remoteSwitch)
+{
     const ParamState& s = params();
     const auto stored = [&s](int32_t memMapId) {
         const ParamTable* table = s.storedTable(memMapId);
@@ -189,9 +194,9 @@ ParamTable ModelParamTable(int32_t lModel)
     };
     if (lModel >= 21 && lModel <= 25) {
         // The integral table, or the remote table when the unit is remote.
-        return GetIsRemoteSwitch() ? stored(31) : stored(32);
+        return remoteSwitch ? stored(31) : stored(32);
     }
-    return stored(MemMapByModel(lModel, GetIsRemoteSwitch()));
+    return stored(MemMapByModel(lModel, remoteSwitch));
 }
 
 void SelectModelParamTable(int32_t lModel)
@@ -201,19 +206,28 @@ void SelectModelParamTable(int32_t lModel)
 
 bool HasSonarSeriesLayout()
 {
-    return LeadingNumber(params().gvParamTable.at(0, 3, C::AddressDecNew).toText()) == 451.0;
+    return HasSonarSeriesLayout(params().gvParamTable);
+}
+
+bool HasSonarSeriesLayout(const ParamTable& t)
+{
+    return LeadingNumber(t.at(0, 3, C::AddressDecNew).toText()) == 451.0;
 }
 
 void PatchSonarSeriesTable(int32_t lModel, float sngSoftVersion, int32_t lTxFrequency)
 {
+    PatchSonarSeriesTable(params().gvParamTable, lModel, sngSoftVersion, lTxFrequency);
+}
+
+void PatchSonarSeriesTable(ParamTable& t, int32_t lModel, float sngSoftVersion, int32_t lTxFrequency)
+{
     constexpr int QS = 0;     // Quick Start
     constexpr int TX = 2;     // Transducer Set-up
     constexpr int TRACK = 3;  // Tracking
-    ParamTable& t = params().gvParamTable;
     if (lModel != 0 || sngSoftVersion < 580.0f || lTxFrequency != 151)
         return;
     // A table that already has the layout is left alone.
-    if (HasSonarSeriesLayout())
+    if (HasSonarSeriesLayout(t))
         return;
 
     t.copyRow(QS, 2, TX, 4);

@@ -38,13 +38,18 @@ int32_t MemMapByModel(int32_t modelCode, bool isRemoteSwitch);
 void SelectModelParamTable(int32_t lModel);
 // The table SelectModelParamTable makes current for a model, as a value.
 ParamTable ModelParamTable(int32_t lModel);
+// The same for a unit that is, or is not, a remote switch amplifier.
+ParamTable ModelParamTable(int32_t lModel, bool remoteSwitch);
 
 // Re-arranges the current table for a sonar-series sensor: only for model 0,
 // version 580 or more, transducer 151 kHz, and while Quick Start row 3 does
 // not already address register 451 on the new map.
 void PatchSonarSeriesTable(int32_t lModel, float sngSoftVersion, int32_t lTxFrequency);
-// Whether the current table has the sonar-series layout (Quick Start row 3 at register 451).
+void PatchSonarSeriesTable(ParamTable& table, int32_t lModel, float sngSoftVersion, int32_t lTxFrequency);
+// Whether the current table, or this one, has the sonar-series layout (Quick Start row 3 at
+// register 451).
 bool HasSonarSeriesLayout();
+bool HasSonarSeriesLayout(const ParamTable& table);
 
 // Rebuilds gvModelTypeRows (MemMapID, TypeName, ModelNo, ConvNo) from the
 // Data database; one row of four empty cells when there are no device types.

@@ -120,6 +120,9 @@ public:
     // definition show again what they showed: the screen sets what follows from the rows it
     // shows, as after a read (Quick Start locks the rates their presets fix).
     virtual void rowsShownAgain() {}
+    // The value a row's register takes for the value its table cell holds: a list whose register
+    // value is offset from the entry's position keeps the position in its cell.
+    virtual int32_t registerValueOfRow(int /*row*/, int32_t tableValue) { return tableValue; }
 
     // The diagnostics window's glFirstDevId: the unit its current cycle started on. Other
     // screens have none.

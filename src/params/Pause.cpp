@@ -14,6 +14,7 @@
 #include "platform/StatusSink.h"
 #include "core/ShellState.h"
 
+#include <algorithm>
 #include <map>
 
 namespace vz {
@@ -26,8 +27,6 @@ constexpr int32_t kPollFromVersion = 552;
 constexpr int kPolls = 30;
 constexpr int kSecondMs = 1000;
 constexpr int kSettleMs = 200;
-constexpr int kInfoTypeRow = 1;
-constexpr int kInfoFrequencyRow = 5;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kStorageSentences =
@@ -198,14 +197,17 @@ void PauseState::reset()
 
 int32_t GetInfoTypeValue()
 {
-    return RoundToLong(params().gvParamTable.at(kInfoMenu, kInfoTypeRow, ParamColumn::WorkingValue).toNumber())
-        .value_or(0);
+    return shell().identity.TypeWord;
 }
 
 int32_t GetInfoTxFrequency()
 {
-    return RoundToLong(params().gvParamTable.at(kInfoMenu, kInfoFrequencyRow, ParamColumn::WorkingValue).toNumber())
-        .value_or(0);
+    return std::max(0, shell().identity.TxFrequency);
+}
+
+int32_t GetAmpSerialNo()
+{
+    return shell().identity.SerialNo.trimmed().toInt();
 }
 
 int32_t GetSoftVersionInt()

@@ -35,10 +35,12 @@ inline constexpr int32_t kPauseKindHardware = 2;
 inline constexpr int32_t kPauseKindCalibration = 3;
 inline constexpr int32_t kPauseKindPaused = 4;
 
-// The working value (column 12) of Info row 1 (the unit type word) and row 5 (the transducer
-// frequency in kHz).
+// The unit's type word and its transducer's frequency in kHz (0: not read), as the Info screen
+// read them into the unit's identity.
 int32_t GetInfoTypeValue();
 int32_t GetInfoTxFrequency();
+// The amplifier's serial number as the Info screen read it into the unit's identity; 0: not read.
+int32_t GetAmpSerialNo();
 // SoftVersion as a whole number.
 int32_t GetSoftVersionInt();
 

@@ -155,6 +155,7 @@ int16_t Identification::readAmpModel(int32_t ID)
     co.glDiagFlags = -1;
     id.TxFrequency = -1;
     id.SensorNo = 0;
+    id.SerialNo.clear();
     id.BrandName.clear();
     id.CableTypeText.clear();
 

@@ -5,14 +5,21 @@
 #include "params/ParameterIO.h"
 #include "params/Pause.h"
 #include "params/ParameterScreen.h"
+#include "params/RegisterMap.h"
 #include "core/ShellState.h"
 #include "shell/LaterServices.h"
 
 #include <QStringList>
 
+#include <array>
+
 namespace vz {
 
 namespace {
+
+// The menus the sonar-series layout rearranges: Quick Start, Transducer Set-up, Tracking.
+constexpr std::array<int, 3> kSonarLayoutMenus{0, 2, 3};
+constexpr int32_t kRadarModelCode = 11;
 
 ParameterScreen* screenOf(FormId form)
 {
@@ -95,8 +102,10 @@ bool SameDefinition(const ParamTable& a, const ParamTable& b, int menu, int row)
 }
 
 // Each open screen of the model identified applies its row definition to the current table;
-// `before` is the table its rows were built on. A row of the same definition shows again what it
-// showed; a row whose definition changed forgets the value read for the row it was.
+// `before` is the table its rows were built on. A numeric row of the same definition shows again
+// what it showed; a row whose definition changed forgets the value read for the row it was. A
+// list row always forgets it: which entry a value means follows the firmware and the transducer
+// in the windows' own rules (an offset, another list), not only in the table.
 void ApplyRowDefinitionsTo(const ParamTable& before)
 {
     const ShellState& sh = shell();
@@ -107,9 +116,11 @@ void ApplyRowDefinitionsTo(const ParamTable& before)
         ScreenInUse use(*screen);
         QStringList shown;
         QStringList tags;
+        QList<bool> numeric;
         for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r) {
             shown.append(box->Text());
             tags.append(box->Tag());
+            numeric.append(box->isNumericRow());
         }
         screen->applyRowDefinition(model);
         ParamTable& table = params().gvParamTable;
@@ -117,8 +128,10 @@ void ApplyRowDefinitionsTo(const ParamTable& before)
             ParamComboBox* box = screen->cboParameter(r);
             if (!box)
                 continue;
-            if (SameDefinition(before, table, menu, r)) {
-                if (!shown[r].isEmpty() && box->Text() != shown[r])
+            // A row that showed nothing keeps no value either: the cell may hold one of another
+            // time, which an entry would be compared with.
+            if (SameDefinition(before, table, menu, r) && numeric[r] && box->isNumericRow() && !shown[r].isEmpty()) {
+                if (box->Text() != shown[r])
                     box->setText(shown[r]);
                 box->setTag(tags[r]);
                 continue;
@@ -140,54 +153,87 @@ void ApplyRowDefinitionsTo(const ParamTable& before)
 RowsIdentity RowsIdentityNow(float sensorSoftVersion)
 {
     const DeviceIdentity& id = shell().identity;
-    return {id.ModelCode, id.SubModel,           id.SoftVersion,   id.oldAmpSoftVer,
-            GetIsRemoteSwitch(), id.LongRange, GetInfoTxFrequency(), sensorSoftVersion};
+    RowsIdentity now{id.ModelCode,   id.SubModel,     id.SoftVersion, id.oldAmpSoftVer, GetIsRemoteSwitch(),
+                     id.LongRange,   id.TxFrequency,  sensorSoftVersion};
+    now.smartTdr = id.gbSmartTdr;
+    return now;
 }
 
-void RebuildRowsForUnit()
+ParamTable RowsTableFor(const RowsIdentity& who)
+{
+    // A unit on the old map is served by the model-0 map whatever its model register says.
+    ParamTable table = ModelParamTable(who.oldMap ? 0 : who.model, who.remote);
+    PatchSonarSeriesTable(table, who.model, who.softVersion, who.txFrequency);
+    if (who.model == kRadarModelCode)
+        table.set(4, 1, ParamColumn::AddressDecNew, ParamCell(int(CableTypeRegister(who.smartTdr))));
+    if (who.longRange) {
+        for (int m = 0; m <= kLastLongRangeMenu; ++m) {
+            for (int r = 0; r <= kLastLongRangeRow; ++r) {
+                const ParamCell& max = table.at(m, r, ParamColumn::max);
+                if (max.isNumber())
+                    table.set(m, r, ParamColumn::max, ParamCell(max.toNumber() * 4.0));
+            }
+        }
+    }
+    return table;
+}
+
+void SelectRowsTableFor(const RowsIdentity& who)
+{
+    params().gvParamTable = RowsTableFor(who);
+    shell().identity.maxScaledForLongRange = who.longRange;
+}
+
+void RebuildRowsForUnit(ParamTable builtOn, const RowsIdentity& target)
 {
     DeviceIdentity& id = shell().identity;
     if (id.ModelCode < 0)
         return;
     ParamTable& table = params().gvParamTable;
-    const ParamTable before = table;
-    // A level transmitter from 5.80 with a 151 kHz transducer: the sonar series.
-    const bool sonarUnit = id.ModelCode == 0 && id.SoftVersion >= 580.0f && id.TxFrequency == 151;
-    if (HasSonarSeriesLayout() && !sonarUnit) {
-        // The menus the sonar-series layout rearranges go back to the model's map, values kept,
-        // with the long-range limits the rest of the table has.
-        const ParamTable fresh = ModelParamTable(id.ModelCode);
-        for (const int m : {0, 2, 3}) {
-            for (int r = 0; r < ParamTable::kRows; ++r) {
-                for (int c = 0; c < ParamTable::kColumns; ++c) {
-                    if (!IsValueColumn(c))
-                        table.set(m, r, c, fresh.at(m, r, c));
-                }
-                const ParamCell& max = table.at(m, r, ParamColumn::max);
-                if (id.maxScaledForLongRange && r <= kLastLongRangeRow && max.isNumber())
-                    table.set(m, r, ParamColumn::max, ParamCell(max.toNumber() * 4.0));
+    // The menus the sonar-series layout rearranges take the definitions the identity gives
+    // them; the other menus do not depend on the transducer or the firmware.
+    const ParamTable wanted = RowsTableFor(target);
+    for (const int m : kSonarLayoutMenus) {
+        for (int r = 0; r < ParamTable::kRows; ++r) {
+            for (int c = 0; c < ParamTable::kColumns; ++c) {
+                if (!IsValueColumn(c))
+                    table.set(m, r, c, wanted.at(m, r, c));
             }
         }
     }
-    PatchSonarSeriesTable(id.ModelCode, id.SoftVersion, id.TxFrequency);
-    ApplyRowDefinitionsTo(before);
+    id.maxScaledForLongRange = id.LongRange;
+    ApplyRowDefinitionsTo(builtOn);
+    // A row whose definition changed forgets the value read for the row it was, in every menu
+    // the rebuild touched (the open windows' own rows were told above).
+    for (const int m : kSonarLayoutMenus) {
+        for (int r = 0; r < ParamTable::kRows; ++r) {
+            if (!SameDefinition(builtOn, table, m, r)) {
+                table.set(m, r, ParamColumn::ConfirmedValue, ParamCell());
+                table.set(m, r, ParamColumn::WorkingValue, ParamCell());
+            }
+        }
+    }
 }
 
 void RowsFollowUnit(float sensorSoftVersion)
 {
     ShellState& sh = shell();
+    if (sh.identity.ModelCode < 0)
+        return;
     const RowsIdentity now = RowsIdentityNow(sensorSoftVersion);
-    const bool changed = sh.rowsBuiltFor && !(*sh.rowsBuiltFor == now);
+    const bool changed = !sh.rowsBuiltFor || !(*sh.rowsBuiltFor == now);
     sh.rowsBuiltFor = now;
     if (changed)
-        RebuildRowsForUnit();
+        RebuildRowsForUnit(params().gvParamTable, now);
 }
 
 OpenScreenRows OpenScreenRows::keep()
 {
     OpenScreenRows kept;
     const ShellState& sh = shell();
-    if (sh.windowsModel < 0 || sh.identity.ModelCode != sh.windowsModel)
+    // After a disconnect the identity is gone, but the windows still show the rows they were
+    // built for: those are what the next identification compares with.
+    if (sh.windowsModel < 0 || (sh.identity.ModelCode >= 0 && sh.identity.ModelCode != sh.windowsModel))
         return kept;
     kept.kept_ = true;
     kept.built_ = sh.rowsBuiltFor.value_or(RowsIdentityNow(-1.0f));
@@ -216,20 +262,27 @@ void OpenScreenRows::afterIdentification(bool tableSelected) const
         sh.rowsBuiltFor = RowsIdentityNow(sh.rowsBuiltFor ? sh.rowsBuiltFor->sensorSoftVersion : -1.0f);
         return;
     }
-    if (!(now == built_)) {
-        RebuildRowsForUnit();
-        sh.rowsBuiltFor = RowsIdentityNow(built_.sensorSoftVersion);
-        return;
-    }
-    if (!tableSelected)
-        return;
     ParamTable& table = params().gvParamTable;
+    // A table selected afresh is the identity's whole table (the layout of the transducer the
+    // rows were built for in every menu).
+    if (tableSelected)
+        SelectRowsTableFor(now);
+    // The open windows' rows go back as they were built and read, values included: a row shows
+    // the value its table cell holds.
+    putBack(table);
+    if (!(now == built_)) {
+        // The rows are built again for the unit found.
+        RebuildRowsForUnit(table, now);
+        sh.rowsBuiltFor = now;
+    }
+}
+
+void OpenScreenRows::putBack(ParamTable& table) const
+{
     for (const auto& [menu, cells] : menus_) {
         for (int r = 0; r < ParamTable::kRows; ++r) {
-            for (int c = 0; c < ParamTable::kColumns; ++c) {
-                if (!IsValueColumn(c))
-                    table.set(menu, r, c, cells[size_t(r * ParamTable::kColumns + c)]);
-            }
+            for (int c = 0; c < ParamTable::kColumns; ++c)
+                table.set(menu, r, c, cells[size_t(r * ParamTable::kColumns + c)]);
         }
     }
 }

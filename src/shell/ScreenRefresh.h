@@ -24,13 +24,22 @@ void MarkLinkModemRowsNotRead();
 // screen read it.
 RowsIdentity RowsIdentityNow(float sensorSoftVersion);
 
+// The row table of a unit of this identity, made in one place: the model's map (the remote
+// table of a remote switch amplifier, the model-0 map for the old register map), the sonar-series
+// layout for a level transmitter from 5.80 with a 151 kHz transducer, the radar's cable-type
+// register, and the limits x 4 of a long-range unit. No values.
+ParamTable RowsTableFor(const RowsIdentity& who);
+// The current table becomes RowsTableFor(who): every value read is dropped.
+void SelectRowsTableFor(const RowsIdentity& who);
+
 // The rows of the open windows follow a change of the unit's identity (model, firmware, map,
-// remote or not, long range, the transducer's frequency, the sensor's version): the sonar-series
-// layout is taken out of the table where the unit no longer has it (those menus go back to the
-// model's map, with the long-range limits) and put in where it has it, every open window applies
-// its row definition again, and a row whose definition changed loses the value read for the row
-// it was (it shows nothing, in the not-read colour, until read). Nothing is written.
-void RebuildRowsForUnit();
+// remote or not, long range, the transducer's frequency, the sensor's version): the menus the
+// sonar-series layout rearranges take the definitions `target` gives them, every open window
+// applies its row definition again, and a row whose definition changed from `builtOn` (the table
+// the open windows built their rows on) loses the value read for the row it was: it shows
+// nothing, in the not-read colour, until read; so does every list row of the open windows.
+// Nothing is written. `builtOn` is a copy: it may be the current table itself.
+void RebuildRowsForUnit(ParamTable builtOn, const RowsIdentity& target);
 
 // The end of the Info screen's read: when the identity the open windows' rows were built for is
 // not the unit's now (the transducer or the sensor read differ, or the identification found other
@@ -39,13 +48,13 @@ void RowsFollowUnit(float sensorSoftVersion);
 
 // The rows the loaded parameter screens (the set-up windows and the diagnostics window, whose
 // slots hold the parameters chosen) have built into the current table (their menus, every
-// column but the values), with the identity they were built for. Kept when an identification
-// begins; at its end, where the identification found the unit they were built for (model,
-// versions, map, remote or not, long range) and selected the table afresh, the rows go back:
-// they are what the screens' definitions and their reads (a switch's cleaning rows, its
-// sensitivity row) made of them, and applying the definitions again would give the same rows
-// without what the reads added. For another identity the rows are built again for it. The
-// transducer and the sensor are known once the Info screen has read the unit (RowsFollowUnit).
+// column, the values read included), with the identity they were built for; kept when an
+// identification begins, also after a disconnect. At its end they go back into the table, which
+// the identification may have selected afresh: they are what the screens' definitions and their
+// reads (a switch's cleaning rows, its sensitivity row) made of them, and a row shows the value
+// its cell holds. Where the identification found another identity (firmware, map, remote or not,
+// long range) the rows are then built again for it (RebuildRowsForUnit). The transducer and the
+// sensor stay as the rows were built for them until the Info screen reads them (RowsFollowUnit).
 class OpenScreenRows {
 public:
     static OpenScreenRows keep();
@@ -53,6 +62,9 @@ public:
     void afterIdentification(bool tableSelected) const;
 
 private:
+    // The kept rows put back into `table`, definitions and values.
+    void putBack(ParamTable& table) const;
+
     bool kept_ = false;
     RowsIdentity built_;
     std::vector<std::pair<int, std::vector<ParamCell>>> menus_;  // menu number and its cells

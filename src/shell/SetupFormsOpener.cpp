@@ -14,6 +14,7 @@
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "shell/ProgressBarView.h"
+#include "shell/ScreenRefresh.h"
 #include "core/ShellState.h"
 
 #include <array>
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kProgressMax = 10000;
 constexpr int kProgressStep = 500;
-constexpr int kSonarSeriesFrequency = 151;
 constexpr int kInfoMenu = 10;
 constexpr int kProbeCalRow = 22;
 
@@ -270,23 +270,19 @@ bool SetupFormsOpener::OpenSetupForms(bool blReadData)
     ShellState& sh = shell();
     DeviceIdentity& id = sh.identity;
 
-    // 1, 2. Panel 1 cleared; the model identified, or its table selected again.
+    // 1, 2. Panel 1 cleared; the model identified, or the table of the unit's identity (with
+    // the sonar-series layout of its transducer) selected again.
     StatusSink::instance().setPanelText(kPanelStatus, QString());
-    const int32_t txFrequency = id.TxFrequency;
     if (id.ModelCode < 0)
         UnitIdentification::instance().readAmpModel(sh.glDeviceID);
     else
-        SelectModelParamTable(id.ModelCode);
+        SelectRowsTableFor(RowsIdentityNow(-1.0f));
 
     // 3. No model: no window is touched.
     if (id.ModelCode < 0) {
         ShowStatus(0, QStringLiteral("Read model failed."));
         return false;
     }
-    // 4. A sonar-series sensor.
-    if (id.ModelCode == 0 && txFrequency == kSonarSeriesFrequency)
-        PatchSonarSeriesTable(id.ModelCode, id.SoftVersion, kSonarSeriesFrequency);
-
     // 5, 6.
     int progress = 0;
     bool progressShown = true;

@@ -23,6 +23,7 @@
 #include "shell/Identification.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
+#include "shell/ScreenRefresh.h"
 
 #include <optional>
 
@@ -35,6 +36,23 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString cellText(const ResultSet& r, int row, const QString& column)
 {
     return FormatNullSafe(r.value(row, column)).trimmed();
+}
+
+// The identity whose rows the record is loaded into: the connected unit's, with the layout of
+// its transducer and firmware, when the record is of that unit's model; else the record's own.
+RowsIdentity RecordRowsIdentity(int32_t storedModel, int32_t storedVersion, int32_t storedTx)
+{
+    const bool remote = storedModel >= 2000;
+    const int32_t base = remote ? storedModel - 2000 : storedModel;
+    const RowsIdentity unit = RowsIdentityNow(-1.0f);
+    if (shell().connected && unit.model == base && unit.remote == remote)
+        return unit;
+    RowsIdentity record;
+    record.model = base;
+    record.remote = remote;
+    record.softVersion = float(storedVersion);
+    record.txFrequency = storedTx;
+    return record;
 }
 
 // The switch window's preparation before its entries.
@@ -99,8 +117,7 @@ bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, in
             return false;
         }
     } else {
-        const int32_t unitTx =
-            IntegerNumber(params().gvParamTable.at(10, 5, ParamColumn::WorkingValue).toText());
+        const int32_t unitTx = sh.identity.TxFrequency;
         const bool match = unitTx == storedTxNumber && (storedModel == unitModel || (storedModel == 2026 && unitModel == 26));
         if (!match) {
             Prompts::instance().message(
@@ -150,8 +167,10 @@ void WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString
             SetStatusPanel(caption + QStringLiteral(" The stored value \"") + valueText.trimmed()
                            + QStringLiteral("\" is not a number; not written."));
         } else {
+            // The record holds the row's table value; a list whose register is offset from the
+            // entry's position is written as its own writes write it.
             const int32_t value = RestoredRegisterValue(formId, row, storedModel, valueText);
-            if (WriteRegisterRetry(shell().glDeviceID, address, value, 3, GetRetryWait())) {
+            if (WriteRegisterRetry(shell().glDeviceID, address, w.registerValueOfRow(row, value), 3, GetRetryWait())) {
                 box->setBackColor(kRowWritten);
                 params().gvParamTable.set(formId, row, ParamColumn::ConfirmedValue, ParamCell(value));
                 params().gvParamTable.set(formId, row, ParamColumn::WorkingValue, ParamCell(value));
@@ -200,6 +219,7 @@ bool LoadStoredSettings(const RestoreRequest& request)
 
     const bool write =
         ConfirmRestoreWrite(storedModel, modelName, storedTx, storedDevice, request.mode, request.detectedModel);
+    const RowsIdentity rowsOf = RecordRowsIdentity(storedModel, storedVersion, storedTx);
     {
         // The unit runs again when the restore ends, whatever way it ends.
         std::optional<ScopedPause> pause;
@@ -215,7 +235,7 @@ bool LoadStoredSettings(const RestoreRequest& request)
             const std::optional<RestoreWindow> target = RestoreWindowFor(formId, storedModel);
             if (!target)
                 continue;  // a row of no window is not produced by a capture
-            SelectModelParamTable(baseModel);
+            SelectRowsTableFor(rowsOf);
             ParameterScreen* w = SetupFormWindows::instance().openSetupForm(target->form);
             WaitMs(300);
             // A window that is not available said so when asked to open; its slot is skipped.
@@ -254,7 +274,8 @@ bool LoadStoredSettings(const RestoreRequest& request)
                 lab->setVisible(any);
                 if (any)
                     filled << row;
-                if (formId == 0 && storedModel == 0 && e == 10)
+                // The unit's display mode follows only what is written to it.
+                if (write && formId == 0 && storedModel == 0 && e == 10)
                     SetDisplayMode(int16_t(IntegerNumber(value)));
                 if (switchWindow && e == 1) {
                     ParamComboBox* b1 = w->cboParameter(1);

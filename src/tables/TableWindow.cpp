@@ -13,6 +13,7 @@
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
+#include "params/Pause.h"
 #include "params/ParameterIO.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
@@ -303,7 +304,7 @@ void TableWindow::setCommonTips()
 
 void TableWindow::takeDistanceSettings()
 {
-    AmpSerialNo_ = int32_t(params().gvParamTable.at(10, 0, ParamColumn::WorkingValue).toNumber());
+    AmpSerialNo_ = GetAmpSerialNo();
     DistUnitText_ = DistFactor() > 1 ? QStringLiteral("ft") : QStringLiteral("m");
     ParamLimit_ = DistFactor() * 200;
 }

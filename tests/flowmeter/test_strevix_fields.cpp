@@ -24,6 +24,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         shell().gFormOpen.fill(0);
         params().gvParamTable.set(10, 0, ParamColumn::WorkingValue, ParamCell(18125));
+        shell().identity.SerialNo = QStringLiteral("18125");
         openStillUnit();
         shell().identity.ModelCode = 8;
     }

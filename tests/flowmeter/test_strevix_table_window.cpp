@@ -96,6 +96,7 @@ protected:
         EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath(DatabaseFileName(QStringLiteral("Info"))), &why))
             << why.toStdString();
         params().gvParamTable.set(10, 0, ParamColumn::WorkingValue, ParamCell(18125));
+        shell().identity.SerialNo = QStringLiteral("18125");
     }
     ~StrevixTableWindow() override
     {

@@ -20,6 +20,7 @@
 #include "flowmeter/StrevixMService.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
+#include "params/RegisterMap.h"
 #include "rows/RowWidgets.h"
 #include "screens/link/LinkModemWindows.h"
 #include "screens/link/frmQuickSVellLink.h"
@@ -592,6 +593,30 @@ void PrintTo(const IdentityChange& c, std::ostream* os)
     *os << c.name;
 }
 
+// How the program learns that the unit changed: the Info screen's Read All clicked from another
+// window (the click activates the Info screen), the same with the Info screen already the active
+// window (its Read All clicked just before the change), or Hangup and Connect.
+enum class Learn { InfoClicked, InfoActive, Connect };
+
+const char* learnName(Learn l)
+{
+    switch (l) {
+    case Learn::InfoClicked: return "InfoClicked";
+    case Learn::InfoActive: return "InfoActive";
+    case Learn::Connect: return "Connect";
+    }
+    return "";
+}
+
+void PrintTo(Learn l, std::ostream* os)
+{
+    *os << learnName(l);
+}
+
+// The amplifier's serial number of the unit before and after the change.
+constexpr quint16 kSerialBefore = 4101;
+constexpr quint16 kSerialAfter = 4202;
+
 constexpr IdentityChange kIdentityChanges[] = {
     {"Level580From41To151kHz", 0, 580, 41, 580, 151},  {"Level580From151To41kHz", 0, 580, 151, 580, 41},
     {"LevelFrom580To560", 0, 580, 41, 560, 41},        {"LevelFrom560To580", 0, 560, 41, 580, 41},
@@ -655,12 +680,69 @@ using RowInputs = std::map<std::string, std::map<int, QString>>;
 using RowWrites = std::map<std::string, std::map<int, QString>>;
 
 class RowsAfterAnIdentityChange : public RowsAfterIdentification,
-                                  public ::testing::WithParamInterface<IdentityChange> {
+                                  public ::testing::WithParamInterface<std::tuple<IdentityChange, Learn>> {
 protected:
-    void setUnit(int soft, int tx)
+    void setUnit(int soft, int tx, quint16 serial)
     {
         sim.bus().unit(1)->image().setValue(3, quint16(soft));
         sim.bus().unit(1)->image().setValue(402, quint16(tx));
+        sim.bus().unit(1)->image().setValue(RegSerialNo, serial);
+    }
+    void setUnitBefore(const IdentityChange& c) { setUnit(c.softBefore, c.txBefore, kSerialBefore); }
+    void setUnitAfter(const IdentityChange& c) { setUnit(c.softAfter, c.txAfter, kSerialAfter); }
+
+    // The Info screen's "Read All Parameters" clicked while it is the active window already.
+    void clickInfoReadAllAgain()
+    {
+        frmInfo* info = setupScreens->info();
+        ASSERT_TRUE(info && info->isVisible());
+        auto* read = dynamic_cast<WidgetButton*>(info->cmdFunction(0));
+        ASSERT_TRUE(read && read->widget()->isEnabled());
+        QTest::mouseClick(read->widget(), Qt::LeftButton);
+        settleWindows();
+    }
+
+    // The unit changes under the open windows, and the program learns it as the user lets it.
+    void changeUnderTheWindows(const IdentityChange& c, Learn learn)
+    {
+        switch (learn) {
+        case Learn::InfoClicked:
+            setUnitAfter(c);
+            ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+            break;
+        case Learn::InfoActive:
+            ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+            setUnitAfter(c);
+            ASSERT_NO_FATAL_FAILURE(clickInfoReadAllAgain());
+            break;
+        case Learn::Connect:
+            window->toolbarButton(1)->click();  // Hangup
+            settleWindows();
+            setUnitAfter(c);
+            window->toolbarButton(1)->click();  // Connect
+            settleWindows();
+            ASSERT_TRUE(shell().connected);
+            break;
+        }
+        // Who the unit is now: its firmware, transducer and serial number.
+        EXPECT_EQ(shell().identity.SoftVersion, float(c.softAfter));
+        EXPECT_EQ(shell().identity.SerialNo, QString::number(kSerialAfter));
+    }
+
+    // What each shown row of the open windows shows, by window name and row.
+    static Rows shownValues()
+    {
+        Rows values;
+        for (const ScreenEntry& s : kScreens) {
+            auto* screen = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(s.id));
+            if (!screen)
+                continue;
+            for (int r = 0; ParamComboBox* box = screen->cboParameter(r); ++r) {
+                if (box->Visible())
+                    values[s.name][r] = box->Text().trimmed();
+            }
+        }
+        return values;
     }
 
     // The exchanges a row's change started, ended.
@@ -777,36 +859,49 @@ protected:
 // window has the fresh window's caption.
 TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
 {
-    const IdentityChange& c = GetParam();
+    const auto& [c, learn] = GetParam();
     VZ_GIVE_ACCESS_LEVEL(7);
     sim::RegisterImage image = modelImage(c.model);
     image.setValue(3, quint16(c.softBefore));
     image.setValue(402, quint16(c.txBefore));
+    image.setValue(RegSerialNo, kSerialBefore);
     ASSERT_NO_FATAL_FAILURE(connectMain(image));
     const QStringList opened = openWindows();
     ASSERT_GE(opened.size(), 2) << opened.join(", ").toStdString();
 
     // The windows opened afresh on the changed unit.
-    setUnit(c.softAfter, c.txAfter);
+    setUnitAfter(c);
     ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
     closeParameterWindows();
     ASSERT_EQ(openWindows(), opened);
     const Rows fresh = rowsOfOpenWindows();
+    const Rows freshValues = shownValues();
     const std::map<std::string, QString> freshTitles = titlesOfOpenWindows();
 
     // The windows opened on the unit as it was; then it changes under them.
-    setUnit(c.softBefore, c.txBefore);
+    setUnitBefore(c);
     ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
     closeParameterWindows();
     ASSERT_EQ(openWindows(), opened);
-    setUnit(c.softAfter, c.txAfter);
-    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    ASSERT_NO_FATAL_FAILURE(changeUnderTheWindows(c, learn));
     const Rows afterChange = rowsOfOpenWindows();
+    const Rows afterValues = shownValues();
     EXPECT_EQ(titlesOfOpenWindows(), freshTitles);
     for (const auto& [name, rows] : fresh) {
         ASSERT_TRUE(afterChange.count(name)) << name << " closed";
         for (const auto& [row, definition] : rows)
             EXPECT_EQ(afterChange.at(name).at(row), definition) << name << ", row " << row;
+    }
+    // Each row shows the unit's value, or nothing until it is read: never the value of the row
+    // that stood there before.
+    for (const auto& [name, values] : afterValues) {
+        for (const auto& [row, shown] : values) {
+            const QString unit = freshValues.count(name) && freshValues.at(name).count(row)
+                ? freshValues.at(name).at(row) : QString();
+            // (A row the fresh window does not read has no value of the unit to compare with.)
+            if (!shown.isEmpty() && !unit.isEmpty())
+                EXPECT_EQ(shown, unit) << name << ", row " << row;
+        }
     }
 }
 
@@ -817,17 +912,18 @@ TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
 // label and list, are those of the same change in the same window opened afresh on the unit.
 TEST_P(RowsAfterAnIdentityChange, EachRowWritesWhatAFreshWindowWrites)
 {
-    const IdentityChange& c = GetParam();
+    const auto& [c, learn] = GetParam();
     VZ_GIVE_ACCESS_LEVEL(7);
     sim::RegisterImage image = modelImage(c.model);
     image.setValue(3, quint16(c.softBefore));
     image.setValue(402, quint16(c.txBefore));
+    image.setValue(RegSerialNo, kSerialBefore);
     ASSERT_NO_FATAL_FAILURE(connectMain(image));
     const QStringList opened = openWindows();
     ASSERT_GE(opened.size(), 2) << opened.join(", ").toStdString();
 
     // The windows opened afresh on the changed unit; the entries given are chosen there.
-    setUnit(c.softAfter, c.txAfter);
+    setUnitAfter(c);
     ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
     closeParameterWindows();
     ASSERT_EQ(openWindows(), opened);
@@ -836,12 +932,11 @@ TEST_P(RowsAfterAnIdentityChange, EachRowWritesWhatAFreshWindowWrites)
     ASSERT_FALSE(fresh.empty());
 
     // The windows opened on the unit as it was; then it changes under them.
-    setUnit(c.softBefore, c.txBefore);
+    setUnitBefore(c);
     ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
     closeParameterWindows();
     ASSERT_EQ(openWindows(), opened);
-    setUnit(c.softAfter, c.txAfter);
-    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    ASSERT_NO_FATAL_FAILURE(changeUnderTheWindows(c, learn));
     const RowWrites afterChange = changeEveryRow(inputs, false);
 
     int rows = 0;
@@ -854,11 +949,15 @@ TEST_P(RowsAfterAnIdentityChange, EachRowWritesWhatAFreshWindowWrites)
                 << name << ", row " << row;
         }
     }
-    std::cout << "[ rows     ] " << c.name << ": " << rows << " rows changed in " << fresh.size() << " windows" << std::endl;
+    std::cout << "[ rows     ] " << c.name << " (" << learnName(learn) << "): " << rows << " rows changed in " << fresh.size() << " windows" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, RowsAfterAnIdentityChange, ::testing::ValuesIn(kIdentityChanges),
-                         [](const ::testing::TestParamInfo<IdentityChange>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, RowsAfterAnIdentityChange,
+                         ::testing::Combine(::testing::ValuesIn(kIdentityChanges),
+                                            ::testing::Values(Learn::InfoClicked, Learn::InfoActive, Learn::Connect)),
+                         [](const ::testing::TestParamInfo<std::tuple<IdentityChange, Learn>>& p) {
+                             return std::string(std::get<0>(p.param).name) + "_" + learnName(std::get<1>(p.param));
+                         });
 
 // A level transmitter at 5.80 with a 41 kHz transducer, Quick Start open; the transducer becomes
 // a 151 kHz one and the user clicks the Info screen's Read All. Quick Start's second row is then

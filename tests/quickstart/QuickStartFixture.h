@@ -59,9 +59,11 @@ inline void defineAppTypes()
                                  4.0, 4.0});
 }
 
+// The transducer the Info screen read: its row and the unit's identity.
 inline void setTxFrequency(int khz)
 {
     params().gvParamTable.set(10, 5, ParamColumn::WorkingValue, ParamCell(QString::number(khz)));
+    shell().identity.TxFrequency = khz;
 }
 
 // A unit with every register of the Quick Start rows: 10 to 28, 74, 75 and 103.

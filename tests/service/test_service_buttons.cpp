@@ -317,6 +317,7 @@ protected:
         settings.allowedSerialNo1 = QStringLiteral("111");
         settings.allowedSerialNo2 = QStringLiteral("222");
         params().gvParamTable.set(10, 0, ParamColumn::WorkingValue, ParamCell(10231));
+        shell().identity.SerialNo = QStringLiteral("10231");
     }
     void TearDown() override { shell().programLog = nullptr; }
 

@@ -95,9 +95,10 @@ TEST_P(InfoScreenVersions, AmplifierBlockStartsAtRegisterOneBelowVersion390)
     EXPECT_EQ(setupState().SensorSoftVersion, 250.0f);
     EXPECT_TRUE(screen->cmdFunction(0)->Enabled());
     EXPECT_EQ(hooks.mainEnabled, (QList<bool>{false, true}));
-    // A second Read All without leaving the window does not identify the unit again.
+    // A second Read All without leaving the window identifies the unit again: its firmware or
+    // transducer may have changed behind the program.
     screen->cmdFunction_Click(0);
-    EXPECT_EQ(hooks.identifications, 1);
+    EXPECT_EQ(hooks.identifications, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, InfoScreenVersions, ::testing::Values(389, 390));

@@ -155,7 +155,9 @@ TEST_F(TxSetupE2E, ButtonsFollowAccessLevelAndSonarSeriesSensor)
     EXPECT_FALSE(tx->cmdSensorReset()->isVisible());
     EXPECT_EQ(tx->labParameter(7)->Caption(), QStringLiteral("THRESHOLD 2:"));  // before 5.78
     tx.reset();
+    // The Info screen read a 151 kHz transducer.
     params().gvParamTable.set(kMenuInfo, 5, ParamColumn::WorkingValue, ParamCell(151));
+    shell().identity.TxFrequency = 151;
     tx = openTx();
     EXPECT_TRUE(tx->cmdAmpReset()->isVisible());
     EXPECT_TRUE(tx->cmdSensorReset()->isVisible());

@@ -45,6 +45,7 @@ struct VesselWindow : ParameterLineFixture {
         EXPECT_TRUE(DatabaseFiles::ensureInfoDatabase(dir.filePath(DatabaseFileName(QStringLiteral("Info"))), &why))
             << why.toStdString();
         params().gvParamTable.set(10, 0, ParamColumn::WorkingValue, ParamCell(10231));
+        shell().identity.SerialNo = QStringLiteral("10231");
         service = std::make_unique<VesselService>();
     }
     ~VesselWindow() override

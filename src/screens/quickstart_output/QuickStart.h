@@ -75,6 +75,9 @@ public:
     // that follow from the rows shown are set as after a read (a rate row is locked unless its
     // preset says Custom; a dual sensor's row of the sensor not selected is locked).
     void rowsShownAgain();
+    // The register value of a row's table value: the display mode and the sonar density lists
+    // keep the entry's position, their registers the position plus the list's offset.
+    int32_t registerValueOfRow(int index, int32_t tableValue);
     // Runs the window's loadFlowParameters (the unit refresh of open windows calls it).
     void callLoadFlowParameters(int iLastParams) { loadFlowParameters(iLastParams); }
     void setVolumeMode(int16_t mode) { volumeMode_ = mode; }

@@ -177,6 +177,12 @@ bool QuickStart::WriteRateDerivedRows()
 {
     if (!(model() == 0 && soft() >= 393))
         return true;
+    // A rate not read since the connection (the window kept across Hangup and Connect) is read
+    // now: the derived rows follow the unit's rates, never a value of before.
+    for (const int r : {3, 5}) {
+        if (!params().gvParamTable.at(kMenu, r, ParamColumn::WorkingValue).isNumber())
+            ParameterRead(r, r, kMenu, screen_, oldMap());
+    }
     const double F = RoundHalfEven(tableNumber(kMenu, 3, ParamColumn::WorkingValue));
     const double E = RoundHalfEven(tableNumber(kMenu, 5, ParamColumn::WorkingValue));
     // A rate of 0 has no derived values: nothing is written.

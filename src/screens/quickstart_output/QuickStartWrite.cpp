@@ -243,6 +243,18 @@ void QuickStart::writeLevel2Percent(int index)
     }
 }
 
+int32_t QuickStart::registerValueOfRow(int index, int32_t tableValue)
+{
+    switch (QuickStartWriteFor(rowFacts(index))) {
+    case QuickStartWrite::OffsetListRow:
+        return tableValue + iDispModeOffset;
+    case QuickStartWrite::SonarDensity:
+        return tableValue + iDensityOffset;
+    default:
+        return tableValue;
+    }
+}
+
 // Display-mode rows whose register value is offset from the list position.
 void QuickStart::writeOffsetListRow(int index)
 {

@@ -112,6 +112,11 @@ void frmQuickStart::rowsShownAgain()
         logic_->rowsShownAgain();
 }
 
+int32_t frmQuickStart::registerValueOfRow(int row, int32_t tableValue)
+{
+    return logic_ ? logic_->registerValueOfRow(row, tableValue) : tableValue;
+}
+
 void frmQuickStart::applyRowDefinition(int32_t lModelNo)
 {
     if (!logic_)

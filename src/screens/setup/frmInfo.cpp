@@ -7,6 +7,7 @@
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/Names.h"
+#include "core/NumberFormat.h"
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
@@ -145,7 +146,6 @@ void frmInfo::onActivate()
     for (int r : {0, 2, 3, 4, 5, 6, 7})
         lockRowByLevel(r, [r, edition](int l) { return InfoRowUnlocked(r, l, edition); });
     sensorKind_ = -1;
-    modelRead_ = false;
 }
 
 // The main window follows the model just identified: the set-up window of the other family
@@ -226,7 +226,9 @@ void frmInfo::readRows()
     bool identified = true;
     // The identification's result, said again when the reads after it end without a text.
     QString identificationText;
-    if (!modelRead_ || id.ModelCode < 0) {
+    // Every read identifies the unit first (the firmware or the map may have changed behind the
+    // program), unless the caller has just identified it.
+    if (!identifiedByCaller_ || id.ModelCode < 0) {
         hooks.setMainTitle(false, id.ModelCode);
         int16_t result = hooks.readAmpModel(shell().glDeviceID);
         if (result == -1) {
@@ -240,7 +242,6 @@ void frmInfo::readRows()
             setTypeVisible(false);
             queryLinkModem();
         } else {
-            modelRead_ = true;
             identificationText = StatusPanel();
             applyIdentifiedModel();
         }
@@ -253,12 +254,10 @@ void frmInfo::readRows()
         const int32_t model = id.ModelCode;
         loadParameters(model);
         blockReadInfo(true);
-        // The sonar series: a 151 kHz transducer.
-        if (Cell(5, ParamColumn::WorkingValue) == 151.0 && cboParameter(6)->Visible()) {
+        // The sonar series: a 151 kHz transducer (the rows follow below).
+        if (id.TxFrequency == 151 && cboParameter(6)->Visible()) {
             if (model == 0) {
                 txtType_->setPlainText(id.BrandName + kCrLf + QStringLiteral("Sonar Series"));
-                PatchSonarSeriesTable(model, id.SoftVersion, 151);
-                id.TxFrequency = 151;
                 hooks.setMainTitle(true, model);
             } else if (model == 1) {
                 id.TxFrequency = 150;
@@ -338,6 +337,12 @@ void frmInfo::blockReadInfo(bool blRdAmp)
         return;
     }
     readSensorBlock(plan, model, old);
+    // The transducer's frequency joins the unit's identity as read; a row not read leaves it
+    // unknown.
+    if (cboParameter(5)->BackColor() == kRowOk) {
+        if (const std::optional<int32_t> khz = RoundToLong(Cell(5, ParamColumn::WorkingValue)))
+            id.TxFrequency = int32_t(*khz);
+    }
     if (cboParameter(6)->BackColor() == kRowOk)
         setupState().SensorSoftVersion = float(Cell(6, ParamColumn::WorkingValue));
 }

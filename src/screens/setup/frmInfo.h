@@ -29,12 +29,7 @@ public:
     void loadParameters(int32_t lModelNo) override;
     // True: the caller has just identified the unit, so the next read does not identify it
     // again but applies that model to the main window as its own identification would.
-    void setModelRdFlag(bool blFlag)
-    {
-        modelRead_ = blFlag;
-        identifiedByCaller_ = blFlag;
-    }
-    bool modelRead() const { return modelRead_; }
+    void setModelRdFlag(bool blFlag) { identifiedByCaller_ = blFlag; }
     // The restart buttons (0 amplifier or unit, 1 sensor or probe).
     void cmdAdvFunctions_Click(int index);
 
@@ -77,7 +72,6 @@ private:
     QPlainTextEdit* txtType_ = nullptr;
     QGroupBox* frmAdvance_ = nullptr;
     QPushButton* restart_[2] = {nullptr, nullptr};
-    bool modelRead_ = false;
     bool identifiedByCaller_ = false;
     int32_t sensorKind_ = -1;
     // The run a way out owes the unit while the transducer ID is written with it paused.
