@@ -35,6 +35,9 @@ public:
     // after the request and the reply crossed the line (10 bits a byte). 0: at once.
     void setBaud(int baud);
     int baud() const { return m_baud; }
+    // The frames the line speaks from now on (a unit told to change its protocol); what was
+    // half received is dropped.
+    void setShapes(const ShapeList *shapes) { m_framer = StreamFramer(shapes); }
 
     // Bytes from the master; replies to them go to `writer`.
     void feed(const QByteArray &bytes, const Writer &writer);

@@ -41,6 +41,8 @@ public:
     // port at another speed are garbage to the unit: they are dropped (logged as discarded).
     // The speed is read from the pty's line settings, which are the program's port settings.
     void setLineSpeed(int baud) { m_lineSpeed = baud; }
+    // The unit speaks another protocol from now on (as after its protocol register was written).
+    void setProtocol(SerialProtocol protocol) { m_channel.setShapes(&m_sim.serialShapes(protocol)); }
     int lineSpeed() const { return m_lineSpeed; }
     // The speed the program's side of the pty is set to; 0 when it cannot be read.
     int programSpeed() const;

@@ -26,6 +26,8 @@
 #include "platform/Waiter.h"
 #include "tcpfrontend.h"
 
+#include <QSet>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -441,6 +443,33 @@ TEST_F(OutputAdjustWindow, ProtocolChangesThePcSideOfTheLink)
     EXPECT_EQ(core().gbyResponseTime, 0) << "19200 is neither of the first two entries";
     EXPECT_TRUE(enabled(0));
     expectIdleAndRunning();
+}
+
+// HART chosen on a serial line with the default time-out: the unit speaks HART from then on and
+// answers each request after 500 ms. The exchange waits as the HART choice says, so Read All
+// reaches the unit with each request sent once, without a restart of the program.
+TEST_F(OutputAdjustWindow, AHartUnitAnsweringAfterHalfASecondIsReachedAfterTheChoice)
+{
+    open(0);
+    choose(1, 1, 3);  // HART
+    ASSERT_EQ(shell().gbyCommType, 4);
+    line.pty.setProtocol(sim::SerialProtocol::Hart);
+    line.sim.faults().add(sim::Fault::delay(500));
+    line.sim.log().clear();
+
+    // The unit's half second is real time: the exchange waits on the real clock meanwhile.
+    Clock* virtualClock = Clock::setInstance(nullptr);
+    screen->cmdFunction_Click(0);
+    Clock::setInstance(virtualClock);
+    settle();
+
+    const QStringList frames = line.wire();
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(QSet<QString>(frames.begin(), frames.end()).size(), frames.size()) << "a request sent twice: "
+                                                                                << wireText().toStdString();
+    EXPECT_EQ(colour(2), kRowOk) << wireText().toStdString();
+    EXPECT_FALSE(statusSaid("Reading Model number unsuccesfull A1"));
+    line.sim.faults().clear();
 }
 
 // Over Modbus TCP the unit's serial port is on the far side of the link: a protocol chosen on
