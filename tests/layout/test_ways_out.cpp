@@ -22,11 +22,18 @@
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "procedurebehaviours.h"
+#include "screens/setup/frmInfo.h"
+#include "service/ServiceToolsService.h"
+#include "switchbehaviours.h"
 #include "tablebehaviour.h"
+#include "tables/VesselService.h"
 #include "unlockguard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -86,6 +93,11 @@ struct Operation {
     std::map<int, int> endState = {};
     // The box the operation shows when the link is lost under it, answered Cancel.
     const char* lostLinkBox = nullptr;
+    // Registers of the unit's image other than its model's (register, value).
+    std::map<int, int> image = {};
+    // The ways out and moments that apply (none named: all).
+    std::vector<Way> ways = {};
+    std::vector<When> moments = {};
 };
 
 class WaysOut : public ShownWindowsFixture,
@@ -106,10 +118,14 @@ protected:
         setupScreens = std::make_unique<SetupScreensService>();
         diagnostics = std::make_unique<diag::DiagnosticsService>();
         strevixM = std::make_unique<StrevixMService>();
+        vessel = std::make_unique<tables::VesselService>();
+        serviceTools = std::make_unique<service::ServiceToolsService>();
     }
     void TearDown() override
     {
         hideOtherWindows();
+        serviceTools.reset();
+        vessel.reset();
         strevixM.reset();
         diagnostics.reset();
         quickStart.reset();
@@ -121,19 +137,24 @@ protected:
 
 public:
     // The unit with the routines the operations start: the command register, the mapping
-    // command (a mapping that never ends by itself), the stored echo map and the table.
+    // command (a mapping or AutoTrim that never ends by itself), the stored echo map, the table
+    // and its unlock register, and the radar's digitising (which never ends by itself either).
     void connectUnit(const Operation& op)
     {
         ASSERT_NO_FATAL_FAILURE(saveAccess(op.accessLevel, false));
-        ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(op.model)));
+        sim::RegisterImage image = modelImage(op.model);
+        for (const auto& [address, value] : op.image)
+            image.setValue(quint16(address), quint16(value));
+        ASSERT_NO_FATAL_FAILURE(connectMain(image));
         ASSERT_TRUE(shell().connected);
         sim::SimUnit* unit = sim.bus().unit(1);
         ASSERT_NE(unit, nullptr);
         unit->addBehaviour<sim::MapCommandBehaviour>().setRunReads(-1);
         unit->addBehaviour<sim::MappedEchoBehaviour>();
         unit->addBehaviour<sim::TableBehaviour>();
-        if (op.model == 8)
-            unit->addBehaviour<sim::UnlockBehaviour>();
+        unit->addBehaviour<sim::UnlockBehaviour>();
+        if (op.model == 11)
+            unit->addBehaviour<sim::TdrCommandBehaviour>().setDigitiseReads(-1);
         unit->addBehaviour<sim::CommandRegisterBehaviour>(*unit);
     }
     int reg(int address) const { return sim.bus().unit(1)->image().value(quint16(address)); }
@@ -180,6 +201,29 @@ public:
         ASSERT_NE(b, nullptr) << title << ": " << nameOrCaption;
         ASSERT_TRUE(b->isEnabled()) << nameOrCaption;
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The user clicks into a row's box, selects what it holds, types `text` and presses Enter.
+    static void typeIntoRow(QComboBox* box, const char* text)
+    {
+        ASSERT_TRUE(box != nullptr);
+        ASSERT_TRUE(box->isVisible() && box->isEnabled()) << box->isVisible() << box->isEnabled();
+        box->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(box->window());
+        QWidget* field = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+        ASSERT_EQ(box->currentText(), QString::fromLatin1(text)) << "the row takes no entry";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    frmInfo* infoScreen() const { return setupScreens->info(); }
+
+    // The box named `name` of the shown window titled `title`.
+    static QComboBox* boxIn(const char* title, const char* name)
+    {
+        QWidget* w = shownWindow(title);
+        return w ? w->findChild<QComboBox*>(QString::fromLatin1(name)) : nullptr;
     }
 
     // The way out, as the user (or the system) takes it.
@@ -263,6 +307,9 @@ public:
     // does; after a dropped or lost link, the link is back and the user connects again.
     void afterwards(Way way)
     {
+        // An entry's write runs once the event loop takes the row's leaving: the way out comes
+        // within it.
+        (void)QTest::qWaitFor([this] { return wayTaken; }, 20000);
         (void)QTest::qWaitFor([] { return !UnitUndo::instance().leaving() && !IsExchangeBusy(); }, 20000);
         settleWindows();
         if (way == Way::LinkLost) {
@@ -284,6 +331,8 @@ public:
     std::unique_ptr<QuickStartScreensService> quickStart;
     std::unique_ptr<diag::DiagnosticsService> diagnostics;
     std::unique_ptr<StrevixMService> strevixM;
+    std::unique_ptr<tables::VesselService> vessel;
+    std::unique_ptr<service::ServiceToolsService> serviceTools;
 
     QMetaObject::Connection watch;
     int armed = 0;
@@ -325,6 +374,76 @@ const Operation kWriteFlow{
     [](WaysOut& t) { t.click("Flow Table", "Write Flow"); },
     RegUnlock, kUnlockTableCode, 200, {RegCommand, RegUnlock},
     {RegCommand, CmdStoreTable}, {{RegCommand, CmdStoreTable}, {RegUnlock, 0}}, "Check Device Status Failed."};
+
+// The Volume window's "Write Volume": paused (100 := 256) and the table unlocked (101) while 31
+// points are written.
+const Operation kWriteVolume{
+    "VolumeWriteVolume", 0, 7, "Volume",
+    [](WaysOut& t) { t.setupItem("Volume"); },
+    [](WaysOut& t) { t.click("Volume", "Write Volume"); },
+    RegUnlock, kUnlockTableCode, 200, {RegCommand, RegUnlock},
+    {RegCommand, CmdStoreTable}, {{RegCommand, CmdStoreTable}, {RegUnlock, 0}}, "Check Device Status Failed."};
+
+// The flow transmitter's clock: a time typed in the clock frame is written paused, with the
+// clock unlocked (101), and stored.
+const Operation kClockWrite{
+    "FlowClockTime", 8, 0, "Brevan Flow",
+    [](WaysOut& t) {
+        t.setupItem("Flow");
+        t.click("Brevan Flow", "cmdClockSet");
+        settleWindows();
+    },
+    [](WaysOut&) { WaysOut::typeIntoRow(WaysOut::boxIn("Brevan Flow", "cboParameter6"), "10:20:30"); },
+    RegUnlock, kUnlockClockCode, 200, {RegCommand, RegUnlock},
+    {RegCommand, CmdStoreClock}, {{RegCommand, CmdStoreClock}, {RegUnlock, 0}}};
+
+// The flow transmitter's "Clear Totaliser": the totaliser cleared while the unit is paused.
+const Operation kClearTotaliser{
+    "FlowClearTotaliser", 8, 0, "Brevan Flow",
+    [](WaysOut& t) { t.setupItem("Flow"); },
+    [](WaysOut& t) { t.click("Brevan Flow", "cmdClrTot"); },
+    RegCommand, CmdPause, 500, {RegCommand}};
+
+// While Advance Functions runs an operation it refuses its own close and the main window's (the
+// close box, and SIGTERM, which closes the main window as the user does): "You cannot close the
+// form now". Those closes are no way out of its operations.
+const std::vector<Way> kAdvFunctionsWays{Way::Hangup, Way::FileExit, Way::LinkDropped, Way::LinkLost};
+
+// Advance Functions' AutoTrim: paused, then AutoTrim (517 := 2) and the pulse, polled until the
+// unit ends it.
+const Operation kAutoTrim{
+    "AdvFunctionsAutoTrim", 0, 8, "Advance Functions",
+    [](WaysOut& t) { t.setupItem("AdvFunctions"); },
+    [](WaysOut& t) { t.click("Advance Functions", "AutoTrim"); },
+    RegMapCommand.newMap, kMapCmdAutoTrim, 1500, {RegCommand, RegMapCommand.newMap},
+    {}, {}, nullptr, {}, kAdvFunctionsWays};
+
+// The guided-wave radar's AutoTrim in Advance Functions: 517 := 2 polled every 2 s, no pause.
+const Operation kRadarAutoTrim{
+    "AdvFunctionsRadarAutoTrim", 11, 8, "Advance Functions",
+    [](WaysOut& t) { t.setupItem("AdvFunctions"); },
+    [](WaysOut& t) { t.click("Advance Functions", "AutoTrim"); },
+    RegMapCommand.newMap, kMapCmdAutoTrim, 1000, {RegCommand, RegMapCommand.newMap},
+    {}, {}, nullptr, {}, kAdvFunctionsWays};
+
+// The radar's "Digitize TDR" in Advanced Setup: bit 6 of 517 set, the unit paused, polled until
+// the unit clears the bit.
+const Operation kDigitise{
+    "TxSetupDigitise", 11, 7, "Advanced Setup",
+    [](WaysOut& t) { t.setupItem("TxSetup"); },
+    [](WaysOut& t) { t.click("Advanced Setup", "Digitize TDR"); },
+    RegMapCommand.newMap, 1 << kMapCmdDigitiseBit, 1500, {RegCommand, RegMapCommand.newMap}};
+
+// The Info screen's transducer ID (row 7), written while the unit is paused.
+const Operation kTransducerId{
+    "InfoTransducerId", 0, 7, "Info",
+    [](WaysOut& t) { t.setupItem("InfoScreen"); },
+    [](WaysOut& t) {
+        frmInfo* w = t.infoScreen();
+        ASSERT_NE(w, nullptr);
+        WaysOut::typeIntoRow(w->valueBox(7), "3");
+    },
+    RegCommand, CmdPause, 1, {RegCommand}};
 
 void PrintTo(const Operation& op, std::ostream* os)
 {
@@ -377,15 +496,28 @@ TEST_P(WaysOut, LeaveTheUnitAsItWas)
     }
     // What was put back is said, and nothing is left owed.
     EXPECT_EQ(UnitUndo::instance().count(), 0) << UnitUndo::instance().lastReport().join(" | ").toStdString();
-    if (way == Way::Hangup)
+    if (way == Way::Hangup) {
         EXPECT_TRUE(StatusSink::instance().panelText(kPanelStatus).startsWith("Put back: "))
             << "panel 1 after Hangup: " << StatusSink::instance().panelText(kPanelStatus).toStdString();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, WaysOut,
-    ::testing::Combine(::testing::Values(kMapData, kMapping, kWriteFlow),
-                       ::testing::Values(Way::Hangup, Way::WindowClose, Way::CloseBox, Way::FileExit, Way::Sigterm,
-                                         Way::LinkDropped, Way::LinkLost),
-                       ::testing::Values(When::InExchange, When::BetweenSteps)),
-    caseName);
+// Every operation × the ways out and moments that apply to it.
+std::vector<std::tuple<Operation, Way, When>> WaysOutCases()
+{
+    const Operation operations[] = {kMapData,  kMapping,  kWriteFlow,     kWriteVolume, kClockWrite,
+                                    kClearTotaliser, kAutoTrim, kRadarAutoTrim, kDigitise,    kTransducerId};
+    const std::vector<Way> allWays{Way::Hangup,  Way::WindowClose, Way::CloseBox, Way::FileExit,
+                                   Way::Sigterm, Way::LinkDropped, Way::LinkLost};
+    const std::vector<When> allMoments{When::InExchange, When::BetweenSteps};
+    std::vector<std::tuple<Operation, Way, When>> cases;
+    for (const Operation& op : operations) {
+        for (Way way : op.ways.empty() ? allWays : op.ways) {
+            for (When when : op.moments.empty() ? allMoments : op.moments)
+                cases.emplace_back(op, way, when);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, WaysOut, ::testing::ValuesIn(WaysOutCases()), caseName);
