@@ -1,5 +1,6 @@
 // What an operation changes in a unit for the time it runs is put back on every way out: the
-// real main window with the program's window services over Modbus TCP to the simulator, an
+// real main window with the program's window services over Modbus TCP to the simulator (over
+// the simulator's pty for the operations that write only over a serial line), an
 // operation started as the user starts it, a way out taken while it runs (in the middle of an
 // exchange, or between two of its steps), then the registers the simulated unit holds.
 //
@@ -22,6 +23,11 @@
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "procedurebehaviours.h"
+#include "screens/quickstart_output/frmQuickStart.h"
+#include "ptyfrontend.h"
+#include "speedregister.h"
+#include "store/SavedSettingsService.h"
+#include "flash/FlashService.h"
 #include "screens/setup/frmInfo.h"
 #include "service/ServiceToolsService.h"
 #include "switchbehaviours.h"
@@ -80,7 +86,7 @@ struct Operation {
     const char* name;
     int model;
     int accessLevel;
-    const char* window;                       // the title of the operation's window
+    const char* window;                       // the title of the operation's window (none: the main window)
     std::function<void(WaysOut&)> open;       // opens it as the user does
     std::function<void(WaysOut&)> start;      // starts the operation; returns when the user's click does
     int changeRegister, changeValue;          // the write that changes the unit's state
@@ -98,6 +104,12 @@ struct Operation {
     // The ways out and moments that apply (none named: all).
     std::vector<Way> ways = {};
     std::vector<When> moments = {};
+    // The operation runs only over a serial line: the unit on the simulator's pty, the program's
+    // port at these settings.
+    const char* serialSettings = nullptr;
+    // In an exchange means in the change's own exchange (nothing follows it on the line before
+    // the operation's next box).
+    bool cutTheChange = false;
 };
 
 class WaysOut : public ShownWindowsFixture,
@@ -120,10 +132,14 @@ protected:
         strevixM = std::make_unique<StrevixMService>();
         vessel = std::make_unique<tables::VesselService>();
         serviceTools = std::make_unique<service::ServiceToolsService>();
+        savedSettings = std::make_unique<SavedSettingsService>();
+        flashing = std::make_unique<flash::FlashService>();
     }
     void TearDown() override
     {
         hideOtherWindows();
+        flashing.reset();
+        savedSettings.reset();
         serviceTools.reset();
         vessel.reset();
         strevixM.reset();
@@ -145,10 +161,15 @@ public:
         sim::RegisterImage image = modelImage(op.model);
         for (const auto& [address, value] : op.image)
             image.setValue(quint16(address), quint16(value));
-        ASSERT_NO_FATAL_FAILURE(connectMain(image));
+        if (op.serialSettings) {
+            ASSERT_NO_FATAL_FAILURE(connectOverSerial(image, op.serialSettings));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(connectMain(image));
+        }
         ASSERT_TRUE(shell().connected);
         sim::SimUnit* unit = sim.bus().unit(1);
         ASSERT_NE(unit, nullptr);
+        unit->addBehaviour<sim::SpeedRegisterBehaviour>(RegCommSpeed.newMap, [](int) {});
         unit->addBehaviour<sim::MapCommandBehaviour>().setRunReads(-1);
         unit->addBehaviour<sim::MappedEchoBehaviour>();
         unit->addBehaviour<sim::TableBehaviour>();
@@ -156,6 +177,20 @@ public:
         if (op.model == 11)
             unit->addBehaviour<sim::TdrCommandBehaviour>().setDigitiseReads(-1);
         unit->addBehaviour<sim::CommandRegisterBehaviour>(*unit);
+    }
+    // As connectMain, over the simulator's pty with the port at `settings`.
+    void connectOverSerial(const sim::RegisterImage& image, const char* portSettings)
+    {
+        ASSERT_NO_FATAL_FAILURE(usePty(pty));
+        saveProperty("Settings", QString::fromLatin1(portSettings));
+        sim.bus().addUnit(1, image);
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        settleWindows();
+        window->toolbarButton(1)->click();
+        settleWindows();
     }
     int reg(int address) const { return sim.bus().unit(1)->image().value(quint16(address)); }
     // Whether the unit was sent this register write.
@@ -218,7 +253,33 @@ public:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     frmInfo* infoScreen() const { return setupScreens->info(); }
+    // The answer the user gives to a box the operation shows.
+    void answer(Prompts::Result result, const char* text)
+    {
+        prompts.expectMessage(result, QString::fromLatin1(text));
+    }
 
+    // The user picks `entry` in a list row: a click opens its list, the arrow keys move to the
+    // entry, Enter takes it.
+    static void pickInRow(QComboBox* box, const char* entry)
+    {
+        ASSERT_TRUE(box != nullptr);
+        const int at = box->findText(QString::fromLatin1(entry));
+        ASSERT_GE(at, 0) << entry;
+        box->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(box->window());
+        QTest::mouseClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton);
+        settleWindows();
+        QWidget* list = box->view()->isVisible() ? static_cast<QWidget*>(box->view()) : box;
+        const auto current = [box, list] {
+            return list == box ? box->currentIndex() : box->view()->currentIndex().row();
+        };
+        for (int step = 0; step < box->count() && current() != at; ++step)
+            QTest::keyClick(QApplication::focusWidget(), current() < at ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settleWindows();
+        ASSERT_EQ(box->currentText(), QString::fromLatin1(entry));
+    }
     // The box named `name` of the shown window titled `title`.
     static QComboBox* boxIn(const char* title, const char* name)
     {
@@ -281,6 +342,8 @@ public:
                 armed = 1;
                 if (when == When::InExchange) {
                     sim.faults().add(sim::Fault::delay(kSlowReplyMs));
+                    if (!op.cutTheChange)
+                        return;
                 } else {
                     armed = 2;
                     auto* timer = new ClockTimer(window.get());
@@ -290,10 +353,11 @@ public:
                         takeWayOut(way, op.window);
                     });
                     timer->start(op.betweenMs);
+                    return;
                 }
-                return;
             }
-            // The request after the change: the program waits for its late reply now.
+            // The request after the change (or the change itself): the program waits for its
+            // late reply now.
             armed = 2;
             QTimer::singleShot(0, window.get(), [this, op, way] {
                 inExchange = IsExchangeBusy();
@@ -333,6 +397,9 @@ public:
     std::unique_ptr<StrevixMService> strevixM;
     std::unique_ptr<tables::VesselService> vessel;
     std::unique_ptr<service::ServiceToolsService> serviceTools;
+    std::unique_ptr<SavedSettingsService> savedSettings;
+    std::unique_ptr<flash::FlashService> flashing;
+    sim::PtyFrontEnd pty{sim};
 
     QMetaObject::Connection watch;
     int armed = 0;
@@ -384,6 +451,27 @@ const Operation kWriteVolume{
     RegUnlock, kUnlockTableCode, 200, {RegCommand, RegUnlock},
     {RegCommand, CmdStoreTable}, {{RegCommand, CmdStoreTable}, {RegUnlock, 0}}, "Check Device Status Failed."};
 
+// Quick Start's transducer number of a unit with two sensors, written while the unit is paused.
+// The user makes the unit a two-sensor one first (display mode "Diff O/P") and opens Quick
+// Start again, which then shows the sensors' rows.
+const Operation kTransducerNumber{
+    "QuickStartTransducerNumber", 0, 7, "Quick Start",
+    [](WaysOut& t) {
+        t.setupItem("QuickStart");
+        frmQuickStart* w = t.quickStart->window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NO_FATAL_FAILURE(WaysOut::pickInRow(w->valueBox(10), "Diff O/P"));
+        w->close();
+        settleWindows();
+        t.setupItem("QuickStart");
+    },
+    [](WaysOut& t) {
+        frmQuickStart* w = t.quickStart->window();
+        ASSERT_NE(w, nullptr);
+        WaysOut::typeIntoRow(w->valueBox(13), "2");
+    },
+    RegCommand, CmdPause, 500, {RegCommand}};
+
 // The flow transmitter's clock: a time typed in the clock frame is written paused, with the
 // clock unlocked (101), and stored.
 const Operation kClockWrite{
@@ -434,7 +522,8 @@ const Operation kDigitise{
     [](WaysOut& t) { t.click("Advanced Setup", "Digitize TDR"); },
     RegMapCommand.newMap, 1 << kMapCmdDigitiseBit, 1500, {RegCommand, RegMapCommand.newMap}};
 
-// The Info screen's transducer ID (row 7), written while the unit is paused.
+// The Info screen's transducer ID (row 7), written while the unit is paused. Its steps follow
+// one another with no wait between them: a moment between two steps is the next exchange.
 const Operation kTransducerId{
     "InfoTransducerId", 0, 7, "Info",
     [](WaysOut& t) { t.setupItem("InfoScreen"); },
@@ -443,7 +532,44 @@ const Operation kTransducerId{
         ASSERT_NE(w, nullptr);
         WaysOut::typeIntoRow(w->valueBox(7), "3");
     },
-    RegCommand, CmdPause, 1, {RegCommand}};
+    RegCommand, CmdPause, 0, {RegCommand}, {}, {}, nullptr, {}, {}, {When::InExchange}};
+
+// Over a serial line the pty stays open: no link to drop or lose.
+const std::vector<Way> kSerialWays{Way::Hangup, Way::WindowClose, Way::CloseBox, Way::FileExit, Way::Sigterm};
+
+// File > Custom Settings: the unit's settings saved ("Save Current Setting", Save), then loaded
+// back ("Load Specific Setting", Load) and written to the unit while it is paused.
+const Operation kRestore{
+    "CustomSettingsLoad", 0, 3, "Load Setup Data",
+    [](WaysOut& t) {
+        t.menuItem("mnuFileSave");
+        t.click("Capture & Save Setup Data", "Save");
+        settleWindows();
+        if (QWidget* w = WaysOut::shownWindow("Capture & Save Setup Data"))
+            w->close();
+        settleWindows();
+        t.menuItem("mnuFileLoad");
+    },
+    [](WaysOut& t) {
+        t.answer(Prompts::Yes, "Do you want to write the new parameters to the unit?");
+        t.answer(Prompts::Yes, "Are you sure you wish to overwrite");
+        t.click("Load Setup Data", "Load");
+    },
+    RegCommand, CmdPause, 500, {RegCommand}, {}, {}, nullptr, {}, kSerialWays, {}, "19200,N,8,1"};
+
+// Flash > "Transmitter (Amp)" on a unit at 9600: the unit is set to 19200 (register 66 := 3)
+// for programming; the way out comes while that write waits for its reply. The operation's next
+// step is the file dialog, a modal box behind which the user can take no way out: there is no
+// moment between two steps.
+const Operation kAmpSpeed{
+    "FlashAmpSpeed", 0, 3, nullptr,
+    [](WaysOut&) {},
+    [](WaysOut& t) {
+        t.answer(Prompts::Yes, "Do you want to Flash the Transmitter ?");
+        t.buttonItem("Flash", "Transmitter");
+    },
+    RegCommSpeed.newMap, 3, 0, {RegCommSpeed.newMap}, {}, {}, nullptr, {{RegCommSpeed.newMap, 2}},
+    {Way::Hangup, Way::CloseBox}, {When::InExchange}, "9600,N,8,1", true};
 
 void PrintTo(const Operation& op, std::ostream* os)
 {
@@ -473,7 +599,9 @@ TEST_P(WaysOut, LeaveTheUnitAsItWas)
         InstallWidgetMapHook();
     ASSERT_NO_FATAL_FAILURE(connectUnit(op));
     ASSERT_NO_FATAL_FAILURE(op.open(*this));
-    ASSERT_NE(shownWindow(op.window), nullptr) << op.window;
+    if (op.window) {
+        ASSERT_NE(shownWindow(op.window), nullptr) << op.window;
+    }
     std::map<int, int> before;
     for (int r : op.registers)
         before[r] = reg(r);
@@ -505,8 +633,8 @@ TEST_P(WaysOut, LeaveTheUnitAsItWas)
 // Every operation × the ways out and moments that apply to it.
 std::vector<std::tuple<Operation, Way, When>> WaysOutCases()
 {
-    const Operation operations[] = {kMapData,  kMapping,  kWriteFlow,     kWriteVolume, kClockWrite,
-                                    kClearTotaliser, kAutoTrim, kRadarAutoTrim, kDigitise,    kTransducerId};
+    const Operation operations[] = {kMapData,  kMapping,  kWriteFlow,     kWriteVolume, kTransducerNumber, kClockWrite,
+                                    kClearTotaliser, kAutoTrim, kRadarAutoTrim, kDigitise,    kTransducerId, kRestore, kAmpSpeed};
     const std::vector<Way> allWays{Way::Hangup,  Way::WindowClose, Way::CloseBox, Way::FileExit,
                                    Way::Sigterm, Way::LinkDropped, Way::LinkLost};
     const std::vector<When> allMoments{When::InExchange, When::BetweenSteps};
