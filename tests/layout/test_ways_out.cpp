@@ -633,8 +633,9 @@ TEST_P(WaysOut, LeaveTheUnitAsItWas)
 // Every operation × the ways out and moments that apply to it.
 std::vector<std::tuple<Operation, Way, When>> WaysOutCases()
 {
-    const Operation operations[] = {kMapData,  kMapping,  kWriteFlow,     kWriteVolume, kTransducerNumber, kClockWrite,
-                                    kClearTotaliser, kAutoTrim, kRadarAutoTrim, kDigitise,    kTransducerId, kRestore, kAmpSpeed};
+    const Operation operations[] = {kMapData, kMapping, kWriteFlow, kWriteVolume, kTransducerNumber, kClockWrite,
+                                    kClearTotaliser, kAutoTrim, kRadarAutoTrim, kDigitise, kTransducerId,
+                                    kRestore, kAmpSpeed};
     const std::vector<Way> allWays{Way::Hangup,  Way::WindowClose, Way::CloseBox, Way::FileExit,
                                    Way::Sigterm, Way::LinkDropped, Way::LinkLost};
     const std::vector<When> allMoments{When::InExchange, When::BetweenSteps};
