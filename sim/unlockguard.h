@@ -10,6 +10,7 @@ namespace vz::sim {
 // program polls before it writes; any other value is stored as written (0 locks). A unit that
 // never gets ready (setNeverReady, devsim --unlock-never-ready) keeps the code as written, so
 // the program's ready check runs out.
+// The clock's store command (8458 in register 100) locks the register again (0).
 class UnlockBehaviour : public Behaviour
 {
 public:

@@ -1,5 +1,6 @@
 // What an operation changes in a unit for the time it runs is put back on every way out: the
-// real main window with the program's window services over Modbus TCP to the simulator, an
+// real main window with the program's window services over Modbus TCP to the simulator (over
+// the simulator's pty for the operations that write only over a serial line), an
 // operation started as the user starts it, a way out taken while it runs (in the middle of an
 // exchange, or between two of its steps), then the registers the simulated unit holds.
 //
@@ -22,11 +23,23 @@
 #include "platform/StatusSink.h"
 #include "platform/Waiter.h"
 #include "procedurebehaviours.h"
+#include "screens/quickstart_output/frmQuickStart.h"
+#include "ptyfrontend.h"
+#include "speedregister.h"
+#include "store/SavedSettingsService.h"
+#include "flash/FlashService.h"
+#include "screens/setup/frmInfo.h"
+#include "service/ServiceToolsService.h"
+#include "switchbehaviours.h"
 #include "tablebehaviour.h"
+#include "tables/VesselService.h"
 #include "unlockguard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -73,7 +86,7 @@ struct Operation {
     const char* name;
     int model;
     int accessLevel;
-    const char* window;                       // the title of the operation's window
+    const char* window;                       // the title of the operation's window (none: the main window)
     std::function<void(WaysOut&)> open;       // opens it as the user does
     std::function<void(WaysOut&)> start;      // starts the operation; returns when the user's click does
     int changeRegister, changeValue;          // the write that changes the unit's state
@@ -86,6 +99,17 @@ struct Operation {
     std::map<int, int> endState = {};
     // The box the operation shows when the link is lost under it, answered Cancel.
     const char* lostLinkBox = nullptr;
+    // Registers of the unit's image other than its model's (register, value).
+    std::map<int, int> image = {};
+    // The ways out and moments that apply (none named: all).
+    std::vector<Way> ways = {};
+    std::vector<When> moments = {};
+    // The operation runs only over a serial line: the unit on the simulator's pty, the program's
+    // port at these settings.
+    const char* serialSettings = nullptr;
+    // In an exchange means in the change's own exchange (nothing follows it on the line before
+    // the operation's next box).
+    bool cutTheChange = false;
 };
 
 class WaysOut : public ShownWindowsFixture,
@@ -106,10 +130,18 @@ protected:
         setupScreens = std::make_unique<SetupScreensService>();
         diagnostics = std::make_unique<diag::DiagnosticsService>();
         strevixM = std::make_unique<StrevixMService>();
+        vessel = std::make_unique<tables::VesselService>();
+        serviceTools = std::make_unique<service::ServiceToolsService>();
+        savedSettings = std::make_unique<SavedSettingsService>();
+        flashing = std::make_unique<flash::FlashService>();
     }
     void TearDown() override
     {
         hideOtherWindows();
+        flashing.reset();
+        savedSettings.reset();
+        serviceTools.reset();
+        vessel.reset();
         strevixM.reset();
         diagnostics.reset();
         quickStart.reset();
@@ -121,20 +153,44 @@ protected:
 
 public:
     // The unit with the routines the operations start: the command register, the mapping
-    // command (a mapping that never ends by itself), the stored echo map and the table.
+    // command (a mapping or AutoTrim that never ends by itself), the stored echo map, the table
+    // and its unlock register, and the radar's digitising (which never ends by itself either).
     void connectUnit(const Operation& op)
     {
         ASSERT_NO_FATAL_FAILURE(saveAccess(op.accessLevel, false));
-        ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(op.model)));
+        sim::RegisterImage image = modelImage(op.model);
+        for (const auto& [address, value] : op.image)
+            image.setValue(quint16(address), quint16(value));
+        if (op.serialSettings) {
+            ASSERT_NO_FATAL_FAILURE(connectOverSerial(image, op.serialSettings));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(connectMain(image));
+        }
         ASSERT_TRUE(shell().connected);
         sim::SimUnit* unit = sim.bus().unit(1);
         ASSERT_NE(unit, nullptr);
+        unit->addBehaviour<sim::SpeedRegisterBehaviour>(RegCommSpeed.newMap, [](int) {});
         unit->addBehaviour<sim::MapCommandBehaviour>().setRunReads(-1);
         unit->addBehaviour<sim::MappedEchoBehaviour>();
         unit->addBehaviour<sim::TableBehaviour>();
-        if (op.model == 8)
-            unit->addBehaviour<sim::UnlockBehaviour>();
+        unit->addBehaviour<sim::UnlockBehaviour>();
+        if (op.model == 11)
+            unit->addBehaviour<sim::TdrCommandBehaviour>().setDigitiseReads(-1);
         unit->addBehaviour<sim::CommandRegisterBehaviour>(*unit);
+    }
+    // As connectMain, over the simulator's pty with the port at `settings`.
+    void connectOverSerial(const sim::RegisterImage& image, const char* portSettings)
+    {
+        ASSERT_NO_FATAL_FAILURE(usePty(pty));
+        saveProperty("Settings", QString::fromLatin1(portSettings));
+        sim.bus().addUnit(1, image);
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        settleWindows();
+        window->toolbarButton(1)->click();
+        settleWindows();
     }
     int reg(int address) const { return sim.bus().unit(1)->image().value(quint16(address)); }
     // Whether the unit was sent this register write.
@@ -180,6 +236,55 @@ public:
         ASSERT_NE(b, nullptr) << title << ": " << nameOrCaption;
         ASSERT_TRUE(b->isEnabled()) << nameOrCaption;
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The user clicks into a row's box, selects what it holds, types `text` and presses Enter.
+    static void typeIntoRow(QComboBox* box, const char* text)
+    {
+        ASSERT_TRUE(box != nullptr);
+        ASSERT_TRUE(box->isVisible() && box->isEnabled()) << box->isVisible() << box->isEnabled();
+        box->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(box->window());
+        QWidget* field = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+        ASSERT_EQ(box->currentText(), QString::fromLatin1(text)) << "the row takes no entry";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    frmInfo* infoScreen() const { return setupScreens->info(); }
+    // The answer the user gives to a box the operation shows.
+    void answer(Prompts::Result result, const char* text)
+    {
+        prompts.expectMessage(result, QString::fromLatin1(text));
+    }
+
+    // The user picks `entry` in a list row: a click opens its list, the arrow keys move to the
+    // entry, Enter takes it.
+    static void pickInRow(QComboBox* box, const char* entry)
+    {
+        ASSERT_TRUE(box != nullptr);
+        const int at = box->findText(QString::fromLatin1(entry));
+        ASSERT_GE(at, 0) << entry;
+        box->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(box->window());
+        QTest::mouseClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton);
+        settleWindows();
+        QWidget* list = box->view()->isVisible() ? static_cast<QWidget*>(box->view()) : box;
+        const auto current = [box, list] {
+            return list == box ? box->currentIndex() : box->view()->currentIndex().row();
+        };
+        for (int step = 0; step < box->count() && current() != at; ++step)
+            QTest::keyClick(QApplication::focusWidget(), current() < at ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settleWindows();
+        ASSERT_EQ(box->currentText(), QString::fromLatin1(entry));
+    }
+    // The box named `name` of the shown window titled `title`.
+    static QComboBox* boxIn(const char* title, const char* name)
+    {
+        QWidget* w = shownWindow(title);
+        return w ? w->findChild<QComboBox*>(QString::fromLatin1(name)) : nullptr;
     }
 
     // The way out, as the user (or the system) takes it.
@@ -237,6 +342,8 @@ public:
                 armed = 1;
                 if (when == When::InExchange) {
                     sim.faults().add(sim::Fault::delay(kSlowReplyMs));
+                    if (!op.cutTheChange)
+                        return;
                 } else {
                     armed = 2;
                     auto* timer = new ClockTimer(window.get());
@@ -246,10 +353,11 @@ public:
                         takeWayOut(way, op.window);
                     });
                     timer->start(op.betweenMs);
+                    return;
                 }
-                return;
             }
-            // The request after the change: the program waits for its late reply now.
+            // The request after the change (or the change itself): the program waits for its
+            // late reply now.
             armed = 2;
             QTimer::singleShot(0, window.get(), [this, op, way] {
                 inExchange = IsExchangeBusy();
@@ -263,6 +371,9 @@ public:
     // does; after a dropped or lost link, the link is back and the user connects again.
     void afterwards(Way way)
     {
+        // An entry's write runs once the event loop takes the row's leaving: the way out comes
+        // within it.
+        (void)QTest::qWaitFor([this] { return wayTaken; }, 20000);
         (void)QTest::qWaitFor([] { return !UnitUndo::instance().leaving() && !IsExchangeBusy(); }, 20000);
         settleWindows();
         if (way == Way::LinkLost) {
@@ -284,6 +395,11 @@ public:
     std::unique_ptr<QuickStartScreensService> quickStart;
     std::unique_ptr<diag::DiagnosticsService> diagnostics;
     std::unique_ptr<StrevixMService> strevixM;
+    std::unique_ptr<tables::VesselService> vessel;
+    std::unique_ptr<service::ServiceToolsService> serviceTools;
+    std::unique_ptr<SavedSettingsService> savedSettings;
+    std::unique_ptr<flash::FlashService> flashing;
+    sim::PtyFrontEnd pty{sim};
 
     QMetaObject::Connection watch;
     int armed = 0;
@@ -326,6 +442,135 @@ const Operation kWriteFlow{
     RegUnlock, kUnlockTableCode, 200, {RegCommand, RegUnlock},
     {RegCommand, CmdStoreTable}, {{RegCommand, CmdStoreTable}, {RegUnlock, 0}}, "Check Device Status Failed."};
 
+// The Volume window's "Write Volume": paused (100 := 256) and the table unlocked (101) while 31
+// points are written.
+const Operation kWriteVolume{
+    "VolumeWriteVolume", 0, 7, "Volume",
+    [](WaysOut& t) { t.setupItem("Volume"); },
+    [](WaysOut& t) { t.click("Volume", "Write Volume"); },
+    RegUnlock, kUnlockTableCode, 200, {RegCommand, RegUnlock},
+    {RegCommand, CmdStoreTable}, {{RegCommand, CmdStoreTable}, {RegUnlock, 0}}, "Check Device Status Failed."};
+
+// Quick Start's transducer number of a unit with two sensors, written while the unit is paused.
+// The user makes the unit a two-sensor one first (display mode "Diff O/P") and opens Quick
+// Start again, which then shows the sensors' rows.
+const Operation kTransducerNumber{
+    "QuickStartTransducerNumber", 0, 7, "Quick Start",
+    [](WaysOut& t) {
+        t.setupItem("QuickStart");
+        frmQuickStart* w = t.quickStart->window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NO_FATAL_FAILURE(WaysOut::pickInRow(w->valueBox(10), "Diff O/P"));
+        w->close();
+        settleWindows();
+        t.setupItem("QuickStart");
+    },
+    [](WaysOut& t) {
+        frmQuickStart* w = t.quickStart->window();
+        ASSERT_NE(w, nullptr);
+        WaysOut::typeIntoRow(w->valueBox(13), "2");
+    },
+    RegCommand, CmdPause, 500, {RegCommand}};
+
+// The flow transmitter's clock: a time typed in the clock frame is written paused, with the
+// clock unlocked (101), and stored.
+const Operation kClockWrite{
+    "FlowClockTime", 8, 0, "Brevan Flow",
+    [](WaysOut& t) {
+        t.setupItem("Flow");
+        t.click("Brevan Flow", "cmdClockSet");
+        settleWindows();
+    },
+    [](WaysOut&) { WaysOut::typeIntoRow(WaysOut::boxIn("Brevan Flow", "cboParameter6"), "10:20:30"); },
+    RegUnlock, kUnlockClockCode, 200, {RegCommand, RegUnlock},
+    {RegCommand, CmdStoreClock}, {{RegCommand, CmdStoreClock}, {RegUnlock, 0}}};
+
+// The flow transmitter's "Clear Totaliser": the totaliser cleared while the unit is paused.
+const Operation kClearTotaliser{
+    "FlowClearTotaliser", 8, 0, "Brevan Flow",
+    [](WaysOut& t) { t.setupItem("Flow"); },
+    [](WaysOut& t) { t.click("Brevan Flow", "cmdClrTot"); },
+    RegCommand, CmdPause, 500, {RegCommand}};
+
+// While Advance Functions runs an operation it refuses its own close and the main window's (the
+// close box, and SIGTERM, which closes the main window as the user does): "You cannot close the
+// form now". Those closes are no way out of its operations.
+const std::vector<Way> kAdvFunctionsWays{Way::Hangup, Way::FileExit, Way::LinkDropped, Way::LinkLost};
+
+// Advance Functions' AutoTrim: paused, then AutoTrim (517 := 2) and the pulse, polled until the
+// unit ends it.
+const Operation kAutoTrim{
+    "AdvFunctionsAutoTrim", 0, 8, "Advance Functions",
+    [](WaysOut& t) { t.setupItem("AdvFunctions"); },
+    [](WaysOut& t) { t.click("Advance Functions", "AutoTrim"); },
+    RegMapCommand.newMap, kMapCmdAutoTrim, 1500, {RegCommand, RegMapCommand.newMap},
+    {}, {}, nullptr, {}, kAdvFunctionsWays};
+
+// The guided-wave radar's AutoTrim in Advance Functions: 517 := 2 polled every 2 s, no pause.
+const Operation kRadarAutoTrim{
+    "AdvFunctionsRadarAutoTrim", 11, 8, "Advance Functions",
+    [](WaysOut& t) { t.setupItem("AdvFunctions"); },
+    [](WaysOut& t) { t.click("Advance Functions", "AutoTrim"); },
+    RegMapCommand.newMap, kMapCmdAutoTrim, 1000, {RegCommand, RegMapCommand.newMap},
+    {}, {}, nullptr, {}, kAdvFunctionsWays};
+
+// The radar's "Digitize TDR" in Advanced Setup: bit 6 of 517 set, the unit paused, polled until
+// the unit clears the bit.
+const Operation kDigitise{
+    "TxSetupDigitise", 11, 7, "Advanced Setup",
+    [](WaysOut& t) { t.setupItem("TxSetup"); },
+    [](WaysOut& t) { t.click("Advanced Setup", "Digitize TDR"); },
+    RegMapCommand.newMap, 1 << kMapCmdDigitiseBit, 1500, {RegCommand, RegMapCommand.newMap}};
+
+// The Info screen's transducer ID (row 7), written while the unit is paused. Its steps follow
+// one another with no wait between them: a moment between two steps is the next exchange.
+const Operation kTransducerId{
+    "InfoTransducerId", 0, 7, "Info",
+    [](WaysOut& t) { t.setupItem("InfoScreen"); },
+    [](WaysOut& t) {
+        frmInfo* w = t.infoScreen();
+        ASSERT_NE(w, nullptr);
+        WaysOut::typeIntoRow(w->valueBox(7), "3");
+    },
+    RegCommand, CmdPause, 0, {RegCommand}, {}, {}, nullptr, {}, {}, {When::InExchange}};
+
+// Over a serial line the pty stays open: no link to drop or lose.
+const std::vector<Way> kSerialWays{Way::Hangup, Way::WindowClose, Way::CloseBox, Way::FileExit, Way::Sigterm};
+
+// File > Custom Settings: the unit's settings saved ("Save Current Setting", Save), then loaded
+// back ("Load Specific Setting", Load) and written to the unit while it is paused.
+const Operation kRestore{
+    "CustomSettingsLoad", 0, 3, "Load Setup Data",
+    [](WaysOut& t) {
+        t.menuItem("mnuFileSave");
+        t.click("Capture & Save Setup Data", "Save");
+        settleWindows();
+        if (QWidget* w = WaysOut::shownWindow("Capture & Save Setup Data"))
+            w->close();
+        settleWindows();
+        t.menuItem("mnuFileLoad");
+    },
+    [](WaysOut& t) {
+        t.answer(Prompts::Yes, "Do you want to write the new parameters to the unit?");
+        t.answer(Prompts::Yes, "Are you sure you wish to overwrite");
+        t.click("Load Setup Data", "Load");
+    },
+    RegCommand, CmdPause, 500, {RegCommand}, {}, {}, nullptr, {}, kSerialWays, {}, "19200,N,8,1"};
+
+// Flash > "Transmitter (Amp)" on a unit at 9600: the unit is set to 19200 (register 66 := 3)
+// for programming; the way out comes while that write waits for its reply. The operation's next
+// step is the file dialog, a modal box behind which the user can take no way out: there is no
+// moment between two steps.
+const Operation kAmpSpeed{
+    "FlashAmpSpeed", 0, 3, nullptr,
+    [](WaysOut&) {},
+    [](WaysOut& t) {
+        t.answer(Prompts::Yes, "Do you want to Flash the Transmitter ?");
+        t.buttonItem("Flash", "Transmitter");
+    },
+    RegCommSpeed.newMap, 3, 0, {RegCommSpeed.newMap}, {}, {}, nullptr, {{RegCommSpeed.newMap, 2}},
+    {Way::Hangup, Way::CloseBox}, {When::InExchange}, "9600,N,8,1", true};
+
 void PrintTo(const Operation& op, std::ostream* os)
 {
     *os << op.name;
@@ -354,7 +599,9 @@ TEST_P(WaysOut, LeaveTheUnitAsItWas)
         InstallWidgetMapHook();
     ASSERT_NO_FATAL_FAILURE(connectUnit(op));
     ASSERT_NO_FATAL_FAILURE(op.open(*this));
-    ASSERT_NE(shownWindow(op.window), nullptr) << op.window;
+    if (op.window) {
+        ASSERT_NE(shownWindow(op.window), nullptr) << op.window;
+    }
     std::map<int, int> before;
     for (int r : op.registers)
         before[r] = reg(r);
@@ -377,15 +624,29 @@ TEST_P(WaysOut, LeaveTheUnitAsItWas)
     }
     // What was put back is said, and nothing is left owed.
     EXPECT_EQ(UnitUndo::instance().count(), 0) << UnitUndo::instance().lastReport().join(" | ").toStdString();
-    if (way == Way::Hangup)
+    if (way == Way::Hangup) {
         EXPECT_TRUE(StatusSink::instance().panelText(kPanelStatus).startsWith("Put back: "))
             << "panel 1 after Hangup: " << StatusSink::instance().panelText(kPanelStatus).toStdString();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, WaysOut,
-    ::testing::Combine(::testing::Values(kMapData, kMapping, kWriteFlow),
-                       ::testing::Values(Way::Hangup, Way::WindowClose, Way::CloseBox, Way::FileExit, Way::Sigterm,
-                                         Way::LinkDropped, Way::LinkLost),
-                       ::testing::Values(When::InExchange, When::BetweenSteps)),
-    caseName);
+// Every operation × the ways out and moments that apply to it.
+std::vector<std::tuple<Operation, Way, When>> WaysOutCases()
+{
+    const Operation operations[] = {kMapData, kMapping, kWriteFlow, kWriteVolume, kTransducerNumber, kClockWrite,
+                                    kClearTotaliser, kAutoTrim, kRadarAutoTrim, kDigitise, kTransducerId,
+                                    kRestore, kAmpSpeed};
+    const std::vector<Way> allWays{Way::Hangup,  Way::WindowClose, Way::CloseBox, Way::FileExit,
+                                   Way::Sigterm, Way::LinkDropped, Way::LinkLost};
+    const std::vector<When> allMoments{When::InExchange, When::BetweenSteps};
+    std::vector<std::tuple<Operation, Way, When>> cases;
+    for (const Operation& op : operations) {
+        for (Way way : op.ways.empty() ? allWays : op.ways) {
+            for (When when : op.moments.empty() ? allMoments : op.moments)
+                cases.emplace_back(op, way, when);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, WaysOut, ::testing::ValuesIn(WaysOutCases()), caseName);
