@@ -1409,6 +1409,122 @@ case_transducer_back_under_quick_start() {
   finish
 }
 
+# 3d. The Info screen's Read All while it is the active window identifies the unit as well: a
+#     level transmitter at 5.80, Quick Start open; the transducer becomes a 151 kHz one and the
+#     Info screen is clicked and read (Quick Start takes the sonar-series rows), then it becomes a
+#     41 kHz one again and "Read All Parameters" is clicked with the Info screen still the active
+#     window. Quick Start has its standard rows again ("Interface:" gone), and 3.80mA on
+#     "Fail-Safe:" writes what it writes in a fresh window (never 57 = 1).
+case_info_active_read_all() {
+  start_connected 7 --model 0
+  open_window 'Setup/Quick Start' 'Quick Start'
+  local fresh again
+  choose_and_leave 'Quick Start' 'Fail-Safe:' '3.80mA'
+  fresh="$LEFT_WRITES"
+  [ -n "$fresh" ] || abort "3.80mA on Fail-Safe: wrote nothing in a fresh window"
+  put_back 0 "$fresh"
+  set_reg 402 151
+  info_read_all
+  map
+  [ -n "$(row_box_line 'Quick Start' 'Interface:')" ] || abort "Quick Start shows no sonar-series rows at 151 kHz"
+  set_reg 402 41
+  focus_in 'Info' || abort "the Info screen is not the active window before its second Read All"
+  read_all '^Info$'
+  shot after-second-read
+  map
+  [ -z "$(row_box_line 'Quick Start' 'Interface:')" ] || fail "Quick Start keeps the sonar-series rows (\"Interface:\") at 41 kHz"
+  choose_and_leave 'Quick Start' 'Fail-Safe:' '3.80mA'
+  again="$LEFT_WRITES"
+  log "after the Read All with the Info screen active, 3.80mA on Fail-Safe: writes $(tr '\n' ' ' <<<"$again")"
+  [ "$again" = "$fresh" ] || fail "3.80mA wrote \"$(tr '\n' ' ' <<<"$again")\", a fresh window \"$(tr '\n' ' ' <<<"$fresh")\""
+  grep -qx '57=1' <<<"$again" && fail "57 = 1 written"
+  finish
+}
+
+# The function-6 writes on the serial line after mark $1, "REGISTER=VALUE" one a line.
+pty_writes_since() {
+  requests_since "$1" | sed -E 's/.* > //' | while read -r -a b; do
+    if [ "${b[0]:-}" = 01 ] && [ "${b[1]:-}" = 06 ]; then
+      echo "$((16#${b[2]}${b[3]}))=$((16#${b[4]}${b[5]}))"
+    fi
+  done
+}
+
+# Chooses $2 in the File menu's "Custom Settings" of the main window.
+custom_settings() {
+  raise_window 'ID: '
+  settle 300
+  key alt+f
+  wait_for 5 item_shown '' "$(lit 'Custom Settings')" || abort "the File menu did not open"
+  # shellcheck disable=SC2046
+  click_at $(item_at '' '' "$(lit 'Custom Settings')")
+  wait_for 5 item_shown '' "$(lit "$1")" || abort "Custom Settings did not open"
+  # shellcheck disable=SC2046
+  click_at $(item_at '' '' "$(lit "$1")")
+}
+
+# Answers the question whose text holds $1 with the button $2.
+answer_question() {
+  wait_for 15 widget_shown_with "$1" || abort "the question \"$1\" did not come"
+  click_widget '' QPushButton '' "^ *&?$2 *\$"
+  settle 800
+}
+widget_shown_with() { map; grep -q "$1" "$MAP"; }
+
+# 3e. A 151 kHz unit's own settings saved and loaded back on the serial line: level 7, Quick
+#     Start open on the sonar-series rows; File > Custom Settings > "Save Current Setting", Save;
+#     "Load Specific Setting", Load, Yes, Yes. Every register written takes the value the unit
+#     held (none becomes another row's value), and the same record loaded again is accepted and
+#     writes the same.
+case_sonar_restore() {
+  desk_start_x
+  desk_access 7
+  desk_start_devsim_pty --tcp 0 --still --model 0 --version 580
+  DEVSIM_PORT="$(sed -n 's/^tcp: 127.0.0.1:\([0-9]*\)$/\1/p' "$DESK_HOME/devsim.out")"
+  set_reg 402 151
+  set_reg 57 2
+  desk_fresh_user 1 01
+  sed -i '/^CommType=2$/d' "$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini"
+  desk_start_program
+  connect_unit
+  open_window 'Setup/Quick Start' 'Quick Start'
+  [ -n "$(row_box_line 'Quick Start' 'Interface:')" ] || abort "Quick Start shows no sonar-series rows at 151 kHz"
+  custom_settings 'Save Current Setting'
+  wait_for 20 window_shown 'Capture & Save Setup Data' || abort "the save window did not open"
+  settle 1000
+  click_widget 'Capture & Save Setup Data' QPushButton '' "$(lit 'Save')"
+  settle 1500
+  window_gone 'Capture & Save Setup Data' || close_window 'Capture & Save Setup Data'
+  local round mark writes w r v held
+  for round in 1 2; do
+    custom_settings 'Load Specific Setting'
+    wait_for 20 window_shown 'Load Setup Data' || abort "the load window did not open"
+    settle 1000
+    mark="$(log_mark)"
+    click_widget 'Load Setup Data' QPushButton '' "$(lit 'Load')"
+    answer_question 'Do you want to write the new parameters' Yes
+    answer_question 'Are you sure you wish to overwrite' Yes
+    settle 2500
+    shot "loaded-$round"
+    writes="$(pty_writes_since "$mark" | grep -v '^100=')"
+    [ "$(wc -l <<<"$writes")" -gt 5 ] || fail "load $round wrote only: $(tr '\n' ' ' <<<"$writes")"
+    for w in $writes; do
+      r="${w%%=*}"
+      v="${w#*=}"
+      case "$r" in
+        402) held=151 ;;
+        57) held=2 ;;
+        *) held="$(awk -v r="$r" '$1 == r { print $2; exit }' "$IMAGES/model00.txt")" ;;
+      esac
+      [ "$v" = "$held" ] || fail "load $round wrote $v to register $r, which held $held"
+    done
+    log "load $round wrote $(tr '\n' ' ' <<<"$writes")"
+    window_gone 'Load Setup Data' || close_window 'Load Setup Data'
+  done
+  expect_registers 402=151 57=2 14=0 452=7500
+  finish
+}
+
 # The entries of list row $2 in window $1, one a line: its list opened with a click, read from
 # the widget map, closed with Escape.
 list_entries() {
