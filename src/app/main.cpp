@@ -12,6 +12,7 @@
 #include "options/SiteRecordEditorService.h"
 #include "platform/ReportEnginePreview.h"
 #include "platform/EscapeRule.h"
+#include "platform/GreyedFocus.h"
 #include "platform/WheelRule.h"
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     vz::WheelRule::install();
     // Escape puts back what a value widget held, and leaving it then writes nothing, in every window.
     vz::EscapeRule::install();
+    // Greying a control never hands its focus to a value widget, in every window.
+    vz::GreyedFocus::install();
     // SIGTERM and SIGHUP end the program as its close box does; the desktop tests' widget map,
     // only when VZ_WIDGET_MAP names its file.
     vz::InstallWidgetMapHook();

@@ -245,8 +245,6 @@ void frmStrevix::build()
             hideEditor();
             logic_->cboMeasure_Change(index, entry);
         });
-        // A unit chosen converts the table at once: Escape does not take it back.
-        EscapeRule::keepOwnEscape(c);
         cboUnit_[i] = c;
     }
     cboFlowMax_ = new QLineEdit(fraCalculation_);

@@ -2,7 +2,6 @@
 
 #include "core/EntryFilters.h"
 #include "core/ShellState.h"
-#include "platform/EscapeRule.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "platform/WindowPlacement.h"
@@ -350,9 +349,6 @@ void frmRdDataFromSDCard::build()
     cboTempFlowMax_->setGeometry(twipsRect(2400, 580, 1000, 315));
     connect(cboUSMax_, &QComboBox::activated, this, [this](int i) { logic_->cboUSMax_Click(i); });
     connect(cboTempFlowMax_, &QComboBox::activated, this, [this](int i) { logic_->cboTempFlowMax_Click(i); });
-    // The charts' scales change at once on a choice: Escape does not take one back.
-    EscapeRule::keepOwnEscape(cboUSMax_);
-    EscapeRule::keepOwnEscape(cboTempFlowMax_);
 
     QGroupBox* sd = addFrame("frameDataFromSDCard", QStringLiteral("Data From SD Card"), 5580, 5640, 4320, 1800);
     addBox(sd, QStringLiteral("txtStartBlockNo"), QStringLiteral("First Block:"), 90, 260, 900, 1050);

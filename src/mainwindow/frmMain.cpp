@@ -15,6 +15,7 @@
 #include "platform/Prompts.h"
 #include "platform/Colours.h"
 #include "platform/EscapeRule.h"
+#include "platform/GreyedFocus.h"
 #include "platform/LeaveCheck.h"
 #include "platform/WindowPlacement.h"
 #include "shell/LaterServices.h"
@@ -263,8 +264,6 @@ void frmMain::buildToolbar()
     selectedDevice_ = std::make_unique<SelectedDevice>(cboDeviceID_);
     previousSelectedDevice_ = DeviceIdList::setInstance(selectedDevice_.get());
     connect(cboDeviceID_, &QComboBox::activated, this, [this] { logic_->cboDeviceID_Click(); });
-    // A unit chosen is addressed at once: Escape does not take it back.
-    EscapeRule::keepOwnEscape(cboDeviceID_);
     // Choosing another unit takes a click on the list, or keys or a wheel turn once the user has
     // given it the focus: a turn over it while the pointer passes chooses nothing (WheelRule).
     cboDeviceID_->installEventFilter(this);
@@ -742,7 +741,11 @@ void frmMain::setDeviceIdTag(const QString& tag)
 
 void frmMain::setDeviceIdEnabled(bool enabled)
 {
-    cboDeviceID_->setEnabled(enabled);
+    // Greyed while the unit chosen is identified: the main window holds the focus meanwhile (Qt
+    // would hand it to the next control, the sensor box or the port speed, where the next arrow
+    // key would change it), and the list gets it back, not as the user's: a stray notch over it
+    // addresses no other unit.
+    GreyedFocus::setEnabled(cboDeviceID_, enabled, GreyedFocus::Back::NotTheUsers);
 }
 
 void frmMain::showDeviceIdList()
@@ -847,6 +850,11 @@ void frmMain::resizeEvent(QResizeEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == EscapeRule::heldEvent() && watched == cboSensorNo_) {
+        // A sensor chosen is checked when the box is left.
+        EscapeRule::answerHeld(event, sensorChosen_);
+        return true;
+    }
     if (event->type() == EscapeRule::cancelledEvent() && watched == cboSensorNo_) {
         // Escape put back the sensor the box showed: nothing chosen to check.
         sensorChosen_ = false;

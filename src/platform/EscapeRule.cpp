@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,7 @@ namespace vz {
 namespace {
 
 constexpr char kOwnEscape[] = "vzOwnEscape";
+constexpr char kCheckedOnLeaving[] = "vzCheckedOnLeaving";  // its window asked LeaveCheck about leaving it
 
 // The value widget that an event to `widget` is aimed at: the widget itself, or the list or spin
 // box whose line edit it is; null for any other widget.
@@ -41,6 +43,93 @@ QWidget* ValueWidgetOf(QWidget* widget)
 bool KeepsOwnEscape(const QWidget* widget)
 {
     return widget->property(kOwnEscape).toBool() || widget->window()->property(kOwnEscape).toBool();
+}
+
+// A list (no line to type into) whose choice the program takes as it is made: a receiver of its
+// choice (activated, or its entry or text changed).
+bool TakesChoiceAtOnce(const QWidget* widget)
+{
+    const auto* box = qobject_cast<const QComboBox*>(widget);
+    if (!box || box->isEditable())
+        return false;
+    // Whether a signal of any object has a receiver (QObject asks it of its own signals only).
+    struct Connections : QObject {
+        static bool has(const QObject* object, const QMetaMethod& signal)
+        {
+            return (object->*(&Connections::isSignalConnected))(signal);
+        }
+    };
+    static const QMetaMethod choice[] = {
+        QMetaMethod::fromSignal(&QComboBox::activated),
+        QMetaMethod::fromSignal(&QComboBox::textActivated),
+        QMetaMethod::fromSignal(&QComboBox::currentIndexChanged),
+        QMetaMethod::fromSignal(&QComboBox::currentTextChanged),
+    };
+    return std::any_of(std::begin(choice), std::end(choice),
+                       [box](const QMetaMethod& signal) { return Connections::has(box, signal); });
+}
+
+// The question heldEvent, with the window's answer.
+struct HeldQuestion : QEvent {
+    HeldQuestion() : QEvent(EscapeRule::heldEvent()) {}
+    bool answered = false;
+    bool held = false;
+};
+
+// The rule's question whether a window checks a widget when it is left: a focus-out for the
+// widget's own list (which leaves no field) handed to the widget alone.
+struct LeaveQuestion {
+    const QEvent* event = nullptr;
+    QPointer<QWidget> widget;
+    bool reachedWidget = false;  // the application's filters have had it; the widget's own have it now
+    bool asked = false;          // a filter of the widget's own asked LeaveCheck about it
+};
+
+LeaveQuestion& Question()
+{
+    static LeaveQuestion question;
+    return question;
+}
+
+// Installed on the widget last while the question is handed to it, so its filters' turn starts here
+// (the application's filters, which ask about every focus-out of their window, come before).
+class WidgetsTurn final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event == Question().event)
+            Question().reachedWidget = true;
+        return false;
+    }
+};
+
+// Whether a window holds the user's change of `value` to check when it is left. A window that
+// keeps marks of the user's changes answers the question (heldEvent): it holds one, or, while the
+// user has not changed the widget, it would hold the change. Where no window answers, a window
+// whose filter on the widget asks LeaveCheck about leaving it checks it then: the widget is handed
+// a focus-out for its own list (LeaveCheck::leavesField says it leaves nothing), and the rule notes
+// whether a filter of the widget asked about it.
+bool ChangeHeld(QWidget* value, bool changing)
+{
+    HeldQuestion heldQuestion;
+    QCoreApplication::sendEvent(value, &heldQuestion);
+    if (heldQuestion.answered)
+        return heldQuestion.held || !changing;
+    if (value->property(kCheckedOnLeaving).toBool())
+        return true;
+    QFocusEvent leave(QEvent::FocusOut, Qt::PopupFocusReason);
+    const LeaveQuestion before = Question();
+    Question() = LeaveQuestion{&leave, value, false, false};
+    {
+        WidgetsTurn turn;
+        value->installEventFilter(&turn);
+        QCoreApplication::sendEvent(value, &leave);
+    }
+    const bool asked = Question().asked;
+    Question() = before;
+    if (asked)
+        value->setProperty(kCheckedOnLeaving, true);
+    return asked;
 }
 
 // A key with which the user starts changing a value widget: it types, pastes, cuts, deletes,
@@ -166,6 +255,16 @@ public:
 
     const QEvent* leaving = nullptr;  // the focus-out being delivered that leaves a cancelled entry
 
+    // A list whose choice has acted already: the program took it at once, and no window holds it
+    // to check when the list is left. Escape cannot take it back, and goes on to the window.
+    bool actedAtOnce(QWidget* value)
+    {
+        if (!TakesChoiceAtOnce(value))
+            return false;
+        const Entry* e = find(value);
+        return !ChangeHeld(value, e && e->changing);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -206,7 +305,8 @@ protected:
         case QEvent::KeyPress:
             return keyPress(widget, static_cast<QKeyEvent*>(event));
         case QEvent::FocusOut:
-            focusOut(widget, event);
+            if (event != Question().event)
+                focusOut(widget, event);
             return false;
         case QEvent::Show:
             // A window the program shows (opened, or shown again) starts with nothing kept.
@@ -218,7 +318,6 @@ protected:
         }
     }
 
-private:
     struct Entry {
         QPointer<QWidget> widget;
         Shown kept;              // what it held before the user's change
@@ -279,7 +378,7 @@ private:
     {
         QWidget* value = isEscape(key) ? ValueWidgetOf(widget) : nullptr;
         const Entry* e = value && !KeepsOwnEscape(value) ? find(value) : nullptr;
-        return e && e->changing && !SameShown(value, ShownBy(value), e->kept);
+        return e && e->changing && !SameShown(value, ShownBy(value), e->kept) && !actedAtOnce(value);
     }
 
     bool keyPress(QWidget* widget, const QKeyEvent* key)
@@ -292,7 +391,7 @@ private:
                 startChange(value);
             return false;
         }
-        if (KeepsOwnEscape(value))
+        if (KeepsOwnEscape(value) || actedAtOnce(value))
             return false;
         Entry* e = find(value);
         if (!e || !e->changing)
@@ -354,9 +453,39 @@ void EscapeRule::keepOwnEscape(QWidget* widget)
         widget->setProperty(kOwnEscape, true);
 }
 
+bool EscapeRule::keepsOwnEscape(QWidget* widget)
+{
+    const QPointer<Filter>& filter = Filter::instance();
+    QWidget* value = widget ? ValueWidgetOf(widget) : nullptr;
+    if (!value)
+        return false;
+    return KeepsOwnEscape(value) || (filter && filter->actedAtOnce(value));
+}
+
+QEvent::Type EscapeRule::heldEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void EscapeRule::answerHeld(QEvent* question, bool held)
+{
+    if (question && question->type() == heldEvent()) {
+        auto* q = static_cast<HeldQuestion*>(question);
+        q->answered = true;
+        q->held = q->held || held;
+    }
+}
+
 bool EscapeRule::leavesCancelledEntry(const QEvent* focusOut)
 {
     const QPointer<Filter>& filter = Filter::instance();
+    if (focusOut && focusOut == Question().event) {
+        // The rule's own question (ChangeHeld): a filter of the widget asked; nothing to check.
+        if (Question().reachedWidget)
+            Question().asked = true;
+        return true;
+    }
     return filter && focusOut && filter->leaving == focusOut;
 }
 

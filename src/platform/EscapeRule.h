@@ -17,7 +17,13 @@
 //
 // What differs: a window (or widget) whose own Escape cancels it whole keeps it
 // (keepOwnEscape): the Options dialog closes without saving, a bit-switch editor closes without
-// writing the word; the vessel windows' unit lists act at once on a choice.
+// writing the word. A list whose choice has acted at once keeps it too, found by rule: a list (no
+// line to type into) whose choice the program takes as it is made (a receiver of its activated or
+// changed signals) and that no window holds to check when it is left. A window that keeps marks of
+// the user's changes answers heldEvent() on the widget (answerHeld: it holds a change to check); where
+// no window answers, a window that asks LeaveCheck about leaving the widget holds it. The unit
+// addressed, a unit a table is shown in, a rate preset written at once, a chart's scale: Escape
+// cannot take such a choice back, and showing the old entry would show one not in force.
 //
 // One application-wide event filter holds the rule; the program installs it at start, before its
 // first window, as it installs WheelRule (main(), and the test programs' main() likewise).
@@ -37,8 +43,19 @@ public:
     // `widget` (a window, or one value widget) keeps its own Escape.
     static void keepOwnEscape(QWidget* widget);
 
+    // Whether Escape in `widget` is its own (or its window's) now: kept by keepOwnEscape, or a
+    // list whose choice has acted at once.
+    static bool keepsOwnEscape(QWidget* widget);
+
+    // The question a value widget gets: does a window hold the user's change of it, to check when
+    // it is left? A window that keeps marks of the user's changes answers it (answerHeld): whether
+    // it holds one.
+    static QEvent::Type heldEvent();
+    static void answerHeld(QEvent* question, bool held);
+
     // Whether the focus-out event being delivered leaves a widget that Escape marked unchanged and
-    // that still shows what Escape put back.
+    // that still shows what Escape put back. Asked by LeaveCheck::leavesField, for a window that
+    // checks the widget when it is left: the rule notes that the widget's changes are held.
     static bool leavesCancelledEntry(const QEvent* focusOut);
 
     // The event a value widget gets when Escape has put back its entry.

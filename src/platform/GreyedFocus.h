@@ -25,8 +25,21 @@ namespace vz {
 
 class GreyedFocus {
 public:
+    // How the control gets the focus back: as the user had it (the wheel turns it when the user
+    // had given it the focus), or never as the user's (a list whose choice addresses another
+    // unit: a stray notch over it must choose nothing).
+    enum class Back { AsItWas, NotTheUsers };
+
     // Greys (`enabled` false) or enables `control` for its window's own work, as above.
-    static void setEnabled(QWidget* control, bool enabled);
+    static void setEnabled(QWidget* control, bool enabled, Back back = Back::AsItWas);
+
+    // Installs the rule for greying done without this class (once; later calls do nothing): when
+    // Qt hands the focus of a control just greyed to a value widget (a line edit, a list, a spin
+    // box, a slider), the window takes it instead, and the greyed control gets it back, not as
+    // the user's, once it is enabled. Greying never hands a key or a notch to a value the user did
+    // not go to. The program's main() and the test programs' main() install it with the other
+    // rules.
+    static void install();
 
     // The control whose focus `window` holds while it is greyed, or null.
     static QWidget* heldFor(const QWidget* window);

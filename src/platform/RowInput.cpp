@@ -74,6 +74,10 @@ bool RowInput::filter(const Row& row, QEvent* event)
             row.entryCancelled();
         return true;
     }
+    if (event->type() == EscapeRule::heldEvent()) {
+        EscapeRule::answerHeld(event, !row.changeHeld || row.changeHeld());
+        return true;
+    }
     switch (event->type()) {
     case QEvent::Wheel:
         // A turn that reaches a row is aimed at it (WheelRule lets no other through). A locked

@@ -41,6 +41,9 @@ public:
         // Escape has put back what the row held before the user changed it (EscapeRule): the
         // window drops its mark of the change.
         std::function<void()> entryCancelled;
+        // Whether the window holds a change of the row to check when it is left (EscapeRule's
+        // question); none given: a row's change always waits for its leave.
+        std::function<bool()> changeHeld = {};
     };
 
     // Handles an event of the row's box or its line edit by the rules above. True when it is

@@ -63,6 +63,12 @@ const QWidget* FocusTaker(const QWidget* widget)
     return widget;
 }
 
+// The focused widget of a window that the user gave the focus, and how.
+struct Mark {
+    QPointer<QWidget> widget;
+    bool byTabOnly = false;  // Tab or Shift+Tab onto it, no press on it or key in it since
+};
+
 class Watcher final : public QObject {
 public:
     static Watcher& instance()
@@ -78,15 +84,16 @@ public:
         return *watcher;
     }
 
-    bool marked(const QWidget* widget) const
+    const Mark* markOf(const QWidget* widget) const
     {
-        return std::any_of(marks_.begin(), marks_.end(), [widget](const QPointer<QWidget>& m) { return m == widget; });
+        const auto it = std::find_if(marks_.begin(), marks_.end(), [widget](const Mark& m) { return m.widget == widget; });
+        return it == marks_.end() ? nullptr : &*it;
     }
 
-    void giveBack(QWidget* widget)
+    void giveBack(QWidget* widget, bool byTabOnly)
     {
         if (QApplication::focusWidget() == widget || widget->window()->focusWidget() == widget)
-            mark(widget);
+            mark(widget, byTabOnly);
     }
 
     int programInput = 0;
@@ -117,7 +124,7 @@ protected:
             const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
             if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tab_ != 0) {
                 tab_ = 0;
-                mark(widget);
+                mark(widget, true);
             } else if (!KeepsMark(reason)) {
                 unmark(widget);
             }
@@ -150,7 +157,7 @@ private:
     {
         QWidget* focus = QApplication::focusWidget();
         if (focus && (focus == widget || focus->isAncestorOf(widget) || FocusTaker(widget) == focus))
-            mark(focus);
+            mark(focus, false);
     }
 
     // A Tab or Shift+Tab is being delivered: the focus change it makes is the user's, until the
@@ -168,30 +175,34 @@ private:
             Qt::QueuedConnection);
     }
 
-    void mark(QWidget* widget)
+    // Marks `widget` (Tab alone, or a press or a key aimed at it), or confirms its mark: a press or
+    // key after the Tab aims at it.
+    void mark(QWidget* widget, bool byTab)
     {
+        if (const Mark* m = markOf(widget); m && byTab)
+            byTab = m->byTabOnly;
         const QWidget* window = widget->window();
         marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
-                                    [window](const QPointer<QWidget>& m) { return !m || m->window() == window; }),
+                                    [window](const Mark& m) { return !m.widget || m.widget->window() == window; }),
                      marks_.end());
-        marks_.emplace_back(widget);
+        marks_.push_back({widget, byTab});
     }
 
     void unmark(const QWidget* widget)
     {
         marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
-                                    [widget](const QPointer<QWidget>& m) { return !m || m == widget; }),
+                                    [widget](const Mark& m) { return !m.widget || m.widget == widget; }),
                      marks_.end());
     }
 
     void unmarkWindow(const QWidget* window)
     {
         marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
-                                    [window](const QPointer<QWidget>& m) { return !m || m->window() == window; }),
+                                    [window](const Mark& m) { return !m.widget || m.widget->window() == window; }),
                      marks_.end());
     }
 
-    std::vector<QPointer<QWidget>> marks_;  // one focused widget of each window at most
+    std::vector<Mark> marks_;  // one focused widget of each window at most
     int tab_ = 0;                           // the serial of the Tab being delivered, 0 when none
     int tabSerial_ = 0;
 };
@@ -211,13 +222,21 @@ bool UserFocus::has(const QWidget* widget)
     const QWidget* focus = QApplication::focusWidget();
     if (!focus || (focus != widget && !widget->isAncestorOf(focus)))
         return false;
-    return Watcher::instance().marked(focus);
+    return Watcher::instance().markOf(focus) != nullptr;
 }
 
-void UserFocus::giveBack(QWidget* widget)
+bool UserFocus::aimed(const QWidget* widget)
+{
+    if (!has(widget))
+        return false;
+    const auto* m = Watcher::instance().markOf(QApplication::focusWidget());
+    return m && !m->byTabOnly;
+}
+
+void UserFocus::giveBack(QWidget* widget, bool byTabOnly)
 {
     if (widget && QCoreApplication::instance())
-        Watcher::instance().giveBack(widget);
+        Watcher::instance().giveBack(widget, byTabOnly);
 }
 
 UserFocus::ProgramInput::ProgramInput()

@@ -18,8 +18,9 @@
 //   function keys and a modifier alone (Alt of an Alt+Tab to another program reaches the focused
 //   widget first) mark nothing.
 // - Tab and Shift+Tab: the widget that gets the focus with the Tab reason while the key is being
-//   delivered is marked; the first such focus change only, so that Qt moving on from a widget the
-//   move disabled is not the user's. A Tab the program types itself (ProgramInput) marks nothing.
+//   delivered is marked, as reached by Tab alone until a press or a key aims at it (aimed); the
+//   first such focus change only, so that Qt moving on from a widget the move disabled is not the
+//   user's. A Tab the program types itself (ProgramInput) marks nothing.
 // - The mark stays while the focus goes to another window or a popup (a list's drop-down, the
 //   menu bar) and comes back: Alt+Tab away and back keeps a row the user had focused.
 // - Any other focus change, in or out, clears the widget's mark: a setFocus by the program, Qt's
@@ -43,9 +44,15 @@ public:
     // and the user gave it.
     static bool has(const QWidget* widget);
 
+    // Whether the user aimed at `widget` (or a widget inside it): it has the user's focus, and the
+    // user pressed on it or typed a key that edits it since the focus came; Tab or Shift+Tab alone
+    // passes over it. A list takes the wheel only when aimed at (WheelRule).
+    static bool aimed(const QWidget* widget);
+
     // The program gives the focus back to `widget`, which the user had given it, after holding
-    // it while the widget was greyed (GreyedFocus): the widget is the user's again.
-    static void giveBack(QWidget* widget);
+    // it while the widget was greyed (GreyedFocus): the widget is the user's again, aimed at or
+    // reached by Tab alone as it was.
+    static void giveBack(QWidget* widget, bool byTabOnly);
 
     // For the length of its scope, input the program sends itself (a Tab it types to move on
     // after an entry) gives no widget the user's focus.

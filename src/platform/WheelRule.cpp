@@ -84,7 +84,14 @@ bool WheelRule::installed()
 
 bool WheelRule::takesTurn(const QWidget* widget)
 {
-    return !widget || !HoldsValue(widget) || UserFocus::has(widget);
+    if (!widget || !HoldsValue(widget))
+        return true;
+    // A list (no line to type into) that Tab passed onto is not aimed at: the user tabs on through
+    // it, and a choice there may act at once.
+    const auto* box = qobject_cast<const QComboBox*>(widget);
+    if (box && !box->isEditable())
+        return UserFocus::aimed(widget);
+    return UserFocus::has(widget);
 }
 
 }  // namespace vz

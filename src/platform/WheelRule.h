@@ -3,7 +3,10 @@
 // The wheel rule of every widget of every window and dialog of the program, without enrolling:
 // a widget that holds a value (a combo box, a spin box or date box, a slider) changes under a
 // wheel turn only when the user gave it the keyboard focus (a click on it, Tab or Shift+Tab onto
-// it, a key that edits it: UserFocus). Any other turn over it, also one over a widget that a
+// it, a key that edits it: UserFocus); a list (a combo box without a line to type into) only when
+// the user clicked it or chose in it by a key, not when Tab alone passed onto it
+// (UserFocus::aimed): a Tab goes on through the lists, and a list's choice may act at once. Any
+// other turn over it, also one over a widget that a
 // window or Qt put the focus in, goes on to the widgets behind it (a scroll area scrolls), as if
 // the widget were not there. A wheel turn gives no widget the focus: Qt's wheel focus (a combo
 // box's and a spin box's default) becomes the strong focus of a click or Tab when a widget is

@@ -73,6 +73,8 @@ public:
     void cboParameter_DblClick(int row);
     // The user has typed into the row or chosen an entry of it.
     void cboParameter_Change(int row);
+    // The row was changed by the user and is written when it is left.
+    bool edited(int row) const { return row >= 0 && row < kGatewayRows && edited_[size_t(row)]; }
     // The focus leaves the row: an edited row the user may change is written.
     void cboParameter_Validate(int row);
     void cmdInitialise_Click();

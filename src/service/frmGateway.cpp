@@ -3,6 +3,7 @@
 #include "core/ShellState.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
+#include "platform/EscapeRule.h"
 #include "platform/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -214,6 +215,11 @@ bool frmGateway::eventFilter(QObject* watched, QEvent* event)
     const int row = rowOf(watched);
     if (row < 0)
         return QWidget::eventFilter(watched, event);
+    if (event->type() == EscapeRule::heldEvent()) {
+        // A row's change is written when the row is left.
+        EscapeRule::answerHeld(event, logic_.edited(row));
+        return true;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         run([this, row] { logic_.cboParameter_DblClick(row); });

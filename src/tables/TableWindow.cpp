@@ -243,8 +243,6 @@ void TableWindow::buildCalculationFrame(double height, const QString& unitText, 
         cboMeasure_[0]->addItem(u.listEntry);
     cboMeasure_[0]->setCurrentIndex(-1);
     connect(cboMeasure_[0], &QComboBox::currentIndexChanged, this, [this] { cboMeasure_Change(0); });
-    // A unit chosen acts at once (the table is shown in it): Escape cannot take it back.
-    EscapeRule::keepOwnEscape(cboMeasure_[0]);
 }
 
 void TableWindow::buildCommandButtons(const std::array<const char*, 7>& captions)
@@ -370,6 +368,16 @@ bool TableWindow::event(QEvent* e)
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == EscapeRule::heldEvent()) {
+        // A box's change waits for the box to be left; a unit chosen is taken at once.
+        bool held = false;
+        for (std::size_t i = 0; i < txtParameter_.size(); ++i)
+            held = held || (watched == txtParameter_[i] && !paramTag_[i].isEmpty());
+        for (std::size_t i = 0; i < cboMeasure_.size(); ++i)
+            held = held || (watched == cboMeasure_[i] && !measureTag_[i].isEmpty());
+        EscapeRule::answerHeld(e, held);
+        return true;
+    }
     if (e->type() == EscapeRule::cancelledEvent()) {
         // Escape put back what a box held: it is no longer changed (Enter takes nothing).
         for (std::size_t i = 0; i < txtParameter_.size(); ++i) {

@@ -166,6 +166,53 @@ case_device_id_wheel() {
   finish
 }
 
+# The toolbar's device list, another unit chosen with the mouse (model 26, level 3, units 01 to
+# 03). While the list is greyed during the identification the main window holds the focus: it is
+# not handed to "Sensor No. Selected:". With the main window in front, Down goes on down the list
+# (or nowhere), never to the sensor box: the toolbar's Setup then writes register 103 to no unit.
+device_list_ready() {
+  map
+  [[ "$(title_of 'ID: ')" == *"ID: 002"* ]] && [[ "$(widget_state 'ID: ' 'QComboBox' '^cboDeviceID$' '')" == e* ]]
+}
+case_device_list_down() {
+  desk_start_x
+  desk_start_devsim --still --model 26 --unit 1 --unit 2 --unit 3
+  desk_access 3
+  desk_fresh_user 1 01 02 03
+  desk_start_program
+  connect_unit
+  local mark text at now unit
+  map
+  text="$(row_box_text 'ID: ' 'Sensor No. Selected:')" || abort "no Sensor No. Selected box"
+  [ -n "$text" ] || abort "the Sensor No. Selected box is not shown"
+  mark="$(log_mark)"
+  at="$(widget_at 'ID: ' 'QComboBox' '^cboDeviceID$' '')" || abort "no Device ID box"
+  # shellcheck disable=SC2086
+  click_at $at
+  wait_for 5 item_shown '' "$(lit 02)" || abort "the device list did not open with 02"
+  sleep 0.6
+  # shellcheck disable=SC2046
+  click_at $(item_at '' '' "$(lit 02)")
+  wait_for 20 device_list_ready || abort "unit 02 was not identified (title \"$(title_of 'ID: ')\")"
+  settle 1000
+  log "identified: focus $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' ')"
+  raise_window 'ID: '
+  settle 500
+  key Down
+  settle 3000
+  shot down
+  now="$(row_box_text 'ID: ' 'Sensor No. Selected:')"
+  [ "$now" = "$text" ] || fail "Down turned Sensor No. Selected: from \"$text\" to \"$now\""
+  click_toolbar Setup
+  wait_for 15 window_shown 'Quick Start' || abort "Setup did not open Quick Start"
+  settle 1000
+  for unit in 1 2 3; do
+    [ -z "$(writes_of "$unit" 103 "$mark")" ] || fail "register 103 of unit $unit written: $(writes_of "$unit" 103 "$mark" | cut -d' ' -f4- | tr '\n' ';')"
+  done
+  log "after Down and Setup: title \"$(title_of 'ID: ')\", sensor box \"$now\""
+  finish
+}
+
 # 3. A bit-switch editor (Pump Control's "Adv Ctrls", level 7): a wheel notch over "SimDir:"
 #    and Escape write nothing.
 case_bit_switch_wheel_escape() {

@@ -9,6 +9,8 @@
 #include "WheelWalk.h"
 #include "WindowInput.h"
 
+#include "platform/EscapeRule.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -19,6 +21,7 @@ namespace vz::test {
 struct EscapeWalkCount {
     int widgets = 0;    // boxes changed and cancelled
     int unchanged = 0;  // boxes that took no change (a filter dropped it, a list of one entry)
+    int atOnce = 0;     // lists whose choice acted at once
 };
 
 // A box whose value the user changes by typing or choosing: a line edit of its own (not the
@@ -36,20 +39,13 @@ inline bool IsEntryWidget(const QWidget* w)
     return spin && !spin->isReadOnly();
 }
 
-// Lists whose choice acts at once, which Escape does not take back: the toolbar's device-ID list
-// and the Options dialog's record lists address another unit, the vessel windows' unit lists
-// and the flow table's unit lists show the table in another unit, the probe logger's scale lists
-// redraw its charts.
-inline bool ChoiceActsAtOnce(const QWidget* w)
+// A box whose Escape is its own or its window's (EscapeRule::keepsOwnEscape): the Options dialog
+// and the bit editors, and a list whose choice acts at once (the toolbar's device-ID list, the
+// flow table's, the vessel windows' and the probe logger's unit and scale lists, the diagnostics
+// window's lists, a rate preset): found by the rule, not by name.
+inline bool ChoiceActsAtOnce(QWidget* w)
 {
-    const QString name = w->objectName();
-    if (w->window()->windowTitle() == QLatin1String("Flow Table")
-        && (name == QLatin1String("cboMeasure0") || name == QLatin1String("cboMeasure1")))
-        return true;
-    return name == QLatin1String("cboDeviceID") || name.startsWith(QLatin1String("dbcboSiteinfo"))
-           || name == QLatin1String("cboUSMax") || name == QLatin1String("cboTempFlowMax")
-           || ((w->window()->windowTitle() == QLatin1String("Volume") || w->window()->windowTitle() == QLatin1String("Flow"))
-               && name == QLatin1String("cboMeasure_0"));
+    return EscapeRule::keepsOwnEscape(w);
 }
 
 // What such a box shows (a box typed into: its text).
@@ -64,7 +60,8 @@ inline QString EntryValueOf(const QWidget* w)
 
 // The user gives `w` the focus with a click and changes it: another entry of a list chosen with
 // the arrow keys, a spin box stepped, text typed over a box's whole text. False when nothing took.
-inline bool ChangeEntry(QWidget* w)
+// `focused` runs once the click has given the focus, before the change.
+inline bool ChangeEntry(QWidget* w, const std::function<void()>& focused = {})
 {
     const QString before = EntryValueOf(w);
     QWidget* window = w->window();
@@ -77,6 +74,8 @@ inline bool ChangeEntry(QWidget* w)
     if (box && !box->isEditable()) {
         if (box->count() < 2 || !clickListBox(box))
             return false;
+        if (focused)
+            focused();
         pressKey(box->currentIndex() + 1 < box->count() ? Qt::Key_Down : Qt::Key_Up);
         settleWindows();
         return EntryValueOf(w) != before;
@@ -84,6 +83,8 @@ inline bool ChangeEntry(QWidget* w)
     clickInto(box ? static_cast<QWidget*>(box->lineEdit()) : w);
     if (!w || QApplication::focusWidget() == nullptr || !(QApplication::focusWidget() == w || w->isAncestorOf(QApplication::focusWidget())))
         return false;
+    if (focused)
+        focused();
     if (qobject_cast<QAbstractSpinBox*>(w)) {
         pressKey(Qt::Key_Up);
         if (EntryValueOf(w) == before)
@@ -103,7 +104,7 @@ inline bool ChangeEntry(QWidget* w)
 
 // Another box of the window that a click gives the focus without opening a list, else any other
 // entry box; null when the window has none.
-inline QWidget* AnotherBoxOf(const QWidget* w)
+inline QWidget* AnotherBoxOf(QWidget* w)
 {
     QWidget* list = nullptr;
     for (QWidget* other : w->window()->findChildren<QWidget*>()) {
@@ -153,7 +154,13 @@ inline EscapeWalkCount EscapeEveryEntry(const char* step, const sim::RequestLog&
                 QWidget* other = byClick ? AnotherBoxOf(w) : nullptr;
                 if (byClick && !other)
                     break;
-                if (!ChangeEntry(w)) {
+                // Writes are counted from the change (once the click has given the box the
+                // focus): a change that writes at once is a write too.
+                qsizetype logged = log.entries().size();
+                if (!ChangeEntry(w, [&] {
+                        letWorkEnd();
+                        logged = log.entries().size();
+                    })) {
                     if (!byClick)
                         ++count.unchanged;
                     pressKey(Qt::Key_Tab);
@@ -161,9 +168,20 @@ inline EscapeWalkCount EscapeEveryEntry(const char* step, const sim::RequestLog&
                     break;
                 }
                 letWorkEnd();
+                if (w && ChoiceActsAtOnce(w)) {
+                    // A list whose choice acted at once (a rate preset written as it is chosen):
+                    // Escape leaves the entry in force shown.
+                    const QString chosen = EntryValueOf(w);
+                    pressKey(Qt::Key_Escape);
+                    settleWindows();
+                    if (w && window && window->isVisible()) {
+                        EXPECT_EQ(EntryValueOf(w), chosen) << name.toStdString() << ": Escape showed an entry not in force";
+                    }
+                    ++count.atOnce;
+                    break;
+                }
                 if (!byClick)
                     ++count.widgets;
-                const qsizetype logged = log.entries().size();
                 pressKey(Qt::Key_Escape);
                 settleWindows();
                 if (!w || !window || !window->isVisible()) {
@@ -220,10 +238,11 @@ inline void EscapeEveryEntryAndRecord(const char* name, const char* title, const
         const EscapeWalkCount c = EscapeEveryEntry("after Read All", log, letWorkEnd);
         total.widgets += c.widgets;
         total.unchanged += c.unchanged;
+        total.atOnce += c.atOnce;
     }
     ::testing::Test::RecordProperty("boxes_cancelled", total.widgets);
     std::cout << "[ escape   ] " << name << ": " << total.widgets << " boxes changed and cancelled, "
-              << total.unchanged << " took no change" << std::endl;
+              << total.unchanged << " took no change, " << total.atOnce << " lists acted at once" << std::endl;
     EXPECT_GT(total.widgets + total.unchanged, 0) << name << ": no box to change";
 }
 

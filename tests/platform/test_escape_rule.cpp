@@ -200,6 +200,30 @@ const Case kCases[] = {
          ASSERT_TRUE(tabInto(w.edit));
          ASSERT_NO_FATAL_FAILURE(PasteFromMenuOpenedByKeyboard("4.8"));
      }},
+    // The focus given by Tab, and then a paste by Ctrl+V or one wheel notch.
+    {"a line edit given the focus by Tab, Ctrl+V", [](WritingWindow& w) { return w.edit; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.edit));
+         QApplication::clipboard()->setText(QStringLiteral("4.8"));
+         pressKey(Qt::Key_V, Qt::ControlModifier);
+     }},
+    {"a box typed into given the focus by Tab, Ctrl+V", [](WritingWindow& w) { return w.typed; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.typed));
+         QApplication::clipboard()->setText(QStringLiteral("0.7"));
+         pressKey(Qt::Key_V, Qt::ControlModifier);
+     }},
+    {"a spin box given the focus by Tab, one notch", [](WritingWindow& w) { return w.spin; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.spin));
+         ASSERT_TRUE(turnWheel(w.spin, 1));
+     }},
+    {"a list box given the focus by Tab, chosen by a key, then one notch", [](WritingWindow& w) { return w.list; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.list));
+         pressKey(Qt::Key_Down);
+         ASSERT_TRUE(turnWheel(w.list, -1));
+     }},
 };
 
 }  // namespace
@@ -285,4 +309,89 @@ TEST(EscapeRule, EscapeWithNothingToPutBackIsTheWindows)
     pressKey(Qt::Key_Escape);
     EXPECT_EQ(escapes, 3);
     EXPECT_EQ(w.edit->text(), QStringLiteral("4.8"));
+}
+
+// A list whose choice the program takes at once (the unit addressed, a chart's scale, a rate preset
+// written as it is chosen): no window holds the choice to check when the list is left, so Escape
+// cannot take it back. It leaves the entry in force shown and goes on to the window. The rule finds
+// such a list by itself: a receiver of its choice, and no window that answers for it or asks
+// LeaveCheck about leaving it. A list whose window holds the choice (a row) has it put back. A notch
+// over such a list reached by Tab alone chooses nothing.
+TEST(EscapeRule, AListWhoseChoiceActedAtOnceKeepsItsEntryAndEscapeGoesToTheWindow)
+{
+    enum class Window { TakesItAtOnce, AnswersNotHeld, AnswersHeld, ChecksOnLeaving };
+    struct Case {
+        const char* what;
+        Window window;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"a list whose choice redraws a chart", Window::TakesItAtOnce, false},
+        {"a row whose window took the choice at once (no mark left)", Window::AnswersNotHeld, false},
+        {"a row whose window marks the choice for its leave", Window::AnswersHeld, true},
+        {"a list whose window checks it when it is left", Window::ChecksOnLeaving, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Answering : QObject {
+            Window kind;
+            int acted = 0;
+            int escapes = 0;
+            bool marked = false;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == EscapeRule::heldEvent() && (kind == Window::AnswersNotHeld || kind == Window::AnswersHeld)) {
+                    EscapeRule::answerHeld(e, marked);
+                    return true;
+                }
+                if (e->type() == QEvent::FocusOut && kind == Window::ChecksOnLeaving)
+                    (void)LeaveCheck::leavesField(e);
+                return false;
+            }
+        } window;
+        window.kind = c.window;
+        QWidget top;
+        auto* layout = new QVBoxLayout(&top);
+        auto* first = new QLineEdit;
+        auto* list = new QComboBox;
+        list->addItems({QStringLiteral("Slow"), QStringLiteral("Medium"), QStringLiteral("Fast")});
+        layout->addWidget(first);
+        layout->addWidget(list);
+        list->installEventFilter(&window);
+        QObject::connect(list, &QComboBox::activated, &window, [&window] {
+            ++window.acted;
+            window.marked = window.kind == Window::AnswersHeld;
+        });
+        struct EscapeCounter : QObject {
+            int& n;
+            explicit EscapeCounter(int& count) : n(count) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                    ++n;
+                return false;
+            }
+        } counter(window.escapes);
+        top.installEventFilter(&counter);
+        top.show();
+        top.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+        first->setFocus();
+        settleWindows();
+        // Reached by Tab alone: a notch over it chooses nothing.
+        ASSERT_TRUE(tabInto(list));
+        ASSERT_TRUE(turnWheel(list, -1));
+        EXPECT_EQ(list->currentText(), "Slow");
+        EXPECT_EQ(window.acted, 0);
+        // Chosen by a key.
+        pressKey(Qt::Key_Down);
+        ASSERT_EQ(list->currentText(), "Medium");
+        ASSERT_EQ(window.acted, 1);
+        EXPECT_EQ(EscapeRule::keepsOwnEscape(list), !c.putBack);
+        pressKey(Qt::Key_Escape);
+        settleWindows();
+        EXPECT_EQ(list->currentText(), c.putBack ? "Slow" : "Medium");
+        EXPECT_EQ(window.escapes, c.putBack ? 0 : 1) << "Escape reached the window";
+        EXPECT_EQ(window.acted, 1) << "putting back does not act again";
+    }
 }

@@ -13,6 +13,8 @@
 #include "WindowInput.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -189,3 +191,83 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TheBoxStaysGreyed", Act::TabFromLevel, [](ScrollingForm& f) { f.stayGreyed = f.next; },
              [](ScrollingForm& f) -> QWidget* { return &f; }, false}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// Greying never hands the focus to a value widget. A toolbar-like row: a control the user clicked
+// (a button, or the device list), then, next in the tab order, a list and a spin box that hold
+// settings. The control is greyed while its work runs, by a plain setEnabled (the rule for every
+// greying) or through GreyedFocus with the focus given back not as the user's; meanwhile Down and
+// a notch over the next list change nothing; once the control is enabled it has the focus again,
+// and a notch over it (not the user's) changes nothing.
+TEST(GreyedFocus, GreyingNeverHandsTheFocusToAValueWidget)
+{
+    enum class Greying { PlainSetEnabled, ThroughGreyedFocusNotTheUsers };
+    struct Case {
+        const char* what;
+        bool clickedIsList;
+        Greying greying;
+    };
+    const Case cases[] = {
+        {"a button greyed by setEnabled", false, Greying::PlainSetEnabled},
+        {"a list greyed by setEnabled", true, Greying::PlainSetEnabled},
+        {"the device list greyed through GreyedFocus", true, Greying::ThroughGreyedFocusNotTheUsers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QWidget* clicked = nullptr;
+        QComboBox* clickedList = nullptr;
+        if (c.clickedIsList) {
+            clickedList = new QComboBox;
+            clickedList->addItems({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+            clicked = clickedList;
+        } else {
+            clicked = new QPushButton(QStringLiteral("Setup"));
+        }
+        auto* sensor = new QComboBox;
+        sensor->addItems({QStringLiteral("1"), QStringLiteral("2")});
+        auto* speed = new QSpinBox;
+        speed->setRange(0, 10);
+        speed->setValue(5);
+        layout->addWidget(clicked);
+        layout->addWidget(sensor);
+        layout->addWidget(speed);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        settleWindows();
+        if (clickedList) {
+            ASSERT_TRUE(chooseWithMouse(clickedList, QStringLiteral("02")));
+        } else {
+            QTest::mouseClick(clicked, Qt::LeftButton);
+            settleWindows();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), clicked);
+        if (c.greying == Greying::PlainSetEnabled)
+            clicked->setEnabled(false);
+        else
+            GreyedFocus::setEnabled(clicked, false, GreyedFocus::Back::NotTheUsers);
+        settleWindows();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus != sensor && focus != speed) << "greying handed the focus to "
+                                                      << (focus ? focus->metaObject()->className() : "nothing");
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Up);
+        EXPECT_EQ(sensor->currentText(), "1");
+        EXPECT_EQ(speed->value(), 5);
+        if (c.greying == Greying::PlainSetEnabled)
+            clicked->setEnabled(true);
+        else
+            GreyedFocus::setEnabled(clicked, true, GreyedFocus::Back::NotTheUsers);
+        settleWindows();
+        EXPECT_EQ(QApplication::focusWidget(), clicked) << "the greyed control has the focus back";
+        EXPECT_FALSE(UserFocus::has(clicked)) << "given back, not as the user's";
+        if (clickedList) {
+            ASSERT_TRUE(turnWheel(clickedList, -1));
+            EXPECT_EQ(clickedList->currentText(), "02") << "a stray notch over the list chose another entry";
+            // The keyboard goes on down the list, as the user means.
+            pressKey(Qt::Key_Down);
+            EXPECT_EQ(clickedList->currentText(), "03");
+        }
+    }
+}

@@ -119,8 +119,8 @@ TEST(RowInput, AWheelTurnOverARowWithoutTheUsersFocusScrollsTheColumn)
     }
 }
 
-// The list row the user gave the focus (Tab onto it, or a click) takes the wheel as any combo box
-// does; locked, it chooses nothing.
+// The list row the user clicked takes the wheel as any combo box does; locked, it chooses nothing.
+// Tab alone onto it gives it no notch: the user tabs on through the rows.
 TEST(RowInput, TheListRowTheUserFocusedTakesTheWheelUnlessItIsLocked)
 {
     for (const bool locked : {false, true}) {
@@ -128,7 +128,17 @@ TEST(RowInput, TheListRowTheUserFocusedTakesTheWheelUnlessItIsLocked)
         RowColumn window;
         window.locked = locked;
         QComboBox* row = window.rows[1];
+        window.scroll->ensureWidgetVisible(row);
         ASSERT_TRUE(tabInto(row));
+        ASSERT_TRUE(turnWheel(row));
+        EXPECT_EQ(row->currentText(), "OFF") << "a notch over a list reached by Tab";
+        EXPECT_EQ(window.chosen, 0);
+        window.scroll->ensureWidgetVisible(row);  // the notch scrolled the column
+        settleWindows();
+        if (locked)
+            clickInto(row);
+        else
+            ASSERT_TRUE(clickListBox(row));
         ASSERT_TRUE(turnWheel(row));
         EXPECT_EQ(row->currentText(), locked ? "OFF" : "FS");
         EXPECT_EQ(window.chosen, locked ? 0 : 1);
@@ -197,7 +207,7 @@ TEST(RowInput, ALockedTypedRowTakesOnlyTheKeysThatReadIt)
 // wheel turn over a row without the focus say nothing.
 TEST(RowInput, EveryInputThatWouldChangeALockedRowSaysWhy)
 {
-    enum class Input { Click, Key, FocusedWheel, WheelWithoutFocus };
+    enum class Input { Click, Key, FocusedWheel, ClickedWheel, WheelWithoutFocus };
     struct Case {
         const char* what;
         bool typed;
@@ -214,7 +224,10 @@ TEST(RowInput, EveryInputThatWouldChangeALockedRowSaysWhy)
         {"F4 on a list row", false, Input::Key, Qt::Key_F4, Qt::NoModifier, 1},
         {"Alt+Down on a list row", false, Input::Key, Qt::Key_Down, Qt::AltModifier, 1},
         {"Home on a typed row", true, Input::Key, Qt::Key_Home, Qt::NoModifier, 0},
-        {"focused wheel on a list row", false, Input::FocusedWheel, Qt::Key_unknown, Qt::NoModifier, 1},
+        // A list that Tab alone passed onto takes no notch (WheelRule): the turn goes behind it.
+        {"wheel on a list row reached by Tab", false, Input::FocusedWheel, Qt::Key_unknown, Qt::NoModifier, 0},
+        // Clicked (which says why), then the wheel over it: says why again.
+        {"wheel on a list row clicked", false, Input::ClickedWheel, Qt::Key_unknown, Qt::NoModifier, 2},
         {"focused wheel on a typed row", true, Input::FocusedWheel, Qt::Key_unknown, Qt::NoModifier, 1},
         {"wheel over a list row without the focus", false, Input::WheelWithoutFocus, Qt::Key_unknown,
          Qt::NoModifier, 0},
@@ -239,6 +252,9 @@ TEST(RowInput, EveryInputThatWouldChangeALockedRowSaysWhy)
             pressKey(c.key, c.mods);
             EXPECT_FALSE(row->view()->isVisible());
             break;
+        case Input::ClickedWheel:
+            clickInto(row);
+            [[fallthrough]];
         case Input::FocusedWheel:
         case Input::WheelWithoutFocus:
             ASSERT_TRUE(turnWheel(row));

@@ -123,7 +123,7 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
     struct Case {
         const char* what;
         std::function<void(RowsWindow&)> act;
-        int focusedRow;  // the row that has the focus afterwards
+        int focusedRow;  // the row that has the focus afterwards; -1: the window holds it
         bool users;
     };
     const Case cases[] = {
@@ -169,14 +169,15 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
          false},
         {"a click on the window beside the row the window focused",
          [](RowsWindow& w) { QTest::mouseClick(w.blank, Qt::LeftButton); }, 0, false},
-        {"Qt moves on from the button that a click greys",
-         [](RowsWindow& w) { QTest::mouseClick(w.read, Qt::LeftButton); }, 0, false},
-        {"Qt moves on from the button that Space greys after Tab onto it",
+        // Greying hands no row the focus (GreyedFocus): the window holds it, no row is the user's.
+        {"the button that a click greys",
+         [](RowsWindow& w) { QTest::mouseClick(w.read, Qt::LeftButton); }, -1, false},
+        {"the button that Space greys after Tab onto it",
          [](RowsWindow& w) {
              ASSERT_TRUE(tabInto(w.read));
              pressKey(Qt::Key_Space);
          },
-         0, false},
+         -1, false},
         {"a Tab the program types",
          [](RowsWindow&) {
              const UserFocus::ProgramInput program;
@@ -218,6 +219,12 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
         ASSERT_EQ(QApplication::focusWidget(), window.rows[0]);
         c.act(window);
         settleWindows();
+        if (c.focusedRow < 0) {
+            EXPECT_EQ(QApplication::focusWidget(), &window) << "greying handed the focus on";
+            for (QComboBox* row : window.rows)
+                EXPECT_FALSE(UserFocus::has(row));
+            continue;
+        }
         ASSERT_EQ(QApplication::focusWidget(), window.rows[size_t(c.focusedRow)]);
         EXPECT_EQ(UserFocus::has(window.rows[size_t(c.focusedRow)]), c.users);
         EXPECT_FALSE(UserFocus::has(window.rows[size_t(c.focusedRow == 2 ? 0 : 2)])) << "a row without the focus";

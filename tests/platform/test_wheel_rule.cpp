@@ -190,7 +190,12 @@ TEST(WheelRule, TheValueWidgetTheUserFocusedTakesTheTurn)
             ASSERT_TRUE(c.focus(widget));
             const QString value = PlainWindow::valueOf(widget);
             ASSERT_TRUE(turnWheel(widget, 1));
-            EXPECT_NE(PlainWindow::valueOf(widget).toStdString(), value.toStdString());
+            // A list (no line to type into) that Tab alone passed onto takes no notch.
+            const bool passedOver = i == 0 && std::string(c.what) == "Tab onto it";
+            if (passedOver)
+                EXPECT_EQ(PlainWindow::valueOf(widget).toStdString(), value.toStdString());
+            else
+                EXPECT_NE(PlainWindow::valueOf(widget).toStdString(), value.toStdString());
         }
     }
 }
@@ -237,8 +242,11 @@ TEST(WheelRule, AWindowShownAgainStartsWithoutTheUsersFocus)
         const QString value = PlainWindow::valueOf(widget);
         ASSERT_TRUE(turnWheel(widget, 1));
         EXPECT_EQ(PlainWindow::valueOf(widget).toStdString(), value.toStdString()) << "a notch changed the reopened box";
-        // Given the focus again by the user, it takes the turn.
-        ASSERT_TRUE(tabInto(widget));
+        // Given the focus again by the user, it takes the turn (a list once clicked).
+        if (auto* list = qobject_cast<QComboBox*>(widget); list && !list->isEditable())
+            ASSERT_TRUE(clickListBox(list));
+        else
+            ASSERT_TRUE(tabInto(widget));
         ASSERT_TRUE(turnWheel(widget, 1));
         EXPECT_NE(PlainWindow::valueOf(widget).toStdString(), value.toStdString());
     }

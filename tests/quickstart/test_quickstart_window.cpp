@@ -1529,15 +1529,53 @@ TEST_F(QuickStartWindow, EscapeInAChangedListRowPutsItsEntryBackAndWritesNothing
     EXPECT_EQ(line.unit->image().value(22), held);
 }
 
+// The rate presets act at once: "Fast" chosen beside Fill Rate writes the rate row as it is
+// chosen. Escape cannot take that back, so it leaves "Fast" shown (the unit holds Fast) and Tab
+// then writes nothing more. The Empty Rate preset reached by Tab alone takes no wheel notch: one
+// notch with the pointer over it writes nothing (register 16 and 2024 as they were).
+TEST_F(QuickStartWindow, ARatePresetChosenStaysShownAfterEscapeAndANotchNeedsAClick)
+{
+    openModel0();
+    readAll();
+    QComboBox* fill = screen->valueBox(15);
+    QComboBox* empty = screen->valueBox(16);
+    ASSERT_TRUE(fill->isVisible() && empty->isVisible()) << "the preset rows of a 5.80 unit";
+    QApplication::setActiveWindow(screen.get());
+    settle();
+    line.sim.log().clear();
+    ASSERT_TRUE(chooseWithMouse(fill, QStringLiteral("Fast")));
+    settle();
+    const QList<QPair<int, int>> chosen = line.writes();
+    ASSERT_FALSE(chosen.isEmpty()) << "the preset writes its rate at once";
+    pressKey(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(fill->currentText(), "Fast") << "Escape showed a preset the unit does not hold";
+    pressKey(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(line.writes(), chosen) << line.wire().join(" | ").toStdString();
+
+    const QString emptyShown = empty->currentText();
+    const quint16 emptyRate = line.unit->image().value(16);
+    ASSERT_TRUE(tabInto(empty));
+    line.sim.log().clear();
+    ASSERT_TRUE(turnWheelToAnotherEntry(empty));
+    settle();
+    EXPECT_EQ(empty->currentText(), emptyShown);
+    QTest::mouseClick(screen->button(0), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(16), emptyRate);
+}
+
 // Low Level reached by Tab (which changes nothing) and changed without a key or a press on it: a
 // figure an input method commits (an on-screen keyboard, a compose key), text dropped on it, or a
-// paste from its context menu opened by the keyboard (the Menu key). Escape puts back what the
+// paste from its context menu opened by the keyboard (the Menu key); and a plain Ctrl+V. Escape puts back what the
 // row showed, and Tab then writes nothing to register 12.
 TEST_F(QuickStartWindow, EscapeCancelsAnEntryPutInWithoutAKeyAndTabThenWritesNothing)
 {
-    enum class Change { InputMethod, Drop, MenuKeyPaste };
+    enum class Change { InputMethod, Drop, MenuKeyPaste, CtrlV };
     openModel0();
-    for (const Change change : {Change::InputMethod, Change::Drop, Change::MenuKeyPaste}) {
+    for (const Change change : {Change::InputMethod, Change::Drop, Change::MenuKeyPaste, Change::CtrlV}) {
         SCOPED_TRACE(int(change));
         line.unit->image().setValue(12, 5500);
         readAll();
@@ -1553,6 +1591,10 @@ TEST_F(QuickStartWindow, EscapeCancelsAnEntryPutInWithoutAKeyAndTabThenWritesNot
             QApplication::sendEvent(QApplication::focusWidget(), &commit);
         } else if (change == Change::Drop) {
             dropText(lowLevel, QStringLiteral("4"));
+        } else if (change == Change::CtrlV) {
+            QApplication::clipboard()->setText(QStringLiteral("5.2"));
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_V, QString(QChar(0x16)),
+                                Qt::ControlModifier);
         } else {
             QApplication::clipboard()->setText(QStringLiteral("5.2"));
             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, lowLevel->rect().center(),

@@ -12,6 +12,7 @@
 
 #ifdef VZ_TEST_GUI
 #include "platform/EscapeRule.h"
+#include "platform/GreyedFocus.h"
 #include "platform/WheelRule.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     // The program's input rules, installed as its own main() installs them.
     vz::WheelRule::install();
     vz::EscapeRule::install();
+    vz::GreyedFocus::install();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramNotEnding);

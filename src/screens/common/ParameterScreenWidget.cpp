@@ -307,7 +307,13 @@ bool ParameterScreenWidget::rowInput(int row, QEvent* event)
 {
     const RowInput::Row r{valueBox(row), isRowLocked(row),
                           [this, row] { ShowStatus(0, LockedRowText(rowNeededLevel(row))); },
-                          [this, row] { rows_[size_t(row)]->setTag(kTagFalse); }};
+                          [this, row] { rows_[size_t(row)]->setTag(kTagFalse); },
+                          // A row whose choice the screen took at once (a rate preset) is not
+                          // marked to be written when it is left.
+                          [this, row] {
+                              const QString tag = rows_[size_t(row)]->Tag();
+                              return !tag.isEmpty() && tag != kTagFalse;
+                          }};
     return RowInput::filter(r, event);
 }
 
