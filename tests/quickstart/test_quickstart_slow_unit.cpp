@@ -107,6 +107,11 @@ struct Row {
     Typing typing;
 };
 
+void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << name(r.transport) << ", " << name(r.typing);
+}
+
 class QuickStartSlowUnit : public QuickStartFixture, public ::testing::WithParamInterface<Row> {
 protected:
     QuickStartSlowUnit()
