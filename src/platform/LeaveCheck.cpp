@@ -308,15 +308,13 @@ void LeaveCheck::release(bool refused)
         Held h = std::move(held_.front());
         held_.pop_front();
         auto* widget = qobject_cast<QWidget*>(h.receiver.data());
-        if (IsTyping(h.event->type())) {
-            // Typing goes where the focus is when its turn comes, as it would have gone without
-            // the wait: a Tab or Shift+Tab handed on before it has moved the focus, and the keys
-            // after it belong to the row it went to. (A key that came while the window held the
-            // focus for a greyed control, GreyedFocus, goes to that control, enabled again.)
-            QWidget* focus = QApplication::focusWidget();
-            if (!focus && widget)
-                focus = widget->window()->focusWidget();
-            if (focus && focus->isEnabled() && !focus->window()->isModal()) {
+        if (widget && IsTyping(h.event->type())) {
+            // Typing goes where its window's focus is when its turn comes, as it would have gone
+            // without the wait: a Tab or Shift+Tab handed on before it has moved the focus, and
+            // the keys after it belong to the row it went to. (A key that came while the window
+            // held the focus for a greyed control, GreyedFocus, goes to that control, enabled
+            // again.) Keys typed before a click on another window stay with their own window.
+            if (QWidget* focus = widget->window()->focusWidget(); focus && focus != widget && focus->isEnabled()) {
                 widget = focus;
                 h.enabled = true;
             }

@@ -809,3 +809,42 @@ TEST(LeaveCheck, HeldKeysReachTheFieldTheFocusIsInAtTheirTurn)
         }
     }
 }
+
+// Keys typed in the window, then a click on another window of the program, while the check
+// waits: the keys stay with their own window's field, though the click has activated the other
+// window before they are handed on; what is typed after the click goes to the other window.
+TEST(LeaveCheck, KeysTypedBeforeAClickOnAnotherWindowStayInTheirWindow)
+{
+    QWidget other;
+    auto* otherField = new QLineEdit(&other);
+    (new QVBoxLayout(&other))->addWidget(otherField);
+    other.show();
+    settle();
+    Form f;
+    auto* second = new QLineEdit(QStringLiteral("9.0"), f.window.get());
+    f.window->layout()->addWidget(second);
+    f.check = [] {
+        waitForUnit(150);
+        return false;
+    };
+    f.typeIntoField();
+    QWidget::setTabOrder(f.field, second);
+    settle();
+    // Keys go where the window system sends them: the focused widget, or the active window.
+    const auto typeKey = [](Qt::Key key) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(to, key);
+    };
+    QTimer::singleShot(20, [&] { typeKey(Qt::Key_7); });
+    // The window manager activates the window clicked (click to focus) as the press comes.
+    QTimer::singleShot(60, [&] {
+        Form::activate(&other);
+        QTest::mouseClick(otherField, Qt::LeftButton);
+    });
+    QTimer::singleShot(100, [&] { typeKey(Qt::Key_8); });
+    QTest::keyClick(f.field, Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.contains(QStringLiteral("check")) && !f.leave->busy(); }, 3000));
+    settle();
+    EXPECT_EQ(second->text().toStdString(), "7");
+    EXPECT_EQ(otherField->text().toStdString(), "8");
+}
