@@ -109,6 +109,11 @@ struct CoreState {
     double mdTrafficBytes = 0;             // request and reply bytes since connecting
     ExchangeFailure lastFailure = ExchangeFailure::None;
     QString lastFailureText;               // a refusal's status text, or the transport error
+    // Direct serial and HART: a reply the unit still owes for a request sent twice that it
+    // answered late (a reply taken only after the resend, or one that came too late or cut
+    // short), let come and dropped, or waited for until this clock time (ms), before the next
+    // request goes out; 0 when none is owed.
+    qint64 owedReplyUntilMs = 0;
 
     // Network paths.
     int16_t miNetReplyLen = 4;

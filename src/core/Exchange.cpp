@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace vz {
 
@@ -117,6 +118,8 @@ private:
     void classifyNoReply();
     bool serialLine() const { return type_ == Direct || type_ == DialUp; }
     void discardStale(CommPort& port);
+    void awaitOwedReply(CommPort& port);
+    void noteOwedReply();
     void takeSerialBytes();
     QByteArray answerAtEnd() const;
     bool lateReplyTaken();
@@ -150,6 +153,8 @@ private:
     int pass_ = 1;
     int restarts_ = 0;
     qint64 handedOverMs_ = 0;  // when the request was handed to the serial port
+    qint64 firstHandedOverMs_ = 0;  // the same, for the first pass
+    bool bothRepliesIn_ = false;    // HART: a second reply came after the one taken
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
@@ -185,6 +190,7 @@ int16_t Exchange::run()
         AppendStatusPanel(text);
         s_.lastFailureText = text.mid(2);
     }
+    noteOwedReply();
     learnNumbering();
     endOfCall();
     return result_;
@@ -287,6 +293,8 @@ Exchange::Flow Exchange::sendSerial()
         return Flow::Go;
     }
 
+    if (pass_ == 1)
+        awaitOwedReply(*port);
     discardStale(*port);
     if (!port->isOpen())
         return portError(port);
@@ -297,6 +305,8 @@ Exchange::Flow Exchange::sendSerial()
         port->setDTREnable(false);
         port->setRTSEnable(true);
         handedOverMs_ = Clock::instance().nowMs();
+        if (pass_ == 1)
+            firstHandedOverMs_ = handedOverMs_;
         const bool sent = port->output(request_);
         if (sent)
             WaitMs(kHartKeyUpMs);
@@ -307,6 +317,8 @@ Exchange::Flow Exchange::sendSerial()
         return Flow::Go;
     }
     handedOverMs_ = Clock::instance().nowMs();
+    if (pass_ == 1)
+        firstHandedOverMs_ = handedOverMs_;
     if (!port->output(request_))
         return portCallFailed(*port);
     return Flow::Go;
@@ -464,7 +476,10 @@ void Exchange::waitForReply(int32_t timeoutMs)
         case LinkServer:
             return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
         default:
-            return false;  // HART: the wait always lasts the whole interval
+            // HART: the wait always lasts the whole interval; the bytes are taken as they come,
+            // so that the time of the reply's last byte is known.
+            takeSerialBytes();
+            return false;
         }
     };
     auto done = [&] { return (upAtStart && !transportUp()) || arrived(); };
@@ -543,7 +558,8 @@ Exchange::Flow Exchange::collect()
         if (!port || !port->isOpen())
             return portError(port);
         if (!serialLine()) {
-            s_.gvRxRaw = port->input();
+            takeSerialBytes();
+            s_.gvRxRaw = rx_;
             return Flow::Go;
         }
         // The answer without what came before it (an earlier reply's late bytes); without an
@@ -867,6 +883,9 @@ void Exchange::discardStale(CommPort& port)
     takeWhatHasArrived();
     if (!port.isOpen() || port.input().isEmpty())
         return;
+    // Bytes dropped before a resend are the unit's late answer to the first send.
+    if (pass_ > 1)
+        lastByteMs_ = Clock::instance().nowMs();
     const int32_t gapMs = characterGapMs();
     // At most the line time of the longest reply, and a gap.
     const int32_t limitMs = int32_t(std::ceil(CharacterMs(port.settings()) * 256)) + gapMs;
@@ -877,7 +896,49 @@ void Exchange::discardStale(CommPort& port)
         if (!more)
             break;
         port.input();
+        if (pass_ > 1)
+            lastByteMs_ = Clock::instance().nowMs();
     }
+}
+
+// The request went out twice and the unit, slower than the time-out, answered (a reply taken
+// only after the resend, or bytes of a reply that came too late or cut short): it may still
+// answer the other send. That reply, if it comes, would be taken for the next request's (a
+// write's echo carries the same register, a read's reply none), so the next request waits for
+// it and it is dropped when it comes, or its time-out passes. Its time-out counts from the last
+// byte the unit sent: the time the unit took for it (counted from the first send, the longer),
+// and a reply wait more, as the unit answers the two in turn. A unit that sent nothing at all
+// says nothing of its time: the next request goes out as before.
+void Exchange::noteOwedReply()
+{
+    s_.owedReplyUntilMs = 0;
+    if (pass_ < 3 || (type_ != Direct && type_ != Hart) || !s_.MSComm1 || error_)
+        return;  // the request went out once (passes() counts the pass after the last one sent)
+    if (lastByteMs_ < firstHandedOverMs_)
+        return;  // nothing came since the first send
+    // A reply taken with the other send's reply in before it: nothing is owed.
+    if (result_ == kQueryValid && type_ == Direct && rx_.size() >= 2 * noBytes_
+        && RtuMisfit(rx_.mid(rx_.size() - 2 * noBytes_, noBytes_), request_, noBytes_) == ExchangeFailure::None)
+        return;
+    if (result_ == kQueryValid && type_ == Hart && bothRepliesIn_)
+        return;
+    const qint64 unitMs = lastByteMs_ - firstHandedOverMs_;
+    s_.owedReplyUntilMs = lastByteMs_ + unitMs + ReplyWaitMs(type_, s_.MSComm1->settings(), noBytes_);
+}
+
+// Before a request goes out, a reply still owed (see noteOwedReply) is let come and dropped, or
+// its time-out passes.
+void Exchange::awaitOwedReply(CommPort& port)
+{
+    const qint64 until = std::exchange(s_.owedReplyUntilMs, 0);
+    const qint64 left = until - Clock::instance().nowMs();
+    if (left <= 0 || !port.isOpen())
+        return;
+    takeWhatHasArrived();
+    if (port.inBufferCount() > 0)
+        return;  // it is coming: the discard that follows drops it whole
+    waitUntil(int32_t(std::min<qint64>(left, INT32_MAX)), [&] { return !port.isOpen() || port.inBufferCount() > 0; },
+              {WakeOn(&port, &CommPort::dataArrived), WakeOn(&port, &CommPort::errorOccurred)});
 }
 
 void Exchange::takeSerialBytes()
@@ -937,6 +998,9 @@ bool Exchange::checkHart()
     if (byteAt(rx, c) != HartCheckByte(rx, int(c)))
         return fail(ExchangeFailure::BadCheck);
 
+    // A request sent twice may have both its replies in: what follows the one taken is as long
+    // as it (preamble included), and no reply is owed.
+    bothRepliesIn_ = n - (c + 1) >= c + 1;
     rx = rx.mid(d, c - d + 1);
     if (rx[4] != 0 || rx[5] != 0)
         return fail(ExchangeFailure::DeviceStatus);

@@ -498,14 +498,18 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
                 if (attempt == kTries || !refusal.isEmpty()) {
                     // Without a reply the unit may have taken the value and only its answer was
                     // lost: the register is read back, and the row shows what the unit holds.
-                    // A unit that refused did not act. Otherwise, or when the read fails too, the
-                    // row shows the last confirmed value again. A row never read has none: it
-                    // stays without a value (and empty), so no later write sends one.
-                    const std::optional<int32_t> held =
-                        refusal.isEmpty() && !unitRefused() ? readBack(address) : std::nullopt;
-                    const std::optional<int32_t> confirmed = cell(formNo, i, ParamColumn::ConfirmedValue).isNumber()
-                                                                 ? RoundToLong(confirmedRaw(formNo, i))
-                                                                 : std::nullopt;
+                    // When the read fails too, what the unit holds is not known (a slow unit may
+                    // still act on the write): the row shows no value, and no later write sends
+                    // one until the row is read or typed again. A unit that refused did not act,
+                    // and a request never built never went out: the row shows the last confirmed
+                    // value again. A row never read has none: it stays without a value (and
+                    // empty), so no later write sends one.
+                    const bool mayHaveActed = refusal.isEmpty() && !unitRefused();
+                    const std::optional<int32_t> held = mayHaveActed ? readBack(address) : std::nullopt;
+                    const std::optional<int32_t> confirmed =
+                        !mayHaveActed && cell(formNo, i, ParamColumn::ConfirmedValue).isNumber()
+                            ? RoundToLong(confirmedRaw(formNo, i))
+                            : std::nullopt;
                     if (held) {
                         int32_t back = *held;
                         ParameterUpdate(i, back, formNo, formName);
@@ -513,6 +517,8 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
                         int32_t back = *confirmed;
                         ParameterUpdate(i, back, formNo, formName);
                     } else {
+                        if (mayHaveActed)
+                            table().set(formNo, i, ParamColumn::ConfirmedValue, ParamCell());
                         table().set(formNo, i, ParamColumn::WorkingValue, cell(formNo, i, ParamColumn::ConfirmedValue));
                         if (ParamComboBox* combo = formName.cboParameter(i)) {
                             if (combo->isNumericRow())

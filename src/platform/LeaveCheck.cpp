@@ -37,9 +37,10 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
-bool IsKey(QEvent::Type type)
+// Keys and text an input method commits: they reach the focused widget, whichever it is.
+bool IsTyping(QEvent::Type type)
 {
-    return type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod;
 }
 
 // A dialog or a popup: what a check opens (a message box) takes its input while the check waits.
@@ -307,11 +308,16 @@ void LeaveCheck::release(bool refused)
         Held h = std::move(held_.front());
         held_.pop_front();
         auto* widget = qobject_cast<QWidget*>(h.receiver.data());
-        if (widget && widget->isWindow() && IsKey(h.event->type())) {
-            // A key that came while the window held the focus for a greyed control
-            // (GreyedFocus) goes where the focus is now: that control, enabled again.
-            if (QWidget* focus = widget->focusWidget(); focus && focus != widget && focus->isEnabled())
+        if (widget && IsTyping(h.event->type())) {
+            // Typing goes where its window's focus is when its turn comes, as it would have gone
+            // without the wait: a Tab or Shift+Tab handed on before it has moved the focus, and
+            // the keys after it belong to the row it went to. (A key that came while the window
+            // held the focus for a greyed control, GreyedFocus, goes to that control, enabled
+            // again.) Keys typed before a click on another window stay with their own window.
+            if (QWidget* focus = widget->window()->focusWidget(); focus && focus != widget && focus->isEnabled()) {
                 widget = focus;
+                h.enabled = true;
+            }
         }
         if (!widget || widget->isEnabled() != h.enabled)
             continue;  // gone, or greyed (or enabled) meanwhile

@@ -13,8 +13,11 @@
 // (the window greys its buttons while the row's own write waits for the unit). Held input whose
 // widget is disabled when its turn comes is dropped: a button the window has not enabled again
 // does not act later (a double click on a greyed row, which reads it again, is handed on while
-// the row stays greyed). A key that came while the window held its focus for a greyed control
-// (GreyedFocus) goes to the control that has the focus when its turn comes. A click handed on
+// the row stays greyed). Held keys and input method text go to the widget that has their
+// window's focus when their turn comes, as they would have without the wait: the keys after a
+// held Shift+Tab reach the row it went back to, not the row that had the focus when they were
+// typed (and a key that came while the window held its focus for a greyed control, GreyedFocus,
+// goes to that control). A click handed on
 // while a list is open (one that a click handed on before has opened) goes to the list, as the
 // window system sends it: the second click of a double click on a list row lands in the row's
 // list. A check that refuses the entry keeps the focus in the field (and its window in front of

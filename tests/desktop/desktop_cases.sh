@@ -1032,6 +1032,74 @@ ResponseTime=$((timeout / 100))"
   finish
 }
 
+# 19. A quick typist corrects a typo while the row's write waits for a slow unit: devsim answers
+#    a write of register 12 after $2 ms, on the serial line ($1 = pty) or Modbus TCP ($1 = tcp),
+#    with the reply time-out index $3 (none: the default). Quick Start's Low Level typed "5.2" and
+#    Tab, then at once Shift+Tab, Ctrl+A, "5.3", Tab (40 to 60 ms a key), then a click on
+#    another row. The unit holds 5300 and the row shows 5.300; Hi Level is never written and
+#    shows what it showed.
+case_typo_correction() {
+  local transport="$1" delay="$2" timeout_index="${3:-}"
+  desk_start_x
+  desk_access 7
+  [ -n "$timeout_index" ] && DESK_EXTRA_PROPERTIES="$DESK_EXTRA_PROPERTIES
+ResponseTime=$timeout_index"
+  if [ "$transport" = pty ]; then
+    desk_start_devsim_pty --still --model 0 --fault "delay:$delay@12,fc=6"
+  else
+    desk_start_devsim --still --model 0 --fault "delay:$delay@12,fc=6"
+  fi
+  desk_fresh_user 1 01
+  if [ "$transport" = pty ]; then
+    # The pty's settings after the fresh user's TCP ones: the last key wins.
+    sed -i '/^CommType=2$/d' "$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini"
+  fi
+  desk_start_program
+  connect_unit
+  open_window 'Setup/Quick Start' 'Quick Start'
+  map
+  local low other high mark
+  low="$(row_box_at 'Quick Start' 'Low Level(m):')" || abort "no Low Level row"
+  other="$(row_box_at 'Quick Start' 'Blanking(m):')" || abort "no Blanking row"
+  high="$(row_box_text 'Quick Start' 'Hi Level(m):')"
+  [ -n "$high" ] || abort "Hi Level shows nothing after the read"
+  mark="$(log_mark)"
+  # shellcheck disable=SC2086
+  click_at $low
+  key ctrl+a
+  type_text 5.2
+  key Tab shift+Tab ctrl+a
+  type_text 5.3
+  key Tab
+  # The correction's write, echoed by the unit; then the line quiet, and a click elsewhere,
+  # which would write whatever a row still held unwritten.
+  wait_for 20 sh -c "grep -qE ' < ([0-9A-F]{2} ){0,6}01 06 00 0C 14 B4' '$DEVSIM_LOG'" || fail "no echo of 5300 written to Low Level in 20 s"
+  settle $((delay * 3 + 1000))
+  # shellcheck disable=SC2086
+  click_at $other
+  settle $((delay * 3 + 1000))
+  map
+  shot typo
+  local low_writes high_writes last row hi_row
+  low_writes="$(requests_since "$mark" | grep -oE ' > ([0-9A-F]{2} ){0,6}01 06 00 0C [0-9A-F]{2} [0-9A-F]{2}' | grep -oE '[0-9A-F]{2} [0-9A-F]{2}$' | tr '\n' ';')"
+  high_writes="$(requests_since "$mark" | grep -cE ' > ([0-9A-F]{2} ){0,6}01 06 00 0D ' || true)"
+  last="${low_writes%;}"
+  last="${last##*;}"
+  [ "$last" = "14 B4" ] || fail "the last write of Low Level sent \"$last\" (5300 is 14 B4); writes: $low_writes"
+  [ "$high_writes" -eq 0 ] || fail "Hi Level, not typed in, was written $high_writes times: $(requests_since "$mark" | grep -E ' > ([0-9A-F]{2} ){0,6}01 06 00 0D ' | tr '\n' ';')"
+  row="$(row_box_text 'Quick Start' 'Low Level(m):')"
+  [ "$row" = "5.300" ] || fail "Low Level shows \"$row\"; the unit was sent 5300 last"
+  hi_row="$(row_box_text 'Quick Start' 'Hi Level(m):')"
+  [ "$hi_row" = "$high" ] || fail "Hi Level shows \"$hi_row\"; it showed \"$high\" and was not typed in"
+  if [ "$transport" = tcp ]; then
+    local now
+    now="$(reg 1 12)"
+    [ "$now" = 5300 ] || fail "register 12 holds $now; 5300 was typed"
+  fi
+  log "Low Level writes: $low_writes; row $row; Hi Level $hi_row"
+  finish
+}
+
 # 16. Escape in a box the user changed puts back what it showed, and leaving it writes nothing:
 #     the vessel window's "Low Level(m):" typed over with 4.8, Escape, then Tab (register 12).
 case_escape_typed_box() {

@@ -399,8 +399,9 @@ TEST_F(ParameterIo, ParameterWriteFailuresShowTheConfirmedValueAndSendNothingWro
 }
 
 // A write that gets no reply is read back before the row shows a value: a unit that took the
-// value and lost its answer shows it; one that never acted, or does not answer the read either,
-// shows the value it held before.
+// value and lost its answer shows it, one that never acted the value it holds; one that does
+// not answer the read either may or may not have taken the value: the row shows no value (not
+// the one it held before as the unit's), and keeps none to send.
 TEST_F(ParameterIo, AWriteWithoutAReplyIsReadBackBeforeTheRowShowsAValue)
 {
     const QString write = QStringLiteral("01 06 00 0C 07 D0 4A 65");
@@ -411,10 +412,11 @@ TEST_F(ParameterIo, AWriteWithoutAReplyIsReadBackBeforeTheRowShowsAValue)
         int readFrames;  // the read back: one pass, or two when unanswered
         int held;
         const char* shown;
+        bool known;  // the row keeps a value: the one the read back found
     } cases[] = {
-        {"reply lost, value taken", Fault::lost().onFunction(6), 1, 2000, "20.00"},
-        {"write not acted on", Fault::silence().onFunction(6), 1, 1234, "12.34"},
-        {"write and read unanswered", Fault::silence(), 2, 1234, "12.34"},
+        {"reply lost, value taken", Fault::lost().onFunction(6), 1, 2000, "20.00", true},
+        {"write not acted on", Fault::silence().onFunction(6), 1, 1234, "12.34", true},
+        {"write and read unanswered", Fault::silence(), 2, 1234, "", false},
     };
     openUnit();
     for (const auto& c : cases) {
@@ -431,8 +433,13 @@ TEST_F(ParameterIo, AWriteWithoutAReplyIsReadBackBeforeTheRowShowsAValue)
             << "three tries of two passes, then one read";
         EXPECT_EQ(line.unit->image().value(12), c.held);
         EXPECT_EQ(screen.row(0).text, c.shown);
-        EXPECT_EQ(cellValue(kMenu, 0, ParamColumn::ConfirmedValue), c.held);
-        EXPECT_EQ(cellValue(kMenu, 0, ParamColumn::WorkingValue), c.held);
+        if (c.known) {
+            EXPECT_EQ(cellValue(kMenu, 0, ParamColumn::ConfirmedValue), c.held);
+            EXPECT_EQ(cellValue(kMenu, 0, ParamColumn::WorkingValue), c.held);
+        } else {
+            EXPECT_FALSE(params().gvParamTable.at(kMenu, 0, ParamColumn::ConfirmedValue).isNumber());
+            EXPECT_FALSE(params().gvParamTable.at(kMenu, 0, ParamColumn::WorkingValue).isNumber());
+        }
         EXPECT_EQ(screen.row(0).BackColor(), kRowFailed);
         EXPECT_EQ(status.panelText(kPanelStatus), "Failed Writing to Distance");
     }

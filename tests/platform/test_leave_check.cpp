@@ -710,3 +710,141 @@ TEST(LeaveCheck, AClosedWindowWaitingForTheLineWritesEveryFieldLeftBeforeItGoes)
     EXPECT_FALSE(f.leave->busy());
     SetLineBusyQuery(nullptr);
 }
+
+namespace {
+
+// One key of a typist: the key, its modifiers and its text.
+struct Stroke {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+QList<Stroke> Typed(const char* text)
+{
+    QList<Stroke> keys;
+    for (const char* c = text; *c; ++c)
+        keys.append(Stroke{*c == '.' ? Qt::Key_Period : Qt::Key(Qt::Key_0 + (*c - '0'))});
+    return keys;
+}
+
+const Stroke kTab{Qt::Key_Tab};
+const Stroke kBackTab{Qt::Key_Backtab, Qt::ShiftModifier};
+const Stroke kSelectAll{Qt::Key_A, Qt::ControlModifier};
+
+}  // namespace
+
+// Two fields, each checked when left, its check waiting for the unit. The first is typed over
+// and left by Tab; the user goes on typing at once, one key every few tens of milliseconds, as
+// the window system sends them: each to the widget that has the focus when it comes. Held keys
+// go where the focus is at their turn, so whatever the check's length, each field ends with what
+// was typed in it and each check sees its own field's entry: the keys after a Shift+Tab back to
+// the first field reach the first field, not the second, which kept the focus while they were held.
+TEST(LeaveCheck, HeldKeysReachTheFieldTheFocusIsInAtTheirTurn)
+{
+    struct Case {
+        const char* name;
+        QList<Stroke> keys;  // typed after the Tab that leaves the first field
+        QString first, second;
+        QStringList checks;
+    };
+    const Case cases[] = {
+        {"a correction by Shift+Tab", QList<Stroke>{kBackTab, kSelectAll} + Typed("5.3") + QList<Stroke>{kTab},
+         "5.3", "9.0", {"first 5.2", "first 5.3"}},
+        {"the next field typed and left by Tab", QList<Stroke>{kSelectAll} + Typed("7") + QList<Stroke>{kTab},
+         "5.2", "7", {"first 5.2", "second 7"}},
+        {"back, forth and back", QList<Stroke>{kBackTab, kTab, kBackTab, kSelectAll} + Typed("6") + QList<Stroke>{kTab},
+         "6", "9.0", {"first 5.2", "first 6"}},
+    };
+    for (const int checkMs : {0, 40, 150, 400}) {
+        for (const int gapMs : {20, 60}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.name << ", check " << checkMs << " ms, a key every " << gapMs << " ms");
+                QWidget window;
+                auto* first = new QLineEdit(QStringLiteral("1.0"), &window);
+                auto* second = new QLineEdit(QStringLiteral("9.0"), &window);
+                auto* layout = new QVBoxLayout(&window);
+                layout->addWidget(first);
+                layout->addWidget(second);
+                auto* leave = new LeaveCheck(&window);
+                QStringList checks;
+                for (auto [field, name] : {std::pair{first, "first"}, std::pair{second, "second"}}) {
+                    QObject::connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty("changed", true); });
+                    new FocusOutHook(field, [&, field, name](QEvent* e) {
+                        if (!LeaveCheck::leavesField(e) || !field->property("changed").toBool())
+                            return;
+                        field->setProperty("changed", false);
+                        leave->post([&, field, name] {
+                            checks << QStringLiteral("%1 %2").arg(QLatin1String(name), field->text());
+                            waitForUnit(checkMs);
+                            return false;
+                        });
+                    });
+                }
+                window.show();
+                Form::activate(&window);
+                first->setFocus(Qt::MouseFocusReason);
+                settle();
+                first->selectAll();
+                QTest::keyClicks(first, QStringLiteral("5.2"));
+                QTest::keyClick(first, Qt::Key_Tab);
+                // The keys that follow come from timers, so that they come inside the check's
+                // wait as the window system's do; each to the focus of its moment.
+                qsizetype sent = 0;
+                QTimer typist;
+                typist.setInterval(gapMs);
+                QObject::connect(&typist, &QTimer::timeout, &window, [&] {
+                    if (sent == c.keys.size())
+                        return typist.stop();
+                    const Stroke& s = c.keys[sent++];
+                    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+                    QTest::keyClick(focus, s.key, s.modifiers);
+                });
+                typist.start();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return sent == c.keys.size() && !leave->busy(); }, 5000));
+                settle();
+                EXPECT_EQ(first->text().toStdString(), c.first.toStdString());
+                EXPECT_EQ(second->text().toStdString(), c.second.toStdString());
+                EXPECT_EQ(checks.join(", ").toStdString(), c.checks.join(", ").toStdString());
+            }
+        }
+    }
+}
+
+// Keys typed in the window, then a click on another window of the program, while the check
+// waits: the keys stay with their own window's field, though the click has activated the other
+// window before they are handed on; what is typed after the click goes to the other window.
+TEST(LeaveCheck, KeysTypedBeforeAClickOnAnotherWindowStayInTheirWindow)
+{
+    QWidget other;
+    auto* otherField = new QLineEdit(&other);
+    (new QVBoxLayout(&other))->addWidget(otherField);
+    other.show();
+    settle();
+    Form f;
+    auto* second = new QLineEdit(QStringLiteral("9.0"), f.window.get());
+    f.window->layout()->addWidget(second);
+    f.check = [] {
+        waitForUnit(150);
+        return false;
+    };
+    f.typeIntoField();
+    QWidget::setTabOrder(f.field, second);
+    settle();
+    // Keys go where the window system sends them: the focused widget, or the active window.
+    const auto typeKey = [](Qt::Key key) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(to, key);
+    };
+    QTimer::singleShot(20, [&] { typeKey(Qt::Key_7); });
+    // The window manager activates the window clicked (click to focus) as the press comes.
+    QTimer::singleShot(60, [&] {
+        Form::activate(&other);
+        QTest::mouseClick(otherField, Qt::LeftButton);
+    });
+    QTimer::singleShot(100, [&] { typeKey(Qt::Key_8); });
+    QTest::keyClick(f.field, Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.log.contains(QStringLiteral("check")) && !f.leave->busy(); }, 3000));
+    settle();
+    EXPECT_EQ(second->text().toStdString(), "7");
+    EXPECT_EQ(otherField->text().toStdString(), "8");
+}

@@ -1,0 +1,178 @@
+// Each reply the request it answers, on a serial line and on HART, over real time: the unit is
+// slower than the reply time-out, so a request goes out again and the unit, answering its
+// requests in turn, answers both sends; or it trickles a reply's bytes across the time-out. A
+// reply taken only after the resend leaves the other one owed: it must never be taken for the
+// next request's. Writes of one register with new values follow each other (a write's echo
+// carries the register, so an owed echo fits the next write but for its value), and reads of
+// two registers (a read's reply carries no register at all).
+//
+// Every read or write reported done must carry what the unit answered to that very request: a
+// write the value it sent (the unit takes every value here), a read the register it asked for.
+
+#include "ExchangeTestSupport.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "core/RegisterAccess.h"
+#include "platform/CommPort.h"
+#include "platform/Waiter.h"
+#include "ptyfrontend.h"
+#include "simulator.h"
+
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace vz;
+using vz::sim::Fault;
+
+namespace {
+
+constexpr int kOwedTimeoutMs = 150;  // the reply time-out the table runs with
+constexpr int kOwedWriteRegister = 20;
+constexpr int kOwedReadA = 100;
+constexpr int kOwedReadB = 101;
+
+enum class Line { Serial, Hart };
+
+const char* name(Line l)
+{
+    return l == Line::Serial ? "serial pty" : "HART";
+}
+
+// One read or write as the caller saw it.
+struct Operation {
+    bool write = false;
+    int reg = 0;
+    int sent = 0;  // the value a write sent
+};
+
+// The operations of one row, in their order.
+const Operation kOwedOperations[] = {
+    {true, kOwedWriteRegister, 5200}, {true, kOwedWriteRegister, 5300}, {false, kOwedReadA},
+    {false, kOwedReadB},              {true, kOwedWriteRegister, 5400},
+};
+
+// How the unit answers: its reply after `share` x the reply wait; with `splitShare`, the
+// reply's second half that much of the wait after its first.
+struct Answering {
+    double share;
+    double splitShare = 0;
+};
+
+void PrintTo(const Answering& a, std::ostream* os)
+{
+    *os << "reply at " << a.share << " x the wait";
+    if (a.splitShare > 0)
+        *os << ", its second half " << a.splitShare << " x the wait later";
+}
+
+class OwedReply : public test::CoreFixture {
+protected:
+    OwedReply()
+    {
+        image.setValue(kOwedWriteRegister, 7);
+        image.setValue(kOwedReadA, 10);
+        image.setValue(kOwedReadB, 20);
+        core().glReplyTimeout = kOwedTimeoutMs;
+        shell().connected = true;
+    }
+    ~OwedReply() override
+    {
+        core().MSComm1 = nullptr;
+        port.close();
+    }
+
+    void open(Line l)
+    {
+        QString error;
+        sim::PtyFrontEnd& front = l == Line::Serial ? rtu : hart;
+        sim.bus().addUnit(1, image);
+        ASSERT_TRUE(front.open(&error, devices.filePath(QStringLiteral("ttyVZowed")))) << error.toStdString();
+        port.setPortName(front.linkPath());
+        ASSERT_TRUE(port.setSettings(l == Line::Serial ? QStringLiteral("19200,N,8,1") : QStringLiteral("1200,O,8,1")));
+        ASSERT_TRUE(port.open());
+        core().MSComm1 = &port;
+        shell().gbyCommType = l == Line::Serial ? 0 : 4;
+    }
+
+    // The whole reply wait of a one-register read: the request's line time and the reply wait.
+    static int waitOfARead()
+    {
+        const QString settings = core().MSComm1->settings();
+        return RequestWireMs(shell().gbyCommType, settings, 8) + ReplyWaitMs(shell().gbyCommType, settings, 7);
+    }
+
+    // Runs the operations with the unit answering as `a` says; the faults found, empty when
+    // every operation reported done carries its own request's answer.
+    QStringList run(const Answering& a)
+    {
+        sim.faults().clear();
+        sim.log().clear();
+        const int wait = waitOfARead();
+        const int delay = int(std::lround(a.share * wait));
+        sim.faults().add(Fault::delay(delay));
+        if (a.splitShare > 0)
+            sim.faults().add(Fault::split(int(std::lround(a.splitShare * wait)), 3));
+        QStringList found;
+        int done = 0;
+        for (const Operation& op : kOwedOperations) {
+            const bool ok = op.write ? WriteRegister(1, op.reg, op.sent) : ReadRegisters(1, op.reg, 1);
+            if (!ok)
+                continue;
+            ++done;
+            const QByteArray& rx = core().gbyRxBuf;
+            const int got = op.write ? MakeWord(rx[4], rx[5]) : MakeWord(rx[3], rx[4]);
+            const int answer = op.write ? op.sent : image.value(quint16(op.reg));
+            if (got != answer)
+                found << QStringLiteral("%1 of register %2 reported %3; its own answer was %4")
+                             .arg(op.write ? QStringLiteral("write of %1").arg(op.sent) : QStringLiteral("read"))
+                             .arg(op.reg)
+                             .arg(got)
+                             .arg(answer);
+        }
+        if (a.share < 1.0 && a.splitShare == 0 && done != int(std::size(kOwedOperations)))
+            found << QStringLiteral("%1 of %2 done; the unit answered each within the wait").arg(done).arg(std::size(kOwedOperations));
+        // The replies still owed come, and are thrown away, before the next row.
+        for (int i = 0; i < 2000 && sim.log().replies().size() < sim.log().requests().size(); ++i)
+            WaitMs(10);
+        WaitMs(100);
+        port.input();
+        return found;
+    }
+
+    void expectEachReplyTakenForItsOwnRequest(Line l, std::initializer_list<Answering> rows)
+    {
+        for (const Answering& a : rows) {
+            const QStringList found = run(a);
+            EXPECT_TRUE(found.isEmpty()) << name(l) << ", " << testing::PrintToString(a) << ":\n  "
+                                         << found.join("\n  ").toStdString() << "\n  wire: "
+                                         << test::wireFrames(sim.log()).join(" | ").toStdString();
+        }
+    }
+
+    sim::RegisterImage image;
+    QTemporaryDir devices;
+    test::ScopedConnection connection;
+    sim::Simulator sim;
+    sim::PtyFrontEnd rtu{sim};
+    sim::PtyFrontEnd hart{sim, sim::SerialProtocol::Hart};
+    CommPort port;
+};
+
+}  // namespace
+
+// The reply at shares of the wait on either side of it, up to where the first send's reply comes
+// only after the resend, and the reply trickled across the time-out (its first half in time, the
+// rest during the pause, after the resend, or in the next request's wait).
+TEST_F(OwedReply, OnTheSerialLineEachReplyIsTakenForItsOwnRequest)
+{
+    open(Line::Serial);
+    expectEachReplyTakenForItsOwnRequest(Line::Serial, {{0.5}, {0.9}, {1.0}, {1.5}, {2.5}, {3.3}, {4.0},
+                                                        {0.7, 0.6}, {0.9, 1.5}, {0.5, 2.5}, {2.0, 1.0}});
+}
+
+TEST_F(OwedReply, OnHartEachReplyIsTakenForItsOwnRequest)
+{
+    open(Line::Hart);
+    expectEachReplyTakenForItsOwnRequest(Line::Hart, {{0.5}, {0.9}, {1.0}, {1.5}, {2.0}, {2.5}});
+}
