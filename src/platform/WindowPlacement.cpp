@@ -137,6 +137,9 @@ public:
     QWindow* groupOwner = nullptr;
     // Watches the window manager changing the frames of the program's windows (X11 only).
     std::unique_ptr<QAbstractNativeEventFilter> frameWatch;
+    // The questions, dialogs and progress windows shown, in the order they were shown.
+    std::vector<QPointer<QWidget>> above;
+    bool raiseAbovePending = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void windowEvent(QWidget* w, QEvent* event);
@@ -149,6 +152,8 @@ public:
     static void refitLater(QWidget* w);
     void followMainWindowState();
     void refitPlacedWindows();
+    void aboveShown(QWidget* w);
+    void otherActivated(const QWidget* w);
 };
 
 PlacementFilter*& filter()
@@ -806,6 +811,19 @@ void ownByMainWindow(PlacementFilter& f, QWidget* w)
         h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
+// A question, dialog or progress window: a modal window, a standard dialog (message, input, file,
+// printer, progress) or a tool window (the Status window). It stands above every window of the
+// program, whichever window it was asked from.
+bool standsAbove(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+        return false;
+    return w->isModal() || type == Qt::Tool || !placedWindow(w);
+}
+
 // Whether a frame's top-left at `frame`, of margins `m`, stands about at `at`: within the frame's
 // width.
 bool withinFrameWidth(const QPoint& frame, const QPoint& at, const QMargins& m)
@@ -1050,6 +1068,8 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         exposed(watched);
     else if (type == QEvent::WindowStateChange && watched == main)
         followMainWindowState();
+    else if (type == QEvent::WindowActivate && watched->isWidgetType())
+        otherActivated(static_cast<QWidget*>(watched));
     else if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
              && !adjusting && watched->isWidgetType())
         windowEvent(static_cast<QWidget*>(watched), event);
@@ -1063,6 +1083,8 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
 void PlacementFilter::windowEvent(QWidget* w, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && !event->spontaneous() && w != main && standsAbove(w))
+        aboveShown(w);
     if (panelChanged(w, type) || !placedWindow(w))
         return;
     if (event->spontaneous()) {
@@ -1187,6 +1209,41 @@ void PlacementFilter::followMainWindowState()
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         }
     }
+}
+
+// A question, dialog or progress window shown. The program's other windows are transient for its
+// group (see ownByMainWindow), which the window manager keeps above the main window and its own
+// transients: a question transient for the main window (the window it was asked from) went under
+// them, the program seeming frozen behind a window that takes no input. Transient for the group
+// too, and mapped after them, it stands above them; a click on a window its modality blocks gives
+// it the focus back (Qt hands the focus to the modal window), which raises it again.
+void PlacementFilter::aboveShown(QWidget* w)
+{
+    std::erase_if(above, [w](const QPointer<QWidget>& a) { return !a || a == w; });
+    above.emplace_back(w);
+    QWindow* h = w->windowHandle();
+    if (QWindow* owner = vz::groupOwner(*this); h && owner)
+        h->setTransientParent(owner);
+}
+
+// Another window of the program became active (a click on it, the program activating it): the
+// questions, dialogs and progress windows still shown are raised over it again, in the order they
+// were shown, a progress window that blocks nothing included.
+void PlacementFilter::otherActivated(const QWidget* w)
+{
+    if (!w->isWindow() || standsAbove(w) || raiseAbovePending)
+        return;
+    std::erase_if(above, [](const QPointer<QWidget>& a) { return !a || !a->isVisible(); });
+    if (above.empty())
+        return;
+    raiseAbovePending = true;
+    QTimer::singleShot(0, this, [this] {
+        raiseAbovePending = false;
+        for (const QPointer<QWidget>& a : std::vector<QPointer<QWidget>>(above)) {
+            if (a && a->isVisible() && !a->isMinimized())
+                a->raise();
+        }
+    });
 }
 
 void PlacementFilter::refitLater(QWidget* w)

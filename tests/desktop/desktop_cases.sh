@@ -1568,6 +1568,55 @@ case_reopened_window_wheel() {
   finish
 }
 
+# 8. A question stands above every window of the program: window $4 open (level $1, model $2,
+#    opened by $3), then $5 brings window $6 up and its close asks question $7, $8 times. Each
+#    time the question's X window is stacked above every other window of the program, also after
+#    a click on the main window's status panel; its "No", clicked where the map shows it, answers
+#    it (a click that lands in a window over it leaves the question waiting).
+case_question_above_windows() {
+  local level="$1" model="$2" opener="$3" window="$4" asker="$5" asked_by="$6" question="$7" times="${8:-1}"
+  start_connected_as "$level" "$model"
+  open_by "$opener" "$window"
+  local round qid other title place top at main_at
+  for round in $(seq "$times"); do
+    open_by "$asker" "$asked_by"
+    close_window "$asked_by"
+    wait_for 15 window_shown "$question" || abort "no question \"$question\" after closing $asked_by (round $round)"
+    settle 800
+    qid="$(x_window_id "$question")"
+    [ -n "$qid" ] || abort "the X server shows no window \"$question\""
+    for step in shown clicked; do
+      if [ "$step" = clicked ]; then
+        main_at="$(widget_at 'ID: ' QLabel '^Status$' '')" || abort "no status panel"
+        # shellcheck disable=SC2086
+        click_at $main_at
+        settle 600
+      fi
+      top="$(stacking_place "$qid")"
+      for other in $(xdotool search --onlyvisible --pid "$VZ_PID" 2>/dev/null); do
+        [ "$other" = "$qid" ] && continue
+        title="$(xdotool getwindowname "$other")"
+        [ -n "$title" ] || continue
+        place="$(stacking_place "$other")"
+        [ -n "$place" ] || continue
+        if [ -z "$top" ] || [ "$place" -gt "$top" ]; then
+          fail "round $round, $step: the question \"$question\" (stacked at ${top:-none}) lies under \"$title\" (at $place)"
+        fi
+      done
+    done
+    [ "$round" -eq 1 ] && shot question
+    map
+    at="$(widget_at "$question" QPushButton '' '^ *&?No *$')" || abort "no No button in \"$question\""
+    # shellcheck disable=SC2086
+    click_at $at
+    wait_for 10 window_gone "$question" || { fail "round $round: a click on No did not answer \"$question\""; break; }
+    settle 800
+    log "round $round: the question stood above every window and took the click on No"
+    [ "$DESK_FAILED" -eq 0 ] || break
+  done
+  finish
+}
+
 # A test program of the platform layer ($DESK_GTEST, a GoogleTest binary) on its own display of
 # $1 under openbox: what only a real window manager's frames show (see the binary's comment).
 case_gtest_on_desktop() {
