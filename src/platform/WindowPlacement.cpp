@@ -4,6 +4,7 @@
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -77,6 +78,9 @@ struct PlacedWindow {
     QPointer<QWindow> watchedNative;
     // Set on a window that the placement step minimised with the main window, to restore with it.
     bool minimisedWithMain = false;
+    // Set on a window the user minimised alone: it stays minimised when the main window comes
+    // back, until the user or the program's opener restores it.
+    bool minimisedAlone = false;
     // Set once the shown window has been fitted again for a frame the window manager changed;
     // cleared when the window's code moves or resizes it and when it is hidden.
     bool frameRefitted = false;
@@ -120,6 +124,10 @@ constexpr int kWholeMainScreenHeight = 768;
 // high, or a slit that shows a plot or a table a piece at a time.
 constexpr int kUsableShareDivisor = 3;
 
+// How long after the main window came back from minimised the window manager's restoring of the
+// program's other windows counts as going with it.
+constexpr qint64 kRestoreWithMainMs = 1500;
+
 class PlacementFilter final : public QObject {
 public:
     QPointer<QWidget> main;
@@ -137,6 +145,9 @@ public:
     QWindow* groupOwner = nullptr;
     // Watches the window manager changing the frames of the program's windows (X11 only).
     std::unique_ptr<QAbstractNativeEventFilter> frameWatch;
+    // When the main window came back from minimised: the window manager restores the program's
+    // windows with it in the moment after.
+    QElapsedTimer mainRestored;
     // The questions, dialogs and progress windows shown, in the order they were shown.
     std::vector<QPointer<QWidget>> above;
     bool raiseAbovePending = false;
@@ -151,6 +162,7 @@ public:
     void resizedByProgram(QWidget* w, const QSize& size);
     static void refitLater(QWidget* w);
     void followMainWindowState();
+    void windowStateChanged(QWidget* w, const QEvent* event);
     void refitPlacedWindows();
     void aboveShown(QWidget* w);
     void otherActivated(const QWidget* w);
@@ -1068,6 +1080,8 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         exposed(watched);
     else if (type == QEvent::WindowStateChange && watched == main)
         followMainWindowState();
+    else if (type == QEvent::WindowStateChange && watched->isWidgetType())
+        windowStateChanged(static_cast<QWidget*>(watched), event);
     else if (type == QEvent::WindowActivate && watched->isWidgetType())
         otherActivated(static_cast<QWidget*>(watched));
     else if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
@@ -1149,6 +1163,7 @@ void PlacementFilter::hidden(QWidget* w)
     state.frameSettled = false;
     state.askedSize.reset();
     state.minimisedWithMain = false;
+    state.minimisedAlone = false;
     state.frameRefitted = false;
 }
 
@@ -1198,17 +1213,52 @@ void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
 void PlacementFilter::followMainWindowState()
 {
     const bool minimised = main->isMinimized();
+    if (!minimised)
+        mainRestored.start();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == main || !w->isVisible() || !placedWindow(w))
             continue;
+        PlacedWindow& state = stateOf(w);
         if (minimised && !w->isMinimized()) {
-            stateOf(w).minimisedWithMain = true;
+            state.minimisedWithMain = true;
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        } else if (!minimised && stateOf(w).minimisedWithMain) {
-            stateOf(w).minimisedWithMain = false;
+        } else if (!minimised && state.minimisedWithMain) {
+            state.minimisedWithMain = false;
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        } else if (!minimised && state.minimisedAlone && !w->isMinimized()) {
+            // The window manager restored it with the main window (openbox restores a group's
+            // windows with it): minimised again, as the user left it.
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
         }
     }
+}
+
+// A window of the program minimised or restored. By the user (through the window manager) while
+// the main window stays: minimised alone, or restored by the user. By the window manager as it
+// restores the main window: a window the user had minimised alone is minimised again. By the
+// program (its opener restores the window): no longer minimised alone.
+void PlacementFilter::windowStateChanged(QWidget* w, const QEvent* event)
+{
+    if (w == main || !main || !w->isWindow() || !w->isVisible() || !placedWindow(w))
+        return;
+    PlacedWindow& state = stateOf(w);
+    if (w->isMinimized()) {
+        if (event->spontaneous() && !main->isMinimized() && !state.minimisedWithMain)
+            state.minimisedAlone = true;
+        return;
+    }
+    if (!state.minimisedAlone)
+        return;
+    const bool withMain = main->isMinimized() || (mainRestored.isValid() && mainRestored.elapsed() < kRestoreWithMainMs);
+    if (!event->spontaneous() || !withMain) {
+        state.minimisedAlone = false;
+        return;
+    }
+    const QPointer<QWidget> window(w);
+    QTimer::singleShot(0, w, [window] {
+        if (window && window->isVisible() && stateOf(window).minimisedAlone)
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    });
 }
 
 // A question, dialog or progress window shown. The program's other windows are transient for its

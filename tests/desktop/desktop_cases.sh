@@ -1536,6 +1536,110 @@ ResponseTime=60"
   finish
 }
 
+# 5b. Every opener, walked: window $4 (level $1, model $2, opened by $3).
+#     Closed while busy (when $7, devsim's fault, is not "-"): with $5 ("LABEL=TEXT") the user
+#     types TEXT into the row and closes the window (Alt+F4) while the row's write waits for the
+#     slow unit ($7 delays it); with $5 "-" the window is closed while Tracking's read holds the
+#     line ($7 delays it). The window is opened again at once. When the line is free the window
+#     opened again is still shown, and register $6 ("REG=VALUE", "-" for none) holds what was
+#     typed.
+#     Minimised and opened again: the window minimised by the window manager comes back (mapped,
+#     active) when its opener is used again; minimised alone, it stays minimised when the main
+#     window is minimised and restored, and its opener brings it back.
+case_opener_walk() {
+  local level="$1" model="$2" opener="$3" window="$4" typed="$5" holds="$6" fault="$7"
+  DESK_SCREEN=1366x768
+  desk_start_x
+  desk_access "$level"
+  DESK_EXTRA_PROPERTIES="${DESK_EXTRA_PROPERTIES:-}
+ResponseTime=60"
+  if [ "$fault" != - ]; then
+    desk_start_devsim --still --model "$model" --fault "$fault"
+  else
+    desk_start_devsim --still --model "$model"
+  fi
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  settle 2000
+  open_by "$opener" "$window"
+  settle 2000
+  local title mark at label text
+  title="$(title_of "$window")"
+  if [ "$fault" != - ]; then
+    if [ "$typed" != - ]; then
+      label="${typed%%=*}"
+      text="${typed#*=}"
+      map
+      at="$(row_box_at "$window" "$label")" || abort "no row $label in $window"
+      # shellcheck disable=SC2086
+      click_at $at
+      key ctrl+a
+      type_text "$text"
+      settle 300
+    else
+      # The line held by Tracking's slow read.
+      mark="$(log_mark)"
+      toolbar_menu Setup Tracking
+      wait_for 15 window_shown '^Tracking' || abort "Tracking did not open"
+      wait_for 10 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -E ' > ' | grep -qE ' 01 03 01 B0 '" || abort "Tracking's read did not start"
+      raise_window "$window"
+      settle 300
+    fi
+    key alt+F4
+    settle 300
+    map
+    log "\"$title\" closed while busy: $(window_shown "$window" && echo shown || echo hidden)"
+    open_by "$opener" "$window"
+    # What waited on the line ends (each slow reply 3 s late).
+    settle 12000
+    shot line-free
+    window_shown "$window" || fail "\"$title\" opened again while its close waited was closed when the line became free"
+    if [ "$holds" != - ]; then
+      # The register is read back from what reached the unit: its reads are slow too.
+      local reg="${holds%%=*}" want="${holds#*=}" frame
+      frame="$(printf '01 06 %02X %02X %02X %02X' $((reg >> 8)) $((reg & 255)) $((want >> 8)) $((want & 255)))"
+      grep -q " > .*$frame" "$DEVSIM_LOG" ||
+        fail "$text typed and the window closed: $reg := $want never reached the unit (writes: $(writes_of 1 "$reg" 0 | cut -d' ' -f4- | tr '\n' ';'))"
+    fi
+    window_shown '^Tracking' && close_window '^Tracking'
+  fi
+  # Minimised, then opened again from the program.
+  local id main_id
+  window_shown "$window" || open_by "$opener" "$window"
+  raise_window "$window"
+  settle 500
+  id="$(x_window_id "$window")"
+  main_id="$(x_window_id 'ID: ')"
+  [ -n "$id" ] && [ -n "$main_id" ] || abort "no X window for \"$title\" ($id) or the main window ($main_id)"
+  xdotool windowminimize "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'" || abort "\"$title\" was not minimised"
+  settle 800
+  open_by "$opener" "$window"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsViewable'" ||
+    fail "\"$title\" minimised: its opener did not bring it back ($(map_state "$id"))"
+  settle 800
+  focus_in "$title" || fail "\"$title\" brought back by its opener is not the active window (active: $(active_window))"
+  shot opened-again
+  # Minimised alone, then the main window minimised and restored: it stays minimised.
+  xdotool windowminimize "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'" || abort "\"$title\" was not minimised"
+  settle 500
+  xdotool windowminimize "$main_id"
+  wait_for 5 sh -c "xwininfo -id $main_id | grep -q 'Map State: IsUnMapped'" || abort "the main window was not minimised"
+  settle 500
+  xdotool windowactivate "$main_id"
+  wait_for 5 sh -c "xwininfo -id $main_id | grep -q 'Map State: IsViewable'" || abort "the main window did not come back"
+  settle 2000
+  shot main-restored
+  [ "$(map_state "$id")" = IsUnMapped ] ||
+    fail "\"$title\", minimised alone, came back with the main window ($(map_state "$id"))"
+  open_by "$opener" "$window"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsViewable'" ||
+    fail "\"$title\" minimised alone: its opener did not bring it back after the main window's restore ($(map_state "$id"))"
+  finish
+}
+
 # 6. A window shown again starts without the user's focus: the switch window (model 26, shown
 #    again rather than made anew), its "Mode:" clicked (the list opened and closed with Escape),
 #    the window closed and opened again from the toolbar; a wheel notch over "Mode:" changes
