@@ -1567,6 +1567,17 @@ ResponseTime=60"
   local title mark at label text
   title="$(title_of "$window")"
   if [ "$fault" != - ]; then
+    if [[ "$fault" == *@460,* ]]; then
+      # The line held by Tracking's slow read.
+      mark="$(log_mark)"
+      toolbar_menu Setup Tracking
+      wait_for 15 window_shown '^Tracking' || abort "Tracking did not open"
+      wait_for 10 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -E ' > ' | grep -qE ' 01 03 01 B0 '" || abort "Tracking's read did not start"
+      # Tracking may cover the window's title bar: brought up as a task bar's click does.
+      xdotool windowactivate "$(x_window_id "$window")"
+      sleep 0.5
+      shot raised
+    fi
     if [ "$typed" != - ]; then
       label="${typed%%=*}"
       text="${typed#*=}"
@@ -1576,15 +1587,8 @@ ResponseTime=60"
       click_at $at
       key ctrl+a
       type_text "$text"
-      settle 300
-    else
-      # The line held by Tracking's slow read.
-      mark="$(log_mark)"
-      toolbar_menu Setup Tracking
-      wait_for 15 window_shown '^Tracking' || abort "Tracking did not open"
-      wait_for 10 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -E ' > ' | grep -qE ' 01 03 01 B0 '" || abort "Tracking's read did not start"
-      raise_window "$window"
-      settle 300
+      sleep 0.3
+      shot typed
     fi
     key alt+F4
     settle 300
