@@ -1,13 +1,13 @@
 #pragma once
 
-// The windows that an opener holds and shows again (every window of the program an opener
-// shows: the set-up screens, Quick Start, Volume, Flow, the flow transmitter's windows, the
-// service windows, Diagnostics, ...). A close of such a window may have to wait: a read of the unit, or
-// the check of the field the close leaves, runs on it and waits for the unit or for a line that
-// another exchange holds (a device test logger, another window's read). The window is out of
-// sight meanwhile and closes when that has ended. Shown again in that time, it would be closed
-// under the user's eyes by the close that was still waiting: so an opener never shows such a
-// window again, it makes a new one, and the old one goes once its close has taken place.
+// The windows that an opener holds and shows again (every window an opener shows: the set-up
+// screens, Quick Start, Volume, Flow, the flow transmitter's windows, the service windows,
+// Diagnostics, ...). A close of such a window may have to wait: a read of the unit, or the check
+// of the field the close leaves, runs on it and waits for the unit or for a line that another
+// exchange holds (a device test logger, another window's read). The window is out of sight
+// meanwhile and closes when that has ended. Shown again in that time, it would be closed under
+// the user's eyes by the close that was still waiting: so an opener never shows such a window
+// again, it makes a new one, and the old one goes once its close has taken place.
 
 #include <QPointer>
 

@@ -1249,7 +1249,8 @@ void PlacementFilter::windowStateChanged(QWidget* w, const QEvent* event)
     }
     if (!state.minimisedAlone)
         return;
-    const bool withMain = main->isMinimized() || (mainRestored.isValid() && mainRestored.elapsed() < kRestoreWithMainMs);
+    const bool withMain =
+        main->isMinimized() || (mainRestored.isValid() && mainRestored.elapsed() < kRestoreWithMainMs);
     if (!event->spontaneous() || !withMain) {
         state.minimisedAlone = false;
         return;
@@ -1272,8 +1273,10 @@ void PlacementFilter::aboveShown(QWidget* w)
     std::erase_if(above, [w](const QPointer<QWidget>& a) { return !a || a == w; });
     above.emplace_back(w);
     QWindow* h = w->windowHandle();
-    if (QWindow* owner = vz::groupOwner(*this); h && owner)
-        h->setTransientParent(owner);
+    QWindow* owner = vz::groupOwner(*this);
+    if (!h || !owner)
+        return;
+    h->setTransientParent(owner);
 }
 
 // Another window of the program became active (a click on it, the program activating it): the

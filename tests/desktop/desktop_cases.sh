@@ -1679,8 +1679,9 @@ case_reopened_window_wheel() {
 # 8. A question stands above every window of the program: window $4 open (level $1, model $2,
 #    opened by $3), then $5 brings window $6 up and its close asks question $7, $8 times. Each
 #    time the question's X window is stacked above every other window of the program, also after
-#    a click on the main window's status panel; its "No", clicked where the map shows it, answers
-#    it (a click that lands in a window over it leaves the question waiting).
+#    a click on the main window's status panel; minimised alone (first round), it comes back at
+#    once; its "No", clicked where the map shows it, answers it (a click that lands in a window
+#    over it leaves the question waiting).
 case_question_above_windows() {
   local level="$1" model="$2" opener="$3" window="$4" asker="$5" asked_by="$6" question="$7" times="${8:-1}"
   start_connected_as "$level" "$model"
@@ -1713,6 +1714,15 @@ case_question_above_windows() {
       done
     done
     [ "$round" -eq 1 ] && shot question
+    # Minimised alone, the question comes back at once: the program would take no input with
+    # nothing in sight to answer.
+    if [ "$round" -eq 1 ]; then
+      xdotool windowminimize "$qid"
+      sleep 0.3
+      wait_for 5 sh -c "xwininfo -id $qid | grep -q 'Map State: IsViewable'" ||
+        fail "the question \"$question\" minimised alone stays away ($(map_state "$qid"))"
+      settle 500
+    fi
     map
     at="$(widget_at "$question" QPushButton '' '^ *&?No *$')" || abort "no No button in \"$question\""
     # shellcheck disable=SC2086
