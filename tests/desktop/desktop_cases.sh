@@ -1623,7 +1623,8 @@ ResponseTime=60"
   wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsViewable'" ||
     fail "\"$title\" minimised: its opener did not bring it back ($(map_state "$id"))"
   settle 800
-  focus_in "$title" || fail "\"$title\" brought back by its opener is not the active window (active: $(active_window))"
+  # (Diagnostics' title holds the time: the window is matched by its pattern.)
+  [[ "$(active_window)" =~ $window ]] || fail "\"$title\" brought back by its opener is not the active window (active: $(active_window))"
   shot opened-again
   # Minimised alone, then the main window minimised and restored: it stays minimised.
   xdotool windowminimize "$id"
