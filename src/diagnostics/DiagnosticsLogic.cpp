@@ -294,6 +294,14 @@ void DiagnosticsLogic::Form_GotFocus()
     trace(kTraceGotFocus);
 }
 
+void DiagnosticsLogic::windowMinimised(bool minimised)
+{
+    if (unloaded_)
+        return;
+    if (MainShell* main = Main())
+        main->view().controls().setButtonEnabled(QStringLiteral("Diagnostic"), minimised);
+}
+
 void DiagnosticsLogic::Form_Unload()
 {
     if (unloaded_)

@@ -66,6 +66,9 @@ public:
     void Form_Deactivate();
     void Form_GotFocus();
     void Form_Unload();
+    // The window minimised (by the user) or restored while open: the main window's "Diag" is
+    // enabled while it is minimised, to bring it back, and greyed while it is in sight.
+    void windowMinimised(bool minimised);
     bool isUnloaded() const { return unloaded_; }
     bool isActivated() const { return activated_; }
 

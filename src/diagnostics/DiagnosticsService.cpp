@@ -1,4 +1,5 @@
 #include "diagnostics/DiagnosticsService.h"
+#include "platform/HeldWindow.h"
 
 #include "core/ShellState.h"
 #include "diagnostics/frmDiagnostics.h"
@@ -25,15 +26,12 @@ frmDiagnostics* DiagnosticsService::window() const
 
 void DiagnosticsService::mnuDiagnostic_Click()
 {
-    if (!window()) {
-        // A window that is still going (closed while in use) is left to go.
-        window_ = new frmDiagnostics;
-    }
+    // A window that is still going (closed while in use) is left to go.
+    HeldOrNew(window_, [] { return new frmDiagnostics; });
     frmDiagnostics* w = window_;
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
-    w->activateNow();
+    Present(w);
+    if (w == window_)
+        w->activateNow();
 }
 
 int DiagnosticsService::extraValueSelection(int t) const

@@ -10,6 +10,7 @@
 #include "core/Status.h"
 #include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotCanvas.h"
+#include "platform/HeldWindow.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "platform/RowInput.h"
@@ -97,6 +98,8 @@ bool frmDiagnostics::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate && isVisible())
         activateNow();
+    else if (e->type() == QEvent::WindowStateChange && isVisible())
+        logic_->windowMinimised(isMinimized());
     return QWidget::event(e);
 }
 
@@ -104,6 +107,7 @@ void frmDiagnostics::closeEvent(QCloseEvent* e)
 {
     if (!logic_->isUnloaded())
         logic_->Form_Unload();
+    SetClosing(this, true);  // unloaded: never shown again
     if (useCount_ > 0) {
         // The tick or a read on the rows is waiting: hidden now, gone when it has ended.
         e->ignore();

@@ -2,6 +2,7 @@
 
 #include "flowmeter/frmStrevix.h"
 #include "flowmeter/frmStrevixM.h"
+#include "platform/HeldWindow.h"
 
 namespace vz {
 
@@ -30,24 +31,22 @@ frmStrevixM* StrevixMService::window() const
 
 void StrevixMService::showStrevixM()
 {
-    if (!window()) {
-        // A closed window goes now unless one of its handlers still waits (it was closed while
-        // in use); such a window is left to finish and goes with the service.
-        if (window_) {
-            if (window_->logic().busy())
-                closing_.push_back(window_);
+    // A closed window goes now unless one of its handlers still waits (it was closed while in
+    // use, or its close waits for the line); such a window is left to finish and goes with the
+    // service.
+    const QPointer<frmStrevixM> old = window_;
+    if (HeldOrNew(window_, [] { return new frmStrevixM; })) {
+        if (old) {
+            if (old->logic().busy() || !old->isUnloaded())
+                closing_.push_back(old);
             else
-                delete window_.data();
+                delete old.data();
         }
-        window_ = new frmStrevixM;
         window_->Form_Load();
         if (!window())
             return;
     }
-    frmStrevixM* w = window_;
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
+    Present(window_);
     if (window_)
         window_->Form_Activate();
 }
@@ -59,24 +58,21 @@ frmStrevix* StrevixMService::tableWindow() const
 
 void StrevixMService::showStrevix()
 {
-    if (!tableWindow()) {
-        // A closed window goes now unless a transfer of it still waits; such a window ends
-        // after the exchange in flight and goes with the service.
-        if (table_) {
-            if (table_->logic().busy())
-                closingTables_.push_back(table_);
+    // A closed window goes now unless a transfer of it, or its close, still waits; such a window
+    // ends after the exchange in flight and goes with the service.
+    const QPointer<frmStrevix> old = table_;
+    if (HeldOrNew(table_, [] { return new frmStrevix; })) {
+        if (old) {
+            if (old->logic().busy() || !old->isUnloaded())
+                closingTables_.push_back(old);
             else
-                delete table_.data();
+                delete old.data();
         }
-        table_ = new frmStrevix;
         table_->Form_Load();
         if (!tableWindow())
             return;
     }
-    frmStrevix* w = table_;
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
+    Present(table_);
     if (table_)
         table_->Form_Activate();
 }

@@ -6,6 +6,7 @@
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
+#include "platform/HeldWindow.h"
 #include "platform/EscapeRule.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
@@ -514,6 +515,7 @@ void frmStrevix::Form_Deactivate()
 void frmStrevix::closeEvent(QCloseEvent* e)
 {
     logic_->Form_Unload();
+    SetClosing(this, true);  // unloaded: never shown again
     e->accept();
 }
 

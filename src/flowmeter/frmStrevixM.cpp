@@ -1,5 +1,6 @@
 #include "flowmeter/frmStrevixM.h"
 
+#include "platform/HeldWindow.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "platform/RowInput.h"
@@ -278,6 +279,7 @@ void frmStrevixM::Form_Deactivate()
 void frmStrevixM::closeEvent(QCloseEvent* e)
 {
     logic_->Form_Unload();
+    SetClosing(this, true);  // unloaded: never shown again
     e->accept();
 }
 

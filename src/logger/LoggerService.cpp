@@ -38,13 +38,12 @@ void LoggerService::cmdSDCard_Click()
     if (!main)
         return;
     // A window whose close is under way (it goes with it) is never shown again: a new one.
-    if (!ShowAgain(window_)) {
-        window_ = new frmRdDataFromSDCard(main->settings(), main->view().geometryTwips());
-        window_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    HeldOrNew(window_, [main] {
+        auto* w = new frmRdDataFromSDCard(main->settings(), main->view().geometryTwips());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    Present(window_);
     window_->logic().Form_Activate();
 }
 

@@ -33,4 +33,14 @@ void LetGo(QWidget* old)
         old->setAttribute(Qt::WA_DeleteOnClose);
 }
 
+void Present(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace vz

@@ -4,6 +4,7 @@
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -77,6 +78,9 @@ struct PlacedWindow {
     QPointer<QWindow> watchedNative;
     // Set on a window that the placement step minimised with the main window, to restore with it.
     bool minimisedWithMain = false;
+    // Set on a window the user minimised alone: it stays minimised when the main window comes
+    // back, until the user or the program's opener restores it.
+    bool minimisedAlone = false;
     // Set once the shown window has been fitted again for a frame the window manager changed;
     // cleared when the window's code moves or resizes it and when it is hidden.
     bool frameRefitted = false;
@@ -120,6 +124,10 @@ constexpr int kWholeMainScreenHeight = 768;
 // high, or a slit that shows a plot or a table a piece at a time.
 constexpr int kUsableShareDivisor = 3;
 
+// How long after the main window came back from minimised the window manager's restoring of the
+// program's other windows counts as going with it.
+constexpr qint64 kRestoreWithMainMs = 1500;
+
 class PlacementFilter final : public QObject {
 public:
     QPointer<QWidget> main;
@@ -137,6 +145,12 @@ public:
     QWindow* groupOwner = nullptr;
     // Watches the window manager changing the frames of the program's windows (X11 only).
     std::unique_ptr<QAbstractNativeEventFilter> frameWatch;
+    // When the main window came back from minimised: the window manager restores the program's
+    // windows with it in the moment after.
+    QElapsedTimer mainRestored;
+    // The questions, dialogs and progress windows shown, in the order they were shown.
+    std::vector<QPointer<QWidget>> above;
+    bool raiseAbovePending = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void windowEvent(QWidget* w, QEvent* event);
@@ -148,7 +162,10 @@ public:
     void resizedByProgram(QWidget* w, const QSize& size);
     static void refitLater(QWidget* w);
     void followMainWindowState();
+    void windowStateChanged(QWidget* w, const QEvent* event);
     void refitPlacedWindows();
+    void aboveShown(QWidget* w);
+    void otherActivated(const QWidget* w);
 };
 
 PlacementFilter*& filter()
@@ -806,6 +823,19 @@ void ownByMainWindow(PlacementFilter& f, QWidget* w)
         h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
+// A question, dialog or progress window: a modal window, a standard dialog (message, input, file,
+// printer, progress) or a tool window (the Status window). It stands above every window of the
+// program, whichever window it was asked from.
+bool standsAbove(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+        return false;
+    return w->isModal() || type == Qt::Tool || !placedWindow(w);
+}
+
 // Whether a frame's top-left at `frame`, of margins `m`, stands about at `at`: within the frame's
 // width.
 bool withinFrameWidth(const QPoint& frame, const QPoint& at, const QMargins& m)
@@ -1050,6 +1080,10 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
         exposed(watched);
     else if (type == QEvent::WindowStateChange && watched == main)
         followMainWindowState();
+    else if (type == QEvent::WindowStateChange && watched->isWidgetType())
+        windowStateChanged(static_cast<QWidget*>(watched), event);
+    else if (type == QEvent::WindowActivate && watched->isWidgetType())
+        otherActivated(static_cast<QWidget*>(watched));
     else if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
              && !adjusting && watched->isWidgetType())
         windowEvent(static_cast<QWidget*>(watched), event);
@@ -1063,6 +1097,8 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
 void PlacementFilter::windowEvent(QWidget* w, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && !event->spontaneous() && w != main && standsAbove(w))
+        aboveShown(w);
     if (panelChanged(w, type) || !placedWindow(w))
         return;
     if (event->spontaneous()) {
@@ -1127,6 +1163,7 @@ void PlacementFilter::hidden(QWidget* w)
     state.frameSettled = false;
     state.askedSize.reset();
     state.minimisedWithMain = false;
+    state.minimisedAlone = false;
     state.frameRefitted = false;
 }
 
@@ -1176,17 +1213,90 @@ void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
 void PlacementFilter::followMainWindowState()
 {
     const bool minimised = main->isMinimized();
+    if (!minimised)
+        mainRestored.start();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == main || !w->isVisible() || !placedWindow(w))
             continue;
+        PlacedWindow& state = stateOf(w);
         if (minimised && !w->isMinimized()) {
-            stateOf(w).minimisedWithMain = true;
+            state.minimisedWithMain = true;
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        } else if (!minimised && stateOf(w).minimisedWithMain) {
-            stateOf(w).minimisedWithMain = false;
+        } else if (!minimised && state.minimisedWithMain) {
+            state.minimisedWithMain = false;
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        } else if (!minimised && state.minimisedAlone && !w->isMinimized()) {
+            // The window manager restored it with the main window (openbox restores a group's
+            // windows with it): minimised again, as the user left it.
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
         }
     }
+}
+
+// A window of the program minimised or restored. By the user (through the window manager) while
+// the main window stays: minimised alone, or restored by the user. By the window manager as it
+// restores the main window: a window the user had minimised alone is minimised again. By the
+// program (its opener restores the window): no longer minimised alone.
+void PlacementFilter::windowStateChanged(QWidget* w, const QEvent* event)
+{
+    if (w == main || !main || !w->isWindow() || !w->isVisible() || !placedWindow(w))
+        return;
+    PlacedWindow& state = stateOf(w);
+    if (w->isMinimized()) {
+        if (event->spontaneous() && !main->isMinimized() && !state.minimisedWithMain)
+            state.minimisedAlone = true;
+        return;
+    }
+    if (!state.minimisedAlone)
+        return;
+    const bool withMain =
+        main->isMinimized() || (mainRestored.isValid() && mainRestored.elapsed() < kRestoreWithMainMs);
+    if (!event->spontaneous() || !withMain) {
+        state.minimisedAlone = false;
+        return;
+    }
+    const QPointer<QWidget> window(w);
+    QTimer::singleShot(0, w, [window] {
+        if (window && window->isVisible() && stateOf(window).minimisedAlone)
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    });
+}
+
+// A question, dialog or progress window shown. The program's other windows are transient for its
+// group (see ownByMainWindow), which the window manager keeps above the main window and its own
+// transients: a question transient for the main window (the window it was asked from) went under
+// them, the program seeming frozen behind a window that takes no input. Transient for the group
+// too, and mapped after them, it stands above them; a click on a window its modality blocks gives
+// it the focus back (Qt hands the focus to the modal window), which raises it again.
+void PlacementFilter::aboveShown(QWidget* w)
+{
+    std::erase_if(above, [w](const QPointer<QWidget>& a) { return !a || a == w; });
+    above.emplace_back(w);
+    QWindow* h = w->windowHandle();
+    QWindow* owner = vz::groupOwner(*this);
+    if (!h || !owner)
+        return;
+    h->setTransientParent(owner);
+}
+
+// Another window of the program became active (a click on it, the program activating it): the
+// questions, dialogs and progress windows still shown are raised over it again, in the order they
+// were shown, a progress window that blocks nothing included.
+void PlacementFilter::otherActivated(const QWidget* w)
+{
+    if (!w->isWindow() || standsAbove(w) || raiseAbovePending)
+        return;
+    std::erase_if(above, [](const QPointer<QWidget>& a) { return !a || !a->isVisible(); });
+    if (above.empty())
+        return;
+    raiseAbovePending = true;
+    QTimer::singleShot(0, this, [this] {
+        raiseAbovePending = false;
+        for (const QPointer<QWidget>& a : std::vector<QPointer<QWidget>>(above)) {
+            if (a && a->isVisible() && !a->isMinimized())
+                a->raise();
+        }
+    });
 }
 
 void PlacementFilter::refitLater(QWidget* w)

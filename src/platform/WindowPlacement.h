@@ -37,7 +37,11 @@
 // Every window the placement step places belongs to the main window's group (transient for the
 // group, on X11 through the root window): the window system keeps it above the main window, so a
 // click on the main window never hides it, and minimising it hides it alone; minimising the main
-// window minimises the shown windows with it, and restoring it restores them.
+// window minimises the shown windows with it, and restoring it restores them (a window the user
+// minimised alone stays minimised). Every question, dialog and progress window (modal windows,
+// the standard dialogs, tool windows such as the Status window) is transient for the group too,
+// and raised again over the program's windows when another of them becomes active: it stands
+// above every window of the program.
 // A window closed and opened again comes back with its frame where it stood; panel 1 growing with
 // its status bar fits the windows over the main window's controls again, as a resize of the main
 // window does.

@@ -1,4 +1,5 @@
 #include "service/ServiceToolsService.h"
+#include "platform/HeldWindow.h"
 
 #include "service/frmAdvFunctions.h"
 #include "service/frmErrFromUnit.h"
@@ -23,14 +24,6 @@
 namespace vz::service {
 
 namespace {
-
-template <class W>
-void bringUp(W* w)
-{
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
-}
 
 // The register test panel as the main window holds it (found by its controls' names).
 class MainPanelView final : public RegisterTestView {
@@ -176,10 +169,8 @@ void ServiceToolsService::appendPauseStatus(const QString& text)
 
 void ServiceToolsService::showAdvFunctions()
 {
-    if (!advFunctions())
-        adv_ = new frmAdvFunctions;
-    frmAdvFunctions* w = adv_;
-    bringUp(w);
+    HeldOrNew(adv_, [] { return new frmAdvFunctions; });
+    Present(adv_);
     if (adv_)
         adv_->logic().Form_Activate();
 }
@@ -201,16 +192,15 @@ void ServiceToolsService::showIDSearch()
 
 void ServiceToolsService::showProfiBus()
 {
-    if (!profiBus_)
-        profiBus_ = new frmGateway(GatewayKind::ProfiBus);
-    bringUp(profiBus_.data());
+    // A window whose close waits for its operation goes once it has ended: a new one.
+    HeldOrNew(profiBus_, [] { return new frmGateway(GatewayKind::ProfiBus); });
+    Present(profiBus_);
 }
 
 void ServiceToolsService::showDeviceNet()
 {
-    if (!deviceNet_)
-        deviceNet_ = new frmGateway(GatewayKind::DeviceNet);
-    bringUp(deviceNet_.data());
+    HeldOrNew(deviceNet_, [] { return new frmGateway(GatewayKind::DeviceNet); });
+    Present(deviceNet_);
 }
 
 void ServiceToolsService::unloadGatewayWindows()
@@ -223,13 +213,12 @@ void ServiceToolsService::unloadGatewayWindows()
 
 void ServiceToolsService::showErrFromUnit()
 {
-    if (errFromUnit_) {
-        bringUp(errFromUnit_.data());
+    if (!HeldOrNew(errFromUnit_, [] { return new frmErrFromUnit; })) {
+        Present(errFromUnit_);
         return;
     }
-    errFromUnit_ = new frmErrFromUnit;
     frmErrFromUnit* w = errFromUnit_;
-    bringUp(w);
+    Present(w);
     w->Form_Load();
 }
 
@@ -246,9 +235,8 @@ void ServiceToolsService::vellLinkLogDownload()
 void ServiceToolsService::showTest()
 {
     // A window that is closing (an operation still ending) is not shown again.
-    if (!test_ || !test_->isVisible())
-        test_ = new frmTest;
-    bringUp(test_.data());
+    HeldOrNew(test_, [] { return new frmTest; });
+    Present(test_);
 }
 
 void ServiceToolsService::cmdTest_Click(int index)

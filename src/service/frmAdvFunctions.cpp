@@ -1,5 +1,6 @@
 #include "service/frmAdvFunctions.h"
 
+#include "platform/HeldWindow.h"
 #include "platform/Colours.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
@@ -145,6 +146,7 @@ void frmAdvFunctions::closeEvent(QCloseEvent* event)
         return;
     }
     finishUnload();
+    SetClosing(this, true);  // unloaded: never shown again
     event->accept();
 }
 

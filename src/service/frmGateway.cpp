@@ -1,6 +1,7 @@
 #include "service/frmGateway.h"
 
 #include "core/ShellState.h"
+#include "platform/HeldWindow.h"
 #include "platform/Colours.h"
 #include "platform/EntryKeys.h"
 #include "platform/EscapeRule.h"
@@ -185,6 +186,7 @@ void frmGateway::changeEvent(QEvent* event)
 
 void frmGateway::closeEvent(QCloseEvent* event)
 {
+    SetClosing(this, true);  // going: now, or once the operation that runs has ended
     if (logic_.running()) {
         // The window goes when the operation that runs has ended.
         closeWanted_ = true;

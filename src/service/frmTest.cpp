@@ -1,5 +1,6 @@
 #include "service/frmTest.h"
 
+#include "platform/HeldWindow.h"
 #include "shell/Twips.h"
 
 #include <QCloseEvent>
@@ -97,6 +98,7 @@ frmTest::~frmTest() = default;
 void frmTest::closeEvent(QCloseEvent* event)
 {
     logic_.Form_Unload();
+    SetClosing(this, true);  // unloaded: never shown again
     if (logic_.busy()) {
         closing_ = true;
         hide();

@@ -4,6 +4,7 @@
 
 #include "core/ShellState.h"
 #include "db/SavedSettings.h"
+#include "platform/HeldWindow.h"
 #include "platform/Waiter.h"
 
 namespace vz {
@@ -35,9 +36,7 @@ void SavedSettingsService::showExport()
         window_ = nullptr;
     }
     window_ = new frmExport;
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    Present(window_);
 }
 
 // The "Report" item "Preview Stored Setup": the dialog afresh in its report mode, only when

@@ -34,14 +34,9 @@ frmCorvSetup* SwitchSetupService::open()
 {
     // A window whose close is under way is never shown again (HeldWindow): a new one takes its
     // place.
-    if (!ShowAgain(window_)) {
-        LetGo(window_);
-        window_ = new frmCorvSetup;
+    if (HeldOrNew(window_, [] { return new frmCorvSetup; }))
         window_->placeBelowMainWindow();
-    }
-    window_->showNormal();
-    window_->raise();
-    window_->activateWindow();
+    Present(window_);
     window_->openerActivate();
     return window_;
 }

@@ -7,6 +7,7 @@
 #include "platform/EntryKeys.h"
 #include "platform/EscapeRule.h"
 #include "platform/GreyedFocus.h"
+#include "platform/HeldWindow.h"
 #include "platform/LeaveCheck.h"
 #include "platform/RowInput.h"
 #include "core/RegisterAccess.h"
@@ -344,6 +345,7 @@ void TableWindow::Form_Unload()
 void TableWindow::closeEvent(QCloseEvent* e)
 {
     Form_Unload();
+    SetClosing(this, true);  // unloaded: never shown again
     if (transferring_) {
         // A table transfer is waiting for the unit: it stops after that exchange and puts the
         // unit back; the window goes out of sight now and away when the transfer has returned.

@@ -1,5 +1,6 @@
 #include "tables/VesselService.h"
 
+#include "platform/HeldWindow.h"
 #include "tables/TableCompanions.h"
 #include "tables/frmFlow.h"
 #include "tables/frmVessel.h"
@@ -28,14 +29,9 @@ frmVessel* VesselService::window() const
 
 void VesselService::showVessel()
 {
-    if (!window()) {
-        // A window that is still going (closed while in use) is left to go.
-        window_ = new frmVessel;
-    }
-    frmVessel* w = window_;
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
+    // A window whose close waits (for the line, or for a table transfer) goes once it has closed.
+    HeldOrNew(window_, [] { return new frmVessel; });
+    Present(window_);
     if (window_)
         window_->Form_Activate();
 }
@@ -47,23 +43,16 @@ frmFlow* VesselService::flowWindow() const
 
 void VesselService::showFlow()
 {
-    if (!flowWindow())
-        flow_ = new frmFlow;  // one still going (closed while in use) is left to go
-    frmFlow* w = flow_;
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
+    HeldOrNew(flow_, [] { return new frmFlow; });
+    Present(flow_);
     if (flow_)
         flow_->Form_Activate();
 }
 
 void VesselService::showLinearization()
 {
-    if (!pointEditor_)
-        pointEditor_ = new frmLinearization;
-    pointEditor_->show();
-    pointEditor_->raise();
-    pointEditor_->activateWindow();
+    HeldOrNew(pointEditor_, [] { return new frmLinearization; });
+    Present(pointEditor_);
 }
 
 void VesselService::markClicked(int windowNumber)

@@ -1,6 +1,7 @@
 #include "tankview/TankViewService.h"
 
 #include "core/ShellState.h"
+#include "platform/HeldWindow.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 #include "tankview/frmView.h"
@@ -39,8 +40,8 @@ void TankViewService::ShowTankView()
 {
     MainShell* main = MainShell::current();
     if (window_ && !window_->logic().isUnloaded()) {
-        window_->raise();
-        window_->activateWindow();
+        // Restored too when the user minimised it.
+        Present(window_);
         return;
     }
     ShellState& sh = shell();
@@ -59,9 +60,7 @@ void TankViewService::ShowTankView()
     window_->logic().Form_Load();
     if (mainWidget)
         window_->move(mainWidget->frameGeometry().topLeft() + QPoint(TwipsToPx(50), TwipsToPx(2000)));
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    Present(window_);
 }
 
 void TankViewService::unloadForm(int windowNumber)

@@ -1767,6 +1767,115 @@ ResponseTime=60"
   finish
 }
 
+# 5b. Every opener, walked: window $4 (level $1, model $2, opened by $3).
+#     Closed while busy (when $7, devsim's fault, is not "-"): with $5 ("LABEL=TEXT") the user
+#     types TEXT into the row and closes the window (Alt+F4) while the row's write waits for the
+#     slow unit ($7 delays it); with $5 "-" the window is closed while Tracking's read holds the
+#     line ($7 delays it). The window is opened again at once. When the line is free the window
+#     opened again is still shown, and register $6 ("REG=VALUE", "-" for none) holds what was
+#     typed.
+#     Minimised and opened again: the window minimised by the window manager comes back (mapped,
+#     active) when its opener is used again; minimised alone, it stays minimised when the main
+#     window is minimised and restored, and its opener brings it back.
+case_opener_walk() {
+  local level="$1" model="$2" opener="$3" window="$4" typed="$5" holds="$6" fault="$7"
+  DESK_SCREEN=1366x768
+  desk_start_x
+  desk_access "$level"
+  DESK_EXTRA_PROPERTIES="${DESK_EXTRA_PROPERTIES:-}
+ResponseTime=60"
+  if [ "$fault" != - ]; then
+    desk_start_devsim --still --model "$model" --fault "$fault"
+  else
+    desk_start_devsim --still --model "$model"
+  fi
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  settle 2000
+  open_by "$opener" "$window"
+  settle 2000
+  local title mark at label text
+  title="$(title_of "$window")"
+  if [ "$fault" != - ]; then
+    if [[ "$fault" == *@460,* ]]; then
+      # The line held by Tracking's slow read.
+      mark="$(log_mark)"
+      toolbar_menu Setup Tracking
+      wait_for 15 window_shown '^Tracking' || abort "Tracking did not open"
+      wait_for 10 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -E ' > ' | grep -qE ' 01 03 01 B0 '" || abort "Tracking's read did not start"
+      # Tracking may cover the window's title bar: brought up as a task bar's click does.
+      xdotool windowactivate "$(x_window_id "$window")"
+      sleep 0.5
+      shot raised
+    fi
+    if [ "$typed" != - ]; then
+      label="${typed%%=*}"
+      text="${typed#*=}"
+      map
+      at="$(row_box_at "$window" "$label")" || abort "no row $label in $window"
+      # shellcheck disable=SC2086
+      click_at $at
+      key ctrl+a
+      type_text "$text"
+      sleep 0.3
+      shot typed
+    fi
+    key alt+F4
+    settle 300
+    map
+    log "\"$title\" closed while busy: $(window_shown "$window" && echo shown || echo hidden)"
+    open_by "$opener" "$window"
+    # What waited on the line ends (each slow reply 3 s late).
+    settle 12000
+    shot line-free
+    window_shown "$window" || fail "\"$title\" opened again while its close waited was closed when the line became free"
+    if [ "$holds" != - ]; then
+      # The register is read back from what reached the unit: its reads are slow too.
+      local reg="${holds%%=*}" want="${holds#*=}" frame
+      frame="$(printf '01 06 %02X %02X %02X %02X' $((reg >> 8)) $((reg & 255)) $((want >> 8)) $((want & 255)))"
+      grep -q " > .*$frame" "$DEVSIM_LOG" ||
+        fail "$text typed and the window closed: $reg := $want never reached the unit (writes: $(writes_of 1 "$reg" 0 | cut -d' ' -f4- | tr '\n' ';'))"
+    fi
+    window_shown '^Tracking' && close_window '^Tracking'
+  fi
+  # Minimised, then opened again from the program.
+  local id main_id
+  window_shown "$window" || open_by "$opener" "$window"
+  raise_window "$window"
+  settle 500
+  id="$(x_window_id "$window")"
+  main_id="$(x_window_id 'ID: ')"
+  [ -n "$id" ] && [ -n "$main_id" ] || abort "no X window for \"$title\" ($id) or the main window ($main_id)"
+  xdotool windowminimize "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'" || abort "\"$title\" was not minimised"
+  settle 800
+  open_by "$opener" "$window"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsViewable'" ||
+    fail "\"$title\" minimised: its opener did not bring it back ($(map_state "$id"))"
+  settle 800
+  # (Diagnostics' title holds the time: the window is matched by its pattern.)
+  [[ "$(active_window)" =~ $window ]] || fail "\"$title\" brought back by its opener is not the active window (active: $(active_window))"
+  shot opened-again
+  # Minimised alone, then the main window minimised and restored: it stays minimised.
+  xdotool windowminimize "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'" || abort "\"$title\" was not minimised"
+  settle 500
+  xdotool windowminimize "$main_id"
+  wait_for 5 sh -c "xwininfo -id $main_id | grep -q 'Map State: IsUnMapped'" || abort "the main window was not minimised"
+  settle 500
+  xdotool windowactivate "$main_id"
+  wait_for 5 sh -c "xwininfo -id $main_id | grep -q 'Map State: IsViewable'" || abort "the main window did not come back"
+  settle 2000
+  shot main-restored
+  [ "$(map_state "$id")" = IsUnMapped ] ||
+    fail "\"$title\", minimised alone, came back with the main window ($(map_state "$id"))"
+  open_by "$opener" "$window"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsViewable'" ||
+    fail "\"$title\" minimised alone: its opener did not bring it back after the main window's restore ($(map_state "$id"))"
+  finish
+}
+
 # 6. A window shown again starts without the user's focus: the switch window (model 26, shown
 #    again rather than made anew), its "Mode:" clicked (the list opened and closed with Escape),
 #    the window closed and opened again from the toolbar; a wheel notch over "Mode:" changes
@@ -1796,6 +1905,65 @@ case_reopened_window_wheel() {
   now="$(row_box_text '^Quick Start$' 'Mode:')"
   [ "$now" = "$text" ] || fail "a notch over the reopened window's Mode: made it \"$now\" (was \"$text\")"
   expect_unchanged 1 55 "$before" "$mark" "a wheel notch over Mode: in the switch window opened again"
+  finish
+}
+
+# 8. A question stands above every window of the program: window $4 open (level $1, model $2,
+#    opened by $3), then $5 brings window $6 up and its close asks question $7, $8 times. Each
+#    time the question's X window is stacked above every other window of the program, also after
+#    a click on the main window's status panel; minimised alone (first round), it comes back at
+#    once; its "No", clicked where the map shows it, answers it (a click that lands in a window
+#    over it leaves the question waiting).
+case_question_above_windows() {
+  local level="$1" model="$2" opener="$3" window="$4" asker="$5" asked_by="$6" question="$7" times="${8:-1}"
+  start_connected_as "$level" "$model"
+  open_by "$opener" "$window"
+  local round qid other title place top at main_at
+  for round in $(seq "$times"); do
+    open_by "$asker" "$asked_by"
+    close_window "$asked_by"
+    wait_for 15 window_shown "$question" || abort "no question \"$question\" after closing $asked_by (round $round)"
+    settle 800
+    qid="$(x_window_id "$question")"
+    [ -n "$qid" ] || abort "the X server shows no window \"$question\""
+    for step in shown clicked; do
+      if [ "$step" = clicked ]; then
+        main_at="$(widget_at 'ID: ' QLabel '^Status$' '')" || abort "no status panel"
+        # shellcheck disable=SC2086
+        click_at $main_at
+        settle 600
+      fi
+      top="$(stacking_place "$qid")"
+      for other in $(xdotool search --onlyvisible --pid "$VZ_PID" 2>/dev/null); do
+        [ "$other" = "$qid" ] && continue
+        title="$(xdotool getwindowname "$other")"
+        [ -n "$title" ] || continue
+        place="$(stacking_place "$other")"
+        [ -n "$place" ] || continue
+        if [ -z "$top" ] || [ "$place" -gt "$top" ]; then
+          fail "round $round, $step: the question \"$question\" (stacked at ${top:-none}) lies under \"$title\" (at $place)"
+        fi
+      done
+    done
+    [ "$round" -eq 1 ] && shot question
+    # Minimised alone, the question comes back at once: the program would take no input with
+    # nothing in sight to answer.
+    if [ "$round" -eq 1 ]; then
+      xdotool windowminimize "$qid"
+      sleep 0.3
+      wait_for 5 sh -c "xwininfo -id $qid | grep -q 'Map State: IsViewable'" ||
+        fail "the question \"$question\" minimised alone stays away ($(map_state "$qid"))"
+      settle 500
+    fi
+    map
+    at="$(widget_at "$question" QPushButton '' '^ *&?No *$')" || abort "no No button in \"$question\""
+    # shellcheck disable=SC2086
+    click_at $at
+    wait_for 10 window_gone "$question" || { fail "round $round: a click on No did not answer \"$question\""; break; }
+    settle 800
+    log "round $round: the question stood above every window and took the click on No"
+    [ "$DESK_FAILED" -eq 0 ] || break
+  done
   finish
 }
 

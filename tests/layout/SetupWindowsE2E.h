@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window against the simulator with the services that open the set-up windows (Quick
-// Start, the switch window, the set-up screens, the flow transmitter and the link modem), as the
-// program installs them.
+// Start, the switch window, the set-up screens, the flow transmitter, the link modem, Volume and
+// Flow), as the program installs them.
 
 #include "MainWindowE2E.h"
 
@@ -11,6 +11,7 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "switches/SwitchSetupService.h"
+#include "tables/VesselService.h"
 
 #include <memory>
 
@@ -28,9 +29,11 @@ protected:
         setupScreens = std::make_unique<SetupScreensService>();
         strevixM = std::make_unique<StrevixMService>();
         linkModem = std::make_unique<LinkModemWindows>();
+        vessel = std::make_unique<tables::VesselService>();
     }
     void TearDown() override
     {
+        vessel.reset();
         linkModem.reset();
         strevixM.reset();
         setupScreens.reset();
@@ -43,6 +46,7 @@ protected:
     std::unique_ptr<SwitchSetupService> switchSetup;
     std::unique_ptr<StrevixMService> strevixM;
     std::unique_ptr<LinkModemWindows> linkModem;
+    std::unique_ptr<tables::VesselService> vessel;
 };
 
 }  // namespace vz::test

@@ -3,7 +3,8 @@
 // is in; its check waits for the line (another exchange holds it, as a device test logger or
 // another window's read does), so the window goes from sight and closes when the check has run.
 // The toolbar's "Setup" item shows the window again meanwhile. When the line is free the close
-// that waited takes place: the window the user has opened stays open, for every opener.
+// that waited takes place: the window the user has opened stays open, for every opener (the
+// set-up screens, Quick Start, the switch window, Volume, Flow and the flow transmitter's window).
 
 #include "SetupWindowsE2E.h"
 #include "WindowInput.h"
@@ -17,6 +18,9 @@
 #include "screens/setup/frmTrack.h"
 #include "screens/setup/frmTxSetup.h"
 #include "switches/frmCorvSetup.h"
+#include "flowmeter/frmStrevixM.h"
+#include "tables/frmFlow.h"
+#include "tables/frmVessel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,12 +36,18 @@ using namespace vz::test;
 
 namespace {
 
+template <class W>
+bool isA(const QWidget* w)
+{
+    return dynamic_cast<const W*>(w) != nullptr;
+}
+
 struct Opener {
     const char* name;
     int model;
-    const char* item;  // the toolbar's "Setup" item
-    FormId form;
-    int openElement;   // its gFormOpen element
+    const char* item;         // the toolbar's "Setup" item
+    bool (*isWindow)(const QWidget*);  // whether a window is the opener's
+    int openElement;          // its gFormOpen element; -1: the window keeps no mark there
 };
 
 void PrintTo(const Opener& o, std::ostream* os)
@@ -46,9 +56,14 @@ void PrintTo(const Opener& o, std::ostream* os)
 }
 
 const Opener kOpeners[] = {
-    {"Tracking", 0, "Tracking", FormId::Track, 3},   {"Factory", 0, "Factory", FormId::Factory, 4},
-    {"TxSetup", 0, "TxSetup", FormId::TxSetup, 2},   {"SwitchWindow", 22, "QuickStart", FormId::CorvSetup, 0},
-    {"QuickStart", 0, "QuickStart", FormId::QuickStart, 0},
+    {"Tracking", 0, "Tracking", isA<frmTrack>, 3},
+    {"Factory", 0, "Factory", isA<frmFactory>, 4},
+    {"TxSetup", 0, "TxSetup", isA<frmTxSetup>, 2},
+    {"SwitchWindow", 22, "QuickStart", isA<frmCorvSetup>, 0},
+    {"QuickStart", 0, "QuickStart", isA<frmQuickStart>, 0},
+    {"Volume", 0, "Volume", isA<tables::frmVessel>, -1},
+    {"Flow", 0, "Flow", isA<tables::frmFlow>, -1},
+    {"FlowTransmitter", 8, "Flow", isA<frmStrevixM>, -1},
 };
 
 class ReopenedWhileTheCloseWaits : public SetupWindowsE2E, public ::testing::WithParamInterface<Opener> {
@@ -60,14 +75,27 @@ protected:
         item->trigger();
         settleWindows();
     }
-    static QWidget* shown(FormId form) { return dynamic_cast<QWidget*>(FormRegistry::instance().form(form)); }
-    // The first row of the window that takes a typed entry.
-    static QComboBox* typedRow(QWidget* w)
+    // The shown window of the opener's class (the one the user sees).
+    static QWidget* shown(const Opener& o)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && o.isWindow(w))
+                return w;
+        }
+        return nullptr;
+    }
+    // The first row of the window that takes a typed entry: a list row's box, else a value box.
+    static QLineEdit* typedRow(QWidget* w)
     {
         for (QComboBox* box : w->findChildren<QComboBox*>()) {
             if (box->isVisible() && box->isEnabled() && box->isEditable() && box->lineEdit()
                 && !box->lineEdit()->isReadOnly() && !box->currentText().isEmpty())
-                return box;
+                return box->lineEdit();
+        }
+        for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+            if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !edit->text().isEmpty()
+                && !qobject_cast<QComboBox*>(edit->parentWidget()))
+                return edit;
         }
         return nullptr;
     }
@@ -82,18 +110,19 @@ TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
     ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(o.model)));
     ASSERT_EQ(shell().identity.ModelCode, o.model);
     ASSERT_NO_FATAL_FAILURE(openItem(o.item));
-    const QPointer<QWidget> first = shown(o.form);
+    const QPointer<QWidget> first = shown(o);
     ASSERT_TRUE(first && first->isVisible());
     first->activateWindow();
     emit qApp->focusWindowChanged(first->windowHandle());
     settleWindows();
 
     // The user is in a row and has typed its value again.
-    QComboBox* box = typedRow(first);
+    QLineEdit* box = typedRow(first);
     ASSERT_NE(box, nullptr);
-    clickInto(box->lineEdit());
-    ASSERT_EQ(QApplication::focusWidget(), box);
-    const QString text = box->currentText();
+    QWidget* row = qobject_cast<QComboBox*>(box->parentWidget()) ? box->parentWidget() : box;
+    clickInto(box);
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    const QString text = box->text();
     selectAllAsKeyboard();
     typeKeys(text);
 
@@ -121,12 +150,15 @@ TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
 
     // The line is free and the close that waited has taken place: the window opened again is
     // shown and counts as open.
-    QWidget* again = shown(o.form);
-    ASSERT_NE(again, nullptr);
+    QWidget* again = shown(o);
+    ASSERT_NE(again, nullptr) << "the window the user opened again stays open";
     EXPECT_TRUE(again->isVisible()) << "the window the user opened again stays open";
-    EXPECT_NE(shell().gFormOpen[size_t(o.openElement)], 0) << "counts as open";
-    if (first)
+    if (o.openElement >= 0) {
+        EXPECT_NE(shell().gFormOpen[size_t(o.openElement)], 0) << "counts as open";
+    }
+    if (first) {
         EXPECT_FALSE(first->isVisible());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, ReopenedWhileTheCloseWaits, ::testing::ValuesIn(kOpeners),

@@ -31,13 +31,12 @@ frmGsmProgrammer* LinkModemWindows::gsmProgrammer() const
 
 void LinkModemWindows::showGsmProgrammer()
 {
-    if (!ShowAgain(gsm_)) {
-        gsm_ = new frmGsmProgrammer;
-        gsm_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    gsm_->show();
-    gsm_->raise();
-    gsm_->activateWindow();
+    HeldOrNew(gsm_, [] {
+        auto* w = new frmGsmProgrammer;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    Present(gsm_);
 }
 
 void LinkModemWindows::showLinkModemStatus()
@@ -51,14 +50,12 @@ void LinkModemWindows::showLinkModemStatus()
 
 void LinkModemWindows::showLinkModemSetup()
 {
-    if (!ShowAgain(setup_)) {
-        setup_ = new frmQuickSVellLink;
-        setup_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    setup_->setWindowState(setup_->windowState() & ~Qt::WindowMinimized);
-    setup_->show();
-    setup_->raise();
-    setup_->activateWindow();
+    HeldOrNew(setup_, [] {
+        auto* w = new frmQuickSVellLink;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    Present(setup_);
 }
 
 void LinkModemWindows::unloadLinkModemSetup()

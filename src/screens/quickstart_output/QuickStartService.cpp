@@ -70,19 +70,17 @@ frmQuickStart* QuickStartScreensService::openQuickStart()
     const int32_t model = shell().identity.ModelCode;
     if (model == 5 || (model >= 20 && model <= 26))
         return nullptr;  // those units have set-up windows of their own
-    if (!ShowAgain(window_)) {
+    const QPointer<frmQuickStart> old = window_;
+    if (HeldOrNew(window_, [] { return new frmQuickStart; })) {
         QWidget* main = visibleMainWindow();
-        QPointer<frmQuickStart> old = window_;
-        window_ = new frmQuickStart;
         window_->setAttribute(Qt::WA_DeleteOnClose);
         keepOpenFlagAfter(old, window_, kQuickStartWindow, kQuickStartMark);
         if (main)
             window_->move(main->x() + 400 / kTwipsPerPixel, main->y() + 2400 / kTwipsPerPixel);
     }
-    window_->show();
+    // Restored when the user minimised it: its activation reads the unit into a mapped window.
+    Present(window_);
     shell().gFormOpen[kQuickStartWindow] = kQuickStartMark;
-    window_->raise();
-    window_->activateWindow();
     window_->openerActivate();
     // The activation waits for the instrument; a window closed meanwhile is not open.
     if (!window_ || !window_->isVisible())
@@ -148,20 +146,16 @@ frmOutputAdjust* QuickStartScreensService::outputAdjustWindow() const
 
 frmOutputAdjust* QuickStartScreensService::openOutputAdjust()
 {
-    if (!ShowAgain(outputAdjust_)) {
+    const QPointer<frmOutputAdjust> old = outputAdjust_;
+    if (HeldOrNew(outputAdjust_, [] { return new frmOutputAdjust; })) {
         QWidget* main = visibleMainWindow();
-        QPointer<frmOutputAdjust> old = outputAdjust_;
-        outputAdjust_ = new frmOutputAdjust;
         outputAdjust_->setAttribute(Qt::WA_DeleteOnClose);
         keepOpenFlagAfter(old, outputAdjust_, kOutputAdjustWindow, kOutputAdjustMark);
         if (main)
             outputAdjust_->move(main->x() + 400 / kTwipsPerPixel, main->y() + 2400 / kTwipsPerPixel);
     }
-    outputAdjust_->show();
+    Present(outputAdjust_);
     shell().gFormOpen[kOutputAdjustWindow] = kOutputAdjustMark;
-    outputAdjust_->setWindowState(outputAdjust_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    outputAdjust_->raise();
-    outputAdjust_->activateWindow();
     outputAdjust_->openerActivate();
     if (!outputAdjust_ || !outputAdjust_->isVisible())
         return nullptr;
@@ -241,14 +235,12 @@ frmAdvSonar* QuickStartScreensService::advSonarWindow() const
 void QuickStartScreensService::showAdvSonar()
 {
     // Modeless, in its normal state; one window at a time.
-    if (!advSonar_) {
-        advSonar_ = new frmAdvSonar;
-        advSonar_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    advSonar_->setWindowState(advSonar_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    advSonar_->show();
-    advSonar_->raise();
-    advSonar_->activateWindow();
+    HeldOrNew(advSonar_, [] {
+        auto* w = new frmAdvSonar;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    Present(advSonar_);
 }
 
 }  // namespace vz

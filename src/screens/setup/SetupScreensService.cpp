@@ -36,9 +36,7 @@ void ShowAt(QWidget& window, int dxTw, int dyTw)
 {
     const QPoint origin = MainTopLeftTw();
     window.move(TwipsToPx(origin.x() + dxTw), TwipsToPx(origin.y() + dyTw));
-    window.showNormal();
-    window.raise();
-    window.activateWindow();
+    Present(&window);
 }
 
 // The window held in `window`, to be shown again; a new one in its place when a close of it is
@@ -46,11 +44,7 @@ void ShowAt(QWidget& window, int dxTw, int dyTw)
 template <typename W>
 bool heldOrNew(QPointer<W>& window)
 {
-    if (ShowAgain(window))
-        return false;
-    LetGo(window);
-    window = new W;
-    return true;
+    return HeldOrNew(window, [] { return new W; });
 }
 
 }  // namespace
@@ -250,10 +244,8 @@ ParameterScreen* SetupScreensService::pumpControlScreen()
 void SetupScreensService::showPumpControl(int topTw)
 {
     heldOrNew(pump_);
-    pump_->showNormal();
     pump_->move(0, TwipsToPx(topTw));
-    pump_->raise();
-    pump_->activateWindow();
+    Present(pump_);
     pump_->cmdFunction_Click(0);
 }
 
