@@ -129,7 +129,7 @@ bool frmDiagnostics::eventFilter(QObject* watched, QEvent* e)
             QComboBox* box = valueBox(kFirstValueBox + k);
             if (!IsRowWidget(box, watched))
                 continue;
-            const RowInput::Row row{box, true, [text = c.valueBoxesLockedText] { SetStatusPanel(text); }};
+            const RowInput::Row row{box, true, [text = c.valueBoxesLockedText] { SetStatusPanel(text); }, {}};
             if (RowInput::filter(row, e))
                 return true;
         }

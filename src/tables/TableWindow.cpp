@@ -446,7 +446,7 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
 
     for (QComboBox* box : cboMeasure_) {
         // The wheel and the unit list's keys as on every window's rows.
-        if (box && (watched == box || watched == box->lineEdit()) && RowInput::filter({box, false, {}}, e))
+        if (box && (watched == box || watched == box->lineEdit()) && RowInput::filter({box, false, {}, {}}, e))
             return true;
     }
     for (int i = 1; i < 4; ++i) {

@@ -84,12 +84,12 @@ public:
                 beforeRead(ticks);
             // The window may be closed and gone during the read's waits, as a real one may.
             QPointer<PollingWindow> self(this);
-            QList<Outcome>& outcomes = outcomes_;
+            QList<Outcome>& seen = outcomes_;
             Outcome o{reg_};
             o.ok = ReadRegistersRetry(1, o.reg, 1, 3, GetRetryWait());
             if (o.ok)
                 o.value = MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]);
-            outcomes.append(o);
+            seen.append(o);
             if (self)
                 ++ticks;
         });

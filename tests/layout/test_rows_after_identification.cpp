@@ -899,8 +899,9 @@ TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
             const QString unit = freshValues.count(name) && freshValues.at(name).count(row)
                 ? freshValues.at(name).at(row) : QString();
             // (A row the fresh window does not read has no value of the unit to compare with.)
-            if (!shown.isEmpty() && !unit.isEmpty())
+            if (!shown.isEmpty() && !unit.isEmpty()) {
                 EXPECT_EQ(shown, unit) << name << ", row " << row;
+            }
         }
     }
 }

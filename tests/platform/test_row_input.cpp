@@ -68,7 +68,7 @@ public:
     {
         for (QComboBox* box : rows) {
             if (watched == box || watched == box->lineEdit())
-                return RowInput::filter({box, locked, [this] { ++told; }}, e);
+                return RowInput::filter({box, locked, [this] { ++told; }, {}}, e);
         }
         return false;
     }

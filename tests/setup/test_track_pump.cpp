@@ -387,8 +387,9 @@ TEST_F(SetupScreensE2E, BitEditorsTakeNoStrayWheelTurnAndEscapeWritesNothing)
                                       [](const QString& t) { return t.startsWith(QStringLiteral("Successful in writing")); });
         EXPECT_EQ(told, written);
         EXPECT_EQ(frame->cboParameter(c.row)->Text(), written ? QString::number(chosenWord) : rowText);
-        if (!written)
+        if (!written) {
             EXPECT_EQ(status.panelText(kPanelStatus), panelAtOpen) << "the discarded word is gone from panel 1";
+        }
         pump.reset();
         track.reset();
     }

@@ -538,9 +538,11 @@ TEST_F(TxSetupE2E, WriteAllOnTheRadarNeverSendsAPercentAsTheRegistersCount)
         held[reg] = line.unit->image().value(reg);
     const int before = line.writes().size();
     tx->cmdFunction_Click(1);
-    for (const auto& w : writesSince(before))
-        if (percentRegisters.contains(w.first))
+    for (const auto& w : writesSince(before)) {
+        if (percentRegisters.contains(w.first)) {
             EXPECT_EQ(w.second, held.value(w.first)) << "register " << w.first << " written " << w.second;
+        }
+    }
     for (int reg : percentRegisters)
         EXPECT_EQ(line.unit->image().value(reg), held.value(reg)) << "register " << reg;
 }

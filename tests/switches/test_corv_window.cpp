@@ -918,7 +918,8 @@ TEST_F(CorvWindowTest, AWholeNumberRowRefusesAFractionAndEscapePutsTheRowBack)
         EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{})) << line.wire().join(" | ").toStdString();
         EXPECT_EQ(image().value(26), 8);
         EXPECT_EQ(filter->currentText(), "8");
-        if (c.said)
+        if (c.said) {
             EXPECT_EQ(StatusPanel(), c.said);
+        }
     }
 }

@@ -371,7 +371,7 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
 
     const QString texts[] = {QStringLiteral(" 2.700m"), QStringLiteral(" 60.0%"), QString(), QStringLiteral(" 01"),
                              QStringLiteral(" 0.00KHz"), QStringLiteral(" 123456789012345678.000m"),
-                             QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0C jg")};
+                             QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0" "C jg")};
     for (const bool enabled : {true, false}) {
         for (const QString& text : texts) {
             SCOPED_TRACE(text.toStdString() + (enabled ? "" : ", disabled"));

@@ -112,7 +112,7 @@ bool BitSwitchEditor::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress && !boxes_[i]->isEnabled() && !whyLocked_[i].isEmpty())
             ShowStatus(0, whyLocked_[i]);
         // The switches take the wheel, keys and presses as the rows of every window do.
-        if (RowInput::filter({boxes_[i], false, {}}, event))
+        if (RowInput::filter({boxes_[i], false, {}, {}}, event))
             return true;
     }
     return QDialog::eventFilter(watched, event);
