@@ -13,6 +13,7 @@
 #include "platform/ReportEnginePreview.h"
 #include "platform/EscapeRule.h"
 #include "platform/GreyedFocus.h"
+#include "platform/ThreadsEnded.h"
 #include "platform/WheelRule.h"
 #include "platform/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
@@ -40,6 +41,9 @@ QStringList RawArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The threads Qt joins as the program ends have gone before the process exits, where the
+    // sanitizer build checks for leaks.
+    vz::AwaitOtherThreadsEndedAtExit();
     // Help, version and a refused option are answered without a window system, so that they
     // work on a console without a display.
     if (vz::CommandLineEndsRun(RawArguments(argc, argv))) {

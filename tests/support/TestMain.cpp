@@ -3,9 +3,11 @@
 // fixed locale, the program's wheel rule (installed as the program's main() installs it) and an
 // empty ScriptedPrompts so that a prompt no test expected fails the test. Each test starts with the
 // program not ending (a test that unloads the main window ends its waits, not the next test's).
+// At the exit the process waits for the threads Qt joined to end (platform/ThreadsEnded.h).
 
 #include "Installed.h"
 #include "platform/ProgramEnding.h"
+#include "platform/ThreadsEnded.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@ class ProgramNotEnding final : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
+    vz::AwaitOtherThreadsEndedAtExit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
