@@ -336,11 +336,23 @@ click_widget() {
 # a window manager windows keep their order).
 raise_window() {
   [ "${DESK_NO_WM:-}" = 1 ] && return 0
-  local line
+  local line x y id
   map
   line="$(find_lines window "$1" | head -n 1)"
   [ -n "$line" ] || abort "no window $1 to raise"
-  click_at "$(awk -F'\t' '{ print $5 + $7 - 80 }' <<<"$line")" "$(awk -F'\t' '{ print $6 + 8 }' <<<"$line")"
+  x="$(awk -F'\t' '{ print $5 + $7 - 80 }' <<<"$line")"
+  y="$(awk -F'\t' '{ print $6 + 8 }' <<<"$line")"
+  if [ "$x" -ge 0 ] && [ "$y" -ge 0 ]; then
+    click_at "$x" "$y"
+    return 0
+  fi
+  # A title bar off the screen's edge cannot be clicked (and xdotool takes a negative place for
+  # an option): the window manager activates the window instead.
+  id="$(x_window_id "$1")"
+  [ -n "$id" ] || abort "no window $1 to raise (its title bar lies at $x,$y)"
+  log "the title bar of $1 lies at $x,$y: activated through the window manager"
+  xdotool windowactivate "$id" 2>/dev/null || true
+  sleep 0.3
 }
 
 # Clicks the toolbar button captioned $1.
