@@ -1530,6 +1530,9 @@ case_transducer_back_under_quick_start() {
 #     41 kHz one again and "Read All Parameters" is clicked with the Info screen still the active
 #     window. Quick Start has its standard rows again ("Interface:" gone), and 3.80mA on
 #     "Fail-Safe:" writes what it writes in a fresh window (never 57 = 1).
+# Whether the Info screen's read has ended: its "Read All Parameters" takes clicks again.
+info_read_ended() { map; [[ "$(widget_state '^Info$' QPushButton '' "$(lit 'Read All Parameters')")" == e* ]]; }
+
 case_info_active_read_all() {
   start_connected 7 --model 0
   open_window 'Setup/Quick Start' 'Quick Start'
@@ -1540,11 +1543,13 @@ case_info_active_read_all() {
   put_back 0 "$fresh"
   set_reg 402 151
   info_read_all
+  wait_for 20 info_read_ended || abort "the Info screen's read did not end in 20 s"
   map
   [ -n "$(row_box_line 'Quick Start' 'Interface:')" ] || abort "Quick Start shows no sonar-series rows at 151 kHz"
   set_reg 402 41
   focus_in 'Info' || abort "the Info screen is not the active window before its second Read All"
   read_all '^Info$'
+  wait_for 20 info_read_ended || abort "the Info screen's second read did not end in 20 s"
   shot after-second-read
   map
   [ -z "$(row_box_line 'Quick Start' 'Interface:')" ] || fail "Quick Start keeps the sonar-series rows (\"Interface:\") at 41 kHz"
