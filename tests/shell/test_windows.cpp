@@ -265,15 +265,18 @@ TEST(ProgressWindowView, ShowsTheMessageAndTheBarAndItsCloseBoxUnloads)
     ProgressWindow::setViewFactory({});
 }
 
-// Every menu path the README names (Menu > "Item", and Menu > "Submenu" > "Item") exists in the
-// main window: Menu is a menu of the menu bar or a toolbar button with a drop-down, each item
-// its text as shown (without the "&" of its shortcut). Hidden items count: the access level and
-// the model decide when they show.
+// Every menu path the README and the user's guide (docs/using.md) name (Menu > "Item", and
+// Menu > "Submenu" > "Item") exists in the main window: Menu is a menu of the menu bar or a
+// toolbar button with a drop-down, each item its text as shown (without the "&" of its
+// shortcut). Hidden items count: the access level and the model decide when they show.
 TEST_F(MainWindow, EveryMenuPathOfTheReadmeExists)
 {
-    QFile readme(vzTestPath(VZ_SOURCE_DIR "/README.md"));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    QString text;
+    for (const char* doc : {VZ_SOURCE_DIR "/README.md", VZ_SOURCE_DIR "/docs/using.md"}) {
+        QFile file(vzTestPath(doc));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << doc;
+        text += QString::fromUtf8(file.readAll()).simplified() + QLatin1Char(' ');
+    }
     frmMain& w = load();
 
     const auto shown = [](QString caption) { return caption.remove(QLatin1Char('&')).trimmed(); };
