@@ -4,7 +4,8 @@
 # load beside it, the verdict on the median, and the program run under callgrind.
 #
 # Sourced by a bench after its options are read. It expects: `root` (the source tree), `build`,
-# `rounds`, `seconds`, `callgrind` (a file, or empty), `goal_share` (% of one core) and DESK_CASE;
+# `rounds`, `seconds`, `callgrind` (a file, or empty), `goal_share` (% of one core),
+# `goal_instructions` (millions of the program's instructions a tick, judged under callgrind) and DESK_CASE;
 # it sources the desktop tests' harness (tests/desktop/desktop_lib.sh) itself.
 #
 # The goal is judged only on an idle machine: another program on the machine takes the caches and
@@ -65,6 +66,11 @@ bench_under_callgrind() {
   DESK_PROGRAM="$DESK_HOME/under-callgrind"
 }
 
+# The instructions callgrind's dump of the rounds counts (its "totals:" line, or "summary:").
+dump_total() { awk '/^(totals|summary):/ { n = $2 } END { print n + 0 }' "$callgrind.1" 2>/dev/null; }
+# shellcheck disable=SC2317  # called through wait_for
+dump_written() { [ "$(dump_total)" -gt 0 ]; }
+
 # The X server and the window manager among the processes the harness started, into xvfb_pid
 # and wm_pid (call after desk_start_x).
 bench_find_display() {
@@ -81,7 +87,8 @@ bench_find_display() {
 }
 
 # Measures the rounds and judges the goal; exits with the verdict's code (0 met, 1 missed, 3 not
-# judged: the machine was not idle). $1 names a function that prints the ticks and the requests
+# judged: the machine was not idle). Under callgrind the instructions a tick are judged, on any
+# load (0 within the goal, 1 over it), and the share of a core is printed only. $1 names a function that prints the ticks and the requests
 # devsim logged from log time $1 until before $2 ("ticks requests").
 bench_rounds() {
   local ticks_between="$1" r t0 t1 load0 load1 user0 user1 cpu0 cpu1 x0 x1 wm0 wm1 ticks requests
@@ -113,10 +120,13 @@ bench_rounds() {
   done
 
   shot measured
+  local instructions="" per_tick_instructions=""
   if [ -n "$callgrind" ]; then
     callgrind_control --dump="$DESK_CASE rounds" "$VZ_PID" >/dev/null 2>&1 || abort "callgrind did not write its counts"
     callgrind_control --instr=off "$VZ_PID" >/dev/null 2>&1
-    echo "  callgrind: the dump named \"$DESK_CASE rounds\" ($callgrind.1) counts the $all_ticks ticks of the rounds"
+    wait_for 30 dump_written || abort "callgrind's dump $callgrind.1 holds no total"
+    instructions="$(dump_total)"
+    echo "  callgrind: the dump named \"$DESK_CASE rounds\" ($callgrind.1) counts the $all_ticks ticks of the rounds: $instructions instructions"
   fi
   share="$(printf '%s\n' "${shares[@]}" | median)"
   local within verdict code
@@ -125,8 +135,15 @@ bench_rounds() {
     verdict="MISSED (no tick)"
     code=1
   elif [ -n "$callgrind" ]; then
-    verdict="not judged (under callgrind)"
-    code=3
+    # Under callgrind the processor time is valgrind's: the instructions a tick are judged instead.
+    per_tick_instructions="$(awk -v i="$instructions" -v t="$all_ticks" 'BEGIN { printf "%.3f", i / t / 1e6 }')"
+    if awk -v p="$per_tick_instructions" -v g="$goal_instructions" 'BEGIN { exit !(p <= g) }'; then
+      verdict="not judged (under callgrind); instructions met"
+      code=0
+    else
+      verdict="not judged (under callgrind); instructions MISSED"
+      code=1
+    fi
   elif awk -v l="$highest_load" -v i="$idle_load" 'BEGIN { exit !(l > i) }'; then
     verdict="not judged: the load reached $highest_load, above $idle_load (not an idle machine; the median is $([ "$within" = 1 ] && echo within || echo over) the goal)"
     code=3
@@ -139,5 +156,8 @@ bench_rounds() {
   fi
   printf '\n  goal      cpu <= %s %% of a core on an idle machine (load <= %s): median of %d rounds %s %%, %s; load %s on %d cores\n' \
     "$goal_share" "$idle_load" "$rounds" "$(printf '%.2f' "$share")" "$verdict" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)"
+  [ -z "$callgrind" ] ||
+    printf '  goal      instructions <= %s M a tick (any load): %s M a tick over %d ticks, %s\n' "$goal_instructions" \
+      "$per_tick_instructions" "$all_ticks" "$([ "$code" = 0 ] && echo met || echo MISSED)"
   exit "$code"
 }

@@ -32,7 +32,8 @@
 #              tick, the dump's total over the ticks printed, repeat under any load)
 # DESK_SHOTS=FOLDER saves a picture of the screen once the view polls, and at the end.
 # Exit code 0: the goal met; 1: missed, or the run could not go on (a line says ABORT); 2: a wrong
-# option or no build; 3: not judged (the machine was not idle, or the program ran under callgrind).
+# option or no build; 3: not judged (the machine was not idle). Under --callgrind the exit code says
+# whether the instructions a tick met their goal (2.0 M: they repeat under any load; 0 met, 1 missed).
 
 set -uo pipefail
 
@@ -60,6 +61,7 @@ done
 [[ "$rounds" =~ ^[1-9][0-9]*$ && "$seconds" =~ ^[1-9][0-9]*$ && "$units" =~ ^[1-9]$ ]] ||
   { echo "tankview_desktop: --rounds and --seconds take a whole number above 0, --units 1 to 9" >&2; exit 2; }
 
+readonly goal_instructions=2.0  # millions of the program's instructions a tick, under callgrind
 readonly goal_share=3.5  # % of one core
 DESK_CASE=tankview_desktop
 # shellcheck source=bench/desktop_bench_lib.sh

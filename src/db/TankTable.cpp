@@ -73,6 +73,7 @@ bool TankTableCopy::store(const QString& connectionString, QString* errorText)
         return true;
     lastWriteMs_ = Clock::instance().nowMs();
     if (!writer_ || !writer_->isOpen() || writer_->path() != Database::dataSourceOf(connectionString)) {
+        update_.reset();
         writer_ = std::make_unique<Database>();
         if (!writer_->open(connectionString, Database::Mode::ReadWrite)) {
             if (errorText)
@@ -87,20 +88,23 @@ bool TankTableCopy::store(const QString& connectionString, QString* errorText)
         // log would need no sync per commit, but readers over a shared folder cannot use it.
     }
     Database& db = *writer_;
+    if (!update_)
+        update_ = std::make_unique<PreparedStatement>(
+            db, QStringLiteral("UPDATE TankInfo_tbl SET Distance = ?, LevelFraction = ?, Material = ? WHERE DeviceID = ?"));
     bool ok = false;
     {
         Transaction tx(db);
         ok = tx.started();
         for (auto id = changed_.begin(); ok && id != changed_.end(); ++id) {
             const Row& row = rows_.at(*id);
-            ok = db.exec(QStringLiteral("UPDATE TankInfo_tbl SET Distance = ?, LevelFraction = ?, Material = ? WHERE DeviceID = ?"),
-                         {row[kDistance], row[kFraction], row[kMaterial], *id});
+            ok = update_->exec({row[kDistance], row[kFraction], row[kMaterial], *id});
         }
         ok = ok && tx.commit();
     }
     if (!ok) {
         if (errorText)
             *errorText = db.errorText();
+        update_.reset();
         writer_.reset();
         return false;
     }
@@ -119,6 +123,7 @@ bool TankTableCopy::storeWhenDue(const QString& connectionString, QString* error
 
 void TankTableCopy::release()
 {
+    update_.reset();
     writer_.reset();
 }
 

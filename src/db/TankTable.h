@@ -22,6 +22,7 @@
 namespace vz {
 
 class Database;
+class PreparedStatement;
 
 class TankTableCopy {
 public:
@@ -83,6 +84,9 @@ private:
     // Opening the file and reading its schema cost more than a tick's few rows: the polling
     // view writes up to twice a second through one connection.
     std::unique_ptr<Database> writer_;
+    // The row's UPDATE, prepared once on writer_ (and gone before it): parsing it again for every
+    // row of every write cost more than running it.
+    std::unique_ptr<PreparedStatement> update_;
     // When the last write began (clock of waits, ms); none yet while empty.
     std::optional<qint64> lastWriteMs_;
 };

@@ -257,6 +257,43 @@ std::optional<ResultSet> Database::query(const QString& sql, const QVariantList&
     return result;
 }
 
+PreparedStatement::PreparedStatement(Database& db, const QString& sql)
+    : db_(db)
+{
+    if (!db.isOpen()) {
+        db.error_ = QStringLiteral("The database is not open.");
+        return;
+    }
+    query_ = std::make_unique<QSqlQuery>(QSqlDatabase::database(db.connectionName_, false));
+    query_->setForwardOnly(true);
+    prepared_ = query_->prepare(sql);
+    if (!prepared_) {
+        db.error_ = describe(query_->lastError());
+        db.reason_ = engineText(query_->lastError());
+    }
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+bool PreparedStatement::exec(const QVariantList& binds)
+{
+    if (!prepared_ || !db_.isOpen()) {
+        if (prepared_)
+            db_.error_ = QStringLiteral("The database is not open.");
+        return false;
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        query_->bindValue(i, binds[i]);
+    if (!query_->exec()) {
+        db_.error_ = describe(query_->lastError());
+        db_.reason_ = engineText(query_->lastError());
+        return false;
+    }
+    db_.rowsAffected_ = query_->numRowsAffected();
+    query_->finish();
+    return true;
+}
+
 bool Database::transaction()
 {
     if (!isOpen())

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 namespace vz {
 
@@ -75,6 +78,7 @@ public:
     QString heldByJournal() const { return held_; }
 
 private:
+    friend class PreparedStatement;
     bool connect(const QString& path, Mode mode);
 
     QString connectionName_;
@@ -84,6 +88,25 @@ private:
     QString held_;
     QVariant lastInsertId_;
     int rowsAffected_ = 0;
+};
+
+// One statement that changes rows, parsed once on an open connection and run again with new
+// bound values: a statement run many times (a poll's row each tick) then costs no parse per run.
+// It goes before the connection it was prepared on does.
+class PreparedStatement {
+public:
+    PreparedStatement(Database& db, const QString& sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+    // Runs the statement with '?' placeholders filled from binds, in order; false with the
+    // database's errorText() set when it could not be prepared or run.
+    bool exec(const QVariantList& binds);
+
+private:
+    Database& db_;
+    std::unique_ptr<QSqlQuery> query_;
+    bool prepared_ = false;
 };
 
 // Keeps a write that spans several statements all-or-nothing: rolls back
