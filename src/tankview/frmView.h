@@ -9,7 +9,10 @@
 
 #include <QHash>
 #include <QLineEdit>
+#include <QGlyphRun>
 #include <QPixmap>
+#include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -91,11 +94,42 @@ private:
     // paint (a text wider than the box, right to left, being typed or selected).
     bool drawText(QPainter& painter);
 
+    // Lays out text once (a reading that changed): from glyphs laid out once per font where every
+    // character has one (shaping the text again cost more than drawing it), else as the line
+    // edit does. Sets layoutAscent_ and layoutWidth_; false where the font could not lay it out.
+    void layOut(const QString& text, const QFont& font);
+    // The glyphs of single characters, for texts whose characters all lay out alone as they do
+    // beside one another (no kerning, ligature or fallback font between them): then a text's
+    // glyphs are its characters' glyphs one after the other, and it needs no shaping.
+    struct Glyph {
+        quint32 index = 0;
+        qreal advance = 0;
+        bool drawn = false;  // false for a character laid out without a glyph
+    };
+    struct Glyphs {
+        QFont font;
+        qreal ratio = 0;
+        QRawFont raw;
+        qreal ascent = 0;
+        QHash<char16_t, Glyph> chars;
+        // Characters that need shaping: laid out beside another they differ, or they have no
+        // glyph of their own in the font.
+        QSet<char16_t> shaped;
+    };
+    // The glyph of c, laid out and checked beside the characters known so far; nullptr where c
+    // needs shaping with its neighbours.
+    const Glyph* glyphOf(char16_t c);
+
     QPixmap picture_;
     Look look_;
+    Glyphs glyphs_;
+    QGlyphRun run_;
+    bool runShown_ = false;  // whether run_ (not layout_) holds the text
     bool panelInPicture_ = false;
     // The text laid out once for its paints, and the tallest printable ASCII text of the font.
     QTextLayout layout_;
+    QString laidOut_;
+    QFont layoutFont_;
     int layoutAscent_ = 0;
     int layoutWidth_ = 0;
     qreal layoutRatio_ = 0;

@@ -339,7 +339,8 @@ TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
 
 // A reading box shows its text as a plain read-only line edit of the same frame, size, font and
 // palette does, pixel for pixel: readings, none, a text wider than the box (scrolled to its end),
-// characters outside ASCII (placed by their own height), in an enabled and a disabled frame.
+// characters outside ASCII (placed by their own height), letters a font kerns or joins, in an
+// enabled and a disabled frame.
 TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
 {
     QWidget window;
@@ -371,7 +372,7 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
 
     const QString texts[] = {QStringLiteral(" 2.700m"), QStringLiteral(" 60.0%"), QString(), QStringLiteral(" 01"),
                              QStringLiteral(" 0.00KHz"), QStringLiteral(" 123456789012345678.000m"),
-                             QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0" "C jg")};
+                             QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0" "C jg"), QStringLiteral(" AVA To. ffi 11")};
     for (const bool enabled : {true, false}) {
         for (const QString& text : texts) {
             SCOPED_TRACE(text.toStdString() + (enabled ? "" : ", disabled"));
