@@ -172,6 +172,7 @@ TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
     if (o.openElement >= 0) {
         EXPECT_NE(shell().gFormOpen[size_t(o.openElement)], 0) << "counts as open";
     }
+    EXPECT_TRUE(first.isNull()) << "the window replaced goes once its close has taken place";
     if (first) {
         EXPECT_FALSE(first->isVisible());
     }
