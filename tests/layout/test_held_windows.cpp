@@ -13,6 +13,7 @@
 #include "core/FormRegistry.h"
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
+#include "core/Status.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmTrack.h"
@@ -48,6 +49,8 @@ struct Opener {
     const char* item;         // the toolbar's "Setup" item
     bool (*isWindow)(const QWidget*);  // whether a window is the opener's
     int openElement;          // its gFormOpen element; -1: the window keeps no mark there
+    const char* entry;        // a value the row takes, other than the one it shows
+    bool writes;              // the row's check writes the entry to the unit (a table window keeps it)
 };
 
 void PrintTo(const Opener& o, std::ostream* os)
@@ -56,14 +59,14 @@ void PrintTo(const Opener& o, std::ostream* os)
 }
 
 const Opener kOpeners[] = {
-    {"Tracking", 0, "Tracking", isA<frmTrack>, 3},
-    {"Factory", 0, "Factory", isA<frmFactory>, 4},
-    {"TxSetup", 0, "TxSetup", isA<frmTxSetup>, 2},
-    {"SwitchWindow", 22, "QuickStart", isA<frmCorvSetup>, 0},
-    {"QuickStart", 0, "QuickStart", isA<frmQuickStart>, 0},
-    {"Volume", 0, "Volume", isA<tables::frmVessel>, -1},
-    {"Flow", 0, "Flow", isA<tables::frmFlow>, -1},
-    {"FlowTransmitter", 8, "Flow", isA<frmStrevixM>, -1},
+    {"Tracking", 0, "Tracking", isA<frmTrack>, 3, "49.0", true},
+    {"Factory", 0, "Factory", isA<frmFactory>, 4, "2.40", true},
+    {"TxSetup", 0, "TxSetup", isA<frmTxSetup>, 2, "24.90", false},
+    {"SwitchWindow", 22, "QuickStart", isA<frmCorvSetup>, 0, "7", true},
+    {"QuickStart", 0, "QuickStart", isA<frmQuickStart>, 0, "5.000", true},
+    {"Volume", 0, "Volume", isA<tables::frmVessel>, -1, "2.000", false},
+    {"Flow", 0, "Flow", isA<tables::frmFlow>, -1, "90.0", false},
+    {"FlowTransmitter", 8, "Flow", isA<frmStrevixM>, -1, "3.0000", true},
 };
 
 class ReopenedWhileTheCloseWaits : public SetupWindowsE2E, public ::testing::WithParamInterface<Opener> {
@@ -116,18 +119,19 @@ TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
     emit qApp->focusWindowChanged(first->windowHandle());
     settleWindows();
 
-    // The user is in a row and has typed its value again.
+    // The user is in a row and has typed another value.
     QLineEdit* box = typedRow(first);
     ASSERT_NE(box, nullptr);
     QWidget* row = qobject_cast<QComboBox*>(box->parentWidget()) ? box->parentWidget() : box;
     clickInto(box);
     ASSERT_EQ(QApplication::focusWidget(), row);
-    const QString text = box->text();
+    ASSERT_NE(box->text(), QString::fromLatin1(o.entry));
     selectAllAsKeyboard();
-    typeKeys(text);
+    typeKeys(QString::fromLatin1(o.entry));
 
     // Another exchange holds the line (its reply comes late); meanwhile the user closes the
     // window and opens it again from the toolbar.
+    sim.log().clear();
     sim.faults().add(sim::Fault::delay(400).at(3).once());
     bool closedWhileBusy = false;
     bool hiddenAtReopen = false;
@@ -147,6 +151,18 @@ TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
     settleWindows();
     EXPECT_TRUE(closedWhileBusy) << "closed while the other exchange held the line";
     EXPECT_TRUE(hiddenAtReopen) << "out of sight while its close waited";
+    // The check of the row the close left waited for the line, and wrote the entry.
+    const bool written = [this] {
+        for (const sim::LogEntry& entry : sim.log().requests()) {
+            if (entry.frame.size() > 7 && (uint8_t(entry.frame[7]) == 6 || uint8_t(entry.frame[7]) == 16))
+                return true;
+        }
+        return false;
+    }();
+    if (o.writes) {
+        EXPECT_TRUE(written) << "the entry reached the unit: "
+                             << window->statusPanels().panelText(kPanelStatus).toStdString();
+    }
 
     // The line is free and the close that waited has taken place: the window opened again is
     // shown and counts as open.
@@ -156,6 +172,7 @@ TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
     if (o.openElement >= 0) {
         EXPECT_NE(shell().gFormOpen[size_t(o.openElement)], 0) << "counts as open";
     }
+    EXPECT_TRUE(first.isNull()) << "the window replaced goes once its close has taken place";
     if (first) {
         EXPECT_FALSE(first->isVisible());
     }

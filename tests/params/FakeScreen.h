@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vz::test {
@@ -49,6 +50,7 @@ public:
     bool Visible() const override { return visible; }
     void setVisible(bool v) override { visible = v; }
     bool Locked() const override { return locked; }
+    std::optional<QString> ShownText() const override { return shown; }
 
     bool numeric() const { return drop == kDropButtonNever; }
 
@@ -61,6 +63,7 @@ public:
     bool enabled = true;
     bool visible = true;
     bool locked = false;
+    std::optional<QString> shown;  // what the row showed as the program's own; none: not kept
 };
 
 class FakeLabel : public ParamLabel {

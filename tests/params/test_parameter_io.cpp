@@ -327,7 +327,8 @@ TEST_F(ParameterIo, ParamWrFormatColoursUnchangedAndEmptyEntries)
     EXPECT_FALSE(ParamWrFormat(0, kMenu, screen));
     EXPECT_TRUE(screen.row(0).colours.isEmpty()) << "a refused entry keeps the row's colour";
 
-    // A list row: the selected entry, or none (refused by the limits).
+    // A list row: the selected entry, or none (refused by the limits). The refused row shows the
+    // entry it showed before again, or none where it showed none.
     params().gvParamTable.set(kMenu, 2, ParamColumn::ConfirmedValue, ParamCell(2));
     screen.row(2).index = 3;
     EXPECT_TRUE(ParamWrFormat(2, kMenu, screen));
@@ -335,6 +336,14 @@ TEST_F(ParameterIo, ParamWrFormatColoursUnchangedAndEmptyEntries)
     screen.row(2).index = -1;
     EXPECT_FALSE(ParamWrFormat(2, kMenu, screen));
     EXPECT_EQ(cellValue(kMenu, 2, ParamColumn::WorkingValue), 2);
+    for (const char* shown : {"C", ""}) {
+        SCOPED_TRACE(shown);
+        screen.row(2).shown = QString::fromLatin1(shown);
+        screen.row(2).index = -1;
+        EXPECT_FALSE(ParamWrFormat(2, kMenu, screen));
+        EXPECT_EQ(screen.row(2).Text(), QString::fromLatin1(shown)) << "the entry it showed before";
+        EXPECT_EQ(cellValue(kMenu, 2, ParamColumn::WorkingValue), 2);
+    }
 }
 
 TEST_F(ParameterIo, ParameterWriteShowsTheEchoAndRetries)

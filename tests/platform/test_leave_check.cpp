@@ -6,6 +6,7 @@
 // open goes to the list, closing the window runs the check before the window goes, a check waits
 // for a busy line, and the focus lost to another application leaves no field.
 
+#include "platform/HeldWindow.h"
 #include "platform/LeaveCheck.h"
 #include "platform/LineBusy.h"
 
@@ -410,10 +411,12 @@ TEST(LeaveCheck, ClosingTheWindowRunsTheCheckFirst)
         Form f;
         bool closedDuringTheWait = true;
         bool shownDuringTheWait = false;
-        f.check = [&f, &closedDuringTheWait, &shownDuringTheWait] {
-            QTimer::singleShot(0, f.window.get(), [&f, &closedDuringTheWait, &shownDuringTheWait] {
+        bool markedDuringTheWait = false;
+        f.check = [&f, &closedDuringTheWait, &shownDuringTheWait, &markedDuringTheWait] {
+            QTimer::singleShot(0, f.window.get(), [&f, &closedDuringTheWait, &shownDuringTheWait, &markedDuringTheWait] {
                 closedDuringTheWait = f.window->close();
                 shownDuringTheWait = f.window->isVisible();
+                markedDuringTheWait = Closing(f.window.get());
             });
             waitForUnit();
             f.log << QStringLiteral("written");
@@ -425,7 +428,9 @@ TEST(LeaveCheck, ClosingTheWindowRunsTheCheckFirst)
         settle();
         EXPECT_FALSE(closedDuringTheWait) << "the window stays while its check waits";
         EXPECT_TRUE(shownDuringTheWait) << "in sight: a refused entry keeps the focus in its field";
+        EXPECT_TRUE(markedDuringTheWait) << "its close under way: an opener makes a new window";
         EXPECT_FALSE(f.window->isVisible()) << "and goes when the check has ended";
+        EXPECT_FALSE(Closing(f.window.get())) << "the close has taken place: the window kept may be shown again";
     }
 }
 

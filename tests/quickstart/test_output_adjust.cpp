@@ -445,6 +445,24 @@ TEST_F(OutputAdjustWindow, ProtocolChangesThePcSideOfTheLink)
     expectIdleAndRunning();
 }
 
+// A HART line (the unit answers HART frames, the PC's port runs at 1200,o,8,1): ModBus chosen on
+// row 1 is written in HART and the PC's port goes back to the speed row's plain settings.
+TEST_F(OutputAdjustWindow, ModBusChosenOnAHartLineSetsThePcPortBack)
+{
+    open(0);
+    choose(1, 1, 3);  // HART
+    ASSERT_EQ(shell().gbyCommType, 4);
+    ASSERT_EQ(shell().gsCommSettings, "1200,o,8,1");
+    line.pty.setProtocol(sim::SerialProtocol::Hart);
+
+    choose(1, 0, 3);  // ModBus
+    EXPECT_EQ(line.unit->image().value(67), 0) << wireText().toStdString();
+    EXPECT_EQ(shell().gsCommSettings, "19200,n,8,1");
+    EXPECT_EQ(shell().gbyCommType, 0);
+    EXPECT_TRUE(enabled(0));
+    line.pty.setProtocol(sim::SerialProtocol::Rtu);
+}
+
 // HART chosen on a serial line with the default time-out: the unit speaks HART from then on and
 // answers each request after 500 ms. The exchange waits as the HART choice says, so Read All
 // reaches the unit with each request sent once, without a restart of the program.

@@ -47,17 +47,32 @@ TEST(ReadingTestWindow, OpensWithTheMeterAreaAndGoesWhenItsLoopHasEnded)
     ServiceTools::instance().showTest();
     EXPECT_EQ(service.readingTest(), w.data());
 
-    // Closed while the reset loop runs (every reading fails at once: no connection): the loop
-    // ends, then the window goes.
-    ClockTimer closer;
-    closer.setSingleShot(true);
-    QObject::connect(&closer, &ClockTimer::timeout, [w] { w->close(); });
-    closer.start(500);
-    w->togResetTx()->click();
-    EXPECT_TRUE(w.isNull() || !w->isVisible());
-    settleWindows();
-    EXPECT_TRUE(w.isNull());
-    EXPECT_EQ(service.readingTest(), nullptr);
+    // Closed by its close box while the reset loop or the read test runs (every reading fails
+    // at once: no connection): the loop ends at the close, not at its own end (the read test
+    // alone would stop after 100 failed readings, 10 s on), then the window goes.
+    const struct {
+        const char* name;
+        QPushButton* (frmTest::*toggle)() const;
+    } loops[] = {{"Reset Tx", &frmTest::togResetTx}, {"Reading Test", &frmTest::togTest}};
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.name);
+        if (!w) {
+            ServiceTools::instance().showTest();
+            w = service.readingTest();
+            ASSERT_TRUE(w);
+        }
+        ClockTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &ClockTimer::timeout, [w] { w->close(); });
+        const qint64 start = clock.nowMs();
+        closer.start(500);
+        (w->*loop.toggle)()->click();
+        EXPECT_LE(clock.nowMs() - start, 600) << "the loop ended at the close";
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+        settleWindows();
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(service.readingTest(), nullptr);
+    }
 }
 
 // The logging interval is a whole number of milliseconds typed into its box: an entry with
