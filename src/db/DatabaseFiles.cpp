@@ -246,6 +246,13 @@ QString infoSchema()
     return QString::fromUtf8(f.readAll());
 }
 
+QString saveFailureText(const Database& db)
+{
+    if (!db.refusedAsReadOnly())
+        return db.errorText();
+    return QStringLiteral("Nothing was saved: the database %1 can be read but not written.").arg(db.path());
+}
+
 QString damagedInfoAdvice()
 {
     return QStringLiteral("Restore the file from a backup, or move it out of its folder so that VozedadUZ "

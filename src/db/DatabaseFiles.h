@@ -39,6 +39,10 @@ enum class InfoFolderKind { Own, Shared };
 // as damaged, and left with its journal.
 bool ensureInfoDatabase(const QString& path, QString* errorText, InfoFolderKind kind = InfoFolderKind::Own);
 
+// The text for a save that failed on db: a write the file refuses as read-only says that
+// nothing was saved and why; any other failure gives the database's own words.
+QString saveFailureText(const Database& db);
+
 // What the user can do about an Info database that exists but is damaged (a sentence that
 // follows the message naming the file).
 QString damagedInfoAdvice();

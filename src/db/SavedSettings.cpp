@@ -2,6 +2,7 @@
 
 #include "core/ConnectionString.h"
 #include "core/Status.h"
+#include "db/DatabaseFiles.h"
 #include "platform/Database.h"
 #include "platform/StatusSink.h"
 
@@ -47,7 +48,7 @@ bool openInfo(Database& db, Database::Mode mode)
 
 bool fail(Database& db)
 {
-    ShowStatus(kErrDatabase, db.errorText());
+    ShowStatus(kErrDatabase, DatabaseFiles::saveFailureText(db));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
+#include "db/DatabaseFiles.h"
 #include "platform/Database.h"
 
 #include <QFile>
@@ -221,7 +222,7 @@ SaveResult SiteRecordStore::save(Mode mode, int table, int32_t keyOrParent, cons
     }
     Transaction tx(db);
     if (!tx.started()) {
-        result.text = db.errorText();
+        result.text = DatabaseFiles::saveFailureText(db);
         return result;
     }
 
@@ -301,7 +302,7 @@ SaveResult SiteRecordStore::save(Mode mode, int table, int32_t keyOrParent, cons
         result.key = keyOrParent;
     }
     if (!ok || !tx.commit()) {
-        result.text = db.errorText();
+        result.text = DatabaseFiles::saveFailureText(db);
         result.key = -1;
         return result;
     }

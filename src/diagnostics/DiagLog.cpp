@@ -67,7 +67,10 @@ QString DiagLogRowFields(const std::vector<LogRow>& rows, int32_t model, double 
 
 QString DiagLogOutputFields(double output, int32_t model, bool relayOn, int32_t span)
 {
-    QString fields = QLatin1Char(';') + FormatGeneral(output);
+    // A current is logged to the microampere the readout shows ("0.000"), in the general form:
+    // 11.44, not the arithmetic's 11.4399999256.
+    const double logged = SwitchModel(model) ? output : ValueAsShown(output, QStringLiteral("0.000"));
+    QString fields = QLatin1Char(';') + FormatGeneral(logged);
     if (SwitchModel(model))
         fields += QLatin1Char(';') + (relayOn ? QStringLiteral("True") : QStringLiteral("False")) + QLatin1Char(';')
             + QString::number(span);

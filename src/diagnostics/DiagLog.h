@@ -42,7 +42,8 @@ QString DiagLogHeader(const QString& modelName, const std::vector<LogRow>& rows,
 // any other row as shown). A switch leaves row 0 out unless it is a distance row.
 QString DiagLogRowFields(const std::vector<LogRow>& rows, int32_t model, double distFactor);
 
-// ";" + the output current (a switch's percentage) in the general number form; a switch adds
+// ";" + the output current rounded to the readout's three decimals (a switch's percentage as it
+// is) in the general number form; a switch adds
 // ";" + "True"/"False" + ";" + the span as a whole number.
 QString DiagLogOutputFields(double output, int32_t model, bool relayOn, int32_t span);
 

@@ -105,6 +105,10 @@ bool frmDiagnostics::event(QEvent* e)
 
 void frmDiagnostics::closeEvent(QCloseEvent* e)
 {
+    // The window goes from sight at the click: its unload lets events run, and another window's
+    // work started then (a read waiting for the unit) may keep the unload from returning for as
+    // long as that wait lasts. Until it returns the window system's further closes are ignored.
+    hide();
     if (!logic_->isUnloaded())
         logic_->Form_Unload();
     SetClosing(this, true);  // unloaded: never shown again

@@ -323,6 +323,8 @@ void LinkModemSetup::cboParameter_Validate(int row)
         if (cell(kApnChoiceRow, ParamColumn::WorkingValue).toText() == text)
             return;
         if (ChangeAPN(QLatin1Char('"') + text + QLatin1Char('"'))) {
+            // The row shows what the unit now holds, not the entry as typed.
+            box->setText(text);
             box->setBackColor(kRowOk);
             setCell(kApnChoiceRow, ParamColumn::WorkingValue, ParamCell(text));
             confirm(kApnChoiceRow);

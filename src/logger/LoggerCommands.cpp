@@ -554,13 +554,17 @@ void LoggerCommands::cmdRdFromSDCard_Click()
             discardReadFiles();
         } else {
             reading_ = true;
+            bool replayed = false;
             if (rdPlotData)
-                rdPlotData(rawLog_.fileName());  // the log's full path in the logger's folder
+                replayed = rdPlotData(rawLog_.fileName());  // the log's full path in the logger's folder
             else
                 NotAvailableYet(QStringLiteral("Replaying the blocks read from the SD card"));
             if (!*alive)
                 return;
             endDataFiles();
+            // A replay that failed leaves its own text on panel 1.
+            if (replayed)
+                sayWhereTheFilesWent();
         }
     }
     files.blReadViaLink = false;
@@ -680,6 +684,16 @@ void LoggerCommands::cmdRdDataFromSDCard_Click()
     if (blocksRead == 0)
         discardReadFiles();
     finish();
+    if (blocksRead > 0)
+        sayWhereTheFilesWent();
+}
+
+void LoggerCommands::sayWhereTheFilesWent()
+{
+    // The last step of a read ("Manupulating data block #...") is not left on panel 1: it says
+    // where the read's files are.
+    SetStatusPanel(QStringLiteral("The data read from the SD card are saved in ")
+                   + QDir::toNativeSeparators(logic_.dataFiles.folder) + QStringLiteral("."));
 }
 
 void LoggerCommands::cmdPlotData_Click()

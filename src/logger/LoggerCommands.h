@@ -142,6 +142,8 @@ public:
 private:
     void notify();
     void setMsg(const QString& text);
+    // Panel 1 after a read that kept blocks: the folder its files are in.
+    void sayWhereTheFilesWent();
     void prependMsg(const QString& line);
     bool openRawLog(const QString& path, bool withHeaders);
     void writeRawLine(const QString& line);

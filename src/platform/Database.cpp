@@ -42,6 +42,14 @@ QString engineText(const QSqlError& e)
     const QString text = e.databaseText().trimmed();
     return text.isEmpty() ? describe(e) : text;
 }
+// Whether the engine refused a write because the file can be read but not written
+// (SQLITE_READONLY and its extended codes).
+bool writeRefused(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == 8;
+}
 } // namespace
 
 Database::Database()
@@ -118,6 +126,7 @@ bool Database::openFile(const QString& path, Mode mode, bool createIfMissing)
     close();
     error_.clear();
     reason_.clear();
+    readOnly_ = false;
     held_.clear();
     path_ = path;
     const QFileInfo info(path);
@@ -215,6 +224,7 @@ bool Database::exec(const QString& sql, const QVariantList& binds)
 
 std::optional<ResultSet> Database::query(const QString& sql, const QVariantList& binds)
 {
+    readOnly_ = false;
     if (!isOpen()) {
         error_ = QStringLiteral("The database is not open.");
         return std::nullopt;
@@ -224,6 +234,7 @@ std::optional<ResultSet> Database::query(const QString& sql, const QVariantList&
     if (!q.prepare(sql)) {
         error_ = describe(q.lastError());
         reason_ = engineText(q.lastError());
+        readOnly_ = writeRefused(q.lastError());
         return std::nullopt;
     }
     for (const QVariant& v : binds)
@@ -231,6 +242,7 @@ std::optional<ResultSet> Database::query(const QString& sql, const QVariantList&
     if (!q.exec()) {
         error_ = describe(q.lastError());
         reason_ = engineText(q.lastError());
+        readOnly_ = writeRefused(q.lastError());
         return std::nullopt;
     }
     ResultSet result;
@@ -248,6 +260,7 @@ std::optional<ResultSet> Database::query(const QString& sql, const QVariantList&
         if (q.lastError().isValid()) {
             error_ = describe(q.lastError());
             reason_ = engineText(q.lastError());
+            readOnly_ = writeRefused(q.lastError());
             return std::nullopt;
         }
     } else {
@@ -301,6 +314,7 @@ bool Database::transaction()
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) {
         error_ = describe(db.lastError());
+        readOnly_ = writeRefused(db.lastError());
         return false;
     }
     return true;
@@ -313,6 +327,7 @@ bool Database::commit()
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.commit()) {
         error_ = describe(db.lastError());
+        readOnly_ = writeRefused(db.lastError());
         return false;
     }
     return true;

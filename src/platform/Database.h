@@ -76,6 +76,9 @@ public:
     // open succeeded or failed for another reason. errorText() then says the same after "The
     // database <path> ".
     QString heldByJournal() const { return held_; }
+    // Whether the last failed statement was a write the engine refused because the file can be
+    // read but not written (its permissions, its folder's, or a newer format's write lock).
+    bool refusedAsReadOnly() const { return readOnly_; }
 
 private:
     friend class PreparedStatement;
@@ -86,6 +89,7 @@ private:
     QString error_;
     QString reason_;
     QString held_;
+    bool readOnly_ = false;
     QVariant lastInsertId_;
     int rowsAffected_ = 0;
 };

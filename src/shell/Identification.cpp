@@ -13,6 +13,8 @@
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
 #include "platform/StatusSink.h"
+#include "shell/MainControls.h"
+#include "shell/MainShell.h"
 #include "shell/ScreenRefresh.h"
 #include "core/ShellState.h"
 
@@ -27,6 +29,34 @@ constexpr uint8_t kSmartTdrBit = 0x40;   // status byte bit 6 (model 11)
 constexpr int kModelZeroMap = 11;        // the stored table of model 0
 constexpr int kRadarModel = 11;
 constexpr int kDualSensorModel = 19;
+const QString kSetupButton = QStringLiteral("Parameters");  // the toolbar's set-up button
+
+// The set-up button opens nothing while the unit is being identified (no model is known until
+// it ends): it is greyed for that time, an identification begun inside another's wait included,
+// and enabled again when the outermost one ends. Nothing else greys it.
+class SetupGreyed {
+public:
+    SetupGreyed()
+    {
+        if (depth_++ == 0)
+            set(false);
+    }
+    ~SetupGreyed()
+    {
+        if (--depth_ == 0)
+            set(true);
+    }
+    SetupGreyed(const SetupGreyed&) = delete;
+    SetupGreyed& operator=(const SetupGreyed&) = delete;
+
+private:
+    static void set(bool enabled)
+    {
+        if (MainShell* main = MainShell::current())
+            main->view().controls().setButtonEnabled(kSetupButton, enabled);
+    }
+    static inline int depth_ = 0;  // identifications under way
+};
 
 // Register n of the identity reply in gbyRxBuf (registers 1 to 6).
 int32_t identityRegister(int n)
@@ -138,6 +168,7 @@ int16_t Identification::readAmpModel(int32_t ID)
 
     // 1.
     const BusyPointer pointer;
+    const SetupGreyed setupGreyed;
     const bool linkModem = sh.giProtocolID == 1;
     const QString failedId = linkModem ? QStringLiteral(": YQID") : QStringLiteral(" ") + QString::number(ID);
 

@@ -827,7 +827,8 @@ void MainShell::cboDeviceID_Click()
         p.setMessage(QString());
         p.setValue(0);
     }
-    StatusSink::instance().setPanelText(kPanelStatus, QString());
+    // Panel 1 keeps what the Info screen's read of the previous unit said (its identification,
+    // as after Connect), not the failure of the ID given up.
     view_.setDeviceIdEnabled(true);
 }
 

@@ -5,6 +5,8 @@
 #include "db/DatabaseFiles.h"
 #include "platform/Database.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -19,6 +21,16 @@ inline void makeInfoDatabase(const QString& path, std::initializer_list<const ch
     ASSERT_TRUE(db.openFile(path, Database::Mode::ReadWrite));
     for (const char* sql : statements)
         ASSERT_TRUE(db.exec(sql)) << sql;
+}
+
+// Makes the database file at `path` one that can be read but not written, for any user root
+// too: its header's write version is set beyond what the engine writes.
+inline void makeWriteLocked(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(18));
+    ASSERT_EQ(file.write(QByteArray(1, char(3))), 1);
 }
 
 }  // namespace vz::test

@@ -3,6 +3,7 @@
 // check whether saved records exist. Against a real Info database file.
 
 #include "FakeScreen.h"
+#include "InfoDatabaseFile.h"
 #include "Installed.h"
 
 #include "core/Names.h"
@@ -421,6 +422,22 @@ TEST_F(Store, AFailedStoreAddsNothing)
     EXPECT_EQ(rows().size(), 10);
     EXPECT_FALSE(StoreSettingsRecord(2, 1, 4, "app", "memo", true));
     EXPECT_EQ(rows().size(), 10);
+}
+
+// An Info database that can be read but not written: the save says that nothing was saved and
+// why, not the engine's words.
+TEST_F(Store, AReadOnlyInfoDatabaseSaysNothingWasSaved)
+{
+    seedWorkingCopy();
+    test::makeWriteLocked(infoPath());
+    for (const bool application : {false, true}) {
+        SCOPED_TRACE(application);
+        status.setPanelText(kPanelStatus, QString());
+        EXPECT_FALSE(StoreSettingsRecord(1, 1, 4, "04", "memo", application));
+        EXPECT_EQ(status.panelText(kPanelStatus),
+                  "Nothing was saved: the database " + infoPath() + " can be read but not written.");
+        EXPECT_EQ(rows().size(), 10);
+    }
 }
 
 TEST_F(Store, DeleteApplicationMarksOnlyThatTagsTemplates)

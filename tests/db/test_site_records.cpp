@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -233,6 +234,34 @@ TEST_F(SiteRecordsTest, AFailedWriteChangesNothingAndSaysWhy)
     r = records().update(0, 777, {"Nobody", "", "", "", "", "", ""}, "");
     EXPECT_EQ(r.outcome, SaveResult::Failed);
     EXPECT_EQ(r.text, "The record 777 is no longer in Company_tbl.");
+}
+
+// An Info database that can be read but not written: every save says that nothing was saved
+// and why, and changes nothing.
+TEST_F(SiteRecordsTest, AReadOnlyInfoDatabaseSaysNothingWasSaved)
+{
+    const int tag = count("SELECT min(TagID) FROM TagInfo_tbl WHERE SiteID = 1");
+    db.close();
+    vz::test::makeWriteLocked(path);
+    ASSERT_TRUE(db.openFile(path, Database::Mode::ReadOnly));
+    const QString expected = "Nothing was saved: the database " + path + " can be read but not written.";
+    const struct {
+        const char* what;
+        std::function<SaveResult()> save;
+    } cases[] = {
+        {"add a site", [&] { return records().add(1, 1, {"North", "", "", "", "", "", "", ""}, ""); }},
+        {"update a client", [&] { return records().update(0, 1, {"Renamed", "", "", "", "", "", ""}, ""); }},
+        {"delete a device", [&] { return records().markDeleted(2, tag, {"01", "Gone", QVariant(), "", "", "", ""}, ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SaveResult r = c.save();
+        EXPECT_EQ(r.outcome, SaveResult::Failed);
+        EXPECT_EQ(r.text, expected);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM SiteInfo_tbl WHERE Site = 'North'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Company_tbl WHERE Client = 'Renamed'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM TagInfo_tbl WHERE Deleted = 1"), 0);
 }
 
 TEST(InfoDatabaseUpgrade, AnOlderFileGetsTheNewTablesAndKeepsItsRows)

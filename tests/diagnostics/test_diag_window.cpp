@@ -37,6 +37,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
+
+#include <optional>
 
 using namespace vz;
 using namespace vz::test;
@@ -172,6 +175,30 @@ TEST_F(DiagnosticsE2E, OpensBelowTheMainWindowAndPollsTheUnitOverTcp)
     EXPECT_EQ(diagnostics->window(), nullptr);
     EXPECT_TRUE(shown.toolbarButton("Diagnostic")->isEnabled());
     EXPECT_EQ(shown.toolbarButton("Diagnostic")->toolTip(), "Play Back Diagnostic");
+    EXPECT_EQ(shell().gFormOpen[5], 0);
+}
+
+// The close box while another window's work waits for the unit: the window's unload lets that
+// work run (a tank view's read, 48 s on a line that does not answer); the window goes from
+// sight at the click, not when that wait has ended, and is gone after it.
+TEST_F(DiagnosticsE2E, TheCloseBoxHidesTheWindowAtOnceWhileAnotherWindowsWaitRuns)
+{
+    connectModel0();
+    frmDiagnostics* w = openActivated(1);
+    ASSERT_NE(w, nullptr);
+    QPointer<frmDiagnostics> gone(w);
+    std::optional<bool> shownDuringTheWait;
+    QTimer::singleShot(0, [&] {
+        WaitMs(48000);
+        if (gone)
+            shownDuringTheWait = gone->isVisible();
+    });
+    // The close box: the window system's close of the window, delivered at once.
+    w->windowHandle()->close();
+    ASSERT_TRUE(shownDuringTheWait.has_value()) << "the other window's work ran during the close";
+    EXPECT_FALSE(*shownDuringTheWait) << "the window stayed in sight until the other window's wait ended";
+    settle();
+    EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(shell().gFormOpen[5], 0);
 }
 

@@ -143,6 +143,9 @@ TEST(DiagLogRules, HeaderAndRecordFieldsByKindOfUnit)
     EXPECT_EQ(DiagLogRowFields(rows, 22, 1.0), ";45.00");
     EXPECT_EQ(DiagLogOutputFields(57.5, 22, true, 120), ";57.5;True;120");
     EXPECT_EQ(DiagLogOutputFields(13.6, 0, true, 120), ";13.6");
+    // The current as the readout shows it, not the arithmetic's last digits.
+    EXPECT_EQ(DiagLogOutputFields(11.4399999256, 0, false, 0), ";11.44");
+    EXPECT_EQ(DiagLogOutputFields(4 + 16 * 2.3 / 5.01, 0, false, 0), ";11.345");
 
     // A long-range unit in feet stores register 2650 as 34777 (x 13.12336) and logs 2.650; the
     // size leaves its mark out (180 / 102.4).

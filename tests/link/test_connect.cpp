@@ -145,6 +145,34 @@ TEST_F(Connect, OverTcpIdentifiesTheUnitAndHangupRestoresTheDisconnectedLook)
     FormRegistry::instance().unregisterForm(FormId::QuickStart, &quickStart);
 }
 
+// The set-up button opens nothing until the unit is identified: it is greyed while Connect
+// identifies the unit (when its answer is said on panel 1), and enabled again after.
+TEST_F(Connect, TheSetupButtonIsGreyedWhileTheUnitIsIdentified)
+{
+    useTcp();
+    load();
+    sim.bus().addUnit(1, modelImage(0));
+    struct Watch : RecordingStatusSink {
+        const FakeMainControls* controls = nullptr;
+        QList<bool> setupEnabledAtIdentification;
+        void setPanelText(int panel, const QString& text) override
+        {
+            if (panel == kPanelStatus && text.startsWith("*Reading ID:"))
+                setupEnabledAtIdentification << controls->buttonEnabled("Parameters");
+            RecordingStatusSink::setPanelText(panel, text);
+        }
+    };
+    Installed<StatusSink, Watch> watch;
+    watch.controls = &view.fakeControls;
+    ASSERT_TRUE(view.fakeControls.buttonEnabled("Parameters"));
+
+    clickConnect();
+    ASSERT_EQ(shell().identity.ModelCode, 0);
+    // Connect identifies the unit, and the Info screen's read after it again: greyed each time.
+    EXPECT_EQ(watch.setupEnabledAtIdentification, QList<bool>({false, false}));
+    EXPECT_TRUE(view.fakeControls.buttonEnabled("Parameters"));
+}
+
 TEST_F(Connect, OnTheSerialPortTheIdentificationIsTheRtuRequest)
 {
     sim::PtyFrontEnd line{sim};

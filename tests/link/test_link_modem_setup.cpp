@@ -282,7 +282,7 @@ TEST_F(LinkModemSetupE2E, ModemNumberIsWrittenTwoCharactersARegisterFirstInTheLo
 
 // The free APN typed with real keys and left with Tab: a "," in it is written as "." (an APN
 // holds no ","), whatever the locale's decimal mark; between quotes, padded with spaces, the
-// blanks around it gone.
+// blanks around it gone. The row then shows the text written, not the text typed.
 TEST_F(LinkModemSetupE2E, UserApnIsWrittenQuotedAndPaddedWithACommaAsFullStop)
 {
     struct RestoreLocale {
@@ -314,6 +314,7 @@ TEST_F(LinkModemSetupE2E, UserApnIsWrittenQuotedAndPaddedWithACommaAsFullStop)
         for (int i = 0; i < 36; ++i)
             EXPECT_EQ(writes[i + 1], qMakePair(86 + i, i < 5 ? expected[i] : 32)) << i;
         EXPECT_EQ(colour(1), kRowOk);
+        EXPECT_EQ(apn->currentText(), QStringLiteral("a.c"));  // the row shows what was written
         EXPECT_EQ(working(0).toText(), QStringLiteral("a.c"));
         EXPECT_EQ(ReadAPN(), QStringLiteral("a.c"));
     }

@@ -551,6 +551,9 @@ TEST_F(LoggerCommandsTest, GetDataReadsAndProcessesTheBlocksIntoAHeaderlessLog)
     EXPECT_TRUE(logic.view.buttons.cmdRdDataFromSDCard);
     EXPECT_FALSE(logic.view.buttons.cmdStop);
     EXPECT_TRUE(logic.view.buttons.cmdShowData);
+    // Panel 1 ends saying where the read's files are, not with the last block's processing.
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "The data read from the SD card are saved in " + QDir::toNativeSeparators(files.path()) + ".");
 
     // A log that cannot be created says so; nothing is read.
     line.sim.log().clear();

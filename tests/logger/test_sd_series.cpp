@@ -223,6 +223,9 @@ TEST_F(SdSeries, ReadingTheCardOnEitherLineGivesTheHandWorkedReportInTheLoggersF
 
         EXPECT_TRUE(status.history(1).filter(QStringLiteral("rdPlotData")).isEmpty())
             << status.history(1).join(QLatin1Char('|')).toStdString();
+        // Panel 1 ends saying where the files went, not "Manupulating data block #5".
+        EXPECT_EQ(status.panelText(kPanelStatus),
+                  "The data read from the SD card are saved in " + QDir::toNativeSeparators(folder) + ".");
         const QStringList raw = seriesLines(QDir(folder).filePath(QStringLiteral("Rillmoor_160307_120001_MN0042.log")));
         ASSERT_EQ(raw.size(), 2 + 5);
         for (int b = 1; b <= 5; ++b)

@@ -59,7 +59,12 @@ struct Neighbours final : UnitIdentification, SetupScreens, test::QuietDiagnosti
         identified << id;
         return results.isEmpty() ? int16_t(0) : results.takeFirst();
     }
-    void showInfoScreen() override { calls << "showInfoScreen"; }
+    // The Info screen's read ends with the unit's identification in panel 1.
+    void showInfoScreen() override
+    {
+        calls << "showInfoScreen";
+        StatusSink::instance().setPanelText(kPanelStatus, "*Reading ID: 12 was Successful. Model is Acoustic Wave.");
+    }
     void setModelRdFlag(bool f) override { calls << QStringLiteral("setModelRdFlag %1").arg(f); }
     void showTxSetup() override {}
     void showTracking() override {}
@@ -193,6 +198,7 @@ TEST_F(DeviceIdChange, ANewUnitIsIdentifiedTwiceAndKept)
 
 TEST_F(DeviceIdChange, AFailedSecondReadOffersTheWayBack)
 {
+    ScopedStatus status;
     // No: the new ID stays.
     n.results = {0, -1};
     prompts.expectMessage(Prompts::No,
@@ -228,6 +234,8 @@ TEST_F(DeviceIdChange, AFailedSecondReadOffersTheWayBack)
     EXPECT_EQ(table.at(5, 16, 2).toNumber(), 450.0);
     EXPECT_TRUE(view.listEnabled);
     EXPECT_FALSE(frmStatus().isVisible());
+    // Panel 1 says the unit back in use as the Info screen's read identified it.
+    EXPECT_EQ(status.panelText(kPanelStatus), "*Reading ID: 12 was Successful. Model is Acoustic Wave.");
     shell().gFormOpen[5] = 0;
 }
 
