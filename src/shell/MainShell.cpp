@@ -792,6 +792,17 @@ bool MainShell::changesUnit(const QString& text) const
     return identifiesAgain(text, deviceId);
 }
 
+// The progress window hidden and emptied, when it is loaded.
+static void HideProgressWindow()
+{
+    if (ProgressWindow::isLoaded()) {
+        ProgressWindow& p = frmStatus();
+        p.hide();
+        p.setMessage(QString());
+        p.setValue(0);
+    }
+}
+
 void MainShell::cboDeviceID_Click()
 {
     ShellState& sh = shell();
@@ -804,26 +815,8 @@ void MainShell::cboDeviceID_Click()
     // next unit.
     if (changesUnit(text))
         CloseWindowsOfPreviousUnit();
-    // 2. The unit address from the list's text.
-    sh.glDeviceID = clampToInt32(RoundHalfEven(LeadingNumber(text)));
-    // 3. The Info screen has just written a new address into the unit.
-    if (sh.gbSkipIdChange) {
-        sh.gbSkipIdChange = false;
+    if (!takeDeviceIdText(text))
         return;
-    }
-    // 4. The link modem's entry addresses the modem itself at address 1.
-    sh.giProtocolID = 0;
-    if (!NumericText(text).has_value()) {
-        sh.giProtocolID = 1;
-        sh.glDeviceID = 1;
-    }
-    // 5. The options dialog is filling the list.
-    if (sh.ActiveFrmNo == 255)
-        return;
-    // 6.
-    sh.gbOldFwMsgShown = false;
-    view_.setDeviceIdEnabled(false);
-    setMainTitle(false, sh.identity.ModelCode);
 
     // 7. Identify again only while connected and when the unit changed.
     if (!identifiesAgain(text, sh.glDeviceID)) {
@@ -836,67 +829,101 @@ void MainShell::cboDeviceID_Click()
         MainView& view;
         ~Finish()
         {
-            if (ProgressWindow::isLoaded()) {
-                ProgressWindow& p = frmStatus();
-                p.hide();
-                p.setMessage(QString());
-                p.setValue(0);
-            }
+            HideProgressWindow();
             view.setDeviceIdEnabled(true);
         }
     } finish{view_};
 
-    // 8. The progress window, its tick off.
-    {
-        ProgressWindow& p = frmStatus();
-        p.show();
-        p.setTimerEnabled(false);
-        p.setMax(200);
-        p.setValue(20);
-        p.setMessage(QStringLiteral("Changing ID's in progress....."));
-        p.setValue(p.value() + 10);
-    }
+    showIdChangeProgress();
+    if (keepsNewId())
+        keepNewDeviceId();
+    else
+        changeBackToPreviousId();
+}
 
+// Steps 2 to 6: the address from the list's text; false when the Click ends there.
+bool MainShell::takeDeviceIdText(const QString& text)
+{
+    ShellState& sh = shell();
+    // 2. The unit address from the list's text.
+    sh.glDeviceID = clampToInt32(RoundHalfEven(LeadingNumber(text)));
+    // 3. The Info screen has just written a new address into the unit.
+    if (sh.gbSkipIdChange) {
+        sh.gbSkipIdChange = false;
+        return false;
+    }
+    // 4. The link modem's entry addresses the modem itself at address 1.
+    sh.giProtocolID = 0;
+    if (!NumericText(text).has_value()) {
+        sh.giProtocolID = 1;
+        sh.glDeviceID = 1;
+    }
+    // 5. The options dialog is filling the list.
+    if (sh.ActiveFrmNo == 255)
+        return false;
+    // 6.
+    sh.gbOldFwMsgShown = false;
+    view_.setDeviceIdEnabled(false);
+    setMainTitle(false, sh.identity.ModelCode);
+    return true;
+}
+
+// Step 8: the progress window, its tick off.
+void MainShell::showIdChangeProgress()
+{
+    ProgressWindow& p = frmStatus();
+    p.show();
+    p.setTimerEnabled(false);
+    p.setMax(200);
+    p.setValue(20);
+    p.setMessage(QStringLiteral("Changing ID's in progress....."));
+    p.setValue(p.value() + 10);
+}
+
+// Step 9: whether the new ID is kept: the unit answered, or the user keeps it all the same.
+bool MainShell::keepsNewId()
+{
+    ShellState& sh = shell();
     // 9. Two identifications; only the second counts.
     int16_t result = -1;
     for (int i = 0; i < 2; ++i) {
         WaitMs((core().gbyResponseTime + 2) * 100);
         result = UnitIdentification::instance().readAmpModel(sh.glDeviceID);
     }
-    bool changeBack = false;
-    if (result == -1) {
-        const int previous = view_.deviceIdTag().toInt();
-        const QString question = QStringLiteral("Unable to read amplifier model number from ID: ") + view_.deviceIdText()
-            + QStringLiteral(".") + kCrLf + QStringLiteral("Do you want to change back to previous ID: ")
-            + view_.deviceIdList().itemText(previous) + QStringLiteral("?") + kCrLf + kCrLf;
-        changeBack = Prompts::instance().message(question, Prompts::YesNo, Prompts::Information, kAppTitle)
-            == Prompts::Yes;
-    }
+    if (result != -1)
+        return true;
+    const int previous = view_.deviceIdTag().toInt();
+    const QString question = QStringLiteral("Unable to read amplifier model number from ID: ") + view_.deviceIdText()
+        + QStringLiteral(".") + kCrLf + QStringLiteral("Do you want to change back to previous ID: ")
+        + view_.deviceIdList().itemText(previous) + QStringLiteral("?") + kCrLf + kCrLf;
+    const bool changeBack =
+        Prompts::instance().message(question, Prompts::YesNo, Prompts::Information, kAppTitle) == Prompts::Yes;
+    return !changeBack;
+}
 
-    if (!changeBack) {
-        // 10. Keep the new ID.
-        view_.setDeviceIdTag(QString::number(view_.deviceIdIndex()));
-        miLastDeviceID = int16_t(std::clamp<int32_t>(sh.glDeviceID, INT16_MIN, INT16_MAX));
-        view_.setComponentVisibleStatus();
-        SetDisplayMode(-1);
-        ReadDisplayMode();
-        // The unit has just been identified: the Info screen reads it without a third
-        // identification (each one is a billed frame on a link modem).
-        SetupScreens::instance().setModelRdFlag(true);
-        SetupScreens::instance().showInfoScreen();
-        if (ProgressWindow::isLoaded()) {
-            ProgressWindow& p = frmStatus();
-            p.hide();
-            p.setMessage(QString());
-            p.setValue(0);
-        }
-        view_.setDeviceIdEnabled(true);
-        if (sh.gFormOpen[kDiagnosticsWindow] == 5)
-            FormServices::instance().unloadForm(kDiagnosticsWindow);
-        view_.setDiagnosticCaption(QStringLiteral("Diag"));
-        return;
-    }
+void MainShell::keepNewDeviceId()
+{
+    ShellState& sh = shell();
+    // 10. Keep the new ID.
+    view_.setDeviceIdTag(QString::number(view_.deviceIdIndex()));
+    miLastDeviceID = int16_t(std::clamp<int32_t>(sh.glDeviceID, INT16_MIN, INT16_MAX));
+    view_.setComponentVisibleStatus();
+    SetDisplayMode(-1);
+    ReadDisplayMode();
+    // The unit has just been identified: the Info screen reads it without a third
+    // identification (each one is a billed frame on a link modem).
+    SetupScreens::instance().setModelRdFlag(true);
+    SetupScreens::instance().showInfoScreen();
+    HideProgressWindow();
+    view_.setDeviceIdEnabled(true);
+    if (sh.gFormOpen[kDiagnosticsWindow] == 5)
+        FormServices::instance().unloadForm(kDiagnosticsWindow);
+    view_.setDiagnosticCaption(QStringLiteral("Diag"));
+}
 
+void MainShell::changeBackToPreviousId()
+{
+    ShellState& sh = shell();
     // 11. Change back to the previous ID (the nested Click identifies it when needed).
     sh.glDeviceID = miLastDeviceID;
     selectDeviceIndex(view_.deviceIdTag().toInt());
@@ -916,12 +943,7 @@ void MainShell::cboDeviceID_Click()
             }
         }
     }
-    if (ProgressWindow::isLoaded()) {
-        ProgressWindow& p = frmStatus();
-        p.hide();
-        p.setMessage(QString());
-        p.setValue(0);
-    }
+    HideProgressWindow();
     StatusSink::instance().setPanelText(kPanelStatus, QString());
     view_.setDeviceIdEnabled(true);
 }

@@ -252,6 +252,12 @@ private:
     // again (step 7 of the Click), and whether it will get that far from its start.
     bool identifiesAgain(const QString& text, int32_t deviceId) const;
     bool changesUnit(const QString& text) const;
+    // The steps of cboDeviceID_Click after its first.
+    bool takeDeviceIdText(const QString& text);
+    void showIdChangeProgress();
+    bool keepsNewId();
+    void keepNewDeviceId();
+    void changeBackToPreviousId();
     void openProgramLog();
     void readConnectionKeys();
     void chooseInfoFolder();
