@@ -565,50 +565,10 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
         // A press on another control abandons the cell edit without committing it.
         hideEditor();
     }
-    if (field >= 0) {
-        if (e->type() == EscapeRule::cancelledEvent()) {
-            // Escape put back what the field showed: the table keeps it, with nothing to write.
-            logic_->txtParameter_Cancelled(field, txtParameter_[std::size_t(field)]->text());
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            if (IsEnter(key)) {
-                postFieldCheck(field, true);
-                return true;
-            }
-            return DropsKey(key);
-        }
-        // The field left (not for its own menu or another application): its entry is taken.
-        if (e->type() == QEvent::FocusOut && !enterLeaves_ && LeaveCheck::leavesField(e))
-            postFieldCheck(field, false);
-        return false;
-    }
-    if (watched == cboFlowMax_) {
-        if (e->type() == EscapeRule::cancelledEvent()) {
-            // Escape put back the maximum flow the box showed: the table keeps it.
-            logic_->cboMeasure2_Edit(cboFlowMax_->text(), false);
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            if (IsEnter(key)) {
-                logic_->cboMeasure_Validate(2);
-                focusNextChild();
-                return true;
-            }
-            if (DropsKey(key)) {
-                logic_->cboMeasure2_Edit(cboFlowMax_->text(), true);  // a dropped key still marks it
-                return true;
-            }
-            flowMaxKey_ = key->key() != Qt::Key_Backspace && key->text() != QLatin1String(".")
-                          && key->text() != QLatin1String(",");
-            return false;
-        }
-        if (e->type() == QEvent::FocusOut)
-            logic_->cboMeasure_Validate(2);
-        return false;
-    }
+    if (field >= 0)
+        return filterField(field, e);
+    if (watched == cboFlowMax_)
+        return filterFlowMax(e);
     if (watched == txtAddr_ && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (IsEnter(key)) {
@@ -617,32 +577,87 @@ bool frmStrevix::eventFilter(QObject* watched, QEvent* e)
         }
         return DropsKey(key);
     }
-    if (watched == txtEditPara_) {
-        if (e->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Tab:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Left:
-            case Qt::Key_Right:
-                if (commitEditor())
-                    moveEditor(key->key());
-                return true;
-            default:
-                return DropsKey(key);
-            }
+    if (watched == txtEditPara_)
+        return filterCellEditor(e);
+    return QWidget::eventFilter(watched, e);
+}
+
+// A parameter field: Escape, Enter and leaving it.
+bool frmStrevix::filterField(int field, QEvent* e)
+{
+    if (e->type() == EscapeRule::cancelledEvent()) {
+        // Escape put back what the field showed: the table keeps it, with nothing to write.
+        logic_->txtParameter_Cancelled(field, txtParameter_[std::size_t(field)]->text());
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (IsEnter(key)) {
+            postFieldCheck(field, true);
+            return true;
         }
-        // The cell left (for another control or window, or by closing): its number is taken
-        // and checked before the control that took the focus acts; a refused number keeps the
-        // editor open with the focus, and the click that left it does not act.
-        if (e->type() == QEvent::FocusOut && !txtEditPara_->isHidden() && !applying_ && LeaveCheck::leavesField(e))
-            leaveCheck_->post([this] { return cellLeft(); });
+        return DropsKey(key);
+    }
+    // The field left (not for its own menu or another application): its entry is taken.
+    if (e->type() == QEvent::FocusOut && !enterLeaves_ && LeaveCheck::leavesField(e))
+        postFieldCheck(field, false);
+    return false;
+}
+
+// The maximum flow box: Escape, Enter, its keys and leaving it.
+bool frmStrevix::filterFlowMax(QEvent* e)
+{
+    if (e->type() == EscapeRule::cancelledEvent()) {
+        // Escape put back the maximum flow the box showed: the table keeps it.
+        logic_->cboMeasure2_Edit(cboFlowMax_->text(), false);
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (IsEnter(key)) {
+            logic_->cboMeasure_Validate(2);
+            focusNextChild();
+            return true;
+        }
+        if (DropsKey(key)) {
+            logic_->cboMeasure2_Edit(cboFlowMax_->text(), true);  // a dropped key still marks it
+            return true;
+        }
+        flowMaxKey_ = key->key() != Qt::Key_Backspace && key->text() != QLatin1String(".")
+                      && key->text() != QLatin1String(",");
         return false;
     }
-    return QWidget::eventFilter(watched, e);
+    if (e->type() == QEvent::FocusOut)
+        logic_->cboMeasure_Validate(2);
+    return false;
+}
+
+// The table's cell editor: the keys that commit and move it, and leaving it.
+bool frmStrevix::filterCellEditor(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (commitEditor())
+                moveEditor(key->key());
+            return true;
+        default:
+            return DropsKey(key);
+        }
+    }
+    // The cell left (for another control or window, or by closing): its number is taken
+    // and checked before the control that took the focus acts; a refused number keeps the
+    // editor open with the focus, and the click that left it does not act.
+    if (e->type() == QEvent::FocusOut && !txtEditPara_->isHidden() && !applying_ && LeaveCheck::leavesField(e))
+        leaveCheck_->post([this] { return cellLeft(); });
+    return false;
 }
 
 // ---- The cell editor

@@ -74,6 +74,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The parts of eventFilter.
+    bool filterField(int field, QEvent* e);
+    bool filterFlowMax(QEvent* e);
+    bool filterCellEditor(QEvent* e);
+
     void build();
     void fitShapeToggles();
     void fitMeasureCaptions();

@@ -76,6 +76,53 @@ bool IsDialString(const QString& number)
     return true;
 }
 
+// Step 2: the port's initialisation string; its answer does not stop the dialling. The string
+// may hold a PIN, so it is never shown.
+void DialUpModemService::initialiseModem(CommPort& port)
+{
+    const ShellState& sh = shell();
+    if (!(sh.gbIniB4Connect && sh.giCommPort >= 1 && sh.giCommPort <= kModemIniCount))
+        return;
+    SetStatusPanel(QStringLiteral("Initialising Modem, Please Wait..."));
+    port.output(sh.gsModemIni[size_t(sh.giCommPort - 1)].toLatin1() + kLineEnd);
+    QByteArray answer;
+    waitUntil(kInitReplyMs,
+              [&] {
+                  answer += port.input();
+                  return answer.contains(kModemOk) || answer.contains("ERROR");
+              },
+              {WakeOn(&port, &CommPort::dataArrived)});
+    SetStatusPanel(QStringLiteral("Response to initialisation: ")
+                   + (answer.contains(kModemOk) ? QStringLiteral("OK") : QStringLiteral("ERROR")));
+}
+
+// Step 3: the number asked for; false when there is none, or it holds what no modem dials.
+bool DialUpModemService::askNumber()
+{
+    number_ = Prompts::instance().input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"),
+                                        shell().gsPhoneNo.trimmed());
+    if (number_.isEmpty())
+        return false;
+    if (!IsDialString(number_)) {
+        SetStatusPanel(QStringLiteral("Invalid phone number: only digits and dial characters are allowed."));
+        return false;
+    }
+    return true;
+}
+
+// Step 6.6: no redial left: the modem hung up (DTR pulsed) and the port closed.
+void DialUpModemService::hangUp(CommPort& port)
+{
+    beep();
+    port.output(kHangUp);
+    port.output(kHangUp);
+    port.setDTREnable(true);
+    port.setDTREnable(false);
+    port.setDTREnable(dtrKept_);
+    if (port.isOpen())
+        port.close();
+}
+
 bool DialUpModemService::DialModem()
 {
     ShellState& sh = shell();
@@ -93,31 +140,10 @@ bool DialUpModemService::DialModem()
         return false;
     }
 
-    // 2. The port's initialisation string; its answer does not stop the dialling. The string
-    // may hold a PIN, so it is never shown.
-    if (sh.gbIniB4Connect && sh.giCommPort >= 1 && sh.giCommPort <= kModemIniCount) {
-        SetStatusPanel(QStringLiteral("Initialising Modem, Please Wait..."));
-        port->output(sh.gsModemIni[size_t(sh.giCommPort - 1)].toLatin1() + kLineEnd);
-        QByteArray answer;
-        waitUntil(kInitReplyMs,
-                  [&] {
-                      answer += port->input();
-                      return answer.contains(kModemOk) || answer.contains("ERROR");
-                  },
-                  {WakeOn(port, &CommPort::dataArrived)});
-        SetStatusPanel(QStringLiteral("Response to initialisation: ")
-                 + (answer.contains(kModemOk) ? QStringLiteral("OK") : QStringLiteral("ERROR")));
-    }
-
+    initialiseModem(*port);
     // 3. Nothing dialled without a number; the port stays open for the caller to close.
-    number_ = Prompts::instance().input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"),
-                                        sh.gsPhoneNo.trimmed());
-    if (number_.isEmpty())
+    if (!askNumber())
         return false;
-    if (!IsDialString(number_)) {
-        SetStatusPanel(QStringLiteral("Invalid phone number: only digits and dial characters are allowed."));
-        return false;
-    }
 
     // 4.
     const QString shownNumber = number_.trimmed();
@@ -186,16 +212,8 @@ bool DialUpModemService::DialModem()
         }
 
         // 6.6 No redial left: hang up and close the port.
-        if (taken) {
-            beep();
-            port->output(kHangUp);
-            port->output(kHangUp);
-            port->setDTREnable(true);
-            port->setDTREnable(false);
-            port->setDTREnable(dtrKept_);
-            if (port->isOpen())
-                port->close();
-        }
+        if (taken)
+            hangUp(*port);
     }
     check.stop();
 

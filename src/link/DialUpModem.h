@@ -16,6 +16,8 @@
 
 namespace vz {
 
+class CommPort;
+
 // The modem's result texts, searched for anywhere in what the modem sent (case counts).
 inline constexpr const char* kModemOk = "OK";
 inline constexpr const char* kModemConnect = "CONNEC";
@@ -46,6 +48,10 @@ public:
     const QString& lastNumber() const { return number_; }
 
 private:
+    // The steps of DialModem.
+    void initialiseModem(CommPort& port);
+    bool askNumber();
+    void hangUp(CommPort& port);
     QString number_;
     bool dtrKept_ = false; // the DTR setting the hang-up pulse puts back
 

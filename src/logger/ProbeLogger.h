@@ -286,6 +286,15 @@ private:
     void alarmValidate(int which);
     void notify();
 
+    // The stages of manuABlockData for one record (SdRecordProcessing.cpp).
+    struct SdRecordWork;
+    void typeSdRecord(const SdRecordWork& w);
+    void startSdRow(SdRecordWork& w);
+    void dampSdRaw(SdRecordWork& w);
+    void convertSdSample(SdRecordWork& w);
+    void stepSdReportRows(const SdRecordWork& w);
+    void storeSdRecord(SdRecordWork& w);
+
     SettingsStore& store_;
     QMap<QString, QString> boxes_;
     QMap<QString, QString> textBeforeTyping_;

@@ -348,6 +348,50 @@ QString WholeRowRefusalText(const QString& caption, const QString& entry)
         + QStringLiteral(",  Data must be a whole number. Nothing was sent.");
 }
 
+namespace {
+
+// The register value of a typed entry (before its temperature offset and factor), the row then
+// showing the entry in its picture; nullopt when the entry is refused, said on panel 1.
+std::optional<double> TypedRegisterValue(ParamComboBox& combo, const QString& caption, int m, int r, double d)
+{
+    const QString text = combo.Text();
+    if (text.trimmed().isEmpty()) {
+        // An empty entry writes nothing, and says so; the row shows what the unit holds.
+        SetStatusPanel(QStringLiteral("Error writing ") + caption + QStringLiteral(",  Data is empty. Nothing was sent."));
+        return std::nullopt;
+    }
+    // The whole entry is the number ("," read as "."): "4abc" is refused, not cut to 4.
+    const std::optional<double> typed = NumericText(text);
+    if (!typed) {
+        SetStatusPanel(ConvertFailedText(text));
+        return std::nullopt;
+    }
+    // A whole-number row refuses a fraction ("1,5" s is no 2 s) and a decimal mark.
+    if (RowNumberRule(m, r) == NumberRule::WholeTyped && !NumericText(text, NumberRule::WholeTyped)) {
+        SetStatusPanel(WholeRowRefusalText(caption, text));
+        return std::nullopt;
+    }
+    const double n = *typed;
+    combo.setText(FormatPicture(n, cell(m, r, ParamColumn::dataFormat).toText()));
+    return RoundHalfEven(n * d);
+}
+
+// ",  Data must be between" and the limits as the user types them: a temperature row takes
+// degrees Celsius, a distance row of a long-range unit its quarter resolution.
+QString LimitsText(int m, int r, double low, double high, double factor, double storedResolution)
+{
+    double limitScale = factor;
+    if (longRangeDistance(m, r))
+        limitScale *= 4.0;
+    const auto named = [&](double limit) {
+        return isTemperature(m, r) ? TemperatureShownLimit(limit, storedResolution) : limit * limitScale;
+    };
+    return QStringLiteral(",  Data must be between ") + FormatGeneral(named(low)) + QStringLiteral(" and ")
+        + FormatGeneral(named(high));
+}
+
+}  // namespace
+
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
 {
     const int m = formNo;
@@ -366,31 +410,15 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
 
     double working = 0.0;  // the register value the entry stands for
     if (combo->isNumericRow()) {
-        const QString text = combo->Text();
-        if (text.trimmed().isEmpty()) {
-            // An empty entry writes nothing, and says so; the row shows what the unit holds.
-            SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption()
-                           + QStringLiteral(",  Data is empty. Nothing was sent."));
-            revert();
-            combo->setBackColor(kRowFailed);
-            return false;
-        }
-        // The whole entry is the number ("," read as "."): "4abc" is refused, not cut to 4.
-        const std::optional<double> typed = NumericText(text);
+        const bool empty = combo->Text().trimmed().isEmpty();
+        const std::optional<double> typed = TypedRegisterValue(*combo, caption->Caption(), m, r, *d);
         if (!typed) {
-            SetStatusPanel(ConvertFailedText(text));
             revert();
+            if (empty)
+                combo->setBackColor(kRowFailed);
             return false;
         }
-        // A whole-number row refuses a fraction ("1,5" s is no 2 s) and a decimal mark.
-        if (RowNumberRule(m, r) == NumberRule::WholeTyped && !NumericText(text, NumberRule::WholeTyped)) {
-            SetStatusPanel(WholeRowRefusalText(caption->Caption(), text));
-            revert();
-            return false;
-        }
-        const double n = *typed;
-        working = RoundHalfEven(n * *d);
-        combo->setText(FormatPicture(n, cell(m, r, ParamColumn::dataFormat).toText()));
+        working = *typed;
     } else {
         working = combo->ListIndex();
     }
@@ -416,16 +444,8 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     if (MaxCarriesLongRange(m, r))
         high /= 4.0;
     if (!(shown >= low && shown <= high)) {
-        double limitScale = *factor;
-        if (longRangeDistance(m, r))
-            limitScale *= 4.0;
-        // The limits as the user types them: a temperature row takes degrees Celsius.
-        const auto named = [&](double limit) {
-            return isTemperature(m, r) ? TemperatureShownLimit(limit, storedResolution) : limit * limitScale;
-        };
         SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
-               + QStringLiteral(",  Data must be between ") + FormatGeneral(named(low)) + QStringLiteral(" and ")
-               + FormatGeneral(named(high)));
+                       + LimitsText(m, r, low, high, *factor, storedResolution));
         revert();
         return false;
     }
@@ -440,6 +460,112 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     table().set(m, r, ParamColumn::WorkingValue, ParamCell(working - temperatureOffset(m, r)));
     return true;
 }
+
+namespace {
+
+// Why a row's value is not sent, before anything is sent: a row never read, or a value the
+// register cannot hold; empty when it may be sent.
+QString RefusalBeforeSending(bool hasValue, const std::optional<int32_t>& value, double registerValue, int32_t address)
+{
+    if (!hasValue)
+        return QStringLiteral("No value has been read for it yet; nothing was sent.");
+    if (!value)
+        return QStringLiteral("Value %1 does not fit register %2 (0 to 65535); nothing was sent.")
+            .arg(FormatGeneral(registerValue))
+            .arg(address);
+    return QString();
+}
+
+// A write that got no good reply, or was never sent. Without a reply the unit may have taken the
+// value and only its answer was lost: the register is read back, and the row shows what the unit
+// holds. When the read fails too, what the unit holds is not known (a slow unit may still act on
+// the write): the row shows no value, and no later write sends one until the row is read or typed
+// again. A unit that refused did not act, and a request never built never went out: the row shows
+// the last confirmed value again. A row never read has none: it stays without a value (and
+// empty), so no later write sends one.
+void ShowWhatTheUnitHolds(int i, int formNo, ParameterScreen& formName, int32_t address, bool refused)
+{
+    const bool mayHaveActed = !refused && !unitRefused();
+    const std::optional<int32_t> held = mayHaveActed ? readBack(address) : std::nullopt;
+    const std::optional<int32_t> confirmed = !mayHaveActed && cell(formNo, i, ParamColumn::ConfirmedValue).isNumber()
+                                                 ? RoundToLong(confirmedRaw(formNo, i))
+                                                 : std::nullopt;
+    if (held) {
+        int32_t back = *held;
+        ParameterUpdate(i, back, formNo, formName);
+    } else if (confirmed) {
+        int32_t back = *confirmed;
+        ParameterUpdate(i, back, formNo, formName);
+    } else {
+        if (mayHaveActed)
+            table().set(formNo, i, ParamColumn::ConfirmedValue, ParamCell());
+        table().set(formNo, i, ParamColumn::WorkingValue, cell(formNo, i, ParamColumn::ConfirmedValue));
+        if (ParamComboBox* combo = formName.cboParameter(i)) {
+            if (combo->isNumericRow())
+                combo->setText(QString());
+            else
+                combo->setListIndex(-1);
+        }
+    }
+}
+
+// Writes row i at `address` (tries, read-back, the row's colour and panel 1); whether the unit
+// confirmed it.
+bool WriteRow(int i, int formNo, ParameterScreen& formName, bool oldAmpSoftVer, int32_t address)
+{
+    const QString text = label(formNo, i);
+    formName.cboParameter(i)->setBackColor(kRowBusy);
+    SetStatusPanel(QStringLiteral("Writing to ") + text);
+    bool result = false;
+    // A row never read has no value to write: nothing is sent for it.
+    const bool hasValue = cell(formNo, i, ParamColumn::WorkingValue).isNumber();
+    const double registerValue = number(formNo, i, ParamColumn::WorkingValue) + temperatureOffset(formNo, i);
+    const std::optional<int32_t> value = RoundToLong(registerValue);
+    address = Ver2AdjustedRegister(formNo, address, oldAmpSoftVer, ver2Mode());
+
+    // A value the register cannot hold, or a row never read, is never sent.
+    QString refusal = RefusalBeforeSending(hasValue, value, registerValue, address);
+    if (!refusal.isEmpty()) {
+        core().lastFailure = ExchangeFailure::Refused;
+        core().lastFailureText = refusal;
+    }
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (refusal.isEmpty()) {
+            const bool built = CMD6PackData(shell().glDeviceID, kFnWrite, address, *value);
+            if (built && QueryModBus(core().gbyTxBuf, kWriteReplyBytes) == kQueryValid) {
+                SetStatusPanel(QStringLiteral("Successful in writing to ") + text);
+                int32_t echo = MakeWord(replyByte(4), replyByte(5));
+                result = ParameterUpdate(i, echo, formNo, formName);
+                break;
+            }
+            if (!built && packRefused())
+                refusal = core().lastFailureText;  // the packer's reason
+        }
+        if (attempt == kTries || !refusal.isEmpty()) {
+            ShowWhatTheUnitHolds(i, formNo, formName, address, !refusal.isEmpty());
+            result = false;
+        }
+        if (!refusal.isEmpty())
+            break;  // what cannot be built is not tried again
+        WaitMs(GetRetryWait());
+    }
+
+    ParamComboBox* combo = formName.cboParameter(i);
+    if (!result) {
+        SetStatusPanel(QStringLiteral("Failed Writing to ") + text
+                       + (refusal.isEmpty() ? QString() : QStringLiteral(" - ") + refusal));
+        if (combo)
+            combo->setBackColor(kRowFailed);
+    } else {
+        if (combo)
+            combo->setBackColor(kRowWritten);
+        // Not after a write to the command or pause status register.
+        ShowPausedNoteAfterChange(shell().glDeviceID, address, text, DeviceIdList::instance().Text());
+    }
+    return result;
+}
+
+}  // namespace
 
 bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& formName, bool oldAmpSoftVer)
 {
@@ -459,94 +585,9 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
             continue;
         }
         const int32_t oldMapAddress = RoundToLong(number(formNo, i, ParamColumn::AddressDec)).value_or(0);
-        int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
-        if (oldMapAddress != 0 && address != 0) {
-            const QString text = label(formNo, i);
-            formName.cboParameter(i)->setBackColor(kRowBusy);
-            SetStatusPanel(QStringLiteral("Writing to ") + text);
-            result = false;
-            // A row never read has no value to write: nothing is sent for it.
-            const bool hasValue = cell(formNo, i, ParamColumn::WorkingValue).isNumber();
-            const double registerValue = number(formNo, i, ParamColumn::WorkingValue) + temperatureOffset(formNo, i);
-            const std::optional<int32_t> value = RoundToLong(registerValue);
-            address = Ver2AdjustedRegister(formNo, address, oldAmpSoftVer, ver2Mode());
-
-            // A value the register cannot hold, or a row never read, is never sent.
-            QString refusal;
-            if (!hasValue)
-                refusal = QStringLiteral("No value has been read for it yet; nothing was sent.");
-            else if (!value)
-                refusal = QStringLiteral("Value %1 does not fit register %2 (0 to 65535); nothing was sent.")
-                              .arg(FormatGeneral(registerValue))
-                              .arg(address);
-            if (!refusal.isEmpty()) {
-                core().lastFailure = ExchangeFailure::Refused;
-                core().lastFailureText = refusal;
-            }
-            for (int attempt = 1; attempt <= kTries; ++attempt) {
-                if (refusal.isEmpty()) {
-                    const bool built = CMD6PackData(shell().glDeviceID, kFnWrite, address, *value);
-                    if (built && QueryModBus(core().gbyTxBuf, kWriteReplyBytes) == kQueryValid) {
-                        SetStatusPanel(QStringLiteral("Successful in writing to ") + text);
-                        int32_t echo = MakeWord(replyByte(4), replyByte(5));
-                        result = ParameterUpdate(i, echo, formNo, formName);
-                        break;
-                    }
-                    if (!built && packRefused())
-                        refusal = core().lastFailureText;  // the packer's reason
-                }
-                if (attempt == kTries || !refusal.isEmpty()) {
-                    // Without a reply the unit may have taken the value and only its answer was
-                    // lost: the register is read back, and the row shows what the unit holds.
-                    // When the read fails too, what the unit holds is not known (a slow unit may
-                    // still act on the write): the row shows no value, and no later write sends
-                    // one until the row is read or typed again. A unit that refused did not act,
-                    // and a request never built never went out: the row shows the last confirmed
-                    // value again. A row never read has none: it stays without a value (and
-                    // empty), so no later write sends one.
-                    const bool mayHaveActed = refusal.isEmpty() && !unitRefused();
-                    const std::optional<int32_t> held = mayHaveActed ? readBack(address) : std::nullopt;
-                    const std::optional<int32_t> confirmed =
-                        !mayHaveActed && cell(formNo, i, ParamColumn::ConfirmedValue).isNumber()
-                            ? RoundToLong(confirmedRaw(formNo, i))
-                            : std::nullopt;
-                    if (held) {
-                        int32_t back = *held;
-                        ParameterUpdate(i, back, formNo, formName);
-                    } else if (confirmed) {
-                        int32_t back = *confirmed;
-                        ParameterUpdate(i, back, formNo, formName);
-                    } else {
-                        if (mayHaveActed)
-                            table().set(formNo, i, ParamColumn::ConfirmedValue, ParamCell());
-                        table().set(formNo, i, ParamColumn::WorkingValue, cell(formNo, i, ParamColumn::ConfirmedValue));
-                        if (ParamComboBox* combo = formName.cboParameter(i)) {
-                            if (combo->isNumericRow())
-                                combo->setText(QString());
-                            else
-                                combo->setListIndex(-1);
-                        }
-                    }
-                    result = false;
-                }
-                if (!refusal.isEmpty())
-                    break;  // what cannot be built is not tried again
-                WaitMs(GetRetryWait());
-            }
-
-            ParamComboBox* combo = formName.cboParameter(i);
-            if (!result) {
-                SetStatusPanel(QStringLiteral("Failed Writing to ") + text
-                       + (refusal.isEmpty() ? QString() : QStringLiteral(" - ") + refusal));
-                if (combo)
-                    combo->setBackColor(kRowFailed);
-            } else {
-                if (combo)
-                    combo->setBackColor(kRowWritten);
-                // Not after a write to the command or pause status register.
-                ShowPausedNoteAfterChange(shell().glDeviceID, address, text, DeviceIdList::instance().Text());
-            }
-        }
+        const int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
+        if (oldMapAddress != 0 && address != 0)
+            result = WriteRow(i, formNo, formName, oldAmpSoftVer, address);
         if (ParamComboBox* combo = formName.cboParameter(i))
             combo->setTag(kTagFalse);
     }

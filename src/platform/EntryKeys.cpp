@@ -90,6 +90,42 @@ bool IsEnterKey(const QKeyEvent* key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
+KeyEdit KeyEditOf(const QKeyEvent* key, const QWidget* box)
+{
+    KeyEdit edit;
+    edit.changesText = TypesCharacter(key) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
+                       || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)
+                       || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        edit.choosesEntry = true;
+        edit.opensList = (key->modifiers() & Qt::AltModifier) != 0;
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        edit.choosesEntry = true;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        edit.movesCursor = true;
+        break;
+    case Qt::Key_F4:
+        edit.opensList = true;
+        break;
+    case Qt::Key_Space: {
+        const auto* list = qobject_cast<const QComboBox*>(box);
+        edit.opensList = list && !list->isEditable();
+        break;
+    }
+    default:
+        break;
+    }
+    return edit;
+}
+
 EntryCharacters::EntryCharacters(QLineEdit* edit, TextRule keep)
     : QValidator(edit)
     , edit_(edit)

@@ -57,6 +57,23 @@ bool TypesCharacter(const QKeyEvent* key);
 // True for Return or the keypad's Enter.
 bool IsEnterKey(const QKeyEvent* key);
 
+// What a key does to the entry box it reaches (a line edit, a list, a spin box): the one table of
+// the keys that edit, read by the focus watch (UserFocus), Escape (EscapeRule) and a row's keys
+// (RowInput). A key with none of these (Escape, Enter, Tab, the other function keys, a modifier
+// alone) is aimed at the window or at nothing.
+struct KeyEdit {
+    bool changesText = false;   // a character, Backspace, Delete, a paste, cut, undo or redo
+    bool choosesEntry = false;  // Up, Down, PageUp, PageDown, Home, End: another entry of a list, a step
+    bool movesCursor = false;   // Left, Right: a move in a typed text; nothing in a list
+    bool opensList = false;     // F4, Alt+Up/Down; Space on a list without a line to type into
+
+    // The key starts a change of the box's value, or opens its list to choose one.
+    bool changesValue() const { return changesText || choosesEntry || opensList; }
+};
+
+// The table's entry for `key` reaching `box` (the box decides only whether Space opens a list).
+KeyEdit KeyEditOf(const QKeyEvent* key, const QWidget* box);
+
 // The character check of one line edit, installed as its validator. `keep` returns what of a
 // text typed by the user the box takes (characters dropped or changed, "," as "." where the
 // box's rule says so). Text pasted or dropped is taken whole or not at all (see above). Text the

@@ -133,30 +133,10 @@ bool ChangeHeld(QWidget* value, bool changing)
 }
 
 // A key with which the user starts changing a value widget: it types, pastes, cuts, deletes,
-// undoes, chooses an entry or opens a list.
+// undoes, chooses an entry or opens a list. Left and Right only move in the text.
 bool StartsChange(const QKeyEvent* key, const QWidget* value)
 {
-    if (TypesCharacter(key) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
-        || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
-        return true;
-    switch (key->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_F4:
-        return true;
-    case Qt::Key_Space: {
-        const auto* box = qobject_cast<const QComboBox*>(value);
-        return box && !box->isEditable();  // opens a list box's list
-    }
-    default:
-        return false;
-    }
+    return KeyEditOf(key, value).changesValue();
 }
 
 // An input method event that changes the text (not one that only shows what is being composed),

@@ -19,37 +19,6 @@ bool LeavesRow(const QKeyEvent* key)
     return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || IsEnterKey(key);
 }
 
-// A key that would change a row's text or entry.
-bool ChangesRow(const QKeyEvent* key)
-{
-    return TypesCharacter(key) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
-           || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->key() == Qt::Key_Backspace
-           || key->key() == Qt::Key_Delete;
-}
-
-// A key that chooses another entry of a list.
-bool ChoosesEntry(const QKeyEvent* key)
-{
-    switch (key->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A key that opens a list: F4 and Alt+Up/Down.
-bool OpensList(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_F4
-           || ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && (key->modifiers() & Qt::AltModifier));
-}
-
 // A key that only reads a typed row's text: it acts on a locked row as in a read-only field.
 bool ReadsText(const QKeyEvent* key)
 {
@@ -118,7 +87,8 @@ bool RowInput::keyPress(const Row& row, const QKeyEvent* key)
     }
     if (row.locked) {
         const bool reads = !list && ReadsText(key);
-        if (ChangesRow(key) || OpensList(key) || (ChoosesEntry(key) && !reads))
+        const KeyEdit edit = KeyEditOf(key, row.box);
+        if (edit.changesText || edit.opensList || (edit.choosesEntry && !reads))
             tellWhyLocked(row);
         return !reads;
     }

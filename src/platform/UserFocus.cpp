@@ -15,29 +15,13 @@ namespace vz {
 
 namespace {
 
-// A key that edits the focused widget: a character, Backspace, Delete, a paste, cut, undo or
-// redo, and the arrow, page and Home/End keys with which a list or a box chooses or moves. Escape,
-// Enter, the function keys, a modifier alone and the like are aimed at the window or at nothing.
-bool EditsWidget(const QKeyEvent* key)
+// A key that edits the focused widget: one that changes its text, chooses an entry or moves the
+// cursor in its text. Escape, Enter, the function keys (F4 too), a modifier alone and the like
+// are aimed at the window or at nothing.
+bool EditsWidget(const QKeyEvent* key, const QWidget* widget)
 {
-    if (TypesCharacter(key) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
-        || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
-        return true;
-    switch (key->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
+    const KeyEdit edit = KeyEditOf(key, widget);
+    return edit.changesText || edit.choosesEntry || edit.movesCursor;
 }
 
 // A focus change that leaves the focus where it was within its window: to or from another
@@ -116,7 +100,7 @@ protected:
             const auto* key = static_cast<const QKeyEvent*>(event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
                 tabbing();
-            else if (EditsWidget(key))
+            else if (EditsWidget(key, widget))
                 markFocusOf(widget);
             break;
         }

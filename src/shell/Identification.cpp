@@ -159,6 +159,96 @@ void SetSmartTdrFlag(bool value)
     shell().identity.gbSmartTdr = value;
 }
 
+namespace {
+
+// Step 3: nothing known of the unit.
+void ClearIdentity()
+{
+    ShellState& sh = shell();
+    DeviceIdentity& id = sh.identity;
+    id.oldAmpSoftVer = false;
+    id.SoftVersion = 350.0f;
+    id.ModelCode = -1;
+    sh.ProbeCal = -1;
+    sh.FactProbeCal = -1;
+    core().glDiagFlags = -1;
+    id.TxFrequency = -1;
+    id.SensorNo = 0;
+    id.SerialNo.clear();
+    id.BrandName.clear();
+    id.CableTypeText.clear();
+}
+
+// What steps 10 and 11 found: the status byte, and whether a table was selected afresh (the open
+// screens are then refreshed).
+struct RegisterMapChoice {
+    uint8_t statusByte = 0;
+    bool tableSelected = false;
+};
+
+// Steps 10 and 11: the firmware version and status byte by the unit's register map, and the
+// model's table selected when the model or the map asks for it.
+RegisterMapChoice SelectRegisterMap(int32_t previousModel, int32_t reg2, int32_t reg3, int32_t reg4, int32_t reg5)
+{
+    DeviceIdentity& id = shell().identity;
+    RegisterMapChoice choice;
+    if (UsesNewRegisterMap(uint16_t(reg3), uint16_t(reg5))) {
+        id.oldAmpSoftVer = false;
+        id.SoftVersion = float(reg3);
+        choice.statusByte = uint8_t(reg2 & 0xFF);
+        const int32_t model = id.ModelCode;
+        if ((id.SoftVersion >= 580.0f && model == 0) || model != previousModel || (model >= 20 && model <= 26)) {
+            SelectModelParamTable(model);
+            tableReplaced();
+            choice.tableSelected = true;
+            if (model == kRemoteSwitchModelCode)
+                id.ModelCode = id.SubModel;
+        }
+    } else {
+        id.oldAmpSoftVer = true;
+        id.SoftVersion = float(reg4);
+        choice.statusByte = uint8_t(reg3 & 0xFF);
+        const ParamTable* modelZero = params().storedTable(kModelZeroMap);
+        params().gvParamTable = modelZero ? *modelZero : ParamTable{};
+        tableReplaced();
+        choice.tableSelected = true;
+        id.ModelCode = 0;
+    }
+    return choice;
+}
+
+// Step 13: a radar unit's cable type, from the register its kind has; false when it could not
+// be read. A direct or network line polls at least every second.
+bool ReadRadarCableType(int32_t ID, uint8_t statusByte)
+{
+    ShellState& sh = shell();
+    CoreState& co = core();
+    bool read = true;
+    const bool smart = (statusByte & kSmartTdrBit) != 0;
+    const uint16_t reg = CableTypeRegister(smart);
+    SetSmartTdrFlag(smart);
+    if (!ReadRegistersRetry(ID, reg, 1, 3, GetRetryWait())) {
+        read = false;
+        AppendStatusPanel(QStringLiteral(". Reading of cable Type failed."));
+    } else {
+        const QByteArray& rx = co.gbyRxBuf;
+        const int32_t cable = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
+        if (cable == kCable4mm)
+            sh.identity.CableTypeText = QStringLiteral("Cable diameter is 4mm");
+        else if (cable == kCable8mm)
+            sh.identity.CableTypeText = QStringLiteral("Cable diameter is 8mm");
+        // The Factory screen's cable-type row uses the register this unit has.
+        params().gvParamTable.set(4, 1, ParamColumn::AddressDecNew, ParamCell(int(reg)));
+    }
+    if ((sh.gbyCommType == 0 || sh.gbyCommType == 4) && co.gbyCycleTime == 0) {
+        co.gbyCycleTime = 1;
+        UpdatePollInterval();
+    }
+    return read;
+}
+
+} // namespace
+
 int16_t Identification::readAmpModel(int32_t ID)
 {
     ShellState& sh = shell();
@@ -178,17 +268,7 @@ int16_t Identification::readAmpModel(int32_t ID)
     const OpenScreenRows openRows = OpenScreenRows::keep();
 
     // 3.
-    id.oldAmpSoftVer = false;
-    id.SoftVersion = 350.0f;
-    id.ModelCode = -1;
-    sh.ProbeCal = -1;
-    sh.FactProbeCal = -1;
-    co.glDiagFlags = -1;
-    id.TxFrequency = -1;
-    id.SensorNo = 0;
-    id.SerialNo.clear();
-    id.BrandName.clear();
-    id.CableTypeText.clear();
+    ClearIdentity();
 
     // 4.
     WaitMs(kSettleMs);
@@ -226,31 +306,10 @@ int16_t Identification::readAmpModel(int32_t ID)
             SetReplyTimeoutChoice(1);
 
         // 10, 11.
-        uint8_t statusByte = 0;
-        if (UsesNewRegisterMap(uint16_t(reg3), uint16_t(reg5))) {
-            id.oldAmpSoftVer = false;
-            id.SoftVersion = float(reg3);
-            statusByte = uint8_t(reg2 & 0xFF);
-            const int32_t model = id.ModelCode;
-            if ((id.SoftVersion >= 580.0f && model == 0) || model != previousModel || (model >= 20 && model <= 26)) {
-                SelectModelParamTable(model);
-                tableReplaced();
-                tableSelected = true;
-                if (model == kRemoteSwitchModelCode)
-                    id.ModelCode = id.SubModel;
-                refresh = true;
-            }
-        } else {
-            id.oldAmpSoftVer = true;
-            id.SoftVersion = float(reg4);
-            statusByte = uint8_t(reg3 & 0xFF);
-            const ParamTable* modelZero = params().storedTable(kModelZeroMap);
-            params().gvParamTable = modelZero ? *modelZero : ParamTable{};
-            tableReplaced();
-            tableSelected = true;
-            id.ModelCode = 0;
-            refresh = true;
-        }
+        const RegisterMapChoice map = SelectRegisterMap(previousModel, reg2, reg3, reg4, reg5);
+        const uint8_t statusByte = map.statusByte;
+        tableSelected = map.tableSelected;
+        refresh = map.tableSelected;
 
         // 12. The limits carry the x 4 exactly when the unit is long range, on a fresh table too.
         const bool longRange = (statusByte & kLongRangeBit) != 0;
@@ -259,28 +318,8 @@ int16_t Identification::readAmpModel(int32_t ID)
         result = longRange ? 1 : 0;
 
         // 13. A radar unit: its cable type.
-        if (id.ModelCode == kRadarModel) {
-            const bool smart = (statusByte & kSmartTdrBit) != 0;
-            const uint16_t reg = CableTypeRegister(smart);
-            SetSmartTdrFlag(smart);
-            if (!ReadRegistersRetry(ID, reg, 1, 3, GetRetryWait())) {
-                result = -1;
-                AppendStatusPanel(QStringLiteral(". Reading of cable Type failed."));
-            } else {
-                const QByteArray& rx = co.gbyRxBuf;
-                const int32_t cable = MakeWord(uint8_t(rx[3]), uint8_t(rx[4]));
-                if (cable == kCable4mm)
-                    id.CableTypeText = QStringLiteral("Cable diameter is 4mm");
-                else if (cable == kCable8mm)
-                    id.CableTypeText = QStringLiteral("Cable diameter is 8mm");
-                // The Factory screen's cable-type row uses the register this unit has.
-                params().gvParamTable.set(4, 1, ParamColumn::AddressDecNew, ParamCell(int(reg)));
-            }
-            if ((sh.gbyCommType == 0 || sh.gbyCommType == 4) && co.gbyCycleTime == 0) {
-                co.gbyCycleTime = 1;
-                UpdatePollInterval();
-            }
-        }
+        if (id.ModelCode == kRadarModel && !ReadRadarCableType(ID, statusByte))
+            result = -1;
 
         // 14.
         if (id.ModelCode == kDualSensorModel)

@@ -153,21 +153,47 @@ void MainShell::openProgramLog()
 
 MainShell::LoadResult MainShell::Form_Load()
 {
+    loadAccessAndLog();
+    loadStartState();
+    loadWindowLayout();
+    const bool infoUsable = loadInfoDatabase();
+    loadUnitsAndTimings();
+    loadPortKeys();
+    loadDeviceIdList(infoUsable);
+    if (!loadParameterTables())
+        return LoadResult::EndProgram;
+    loadModemKeysAndLists();
+    loadEditionControls();
+    buildDeviceIdTable();
+    return LoadResult::Loaded;
+}
+
+void MainShell::enterLoadStep(int n)
+{
+    loadStep_ = n;
+    if (loadTrace)
+        loadTrace(n);
+}
+
+// Errors of reading a setting go to the program log under the step that reads it.
+std::function<void(int errNo, const QString& description)> MainShell::loadErrorSink()
+{
+    return [this](int errNo, const QString& description) { loadError(loadStep_, errNo, description); };
+}
+
+SettingsReader MainShell::loadProperties()
+{
+    return SettingsReader(settings_, QString::fromLatin1(kPropertiesSection), loadErrorSink());
+}
+
+// Steps 1 and 2.
+void MainShell::loadAccessAndLog()
+{
     ShellState& sh = shell();
-    CoreState& co = core();
-    int current = 0;
-    const auto step = [&](int n) {
-        current = n;
-        if (loadTrace)
-            loadTrace(n);
-    };
-    const auto sink = [this, &current](int errNo, const QString& description) { loadError(current, errNo, description); };
-    const QString properties = QString::fromLatin1(kPropertiesSection);
-    const SettingsReader props(settings_, properties, sink);
 
     // 1. Access level and stored password. The log opens only once the level is known, so
     //    what goes wrong here is held and logged at step 2.
-    step(1);
+    enterLoadStep(1);
     QStringList heldEntries;
     {
         const auto hold = [&heldEntries](int errNo, const QString& description) {
@@ -179,7 +205,7 @@ MainShell::LoadResult MainShell::Form_Load()
     }
 
     // 2. The program log, above access level 5 only.
-    step(2);
+    enterLoadStep(2);
     if (sh.gbyAccessPriority > 5)
         openProgramLog();
     for (const QString& entry : std::as_const(heldEntries))
@@ -190,9 +216,16 @@ MainShell::LoadResult MainShell::Form_Load()
         loadError(2, kErrPathFileAccess, settings_.errorText());
         Prompts::instance().message(settings_.errorText(), Prompts::OKOnly, Prompts::Exclamation, kAppTitle);
     }
+}
+
+// Steps 3 to 9: the state before any unit is identified.
+void MainShell::loadStartState()
+{
+    ShellState& sh = shell();
+    CoreState& co = core();
 
     // 3. No device identified yet.
-    step(3);
+    enterLoadStep(3);
     sh.gbSkipIdChange = false;
     sh.gbDataLogOpen = false;
     co.gbRdSDCard = false;
@@ -203,72 +236,86 @@ MainShell::LoadResult MainShell::Form_Load()
     co.glDiagFlags = -1;
 
     // 4. The link server's end line; no socket error yet.
-    step(4);
+    enterLoadStep(4);
     mbyServerEndLine = QByteArray("-1\r\n");
     ConnectionServices::instance().setLastSockError(0);
 
     // 5. Sensor selector, the window's Tag, the modem-lost time.
-    step(5);
+    enterLoadStep(5);
     view_.initSensorSelector({QStringLiteral("1"), QStringLiteral("2")});
     sh.mainTag.clear();
     co.msModemLostSince.clear();
 
     // 6. Toolbar and menus without an identified model.
-    step(6);
+    enterLoadStep(6);
     view_.setComponentVisibleStatus();
 
     // 7. Firmware-version and application-type tables (results not examined).
-    step(7);
+    enterLoadStep(7);
     LoadFirmVersions();
     dbState().gvAppTypeTable = {QVariantList(DbState::kAppTypeColumns)};
     LoadAppTypes();
 
     // 8. Network header, link-server exchange flags, the saved-settings windows.
-    step(8);
+    enterLoadStep(8);
     co.gbyTcpHeader[5] = 6;
     co.mblNetSent = false;
     co.mblNetComplete = false;
     sh.giSettingFormNos = {10, 0, 1, 2, 3, 4, 10000, 10000, 10000, 10000};
 
     // 9. The report object; creating it runs no code of its own.
-    step(9);
+    enterLoadStep(9);
     report_ = std::make_unique<classReport>();
+}
+
+// Steps 10 to 15.
+void MainShell::loadWindowLayout()
+{
+    ShellState& sh = shell();
+    const auto sink = loadErrorSink();
 
     // 10. Window position (section "Settings").
-    step(10);
+    enterLoadStep(10);
     const WindowPosition pos = ReadWindowPosition(settings_, sink);
     view_.setWindowPosition(pos.leftTw, pos.topTw, pos.heightTw);
 
     // 11, 12. Progress bar and device-ID list.
-    step(11);
+    enterLoadStep(11);
     view_.placeProgressBar();
-    step(12);
+    enterLoadStep(12);
     view_.placeDeviceIdList();
 
     // 13. The display mode is not read yet.
-    step(13);
+    enterLoadStep(13);
     SetDisplayMode(-1);
 
     // 14. Edition branding.
-    step(14);
+    enterLoadStep(14);
     const QString brandingProblem = view_.applyBranding(currentEdition(), sh.gsBaseDir);
     if (!brandingProblem.isEmpty())
         loadError(14, kErrFileNotFound, brandingProblem);
 
     // 15. Chart and poll counters.
-    step(15);
+    enterLoadStep(15);
     sh.glChartLastY = 0;
     sh.giChartStep = 10;
     sh.glChartX = 0;
     sh.glOkCount = 0;
     sh.glFailCount = 0;
+}
+
+// Steps 16 and 17. Whether the Info database passed its check: one that did not has been
+// reported once, with the file and what to do, and is not read again during the Load.
+bool MainShell::loadInfoDatabase()
+{
+    ShellState& sh = shell();
 
     // 16. The Info database folder.
-    step(16);
+    enterLoadStep(16);
     chooseInfoFolder();
 
     // 17. The Info database (created on first run).
-    step(17);
+    enterLoadStep(17);
     // Whether the Info database passed its check: one that did not has been reported once,
     // with the file and what to do, and is not read again during the Load.
     bool infoUsable = true;
@@ -285,13 +332,22 @@ MainShell::LoadResult MainShell::Form_Load()
             PrintToProgramLog(info.infoReadOnly);
         }
     }
+    return infoUsable;
+}
+
+// Steps 18 to 20.
+void MainShell::loadUnitsAndTimings()
+{
+    CoreState& co = core();
+    const auto sink = loadErrorSink();
+    const SettingsReader props = loadProperties();
 
     // 18. Connection keys, then the distance factor.
-    step(18);
+    enterLoadStep(18);
     readConnectionKeys();
 
     // 19. Display units.
-    step(19);
+    enterLoadStep(19);
     SetTimeUnit(props.int16(QStringLiteral("TimeUnitIndex"), 0));
     SetVolumeUnit(props.int16(QStringLiteral("VolUnitIndex"), 0));
     SetTotalUnit(props.int16(QStringLiteral("TotalUnitIndex"), 0));
@@ -299,7 +355,7 @@ MainShell::LoadResult MainShell::Form_Load()
     props.int16(QStringLiteral("DistUnitIndex"), 1);
 
     // 20. Poll cycle and reply time-out.
-    step(20);
+    enterLoadStep(20);
     {
         const QString cycle = props.text(QStringLiteral("CycleTime"), QStringLiteral("1"));
         if (cycle.trimmed().isEmpty()) {
@@ -318,9 +374,16 @@ MainShell::LoadResult MainShell::Form_Load()
         SetReplyTimeoutChoice(uint8_t(props.inRange(QStringLiteral("ResponseTime"), 0, 0, lastTimeout,
                                                     QStringLiteral("an entry of the time-out list"))));
     }
+}
+
+// Steps 21 and 22.
+void MainShell::loadPortKeys()
+{
+    ShellState& sh = shell();
+    const SettingsReader props = loadProperties();
 
     // 21. Dial-up, tank view, port and modem keys.
-    step(21);
+    enterLoadStep(21);
     sh.gbyDialupFreq = props.byte(QStringLiteral("DialupFreq"), 0);
     sh.gbyDialupDuration = props.byte(QStringLiteral("DialupDuration"), 0);
     sh.gbyVer2Mode = props.byte(QStringLiteral("Ver2Mode"), 0);
@@ -335,14 +398,20 @@ MainShell::LoadResult MainShell::Form_Load()
     keysRead_ = true;
 
     // 22. The serial port's settings.
-    step(22);
+    enterLoadStep(22);
     if (!sh.gsCommSettings.isEmpty() && !port_.setSettings(sh.gsCommSettings))
         loadError(22, kErrInvalidValue,
                   QStringLiteral("Invalid property value: \"Settings\" = \"%1\" (%2)")
                       .arg(sh.gsCommSettings, port_.lastErrorText()));
+}
+
+// Step 23.
+void MainShell::loadDeviceIdList(bool infoUsable)
+{
+    ShellState& sh = shell();
 
     // 23. The device-ID list of the current site.
-    step(23);
+    enterLoadStep(23);
     {
         // The Load selects the entry itself, with the list's Click (no device is in use yet).
         // Without a usable Info database the list stays empty: its query could only fail again,
@@ -363,19 +432,33 @@ MainShell::LoadResult MainShell::Form_Load()
         }
         view_.showDeviceIdList();
     }
+}
+
+// Step 24; false when the program must end.
+bool MainShell::loadParameterTables()
+{
 
     // 24. The parameter tables of the memory maps. A map that cannot be loaded
     //     has shown its stop box: the window unloads, which ends the program.
-    step(24);
+    enterLoadStep(24);
     for (const int32_t map : kStoredMemMaps) {
         if (!ParameterPropRefresh(map)) {
             runUnloadSteps(true);
-            return LoadResult::EndProgram;
+            return false;
         }
     }
+    return true;
+}
+
+// Steps 25 and 26.
+void MainShell::loadModemKeysAndLists()
+{
+    ShellState& sh = shell();
+    CoreState& co = core();
+    const SettingsReader props = loadProperties();
 
     // 25. Modem initialisation strings and further keys.
-    step(25);
+    enterLoadStep(25);
     for (int i = 0; i < int(sh.gsModemIni.size()); ++i)
         sh.gsModemIni[size_t(i)] = props.text(QStringLiteral("ModemIni%1").arg(i));
     sh.gbIniB4Connect = props.boolean(QStringLiteral("iniB4Connect"), false);
@@ -385,12 +468,19 @@ MainShell::LoadResult MainShell::Form_Load()
     sh.giCheckIsPaused = props.int16(QStringLiteral("CheckIsPaused"), 0);
 
     // 26. Reply time-out and speed lists.
-    step(26);
+    enterLoadStep(26);
     view_.fillTimeOutList(GetTimeoutList(), co.gbyResponseTime);
     view_.fillSpeedList(GetBaudRateList(), port_.settings().section(QLatin1Char(','), 0, 0));
+}
+
+// Steps 27 and 28.
+void MainShell::loadEditionControls()
+{
+    ShellState& sh = shell();
+    const SettingsReader props = loadProperties();
 
     // 27. Help file and the Application menu of the edition.
-    step(27);
+    enterLoadStep(27);
     {
         const EditionSpec edition = currentEdition();
         helpFile = edition.helpFile.isEmpty()
@@ -401,16 +491,22 @@ MainShell::LoadResult MainShell::Form_Load()
 
     // 28. The SD-card button: shown only by the service switch (the setting or the start
     //     option) at access level 8.
-    step(28);
+    enterLoadStep(28);
     if (props.int16(QString::fromLatin1(kServiceToolsKey), 0) != 0)
         sh.gbServiceTools = true;
     if (ServiceControlsOffered())
         view_.showSdCardButton();
     else
         view_.hideSdCardButton();
+}
+
+// Step 29.
+void MainShell::buildDeviceIdTable()
+{
+    ShellState& sh = shell();
 
     // 29. The device-ID table: one row per entry, column 0 the numeric ID.
-    step(29);
+    enterLoadStep(29);
     sh.glDeviceIdTable.clear();
     {
         DeviceIdEntries& list = view_.deviceIdList();
@@ -422,7 +518,6 @@ MainShell::LoadResult MainShell::Form_Load()
             sh.glDeviceIdTable.append({id, 0});
         }
     }
-    return LoadResult::Loaded;
 }
 
 void MainShell::chooseInfoFolder()
@@ -697,6 +792,17 @@ bool MainShell::changesUnit(const QString& text) const
     return identifiesAgain(text, deviceId);
 }
 
+// The progress window hidden and emptied, when it is loaded.
+static void HideProgressWindow()
+{
+    if (ProgressWindow::isLoaded()) {
+        ProgressWindow& p = frmStatus();
+        p.hide();
+        p.setMessage(QString());
+        p.setValue(0);
+    }
+}
+
 void MainShell::cboDeviceID_Click()
 {
     ShellState& sh = shell();
@@ -709,26 +815,8 @@ void MainShell::cboDeviceID_Click()
     // next unit.
     if (changesUnit(text))
         CloseWindowsOfPreviousUnit();
-    // 2. The unit address from the list's text.
-    sh.glDeviceID = clampToInt32(RoundHalfEven(LeadingNumber(text)));
-    // 3. The Info screen has just written a new address into the unit.
-    if (sh.gbSkipIdChange) {
-        sh.gbSkipIdChange = false;
+    if (!takeDeviceIdText(text))
         return;
-    }
-    // 4. The link modem's entry addresses the modem itself at address 1.
-    sh.giProtocolID = 0;
-    if (!NumericText(text).has_value()) {
-        sh.giProtocolID = 1;
-        sh.glDeviceID = 1;
-    }
-    // 5. The options dialog is filling the list.
-    if (sh.ActiveFrmNo == 255)
-        return;
-    // 6.
-    sh.gbOldFwMsgShown = false;
-    view_.setDeviceIdEnabled(false);
-    setMainTitle(false, sh.identity.ModelCode);
 
     // 7. Identify again only while connected and when the unit changed.
     if (!identifiesAgain(text, sh.glDeviceID)) {
@@ -741,67 +829,101 @@ void MainShell::cboDeviceID_Click()
         MainView& view;
         ~Finish()
         {
-            if (ProgressWindow::isLoaded()) {
-                ProgressWindow& p = frmStatus();
-                p.hide();
-                p.setMessage(QString());
-                p.setValue(0);
-            }
+            HideProgressWindow();
             view.setDeviceIdEnabled(true);
         }
     } finish{view_};
 
-    // 8. The progress window, its tick off.
-    {
-        ProgressWindow& p = frmStatus();
-        p.show();
-        p.setTimerEnabled(false);
-        p.setMax(200);
-        p.setValue(20);
-        p.setMessage(QStringLiteral("Changing ID's in progress....."));
-        p.setValue(p.value() + 10);
-    }
+    showIdChangeProgress();
+    if (keepsNewId())
+        keepNewDeviceId();
+    else
+        changeBackToPreviousId();
+}
 
+// Steps 2 to 6: the address from the list's text; false when the Click ends there.
+bool MainShell::takeDeviceIdText(const QString& text)
+{
+    ShellState& sh = shell();
+    // 2. The unit address from the list's text.
+    sh.glDeviceID = clampToInt32(RoundHalfEven(LeadingNumber(text)));
+    // 3. The Info screen has just written a new address into the unit.
+    if (sh.gbSkipIdChange) {
+        sh.gbSkipIdChange = false;
+        return false;
+    }
+    // 4. The link modem's entry addresses the modem itself at address 1.
+    sh.giProtocolID = 0;
+    if (!NumericText(text).has_value()) {
+        sh.giProtocolID = 1;
+        sh.glDeviceID = 1;
+    }
+    // 5. The options dialog is filling the list.
+    if (sh.ActiveFrmNo == 255)
+        return false;
+    // 6.
+    sh.gbOldFwMsgShown = false;
+    view_.setDeviceIdEnabled(false);
+    setMainTitle(false, sh.identity.ModelCode);
+    return true;
+}
+
+// Step 8: the progress window, its tick off.
+void MainShell::showIdChangeProgress()
+{
+    ProgressWindow& p = frmStatus();
+    p.show();
+    p.setTimerEnabled(false);
+    p.setMax(200);
+    p.setValue(20);
+    p.setMessage(QStringLiteral("Changing ID's in progress....."));
+    p.setValue(p.value() + 10);
+}
+
+// Step 9: whether the new ID is kept: the unit answered, or the user keeps it all the same.
+bool MainShell::keepsNewId()
+{
+    ShellState& sh = shell();
     // 9. Two identifications; only the second counts.
     int16_t result = -1;
     for (int i = 0; i < 2; ++i) {
         WaitMs((core().gbyResponseTime + 2) * 100);
         result = UnitIdentification::instance().readAmpModel(sh.glDeviceID);
     }
-    bool changeBack = false;
-    if (result == -1) {
-        const int previous = view_.deviceIdTag().toInt();
-        const QString question = QStringLiteral("Unable to read amplifier model number from ID: ") + view_.deviceIdText()
-            + QStringLiteral(".") + kCrLf + QStringLiteral("Do you want to change back to previous ID: ")
-            + view_.deviceIdList().itemText(previous) + QStringLiteral("?") + kCrLf + kCrLf;
-        changeBack = Prompts::instance().message(question, Prompts::YesNo, Prompts::Information, kAppTitle)
-            == Prompts::Yes;
-    }
+    if (result != -1)
+        return true;
+    const int previous = view_.deviceIdTag().toInt();
+    const QString question = QStringLiteral("Unable to read amplifier model number from ID: ") + view_.deviceIdText()
+        + QStringLiteral(".") + kCrLf + QStringLiteral("Do you want to change back to previous ID: ")
+        + view_.deviceIdList().itemText(previous) + QStringLiteral("?") + kCrLf + kCrLf;
+    const bool changeBack =
+        Prompts::instance().message(question, Prompts::YesNo, Prompts::Information, kAppTitle) == Prompts::Yes;
+    return !changeBack;
+}
 
-    if (!changeBack) {
-        // 10. Keep the new ID.
-        view_.setDeviceIdTag(QString::number(view_.deviceIdIndex()));
-        miLastDeviceID = int16_t(std::clamp<int32_t>(sh.glDeviceID, INT16_MIN, INT16_MAX));
-        view_.setComponentVisibleStatus();
-        SetDisplayMode(-1);
-        ReadDisplayMode();
-        // The unit has just been identified: the Info screen reads it without a third
-        // identification (each one is a billed frame on a link modem).
-        SetupScreens::instance().setModelRdFlag(true);
-        SetupScreens::instance().showInfoScreen();
-        if (ProgressWindow::isLoaded()) {
-            ProgressWindow& p = frmStatus();
-            p.hide();
-            p.setMessage(QString());
-            p.setValue(0);
-        }
-        view_.setDeviceIdEnabled(true);
-        if (sh.gFormOpen[kDiagnosticsWindow] == 5)
-            FormServices::instance().unloadForm(kDiagnosticsWindow);
-        view_.setDiagnosticCaption(QStringLiteral("Diag"));
-        return;
-    }
+void MainShell::keepNewDeviceId()
+{
+    ShellState& sh = shell();
+    // 10. Keep the new ID.
+    view_.setDeviceIdTag(QString::number(view_.deviceIdIndex()));
+    miLastDeviceID = int16_t(std::clamp<int32_t>(sh.glDeviceID, INT16_MIN, INT16_MAX));
+    view_.setComponentVisibleStatus();
+    SetDisplayMode(-1);
+    ReadDisplayMode();
+    // The unit has just been identified: the Info screen reads it without a third
+    // identification (each one is a billed frame on a link modem).
+    SetupScreens::instance().setModelRdFlag(true);
+    SetupScreens::instance().showInfoScreen();
+    HideProgressWindow();
+    view_.setDeviceIdEnabled(true);
+    if (sh.gFormOpen[kDiagnosticsWindow] == 5)
+        FormServices::instance().unloadForm(kDiagnosticsWindow);
+    view_.setDiagnosticCaption(QStringLiteral("Diag"));
+}
 
+void MainShell::changeBackToPreviousId()
+{
+    ShellState& sh = shell();
     // 11. Change back to the previous ID (the nested Click identifies it when needed).
     sh.glDeviceID = miLastDeviceID;
     selectDeviceIndex(view_.deviceIdTag().toInt());
@@ -821,12 +943,7 @@ void MainShell::cboDeviceID_Click()
             }
         }
     }
-    if (ProgressWindow::isLoaded()) {
-        ProgressWindow& p = frmStatus();
-        p.hide();
-        p.setMessage(QString());
-        p.setValue(0);
-    }
+    HideProgressWindow();
     // Panel 1 keeps what the Info screen's read of the previous unit said (its identification,
     // as after Connect), not the failure of the ID given up.
     view_.setDeviceIdEnabled(true);

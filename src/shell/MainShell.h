@@ -28,6 +28,7 @@
 namespace vz {
 
 class SettingsStore;
+class SettingsReader;
 class MainControls;
 class Identification;
 class ParamComboBox;
@@ -251,13 +252,35 @@ private:
     // again (step 7 of the Click), and whether it will get that far from its start.
     bool identifiesAgain(const QString& text, int32_t deviceId) const;
     bool changesUnit(const QString& text) const;
+    // The steps of cboDeviceID_Click after its first.
+    bool takeDeviceIdText(const QString& text);
+    void showIdChangeProgress();
+    bool keepsNewId();
+    void keepNewDeviceId();
+    void changeBackToPreviousId();
     void openProgramLog();
     void readConnectionKeys();
     void chooseInfoFolder();
+    // The steps of Form_Load, in order.
+    void enterLoadStep(int n);
+    std::function<void(int errNo, const QString& description)> loadErrorSink();
+    SettingsReader loadProperties();
+    void loadAccessAndLog();
+    void loadStartState();
+    void loadWindowLayout();
+    bool loadInfoDatabase();
+    void loadUnitsAndTimings();
+    void loadPortKeys();
+    void loadDeviceIdList(bool infoUsable);
+    bool loadParameterTables();
+    void loadModemKeysAndLists();
+    void loadEditionControls();
+    void buildDeviceIdTable();
 
     MainView& view_;
     SettingsStore& settings_;
     AppFolders folders_;
+    int loadStep_ = 0;  // the step of Form_Load under way
     CommPort port_;
     NetSocket socket_;
     ClockTimer timerRec_;

@@ -28,6 +28,26 @@ void CorvSetupLogic::loadParameters(int32_t lModelNo)
     const double sensor = sensorVersion();
     const uint8_t access = shell().gbyAccessPriority;
 
+    startLayout(lModelNo, remote, amp);
+    if (remote)
+        patchRemoteRows(lModelNo, amp, sensor);
+    else
+        patchSmartRows(lModelNo, amp);
+    patchModelRows(lModelNo);
+    showTableRows();
+    setEditingRights(remote, access);
+    fillRows12And13(lModelNo, remote, amp);
+    fillMultiplierRows(lModelNo, remote, amp, sensor);
+    fillTypeRow(lModelNo, access);
+    // 17 and 18
+    showRow(17, remote);
+    combo(22).setEnabled(false);
+    changed();
+}
+
+// Steps 1 to 7: the start layout that the later steps change, the lamps and the protocols.
+void CorvSetupLogic::startLayout(int32_t lModelNo, bool remote, float amp)
+{
     // 1 to 5: the start layout that the later steps change.
     set(12, kType, 0);
     set(12, kLabel, QStringLiteral("Thresh Digit (V)"));
@@ -51,89 +71,98 @@ void CorvSetupLogic::loadParameters(int32_t lModelNo)
     if (remote && amp >= 739.0f)
         protocols << QStringLiteral("FF/PA");
     setList(15, protocols);
+}
 
-    if (remote) {
-        // 8
-        if (amp >= 726.0f)
-            openInTable(23);
-        else
-            hideInTable(23);
-        QStringList relay2{QStringLiteral("FailSafe"), QStringLiteral("Relay2")};
-        if (amp >= 740.0f && IsCleaningModel(lModelNo))
-            relay2 << QStringLiteral("Maintnce Chk") << QStringLiteral("GainOpt Clng") << QStringLiteral("TimeOpt Clng");
-        setList(23, relay2);
-        set(23, kMax, int(relay2.size()) - 1);
-        if (amp < 726.0f || !IsSwitchKind2425(lModelNo)) {
-            for (int row : {24, 25, 26})
-                hideInTable(row);
-        } else {
-            openInTable(24);
-            openInTable(27);
-            if (sensor > 127.0) {
-                for (int row : {25, 26, 28})
-                    openInTable(row);
-                combo(28).setEnabled(false);
-            } else {
-                for (int row : {25, 26, 28})
-                    hideInTable(row);
-            }
-        }
-        if (sensor > 127.0 && amp >= 726.0f) {
-            setRly2Params(lModelNo);
-            for (int row : {5, 8, 9})
-                hideInTable(row);
-            setComboWidth(6, 2000);
-            setComboWidth(7, 2000);
-            set(6, kAddressNew, 418);
-            set(7, kAddressNew, 441);
-            set(6, kResolution, 1.0 / 17.8 * 1000.0);
-            set(7, kResolution, 1.0 / 17.8 * 1000.0);
-            combo(6).setEnabled(true);
-            combo(7).setEnabled(true);
-            setRowTop(6, 240);
-            setRowTop(7, 645);
-        } else if (amp < 726.0f && sensor > 127.0) {
-            setComboWidth(5, 2000);
-            for (int row : {6, 7, 8, 9})
-                hideInTable(row);
-        } else {
-            for (int row : {6, 7, 8, 9})
-                openInTable(row);
-        }
+// Step 8: a remote unit's relay-2, cleaning and threshold rows by firmware.
+void CorvSetupLogic::patchRemoteRows(int32_t lModelNo, float amp, double sensor)
+{
+    // 8
+    if (amp >= 726.0f)
+        openInTable(23);
+    else
+        hideInTable(23);
+    QStringList relay2{QStringLiteral("FailSafe"), QStringLiteral("Relay2")};
+    if (amp >= 740.0f && IsCleaningModel(lModelNo))
+        relay2 << QStringLiteral("Maintnce Chk") << QStringLiteral("GainOpt Clng") << QStringLiteral("TimeOpt Clng");
+    setList(23, relay2);
+    set(23, kMax, int(relay2.size()) - 1);
+    if (amp < 726.0f || !IsSwitchKind2425(lModelNo)) {
+        for (int row : {24, 25, 26})
+            hideInTable(row);
     } else {
-        // 9
-        const bool from128 = amp >= 128.0f;
-        if (from128 && lModelNo >= 22 && lModelNo <= 25) {
-            openInTable(23);
-            openInTable(24);
+        openInTable(24);
+        openInTable(27);
+        if (sensor > 127.0) {
+            for (int row : {25, 26, 28})
+                openInTable(row);
+            combo(28).setEnabled(false);
         } else {
-            hideInTable(23);
-            hideInTable(24);
+            for (int row : {25, 26, 28})
+                hideInTable(row);
         }
-        if (IsSwitchKind2425(lModelNo)) {
-            hideInTable(16);
-            if (from128) {
-                openInTable(27);
-                combo(24).setEnabled(false);
-                const QString labels[] = {QStringLiteral("GainMax"), QStringLiteral("Recover Inc")};
-                const int addresses[] = {83, 82};
-                for (int k = 0; k < 2; ++k) {
-                    const int row = 25 + k;
-                    set(row, kLabel, labels[k]);
-                    set(row, kAddressDec, addresses[k]);
-                    set(row, kAddressNew, addresses[k]);
-                    set(row, kUnits, 1);
-                    set(row, kResolution, 2.55);
-                    set(row, kMin, 0);
-                    set(row, kMax, 100);
-                    set(row, kFormat, QStringLiteral("0.00"));
-                    set(row, kFactor, 1);
-                    set(row, kSuffix, QStringLiteral("(%):"));
-                }
+    }
+    if (sensor > 127.0 && amp >= 726.0f) {
+        setRly2Params(lModelNo);
+        for (int row : {5, 8, 9})
+            hideInTable(row);
+        setComboWidth(6, 2000);
+        setComboWidth(7, 2000);
+        set(6, kAddressNew, 418);
+        set(7, kAddressNew, 441);
+        set(6, kResolution, 1.0 / 17.8 * 1000.0);
+        set(7, kResolution, 1.0 / 17.8 * 1000.0);
+        combo(6).setEnabled(true);
+        combo(7).setEnabled(true);
+        setRowTop(6, 240);
+        setRowTop(7, 645);
+    } else if (amp < 726.0f && sensor > 127.0) {
+        setComboWidth(5, 2000);
+        for (int row : {6, 7, 8, 9})
+            hideInTable(row);
+    } else {
+        for (int row : {6, 7, 8, 9})
+            openInTable(row);
+    }
+}
+
+// Step 9: a smart unit's rows by firmware.
+void CorvSetupLogic::patchSmartRows(int32_t lModelNo, float amp)
+{
+    // 9
+    const bool from128 = amp >= 128.0f;
+    if (from128 && lModelNo >= 22 && lModelNo <= 25) {
+        openInTable(23);
+        openInTable(24);
+    } else {
+        hideInTable(23);
+        hideInTable(24);
+    }
+    if (IsSwitchKind2425(lModelNo)) {
+        hideInTable(16);
+        if (from128) {
+            openInTable(27);
+            combo(24).setEnabled(false);
+            const QString labels[] = {QStringLiteral("GainMax"), QStringLiteral("Recover Inc")};
+            const int addresses[] = {83, 82};
+            for (int k = 0; k < 2; ++k) {
+                const int row = 25 + k;
+                set(row, kLabel, labels[k]);
+                set(row, kAddressDec, addresses[k]);
+                set(row, kAddressNew, addresses[k]);
+                set(row, kUnits, 1);
+                set(row, kResolution, 2.55);
+                set(row, kMin, 0);
+                set(row, kMax, 100);
+                set(row, kFormat, QStringLiteral("0.00"));
+                set(row, kFactor, 1);
+                set(row, kSuffix, QStringLiteral("(%):"));
             }
         }
     }
+}
 
+void CorvSetupLogic::patchModelRows(int32_t lModelNo)
+{
     // 10: per model
     if (lModelNo == 21) {
         hideInTable(16);
@@ -166,7 +195,10 @@ void CorvSetupLogic::loadParameters(int32_t lModelNo)
         combo(6).setEnabled(true);
         combo(7).setEnabled(true);
     }
+}
 
+void CorvSetupLogic::showTableRows()
+{
     // 11: which rows show, their kind and caption.
     for (int n = 0; n < kRawRows; ++n) {
         const ParamCell& address = params().gvParamTable.at(kMenu, n, kAddressDec);
@@ -182,7 +214,10 @@ void CorvSetupLogic::loadParameters(int32_t lModelNo)
     }
     for (int n = kRawRows; n < kRows; ++n)
         showRow(n, false);
+}
 
+void CorvSetupLogic::setEditingRights(bool remote, uint8_t access)
+{
     // 12: editing rights.
     if (remote) {
         for (int row : {0, 1, 5})
@@ -194,7 +229,10 @@ void CorvSetupLogic::loadParameters(int32_t lModelNo)
         combo(5).setEnabled(false);
         combo(1).setEnabled(access >= 4);
     }
+}
 
+void CorvSetupLogic::fillRows12And13(int32_t lModelNo, bool remote, float amp)
+{
     // 13: rows 12 and 13.
     for (int row : {12, 13}) {
         showRow(row, false);
@@ -216,7 +254,11 @@ void CorvSetupLogic::loadParameters(int32_t lModelNo)
                      QStringLiteral("4")});
         set(12, kAddressNew, remote ? 463 : 63);
     }
+}
 
+// Steps 14 and 15.
+void CorvSetupLogic::fillMultiplierRows(int32_t lModelNo, bool remote, float amp, double sensor)
+{
     // 14: the multipliers and the span row.
     combo(8).Clear();
     combo(9).Clear();
@@ -243,7 +285,10 @@ void CorvSetupLogic::loadParameters(int32_t lModelNo)
         setList(8, multipliers);
         setList(9, multipliers);
     }
+}
 
+void CorvSetupLogic::fillTypeRow(int32_t lModelNo, uint8_t access)
+{
     // 16: the type row.
     combo(16).Clear();
     combo(16).setEnabled(false);
@@ -259,10 +304,6 @@ void CorvSetupLogic::loadParameters(int32_t lModelNo)
     case 26: setList(16, {QStringLiteral("Remote")}); break;
     default: break;
     }
-    // 17 and 18
-    showRow(17, remote);
-    combo(22).setEnabled(false);
-    changed();
 }
 
 // ---- Relay-2 cleaning rows

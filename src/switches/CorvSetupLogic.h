@@ -165,6 +165,16 @@ private:
     void setComboWidth(int row, int width) { c_.rows[size_t(row)].combo.width = width; }
     void setRowTop(int row, int top);
     void resetPlaces();
+    // The steps of loadParameters, in order.
+    void startLayout(int32_t lModelNo, bool remote, float amp);
+    void patchRemoteRows(int32_t lModelNo, float amp, double sensor);
+    void patchSmartRows(int32_t lModelNo, float amp);
+    void patchModelRows(int32_t lModelNo);
+    void showTableRows();
+    void setEditingRights(bool remote, uint8_t access);
+    void fillRows12And13(int32_t lModelNo, bool remote, float amp);
+    void fillMultiplierRows(int32_t lModelNo, bool remote, float amp, double sensor);
+    void fillTypeRow(int32_t lModelNo, uint8_t access);
     void setList(int row, const QStringList& entries);
     void setLampFill(uint32_t colour);
     void plotRow(int n, bool& skipNext);  // the display pass (CorvDisplay)

@@ -368,7 +368,8 @@ bool TableWindow::event(QEvent* e)
 
 // ---- Events of the controls
 
-bool TableWindow::eventFilter(QObject* watched, QEvent* e)
+// Escape's questions about a box: whether a change is held, and that Escape put one back.
+void TableWindow::answerEscape(QObject* watched, QEvent* e)
 {
     if (e->type() == EscapeRule::heldEvent()) {
         // A box's change waits for the box to be left; a unit chosen is taken at once.
@@ -378,18 +379,23 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
         for (std::size_t i = 0; i < cboMeasure_.size(); ++i)
             held = held || (watched == cboMeasure_[i] && !measureTag_[i].isEmpty());
         EscapeRule::answerHeld(e, held);
-        return true;
+        return;
     }
-    if (e->type() == EscapeRule::cancelledEvent()) {
-        // Escape put back what a box held: it is no longer changed (Enter takes nothing).
-        for (std::size_t i = 0; i < txtParameter_.size(); ++i) {
-            if (watched == txtParameter_[i])
-                paramTag_[i].clear();
-        }
-        for (std::size_t i = 0; i < cboMeasure_.size(); ++i) {
-            if (watched == cboMeasure_[i])
-                measureTag_[i].clear();
-        }
+    // Escape put back what a box held: it is no longer changed (Enter takes nothing).
+    for (std::size_t i = 0; i < txtParameter_.size(); ++i) {
+        if (watched == txtParameter_[i])
+            paramTag_[i].clear();
+    }
+    for (std::size_t i = 0; i < cboMeasure_.size(); ++i) {
+        if (watched == cboMeasure_[i])
+            measureTag_[i].clear();
+    }
+}
+
+bool TableWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == EscapeRule::heldEvent() || e->type() == EscapeRule::cancelledEvent()) {
+        answerEscape(watched, e);
         return true;
     }
     if (e->type() == QEvent::ChildAdded) {
@@ -425,25 +431,9 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
     }
 
     for (int i = 0; i < 7; ++i) {
-        if (watched != txtParameter_[std::size_t(i)])
-            continue;
-        // Characters pass the box's check (FilterNumericEntry); editing keys act as in any field.
-        if (e->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(e))) {
-            // Enter acts as Tab: the box is left, so its entry is validated.
-            txtParameter_Validate(i);
-            if (!keepsRefusedSlot(i))
-                focusNextChild();
-            return true;
-        }
-        // A level that cannot be sent keeps the box: the click that left it does not act.
-        if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
-            leaveCheck_->post([this, i] {
-                txtParameter_Validate(i);
-                return keepsRefusedSlot(i);
-            });
-        return false;
+        if (watched == txtParameter_[std::size_t(i)])
+            return filterParameterBox(i, e);
     }
-
     for (QComboBox* box : cboMeasure_) {
         // The wheel and the unit list's keys as on every window's rows.
         if (box && (watched == box || watched == box->lineEdit()) && RowInput::filter({box, false, {}, {}}, e))
@@ -451,27 +441,53 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* e)
     }
     for (int i = 1; i < 4; ++i) {
         QComboBox* box = cboMeasure_[std::size_t(i)];
-        if (watched != box && watched != box->lineEdit())
-            continue;
-        // A key reaches the focused box, which hands it to its line edit directly, past this
-        // filter; a key sent to the line edit itself arrives there. Either way it is seen once.
-        // Characters pass the line edit's check (FilterNumericEntry).
-        if (e->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(e))) {
-            // Enter acts as Tab: the box is left, so its entry is taken.
-            cboMeasure_Validate(i);
-            focusNextChild();
-            return true;
-        }
-        if (e->type() == QEvent::FocusIn && i == 2 && box->lineEdit())
-            box->lineEdit()->selectAll();
-        if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
-            leaveCheck_->post([this, i] {
-                cboMeasure_Validate(i);
-                return false;
-            });
-        return false;
+        if (watched == box || watched == box->lineEdit())
+            return filterMeasureBox(i, e);
     }
     return QWidget::eventFilter(watched, e);
+}
+
+// The level box i: Enter takes its entry and moves on; leaving it checks the entry first.
+bool TableWindow::filterParameterBox(int i, QEvent* e)
+{
+    // Characters pass the box's check (FilterNumericEntry); editing keys act as in any field.
+    if (e->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(e))) {
+        // Enter acts as Tab: the box is left, so its entry is validated.
+        txtParameter_Validate(i);
+        if (!keepsRefusedSlot(i))
+            focusNextChild();
+        return true;
+    }
+    // A level that cannot be sent keeps the box: the click that left it does not act.
+    if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
+        leaveCheck_->post([this, i] {
+            txtParameter_Validate(i);
+            return keepsRefusedSlot(i);
+        });
+    return false;
+}
+
+// The unit box i (1 to 3): Enter takes its entry and moves on; leaving it takes the entry.
+bool TableWindow::filterMeasureBox(int i, QEvent* e)
+{
+    QComboBox* box = cboMeasure_[std::size_t(i)];
+    // A key reaches the focused box, which hands it to its line edit directly, past this
+    // filter; a key sent to the line edit itself arrives there. Either way it is seen once.
+    // Characters pass the line edit's check (FilterNumericEntry).
+    if (e->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(e))) {
+        // Enter acts as Tab: the box is left, so its entry is taken.
+        cboMeasure_Validate(i);
+        focusNextChild();
+        return true;
+    }
+    if (e->type() == QEvent::FocusIn && i == 2 && box->lineEdit())
+        box->lineEdit()->selectAll();
+    if (e->type() == QEvent::FocusOut && LeaveCheck::leavesField(e))
+        leaveCheck_->post([this, i] {
+            cboMeasure_Validate(i);
+            return false;
+        });
+    return false;
 }
 
 // ---- Slots

@@ -155,6 +155,10 @@ protected:
     // The slot box left with a level its register cannot hold keeps the focus: true (once) when
     // box `index` was so refused, with its text selected for a new entry.
     bool keepsRefusedSlot(int index);
+    // The parts of eventFilter.
+    void answerEscape(QObject* watched, QEvent* e);
+    bool filterParameterBox(int i, QEvent* e);
+    bool filterMeasureBox(int i, QEvent* e);
     void cboMeasure_Change(int index);
     virtual void cboMeasure_Validate(int index) = 0;
     void measureCommonEnd(int index);

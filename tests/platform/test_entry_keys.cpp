@@ -72,6 +72,57 @@ TEST(EntryKeys, OnlyKeysThatTypeACharacterAreCharacters)
     }
 }
 
+// The one table of keys that edit, for a list (no line to type into) and a typed box: what the
+// key changes, chooses, moves or opens. Space opens a list only where it types nothing.
+TEST(EntryKeys, EachKeyEditsAsTheTableSays)
+{
+    QComboBox list;
+    QComboBox typed;
+    typed.setEditable(true);
+    enum : int { Changes = 1, Chooses = 2, Moves = 4, Opens = 8 };
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        int onList;
+        int onTyped;
+    };
+    const Case cases[] = {
+        {Qt::Key_5, Qt::NoModifier, "5", Changes, Changes},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", Changes, Changes},
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", Changes, Changes},
+        {Qt::Key_V, Qt::ControlModifier, "", Changes, Changes},
+        {Qt::Key_X, Qt::ControlModifier, "", Changes, Changes},
+        {Qt::Key_Z, Qt::ControlModifier, "", Changes, Changes},
+        {Qt::Key_C, Qt::ControlModifier, "", 0, 0},
+        {Qt::Key_Up, Qt::NoModifier, "", Chooses, Chooses},
+        {Qt::Key_Down, Qt::AltModifier, "", Chooses | Opens, Chooses | Opens},
+        {Qt::Key_PageDown, Qt::NoModifier, "", Chooses, Chooses},
+        {Qt::Key_Home, Qt::NoModifier, "", Chooses, Chooses},
+        {Qt::Key_End, Qt::ShiftModifier, "", Chooses, Chooses},
+        {Qt::Key_Left, Qt::NoModifier, "", Moves, Moves},
+        {Qt::Key_Right, Qt::ShiftModifier, "", Moves, Moves},
+        {Qt::Key_F4, Qt::NoModifier, "", Opens, Opens},
+        {Qt::Key_Space, Qt::NoModifier, " ", Changes | Opens, Changes},
+        {Qt::Key_Space, Qt::ControlModifier, "", Opens, 0},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 0, 0},
+        {Qt::Key_Return, Qt::NoModifier, "\r", 0, 0},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", 0, 0},
+        {Qt::Key_F2, Qt::NoModifier, "", 0, 0},
+        {Qt::Key_Alt, Qt::AltModifier, "", 0, 0},
+    };
+    const auto flags = [](const KeyEdit& e) {
+        return (e.changesText ? Changes : 0) | (e.choosesEntry ? Chooses : 0) | (e.movesCursor ? Moves : 0)
+               | (e.opensList ? Opens : 0);
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent key(QEvent::KeyPress, c.key, c.mods, QString::fromLatin1(c.text));
+        EXPECT_EQ(flags(KeyEditOf(&key, &list)), c.onList) << c.key << " " << c.mods.toInt();
+        EXPECT_EQ(flags(KeyEditOf(&key, &typed)), c.onTyped) << c.key << " " << c.mods.toInt();
+        EXPECT_EQ(KeyEditOf(&key, &typed).changesValue(), (c.onTyped & ~Moves) != 0) << c.key;
+    }
+}
+
 TEST(EntryKeys, TheUsersTextPassesTheRuleAndTheProgramsTextIsTakenWhole)
 {
     QComboBox box;
