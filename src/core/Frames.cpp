@@ -6,6 +6,7 @@
 #include "core/ShellState.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vz {
 
@@ -165,15 +166,30 @@ bool CMD6PackData(int32_t DeviceID, uint8_t CMD, int32_t Address, int32_t data)
     return true;
 }
 
+namespace {
+
+// The CRC of every byte value, worked bit by bit once (polynomial 0xA001, reflected), so that
+// a frame costs one table look-up a byte instead of eight shifts.
+constexpr std::array<uint16_t, 256> kCrcTable = [] {
+    std::array<uint16_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        uint16_t crc = uint16_t(value);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+        table[size_t(value)] = crc;
+    }
+    return table;
+}();
+
+}  // namespace
+
 uint16_t Crc16Modbus(const QByteArray& bytes, int lastIndex)
 {
     uint16_t crc = 0xFFFF;
     const int last = std::min(lastIndex, int(bytes.size()) - 1);
-    for (int i = 0; i <= last; ++i) {
-        crc ^= uint8_t(bytes[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
-    }
+    const char* data = bytes.constData();
+    for (int i = 0; i <= last; ++i)
+        crc = uint16_t((crc >> 8) ^ kCrcTable[uint8_t(crc ^ uint8_t(data[i]))]);
     return crc;
 }
 

@@ -166,6 +166,28 @@ TEST_F(Frames, CheckCodes)
     EXPECT_EQ(HartCheckByte(bytes("10 20 30"), 2), 0x10 ^ 0x20);
 }
 
+// Known check values of the Modbus CRC; a frame with its own CRC appended checks to 0.
+TEST_F(Frames, CrcMatchesKnownCheckValues)
+{
+    const struct {
+        QByteArray bytes;
+        int lastIndex;
+        uint16_t crc;
+    } cases[] = {
+        {QByteArray("123456789"), 8, 0x4B37},
+        {bytes("01 03 00 00 00 0A"), 5, 0xCDC5},
+        {bytes("01 03 00 00 00 0A C5 CD"), 7, 0x0000},
+        {bytes("01 03 00 00 00 0A FF FF"), 5, 0xCDC5},  // only up to lastIndex
+        {QByteArray(), -1, 0xFFFF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Crc16Modbus(c.bytes, c.lastIndex), c.crc) << hex(c.bytes).toStdString();
+    QByteArray every;
+    for (int b = 0; b < 256; ++b)
+        every.append(char(b));
+    EXPECT_EQ(Crc16Modbus(every, 255), 0xDE6C) << "every byte value";
+}
+
 TEST_F(Frames, CrcOverAnIndexBeyondTheBytesSaysSoAndStillAnswers)
 {
     test::ScopedPrompts prompts;
