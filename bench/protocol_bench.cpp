@@ -14,20 +14,25 @@
 // wait), and the processor time with its share of the elapsed time. Targets: on the pty,
 // elapsed within 10 % of wire time plus the mandated waits (5 % for the long frames: the
 // 518-byte record and the 100-register HART read), and no exchange faster than the wire (that
-// one took a reply to an earlier request); processor time under 5 % of the elapsed time
-// wherever the exchange mostly waits (the pty cases). On loopback Modbus TCP a plain libmodbus
+// one took a reply to an earlier request). The processor share on the pty is shown, not
+// judged: it is mostly the machine's (the pty, the scheduler), it rises with the load whatever
+// the program does, and the program's own cost is judged on TCP. On loopback Modbus TCP a plain libmodbus
 // client reads the same registers from the same simulator, exchange for exchange in turn with
 // the program (the goals below). On the pty the reads alternate with a libmodbus
 // RTU client on the same line in the same way, and the program's median may be at most 1.05
 // times its (the wire figures are still shown); without libmodbus the wire target decides.
 //
 // The Modbus TCP targets are the project's goals: the program's median elapsed time at most
-// 1.0 times libmodbus's (as printed, two decimals), its processor time at most 1.2 times. A
+// 1.0 times libmodbus's (as printed, two decimals), its processor time at most 1.0 times. A
 // ratio of medians moves with the machine, so they are judged over rounds: --tcp-rounds rounds
 // (default 9) of --tcp-exchanges exchanges each (default 1000), the program and libmodbus
 // taking turns exchange by exchange (the first to go changing from round to round); each round
 // gives its two ratios, and the median round's ratio is judged. Every figure is printed with
-// the machine's load average of the last minute, which says how far to trust it.
+// the machine's load average of the last minute, which says how far to trust it. After the
+// rounds, where the system lets a process count its own user-space instructions (perf
+// counters), one block of exchanges of each side is counted and the instructions per exchange
+// are printed beside the time (shown, not judged; under valgrind --tool=callgrind the same
+// figure comes from toggling collection on QueryModBus and modbus_read_registers).
 //
 // Usage: protocol_bench [--rounds N] [--tcp-rounds N] [--tcp-exchanges N] [--only TEXT] [--each]
 //                       [--sim-log FILE] [--devsim PATH]
@@ -45,6 +50,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,10 +87,10 @@ struct Case {
 };
 
 // Modbus TCP on loopback against a plain libmodbus client in the same run, the project's goals:
-// the program's median elapsed time at most libmodbus's, its processor time per exchange at most
-// 1.2 times libmodbus's (each the median of the rounds' ratios).
+// the program's median elapsed time and its processor time per exchange at most libmodbus's
+// (each the median of the rounds' ratios).
 constexpr double kTimeRatioTarget = 1.0;
-constexpr double kCpuRatioTarget = 1.2;
+constexpr double kCpuRatioTarget = 1.0;
 // On the pty, against a libmodbus RTU client on the same line: the time the machine and the pty
 // add to the wire is the same for both, so the program's median may be at most 1.05 times its.
 constexpr double kSerialRatioTarget = 1.05;
@@ -178,6 +187,50 @@ QByteArray requestOf(const Case &c)
         return vz::core().gbyTxBuf;
     out() << "  packing failed" << Qt::endl;
     return {};
+}
+
+// This process's user-space instructions, from the system's performance counters; invalid
+// where the system does not offer them (a virtual machine, a container without access).
+class InstructionCounter {
+public:
+    InstructionCounter()
+    {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd_ = int(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~InstructionCounter()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    InstructionCounter(const InstructionCounter &) = delete;
+    InstructionCounter &operator=(const InstructionCounter &) = delete;
+
+    bool valid() const { return fd_ >= 0 && read() >= 0; }
+    qint64 read() const
+    {
+        uint64_t count = 0;
+        return fd_ >= 0 && ::read(fd_, &count, sizeof count) == sizeof count ? qint64(count) : -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// User-space instructions per call of call, over count calls; -1 where they cannot be counted.
+template <typename Call>
+double instructionsPerCall(const InstructionCounter &counter, int count, Call call)
+{
+    const qint64 before = counter.read();
+    for (int i = 0; i < count; ++i)
+        call();
+    const qint64 after = counter.read();
+    return before < 0 || after < 0 ? -1 : double(after - before) / count;
 }
 
 struct Sample {
@@ -301,17 +354,15 @@ bool report(const Case &c, const Figures &f, const QString &portSettings, bool a
         const double target = targetMs(c, portSettings);
         const double over = target > 0 ? 100.0 * (median - target) / target : 0;
         const bool timeOk = median <= target * c.tolerance;
-        const bool cpuOk = cpuShare < 5.0;
-        out() << QStringLiteral("  %1 elapsed <= %2 ms (+%3 %): median %4 %5 (%6 %); cpu < 5 %: %7\n")
+        out() << QStringLiteral("  %1 elapsed <= %2 ms (+%3 %): median %4 %5 (%6 %)\n")
                      .arg(againstBaseline ? QStringLiteral("wire     ") : QStringLiteral("target   "))
                      .arg(target * c.tolerance, 0, 'f', 3)
                      .arg(std::lround((c.tolerance - 1.0) * 100))
                      .arg(median, 0, 'f', 3)
                      .arg(againstBaseline ? (timeOk ? QStringLiteral("within") : QStringLiteral("over"))
                                           : (timeOk ? QStringLiteral("met") : QStringLiteral("MISSED")))
-                     .arg(over, 0, 'f', 1)
-                     .arg(cpuOk ? QStringLiteral("met") : QStringLiteral("MISSED"));
-        ok = ok && (timeOk || againstBaseline) && cpuOk;
+                     .arg(over, 0, 'f', 1);
+        ok = ok && (timeOk || againstBaseline);
         // No exchange can beat the line: one that does took a reply that was not its own (a
         // late one to an earlier request).
         if (wire > 0) {
@@ -385,6 +436,22 @@ void reportBaseline(const Figures &ours, const Figures &base)
         out() << QStringLiteral("  all       elapsed %1 x libmodbus, cpu %2 x libmodbus over every exchange\n")
                      .arg(median / baseMedian, 0, 'f', 2)
                      .arg(cpu / baseCpu, 0, 'f', 2);
+}
+
+// User-space instructions per exchange of the program and of libmodbus, each side a block of
+// its own, after the timed rounds (counting never runs while they are timed).
+void reportInstructions(const Case &c, LibmodbusClient &baseline, int exchanges)
+{
+    const InstructionCounter counter;
+    if (!counter.valid()) {
+        out() << "  instructions per exchange: not counted (no performance counters for this process here)\n";
+        return;
+    }
+    const double ours = instructionsPerCall(counter, exchanges, [&] { ourExchange(c); });
+    const double base = instructionsPerCall(counter, exchanges, [&] { baseline.readRegisters(1, 0, c.registers); });
+    out() << QStringLiteral("  instructions per exchange (user space): %1, libmodbus %2\n")
+                 .arg(std::llround(ours))
+                 .arg(std::llround(base));
 }
 
 // The libmodbus RTU figures of the same pty and the program's median against them.
@@ -472,6 +539,7 @@ int main(int argc, char *argv[])
                 }
                 allMet = report(c, ours, {}) && allMet;
                 reportBaseline(ours, base);
+                reportInstructions(c, baseline, tcpExchanges);
                 allMet = reportRounds(each) && allMet;
             } else {
                 allMet = report(c, run(c), {}) && allMet;
