@@ -1,8 +1,8 @@
 #include "BenchMainWindow.h"
 
 #include "mainwindow/frmMain.h"
-#include "platform/SettingsStore.h"
-#include "platform/Waiter.h"
+#include "platform/system/SettingsStore.h"
+#include "platform/system/Waiter.h"
 #include "shell/StartFolders.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/CoreState.h"
 #include "core/ShellState.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QCoreApplication>
 #include <QEvent>

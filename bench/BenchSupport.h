@@ -3,8 +3,8 @@
 // What the bench programs share: their output stream, the processor time spent so far, a
 // percentile of measured figures, devsim as a child process, and the program's line to it.
 
-#include "platform/CommPort.h"
-#include "platform/NetSocket.h"
+#include "platform/ports/CommPort.h"
+#include "platform/ports/NetSocket.h"
 
 #include <QHash>
 #include <QObject>

@@ -28,9 +28,9 @@
 #include "diagnostics/frmDiagnostics.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
-#include "platform/CommPort.h"
-#include "platform/NetSocket.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/ports/NetSocket.h"
+#include "platform/system/Waiter.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -26,8 +26,8 @@
 #include "core/Timing.h"
 #include "flash/ProgFile.h"
 #include "flash/RecordSender.h"
-#include "platform/CommPort.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/system/Waiter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -20,8 +20,8 @@
 #include "core/ShellState.h"
 #include "core/Timing.h"
 #include "logger/LoggerCommands.h"
-#include "platform/CommPort.h"
-#include "platform/SettingsStore.h"
+#include "platform/ports/CommPort.h"
+#include "platform/system/SettingsStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

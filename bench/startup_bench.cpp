@@ -15,7 +15,7 @@
 #include "core/ShellState.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 #include "shell/StartFolders.h"
 
 #include <QApplication>

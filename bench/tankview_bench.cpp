@@ -37,8 +37,8 @@
 #include "core/ShellState.h"
 #include "core/Timing.h"
 #include "db/DatabaseFiles.h"
-#include "platform/Database.h"
-#include "platform/Waiter.h"
+#include "platform/system/Database.h"
+#include "platform/system/Waiter.h"
 #include "tankview/TankViewService.h"
 #include "tankview/frmView.h"
 

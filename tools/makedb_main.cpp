@@ -1,7 +1,7 @@
 // Builds a database file from SQL text files, applied in the order given.
 // Usage: vz_makedb OUTPUT SOURCE.sql...
 #include "db/SqlScript.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QCoreApplication>
 #include <QFile>

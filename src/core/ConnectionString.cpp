@@ -1,6 +1,6 @@
 #include "core/ConnectionString.h"
 
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 #include "core/ShellState.h"
 
 #include <QDir>

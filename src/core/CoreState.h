@@ -4,8 +4,8 @@
 // and counters, the time-out settings, and the main window's serial port and socket that every
 // exchange goes through. One instance for the program; tests reset it.
 
-#include "platform/CommPort.h"
-#include "platform/NetSocket.h"
+#include "platform/ports/CommPort.h"
+#include "platform/ports/NetSocket.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "core/DataLogFile.h"
 
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <QFileInfo>
 

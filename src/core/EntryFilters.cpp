@@ -4,8 +4,8 @@
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
 #include "core/Status.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
 
 #include <QDebug>

@@ -4,10 +4,10 @@
 #include "core/Frames.h"
 #include "core/Neighbours.h"
 #include "core/Status.h"
-#include "platform/LineBusy.h"
-#include "platform/ProgramEnding.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
+#include "platform/input/LineBusy.h"
+#include "platform/system/ProgramEnding.h"
+#include "platform/windows/StatusSink.h"
+#include "platform/system/Waiter.h"
 #include "core/ShellState.h"
 
 #include <QCoreApplication>

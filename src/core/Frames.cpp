@@ -1,8 +1,8 @@
 #include "core/Frames.h"
 
 #include "core/CoreState.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "core/NumberFormat.h"
 #include "core/Status.h"
 #include "core/Timing.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
 // The reply time-out, the wait after an attempt and the poll interval, from the user's choices.
-// Waiting itself is vz::WaitMs (platform/Waiter.h): waits nest, and tests run them on a
+// Waiting itself is vz::WaitMs (platform/system/Waiter.h): waits nest, and tests run them on a
 // virtual clock.
 
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
-#include "platform/ProgramEnding.h"
+#include "platform/system/ProgramEnding.h"
 
 #include <QTimer>
 

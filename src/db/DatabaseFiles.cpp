@@ -4,7 +4,7 @@
 #include "db/SqlScript.h"
 #include "db/FlowShapeUpgrade.h"
 #include "db/VesselTablesUpgrade.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "core/Names.h"
 #include "core/NumberFormat.h"
 #include "core/Status.h"
-#include "platform/Database.h"
-#include "platform/StatusSink.h"
+#include "platform/system/Database.h"
+#include "platform/windows/StatusSink.h"
 
 #include <QDir>
 #include <QFileInfo>

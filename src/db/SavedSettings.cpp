@@ -3,8 +3,8 @@
 #include "core/ConnectionString.h"
 #include "core/Status.h"
 #include "db/DatabaseFiles.h"
-#include "platform/Database.h"
-#include "platform/StatusSink.h"
+#include "platform/system/Database.h"
+#include "platform/windows/StatusSink.h"
 
 #include <optional>
 

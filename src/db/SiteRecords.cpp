@@ -3,7 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
 #include "db/DatabaseFiles.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QFile>
 #include <QRegularExpression>

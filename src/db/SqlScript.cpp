@@ -1,6 +1,6 @@
 #include "db/SqlScript.h"
 
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 namespace vz {
 

@@ -1,7 +1,7 @@
 #include "db/TankTable.h"
 
-#include "platform/Database.h"
-#include "platform/Waiter.h"
+#include "platform/system/Database.h"
+#include "platform/system/Waiter.h"
 
 namespace vz {
 

@@ -2,7 +2,7 @@
 
 #include "db/DatabaseFiles.h"
 #include "db/SqlScript.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 namespace vz {
 

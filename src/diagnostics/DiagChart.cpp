@@ -6,7 +6,7 @@
 #include "core/NumberFormat.h"
 #include "core/UnitTables.h"
 #include "diagnostics/DiagLogicSupport.h"
-#include "platform/LocalTime.h"
+#include "platform/system/LocalTime.h"
 
 #include <QTime>
 

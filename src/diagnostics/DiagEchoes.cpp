@@ -5,7 +5,7 @@
 #include "core/Exchange.h"
 #include "diagnostics/DiagLogicSupport.h"
 #include "params/RegisterMap.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/StatusSink.h"
 
 #include <QPointer>
 

@@ -8,7 +8,7 @@
 #include "flowmeter/FlowPanel.h"
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <QPointer>
 

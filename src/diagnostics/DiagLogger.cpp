@@ -8,8 +8,8 @@
 #include "diagnostics/DiagRules.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
-#include "platform/LocalTime.h"
-#include "platform/Prompts.h"
+#include "platform/system/LocalTime.h"
+#include "platform/windows/Prompts.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -11,7 +11,7 @@
 
 #include "diagnostics/DiagControls.h"
 #include "diagnostics/DiagLog.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QObject>
 #include <QString>

@@ -11,7 +11,7 @@
 #include "diagnostics/DiagLogicSupport.h"
 #include "params/ParameterIO.h"
 #include "params/RegisterMap.h"
-#include "platform/LocalTime.h"
+#include "platform/system/LocalTime.h"
 #include "shell/Identification.h"
 #include "shell/SensorNumber.h"
 

@@ -3,7 +3,7 @@
 #include "core/UnitUndo.h"
 #include "diagnostics/DiagLogicSupport.h"
 #include "params/RegisterMap.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 #include "shell/AccessLevels.h"
 #include "shell/Identification.h"
 #include "shell/SensorNumber.h"

@@ -31,7 +31,7 @@
 #include "diagnostics/PlotScene.h"
 #include "diagnostics/ReadingsHistory.h"
 #include "diagnostics/SwitchView.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QObject>
 #include <QPoint>

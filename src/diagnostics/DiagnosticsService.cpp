@@ -1,5 +1,5 @@
 #include "diagnostics/DiagnosticsService.h"
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 
 #include "core/ShellState.h"
 #include "diagnostics/frmDiagnostics.h"

@@ -11,8 +11,8 @@
 #include "params/ParamState.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/Waiter.h"
 #include "shell/MainShell.h"
 
 #include <QDateTime>

@@ -6,8 +6,8 @@
 #include "db/SavedSettings.h"
 #include "db/SqlScript.h"
 #include "params/ParamTable.h"
-#include "platform/Database.h"
-#include "platform/StatusSink.h"
+#include "platform/system/Database.h"
+#include "platform/windows/StatusSink.h"
 #include "shell/ProgressBarView.h"
 
 #include <algorithm>

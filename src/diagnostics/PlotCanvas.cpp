@@ -1,6 +1,6 @@
 #include "diagnostics/PlotCanvas.h"
 
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -6,8 +6,8 @@
 #include "diagnostics/frmDiagnostics.h"
 
 #include "diagnostics/ModeLayout.h"
-#include "platform/Colours.h"
-#include "platform/RowInput.h"
+#include "platform/windows/Colours.h"
+#include "platform/input/RowInput.h"
 #include "rows/RowWidgets.h"
 
 #include <QApplication>

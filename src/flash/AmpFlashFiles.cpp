@@ -3,8 +3,8 @@
 #include "core/Names.h"
 #include "core/ShellState.h"
 #include "params/ParamState.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "shell/MainShell.h"
 
 #include <QFileInfo>

@@ -18,9 +18,9 @@
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
 #include "params/TypeWord.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
+#include "platform/system/Waiter.h"
 #include "shell/MainShell.h"
 
 #include <exception>

@@ -3,7 +3,7 @@
 #include "core/Status.h"
 #include "flash/FlashProgramming.h"
 #include "flash/ImageBuilder.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 #include "shell/MainShell.h"
 
 namespace vz::flash {

@@ -3,8 +3,8 @@
 #include "core/Neighbours.h"
 #include "core/Status.h"
 #include "flash/ProgFile.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "shell/MainShell.h"
 
 #include <QBuffer>

@@ -6,7 +6,7 @@
 #include "core/Frames.h"
 #include "core/ShellState.h"
 #include "core/Timing.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <QString>
 

@@ -9,9 +9,9 @@
 #include "flash/ImageBuilder.h"
 #include "flash/ProgFile.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
+#include "platform/system/Waiter.h"
 #include "shell/MainShell.h"
 
 #include <QCoreApplication>

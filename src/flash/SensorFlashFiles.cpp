@@ -2,7 +2,7 @@
 
 #include "core/Names.h"
 #include "core/ShellState.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 namespace vz::flash {
 

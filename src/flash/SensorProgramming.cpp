@@ -16,9 +16,9 @@
 #include "core/Status.h"
 #include "params/DeviceList.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
+#include "platform/system/Waiter.h"
 #include "shell/MainShell.h"
 
 #include <exception>

@@ -14,7 +14,7 @@
 #include "core/Timing.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QDate>
 #include <QStringList>

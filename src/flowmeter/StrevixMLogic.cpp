@@ -16,7 +16,7 @@
 #include "flowmeter/FlowClockWrites.h"
 #include "flowmeter/FlowRegisters.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <QPointer>
 

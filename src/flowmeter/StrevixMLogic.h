@@ -7,7 +7,7 @@
 // user's events to the handlers named after them.
 
 #include "flowmeter/TotaliserLog.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QObject>
 #include <QString>

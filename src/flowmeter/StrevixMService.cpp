@@ -2,7 +2,7 @@
 
 #include "flowmeter/frmStrevix.h"
 #include "flowmeter/frmStrevixM.h"
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 
 namespace vz {
 

@@ -13,8 +13,8 @@
 #include "params/ParamState.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/Waiter.h"
 #include "tables/TableTransfer.h"
 #include "tables/VesselEntry.h"
 

@@ -4,7 +4,7 @@
 #include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "flowmeter/StrevixText.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "tables/VesselRecords.h"
 
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "flowmeter/FlowRegisters.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <QFile>
 #include <QFileInfo>

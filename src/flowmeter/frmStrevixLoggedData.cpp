@@ -1,6 +1,6 @@
 #include "flowmeter/frmStrevixLoggedData.h"
 
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "shell/Twips.h"
 
 #include <QCloseEvent>

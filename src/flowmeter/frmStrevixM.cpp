@@ -1,15 +1,15 @@
 #include "flowmeter/frmStrevixM.h"
 
-#include "platform/HeldWindow.h"
-#include "platform/Colours.h"
-#include "platform/EntryKeys.h"
-#include "platform/RowInput.h"
-#include "platform/LeaveCheck.h"
-#include "platform/LineBusy.h"
+#include "platform/windows/HeldWindow.h"
+#include "platform/windows/Colours.h"
+#include "platform/input/EntryKeys.h"
+#include "platform/input/RowInput.h"
+#include "platform/input/LeaveCheck.h"
+#include "platform/input/LineBusy.h"
 #include "rows/RowWidgets.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>

@@ -17,7 +17,7 @@
 
 #include "core/Neighbours.h"
 #include "link/LinkModemStatus.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "shell/LaterServices.h"
 
 #include <QObject>

@@ -5,8 +5,8 @@
 #include "core/NumberReader.h"
 #include "core/Status.h"
 #include "link/LinkState.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
 

@@ -8,7 +8,7 @@
 // dialog exists without pixels (tests drive it through current()).
 
 #include "link/LaterLinkServices.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QDate>
 #include <QObject>

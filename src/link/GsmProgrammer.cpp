@@ -1,9 +1,9 @@
 #include "link/GsmProgrammer.h"
 
 #include "core/CoreState.h"
-#include "platform/CommPort.h"
-#include "platform/Prompts.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/Waiter.h"
 
 #include <QScopedValueRollback>
 

@@ -11,7 +11,7 @@
 // number (digits only, at most 7), so that nothing typed can end the command or add another;
 // any other text is refused before the port is touched.
 
-#include "platform/CommPort.h"
+#include "platform/ports/CommPort.h"
 
 #include <QPointer>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "link/LinkServerSession.h"
 
 #include "core/Neighbours.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/StatusSink.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"
 #include "shell/ServiceInstance.h"

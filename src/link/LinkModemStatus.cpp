@@ -3,8 +3,8 @@
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
 
 namespace vz {

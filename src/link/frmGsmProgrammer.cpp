@@ -1,9 +1,9 @@
 #include "link/frmGsmProgrammer.h"
 
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -10,8 +10,8 @@
 #include "core/Neighbours.h"
 #include "core/NumberFormat.h"
 #include "core/Status.h"
-#include "platform/CommPort.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/system/Waiter.h"
 #include "shell/LaterServices.h"
 
 #include <QLocale>

@@ -12,7 +12,7 @@
 // then says plainly that it is not available.
 
 #include "logger/ProbeLogger.h"
-#include "platform/KeptPortSettings.h"
+#include "platform/ports/KeptPortSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "logger/LoggerService.h"
 
 #include "logger/frmRdDataFromSDCard.h"
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 #include "shell/MainShell.h"
 
 #include <QCoreApplication>

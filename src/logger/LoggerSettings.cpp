@@ -3,7 +3,7 @@
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 
 #include <QLocale>
 

@@ -6,8 +6,8 @@
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "logger/RefPointLoaders.h"
-#include "platform/SettingsStore.h"
-#include "platform/Waiter.h"
+#include "platform/system/SettingsStore.h"
+#include "platform/system/Waiter.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "core/ConnectionString.h"
 #include "core/Status.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 namespace vz::logger {
 

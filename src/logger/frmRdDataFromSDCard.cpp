@@ -2,12 +2,12 @@
 
 #include "core/EntryFilters.h"
 #include "core/ShellState.h"
-#include "platform/Colours.h"
-#include "platform/EntryKeys.h"
-#include "platform/WindowPlacement.h"
+#include "platform/windows/Colours.h"
+#include "platform/input/EntryKeys.h"
+#include "platform/windows/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "mainwindow/Main.h"
 
-#include "platform/Prompts.h"
-#include "platform/SettingsStore.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/SettingsStore.h"
 #include "shell/Editions.h"
 #include "shell/MainSettings.h"
 #include "core/ShellState.h"

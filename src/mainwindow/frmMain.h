@@ -10,7 +10,7 @@
 
 #include "core/Neighbours.h"
 #include "params/DeviceList.h"
-#include "platform/StatusBarSink.h"
+#include "platform/windows/StatusBarSink.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
 

@@ -9,7 +9,7 @@
 #include "core/Neighbours.h"
 #include "core/Status.h"
 #include "params/ParameterScreen.h"
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "shell/ControlRules.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/Twips.h"

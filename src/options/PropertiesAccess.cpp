@@ -5,7 +5,7 @@
 
 #include "core/ShellState.h"
 #include "options/PropertiesLogicParts.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 #include "shell/AccessPasswords.h"
 #include "shell/MainShell.h"
 

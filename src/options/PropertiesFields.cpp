@@ -10,8 +10,8 @@
 #include "core/Status.h"
 #include "db/ReferenceData.h"
 #include "options/PropertiesLogicParts.h"
-#include "platform/Prompts.h"
-#include "platform/SettingsStore.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/SettingsStore.h"
 #include "shell/MainShell.h"
 #include "shell/SiteLists.h"
 

@@ -16,9 +16,9 @@
 #include "options/PropertiesLogicParts.h"
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
-#include "platform/CommPort.h"
-#include "platform/Prompts.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/Waiter.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
 

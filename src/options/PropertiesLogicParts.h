@@ -6,8 +6,8 @@
 // PropertiesLogic sources in src/options only.
 
 #include "options/PropertiesRules.h"
-#include "platform/CommPort.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/system/Waiter.h"
 #include "shell/Editions.h"
 
 #include <QByteArray>

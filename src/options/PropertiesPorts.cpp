@@ -9,10 +9,10 @@
 #include "core/Status.h"
 #include "link/ConnectionManager.h"
 #include "options/PropertiesLogicParts.h"
-#include "platform/CommPort.h"
-#include "platform/NetSocket.h"
-#include "platform/Prompts.h"
-#include "platform/SerialPortList.h"
+#include "platform/ports/CommPort.h"
+#include "platform/ports/NetSocket.h"
+#include "platform/windows/Prompts.h"
+#include "platform/ports/SerialPortList.h"
 #include "shell/MainShell.h"
 
 namespace vz {

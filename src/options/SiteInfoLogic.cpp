@@ -11,7 +11,7 @@
 #include "options/WriteDeviceId.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 #include "shell/MainShell.h"
 #include "shell/SiteLists.h"
 

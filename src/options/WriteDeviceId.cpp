@@ -11,7 +11,7 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
 #include "shell/SiteLists.h"

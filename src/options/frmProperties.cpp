@@ -2,9 +2,9 @@
 
 #include "core/EntryFilters.h"
 #include "core/NumberReader.h"
-#include "platform/Colours.h"
-#include "platform/EntryKeys.h"
-#include "platform/EscapeRule.h"
+#include "platform/windows/Colours.h"
+#include "platform/input/EntryKeys.h"
+#include "platform/input/EscapeRule.h"
 #include "screens/common/QtKeySender.h"
 #include "shell/Twips.h"
 

@@ -1,8 +1,8 @@
 #include "options/frmSiteInfo.h"
 
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

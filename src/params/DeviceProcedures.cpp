@@ -10,9 +10,9 @@
 #include "core/UnitUndo.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
+#include "platform/system/Waiter.h"
 #include "core/ShellState.h"
 
 #include <exception>

@@ -5,8 +5,8 @@
 #include "core/NumberFormat.h"
 #include "core/UnitTables.h"
 #include "params/ParamState.h"
-#include "platform/Database.h"
-#include "platform/Prompts.h"
+#include "platform/system/Database.h"
+#include "platform/windows/Prompts.h"
 #include "core/ShellState.h"
 
 #include <QVariantList>

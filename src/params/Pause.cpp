@@ -10,8 +10,8 @@
 #include "params/DeviceList.h"
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
 
 #include <algorithm>

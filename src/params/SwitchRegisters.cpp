@@ -7,8 +7,8 @@
 #include "core/Timing.h"
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
+#include "platform/windows/StatusSink.h"
+#include "platform/system/Waiter.h"
 #include "core/ShellState.h"
 
 #include <optional>

@@ -9,8 +9,8 @@
 #include "core/NumberReader.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
-#include "platform/Database.h"
-#include "platform/Prompts.h"
+#include "platform/system/Database.h"
+#include "platform/windows/Prompts.h"
 
 #include <QDate>
 #include <QDir>

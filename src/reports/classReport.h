@@ -19,7 +19,7 @@
 // database error and the other failures below end the report without showing it and leave
 // the reason on panel 1.
 
-#include "platform/ReportEngine.h"
+#include "platform/reports/ReportEngine.h"
 
 #include <QString>
 #include <cstdint>

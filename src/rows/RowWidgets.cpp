@@ -1,7 +1,7 @@
 #include "rows/RowWidgets.h"
 
-#include "platform/SharedPictures.h"
-#include "platform/GreyedFocus.h"
+#include "platform/windows/SharedPictures.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -14,8 +14,8 @@
 #include "params/DeviceProcedures.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/Waiter.h"
 #include "shell/Resets.h"
 
 #include <QStringList>

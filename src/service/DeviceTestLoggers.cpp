@@ -7,8 +7,8 @@
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "link/ConnectionManager.h"
-#include "platform/CommPort.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/system/Waiter.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "params/RegisterMap.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 namespace vz::service {
 

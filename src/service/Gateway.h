@@ -8,7 +8,7 @@
 // user's own settings back. Leaving a row writes it only when the user has edited it and may
 // change it. The windows frmProfiBus and frmDeviceNet implement GatewayView.
 
-#include "platform/KeptPortSettings.h"
+#include "platform/ports/KeptPortSettings.h"
 
 #include <QString>
 

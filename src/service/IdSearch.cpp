@@ -11,9 +11,9 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "link/ConnectionManager.h"
-#include "platform/KeptPortSettings.h"
-#include "platform/Prompts.h"
-#include "platform/Waiter.h"
+#include "platform/ports/KeptPortSettings.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/Waiter.h"
 #include "shell/MainTitle.h"
 
 

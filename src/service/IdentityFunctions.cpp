@@ -12,9 +12,9 @@
 #include "flash/RecordSender.h"
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/SettingsStore.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/system/SettingsStore.h"
+#include "platform/system/Waiter.h"
 #include "shell/LaterServices.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>

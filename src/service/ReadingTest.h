@@ -17,8 +17,8 @@
 // The meter's port: the "Comm Port" box holds a port number (1 is "ttyS0") or a system name or
 // path ("ttyUSB0", "/dev/pts/3").
 
-#include "platform/CommPort.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/system/Waiter.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "service/DeviceTestLoggers.h"
 #include "shell/LaterServices.h"
 

@@ -7,9 +7,9 @@
 #include "link/ConnectionTimer.h"
 #include "link/LinkState.h"
 #include "params/ParameterScreen.h"
-#include "platform/CommPort.h"
-#include "platform/ProgramEnding.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/system/ProgramEnding.h"
+#include "platform/system/Waiter.h"
 #include "shell/LaterServices.h"
 #include "shell/ProgressWindow.h"
 

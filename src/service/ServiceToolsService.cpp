@@ -1,5 +1,5 @@
 #include "service/ServiceToolsService.h"
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 
 #include "service/frmAdvFunctions.h"
 #include "service/frmErrFromUnit.h"
@@ -11,7 +11,7 @@
 #include "core/Status.h"
 #include "service/RegisterTestPanel.h"
 #include "service/frmServiceControls.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>

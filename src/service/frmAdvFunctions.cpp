@@ -1,10 +1,10 @@
 #include "service/frmAdvFunctions.h"
 
-#include "platform/HeldWindow.h"
-#include "platform/Colours.h"
+#include "platform/windows/HeldWindow.h"
+#include "platform/windows/Colours.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

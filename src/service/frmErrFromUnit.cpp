@@ -1,6 +1,6 @@
 #include "service/frmErrFromUnit.h"
 
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 

@@ -1,14 +1,14 @@
 #include "service/frmGateway.h"
 
 #include "core/ShellState.h"
-#include "platform/HeldWindow.h"
-#include "platform/Colours.h"
-#include "platform/EntryKeys.h"
-#include "platform/EscapeRule.h"
-#include "platform/LeaveCheck.h"
+#include "platform/windows/HeldWindow.h"
+#include "platform/windows/Colours.h"
+#include "platform/input/EntryKeys.h"
+#include "platform/input/EscapeRule.h"
+#include "platform/input/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCloseEvent>

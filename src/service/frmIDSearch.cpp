@@ -3,11 +3,11 @@
 #include "core/EntryFilters.h"
 #include "core/NumberReader.h"
 #include "core/ShellState.h"
-#include "platform/Colours.h"
-#include "platform/EntryKeys.h"
+#include "platform/windows/Colours.h"
+#include "platform/input/EntryKeys.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

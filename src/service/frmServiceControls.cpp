@@ -1,11 +1,11 @@
 #include "service/frmServiceControls.h"
 
-#include "platform/SettingsStore.h"
-#include "platform/ProgramEnding.h"
+#include "platform/system/SettingsStore.h"
+#include "platform/system/ProgramEnding.h"
 #include "service/ServiceButtons.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

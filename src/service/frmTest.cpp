@@ -1,6 +1,6 @@
 #include "service/frmTest.h"
 
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 #include "shell/Twips.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "shell/AccessPasswords.h"
 
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "params/ParameterIO.h"
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/StatusSink.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
 #include "shell/ScreenRefresh.h"

@@ -3,7 +3,7 @@
 #include "core/CoreState.h"
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 #include "shell/AccessPasswords.h"
 #include "core/ShellState.h"
 

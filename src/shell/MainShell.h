@@ -9,9 +9,9 @@
 // every exchange goes through (registered in core().MSComm1/Winsock1), the
 // three shared timers and the program log (registered in shell().programLog).
 
-#include "platform/CommPort.h"
-#include "platform/NetSocket.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/ports/NetSocket.h"
+#include "platform/system/Waiter.h"
 #include "shell/Editions.h"
 #include "shell/ProgressBarView.h"
 #include "shell/ProgramLog.h"

@@ -15,7 +15,7 @@
 // Keep no reference across a wait: the user may close the window, which
 // unloads it, and the next frmStatus() loads a fresh one.
 
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QObject>
 #include <QRect>

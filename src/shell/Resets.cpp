@@ -9,8 +9,8 @@
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
 #include "params/RegisterMap.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
 
 #include <QList>

@@ -7,7 +7,7 @@
 #include "params/ParamState.h"
 #include "params/ParameterScreen.h"
 #include "params/TypeWord.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/StatusSink.h"
 #include "shell/Identification.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"

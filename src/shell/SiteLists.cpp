@@ -5,9 +5,9 @@
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
 #include "core/Status.h"
-#include "platform/Database.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/system/Database.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
 #include "shell/StartFolders.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/ShellState.h"
 #include "db/DatabaseFiles.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <QDir>
 #include <QStandardPaths>

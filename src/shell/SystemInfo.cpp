@@ -1,6 +1,6 @@
 #include "shell/SystemInfo.h"
 
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "shell/frmAbout.h"
 
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "shell/Editions.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"

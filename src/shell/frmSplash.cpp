@@ -1,6 +1,6 @@
 #include "shell/frmSplash.h"
 
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
 

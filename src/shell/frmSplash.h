@@ -5,7 +5,7 @@
 // version; its 1000 ms timer sets gbSplashDone, for which Main waits. A key or
 // a click closes it at once (it is then destroyed; Main goes on).
 
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "shell/Editions.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "shell/frmStatus.h"
 
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "shell/Twips.h"
 
 #include <QCloseEvent>

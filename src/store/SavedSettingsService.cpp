@@ -4,8 +4,8 @@
 
 #include "core/ShellState.h"
 #include "db/SavedSettings.h"
-#include "platform/HeldWindow.h"
-#include "platform/Waiter.h"
+#include "platform/windows/HeldWindow.h"
+#include "platform/system/Waiter.h"
 
 namespace vz {
 

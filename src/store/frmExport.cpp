@@ -3,7 +3,7 @@
 #include "core/EntryFilters.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCloseEvent>

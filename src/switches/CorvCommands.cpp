@@ -9,7 +9,7 @@
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
 #include "params/SwitchRegisters.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "shell/LaterServices.h"
 #include "shell/Resets.h"
 

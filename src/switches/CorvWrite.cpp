@@ -16,7 +16,7 @@
 #include "params/ParameterIO.h"
 #include "params/Pause.h"
 #include "params/SwitchRegisters.h"
-#include "platform/CommPort.h"
+#include "platform/ports/CommPort.h"
 #include "shell/MainShell.h"
 
 #include <algorithm>

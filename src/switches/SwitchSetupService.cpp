@@ -1,9 +1,9 @@
 #include "switches/SwitchSetupService.h"
 
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 
 #include "core/ShellState.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "switches/frmCorvSetup.h"
 
 namespace vz {

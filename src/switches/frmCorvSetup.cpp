@@ -5,17 +5,17 @@
 #include "core/NumberReader.h"
 #include "core/Status.h"
 #include "params/ParameterIO.h"
-#include "platform/Colours.h"
-#include "platform/EntryKeys.h"
-#include "platform/HeldWindow.h"
-#include "platform/LeaveCheck.h"
-#include "platform/RowInput.h"
+#include "platform/windows/Colours.h"
+#include "platform/input/EntryKeys.h"
+#include "platform/windows/HeldWindow.h"
+#include "platform/input/LeaveCheck.h"
+#include "platform/input/RowInput.h"
 #include "rows/RowWidgets.h"
 #include "screens/common/QtKeySender.h"
 #include "screens/setup/SetupLogic.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,7 +8,7 @@
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "params/RegisterMap.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "tables/TableTransfer.h"
 #include "tables/VesselEntry.h"
 

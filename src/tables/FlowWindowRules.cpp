@@ -2,7 +2,7 @@
 
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "tables/FlowTable.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/NumberFormat.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "tables/VesselService.h"
 
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 #include "tables/TableCompanions.h"
 #include "tables/frmFlow.h"
 #include "tables/frmVessel.h"

@@ -11,7 +11,7 @@
 // unit with events running; a tick that finds the previous one still running is skipped.
 
 #include "db/TankTable.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QFile>
 #include <QObject>

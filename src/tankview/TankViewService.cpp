@@ -1,7 +1,7 @@
 #include "tankview/TankViewService.h"
 
 #include "core/ShellState.h"
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
 #include "tankview/frmView.h"

@@ -1,8 +1,8 @@
 #include "tankview/frmView.h"
 
 #include "core/ShellState.h"
-#include "platform/Colours.h"
-#include "platform/SharedPictures.h"
+#include "platform/windows/Colours.h"
+#include "platform/windows/SharedPictures.h"
 #include "shell/Twips.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 //   vz_seed_info <Info database path> <tag>...
 
 #include "db/DatabaseFiles.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -3,7 +3,7 @@
 
 #include "CoreTestSupport.h"
 #include "core/EntryFilters.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/StatusSink.h"
 
 #include <QDateTime>
 

@@ -13,8 +13,8 @@
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/RegisterAccess.h"
-#include "platform/CommPort.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/system/Waiter.h"
 #include "ptyfrontend.h"
 #include "simulator.h"
 

@@ -1,7 +1,7 @@
 #include "core/Status.h"
 #include "Installed.h"
 #include "ScriptedPrompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "Installed.h"
 
 #include "core/UnitUndo.h"
-#include "platform/ProgramEnding.h"
-#include "platform/Waiter.h"
+#include "platform/system/ProgramEnding.h"
+#include "platform/system/Waiter.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -4,7 +4,7 @@
 #include "TestPaths.h"
 #include "core/Names.h"
 #include "params/RegisterMap.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QSet>
 #include <QString>

@@ -3,7 +3,7 @@
 // An Info database file made for a test and then changed, as an older or damaged file would be.
 
 #include "db/DatabaseFiles.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QFile>
 

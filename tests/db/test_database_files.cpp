@@ -2,7 +2,7 @@
 #include "InfoDatabaseFile.h"
 #include "db/DatabaseFiles.h"
 #include "db/SqlScript.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QFile>
 #include <QDir>

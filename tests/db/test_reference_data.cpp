@@ -3,7 +3,7 @@
 
 #include "db/DatabaseFiles.h"
 #include "db/ReferenceData.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "core/ShellState.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "db/SavedSettings.h"
 #include "params/ParamState.h"
 #include "params/TypeWord.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "shell/LaterServices.h"
 #include "shell/SavedSettingsCapture.h"
 #include "core/ShellState.h"

@@ -1,7 +1,7 @@
 #include "InfoDatabaseFile.h"
 #include "db/DatabaseFiles.h"
 #include "db/SiteRecords.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QTemporaryDir>
 #include <functional>

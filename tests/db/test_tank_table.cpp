@@ -1,8 +1,8 @@
 #include "db/DatabaseFiles.h"
 #include "Installed.h"
 #include "db/TankTable.h"
-#include "platform/Database.h"
-#include "platform/Waiter.h"
+#include "platform/system/Database.h"
+#include "platform/system/Waiter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "faults.h"
 #include "mappedechoes.h"
 #include "params/RegisterMap.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QFile>
 #include <QTemporaryDir>

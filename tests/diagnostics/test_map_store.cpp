@@ -9,7 +9,7 @@
 #include "db/DatabaseFiles.h"
 #include "diagnostics/MapStore.h"
 #include "params/ParamTable.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "shell/ProgressBarView.h"
 
 #include <QFile>

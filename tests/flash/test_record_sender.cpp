@@ -10,7 +10,7 @@
 #include "core/Timing.h"
 #include "flash/ProgFile.h"
 #include "flash/RecordSender.h"
-#include "platform/CommPort.h"
+#include "platform/ports/CommPort.h"
 #include "programmingmode.h"
 #include "ptyfrontend.h"
 #include "simulator.h"

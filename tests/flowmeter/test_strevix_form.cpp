@@ -12,7 +12,7 @@
 #include "flowmeter/StrevixMLogic.h"
 #include "flowmeter/StrevixMService.h"
 #include "flowmeter/frmStrevixM.h"
-#include "platform/WidgetPrompts.h"
+#include "platform/windows/WidgetPrompts.h"
 #include "unlockguard.h"
 
 #include <QApplication>

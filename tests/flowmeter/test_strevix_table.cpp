@@ -8,7 +8,7 @@
 #include "db/VesselTablesUpgrade.h"
 #include "flowmeter/FlowShapePictures.h"
 #include "flowmeter/StrevixTable.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QTemporaryDir>
 

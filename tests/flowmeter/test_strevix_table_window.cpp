@@ -17,7 +17,7 @@
 #include "flowmeter/frmStrevix.h"
 #include "flowmeter/frmStrevixM.h"
 #include "params/ParamState.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "shell/LaterServices.h"
 #include "tablebehaviour.h"
 #include "tables/frmVessel.h"

@@ -9,7 +9,7 @@
 #include "WheelWalk.h"
 #include "WindowInput.h"
 
-#include "platform/EscapeRule.h"
+#include "platform/input/EscapeRule.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -10,7 +10,7 @@
 
 #include "core/Exchange.h"
 #include "mainwindow/frmMain.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "LayoutChecks.h"
 
 #include "mainwindow/frmMain.h"
-#include "platform/WindowPlacement.h"
+#include "platform/windows/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -20,7 +20,7 @@
 #include "flowmeter/StrevixMService.h"
 #include "logger/LoggerService.h"
 #include "options/OptionsDialogService.h"
-#include "platform/ReportEnginePreview.h"
+#include "platform/reports/ReportEnginePreview.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 #include "service/ServiceToolsService.h"

@@ -12,7 +12,7 @@
 #include "core/Status.h"
 #include "db/SavedSettings.h"
 #include "params/RegisterMap.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "ptyfrontend.h"
 #include "shell/SavedSettingsCapture.h"
 #include "store/RestoreLogic.h"

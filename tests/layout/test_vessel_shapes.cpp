@@ -9,7 +9,7 @@
 #include "LayoutChecks.h"
 
 #include "core/ConnectionString.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "tablebehaviour.h"
 #include "tables/TableWindow.h"
 #include "tables/VesselService.h"

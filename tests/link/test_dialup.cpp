@@ -9,7 +9,7 @@
 #include "core/RegisterAccess.h"
 #include "dialupmodem.h"
 #include "link/DialUpModem.h"
-#include "platform/CommPort.h"
+#include "platform/ports/CommPort.h"
 #include "shell/ProgressWindow.h"
 
 using namespace vz;

@@ -7,7 +7,7 @@
 #include "core/CoreState.h"
 #include "gsmmodem.h"
 #include "link/frmGsmProgrammer.h"
-#include "platform/CommPort.h"
+#include "platform/ports/CommPort.h"
 #include "core/ShellState.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "link/LinkModemStatus.h"
 #include "link/frmVellLinkModemStatus.h"
 #include "linkmodem.h"
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "ShownMainWindow.h"
 
 #include "mainwindow/frmMain.h"
-#include "platform/CommPort.h"
+#include "platform/ports/CommPort.h"
 #include "Installed.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"

@@ -12,7 +12,7 @@
 #include "core/Timing.h"
 #include "logger/LoggerCommands.h"
 #include "logger/ProbeLogger.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

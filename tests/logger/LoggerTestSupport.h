@@ -8,8 +8,8 @@
 #include "core/ConnectionString.h"
 #include "core/CoreState.h"
 #include "core/ShellState.h"
-#include "platform/Database.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/Database.h"
+#include "platform/system/SettingsStore.h"
 
 #include <QFile>
 #include <QSettings>

@@ -7,8 +7,8 @@
 #include "LinkFixture.h"
 
 #include "logger/frmRdDataFromSDCard.h"
-#include "platform/Colours.h"
-#include "platform/CommPort.h"
+#include "platform/windows/Colours.h"
+#include "platform/ports/CommPort.h"
 #include "probeemitter.h"
 
 #include <QApplication>

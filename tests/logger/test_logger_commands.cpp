@@ -14,7 +14,7 @@
 #include "logger/LogReplay.h"
 #include "logger/LoggerCommands.h"
 #include "logger/SdRecords.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 #include "sdcard.h"
 
 #include <QCoreApplication>

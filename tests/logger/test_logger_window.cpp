@@ -9,7 +9,7 @@
 #include "logger/frmRdDataFromSDCard.h"
 #include "shell/Twips.h"
 #include "mainwindow/frmMain.h"
-#include "platform/WindowPlacement.h"
+#include "platform/windows/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>

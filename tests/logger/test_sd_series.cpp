@@ -15,9 +15,9 @@
 #include "logger/LogReplay.h"
 #include "logger/LoggerCommands.h"
 #include "logger/ProbeDataFiles.h"
-#include "platform/NetSocket.h"
-#include "platform/Waiter.h"
-#include "platform/SettingsStore.h"
+#include "platform/ports/NetSocket.h"
+#include "platform/system/Waiter.h"
+#include "platform/system/SettingsStore.h"
 #include "sdcard.h"
 #include "tcpfrontend.h"
 

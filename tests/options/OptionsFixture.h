@@ -9,7 +9,7 @@
 
 #include "dialupmodem.h"
 #include "options/PropertiesLogic.h"
-#include "platform/SerialPortList.h"
+#include "platform/ports/SerialPortList.h"
 #include "PtyPair.h"
 
 #include <QMap>

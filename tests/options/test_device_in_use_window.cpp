@@ -10,7 +10,7 @@
 #include "options/SiteRecordEditorService.h"
 #include "options/frmProperties.h"
 #include "options/frmSiteInfo.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "screens/setup/frmInfo.h"
 #include "linkmodem.h"
 

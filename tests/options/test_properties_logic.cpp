@@ -11,7 +11,7 @@
 #include "core/FormRegistry.h"
 #include "core/RegisterAccess.h"
 #include "params/ParamState.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "shell/AccessPasswords.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 
 #include "options/OptionsDialogService.h"
 #include "options/frmProperties.h"
-#include "platform/SerialPortList.h"
+#include "platform/ports/SerialPortList.h"
 #include "shell/AccessPasswords.h"
 #include "shell/Twips.h"
 #include "mainwindow/frmMain.h"

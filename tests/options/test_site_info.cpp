@@ -5,7 +5,7 @@
 #include "LinkFixture.h"
 
 #include "options/SiteInfoLogic.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 using namespace vz;
 using namespace vz::test;

@@ -12,8 +12,8 @@
 #include "options/SiteRecordEditorService.h"
 #include "options/frmProperties.h"
 #include "options/frmSiteInfo.h"
-#include "platform/Database.h"
-#include "platform/SerialPortList.h"
+#include "platform/system/Database.h"
+#include "platform/ports/SerialPortList.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>

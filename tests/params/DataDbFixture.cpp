@@ -3,7 +3,7 @@
 
 #include "db/SqlScript.h"
 #include "params/MemoryMaps.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QFile>
 

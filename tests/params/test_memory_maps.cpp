@@ -4,7 +4,7 @@
 #include "core/UnitTables.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "core/ShellState.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "ParameterLineFixture.h"
 #include "core/Neighbours.h"
 #include "params/ParameterIO.h"
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 #include "unitanswers.h"
 
 #include <QLocale>

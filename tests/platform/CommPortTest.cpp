@@ -1,9 +1,9 @@
 #include "FdCalls.h"
 #include "Installed.h"
 #include "PtyPair.h"
-#include "platform/CommPort.h"
-#include "platform/KeptPortSettings.h"
-#include "platform/Waiter.h"
+#include "platform/ports/CommPort.h"
+#include "platform/ports/KeptPortSettings.h"
+#include "platform/system/Waiter.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "platform/NetSocket.h"
-#include "platform/Waiter.h"
+#include "platform/ports/NetSocket.h"
+#include "platform/system/Waiter.h"
 
 #include <QNetworkDatagram>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "Installed.h"
-#include "platform/WidgetPrompts.h"
+#include "platform/windows/WidgetPrompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "Installed.h"
-#include "platform/StatusBarSink.h"
+#include "platform/windows/StatusBarSink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "Installed.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QFile>
 #include <QTemporaryDir>

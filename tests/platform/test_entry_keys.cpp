@@ -2,8 +2,8 @@
 // character, and the validator that passes the user's text through a box's rule while the
 // program's texts are taken whole.
 
-#include "platform/EntryKeys.h"
-#include "platform/StatusSink.h"
+#include "platform/input/EntryKeys.h"
+#include "platform/windows/StatusSink.h"
 
 #include "TextEntry.h"
 

@@ -3,8 +3,8 @@
 // enrolled in any rule, which marks a widget changed on the user's edit or choice and "writes"
 // it when it is left (LeaveCheck::leavesField), as the windows that write the unit do.
 
-#include "platform/EscapeRule.h"
-#include "platform/LeaveCheck.h"
+#include "platform/input/EscapeRule.h"
+#include "platform/input/LeaveCheck.h"
 
 #include "TextEntry.h"
 #include "WindowInput.h"

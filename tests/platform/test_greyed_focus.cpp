@@ -6,9 +6,9 @@
 // write lets nothing in it be used meanwhile). The user's actions are real events on the focused
 // widget.
 
-#include "platform/GreyedFocus.h"
-#include "platform/LeaveCheck.h"
-#include "platform/UserFocus.h"
+#include "platform/input/GreyedFocus.h"
+#include "platform/input/LeaveCheck.h"
+#include "platform/input/UserFocus.h"
 
 #include "WindowInput.h"
 

@@ -6,9 +6,9 @@
 // open goes to the list, closing the window runs the check before the window goes, a check waits
 // for a busy line, and the focus lost to another application leaves no field.
 
-#include "platform/HeldWindow.h"
-#include "platform/LeaveCheck.h"
-#include "platform/LineBusy.h"
+#include "platform/windows/HeldWindow.h"
+#include "platform/input/LeaveCheck.h"
+#include "platform/input/LineBusy.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

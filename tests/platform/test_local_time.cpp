@@ -2,7 +2,7 @@
 // the log record's start) is the system's local time in the machine's zone, whatever its offset
 // from UTC, also across the minute at which the zone's offset is looked up again.
 
-#include "platform/LocalTime.h"
+#include "platform/system/LocalTime.h"
 
 #include <QByteArray>
 #include <QDateTime>

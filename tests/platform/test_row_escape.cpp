@@ -1,8 +1,8 @@
 // Escape in a row (RowInput): it puts back what the row held before the user's change, the
 // window drops its mark, and a row with nothing to cancel leaves Escape to its window.
 
-#include "platform/EntryKeys.h"
-#include "platform/RowInput.h"
+#include "platform/input/EntryKeys.h"
+#include "platform/input/RowInput.h"
 
 #include "WindowInput.h"
 

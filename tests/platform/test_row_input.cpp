@@ -1,7 +1,7 @@
 // The input rules that the rows of every window share (RowInput): a column of list rows in a
 // scroll area, as the windows show them, with the rules installed as a window installs them.
 
-#include "platform/RowInput.h"
+#include "platform/input/RowInput.h"
 
 #include "WindowInput.h"
 

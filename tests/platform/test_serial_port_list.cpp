@@ -1,7 +1,7 @@
 // The machine's serial ports as the Options dialog finds them: names in natural order, the
 // configured port after them unless listed, and the fallback names.
 
-#include "platform/SerialPortList.h"
+#include "platform/ports/SerialPortList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pictures that windows show again and again are loaded once and kept.
 
-#include "platform/SharedPictures.h"
+#include "platform/windows/SharedPictures.h"
 
 #include <QImage>
 #include <QPixmapCache>

@@ -2,7 +2,7 @@
 // has gone from the process, not merely been joined, and gives up at its limit on a thread that
 // runs on.
 
-#include "platform/ThreadsEnded.h"
+#include "platform/system/ThreadsEnded.h"
 
 #include <QSemaphore>
 #include <QThread>

@@ -2,7 +2,7 @@
 // Parameters" button that greys itself while it reads, as the windows have them, and a second
 // window to go to and come back from. The user's actions are real events on the focused widget.
 
-#include "platform/UserFocus.h"
+#include "platform/input/UserFocus.h"
 
 #include "WindowInput.h"
 

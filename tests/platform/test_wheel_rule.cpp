@@ -2,7 +2,7 @@
 // whole application, as the program's main() does: a window of plain Qt widgets that nobody
 // enrolled in any rule, in a scroll area, as the windows show their rows.
 
-#include "platform/WheelRule.h"
+#include "platform/input/WheelRule.h"
 
 #include "WindowInput.h"
 

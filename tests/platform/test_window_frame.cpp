@@ -7,7 +7,7 @@
 // bottom edge and over the main window. Frames are read from the X server (the window's place and
 // its _NET_FRAME_EXTENTS), not from Qt.
 
-#include "platform/WindowPlacement.h"
+#include "platform/windows/WindowPlacement.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

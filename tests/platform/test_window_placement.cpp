@@ -8,7 +8,7 @@
 // height of a screen under 768 px. The program sets up its own desktop: the offscreen platform
 // with the five screens, however it is run.
 
-#include "platform/WindowPlacement.h"
+#include "platform/windows/WindowPlacement.h"
 
 #include "SettleWindows.h"
 

@@ -10,7 +10,7 @@
 #include "WindowInput.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "screens/quickstart_output/OutputAdjust.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
@@ -22,8 +22,8 @@
 #include "flowmeter/LoggedDataService.h"
 #include "flowmeter/RelaySetPoints.h"
 #include "flowmeter/frmStrevixLoggedData.h"
-#include "platform/NetSocket.h"
-#include "platform/Waiter.h"
+#include "platform/ports/NetSocket.h"
+#include "platform/system/Waiter.h"
 #include "tcpfrontend.h"
 
 #include <QSet>

@@ -11,8 +11,8 @@
 #include "WindowInput.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
-#include "platform/NetSocket.h"
-#include "platform/Waiter.h"
+#include "platform/ports/NetSocket.h"
+#include "platform/system/Waiter.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "tcpfrontend.h"
 

@@ -14,8 +14,8 @@
 #include "core/ShellState.h"
 #include "db/DatabaseFiles.h"
 #include "db/SavedSettings.h"
-#include "platform/Database.h"
-#include "platform/ReportEngine.h"
+#include "platform/system/Database.h"
+#include "platform/reports/ReportEngine.h"
 #include "reports/classReport.h"
 
 #include <QDir>

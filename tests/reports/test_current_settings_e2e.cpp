@@ -9,7 +9,7 @@
 #include "core/FormRegistry.h"
 #include "params/ParameterScreen.h"
 #include "core/Status.h"
-#include "platform/ReportEngine.h"
+#include "platform/reports/ReportEngine.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/setup/SetupScreensService.h"
 

@@ -11,8 +11,8 @@
 #include "MainWindowE2E.h"
 #include "XStacking.h"
 
-#include "platform/ReportEnginePreview.h"
-#include "platform/WidgetPrompts.h"
+#include "platform/reports/ReportEnginePreview.h"
+#include "platform/windows/WidgetPrompts.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "screens/quickstart_output/frmQuickStart.h"

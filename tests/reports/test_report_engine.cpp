@@ -2,7 +2,7 @@
 // controls found by name and position, the print cursor, page breaks with the footer and
 // new-page events, and the end of a report.
 
-#include "platform/ReportEngine.h"
+#include "platform/reports/ReportEngine.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "LayoutChecks.h"
 #include "ReportFixture.h"
 
-#include "platform/ReportEnginePainter.h"
-#include "platform/ReportEnginePreview.h"
+#include "platform/reports/ReportEnginePainter.h"
+#include "platform/reports/ReportEnginePreview.h"
 
 #include <QAction>
 #include <QFontMetrics>

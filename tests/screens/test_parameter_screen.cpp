@@ -7,7 +7,7 @@
 #include "core/Timing.h"
 #include "params/DeviceList.h"
 #include "params/ParameterIO.h"
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "screens/common/ParameterScreenWidget.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "WindowInput.h"
 
 #include "core/Status.h"
-#include "platform/ProgramEnding.h"
-#include "platform/Waiter.h"
+#include "platform/system/ProgramEnding.h"
+#include "platform/system/Waiter.h"
 #include "service/ServiceButtons.h"
 #include "servicebehaviours.h"
 #include "service/ServiceToolsService.h"

@@ -5,7 +5,7 @@
 #include "SetupTestSupport.h"
 #include "infounit.h"
 #include "core/Frames.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "screens/setup/frmInfo.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "WindowInput.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmInfo.h"
 #include "screens/setup/frmPumpCtrl.h"

@@ -8,7 +8,7 @@
 #include "InterruptedWrite.h"
 #include "ScriptedPrompts.h"
 #include "db/DatabaseFiles.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // The report output replaced by a recording one while a test runs, for the saved-settings
 // dialog's report previews.
 
-#include "platform/ReportEngine.h"
+#include "platform/reports/ReportEngine.h"
 
 #include <QStringList>
 

@@ -14,7 +14,7 @@
 #include "db/ReferenceData.h"
 #include "db/SavedSettings.h"
 #include "params/ParamState.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "shell/LaterServices.h"
 
 #include <QTemporaryDir>

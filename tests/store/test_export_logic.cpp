@@ -5,7 +5,7 @@
 #include "RecordedReports.h"
 #include "StoreFixture.h"
 
-#include "platform/ReportEngine.h"
+#include "platform/reports/ReportEngine.h"
 #include "store/RestoreLogic.h"
 #include "store/ExportLogic.h"
 

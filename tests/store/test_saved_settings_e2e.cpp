@@ -11,7 +11,7 @@
 #include "db/ReferenceData.h"
 #include "db/SavedSettings.h"
 #include "params/MemoryMaps.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "params/ParameterIO.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmOutputAdjust.h"

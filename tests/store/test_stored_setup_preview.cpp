@@ -6,7 +6,7 @@
 #include "StoreFixture.h"
 #include "WindowInput.h"
 
-#include "platform/ReportEngine.h"
+#include "platform/reports/ReportEngine.h"
 #include "store/SavedSettingsService.h"
 #include "store/frmExport.h"
 

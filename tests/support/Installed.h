@@ -8,9 +8,9 @@
 //   vz::test::ScopedStatus status;        // status.history(1)
 
 #include "ScriptedPrompts.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
+#include "platform/system/Waiter.h"
 
 #include <utility>
 

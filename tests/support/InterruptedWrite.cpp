@@ -1,6 +1,6 @@
 #include "InterruptedWrite.h"
 
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 
 #include <QFile>
 

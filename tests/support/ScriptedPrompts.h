@@ -10,7 +10,7 @@
 // Install one with ScopedPrompts (Installed.h); every test executable that uses vz_testmain
 // already has an empty one installed, so any prompt a test did not ask for fails it.
 
-#include "platform/Prompts.h"
+#include "platform/windows/Prompts.h"
 
 #include <deque>
 #include <vector>

@@ -11,7 +11,7 @@
 //   line.wire()  // the request frames the unit saw, "01 03 00 64 00 01 C5 D5"
 
 #include "ExchangeTestSupport.h"
-#include "platform/CommPort.h"
+#include "platform/ports/CommPort.h"
 #include "ptyfrontend.h"
 #include "registerimage.h"
 #include "simulator.h"

@@ -3,19 +3,19 @@
 // fixed locale, the program's wheel rule (installed as the program's main() installs it) and an
 // empty ScriptedPrompts so that a prompt no test expected fails the test. Each test starts with the
 // program not ending (a test that unloads the main window ends its waits, not the next test's).
-// At the exit the process waits for the threads Qt joined to end (platform/ThreadsEnded.h).
+// At the exit the process waits for the threads Qt joined to end (platform/system/ThreadsEnded.h).
 
 #include "Installed.h"
-#include "platform/ProgramEnding.h"
-#include "platform/ThreadsEnded.h"
+#include "platform/system/ProgramEnding.h"
+#include "platform/system/ThreadsEnded.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 
 #ifdef VZ_TEST_GUI
-#include "platform/EscapeRule.h"
-#include "platform/GreyedFocus.h"
-#include "platform/WheelRule.h"
+#include "platform/input/EscapeRule.h"
+#include "platform/input/GreyedFocus.h"
+#include "platform/input/WheelRule.h"
 
 #include <QApplication>
 using TestApplication = QApplication;

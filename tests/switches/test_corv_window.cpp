@@ -5,7 +5,7 @@
 #include "SwitchTestSupport.h"
 #include "SlowClick.h"
 #include "WindowInput.h"
-#include "platform/EntryKeys.h"
+#include "platform/input/EntryKeys.h"
 
 #include "behaviour.h"
 #include "core/ShellState.h"

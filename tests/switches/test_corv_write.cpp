@@ -11,7 +11,7 @@
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "faults.h"
-#include "platform/NetSocket.h"
+#include "platform/ports/NetSocket.h"
 #include "speedregister.h"
 #include "tcpfrontend.h"
 

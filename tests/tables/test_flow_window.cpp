@@ -7,7 +7,7 @@
 #include "VesselWindowFixture.h"
 
 #include "faults.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "tables/FlowTable.h"
 #include "tables/FlowWindowRules.h"
 #include "tables/TableTransfer.h"

@@ -5,7 +5,7 @@
 
 #include "VesselWindowFixture.h"
 
-#include "platform/EntryKeys.h"
+#include "platform/input/EntryKeys.h"
 #include "tables/frmFlow.h"
 #include "tables/frmVessel.h"
 

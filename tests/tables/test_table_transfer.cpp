@@ -8,7 +8,7 @@
 #include "VesselWindowFixture.h"
 
 #include "faults.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "shell/ProgressBarView.h"
 #include "tables/TableCompanions.h"
 #include "tables/TableTransfer.h"

@@ -4,7 +4,7 @@
 #include "db/DatabaseFiles.h"
 #include "db/SqlScript.h"
 #include "db/VesselTablesUpgrade.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "tables/VesselRecords.h"
 
 #include <QTemporaryDir>

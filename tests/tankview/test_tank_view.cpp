@@ -10,7 +10,7 @@
 #include "core/Timing.h"
 #include "core/UnitTables.h"
 #include "params/ParamState.h"
-#include "platform/Database.h"
+#include "platform/system/Database.h"
 #include "tankview/TankViewLogic.h"
 
 #include <QFile>

@@ -9,9 +9,9 @@
 
 #include "core/CoreState.h"
 #include "core/Names.h"
-#include "platform/Database.h"
-#include "platform/SharedPictures.h"
-#include "platform/WidgetPrompts.h"
+#include "platform/system/Database.h"
+#include "platform/windows/SharedPictures.h"
+#include "platform/windows/WidgetPrompts.h"
 #include "mainwindow/frmMain.h"
 #include "tankview/TankViewService.h"
 #include "tankview/frmView.h"

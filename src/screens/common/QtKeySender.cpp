@@ -1,6 +1,6 @@
 #include "screens/common/QtKeySender.h"
 
-#include "platform/UserFocus.h"
+#include "platform/input/UserFocus.h"
 
 #include <QApplication>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "link/frmGsmProgrammer.h"
 #include "screens/link/frmQuickSVellLink.h"
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 
 namespace vz {
 

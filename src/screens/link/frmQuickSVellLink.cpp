@@ -1,8 +1,8 @@
 #include "screens/link/frmQuickSVellLink.h"
 
 #include "core/EntryFilters.h"
-#include "platform/EntryKeys.h"
-#include "platform/LeaveCheck.h"
+#include "platform/input/EntryKeys.h"
+#include "platform/input/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
 

@@ -14,7 +14,7 @@
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
 #include "params/TypeWord.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
 #include "core/ShellState.h"

@@ -1,7 +1,7 @@
 #include "screens/quickstart_output/QuickScreenWindow.h"
 
 #include "core/EntryFilters.h"
-#include "platform/LeaveCheck.h"
+#include "platform/input/LeaveCheck.h"
 #include "rows/RowWidgets.h"
 
 #include <QAbstractItemView>

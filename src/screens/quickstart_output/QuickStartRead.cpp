@@ -13,7 +13,7 @@
 #include "params/DeviceList.h"
 #include "params/ParameterIO.h"
 #include "params/RegisterMap.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "core/ShellState.h"
 #include "screens/quickstart_output/QuickStartSupport.h"
 

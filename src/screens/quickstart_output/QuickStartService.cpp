@@ -4,8 +4,8 @@
 #include "screens/quickstart_output/frmOutputAdjust.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "core/CoreState.h"
-#include "platform/HeldWindow.h"
-#include "platform/Waiter.h"
+#include "platform/windows/HeldWindow.h"
+#include "platform/system/Waiter.h"
 #include "core/ShellState.h"
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include "params/ParameterIO.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "core/ShellState.h"
 #include "screens/quickstart_output/QuickStartSupport.h"
 #include "screens/quickstart_output/QuickStartWriteRules.h"

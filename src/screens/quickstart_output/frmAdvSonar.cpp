@@ -1,6 +1,6 @@
 #include "screens/quickstart_output/frmAdvSonar.h"
 
-#include "platform/Colours.h"
+#include "platform/windows/Colours.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
 

@@ -3,11 +3,11 @@
 #include "core/EntryFilters.h"
 #include "flowmeter/frmStrevixLoggedData.h"
 #include "params/ParameterIO.h"
-#include "platform/Colours.h"
-#include "platform/WindowPlacement.h"
+#include "platform/windows/Colours.h"
+#include "platform/windows/WindowPlacement.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>

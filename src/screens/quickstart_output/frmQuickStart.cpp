@@ -5,7 +5,7 @@
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 #include "params/ParameterScreen.h"
 #include "core/ShellState.h"
 #include "shell/AccessLevels.h"
-#include "platform/EscapeRule.h"
-#include "platform/RowInput.h"
+#include "platform/input/EscapeRule.h"
+#include "platform/input/RowInput.h"
 
 #include <QComboBox>
 #include <QEvent>

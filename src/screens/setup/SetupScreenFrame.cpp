@@ -1,6 +1,6 @@
 #include "screens/setup/SetupScreenFrame.h"
 
-#include "platform/LeaveCheck.h"
+#include "platform/input/LeaveCheck.h"
 
 #include "core/EntryFilters.h"
 #include "core/NumberReader.h"

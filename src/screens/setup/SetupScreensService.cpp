@@ -2,7 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "params/ParameterScreen.h"
-#include "platform/HeldWindow.h"
+#include "platform/windows/HeldWindow.h"
 #include "screens/setup/frmFactory.h"
 #include "screens/setup/frmInfo.h"
 #include "screens/setup/frmPumpCtrl.h"
@@ -12,7 +12,7 @@
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QRect>
 #include <QApplication>

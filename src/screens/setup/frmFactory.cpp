@@ -13,8 +13,8 @@
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
 #include "params/TdrProcedures.h"
-#include "platform/Colours.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Colours.h"
+#include "platform/system/Waiter.h"
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/SetupServices.h"
 #include "shell/LaterServices.h"
@@ -22,7 +22,7 @@
 #include "core/ShellState.h"
 #include "shell/Resets.h"
 #include "shell/Twips.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -17,14 +17,14 @@
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
 #include "params/TypeWord.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
-#include "platform/Waiter.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
+#include "platform/system/Waiter.h"
 #include "screens/setup/SetupLogic.h"
 #include "screens/setup/SetupServices.h"
 #include "shell/ScreenRefresh.h"
 #include "core/ShellState.h"
-#include "platform/GreyedFocus.h"
+#include "platform/input/GreyedFocus.h"
 
 #include <QGroupBox>
 #include <QLabel>

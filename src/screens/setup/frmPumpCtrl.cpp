@@ -1,7 +1,7 @@
 #include "screens/setup/frmPumpCtrl.h"
 
 #include "params/ParameterIO.h"
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "screens/setup/BitSwitchEditor.h"
 #include "screens/setup/SetupLogic.h"
 #include "core/ShellState.h"

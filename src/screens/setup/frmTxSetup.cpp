@@ -1,7 +1,7 @@
 #include "screens/setup/frmTxSetup.h"
 
-#include "platform/GreyedFocus.h"
-#include "platform/LeaveCheck.h"
+#include "platform/input/GreyedFocus.h"
+#include "platform/input/LeaveCheck.h"
 
 #include "core/CoreState.h"
 #include "core/EntryFilters.h"
@@ -16,8 +16,8 @@
 #include "params/Pause.h"
 #include "params/TdrProcedures.h"
 #include "params/TypeWord.h"
-#include "platform/Prompts.h"
-#include "platform/StatusSink.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "screens/setup/SetupServices.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"

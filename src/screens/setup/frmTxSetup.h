@@ -6,7 +6,7 @@
 // temperature trim, the sensor-number row of a dual-sensor unit, the amplifier and sensor
 // resets, the radar's cal mounting and digitising, and echo mapping.
 
-#include "platform/Waiter.h"
+#include "platform/system/Waiter.h"
 #include "screens/setup/SetupLogic.h"
 #include "screens/setup/SetupScreenFrame.h"
 

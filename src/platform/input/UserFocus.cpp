@@ -1,0 +1,238 @@
+#include "platform/input/UserFocus.h"
+
+#include "platform/input/EntryKeys.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace vz {
+
+namespace {
+
+// A key that edits the focused widget: one that changes its text, chooses an entry or moves the
+// cursor in its text. Escape, Enter, the function keys (F4 too), a modifier alone and the like
+// are aimed at the window or at nothing.
+bool EditsWidget(const QKeyEvent* key, const QWidget* widget)
+{
+    const KeyEdit edit = KeyEditOf(key, widget);
+    return edit.changesText || edit.choosesEntry || edit.movesCursor;
+}
+
+// A focus change that leaves the focus where it was within its window: to or from another
+// window, a popup or the menu bar.
+bool KeepsMark(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+           || reason == Qt::MenuBarFocusReason;
+}
+
+// The focus is in a popup (a list's drop-down).
+bool FocusInPopup()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window()->windowType() == Qt::Popup;
+}
+
+// The widget that takes the focus for `widget` (its focus proxy, followed to the end).
+const QWidget* FocusTaker(const QWidget* widget)
+{
+    while (widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
+
+// The focused widget of a window that the user gave the focus, and how.
+struct Mark {
+    QPointer<QWidget> widget;
+    bool byTabOnly = false;  // Tab or Shift+Tab onto it, no press on it or key in it since
+};
+
+class Watcher final : public QObject {
+public:
+    static Watcher& instance()
+    {
+        static Watcher* watcher = nullptr;
+        if (!watcher) {
+            // Lives as long as the application: a child of it, gone with it.
+            watcher = new Watcher;
+            watcher->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watcher);
+            QObject::connect(watcher, &QObject::destroyed, [] { watcher = nullptr; });
+        }
+        return *watcher;
+    }
+
+    const Mark* markOf(const QWidget* widget) const
+    {
+        const auto it = std::find_if(marks_.begin(), marks_.end(), [widget](const Mark& m) { return m.widget == widget; });
+        return it == marks_.end() ? nullptr : &*it;
+    }
+
+    void giveBack(QWidget* widget, bool byTabOnly)
+    {
+        if (QApplication::focusWidget() == widget || widget->window()->focusWidget() == widget)
+            mark(widget, byTabOnly);
+    }
+
+    int programInput = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (programInput == 0)
+                markFocusOf(widget);
+            break;
+        case QEvent::KeyPress: {
+            if (programInput != 0)
+                break;
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                tabbing();
+            else if (EditsWidget(key, widget))
+                markFocusOf(widget);
+            break;
+        }
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tab_ != 0) {
+                tab_ = 0;
+                mark(widget, true);
+            } else if (!KeepsMark(reason)) {
+                unmark(widget);
+            }
+            break;
+        }
+        case QEvent::Show:
+            // A window the program shows, opened or shown again, starts without the user's
+            // focus: the widget it focuses (the one focused when it was hidden) is not the
+            // user's until the user gives it again. A window the window system maps again
+            // (restored from an icon) keeps it.
+            if (widget->isWindow() && !event->spontaneous())
+                unmarkWindow(widget);
+            break;
+        case QEvent::FocusOut:
+            // A list's drop-down takes the focus twice: with the popup reason, and then for its
+            // view with another reason.
+            if (!KeepsMark(static_cast<const QFocusEvent*>(event)->reason()) && !FocusInPopup())
+                unmark(widget);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // A press or key on `widget` confirms the focus the user gave: the focused widget is marked
+    // when the input is aimed at it.
+    void markFocusOf(const QWidget* widget)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == widget || focus->isAncestorOf(widget) || FocusTaker(widget) == focus))
+            mark(focus, false);
+    }
+
+    // A Tab or Shift+Tab is being delivered: the focus change it makes is the user's, until the
+    // event loop takes the next event.
+    void tabbing()
+    {
+        const int serial = ++tabSerial_;
+        tab_ = serial;
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial] {
+                if (tab_ == serial)
+                    tab_ = 0;
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Marks `widget` (Tab alone, or a press or a key aimed at it), or confirms its mark: a press or
+    // key after the Tab aims at it.
+    void mark(QWidget* widget, bool byTab)
+    {
+        if (const Mark* m = markOf(widget); m && byTab)
+            byTab = m->byTabOnly;
+        const QWidget* window = widget->window();
+        marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
+                                    [window](const Mark& m) { return !m.widget || m.widget->window() == window; }),
+                     marks_.end());
+        marks_.push_back({widget, byTab});
+    }
+
+    void unmark(const QWidget* widget)
+    {
+        marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
+                                    [widget](const Mark& m) { return !m.widget || m.widget == widget; }),
+                     marks_.end());
+    }
+
+    void unmarkWindow(const QWidget* window)
+    {
+        marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
+                                    [window](const Mark& m) { return !m.widget || m.widget->window() == window; }),
+                     marks_.end());
+    }
+
+    std::vector<Mark> marks_;  // one focused widget of each window at most
+    int tab_ = 0;                           // the serial of the Tab being delivered, 0 when none
+    int tabSerial_ = 0;
+};
+
+}  // namespace
+
+void UserFocus::watch()
+{
+    if (QCoreApplication::instance())
+        Watcher::instance();
+}
+
+bool UserFocus::has(const QWidget* widget)
+{
+    if (!widget || !QCoreApplication::instance())
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != widget && !widget->isAncestorOf(focus)))
+        return false;
+    return Watcher::instance().markOf(focus) != nullptr;
+}
+
+bool UserFocus::aimed(const QWidget* widget)
+{
+    if (!has(widget))
+        return false;
+    const auto* m = Watcher::instance().markOf(QApplication::focusWidget());
+    return m && !m->byTabOnly;
+}
+
+void UserFocus::giveBack(QWidget* widget, bool byTabOnly)
+{
+    if (widget && QCoreApplication::instance())
+        Watcher::instance().giveBack(widget, byTabOnly);
+}
+
+UserFocus::ProgramInput::ProgramInput()
+{
+    if (QCoreApplication::instance())
+        ++Watcher::instance().programInput;
+}
+
+UserFocus::ProgramInput::~ProgramInput()
+{
+    if (QCoreApplication::instance())
+        --Watcher::instance().programInput;
+}
+
+}  // namespace vz

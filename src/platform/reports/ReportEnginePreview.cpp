@@ -1,0 +1,146 @@
+#include "platform/reports/ReportEnginePreview.h"
+
+#include "platform/windows/Prompts.h"
+#include "platform/reports/ReportEnginePainter.h"
+#include "platform/windows/SharedPictures.h"
+
+#include <QAction>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolBar>
+
+namespace vz {
+
+namespace {
+
+const QString kPrintTitle = QStringLiteral("Print Report");
+const QString kPdfTitle = QStringLiteral("Save Report as PDF");
+const QString kPdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
+
+// The preview window's own Print action (its text is "Print").
+QAction* previewPrintAction(QPrintPreviewDialog& dialog)
+{
+    for (QAction* a : dialog.findChildren<QAction*>()) {
+        QString text = a->text();
+        text.remove(QLatin1Char('&'));
+        if (text.compare(QLatin1String("Print"), Qt::CaseInsensitive) == 0)
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ReportPreviewOutput::ReportPreviewOutput(std::function<QPrinter*()> printer, QWidget* parent)
+    : printer_(std::move(printer)), parent_(parent)
+{
+}
+
+ReportPreviewOutput::~ReportPreviewOutput()
+{
+    if (installed_)
+        ReportOutput::setInstance(before_);
+}
+
+void ReportPreviewOutput::install()
+{
+    if (installed_)
+        return;
+    before_ = ReportOutput::setInstance(this);
+    installed_ = true;
+}
+
+bool ReportPreviewOutput::printDocument(const ReportDocument& document)
+{
+    if (!Prompts::instance().printerDialog(kPrintTitle))
+        return false;
+    QPrinter* printer = printer_ ? printer_() : nullptr;
+    if (!printer) {
+        Prompts::instance().message(QStringLiteral("No printer is available for the report."), Prompts::OKOnly,
+                                    Prompts::Exclamation, kPrintTitle);
+        return false;
+    }
+    printer->setFullPage(true);
+    QString why;
+    if (!PaintReportPages(*printer, document, &why)) {
+        Prompts::instance().message(QStringLiteral("The report could not be printed: %1.").arg(why), Prompts::OKOnly,
+                                    Prompts::Exclamation, kPrintTitle);
+        return false;
+    }
+    return true;
+}
+
+bool ReportPreviewOutput::savePdf(const ReportDocument& document)
+{
+    QString path = Prompts::instance().saveFile(kPdfTitle, kPdfFilter);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    QString why;
+    if (!WriteReportPdf(document, path, &why)) {
+        Prompts::instance().message(QStringLiteral("The report could not be saved as %1: %2.").arg(path, why),
+                                    Prompts::OKOnly, Prompts::Exclamation, kPdfTitle);
+        return false;
+    }
+    return true;
+}
+
+void ReportPreviewOutput::present(const ReportDocument& document, const ReportOutputChoice& choice)
+{
+    if (choice.destination == 2) {
+        printDocument(document);
+        return;
+    }
+    if (choice.destination == 3) {
+        QString why;
+        if (!WriteReportPdf(document, choice.outputFile, &why))
+            Prompts::instance().message(QStringLiteral("The report could not be saved as %1: %2.")
+                                            .arg(choice.outputFile, why),
+                                        Prompts::OKOnly, Prompts::Exclamation, kPdfTitle);
+        return;
+    }
+
+    // The preview draws on a printer of its own; printing goes through the printer dialog.
+    QPrinter previewPrinter(QPrinter::HighResolution);
+    previewPrinter.setFullPage(true);
+    QPrintPreviewDialog dialog(&previewPrinter, parent_);
+    dialog.setWindowTitle(document.title.isEmpty() ? QStringLiteral("Report") : document.title);
+    dialog.resize(1000, 800);
+    // Every preview draws the same tool bar pictures.
+    ShareActionIcons(dialog);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&document](QPrinter* printer) { PaintReportPages(*printer, document, nullptr); });
+
+    if (QAction* print = previewPrintAction(dialog)) {
+        QObject::disconnect(print, nullptr, &dialog, nullptr);
+        QObject::connect(print, &QAction::triggered, &dialog, [this, &document, &dialog] {
+            if (printDocument(document))
+                dialog.accept();
+        });
+    }
+    if (auto* bar = dialog.findChild<QToolBar*>()) {
+        bar->addSeparator();
+        QAction* pdf = bar->addAction(QStringLiteral("Save as PDF..."));
+        pdf->setObjectName(QStringLiteral("savePdf"));
+        pdf->setToolTip(QStringLiteral("Save the report as a PDF file"));
+        QObject::connect(pdf, &QAction::triggered, &dialog, [this, &document] { savePdf(document); });
+    }
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
+        if (choice.setting == 1)
+            view->fitInView();
+        else
+            view->fitToWidth();
+    }
+    if (onPreviewShown) {
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            if (onPreviewShown)
+                onPreviewShown(dialog);
+        });
+    }
+    dialog.exec();
+}
+
+} // namespace vz

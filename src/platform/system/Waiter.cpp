@@ -1,0 +1,413 @@
+#include "platform/system/Waiter.h"
+
+#include "platform/system/ProgramEnding.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+namespace vz {
+
+namespace {
+
+Clock* installedClock = nullptr;
+bool programEnding = false;
+bool operationsStopping = false;
+thread_local int waitsRunning = 0;
+
+// Counts a wait for as long as it runs.
+class CountedWait {
+public:
+    CountedWait() { ++waitsRunning; }
+    ~CountedWait() { --waitsRunning; }
+    CountedWait(const CountedWait&) = delete;
+    CountedWait& operator=(const CountedWait&) = delete;
+};
+
+// Every wait returns at once: the program ends, or a way out waits for the operation to unwind.
+bool cutShort()
+{
+    return programEnding || operationsStopping;
+}
+
+constexpr qint64 nsPerMs = 1'000'000;
+
+// What one nesting level of real waits needs: the timer that wakes the dispatcher when the time
+// is up, and the object its wake connections hang on. Made once per level and kept: making and
+// destroying them for every wait cost about a tenth of a blocking wait's instructions.
+struct WaitLevel {
+    QObject context;
+    QTimer timer;
+    WaitLevel()
+    {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+    }
+};
+
+// The levels of the waits running now on this thread, outermost first; index = nesting depth.
+// Kept for the life of the process (never destroyed, so that no timer outlives the application
+// object); each thread that waits has its own, so its timers belong to it.
+std::vector<WaitLevel*>& waitLevels()
+{
+    thread_local auto* levels = new std::vector<WaitLevel*>;
+    return *levels;
+}
+thread_local int waitDepth = 0;
+
+// Takes the level of the next wait for as long as it lives: its connections are undone and its
+// timer stopped when the wait ends, whichever way it ends.
+class LevelOfWait {
+public:
+    LevelOfWait()
+    {
+        std::vector<WaitLevel*>& levels = waitLevels();
+        if (int(levels.size()) <= waitDepth)
+            levels.push_back(new WaitLevel);
+        level_ = levels[size_t(waitDepth++)];
+    }
+    ~LevelOfWait()
+    {
+        for (const QMetaObject::Connection& c : connections_)
+            QObject::disconnect(c);
+        level_->timer.stop();
+        --waitDepth;
+    }
+    LevelOfWait(const LevelOfWait&) = delete;
+    LevelOfWait& operator=(const LevelOfWait&) = delete;
+
+    QObject* context() const { return &level_->context; }
+    QTimer& timer() const { return level_->timer; }
+    void keep(QMetaObject::Connection c) { connections_.push_back(std::move(c)); }
+
+private:
+    WaitLevel* level_ = nullptr;
+    QVarLengthArray<QMetaObject::Connection, 4> connections_;
+};
+
+// Runs events for budgetNs of real time, or until done() holds after a wake. Returns whether
+// done() was seen to hold.
+//
+// Each pass blocks in the dispatcher until something was served (a socket, a timer, a posted
+// event), and the loop looks at its condition after it. No QEventLoop is run: ending one
+// interrupts the dispatcher, which costs a wake-up write and a read and one more poll of the
+// system on every wait. Deferred deletes run as in a nested loop: neither counts a loop level.
+bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    LevelOfWait level;  // its timer wakes the dispatcher when the time is up
+    bool met = false;
+    if (done) {
+        for (const WakeOn& wake : wakeOn) {
+            level.keep(wake.connect(level.context(), [&] {
+                if (!met && done())
+                    met = true;
+            }));
+        }
+    }
+    // A timer may fire a little early and a nested wait may return late: loop on real time.
+    while (!met && !cutShort()) {
+        const qint64 leftNs = budgetNs - elapsed.nsecsElapsed();
+        if (leftNs <= 0)
+            break;
+        if (!dispatcher) {
+            QThread::usleep(quint64(leftNs / 1000));
+            break;
+        }
+        const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;
+        level.timer().start(int(std::min<qint64>(leftMs, std::numeric_limits<int>::max())));
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
+    }
+    return met;
+}
+
+// Lets what is pending run: posted events, and the timers and sockets that are ready. A few
+// passes, so that a short chain of posted events completes at the same virtual instant.
+void runPendingEvents()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    for (int pass = 0; pass < 8; ++pass) {
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+}
+
+// Real time: one pass of the dispatcher (posted events, ready timers and sockets), then the
+// events those posted. A second dispatcher pass would poll the system once more, mostly only to
+// find the wake-up that the last nested loop's quit left behind; whatever becomes ready now is
+// served by the wait's own event loop.
+void runReadyEventsOnce()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher)
+        dispatcher->processEvents(QEventLoop::AllEvents);
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents();
+}
+
+}  // namespace
+
+void setProgramEnding(bool ending)
+{
+    programEnding = ending;
+}
+
+bool ProgramEnding()
+{
+    return programEnding;
+}
+
+void setOperationsStopping(bool stopping)
+{
+    operationsStopping = stopping;
+}
+
+bool OperationsStopping()
+{
+    return operationsStopping;
+}
+
+int WaitsRunning()
+{
+    return waitsRunning;
+}
+
+void WaitMs(int ms)
+{
+    if (cutShort())
+        return;
+    CountedWait counted;
+    Clock::instance().wait(std::max(ms, 0), {}, {});
+}
+
+bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    if (!done) {
+        WaitMs(timeoutMs);
+        return false;
+    }
+    if (cutShort())
+        return done();
+    CountedWait counted;
+    return Clock::instance().wait(std::max(timeoutMs, 0), done, wakeOn);
+}
+
+bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    if (cutShort())
+        return done && done();
+    if (!done || wakeOn.size() == 0 || timeoutMs <= 0 || Clock::instance().isVirtual())
+        return waitUntil(timeoutMs, done, wakeOn);
+    if (done())
+        return true;
+    CountedWait counted;
+    return runEventLoop(qint64(timeoutMs) * nsPerMs, done, wakeOn) || done();
+}
+
+// ---- Clock
+
+Clock::~Clock()
+{
+    if (installedClock == this)
+        installedClock = nullptr;
+}
+
+Clock& Clock::instance()
+{
+    if (installedClock)
+        return *installedClock;
+    static RealClock realClock;
+    return realClock;
+}
+
+Clock* Clock::setInstance(Clock* clock)
+{
+    Clock* previous = installedClock;
+    installedClock = clock;
+    return previous;
+}
+
+// ---- RealClock
+
+RealClock::RealClock()
+{
+    elapsed_.start();
+}
+
+qint64 RealClock::nowMs() const
+{
+    return elapsed_.elapsed();
+}
+
+bool RealClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    // Pending events run first, so that even a wait of 0 serves what has already arrived.
+    runReadyEventsOnce();
+    if (done && done())
+        return true;
+    if (runEventLoop(timeoutMs * nsPerMs, done, wakeOn))
+        return true;
+    return done ? done() : true;
+}
+
+void RealClock::arm(ClockTimer& timer)
+{
+    timer.real_.setSingleShot(timer.singleShot_);
+    timer.real_.start(timer.singleShot_ ? timer.interval_ : std::max(timer.interval_, 1));
+}
+
+void RealClock::disarm(ClockTimer& timer)
+{
+    timer.real_.stop();
+}
+
+// ---- VirtualClock
+
+VirtualClock::VirtualClock(qint64 startMs)
+    : now_(startMs)
+{
+}
+
+VirtualClock::~VirtualClock() = default;
+
+void VirtualClock::setRealGraceMs(int ms)
+{
+    graceMs_ = std::max(ms, 0);
+}
+
+bool VirtualClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+{
+    const qint64 deadline = now_ + timeoutMs;
+    runPendingEvents();
+    if (done && done())
+        return true;
+    if (done && graceMs_ > 0 && runEventLoop(graceMs_ * nsPerMs, done, wakeOn))
+        return true;
+    while (!cutShort() && fireNextDue(deadline)) {
+        runPendingEvents();
+        if (done && done())
+            return true;
+    }
+    if (!cutShort())
+        now_ = std::max(now_, deadline);
+    return done ? done() : true;
+}
+
+void VirtualClock::arm(ClockTimer& timer)
+{
+    disarm(timer);
+    const int interval = timer.singleShot_ ? timer.interval_ : std::max(timer.interval_, 1);
+    entries_.push_back({now_ + interval, nextOrder_++, &timer});
+}
+
+void VirtualClock::disarm(ClockTimer& timer)
+{
+    std::erase_if(entries_, [&](const Entry& e) { return e.timer == &timer || e.timer.isNull(); });
+}
+
+// Fires the earliest timer due by deadline, skipping timers whose handler is running.
+bool VirtualClock::fireNextDue(qint64 deadline)
+{
+    std::erase_if(entries_, [](const Entry& e) { return e.timer.isNull(); });
+    auto next = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->due > deadline || it->timer->firing_)
+            continue;
+        if (next == entries_.end() || std::tie(it->due, it->order) < std::tie(next->due, next->order))
+            next = it;
+    }
+    if (next == entries_.end())
+        return false;
+
+    const Entry entry = *next;
+    entries_.erase(next);
+    now_ = std::max(now_, entry.due);
+    ClockTimer* timer = entry.timer.data();
+    if (timer->singleShot_) {
+        timer->clock_ = nullptr;
+    } else {
+        const int interval = std::max(timer->interval_, 1);
+        qint64 due = entry.due + interval;
+        if (due <= now_)
+            due = now_ + interval;
+        entries_.push_back({due, nextOrder_++, timer});
+    }
+
+    QPointer<ClockTimer> alive(timer);
+    timer->firing_ = true;
+    emit timer->timeout();
+    if (alive)
+        alive->firing_ = false;
+    return true;
+}
+
+// ---- ClockTimer
+
+ClockTimer::ClockTimer(QObject* parent)
+    : QObject(parent)
+{
+    real_.setTimerType(Qt::PreciseTimer);
+    connect(&real_, &QTimer::timeout, this, &ClockTimer::onRealTimeout);
+}
+
+ClockTimer::~ClockTimer()
+{
+    stop();
+}
+
+void ClockTimer::setInterval(int ms)
+{
+    interval_ = std::max(ms, 0);
+    if (isActive())
+        start();
+}
+
+void ClockTimer::setSingleShot(bool singleShot)
+{
+    singleShot_ = singleShot;
+}
+
+void ClockTimer::start()
+{
+    stop();
+    clock_ = &Clock::instance();
+    clock_->arm(*this);
+}
+
+void ClockTimer::start(int ms)
+{
+    interval_ = std::max(ms, 0);
+    start();
+}
+
+void ClockTimer::stop()
+{
+    if (clock_)
+        clock_->disarm(*this);
+    clock_ = nullptr;
+}
+
+void ClockTimer::onRealTimeout()
+{
+    if (singleShot_)
+        clock_ = nullptr;
+    firing_ = true;
+    QPointer<ClockTimer> alive(this);
+    emit timeout();
+    if (alive)
+        firing_ = false;
+}
+
+}  // namespace vz
