@@ -220,6 +220,216 @@ void classReport::failReport(int errNo, const QString& text)
         m_objReport->CancelReport();
 }
 
+namespace {
+
+// What the set-up report prints: the device's texts from the first row and the records read.
+struct SetupReportData {
+    QString client;
+    QString site;
+    QString gsm;
+    bool gsmNull = true;
+    QString description;
+    int records = 1;
+    int gridRows = 0;  // the most parameters any window slot holds
+    std::vector<SettingsRecord> table;
+};
+
+// One saved row into its window slot. model carries the last model text met, which rows
+// without one keep.
+void readSettingsSlot(const ResultSet& rows, int row, QString& model, SettingsSlot& slot)
+{
+    slot.dateTime = textOf(rows.value(row, QStringLiteral("DateTime")));
+    slot.memo = textOf(rows.value(row, QStringLiteral("Memo")));
+    slot.formId = rows.value(row, QStringLiteral("FormID")).toInt();
+    const QVariant m = rows.value(row, QStringLiteral("Model"));
+    if (!m.isNull())
+        model = m.toString();
+    slot.model = model;
+    if (slot.formId != 10000)
+        slot.caption = GetFormTitle(int16_t(slot.formId), model);
+    slot.noOfParameters = rows.value(row, QStringLiteral("NoOfParameters")).toInt();
+    if (slot.noOfParameters > kParameterItems || slot.noOfParameters < 0) {
+        throw ReportFailure{kErrSubscript,
+                            QStringLiteral("A saved settings row holds %1 parameters; at most %2 can be "
+                                           "reported.")
+                                .arg(slot.noOfParameters)
+                                .arg(kParameterItems)};
+    }
+    for (int p = 0; p < kParameterItems; ++p) {
+        slot.labels[size_t(p)] = textOf(rows.value(row, QStringLiteral("Parameter_%1_1").arg(p)));
+        slot.values[size_t(p)] = textOf(rows.value(row, QStringLiteral("Parameter_%1_3").arg(p)));
+    }
+}
+
+// The header's texts and the records asked for, ten rows each; fewer rows than the records
+// need is a failure.
+SetupReportData readSetupRecords(const ResultSet& rows, int16_t iRecordsReq)
+{
+    SetupReportData d;
+    d.client = textOf(rows.value(0, QStringLiteral("Client")));
+    d.site = textOf(rows.value(0, QStringLiteral("Site")));
+    d.gsmNull = rows.value(0, QStringLiteral("GSM_No")).isNull();
+    d.gsm = textOf(rows.value(0, QStringLiteral("GSM_No")));
+    d.description = textOf(rows.value(0, QStringLiteral("Description")));
+
+    const int rowCount = int(rows.rows.size());
+    d.records = iRecordsReq < 2 ? 1 : iRecordsReq;
+    if (rowCount < d.records * 10) {
+        throw ReportFailure{kErrNoCurrentRecord,
+                            QStringLiteral("%1 records were asked for, but only %2 are saved for this device.")
+                                .arg(d.records)
+                                .arg(rowCount / 10)};
+    }
+    d.table.resize(size_t(d.records));
+    QString model;
+    int row = 0;
+    for (int r = 0; r < d.records; ++r) {
+        for (int w = 0; w < 10; ++w, ++row) {
+            SettingsSlot& slot = d.table[size_t(r)][size_t(w)];
+            readSettingsSlot(rows, row, model, slot);
+            d.gridRows = std::max(d.gridRows, slot.noOfParameters);
+        }
+    }
+    return d;
+}
+
+// An application template's header: the model as title, the application in the site's place,
+// no device.
+void fillTemplateHeader(ReportSection& header, const SetupReportData& d, const QString& strDeviceNo)
+{
+    ReportControl& title = header.Control(QStringLiteral("Title"));
+    title.value = d.client;
+    title.fontSize = 16.0;
+    ReportControl& modelLabel = header.Control(QStringLiteral("CustomerNameLabel"));
+    modelLabel.value = QStringLiteral("Model: ");
+    modelLabel.width = int(RoundHalfEven(modelLabel.width / 2.0));
+    modelLabel.style = 0;
+    header.Control(QStringLiteral("Customer")).value = d.site;
+    ReportControl& appLabel = header.Control(QStringLiteral("SiteLabel"));
+    appLabel.value = QStringLiteral("Application: ");
+    appLabel.width = modelLabel.width;
+    appLabel.left = modelLabel.left;
+    appLabel.style = 0;
+    ReportControl& siteControl = header.Control(QStringLiteral("Site"));
+    siteControl.value = strDeviceNo;
+    siteControl.width = 10000;
+    siteControl.left = header.Control(QStringLiteral("Customer")).left;
+    for (const char* name : {"Device No", "Device", "Device Label", "DeviceNo"}) {
+        ReportControl& c = header.Control(QString::fromLatin1(name));
+        c.width = 0;
+        c.value = QString();
+    }
+}
+
+// A device's header: the client, the site with the number it is reached by, the device number
+// and its description.
+void fillDeviceHeader(ReportSection& header, const SetupReportData& d, const QString& strDeviceNo)
+{
+    const ShellState& sh = shell();
+    header.Control(QStringLiteral("Customer")).value = d.client;
+    const QString trimmedSite = d.site.trimmed();
+    if (!trimmedSite.isEmpty() && trimmedSite != kPlaceholderPhoneNo) {
+        ReportControl& siteControl = header.Control(QStringLiteral("Site"));
+        siteControl.width = 2000;
+        QString text = d.site;
+        if (sh.gbyCommType == 1)
+            text += QStringLiteral("\r\n(") + sh.gsPhoneNo.trimmed() + QLatin1Char(')');
+        else if (sh.gbyCommType == 5)
+            text += QStringLiteral("\r\n(") + sh.gsDialNumber.trimmed() + QLatin1Char(')');
+        else if (!d.gsmNull)
+            text += QStringLiteral("\r\n(") + d.gsm.trimmed() + QLatin1Char(')');
+        siteControl.value = text;
+    }
+    ReportControl& deviceNo = header.Control(QStringLiteral("DeviceNo"));
+    QString description = d.description;
+    if (description.size() > 24) {
+        deviceNo.wrap = true;
+        deviceNo.width = 2650;
+        description += QLatin1Char(' ');
+    }
+    deviceNo.value = deviceNoText(strDeviceNo);
+    header.Control(QStringLiteral("Device")).value = description;
+}
+
+// One cell pair of the parameter grid: an empty label leaves both cells blank and unframed; a
+// value holding "Error" is red.
+void fillParameterCell(ReportControl& id, ReportControl& cell, const QString& label, const QString& value)
+{
+    if (label.trimmed().isEmpty()) {
+        id.value = QString();
+        id.border = false;
+        id.backColour = kWhite;
+        cell.value = QString();
+        cell.backColour = kWhite;
+        cell.border = false;
+        return;
+    }
+    id.value = label;
+    id.style = 1;
+    cell.value = value;
+    id.border = true;
+    cell.border = true;
+    id.backColour = kLightYellow;
+    cell.backColour = kLightYellow;
+    cell.textColour = value.contains(QLatin1String("Error")) ? kRed : kBlack;
+}
+
+// The parameter grid of one record, a line per parameter. True when an acoustic unit's window
+// shows "N/A", the mark of old amplifier software.
+bool printParameterGrid(ReportEngine& report, const SettingsRecord& rec, int gridRows)
+{
+    const auto& formNos = shell().giSettingFormNos;
+    bool oldSoftware = false;
+    ReportSection& grid = report.Section(QStringLiteral("Parameter"));
+    for (int k = 0; k < gridRows; ++k) {
+        for (int w = 0; w < kGridColumns; ++w) {
+            const SettingsSlot& slot = rec[size_t(w)];
+            const QString& label = slot.labels[size_t(k)];
+            const QString& value = slot.values[size_t(k)];
+            const int window = formNos[size_t(w)];
+            if (slot.model.contains(QLatin1String("Acoustic")) && window >= 2 && window <= 4
+                && value.contains(QLatin1String("N/A")))
+                oldSoftware = true;
+            fillParameterCell(grid.Control(QStringLiteral("ParameterID%1").arg(w + 1)),
+                              grid.Control(QStringLiteral("Value%1").arg(w + 1)), label, value);
+        }
+        report.PrintSection(QStringLiteral("Parameter"));
+    }
+    return oldSoftware;
+}
+
+// One record's block: spacing or a new page, its title, the window names, the grid.
+// settingNo numbers the records when several are printed.
+void printSettingsRecord(ReportEngine& report, const SettingsRecord& rec, int settingNo, int32_t lRecordNo,
+                         int gridRows)
+{
+    if (report.CurrentY() >= 8451) {
+        report.NewPage();
+    } else if (report.CurrentY() > 5000) {
+        report.PrintSection(QStringLiteral("BlankLine"));
+        report.PrintSection(QStringLiteral("BlankLine"));
+    }
+    ReportSection& title = report.Section(QStringLiteral("Parameter Title"));
+    if (lRecordNo < 0)
+        title.Control(QStringLiteral("SettingNo")).value = QStringLiteral("Current Setting");
+    else if (lRecordNo == 0)
+        title.Control(QStringLiteral("SettingNo")).value = QStringLiteral("Setting %1").arg(settingNo);
+    title.Control(QStringLiteral("DateTime")).value = rec[0].dateTime;
+    title.Control(QStringLiteral("MemoText")).value = rec[0].memo + QLatin1Char(' ');
+    report.PrintSection(QStringLiteral("Parameter Title"));
+
+    ReportSection& forms = report.Section(QStringLiteral("Form Name"));
+    for (int w = 0; w < kGridColumns; ++w)
+        forms.Control(QStringLiteral("Form%1").arg(w + 1)).value =
+            rec[size_t(w)].formId < 10000 ? rec[size_t(w)].caption : QString();
+    report.PrintSection(QStringLiteral("Form Name"));
+
+    if (printParameterGrid(report, rec, gridRows))
+        report.PrintSection(QStringLiteral("OldAmpSoftVer"));
+}
+
+} // namespace
+
 std::optional<bool> classReport::PrintSetupReport(int32_t lCompanyID, int32_t lSiteID, int32_t lDeviceId,
                                                   const QString& strDeviceNo, int32_t lRecordNo,
                                                   int16_t iRecordsReq)
@@ -228,7 +438,6 @@ std::optional<bool> classReport::PrintSetupReport(int32_t lCompanyID, int32_t lS
         if (!m_objReport || !m_objReport->loaded())
             throw ReportError(QStringLiteral("No report definition is loaded."));
         ReportEngine& report = *m_objReport;
-        const ShellState& sh = shell();
 
         // 1-4. Everything printed is read first.
         SetStatusPanel(QStringLiteral("Generating report, please wait..."));
@@ -243,182 +452,29 @@ std::optional<bool> classReport::PrintSetupReport(int32_t lCompanyID, int32_t lS
             openInfo(db);
             rows = runQuery(db, m_strSQL, binds);
         }
-        const int rowCount = int(rows.rows.size());
-        if (rowCount < 10) {
+        if (int(rows.rows.size()) < 10) {
             SetStatusPanel(QString::fromLatin1(lRecordNo == -1000 ? kNoApplication : kNoSetting));
             return std::nullopt;
         }
-
-        QString client;
-        QString site;
-        QString gsm;
-        QString description;
-        bool gsmNull = true;
-        client = textOf(rows.value(0, QStringLiteral("Client")));
-        site = textOf(rows.value(0, QStringLiteral("Site")));
-        gsmNull = rows.value(0, QStringLiteral("GSM_No")).isNull();
-        gsm = textOf(rows.value(0, QStringLiteral("GSM_No")));
-        description = textOf(rows.value(0, QStringLiteral("Description")));
-
-        const int records = iRecordsReq < 2 ? 1 : iRecordsReq;
-        if (rowCount < records * 10) {
-            throw ReportFailure{kErrNoCurrentRecord,
-                                QStringLiteral("%1 records were asked for, but only %2 are saved for this device.")
-                                    .arg(records)
-                                    .arg(rowCount / 10)};
-        }
-        std::vector<SettingsRecord> table(static_cast<size_t>(records));
-        int gridRows = 0;
-        QString model;
-        int row = 0;
-        for (int r = 0; r < records; ++r) {
-            for (int w = 0; w < 10; ++w, ++row) {
-                SettingsSlot& slot = table[size_t(r)][size_t(w)];
-                slot.dateTime = textOf(rows.value(row, QStringLiteral("DateTime")));
-                slot.memo = textOf(rows.value(row, QStringLiteral("Memo")));
-                slot.formId = rows.value(row, QStringLiteral("FormID")).toInt();
-                const QVariant m = rows.value(row, QStringLiteral("Model"));
-                if (!m.isNull())
-                    model = m.toString();
-                slot.model = model;
-                if (slot.formId != 10000)
-                    slot.caption = GetFormTitle(int16_t(slot.formId), model);
-                slot.noOfParameters = rows.value(row, QStringLiteral("NoOfParameters")).toInt();
-                if (slot.noOfParameters > kParameterItems || slot.noOfParameters < 0) {
-                    throw ReportFailure{kErrSubscript,
-                                        QStringLiteral("A saved settings row holds %1 parameters; at most %2 can be "
-                                                       "reported.")
-                                            .arg(slot.noOfParameters)
-                                            .arg(kParameterItems)};
-                }
-                for (int p = 0; p < kParameterItems; ++p) {
-                    slot.labels[size_t(p)] =
-                        textOf(rows.value(row, QStringLiteral("Parameter_%1_1").arg(p)));
-                    slot.values[size_t(p)] =
-                        textOf(rows.value(row, QStringLiteral("Parameter_%1_3").arg(p)));
-                }
-                gridRows = std::max(gridRows, slot.noOfParameters);
-            }
-        }
+        const SetupReportData d = readSetupRecords(rows, iRecordsReq);
 
         // 5. The page header.
         ReportSection& header = report.Section(QStringLiteral("PageHeader"));
         header.Control(QStringLiteral("date")).value = lRecordNo < 0 ? QVariant(QString()) : QVariant(QDate::currentDate());
         header.height += 200;
         header.Control(QStringLiteral("Site")).wrap = true;
-        if (lRecordNo == -1000) {
-            ReportControl& title = header.Control(QStringLiteral("Title"));
-            title.value = client;
-            title.fontSize = 16.0;
-            ReportControl& modelLabel = header.Control(QStringLiteral("CustomerNameLabel"));
-            modelLabel.value = QStringLiteral("Model: ");
-            modelLabel.width = int(RoundHalfEven(modelLabel.width / 2.0));
-            modelLabel.style = 0;
-            header.Control(QStringLiteral("Customer")).value = site;
-            ReportControl& appLabel = header.Control(QStringLiteral("SiteLabel"));
-            appLabel.value = QStringLiteral("Application: ");
-            appLabel.width = modelLabel.width;
-            appLabel.left = modelLabel.left;
-            appLabel.style = 0;
-            ReportControl& siteControl = header.Control(QStringLiteral("Site"));
-            siteControl.value = strDeviceNo;
-            siteControl.width = 10000;
-            siteControl.left = header.Control(QStringLiteral("Customer")).left;
-            for (const char* name : {"Device No", "Device", "Device Label", "DeviceNo"}) {
-                ReportControl& c = header.Control(QString::fromLatin1(name));
-                c.width = 0;
-                c.value = QString();
-            }
-        } else {
-            header.Control(QStringLiteral("Customer")).value = client;
-            const QString trimmedSite = site.trimmed();
-            if (!trimmedSite.isEmpty() && trimmedSite != kPlaceholderPhoneNo) {
-                ReportControl& siteControl = header.Control(QStringLiteral("Site"));
-                siteControl.width = 2000;
-                QString text = site;
-                if (sh.gbyCommType == 1)
-                    text += QStringLiteral("\r\n(") + sh.gsPhoneNo.trimmed() + QLatin1Char(')');
-                else if (sh.gbyCommType == 5)
-                    text += QStringLiteral("\r\n(") + sh.gsDialNumber.trimmed() + QLatin1Char(')');
-                else if (!gsmNull)
-                    text += QStringLiteral("\r\n(") + gsm.trimmed() + QLatin1Char(')');
-                siteControl.value = text;
-            }
-            ReportControl& deviceNo = header.Control(QStringLiteral("DeviceNo"));
-            if (description.size() > 24) {
-                deviceNo.wrap = true;
-                deviceNo.width = 2650;
-                description += QLatin1Char(' ');
-            }
-            deviceNo.value = deviceNoText(strDeviceNo);
-            header.Control(QStringLiteral("Device")).value = description;
-        }
+        if (lRecordNo == -1000)
+            fillTemplateHeader(header, d, strDeviceNo);
+        else
+            fillDeviceHeader(header, d, strDeviceNo);
         // 6-7. The logo, the first header, the footer.
         setLogo(report);
         report.PrintSection(QStringLiteral("PageHeader"));
         report.SetPageFooter(QStringLiteral("PageFooter"));
 
         // 8. The record blocks, the record read last first.
-        const auto& formNos = sh.giSettingFormNos;
-        for (int n = records - 1; n >= 0; --n) {
-            const SettingsRecord& rec = table[size_t(n)];
-            if (report.CurrentY() >= 8451) {
-                report.NewPage();
-            } else if (report.CurrentY() > 5000) {
-                report.PrintSection(QStringLiteral("BlankLine"));
-                report.PrintSection(QStringLiteral("BlankLine"));
-            }
-            ReportSection& title = report.Section(QStringLiteral("Parameter Title"));
-            if (lRecordNo < 0)
-                title.Control(QStringLiteral("SettingNo")).value = QStringLiteral("Current Setting");
-            else if (lRecordNo == 0)
-                title.Control(QStringLiteral("SettingNo")).value = QStringLiteral("Setting %1").arg(records - n);
-            title.Control(QStringLiteral("DateTime")).value = rec[0].dateTime;
-            title.Control(QStringLiteral("MemoText")).value = rec[0].memo + QLatin1Char(' ');
-            report.PrintSection(QStringLiteral("Parameter Title"));
-
-            ReportSection& forms = report.Section(QStringLiteral("Form Name"));
-            for (int w = 0; w < kGridColumns; ++w)
-                forms.Control(QStringLiteral("Form%1").arg(w + 1)).value =
-                    rec[size_t(w)].formId < 10000 ? rec[size_t(w)].caption : QString();
-            report.PrintSection(QStringLiteral("Form Name"));
-
-            bool oldSoftware = false;
-            ReportSection& grid = report.Section(QStringLiteral("Parameter"));
-            for (int k = 0; k < gridRows; ++k) {
-                for (int w = 0; w < kGridColumns; ++w) {
-                    const SettingsSlot& slot = rec[size_t(w)];
-                    const QString& label = slot.labels[size_t(k)];
-                    const QString& value = slot.values[size_t(k)];
-                    const int window = formNos[size_t(w)];
-                    if (slot.model.contains(QLatin1String("Acoustic")) && window >= 2 && window <= 4
-                        && value.contains(QLatin1String("N/A")))
-                        oldSoftware = true;
-                    ReportControl& id = grid.Control(QStringLiteral("ParameterID%1").arg(w + 1));
-                    ReportControl& cell = grid.Control(QStringLiteral("Value%1").arg(w + 1));
-                    if (label.trimmed().isEmpty()) {
-                        id.value = QString();
-                        id.border = false;
-                        id.backColour = kWhite;
-                        cell.value = QString();
-                        cell.backColour = kWhite;
-                        cell.border = false;
-                    } else {
-                        id.value = label;
-                        id.style = 1;
-                        cell.value = value;
-                        id.border = true;
-                        cell.border = true;
-                        id.backColour = kLightYellow;
-                        cell.backColour = kLightYellow;
-                        cell.textColour = value.contains(QLatin1String("Error")) ? kRed : kBlack;
-                    }
-                }
-                report.PrintSection(QStringLiteral("Parameter"));
-            }
-            if (oldSoftware)
-                report.PrintSection(QStringLiteral("OldAmpSoftVer"));
-        }
+        for (int n = d.records - 1; n >= 0; --n)
+            printSettingsRecord(report, d.table[size_t(n)], d.records - n, lRecordNo, d.gridRows);
         // 9.
         SetStatusPanel(QString());
         report.EndReport();
