@@ -487,6 +487,156 @@ std::optional<bool> classReport::PrintSetupReport(int32_t lCompanyID, int32_t lS
     return false;
 }
 
+namespace {
+
+// The lines of the chosen maps, read before anything is printed, and per map its echo lines
+// (0 for one "MapData" line).
+struct MapLines {
+    std::vector<MapRow> lines;
+    std::vector<int> echoLines;
+};
+
+// Asks how many maps to print until the answer lies between 0 and mapCount; an empty answer
+// or one that is no number ends the report.
+int askMapCount(int mapCount)
+{
+    const QString title = QStringLiteral("Map Report");
+    QString prompt = QStringLiteral("Please enter the number of Map(Maximun is %1)").arg(mapCount);
+    while (true) {
+        const QString answer = Prompts::instance().input(prompt, title, QStringLiteral("1"));
+        if (answer.trimmed().isEmpty())
+            throw ReportFailure{kErrTypeMismatch,
+                                QStringLiteral("No number of maps was entered; the map report was ended.")};
+        const auto number = NumericText(answer);
+        if (!number || std::abs(*number) > 32767)
+            throw ReportFailure{kErrTypeMismatch,
+                                QStringLiteral("\"%1\" is not a number of maps; the map report was ended.")
+                                    .arg(answer)};
+        const int wanted = int(RoundHalfEven(*number));
+        if (wanted < 0)
+            prompt = QStringLiteral("The minimum map number is 0, please enter again");
+        else if (wanted > mapCount)
+            prompt = QStringLiteral("The maximum map number is %1, please enter again").arg(mapCount);
+        else
+            return wanted;
+    }
+}
+
+// The map's own columns of its lines.
+MapRow mapHead(const ResultSet& maps, int m, int32_t mapId)
+{
+    MapRow head;
+    head[0] = required(maps, m, QStringLiteral("Site"), mapId);
+    head[1] = required(maps, m, QStringLiteral("TagNo"), mapId);
+    head[2] = required(maps, m, QStringLiteral("MapDataId"), mapId);
+    head[3] = required(maps, m, QStringLiteral("DateTime"), mapId);
+    head[4] = FormatPicture(requiredNumber(maps, m, QStringLiteral("recovermax"), mapId), QStringLiteral("0.00"));
+    head[5] = FormatPicture(requiredNumber(maps, m, QStringLiteral("MapGain"), mapId), QStringLiteral("0.00"));
+    head[6] = FormatPicture(requiredNumber(maps, m, QStringLiteral("Slope"), mapId), QStringLiteral("0.00"));
+    head[7] = FormatPicture(requiredNumber(maps, m, QStringLiteral("SlopeInc"), mapId), QStringLiteral("0.00"));
+    head[14] = required(maps, m, QStringLiteral("NoOfEchoes"), mapId);
+    head[15] = textOf(maps.value(m, QStringLiteral("Memo")));
+    return head;
+}
+
+// Echo e's columns of a line.
+void fillEchoColumns(MapRow& line, const ResultSet& echoes, int e, int32_t mapId)
+{
+    line[8] = required(echoes, e, QStringLiteral("mapechono"), mapId);
+    const char* const names[] = {"startdist", "EndDist", "gain", "size", "Peak"};
+    const char* const pictures[] = {"0.000", "0.000", "0.00", "0.000", "0.000"};
+    for (int c = 0; c < 5; ++c) {
+        // Through text and back with "." as the only decimal mark.
+        const QString stored = QString::number(requiredNumber(echoes, e, QString::fromLatin1(names[c]), mapId), 'g', 15);
+        line[size_t(9 + c)] = FormatPicture(stored.toDouble(), QString::fromLatin1(pictures[c]));
+    }
+}
+
+// The lines of map m added to out. A map prints the echo rows it has (at most its NoOfEchoes);
+// a map without echoes prints one line of zeros. More lines than the report holds fail.
+void addMapLines(Database& db, const ResultSet& maps, int m, int wanted, MapLines& out)
+{
+    const int32_t mapId = maps.value(m, QStringLiteral("MapDataId")).toInt();
+    const MapRow head = mapHead(maps, m, mapId);
+    const int noOfEchoes = maps.value(m, QStringLiteral("NoOfEchoes")).toInt();
+
+    const ResultSet echoes = runQuery(db,
+                                      QStringLiteral("SELECT mapechono, startdist, EndDist, gain, size, Peak FROM "
+                                                     "MapDataDetail_tbl WHERE MapDataId = ? ORDER BY startdist"),
+                                      {mapId});
+    const int available = int(echoes.rows.size());
+    const int taken = noOfEchoes >= 1 ? std::min(noOfEchoes, available) : 0;
+    const int printed = std::max(taken, 1);
+    if (int(out.lines.size()) + printed > kMapRowLimit) {
+        throw ReportFailure{kErrSubscript,
+                            QStringLiteral("The map report holds at most %1 lines; the %2 maps chosen need "
+                                           "more.")
+                                .arg(kMapRowLimit)
+                                .arg(wanted)};
+    }
+    for (int e = 0; e < printed; ++e) {
+        MapRow line = head;
+        if (e < available) {
+            fillEchoColumns(line, echoes, e, mapId);
+        } else {
+            for (int c = 8; c <= 13; ++c)
+                line[size_t(c)] = QStringLiteral("0");
+        }
+        out.lines.push_back(line);
+    }
+    out.echoLines.push_back(taken);
+}
+
+// One map: its title, the headings, and its echo lines in alternating colours (from line l on,
+// which it moves past), or "MapData" when it has none.
+void printMap(ReportEngine& report, const MapLines& maps, size_t m, size_t& l)
+{
+    const MapRow& first = maps.lines[l];
+    ReportSection& mapTitle = report.Section(QStringLiteral("MapDataTitle"));
+    const std::pair<const char*, int> titleControls[] = {
+        {"Site1", 0},      {"Device1", 1}, {"MapId1", 2},    {"Time1", 3}, {"RecoverMax1", 4},
+        {"Gain1", 5},      {"Slope1", 6},  {"SlopeInc1", 7}, {"Memo", 15}};
+    for (const auto& [name, column] : titleControls)
+        mapTitle.Control(QString::fromLatin1(name)).value = first[size_t(column)];
+    report.PrintSection(QStringLiteral("MapDataTitle"));
+    report.PrintSection(QStringLiteral("MapDataDetailTitle"));
+    const int e = maps.echoLines[m];
+    const int count = std::max(e, 1);
+    for (int i = 0; i < count; ++i, ++l) {
+        if (e >= 1) {
+            ReportSection& detail = report.Section(QStringLiteral("MapDataDetail"));
+            for (int c = 1; c <= 6; ++c) {
+                ReportControl& control = detail.Control(c);
+                control.value = maps.lines[l][size_t(7 + c)];
+                control.backColour = l % 2 == 1 ? kLightYellow : kWhite;
+            }
+            report.PrintSection(QStringLiteral("MapDataDetail"));
+        } else {
+            report.PrintSection(QStringLiteral("MapData"));
+        }
+    }
+}
+
+// The maps one after the other, a separator between them; a map whose title, headings and
+// ten lines would not fit starts a new page.
+void printMaps(ReportEngine& report, const MapLines& maps)
+{
+    const int titleHeight = report.Section(QStringLiteral("MapDataTitle")).height;
+    const int headingsHeight = report.Section(QStringLiteral("MapDataDetailTitle")).height;
+    const int lineHeight = report.Section(QStringLiteral("MapDataDetail")).height;
+    size_t l = 0;
+    for (size_t m = 0; m < maps.echoLines.size(); ++m) {
+        printMap(report, maps, m, l);
+        if (m + 1 < maps.echoLines.size()) {
+            report.PrintSection(QStringLiteral("Seperator"));
+            if (report.CurrentY() + titleHeight + headingsHeight + 10 * lineHeight >= report.PageLimit())
+                report.NewPage();
+        }
+    }
+}
+
+} // namespace
+
 void classReport::PrintMapReport(int16_t iDeviceIndex)
 {
     try {
@@ -524,89 +674,19 @@ void classReport::PrintMapReport(int16_t iDeviceIndex)
             return;
         }
         // 3. How many maps.
-        const QString title = QStringLiteral("Map Report");
-        QString prompt = QStringLiteral("Please enter the number of Map(Maximun is %1)").arg(mapCount);
-        int wanted = 0;
-        while (true) {
-            const QString answer = Prompts::instance().input(prompt, title, QStringLiteral("1"));
-            if (answer.trimmed().isEmpty())
-                throw ReportFailure{kErrTypeMismatch,
-                                    QStringLiteral("No number of maps was entered; the map report was ended.")};
-            const auto number = NumericText(answer);
-            if (!number || std::abs(*number) > 32767)
-                throw ReportFailure{kErrTypeMismatch,
-                                    QStringLiteral("\"%1\" is not a number of maps; the map report was ended.")
-                                        .arg(answer)};
-            wanted = int(RoundHalfEven(*number));
-            if (wanted < 0)
-                prompt = QStringLiteral("The minimum map number is 0, please enter again");
-            else if (wanted > mapCount)
-                prompt = QStringLiteral("The maximum map number is %1, please enter again").arg(mapCount);
-            else
-                break;
-        }
+        const int wanted = askMapCount(mapCount);
         if (wanted == 0) {
             SetStatusPanel(QStringLiteral("No map data selected"));
             return;
         }
 
-        // 4. The lines, read before anything is printed. A map prints the echo rows it has (at
-        // most its NoOfEchoes); a map without echoes prints "MapData".
+        // 4. The lines, read before anything is printed.
         const QString client = textOf(maps.value(0, QStringLiteral("Client")));
         if (maps.value(0, QStringLiteral("Client")).isNull())
             throw ReportFailure{kErrInvalidUse, QStringLiteral("The client of the saved maps has no name.")};
-        std::vector<MapRow> lines;
-        std::vector<int> echoLines;  // per map: its echo lines, 0 for one "MapData" line
-        for (int m = 0; m < wanted; ++m) {
-            const int32_t mapId = maps.value(m, QStringLiteral("MapDataId")).toInt();
-            MapRow head;
-            head[0] = required(maps, m, QStringLiteral("Site"), mapId);
-            head[1] = required(maps, m, QStringLiteral("TagNo"), mapId);
-            head[2] = required(maps, m, QStringLiteral("MapDataId"), mapId);
-            head[3] = required(maps, m, QStringLiteral("DateTime"), mapId);
-            head[4] = FormatPicture(requiredNumber(maps, m, QStringLiteral("recovermax"), mapId), QStringLiteral("0.00"));
-            head[5] = FormatPicture(requiredNumber(maps, m, QStringLiteral("MapGain"), mapId), QStringLiteral("0.00"));
-            head[6] = FormatPicture(requiredNumber(maps, m, QStringLiteral("Slope"), mapId), QStringLiteral("0.00"));
-            head[7] = FormatPicture(requiredNumber(maps, m, QStringLiteral("SlopeInc"), mapId), QStringLiteral("0.00"));
-            head[14] = required(maps, m, QStringLiteral("NoOfEchoes"), mapId);
-            head[15] = textOf(maps.value(m, QStringLiteral("Memo")));
-            const int noOfEchoes = maps.value(m, QStringLiteral("NoOfEchoes")).toInt();
-
-            const ResultSet echoes = runQuery(
-                db,
-                QStringLiteral("SELECT mapechono, startdist, EndDist, gain, size, Peak FROM MapDataDetail_tbl"
-                               " WHERE MapDataId = ? ORDER BY startdist"),
-                {mapId});
-            const int available = int(echoes.rows.size());
-            const int taken = noOfEchoes >= 1 ? std::min(noOfEchoes, available) : 0;
-            const int printed = std::max(taken, 1);
-            if (int(lines.size()) + printed > kMapRowLimit) {
-                throw ReportFailure{kErrSubscript,
-                                    QStringLiteral("The map report holds at most %1 lines; the %2 maps chosen need "
-                                                   "more.")
-                                        .arg(kMapRowLimit)
-                                        .arg(wanted)};
-            }
-            for (int e = 0; e < printed; ++e) {
-                MapRow line = head;
-                if (e < available) {
-                    line[8] = required(echoes, e, QStringLiteral("mapechono"), mapId);
-                    const char* const names[] = {"startdist", "EndDist", "gain", "size", "Peak"};
-                    const char* const pictures[] = {"0.000", "0.000", "0.00", "0.000", "0.000"};
-                    for (int c = 0; c < 5; ++c) {
-                        // Through text and back with "." as the only decimal mark.
-                        const QString stored =
-                            QString::number(requiredNumber(echoes, e, QString::fromLatin1(names[c]), mapId), 'g', 15);
-                        line[size_t(9 + c)] = FormatPicture(stored.toDouble(), QString::fromLatin1(pictures[c]));
-                    }
-                } else {
-                    for (int c = 8; c <= 13; ++c)
-                        line[size_t(c)] = QStringLiteral("0");
-                }
-                lines.push_back(line);
-            }
-            echoLines.push_back(taken);
-        }
+        MapLines lines;
+        for (int m = 0; m < wanted; ++m)
+            addMapLines(db, maps, m, wanted, lines);
 
         // 5. The page start.
         report.setOutputSetting(2);
@@ -618,43 +698,8 @@ void classReport::PrintMapReport(int16_t iDeviceIndex)
         report.SetPageFooter(QStringLiteral("PageFooter"));
         db.close();
 
-        // 6. The maps.
-        const int titleHeight = report.Section(QStringLiteral("MapDataTitle")).height;
-        const int headingsHeight = report.Section(QStringLiteral("MapDataDetailTitle")).height;
-        const int lineHeight = report.Section(QStringLiteral("MapDataDetail")).height;
-        size_t l = 0;
-        for (size_t m = 0; m < echoLines.size(); ++m) {
-            const MapRow& first = lines[l];
-            ReportSection& mapTitle = report.Section(QStringLiteral("MapDataTitle"));
-            const std::pair<const char*, int> titleControls[] = {
-                {"Site1", 0},      {"Device1", 1}, {"MapId1", 2},    {"Time1", 3}, {"RecoverMax1", 4},
-                {"Gain1", 5},      {"Slope1", 6},  {"SlopeInc1", 7}, {"Memo", 15}};
-            for (const auto& [name, column] : titleControls)
-                mapTitle.Control(QString::fromLatin1(name)).value = first[size_t(column)];
-            report.PrintSection(QStringLiteral("MapDataTitle"));
-            report.PrintSection(QStringLiteral("MapDataDetailTitle"));
-            const int e = echoLines[m];
-            const int count = std::max(e, 1);
-            for (int i = 0; i < count; ++i, ++l) {
-                if (e >= 1) {
-                    ReportSection& detail = report.Section(QStringLiteral("MapDataDetail"));
-                    for (int c = 1; c <= 6; ++c) {
-                        ReportControl& control = detail.Control(c);
-                        control.value = lines[l][size_t(7 + c)];
-                        control.backColour = l % 2 == 1 ? kLightYellow : kWhite;
-                    }
-                    report.PrintSection(QStringLiteral("MapDataDetail"));
-                } else {
-                    report.PrintSection(QStringLiteral("MapData"));
-                }
-            }
-            if (m + 1 < echoLines.size()) {
-                report.PrintSection(QStringLiteral("Seperator"));
-                if (report.CurrentY() + titleHeight + headingsHeight + 10 * lineHeight >= report.PageLimit())
-                    report.NewPage();
-            }
-        }
-        // 7.
+        // 6. The maps. 7. The end.
+        printMaps(report, lines);
         report.EndReport();
     } catch (const ReportError& e) {
         failReport(ReportError::kErrNotFound, e.text());
