@@ -188,6 +188,10 @@ private:
     void readSpanChoice();
     void showProbeCalRow();
     void readSensitivity(const QString& ok, const QString& failed);
+    void readRelayModeRow(int n, const QString& ok, const QString& failed);
+    void readSwitchPointRow(int n);
+    void readSwitchOnOffRow(int n, const QString& ok, const QString& failed);
+    void readThresholdRow(int n);
 
     // Row write (CorvWrite).
     // What ChangeParameter knows of the row being left, taken before any of its rules runs.
