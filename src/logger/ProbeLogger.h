@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace vz {
+class CommPort;
 class ClockTimer;
 class SettingsStore;
 }
@@ -294,6 +295,16 @@ private:
     void convertSdSample(SdRecordWork& w);
     void stepSdReportRows(const SdRecordWork& w);
     void storeSdRecord(SdRecordWork& w);
+
+    // The stages of procListenData for one frame (LiveListening.cpp).
+    struct ListenFrameWork;
+    QByteArray takeWholeFrames(CommPort& port);
+    void showListenedProbe(int p);
+    void convertListenChannels(ListenFrameWork& w, ProbeSample& s);
+    double convertListenValue(int i, double value, double inputV, ListenFrameWork& w, ProbeSample& s);
+    void compensateListenSample(int p, ProbeSample& s);
+    void dampAgainstTrend(int p, ProbeSample& s);
+    bool queueListenRow(ListenFrameWork& w, const ProbeSample& s, const QString& frameText);
 
     SettingsStore& store_;
     QMap<QString, QString> boxes_;

@@ -123,6 +123,13 @@ private:
     void resetFrameReadings();
     void UpdateFrames(int i);
     void failPoll(int i, int32_t id);
+    // The stages of UpdateFrames for frame i.
+    enum class Polled { Read, Failed, Gone };  // Failed: the poll was counted as failed
+    Polled pollRead(int i, int32_t id, int32_t first, int16_t count, const QString& failText);
+    int32_t frameAddress(int i);
+    bool identifyUnit(int i, int32_t id);
+    void readVolumeTexts(int i, int32_t id);
+    void readFullScale(int i, int32_t id);
     void TankInfoUpdate(int i);
     bool TankInfoDataRefresh();
     void writePendingRows();
