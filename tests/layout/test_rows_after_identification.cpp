@@ -577,6 +577,132 @@ TEST_F(RowsAfterIdentification, ASlotChosenBeforeItsFirstReadWritesTheChosenPara
     EXPECT_EQ(sim.bus().unit(1)->image().value(433), recoverMax);
 }
 
+// "RecoverInc :" chosen in the second slot before its first read, where the slot's row as it
+// stands shares one thing only with RecoverInc's: its label, or its register (a parameter read in
+// tenths at register 434). Once read, the row is RecoverInc's: "2.5" typed and Tab writes 250 to
+// register 434, nothing to 433.
+struct SharedWithTheChoice {
+    const char* name;
+    ParamColumn shared;
+    int sharedValue;    // -1: the label, RecoverInc's
+    ParamColumn other;  // set too, so that the row stays another parameter
+    int otherValue;
+};
+
+class SlotBeforeItsFirstRead : public RowsAfterIdentification,
+                               public ::testing::WithParamInterface<SharedWithTheChoice> {};
+
+TEST_P(SlotBeforeItsFirstRead, TakesTheChoiceThatSharesOneThingWithItsRow)
+{
+    const SharedWithTheChoice& c = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ParamTable& table = params().gvParamTable;
+    const ParamCell label = table.at(7, 2, ParamColumn::Label);
+    ASSERT_TRUE(label.toText().startsWith(QStringLiteral("RecoverInc"))) << label.toText().toStdString();
+    ASSERT_FALSE(table.at(5, 15, ParamColumn::Label) == label);
+    table.set(5, 15, c.shared, c.sharedValue < 0 ? label : ParamCell(c.sharedValue));
+    table.set(5, 15, c.other, ParamCell(c.otherValue));
+    ASSERT_TRUE(chooseWithMouse(w->cboDiag(1), QStringLiteral("RecoverInc :")));
+    settleWindows();
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    sim.bus().unit(1)->image().setValue(433, 7);
+    sim.bus().unit(1)->image().setValue(434, 7);
+    QComboBox* box = w->valueBox(15);
+    clickInto(box);
+    selectAllAsKeyboard();
+    typeKeys(QStringLiteral("2.5"));
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    nextTick(*w);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(434), 250) << "panel 1: " << StatusPanel().toStdString();
+    EXPECT_EQ(sim.bus().unit(1)->image().value(433), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SlotBeforeItsFirstRead,
+                         ::testing::Values(SharedWithTheChoice{"LabelOnly", ParamColumn::Label, -1,
+                                                               ParamColumn::AddressDecNew, 433},
+                                           SharedWithTheChoice{"RegisterOnly", ParamColumn::AddressDecNew, 434,
+                                                               ParamColumn::resolution, 10}),
+                         [](const ::testing::TestParamInfo<SharedWithTheChoice>& p) { return std::string(p.param.name); });
+
+// Another unit of the model on the line under the open diagnostics window, identified by the Info
+// screen's Read All, as in AnotherUnitOfTheModelGivesTheDiagnosticsWindowItsChosenRows: a chooser
+// the user put on its first entry, and a switch's rows, are those of the window opened afresh.
+struct AnotherUnit {
+    const char* name;
+    int model;
+    int softBefore;
+    int softAfter;
+    bool firstChooserOnFirstEntry;  // the user puts the first chooser on its first entry
+};
+
+class DiagnosticsForAnotherUnitOfTheModel : public RowsAfterIdentification,
+                                           public ::testing::WithParamInterface<AnotherUnit> {};
+
+TEST_P(DiagnosticsForAnotherUnitOfTheModel, EachRowIsThatOfAFreshWindow)
+{
+    const AnotherUnit& u = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(u.model);
+    image.setValue(3, quint16(u.softBefore));
+    ASSERT_NO_FATAL_FAILURE(connectMain(image));
+    ASSERT_TRUE(openItem("InfoScreen"));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    QStringList picked;
+    for (int k = 0; k < 3; ++k) {
+        QComboBox* chooser = w->cboDiag(k);
+        QString pick;
+        if (k == 0 && u.firstChooserOnFirstEntry) {
+            ASSERT_GT(chooser->count(), 1);
+            if (chooser->currentIndex() != 0)
+                pick = chooser->itemText(0);
+        } else {
+            for (int i = chooser->count() - 1; chooser->isVisible() && i >= 0 && pick.isEmpty(); --i) {
+                if (i != chooser->currentIndex() && !chooser->itemText(i).isEmpty())
+                    pick = chooser->itemText(i);
+            }
+        }
+        if (!pick.isEmpty()) {
+            ASSERT_TRUE(chooseWithMouse(chooser, pick)) << "chooser " << k;
+            settleWindows();
+        }
+        picked << pick;
+    }
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+
+    image.setValue(3, quint16(u.softAfter));
+    sim.bus().removeUnit(1);
+    sim.bus().addUnit(1, image);
+    ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    ASSERT_EQ(shell().identity.SoftVersion, float(u.softAfter));
+    ASSERT_EQ(diagnostics->window(), w) << "the window stays open";
+    activate(*w);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    const std::map<int, QString> afterIdentification = diagnosticsRows(*w);
+
+    w->close();
+    settleWindows();
+    frmDiagnostics* fresh = openDiagnostics();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*fresh));
+    setSameChoices(*fresh, picked);
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*fresh));
+    const std::map<int, QString> freshRows = diagnosticsRows(*fresh);
+    ASSERT_EQ(afterIdentification.size(), freshRows.size());
+    for (const auto& [row, definition] : freshRows)
+        EXPECT_EQ(afterIdentification.at(row).toStdString(), definition.toStdString()) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, DiagnosticsForAnotherUnitOfTheModel,
+                         ::testing::Values(AnotherUnit{"LevelFirstChooserOnItsFirstEntry", 0, 580, 590, true},
+                                           AnotherUnit{"Switch26", 26, 460, 470, false}),
+                         [](const ::testing::TestParamInfo<AnotherUnit>& p) { return std::string(p.param.name); });
+
 namespace {
 
 // A change of the unit's identity under open windows: the simulator's firmware version
@@ -952,6 +1078,73 @@ TEST_P(RowsAfterAnIdentityChange, EachRowWritesWhatAFreshWindowWrites)
     }
     std::cout << "[ rows     ] " << c.name << " (" << learnName(learn) << "): " << rows << " rows changed in " << fresh.size() << " windows" << std::endl;
 }
+
+// Quick Start alone open (no Info screen to read the unit again); the unit's firmware changes
+// across a Hangup and Connect, and nothing is read: the identification alone rebuilds the rows.
+// Each row is the row of Quick Start opened afresh then, and each row's change writes what the
+// fresh window's writes.
+class QuickStartAlone : public RowsAfterAnIdentityChange {};
+
+TEST_P(QuickStartAlone, ConnectToTheChangedUnitRebuildsItsRows)
+{
+    const auto& [c, learn] = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(c.model);
+    image.setValue(3, quint16(c.softBefore));
+    image.setValue(402, quint16(c.txBefore));
+    image.setValue(RegSerialNo, kSerialBefore);
+    ASSERT_NO_FATAL_FAILURE(connectMain(image));
+    const auto openedOnTheUnitAsItWas = [&] {
+        closeParameterWindows();
+        window->toolbarButton(1)->click();  // Hangup
+        settleWindows();
+        setUnitBefore(c);
+        window->toolbarButton(1)->click();  // Connect
+        settleWindows();
+        ASSERT_TRUE(shell().connected);
+        ASSERT_TRUE(openItem("QuickStart"));
+    };
+
+    // Opened on the unit as it was; the unit changes under it across Hangup and Connect.
+    ASSERT_TRUE(openItem("QuickStart"));
+    const Rows before = rowsOfOpenWindows();
+    ASSERT_NO_FATAL_FAILURE(changeUnderTheWindows(c, learn));
+    const Rows afterChange = rowsOfOpenWindows();
+
+    // Quick Start opened afresh now; its rows' changes choose the entries given.
+    closeParameterWindows();
+    ASSERT_TRUE(openItem("QuickStart"));
+    const Rows fresh = rowsOfOpenWindows();
+    ASSERT_NE(before, fresh) << "the unit as it was gives the same rows";
+    for (const auto& [name, rows] : fresh) {
+        ASSERT_TRUE(afterChange.count(name)) << name << " closed";
+        for (const auto& [row, definition] : rows)
+            EXPECT_EQ(afterChange.at(name).at(row), definition) << name << ", row " << row;
+    }
+    RowInputs inputs;
+    const RowWrites freshWrites = changeEveryRow(inputs, true);
+    ASSERT_FALSE(freshWrites.empty());
+
+    // Again on the unit as it was, changed under the window; then each row changed once.
+    ASSERT_NO_FATAL_FAILURE(openedOnTheUnitAsItWas());
+    ASSERT_NO_FATAL_FAILURE(changeUnderTheWindows(c, learn));
+    const RowWrites afterWrites = changeEveryRow(inputs, false);
+    for (const auto& [name, written] : freshWrites) {
+        ASSERT_TRUE(afterWrites.count(name)) << name << " closed";
+        for (const auto& [row, what] : written) {
+            EXPECT_EQ(afterWrites.at(name).count(row) ? afterWrites.at(name).at(row).toStdString() : std::string("<no row>"),
+                      what.toStdString())
+                << name << ", row " << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, QuickStartAlone,
+                         ::testing::Values(std::make_tuple(kIdentityChanges[2], Learn::Connect),
+                                           std::make_tuple(kIdentityChanges[3], Learn::Connect)),
+                         [](const ::testing::TestParamInfo<std::tuple<IdentityChange, Learn>>& p) {
+                             return std::string(std::get<0>(p.param).name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Changes, RowsAfterAnIdentityChange,
                          ::testing::Combine(::testing::ValuesIn(kIdentityChanges),
