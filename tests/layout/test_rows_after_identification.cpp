@@ -577,6 +577,57 @@ TEST_F(RowsAfterIdentification, ASlotChosenBeforeItsFirstReadWritesTheChosenPara
     EXPECT_EQ(sim.bus().unit(1)->image().value(433), recoverMax);
 }
 
+// "RecoverInc :" chosen in the second slot before its first read, where the slot's row as it
+// stands shares one thing only with RecoverInc's: its label, or its register (a parameter read in
+// tenths at register 434). Once read, the row is RecoverInc's: "2.5" typed and Tab writes 250 to
+// register 434, nothing to 433.
+struct SharedWithTheChoice {
+    const char* name;
+    ParamColumn shared;
+    int sharedValue;    // -1: the label, RecoverInc's
+    ParamColumn other;  // set too, so that the row stays another parameter
+    int otherValue;
+};
+
+class SlotBeforeItsFirstRead : public RowsAfterIdentification,
+                               public ::testing::WithParamInterface<SharedWithTheChoice> {};
+
+TEST_P(SlotBeforeItsFirstRead, TakesTheChoiceThatSharesOneThingWithItsRow)
+{
+    const SharedWithTheChoice& c = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ParamTable& table = params().gvParamTable;
+    const ParamCell label = table.at(7, 2, ParamColumn::Label);
+    ASSERT_TRUE(label.toText().startsWith(QStringLiteral("RecoverInc"))) << label.toText().toStdString();
+    ASSERT_FALSE(table.at(5, 15, ParamColumn::Label) == label);
+    table.set(5, 15, c.shared, c.sharedValue < 0 ? label : ParamCell(c.sharedValue));
+    table.set(5, 15, c.other, ParamCell(c.otherValue));
+    ASSERT_TRUE(chooseWithMouse(w->cboDiag(1), QStringLiteral("RecoverInc :")));
+    settleWindows();
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    sim.bus().unit(1)->image().setValue(433, 7);
+    sim.bus().unit(1)->image().setValue(434, 7);
+    QComboBox* box = w->valueBox(15);
+    clickInto(box);
+    selectAllAsKeyboard();
+    typeKeys(QStringLiteral("2.5"));
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    nextTick(*w);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(434), 250) << "panel 1: " << StatusPanel().toStdString();
+    EXPECT_EQ(sim.bus().unit(1)->image().value(433), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SlotBeforeItsFirstRead,
+                         ::testing::Values(SharedWithTheChoice{"LabelOnly", ParamColumn::Label, -1,
+                                                               ParamColumn::AddressDecNew, 433},
+                                           SharedWithTheChoice{"RegisterOnly", ParamColumn::AddressDecNew, 434,
+                                                               ParamColumn::resolution, 10}),
+                         [](const ::testing::TestParamInfo<SharedWithTheChoice>& p) { return std::string(p.param.name); });
+
 namespace {
 
 // A change of the unit's identity under open windows: the simulator's firmware version
