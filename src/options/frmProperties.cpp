@@ -104,7 +104,14 @@ void showList(QComboBox* box, const FormList& list)
 
 // A list keeps its designed width unless an entry needs more room ("Dial from Server" in the
 // link server's port list): then it grows to that, up to `right`.
-void fitListWidth(QComboBox* box, int designed, int right)
+// The access level list's designed place in its frame.
+QRect accessListPlace()
+{
+    return tw(1230, 960, 1305, 330);
+}
+
+// The width `box` needs to show its widest entry whole.
+int listWidthNeeded(const QComboBox* box)
 {
     int text = 0;
     for (int k = 0; k < box->count(); ++k)
@@ -112,8 +119,26 @@ void fitListWidth(QComboBox* box, int designed, int right)
     QStyleOptionComboBox opt;
     opt.initFrom(box);
     opt.frame = box->hasFrame();
-    const int need = box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, box->height()), box).width();
-    box->resize(std::clamp(need, designed, std::max(designed, right - box->x())), box->height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, box->height()), box).width();
+}
+
+void fitListWidth(QComboBox* box, int designed, int right)
+{
+    box->resize(std::clamp(listWidthNeeded(box), designed, std::max(designed, right - box->x())), box->height());
+}
+
+// A list at the right of its frame, after its caption, keeps its designed place unless an entry
+// needs more room ("Engineering" in the access level list): then it grows to the frame's inner
+// right edge, and on to the left up to its caption.
+void fitListInFrame(QComboBox* box, const QRect& designed, const QLabel* caption)
+{
+    const QWidget* frame = box->parentWidget();
+    const int gap = TwipsToPx(60);
+    const int right = std::max(designed.right() + 1, frame->contentsRect().right() + 1 - gap);
+    const int left = std::min(designed.left(), caption->geometry().right() + 1 + gap);
+    const int width = std::clamp(listWidthNeeded(box), designed.width(), right - left);
+    const int x = width <= designed.width() ? designed.left() : std::max(left, std::min(designed.left(), right - width));
+    box->setGeometry(x, designed.top(), width, designed.height());
 }
 
 void showText(QLineEdit* edit, const FormText& text)
@@ -520,9 +545,9 @@ void frmProperties::buildLowerFrames()
     txtPassword_->setGeometry(tw(120, 560, 2400, 330));
     txtPassword_->setEchoMode(QLineEdit::Password);
     txtPassword_->setToolTip(accessTip);
-    frameLabel(access, QStringLiteral("Access Level:"), 120, 1000);
+    labAccessPriority_ = frameLabel(access, QStringLiteral("Access Level:"), 120, 1000);
     cboAccessPriority_ = named(new QComboBox(access), QStringLiteral("cboAccessPriority"));
-    cboAccessPriority_->setGeometry(tw(1230, 960, 1305, 330));
+    cboAccessPriority_->setGeometry(accessListPlace());
     cboAccessPriority_->setToolTip(accessTip);
     // Locked: the password sets the level, the list only shows it.
     cboAccessPriority_->setEnabled(false);
@@ -700,6 +725,7 @@ void frmProperties::sync()
     setTextIfOther(txtPassword_, f.txtPassword.text);
     setItems(cboAccessPriority_, f.cboAccessPriority.items);
     cboAccessPriority_->setCurrentIndex(f.cboAccessPriority.index);
+    fitListInFrame(cboAccessPriority_, accessListPlace(), labAccessPriority_);
     const QString message = QString(f.txtMsg).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (txtMsg_->toPlainText() != message)
         txtMsg_->setPlainText(message);
