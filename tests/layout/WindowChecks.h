@@ -240,6 +240,26 @@ inline QString notInView(const QWidget* c, const std::vector<QScrollArea*>& area
              rectText(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())), rectText(seen));
 }
 
+// Scrolls each of `areas`, the innermost first, as the user drags its bars to see `c` whole (its
+// start, where it is larger than the view). Not ensureWidgetVisible: for a box with a text field
+// that brings in only the text cursor's few pixels, and a box cut at its edge would pass for one
+// the bars cannot bring in whole.
+inline void scrollToWhole(const std::vector<QScrollArea*>& areas, const QWidget* c)
+{
+    for (QScrollArea* a : areas) {
+        const QRect r(c->mapTo(a->widget(), QPoint(0, 0)), c->size());
+        const QSize view = a->viewport()->size();
+        const auto bring = [](QScrollBar* bar, int start, int length, int seen) {
+            if (start < bar->value())
+                bar->setValue(start);
+            else if (start + length > bar->value() + seen)
+                bar->setValue(std::min(start, start + length - seen));
+        };
+        bring(a->horizontalScrollBar(), r.x(), r.width(), view.width());
+        bring(a->verticalScrollBar(), r.y(), r.height(), view.height());
+    }
+}
+
 // Scrolls each of `areas` to `at` (-1: its start, 1: its end).
 inline void scrollAllTo(const std::vector<QScrollArea*>& areas, int at)
 {
@@ -273,8 +293,7 @@ inline QStringList checkControlsInView(const Shown& s)
         if (!c->isVisible() || c->window() != &window || !isControl(c) || layout_detail::IsInnerPart(c))
             continue;
         const std::vector<QScrollArea*> areas = scrollAreasHolding(c);
-        for (QScrollArea* a : areas)
-            a->ensureWidgetVisible(c, 0, 0);
+        scrollToWhole(areas, c);
         if (const QString cut = notInView(c, areas, s.available); !cut.isEmpty()) {
             faults << QStringLiteral("%1 even scrolled to it").arg(cut);
             continue;
