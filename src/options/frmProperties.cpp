@@ -119,7 +119,12 @@ int listWidthNeeded(const QComboBox* box)
     QStyleOptionComboBox opt;
     opt.initFrom(box);
     opt.frame = box->hasFrame();
-    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, box->height()), box).width();
+    opt.subControls = QStyle::SC_All;
+    const int bySize = box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, box->height()), box).width();
+    // The style draws the entry in its edit field: the box less its frame and arrow, which some
+    // styles make wider than the size they ask for allows.
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    return std::max(bySize, text + box->width() - field.width());
 }
 
 void fitListWidth(QComboBox* box, int designed, int right)
@@ -133,7 +138,7 @@ void fitListWidth(QComboBox* box, int designed, int right)
 void fitListInFrame(QComboBox* box, const QRect& designed, const QLabel* caption)
 {
     const QWidget* frame = box->parentWidget();
-    const int gap = TwipsToPx(60);
+    const int gap = 2;
     const int right = std::max(designed.right() + 1, frame->contentsRect().right() + 1 - gap);
     const int left = std::min(designed.left(), caption->geometry().right() + 1 + gap);
     const int width = std::clamp(listWidthNeeded(box), designed.width(), right - left);
@@ -526,20 +531,22 @@ void frmProperties::buildLowerFrames()
 
     auto* strevix = named(new QGroupBox(QStringLiteral("Display Settings for Strevix"), this),
                           QStringLiteral("fraDisSet4Strevix"));
-    strevix->setGeometry(tw(2820, 4500, 3105, 1455));
+    strevix->setGeometry(tw(2820, 4500, 2955, 1455));
     frameLabel(strevix, QStringLiteral("Time:"), 120, 360);
     cboTimeUnits_ = named(new QComboBox(strevix), QStringLiteral("cboTimeUnits"));
-    cboTimeUnits_->setGeometry(tw(1200, 330, 1740, 330));
+    cboTimeUnits_->setGeometry(tw(1140, 330, 1740, 330));
     frameLabel(strevix, QStringLiteral("Volume:"), 120, 720);
     cboVolUnits_ = named(new QComboBox(strevix), QStringLiteral("cboVolUnits"));
-    cboVolUnits_->setGeometry(tw(1200, 690, 1740, 330));
+    cboVolUnits_->setGeometry(tw(1140, 690, 1740, 330));
     frameLabel(strevix, QStringLiteral("Totaliser:"), 120, 1080);
     cboTotalUnits_ = named(new QComboBox(strevix), QStringLiteral("cboTotalUnits"));
-    cboTotalUnits_->setGeometry(tw(1200, 1050, 1740, 330));
+    cboTotalUnits_->setGeometry(tw(1140, 1050, 1740, 330));
 
     const QString accessTip = QStringLiteral("Enter Password to Get Access Level.");
+    // The access level frame takes 150 twips from the Strevix frame (its lists moved left to keep
+    // their margin): room for its list to show "Engineering" whole after its caption.
     auto* access = named(new QGroupBox(QStringLiteral("Access Level"), this), QStringLiteral("fraAccessPriority"));
-    access->setGeometry(tw(5985, 4500, 2655, 1455));
+    access->setGeometry(tw(5835, 4500, 2805, 1455));
     frameLabel(access, QStringLiteral("Password: "), 120, 330);
     txtPassword_ = named(new QLineEdit(access), QStringLiteral("txtPassword"));
     txtPassword_->setGeometry(tw(120, 560, 2400, 330));
