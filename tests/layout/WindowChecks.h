@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -289,8 +290,25 @@ inline QStringList checkControlsInView(const Shown& s)
     auto& window = const_cast<QWidget&>(s.window);
     const bool active = QApplication::activeWindow() == &window;
     QWidget* hadFocus = active ? QApplication::focusWidget() : nullptr;
+    // A window that keeps parts beyond its size on purpose (the probe logger's lower frames and
+    // message frame, which its "Show" picture and its own handlers bring in by making it larger)
+    // is held to the controls of the frames it shows: a frame lying wholly past its edge is a
+    // section the user has not opened. A control standing loose past its edge is still a fault.
+    const bool beyondOnPurpose = WindowPlacement::keepsControlsBeyondSize(&window);
+    const auto inClosedSection = [&](const QWidget* c) {
+        for (const QWidget* p = c->parentWidget(); p && p != &window; p = p->parentWidget()) {
+            const QWidget* edge = p->parentWidget(); // the window, or the content the placement scrolls
+            if (qobject_cast<const QGroupBox*>(p)
+                && (edge == &window || edge->objectName() == QLatin1String("placementContent"))
+                && !edge->rect().intersects(p->geometry()))
+                return true;
+        }
+        return false;
+    };
     for (QWidget* c : window.findChildren<QWidget*>()) {
         if (!c->isVisible() || c->window() != &window || !isControl(c) || layout_detail::IsInnerPart(c))
+            continue;
+        if (beyondOnPurpose && inClosedSection(c))
             continue;
         const std::vector<QScrollArea*> areas = scrollAreasHolding(c);
         scrollToWhole(areas, c);
