@@ -67,7 +67,7 @@ choose_entry() {
   # shellcheck disable=SC2086
   click_at $at
   wait_for 5 item_shown '' "$(lit "$entry")" || abort "the list of $label did not open with $entry"
-  sleep 0.6
+  nap 0.6
   # shellcheck disable=SC2046
   click_at $(item_at '' '' "$(lit "$entry")")
   map
@@ -190,7 +190,7 @@ case_device_list_down() {
   # shellcheck disable=SC2086
   click_at $at
   wait_for 5 item_shown '' "$(lit 02)" || abort "the device list did not open with 02"
-  sleep 0.6
+  nap 0.6
   # shellcheck disable=SC2046
   click_at $(item_at '' '' "$(lit 02)")
   wait_for 20 device_list_ready || abort "unit 02 was not identified (title \"$(title_of 'ID: ')\")"
@@ -982,7 +982,7 @@ ResponseTime=$((timeout / 100))"
   click_toolbar Diag
   wait_for 15 window_shown 'Diagnostics' || abort "the Diagnostics window did not open"
   # A few live reads, then the entry while one waits for its reply.
-  sleep 5
+  nap 5
   local at mark
   map
   at="$(row_box_at 'Quick Start' 'Low Level(m):')" || abort "no Low Level row"
@@ -993,7 +993,7 @@ ResponseTime=$((timeout / 100))"
   type_text 5.2
   key Tab
   wait_for 20 sh -c "grep -qE ' < ([0-9A-F]{2} ){0,6}01 06 00 0C ' '$DEVSIM_LOG'" || fail "no echo of the write of Low Level in 20 s"
-  sleep 4
+  nap 4
   map
   local writes row
   writes="$(requests_since "$mark" | grep -cE ' > ([0-9A-F]{2} ){0,6}01 06 00 0C ' || true)"
@@ -1247,7 +1247,7 @@ case_options_refused_ok() {
   map
   click_widget '^Options$' QComboBox '^cboCommType$' ''
   wait_for 5 item_shown '' "$(lit 'VellLink Server')" || abort "the type list did not open"
-  sleep 0.6
+  nap 0.6
   # shellcheck disable=SC2046
   click_at $(item_at '' '' "$(lit 'VellLink Server')")
   settle 500
@@ -1305,7 +1305,7 @@ close_active() {
     tries=$((tries + 1))
     [ "$tries" -le 20 ] || abort "the window $1 does not become active"
     xdotool windowactivate "$id" 2>/dev/null || true
-    sleep 0.1
+    nap 0.1
   done
   key alt+F4
 }
@@ -1323,7 +1323,7 @@ case_map_data_way_out() {
   # The window polls the unit all the time: no quiet line to settle on.
   click_toolbar Diag
   wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
-  sleep 1
+  nap 1
   mark="$(log_mark)"
   click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
   wait_for 15 write_seen 1 100 16 "$mark" || abort "the map request (100 := 16) did not go out"
@@ -1361,7 +1361,7 @@ case_start_mapping_way_out() {
   mark="$(log_mark)"
   click_widget '^(Transducer|Advanced) Setup Menu' QPushButton '' "$(lit 'Start Mapping')"
   wait_for 30 write_seen 1 517 8 "$mark" || abort "the mapping command (517 := 8) did not go out"
-  sleep 2
+  nap 2
   log "mapping for 2 s, then $how"
   case "$how" in
     close) close_main_window ;;
@@ -1811,7 +1811,7 @@ ResponseTime=60"
       wait_for 10 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -E ' > ' | grep -qE ' 01 03 01 B0 '" || abort "Tracking's read did not start"
       # Tracking may cover the window's title bar: brought up as a task bar's click does.
       xdotool windowactivate "$(x_window_id "$window")"
-      sleep 0.5
+      nap 0.5
       shot raised
     fi
     if [ "$typed" != - ]; then
@@ -1823,7 +1823,7 @@ ResponseTime=60"
       click_at $at
       key ctrl+a
       type_text "$text"
-      sleep 0.3
+      nap 0.3
       shot typed
     fi
     key alt+F4
@@ -1955,7 +1955,7 @@ case_question_above_windows() {
     # nothing in sight to answer.
     if [ "$round" -eq 1 ]; then
       xdotool windowminimize "$qid"
-      sleep 0.3
+      nap 0.3
       wait_for 5 sh -c "xwininfo -id $qid | grep -q 'Map State: IsViewable'" ||
         fail "the question \"$question\" minimised alone stays away ($(map_state "$qid"))"
       settle 500
