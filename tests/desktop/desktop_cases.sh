@@ -84,8 +84,10 @@ read_all() {
   settle 1000
 }
 
-# Whether the line carries a read (function 3) since mark $1.
-read_since() { requests_since "$1" | grep -qE ' > ([0-9A-F]{2} ){7}03 '; }
+# Whether the line carries a read (function 3) since mark $1. The matches after a pipe read their
+# whole input (grep without -q): with pipefail, grep -q leaving at its first match can end the
+# writer by SIGPIPE, and the match would count as none.
+read_since() { requests_since "$1" | grep -E ' > ([0-9A-F]{2} ){7}03 ' >/dev/null; }
 
 # Whether unit $1's register $2 was written since mark $3.
 written_since() { [ -n "$(writes_of "$1" "$2" "$3")" ]; }
@@ -346,7 +348,7 @@ written_then_read() {
   writes="$(requests_since "$1" | grep -nE ' > ([0-9A-F]{2} ){7}06 ' || true)"
   [ -n "$writes" ] || return 1
   last="$(tail -n 1 <<<"$writes" | cut -d: -f1)"
-  requests_since "$1" | tail -n +"$((last + 1))" | grep -qE ' > ([0-9A-F]{2} ){7}03 '
+  requests_since "$1" | tail -n +"$((last + 1))" | grep -E ' > ([0-9A-F]{2} ){7}03 ' >/dev/null
 }
 
 case_click_after_change() {
@@ -675,7 +677,7 @@ case_escape_wheel() {
 read_answered_since() {
   local first
   first="$(tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | grep -nE ' > ([0-9A-F]{2} ){7}03 ' | head -1 | cut -d: -f1)"
-  [ -n "$first" ] && tail -n +"$(($1 + first + 1))" "$DEVSIM_LOG" | grep -q ' < '
+  [ -n "$first" ] && tail -n +"$(($1 + first + 1))" "$DEVSIM_LOG" | grep ' < ' >/dev/null
 }
 
 # 14. The main window at level 7: a notch over "Speed:" and one over "Time out:", never clicked,
@@ -1280,7 +1282,7 @@ case_options_refused_ok() {
 write_seen() {
   local value
   value="$(printf '%02X %02X' $(($3 >> 8)) $(($3 & 255)))"
-  writes_of "$1" "$2" "$4" | grep -qE " 06 ([0-9A-F]{2} ){2}$value"
+  writes_of "$1" "$2" "$4" | grep -E " 06 ([0-9A-F]{2} ){2}$value" >/dev/null
 }
 
 # Registers of unit 1 that must read as given (REG=VALUE ...); each one that does not fails.
