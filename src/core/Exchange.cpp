@@ -496,11 +496,14 @@ void Exchange::waitForReply(int32_t timeoutMs)
                    WakeOn(socket, &NetSocket::errorOccurred)});
     } else if (!isNetwork(type_) && s_.MSComm1) {
         CommPort* port = s_.MSComm1.data();
+        const qint64 timeOutAtMs = Clock::instance().nowMs() + timeoutMs;
         const bool met = waitUntil(timeoutMs, done, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
-        // A reply still coming in at the time-out (its last byte within a character gap) is
-        // given the line time of a whole reply to complete.
+        // A reply still coming in at the time-out (its last byte within a character gap of it)
+        // is given the line time of a whole reply to complete. The gap is counted to the
+        // time-out, not to when the wait got the processor back: on a busy machine that can be
+        // later than a character gap after the bytes.
         if (!met && serialLine() && !rx_.isEmpty() && s_.MSComm1
-            && Clock::instance().nowMs() - lastByteMs_ <= characterGapMs()) {
+            && timeOutAtMs - lastByteMs_ <= characterGapMs()) {
             const int32_t lineMs = int32_t(std::ceil(CharacterMs(s_.MSComm1->settings()) * noBytes_));
             waitUntil(lineMs + characterGapMs(), done,
                       {WakeOn(s_.MSComm1.data(), &CommPort::dataArrived), WakeOn(s_.MSComm1.data(), &CommPort::errorOccurred)});
