@@ -251,8 +251,8 @@ TEST(RealClockWaitOnSource, ServesTimersPostedEventsAndOtherDescriptorsMeanwhile
     }
 }
 
-// Waits nest on a source too: a handler that waits inside the wait runs its own time out (the
-// source's bytes that come meanwhile wait for the outer wait), and the outer wait then ends on them.
+// Waits nest on a source too: a handler that sends the source its bytes and then waits runs its
+// own wait out (the bytes wait for the outer wait meanwhile), and the outer wait then ends on them.
 TEST(RealClockWaitOnSource, AnInnerWaitLastsItsTimeAndTheOuterOneThenTakesTheBytes)
 {
     PairSource source;
@@ -260,11 +260,11 @@ TEST(RealClockWaitOnSource, AnInnerWaitLastsItsTimeAndTheOuterOneThenTakesTheByt
     real.start();
     qint64 innerMs = -1;
     QTimer::singleShot(10, [&] {
+        source.pair.send();
         const qint64 start = real.elapsed();
         WaitMs(60);
         innerMs = real.elapsed() - start;
     });
-    Later data(30, [&] { source.pair.send(); });
     EXPECT_TRUE(waitForWake(5000, [&] { return source.taken > 0; }, source));
     EXPECT_GE(innerMs, 60);
     EXPECT_LT(real.elapsed(), 5000);
