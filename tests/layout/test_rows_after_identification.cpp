@@ -27,6 +27,7 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/frmInfo.h"
+#include "service/ServiceToolsService.h"
 #include "switches/SwitchSetupService.h"
 #include "switches/frmCorvSetup.h"
 
@@ -646,8 +647,10 @@ void PrintTo(const IdentityChange& c, std::ostream* os)
 
 // How the program learns that the unit changed: the Info screen's Read All clicked from another
 // window (the click activates the Info screen), the same with the Info screen already the active
-// window (its Read All clicked just before the change), or Hangup and Connect.
-enum class Learn { InfoClicked, InfoActive, Connect };
+// window (its Read All clicked just before the change), Hangup and Connect, or Hangup and the
+// register test panel's "Read", which connects and identifies the unit without the Info screen's
+// read.
+enum class Learn { InfoClicked, InfoActive, Connect, ConnectWithoutInfo };
 
 const char* learnName(Learn l)
 {
@@ -655,6 +658,7 @@ const char* learnName(Learn l)
     case Learn::InfoClicked: return "InfoClicked";
     case Learn::InfoActive: return "InfoActive";
     case Learn::Connect: return "Connect";
+    case Learn::ConnectWithoutInfo: return "ConnectWithoutInfo";
     }
     return "";
 }
@@ -733,6 +737,20 @@ using RowWrites = std::map<std::string, std::map<int, QString>>;
 class RowsAfterAnIdentityChange : public RowsAfterIdentification,
                                   public ::testing::WithParamInterface<std::tuple<IdentityChange, Learn>> {
 protected:
+    void SetUp() override
+    {
+        RowsAfterIdentification::SetUp();
+        if (!HasFatalFailure())
+            serviceTools = std::make_unique<service::ServiceToolsService>();
+    }
+    void TearDown() override
+    {
+        serviceTools.reset();
+        RowsAfterIdentification::TearDown();
+    }
+    // The register test panel's buttons.
+    std::unique_ptr<service::ServiceToolsService> serviceTools;
+
     void setUnit(int soft, int tx, quint16 serial)
     {
         sim.bus().unit(1)->image().setValue(3, quint16(soft));
@@ -774,6 +792,19 @@ protected:
             settleWindows();
             ASSERT_TRUE(shell().connected);
             break;
+        case Learn::ConnectWithoutInfo: {
+            window->toolbarButton(1)->click();  // Hangup
+            settleWindows();
+            setUnitAfter(c);
+            auto* read = window->findChild<QPushButton*>(QStringLiteral("cmdTest0"));
+            ASSERT_TRUE(read && read->isVisible() && read->isEnabled());
+            QTest::mouseClick(read, Qt::LeftButton);
+            settleWindows();
+            ASSERT_TRUE(shell().connected);
+            // The identification alone says who the unit is.
+            EXPECT_EQ(shell().identity.SoftVersion, float(c.softAfter));
+            return;
+        }
         }
         // Who the unit is now: its firmware, transducer and serial number.
         EXPECT_EQ(shell().identity.SoftVersion, float(c.softAfter));
@@ -944,8 +975,11 @@ TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
             EXPECT_EQ(afterChange.at(name).at(row), definition) << name << ", row " << row;
     }
     // Each row shows the unit's value, or nothing until it is read: never the value of the row
-    // that stood there before.
+    // that stood there before. (An Info screen not read again keeps what it last read, in the
+    // not-read colour.)
     for (const auto& [name, values] : afterValues) {
+        if (learn == Learn::ConnectWithoutInfo && name == "Info screen")
+            continue;
         for (const auto& [row, shown] : values) {
             const QString unit = freshValues.count(name) && freshValues.at(name).count(row)
                 ? freshValues.at(name).at(row) : QString();
@@ -1007,6 +1041,15 @@ TEST_P(RowsAfterAnIdentityChange, EachRowWritesWhatAFreshWindowWrites)
 INSTANTIATE_TEST_SUITE_P(Changes, RowsAfterAnIdentityChange,
                          ::testing::Combine(::testing::ValuesIn(kIdentityChanges),
                                             ::testing::Values(Learn::InfoClicked, Learn::InfoActive, Learn::Connect)),
+                         [](const ::testing::TestParamInfo<std::tuple<IdentityChange, Learn>>& p) {
+                             return std::string(std::get<0>(p.param).name) + "_" + learnName(std::get<1>(p.param));
+                         });
+
+// A connection without the Info screen's read: the identification alone tells the open windows of
+// another firmware (the transducer and the sensor wait for the Info screen's read).
+INSTANTIATE_TEST_SUITE_P(FirmwareChanges, RowsAfterAnIdentityChange,
+                         ::testing::Combine(::testing::Values(kIdentityChanges[2], kIdentityChanges[3]),
+                                            ::testing::Values(Learn::ConnectWithoutInfo)),
                          [](const ::testing::TestParamInfo<std::tuple<IdentityChange, Learn>>& p) {
                              return std::string(std::get<0>(p.param).name) + "_" + learnName(std::get<1>(p.param));
                          });
