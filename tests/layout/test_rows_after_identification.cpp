@@ -516,27 +516,68 @@ TEST_F(RowsAfterIdentification, ADiagnosticsSlotWritesTheChosenParameterAfterThe
     EXPECT_EQ(box->currentText(), "2.50");
 }
 
-// The unit on the line replaced by another of the model with other firmware, with the diagnostics
-// window open: the Info screen's Read All identifies it, and the window's rows and choosers are
-// those of the window opened afresh on that unit with the same choices.
-TEST_F(RowsAfterIdentification, AnotherUnitOfTheModelGivesTheDiagnosticsWindowItsChosenRows)
+// The unit on the line replaced by another of the model, with the diagnostics window open: the
+// Info screen's Read All identifies it, and the window's rows and choosers are those of the window
+// opened afresh on that unit with the same choices. The other unit has other firmware, or is long
+// range (every limit of the choosers' parameters x 4); the choosers are set by the user, or each
+// put on its first entry.
+struct OtherUnitOfTheModel {
+    const char* name;
+    int model;
+    int reg;                // the register that tells the units apart
+    quint16 before, after;  // its value in the unit before and after
+    bool firstEntries;      // each shown chooser put on its first entry; otherwise the user's choices
+};
+
+void PrintTo(const OtherUnitOfTheModel& u, std::ostream* os)
 {
+    *os << u.name;
+}
+
+class DiagnosticsForAnotherUnitOfTheModel : public RowsAfterIdentification,
+                                           public ::testing::WithParamInterface<OtherUnitOfTheModel> {
+protected:
+    // Each shown chooser on its first entry, picked with the mouse where it is not; the entries
+    // picked.
+    static QStringList putOnFirstEntries(frmDiagnostics& w)
+    {
+        QStringList picked;
+        for (int k = 0; k < 3; ++k) {
+            QComboBox* chooser = w.cboDiag(k);
+            QString pick;
+            if (chooser->isVisible() && chooser->count() > 0 && chooser->currentIndex() != 0) {
+                pick = chooser->itemText(0);
+                EXPECT_TRUE(chooseWithMouse(chooser, pick)) << "chooser " << k << ": " << pick.toStdString();
+                settleWindows();
+            }
+            picked << pick;
+        }
+        return picked;
+    }
+};
+
+TEST_P(DiagnosticsForAnotherUnitOfTheModel, RowsAndChoosersAreThoseOfAFreshWindow)
+{
+    const OtherUnitOfTheModel& u = GetParam();
     VZ_GIVE_ACCESS_LEVEL(7);
-    sim::RegisterImage image = modelImage(0);
+    sim::RegisterImage image = modelImage(u.model);
     image.setValue(3, 580);
+    image.setValue(u.reg, u.before);
     ASSERT_NO_FATAL_FAILURE(connectMain(image));
     ASSERT_TRUE(openItem("InfoScreen"));
     frmDiagnostics* w = openDiagnostics();
     ASSERT_NE(w, nullptr);
     ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
-    const QStringList picked = setUsersChoices(*w);
+    const QStringList picked = u.firstEntries ? putOnFirstEntries(*w) : setUsersChoices(*w);
     ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    if (u.firstEntries) {
+        ASSERT_EQ(w->cboDiag(0)->currentIndex(), 0);
+    }
 
-    image.setValue(3, 590);
+    image.setValue(u.reg, u.after);
     sim.bus().removeUnit(1);
     sim.bus().addUnit(1, image);
     ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
-    ASSERT_EQ(shell().identity.SoftVersion, 590.0f);
     ASSERT_EQ(diagnostics->window(), w) << "the window stays open";
     activate(*w);
     ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
@@ -554,6 +595,12 @@ TEST_F(RowsAfterIdentification, AnotherUnitOfTheModelGivesTheDiagnosticsWindowIt
     for (const auto& [row, definition] : freshRows)
         EXPECT_EQ(afterIdentification.at(row).toStdString(), definition.toStdString()) << "row " << row;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, DiagnosticsForAnotherUnitOfTheModel,
+    ::testing::Values(OtherUnitOfTheModel{"Firmware580To590", 0, 3, 580, 590, false},
+                      OtherUnitOfTheModel{"LongRangeChoosersOnTheirFirstEntries", 0, RegTypeWord, 0x0000, 0x0002, true}),
+    [](const ::testing::TestParamInfo<OtherUnitOfTheModel>& p) { return std::string(p.param.name); });
 
 // "RecoverInc :" chosen in the second slot right after the window opened, before its first
 // reads: once read, the slot's row is RecoverInc's, and "2.5" typed and Tab writes register 434.
