@@ -534,8 +534,9 @@ map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'; }
 # 10b. A window minimised through the window manager (as its title bar's minimise button does)
 #      hides that window alone: the main window and the program's other windows (the Info screen
 #      that Connect opened) stay viewable, the window itself is iconified. Then the user minimises
-#      the main window: the program's windows go with it, and come back with it. Level $1, model $2, opened by $3 (see
-#      open_by), window $4, at 1366x768.
+#      the main window: the program's windows go with it, and come back with it, all but the one
+#      minimised alone, which stays an icon. Level $1, model $2, opened by $3 (see open_by),
+#      window $4, at 1366x768.
 case_minimised_window_alone() {
   local level="$1" model="$2" opener="$3" window="$4"
   DESK_SCREEN=1366x768
@@ -576,6 +577,8 @@ case_minimised_window_alone() {
   for other in $others; do
     [ "$(map_state "$other")" = IsViewable ] || fail "the main window came back without \"$(xdotool getwindowname "$other")\" ($(map_state "$other"))"
   done
+  # ... but not with the window the user had minimised alone.
+  [ "$(map_state "$id")" = IsUnMapped ] || fail "the main window came back with \"$title\", which the user had minimised alone ($(map_state "$id"))"
   finish
 }
 
