@@ -536,8 +536,9 @@ map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'; }
 # 10b. A window minimised through the window manager (as its title bar's minimise button does)
 #      hides that window alone: the main window and the program's other windows (the Info screen
 #      that Connect opened) stay viewable, the window itself is iconified. Then the user minimises
-#      the main window: the program's windows go with it, and come back with it. Level $1, model $2, opened by $3 (see
-#      open_by), window $4, at 1366x768.
+#      the main window: the program's windows go with it, and come back with it, all but the one
+#      minimised alone, which stays an icon. Level $1, model $2, opened by $3 (see open_by),
+#      window $4, at 1366x768.
 case_minimised_window_alone() {
   local level="$1" model="$2" opener="$3" window="$4"
   DESK_SCREEN=1366x768
@@ -578,6 +579,60 @@ case_minimised_window_alone() {
   for other in $others; do
     [ "$(map_state "$other")" = IsViewable ] || fail "the main window came back without \"$(xdotool getwindowname "$other")\" ($(map_state "$other"))"
   done
+  # ... but not with the window the user had minimised alone.
+  [ "$(map_state "$id")" = IsUnMapped ] || fail "the main window came back with \"$title\", which the user had minimised alone ($(map_state "$id"))"
+  finish
+}
+
+# 10c. A window minimised alone and restored from its icon gives the focus back where the user
+#      left it: the list row the user had clicked has the focus again and, being the user's,
+#      takes a wheel notch. Level $1, model $2, opened by $3 (see open_by), window $4, list row
+#      $5, at 1366x768.
+case_restored_window_focus() {
+  local level="$1" model="$2" opener="$3" window="$4" label="$5"
+  DESK_SCREEN=1366x768
+  start_connected_as "$level" "$model"
+  open_by "$opener" "$window"
+  local title id at text
+  title="$(title_of "$window")"
+  id="$(x_window_id "$window")"
+  [ -n "$id" ] || abort "no X window for \"$title\""
+  map
+  at="$(row_box_at "$window" "$label")" || abort "no row $label in $window"
+  [[ "$(row_box_line "$window" "$label" | cut -f10)" == e* ]] || abort "the row $label is greyed (access level?)"
+  # The list opened by a click and closed by Escape: the row is the user's.
+  # shellcheck disable=SC2086
+  click_at $at
+  settle 500
+  key Escape
+  settle 500
+  map
+  [[ "$(row_box_line "$window" "$label" | cut -f10)" == *f* ]] || abort "the click gave the row $label no focus"
+  text="$(row_box_text "$window" "$label")"
+  log "$label clicked, then Escape: it shows \"$text\""
+  xdotool windowminimize "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'" || abort "\"$title\" was not minimised ($(map_state "$id"))"
+  settle 500
+  log "\"$title\" minimised"
+  xdotool windowactivate "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsViewable'" || abort "\"$title\" did not come back from its icon ($(map_state "$id"))"
+  settle 800
+  log "\"$title\" back from its icon"
+  shot restored
+  map
+  [[ "$(row_box_line "$window" "$label" | cut -f10)" == *f* ]] ||
+    fail "\"$title\" came back from its icon without the focus in $label (focus: $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' '))"
+  # shellcheck disable=SC2086
+  point $at
+  wheel_down
+  settle 500
+  if [ "$(row_box_text "$window" "$label")" = "$text" ]; then
+    wheel_up
+    settle 500
+  fi
+  log "$label showed \"$text\"; after the window came back from its icon and a notch: \"$(row_box_text "$window" "$label")\""
+  [ "$(row_box_text "$window" "$label")" != "$text" ] ||
+    fail "$label, focused by the user before \"$title\" was minimised, took no wheel notch after it came back from its icon"
   finish
 }
 
