@@ -5,6 +5,7 @@
 #include "platform/windows/SharedPictures.h"
 #include "shell/Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -198,7 +199,7 @@ bool ReadingBox::drawText(QPainter& painter)
     // its text left-aligned and whole in the box), from a layout of its own: the line edit's
     // paint lays the text out a second time only to find its height, and that cost more than
     // drawing it.
-    const QString shown = displayText();
+    const QString shown = quiet_ ? text() : displayText();
     // (Text being composed by an input method needs the focus, so a box without it has none.)
     if (hasSelectedText() || hasFocus() || !isReadOnly()
         || (shown.isEmpty() && !placeholderText().isEmpty()) || !styleSheet().isEmpty() || !qApp->styleSheet().isEmpty()
@@ -249,6 +250,7 @@ bool ReadingBox::drawText(QPainter& painter)
         break;
     }
     line.setWidth(r.width() - 2 * kHorizontalMargin);
+    lineWidth_ = line.width();
     if (layoutWidth_ > line.width())
         return false;  // the line edit scrolls such a text to its cursor
     painter.setClipRect(r);
@@ -381,6 +383,71 @@ void ReadingBox::layOut(const QString& text, const QFont& font)
     layoutWidth_ = qRound(line.naturalTextWidth()) + 1;
 }
 
+void ReadingBox::showReading(const QString& text)
+{
+    if (text == this->text())
+        return;
+    // The line edit's layout is needed where its own paint draws the text (the box's last paint
+    // left it to the line edit, or this text is wider than the line) or where someone uses it.
+    bool quiet = ownPaint_ && echoMode() == (quiet_ ? NoEcho : Normal) && isReadOnly() && !hasFocus()
+                 && !hasSelectedText() && !pressed_ && !QAccessible::isActive();
+    if (quiet) {
+        const QFont& f = font();
+        if (laidOut_ != text || !(layoutFont_ == f) || layoutRatio_ != look_.ratio) {
+            layOut(text, f);
+            laidOut_ = text;
+            layoutFont_ = f;
+            layoutRatio_ = look_.ratio;
+        }
+        quiet = layoutWidth_ <= lineWidth_;
+    }
+    if (quiet && !quiet_) {
+        hints_ = inputMethodHints();
+        setEchoMode(NoEcho);
+        quiet_ = true;
+    } else if (!quiet && quiet_) {
+        echo();
+    }
+    setText(text);
+    if (quiet_)
+        update();  // the line edit's own display text stays empty
+}
+
+void ReadingBox::echo()
+{
+    if (!quiet_)
+        return;
+    quiet_ = false;
+    setEchoMode(Normal);
+    setInputMethodHints(hints_);
+}
+
+bool ReadingBox::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        pressed_ = true;
+        echo();
+        break;
+    case QEvent::MouseButtonRelease:
+        pressed_ = false;
+        break;
+    case QEvent::ContextMenu:
+    case QEvent::FocusIn:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::ReadOnlyChange:
+        echo();
+        break;
+    default:
+        break;
+    }
+    return QLineEdit::event(event);
+}
+
 void ReadingBox::paintEvent(QPaintEvent* event)
 {
     const Look now = look();
@@ -389,9 +456,12 @@ void ReadingBox::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
-        if (panelInPicture_ && drawText(painter))
+        ownPaint_ = panelInPicture_ && drawText(painter);
+        if (ownPaint_)
             return;
     }
+    // The line edit paints its own layout of the text: its echo back on first.
+    echo();
     QLineEdit::paintEvent(event);
 }
 
@@ -486,9 +556,7 @@ void frmView::controlsChanged()
         frame->setTitle(fr.caption);
         for (int k = 0; k < 4; ++k) {
             labels_[size_t(4 * i + k)]->setText(fr.labels[size_t(k)]);
-            ReadingBox* text = texts_[size_t(4 * i + k)];
-            if (text->text() != fr.texts[size_t(k)])
-                text->setText(fr.texts[size_t(k)]);
+            texts_[size_t(4 * i + k)]->showReading(fr.texts[size_t(k)]);
         }
         bars_[size_t(i)]->setBar(fr.bar, fr.fraction);
     }

@@ -65,6 +65,14 @@ class ReadingBox final : public QLineEdit {
 public:
     explicit ReadingBox(QWidget* frame);
 
+    // Shows a new reading. The line edit keeps it as its text (text() reads it) but, while no one
+    // can see or use the line edit's own layout of it (no focus, selection, mouse button held,
+    // assistive tool, and the box paints the text itself), lays none out: its echo is off then,
+    // and the box draws its kept text. Shaping each reading for a layout the box never paints
+    // cost more than drawing it. A click, a key, the focus or a context menu turns the echo back
+    // on before the line edit sees them, so selecting and copying work as in any line edit.
+    void showReading(const QString& text);
+
     // Whether the picture holds the box's panel, so that the style leaves it out. At a device
     // pixel ratio that is no whole number the box's edges fall between the device's pixels,
     // and a panel drawn into a picture would be smoothed a little differently: there the style
@@ -72,9 +80,13 @@ public:
     bool panelInPicture() const { return panelInPicture_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The line edit's echo back on, with its input method hints as they were.
+    void echo();
+
     // What the picture depends on: the frame's look under the box and the box's own.
     struct Look {
         qint64 framePalette = 0;
@@ -126,6 +138,13 @@ private:
     QGlyphRun run_;
     bool runShown_ = false;  // whether run_ (not layout_) holds the text
     bool panelInPicture_ = false;
+    // Whether the line edit's echo is off while the box paints its text (see showReading).
+    bool quiet_ = false;
+    Qt::InputMethodHints hints_;
+    bool pressed_ = false;  // a mouse button held on the box
+    // Whether the last paint drew the text itself, and the widest text its line took.
+    bool ownPaint_ = false;
+    int lineWidth_ = 0;
     // The text laid out once for its paints, and the tallest printable ASCII text of the font.
     QTextLayout layout_;
     QString laidOut_;
