@@ -530,6 +530,22 @@ frmView::frmView(QWidget* parent)
     togLog_->setCheckable(true);
     connect(togLog_, &QPushButton::clicked, this, [this](bool down) { logic_->togLog_Click(down); });
 
+    for (int i = 0; i < kFrames; ++i) {
+        for (int k = 0; k < 4; ++k)
+            shownOrder_[size_t(4 * i + k)] = {i, k};
+        shownOrder_[size_t(4 * kFrames + i)] = {i, -1};
+    }
+    const auto place = [this](const Shown& s) {
+        const QWidget* w = s.box < 0 ? static_cast<QWidget*>(bars_[size_t(s.frame)]) : texts_[size_t(4 * s.frame + s.box)];
+        const QRect r = w->geometry().translated(frames_[size_t(s.frame)]->pos());
+        return std::pair(r.top(), r.left());
+    };
+    std::stable_sort(shownOrder_.begin(), shownOrder_.end(), [&](const Shown& a, const Shown& b) {
+        if ((a.box < 0) != (b.box < 0))
+            return b.box < 0;
+        return place(a) < place(b);
+    });
+
     logic_ = new TankViewLogic(*this, this);
     connect(logic_, &TankViewLogic::tickEnded, this, [this] {
         if (closeWhenIdle_)
@@ -554,11 +570,21 @@ void frmView::controlsChanged()
         if (!fr.visible)
             continue;
         frame->setTitle(fr.caption);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 4; ++k)
             labels_[size_t(4 * i + k)]->setText(fr.labels[size_t(k)]);
-            texts_[size_t(4 * i + k)]->showReading(fr.texts[size_t(k)]);
-        }
-        bars_[size_t(i)]->setBar(fr.bar, fr.fraction);
+    }
+    // The readings in the order the boxes and bars stand on the window. The window's next paint
+    // adds up the areas to repaint in the order they were asked for: an area right of the last
+    // one on its row, or below all the others, is appended, where one anywhere else makes it
+    // work the whole union out again (for each box and bar, twice: what to paint, what to send).
+    for (const Shown& s : shownOrder_) {
+        const TankFrame& fr = f.frames[size_t(s.frame)];
+        if (!fr.visible)
+            continue;
+        if (s.box < 0)
+            bars_[size_t(s.frame)]->setBar(fr.bar, fr.fraction);
+        else
+            texts_[size_t(4 * s.frame + s.box)]->showReading(fr.texts[size_t(s.box)]);
     }
     for (int p = 0; p < kPageButtons; ++p) {
         const PageButton& b = f.pages[size_t(p)];

@@ -187,6 +187,13 @@ private:
     std::array<QLabel*, 4 * kFrames> labels_{};
     std::array<ReadingBox*, 4 * kFrames> texts_{};
     std::array<LevelBar*, kFrames> bars_{};
+    // The boxes, then the bars, in the order they stand on the window (by top, then left); box -1
+    // is the frame's bar. A tick shows its readings in this order: see controlsChanged.
+    struct Shown {
+        int frame = 0;
+        int box = 0;
+    };
+    std::array<Shown, 5 * kFrames> shownOrder_{};
     std::array<QPushButton*, kPageButtons> pages_{};
     QPushButton* togLog_ = nullptr;
     bool closeWhenIdle_ = false;
