@@ -342,7 +342,8 @@ TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
 // palette does, pixel for pixel: readings, none, a text wider than the box (scrolled to its end),
 // characters outside ASCII (placed by their own height), letters a font kerns or joins, in an
 // enabled and a disabled frame; a text given as a reading (the view's way, the line edit laying
-// none out) as one given to the line edit.
+// none out) as one given to the line edit, both drawn whole and on the screen after one reading
+// followed another.
 TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
 {
     QWidget window;
@@ -377,7 +378,9 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
     const QString texts[] = {QStringLiteral(" 2.700m"), QStringLiteral(" 60.0%"), QString(), QStringLiteral(" 01"),
                              QStringLiteral(" 0.00KHz"), QStringLiteral(" 123456789012345678.000m"),
                              QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0" "C jg"), QStringLiteral(" AVA To. ffi 11"),
-                             QStringLiteral(" 2.701m")};
+                             QStringLiteral(" 2.701m"), QStringLiteral(" 2.711m"), QStringLiteral(" 2.811m"),
+                             QStringLiteral(" 2.811 "), QStringLiteral(" 2.8 1m"), QStringLiteral(" 12.811m"),
+                             QStringLiteral(" 2.81m"), QStringLiteral(" 60.0%"), QStringLiteral(" 100.0%")};
     for (const bool enabled : {true, false}) {
         for (const QString& text : texts) {
             SCOPED_TRACE(text.toStdString() + (enabled ? "" : ", disabled"));
@@ -393,6 +396,17 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
             EXPECT_EQ(frames[kSet]->grab().toImage(), plain);
             EXPECT_EQ(boxes[kReading]->text(), text);
             EXPECT_EQ(frames[kReading]->grab().toImage(), plain);
+            // (Compared where the screen's picture holds the device's pixels: the offscreen
+            // platform gives a picture of the window scaled down to its size in pixels.)
+            const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+            const qreal ratio = window.devicePixelRatioF();
+            if (screen.size() == window.size() * ratio) {
+                const auto onScreen = [&](int i) {
+                    const QRect r = frames[i]->geometry();
+                    return screen.copy(QRect(r.topLeft() * ratio, r.size() * ratio));
+                };
+                EXPECT_EQ(onScreen(kReading), onScreen(kPlain));
+            }
         }
     }
 }
