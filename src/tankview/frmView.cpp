@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace vz::tank {
@@ -535,16 +536,13 @@ frmView::frmView(QWidget* parent)
             shownOrder_[size_t(4 * i + k)] = {i, k};
         shownOrder_[size_t(4 * kFrames + i)] = {i, -1};
     }
+    // By row of frames; in a row the boxes, then the bars; each by its top, then its left.
     const auto place = [this](const Shown& s) {
         const QWidget* w = s.box < 0 ? static_cast<QWidget*>(bars_[size_t(s.frame)]) : texts_[size_t(4 * s.frame + s.box)];
         const QRect r = w->geometry().translated(frames_[size_t(s.frame)]->pos());
-        return std::pair(r.top(), r.left());
+        return std::tuple(frames_[size_t(s.frame)]->y(), s.box < 0, r.top(), r.left());
     };
-    std::stable_sort(shownOrder_.begin(), shownOrder_.end(), [&](const Shown& a, const Shown& b) {
-        if ((a.box < 0) != (b.box < 0))
-            return b.box < 0;
-        return place(a) < place(b);
-    });
+    std::stable_sort(shownOrder_.begin(), shownOrder_.end(), [&](const Shown& a, const Shown& b) { return place(a) < place(b); });
 
     logic_ = new TankViewLogic(*this, this);
     connect(logic_, &TankViewLogic::tickEnded, this, [this] {

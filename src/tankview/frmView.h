@@ -187,8 +187,9 @@ private:
     std::array<QLabel*, 4 * kFrames> labels_{};
     std::array<ReadingBox*, 4 * kFrames> texts_{};
     std::array<LevelBar*, kFrames> bars_{};
-    // The boxes, then the bars, in the order they stand on the window (by top, then left); box -1
-    // is the frame's bar. A tick shows its readings in this order: see controlsChanged.
+    // The boxes and bars in the order they stand on the window (a row of frames after the one
+    // above it; in a row the boxes by top, then left, then the bars); box -1 is the frame's bar.
+    // A tick shows its readings in this order: see controlsChanged.
     struct Shown {
         int frame = 0;
         int box = 0;
