@@ -190,8 +190,35 @@ void ReadingBox::takePicture(const Look& look)
         initStyleOption(&panel);
         readingBoxStyle()->drawPanel(panel, &painter, this);
     }
+    // An opaque picture drawn without its alpha is copied onto the window as it is, where one
+    // with alpha is blended pixel by pixel to the same colours.
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bool opaque = true;
+    for (int y = 0; opaque && y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        opaque = std::all_of(row, row + image.width(), [](QRgb p) { return qAlpha(p) == 255; });
+    }
+    if (opaque) {
+        picture = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
+        picture.setDevicePixelRatio(look.ratio);
+    }
     picture_ = picture;
     look_ = look;
+}
+
+const ReadingBox::Place& ReadingBox::place()
+{
+    const QFont& f = font();
+    if (!(place_.look == look_) || !(place_.font == f) || place_.alignment != int(alignment())
+        || place_.margins != textMargins() || place_.frame != hasFrame() || place_.readOnly != isReadOnly()) {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        const QFontMetrics fm = fontMetrics();
+        place_ = Place{look_, f, int(alignment()), textMargins(), hasFrame(), isReadOnly(),
+                       style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins()),
+                       fm.height(), fm.ascent()};
+    }
+    return place_;
 }
 
 bool ReadingBox::drawText(QPainter& painter)
@@ -214,29 +241,26 @@ bool ReadingBox::drawText(QPainter& painter)
         layoutFont_ = f;
         layoutRatio_ = look_.ratio;
     }
-    const QFontMetrics fm = fontMetrics();
+    const Place& at = place();
     // A text whose every character is printable ASCII is no taller than the tallest of them
     // together; the box places its line by that height when it is more than the font's.
-    int height = fm.height();
+    int height = at.fontHeight;
     const bool ascii = std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
     if (!ascii) {
-        height = std::max(height, fm.boundingRect(shown).height());
+        height = std::max(height, fontMetrics().boundingRect(shown).height());
     } else if (!shown.isEmpty()) {
         if (!(asciiFont_ == f) || asciiRatio_ != look_.ratio) {
             QString all;
             for (char16_t c = 0x21; c < 0x7f; ++c)
                 all += QChar(c);
-            asciiHeight_ = fm.boundingRect(all).height();
+            asciiHeight_ = fontMetrics().boundingRect(all).height();
             asciiFont_ = f;
             asciiRatio_ = look_.ratio;
         }
         if (asciiHeight_ > height)
-            height = std::max(height, fm.boundingRect(shown).height());
+            height = std::max(height, fontMetrics().boundingRect(shown).height());
     }
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    const QMargins margins = textMargins();
-    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(margins);
+    const QRect r = at.contents;
     constexpr int kHorizontalMargin = 2, kVerticalMargin = 1;  // the line edit's own
     QRect line;
     switch (alignment() & Qt::AlignVertical_Mask) {
@@ -254,13 +278,19 @@ bool ReadingBox::drawText(QPainter& painter)
     lineWidth_ = line.width();
     if (layoutWidth_ > line.width())
         return false;  // the line edit scrolls such a text to its cursor
-    painter.setClipRect(r);
     painter.setPen(palette().text().color());
-    const QPoint at = line.topLeft() - QPoint(0, layoutAscent_ - fm.ascent());
-    if (runShown_)
-        painter.drawGlyphRun(at, run_);
-    else
-        layout_.draw(&painter, at, {}, r);
+    const QPoint origin = line.topLeft() - QPoint(0, layoutAscent_ - at.fontAscent);
+    if (runShown_) {
+        // The line edit clips its text to the contents; glyphs well inside them need no clip.
+        // (Two pixels more on each side: the drawn pixels of a glyph, smoothed and hinted, may
+        // reach a little past its outline's box.)
+        if (!QRectF(r).contains(runInk_.translated(origin).adjusted(-2, -2, 2, 2)))
+            painter.setClipRect(r);
+        painter.drawGlyphRun(origin, run_);
+    } else {
+        painter.setClipRect(r);
+        layout_.draw(&painter, origin, {}, r);
+    }
     return true;
 }
 
@@ -316,7 +346,8 @@ const ReadingBox::Glyph* ReadingBox::glyphOf(char16_t c)
         glyphs_.shaped.insert(c);
         return nullptr;
     }
-    Glyph glyph{indexes.value(0), line.naturalTextWidth(), !indexes.isEmpty()};
+    Glyph glyph{indexes.value(0), line.naturalTextWidth(), !indexes.isEmpty(),
+                indexes.isEmpty() ? QRectF() : glyphs_.raw.boundingRect(indexes[0])};
     // c beside every character known, and beside itself: the pair's glyphs must be the two
     // characters' own, the second one advance further on.
     glyphs_.chars.insert(c, glyph);
@@ -354,6 +385,9 @@ void ReadingBox::layOut(const QString& text, const QFont& font)
         glyphs_ = Glyphs{font, look_.ratio, {}, 0, {}, {}};
     QList<quint32> indexes;
     QList<QPointF> positions;
+    indexes.reserve(text.size());
+    positions.reserve(text.size());
+    QRectF ink;
     qreal x = 0;
     runShown_ = true;
     for (qsizetype i = 0; runShown_ && i < text.size(); ++i) {
@@ -365,6 +399,7 @@ void ReadingBox::layOut(const QString& text, const QFont& font)
         if (glyph->drawn) {
             indexes << glyph->index;
             positions << QPointF(x, glyphs_.ascent);
+            ink |= glyph->ink.translated(x, glyphs_.ascent);
         }
         x += glyph->advance;
     }
@@ -373,6 +408,7 @@ void ReadingBox::layOut(const QString& text, const QFont& font)
         run_.setRawFont(glyphs_.raw);
         run_.setGlyphIndexes(indexes);
         run_.setPositions(positions);
+        runInk_ = ink;
         layoutAscent_ = qRound(glyphs_.ascent);
         layoutWidth_ = qRound(x) + 1;
         return;

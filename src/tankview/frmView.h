@@ -117,6 +117,7 @@ private:
         quint32 index = 0;
         qreal advance = 0;
         bool drawn = false;  // false for a character laid out without a glyph
+        QRectF ink;          // the glyph's outline box from its origin
     };
     struct Glyphs {
         QFont font;
@@ -132,10 +133,26 @@ private:
     // needs shaping with its neighbours.
     const Glyph* glyphOf(char16_t c);
 
+    // Where the line goes in the box, for the look, font and settings it was worked out for.
+    struct Place {
+        Look look;
+        QFont font;
+        int alignment = 0;
+        QMargins margins;
+        bool frame = false;
+        bool readOnly = false;
+        QRect contents;  // the line edit's contents less its text margins
+        int fontHeight = 0;
+        int fontAscent = 0;
+    };
+    const Place& place();
+
     QPixmap picture_;
     Look look_;
+    Place place_;
     Glyphs glyphs_;
     QGlyphRun run_;
+    QRectF runInk_;  // the outline boxes of run_'s glyphs together, from its origin
     bool runShown_ = false;  // whether run_ (not layout_) holds the text
     bool panelInPicture_ = false;
     // Whether the line edit's echo is off while the box paints its text (see showReading).
