@@ -379,6 +379,22 @@ const ReadingBox::Glyph* ReadingBox::glyphOf(char16_t c)
     return &glyphs_.chars[c];
 }
 
+const ReadingBox::Glyph* ReadingBox::knownGlyphOf(char16_t c)
+{
+    if (c >= glyphs_.ascii.size())
+        return glyphOf(c);
+    // A character once known stays known, and one that needs shaping stays so, until the font
+    // changes (glyphOf drops only the character it is asked for).
+    Glyphs::Ascii& slot = glyphs_.ascii[c];
+    if (slot.state == Glyphs::Ascii::Unknown) {
+        const Glyph* glyph = glyphOf(c);
+        slot.state = glyph ? Glyphs::Ascii::Known : Glyphs::Ascii::Shaped;
+        if (glyph)
+            slot.glyph = *glyph;
+    }
+    return slot.state == Glyphs::Ascii::Known ? &slot.glyph : nullptr;
+}
+
 void ReadingBox::layOut(const QString& text, const QFont& font)
 {
     if (!(glyphs_.font == font) || glyphs_.ratio != look_.ratio)
@@ -391,7 +407,7 @@ void ReadingBox::layOut(const QString& text, const QFont& font)
     qreal x = 0;
     runShown_ = true;
     for (qsizetype i = 0; runShown_ && i < text.size(); ++i) {
-        const Glyph* glyph = glyphOf(text[i].unicode());
+        const Glyph* glyph = knownGlyphOf(text[i].unicode());
         if (!glyph) {
             runShown_ = false;
             break;
@@ -404,8 +420,8 @@ void ReadingBox::layOut(const QString& text, const QFont& font)
         x += glyph->advance;
     }
     if (runShown_ && glyphs_.raw.isValid()) {
-        run_ = QGlyphRun();
-        run_.setRawFont(glyphs_.raw);
+        if (!(run_.rawFont() == glyphs_.raw))
+            run_.setRawFont(glyphs_.raw);
         run_.setGlyphIndexes(indexes);
         run_.setPositions(positions);
         runInk_ = ink;

@@ -128,10 +128,19 @@ private:
         // Characters that need shaping: laid out beside another they differ, or they have no
         // glyph of their own in the font.
         QSet<char16_t> shaped;
+        // What glyphOf found for each ASCII character asked for, looked up by code: a reading is
+        // made of a few of them, laid out at every new reading.
+        struct Ascii {
+            enum : quint8 { Unknown, Known, Shaped } state = Unknown;
+            Glyph glyph;
+        };
+        std::array<Ascii, 128> ascii{};
     };
     // The glyph of c, laid out and checked beside the characters known so far; nullptr where c
     // needs shaping with its neighbours.
     const Glyph* glyphOf(char16_t c);
+    // glyphOf(c), looked up directly for an ASCII character found before.
+    const Glyph* knownGlyphOf(char16_t c);
 
     // Where the line goes in the box, for the look, font and settings it was worked out for.
     struct Place {
