@@ -5,6 +5,7 @@
 // with QPainter in twips through one transform (crisp at any scale), the page buttons and the
 // log toggle. It shows TankViewLogic's form and forwards its events.
 
+#include "platform/windows/GlyphLine.h"
 #include "tankview/TankViewLogic.h"
 
 #include <QHash>
@@ -110,38 +111,6 @@ private:
     // character has one (shaping the text again cost more than drawing it), else as the line
     // edit does. Sets layoutAscent_ and layoutWidth_; false where the font could not lay it out.
     void layOut(const QString& text, const QFont& font);
-    // The glyphs of single characters, for texts whose characters all lay out alone as they do
-    // beside one another (no kerning, ligature or fallback font between them): then a text's
-    // glyphs are its characters' glyphs one after the other, and it needs no shaping.
-    struct Glyph {
-        quint32 index = 0;
-        qreal advance = 0;
-        bool drawn = false;  // false for a character laid out without a glyph
-        QRectF ink;          // the glyph's outline box from its origin
-    };
-    struct Glyphs {
-        QFont font;
-        qreal ratio = 0;
-        QRawFont raw;
-        qreal ascent = 0;
-        QHash<char16_t, Glyph> chars;
-        // Characters that need shaping: laid out beside another they differ, or they have no
-        // glyph of their own in the font.
-        QSet<char16_t> shaped;
-        // What glyphOf found for each ASCII character asked for, looked up by code: a reading is
-        // made of a few of them, laid out at every new reading.
-        struct Ascii {
-            enum : quint8 { Unknown, Known, Shaped } state = Unknown;
-            Glyph glyph;
-        };
-        std::array<Ascii, 128> ascii{};
-    };
-    // The glyph of c, laid out and checked beside the characters known so far; nullptr where c
-    // needs shaping with its neighbours.
-    const Glyph* glyphOf(char16_t c);
-    // glyphOf(c), looked up directly for an ASCII character found before.
-    const Glyph* knownGlyphOf(char16_t c);
-
     // Where the line goes in the box, for the look, font and settings it was worked out for.
     struct Place {
         Look look;
@@ -159,7 +128,7 @@ private:
     QPixmap picture_;
     Look look_;
     Place place_;
-    Glyphs glyphs_;
+    GlyphLine glyphs_;
     QGlyphRun run_;
     QRectF runInk_;  // the outline boxes of run_'s glyphs together, from its origin
     bool runShown_ = false;  // whether run_ (not layout_) holds the text
