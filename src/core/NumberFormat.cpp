@@ -152,25 +152,28 @@ QString applyPicture(double value, const Picture& p, const QLocale& locale, bool
     size_t keep = fracDigits.size();
     while (int(keep) > p.minDecimals && fracDigits[keep - 1] == '0')
         --keep;
-    const std::string shownFrac = fracDigits.substr(0, keep);
+    const QLatin1StringView shownFrac(fracDigits.data(), qsizetype(keep));
     const bool isZero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
 
-    QString whole = QString::fromStdString(intDigits);
-    if (whole.size() < p.minIntDigits)
-        whole.prepend(QString(p.minIntDigits - whole.size(), QLatin1Char('0')));
-    if (p.grouping && whole.size() > 3) {
-        const QString sep = locale.groupSeparator();
-        for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-            whole.insert(at, sep);
-    }
-
+    // The text built in one string sized for it: a tick formats a few dozen numbers.
+    const qsizetype zeros = std::max<qsizetype>(0, p.minIntDigits - qsizetype(intDigits.size()));
     QString out;
+    out.reserve(p.prefix.size() + zeros + 2 * qsizetype(intDigits.size()) + 2 + shownFrac.size() + p.suffix.size());
     if (withSign && value < 0 && !isZero)
         out += locale.negativeSign();
     out += p.prefix;
-    out += whole;
-    if (p.hasPoint)
-        out += locale.decimalPoint() + QString::fromStdString(shownFrac);
+    const qsizetype wholeAt = out.size();
+    out.resize(out.size() + zeros, QLatin1Char('0'));
+    out += QLatin1StringView(intDigits.data(), qsizetype(intDigits.size()));
+    if (p.grouping && out.size() - wholeAt > 3) {
+        const QString sep = locale.groupSeparator();
+        for (qsizetype at = out.size() - 3; at > wholeAt; at -= 3)
+            out.insert(at, sep);
+    }
+    if (p.hasPoint) {
+        out += locale.decimalPoint();
+        out += shownFrac;
+    }
     out += p.suffix;
     return out;
 }

@@ -457,7 +457,8 @@ void TankViewLogic::UpdateFrames(int i)
     const bool switchUnit = isSwitch(model);
     TankFrame& fr = f_.frames[size_t(i)];
 
-    SetStatusPanel(sid(id) + QStringLiteral(": Checking of Display Mode..."));
+    const PollTexts& texts = pollTexts(id);
+    SetStatusPanel(texts.checking);
     if (!switchUnit && fr.displayMode == -1) {
         if (pollRead(i, id, RegDisplayMode, 1, sid(id) + QStringLiteral(": Checking of Display Mode failed."))
             != Polled::Read)
@@ -465,12 +466,11 @@ void TankViewLogic::UpdateFrames(int i)
         fr.displayMode = word(0);
     }
 
-    SetStatusPanel(QStringLiteral("Reading from ") + sid(id) + QStringLiteral("..."));
-    if (pollRead(i, id, TankViewBlockStart(model, shell().gbyVer2Mode == 1), kTankViewBlockCount,
-                 QStringLiteral("Reading from ") + sid(id) + QStringLiteral(" failed."))
+    SetStatusPanel(texts.reading);
+    if (pollRead(i, id, TankViewBlockStart(model, shell().gbyVer2Mode == 1), kTankViewBlockCount, texts.readFailed)
         != Polled::Read)
         return;
-    SetStatusPanel(QStringLiteral("Reading from ") + sid(id) + QStringLiteral(" was Sucessful."));
+    SetStatusPanel(texts.readDone);
     const LevelReading r = switchUnit ? switchReading(fr, model) : levelReading(fr, deviceFactor_[size_t(id)]);
     if (!table_.setReading(id, r.distance, r.fraction, r.material)) {
         SetStatusPanel(sid(id) + QStringLiteral(" has no row in TankInfo_tbl."));
@@ -491,9 +491,26 @@ void TankViewLogic::UpdateFrames(int i)
 
 // The device address typed in frame i; 0 when there is none. An address above 255 is a failed
 // poll with its reason on panel 1.
+const TankViewLogic::PollTexts& TankViewLogic::pollTexts(int32_t id)
+{
+    PollTexts& texts = pollTexts_[size_t(id)];
+    if (texts.checking.isEmpty()) {
+        const QString unit = sid(id);
+        texts = PollTexts{unit + QStringLiteral(": Checking of Display Mode..."),
+                          QStringLiteral("Reading from ") + unit + QStringLiteral("..."),
+                          QStringLiteral("Reading from ") + unit + QStringLiteral(" failed."),
+                          QStringLiteral("Reading from ") + unit + QStringLiteral(" was Sucessful.")};
+    }
+    return texts;
+}
+
 int32_t TankViewLogic::frameAddress(int i)
 {
-    const std::optional<double> typed = NumericText(f_.frames[size_t(i)].texts[0]);
+    TypedAddress& typedAddress = typedAddress_[size_t(i)];
+    const QString& text = f_.frames[size_t(i)].texts[0];
+    if (!typedAddress.read || typedAddress.text != text)
+        typedAddress = TypedAddress{text, NumericText(text), true};
+    const std::optional<double> typed = typedAddress.number;
     const double rounded = typed ? RoundHalfEven(*typed) : 0.0;
     if (rounded < 1)
         return 0;
