@@ -88,7 +88,8 @@ void DiagLogger::writeRecord()
 {
     if (!logging())
         return;
-    gsLogRecord += echoItems_;
+    for (const EchoItem& e : echoItems_)
+        gsLogRecord += DiagLogEchoItem(e.secondSet, e.n, e.echo, e.distScale, e.sizeDivisor, e.gainDivisor);
     writeLogLine(gsLogRecord);
 }
 

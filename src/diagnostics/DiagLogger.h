@@ -57,7 +57,13 @@ public:
     void beginRecord();
     // The rows shown and the output of this tick.
     void addRowsAndOutput(double outputValue, bool relayOn, int32_t switchSpan);
-    void addEchoItem(const QString& item) { echoItems_ += item; }
+    // An echo of this tick for the record: kept as read, written out only when the record is
+    // (the texts of 20 echoes cost more than the rest of the tick's logic).
+    void addEchoItem(bool secondSet, int n, const EchoRecord& echo, double distScale, double sizeDivisor,
+                     double gainDivisor)
+    {
+        echoItems_.push_back({secondSet, n, echo, distScale, sizeDivisor, gainDivisor});
+    }
     // The record with its echo items, written when logging.
     void writeRecord();
     // The mapped echoes' line (",M1;..."), written when logging; a new record starts.
@@ -80,7 +86,15 @@ private:
     ClockTimer tmrFileSaved_;
     bool blLogRecords = false;
     QString gsLogRecord;
-    QString echoItems_;              // the echo items of this tick's record
+    struct EchoItem {
+        bool secondSet;
+        int n;
+        EchoRecord echo;
+        double distScale;
+        double sizeDivisor;
+        double gainDivisor;
+    };
+    std::vector<EchoItem> echoItems_;  // the echo items of this tick's record
 };
 
 }  // namespace vz::diag
