@@ -147,7 +147,7 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
                            const std::array<EchoRecord, kEchoSetSize>* mapEchoes)
 {
     PlotResult result;
-    scene.clear();
+    scene.redraw();
     const bool tank = picture.tankMode;
     const double maxWidth = tank ? kTankMaxEchoWidth : kMaxEchoWidth;
     if (tank) {

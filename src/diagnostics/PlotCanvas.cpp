@@ -2,6 +2,8 @@
 
 #include "platform/windows/Colours.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -27,6 +29,19 @@ void PlotCanvas::setScene(PlotScene* scene)
             ++fullUpdates_;
             lastUpdate_ = rect();
             update();
+        });
+        // The area of all primitives gone, asked for at once.
+        connect(scene_, &PlotScene::redrawn, this, [this](const QList<QRectF>& goneBounds) {
+            if (goneBounds.isEmpty())
+                return;
+            QRectF all = goneBounds.front();
+            for (const QRectF& b : goneBounds) {
+                all.setLeft(std::min(all.left(), b.left()));
+                all.setTop(std::min(all.top(), b.top()));
+                all.setRight(std::max(all.right(), b.right()));
+                all.setBottom(std::max(all.bottom(), b.bottom()));
+            }
+            repaintPlotRect(all);
         });
         // A scene that goes while shown leaves the fixed lines only.
         connect(scene_, &QObject::destroyed, this, qOverload<>(&QWidget::update));
@@ -66,7 +81,11 @@ void PlotCanvas::repaintPlotRect(const QRectF& bounds)
 {
     // Pen width and rounding: a pixel around the primitive.
     lastUpdate_ = plotToWidget().mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
-    update(lastUpdate_);
+    // One rectangle around all that was asked for since the last paint: the painter then clips to
+    // a plain rectangle (a region of many costs each pie a fifth more), and an area inside the
+    // one already asked for costs the repaint manager nothing more.
+    pendingUpdate_ |= lastUpdate_;
+    update(pendingUpdate_);
 }
 
 void PlotCanvas::paintScene(QPainter& painter, const PlotScene& scene, const QRectF& exposedPlot)
@@ -94,7 +113,7 @@ void PlotCanvas::paintScene(QPainter& painter, const PlotScene& scene, const QRe
         case PlotPrimitive::Kind::Pie:
             painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setBrush(ColourFromVb(p.fill));
-            painter.drawPie(bounds, int(p.startDeg * 16), int(p.spanDeg * 16));
+            painter.drawPie(p.ellipse(), int(p.startDeg * 16), int(p.spanDeg * 16));
             painter.setBrush(Qt::NoBrush);
             break;
         }
@@ -103,10 +122,13 @@ void PlotCanvas::paintScene(QPainter& painter, const PlotScene& scene, const QRe
 
 void PlotCanvas::paintEvent(QPaintEvent* event)
 {
+    pendingUpdate_ = QRect();
     QPainter painter(this);
     painter.fillRect(event->rect(), ColourFromVb(background_));
     const QTransform t = plotToWidget();
-    const QRectF exposed = t.inverted().mapRect(QRectF(event->rect()));
+    // A primitive's pen and smoothing reach past its bounds: those within two pixels of the
+    // area painted are drawn too.
+    const QRectF exposed = t.inverted().mapRect(QRectF(event->rect().adjusted(-2, -2, 2, 2)));
     painter.setTransform(t);
     paintScene(painter, fixed_, exposed);
     if (scene_)

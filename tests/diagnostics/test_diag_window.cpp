@@ -738,6 +738,67 @@ TEST(PlotCanvasLifetime, ACanvasAndItsSceneGoInEitherOrder)
     }
 }
 
+// A scene drawn anew repaints only where its old and new primitives lie: what the canvas then
+// shows (its backing store, as the screen gets it) is, pixel for pixel, what a whole repaint of
+// the new scene draws, with a label on the picture and primitives beside the changed ones.
+TEST(PlotCanvasRedraw, ARedrawnSceneShowsWhatAWholeRepaintDraws)
+{
+    using diag::PlotScene;
+    struct Echo {
+        double x;
+        double amplitude;
+        uint32_t colour;
+    };
+    const auto draw = [](PlotScene& scene, const std::vector<Echo>& echoes, double threshold, bool tank) {
+        scene.redraw();
+        scene.line({0, threshold}, {11000, threshold}, diag::kYellow);
+        for (const Echo& e : echoes) {
+            if (tank) {
+                scene.pie({0, e.x * 0.28}, 15 * e.amplitude, 0.4, -90, 180, diag::kBlack, e.colour);
+                continue;
+            }
+            scene.pie({e.x, 2800}, 14 * e.amplitude, 1.3, 0, 180, diag::kBlack, e.colour);
+            scene.box({e.x, 2800}, {e.x + 300, 2800 - 10.5 * e.amplitude}, e.colour);
+        }
+        scene.line({0, 940}, {3000, 940}, diag::kWhite);
+        scene.line({3000, 940}, {3000, 740}, diag::kWhite);
+    };
+    const std::vector<Echo> before{{1200, 150, diag::kGreen}, {2100, 12, diag::kGreen}, {5400, 20, diag::kYellow},
+                                   {8000, 9, diag::kGreen},   {9500, 27, diag::kPink}};
+    // One echo kept, one moved a little (overlapping its old place), one gone, one new, one taller.
+    const std::vector<Echo> after{{1200, 150, diag::kGreen}, {2160, 12, diag::kGreen}, {5400, 60, diag::kYellow},
+                                  {9500, 27, diag::kPink},   {6900, 17, diag::kOrange}};
+    for (const bool tank : {false, true}) {
+        SCOPED_TRACE(tank ? "tank mode" : "normal mode");
+        PlotScene scene;
+        diag::PlotCanvas canvas(QRectF(0, 0, 11000, 3100), diag::kBlack);
+        canvas.resize(733, 207);
+        canvas.fixedScene().line({0, 2800}, {10580, 2800}, diag::kWhite);
+        canvas.setScene(&scene);
+        QLabel label(QStringLiteral("1.5"), &canvas);
+        label.setStyleSheet(QStringLiteral("color: white;"));
+        label.move(canvas.toWidget({2000, 2740}));
+        draw(scene, before, 2500, tank);
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        QCoreApplication::processEvents();
+        draw(scene, after, 2300, tank);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage shown = canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differing += shown.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        // Only the changed areas were repainted: not the whole picture.
+        EXPECT_EQ(canvas.fullUpdates(), 0);
+    }
+}
+
 // "Log" asks for the file and starts the log: the toggle stays down as "End Log" with the header
 // in the file beside the pick; released, it reads "LOG". The file dialog does not deactivate the
 // window.
