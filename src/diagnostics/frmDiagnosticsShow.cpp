@@ -491,8 +491,12 @@ void frmDiagnostics::applyGrids(const DiagControls& c)
             }
         }
     };
-    fill(gridEcho_, c.echoGrid);
-    fill(gridMap_, c.mapGrid);
+    // A grid is filled while its frame shows: the logic's grids change at every tick, and a hidden
+    // one is filled when "Show Data" shows it (which changes the grids' version too).
+    if (c.frames.echo.visible)
+        fill(gridEcho_, c.echoGrid);
+    if (c.frames.map.visible)
+        fill(gridMap_, c.mapGrid);
     const auto frame = [this](QWidget* holder, QTableWidget* table, const GridFrame& f) {
         if (f.visible) {
             place(holder, f.frameTw.left(), f.frameTw.top(), f.frameTw.width(), f.frameTw.height());

@@ -280,6 +280,16 @@ TEST_F(DiagnosticsE2E, ShowDataListsTheEchoesAndANewUnitClearsThePicture)
     EXPECT_EQ(grid->columnCount(), 6);
     EXPECT_EQ(grid->item(0, 4)->text(), "Gain (%)");
     EXPECT_EQ(grid->columnWidth(0), TwipsToPx(400));
+    // Shown, the grid lists the echoes the ticks read while it was hidden.
+    {
+        const diag::DataGrid& read = w->logic().controls().echoGrid;
+        bool any = false;
+        for (int r = 1; r < 21; ++r) {
+            EXPECT_EQ(grid->item(r, 1)->text(), read.text(r, 1)) << r;
+            any |= !read.text(r, 1).isEmpty();
+        }
+        EXPECT_TRUE(any);
+    }
     nextTick(*w);
     const diag::DataGrid& listed = w->logic().controls().echoGrid;
     bool rows = false;
