@@ -49,16 +49,6 @@ inline void SetStyleSheet(QWidget* w, const QString& css)
         w->setStyleSheet(css);
 }
 
-inline void SetItems(QComboBox* box, const QStringList& items)
-{
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i)
-        current << box->itemText(i);
-    if (current != items) {
-        box->clear();
-        box->addItems(items);
-    }
-}
 
 }  // namespace window
 
