@@ -3,6 +3,7 @@
 #include "platform/windows/Colours.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -90,28 +91,37 @@ void PlotCanvas::repaintPlotRect(const QRectF& bounds)
 
 void PlotCanvas::paintScene(QPainter& painter, const PlotScene& scene, const QRectF& exposedPlot)
 {
+    // The pen and the smoothing are set only when they change: most primitives share them, and
+    // each change costs the painter more than a short line.
+    std::optional<uint32_t> outline;
+    std::optional<bool> smooth;
     for (const PlotPrimitive& p : scene.primitives()) {
         const QRectF bounds = p.bounds();
         // A line along an axis has an empty rectangle; widen it so that it meets the exposed area.
         if (!bounds.adjusted(-1, -1, 1, 1).intersects(exposedPlot))
             continue;
-        QPen pen(ColourFromVb(p.outline));
-        pen.setCosmetic(true);
-        pen.setWidthF(1.0);
-        painter.setPen(pen);
+        if (outline != p.outline) {
+            QPen pen(ColourFromVb(p.outline));
+            pen.setCosmetic(true);
+            pen.setWidthF(1.0);
+            painter.setPen(pen);
+            outline = p.outline;
+        }
+        const bool pie = p.kind == PlotPrimitive::Kind::Pie;
+        if (smooth != pie) {
+            painter.setRenderHint(QPainter::Antialiasing, pie);
+            smooth = pie;
+        }
         switch (p.kind) {
         case PlotPrimitive::Kind::Line:
-            painter.setRenderHint(QPainter::Antialiasing, false);
             painter.drawLine(p.p1, p.p2);
             break;
         case PlotPrimitive::Kind::Box:
-            painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setBrush(ColourFromVb(p.fill));
             painter.drawRect(QRectF(p.p1, p.p2).normalized());
             painter.setBrush(Qt::NoBrush);
             break;
         case PlotPrimitive::Kind::Pie:
-            painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setBrush(ColourFromVb(p.fill));
             painter.drawPie(p.ellipse(), int(p.startDeg * 16), int(p.spanDeg * 16));
             painter.setBrush(Qt::NoBrush);
