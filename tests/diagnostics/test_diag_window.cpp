@@ -15,6 +15,7 @@
 #include "core/Timing.h"
 #include "diagnostics/DiagnosticsService.h"
 #include "diagnostics/PlotCanvas.h"
+#include "platform/windows/Colours.h"
 #include "diagnostics/frmDiagnostics.h"
 #include "params/RegisterMap.h"
 #include "screens/setup/SetupScreensService.h"
@@ -258,6 +259,39 @@ TEST_F(DiagnosticsE2E, ATickRestylesNoneOfTheLabelsWhoseColourStays)
         EXPECT_EQ(w->VScaleAnalogLab(i)->font().pointSizeF(), QApplication::font().pointSizeF()) << i;
     for (QLabel* label : labels)
         label->removeEventFilter(&changes);
+}
+
+// A row shows each colour it is given, one after another and back again: every tick gives each
+// row its colour, and the row paints its box only when the colour or the box's palette changed;
+// a palette set on the box from elsewhere is painted over by the next colour given, even the
+// same one.
+TEST_F(DiagnosticsE2E, ARowShowsEachColourItIsGiven)
+{
+    connectModel0();
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    nextTick(*w);
+    ParamComboBox* row = static_cast<ParameterScreen&>(*w).cboParameter(0);
+    ASSERT_NE(row, nullptr);
+    QComboBox* box = w->valueBox(0);
+    const auto shows = [box](uint32_t colour) {
+        const QColor expected = ColourFromVb(colour);
+        EXPECT_EQ(box->palette().color(QPalette::Base), expected);
+        if (box->lineEdit())
+            EXPECT_EQ(box->lineEdit()->palette().color(QPalette::Base), expected);
+    };
+    const uint32_t read = row->BackColor();
+    for (const uint32_t colour : {diag::kYellow, diag::kYellow, diag::kGreen, read, diag::kYellow}) {
+        row->setBackColor(colour);
+        shows(colour);
+    }
+    QPalette other = box->palette();
+    other.setColor(QPalette::Base, Qt::magenta);
+    box->setPalette(other);
+    row->setBackColor(diag::kYellow);
+    shows(diag::kYellow);
+    nextTick(*w);
+    shows(row->BackColor());
 }
 
 // "Show Data" lists the live echoes beside the picture; "Hide Data" hides them again. The main
