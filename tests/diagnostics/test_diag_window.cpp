@@ -277,8 +277,9 @@ TEST_F(DiagnosticsE2E, ARowShowsEachColourItIsGiven)
     const auto shows = [box](uint32_t colour) {
         const QColor expected = ColourFromVb(colour);
         EXPECT_EQ(box->palette().color(QPalette::Base), expected);
-        if (box->lineEdit())
+        if (box->lineEdit()) {
             EXPECT_EQ(box->lineEdit()->palette().color(QPalette::Base), expected);
+        }
     };
     const uint32_t read = row->BackColor();
     for (const uint32_t colour : {diag::kYellow, diag::kYellow, diag::kGreen, read, diag::kYellow}) {
