@@ -11,6 +11,7 @@
 #include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotCanvas.h"
 #include "platform/windows/Colours.h"
+#include "platform/windows/ListItems.h"
 #include "platform/input/EntryKeys.h"
 #include "platform/input/RowInput.h"
 #include "rows/RowWidgets.h"
@@ -472,13 +473,7 @@ void frmDiagnostics::setItems(QComboBox* box, const QStringList& items)
     const auto set = itemsSet_.constFind(box);
     if (set != itemsSet_.constEnd() && box->count() == set->size() && *set == items)
         return;
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i)
-        current << box->itemText(i);
-    if (current != items) {
-        box->clear();
-        box->addItems(items);
-    }
+    SetListItems(box, items);
     itemsSet_.insert(box, items);
 }
 
