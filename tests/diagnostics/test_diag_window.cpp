@@ -315,24 +315,20 @@ TEST_F(DiagnosticsE2E, ShowDataListsTheEchoesAndANewUnitClearsThePicture)
     EXPECT_EQ(grid->columnCount(), 6);
     EXPECT_EQ(grid->item(0, 4)->text(), "Gain (%)");
     EXPECT_EQ(grid->columnWidth(0), TwipsToPx(400));
-    // Shown, the grid lists the echoes the ticks read while it was hidden.
-    {
-        const diag::DataGrid& read = w->logic().controls().echoGrid;
-        bool any = false;
+    // The grid lists the echoes the logic read, some at least.
+    const auto listsTheEchoesRead = [&] {
+        const diag::DataGrid& listed = w->logic().controls().echoGrid;
+        bool rows = false;
         for (int r = 1; r < 21; ++r) {
-            EXPECT_EQ(grid->item(r, 1)->text(), read.text(r, 1)) << r;
-            any |= !read.text(r, 1).isEmpty();
+            EXPECT_EQ(grid->item(r, 1)->text(), listed.text(r, 1)) << r;
+            rows |= !listed.text(r, 1).isEmpty();
         }
-        EXPECT_TRUE(any);
-    }
+        EXPECT_TRUE(rows);
+    };
+    // Shown, it lists those the ticks read while it was hidden; then those of the next tick.
+    listsTheEchoesRead();
     nextTick(*w);
-    const diag::DataGrid& listed = w->logic().controls().echoGrid;
-    bool rows = false;
-    for (int r = 1; r < 21; ++r) {
-        EXPECT_EQ(grid->item(r, 1)->text(), listed.text(r, 1)) << r;
-        rows |= !listed.text(r, 1).isEmpty();
-    }
-    EXPECT_TRUE(rows);
+    listsTheEchoesRead();
     w->cmdData()->click();
     EXPECT_FALSE(w->FrameEcho()->isVisible());
     EXPECT_EQ(w->cmdData()->text(), "Show Data");
