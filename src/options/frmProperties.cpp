@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "core/NumberReader.h"
 #include "platform/windows/Colours.h"
+#include "platform/windows/ListItems.h"
 #include "platform/input/EntryKeys.h"
 #include "platform/input/EscapeRule.h"
 #include "screens/common/QtKeySender.h"
@@ -83,20 +84,10 @@ void setTextIfOther(QLineEdit* edit, const QString& text)
         edit->setText(text);
 }
 
-void setItems(QComboBox* box, const QStringList& items)
-{
-    QStringList now;
-    for (int i = 0; i < box->count(); ++i)
-        now << box->itemText(i);
-    if (now != items) {
-        box->clear();
-        box->addItems(items);
-    }
-}
 
 void showList(QComboBox* box, const FormList& list)
 {
-    setItems(box, list.items);
+    SetListItems(box, list.items);
     box->setCurrentIndex(list.index);
     box->setVisible(list.visible);
     box->setEnabled(list.enabled);
@@ -730,7 +721,7 @@ void frmProperties::sync()
     showList(cboVolUnits_, f.cboVolUnits);
     showList(cboTotalUnits_, f.cboTotalUnits);
     setTextIfOther(txtPassword_, f.txtPassword.text);
-    setItems(cboAccessPriority_, f.cboAccessPriority.items);
+    SetListItems(cboAccessPriority_, f.cboAccessPriority.items);
     cboAccessPriority_->setCurrentIndex(f.cboAccessPriority.index);
     fitListInFrame(cboAccessPriority_, accessListPlace(), labAccessPriority_);
     const QString message = QString(f.txtMsg).replace(QLatin1String("\r\n"), QLatin1String("\n"));
