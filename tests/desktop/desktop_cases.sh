@@ -622,14 +622,7 @@ case_restored_window_focus() {
   map
   [[ "$(row_box_line "$window" "$label" | cut -f10)" == *f* ]] ||
     fail "\"$title\" came back from its icon without the focus in $label (focus: $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' '))"
-  # shellcheck disable=SC2086
-  point $at
-  wheel_down
-  settle 500
-  if [ "$(row_box_text "$window" "$label")" = "$text" ]; then
-    wheel_up
-    settle 500
-  fi
+  wheel_over_row "$window" "$label"
   log "$label showed \"$text\"; after the window came back from its icon and a notch: \"$(row_box_text "$window" "$label")\""
   [ "$(row_box_text "$window" "$label")" != "$text" ] ||
     fail "$label, focused by the user before \"$title\" was minimised, took no wheel notch after it came back from its icon"
