@@ -68,8 +68,7 @@ choose_entry() {
   click_at $at
   wait_for 5 item_shown '' "$(lit "$entry")" || abort "the list of $label did not open with $entry"
   nap 0.6
-  # shellcheck disable=SC2046
-  click_at $(item_at '' '' "$(lit "$entry")")
+  click_item "$(lit "$entry")"
   map
   log "$label shows \"$(row_box_text "$window" "$label")\""
 }
@@ -193,8 +192,7 @@ case_device_list_down() {
   click_at $at
   wait_for 5 item_shown '' "$(lit 02)" || abort "the device list did not open with 02"
   nap 0.6
-  # shellcheck disable=SC2046
-  click_at $(item_at '' '' "$(lit 02)")
+  click_item "$(lit 02)"
   wait_for 20 device_list_ready || abort "unit 02 was not identified (title \"$(title_of 'ID: ')\")"
   settle 1000
   log "identified: focus $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' ')"
@@ -1290,16 +1288,14 @@ case_options_refused_ok() {
   desk_start_program
   key alt+v
   wait_for 5 item_shown '' "$(lit '&Options...')" || abort "the View menu did not open"
-  # shellcheck disable=SC2046
-  click_at $(item_at '' '' "$(lit '&Options...')")
+  click_item "$(lit '&Options...')"
   wait_for 15 window_shown '^Options$' || abort "Options did not open"
   settle 500
   map
   click_widget '^Options$' QComboBox '^cboCommType$' ''
   wait_for 5 item_shown '' "$(lit 'VellLink Server')" || abort "the type list did not open"
   nap 0.6
-  # shellcheck disable=SC2046
-  click_at $(item_at '' '' "$(lit 'VellLink Server')")
+  click_item "$(lit 'VellLink Server')"
   settle 500
   click_widget '^Options$' QLineEdit '^txtModemPw$' ''
   key ctrl+a
@@ -1626,11 +1622,9 @@ custom_settings() {
   settle 300
   key alt+f
   wait_for 5 item_shown '' "$(lit 'Custom Settings')" || abort "the File menu did not open"
-  # shellcheck disable=SC2046
-  click_at $(item_at '' '' "$(lit 'Custom Settings')")
+  click_item "$(lit 'Custom Settings')"
   wait_for 5 item_shown '' "$(lit "$1")" || abort "Custom Settings did not open"
-  # shellcheck disable=SC2046
-  click_at $(item_at '' '' "$(lit "$1")")
+  click_item "$(lit "$1")"
 }
 
 # Answers the question whose text holds $1 with the button $2.

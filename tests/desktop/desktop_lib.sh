@@ -396,10 +396,35 @@ toolbar_menu() {
   w="$(cut -f8 <<<"$line")"; h="$(cut -f9 <<<"$line")"
   click_at $((x + w - 5)) $((y + h / 2))
   wait_for 5 item_shown '' "$(lit "$2")" || abort "the menu of $1 did not open"
-  # shellcheck disable=SC2046
-  click_at $(item_at '' '' "$(lit "$2")")
+  click_item "$(lit "$2")"
 }
 item_shown() { map; [ -n "$(find_lines item "$1" "" "" "$2")" ]; }
+
+# Clicks the popup's item (a menu entry or a list's row) whose text matches $1. The map is
+# Qt's view, in which a popup is shown before the X server has mapped it: on a busy machine a
+# click at once lands on the window under the popup. So the pointer goes to the item and the
+# click waits until the window under the pointer is the popup itself (override-redirect),
+# where the item still is.
+click_item() {
+  local at tries
+  for tries in 1 2 3; do
+    map
+    at="$(item_at '' '' "$1")" || abort "no item $1 to click"
+    # shellcheck disable=SC2086
+    point $at
+    wait_for 5 pointer_over_popup || continue
+    map
+    [ "$(item_at '' '' "$1")" = "$at" ] || continue
+    xdotool click 1
+    return 0
+  done
+  abort "the popup with $1 was not under the pointer at its place"
+}
+pointer_over_popup() {
+  local win
+  win="$(sed -n 's/^WINDOW=//p' <<<"$(xdotool getmouselocation --shell 2>/dev/null)")"
+  [ -n "$win" ] && [[ "$(xwininfo -id "$win" 2>/dev/null)" == *"Override Redirect State: yes"* ]]
+}
 
 # ---------------------------------------------------------------------------------------------
 # Waiting for the program
