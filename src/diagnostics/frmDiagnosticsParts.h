@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRectF>
 #include <QSignalBlocker>
@@ -48,6 +49,16 @@ inline void SetStyleSheet(QWidget* w, const QString& css)
 {
     if (w->styleSheet() != css)
         w->setStyleSheet(css);
+}
+
+// A label's text with the label sized to it, as adjustSize sizes it: the size is adjusted only
+// where it is not the label's size hint already (the controls are applied several times a tick,
+// mostly with the texts they had).
+inline void ShowFitted(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    if (label->size() != label->sizeHint())
+        label->adjustSize();
 }
 
 

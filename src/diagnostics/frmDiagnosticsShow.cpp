@@ -117,26 +117,22 @@ void frmDiagnostics::showDistanceScale(const DiagControls& c)
             small.setPointSizeF(7);
             HScaleLab_[size_t(i)]->setFont(small);
         }
-        HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
-        HScaleLab_[size_t(i)]->adjustSize();
+        ShowFitted(HScaleLab_[size_t(i)], c.distanceLabels[size_t(i)]);
     }
     placeScaleLabels();
     for (int i = 1; i <= 10; ++i) {
         const bool tank = c.tankMode == 1;
-        VScaleLab_[size_t(i)]->setText(tank ? c.tankDistanceLabels[size_t(i)]
-                                            : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
-        VScaleLab_[size_t(i)]->adjustSize();
+        ShowFitted(VScaleLab_[size_t(i)], tank ? c.tankDistanceLabels[size_t(i)]
+                                               : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
     }
 }
 
 // The readouts on the chart and the status lamp.
 void frmDiagnostics::showReadouts(const DiagControls& c)
 {
-    labmA_[0]->setText(c.readouts[0]);
-    labmA_[0]->adjustSize();
-    labmA_[1]->setText(c.readouts[1]);
+    ShowFitted(labmA_[0], c.readouts[0]);
     SetStyleSheet(labmA_[1], QStringLiteral("color: %1; background: transparent;").arg(Css(c.readout2Colour)));
-    labmA_[1]->adjustSize();
+    ShowFitted(labmA_[1], c.readouts[1]);
     labmA_[1]->setVisible(c.readout2Visible);
     SetStyleSheet(shapeStatus_, QStringLiteral("background: %1; border-radius: %2px;")
                                     .arg(Css(c.lampColour))
@@ -412,10 +408,9 @@ void frmDiagnostics::applySwitchControls(const DiagControls& c)
 {
     for (int i = 0; i < 5; ++i) {
         QLabel* label = VScaleAnalogLab_[size_t(i)];
-        label->setText(c.analogScaleLabels[size_t(i)]);
         const uint32_t colour = i == 1 ? c.analogLabel1Colour : kWhite;
         SetStyleSheet(label, QStringLiteral("color: %1;").arg(Css(colour)));
-        label->adjustSize();
+        ShowFitted(label, c.analogScaleLabels[size_t(i)]);
         label->move(picture5_->toWidget({30, c.analogScaleTops[size_t(i)]}));
         label->setVisible(c.analogMidScale || (i != 2 && i != 3));
     }
@@ -452,8 +447,7 @@ void frmDiagnostics::applySwitchControls(const DiagControls& c)
     }
     for (int k = 0; k < 2; ++k) {
         QLabel* label = labmA_[size_t(k + 2)];
-        label->setText(c.switchLineLabels[size_t(k)]);
-        label->adjustSize();
+        ShowFitted(label, c.switchLineLabels[size_t(k)]);
         // At the chart's right edge, inside the picture.
         label->move(picAnalog_->toWidget({9500, c.switchLineTops[size_t(k)]}));
     }
