@@ -261,6 +261,46 @@ TEST_F(DiagnosticsE2E, ATickRestylesNoneOfTheLabelsWhoseColourStays)
         label->removeEventFilter(&changes);
 }
 
+// The chart's read-out, a label that lays its line out itself, is the size and shows the pixels
+// of a style-sheet QLabel with its text, font and style sheet at its place, as the read-outs were
+// drawn before: in normal mode (bold) and tank mode (7.8 points), tick after tick.
+TEST_F(DiagnosticsE2E, TheReadoutLooksAsAStyleSheetLabelWithItsText)
+{
+    connectModel0();
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    for (const bool tank : {false, true}) {
+        SCOPED_TRACE(tank ? "tank mode" : "normal mode");
+        if (tank) {
+            w->togMode()->click();
+            settle();
+        }
+        for (int tick = 0; tick < 3; ++tick) {
+            SCOPED_TRACE(tick);
+            nextTick(*w);
+            settle();
+            QLabel* readout = w->labmA(0);
+            ASSERT_FALSE(readout->text().isEmpty());
+            QWidget* chart = readout->parentWidget();
+            QLabel plain(chart);
+            plain.setStyleSheet(readout->styleSheet());
+            plain.setFont(readout->font());
+            plain.setText(readout->text());
+            plain.move(readout->pos());
+            plain.adjustSize();
+            EXPECT_EQ(plain.size(), readout->size());
+            const QRect around = readout->geometry().united(plain.geometry()).adjusted(-3, -3, 3, 3);
+            plain.hide();
+            const QImage byReadout = chart->grab(around).toImage();
+            readout->hide();
+            plain.show();
+            const QImage byPlain = chart->grab(around).toImage();
+            readout->show();
+            EXPECT_EQ(byReadout, byPlain);
+        }
+    }
+}
+
 // A row shows each colour it is given, one after another and back again: every tick gives each
 // row its colour, and the row paints its box only when the colour or the box's palette changed;
 // a palette set on the box from elsewhere is painted over by the next colour given, even the
