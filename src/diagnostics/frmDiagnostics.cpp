@@ -160,7 +160,7 @@ void frmDiagnostics::build()
         if (r < kLiveRows) {
             place(label, kRowLabelLeft, 15 + kRowPitch * r, kRowBoxLeft - kRowLabelLeft, kRowHeight);
             place(box, kRowBoxLeft, 15 + kRowPitch * r, kRowBoxWidth, kRowHeight);
-            box->lineEdit()->setReadOnly(true);
+            rows_.back()->lockEdit();
         } else {
             label->hide();
         }
