@@ -90,15 +90,18 @@ bench_find_display() {
 # Measures the rounds and judges the goal; exits with the verdict's code (0 met, 1 missed, 3 not
 # judged: the machine was not idle). Under callgrind the instructions a tick are judged, on any
 # load (0 within the goal, 1 over it), and the share of a core is printed only. $1 names a function that prints the ticks and the requests
-# devsim logged from log time $1 until before $2 ("ticks requests").
+# devsim logged from log time $1 until before $2 ("ticks requests"); $2, if given, a function that
+# prints why the rounds from log time $1 until before $2 are not to be judged (nothing when they
+# are): then they are not (exit code 3), under callgrind too.
 bench_rounds() {
-  local ticks_between="$1" r t0 t1 load0 load1 user0 user1 cpu0 cpu1 x0 x1 wm0 wm1 ticks requests
+  local ticks_between="$1" unjudged_why="${2:-}" why="" first_t0="" r t0 t1 load0 load1 user0 user1 cpu0 cpu1 x0 x1 wm0 wm1 ticks requests
   local share user_share per_tick x_share wm_share all_ticks=0 highest_load=0
   local -a shares=()
   [ -z "$callgrind" ] || callgrind_control --instr=on "$VZ_PID" >/dev/null 2>&1 || abort "callgrind did not start counting"
   for r in $(seq "$rounds"); do
     load0="$(load_now)"
     t0="${EPOCHREALTIME/./}000"
+    [ -n "$first_t0" ] || first_t0="$t0"
     cpu_ticks "$VZ_PID" "$xvfb_pid" "$wm_pid"
     read -r user0 cpu0 x0 wm0 <<<"${cpu[*]}"
     sleep "$seconds"
@@ -128,16 +131,21 @@ bench_rounds() {
     wait_for 30 dump_written || abort "callgrind's dump $callgrind.1 holds no total"
     instructions="$(dump_total)"
     echo "  callgrind: the dump named \"$DESK_CASE rounds\" ($callgrind.1) counts the $all_ticks ticks of the rounds: $instructions instructions"
+    [ "$all_ticks" -eq 0 ] ||
+      per_tick_instructions="$(awk -v i="$instructions" -v t="$all_ticks" 'BEGIN { printf "%.3f", i / t / 1e6 }')"
   fi
+  [ -z "$unjudged_why" ] || why="$("$unjudged_why" "$(log_time "$first_t0")" "$(log_time "$t1")")"
   share="$(printf '%s\n' "${shares[@]}" | median)"
   local within verdict code
   within="$(awk -v s="$share" -v g="$goal_share" 'BEGIN { print (s <= g) ? 1 : 0 }')"
   if [ "$all_ticks" -eq 0 ]; then
     verdict="MISSED (no tick)"
     code=1
+  elif [ -n "$why" ]; then
+    verdict="NOT JUDGED: $why"
+    code=3
   elif [ -n "$callgrind" ]; then
     # Under callgrind the processor time is valgrind's: the instructions a tick are judged instead.
-    per_tick_instructions="$(awk -v i="$instructions" -v t="$all_ticks" 'BEGIN { printf "%.3f", i / t / 1e6 }')"
     if awk -v p="$per_tick_instructions" -v g="$goal_instructions" 'BEGIN { exit !(p <= g) }'; then
       verdict="not judged (under callgrind); instructions met"
       code=0
@@ -159,6 +167,6 @@ bench_rounds() {
     "$goal_share" "$idle_load" "$rounds" "$(printf '%.2f' "$share")" "$verdict" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)"
   [ -z "$callgrind" ] ||
     printf '  goal      instructions <= %s M a tick (any load): %s M a tick over %d ticks, %s\n' "$goal_instructions" \
-      "$per_tick_instructions" "$all_ticks" "$([ "$code" = 0 ] && echo met || echo MISSED)"
+      "$per_tick_instructions" "$all_ticks" "$(case "$code" in 0) echo met ;; 3) echo "NOT JUDGED ($why)" ;; *) echo MISSED ;; esac)"
   exit "$code"
 }

@@ -4,9 +4,11 @@
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/MapStore.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vz::diag {
@@ -42,18 +44,37 @@ int32_t Scaled(int32_t raw, double distScale)
 QString Thousandths(double value)
 {
     // A whole number of thousandths (the echoes' distances are) written directly, as the picture
-    // writes it: its 15 significant digits give such a quotient exactly. The grid lists 60 a tick.
+    // writes it: its 15 significant digits give such a quotient exactly. The grid lists 60 a tick,
+    // each made in one string: the locale's signs kept until the default locale changes.
     if (value == std::trunc(value) && std::fabs(value) < 1e12) {
-        const QLocale locale;
-        const long long whole = std::llabs(static_cast<long long>(value));
-        QString text;
-        if (value < 0)
-            text += locale.negativeSign();
-        text += QString::number(whole / 1000);
-        text += locale.decimalPoint();
+        struct Marks {
+            QLocale locale;
+            QString minus;
+            QString point;
+        };
+        thread_local Marks marks{QLocale::c(), QLocale::c().negativeSign(), QLocale::c().decimalPoint()};
+        if (const QLocale locale; !(locale == marks.locale))
+            marks = {locale, locale.negativeSign(), locale.decimalPoint()};
+        long long whole = std::llabs(static_cast<long long>(value));
         const int part = int(whole % 1000);
-        const char digits[3] = {char('0' + part / 100), char('0' + part / 10 % 10), char('0' + part % 10)};
-        text += QLatin1StringView(digits, 3);
+        whole /= 1000;
+        char digits[24];
+        int n = int(sizeof digits);
+        digits[--n] = char('0' + part % 10);
+        digits[--n] = char('0' + part / 10 % 10);
+        digits[--n] = char('0' + part / 100);
+        const int pointAt = n;
+        do {
+            digits[--n] = char('0' + whole % 10);
+            whole /= 10;
+        } while (whole > 0);
+        QString text;
+        text.reserve(marks.minus.size() + marks.point.size() + qsizetype(sizeof digits) - n);
+        if (value < 0)
+            text += marks.minus;
+        text += QLatin1StringView(digits + n, pointAt - n);
+        text += marks.point;
+        text += QLatin1StringView(digits + pointAt, 3);
         return text;
     }
     return FormatPicture(value / 1000.0, QStringLiteral("0.000"));
@@ -150,6 +171,32 @@ std::pair<QPointF, QPointF> GainBar(double x1, double x2, int32_t gain, bool tan
 
 namespace {
 
+// The gain and size texts of the echoes: a unit reports each as a whole number of steps, so the
+// same few hundred values come back tick after tick; each is written once per picture until the
+// default locale changes.
+QString EchoNumber(double value, const QString& picture)
+{
+    struct Kept {
+        QLocale locale = QLocale::c();
+        QHash<QString, QHash<quint64, QString>> texts;
+        int count = 0;
+    };
+    thread_local Kept kept;
+    if (const QLocale locale; !(locale == kept.locale) || kept.count >= 4096) {
+        kept.texts.clear();
+        kept.locale = locale;
+        kept.count = 0;
+    }
+    QHash<quint64, QString>& byValue = kept.texts[picture];
+    const quint64 key = std::bit_cast<quint64>(value);
+    if (const auto it = byValue.constFind(key); it != byValue.cend())
+        return *it;
+    const QString text = FormatPicture(value, picture);
+    byValue.insert(key, text);
+    ++kept.count;
+    return text;
+}
+
 EchoGridRow DistanceRow(int number, double start, double end, const QString& gain, const QString& size)
 {
     EchoGridRow row;
@@ -196,8 +243,8 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
             result.mapRows->push_back(
                 {listed.record + 1,
                  DistanceRow(listed.record + 1, e.start, listed.limitedEnd,
-                             FormatPicture(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
-                             FormatPicture(e.size / picture.sizeDivisor, QStringLiteral("0.00")))});
+                             EchoNumber(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
+                             EchoNumber(e.size / picture.sizeDivisor, QStringLiteral("0.00")))});
             ++result.mapListed;
         }
     }
@@ -219,8 +266,8 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
             DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale, maxWidth),
                           look.amplitude, look.colour, tank);
             EchoGridRow row = DistanceRow(i + 1, e.start, e.end,
-                                          FormatPicture(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
-                                          FormatPicture(look.amplitude / picture.sizeDivisor, QStringLiteral("0.00")));
+                                          EchoNumber(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
+                                          EchoNumber(look.amplitude / picture.sizeDivisor, QStringLiteral("0.00")));
             if (look.colour != kGreen)
                 row.colour = look.colour;
             result.echoRows->push_back({i + 1, row});
@@ -233,8 +280,8 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
         result.secondRows.emplace();
         for (int i = 0; i < kSecondSetSize; ++i) {
             const EchoRecord& e = (*secondSet)[size_t(i)];
-            EchoGridRow row = DistanceRow(i + 1, e.start, e.end, FormatPicture(e.gain / 7.5, QStringLiteral("0.0")),
-                                          FormatPicture((e.size & 0xFF) / 102.4, QStringLiteral("0.00")));
+            EchoGridRow row = DistanceRow(i + 1, e.start, e.end, EchoNumber(e.gain / 7.5, QStringLiteral("0.0")),
+                                          EchoNumber((e.size & 0xFF) / 102.4, QStringLiteral("0.00")));
             row.cells << QString::number((e.size >> 8) & 0xFF);
             result.secondRows->push_back({i + 1, row});
         }

@@ -95,8 +95,11 @@ void PlotCanvas::paintScene(QPainter& painter, const PlotScene& scene, const QRe
     // each change costs the painter more than a short line.
     std::optional<uint32_t> outline;
     std::optional<bool> smooth;
-    for (const PlotPrimitive& p : scene.primitives()) {
-        const QRectF bounds = p.bounds();
+    const std::vector<PlotPrimitive>& primitives = scene.primitives();
+    const std::vector<QRectF>& allBounds = scene.primitiveBounds();
+    for (size_t i = 0; i < primitives.size(); ++i) {
+        const PlotPrimitive& p = primitives[i];
+        const QRectF& bounds = allBounds[i];
         // A line along an axis has an empty rectangle; widen it so that it meets the exposed area.
         if (!bounds.adjusted(-1, -1, 1, 1).intersects(exposedPlot))
             continue;

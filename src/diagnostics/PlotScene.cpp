@@ -58,17 +58,16 @@ QRectF PlotPrimitive::bounds() const
 void PlotScene::clear()
 {
     primitives_.clear();
+    bounds_.clear();
     ++clears_;
     emit cleared();
 }
 
 void PlotScene::redraw()
 {
-    QList<QRectF> gone;
-    gone.reserve(qsizetype(primitives_.size()));
-    for (const PlotPrimitive& p : primitives_)
-        gone.append(p.bounds());
+    const QList<QRectF> gone(bounds_.begin(), bounds_.end());
     primitives_.clear();
+    bounds_.clear();
     ++clears_;
     emit redrawn(gone);
 }
@@ -76,7 +75,8 @@ void PlotScene::redraw()
 void PlotScene::add(const PlotPrimitive& p)
 {
     primitives_.push_back(p);
-    emit added(p.bounds());
+    bounds_.push_back(p.bounds());
+    emit added(bounds_.back());
 }
 
 void PlotScene::line(QPointF from, QPointF to, uint32_t colour)

@@ -59,6 +59,9 @@ public:
              uint32_t fill);
 
     const std::vector<PlotPrimitive>& primitives() const { return primitives_; }
+    // The bounds of each primitive, in the order of primitives(): worked out once, when added
+    // (a canvas looks at every primitive's at every paint).
+    const std::vector<QRectF>& primitiveBounds() const { return bounds_; }
     bool isEmpty() const { return primitives_.empty(); }
     // Times the scene has been cleared.
     int clearCount() const { return clears_; }
@@ -73,6 +76,7 @@ private:
     void add(const PlotPrimitive& p);
 
     std::vector<PlotPrimitive> primitives_;
+    std::vector<QRectF> bounds_;
     int clears_ = 0;
 };
 

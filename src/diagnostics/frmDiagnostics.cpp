@@ -10,6 +10,7 @@
 #include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotCanvas.h"
 #include "platform/windows/Colours.h"
+#include "platform/windows/LineLabel.h"
 #include "platform/input/EntryKeys.h"
 #include "platform/input/RowInput.h"
 #include "rows/RowWidgets.h"
@@ -110,7 +111,9 @@ void frmDiagnostics::build()
 
     // The read-outs in the chart.
     for (int i = 0; i < 4; ++i) {
-        labmA_[size_t(i)] = new QLabel(picAnalog_);
+        // The two read-outs show a new text at every tick: labels that lay out their line
+        // themselves.
+        labmA_[size_t(i)] = i < 2 ? new LineLabel(picAnalog_) : new QLabel(picAnalog_);
         labmA_[size_t(i)]->setObjectName(QStringLiteral("labmA%1").arg(i));
         labmA_[size_t(i)]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(kWhite)));
         labmA_[size_t(i)]->move(picAnalog_->toWidget({i == 0 ? 1300.0 : 6500.0, 40}));
@@ -157,7 +160,7 @@ void frmDiagnostics::build()
         if (r < kLiveRows) {
             place(label, kRowLabelLeft, 15 + kRowPitch * r, kRowBoxLeft - kRowLabelLeft, kRowHeight);
             place(box, kRowBoxLeft, 15 + kRowPitch * r, kRowBoxWidth, kRowHeight);
-            box->lineEdit()->setReadOnly(true);
+            rows_.back()->lockEdit();
         } else {
             label->hide();
         }

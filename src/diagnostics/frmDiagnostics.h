@@ -205,6 +205,32 @@ private:
     int useCount_ = 0;
     bool closePending_ = false;
     bool applying_ = false;
+    // A style sheet made from a colour and a size in pixels, made again only when they change.
+    struct KeptSheet {
+        template <typename Make>
+        const QString& of(uint32_t colour, int px, Make make)
+        {
+            if (!made_ || colour_ != colour || px_ != px) {
+                css_ = make(colour, px);
+                colour_ = colour;
+                px_ = px;
+                made_ = true;
+            }
+            return css_;
+        }
+
+    private:
+        bool made_ = false;
+        uint32_t colour_ = 0;
+        int px_ = 0;
+        QString css_;
+    };
+    bool placed_ = false;  // moved to the position the logic gave, once
+    // The style sheets last made from the controls' colours: the controls are applied several
+    // times a tick, mostly with the colours they had.
+    KeptSheet readout2Sheet_;
+    KeptSheet lampSheet_;
+    std::array<KeptSheet, 5> analogSheets_;
     // The items each list was given last: reading a list's items back costs a model look-up
     // each, and the window applies its lists several times a tick.
     QHash<const QComboBox*, QStringList> itemsSet_;

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRectF>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -50,6 +52,24 @@ inline void SetStyleSheet(QWidget* w, const QString& css)
         w->setStyleSheet(css);
 }
 
+// A widget moved to `at` where it is not there already (moving it where it is costs the
+// geometry's checks, and the window places its labels several times a tick).
+inline void MoveTo(QWidget* w, QPoint at)
+{
+    if (w->pos() != at || !w->testAttribute(Qt::WA_Moved))
+        w->move(at);
+}
+
+// A label's text with the label sized to it, as adjustSize sizes it: the size is adjusted only
+// where it is not the label's size hint already (the controls are applied several times a tick,
+// mostly with the texts they had).
+inline void ShowFitted(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    if (label->size() != label->sizeHint())
+        label->adjustSize();
+}
+
 
 }  // namespace window
 
@@ -58,6 +78,28 @@ inline void SetStyleSheet(QWidget* w, const QString& css)
 class frmDiagnostics::Row final : public ComboRow {
 public:
     explicit Row(QComboBox* box) : ComboRow(box, kDropButtonNever, kTagFalse) { applyColour(); }
+
+    // A live row's value read again is mostly the text the row shows. Setting that text anew
+    // changes nothing where the cursor is at its end with nothing selected, the box does not
+    // have the focus (no input to reset) and the line edit holds no edits to forget; it only costs the combo box and its line edit their work
+    // (a tick sets all 12 live rows), so it is left.
+    void setText(const QString& text) override
+    {
+        if (!showsAsSet(text)) {
+            ComboRow::setText(text);
+            return;
+        }
+        shown_ = text;
+    }
+
+    // The line edit made read-only for good (a live row's box): it takes no edits from then on.
+    void lockEdit()
+    {
+        if (QLineEdit* edit = box_->lineEdit()) {
+            edit->setReadOnly(true);
+            lockedEdit_ = edit;
+        }
+    }
 
     bool setListIndex(int index) override
     {
@@ -89,6 +131,21 @@ public:
     }
 
 private:
+    bool showsAsSet(const QString& text)
+    {
+        QLineEdit* edit = box_->isEditable() ? box_->lineEdit() : nullptr;
+        if (!edit || edit->text() != text || edit->cursorPosition() != text.size() || edit->hasSelectedText()
+            || edit->hasFocus() || edit->isModified())
+            return false;
+        // Its edits: known from the line edit while it is writable; a read-only one reports none,
+        // so only the one locked for good by this row is taken to have none.
+        if (!edit->isReadOnly()) {
+            lockedEdit_ = nullptr;
+            return !edit->isUndoAvailable() && !edit->isRedoAvailable();
+        }
+        return edit == lockedEdit_;
+    }
+
     void applyColour() override
     {
         const QColor back = ColourFromVb(colour_, box_->palette());
@@ -122,6 +179,7 @@ private:
     std::optional<Painted> painted_;
 
     std::optional<uint32_t> fore_;
+    QPointer<QLineEdit> lockedEdit_;  // see lockEdit
 };
 
 }  // namespace vz::diag

@@ -53,9 +53,9 @@ void frmDiagnostics::controlsChanged()
     applying_ = true;
     const DiagControls& c = logic_->controls();
     setWindowTitle(c.caption);
-    if (c.positionTw && property("placed").isNull()) {
+    if (c.positionTw && !placed_) {
         move(TwipsToPx(c.positionTw->x()), TwipsToPx(c.positionTw->y()));
-        setProperty("placed", true);
+        placed_ = true;
     }
     showEchoControls(c);
     showDistanceScale(c);
@@ -117,30 +117,28 @@ void frmDiagnostics::showDistanceScale(const DiagControls& c)
             small.setPointSizeF(7);
             HScaleLab_[size_t(i)]->setFont(small);
         }
-        HScaleLab_[size_t(i)]->setText(c.distanceLabels[size_t(i)]);
-        HScaleLab_[size_t(i)]->adjustSize();
+        ShowFitted(HScaleLab_[size_t(i)], c.distanceLabels[size_t(i)]);
     }
     placeScaleLabels();
     for (int i = 1; i <= 10; ++i) {
         const bool tank = c.tankMode == 1;
-        VScaleLab_[size_t(i)]->setText(tank ? c.tankDistanceLabels[size_t(i)]
-                                            : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
-        VScaleLab_[size_t(i)]->adjustSize();
+        ShowFitted(VScaleLab_[size_t(i)], tank ? c.tankDistanceLabels[size_t(i)]
+                                               : (i <= 6 ? c.amplitudeLabels[size_t(i - 1)] : QString()));
     }
 }
 
 // The readouts on the chart and the status lamp.
 void frmDiagnostics::showReadouts(const DiagControls& c)
 {
-    labmA_[0]->setText(c.readouts[0]);
-    labmA_[0]->adjustSize();
-    labmA_[1]->setText(c.readouts[1]);
-    SetStyleSheet(labmA_[1], QStringLiteral("color: %1; background: transparent;").arg(Css(c.readout2Colour)));
-    labmA_[1]->adjustSize();
+    ShowFitted(labmA_[0], c.readouts[0]);
+    SetStyleSheet(labmA_[1], readout2Sheet_.of(c.readout2Colour, 0, [](uint32_t colour, int) {
+        return QStringLiteral("color: %1; background: transparent;").arg(Css(colour));
+    }));
+    ShowFitted(labmA_[1], c.readouts[1]);
     labmA_[1]->setVisible(c.readout2Visible);
-    SetStyleSheet(shapeStatus_, QStringLiteral("background: %1; border-radius: %2px;")
-                                    .arg(Css(c.lampColour))
-                                    .arg(TwipsToPx(120)));
+    SetStyleSheet(shapeStatus_, lampSheet_.of(c.lampColour, TwipsToPx(120), [](uint32_t colour, int radius) {
+        return QStringLiteral("background: %1; border-radius: %2px;").arg(Css(colour)).arg(radius);
+    }));
 }
 
 // The three parameter selectors with their value boxes, and the size label on the echo picture.
@@ -195,12 +193,12 @@ void frmDiagnostics::placeScaleLabels()
         if (hScaleCentred_) {
             // The text's middle on its tick.
             const QPoint tick = picEchoView_->mapTo(this, picEchoView_->toWidget(hScaleAnchors_[i]));
-            label->move(holder->mapFrom(this, tick) - QPoint(label->width() / 2, 0));
+            MoveTo(label, holder->mapFrom(this, tick) - QPoint(label->width() / 2, 0));
             if (holder == this)
                 label->raise();
         } else {
             PlotCanvas* canvas = i == 0 ? picture4_ : picEchoView_;
-            label->move(canvas->toWidget(hScaleAnchors_[i]));
+            MoveTo(label, canvas->toWidget(hScaleAnchors_[i]));
         }
     }
 }
@@ -412,11 +410,12 @@ void frmDiagnostics::applySwitchControls(const DiagControls& c)
 {
     for (int i = 0; i < 5; ++i) {
         QLabel* label = VScaleAnalogLab_[size_t(i)];
-        label->setText(c.analogScaleLabels[size_t(i)]);
         const uint32_t colour = i == 1 ? c.analogLabel1Colour : kWhite;
-        SetStyleSheet(label, QStringLiteral("color: %1;").arg(Css(colour)));
-        label->adjustSize();
-        label->move(picture5_->toWidget({30, c.analogScaleTops[size_t(i)]}));
+        SetStyleSheet(label, analogSheets_[size_t(i)].of(colour, 0, [](uint32_t colour, int) {
+            return QStringLiteral("color: %1;").arg(Css(colour));
+        }));
+        ShowFitted(label, c.analogScaleLabels[size_t(i)]);
+        MoveTo(label, picture5_->toWidget({30, c.analogScaleTops[size_t(i)]}));
         label->setVisible(c.analogMidScale || (i != 2 && i != 3));
     }
     for (int r = 1; r <= 6; ++r) {
@@ -452,10 +451,9 @@ void frmDiagnostics::applySwitchControls(const DiagControls& c)
     }
     for (int k = 0; k < 2; ++k) {
         QLabel* label = labmA_[size_t(k + 2)];
-        label->setText(c.switchLineLabels[size_t(k)]);
-        label->adjustSize();
+        ShowFitted(label, c.switchLineLabels[size_t(k)]);
         // At the chart's right edge, inside the picture.
-        label->move(picAnalog_->toWidget({9500, c.switchLineTops[size_t(k)]}));
+        MoveTo(label, picAnalog_->toWidget({9500, c.switchLineTops[size_t(k)]}));
     }
 }
 

@@ -40,6 +40,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <functional>
 #include <optional>
 
 using namespace vz;
@@ -259,6 +260,46 @@ TEST_F(DiagnosticsE2E, ATickRestylesNoneOfTheLabelsWhoseColourStays)
         EXPECT_EQ(w->VScaleAnalogLab(i)->font().pointSizeF(), QApplication::font().pointSizeF()) << i;
     for (QLabel* label : labels)
         label->removeEventFilter(&changes);
+}
+
+// The chart's read-out, a label that lays its line out itself, is the size and shows the pixels
+// of a style-sheet QLabel with its text, font and style sheet at its place, as the read-outs were
+// drawn before: in normal mode (bold) and tank mode (7.8 points), tick after tick.
+TEST_F(DiagnosticsE2E, TheReadoutLooksAsAStyleSheetLabelWithItsText)
+{
+    connectModel0();
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    for (const bool tank : {false, true}) {
+        SCOPED_TRACE(tank ? "tank mode" : "normal mode");
+        if (tank) {
+            w->togMode()->click();
+            settle();
+        }
+        for (int tick = 0; tick < 3; ++tick) {
+            SCOPED_TRACE(tick);
+            nextTick(*w);
+            settle();
+            QLabel* readout = w->labmA(0);
+            ASSERT_FALSE(readout->text().isEmpty());
+            QWidget* chart = readout->parentWidget();
+            QLabel plain(chart);
+            plain.setStyleSheet(readout->styleSheet());
+            plain.setFont(readout->font());
+            plain.setText(readout->text());
+            plain.move(readout->pos());
+            plain.adjustSize();
+            EXPECT_EQ(plain.size(), readout->size());
+            const QRect around = readout->geometry().united(plain.geometry()).adjusted(-3, -3, 3, 3);
+            plain.hide();
+            const QImage byReadout = chart->grab(around).toImage();
+            readout->hide();
+            plain.show();
+            const QImage byPlain = chart->grab(around).toImage();
+            readout->show();
+            EXPECT_EQ(byReadout, byPlain);
+        }
+    }
 }
 
 // A row shows each colour it is given, one after another and back again: every tick gives each
@@ -692,6 +733,72 @@ TEST_F(DiagWindow, ValueBoxesTakeDigitsAndPointAndFilterPastedText)
     w->activateNow();
     EXPECT_TRUE(box->lineEdit()->isReadOnly());
     EXPECT_TRUE(w->valueBox(0)->lineEdit()->isReadOnly());
+}
+
+// A row given the text it shows is left as it is only where setting it again would change
+// nothing: each case leaves the box's line edit as the user or the program left it, the program
+// then sets the text the box shows, and the line edit must be as a fresh text leaves it (the
+// cursor at the end, nothing selected, not modified, no edit to undo or redo).
+TEST_F(DiagWindow, ARowSetToTheTextItShowsIsLeftAsAFreshTextLeavesIt)
+{
+    struct Case {
+        const char* name;
+        int row;  // 0: a live row, read-only for good; 14: a slot's value box
+        std::function<void(QLineEdit*)> leave;
+    };
+    const auto typed = [](QLineEdit* edit) {
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, "5");
+        // As the window takes an entry at its end.
+        edit->setModified(false);
+        edit->clearFocus();
+    };
+    const Case cases[] = {
+        {"as the program set it", 0, [](QLineEdit*) {}},
+        {"cursor at the start", 0, [](QLineEdit* edit) { edit->home(false); }},
+        {"text selected", 0, [](QLineEdit* edit) { edit->selectAll(); }},
+        {"value box: cursor at the start", 14, [](QLineEdit* edit) { edit->home(false); }},
+        {"value box: typed and taken", 14, typed},
+        {"value box: typed, taken and undone", 14,
+         [&](QLineEdit* edit) {
+             typed(edit);
+             edit->undo();
+         }},
+        {"value box: typed and taken, then locked", 14,
+         [&](QLineEdit* edit) {
+             typed(edit);
+             edit->setReadOnly(true);
+         }},
+        {"value box: marked as edited", 14, [](QLineEdit* edit) { edit->setModified(true); }},
+        {"value box: typed and not taken", 14,
+         [](QLineEdit* edit) {
+             edit->end(false);
+             edit->insert(QStringLiteral("5"));
+         }},
+    };
+    auto& screen = dynamic_cast<ParameterScreen&>(*w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QComboBox* box = w->valueBox(c.row);
+        box->setEnabled(true);
+        QLineEdit* edit = box->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        const bool readOnly = edit->isReadOnly();
+        screen.cboParameter(c.row)->setText(QStringLiteral("12.5"));
+        c.leave(edit);
+        const QString shown = edit->text();
+        screen.cboParameter(c.row)->setText(shown);
+        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(screen.cboParameter(c.row)->Text(), shown);
+        EXPECT_EQ(edit->cursorPosition(), shown.size());
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_FALSE(edit->isModified());
+        edit->setReadOnly(false);
+        EXPECT_FALSE(edit->isUndoAvailable());
+        EXPECT_FALSE(edit->isRedoAvailable());
+        edit->setReadOnly(readOnly);
+    }
 }
 
 TEST_F(DiagWindow, NormalLayoutInTwips)

@@ -4,6 +4,7 @@
 
 #include "DiagTestSupport.h"
 
+#include "core/NumberFormat.h"
 #include "diagnostics/DataGrids.h"
 #include "diagnostics/EchoPlot.h"
 #include "faults.h"
@@ -208,6 +209,44 @@ TEST_F(CLocaleDisplay, MapLayerListsLimitsAndDrawsGainBars)
     drawn = PlotEchoPicture(scene, picture, live, nullptr, &map);
     EXPECT_EQ(drawn.mapListed, 0);
     EXPECT_TRUE(drawn.mapRows && drawn.mapRows->empty());
+}
+
+// The echo grid's texts are those of the pictures ("0.000" for distances in thousandths, "0.0"
+// for the gain, "0.00" for the size) in the default locale, whichever locale comes before it:
+// the grid's numbers are written directly and kept from one tick to the next.
+TEST(EchoGridTexts, FollowThePicturesInEachLocaleInTurn)
+{
+    std::array<EchoRecord, kEchoSetSize> live{};
+    // start, peak, size word (colour bits on top), gain, end
+    live[0] = {2500, 2550, 300, 120, 2600};
+    live[1] = {1000, 1010, 32768 + 77, 7, 980};           // ends before it starts: a negative width
+    live[2] = {123456789, 123456800, 16384 + 1, 255, 123457001};
+    live[3] = {2000, 2000, 49152 + 1023, 0, 3000};
+    live[4] = {11, 12, 0, 15, 1011};
+    live[5] = {5, 6, 10, 10, 10};                          // starts at 10 or less: not listed
+    EchoPicture picture;
+    picture.echoCount = 20;
+    const auto expected = [](const EchoRecord& e, int number) {
+        return QStringList{QString::number(number),
+                           FormatPicture(e.start / 1000.0, QStringLiteral("0.000")),
+                           FormatPicture(e.end / 1000.0, QStringLiteral("0.000")),
+                           FormatPicture((e.end - e.start) / 1000.0, QStringLiteral("0.000")),
+                           FormatPicture(e.gain / 7.5, QStringLiteral("0.0")),
+                           FormatPicture(EchoLookOf(e.size).amplitude / 102.4, QStringLiteral("0.00"))};
+    };
+    for (const char* name : {"C", "de_DE", "sv_SE", "ar_EG", "C", "de_DE"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        for (int tick = 0; tick < 2; ++tick) {
+            PlotScene scene;
+            const PlotResult drawn = PlotEchoPicture(scene, picture, live, nullptr, nullptr);
+            ASSERT_TRUE(drawn.echoRows);
+            ASSERT_EQ(drawn.echoRows->size(), 5u);
+            for (const auto& [number, row] : *drawn.echoRows)
+                EXPECT_EQ(row.cells, expected(live[size_t(number - 1)], number)) << number;
+        }
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 // ---- Through the window's logic against the simulator

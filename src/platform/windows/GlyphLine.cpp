@@ -1,7 +1,10 @@
 #include "platform/windows/GlyphLine.h"
 
+#include <QPainter>
 #include <QTextLine>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vz {
@@ -138,6 +141,41 @@ bool GlyphLine::layOut(const QString& text, const QFont& font, qreal ratio, QGly
     width_ = x;
     ink_ = ink;
     return true;
+}
+
+bool IsAsciiLine(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+bool DrawAsciiLine(QPainter& painter, GlyphLine& line, QGlyphRun& run, const QRect& area, const QBrush& brush,
+                   const QString& text)
+{
+    if (text.isEmpty() || !IsAsciiLine(text))
+        return false;
+    if (!line.layOut(text, painter.font(), painter.device()->devicePixelRatio(), &run) || line.width() > area.width())
+        return false;
+    DrawLaidOutLine(painter, line, run, area, brush);
+    return true;
+}
+
+void DrawLaidOutLine(QPainter& painter, const GlyphLine& line, const QGlyphRun& run, const QRect& area,
+                     const QBrush& brush)
+{
+    const auto fixed = [](qreal v) { return std::round(v * 64) / 64; };
+    const qreal height = line.ascent() + line.descent();
+    const QPointF origin(fixed(area.x()), fixed(area.y() + (area.height() - height) / 2));
+    const QPen pen = painter.pen();
+    painter.setPen(QPen(brush, pen.widthF()));
+    const bool clip = !QRectF(area).contains(line.ink().translated(origin).adjusted(-2, -2, 2, 2));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+    }
+    painter.drawGlyphRun(origin, run);
+    if (clip)
+        painter.restore();
+    painter.setPen(pen);
 }
 
 } // namespace vz

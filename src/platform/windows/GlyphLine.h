@@ -4,6 +4,7 @@
 // status panel's texts change many times a second, and shaping each of them again cost more
 // than drawing it.
 
+#include <QBrush>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
@@ -14,6 +15,9 @@
 #include <QTextLayout>
 
 #include <array>
+
+class QPainter;
+class QRect;
 
 namespace vz {
 
@@ -72,5 +76,23 @@ private:
     qreal width_ = 0;
     QRectF ink_;
 };
+
+// Draws a text of printable ASCII characters on one line, left-aligned and centred vertically in
+// area, where and as QPainter::drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text) draws it
+// with brush as its pen (the line as high as the font's ascent and descent, centred in the area,
+// at a place the text engine's fixed point can hold), from glyphs of the painter's font laid out
+// once (line, run), clipped to the area where its glyphs reach out of it. False, having drawn
+// nothing, for an empty text, another character, one that needs shaping, or a line wider than
+// the area.
+bool DrawAsciiLine(QPainter& painter, GlyphLine& line, QGlyphRun& run, const QRect& area, const QBrush& brush,
+                   const QString& text);
+
+// The line laid out last in line (its glyphs in run) drawn as DrawAsciiLine draws it.
+void DrawLaidOutLine(QPainter& painter, const GlyphLine& line, const QGlyphRun& run, const QRect& area,
+                     const QBrush& brush);
+
+// True for a text of printable ASCII characters only (none is written right to left or needs
+// another font's glyphs).
+bool IsAsciiLine(const QString& text);
 
 } // namespace vz

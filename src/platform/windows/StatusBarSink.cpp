@@ -286,28 +286,10 @@ private:
     // where its glyphs reach out of it. False where the style is to draw it.
     bool drawLine(QPainter& painter, const QRect& area, Qt::Alignment align, const QPalette& palette, const QString& shown) const
     {
-        if (shown.isEmpty() || !isEnabled() || wordWrap() || (align & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) != Qt::AlignLeft
-            || (align & Qt::AlignVertical_Mask) != Qt::AlignVCenter
-            || !std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; }))
+        if (!isEnabled() || wordWrap() || (align & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) != Qt::AlignLeft
+            || (align & Qt::AlignVertical_Mask) != Qt::AlignVCenter)
             return false;
-        const QFont font = painter.font();
-        if (!line_.layOut(shown, font, painter.device()->devicePixelRatio(), &run_) || line_.width() > area.width())
-            return false;
-        const auto fixed = [](qreal v) { return std::round(v * 64) / 64; };
-        const qreal height = line_.ascent() + line_.descent();
-        const QPointF origin(fixed(area.x()), fixed(area.y() + (area.height() - height) / 2));
-        const QPen pen = painter.pen();
-        painter.setPen(QPen(palette.brush(foregroundRole()), pen.widthF()));
-        const bool clip = !QRectF(area).contains(line_.ink().translated(origin).adjusted(-2, -2, 2, 2));
-        if (clip) {
-            painter.save();
-            painter.setClipRect(area, Qt::IntersectClip);
-        }
-        painter.drawGlyphRun(origin, run_);
-        if (clip)
-            painter.restore();
-        painter.setPen(pen);
-        return true;
+        return DrawAsciiLine(painter, line_, run_, area, palette.brush(foregroundRole()), shown);
     }
 
     static constexpr int kKeptTexts = 32;
