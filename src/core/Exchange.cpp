@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -115,6 +116,7 @@ private:
     void reconnectSocket(NetSocket& socket);
     int32_t replyWaitMs() const;
     void waitForReply(int32_t timeoutMs);
+    bool replyIn();
     Flow collect();
     Flow collectLink();
     void meetPeer(NetSocket& socket);
@@ -389,7 +391,8 @@ Exchange::Flow Exchange::sendNet()
     peer.last = transactionId_;
     peer.span = std::min(peer.span + 1, 65535);
     char frame[12];
-    std::copy(s_.gbyTcpHeader.begin(), s_.gbyTcpHeader.end(), frame);
+    static_assert(sizeof s_.gbyTcpHeader == 6);
+    std::memcpy(frame, s_.gbyTcpHeader.data(), sizeof s_.gbyTcpHeader);
     frame[0] = char(uint8_t(transactionId_ >> 8));
     frame[1] = char(uint8_t(transactionId_ & 0xFF));
     std::copy_n(request_.constData(), 6, frame + 6);
@@ -462,10 +465,42 @@ bool Exchange::transportUp() const
 // already passed (the HART modem's key-up runs while the request leaves) is not waited again.
 int32_t Exchange::replyWaitMs() const
 {
+    // A network request leaves at once, and its wait does not depend on a port's settings.
+    if (isNetwork(type_))
+        return ReplyWaitMs(type_, QString(), noBytes_);
     const QString settings = s_.MSComm1 ? s_.MSComm1->settings() : QString();
     const qint64 leftAt = handedOverMs_ + RequestWireMs(type_, settings, int(request_.size()));
     const qint64 stillLeaving = std::max<qint64>(0, leftAt - Clock::instance().nowMs());
     return int32_t(std::min<qint64>(stillLeaving + ReplyWaitMs(type_, settings, noBytes_), INT32_MAX));
+}
+
+// What the wait for this pass's reply looks for, tested after each wake-up.
+bool Exchange::replyIn()
+{
+    switch (type_) {
+    case Direct:
+    case DialUp:
+        // The wait ends on a frame that answers this request, never on a count of bytes:
+        // the rest of an earlier reply that came late would otherwise end it at once.
+        takeSerialBytes();
+        return !answerAtEnd().isEmpty();
+    case Tcp:
+        // The Modbus TCP reply: its own length, header included, not the RTU one. Frames
+        // that are not this request's reply are dropped while the wait goes on.
+        skipStrayFrames();
+        return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
+    case Udp:
+        // A datagram of this request's, as long as the reply; stray ones are dropped.
+        skipStrayDatagrams();
+        return s_.Winsock1 && s_.Winsock1->nextDatagram().size() >= s_.miNetReplyLen;
+    case LinkServer:
+        return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
+    default:
+        // HART: the wait always lasts the whole interval; the bytes are taken as they come,
+        // so that the time of the reply's last byte is known.
+        takeSerialBytes();
+        return false;
+    }
 }
 
 void Exchange::waitForReply(int32_t timeoutMs)
@@ -473,33 +508,8 @@ void Exchange::waitForReply(int32_t timeoutMs)
     // Only a transport that goes away during the wait ends it early; one that was already down
     // (a dropped link-server socket that could not be re-opened) waits out the time as before.
     const bool upAtStart = transportUp();
-    auto arrived = [&] {
-        switch (type_) {
-        case Direct:
-        case DialUp:
-            // The wait ends on a frame that answers this request, never on a count of bytes:
-            // the rest of an earlier reply that came late would otherwise end it at once.
-            takeSerialBytes();
-            return !answerAtEnd().isEmpty();
-        case Tcp:
-            // The Modbus TCP reply: its own length, header included, not the RTU one. Frames
-            // that are not this request's reply are dropped while the wait goes on.
-            skipStrayFrames();
-            return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
-        case Udp:
-            // A datagram of this request's, as long as the reply; stray ones are dropped.
-            skipStrayDatagrams();
-            return s_.Winsock1 && s_.Winsock1->nextDatagram().size() >= s_.miNetReplyLen;
-        case LinkServer:
-            return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
-        default:
-            // HART: the wait always lasts the whole interval; the bytes are taken as they come,
-            // so that the time of the reply's last byte is known.
-            takeSerialBytes();
-            return false;
-        }
-    };
-    auto done = [&] { return (upAtStart && !transportUp()) || arrived(); };
+    // Small enough for std::function to hold without an allocation.
+    const std::function<bool()> done = [this, upAtStart] { return (upAtStart && !transportUp()) || replyIn(); };
 
     // The reply time-out is the wait's own deadline (the old TimerRec): gbTimeOut is False
     // while it runs and True once it has run out or the reply is in.
@@ -530,7 +540,7 @@ void Exchange::waitForReply(int32_t timeoutMs)
     // A transport that went away ends the exchange, unless what came before it is still to be
     // read: a complete reply, or a link server's control text.
     const bool controlText = type_ == LinkServer && s_.Winsock1 && s_.Winsock1->bytesReceived() >= 2;
-    if (upAtStart && !transportUp() && !arrived() && !controlText) {
+    if (upAtStart && !transportUp() && !replyIn() && !controlText) {
         if (isNetwork(type_))
             socketLost(s_.Winsock1.data());
         else
@@ -671,13 +681,13 @@ void Exchange::skipStrayFrames()
     if (!socket || !s_.mblNetSent)
         return;
     for (;;) {
-        const QByteArray head = socket->peekData();
+        const QByteArrayView head = socket->receivedView();
         if (head.size() < 6)
             return;
-        const int frameLength = 6 + MakeWord(byteAt(head, 4), byteAt(head, 5));
-        if (head.size() < frameLength || !notThisRequests(MakeWord(byteAt(head, 0), byteAt(head, 1))))
+        const int frameLength = 6 + MakeWord(uint8_t(head[4]), uint8_t(head[5]));
+        if (head.size() < frameLength || !notThisRequests(MakeWord(uint8_t(head[0]), uint8_t(head[1]))))
             return;
-        dropped(head.left(frameLength));
+        dropped(head.first(frameLength).toByteArray());
         s_.mdTrafficBytes += double(frameLength);
         socket->takeData(frameLength);
     }

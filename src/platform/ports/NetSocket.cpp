@@ -271,7 +271,10 @@ bool NetSocket::takeReadable()
     const ssize_t count = ::recv(int(tcp_.socketDescriptor()), chunk, sizeof chunk, MSG_DONTWAIT);
     if (count <= 0)
         return false;
-    received_.append(chunk, count);
+    // Into the buffer's own storage (kept by clearReceived): no allocation once it has held a reply.
+    const qsizetype at = received_.size();
+    received_.resize(at + count);
+    std::memcpy(received_.data() + at, chunk, size_t(count));
     emit dataArrived();
     wake();
     return true;

@@ -83,6 +83,8 @@ public:
     void takeAllInto(QByteArray& to);
     QByteArray takeData(int count);  // the first count received bytes (at most all), removing them
     QByteArray peekData() const;  // all received bytes, leaving them
+    // The same without a copy, valid until the buffer next changes.
+    QByteArrayView receivedView() const { return received_; }
     // UDP: the datagrams received and not yet read, each whole and in order (0 on TCP); the
     // first of them, left in place or taken (empty when there is none).
     int datagramsReceived() const { return int(datagramSizes_.size()); }
