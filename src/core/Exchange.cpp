@@ -72,8 +72,14 @@ TrafficShown ByteSizeShown(double n)
     constexpr double kKilo = 1024.0;
     if (n < kKilo)
         return {0, qint64(n)};
-    if (n < kKilo * kKilo)
+    if (n < kKilo * kKilo) {
+        // A whole count of bytes (as the traffic is): n * 10 / 1024 rounded half up, which is
+        // what std::round gives, since that quotient is exact in a double.
+        const qint64 whole = qint64(n);
+        if (double(whole) == n)
+            return {1, (whole * 5 + 256) / 512};
         return {1, qint64(std::round(n / kKilo * 10))};
+    }
     if (n < kKilo * kKilo * kKilo)
         return {2, qint64(std::round(n / (kKilo * kKilo) * 100))};
     if (n < kKilo * kKilo * kKilo * kKilo)
@@ -455,9 +461,12 @@ Exchange::Flow Exchange::sendLink()
 
 bool Exchange::transportUp() const
 {
-    if (isNetwork(type_))
-        return s_.Winsock1 && s_.Winsock1->state() == NetSocket::Connected;
-    return s_.MSComm1 && s_.MSComm1->isOpen();
+    if (isNetwork(type_)) {
+        const NetSocket* socket = s_.Winsock1.data();
+        return socket && socket->state() == NetSocket::Connected;
+    }
+    const CommPort* port = s_.MSComm1.data();
+    return port && port->isOpen();
 }
 
 // The reply wait of this pass. On the serial paths it starts once the request has left the
@@ -1084,7 +1093,8 @@ bool Exchange::checkNet()
         return fail(ExchangeFailure::ForeignReply);
     // Into the buffer's own storage: no allocation once it has held a reply this long.
     const qsizetype length = s_.miNetReplyLen - 6;
-    s_.gbyRxBuf.resize(length);
+    if (s_.gbyRxBuf.size() != length)
+        s_.gbyRxBuf.resize(length);
     std::copy_n(reply.constData() + 6, length, s_.gbyRxBuf.data());
     s_.mblNetSent = false;
     return true;

@@ -1,5 +1,6 @@
 #include "platform/ports/NetSocket.h"
 
+#include <QMetaMethod>
 #include <QNetworkDatagram>
 #include <QSignalBlocker>
 
@@ -174,9 +175,9 @@ QByteArray NetSocket::getData()
 
 void NetSocket::takeAllInto(QByteArray& to)
 {
-    to.resize(received_.size());
-    if (!received_.isEmpty())
-        std::memcpy(to.data(), received_.constData(), size_t(received_.size()));
+    // The two buffers change places: `to` holds what was received, and the buffer keeps to's
+    // storage (emptied) for what comes next. No copy, no allocation.
+    to.swap(received_);
     clearReceived();
 }
 
@@ -249,10 +250,36 @@ void NetSocket::onReadyRead()
 {
     if (sender() != &socket())
         return;
-    if (takeArrived()) {
+    if (takeArrived())
+        announceData();
+}
+
+// New bytes: the signal (only when something listens: emitting it costs a Modbus TCP exchange
+// about a fortieth of its instructions) and the waits on the socket.
+void NetSocket::announceData()
+{
+    if (dataArrivedListeners_ != 0)
         emit dataArrived();
-        wake();
-    }
+    wake();
+}
+
+void NetSocket::connectNotify(const QMetaMethod& signal)
+{
+    if (dataArrivedListeners_ != kListenersUnknown && signal == QMetaMethod::fromSignal(&NetSocket::dataArrived))
+        ++dataArrivedListeners_;
+}
+
+// Qt tells each connection's end, with the lock on the connections held (so they cannot be
+// asked here). A signal that is not valid stands for several at once, and an end never seen
+// begin is not understood: from then on the signal is always emitted.
+void NetSocket::disconnectNotify(const QMetaMethod& signal)
+{
+    if (dataArrivedListeners_ == kListenersUnknown)
+        return;
+    if (!signal.isValid())
+        dataArrivedListeners_ = kListenersUnknown;
+    else if (signal == QMetaMethod::fromSignal(&NetSocket::dataArrived))
+        dataArrivedListeners_ = dataArrivedListeners_ > 0 ? dataArrivedListeners_ - 1 : kListenersUnknown;
 }
 
 int NetSocket::readDescriptor() const
@@ -275,8 +302,7 @@ bool NetSocket::takeReadable()
     const qsizetype at = received_.size();
     received_.resize(at + count);
     std::memcpy(received_.data() + at, chunk, size_t(count));
-    emit dataArrived();
-    wake();
+    announceData();
     return true;
 }
 

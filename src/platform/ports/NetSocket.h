@@ -114,8 +114,14 @@ signals:
     void dataArrived();
     void errorOccurred(int code, const QString& text);
 
+protected:
+    // Keep track of whether anything listens to dataArrived (see announceData).
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
     QAbstractSocket& socket();
+    void announceData();
     bool fail(int code, const QString& text, bool setErrorState);
     bool sendThroughQt(QByteArrayView data);
     void onStateChanged(QAbstractSocket::SocketState qtState);
@@ -135,6 +141,9 @@ private:
     quint64 connection_ = 0;
     QByteArray received_;
     std::deque<qsizetype> datagramSizes_;  // UDP: the length of each datagram in received_
+    // Connections to dataArrived (connected less disconnected), or kListenersUnknown.
+    static constexpr int kListenersUnknown = -1;
+    int dataArrivedListeners_ = 0;
     int lastError_ = NoError;
     QString lastErrorText_;
 };
