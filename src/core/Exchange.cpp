@@ -101,11 +101,12 @@ void takeWhatHasArrived()
 
 class Exchange {
 public:
-    Exchange(const QByteArray& request, int16_t noBytes)
-        : s_(core())
+    Exchange(CoreState& state, const QByteArray& request, int16_t noBytes)
+        : s_(state)
+        , sh_(shell())
         , request_(request)
         , noBytes_(noBytes)
-        , type_(shell().gbyCommType)
+        , type_(sh_.gbyCommType)
     {
     }
 
@@ -174,6 +175,7 @@ private:
     bool transportUp() const;
 
     CoreState& s_;
+    ShellState& sh_;
     const QByteArray request_;  // the exchange's own copy
     const int16_t noBytes_;
     const uint8_t type_;
@@ -372,7 +374,7 @@ Exchange::Flow Exchange::sendNet()
     NetSocket* socket = s_.Winsock1.data();
     if (!socket)
         return socketLost(nullptr);
-    if (socket->state() != NetSocket::Connected && shell().connected)
+    if (socket->state() != NetSocket::Connected && sh_.connected)
         reconnectSocket(*socket);
     meetPeer(*socket);
     if (s_.mblNetSent)
@@ -401,7 +403,7 @@ Exchange::Flow Exchange::sendNet()
     std::memcpy(frame, s_.gbyTcpHeader.data(), sizeof s_.gbyTcpHeader);
     frame[0] = char(uint8_t(transactionId_ >> 8));
     frame[1] = char(uint8_t(transactionId_ & 0xFF));
-    std::copy_n(request_.constData(), 6, frame + 6);
+    std::memcpy(frame + 6, request_.constData(), 6);
     const uint8_t fn = byteAt(request_, 1);
     if (isWriteFunction(fn))
         s_.miNetReplyLen = 12;
@@ -1140,7 +1142,7 @@ void Exchange::endOfCall()
     NotifyLineFree();
     if (result_ == kQueryValid)
         ConnectionServices::instance().setIdleTicks(0);
-    if (shell().connected) {
+    if (sh_.connected) {
         showTraffic();
         ConnectionServices::instance().CheckConnectionTime();
     }
@@ -1169,7 +1171,7 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes)
         return 0;
     }
     s.lastFailureText.clear();
-    Exchange exchange(Message, NoBytes);
+    Exchange exchange(s, Message, NoBytes);
     return exchange.run();
 }
 

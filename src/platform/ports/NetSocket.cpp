@@ -292,7 +292,9 @@ int NetSocket::readDescriptor() const
 // left to Qt, which reports them.
 bool NetSocket::takeReadable()
 {
-    if (state_ != Connected || active_ != Tcp || tcp_.bytesAvailable() > 0)
+    // Only the bytes in Qt's own buffer come first (what the system holds is read here in
+    // order), so the buffer alone is asked, not the socket engine.
+    if (state_ != Connected || active_ != Tcp || tcp_.QIODevice::bytesAvailable() > 0)
         return false;
     char chunk[4096];
     const ssize_t count = ::recv(int(tcp_.socketDescriptor()), chunk, sizeof chunk, MSG_DONTWAIT);

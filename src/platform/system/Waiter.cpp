@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -261,8 +262,9 @@ static_assert(sizeof(GPollFD) == sizeof(pollfd) && G_IO_IN == POLLIN, "GPollFD i
 // With a source that has a descriptor, the wait blocks in poll() itself where it can (pollOnce).
 bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wakes& wakes)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // The monotonic clock, as QElapsedTimer's, read without its wrapping.
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsedNs = [&] { return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()); };
     const bool ownPoll = wakes.source && wakes.wakeOn.size() == 0;
     const MainLoop loop = ownPoll ? mainLoopHere() : MainLoop{};
     QAbstractEventDispatcher* dispatcher = loop.dispatcher ? loop.dispatcher : QAbstractEventDispatcher::instance();
@@ -296,7 +298,7 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wake
     // the wait longer, never shorter.
     bool first = true;
     while (!seen() && !cutShort()) {
-        const qint64 leftNs = first ? budgetNs : budgetNs - elapsed.nsecsElapsed();
+        const qint64 leftNs = first ? budgetNs : budgetNs - elapsedNs();
         first = false;
         if (leftNs <= 0)
             break;
