@@ -172,7 +172,16 @@ private:
     Flow portCallFailed(CommPort& port);
     Flow socketLost(NetSocket* socket);
     Flow socketCallFailed(NetSocket& socket);
-    bool transportUp() const;
+    // Tested several times in every exchange: kept inline.
+    bool transportUp() const
+    {
+        if (isNetwork(type_)) {
+            const NetSocket* socket = s_.Winsock1.data();
+            return socket && socket->state() == NetSocket::Connected;
+        }
+        const CommPort* port = s_.MSComm1.data();
+        return port && port->isOpen();
+    }
 
     CoreState& s_;
     ShellState& sh_;
@@ -459,16 +468,6 @@ Exchange::Flow Exchange::sendLink()
     s_.gvRxRaw.clear();
     s_.mblNetSent = true;
     return Flow::Go;
-}
-
-bool Exchange::transportUp() const
-{
-    if (isNetwork(type_)) {
-        const NetSocket* socket = s_.Winsock1.data();
-        return socket && socket->state() == NetSocket::Connected;
-    }
-    const CommPort* port = s_.MSComm1.data();
-    return port && port->isOpen();
 }
 
 // The reply wait of this pass. On the serial paths it starts once the request has left the
@@ -1064,8 +1063,10 @@ ExchangeFailure Exchange::misfit(const QByteArray& reply) const
     const qsizetype len = s_.miNetReplyLen;
     if (reply.size() < len || len < 9 || request_.size() < 6)
         return ExchangeFailure::BadLength;
-    const uint8_t fn = byteAt(request_, 1);
-    const int count = MakeWord(byteAt(request_, 4), byteAt(request_, 5));
+    const auto* rx = reinterpret_cast<const uint8_t*>(reply.constData());
+    const auto* tx = reinterpret_cast<const uint8_t*>(request_.constData());
+    const uint8_t fn = tx[1];
+    const int count = MakeWord(tx[4], tx[5]);
     int expectedLength = int(len) - 6;
     if (isWriteFunction(fn))
         expectedLength = 6;
@@ -1073,13 +1074,13 @@ ExchangeFailure Exchange::misfit(const QByteArray& reply) const
         expectedLength = 2 * count + 3;
     // The header's length is a 16-bit field: an SD-card block reply (515 bytes after the
     // header) needs its high byte.
-    if (reply[2] != 0 || reply[3] != 0 || MakeWord(byteAt(reply, 4), byteAt(reply, 5)) != expectedLength)
+    if (rx[2] != 0 || rx[3] != 0 || MakeWord(rx[4], rx[5]) != expectedLength)
         return ExchangeFailure::BadHeader;
-    if (reply[6] != request_[0] || reply[7] != request_[1])
+    if (rx[6] != tx[0] || rx[7] != tx[1])
         return ExchangeFailure::ForeignReply;
-    if (isReadFunction(fn) && byteAt(reply, 8) != 2 * count)
+    if (isReadFunction(fn) && rx[8] != 2 * count)
         return ExchangeFailure::BadHeader;
-    if (isWriteFunction(fn) && reply.mid(8, 2) != request_.mid(2, 2))
+    if (isWriteFunction(fn) && (reply.size() < 10 || rx[8] != tx[2] || rx[9] != tx[3]))
         return ExchangeFailure::ForeignReply;
     return ExchangeFailure::None;
 }
