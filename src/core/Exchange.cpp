@@ -195,6 +195,11 @@ private:
     bool bothRepliesIn_ = false;    // HART: a second reply came after the one taken
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
+    // Modbus TCP: the reply wait's last test found this request's reply at the head of the
+    // socket's bytes, and the socket's headChanges then; while the count stands the head is
+    // still that reply and the stray frames need not be looked for again.
+    bool replyAtHead_ = false;
+    quint64 replyHeadChanges_ = 0;
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
     QByteArray rx_;          // direct serial and dial-up: what came in since the request went out
     qint64 lastByteMs_ = 0;  // when the last of it came
@@ -498,7 +503,10 @@ bool Exchange::replyIn()
         // The Modbus TCP reply: its own length, header included, not the RTU one. Frames
         // that are not this request's reply are dropped while the wait goes on.
         skipStrayFrames();
-        return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
+        replyAtHead_ = s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
+        if (replyAtHead_)
+            replyHeadChanges_ = s_.Winsock1->headChanges();
+        return replyAtHead_;
     case Udp:
         // A datagram of this request's, as long as the reply; stray ones are dropped.
         skipStrayDatagrams();
@@ -524,6 +532,7 @@ void Exchange::waitForReply(int32_t timeoutMs)
     // The reply time-out is the wait's own deadline (the old TimerRec): gbTimeOut is False
     // while it runs and True once it has run out or the reply is in.
     s_.gbTimeOut = false;
+    replyAtHead_ = false;
     if (isNetwork(type_) && s_.Winsock1) {
         // Only the socket's signals change what the wait looks for: no pass for pending events
         // before the wait blocks (one poll of the system per wait, not two).
@@ -565,7 +574,8 @@ Exchange::Flow Exchange::collect()
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
             return socketLost(nullptr);
-        skipStrayFrames();
+        if (!replyAtHead_ || socket->headChanges() != replyHeadChanges_)
+            skipStrayFrames();
         if (socket->bytesReceived() >= s_.miNetReplyLen) {
             socket->takeAllInto(s_.gvRxRaw);
             s_.mblNetComplete = true;
@@ -1120,17 +1130,23 @@ void Exchange::classifyNoReply()
 
 // The traffic figure on its panel. FormatByteSize shows the count in bytes, then in KB to one
 // decimal and so on, so above 1 KB several exchanges share a text: it is made again only when
-// the figure it shows changes, and written when the panel shows another text.
+// the figure it shows changes, and written when the panel shows another text. Other code
+// writes the panel too (the connection's state): the panel's count of writes tells whether
+// anything has been there since this text, and only then is its text compared.
 void Exchange::showTraffic()
 {
     const TrafficShown shown = ByteSizeShown(s_.mdTrafficBytes);
-    if (!(shown == s_.trafficShown)) {
+    const bool newText = !(shown == s_.trafficShown);
+    if (newText) {
         s_.trafficShown = shown;
         s_.trafficText = FormatByteSize(s_.mdTrafficBytes);
+    } else if (StatusSink::panelWrites(kPanelConnection) == s_.trafficPanelWrites) {
+        return;
     }
     StatusSink& status = StatusSink::instance();
-    if (status.panelText(kPanelConnection) != s_.trafficText)
+    if (newText || status.panelText(kPanelConnection) != s_.trafficText)
         status.setPanelText(kPanelConnection, s_.trafficText);
+    s_.trafficPanelWrites = StatusSink::panelWrites(kPanelConnection);
 }
 
 void Exchange::endOfCall()

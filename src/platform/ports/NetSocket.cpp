@@ -161,6 +161,7 @@ QVariant NetSocket::socketOption(QAbstractSocket::SocketOption option)
 // Keeps the buffer's storage for what comes next.
 void NetSocket::clearReceived()
 {
+    ++headChanges_;
     if (!received_.isEmpty())
         received_.resize(0);
     if (!datagramSizes_.empty())
@@ -170,6 +171,7 @@ void NetSocket::clearReceived()
 QByteArray NetSocket::getData()
 {
     datagramSizes_.clear();
+    ++headChanges_;
     return std::exchange(received_, {});
 }
 
@@ -185,6 +187,7 @@ QByteArray NetSocket::takeData(int count)
 {
     QByteArray taken = received_.left(std::max(count, 0));
     received_.remove(0, taken.size());
+    ++headChanges_;
     // The datagrams taken whole go; one taken in part keeps its rest.
     qsizetype left = taken.size();
     while (left > 0 && !datagramSizes_.empty()) {
@@ -355,7 +358,8 @@ void NetSocket::discardReceived()
 
 void NetSocket::discardBuffered()
 {
-    if (state_ == Connected)
+    // On TCP only Qt's own buffer can hold bytes to take here; mostly it is empty.
+    if (state_ == Connected && (active_ != Tcp || tcp_.QIODevice::bytesAvailable() > 0))
         takeArrived();
     clearReceived();
 }
