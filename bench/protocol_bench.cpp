@@ -29,13 +29,15 @@
 // taking turns exchange by exchange (the first to go changing from round to round); each round
 // gives its two ratios, and the median round's ratio is judged. Every figure is printed with
 // the machine's load average of the last minute, which says how far to trust it. After the
-// rounds, where the system lets a process count its own user-space instructions (perf
-// counters), one block of exchanges of each side is counted and the instructions per exchange
-// are printed beside the time (shown, not judged; under valgrind --tool=callgrind the same
-// figure comes from toggling collection on QueryModBus and modbus_read_registers).
+// rounds, one block of exchanges of each side is counted and the user-space instructions per
+// exchange are printed and judged: the program's at most 3,000 (1-register reads). They are
+// counted by the system's performance counters where a process may read its own; where it may
+// not, --callgrind counts them under valgrind --tool=callgrind instead: the bench runs itself
+// under callgrind for the case (one round, collection on only around each side's block) and
+// reads the two blocks' totals. Without either the figure is not counted and not judged.
 //
 // Usage: protocol_bench [--rounds N] [--tcp-rounds N] [--tcp-exchanges N] [--only TEXT] [--each]
-//                       [--sim-log FILE] [--devsim PATH]
+//                       [--sim-log FILE] [--devsim PATH] [--callgrind]
 
 #include "BenchSupport.h"
 #include "LibmodbusClient.h"
@@ -50,6 +52,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VZ_CALLGRIND 1
+#endif
 
 #include <linux/perf_event.h>
 #include <sys/syscall.h>
@@ -94,6 +105,9 @@ constexpr double kCpuRatioTarget = 1.0;
 // On the pty, against a libmodbus RTU client on the same line: the time the machine and the pty
 // add to the wire is the same for both, so the program's median may be at most 1.05 times its.
 constexpr double kSerialRatioTarget = 1.05;
+
+// User-space instructions per Modbus TCP exchange (a read of 1 register), where they can be counted.
+constexpr double kInstructionsTarget = 3000;
 
 constexpr int kRecordBytes = 518; // programming record: unit 253, function 0x67, address, 512 bytes, CRC
 constexpr int kRecordReplyBytes = 6;
@@ -438,20 +452,117 @@ void reportBaseline(const Figures &ours, const Figures &base)
                      .arg(cpu / baseCpu, 0, 'f', 2);
 }
 
-// User-space instructions per exchange of the program and of libmodbus, each side a block of
-// its own, after the timed rounds (counting never runs while they are timed).
-void reportInstructions(const Case &c, LibmodbusClient &baseline, int exchanges)
+// The instructions per exchange counted, and the goal judged where it applies (reads of 1
+// register). False when the goal is missed.
+bool judgeInstructions(const Case &c, double ours, double base, const QString &how)
 {
-    const InstructionCounter counter;
-    if (!counter.valid()) {
-        out() << "  instructions per exchange: not counted (no performance counters for this process here)\n";
-        return;
-    }
-    const double ours = instructionsPerCall(counter, exchanges, [&] { ourExchange(c); });
-    const double base = instructionsPerCall(counter, exchanges, [&] { baseline.readRegisters(1, 0, c.registers); });
-    out() << QStringLiteral("  instructions per exchange (user space): %1, libmodbus %2\n")
+    out() << QStringLiteral("  instructions per exchange (user space, %1): %2, libmodbus %3\n")
+                 .arg(how)
                  .arg(std::llround(ours))
                  .arg(std::llround(base));
+    if (c.registers != 1)
+        return true;
+    const bool met = ours <= kInstructionsTarget;
+    out() << QStringLiteral("  goal      instructions <= %1 per exchange: %2 %3\n")
+                 .arg(kInstructionsTarget, 0, 'f', 0)
+                 .arg(std::llround(ours))
+                 .arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"));
+    return met;
+}
+
+// The instructions of a callgrind dump file: its totals line.
+double callgrindTotal(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith("totals:") || line.startsWith("summary:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1;
+}
+
+// Counts the case under callgrind: this program again, one round of the case, each side's block
+// of exchanges dumped on its own (see countUnderCallgrind). -1, -1 where it cannot.
+std::pair<double, double> instructionsByCallgrind(const Case &c, int exchanges, const QString &devsim)
+{
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    QTemporaryDir dir;
+    if (valgrind.isEmpty() || !dir.isValid())
+        return {-1, -1};
+    const QString file = dir.filePath(QStringLiteral("callgrind.out"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(valgrind, {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                           QStringLiteral("--callgrind-out-file=") + file, QCoreApplication::applicationFilePath(),
+                           QStringLiteral("--only"), c.name, QStringLiteral("--tcp-rounds"), QStringLiteral("1"),
+                           QStringLiteral("--tcp-exchanges"), QString::number(exchanges), QStringLiteral("--devsim"), devsim});
+    if (!child.waitForFinished(-1))
+        return {-1, -1};
+    const double ours = callgrindTotal(file + QStringLiteral(".1"));
+    const double base = callgrindTotal(file + QStringLiteral(".2"));
+    if (ours < 0 || base < 0)
+        return {-1, -1};
+    return {ours / exchanges, base / exchanges};
+}
+
+// Under callgrind (started with --collect-atstart=no): each side's block of exchanges counted
+// alone, dumped in turn (.1 the program's, .2 libmodbus's). False when not under valgrind.
+bool countUnderCallgrind(const Case &c, LibmodbusClient &baseline, int exchanges)
+{
+#ifdef VZ_CALLGRIND
+    if (!RUNNING_ON_VALGRIND)
+        return false;
+    const QByteArray request = requestOf(c);
+    const int16_t noBytes = replyBytes(c);
+    CALLGRIND_TOGGLE_COLLECT;
+    for (int i = 0; i < exchanges; ++i)
+        vz::QueryModBus(request, noBytes);
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("protocol_bench: the program's exchanges");
+    CALLGRIND_TOGGLE_COLLECT;
+    for (int i = 0; i < exchanges; ++i)
+        baseline.readRegisters(1, 0, c.registers);
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("protocol_bench: libmodbus's exchanges");
+    out() << "  instructions per exchange: counted under callgrind (dumps 1 and 2)\n";
+    return true;
+#else
+    (void)c;
+    (void)baseline;
+    (void)exchanges;
+    return false;
+#endif
+}
+
+// User-space instructions per exchange of the program (QueryModBus, the request packed before)
+// and of libmodbus, each side a block of its own, after the timed rounds (counting never runs while they are timed). False when the
+// goal is missed.
+bool reportInstructions(const Case &c, LibmodbusClient &baseline, int exchanges, bool callgrind, const QString &devsim)
+{
+    if (countUnderCallgrind(c, baseline, exchanges))
+        return true;
+    const InstructionCounter counter;
+    if (counter.valid()) {
+        const QByteArray request = requestOf(c);
+        const int16_t noBytes = replyBytes(c);
+        const double ours = instructionsPerCall(counter, exchanges, [&] { vz::QueryModBus(request, noBytes); });
+        const double base = instructionsPerCall(counter, exchanges, [&] { baseline.readRegisters(1, 0, c.registers); });
+        return judgeInstructions(c, ours, base, QStringLiteral("performance counters"));
+    }
+    if (!callgrind) {
+        out() << "  instructions per exchange: not counted (no performance counters for this process here; --callgrind "
+                 "counts them under valgrind)\n";
+        return true;
+    }
+    const auto [ours, base] = instructionsByCallgrind(c, std::min(exchanges, 3000), devsim);
+    if (ours < 0) {
+        out() << "  instructions per exchange: not counted (valgrind's callgrind did not run)\n";
+        return true;
+    }
+    return judgeInstructions(c, ours, base, QStringLiteral("callgrind"));
 }
 
 // The libmodbus RTU figures of the same pty and the program's median against them.
@@ -484,7 +595,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption eachOpt(QStringLiteral("each"), QStringLiteral("Also print every exchange's elapsed and processor time."));
     const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
-    parser.addOptions({roundsOpt, tcpRoundsOpt, tcpExchangesOpt, onlyOpt, eachOpt, simLogOpt, devsimOpt});
+    const QCommandLineOption callgrindOpt(QStringLiteral("callgrind"), QStringLiteral("Count the Modbus TCP instructions per exchange under valgrind's callgrind where the performance counters cannot."));
+    parser.addOptions({roundsOpt, tcpRoundsOpt, tcpExchangesOpt, onlyOpt, eachOpt, simLogOpt, devsimOpt, callgrindOpt});
     parser.process(app);
 
     const int rounds = std::max(1, parser.value(roundsOpt).toInt());
@@ -492,6 +604,7 @@ int main(int argc, char *argv[])
     const int tcpExchanges = std::max(1, parser.value(tcpExchangesOpt).toInt());
     const QString only = parser.value(onlyOpt);
     g_each = parser.isSet(eachOpt);
+    const bool callgrind = parser.isSet(callgrindOpt);
     auto wanted = [&](const Case &c) { return only.isEmpty() || c.name.contains(only); };
     const QStringList simLog = parser.isSet(simLogOpt) ? QStringList{QStringLiteral("--log"), parser.value(simLogOpt)} : QStringList();
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
@@ -539,7 +652,7 @@ int main(int argc, char *argv[])
                 }
                 allMet = report(c, ours, {}) && allMet;
                 reportBaseline(ours, base);
-                reportInstructions(c, baseline, tcpExchanges);
+                allMet = reportInstructions(c, baseline, tcpExchanges, callgrind, devsim) && allMet;
                 allMet = reportRounds(each) && allMet;
             } else {
                 allMet = report(c, run(c), {}) && allMet;

@@ -117,6 +117,7 @@ struct CoreState {
     double mdTrafficBytes = 0;             // request and reply bytes since connecting
     TrafficShown trafficShown;             // the figure trafficText shows (unit, rounded value)
     QString trafficText;                   // FormatByteSize of the last figure shown
+    quint64 trafficPanelWrites = ~quint64(0);  // StatusSink::panelWrites once trafficText was on its panel
     ExchangeFailure lastFailure = ExchangeFailure::None;
     QString lastFailureText;               // a refusal's status text, or the transport error
     // Direct serial and HART: a reply the unit still owes for a request sent twice that it

@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -71,8 +72,14 @@ TrafficShown ByteSizeShown(double n)
     constexpr double kKilo = 1024.0;
     if (n < kKilo)
         return {0, qint64(n)};
-    if (n < kKilo * kKilo)
+    if (n < kKilo * kKilo) {
+        // A whole count of bytes (as the traffic is): n * 10 / 1024 rounded half up, which is
+        // what std::round gives, since that quotient is exact in a double.
+        const qint64 whole = qint64(n);
+        if (double(whole) == n)
+            return {1, (whole * 5 + 256) / 512};
         return {1, qint64(std::round(n / kKilo * 10))};
+    }
     if (n < kKilo * kKilo * kKilo)
         return {2, qint64(std::round(n / (kKilo * kKilo) * 100))};
     if (n < kKilo * kKilo * kKilo * kKilo)
@@ -94,11 +101,12 @@ void takeWhatHasArrived()
 
 class Exchange {
 public:
-    Exchange(const QByteArray& request, int16_t noBytes)
-        : s_(core())
+    Exchange(CoreState& state, const QByteArray& request, int16_t noBytes)
+        : s_(state)
+        , sh_(shell())
         , request_(request)
         , noBytes_(noBytes)
-        , type_(shell().gbyCommType)
+        , type_(sh_.gbyCommType)
     {
     }
 
@@ -115,6 +123,7 @@ private:
     void reconnectSocket(NetSocket& socket);
     int32_t replyWaitMs() const;
     void waitForReply(int32_t timeoutMs);
+    bool replyIn();
     Flow collect();
     Flow collectLink();
     void meetPeer(NetSocket& socket);
@@ -163,9 +172,19 @@ private:
     Flow portCallFailed(CommPort& port);
     Flow socketLost(NetSocket* socket);
     Flow socketCallFailed(NetSocket& socket);
-    bool transportUp() const;
+    // Tested several times in every exchange: kept inline.
+    bool transportUp() const
+    {
+        if (isNetwork(type_)) {
+            const NetSocket* socket = s_.Winsock1.data();
+            return socket && socket->state() == NetSocket::Connected;
+        }
+        const CommPort* port = s_.MSComm1.data();
+        return port && port->isOpen();
+    }
 
     CoreState& s_;
+    ShellState& sh_;
     const QByteArray request_;  // the exchange's own copy
     const int16_t noBytes_;
     const uint8_t type_;
@@ -176,6 +195,11 @@ private:
     bool bothRepliesIn_ = false;    // HART: a second reply came after the one taken
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
+    // Modbus TCP: the reply wait's last test found this request's reply at the head of the
+    // socket's bytes, and the socket's headChanges then; while the count stands the head is
+    // still that reply and the stray frames need not be looked for again.
+    bool replyAtHead_ = false;
+    quint64 replyHeadChanges_ = 0;
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
     QByteArray rx_;          // direct serial and dial-up: what came in since the request went out
     qint64 lastByteMs_ = 0;  // when the last of it came
@@ -364,7 +388,7 @@ Exchange::Flow Exchange::sendNet()
     NetSocket* socket = s_.Winsock1.data();
     if (!socket)
         return socketLost(nullptr);
-    if (socket->state() != NetSocket::Connected && shell().connected)
+    if (socket->state() != NetSocket::Connected && sh_.connected)
         reconnectSocket(*socket);
     meetPeer(*socket);
     if (s_.mblNetSent)
@@ -389,10 +413,11 @@ Exchange::Flow Exchange::sendNet()
     peer.last = transactionId_;
     peer.span = std::min(peer.span + 1, 65535);
     char frame[12];
-    std::copy(s_.gbyTcpHeader.begin(), s_.gbyTcpHeader.end(), frame);
+    static_assert(sizeof s_.gbyTcpHeader == 6);
+    std::memcpy(frame, s_.gbyTcpHeader.data(), sizeof s_.gbyTcpHeader);
     frame[0] = char(uint8_t(transactionId_ >> 8));
     frame[1] = char(uint8_t(transactionId_ & 0xFF));
-    std::copy_n(request_.constData(), 6, frame + 6);
+    std::memcpy(frame + 6, request_.constData(), 6);
     const uint8_t fn = byteAt(request_, 1);
     if (isWriteFunction(fn))
         s_.miNetReplyLen = 12;
@@ -450,22 +475,50 @@ Exchange::Flow Exchange::sendLink()
     return Flow::Go;
 }
 
-bool Exchange::transportUp() const
-{
-    if (isNetwork(type_))
-        return s_.Winsock1 && s_.Winsock1->state() == NetSocket::Connected;
-    return s_.MSComm1 && s_.MSComm1->isOpen();
-}
-
 // The reply wait of this pass. On the serial paths it starts once the request has left the
 // port: the port takes it at once, the line carries it at its own speed. What of that time has
 // already passed (the HART modem's key-up runs while the request leaves) is not waited again.
 int32_t Exchange::replyWaitMs() const
 {
+    // A network request leaves at once, and its wait does not depend on a port's settings.
+    if (isNetwork(type_))
+        return ReplyWaitMs(type_, QString(), noBytes_);
     const QString settings = s_.MSComm1 ? s_.MSComm1->settings() : QString();
     const qint64 leftAt = handedOverMs_ + RequestWireMs(type_, settings, int(request_.size()));
     const qint64 stillLeaving = std::max<qint64>(0, leftAt - Clock::instance().nowMs());
     return int32_t(std::min<qint64>(stillLeaving + ReplyWaitMs(type_, settings, noBytes_), INT32_MAX));
+}
+
+// What the wait for this pass's reply looks for, tested after each wake-up.
+bool Exchange::replyIn()
+{
+    switch (type_) {
+    case Direct:
+    case DialUp:
+        // The wait ends on a frame that answers this request, never on a count of bytes:
+        // the rest of an earlier reply that came late would otherwise end it at once.
+        takeSerialBytes();
+        return !answerAtEnd().isEmpty();
+    case Tcp:
+        // The Modbus TCP reply: its own length, header included, not the RTU one. Frames
+        // that are not this request's reply are dropped while the wait goes on.
+        skipStrayFrames();
+        replyAtHead_ = s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
+        if (replyAtHead_)
+            replyHeadChanges_ = s_.Winsock1->headChanges();
+        return replyAtHead_;
+    case Udp:
+        // A datagram of this request's, as long as the reply; stray ones are dropped.
+        skipStrayDatagrams();
+        return s_.Winsock1 && s_.Winsock1->nextDatagram().size() >= s_.miNetReplyLen;
+    case LinkServer:
+        return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
+    default:
+        // HART: the wait always lasts the whole interval; the bytes are taken as they come,
+        // so that the time of the reply's last byte is known.
+        takeSerialBytes();
+        return false;
+    }
 }
 
 void Exchange::waitForReply(int32_t timeoutMs)
@@ -473,37 +526,13 @@ void Exchange::waitForReply(int32_t timeoutMs)
     // Only a transport that goes away during the wait ends it early; one that was already down
     // (a dropped link-server socket that could not be re-opened) waits out the time as before.
     const bool upAtStart = transportUp();
-    auto arrived = [&] {
-        switch (type_) {
-        case Direct:
-        case DialUp:
-            // The wait ends on a frame that answers this request, never on a count of bytes:
-            // the rest of an earlier reply that came late would otherwise end it at once.
-            takeSerialBytes();
-            return !answerAtEnd().isEmpty();
-        case Tcp:
-            // The Modbus TCP reply: its own length, header included, not the RTU one. Frames
-            // that are not this request's reply are dropped while the wait goes on.
-            skipStrayFrames();
-            return s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
-        case Udp:
-            // A datagram of this request's, as long as the reply; stray ones are dropped.
-            skipStrayDatagrams();
-            return s_.Winsock1 && s_.Winsock1->nextDatagram().size() >= s_.miNetReplyLen;
-        case LinkServer:
-            return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
-        default:
-            // HART: the wait always lasts the whole interval; the bytes are taken as they come,
-            // so that the time of the reply's last byte is known.
-            takeSerialBytes();
-            return false;
-        }
-    };
-    auto done = [&] { return (upAtStart && !transportUp()) || arrived(); };
+    // Small enough for std::function to hold without an allocation.
+    const std::function<bool()> done = [this, upAtStart] { return (upAtStart && !transportUp()) || replyIn(); };
 
     // The reply time-out is the wait's own deadline (the old TimerRec): gbTimeOut is False
     // while it runs and True once it has run out or the reply is in.
     s_.gbTimeOut = false;
+    replyAtHead_ = false;
     if (isNetwork(type_) && s_.Winsock1) {
         // Only the socket's signals change what the wait looks for: no pass for pending events
         // before the wait blocks (one poll of the system per wait, not two).
@@ -530,7 +559,7 @@ void Exchange::waitForReply(int32_t timeoutMs)
     // A transport that went away ends the exchange, unless what came before it is still to be
     // read: a complete reply, or a link server's control text.
     const bool controlText = type_ == LinkServer && s_.Winsock1 && s_.Winsock1->bytesReceived() >= 2;
-    if (upAtStart && !transportUp() && !arrived() && !controlText) {
+    if (upAtStart && !transportUp() && !replyIn() && !controlText) {
         if (isNetwork(type_))
             socketLost(s_.Winsock1.data());
         else
@@ -545,7 +574,8 @@ Exchange::Flow Exchange::collect()
         NetSocket* socket = s_.Winsock1.data();
         if (!socket)
             return socketLost(nullptr);
-        skipStrayFrames();
+        if (!replyAtHead_ || socket->headChanges() != replyHeadChanges_)
+            skipStrayFrames();
         if (socket->bytesReceived() >= s_.miNetReplyLen) {
             socket->takeAllInto(s_.gvRxRaw);
             s_.mblNetComplete = true;
@@ -671,13 +701,13 @@ void Exchange::skipStrayFrames()
     if (!socket || !s_.mblNetSent)
         return;
     for (;;) {
-        const QByteArray head = socket->peekData();
+        const QByteArrayView head = socket->receivedView();
         if (head.size() < 6)
             return;
-        const int frameLength = 6 + MakeWord(byteAt(head, 4), byteAt(head, 5));
-        if (head.size() < frameLength || !notThisRequests(MakeWord(byteAt(head, 0), byteAt(head, 1))))
+        const int frameLength = 6 + MakeWord(uint8_t(head[4]), uint8_t(head[5]));
+        if (head.size() < frameLength || !notThisRequests(MakeWord(uint8_t(head[0]), uint8_t(head[1]))))
             return;
-        dropped(head.left(frameLength));
+        dropped(head.first(frameLength).toByteArray());
         s_.mdTrafficBytes += double(frameLength);
         socket->takeData(frameLength);
     }
@@ -1043,8 +1073,10 @@ ExchangeFailure Exchange::misfit(const QByteArray& reply) const
     const qsizetype len = s_.miNetReplyLen;
     if (reply.size() < len || len < 9 || request_.size() < 6)
         return ExchangeFailure::BadLength;
-    const uint8_t fn = byteAt(request_, 1);
-    const int count = MakeWord(byteAt(request_, 4), byteAt(request_, 5));
+    const auto* rx = reinterpret_cast<const uint8_t*>(reply.constData());
+    const auto* tx = reinterpret_cast<const uint8_t*>(request_.constData());
+    const uint8_t fn = tx[1];
+    const int count = MakeWord(tx[4], tx[5]);
     int expectedLength = int(len) - 6;
     if (isWriteFunction(fn))
         expectedLength = 6;
@@ -1052,13 +1084,13 @@ ExchangeFailure Exchange::misfit(const QByteArray& reply) const
         expectedLength = 2 * count + 3;
     // The header's length is a 16-bit field: an SD-card block reply (515 bytes after the
     // header) needs its high byte.
-    if (reply[2] != 0 || reply[3] != 0 || MakeWord(byteAt(reply, 4), byteAt(reply, 5)) != expectedLength)
+    if (rx[2] != 0 || rx[3] != 0 || MakeWord(rx[4], rx[5]) != expectedLength)
         return ExchangeFailure::BadHeader;
-    if (reply[6] != request_[0] || reply[7] != request_[1])
+    if (rx[6] != tx[0] || rx[7] != tx[1])
         return ExchangeFailure::ForeignReply;
-    if (isReadFunction(fn) && byteAt(reply, 8) != 2 * count)
+    if (isReadFunction(fn) && rx[8] != 2 * count)
         return ExchangeFailure::BadHeader;
-    if (isWriteFunction(fn) && reply.mid(8, 2) != request_.mid(2, 2))
+    if (isWriteFunction(fn) && (reply.size() < 10 || rx[8] != tx[2] || rx[9] != tx[3]))
         return ExchangeFailure::ForeignReply;
     return ExchangeFailure::None;
 }
@@ -1074,7 +1106,8 @@ bool Exchange::checkNet()
         return fail(ExchangeFailure::ForeignReply);
     // Into the buffer's own storage: no allocation once it has held a reply this long.
     const qsizetype length = s_.miNetReplyLen - 6;
-    s_.gbyRxBuf.resize(length);
+    if (s_.gbyRxBuf.size() != length)
+        s_.gbyRxBuf.resize(length);
     std::copy_n(reply.constData() + 6, length, s_.gbyRxBuf.data());
     s_.mblNetSent = false;
     return true;
@@ -1097,17 +1130,23 @@ void Exchange::classifyNoReply()
 
 // The traffic figure on its panel. FormatByteSize shows the count in bytes, then in KB to one
 // decimal and so on, so above 1 KB several exchanges share a text: it is made again only when
-// the figure it shows changes, and written when the panel shows another text.
+// the figure it shows changes, and written when the panel shows another text. Other code
+// writes the panel too (the connection's state): the panel's count of writes tells whether
+// anything has been there since this text, and only then is its text compared.
 void Exchange::showTraffic()
 {
     const TrafficShown shown = ByteSizeShown(s_.mdTrafficBytes);
-    if (!(shown == s_.trafficShown)) {
+    const bool newText = !(shown == s_.trafficShown);
+    if (newText) {
         s_.trafficShown = shown;
         s_.trafficText = FormatByteSize(s_.mdTrafficBytes);
+    } else if (StatusSink::panelWrites(kPanelConnection) == s_.trafficPanelWrites) {
+        return;
     }
     StatusSink& status = StatusSink::instance();
-    if (status.panelText(kPanelConnection) != s_.trafficText)
+    if (newText || status.panelText(kPanelConnection) != s_.trafficText)
         status.setPanelText(kPanelConnection, s_.trafficText);
+    s_.trafficPanelWrites = StatusSink::panelWrites(kPanelConnection);
 }
 
 void Exchange::endOfCall()
@@ -1120,7 +1159,7 @@ void Exchange::endOfCall()
     NotifyLineFree();
     if (result_ == kQueryValid)
         ConnectionServices::instance().setIdleTicks(0);
-    if (shell().connected) {
+    if (sh_.connected) {
         showTraffic();
         ConnectionServices::instance().CheckConnectionTime();
     }
@@ -1149,7 +1188,7 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes)
         return 0;
     }
     s.lastFailureText.clear();
-    Exchange exchange(Message, NoBytes);
+    Exchange exchange(s, Message, NoBytes);
     return exchange.run();
 }
 

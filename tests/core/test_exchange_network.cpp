@@ -194,6 +194,42 @@ TEST_F(NetworkPath, TcpReadAndWriteCarryTheModbusTcpHeader)
     EXPECT_EQ(connection.idle, 0);
 }
 
+// Above 1 KB several exchanges show the same traffic text, and the panel is written only when
+// it shows another: whatever other code put there (a text, a notice, another status bar) gives
+// way to the traffic text at the next exchange, and with nothing else there it is not written again.
+TEST_F(NetworkPath, TheTrafficTextComesBackAfterAnotherWriterAtTheNextExchange)
+{
+    useTcp();
+    core().mdTrafficBytes = 10 * 1024 * 1024;  // exchanges of 1 register (21 bytes each) keep the text
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    const QString traffic = status.panelText(kPanelConnection);
+    ASSERT_TRUE(traffic.endsWith(" MB")) << traffic.toStdString();
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    EXPECT_EQ(status.history(kPanelConnection), QStringList{traffic}) << "the same text is not written again";
+
+    const struct {
+        const char* name;
+        std::function<void(RecordingStatusSink&)> otherWriter;
+    } cases[] = {
+        {"a text", [](RecordingStatusSink& s) { s.setPanelText(kPanelConnection, "Connected"); }},
+        {"a notice", [](RecordingStatusSink& s) { s.setPanelNotice(kPanelConnection, "Connected"); }},
+        {"the sink cleared", [](RecordingStatusSink& s) { s.clear(); }},
+    };
+    for (const auto& c : cases) {
+        c.otherWriter(status);
+        ASSERT_TRUE(ReadRegisters(1, 100, 1)) << c.name;
+        EXPECT_EQ(status.panelText(kPanelConnection), traffic) << c.name;
+    }
+    // Another status bar, showing its own text from before the last exchange, installed.
+    RecordingStatusSink other;
+    other.setPanelText(kPanelConnection, "Connected");
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    StatusSink* const before = StatusSink::setInstance(&other);
+    ASSERT_TRUE(ReadRegisters(1, 100, 1));
+    StatusSink::setInstance(before);
+    EXPECT_EQ(other.panelText(kPanelConnection), traffic) << "another sink";
+}
+
 // The probe logger's SD-card block (function 0x33) comes back as 521 bytes: a header length of
 // 515 needs both length bytes. Over TCP and UDP the block reaches the caller whole.
 TEST_F(NetworkPath, AnSdCardBlockReadCarriesAHeaderLengthAbove255)

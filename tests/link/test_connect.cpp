@@ -155,11 +155,11 @@ TEST_F(Connect, TheSetupButtonIsGreyedWhileTheUnitIsIdentified)
     struct Watch : RecordingStatusSink {
         const FakeMainControls* controls = nullptr;
         QList<bool> setupEnabledAtIdentification;
-        void setPanelText(int panel, const QString& text) override
+        void putPanelText(int panel, const QString& text) override
         {
             if (panel == kPanelStatus && text.startsWith("*Reading ID:"))
                 setupEnabledAtIdentification << controls->buttonEnabled("Parameters");
-            RecordingStatusSink::setPanelText(panel, text);
+            RecordingStatusSink::putPanelText(panel, text);
         }
     };
     Installed<StatusSink, Watch> watch;

@@ -8,6 +8,7 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace vz;
@@ -108,6 +109,38 @@ TEST_F(NetSocketTcp, CarriesBytesBothWaysAndPeekLeavesThemInPlace)
     EXPECT_EQ(socket.bytesReceived(), 0);
     EXPECT_TRUE(socket.getData().isEmpty());
     EXPECT_EQ(log, std::vector<QString>{QStringLiteral("connected")});
+}
+
+// dataArrived is emitted only while something listens, so the socket keeps count of its
+// listeners: after some have gone (disconnected, their receiver destroyed, every signal
+// disconnected at once), each one still connected hears every arrival.
+TEST_F(NetSocketTcp, DataArrivedReachesEveryListenerLeftAfterOthersWent)
+{
+    enum Leaving { Disconnected, ReceiverDestroyed, AllSignalsDisconnected };
+    for (Leaving leaving : {Disconnected, ReceiverDestroyed, AllSignalsDisconnected}) {
+        SCOPED_TRACE(int(leaving));
+        int heard = 0;
+        auto receiver = std::make_unique<QObject>();
+        const QMetaObject::Connection going = QObject::connect(&socket, &NetSocket::dataArrived, receiver.get(), [] {});
+        QObject listener;
+        QObject::connect(&socket, &NetSocket::dataArrived, &listener, [&] { ++heard; });
+        switch (leaving) {
+        case Disconnected:
+            QObject::disconnect(going);
+            break;
+        case ReceiverDestroyed:
+            receiver.reset();
+            break;
+        case AllSignalsDisconnected:
+            QObject::disconnect(&socket, nullptr, receiver.get(), nullptr);
+            break;
+        }
+        peer->write("ab");
+        // Woken by the socket itself, so that no connection of the wait's own is counted.
+        ASSERT_TRUE(waitForWake(5000, [&] { return socket.bytesReceived() >= 2; }, socket));
+        EXPECT_EQ(heard, 1);
+        socket.getData();
+    }
 }
 
 // Modbus TCP requests are small segments the peer answers at once: none may wait for the

@@ -47,9 +47,9 @@ struct FakeLoggerView final : TestLoggerView {
 // Panel 1 as the runs set it; the hook sees every text.
 class HookedStatus final : public RecordingStatusSink {
 public:
-    void setPanelText(int panel, const QString& text) override
+    void putPanelText(int panel, const QString& text) override
     {
-        RecordingStatusSink::setPanelText(panel, text);
+        RecordingStatusSink::putPanelText(panel, text);
         if (panel == 1 && onText)
             onText(text);
     }

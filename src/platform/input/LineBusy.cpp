@@ -57,6 +57,8 @@ bool LineBusy()
 void NotifyLineFree()
 {
     std::vector<Waiting>& list = waiting();
+    if (list.empty())
+        return;  // nothing waits for the line: the common case after every exchange
     std::erase_if(list, [](const Waiting& w) { return w.context.isNull(); });
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || g_queuedOn == app)

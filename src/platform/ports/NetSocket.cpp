@@ -1,5 +1,6 @@
 #include "platform/ports/NetSocket.h"
 
+#include <QMetaMethod>
 #include <QNetworkDatagram>
 #include <QSignalBlocker>
 
@@ -160,6 +161,7 @@ QVariant NetSocket::socketOption(QAbstractSocket::SocketOption option)
 // Keeps the buffer's storage for what comes next.
 void NetSocket::clearReceived()
 {
+    ++headChanges_;
     if (!received_.isEmpty())
         received_.resize(0);
     if (!datagramSizes_.empty())
@@ -169,14 +171,15 @@ void NetSocket::clearReceived()
 QByteArray NetSocket::getData()
 {
     datagramSizes_.clear();
+    ++headChanges_;
     return std::exchange(received_, {});
 }
 
 void NetSocket::takeAllInto(QByteArray& to)
 {
-    to.resize(received_.size());
-    if (!received_.isEmpty())
-        std::memcpy(to.data(), received_.constData(), size_t(received_.size()));
+    // The two buffers change places: `to` holds what was received, and the buffer keeps to's
+    // storage (emptied) for what comes next. No copy, no allocation.
+    to.swap(received_);
     clearReceived();
 }
 
@@ -184,6 +187,7 @@ QByteArray NetSocket::takeData(int count)
 {
     QByteArray taken = received_.left(std::max(count, 0));
     received_.remove(0, taken.size());
+    ++headChanges_;
     // The datagrams taken whole go; one taken in part keeps its rest.
     qsizetype left = taken.size();
     while (left > 0 && !datagramSizes_.empty()) {
@@ -249,10 +253,36 @@ void NetSocket::onReadyRead()
 {
     if (sender() != &socket())
         return;
-    if (takeArrived()) {
+    if (takeArrived())
+        announceData();
+}
+
+// New bytes: the signal (only when something listens: emitting it costs a Modbus TCP exchange
+// about a fortieth of its instructions) and the waits on the socket.
+void NetSocket::announceData()
+{
+    if (dataArrivedListeners_ != 0)
         emit dataArrived();
-        wake();
-    }
+    wake();
+}
+
+void NetSocket::connectNotify(const QMetaMethod& signal)
+{
+    if (dataArrivedListeners_ != kListenersUnknown && signal == QMetaMethod::fromSignal(&NetSocket::dataArrived))
+        ++dataArrivedListeners_;
+}
+
+// Qt tells each connection's end, with the lock on the connections held (so they cannot be
+// asked here). A signal that is not valid stands for several at once, and an end never seen
+// begin is not understood: from then on the signal is always emitted.
+void NetSocket::disconnectNotify(const QMetaMethod& signal)
+{
+    if (dataArrivedListeners_ == kListenersUnknown)
+        return;
+    if (!signal.isValid())
+        dataArrivedListeners_ = kListenersUnknown;
+    else if (signal == QMetaMethod::fromSignal(&NetSocket::dataArrived))
+        dataArrivedListeners_ = dataArrivedListeners_ > 0 ? dataArrivedListeners_ - 1 : kListenersUnknown;
 }
 
 int NetSocket::readDescriptor() const
@@ -265,15 +295,19 @@ int NetSocket::readDescriptor() const
 // left to Qt, which reports them.
 bool NetSocket::takeReadable()
 {
-    if (state_ != Connected || active_ != Tcp || tcp_.bytesAvailable() > 0)
+    // Only the bytes in Qt's own buffer come first (what the system holds is read here in
+    // order), so the buffer alone is asked, not the socket engine.
+    if (state_ != Connected || active_ != Tcp || tcp_.QIODevice::bytesAvailable() > 0)
         return false;
     char chunk[4096];
     const ssize_t count = ::recv(int(tcp_.socketDescriptor()), chunk, sizeof chunk, MSG_DONTWAIT);
     if (count <= 0)
         return false;
-    received_.append(chunk, count);
-    emit dataArrived();
-    wake();
+    // Into the buffer's own storage (kept by clearReceived): no allocation once it has held a reply.
+    const qsizetype at = received_.size();
+    received_.resize(at + count);
+    std::memcpy(received_.data() + at, chunk, size_t(count));
+    announceData();
     return true;
 }
 
@@ -324,7 +358,8 @@ void NetSocket::discardReceived()
 
 void NetSocket::discardBuffered()
 {
-    if (state_ == Connected)
+    // On TCP only Qt's own buffer can hold bytes to take here; mostly it is empty.
+    if (state_ == Connected && (active_ != Tcp || tcp_.QIODevice::bytesAvailable() > 0))
         takeArrived();
     clearReceived();
 }

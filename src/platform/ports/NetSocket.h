@@ -83,6 +83,11 @@ public:
     void takeAllInto(QByteArray& to);
     QByteArray takeData(int count);  // the first count received bytes (at most all), removing them
     QByteArray peekData() const;  // all received bytes, leaving them
+    // The same without a copy, valid until the buffer next changes.
+    QByteArrayView receivedView() const { return received_; }
+    // Counts the takings from the front of the received bytes (any read, discard or clearing):
+    // while it stands, bytes have only been added, so the buffer's head is what it was.
+    quint64 headChanges() const { return headChanges_; }
     // UDP: the datagrams received and not yet read, each whole and in order (0 on TCP); the
     // first of them, left in place or taken (empty when there is none).
     int datagramsReceived() const { return int(datagramSizes_.size()); }
@@ -112,8 +117,14 @@ signals:
     void dataArrived();
     void errorOccurred(int code, const QString& text);
 
+protected:
+    // Keep track of whether anything listens to dataArrived (see announceData).
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
     QAbstractSocket& socket();
+    void announceData();
     bool fail(int code, const QString& text, bool setErrorState);
     bool sendThroughQt(QByteArrayView data);
     void onStateChanged(QAbstractSocket::SocketState qtState);
@@ -132,7 +143,11 @@ private:
     State state_ = Closed;
     quint64 connection_ = 0;
     QByteArray received_;
+    quint64 headChanges_ = 0;
     std::deque<qsizetype> datagramSizes_;  // UDP: the length of each datagram in received_
+    // Connections to dataArrived (connected less disconnected), or kListenersUnknown.
+    static constexpr int kListenersUnknown = -1;
+    int dataArrivedListeners_ = 0;
     int lastError_ = NoError;
     QString lastErrorText_;
 };

@@ -13,7 +13,11 @@
 #include <QThread>
 #include <QVarLengthArray>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -147,70 +151,101 @@ void WakeSource::wake()
 
 namespace {
 
+// The dispatcher of the application object's thread and, where it is Qt's GLib one, the GLib
+// context it runs on (the default one). Learnt once per dispatcher: looking them up for every
+// wait cost about a twentieth of a Modbus TCP exchange.
+struct MainLoop {
+    const QCoreApplication* app = nullptr;
+    pthread_t thread{};
+    QAbstractEventDispatcher* dispatcher = nullptr;
 #ifdef VZ_HAVE_GLIB
-// The GLib context that Qt's dispatcher runs on this thread, when the wait may poll it itself:
-// Qt's GLib dispatcher serves the thread of the application object on the default context.
-GMainContext* pollableContext(QAbstractEventDispatcher* dispatcher)
+    GMainContext* context = nullptr;
+#endif
+};
+
+// What the application's thread learnt; replaced (the old one left in place, for a thread that
+// may still be reading it) when its dispatcher goes.
+std::atomic<const MainLoop*> mainLoop{nullptr};
+
+// The main loop when this thread is the application object's and it has a dispatcher; {} otherwise.
+MainLoop mainLoopHere()
 {
-    static QAbstractEventDispatcher* known = nullptr;
-    static bool glib = false;
-    if (dispatcher != known) {
-        known = dispatcher;
-        glib = dispatcher && dispatcher->inherits("QEventDispatcherGlib");
-    }
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!glib || !app || app->thread() != QThread::currentThread())
-        return nullptr;
-    return g_main_context_default();
+    const pthread_t self = pthread_self();
+    const MainLoop* known = mainLoop.load(std::memory_order_acquire);
+    if (known && known->app == app && pthread_equal(known->thread, self))
+        return *known;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!app || !dispatcher || app->thread() != QThread::currentThread())
+        return {};
+    auto* loop = new MainLoop{app, self, dispatcher};
+#ifdef VZ_HAVE_GLIB
+    if (dispatcher->inherits("QEventDispatcherGlib"))
+        loop->context = g_main_context_default();
+#endif
+    QObject::connect(dispatcher, &QObject::destroyed, [loop] {
+        const MainLoop* expected = loop;
+        mainLoop.compare_exchange_strong(expected, nullptr);
+    });
+    mainLoop.store(loop, std::memory_order_release);
+    return *loop;
 }
 
-// One block of the wait in poll(): on the source's descriptor and on everything the dispatcher's
-// context waits for (its wake-up descriptor among them, which input and events posted from other
-// threads write), up to the context's own time-out (its next timer) or leftNs. When only the
-// source's descriptor is ready, the source takes its bytes (no dispatcher pass); when anything
-// else is, or a time-out of the context has come, one pass of the dispatcher serves it.
-// The context is held (acquired) by the caller.
-void pollOnce(GMainContext* context, QAbstractEventDispatcher* dispatcher, WakeSource& source, qint64 leftNs)
+#ifdef VZ_HAVE_GLIB
+// One block of the wait in poll(): on the source's descriptor fd and on everything the
+// dispatcher's context waits for (its wake-up descriptor among them, which input and events
+// posted from other threads write), up to the context's own time-out (its next timer) or
+// leftNs. When only the source's descriptor is ready, the source takes its bytes (no dispatcher
+// pass); when anything else is, or a time-out of the context has come, one pass of the
+// dispatcher serves it. The context is held (acquired) by the caller.
+void pollOnce(GMainContext* context, QAbstractEventDispatcher* dispatcher, WakeSource& source, int fd, qint64 leftNs)
 {
-    thread_local std::vector<GPollFD> fds(16);
     gint priority = 0;
     if (g_main_context_prepare(context, &priority)) {
         // Something is ready before any poll (a posted event, a due timer).
         dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::EventLoopExec);
         return;
     }
+    // The dispatcher's few descriptors on the stack, more (seldom) in a vector; one entry is
+    // kept free for the source's descriptor.
+    constexpr int kOnStack = 16;
+    GPollFD onStack[kOnStack];
+    std::vector<GPollFD> more;
+    GPollFD* fds = onStack;
+    int room = kOnStack - 1;
     gint contextTimeout = -1;
-    int count = g_main_context_query(context, priority, &contextTimeout, fds.data(), gint(fds.size()) - 1);
-    while (count > int(fds.size()) - 1) {
-        fds.resize(size_t(count) * 2);
-        count = g_main_context_query(context, priority, &contextTimeout, fds.data(), gint(fds.size()) - 1);
+    int count = g_main_context_query(context, priority, &contextTimeout, fds, room);
+    while (count > room) {
+        more.resize(size_t(count) * 2);
+        fds = more.data();
+        room = int(more.size()) - 1;
+        count = g_main_context_query(context, priority, &contextTimeout, fds, room);
     }
-    const int fd = source.readDescriptor();
     int own = -1;
     for (int i = 0; i < count; ++i) {
-        if (fds[size_t(i)].fd == fd)
+        if (fds[i].fd == fd)
             own = i;
     }
     int polled = count;
     if (own < 0) {  // the dispatcher does not watch it now: one more entry of the wait's own
         own = polled++;
-        fds[size_t(own)].fd = fd;
+        fds[own].fd = fd;
     }
-    fds[size_t(own)].events = G_IO_IN;
+    fds[own].events = G_IO_IN;
+    fds[own].revents = 0;
     const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;
     const bool contextFirst = contextTimeout >= 0 && contextTimeout < leftMs;
     const int timeoutMs = contextFirst ? contextTimeout : int(std::min<qint64>(leftMs, std::numeric_limits<int>::max()));
-    const int ready = ::poll(reinterpret_cast<pollfd*>(fds.data()), nfds_t(polled), timeoutMs);
+    const int ready = ::poll(reinterpret_cast<pollfd*>(fds), nfds_t(polled), timeoutMs);
     if (ready == 0 && !contextFirst)
         return;  // the wait's own time is up
-    bool othersReady = ready < 0;  // an interrupted poll: let the dispatcher look
-    for (int i = 0; i < polled && !othersReady; ++i)
-        othersReady = i != own && fds[size_t(i)].revents != 0;
-    const gushort ownReady = fds[size_t(own)].revents;
-    if (!othersReady && ready > 0 && ownReady == G_IO_IN && source.takeReadable())
+    const gushort ownReady = fds[own].revents;
+    // Only the source's bytes are in when poll() counted one ready entry and it is theirs.
+    if (ready == 1 && ownReady == G_IO_IN && source.takeReadable())
         return;
     // A timer of the context is due, or something besides the source's bytes is ready (or the
-    // source took nothing: its end or error): the dispatcher serves it all, as it arrived.
+    // source took nothing: its end or error; or poll() was interrupted): the dispatcher serves
+    // it all, as it arrived.
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::EventLoopExec);
 }
 
@@ -227,9 +262,12 @@ static_assert(sizeof(GPollFD) == sizeof(pollfd) && G_IO_IN == POLLIN, "GPollFD i
 // With a source that has a descriptor, the wait blocks in poll() itself where it can (pollOnce).
 bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wakes& wakes)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    // The monotonic clock, as QElapsedTimer's, read without its wrapping.
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsedNs = [&] { return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()); };
+    const bool ownPoll = wakes.source && wakes.wakeOn.size() == 0;
+    const MainLoop loop = ownPoll ? mainLoopHere() : MainLoop{};
+    QAbstractEventDispatcher* dispatcher = loop.dispatcher ? loop.dispatcher : QAbstractEventDispatcher::instance();
     WakeSource::Waiting onSource(wakes.source, done);
     std::optional<LevelOfWait> level;  // its timer wakes the dispatcher when the time is up
     bool met = false;
@@ -248,19 +286,20 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wake
         }
         return *level;
     };
-    if (!wakes.source || wakes.wakeOn.size() > 0)
+    if (!ownPoll)
         dispatcherLevel();
 #ifdef VZ_HAVE_GLIB
-    GMainContext* context = nullptr;
-    if (dispatcher && wakes.source && wakes.wakeOn.size() == 0) {
-        context = pollableContext(dispatcher);
-        if (context && !g_main_context_acquire(context))
-            context = nullptr;
-    }
+    GMainContext* context = loop.context;
+    if (context && !g_main_context_acquire(context))
+        context = nullptr;
 #endif
     // A timer may fire a little early and a nested wait may return late: loop on real time.
+    // The first pass takes the whole budget: what little has passed since the start only makes
+    // the wait longer, never shorter.
+    bool first = true;
     while (!seen() && !cutShort()) {
-        const qint64 leftNs = budgetNs - elapsed.nsecsElapsed();
+        const qint64 leftNs = first ? budgetNs : budgetNs - elapsedNs();
+        first = false;
         if (leftNs <= 0)
             break;
         if (!dispatcher) {
@@ -268,9 +307,11 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wake
             break;
         }
 #ifdef VZ_HAVE_GLIB
-        if (context && onSource.source && onSource.source->readDescriptor() >= 0) {
-            pollOnce(context, dispatcher, *onSource.source, leftNs);
-            continue;
+        if (context && onSource.source) {
+            if (const int fd = onSource.source->readDescriptor(); fd >= 0) {
+                pollOnce(context, dispatcher, *onSource.source, fd, leftNs);
+                continue;
+            }
         }
 #endif
         const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;

@@ -392,7 +392,7 @@ void StatusBarSink::setPanelMinimumWidth(int panel, int width)
         places_[panel - 1]->setMinimumWidth(width);
 }
 
-void StatusBarSink::setPanelText(int panel, const QString& text)
+void StatusBarSink::putPanelText(int panel, const QString& text)
 {
     if (behindNotice_.contains(panel)) {
         behindNotice_[panel] = text;
@@ -401,7 +401,7 @@ void StatusBarSink::setPanelText(int panel, const QString& text)
     show(panel, text);
 }
 
-void StatusBarSink::setPanelNotice(int panel, const QString& text)
+void StatusBarSink::putPanelNotice(int panel, const QString& text)
 {
     if (!panelLabel(panel)) {
         show(panel, text);  // warns

@@ -29,11 +29,7 @@ public:
     StatusBarSink(QStatusBar* bar, int panelCount);
     ~StatusBarSink() override;
 
-    void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const override;
-    // Shown at once and kept until the user presses a key or a mouse button anywhere in the
-    // program; texts set on the panel meanwhile are kept aside, the latest shown then.
-    void setPanelNotice(int panel, const QString& text) override;
 
     QLabel* panelLabel(int panel) const;  // nullptr outside 1..panelCount
     // The narrowest the panel gets, whatever its text.
@@ -41,6 +37,12 @@ public:
 
     // The shortest time between two repaints of a panel.
     static constexpr int kRepaintPauseMs = 50;
+
+protected:
+    void putPanelText(int panel, const QString& text) override;
+    // Shown at once and kept until the user presses a key or a mouse button anywhere in the
+    // program; texts set on the panel meanwhile are kept aside, the latest shown then.
+    void putPanelNotice(int panel, const QString& text) override;
 
 private:
     QList<QPointer<QLabel>> labels_;

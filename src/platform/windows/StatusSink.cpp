@@ -7,8 +7,10 @@ namespace {
 // Used while no sink is installed: keeps the latest text so that reading a panel back works.
 class PlainStatusSink final : public StatusSink {
 public:
-    void setPanelText(int panel, const QString& text) override { texts_[panel] = text; }
     QString panelText(int panel) const override { return texts_.value(panel); }
+
+protected:
+    void putPanelText(int panel, const QString& text) override { texts_[panel] = text; }
 
 private:
     QHash<int, QString> texts_;
@@ -20,8 +22,16 @@ StatusSink* installedSink = nullptr;
 
 StatusSink::~StatusSink()
 {
-    if (installedSink == this)
+    if (installedSink == this) {
         installedSink = nullptr;
+        noteEveryPanelChanged();
+    }
+}
+
+void StatusSink::noteEveryPanelChanged()
+{
+    for (quint64& count : writes_)
+        ++count;
 }
 
 StatusSink& StatusSink::instance()
@@ -36,10 +46,11 @@ StatusSink* StatusSink::setInstance(StatusSink* sink)
 {
     StatusSink* previous = installedSink;
     installedSink = sink;
+    noteEveryPanelChanged();
     return previous;
 }
 
-void RecordingStatusSink::setPanelText(int panel, const QString& text)
+void RecordingStatusSink::putPanelText(int panel, const QString& text)
 {
     history_[panel].append(text);
 }
@@ -50,7 +61,7 @@ QString RecordingStatusSink::panelText(int panel) const
     return it == history_.constEnd() || it->isEmpty() ? QString() : it->last();
 }
 
-void RecordingStatusSink::setPanelNotice(int panel, const QString& text)
+void RecordingStatusSink::putPanelNotice(int panel, const QString& text)
 {
     history_[panel].append(text);
     notices_[panel].append(text);
@@ -70,6 +81,7 @@ void RecordingStatusSink::clear()
 {
     history_.clear();
     notices_.clear();
+    noteEveryPanelChanged();
 }
 
 }  // namespace vz

@@ -9,37 +9,67 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace vz {
 
 class StatusSink {
 public:
     virtual ~StatusSink();
 
-    virtual void setPanelText(int panel, const QString& text) = 0;
+    void setPanelText(int panel, const QString& text)
+    {
+        noteWrite(panel);
+        putPanelText(panel, text);
+    }
     virtual QString panelText(int panel) const = 0;
     // A text the user is to see even while a poll keeps writing the panel: a sink that shows
     // the panels keeps it shown until the user's next key or click, and then shows the latest
     // text set meanwhile; panelText gives that latest text all along. Others take it as a text.
-    virtual void setPanelNotice(int panel, const QString& text) { setPanelText(panel, text); }
+    void setPanelNotice(int panel, const QString& text)
+    {
+        noteWrite(panel);
+        putPanelNotice(panel, text);
+    }
+
+    // Counts what may change a panel's text on any sink: each text or notice set on it, and
+    // every change of the installed sink. While the count stands, panelText gives what it gave
+    // when the count was read, so a writer that reads the count after its own text knows, at
+    // one read, whether another writer has been there since. (Panels above 7 share a count.)
+    static quint64 panelWrites(int panel) { return writes_[slotOf(panel)]; }
 
     // The installed sink, or the plain one when none is installed.
     static StatusSink& instance();
     // Installs sink (not owned; nullptr puts the plain one back) and returns the one installed
     // before (nullptr when it was the plain one).
     static StatusSink* setInstance(StatusSink* sink);
+
+protected:
+    virtual void putPanelText(int panel, const QString& text) = 0;
+    virtual void putPanelNotice(int panel, const QString& text) { putPanelText(panel, text); }
+    // For a sink whose panels change other than by a text set (a recording cleared).
+    static void noteEveryPanelChanged();
+
+private:
+    static constexpr int kCountedPanels = 8;
+    static int slotOf(int panel) { return panel >= 0 && panel < kCountedPanels ? panel : kCountedPanels - 1; }
+    static void noteWrite(int panel) { ++writes_[slotOf(panel)]; }
+    static inline std::array<quint64, kCountedPanels> writes_{};
 };
 
 // Keeps every text set on each panel, oldest first, so tests can check the sequence shown.
 class RecordingStatusSink : public StatusSink {
 public:
-    void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const override;
-    // Recorded in the history like any text, and among the notices.
-    void setPanelNotice(int panel, const QString& text) override;
 
     QStringList history(int panel) const;
     QStringList notices(int panel) const;
     void clear();
+
+protected:
+    void putPanelText(int panel, const QString& text) override;
+    // Recorded in the history like any text, and among the notices.
+    void putPanelNotice(int panel, const QString& text) override;
 
 private:
     QHash<int, QStringList> history_;
