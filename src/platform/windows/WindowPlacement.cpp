@@ -322,15 +322,27 @@ QRect overControls(const PlacementFilter& f, const QRect& area)
 
 // The frames of the program's other shown windows on `area` that `w` keeps clear of: every window
 // the placement step places, not the main window, not minimised, and not one still waiting to be
-// fitted again after the main window changed size.
+// fitted again after the main window changed size. A window shown before is fitted again clear of
+// the windows shown before it and of those the user placed, not of those the program opened after
+// it: a window opened later (a report's preview) never moves the windows already open. A window
+// the program placed counts where the placement step put its frame, whatever the window system
+// has reported of it yet, so that how fast the window manager answers cannot change where the
+// next window goes.
 std::vector<QRect> otherWindows(const PlacementFilter& f, const QWidget* w, const QRect& area)
 {
+    const qulonglong order = stateOf(w).shownOrder;
     std::vector<QRect> frames;
     for (const QWidget* o : QApplication::topLevelWidgets()) {
         if (o == w || o == f.main || !o->isVisible() || o->isMinimized() || !placedWindow(o)
             || std::find(f.refitPending.begin(), f.refitPending.end(), o) != f.refitPending.end())
             continue;
-        const QRect frame = frameOf(o);
+        const PlacedWindow& state = stateOf(o);
+        const bool byProgram = state.placedBy == PlacedBy::Program;
+        if (byProgram && state.shownOrder > order)
+            continue;
+        const QRect frame = byProgram && state.placedAt && state.placedSize && state.placedMargins
+            ? QRect(*state.placedAt, state.placedSize->grownBy(*state.placedMargins))
+            : frameOf(o);
         if (frame.intersects(area))
             frames.push_back(frame);
     }
