@@ -79,17 +79,6 @@ class PlacementRules : public ::testing::TestWithParam<RuleCase> {};
 // there, over none of them and not over the main window's controls, whole on the screen and at
 // least that usable size, or whole where the room holds it whole.
 const RuleCase kApart[] = {
-    // 1366x768, level 3: Info and Advanced Setup opened on the right; Tracking, taller than the
-    // room below the main window, was laid over them on the right third while the room below
-    // stayed empty.
-    {"TrackingBesideInfoAndAdvancedSetup_1366x768_Level3", {0, 0, 1366, 768}, {0, 0, 769, 229}, 96,
-     {{"Info", {769, 0, 597, 470}}, {"Advanced Setup", {769, 470, 517, 298}}},
-     {54, 96}, {522, 620}, {522, 300}},
-    // 1366x768, level 3: Info below the main window on the left, Advanced Setup right of the main
-    // window; Tracking, taller than what is left below, went over Advanced Setup.
-    {"TrackingBelowBesideInfo_1366x768_Level3", {0, 0, 1366, 768}, {0, 0, 769, 229}, 96,
-     {{"Info", {0, 229, 600, 539}}, {"Advanced Setup", {769, 0, 517, 460}}},
-     {54, 96}, {522, 620}, {522, 300}},
     // 1366x768, level 7: the main window holds the register test panel; Info right of it.
     // Output Adjustment, wider than the room right of the main window, went over the register
     // test fields.

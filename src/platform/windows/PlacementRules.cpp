@@ -223,10 +223,14 @@ Spot roomFor(const Scene& scene, const Request& request)
         if (const auto part = nearestFreePart(room, others, wanted, at))
             return {*part, {}};
     }
-    // Else in the part of the free rooms clear of the others that shows most of it at a usable
-    // size, scrolling there: free room is used before any window is covered.
-    if (const auto part = mostShown(rooms, others, wanted, least, area))
-        return {*part, {}};
+    // Else, where no free room holds it whole (it scrolls wherever it goes), in the part of the
+    // free rooms clear of the others that shows most of it at a usable size: free room is used
+    // before any window is covered. A window a free room holds whole keeps its whole size.
+    const bool wholeSomewhere = std::any_of(rooms.begin(), rooms.end(), [&](const QRect& r) { return holds(r, wanted); });
+    if (!wholeSomewhere) {
+        if (const auto part = mostShown(rooms, others, wanted, least, area))
+            return {*part, {}};
+    }
     // Else over the others, covering least of them, at the size the free rooms give it: its
     // content's size where one holds that, else as large as the first that gives it a usable size
     // allows.
