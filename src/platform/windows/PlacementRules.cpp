@@ -181,16 +181,17 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
 // Where a window goes on the screen's area, beside the main window's frame and clear of the
 // program's other shown windows: where it stands when that is clear of the main window's client
 // area (a window just below it may touch its border) and of the others. Else, in the free rooms
-// (below, right of, left of, above the main window, in that order): whole in a part clear of the
-// others, the one nearest to where it stands; else scrolling in the part clear of the others
-// that shows most of it at a usable size (see `leastUsableFrame`): free room is used before a
-// window is covered. Only then does it cover others: at its content's size where a room holds
-// that, else as large as the first room that gives it a usable size allows, where it covers least
-// of them. A modal dialog that no free room gives a usable size stands over the main window, whole
-// on the screen. Another window then goes over the main window's controls, keeping its menu,
-// toolbar, the controls it keeps in sight and panel 1 in sight, where that band holds it at a
-// usable size, covering least of the others; else it scrolls in the part of the rooms or the band
-// that shows most of it at a usable size.
+// (below, right of, left of, above the main window, in that order), a place over another window
+// not counting as free: whole in a part clear of the others, the one nearest to where it stands;
+// else scrolling in a part clear of the others, at the size the first room that gives it a usable
+// size (see `leastUsableFrame`) allows where such a part holds that, else in the part that shows
+// most of it at a usable size. Only then does it cover others: at its content's size where a room
+// holds that, else at that usable size, where it covers least of them. A dialog skips the
+// scrolling beside the others (it keeps its buttons in sight), and a modal one that no free room
+// gives a usable size stands over the main window, whole on the screen. Another window then goes over the main window's controls, keeping
+// its menu, toolbar, the controls it keeps in sight and panel 1 in sight, where that band holds it
+// at a usable size, covering least of the others; else it scrolls in the part of the rooms or the
+// band that shows most of it at a usable size.
 Spot roomFor(const Scene& scene, const Request& request)
 {
     const QRect& area = scene.area;
@@ -223,28 +224,37 @@ Spot roomFor(const Scene& scene, const Request& request)
         if (const auto part = nearestFreePart(room, others, wanted, at))
             return {*part, {}};
     }
-    // Else, where no free room holds it whole (it scrolls wherever it goes), in the part of the
-    // free rooms clear of the others that shows most of it at a usable size: free room is used
-    // before any window is covered. A window a free room holds whole keeps its whole size.
-    const bool wholeSomewhere = std::any_of(rooms.begin(), rooms.end(), [&](const QRect& r) { return holds(r, wanted); });
-    if (!wholeSomewhere) {
+    // The size the free rooms give it: its content's size where one holds that, else as large as
+    // the first that holds its least size at a usable size allows.
+    const auto first = [&](const auto& fits) -> const QRect* {
+        const auto r = std::find_if(rooms.begin(), rooms.end(), fits);
+        return r == rooms.end() ? nullptr : &*r;
+    };
+    const QRect* whole = first([&](const QRect& r) { return holds(r, wanted); });
+    const QRect* usable = first([&](const QRect& r) { return holds(r, least) && usableIn(r, wanted, least, area); });
+    // Else, scrolling, in a part of the free rooms clear of the others: at the size the first
+    // usable room gives it where such a part holds that, else in the part that shows most of it
+    // at a usable size. A place over another window is not free room: the room is used before a
+    // window is covered, even where a room would hold it whole were the others not there. (A
+    // dialog rather covers them whole, its buttons in sight.)
+    if (!request.dialog) {
+        if (usable) {
+            const QSize frame = wanted.boundedTo(usable->size());
+            for (const QRect& room : rooms) {
+                if (const auto part = nearestFreePart(room, others, frame, at))
+                    return {*part, {}};
+            }
+        }
         if (const auto part = mostShown(rooms, others, wanted, least, area))
             return {*part, {}};
     }
-    // Else over the others, covering least of them, at the size the free rooms give it: its
-    // content's size where one holds that, else as large as the first that gives it a usable size
-    // allows.
-    const QRect* sizing = nullptr;
-    for (const QRect& room : rooms) {
-        if (!sizing && holds(room, wanted))
-            sizing = &room;
-    }
-    for (const QRect& room : rooms) {
-        if (!sizing && usableIn(room, wanted, least, area))
-            sizing = &room;
-    }
-    if (sizing) {
+    // Else over the others, covering least of them, at the size the free rooms give it.
+    if (const QRect* sizing = whole ? whole : usable) {
         const QSize frame = wanted.boundedTo(sizing->size());
+        for (const QRect& room : rooms) {
+            if (const auto part = nearestFreePart(room, others, frame, at))
+                return {*part, {}};
+        }
         if (const auto spot = leastCovering(rooms, others, frame, frame, at))
             return *spot;
     }

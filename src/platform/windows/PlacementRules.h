@@ -42,6 +42,9 @@ struct Request {
     QSize least;
     // A modal dialog that no free room gives a usable size stands over the main window.
     bool modal = false;
+    // A dialog (modal, or a dialog window) keeps its buttons in sight: where no free room holds it
+    // whole it covers others rather than scroll beside them.
+    bool dialog = false;
 };
 
 // Where a window goes: the room it is sized into, and the top-left of its frame there when that

@@ -8,6 +8,7 @@
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
@@ -374,7 +375,8 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const placement::Scene scene{area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
                                  others};
     const placement::Spot spot = placement::roomFor(
-        scene, {here, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m), w->isModal()});
+        scene, {here, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m), w->isModal(),
+                w->isModal() || qobject_cast<const QDialog*>(w) != nullptr});
     const QRect& room = spot.room;
     QSize most = room.size().shrunkBy(m);
     if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
