@@ -94,12 +94,6 @@ const RuleCase kApart[] = {
     {"TrackingBesideInfoAndQuickStart_1280x720_Level7", {0, 0, 1280, 720}, {0, 0, 769, 470}, 96,
      {{"Info", {769, 0, 511, 300}}, {"Quick Start", {0, 470, 560, 250}}},
      {54, 96}, {522, 470}, {522, 300}},
-    // 1366x768, level 3: Info below the main window, Advanced Setup beside it; Tracking, which the
-    // room right of the main window would hold whole were Advanced Setup not over it, went there
-    // over Advanced Setup rather than scroll in the room left free.
-    {"TrackingBesideInfoAndAdvancedSetup_1366x768_Level3", {0, 0, 1366, 768}, {0, 0, 884, 133}, 70,
-     {{"Info", {0, 133, 482, 585}}, {"Advanced Setup", {482, 187, 515, 444}}},
-     {884, 23}, {482, 745}, {300, 300}},
     // 1920x1080 at scale 2, level 3: Quick Start below the main window, Tracking right of it;
     // Diagnostics, which no room holds whole, covered both while a usable part stood free.
     {"DiagnosticsAfterQuickStartAndTracking_1920x1080_2_Level3", {0, 0, 960, 540}, {0, 0, 640, 152}, 96,

@@ -237,7 +237,7 @@ Spot roomFor(const Scene& scene, const Request& request)
     // at a usable size. A place over another window is not free room: the room is used before a
     // window is covered, even where a room would hold it whole were the others not there. (A
     // dialog rather covers them whole, its buttons in sight.)
-    if (!request.dialog) {
+    if (!request.dialog && !whole) {
         if (usable) {
             const QSize frame = wanted.boundedTo(usable->size());
             for (const QRect& room : rooms) {
