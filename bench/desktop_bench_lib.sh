@@ -66,8 +66,9 @@ bench_under_callgrind() {
   DESK_PROGRAM="$DESK_HOME/under-callgrind"
 }
 
-# The instructions callgrind's dump of the rounds counts (its "totals:" line, or "summary:").
-dump_total() { awk '/^(totals|summary):/ { n = $2 } END { print n + 0 }' "$callgrind.1" 2>/dev/null; }
+# The instructions callgrind's dump of the rounds counts (its "totals:" line, or "summary:"), as
+# a whole number: mawk prints a number past 2^31 as "2.55979e+09" with print.
+dump_total() { awk '/^(totals|summary):/ { n = $2 } END { printf "%.0f\n", n + 0 }' "$callgrind.1" 2>/dev/null; }
 # shellcheck disable=SC2317  # called through wait_for
 dump_written() { [ "$(dump_total)" -gt 0 ]; }
 

@@ -9,7 +9,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 # lld build and link faster than make and the default linker; ccache serves sources compiled
 # before, in any checkout on the machine (configured in CMakeLists.txt); libxcb1-dev for the
 # program's windows on X11; libmodbus-dev
-# only for protocol_bench's baseline client; the program does not link it; openbox, xdotool and
+# only for protocol_bench's baseline client; the program does not link it; libglib2.0-dev for the
+# waits that poll the event dispatcher's GLib context themselves; openbox, xdotool and
 # x11-utils for the desktop tests, which drive the program on an Xvfb display).
 PACKAGES=(
   build-essential cmake pkg-config lld ninja-build ccache
@@ -19,6 +20,7 @@ PACKAGES=(
   openbox xdotool x11-utils
   poppler-utils
   libmodbus-dev
+  libglib2.0-dev
 )
 
 install_missing() {

@@ -28,8 +28,14 @@ if [ "$sanitize" -eq 1 ]; then
   source "$ROOT/scripts/sanitizer-env.sh"
 fi
 install_missing
+# The build's and the tests' times are printed apart: on a machine shared with other work the
+# build can be most of the run (a compiler cache that holds nothing of these sources).
+phase_start=$SECONDS
 # shellcheck disable=SC2086
 configure_and_build ${BUILD_TARGETS:-}
+phase_time() { local t=$((SECONDS - phase_start)); echo "test.sh: $1: $((t / 60)) min $((t % 60)) s"; }
+phase_time build
+phase_start=$SECONDS
 export QT_QPA_PLATFORM=offscreen
 exclude=()
 if [ -n "${TEST_EXCLUDE_LABELS:-}" ]; then
@@ -57,4 +63,5 @@ if [ -n "$whole_pid" ]; then
 elif [ "$whole" -eq 1 ] && [ "$status" -eq 0 ]; then
   run_whole || status=1
 fi
+phase_time tests
 exit "$status"

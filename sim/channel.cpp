@@ -82,15 +82,17 @@ void Channel::send(const Request &request, const Writer &writer, const ReplyPlan
         return;
     }
     writer(plan.bytes.left(plan.splitAt));
-    QTimer::singleShot(plan.splitGapMs, Qt::PreciseTimer, this, [this, request, writer, plan] {
-        finish(request, writer, plan, plan.bytes.mid(plan.splitAt));
+    const QDateTime firstPartLeft = QDateTime::currentDateTime();
+    QTimer::singleShot(plan.splitGapMs, Qt::PreciseTimer, this, [this, request, writer, plan, firstPartLeft] {
+        finish(request, writer, plan, plan.bytes.mid(plan.splitAt), firstPartLeft);
     });
 }
 
-void Channel::finish(const Request &request, const Writer &writer, const ReplyPlan &plan, const QByteArray &lastPart)
+void Channel::finish(const Request &request, const Writer &writer, const ReplyPlan &plan, const QByteArray &lastPart,
+                     const QDateTime &firstPartLeft)
 {
     // Logged before the last byte leaves, so whoever reacts to the reply finds it in the log.
-    m_sim.logReply(request, plan);
+    m_sim.logReply(request, plan, firstPartLeft);
     m_busy = false;
     writer(lastPart);
     next();

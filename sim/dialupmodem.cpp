@@ -196,7 +196,7 @@ void DialUpModemFrontEnd::write(const QByteArray &bytes)
 
 void DialUpModemFrontEnd::log(bool request, const QByteArray &bytes, const QString &note)
 {
-    m_sim.log().add({{}, kFrontEnd, request ? LogEntry::Kind::Request : LogEntry::Kind::Reply, -1, bytes, {}, note});
+    m_sim.log().add({{}, kFrontEnd, request ? LogEntry::Kind::Request : LogEntry::Kind::Reply, -1, bytes, {}, note, {}});
 }
 
 } // namespace vz::sim

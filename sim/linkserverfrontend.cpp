@@ -405,11 +405,11 @@ private:
         const auto rule = m_server.ruleFor(m_server.m_sessionRequests++);
         if (!rule)
             return false;
-        LogEntry entry{{}, kFrontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, rule->toString()};
+        LogEntry entry{{}, kFrontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, rule->toString(), {}};
         auto reply = [&](const QByteArray &text, const QString &note) {
             m_server.m_sim.log().add(entry);
             writer(text + kLineEnd);
-            m_server.m_sim.log().add({{}, kFrontEnd, LogEntry::Kind::Reply, request.unit, text + kLineEnd, {}, note});
+            m_server.m_sim.log().add({{}, kFrontEnd, LogEntry::Kind::Reply, request.unit, text + kLineEnd, {}, note, {}});
         };
         switch (rule->answer) {
         case LinkRule::Answer::ModemLost:
@@ -436,7 +436,7 @@ private:
 
     void log(LogEntry::Kind kind, const QByteArray &frame, const QString &note)
     {
-        m_server.m_sim.log().add({{}, kFrontEnd, kind, -1, frame, {}, note});
+        m_server.m_sim.log().add({{}, kFrontEnd, kind, -1, frame, {}, note, {}});
     }
 
     LinkServerFrontEnd &m_server;

@@ -19,7 +19,7 @@ ReplyPlan Simulator::handle(const Request &request)
     ReplyPlan plan;
     // A request is logged at the time it arrived: a unit still answering an earlier one takes
     // it up later, and the log shows when the program sent it, not when it was served.
-    LogEntry entry{request.arrived, request.frontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, {}};
+    LogEntry entry{request.arrived, request.frontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, {}, {}};
 
     // A probe's live frame sent by the program in place of a probe: logged, never answered.
     if (request.shape && request.shape->name() == QLatin1String("probe")) {
@@ -87,14 +87,14 @@ ReplyPlan Simulator::handle(const Request &request)
     return plan;
 }
 
-void Simulator::logReply(const Request &request, const ReplyPlan &plan)
+void Simulator::logReply(const Request &request, const ReplyPlan &plan, const QDateTime &firstPartLeft)
 {
-    m_log.add({{}, request.frontEnd, LogEntry::Kind::Reply, request.unit, plan.bytes, plan.pdu, plan.note});
+    m_log.add({{}, request.frontEnd, LogEntry::Kind::Reply, request.unit, plan.bytes, plan.pdu, plan.note, firstPartLeft});
 }
 
 void Simulator::logDiscarded(const QString &frontEnd, const QByteArray &bytes)
 {
-    m_log.add({{}, frontEnd, LogEntry::Kind::Discarded, -1, bytes, {}, QStringLiteral("discarded")});
+    m_log.add({{}, frontEnd, LogEntry::Kind::Discarded, -1, bytes, {}, QStringLiteral("discarded"), {}});
 }
 
 } // namespace vz::sim

@@ -61,7 +61,7 @@ public:
 
     // Logs the request, asks the faults and the unit, and frames the reply.
     ReplyPlan handle(const Request &request);
-    void logReply(const Request &request, const ReplyPlan &plan);
+    void logReply(const Request &request, const ReplyPlan &plan, const QDateTime &firstPartLeft = {});
     void logDiscarded(const QString &frontEnd, const QByteArray &bytes);
 
 private:

@@ -12,6 +12,7 @@
 #include "options/SiteRecordEditorService.h"
 #include "platform/reports/ReportEnginePreview.h"
 #include "platform/input/EscapeRule.h"
+#include "platform/input/FocusInView.h"
 #include "platform/input/GreyedFocus.h"
 #include "platform/system/ThreadsEnded.h"
 #include "platform/input/WheelRule.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     vz::EscapeRule::install();
     // Greying a control never hands its focus to a value widget, in every window.
     vz::GreyedFocus::install();
+    // A control given the focus is scrolled into view, in every window whose content scrolls.
+    vz::FocusInView::install();
     // SIGTERM and SIGHUP end the program as its close box does; the desktop tests' widget map,
     // only when VZ_WIDGET_MAP names its file.
     vz::InstallWidgetMapHook();

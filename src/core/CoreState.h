@@ -90,6 +90,14 @@ struct PeerNumbering {
     bool repeatOfAnswered(uint16_t number) const { return everEchoed && answered.test(number); }
 };
 
+// What the traffic panel shows of a byte count: its unit (bytes, KB, MB, GB) and its value
+// in that unit as rounded for the text.
+struct TrafficShown {
+    int unit = -1;
+    qint64 rounded = 0;
+    bool operator==(const TrafficShown&) const = default;
+};
+
 struct CoreState {
     // Request frames.
     QByteArray gbyTxBuf;                   // the request frame of the next exchange
@@ -107,6 +115,8 @@ struct CoreState {
     bool gbTimeOut = true;                 // false exactly while an exchange waits
     bool mblQueryBusy = false;             // an exchange is in flight
     double mdTrafficBytes = 0;             // request and reply bytes since connecting
+    TrafficShown trafficShown;             // the figure trafficText shows (unit, rounded value)
+    QString trafficText;                   // FormatByteSize of the last figure shown
     ExchangeFailure lastFailure = ExchangeFailure::None;
     QString lastFailureText;               // a refusal's status text, or the transport error
     // Direct serial and HART: a reply the unit still owes for a request sent twice that it

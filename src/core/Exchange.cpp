@@ -14,9 +14,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace vz {
@@ -60,6 +62,22 @@ bool isWriteFunction(uint8_t fn)
 uint8_t byteAt(const QByteArray& bytes, qsizetype i)
 {
     return uint8_t(bytes[i]);
+}
+
+// What FormatByteSize shows of n: bytes as a whole number, then KB to one decimal, MB and GB to
+// two, each rounded half away from zero; unit 4 (a terabyte and more) shows nothing.
+TrafficShown ByteSizeShown(double n)
+{
+    constexpr double kKilo = 1024.0;
+    if (n < kKilo)
+        return {0, qint64(n)};
+    if (n < kKilo * kKilo)
+        return {1, qint64(std::round(n / kKilo * 10))};
+    if (n < kKilo * kKilo * kKilo)
+        return {2, qint64(std::round(n / (kKilo * kKilo) * 100))};
+    if (n < kKilo * kKilo * kKilo * kKilo)
+        return {3, qint64(std::round(n / (kKilo * kKilo * kKilo) * 100))};
+    return {4, 0};
 }
 
 struct RunTimeError {
@@ -115,6 +133,7 @@ private:
     bool checkHart();
     bool checkNet();
     void endOfCall();
+    void showTraffic();
     void classifyNoReply();
     bool serialLine() const { return type_ == Direct || type_ == DialUp; }
     void discardStale(CommPort& port);
@@ -360,7 +379,7 @@ Exchange::Flow Exchange::sendNet()
     else
         socket->discardReceived();
     s_.peerNumbering.quiet = false;
-    s_.gvRxRaw.clear();
+    s_.gvRxRaw.resize(0);  // keeps its storage for the reply
     // Each request carries its own transaction number, counting up and passing over 0, the
     // number that peers which do not echo mostly put on their replies (see notThisRequests).
     if (s_.nextTransactionId == 0)
@@ -369,13 +388,11 @@ Exchange::Flow Exchange::sendNet()
     PeerNumbering& peer = s_.peerNumbering;
     peer.last = transactionId_;
     peer.span = std::min(peer.span + 1, 65535);
-    QByteArray frame;
-    frame.reserve(12);
-    for (uint8_t b : s_.gbyTcpHeader)
-        frame.append(char(b));
+    char frame[12];
+    std::copy(s_.gbyTcpHeader.begin(), s_.gbyTcpHeader.end(), frame);
     frame[0] = char(uint8_t(transactionId_ >> 8));
     frame[1] = char(uint8_t(transactionId_ & 0xFF));
-    frame.append(request_.left(6));
+    std::copy_n(request_.constData(), 6, frame + 6);
     const uint8_t fn = byteAt(request_, 1);
     if (isWriteFunction(fn))
         s_.miNetReplyLen = 12;
@@ -385,7 +402,7 @@ Exchange::Flow Exchange::sendNet()
         s_.miNetReplyLen = int16_t(noBytes_ + 4);  // the RTU length less the CRC, plus the header
     s_.mblNetSent = true;
     s_.mblNetComplete = false;
-    if (!socket->sendData(frame))
+    if (!socket->sendData(QByteArrayView(frame, sizeof frame)))
         return socketCallFailed(*socket);
     netRequestSent_ = true;
     return Flow::Go;
@@ -490,17 +507,17 @@ void Exchange::waitForReply(int32_t timeoutMs)
     if (isNetwork(type_) && s_.Winsock1) {
         // Only the socket's signals change what the wait looks for: no pass for pending events
         // before the wait blocks (one poll of the system per wait, not two).
-        NetSocket* socket = s_.Winsock1.data();
-        waitForWake(timeoutMs, done,
-                  {WakeOn(socket, &NetSocket::dataArrived), WakeOn(socket, &NetSocket::disconnected),
-                   WakeOn(socket, &NetSocket::errorOccurred)});
+        waitForWake(timeoutMs, done, *s_.Winsock1);
     } else if (!isNetwork(type_) && s_.MSComm1) {
         CommPort* port = s_.MSComm1.data();
+        const qint64 timeOutAtMs = Clock::instance().nowMs() + timeoutMs;
         const bool met = waitUntil(timeoutMs, done, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
-        // A reply still coming in at the time-out (its last byte within a character gap) is
-        // given the line time of a whole reply to complete.
+        // A reply still coming in at the time-out (its last byte within a character gap of it)
+        // is given the line time of a whole reply to complete. The gap is counted to the
+        // time-out, not to when the wait got the processor back: on a busy machine that can be
+        // later than a character gap after the bytes.
         if (!met && serialLine() && !rx_.isEmpty() && s_.MSComm1
-            && Clock::instance().nowMs() - lastByteMs_ <= characterGapMs()) {
+            && timeOutAtMs - lastByteMs_ <= characterGapMs()) {
             const int32_t lineMs = int32_t(std::ceil(CharacterMs(s_.MSComm1->settings()) * noBytes_));
             waitUntil(lineMs + characterGapMs(), done,
                       {WakeOn(s_.MSComm1.data(), &CommPort::dataArrived), WakeOn(s_.MSComm1.data(), &CommPort::errorOccurred)});
@@ -530,10 +547,10 @@ Exchange::Flow Exchange::collect()
             return socketLost(nullptr);
         skipStrayFrames();
         if (socket->bytesReceived() >= s_.miNetReplyLen) {
-            s_.gvRxRaw = socket->getData();
+            socket->takeAllInto(s_.gvRxRaw);
             s_.mblNetComplete = true;
         } else if (pass_ == 2) {
-            s_.gvRxRaw = socket->getData();
+            socket->takeAllInto(s_.gvRxRaw);
         }
         return Flow::Go;
     }
@@ -1055,7 +1072,10 @@ bool Exchange::checkNet()
         return fail(why);
     if (notThisRequests(MakeWord(byteAt(reply, 0), byteAt(reply, 1))))
         return fail(ExchangeFailure::ForeignReply);
-    s_.gbyRxBuf = reply.mid(6, s_.miNetReplyLen - 6);
+    // Into the buffer's own storage: no allocation once it has held a reply this long.
+    const qsizetype length = s_.miNetReplyLen - 6;
+    s_.gbyRxBuf.resize(length);
+    std::copy_n(reply.constData() + 6, length, s_.gbyRxBuf.data());
     s_.mblNetSent = false;
     return true;
 }
@@ -1075,6 +1095,21 @@ void Exchange::classifyNoReply()
     failure_ = ExchangeFailure::NoReply;
 }
 
+// The traffic figure on its panel. FormatByteSize shows the count in bytes, then in KB to one
+// decimal and so on, so above 1 KB several exchanges share a text: it is made again only when
+// the figure it shows changes, and written when the panel shows another text.
+void Exchange::showTraffic()
+{
+    const TrafficShown shown = ByteSizeShown(s_.mdTrafficBytes);
+    if (!(shown == s_.trafficShown)) {
+        s_.trafficShown = shown;
+        s_.trafficText = FormatByteSize(s_.mdTrafficBytes);
+    }
+    StatusSink& status = StatusSink::instance();
+    if (status.panelText(kPanelConnection) != s_.trafficText)
+        status.setPanelText(kPanelConnection, s_.trafficText);
+}
+
 void Exchange::endOfCall()
 {
     s_.lastFailure = failure_;
@@ -1086,16 +1121,11 @@ void Exchange::endOfCall()
     if (result_ == kQueryValid)
         ConnectionServices::instance().setIdleTicks(0);
     if (shell().connected) {
-        StatusSink::instance().setPanelText(kPanelConnection, FormatByteSize(s_.mdTrafficBytes));
+        showTraffic();
         ConnectionServices::instance().CheckConnectionTime();
     }
 }
 
-QString roundedText(double value, int places)
-{
-    const double scale = std::pow(10.0, places);
-    return QString::number(std::round(value * scale) / scale, 'f', places);
-}
 
 }  // namespace
 
@@ -1133,18 +1163,29 @@ namespace {
 [[maybe_unused]] const bool g_lineBusyKnown = (SetLineBusyQuery(&IsExchangeBusy), true);
 }  // namespace
 
+// Written with whole numbers: the count's text is made often while a connection polls.
 QString FormatByteSize(double n)
 {
-    constexpr double kKilo = 1024.0;
-    if (n < kKilo)
-        return QString::number(qint64(n)) + QStringLiteral(" bytes");
-    if (n < kKilo * kKilo)
-        return roundedText(n / kKilo, 1) + QStringLiteral(" KB");
-    if (n < kKilo * kKilo * kKilo)
-        return roundedText(n / (kKilo * kKilo), 2) + QStringLiteral(" MB");
-    if (n < kKilo * kKilo * kKilo * kKilo)
-        return roundedText(n / (kKilo * kKilo * kKilo), 2) + QStringLiteral(" GB");
-    return {};
+    static constexpr std::string_view units[] = {" bytes", " KB", " MB", " GB"};
+    static constexpr int places[] = {0, 1, 2, 2};
+    const TrafficShown shown = ByteSizeShown(n);
+    if (shown.unit < 0 || shown.unit > 3)
+        return {};
+    const int decimals = places[shown.unit];
+    const qint64 scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
+    char text[48];
+    char* at = std::to_chars(text, text + 24, shown.rounded / scale).ptr;
+    if (decimals > 0) {
+        *at++ = '.';
+        qint64 fraction = shown.rounded % scale;
+        for (qint64 place = scale / 10; place > 0; place /= 10) {
+            *at++ = char('0' + fraction / place);
+            fraction %= place;
+        }
+    }
+    const std::string_view unit = units[shown.unit];
+    at = std::copy(unit.begin(), unit.end(), at);
+    return QString::fromLatin1(text, at - text);
 }
 
 double CharacterMs(const QString& portSettings)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -83,15 +84,19 @@ Picture parsePicture(const QString& text)
 }
 
 // |value| rounded to `decimals` decimals, halves away from zero, from its 15 significant
-// digits: the integer digits (without leading zeros, possibly empty) and exactly `decimals`
-// fraction digits. The 15 digits are those printf's "%.14e" gives (std::to_chars writes the
-// same, without printf's cost).
-void roundedDigits(double absValue, int decimals, std::string& intDigits, std::string& fracDigits)
+// digits, into `all`: the integer digits (possibly with leading zeros, possibly none) and then
+// exactly `decimals` fraction digits; returns the number of integer digits. The 15 digits are
+// those printf's "%.14e" gives (std::to_chars writes the same, without printf's cost). Written
+// into a buffer on the stack: a window formats a few hundred numbers a tick.
+using DigitBuffer = QVarLengthArray<char, 64>;
+int roundedDigits(double absValue, int decimals, DigitBuffer& all)
 {
-    intDigits.clear();
-    fracDigits.assign(size_t(decimals), '0');
-    if (absValue == 0.0 || !std::isfinite(absValue))
-        return;
+    all.clear();
+    if (absValue == 0.0 || !std::isfinite(absValue)) {
+        all.resize(decimals);
+        std::fill(all.begin(), all.end(), '0');
+        return 0;
+    }
     char buf[64];
     const std::to_chars_result written = std::to_chars(buf, buf + sizeof buf, absValue, std::chars_format::scientific, 14);
     const std::string_view text(buf, size_t(written.ptr - buf));
@@ -103,40 +108,38 @@ void roundedDigits(double absValue, int decimals, std::string& intDigits, std::s
     std::from_chars(exponentStart, written.ptr, exponent);
 
     // All digits with the point after `intLen` of them.
+    const auto appendZeros = [&all](qsizetype n) {
+        for (qsizetype k = 0; k < n; ++k)
+            all.append('0');
+    };
     int intLen = exponent + 1;
-    std::string all;
-    all.reserve(size_t(std::max(intLen, 0)) + 16 + size_t(decimals) + 1 + size_t(std::max(-intLen, 0)));
     if (intLen <= 0)
-        all.append(size_t(-intLen), '0');
-    all += text[0];
-    all.append(text.substr(2, e - 2));  // 15 digits
+        appendZeros(-intLen);
+    all.append(text[0]);
+    all.append(buf + 2, qsizetype(e - 2));  // 15 digits
     if (intLen <= 0)
         intLen = 0;
-    else if (intLen > int(all.size()))
-        all.append(size_t(intLen) - all.size(), '0');
+    else if (intLen > all.size())
+        appendZeros(intLen - all.size());
     // Fraction digits up to the one that decides the rounding.
-    if (int(all.size()) - intLen < decimals + 1)
-        all.append(size_t(decimals + 1 - (int(all.size()) - intLen)), '0');
-    const bool up = all[size_t(intLen + decimals)] >= '5';
-    all.resize(size_t(intLen + decimals));
+    if (all.size() - intLen < decimals + 1)
+        appendZeros(decimals + 1 - (all.size() - intLen));
+    const bool up = all[intLen + decimals] >= '5';
+    all.resize(intLen + decimals);
     if (up) {
-        int i = int(all.size()) - 1;
-        while (i >= 0 && all[size_t(i)] == '9') {
-            all[size_t(i)] = '0';
+        qsizetype i = all.size() - 1;
+        while (i >= 0 && all[i] == '9') {
+            all[i] = '0';
             --i;
         }
-        if (i >= 0)
-            ++all[size_t(i)];
-        else {
-            all.insert(0, 1, '1');
+        if (i >= 0) {
+            ++all[i];
+        } else {
+            all.insert(all.begin(), '1');
             ++intLen;
         }
     }
-    const size_t wholeLen = all.size() - size_t(decimals);
-    fracDigits.assign(all, wholeLen, size_t(decimals));
-    const size_t firstNonZero = all.find_first_not_of('0');
-    if (firstNonZero < wholeLen)
-        intDigits.assign(all, firstNonZero, wholeLen - firstNonZero);
+    return intLen;
 }
 
 QString applyPicture(double value, const Picture& p, const QLocale& locale, bool withSign)
@@ -144,33 +147,43 @@ QString applyPicture(double value, const Picture& p, const QLocale& locale, bool
     double v = std::fabs(value);
     if (p.percent)
         v *= 100.0;
-    std::string intDigits;
-    std::string fracDigits;
-    roundedDigits(v, p.maxDecimals, intDigits, fracDigits);
+    DigitBuffer all;
+    const int intLen = roundedDigits(v, p.maxDecimals, all);
+    const char* frac = all.constData() + intLen;
 
     // Decimal digits: trailing zeros go down to the "0" placeholders.
-    size_t keep = fracDigits.size();
-    while (int(keep) > p.minDecimals && fracDigits[keep - 1] == '0')
+    int keep = p.maxDecimals;
+    while (keep > p.minDecimals && frac[keep - 1] == '0')
         --keep;
-    const std::string shownFrac = fracDigits.substr(0, keep);
-    const bool isZero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
-
-    QString whole = QString::fromStdString(intDigits);
-    if (whole.size() < p.minIntDigits)
-        whole.prepend(QString(p.minIntDigits - whole.size(), QLatin1Char('0')));
-    if (p.grouping && whole.size() > 3) {
-        const QString sep = locale.groupSeparator();
-        for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-            whole.insert(at, sep);
-    }
+    const bool isZero = std::all_of(all.cbegin(), all.cend(), [](char c) { return c == '0'; });
+    int first = 0;
+    while (first < intLen && all[first] == '0')
+        ++first;
+    const int digits = intLen - first;
+    const int pad = std::max(p.minIntDigits - digits, 0);
 
     QString out;
+    out.reserve(p.prefix.size() + p.suffix.size() + pad + digits + keep + 8);
     if (withSign && value < 0 && !isZero)
         out += locale.negativeSign();
     out += p.prefix;
-    out += whole;
-    if (p.hasPoint)
-        out += locale.decimalPoint() + QString::fromStdString(shownFrac);
+    const int wholeLen = pad + digits;
+    if (p.grouping && wholeLen > 3) {
+        const QString sep = locale.groupSeparator();
+        for (int k = 0; k < wholeLen; ++k) {
+            if (k > 0 && (wholeLen - k) % 3 == 0)
+                out += sep;
+            out += QLatin1Char(k < pad ? '0' : all[first + k - pad]);
+        }
+    } else {
+        for (int k = 0; k < pad; ++k)
+            out += QLatin1Char('0');
+        out += QLatin1StringView(all.constData() + first, digits);
+    }
+    if (p.hasPoint) {
+        out += locale.decimalPoint();
+        out += QLatin1StringView(frac, keep);
+    }
     out += p.suffix;
     return out;
 }

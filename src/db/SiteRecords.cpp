@@ -187,6 +187,121 @@ SaveResult SiteRecordStore::markDeleted(int table, int32_t key, const QVariantLi
     return save(Mode::Delete, table, key, fields, notes);
 }
 
+namespace {
+
+// The boxes as quoted column names and values, the notes last; a null entry leaves its column
+// alone. False, with the refusal in result, when a box holds no value for its column.
+bool columnValues(const SiteRecordTable& def, const QVariantList& fields, const QString& notes, QStringList& names,
+                  QVariantList& values, SaveResult& result)
+{
+    for (int i = 0; i < def.fieldCount() && i < fields.size(); ++i) {
+        if (fields[i].isNull())
+            continue;
+        const FieldValue v = fieldValueFromText(def.fields[i], fields[i].toString());
+        if (!v.ok) {
+            result.outcome = SaveResult::Refused;
+            result.text = v.error;
+            return false;
+        }
+        names << quoted(def.fields[i].name);
+        values << v.value;
+    }
+    names << quoted(def.notes.name);
+    values << (notes.isEmpty() ? QVariant() : QVariant(notes));
+    return true;
+}
+
+// A device ID is used once in a site, whether a device is added (keyOrParent its site) or
+// changed (keyOrParent the device). An ID that is no whole number is never rounded onto another
+// device's. False, with the reason in result, when the ID is taken or the database fails.
+bool deviceIdFree(Database& db, bool changed, int32_t keyOrParent, const QString& deviceId, SaveResult& result)
+{
+    const std::optional<double> wanted = NumericText(deviceId, NumberRule::Whole);
+    int32_t siteId = keyOrParent;
+    int32_t self = -1;
+    if (changed) {
+        self = keyOrParent;
+        const auto owner = db.query(QStringLiteral("SELECT SiteID FROM TagInfo_tbl WHERE TagID = ?"), {self});
+        if (!owner) {
+            result.text = db.errorText();
+            return false;
+        }
+        siteId = owner->rows.isEmpty() ? 0 : owner->rows.first().value(0).toInt();
+    }
+    if (!wanted)
+        return true;
+    const auto tags = db.query(
+        QStringLiteral("SELECT TagID, TagNo FROM TagInfo_tbl WHERE SiteID = ? AND Deleted = 0 AND TagID <> ?"),
+        {siteId, self});
+    if (!tags) {
+        result.text = db.errorText();
+        return false;
+    }
+    const double id = *wanted;
+    for (const QVariantList& row : tags->rows) {
+        const std::optional<double> other = NumericText(row.value(1).toString());
+        if (other && RoundHalfEven(*other) == id) {
+            result.outcome = SaveResult::DuplicateDeviceId;
+            result.duplicateId = int(id);
+            result.text = QStringLiteral("Device ID %1 already exists.").arg(int(id));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new record under its parent, not deleted; its key into result. A new site starts with one
+// device.
+bool insertRecord(Database& db, const SiteRecordTable& def, int table, int32_t parent, QStringList names,
+                  QVariantList values, SaveResult& result)
+{
+    QStringList marks(names.size(), QStringLiteral("?"));
+    if (!def.parentColumn.isEmpty()) {
+        names << quoted(def.parentColumn);
+        values << parent;
+        marks << QStringLiteral("?");
+    }
+    names << QStringLiteral("\"Deleted\"");
+    values << 0;
+    marks << QStringLiteral("?");
+    bool ok = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoted(def.tableName), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                      values);
+    if (ok) {
+        result.key = int32_t(db.lastInsertId().toLongLong());
+        ok = result.key > 0;
+    }
+    if (ok && table == 1) {
+        ok = db.exec(QStringLiteral("INSERT INTO TagInfo_tbl (TagNo, SiteID, Description, Deleted) VALUES (?, ?, ?, 0)"),
+                     {QStringLiteral("01"), result.key, QStringLiteral("Test 01")});
+    }
+    return ok;
+}
+
+// The record's columns changed, and marked deleted when asked. A record no longer there is
+// said in result's text.
+bool updateRecord(Database& db, const SiteRecordTable& def, bool markDeleted, int32_t key, const QStringList& names,
+                  QVariantList values, SaveResult& result)
+{
+    QStringList sets;
+    for (const QString& n : names)
+        sets << n + QStringLiteral(" = ?");
+    if (markDeleted)
+        sets << QStringLiteral("\"Deleted\" = 1");
+    values << key;
+    const bool ok = db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                .arg(quoted(def.tableName), sets.join(QStringLiteral(", ")), quoted(def.keyColumn)),
+                            values);
+    if (ok && db.rowsAffected() != 1) {
+        result.text = QStringLiteral("The record %1 is no longer in %2.").arg(key).arg(def.tableName);
+        return false;
+    }
+    result.key = key;
+    return ok;
+}
+
+} // namespace
+
 SaveResult SiteRecordStore::save(Mode mode, int table, int32_t keyOrParent, const QVariantList& fields,
                                  const QString& notes) const
 {
@@ -196,24 +311,10 @@ SaveResult SiteRecordStore::save(Mode mode, int table, int32_t keyOrParent, cons
         result.text = QStringLiteral("There is no record table %1.").arg(table);
         return result;
     }
-
-    // The boxes as column values; a null entry leaves its column alone.
     QStringList names;
     QVariantList values;
-    for (int i = 0; i < def->fieldCount() && i < fields.size(); ++i) {
-        if (fields[i].isNull())
-            continue;
-        const FieldValue v = fieldValueFromText(def->fields[i], fields[i].toString());
-        if (!v.ok) {
-            result.outcome = SaveResult::Refused;
-            result.text = v.error;
-            return result;
-        }
-        names << quoted(def->fields[i].name);
-        values << v.value;
-    }
-    names << quoted(def->notes.name);
-    values << (notes.isEmpty() ? QVariant() : QVariant(notes));
+    if (!columnValues(*def, fields, notes, names, values, result))
+        return result;
 
     Database db;
     if (!db.open(connection_, Database::Mode::ReadWrite)) {
@@ -225,82 +326,14 @@ SaveResult SiteRecordStore::save(Mode mode, int table, int32_t keyOrParent, cons
         result.text = DatabaseFiles::saveFailureText(db);
         return result;
     }
+    if (table == 2 && mode != Mode::Delete && !fields.isEmpty() && !fields[0].isNull()
+        && !deviceIdFree(db, mode == Mode::Update, keyOrParent, fields[0].toString(), result))
+        return result;
 
-    // A device ID is used once in a site, whether a device is added or changed. An ID that is
-    // no whole number is never rounded onto another device's.
-    if (table == 2 && mode != Mode::Delete && !fields.isEmpty() && !fields[0].isNull()) {
-        const std::optional<double> wanted = NumericText(fields[0].toString(), NumberRule::Whole);
-        int32_t siteId = keyOrParent;
-        int32_t self = -1;
-        if (mode == Mode::Update) {
-            self = keyOrParent;
-            const auto owner = db.query(QStringLiteral("SELECT SiteID FROM TagInfo_tbl WHERE TagID = ?"), {self});
-            if (!owner) {
-                result.text = db.errorText();
-                return result;
-            }
-            siteId = owner->rows.isEmpty() ? 0 : owner->rows.first().value(0).toInt();
-        }
-        if (wanted) {
-            const auto tags = db.query(
-                QStringLiteral("SELECT TagID, TagNo FROM TagInfo_tbl WHERE SiteID = ? AND Deleted = 0 AND TagID <> ?"),
-                {siteId, self});
-            if (!tags) {
-                result.text = db.errorText();
-                return result;
-            }
-            const double id = *wanted;
-            for (const QVariantList& row : tags->rows) {
-                const std::optional<double> other = NumericText(row.value(1).toString());
-                if (other && RoundHalfEven(*other) == id) {
-                    result.outcome = SaveResult::DuplicateDeviceId;
-                    result.duplicateId = int(id);
-                    result.text = QStringLiteral("Device ID %1 already exists.").arg(int(id));
-                    return result;
-                }
-            }
-        }
-    }
-
-    bool ok = false;
-    if (mode == Mode::Add) {
-        QStringList marks(names.size(), QStringLiteral("?"));
-        if (!def->parentColumn.isEmpty()) {
-            names << quoted(def->parentColumn);
-            values << keyOrParent;
-            marks << QStringLiteral("?");
-        }
-        names << QStringLiteral("\"Deleted\"");
-        values << 0;
-        marks << QStringLiteral("?");
-        ok = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(quoted(def->tableName), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                     values);
-        if (ok) {
-            result.key = int32_t(db.lastInsertId().toLongLong());
-            ok = result.key > 0;
-        }
-        // A new site starts with one device.
-        if (ok && table == 1) {
-            ok = db.exec(QStringLiteral("INSERT INTO TagInfo_tbl (TagNo, SiteID, Description, Deleted) VALUES (?, ?, ?, 0)"),
-                         {QStringLiteral("01"), result.key, QStringLiteral("Test 01")});
-        }
-    } else {
-        QStringList sets;
-        for (const QString& n : names)
-            sets << n + QStringLiteral(" = ?");
-        if (mode == Mode::Delete)
-            sets << QStringLiteral("\"Deleted\" = 1");
-        values << keyOrParent;
-        ok = db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                         .arg(quoted(def->tableName), sets.join(QStringLiteral(", ")), quoted(def->keyColumn)),
-                     values);
-        if (ok && db.rowsAffected() != 1) {
-            result.text = QStringLiteral("The record %1 is no longer in %2.").arg(keyOrParent).arg(def->tableName);
-            return result;
-        }
-        result.key = keyOrParent;
-    }
+    const bool ok = mode == Mode::Add ? insertRecord(db, *def, table, keyOrParent, names, values, result)
+                                      : updateRecord(db, *def, mode == Mode::Delete, keyOrParent, names, values, result);
+    if (!result.text.isEmpty())
+        return result;  // the record changed is no longer there
     if (!ok || !tx.commit()) {
         result.text = DatabaseFiles::saveFailureText(db);
         result.key = -1;

@@ -40,8 +40,7 @@ bool DiagnosticsLogic::echoStage(const QPointer<DiagnosticsLogic>& self)
                 for (int k = 0; k < count; ++k) {
                     LiveEchoes[size_t(k)] = (*echoes)[size_t(k)];
                     MaxEchoEnd = std::max(MaxEchoEnd, LiveEchoes[size_t(k)].end);
-                    log_.addEchoItem(DiagLogEchoItem(false, k + 1, LiveEchoes[size_t(k)], DistScale, SizeDivisor,
-                                                     GainDivisor));
+                    log_.addEchoItem(false, k + 1, LiveEchoes[size_t(k)], DistScale, SizeDivisor, GainDivisor);
                 }
             }
             ++sh.glOkCount;
@@ -68,8 +67,8 @@ bool DiagnosticsLogic::echoStage(const QPointer<DiagnosticsLogic>& self)
     if (const auto echoes = DecodeEchoes(core().gbyRxBuf, kSecondSetSize, DistScale)) {
         for (int k = 0; k < kSecondSetSize; ++k) {
             LiveEchoes2[size_t(k)] = (*echoes)[size_t(k)];
-            log_.addEchoItem(DiagLogEchoItem(true, k + 1, LiveEchoes2[size_t(k)], DistScale, kSecondSetSizeDivisor,
-                                             kSecondSetGainDivisor));
+            log_.addEchoItem(true, k + 1, LiveEchoes2[size_t(k)], DistScale, kSecondSetSizeDivisor,
+                             kSecondSetGainDivisor);
         }
         secondSetRead_ = true;
     }

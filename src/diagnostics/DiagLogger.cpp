@@ -38,14 +38,24 @@ void DiagLogger::unload()
         stop();
 }
 
-QString DiagLogger::recordStart() const
+void DiagLogger::startRecord()
 {
-    const QDateTime when = LocalNow();
     const ShellState& sh = shell();
+    record_ = Record{LocalNow(), sh.glDeviceID, sh.identity.SerialNo, {}, {}};
+}
+
+QString DiagLogger::recordText() const
+{
     // The system's short date and time forms.
-    return QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(';')
-        + QLocale().toString(when.time(), QLocale::ShortFormat) + QLatin1Char(';') + QString::number(sh.glDeviceID)
-        + QLatin1Char(';') + sh.identity.SerialNo;
+    QString text = QLocale().toString(record_.when.date(), QLocale::ShortFormat) + QLatin1Char(';')
+        + QLocale().toString(record_.when.time(), QLocale::ShortFormat) + QLatin1Char(';')
+        + QString::number(record_.deviceId) + QLatin1Char(';') + record_.serialNo;
+    for (const RowFields& f : record_.fields)
+        text += DiagLogRowFields(f.rows, f.model, f.distFactor)
+            + DiagLogOutputFields(f.outputValue, f.model, f.relayOn, f.switchSpan);
+    for (const EchoItem& e : record_.echoes)
+        text += DiagLogEchoItem(e.secondSet, e.n, e.echo, e.distScale, e.sizeDivisor, e.gainDivisor);
+    return text;
 }
 
 bool DiagLogger::logging() const
@@ -73,23 +83,21 @@ std::vector<LogRow> DiagLogger::logRows()
 
 void DiagLogger::beginRecord()
 {
-    gsLogRecord = recordStart();
+    startRecord();
     echoItems_.clear();
 }
 
 void DiagLogger::addRowsAndOutput(double outputValue, bool relayOn, int32_t switchSpan)
 {
-    const int32_t model = Model();
-    gsLogRecord += DiagLogRowFields(logRows(), model, params().gdDistFactor)
-        + DiagLogOutputFields(outputValue, model, relayOn, switchSpan);
+    record_.fields.push_back({logRows(), Model(), params().gdDistFactor, outputValue, relayOn, switchSpan});
 }
 
 void DiagLogger::writeRecord()
 {
     if (!logging())
         return;
-    gsLogRecord += echoItems_;
-    writeLogLine(gsLogRecord);
+    record_.echoes.insert(record_.echoes.end(), echoItems_.begin(), echoItems_.end());
+    writeLogLine(recordText());
 }
 
 bool DiagLogger::writeLogLine(const QString& line)
@@ -197,8 +205,8 @@ void DiagLogger::writeMapLine(const QString& mapText)
     for (int r = 0; r < 11; ++r)
         if (ParamComboBox* box = host_.logScreen().cboParameter(r))
             boxes[size_t(r)] = box->Text();
-    writeLogLine(DiagLogMapLine(gsLogRecord, boxes, mapText));
-    gsLogRecord = recordStart();
+    writeLogLine(DiagLogMapLine(recordText(), boxes, mapText));
+    startRecord();
 }
 
 }  // namespace vz::diag

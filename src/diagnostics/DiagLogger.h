@@ -13,6 +13,7 @@
 #include "diagnostics/DiagLog.h"
 #include "platform/system/Waiter.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -57,7 +58,13 @@ public:
     void beginRecord();
     // The rows shown and the output of this tick.
     void addRowsAndOutput(double outputValue, bool relayOn, int32_t switchSpan);
-    void addEchoItem(const QString& item) { echoItems_ += item; }
+    // An echo of this tick for the record: kept as read, written out only when the record is
+    // (the texts of 20 echoes cost more than the rest of the tick's logic).
+    void addEchoItem(bool secondSet, int n, const EchoRecord& echo, double distScale, double sizeDivisor,
+                     double gainDivisor)
+    {
+        echoItems_.push_back({secondSet, n, echo, distScale, sizeDivisor, gainDivisor});
+    }
     // The record with its echo items, written when logging.
     void writeRecord();
     // The mapped echoes' line (",M1;..."), written when logging; a new record starts.
@@ -66,12 +73,15 @@ public:
     bool isOpen() const { return logFile_.isOpen(); }
     QString path() const { return logFile_.path(); }
     int reopenMinutes() const { return logFile_.minutes(); }
-    QString record() const { return gsLogRecord; }
+    QString record() const { return recordText(); }
 
 private:
     bool writeLogLine(const QString& line);
     std::vector<LogRow> logRows();
-    QString recordStart() const;
+    // The record as written: its start, the rows and output fields, the echo items written.
+    QString recordText() const;
+    // A new record from now: its start, nothing after it.
+    void startRecord();
     void changed() { host_.logControlsChanged(); }
 
     DiagControls& controls_;
@@ -79,8 +89,33 @@ private:
     DiagLogFile logFile_;
     ClockTimer tmrFileSaved_;
     bool blLogRecords = false;
-    QString gsLogRecord;
-    QString echoItems_;              // the echo items of this tick's record
+    struct EchoItem {
+        bool secondSet;
+        int n;
+        EchoRecord echo;
+        double distScale;
+        double sizeDivisor;
+        double gainDivisor;
+    };
+    std::vector<EchoItem> echoItems_;  // the echo items of this tick's record
+    // The record (gsLogRecord) kept as what it is made of, and written out as text only when a
+    // line is written: most ticks write none.
+    struct RowFields {
+        std::vector<LogRow> rows;
+        int32_t model;
+        double distFactor;
+        double outputValue;
+        bool relayOn;
+        int32_t switchSpan;
+    };
+    struct Record {
+        QDateTime when;
+        int32_t deviceId = 0;
+        QString serialNo;
+        std::vector<RowFields> fields;
+        std::vector<EchoItem> echoes;
+    };
+    Record record_;
 };
 
 }  // namespace vz::diag

@@ -107,115 +107,146 @@ int32_t ReadoutModeFor(int32_t model, double softVersion, int32_t dispMode, uint
     return mode;
 }
 
+namespace {
+
+// Output 1's current, fraction and level as a readout shows them.
+struct Output1 {
+    double mA = 0;
+    double fraction = 0;
+    double level = 0;
+};
+
+// The chart position's current (the clicked point, or y 0) as an output of (low - high) mm.
+Output1 chartOutput(const ReadoutInputs& in, double low, double high)
+{
+    const double f = (kChart4mA - in.y) / 112.5;
+    return {f + 4, f / 16, (low - high) * f / 16 / 1000};
+}
+
+// Level 1 at the chart position, or at the reading when nothing was clicked; lo and hi are the
+// 4 and 20 mA ends.
+Output1 level1Output(const ReadoutInputs& in, double lo, double hi)
+{
+    Output1 o = chartOutput(in, in.low1, in.hi1);
+    if (!in.clicked) {
+        o.mA = 4 + 16 * (in.reading1 - lo) / (hi - lo + 0.01);
+        if (std::abs(in.hi1 - in.low1) > 0) {
+            o.fraction = (in.reading1 - in.low1) / (in.hi1 - in.low1);
+            o.level = (in.low1 - in.reading1) / 1000;
+        }
+    }
+    o.level = std::max(std::min(o.level, (in.low1 - in.hi1) / 1000), 0.0);
+    o.level = Rounded(o.level, QStringLiteral("0.000"));
+    o.fraction = std::clamp(o.fraction, 0.0, 1.0);
+    o.mA = std::clamp(o.mA, 4.0, 20.0);
+    return o;
+}
+
+// Volume mode: output 1 follows the volume percentage; a line with the volume is added.
+void addVolumeLine(const ReadoutInputs& in, Output1& o, Readouts& out)
+{
+    double vlo = in.volPctLow;
+    double vhi = in.volPctHi;
+    if (in.analogMode == 1)
+        std::swap(vlo, vhi);
+    if (in.clicked) {
+        o.fraction = (in.volPctLow + (o.mA - 4) * (in.volPctHi - in.volPctLow) / 16) / 10000;
+    } else {
+        o.fraction = in.volPct / 10000;
+        o.mA = std::clamp(4 + 16 * (in.volPct - vlo) / (vhi - vlo + 0.0001), 4.0, 20.0);
+        out.volPct = std::clamp(in.volPct, in.volPctLow, in.volPctHi);
+    }
+    o.fraction = std::clamp(o.fraction, in.volPctLow / 10000, in.volPctHi / 10000);
+    const double volume = Rounded(in.volumeFactor * (in.fullScale * o.fraction) / 10, QStringLiteral("0.0000"));
+    out.line1 += kCrLf + (in.dispMode != 0 ? QStringLiteral(" Volume: ") : QStringLiteral("FlowTbl: "))
+        + FormatPicture(o.mA, QStringLiteral("0.000")) + QStringLiteral("mA ")
+        + FormatPicture(o.fraction, QStringLiteral("0.00%")) + QLatin1Char(' ') + FormatGeneral(volume)
+        + in.volumeAbbr;
+}
+
+// Flow mode: output 1 follows the flow; a line with the flow is added.
+void addFlowLine(const ReadoutInputs& in, Output1& o, Readouts& out, const QString& lengthUnit)
+{
+    double shown = o.level;
+    if (!in.clicked) {
+        if (in.flowMax > 0) {
+            o.mA = 4 + 16 * in.flowNow / in.flowMax;
+            if (in.analogMode == 1)
+                o.mA = 24 - o.mA;
+            o.fraction = in.flowNow / in.flowMax;
+        } else {
+            o.mA = in.analogMode == 1 ? 20 : 4;
+            o.fraction = 0;
+        }
+    } else {
+        shown = Rounded(in.volumeFactor * (in.flowMax * o.fraction) / 10000, QStringLiteral("0.0000"));
+    }
+    o.mA = std::clamp(o.mA, 4.0, 20.0);
+    o.fraction = std::clamp(o.fraction, 0.0, 1.0);
+    out.line1 += kCrLf + QStringLiteral("    Flow: ") + FormatPicture(o.mA, QStringLiteral("0.000"))
+        + QStringLiteral("mA ") + FormatPicture(o.fraction, QStringLiteral("0.00%")) + QLatin1Char(' ')
+        + FormatGeneral(shown) + lengthUnit;
+}
+
+// Level 2 of a two-channel unit: from the percent row on a model 1 whose second output is not a
+// level, else from the second reading.
+void level2Readout(const ReadoutInputs& in, Readouts& out, const QString& lengthUnit)
+{
+    Output1 o = chartOutput(in, in.low2, in.hi2);
+    if (in.model == 1 && in.appType2 == 0) {
+        if (!in.clicked) {
+            o.fraction = LeadingDecimal(in.percentRowText) / 10000;
+            o.mA = o.fraction * 16 + 4;
+        }
+        out.line2Colour = kOrange;
+    } else {
+        if (!in.clicked) {
+            o.mA = 4 + 16 * (in.reading2 - in.low2) / (in.hi2 - in.low2 + 0.01);
+            if (std::abs(in.hi2 - in.low2) > 0) {
+                o.fraction = (in.reading2 - in.low2) / (in.hi2 - in.low2);
+                o.level = (in.low2 - in.reading2) / 1000;
+            }
+        }
+        out.line2Colour = kLightGrey;
+    }
+    o.mA = std::clamp(o.mA, 4.0, 20.0);
+    o.fraction = std::clamp(o.fraction, 0.0, 1.0);
+    o.level = std::max(o.level, 0.0);
+    QString line2 = QStringLiteral("Level 2: ") + FormatPicture(o.mA, QStringLiteral("0.000")) + QStringLiteral("mA ")
+        + FormatPicture(o.fraction, QStringLiteral("0.00%")) + QLatin1Char(' ');
+    if (in.appType2 >= 1)
+        line2 += FormatPicture(o.level, QStringLiteral("0.000")) + lengthUnit;
+    out.line2 = line2;
+}
+
+}  // namespace
+
 Readouts ComputeReadouts(const ReadoutInputs& in)
 {
     Readouts out;
-    QString unit = in.distFactor == 1.0 ? QStringLiteral("m") : QStringLiteral("ft");
-    const QString lengthUnit = unit;
+    const QString lengthUnit = in.distFactor == 1.0 ? QStringLiteral("m") : QStringLiteral("ft");
     double lo = in.low1;
     double hi = in.hi1;
     if (in.analogMode == 1)
         std::swap(lo, hi);
 
-    // Values of the chart position first (the clicked point, or y 0).
-    const double f = (kChart4mA - in.y) / 112.5;
-    double m1 = f + 4;
-    double p1 = f / 16;
-    double l1 = (in.low1 - in.hi1) * f / 16 / 1000;
-    double m2 = f + 4;
-    double p2 = f / 16;
-    double l2 = (in.low2 - in.hi2) * f / 16 / 1000;
-
-    if (!in.clicked) {
-        m1 = 4 + 16 * (in.reading1 - lo) / (hi - lo + 0.01);
-        if (std::abs(in.hi1 - in.low1) > 0) {
-            p1 = (in.reading1 - in.low1) / (in.hi1 - in.low1);
-            l1 = (in.low1 - in.reading1) / 1000;
-        }
-    }
-    l1 = std::max(std::min(l1, (in.low1 - in.hi1) / 1000), 0.0);
-    l1 = Rounded(l1, QStringLiteral("0.000"));
-    p1 = std::clamp(p1, 0.0, 1.0);
-    m1 = std::clamp(m1, 4.0, 20.0);
-
+    Output1 o = level1Output(in, lo, hi);
     if (in.readoutMode < 1) {
-        out.line1 = QStringLiteral("Level 1: ") + FormatPicture(m1, QStringLiteral("0.000")) + QStringLiteral("mA ")
-            + FormatPicture(p1, QStringLiteral("0.00%")) + QLatin1Char(' ') + FormatGeneral(l1) + unit;
+        out.line1 = QStringLiteral("Level 1: ") + FormatPicture(o.mA, QStringLiteral("0.000")) + QStringLiteral("mA ")
+            + FormatPicture(o.fraction, QStringLiteral("0.00%")) + QLatin1Char(' ') + FormatGeneral(o.level) + lengthUnit;
     } else {
-        out.line1 = QStringLiteral("  Level 1:                   ") + FormatPicture(p1, QStringLiteral("0.00%"))
-            + QLatin1Char(' ') + FormatGeneral(l1) + unit;
+        out.line1 = QStringLiteral("  Level 1:                   ") + FormatPicture(o.fraction, QStringLiteral("0.00%"))
+            + QLatin1Char(' ') + FormatGeneral(o.level) + lengthUnit;
     }
-
-    if (in.readoutMode == 1 && in.volPctLow >= 0 && in.volPctHi >= 0 && in.fullScale >= 0 && in.volPct >= 0) {
-        unit = in.volumeAbbr;
-        double vlo = in.volPctLow;
-        double vhi = in.volPctHi;
-        if (in.analogMode == 1)
-            std::swap(vlo, vhi);
-        if (in.clicked) {
-            p1 = (in.volPctLow + (m1 - 4) * (in.volPctHi - in.volPctLow) / 16) / 10000;
-        } else {
-            p1 = in.volPct / 10000;
-            m1 = std::clamp(4 + 16 * (in.volPct - vlo) / (vhi - vlo + 0.0001), 4.0, 20.0);
-            out.volPct = std::clamp(in.volPct, in.volPctLow, in.volPctHi);
-        }
-        p1 = std::clamp(p1, in.volPctLow / 10000, in.volPctHi / 10000);
-        const double volume = Rounded(in.volumeFactor * (in.fullScale * p1) / 10, QStringLiteral("0.0000"));
-        out.line1 += kCrLf + (in.dispMode != 0 ? QStringLiteral(" Volume: ") : QStringLiteral("FlowTbl: "))
-            + FormatPicture(m1, QStringLiteral("0.000")) + QStringLiteral("mA ")
-            + FormatPicture(p1, QStringLiteral("0.00%")) + QLatin1Char(' ') + FormatGeneral(volume) + unit;
-    }
-
-    if (in.readoutMode == 2 && in.flowMax >= 0 && in.flowNow >= 0) {
-        double shown = l1;
-        if (!in.clicked) {
-            if (in.flowMax > 0) {
-                m1 = 4 + 16 * in.flowNow / in.flowMax;
-                if (in.analogMode == 1)
-                    m1 = 24 - m1;
-                p1 = in.flowNow / in.flowMax;
-            } else {
-                m1 = in.analogMode == 1 ? 20 : 4;
-                p1 = 0;
-            }
-        } else {
-            shown = Rounded(in.volumeFactor * (in.flowMax * p1) / 10000, QStringLiteral("0.0000"));
-        }
-        m1 = std::clamp(m1, 4.0, 20.0);
-        p1 = std::clamp(p1, 0.0, 1.0);
-        out.line1 += kCrLf + QStringLiteral("    Flow: ") + FormatPicture(m1, QStringLiteral("0.000"))
-            + QStringLiteral("mA ") + FormatPicture(p1, QStringLiteral("0.00%")) + QLatin1Char(' ')
-            + FormatGeneral(shown) + lengthUnit;
-    }
-    out.output1mA = m1;
+    if (in.readoutMode == 1 && in.volPctLow >= 0 && in.volPctHi >= 0 && in.fullScale >= 0 && in.volPct >= 0)
+        addVolumeLine(in, o, out);
+    if (in.readoutMode == 2 && in.flowMax >= 0 && in.flowNow >= 0)
+        addFlowLine(in, o, out, lengthUnit);
+    out.output1mA = o.mA;
 
     // Level 2: two-channel units only.
-    if (!TwoChannelUnit(in.model, in.softVersion, in.appType2))
-        return out;
-    if (in.model == 1 && in.appType2 == 0) {
-        if (!in.clicked) {
-            p2 = LeadingDecimal(in.percentRowText) / 10000;
-            m2 = p2 * 16 + 4;
-        }
-        out.line2Colour = kOrange;
-    } else {
-        if (!in.clicked) {
-            m2 = 4 + 16 * (in.reading2 - in.low2) / (in.hi2 - in.low2 + 0.01);
-            if (std::abs(in.hi2 - in.low2) > 0) {
-                p2 = (in.reading2 - in.low2) / (in.hi2 - in.low2);
-                l2 = (in.low2 - in.reading2) / 1000;
-            }
-        }
-        out.line2Colour = kLightGrey;
-    }
-    m2 = std::clamp(m2, 4.0, 20.0);
-    p2 = std::clamp(p2, 0.0, 1.0);
-    l2 = std::max(l2, 0.0);
-    QString line2 = QStringLiteral("Level 2: ") + FormatPicture(m2, QStringLiteral("0.000")) + QStringLiteral("mA ")
-        + FormatPicture(p2, QStringLiteral("0.00%")) + QLatin1Char(' ');
-    if (in.appType2 >= 1)
-        line2 += FormatPicture(l2, QStringLiteral("0.000")) + lengthUnit;
-    out.line2 = line2;
+    if (TwoChannelUnit(in.model, in.softVersion, in.appType2))
+        level2Readout(in, out, lengthUnit);
     return out;
 }
 

@@ -4,7 +4,10 @@
 #include "diagnostics/DiagRules.h"
 #include "diagnostics/MapStore.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 
 namespace vz::diag {
 
@@ -38,6 +41,21 @@ int32_t Scaled(int32_t raw, double distScale)
 
 QString Thousandths(double value)
 {
+    // A whole number of thousandths (the echoes' distances are) written directly, as the picture
+    // writes it: its 15 significant digits give such a quotient exactly. The grid lists 60 a tick.
+    if (value == std::trunc(value) && std::fabs(value) < 1e12) {
+        const QLocale locale;
+        const long long whole = std::llabs(static_cast<long long>(value));
+        QString text;
+        if (value < 0)
+            text += locale.negativeSign();
+        text += QString::number(whole / 1000);
+        text += locale.decimalPoint();
+        const int part = int(whole % 1000);
+        const char digits[3] = {char('0' + part / 100), char('0' + part / 10 % 10), char('0' + part % 10)};
+        text += QLatin1StringView(digits, 3);
+        return text;
+    }
     return FormatPicture(value / 1000.0, QStringLiteral("0.000"));
 }
 
@@ -147,7 +165,7 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
                            const std::array<EchoRecord, kEchoSetSize>* mapEchoes)
 {
     PlotResult result;
-    scene.clear();
+    scene.redraw();
     const bool tank = picture.tankMode;
     const double maxWidth = tank ? kTankMaxEchoWidth : kMaxEchoWidth;
     if (tank) {

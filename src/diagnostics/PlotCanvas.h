@@ -56,6 +56,7 @@ private:
     QPointer<PlotScene> scene_;
     PlotScene fixed_;
     QRect lastUpdate_;
+    QRect pendingUpdate_;  // asked to be repainted since the last paint
     int fullUpdates_ = 0;
 };
 

@@ -11,6 +11,7 @@
 // drops a connection when either end is destroyed, and a canvas holds its scene by a guarded
 // pointer, so neither is ever reached after it has gone.
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -35,6 +36,8 @@ struct PlotPrimitive {
 
     // The area the primitive covers, in plot units.
     QRectF bounds() const;
+    // A pie's whole ellipse, in plot units.
+    QRectF ellipse() const { return QRectF(p1.x() - rx, p1.y() - ry, 2 * rx, 2 * ry); }
 };
 
 class PlotScene final : public QObject {
@@ -43,6 +46,9 @@ public:
     PlotScene() = default;
 
     void clear();
+    // Cleared as by clear(), for a picture drawn anew whole: a canvas repaints only where the
+    // primitives gone were and where the new ones go, not the whole picture.
+    void redraw();
     void line(QPointF from, QPointF to, uint32_t colour);
     // A box filled with its colour (VB's Line ... , BF).
     void box(QPointF corner1, QPointF corner2, uint32_t colour);
@@ -60,6 +66,8 @@ public:
 signals:
     void added(const QRectF& bounds);
     void cleared();
+    // Redrawn: the bounds of the primitives gone.
+    void redrawn(const QList<QRectF>& goneBounds);
 
 private:
     void add(const PlotPrimitive& p);

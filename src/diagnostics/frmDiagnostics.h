@@ -19,7 +19,9 @@
 #include "diagnostics/DiagnosticsLogic.h"
 #include "params/ParameterScreen.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -133,6 +135,8 @@ private:
     void focusWindowChanged(QWindow* window);
     void filterEntry(QComboBox* box);
     void applyGrids(const DiagControls& c);
+    // A list's items, set only when they differ from those set last.
+    void setItems(QComboBox* box, const QStringList& items);
     // controlsChanged, part by part.
     void showEchoControls(const DiagControls& c);
     void showDistanceScale(const DiagControls& c);
@@ -201,6 +205,9 @@ private:
     int useCount_ = 0;
     bool closePending_ = false;
     bool applying_ = false;
+    // The items each list was given last: reading a list's items back costs a model look-up
+    // each, and the window applies its lists several times a tick.
+    QHash<const QComboBox*, QStringList> itemsSet_;
 };
 
 // Whether a window that has become active is one that only asks the user something (a message

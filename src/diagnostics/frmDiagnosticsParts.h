@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRectF>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -49,16 +50,6 @@ inline void SetStyleSheet(QWidget* w, const QString& css)
         w->setStyleSheet(css);
 }
 
-inline void SetItems(QComboBox* box, const QStringList& items)
-{
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i)
-        current << box->itemText(i);
-    if (current != items) {
-        box->clear();
-        box->addItems(items);
-    }
-}
 
 }  // namespace window
 
@@ -100,9 +91,35 @@ public:
 private:
     void applyColour() override
     {
-        PaintRow(box_, ColourFromVb(colour_, box_->palette()),
-                 fore_ ? ColourFromVb(*fore_) : QApplication::palette().color(QPalette::Text));
+        const QColor back = ColourFromVb(colour_, box_->palette());
+        const QColor text = fore_ ? ColourFromVb(*fore_) : QApplication::palette().color(QPalette::Text);
+        // Every tick gives each row its colour again: a row painted in these colours whose box
+        // and line edit kept the palettes and the style it left them with is left as it is.
+        if (painted_ && painted_->back == back && painted_->text == text && painted_->look == look())
+            return;
+        PaintRow(box_, back, text);
+        painted_ = Painted{back, text, look()};
     }
+
+    // What a row's paint leaves on its box: the palettes (a palette changed in any way has a new
+    // key) and the style.
+    struct Look {
+        qint64 box = 0;
+        qint64 edit = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const
+    {
+        const QLineEdit* edit = box_->lineEdit();
+        return {box_->palette().cacheKey(), edit ? edit->palette().cacheKey() : 0, box_->style()};
+    }
+    struct Painted {
+        QColor back;
+        QColor text;
+        Look look;
+    };
+    std::optional<Painted> painted_;
 
     std::optional<uint32_t> fore_;
 };

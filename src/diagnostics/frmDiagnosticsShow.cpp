@@ -11,6 +11,7 @@
 #include "diagnostics/ModeLayout.h"
 #include "diagnostics/PlotCanvas.h"
 #include "platform/windows/Colours.h"
+#include "platform/windows/ListItems.h"
 #include "platform/input/EntryKeys.h"
 #include "platform/input/RowInput.h"
 #include "rows/RowWidgets.h"
@@ -79,12 +80,12 @@ void frmDiagnostics::showEchoControls(const DiagControls& c)
 {
     {
         const QSignalBlocker a(cboCycleTime_);
-        SetItems(cboCycleTime_, c.cycleTimes);
+        setItems(cboCycleTime_, c.cycleTimes);
         cboCycleTime_->setCurrentIndex(c.cycleIndex);
         fraExtraParas_->setVisible(c.cycleVisible);
     }
     const QSignalBlocker a(cboEchoDisp_);
-    SetItems(cboEchoDisp_, c.echoDisplay);
+    setItems(cboEchoDisp_, c.echoDisplay);
     cboEchoDisp_->setCurrentIndex(c.echoDisplayIndex);
     Label1_->setVisible(c.mapControlsVisible && !c.switchView);
     chkMapData_->setVisible(c.mapControlsVisible && !c.switchView);
@@ -100,7 +101,7 @@ void frmDiagnostics::showDistanceScale(const DiagControls& c)
 {
     const QSignalBlocker a(cboDistScale_);
     const QSignalBlocker b(HScrollDist_);
-    SetItems(cboDistScale_, c.distScales);
+    setItems(cboDistScale_, c.distScales);
     cboDistScale_->setCurrentIndex(c.distScaleIndex);
     HScrollDist_->setRange(0, c.scrollMax);
     HScrollDist_->setPageStep(c.scrollLargeChange);
@@ -149,7 +150,7 @@ void frmDiagnostics::showSelectors(const DiagControls& c)
         const SelectorState& s = c.selectors[size_t(k)];
         QComboBox* selector = cboDiag_[size_t(k)];
         const QSignalBlocker a(selector);
-        SetItems(selector, QStringList(s.entries.begin(), s.entries.end()));
+        setItems(selector, QStringList(s.entries.begin(), s.entries.end()));
         selector->setCurrentIndex(s.index);
         const bool visible = s.visible && (k < 2 || c.thirdSelectorVisible);
         selector->setVisible(visible);
@@ -426,7 +427,7 @@ void frmDiagnostics::applySwitchControls(const DiagControls& c)
         return;
     {
         const QSignalBlocker a(cboParameter2_[0]);
-        SetItems(cboParameter2_[0], c.valueKinds);
+        setItems(cboParameter2_[0], c.valueKinds);
         cboParameter2_[0]->setCurrentIndex(c.valueKindIndex);
     }
     const uint32_t pointColours[] = {kSwOnColour, kSwOffColour};
@@ -442,8 +443,8 @@ void frmDiagnostics::applySwitchControls(const DiagControls& c)
     {
         const QSignalBlocker a(cboPercent1_);
         const QSignalBlocker b(cboPercent2_);
-        SetItems(cboPercent1_, c.percentEntries1);
-        SetItems(cboPercent2_, c.percentEntries2);
+        setItems(cboPercent1_, c.percentEntries1);
+        setItems(cboPercent2_, c.percentEntries2);
         if (cboPercent1_->currentText() != c.percent1Text)
             cboPercent1_->setEditText(c.percent1Text);
         if (cboPercent2_->currentText() != c.percent2Text)
@@ -463,6 +464,17 @@ void frmDiagnostics::percentEdited()
     if (applying_)
         return;
     logic_->setPercentTexts(cboPercent1_->currentText(), cboPercent2_->currentText());
+}
+
+void frmDiagnostics::setItems(QComboBox* box, const QStringList& items)
+{
+    // The list set last stands while the box still has as many items (an editable box that
+    // takes a typed entry has one more); otherwise the box's own items are compared.
+    const auto set = itemsSet_.constFind(box);
+    if (set != itemsSet_.constEnd() && box->count() == set->size() && *set == items)
+        return;
+    SetListItems(box, items);
+    itemsSet_.insert(box, items);
 }
 
 void frmDiagnostics::applyGrids(const DiagControls& c)
@@ -491,8 +503,12 @@ void frmDiagnostics::applyGrids(const DiagControls& c)
             }
         }
     };
-    fill(gridEcho_, c.echoGrid);
-    fill(gridMap_, c.mapGrid);
+    // A grid is filled while its frame shows: the logic's grids change at every tick, and a hidden
+    // one is filled when "Show Data" shows it (which changes the grids' version too).
+    if (c.frames.echo.visible)
+        fill(gridEcho_, c.echoGrid);
+    if (c.frames.map.visible)
+        fill(gridMap_, c.mapGrid);
     const auto frame = [this](QWidget* holder, QTableWidget* table, const GridFrame& f) {
         if (f.visible) {
             place(holder, f.frameTw.left(), f.frameTw.top(), f.frameTw.width(), f.frameTw.height());

@@ -120,6 +120,17 @@ private:
     PassEnd pass();
     // Steps 7 and 8: the file for this unit; empty to end the command.
     QString chooseFile(const AmpIdentity& id, bool smartTdr, bool converting);
+    // The other stages of a pass.
+    // Steps 1 to 3: the identity into id (and whether it is a smart TDR); the question to ask.
+    QString askIdentity(int32_t deviceId, AmpIdentity& id, bool& smartTdr);
+    // Step 5: whether the user turns the smart TDR into a remote one.
+    bool askConvertToRemote();
+    // Step 6: unit and port at a programming speed on a direct line; false ends the command.
+    bool programmingSpeed(int32_t deviceId);
+    // Step 9: a file that converts a smart TDR goes on only with the user's word.
+    bool conversionAgreed(const AmpIdentity& id, bool smartTdr, const QString& path);
+    // Steps 12 and 13: the re-test after the restart and the report of a programmed unit.
+    QString retestReport(int32_t deviceId, const QString& path);
 
     // Step 6's speed change, put back on every end before a record went out.
     void changeSpeed(int32_t deviceId, int32_t fromSpeed);
@@ -235,44 +246,17 @@ QString AmpCommand::chooseFile(const AmpIdentity& id, bool smartTdr, bool conver
 
 AmpCommand::PassEnd AmpCommand::pass()
 {
-    Prompts& prompts = Prompts::instance();
-    ShellState& sh = shell();
-    const int32_t deviceId = sh.glDeviceID;
-    const QString idText = QString::number(deviceId);
+    const int32_t deviceId = shell().glDeviceID;
 
-    // 1. Identity.
+    // 1 to 3. Identity, and the question for the user.
     SetIsRemoteSwitch(false);
     AmpIdentity id;
-    QString question;
     bool smartTdr = false;
-    if (ReadRegistersRetry(deviceId, kIdentityFirst, 5, 3, GetRetryWait())) {
-        panel(QStringLiteral("Communicating with ID: ") + idText + QStringLiteral(" was Successful"));
-        if (detail::RegisterOfReply(RegModelCode, kIdentityFirst) == int32_t(kRemoteSwitchModelCode))
-            SetIsRemoteSwitch(true);
-        id = identityFromReply();
-        // 2. The question for a unit that answered.
-        const QString description = modelText(id);
-        if (id.model == 11 && !GetIsRemoteSwitch())
-            smartTdr = description.toUpper().contains(QLatin1String("SMART"));
-        question = QStringLiteral("Do you want to Flash the Transmitter ? ") + kCrLf + kCrLf + description + kCrLf + kCrLf
-                   + QStringLiteral("Serial No: ") + QString::number(id.serial) + kCrLf + QStringLiteral("Software Version: ")
-                   + versionText(id);
-        if (!sh.identity.BrandName.isEmpty())
-            question += kCrLf + QStringLiteral("Company: ") + sh.identity.BrandName + kCrLf;
-    } else {
-        // 3. A unit that does not answer: only a repair can go on.
-        prompts.message(QStringLiteral("Unable to Communicate with the Transmitter.") + kCrLf
-                            + QStringLiteral("Please check wiring, make sure power supply is on,") + kCrLf
-                            + QStringLiteral("the amplifier is on Cal mode and set to Unlock 01,") + kCrLf
-                            + QStringLiteral("and the Device ID selected matches the Amplifier ID."),
-                        Prompts::OKOnly, Prompts::Critical, QStringLiteral("Amplifier - Programming Error"));
-        question = QStringLiteral("If a previous flash of this transmitter failed, ") + kCrLf
-                   + QStringLiteral("then please select YES to continue flashing,") + kCrLf
-                   + QStringLiteral("otherwise select No to abort flashing.");
-    }
+    const QString question = askIdentity(deviceId, id, smartTdr);
 
     // 4. The user's go.
-    if (prompts.message(question + kCrLf, Prompts::YesNo, Prompts::Question, QStringLiteral("Amplifier - Programming?"))
+    if (Prompts::instance().message(question + kCrLf, Prompts::YesNo, Prompts::Question,
+                                    QStringLiteral("Amplifier - Programming?"))
         != Prompts::Yes) {
         if (MainShell* main = MainShell::current())
             main->view().hideProgressBar();
@@ -280,58 +264,17 @@ AmpCommand::PassEnd AmpCommand::pass()
     }
 
     // 5. A smart TDR may become a remote one (access level 5 only).
-    bool converting = false;
-    if (sh.gbyAccessPriority == 5 && id.model == 11 && smartTdr) {
-        converting = prompts.message(QStringLiteral("This is a Smart TDR. Do you want to convert it to a Remote TDR") + kCrLf
-                                         + kCrLf
-                                         + QStringLiteral("Select Yes to convert the Smart TDR to Remote TDR, No to flash "
-                                                          "the Smart TDR ONLY")
-                                         + kCrLf + kCrLf,
-                                     Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Amplifier - Programming?"), 2)
-                     == Prompts::Yes;
-    }
+    const bool converting = shell().gbyAccessPriority == 5 && id.model == 11 && smartTdr && askConvertToRemote();
 
     // 6. The programming speed: the unit first, then the port.
-    if (sh.gbyCommType == 0) {
-        const int32_t speed = portSpeed();
-        if (speed < 19200 || speed > 57600) {
-            changeSpeed(deviceId, speed);
-            if (!ChangeCommSpeed(SpeedIndexFromBaud(QStringLiteral("19200")))) {
-                if (core().lastFailure == ExchangeFailure::DeviceException) {
-                    // The unit refused the speed: nothing changed.
-                    speedOwed_.done();
-                    speedFrom_ = 0;
-                } else {
-                    // Only the reply may have been lost: the old speed goes back to be sure.
-                    speedChangeFailed_ = true;
-                    putSpeedBack();
-                }
-                return PassEnd::End;
-            }
-            detail::SetPortSettings(kProgrammingSpeed);
-        }
-    }
+    if (!programmingSpeed(deviceId))
+        return PassEnd::End;
 
-    // 7, 8. The file.
+    // 7, 8. The file. 9. A conversion file needs the user's word.
     const QString path = chooseFile(id, smartTdr, converting);
-    if (path.isEmpty()) {
+    if (path.isEmpty() || !conversionAgreed(id, smartTdr, path)) {
         putSpeedBack();
         return PassEnd::End;
-    }
-
-    // 9. A conversion file needs the user's word.
-    if (id.model == 11 && smartTdr && FileNameOfPath(path).toUpper().contains(QLatin1String("TDP"))) {
-        const QString text = QStringLiteral("You've selected a file to convert the Smart TDR to Remote TDR.") + kCrLf
-                             + QStringLiteral("File selected is : ") + path + kCrLf + kCrLf
-                             + QStringLiteral("Do you want to continue?") + kCrLf + kCrLf
-                             + QStringLiteral("Select Yes to convert the Smart TDR to a Remote TDR, No to Stop programming.")
-                             + kCrLf + kCrLf;
-        if (prompts.message(text, Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Amplifier - Programming?"), 2)
-            != Prompts::Yes) {
-            panel(QStringLiteral("You've stopped programming."));
-            putSpeedBack();
-            return PassEnd::End;
-        }
     }
 
     // 10, 11. Programming with at least 100 ms for each acknowledgement.
@@ -340,49 +283,127 @@ AmpCommand::PassEnd AmpCommand::pass()
     const FlashResult sent = flashFile(path);
     if (sent.nothingSent) {
         const QString speedText = putSpeedBack();
-        detail::ReportNothingSent(prompts, path, QStringLiteral("transmitter"), speedText);
+        detail::ReportNothingSent(Prompts::instance(), path, QStringLiteral("transmitter"), speedText);
         return PassEnd::End;
     }
     // Records went out: the programming's own steps take the line speed from here.
     speedOwed_.done();
     speedFrom_ = 0;
-    const std::optional<bool> programmed = sent.outcome;
 
-    // 12. The re-test, after the unit's restart; the port may have to go back to the user's
-    // settings, or to the programming speed.
-    QString report;
-    bool success = false;
-    if (programmed == true) {
-        success = true;
-        WaitMs(kRestartWaitMs);
-        if (!ReadRegisters(deviceId, kIdentityFirst, 5)) {
-            detail::SetPortSettings(sh.gsCommSettings);
-            WaitMs(kFallbackWaitMs);
-            if (!ReadRegisters(deviceId, kIdentityFirst, 5)) {
-                detail::SetPortSettings(kProgrammingSpeed);
-                WaitMs(kFallbackWaitMs);
-            }
+    // 12, 13. The re-test and the report.
+    const bool success = sent.outcome == true;
+    const QString report = success ? retestReport(deviceId, path)
+                                   : detail::UnsuccessfulReport(id.serial, id.typeValue, id.version, path,
+                                                                QStringLiteral("Please report the above information to "
+                                                                               "Factory"));
+    return detail::ReportAndAskAnother(Prompts::instance(), report, success, QStringLiteral("Transmitter"))
+               ? PassEnd::NextPass
+               : PassEnd::End;
+}
+
+QString AmpCommand::askIdentity(int32_t deviceId, AmpIdentity& id, bool& smartTdr)
+{
+    const ShellState& sh = shell();
+    if (!ReadRegistersRetry(deviceId, kIdentityFirst, 5, 3, GetRetryWait())) {
+        // 3. A unit that does not answer: only a repair can go on.
+        Prompts::instance().message(QStringLiteral("Unable to Communicate with the Transmitter.") + kCrLf
+                                        + QStringLiteral("Please check wiring, make sure power supply is on,") + kCrLf
+                                        + QStringLiteral("the amplifier is on Cal mode and set to Unlock 01,") + kCrLf
+                                        + QStringLiteral("and the Device ID selected matches the Amplifier ID."),
+                                    Prompts::OKOnly, Prompts::Critical, QStringLiteral("Amplifier - Programming Error"));
+        return QStringLiteral("If a previous flash of this transmitter failed, ") + kCrLf
+               + QStringLiteral("then please select YES to continue flashing,") + kCrLf
+               + QStringLiteral("otherwise select No to abort flashing.");
+    }
+    panel(QStringLiteral("Communicating with ID: ") + QString::number(deviceId) + QStringLiteral(" was Successful"));
+    if (detail::RegisterOfReply(RegModelCode, kIdentityFirst) == int32_t(kRemoteSwitchModelCode))
+        SetIsRemoteSwitch(true);
+    id = identityFromReply();
+    // 2. The question for a unit that answered.
+    const QString description = modelText(id);
+    if (id.model == 11 && !GetIsRemoteSwitch())
+        smartTdr = description.toUpper().contains(QLatin1String("SMART"));
+    QString question = QStringLiteral("Do you want to Flash the Transmitter ? ") + kCrLf + kCrLf + description + kCrLf
+                       + kCrLf + QStringLiteral("Serial No: ") + QString::number(id.serial) + kCrLf
+                       + QStringLiteral("Software Version: ") + versionText(id);
+    if (!sh.identity.BrandName.isEmpty())
+        question += kCrLf + QStringLiteral("Company: ") + sh.identity.BrandName + kCrLf;
+    return question;
+}
+
+bool AmpCommand::askConvertToRemote()
+{
+    return Prompts::instance().message(
+               QStringLiteral("This is a Smart TDR. Do you want to convert it to a Remote TDR") + kCrLf + kCrLf
+                   + QStringLiteral("Select Yes to convert the Smart TDR to Remote TDR, No to flash the Smart TDR ONLY")
+                   + kCrLf + kCrLf,
+               Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Amplifier - Programming?"), 2)
+           == Prompts::Yes;
+}
+
+bool AmpCommand::programmingSpeed(int32_t deviceId)
+{
+    if (shell().gbyCommType != 0)
+        return true;
+    const int32_t speed = portSpeed();
+    if (speed >= 19200 && speed <= 57600)
+        return true;
+    changeSpeed(deviceId, speed);
+    if (!ChangeCommSpeed(SpeedIndexFromBaud(QStringLiteral("19200")))) {
+        if (core().lastFailure == ExchangeFailure::DeviceException) {
+            // The unit refused the speed: nothing changed.
+            speedOwed_.done();
+            speedFrom_ = 0;
+        } else {
+            // Only the reply may have been lost: the old speed goes back to be sure.
+            speedChangeFailed_ = true;
+            putSpeedBack();
         }
-        if (ReadRegistersRetry(deviceId, kIdentityFirst, 5, 3, GetRetryWait())) {
-            panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" was Successful"));
-            const AmpIdentity now = identityFromReply();
-            // 13. The report.
-            report = QStringLiteral("Flashing transmitter (Amp) was successful.") + kCrLf + kCrLf + kCrLf
+        return false;
+    }
+    detail::SetPortSettings(kProgrammingSpeed);
+    return true;
+}
+
+bool AmpCommand::conversionAgreed(const AmpIdentity& id, bool smartTdr, const QString& path)
+{
+    if (!(id.model == 11 && smartTdr && FileNameOfPath(path).toUpper().contains(QLatin1String("TDP"))))
+        return true;
+    const QString text = QStringLiteral("You've selected a file to convert the Smart TDR to Remote TDR.") + kCrLf
+                         + QStringLiteral("File selected is : ") + path + kCrLf + kCrLf
+                         + QStringLiteral("Do you want to continue?") + kCrLf + kCrLf
+                         + QStringLiteral("Select Yes to convert the Smart TDR to a Remote TDR, No to Stop programming.")
+                         + kCrLf + kCrLf;
+    if (Prompts::instance().message(text, Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Amplifier - Programming?"), 2)
+        == Prompts::Yes)
+        return true;
+    panel(QStringLiteral("You've stopped programming."));
+    return false;
+}
+
+QString AmpCommand::retestReport(int32_t deviceId, const QString& path)
+{
+    const ShellState& sh = shell();
+    WaitMs(kRestartWaitMs);
+    if (!ReadRegisters(deviceId, kIdentityFirst, 5)) {
+        detail::SetPortSettings(sh.gsCommSettings);
+        WaitMs(kFallbackWaitMs);
+        if (!ReadRegisters(deviceId, kIdentityFirst, 5)) {
+            detail::SetPortSettings(kProgrammingSpeed);
+            WaitMs(kFallbackWaitMs);
+        }
+    }
+    if (!ReadRegistersRetry(deviceId, kIdentityFirst, 5, 3, GetRetryWait()))
+        return QStringLiteral("Flashing was successful") + kCrLf + QStringLiteral("Flash File: ") + path;
+    panel(QStringLiteral("Testing ID: ") + QString::number(deviceId) + QStringLiteral(" was Successful"));
+    const AmpIdentity now = identityFromReply();
+    // 13. The report.
+    QString report = QStringLiteral("Flashing transmitter (Amp) was successful.") + kCrLf + kCrLf + kCrLf
                      + QStringLiteral("Model: ") + modelText(now) + kCrLf + kCrLf + QStringLiteral("Serial No: ")
                      + QString::number(now.serial) + kCrLf + QStringLiteral("Software Version: ") + versionText(now);
-            if (!sh.identity.BrandName.isEmpty())
-                report += kCrLf + QStringLiteral("Company: ") + sh.identity.BrandName;
-            report += kCrLf + kCrLf + QStringLiteral("Flash File: ") + path;
-        } else {
-            report = QStringLiteral("Flashing was successful") + kCrLf + QStringLiteral("Flash File: ") + path;
-        }
-    } else {
-        report = detail::UnsuccessfulReport(id.serial, id.typeValue, id.version, path,
-                                            QStringLiteral("Please report the above information to Factory"));
-    }
-
-    return detail::ReportAndAskAnother(prompts, report, success, QStringLiteral("Transmitter")) ? PassEnd::NextPass
-                                                                                               : PassEnd::End;
+    if (!sh.identity.BrandName.isEmpty())
+        report += kCrLf + QStringLiteral("Company: ") + sh.identity.BrandName;
+    return report + kCrLf + kCrLf + QStringLiteral("Flash File: ") + path;
 }
 
 }  // namespace

@@ -84,24 +84,15 @@ bool unlock(const QByteArray& request, const EntryTexts& texts)
     }
 }
 
-FlashResult sendFile(Entry entry, const QString& path)
+// The file's records, read and checked whole before anything is sent (the passes send what was
+// checked); nothing after a refusal.
+std::optional<QList<QByteArray>> checkedRecords(const QString& path, int recordSize)
 {
-    const EntryTexts texts = textsOf(entry);
-    const int recordSize = entry == Entry::Flash ? RecordSizeForPath(path) : kProgRecordBytes;
-
-    const QString pathRefusal = ProgrammingPathRefusal(shell().gbyCommType);
-    if (!pathRefusal.isEmpty()) {
-        refuse(pathRefusal);
-        return {std::nullopt, true};
-    }
-
-    // The whole file is read and checked before anything is sent; the passes send what was
-    // checked.
     const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         refuse(QStringLiteral("The programming file %1 cannot be opened: %2").arg(name, file.errorString()));
-        return {std::nullopt, true};
+        return std::nullopt;
     }
     // A programming file is never longer than the image text it was built from: a larger file
     // is refused by its size, before anything of it is read.
@@ -112,27 +103,79 @@ FlashResult sendFile(Entry entry, const QString& path)
                    .arg(name)
                    .arg(size)
                    .arg(kMaxImageFileBytes));
-        return {std::nullopt, true};
+        return std::nullopt;
     }
     const QByteArray contents = file.read(kMaxImageFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         refuse(QStringLiteral("The programming file %1 cannot be read: %2").arg(name, file.errorString()));
-        return {std::nullopt, true};
+        return std::nullopt;
     }
     if (contents.size() > kMaxImageFileBytes) {  // a pipe or device: its size was not known
         refuse(QStringLiteral("The programming file %1 is longer than %2 bytes, more than any programming file can "
                               "be.")
                    .arg(name)
                    .arg(kMaxImageFileBytes));
-        return {std::nullopt, true};
+        return std::nullopt;
     }
     file.close();
     const ProgFileCheck check = CheckProgFile(contents, recordSize, name);
     if (!check.ok) {
         refuse(check.problem);
+        return std::nullopt;
+    }
+    return SplitRecords(contents, recordSize);
+}
+
+// A pass's start: the progress bar from 0, the pause before the records, panel 1's text.
+void startPass(Entry entry, const QString& id, int count, ProgressBarView* progress)
+{
+    StatusSink& status = StatusSink::instance();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (entry == Entry::Flash) {
+        status.setPanelText(kPanelStatus, QStringLiteral("Flashing device ID: ") + id + QStringLiteral("..."));
+        if (progress)
+            progress->showProgressBar(0, count);
+        pauseBeforeRecords();
+    } else {
+        if (progress)
+            progress->showProgressBar(0, count);
+        pauseBeforeRecords();
+        status.setPanelText(kPanelStatus, QStringLiteral("Changing device ID: ") + id);
+    }
+}
+
+// The records one by one until one is not answered: result then tells whether it was the last
+// one, which ends programming and is not answered; any other one must be. A pass whose every
+// record was answered leaves result as it was.
+void sendRecords(const QList<QByteArray>& records, ProgressBarView* progress, std::optional<bool>& result)
+{
+    // The hourglass for the records, the long part of programming; not over the question that
+    // may follow.
+    const BusyPointer busy;
+    const int count = int(records.size());
+    for (int i = 1; i <= count; ++i) {
+        if (progress)
+            progress->setProgressValue(i);
+        if (QueryModBus(records[i - 1], kRecordReplyBytes) == kQueryValid)
+            continue;
+        result = i == count;
+        break;
+    }
+}
+
+FlashResult sendFile(Entry entry, const QString& path)
+{
+    const EntryTexts texts = textsOf(entry);
+    const int recordSize = entry == Entry::Flash ? RecordSizeForPath(path) : kProgRecordBytes;
+
+    const QString pathRefusal = ProgrammingPathRefusal(shell().gbyCommType);
+    if (!pathRefusal.isEmpty()) {
+        refuse(pathRefusal);
         return {std::nullopt, true};
     }
-    const QList<QByteArray> records = SplitRecords(contents, recordSize);
+    const std::optional<QList<QByteArray>> records = checkedRecords(path, recordSize);
+    if (!records)
+        return {std::nullopt, true};
 
     const int32_t deviceId = shell().glDeviceID;
     if (!CMD6PackData(deviceId, kFnFlashUnlock, RegFlashUnlock, kFlashUnlockValue))
@@ -141,39 +184,12 @@ FlashResult sendFile(Entry entry, const QString& path)
     if (!unlock(unlockRequest, texts))
         return {};
 
-    StatusSink& status = StatusSink::instance();
     const QString id = QStringLiteral("%1").arg(deviceId, 3, 10, QLatin1Char('0'));
-    const int count = int(records.size());
     std::optional<bool> result;
     for (;;) {
         ProgressBarView* progress = progressBar();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (entry == Entry::Flash) {
-            status.setPanelText(kPanelStatus, QStringLiteral("Flashing device ID: ") + id + QStringLiteral("..."));
-            if (progress)
-                progress->showProgressBar(0, count);
-            pauseBeforeRecords();
-        } else {
-            if (progress)
-                progress->showProgressBar(0, count);
-            pauseBeforeRecords();
-            status.setPanelText(kPanelStatus, QStringLiteral("Changing device ID: ") + id);
-        }
-        {
-            // The hourglass for the records, the long part of programming; not over the question
-            // that may follow.
-            const BusyPointer busy;
-            for (int i = 1; i <= count; ++i) {
-                if (progress)
-                    progress->setProgressValue(i);
-                if (QueryModBus(records[i - 1], kRecordReplyBytes) == kQueryValid)
-                    continue;
-                // The last record ends programming and is not answered; any other one must be.
-                result = i == count;
-                break;
-            }
-        }
-
+        startPass(entry, id, int(records->size()), progress);
+        sendRecords(*records, progress, result);
         if (entry == Entry::ChangeModel && progress)
             progress->hideProgressBar();
         if (result == true)

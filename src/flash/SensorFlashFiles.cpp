@@ -131,24 +131,123 @@ SensorFileName ParseSensorFileName(const QString& name, bool convertToSmartTdr)
     return out;
 }
 
+namespace {
+
+// Steps 1 and 2: the title the dialog reports must be the end of the path, and the file a
+// ".pgt" one. The refusal, or an empty text.
+QString nameRefusal(const QString& path, const QString& fileTitle, const QString& name)
+{
+    if (name.compare(fileTitle, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("Flash file is : ") + fileTitle + kCrLf + QStringLiteral("Flash file full path is : ") + path
+               + kCrLf + QStringLiteral("They are not match.");
+    if (name.right(4).compare(QLatin1String(".pgt"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("Flash file must be a '.pgt' file");
+    return {};
+}
+
+// Step 3: a repair file for a silent sensor goes only after the user's word.
+bool askRepairFile(const QString& path)
+{
+    return ask(QStringLiteral("Flash file : ") + path + kCrLf + kCrLf
+                   + QStringLiteral("However, system Cannot talk to your sensor. ") + kCrLf + kCrLf
+                   + QStringLiteral("You must make sure correct flash file is selected, ") + kCrLf
+                   + QStringLiteral("Otherwise, damage of sensor may occur.") + kCrLf + kCrLf
+                   + QStringLiteral("Do you want to continue?") + kCrLf + kCrLf
+                   + QStringLiteral("Press OK to continue flash, Press Cancel to re-select file.") + kCrLf + kCrLf,
+               Prompts::NoIcon, QStringLiteral("Flash Sensor"));
+}
+
+// Step 4: the family prefixes a sensor file starts with.
+QString prefixRefusal()
+{
+    return QStringLiteral("Sensor Flash file must start with:") + kCrLf
+           + QStringLiteral("'Tx' - for Brevan or Sonar Transducer") + kCrLf
+           + QStringLiteral("'CSP' - for Corvatin Switch Sensor") + kCrLf
+           + QStringLiteral("'SL' - for Slave Transducer") + kCrLf
+           + QStringLiteral("'Vadromex' - for Vadromex Transducer") + kCrLf
+           + QStringLiteral("'TDP' - for Remote TDR Probe") + kCrLf
+           + QStringLiteral("'Rep' - for sensor which PNII cannot communicate with") + kCrLf;
+}
+
+// Step 5: the sentence naming the file chosen, with its frequency where the family has one.
+QString foundSentence(const SensorFileName& file)
+{
+    const bool noFrequencyInSentence =
+        file.kind == SensorFileName::Kind::Tdr || (file.kind == SensorFileName::Kind::Switch && file.frequencyText.isEmpty());
+    return QStringLiteral("However, a ")
+           + (noFrequencyInSentence ? kindName(file.kind)
+                                    : QString::number(file.frequency) + QStringLiteral("kHz ") + kindName(file.kind))
+           + QStringLiteral(" flash file was selected.") + kCrLf + kCrLf;
+}
+
+// Step 7: the file is of the sensor's own family, at its frequency where the family has one.
+bool fileFitsSensor(int32_t sensorKind, int32_t modelNo, const SensorFileName& file)
+{
+    const bool sameFrequency = file.frequency == modelNo;
+    return (sensorKind == kVadromexSensor && file.kind == SensorFileName::Kind::Vadromex && sameFrequency)
+           || (sensorKind == kSlaveSensor && file.kind == SensorFileName::Kind::Slave && sameFrequency)
+           || (sensorKind == kTdrProbe && file.kind == SensorFileName::Kind::Tdr)
+           || (isSwitchWithoutFrequency(sensorKind) && file.kind == SensorFileName::Kind::Switch
+               && file.frequencyText.isEmpty())
+           || (sensorKind == kFrequencySwitchSensor && file.kind == SensorFileName::Kind::Switch && sameFrequency)
+           || (file.kind == SensorFileName::Kind::Tx && sameFrequency);
+}
+
+// Step 7, from level 4: a transducer file of another frequency goes after two questions.
+bool askFrequencyChange(const QString& path, int32_t modelNo, const SensorFileName& file, const QString& found,
+                        const QString& title)
+{
+    const QString model = QString::number(modelNo);
+    return ask(QStringLiteral("Flash file is : ") + path + kCrLf + kCrLf + QStringLiteral("Transducer currently has ")
+                   + model + QStringLiteral("kHz Frequency.") + kCrLf + found
+                   + QStringLiteral("Do you still want to proceed?") + kCrLf + kCrLf + kProceedLine,
+               Prompts::Information, title)
+           && ask(QStringLiteral("Preceed with ") + model + QStringLiteral("kHz to ") + QString::number(file.frequency)
+                      + QStringLiteral("kHz flash.") + kCrLf + kCrLf
+                      + QStringLiteral("Note =>> This will load non-optimum values in the transducer") + kCrLf
+                      + QLatin1Char('\t') + QStringLiteral(" which might cause it to behave strangely.") + kCrLf
+                      + kCrLf + kCrLf + QStringLiteral("Are you sure?") + kCrLf + kCrLf + kProceedLine,
+                  Prompts::Information, title);
+}
+
+// Step 8: the sensor kind a plain transducer becomes with a file of this family; -1 for none.
+int32_t conversionTarget(SensorFileName::Kind kind)
+{
+    switch (kind) {
+    case SensorFileName::Kind::Slave:
+        return kSlaveSensor;
+    case SensorFileName::Kind::Vadromex:
+        return kVadromexSensor;
+    case SensorFileName::Kind::Switch:
+        return kFrequencySwitchSensor;
+    default:
+        return -1;
+    }
+}
+
+// Step 8: turning a plain transducer into another kind goes after two questions.
+bool askModelChange(const QString& thisIs, const QString& found, int32_t modelNo, int32_t target)
+{
+    const QString from = GetSensorDescription(0, modelNo);
+    const QString to = GetSensorDescription(target, modelNo);
+    const QString title = QStringLiteral("Flash Sensor");
+    return ask(thisIs + found + GetModelChangeText(from, to, false) + kProceedLine, Prompts::Information, title)
+           && ask(GetModelChangeText(from, to, true) + kResetNote + kProceedLine, Prompts::Information, title);
+}
+
+}  // namespace
+
 bool SensorFlashFileCheck::CheckSensorFlashFile(const QString& path, const QString& fileTitle, int32_t sensorKind,
                                                 int32_t modelNo, bool convertToSmartTdr)
 {
     msFlashCheckMessage.clear();
     msFlashCheckTitle = QStringLiteral("Sensor - Incorrect Flash File");
 
-    // 1. The title the dialog reports must be the end of the path.
+    // 1, 2. The title and the extension.
     const QString name = path.right(fileTitle.size());
-    if (name.compare(fileTitle, Qt::CaseInsensitive) != 0) {
-        msFlashCheckMessage = QStringLiteral("Flash file is : ") + fileTitle + kCrLf + QStringLiteral("Flash file full path is : ")
-                              + path + kCrLf + QStringLiteral("They are not match.");
+    msFlashCheckMessage = nameRefusal(path, fileTitle, name);
+    if (!msFlashCheckMessage.isEmpty())
         return false;
-    }
-    // 2. The extension.
-    if (name.right(4).compare(QLatin1String(".pgt"), Qt::CaseInsensitive) != 0) {
-        msFlashCheckMessage = QStringLiteral("Flash file must be a '.pgt' file");
-        return false;
-    }
     // 3. A silent sensor takes repair files only, after a warning.
     if (sensorKind == kSilentSensor) {
         if (!name.startsWith(QLatin1String("REP"), Qt::CaseInsensitive)) {
@@ -156,34 +255,17 @@ bool SensorFlashFileCheck::CheckSensorFlashFile(const QString& path, const QStri
                                   + QStringLiteral("Therefore, Flash file must be a 'Rep*.pgt' file");
             return false;
         }
-        return ask(QStringLiteral("Flash file : ") + path + kCrLf + kCrLf
-                       + QStringLiteral("However, system Cannot talk to your sensor. ") + kCrLf + kCrLf
-                       + QStringLiteral("You must make sure correct flash file is selected, ") + kCrLf
-                       + QStringLiteral("Otherwise, damage of sensor may occur.") + kCrLf + kCrLf
-                       + QStringLiteral("Do you want to continue?") + kCrLf + kCrLf
-                       + QStringLiteral("Press OK to continue flash, Press Cancel to re-select file.") + kCrLf + kCrLf,
-                   Prompts::NoIcon, QStringLiteral("Flash Sensor"));
+        return askRepairFile(path);
     }
     // 4. The family prefix.
     const SensorFileName file = ParseSensorFileName(name, convertToSmartTdr);
     if (file.kind == SensorFileName::Kind::None) {
-        msFlashCheckMessage = QStringLiteral("Sensor Flash file must start with:") + kCrLf
-                              + QStringLiteral("'Tx' - for Brevan or Sonar Transducer") + kCrLf
-                              + QStringLiteral("'CSP' - for Corvatin Switch Sensor") + kCrLf
-                              + QStringLiteral("'SL' - for Slave Transducer") + kCrLf
-                              + QStringLiteral("'Vadromex' - for Vadromex Transducer") + kCrLf
-                              + QStringLiteral("'TDP' - for Remote TDR Probe") + kCrLf
-                              + QStringLiteral("'Rep' - for sensor which PNII cannot communicate with") + kCrLf;
+        msFlashCheckMessage = prefixRefusal();
         return false;
     }
 
     // 5, 6. The sentences and the default refusal.
-    const bool noFrequencyInSentence =
-        file.kind == SensorFileName::Kind::Tdr || (file.kind == SensorFileName::Kind::Switch && file.frequencyText.isEmpty());
-    const QString found = QStringLiteral("However, a ")
-                          + (noFrequencyInSentence ? kindName(file.kind)
-                                                   : QString::number(file.frequency) + QStringLiteral("kHz ") + kindName(file.kind))
-                          + QStringLiteral(" flash file was selected.") + kCrLf + kCrLf;
+    const QString found = foundSentence(file);
     const QString thisIs = QStringLiteral("This is a ") + GetSensorDescription(sensorKind, modelNo) + QStringLiteral(".")
                            + kCrLf + kCrLf;
     const QString advice = QStringLiteral("You must re-select a ") + GetSensorFilePattern(sensorKind, modelNo) + QStringLiteral(" file.");
@@ -191,48 +273,20 @@ bool SensorFlashFileCheck::CheckSensorFlashFile(const QString& path, const QStri
     const QString refusal = thisIs + found + advice;
 
     // 7. Acceptance rules.
-    const bool sameFrequency = file.frequency == modelNo;
-    bool accepted = false;
+    bool accepted = fileFitsSensor(sensorKind, modelNo, file);
     bool asked = false;
-    if ((sensorKind == kVadromexSensor && file.kind == SensorFileName::Kind::Vadromex && sameFrequency)
-        || (sensorKind == kSlaveSensor && file.kind == SensorFileName::Kind::Slave && sameFrequency)
-        || (sensorKind == kTdrProbe && file.kind == SensorFileName::Kind::Tdr)
-        || (isSwitchWithoutFrequency(sensorKind) && file.kind == SensorFileName::Kind::Switch && file.frequencyText.isEmpty())
-        || (sensorKind == kFrequencySwitchSensor && file.kind == SensorFileName::Kind::Switch && sameFrequency)
-        || (file.kind == SensorFileName::Kind::Tx && sameFrequency)) {
-        accepted = true;
-    } else if (file.kind == SensorFileName::Kind::Tx && fromAccessLevel4()) {
+    if (!accepted && file.kind == SensorFileName::Kind::Tx && fromAccessLevel4()) {
         asked = true;
         msFlashCheckTitle = QStringLiteral("Sensor - NonConsistent Frequency");
-        const QString model = QString::number(modelNo);
-        accepted = ask(QStringLiteral("Flash file is : ") + path + kCrLf + kCrLf + QStringLiteral("Transducer currently has ")
-                           + model + QStringLiteral("kHz Frequency.") + kCrLf + found
-                           + QStringLiteral("Do you still want to proceed?") + kCrLf + kCrLf + kProceedLine,
-                       Prompts::Information, msFlashCheckTitle)
-                   && ask(QStringLiteral("Preceed with ") + model + QStringLiteral("kHz to ") + QString::number(file.frequency)
-                              + QStringLiteral("kHz flash.") + kCrLf + kCrLf
-                              + QStringLiteral("Note =>> This will load non-optimum values in the transducer") + kCrLf
-                              + QLatin1Char('\t') + QStringLiteral(" which might cause it to behave strangely.") + kCrLf
-                              + kCrLf + kCrLf + QStringLiteral("Are you sure?") + kCrLf + kCrLf + kProceedLine,
-                          Prompts::Information, msFlashCheckTitle);
+        accepted = askFrequencyChange(path, modelNo, file, found, msFlashCheckTitle);
     }
 
     // 8. Turning a plain transducer into a slave, Vadromex or switch sensor.
-    if (!accepted && !asked && fromAccessLevel4() && sameFrequency && isPlainTransducer(sensorKind)) {
-        int32_t target = -1;
-        if (file.kind == SensorFileName::Kind::Slave)
-            target = kSlaveSensor;
-        else if (file.kind == SensorFileName::Kind::Vadromex)
-            target = kVadromexSensor;
-        else if (file.kind == SensorFileName::Kind::Switch)
-            target = kFrequencySwitchSensor;
+    if (!accepted && !asked && fromAccessLevel4() && file.frequency == modelNo && isPlainTransducer(sensorKind)) {
+        const int32_t target = conversionTarget(file.kind);
         if (target >= 0) {
             asked = true;
-            const QString from = GetSensorDescription(0, modelNo);
-            const QString to = GetSensorDescription(target, modelNo);
-            const QString title = QStringLiteral("Flash Sensor");
-            accepted = ask(thisIs + found + GetModelChangeText(from, to, false) + kProceedLine, Prompts::Information, title)
-                       && ask(GetModelChangeText(from, to, true) + kResetNote + kProceedLine, Prompts::Information, title);
+            accepted = askModelChange(thisIs, found, modelNo, target);
         }
     }
 

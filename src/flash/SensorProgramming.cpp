@@ -80,6 +80,8 @@ QString defaultFileName(const SensorIdentity& id, bool convertToSmartTdr)
     return QStringLiteral("Tx") + QString::number(id.ModelNo).rightJustified(2, QLatin1Char('0')) + QStringLiteral("*.pgt");
 }
 
+const QString kErrorTitle = QStringLiteral("Sensor - Programming Error");
+
 class SensorCommand {
 public:
     void run();
@@ -87,6 +89,12 @@ public:
 private:
     enum class PassEnd { NextPass, End };
     PassEnd pass();
+    // The stages of a pass. Those that give nothing, or false, have ended the sequence.
+    std::optional<QString> askIdentity(int32_t deviceId, SensorIdentity& id);
+    bool carriesFlashMarker(int32_t deviceId, const SensorIdentity& id);
+    void askSmartTdr();
+    std::optional<QString> chooseFile(const SensorIdentity& id);
+    QString retestReport(int32_t deviceId, const QString& path);
     // Steps 6 to 9 end the sequence through one of these.
     void earlyStop(const QString& text);
     void fullStop(const QString& text);
@@ -140,163 +148,186 @@ void SensorCommand::run()
 
 SensorCommand::PassEnd SensorCommand::pass()
 {
-    Prompts& prompts = Prompts::instance();
     ShellState& sh = shell();
     const int32_t deviceId = sh.glDeviceID;
-    const QString idText = QString::number(deviceId);
-    const QString errorTitle = QStringLiteral("Sensor - Programming Error");
 
-    // 2, 3. At the sensor's speed, the identity.
+    // 2 to 6. At the sensor's speed, the identity and the question for the user.
     detail::SetPortSettings(sh.gsSensorPortSettings);
     SensorIdentity id;
-    panel(QStringLiteral("Talking to ID: ") + idText + QStringLiteral("..."));
-    QString question;
-    if (!ReadRegistersRetry(deviceId, 0, kIdentityRegisters, 3, GetRetryWait())) {
-        // 4. A silent sensor: only a repair file can go on.
-        prompts.message(QStringLiteral("Unuable to Communicate with the transducer.") + kCrLf + kCrLf
-                            + QStringLiteral("Please check wiring, make sure power supply is on,") + kCrLf
-                            + QStringLiteral("the amplifier is on Cal mode and set to Unlock 01,") + kCrLf
-                            + QStringLiteral("and the Device ID selected matches the Sensor ID.") + kCrLf,
-                        Prompts::OKOnly, Prompts::Critical, errorTitle);
-        question = QStringLiteral("If a previous flash of this transducer failed,") + kCrLf
-                   + QStringLiteral("then please select YES to continue flashing,") + kCrLf
-                   + QStringLiteral("otherwise select No to abort flashing.");
-        panel(QStringLiteral("Communicate with sensor failed."));
-    } else {
-        // 5. The sensor answered.
-        panel(QStringLiteral("Communicating with ID: ") + idText + QStringLiteral(" was Successful"));
-        id = identityFromReply();
-        if (isSwitchSensor(id.SensorKind)) {
-            question = QStringLiteral("Do you want to Flash the Sensor ? ") + kCrLf + kCrLf + ModelNameFromCode(id.SensorKind)
-                       + QStringLiteral(" Switch") + kCrLf + kCrLf + QStringLiteral("Serial No: ") + QString::number(id.SerialNo)
-                       + kCrLf + QStringLiteral("Software Version: ") + versionText(id);
-            if (id.SensorKind == kFrequencySwitchSensor)
-                question += kCrLf + QStringLiteral("ModelNo: ") + QString::number(id.ModelNo) + QStringLiteral("KHz");
-        } else {
-            const QString typeLine = id.ModelNo == kTdrProbe && id.SensorKind == kTdrProbe
-                                         ? QStringLiteral("Type: TDR Probe")
-                                         : QStringLiteral("Model No: ") + QString::number(id.ModelNo);
-            question = QStringLiteral("Do you want to Flash the Sensor ? ") + kCrLf + QStringLiteral("Serial No: ")
-                       + QString::number(id.SerialNo) + kCrLf + typeLine + kCrLf + QStringLiteral("Software Version: ")
-                       + versionText(id);
-            // 6. Only a sensor that carries the flash marker can be programmed.
-            if (!ReadRegistersRetry(deviceId, RegSensorFlashMark, 1, 3, GetRetryWait())) {
-                prompts.message(QStringLiteral("Communication was Unsuccessful please try again"), Prompts::OKOnly,
-                                Prompts::Critical, errorTitle);
-                earlyStop(QStringLiteral("Flash stopped because PNII doesn't know if the sensor is able to be flashed."));
-                return PassEnd::End;
-            }
-            const int32_t mark = detail::RegisterOfReply(RegSensorFlashMark, RegSensorFlashMark);
-            if (mark != kSensorFlashMarker) {
-                prompts.message(QStringLiteral("This sensor cannot be Flashed") + kCrLf + QStringLiteral("Serial No: ")
-                                    + QString::number(id.SerialNo) + kCrLf + QStringLiteral("Model No: ")
-                                    + QString::number(id.ModelNo) + kCrLf + QStringLiteral("Software Version: ")
-                                    + QString::number(id.SoftVersion) + kCrLf + kCrLf + QStringLiteral("Flash Error No: ")
-                                    + QString::number(mark) + kCrLf + kCrLf
-                                    + QStringLiteral("Please report the above info to Factory"),
-                                Prompts::OKOnly, Prompts::Critical, errorTitle);
-                earlyStop(QStringLiteral("Flash stopped because the sensor cannot be flashed."));
-                return PassEnd::End;
-            }
-        }
-    }
-
+    const std::optional<QString> question = askIdentity(deviceId, id);
+    if (!question)
+        return PassEnd::End;
     // 7. The user's go.
-    if (prompts.message(question + kCrLf + kCrLf, Prompts::YesNo, Prompts::Question, QStringLiteral("Sensor - Programming?"))
+    if (Prompts::instance().message(*question + kCrLf + kCrLf, Prompts::YesNo, Prompts::Question,
+                                    QStringLiteral("Sensor - Programming?"))
         != Prompts::Yes) {
         earlyStop(id.SensorKind == kSilentSensor ? QStringLiteral("Flash stopped because of communication problem.")
                                                  : QString());
         return PassEnd::End;
     }
+    // 8. A remote TDR probe may become a smart one. 9. The file.
+    if (id.SensorKind == kTdrProbe)
+        askSmartTdr();
+    const std::optional<QString> path = chooseFile(id);
+    if (!path)
+        return PassEnd::End;
 
-    // 8. The default name; a remote TDR probe may become a smart one (access level 5 only).
-    if (id.SensorKind == kTdrProbe) {
-        convertToSmartTdr_ = false;
-        if (sh.gbyAccessPriority == 5)
-            convertToSmartTdr_ =
-                prompts.message(QStringLiteral("This is a Remote TDR probe. Do you want to convert it to a Smart TDR") + kCrLf
-                                    + kCrLf
-                                    + QStringLiteral("Select Yes to convert the Remote TDR probe to Smart TDR, No to flash "
-                                                     "the Remote TDR probe ONLY")
-                                    + kCrLf + kCrLf,
-                                Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Sensor - Programming?"), 2)
-                == Prompts::Yes;
+    // 10. Programming with at least 100 ms for each acknowledgement.
+    if (!rememberedTimeout_)
+        rememberedTimeout_ = core().gbyResponseTime;
+    detail::RaiseReplyTimeout();
+    const FlashResult sent = flashFile(*path);
+    if (sent.nothingSent) {
+        detail::ReportNothingSent(Prompts::instance(), *path, QStringLiteral("transducer"));
+        fullStop(QString());
+        return PassEnd::End;
     }
-    const QString defaultName = defaultFileName(id, convertToSmartTdr_);
 
-    // 9. The file, until one passes the check or the user stops.
+    // 11 to 13. The re-test and the report; from access level 4 another sensor may follow.
+    const bool success = sent.outcome == true;
+    const QString report = success ? retestReport(deviceId, *path)
+                                   : detail::UnsuccessfulReport(id.SerialNo, id.ModelNo, id.SoftVersion, *path,
+                                                                QStringLiteral("Please report the above info to Factory"));
+    if (detail::ReportAndAskAnother(Prompts::instance(), report, success, QStringLiteral("Transducer")))
+        return PassEnd::NextPass;
+    fullStop(QString());
+    return PassEnd::End;
+}
+
+std::optional<QString> SensorCommand::askIdentity(int32_t deviceId, SensorIdentity& id)
+{
+    const QString idText = QString::number(deviceId);
+    panel(QStringLiteral("Talking to ID: ") + idText + QStringLiteral("..."));
+    if (!ReadRegistersRetry(deviceId, 0, kIdentityRegisters, 3, GetRetryWait())) {
+        // 4. A silent sensor: only a repair file can go on.
+        Prompts::instance().message(QStringLiteral("Unuable to Communicate with the transducer.") + kCrLf + kCrLf
+                                        + QStringLiteral("Please check wiring, make sure power supply is on,") + kCrLf
+                                        + QStringLiteral("the amplifier is on Cal mode and set to Unlock 01,") + kCrLf
+                                        + QStringLiteral("and the Device ID selected matches the Sensor ID.") + kCrLf,
+                                    Prompts::OKOnly, Prompts::Critical, kErrorTitle);
+        panel(QStringLiteral("Communicate with sensor failed."));
+        return QStringLiteral("If a previous flash of this transducer failed,") + kCrLf
+               + QStringLiteral("then please select YES to continue flashing,") + kCrLf
+               + QStringLiteral("otherwise select No to abort flashing.");
+    }
+    // 5. The sensor answered.
+    panel(QStringLiteral("Communicating with ID: ") + idText + QStringLiteral(" was Successful"));
+    id = identityFromReply();
+    if (isSwitchSensor(id.SensorKind)) {
+        QString question = QStringLiteral("Do you want to Flash the Sensor ? ") + kCrLf + kCrLf
+                           + ModelNameFromCode(id.SensorKind) + QStringLiteral(" Switch") + kCrLf + kCrLf
+                           + QStringLiteral("Serial No: ") + QString::number(id.SerialNo) + kCrLf
+                           + QStringLiteral("Software Version: ") + versionText(id);
+        if (id.SensorKind == kFrequencySwitchSensor)
+            question += kCrLf + QStringLiteral("ModelNo: ") + QString::number(id.ModelNo) + QStringLiteral("KHz");
+        return question;
+    }
+    const QString typeLine = id.ModelNo == kTdrProbe && id.SensorKind == kTdrProbe
+                                 ? QStringLiteral("Type: TDR Probe")
+                                 : QStringLiteral("Model No: ") + QString::number(id.ModelNo);
+    const QString question = QStringLiteral("Do you want to Flash the Sensor ? ") + kCrLf + QStringLiteral("Serial No: ")
+                             + QString::number(id.SerialNo) + kCrLf + typeLine + kCrLf
+                             + QStringLiteral("Software Version: ") + versionText(id);
+    if (!carriesFlashMarker(deviceId, id))
+        return std::nullopt;
+    return question;
+}
+
+// 6. Only a sensor that carries the flash marker can be programmed; otherwise the sequence
+// stops here.
+bool SensorCommand::carriesFlashMarker(int32_t deviceId, const SensorIdentity& id)
+{
+    Prompts& prompts = Prompts::instance();
+    if (!ReadRegistersRetry(deviceId, RegSensorFlashMark, 1, 3, GetRetryWait())) {
+        prompts.message(QStringLiteral("Communication was Unsuccessful please try again"), Prompts::OKOnly,
+                        Prompts::Critical, kErrorTitle);
+        earlyStop(QStringLiteral("Flash stopped because PNII doesn't know if the sensor is able to be flashed."));
+        return false;
+    }
+    const int32_t mark = detail::RegisterOfReply(RegSensorFlashMark, RegSensorFlashMark);
+    if (mark == kSensorFlashMarker)
+        return true;
+    prompts.message(QStringLiteral("This sensor cannot be Flashed") + kCrLf + QStringLiteral("Serial No: ")
+                        + QString::number(id.SerialNo) + kCrLf + QStringLiteral("Model No: ")
+                        + QString::number(id.ModelNo) + kCrLf + QStringLiteral("Software Version: ")
+                        + QString::number(id.SoftVersion) + kCrLf + kCrLf + QStringLiteral("Flash Error No: ")
+                        + QString::number(mark) + kCrLf + kCrLf
+                        + QStringLiteral("Please report the above info to Factory"),
+                    Prompts::OKOnly, Prompts::Critical, kErrorTitle);
+    earlyStop(QStringLiteral("Flash stopped because the sensor cannot be flashed."));
+    return false;
+}
+
+// 8. A remote TDR probe becomes a smart one when the user says so (access level 5 only).
+void SensorCommand::askSmartTdr()
+{
+    convertToSmartTdr_ = false;
+    if (shell().gbyAccessPriority != 5)
+        return;
+    convertToSmartTdr_ =
+        Prompts::instance().message(
+            QStringLiteral("This is a Remote TDR probe. Do you want to convert it to a Smart TDR") + kCrLf + kCrLf
+                + QStringLiteral("Select Yes to convert the Remote TDR probe to Smart TDR, No to flash the Remote TDR "
+                                 "probe ONLY")
+                + kCrLf + kCrLf,
+            Prompts::YesNo, Prompts::NoIcon, QStringLiteral("Sensor - Programming?"), 2)
+        == Prompts::Yes;
+}
+
+// 9. The file, until one passes the check; nothing when the user stops.
+std::optional<QString> SensorCommand::chooseFile(const SensorIdentity& id)
+{
+    const QString defaultName = defaultFileName(id, convertToSmartTdr_);
     const QString filter = GetEditionMakerName()
                            + (id.SensorKind == kSilentSensor ? QStringLiteral(" Repair ") : QStringLiteral(" Program "))
                            + QStringLiteral("Files (*.PGT)|*.pgt");
-    QString path;
     for (;;) {
-        path = OpenProgrammingFile(filter, defaultName);
+        const QString path = OpenProgrammingFile(filter, defaultName);
         const QString fileTitle = FileNameOfPath(path).trimmed();
         if (path.isEmpty() || fileTitle.isEmpty()) {
             fullStop(QStringLiteral("Flash stopped because user did not select a flash file."));
-            return PassEnd::End;
+            return std::nullopt;
         }
         if (check_.CheckSensorFlashFile(path, fileTitle, id.SensorKind, id.ModelNo, convertToSmartTdr_))
-            break;
+            return path;
         const QString message = check_.GetFlashCheckMessage();
         if (message.isEmpty())
             continue;
         const QString text = QStringLiteral("Flash file is : ") + path + kCrLf + kCrLf + message + kCrLf + kCrLf + kCrLf
                              + QStringLiteral("Do you want to re-select flash file?") + kCrLf + kCrLf
                              + QStringLiteral("Press 'OK' to Re-select flash file, 'Cancel' to Stop flash.") + kCrLf + kCrLf;
-        if (prompts.message(text, Prompts::OKCancel, Prompts::NoIcon, check_.GetFlashCheckTitle()) != Prompts::OK) {
+        if (Prompts::instance().message(text, Prompts::OKCancel, Prompts::NoIcon, check_.GetFlashCheckTitle())
+            != Prompts::OK) {
             fullStop(QStringLiteral("Flash stopped by user."));
-            return PassEnd::End;
+            return std::nullopt;
         }
     }
+}
 
-    // 10. Programming with at least 100 ms for each acknowledgement.
-    if (!rememberedTimeout_)
-        rememberedTimeout_ = core().gbyResponseTime;
-    detail::RaiseReplyTimeout();
-    const FlashResult sent = flashFile(path);
-    if (sent.nothingSent) {
-        detail::ReportNothingSent(prompts, path, QStringLiteral("transducer"));
-        fullStop(QString());
-        return PassEnd::End;
-    }
-    const std::optional<bool> programmed = sent.outcome;
-
-    // 11, 12. The re-test after the sensor's restart, and the report.
+// 11, 12. The re-test after the sensor's restart, and the report of a programmed sensor.
+QString SensorCommand::retestReport(int32_t deviceId, const QString& path)
+{
+    const QString idText = QString::number(deviceId);
+    WaitMs(kRestartWaitMs);
+    panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash..."));
+    if (!ReadRegisters(deviceId, 0, kIdentityRegisters))
+        return QStringLiteral("Flashing was successful.") + kCrLf + QStringLiteral("Flash File: ") + path;
+    panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash was Successful"));
+    panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" was Successful"));
+    const SensorIdentity now = identityFromReply();
     QString report;
-    const bool success = programmed == true;
-    if (success) {
-        WaitMs(kRestartWaitMs);
-        panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash..."));
-        if (ReadRegisters(deviceId, 0, kIdentityRegisters)) {
-            panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash was Successful"));
-            panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" was Successful"));
-            const SensorIdentity now = identityFromReply();
-            if (isSwitchSensor(now.SensorKind)) {
-                report = QStringLiteral("Flashing ") + ModelNameFromCode(now.SensorKind) + QStringLiteral(" sensor was successful.")
-                         + kCrLf + QStringLiteral("Serial No: ") + QString::number(now.SerialNo) + kCrLf
-                         + QStringLiteral("Software Version: ") + versionText(now);
-                if (now.SensorKind == kFrequencySwitchSensor)
-                    report += kCrLf + QStringLiteral("ModelNo: ") + QString::number(now.ModelNo) + QStringLiteral("KHz");
-            } else {
-                report = QStringLiteral("Flashing transducer (Tx) was successful.") + kCrLf + QStringLiteral("Serial No: ")
-                         + QString::number(now.SerialNo) + kCrLf + QStringLiteral("Model No: ") + QString::number(now.ModelNo)
-                         + kCrLf + QStringLiteral("Software Version: ") + versionText(now);
-            }
-            report += kCrLf + kCrLf + QStringLiteral("Flash File: ") + path;
-        } else {
-            report = QStringLiteral("Flashing was successful.") + kCrLf + QStringLiteral("Flash File: ") + path;
-        }
+    if (isSwitchSensor(now.SensorKind)) {
+        report = QStringLiteral("Flashing ") + ModelNameFromCode(now.SensorKind) + QStringLiteral(" sensor was successful.")
+                 + kCrLf + QStringLiteral("Serial No: ") + QString::number(now.SerialNo) + kCrLf
+                 + QStringLiteral("Software Version: ") + versionText(now);
+        if (now.SensorKind == kFrequencySwitchSensor)
+            report += kCrLf + QStringLiteral("ModelNo: ") + QString::number(now.ModelNo) + QStringLiteral("KHz");
     } else {
-        report = detail::UnsuccessfulReport(id.SerialNo, id.ModelNo, id.SoftVersion, path,
-                                            QStringLiteral("Please report the above info to Factory"));
+        report = QStringLiteral("Flashing transducer (Tx) was successful.") + kCrLf + QStringLiteral("Serial No: ")
+                 + QString::number(now.SerialNo) + kCrLf + QStringLiteral("Model No: ") + QString::number(now.ModelNo)
+                 + kCrLf + QStringLiteral("Software Version: ") + versionText(now);
     }
-
-    // 13. The report; from access level 4 another sensor may follow.
-    if (detail::ReportAndAskAnother(prompts, report, success, QStringLiteral("Transducer")))
-        return PassEnd::NextPass;
-    fullStop(QString());
-    return PassEnd::End;
+    return report + kCrLf + kCrLf + QStringLiteral("Flash File: ") + path;
 }
 
 }  // namespace

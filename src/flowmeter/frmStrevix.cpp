@@ -96,6 +96,22 @@ QColor Colour(uint32_t vb)
     return ColourFromVb(vb);
 }
 
+// A label in the given text colour.
+QLabel* colouredLabel(QWidget* parent, const QString& text, const QColor& colour)
+{
+    auto* l = new QLabel(text, parent);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+// The frames' captions in the window's navy.
+QString frameStyle()
+{
+    return QStringLiteral("QGroupBox { color: %1; }").arg(Colour(kFrameColour).name());
+}
+
 }  // namespace
 
 frmStrevix::frmStrevix(QWidget* parent)
@@ -141,18 +157,20 @@ bool frmStrevix::editorShown() const
 
 void frmStrevix::build()
 {
-    const QColor navy = Colour(kFrameColour);
-    const QString frameStyle = QStringLiteral("QGroupBox { color: %1; }").arg(navy.name());
-    const auto label = [](QWidget* parent, const QString& text, const QColor& colour) {
-        auto* l = new QLabel(text, parent);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, colour);
-        l->setPalette(p);
-        return l;
-    };
     setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
+    buildShapeToggles();
+    fitShapeToggles();
+    buildCurveArea();
+    buildParameterFrame();
+    buildCalculationFrame();
+    buildFunctionButtons();
+    buildGrid();
+    buildRegisterTestPanel();
+}
 
-    // The shape toggles.
+// The shape toggles, one per element shape.
+void frmStrevix::buildShapeToggles()
+{
     for (std::size_t k = 0; k < kShapes.size(); ++k) {
         auto* b = new QToolButton(this);
         b->setText(QString::fromLatin1(kShapeCaption[k]));
@@ -168,10 +186,11 @@ void frmStrevix::build()
         });
         togVessel_[k] = b;
     }
+}
 
-    fitShapeToggles();
-
-    // The element picture and the curve share the left area.
+// The element picture and the curve share the left area, the curve's labels around it.
+void frmStrevix::buildCurveArea()
+{
     picShape_ = new QLabel(this);
     picShape_->setObjectName(QStringLiteral("picShape"));
     Place(picShape_, 120, kCurveTop - 180, 3900, 4500);
@@ -181,11 +200,11 @@ void frmStrevix::build()
     picCal_->setTraceColour(Colour(kCurveColour));
     Place(picCal_, kCurveLeft, kCurveTop, kCurveSide, kCurveSide);
     const QColor curveColour = Colour(kCurveColour);
-    labPic_[0] = label(this, QStringLiteral("Head"), curveColour);
-    labPic_[1] = label(this, QStringLiteral("0"), curveColour);
-    labPic_[2] = label(this, QStringLiteral("100%"), curveColour);
-    labPic_[3] = label(this, QString(), curveColour);
-    labPic_[4] = label(this, QStringLiteral("Flow"), curveColour);
+    labPic_[0] = colouredLabel(this, QStringLiteral("Head"), curveColour);
+    labPic_[1] = colouredLabel(this, QStringLiteral("0"), curveColour);
+    labPic_[2] = colouredLabel(this, QStringLiteral("100%"), curveColour);
+    labPic_[3] = colouredLabel(this, QString(), curveColour);
+    labPic_[4] = colouredLabel(this, QStringLiteral("Flow"), curveColour);
     const double under = kCurveTop + kCurveSide + 30;
     Place(labPic_[0], kCurveLeft + kCurveSide / 2 - 450, under, 900, 240);
     labPic_[0]->setAlignment(Qt::AlignHCenter);
@@ -194,13 +213,17 @@ void frmStrevix::build()
     Place(labPic_[3], kCurveLeft + kCurveSide - 1200, under, 1200, 240);
     labPic_[3]->setAlignment(Qt::AlignRight);
     Place(labPic_[4], 20, kCurveTop + kCurveSide / 2 - 120, 445, 240);
+}
 
-    // "Required Parameters": eight fields.
+// "Required Parameters": eight fields.
+void frmStrevix::buildParameterFrame()
+{
+    const QColor navy = Colour(kFrameColour);
     fraParameter_ = new QGroupBox(QStringLiteral("Required Parameters"), this);
-    fraParameter_->setStyleSheet(frameStyle);
+    fraParameter_->setStyleSheet(frameStyle());
     Place(fraParameter_, kMiddleLeft, 90, kMiddleWidth, 3060);
     for (std::size_t i = 0; i < 8; ++i) {
-        labParameter_[i] = label(fraParameter_, QString(), navy);
+        labParameter_[i] = colouredLabel(fraParameter_, QString(), navy);
         labParameter_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Place(labParameter_[i], 60, 270 + 345 * double(i), 1740, kBoxHeight);
         auto* t = new QLineEdit(fraParameter_);
@@ -214,12 +237,16 @@ void frmStrevix::build()
         OnUserChange(t, this, [this, index, t] { logic_->txtParameter_Change(index, t->text()); });
         txtParameter_[i] = t;
     }
+}
 
-    // "Calculation": Absolute and the three unit boxes.
+// "Calculation": Absolute and the three unit boxes.
+void frmStrevix::buildCalculationFrame()
+{
+    const QColor navy = Colour(kFrameColour);
     fraCalculation_ = new QGroupBox(QStringLiteral("Calculation"), this);
-    fraCalculation_->setStyleSheet(frameStyle);
+    fraCalculation_->setStyleSheet(frameStyle());
     Place(fraCalculation_, kMiddleLeft, 3240, kMiddleWidth, 1800);
-    labAbsolute_ = label(fraCalculation_, QStringLiteral("Absolute:"), navy);
+    labAbsolute_ = colouredLabel(fraCalculation_, QStringLiteral("Absolute:"), navy);
     Place(labAbsolute_, 60, 270, 1140, kBoxHeight);
     labAbsolute_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     chkAbsolute_ = new QCheckBox(fraCalculation_);
@@ -231,7 +258,7 @@ void frmStrevix::build()
     });
     const std::array<const char*, 3> measureCaption{"Flow Unit: ", "Time Unit: ", "Flow Max: "};
     for (std::size_t i = 0; i < 3; ++i) {
-        labMeasure_[i] = label(fraCalculation_, QString::fromLatin1(measureCaption[i]), navy);
+        labMeasure_[i] = colouredLabel(fraCalculation_, QString::fromLatin1(measureCaption[i]), navy);
         labMeasure_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Up to the boxes, so that "Flow Max(LS):" shows whole.
         Place(labMeasure_[i], 0, 630 + 375 * double(i), kMeasureBoxLeft, kBoxHeight);
@@ -257,8 +284,11 @@ void frmStrevix::build()
     OnUserChange(cboFlowMax_, this, [this] { logic_->cboMeasure2_Edit(cboFlowMax_->text(), flowMaxKey_); });
     // The key's mark serves the one change it made, or none.
     connect(cboFlowMax_, &QLineEdit::textEdited, this, [this] { flowMaxKey_ = false; });
+}
 
-    // The buttons.
+// The four function buttons; the fourth hidden.
+void frmStrevix::buildFunctionButtons()
+{
     for (std::size_t i = 0; i < 4; ++i) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("cmdFunction%1").arg(i));
@@ -271,8 +301,11 @@ void frmStrevix::build()
         cmdFunction_[i] = b;
     }
     cmdFunction_[3]->hide();
+}
 
-    // The grid and its cell editor.
+// The grid and its cell editor.
+void frmStrevix::buildGrid()
+{
     grid_ = new QTableWidget(32, 4, this);
     grid_->setObjectName(QStringLiteral("MSFlexGridCal"));
     grid_->setToolTip(QStringLiteral("Click to Modify Head or Flow% or Flow."));
@@ -295,10 +328,14 @@ void frmStrevix::build()
         const std::optional<double> typed = NumericText(text);
         editChanged_ = !typed || float(*typed) != editValue_;
     });
+}
 
-    // The register test panel, below the visible area.
+// The register test panel, below the visible area.
+void frmStrevix::buildRegisterTestPanel()
+{
+    const QColor navy = Colour(kFrameColour);
     const double testTop = kClientHeight + 120;
-    auto* addr = label(this, QStringLiteral("Address: "), navy);
+    auto* addr = colouredLabel(this, QStringLiteral("Address: "), navy);
     Place(addr, 120, testTop, 900, kBoxHeight);
     txtAddr_ = new QLineEdit(this);
     txtAddr_->setObjectName(QStringLiteral("txtAddr"));
@@ -310,7 +347,7 @@ void frmStrevix::build()
     connect(cmdRead_, &QPushButton::clicked, this, [this] { logic_->cmdRead_Click(txtAddr_->text()); });
     const std::array<const char*, 3> dataCaption{"Data at Hi Byte: ", "Data at Low Byte: ", "Data: "};
     for (std::size_t i = 0; i < 3; ++i) {
-        auto* l = label(this, QString::fromLatin1(dataCaption[i]), navy);
+        auto* l = colouredLabel(this, QString::fromLatin1(dataCaption[i]), navy);
         Place(l, 2900 + 2400 * double(i), testTop, 1500, kBoxHeight);  // "Data at Low Byte: " whole
         txtData_[i] = new QLineEdit(this);
         txtData_[i]->setReadOnly(true);

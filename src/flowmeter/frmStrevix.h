@@ -80,6 +80,13 @@ private:
     bool filterCellEditor(QEvent* e);
 
     void build();
+    void buildShapeToggles();
+    void buildCurveArea();
+    void buildParameterFrame();
+    void buildCalculationFrame();
+    void buildFunctionButtons();
+    void buildGrid();
+    void buildRegisterTestPanel();
     void fitShapeToggles();
     void fitMeasureCaptions();
     void apply();

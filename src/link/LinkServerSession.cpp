@@ -293,6 +293,94 @@ QString LinkServerSessionService::serverAddress()
     return address.isEmpty() ? fallback : address;
 }
 
+namespace {
+
+// The device modem is on line: said on panel 1, the progress window gone.
+bool modemConnected()
+{
+    SetStatusPanel(QStringLiteral("Connecting to device modem: ") + shell().gsModemNo + QStringLiteral(" was successful."));
+    unloadProgress();
+    return true;
+}
+
+// What the server answered at once to the opening line, if anything: a modem in another
+// session answers "-2", a modem that is on line already "-7". Any other early answer is used up.
+enum class EarlyAnswer { None, Busy, OnLine };
+
+EarlyAnswer earlyAnswer(NetSocket& s)
+{
+    if (s.bytesReceived() == 0)
+        return EarlyAnswer::None;
+    const QByteArray early = s.getData();
+    if (early.size() < 2)
+        throw RunTimeFailure{QStringLiteral("Subscript out of range")};
+    if (early.startsWith("-2"))
+        return EarlyAnswer::Busy;
+    if (early.startsWith("-7"))
+        return EarlyAnswer::OnLine;
+    return EarlyAnswer::None;
+}
+
+// Step 6: the device modem is called by the server, by the user's own modem, or by the user.
+void activateDeviceModem()
+{
+    const ShellState& sh = shell();
+    if (sh.giDialMode4VellLink == 1) {
+        SetStatusPanel(QStringLiteral("Server is activating device modem ") + sh.gsModemNo + QStringLiteral("..."));
+        WaitMs(kServerDialsMs);
+    } else if (sh.giDialMode4VellLink == 0) {
+        SetStatusPanel(QStringLiteral("Activating device modem ") + sh.gsModemNo + QStringLiteral("..."));
+        dialWithOwnModem();
+    } else {
+        Prompts::instance().message(QStringLiteral("Please dial the modem: ") + sh.gsDialNumber
+                                        + QStringLiteral(", select OK when you hear the BUSY tone") + kCrLf + kCrLf,
+                                    Prompts::OKOnly);
+    }
+}
+
+// Steps 7 and 8: the progress window (the password not shown), then the wait for the device's
+// answer, second by second up to the server time-out; closing the window ends the wait.
+void awaitDeviceAnswer(NetSocket& s)
+{
+    const ShellState& sh = shell();
+    ProgressWindow& progress = frmStatus();
+    progress.setValue(0);
+    progress.setMax(kProgressMax);
+    progress.setMessage(QStringLiteral("Connecting to server :: Dial Number = ") + sh.gsDialNumber + kCrLf
+                        + QStringLiteral("Modem number = ") + sh.gsModemNo + QStringLiteral("; Password = ")
+                        + QLatin1String(LinkServerSessionService::kMaskedPassword));
+    progress.show();
+
+    const int32_t limit = sh.glTCPServerTimeout;
+    for (int32_t i = 0; s.bytesReceived() == 0 && i < limit && progressShown();) {
+        if (!waitUntil(kOneSecond, [&s] { return s.bytesReceived() > 0 || !progressShown(); },
+                       {WakeOn(&s, &NetSocket::dataArrived)})) {
+            ++i;
+            SetStatusPanel(QStringLiteral("Waiting for device connection, time remains: ") + QString::number(limit - i)
+                           + QStringLiteral("s"));
+        }
+    }
+}
+
+// Step 9: true when the device answered that it is on line; otherwise panel 1 says what failed.
+bool deviceOnLine(NetSocket& s)
+{
+    const QString& modemNo = shell().gsModemNo;
+    if (s.bytesReceived() == 0) {
+        SetStatusPanel(QStringLiteral("Getting data from device modem: ") + modemNo + QStringLiteral(" failed."));
+        return false;
+    }
+    const QByteArray reply = s.getData();
+    if (reply.size() < 2)
+        throw RunTimeFailure{QStringLiteral("Subscript out of range")};
+    if (reply.startsWith("-7"))
+        return true;
+    SetStatusPanel(QStringLiteral("Connecting to device modem: ") + modemNo + QStringLiteral(" failed."));
+    return false;
+}
+
+} // namespace
+
 bool LinkServerSessionService::ConnectLinkServer()
 {
     ShellState& sh = shell();
@@ -302,11 +390,6 @@ bool LinkServerSessionService::ConnectLinkServer()
         return false;
     }
     NetSocket* sock = core().Winsock1.data();
-    const auto connected = [&sh] {
-        SetStatusPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" was successful."));
-        unloadProgress();
-        return true;
-    };
     try {
         // 2.
         const uint16_t password = passwordOrOverflow();
@@ -320,68 +403,25 @@ bool LinkServerSessionService::ConnectLinkServer()
         const QByteArray line = LinkOpeningLine(dialField, password, sh.gsModemNo);
         SetStatusPanel(QStringLiteral("Connecting to server ... ID is ") + lineForPanel(dialField));
 
-        // 4, 5. A modem in another session answers "-2" at once, and a modem that is on line
-        // already "-7": the session stands without calling the modem or waiting for it. Any
-        // other early answer is used up.
+        // 4, 5. A busy modem ends the session; one on line already stands without being called.
         s.sendData(line);
         ioWait(kBusyCheckMs);
-        if (s.bytesReceived() > 0) {
-            const QByteArray early = s.getData();
-            if (early.size() < 2)
-                throw RunTimeFailure{QStringLiteral("Subscript out of range")};
-            if (early.startsWith("-2")) {
-                SetStatusPanel(QStringLiteral("Modem already connected to another VozedadUZ."));
-                s.close();
-                return false;
-            }
-            if (early.startsWith("-7"))
-                return connected();
+        switch (earlyAnswer(s)) {
+        case EarlyAnswer::Busy:
+            SetStatusPanel(QStringLiteral("Modem already connected to another VozedadUZ."));
+            s.close();
+            return false;
+        case EarlyAnswer::OnLine:
+            return modemConnected();
+        case EarlyAnswer::None:
+            break;
         }
 
-        // 6.
-        if (sh.giDialMode4VellLink == 1) {
-            SetStatusPanel(QStringLiteral("Server is activating device modem ") + sh.gsModemNo + QStringLiteral("..."));
-            WaitMs(kServerDialsMs);
-        } else if (sh.giDialMode4VellLink == 0) {
-            SetStatusPanel(QStringLiteral("Activating device modem ") + sh.gsModemNo + QStringLiteral("..."));
-            dialWithOwnModem();
-        } else {
-            Prompts::instance().message(QStringLiteral("Please dial the modem: ") + sh.gsDialNumber
-                                            + QStringLiteral(", select OK when you hear the BUSY tone") + kCrLf + kCrLf,
-                                        Prompts::OKOnly);
-        }
-
-        // 7. The password is not shown.
-        ProgressWindow& progress = frmStatus();
-        progress.setValue(0);
-        progress.setMax(kProgressMax);
-        progress.setMessage(QStringLiteral("Connecting to server :: Dial Number = ") + sh.gsDialNumber + kCrLf
-                            + QStringLiteral("Modem number = ") + sh.gsModemNo + QStringLiteral("; Password = ")
-                            + QLatin1String(kMaskedPassword));
-        progress.show();
-
-        // 8. Closing the progress window ends the wait.
-        const int32_t limit = sh.glTCPServerTimeout;
-        for (int32_t i = 0; s.bytesReceived() == 0 && i < limit && progressShown();) {
-            if (!waitUntil(kOneSecond, [&s] { return s.bytesReceived() > 0 || !progressShown(); },
-                           {WakeOn(&s, &NetSocket::dataArrived)})) {
-                ++i;
-                SetStatusPanel(QStringLiteral("Waiting for device connection, time remains: ") + QString::number(limit - i)
-                         + QStringLiteral("s"));
-            }
-        }
-
-        // 9.
-        if (s.bytesReceived() == 0) {
-            SetStatusPanel(QStringLiteral("Getting data from device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
-        } else {
-            const QByteArray reply = s.getData();
-            if (reply.size() < 2)
-                throw RunTimeFailure{QStringLiteral("Subscript out of range")};
-            if (reply.startsWith("-7"))
-                return connected();
-            SetStatusPanel(QStringLiteral("Connecting to device modem: ") + sh.gsModemNo + QStringLiteral(" failed."));
-        }
+        // 6 to 9.
+        activateDeviceModem();
+        awaitDeviceAnswer(s);
+        if (deviceOnLine(s))
+            return modemConnected();
 
         // 10.
         sendEndLineAndClose(s);

@@ -186,6 +186,32 @@ bool ProbeLogger::listening() const
     return timerListen_->isActive();
 }
 
+// One valid frame of a listen tick under way: its bytes, its probe, and the row texts its
+// stages build.
+struct ProbeLogger::ListenFrameWork {
+    const QByteArray& frame;
+    int p = 0;
+    QString data;     // the converted values' row
+    QString message;  // the shown row
+    QString damped;   // the damped raw values
+
+    size_t pi() const { return size_t(p); }
+    uint8_t byte(int i) const { return uint8_t(frame[i]); }
+};
+
+namespace {
+
+// A frame of a probe (1 to 4) with its fixed function and count bytes and a good CRC.
+bool listenFrameValid(const QByteArray& frame)
+{
+    const auto byte = [&frame](int i) { return uint8_t(frame[i]); };
+    const uint16_t crc = Crc16Modbus(frame, 16);
+    return byte(0) >= 1 && byte(0) <= 4 && byte(1) == 93 && byte(2) == 14 && byte(18) == (crc >> 8)
+           && byte(17) == (crc & 0xFF);
+}
+
+} // namespace
+
 void ProbeLogger::procListenData()
 {
     view.labAlarm.clear();
@@ -201,166 +227,35 @@ void ProbeLogger::procListenData()
         return;
     }
     view.shapeStatus = kLampGreen;
-    // Every whole frame of the read is taken; the start of a frame cut off by the read waits
-    // for the rest in the next tick.
-    const QByteArray bytes = pendingFrameBytes + port->input();
+    const QByteArray bytes = takeWholeFrames(*port);
     const int frames = int(bytes.size()) / kFrameLength;
-    pendingFrameBytes = bytes.mid(frames * kFrameLength);
-    frameBytesText.clear();
-    for (int f = 0; f < frames; ++f) {
-        QString text;
-        for (int b = 0; b < kFrameLength; ++b)
-            text += QString::number(uint8_t(bytes[f * kFrameLength + b])) + QLatin1Char(',');
-        frameBytesText.append(text);
-    }
-    LoggerValues& v = settings.values;
     ProbeSample s; // the values of the tick; a failed step keeps the previous frame's
     bool aligned = true;
     for (int f = 0; f < frames; ++f) {
         const QByteArray frame = bytes.mid(f * kFrameLength, kFrameLength);
-        const auto byte = [&frame](int i) { return uint8_t(frame[i]); };
-        const uint16_t crc = Crc16Modbus(frame, 16);
-        if (byte(0) < 1 || byte(0) > 4 || byte(1) != 93 || byte(2) != 14 || byte(18) != (crc >> 8)
-            || byte(17) != (crc & 0xFF)) {
+        if (!listenFrameValid(frame)) {
             // Counted and passed over; the frames behind it have their own checks.
             unusableBytes += kFrameLength;
             aligned = false;
             continue;
         }
-        const int p = byte(0) - 1;
-        const size_t pi = size_t(p);
-        if (!view.probeRowVisible[pi]) {
-            setProbeVisible(p, true);
-            dataFiles.probeCount += 1;
-            QString title = QStringLiteral("#, Time");
-            for (int k = 0; k < dataFiles.probeCount; ++k)
-                title += QStringLiteral(",  ID,  Temp,   InputV,      Vol,       ");
-            view.txtMsgTitle = title + QStringLiteral("Date");
-            arrangeProbeLabels();
-        }
+        ListenFrameWork w{frame, uint8_t(frame[0]) - 1, {}, {}, {}};
+        showListenedProbe(w.p);
         // The first three valid frames only show their probe's row.
         if (skipCount <= 2.5) {
             skipCount += 1;
             continue;
         }
-
-        // 11 to 13: the probe's table, the damped channels and their conversions.
-        const QString two = QStringLiteral("%1").arg(p + 1, 2, 10, QLatin1Char('0'));
-        QString data = two + QLatin1Char(',');
-        QString message = two + QStringLiteral(", ");
-        rawValuesText.clear();
-        QString damped;
-        double r7 = MakeWord(byte(15), byte(16));
-        if (dampState[6][pi] != -1) {
-            const Converted c = dampValue(dampState[6][pi], r7, v.InputDamp);
-            if (c.ok())
-                r7 = c.value;
-            else
-                tickError(c.error->description);
-        }
-        dampState[6][pi] = r7;
-        const double inputV = r7 / 4095 * 5;
-        s.InputV = inputV;
-        for (int i = 1; i <= 7; ++i) {
-            const int raw = MakeWord(byte(2 * i + 1), byte(2 * i + 2));
-            rawValuesText += QString::number(raw) + QLatin1Char(',');
-            double value = raw;
-            double& state = dampState[size_t(i - 1)][pi];
-            if (state != -1) {
-                const double d = i <= 4 ? v.CDamp : i == 5 ? v.TDamp : i == 6 ? 0 : v.InputDamp;
-                const Converted c = dampValue(state, value, d);
-                if (c.ok())
-                    value = c.value;
-                else
-                    tickError(c.error->description);
-            }
-            state = value;
-            s.raw[size_t(i - 1)] = value;
-            switch (i) {
-            case 1: value = s.C1 = value * inputV / 4095; break;
-            case 2: value = s.C2 = value * inputV / 4095; break;
-            case 3: value = s.C3 = value * inputV / 4095; break;
-            case 4: value = s.C4 = value * inputV / 4095; break;
-            case 5: {
-                const Converted t = calcPT1000Temp(value);
-                if (t.ok())
-                    s.Temp = t.value - v.TempOS[pi];
-                else
-                    tickError(t.error->description);
-                value = s.Temp;
-                message += fmt(value, "0.0000") + QStringLiteral(",  ");
-                break;
-            }
-            case 6: {
-                if (value != 0)
-                    value = 3.6864e6 / value;
-                s.Freq = value;
-                const Converted q = interpolate(tables.refFlowPts, value / 1000);
-                if (q.ok())
-                    s.Flow = q.value;
-                else
-                    tickError(q.error->description);
-                break;
-            }
-            case 7:
-                value = inputV;
-                message += fmt(value, "0.0000") + QStringLiteral(",  ");
-                break;
-            default: break;
-            }
-            data += general(value) + QLatin1Char(',');
-            damped += general(state) + QLatin1Char(',');
-        }
-
-        // 14, 15: volume, conductivity, compensation and offsets.
-        selectProbeRefTable(tables, p + 1);
-        s.Vol = calcVolume(s.C1, s.C2, s.C3, s.C4, v.bMoreResolution);
-        const Converted us = interpolate(tables.refUsPts, RoundVolume(s.Vol));
-        if (us.ok())
-            s.uS = us.value;
-        else
-            tickError(us.error->description);
-        s.uSC = s.uS - s.uS * v.Factor * (s.Temp - v.RefTemp);
-        double x = 100 - (25 - s.Temp) * 2;
-        if (x == 0)
-            x = 0.1;
-        s.uSCNew = s.uS * 100 / x;
-        s.uSC -= v.uSOS[pi];
-        s.uSCNew -= v.uS2OS[pi];
-
-        // 16: damping against the trend.
-        int32_t& points = plotPoints[pi];
-        if (points > 0) {
-            if (const Converted c = dampValue(plotData(points - 1, 0, p), s.uSC, v.uSDamp); c.ok())
-                s.uSC = c.value;
-            if (const Converted c = dampValue(plotData(points - 1, 5, p), s.uSCNew, v.uSDamp); c.ok())
-                s.uSCNew = c.value;
-        }
-
-        // 17, 18: the point, and the shift back to 75 points after 150.
-        storeTrendPoint(p, s);
-
-        // 19 to 21: labels, trend, bars and alarm.
-        showProbeValues(p, s);
-        drawProbeValue(p, s.uSC);
-
-        // 22, 23: the row texts to the row writer.
-        message += fmt(s.Vol, "0.000000") + QStringLiteral(", ");
-        for (const double six : {s.Vol, s.uS, s.uSC, s.uSCNew})
-            data += FormatPicture(six, QStringLiteral("0.000000"), QLocale::c()) + QLatin1Char(',');
-        for (const double two_ : {v.TempOS[pi], v.uSOS[pi], v.uS2OS[pi]})
-            data += FormatPicture(two_, QStringLiteral("0.00"), QLocale::c()) + QLatin1Char(',');
-        const int slot = std::clamp<int>(dataFiles.queueCount[pi], 0, kQueueSlots - 1);
-        auto& q = dataFiles.rowQueue[pi][size_t(slot)];
-        q[0] = data;
-        q[1] = rawValuesText;
-        q[2] = QString::number(p + 1) + QLatin1Char(',') + rawValuesText + damped + frameBytesText[f];
-        q[3] = message;
-        dataFiles.writeProbeRow(true, false);
-        if (!dataFiles.lastError().isEmpty()) {
-            abortListening(dataFiles.lastError() + QStringLiteral(": listening stopped."));
+        convertListenChannels(w, s);
+        compensateListenSample(w.p, s);
+        dampAgainstTrend(w.p, s);
+        // 17 to 21: the point (and the shift back to 75 points after 150), labels, trend, bars
+        // and alarm.
+        storeTrendPoint(w.p, s);
+        showProbeValues(w.p, s);
+        drawProbeValue(w.p, s.uSC);
+        if (!queueListenRow(w, s, frameBytesText[f]))
             return;
-        }
     }
     // A frame that failed its checks may have been a frame out of step (a lost or extra byte);
     // the cut-off start behind it would then be too, so it is dropped and the next read starts
@@ -370,6 +265,177 @@ void ProbeLogger::procListenData()
         pendingFrameBytes.clear();
     }
     notify();
+}
+
+// Every whole frame of the read, behind what the last tick kept; the start of a frame cut off
+// by the read waits for the rest in the next tick. Each frame's bytes as text go to
+// frameBytesText.
+QByteArray ProbeLogger::takeWholeFrames(CommPort& port)
+{
+    QByteArray bytes = pendingFrameBytes + port.input();
+    const int frames = int(bytes.size()) / kFrameLength;
+    pendingFrameBytes = bytes.mid(frames * kFrameLength);
+    bytes.truncate(frames * kFrameLength);
+    frameBytesText.clear();
+    for (int f = 0; f < frames; ++f) {
+        QString text;
+        for (int b = 0; b < kFrameLength; ++b)
+            text += QString::number(uint8_t(bytes[f * kFrameLength + b])) + QLatin1Char(',');
+        frameBytesText.append(text);
+    }
+    return bytes;
+}
+
+// The probe's row is shown, and its columns added to the title, the first time it is heard.
+void ProbeLogger::showListenedProbe(int p)
+{
+    if (view.probeRowVisible[size_t(p)])
+        return;
+    setProbeVisible(p, true);
+    dataFiles.probeCount += 1;
+    QString title = QStringLiteral("#, Time");
+    for (int k = 0; k < dataFiles.probeCount; ++k)
+        title += QStringLiteral(",  ID,  Temp,   InputV,      Vol,       ");
+    view.txtMsgTitle = title + QStringLiteral("Date");
+    arrangeProbeLabels();
+}
+
+// 11 to 13: the supply input damped first, then the seven raw values damped against the probe's
+// state and converted: four channels by the input voltage, temperature, flow from the period,
+// the input. The row texts take each value and each damped state.
+void ProbeLogger::convertListenChannels(ListenFrameWork& w, ProbeSample& s)
+{
+    const LoggerValues& v = settings.values;
+    const size_t pi = w.pi();
+    const QString two = QStringLiteral("%1").arg(w.p + 1, 2, 10, QLatin1Char('0'));
+    w.data = two + QLatin1Char(',');
+    w.message = two + QStringLiteral(", ");
+    rawValuesText.clear();
+    double r7 = MakeWord(w.byte(15), w.byte(16));
+    if (dampState[6][pi] != -1) {
+        const Converted c = dampValue(dampState[6][pi], r7, v.InputDamp);
+        if (c.ok())
+            r7 = c.value;
+        else
+            tickError(c.error->description);
+    }
+    dampState[6][pi] = r7;
+    const double inputV = r7 / 4095 * 5;
+    s.InputV = inputV;
+    for (int i = 1; i <= 7; ++i) {
+        const int raw = MakeWord(w.byte(2 * i + 1), w.byte(2 * i + 2));
+        rawValuesText += QString::number(raw) + QLatin1Char(',');
+        double value = raw;
+        double& state = dampState[size_t(i - 1)][pi];
+        if (state != -1) {
+            const double d = i <= 4 ? v.CDamp : i == 5 ? v.TDamp : i == 6 ? 0 : v.InputDamp;
+            const Converted c = dampValue(state, value, d);
+            if (c.ok())
+                value = c.value;
+            else
+                tickError(c.error->description);
+        }
+        state = value;
+        s.raw[size_t(i - 1)] = value;
+        value = convertListenValue(i, value, inputV, w, s);
+        w.data += general(value) + QLatin1Char(',');
+        w.damped += general(state) + QLatin1Char(',');
+    }
+}
+
+// Raw value i (1 to 7) after damping, converted into the sample; returns what the row shows.
+double ProbeLogger::convertListenValue(int i, double value, double inputV, ListenFrameWork& w, ProbeSample& s)
+{
+    const LoggerValues& v = settings.values;
+    switch (i) {
+    case 1: return s.C1 = value * inputV / 4095;
+    case 2: return s.C2 = value * inputV / 4095;
+    case 3: return s.C3 = value * inputV / 4095;
+    case 4: return s.C4 = value * inputV / 4095;
+    case 5: {
+        const Converted t = calcPT1000Temp(value);
+        if (t.ok())
+            s.Temp = t.value - v.TempOS[w.pi()];
+        else
+            tickError(t.error->description);
+        w.message += fmt(s.Temp, "0.0000") + QStringLiteral(",  ");
+        return s.Temp;
+    }
+    case 6: {
+        if (value != 0)
+            value = 3.6864e6 / value;
+        s.Freq = value;
+        const Converted q = interpolate(tables.refFlowPts, value / 1000);
+        if (q.ok())
+            s.Flow = q.value;
+        else
+            tickError(q.error->description);
+        return value;
+    }
+    case 7:
+        w.message += fmt(inputV, "0.0000") + QStringLiteral(",  ");
+        return inputV;
+    default: return value;
+    }
+}
+
+// 14, 15: volume from the probe's table, conductivity, its two compensations and the offsets.
+void ProbeLogger::compensateListenSample(int p, ProbeSample& s)
+{
+    const LoggerValues& v = settings.values;
+    const size_t pi = size_t(p);
+    selectProbeRefTable(tables, p + 1);
+    s.Vol = calcVolume(s.C1, s.C2, s.C3, s.C4, v.bMoreResolution);
+    const Converted us = interpolate(tables.refUsPts, RoundVolume(s.Vol));
+    if (us.ok())
+        s.uS = us.value;
+    else
+        tickError(us.error->description);
+    s.uSC = s.uS - s.uS * v.Factor * (s.Temp - v.RefTemp);
+    double x = 100 - (25 - s.Temp) * 2;
+    if (x == 0)
+        x = 0.1;
+    s.uSCNew = s.uS * 100 / x;
+    s.uSC -= v.uSOS[pi];
+    s.uSCNew -= v.uS2OS[pi];
+}
+
+// 16: the compensated pair damped against the probe's last trend point.
+void ProbeLogger::dampAgainstTrend(int p, ProbeSample& s)
+{
+    const LoggerValues& v = settings.values;
+    const int32_t points = plotPoints[size_t(p)];
+    if (points <= 0)
+        return;
+    if (const Converted c = dampValue(plotData(points - 1, 0, p), s.uSC, v.uSDamp); c.ok())
+        s.uSC = c.value;
+    if (const Converted c = dampValue(plotData(points - 1, 5, p), s.uSCNew, v.uSDamp); c.ok())
+        s.uSCNew = c.value;
+}
+
+// 22, 23: the row texts to the probe's queue and the row writer; false when the row could not
+// be written and listening ended.
+bool ProbeLogger::queueListenRow(ListenFrameWork& w, const ProbeSample& s, const QString& frameText)
+{
+    const LoggerValues& v = settings.values;
+    const size_t pi = w.pi();
+    w.message += fmt(s.Vol, "0.000000") + QStringLiteral(", ");
+    for (const double six : {s.Vol, s.uS, s.uSC, s.uSCNew})
+        w.data += FormatPicture(six, QStringLiteral("0.000000"), QLocale::c()) + QLatin1Char(',');
+    for (const double two_ : {v.TempOS[pi], v.uSOS[pi], v.uS2OS[pi]})
+        w.data += FormatPicture(two_, QStringLiteral("0.00"), QLocale::c()) + QLatin1Char(',');
+    const int slot = std::clamp<int>(dataFiles.queueCount[pi], 0, kQueueSlots - 1);
+    auto& q = dataFiles.rowQueue[pi][size_t(slot)];
+    q[0] = w.data;
+    q[1] = rawValuesText;
+    q[2] = QString::number(w.p + 1) + QLatin1Char(',') + rawValuesText + w.damped + frameText;
+    q[3] = w.message;
+    dataFiles.writeProbeRow(true, false);
+    if (!dataFiles.lastError().isEmpty()) {
+        abortListening(dataFiles.lastError() + QStringLiteral(": listening stopped."));
+        return false;
+    }
+    return true;
 }
 
 // ---- Commands

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace vz {
+class CommPort;
 class ClockTimer;
 class SettingsStore;
 }
@@ -37,7 +38,14 @@ inline constexpr int kDesignWidthTw = 22455;
 inline constexpr int kDesignHeightTw = 9465;
 inline constexpr int kNarrowWidthTw = 12675;
 inline constexpr int kWideWidthTw = 22575;
-inline constexpr int kShortHeightTw = 5970;
+// Short: the trends and, right under them, the command row ("Read from SD Card", "Stop"), the
+// lower frames closed until "Show".
+inline constexpr int kShortHeightTw = 6570;
+// The command row's top in the short window, and under the lower frames once they show.
+inline constexpr int kShortCommandRowTw = 5610;
+inline constexpr int kCommandRowTw = 7530;
+// The lower frames' top once they show.
+inline constexpr int kLowerFramesTw = 5640;
 inline constexpr int kMediumHeightTw = 8490;
 inline constexpr int kTallHeightTw = 10440;
 
@@ -294,6 +302,16 @@ private:
     void convertSdSample(SdRecordWork& w);
     void stepSdReportRows(const SdRecordWork& w);
     void storeSdRecord(SdRecordWork& w);
+
+    // The stages of procListenData for one frame (LiveListening.cpp).
+    struct ListenFrameWork;
+    QByteArray takeWholeFrames(CommPort& port);
+    void showListenedProbe(int p);
+    void convertListenChannels(ListenFrameWork& w, ProbeSample& s);
+    double convertListenValue(int i, double value, double inputV, ListenFrameWork& w, ProbeSample& s);
+    void compensateListenSample(int p, ProbeSample& s);
+    void dampAgainstTrend(int p, ProbeSample& s);
+    bool queueListenRow(ListenFrameWork& w, const ProbeSample& s, const QString& frameText);
 
     SettingsStore& store_;
     QMap<QString, QString> boxes_;

@@ -319,7 +319,7 @@ void frmRdDataFromSDCard::build()
     connect(imageHide_, &PictureButton::clicked, this, [this] { logic_->ImageHide_Click(); });
 
     // The lower row of frames.
-    QGroupBox* alarms = addFrame("frameAlarm", QStringLiteral("Alarms"), 195, 5640, 1620, 1800);
+    QGroupBox* alarms = addFrame("frameAlarm", QStringLiteral("Alarms"), 195, kLowerFramesTw, 1620, 1800);
     QLineEdit* a1 = addBox(alarms, QStringLiteral("txtAlarm1"), QStringLiteral("Warning Alarm:"), 90, 240, 600, 1000);
     a1->setGeometry(twipsRect(90, 500, 800, 285));
     a1->setStyleSheet(QStringLiteral("background: #FFFF00;"));
@@ -329,7 +329,7 @@ void frmRdDataFromSDCard::build()
     a2->setStyleSheet(QStringLiteral("background: #FF0000;"));
     alarms->findChild<QLabel*>(QStringLiteral("lbl_txtAlarm2"))->setGeometry(twipsRect(90, 900, 1400, 255));
 
-    QGroupBox* plot = addFrame("framePlotSettings", QStringLiteral("Graphic Settings"), 1875, 5640, 3600, 1800);
+    QGroupBox* plot = addFrame("framePlotSettings", QStringLiteral("Graphic Settings"), 1875, kLowerFramesTw, 3600, 1800);
     framePlotSettings_ = plot;
     auto* usLabel = new QLabel(QStringLiteral("uSeimens"), plot);
     usLabel->setGeometry(twipsRect(120, 300, 1500, 255));
@@ -350,7 +350,7 @@ void frmRdDataFromSDCard::build()
     connect(cboUSMax_, &QComboBox::activated, this, [this](int i) { logic_->cboUSMax_Click(i); });
     connect(cboTempFlowMax_, &QComboBox::activated, this, [this](int i) { logic_->cboTempFlowMax_Click(i); });
 
-    QGroupBox* sd = addFrame("frameDataFromSDCard", QStringLiteral("Data From SD Card"), 5580, 5640, 4320, 1800);
+    QGroupBox* sd = addFrame("frameDataFromSDCard", QStringLiteral("Data From SD Card"), 5580, kLowerFramesTw, 4320, 1800);
     addBox(sd, QStringLiteral("txtStartBlockNo"), QStringLiteral("First Block:"), 90, 260, 900, 1050);
     labStartBlockNo_ = sd->findChild<QLabel*>(QStringLiteral("lbl_txtStartBlockNo"));
     labStartBlockNo_->installEventFilter(this);
@@ -368,7 +368,7 @@ void frmRdDataFromSDCard::build()
     command(sd, "cmdShowData", "Show Data", twipsRect(3250, 1400, 1000, 375), &LoggerCommands::cmdShowData_Click,
             false);
 
-    QGroupBox* comp = addFrame("frameCompFactor", QStringLiteral("Compensate"), 9990, 5640, 2520, 1800);
+    QGroupBox* comp = addFrame("frameCompFactor", QStringLiteral("Compensate"), 9990, kLowerFramesTw, 2520, 1800);
     addBox(comp, QStringLiteral("txtFactor"), QStringLiteral("Factor:"), 90, 260, 900, 1200)
         ->setToolTip(QStringLiteral("Factor used for calucation of uS"));
     addBox(comp, QStringLiteral("txtRefTemp"), QStringLiteral("Ref Temp:"), 90, 620, 900, 1200)
@@ -392,7 +392,7 @@ void frmRdDataFromSDCard::build()
     command(test, "cmdListen", "Listen", twipsRect(7400, 150, 1100, 315), &LoggerCommands::cmdListen_Click, false);
     command(test, "cmdStop", "Stop", twipsRect(8580, 150, 1100, 315), &LoggerCommands::cmdStop_Click, false);
 
-    QGroupBox* hydros = addFrame("frameHydros", QStringLiteral("Hydros"), 12555, 5640, 3360, 1800);
+    QGroupBox* hydros = addFrame("frameHydros", QStringLiteral("Hydros"), 12555, kLowerFramesTw, 3360, 1800);
     const char* titles[] = {"ID", "TOS", "uSOS", "uS2OS", "uS", "uS2"};
     const int titleX[] = {90, 400, 1000, 1600, 2250, 2750};
     for (int i = 0; i < 6; ++i) {
@@ -429,7 +429,7 @@ void frmRdDataFromSDCard::build()
         }
     }
 
-    QGroupBox* logData = addFrame("FrameLogData", QStringLiteral("Log Data"), 15975, 5640, 1980, 1800);
+    QGroupBox* logData = addFrame("FrameLogData", QStringLiteral("Log Data"), 15975, kLowerFramesTw, 1980, 1800);
     addBox(logData, QStringLiteral("txtInterval"), QString(), 120, 260, 1700);
     command(logData, "cmdConnect", "Connect", twipsRect(120, 600, 1740, 270), &LoggerCommands::cmdConnect_Click);
     command(logData, "cmdLogData", "Log Data", twipsRect(120, 885, 1740, 270), &LoggerCommands::cmdLogData_Click);
@@ -437,7 +437,7 @@ void frmRdDataFromSDCard::build()
             &LoggerCommands::cmdArrangeFile_Click);
     command(logData, "cmdClear", "Clear", twipsRect(120, 1455, 1740, 270), &LoggerCommands::cmdClear_Click);
 
-    QGroupBox* damping = addFrame("fraDamping", QStringLiteral("Damping"), 18015, 5640, 2040, 1800);
+    QGroupBox* damping = addFrame("fraDamping", QStringLiteral("Damping"), 18015, kLowerFramesTw, 2040, 1800);
     addBox(damping, QStringLiteral("txtCDamp"), QStringLiteral("C Values:"), 90, 220, 800, 1000);
     addBox(damping, QStringLiteral("txtTempDamp"), QStringLiteral("Temp:"), 90, 520, 800, 1000);
     addBox(damping, QStringLiteral("txtInputDamp"), QStringLiteral("Input Vol:"), 90, 820, 800, 1000);
@@ -451,7 +451,7 @@ void frmRdDataFromSDCard::build()
     connect(chkIsTestPhase_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkIsTestPhase_Click(on); });
     connect(chkMoreRes_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkMoreRes_Click(on); });
 
-    QGroupBox* flash = addFrame("frameFlash", QStringLiteral("Flash"), 20115, 5640, 2280, 1800);
+    QGroupBox* flash = addFrame("frameFlash", QStringLiteral("Flash"), 20115, kLowerFramesTw, 2280, 1800);
     addBox(flash, QStringLiteral("txtFlashFile"), QString(), 120, 300, 2040);
     command(flash, "cmdFlash", "Flash", twipsRect(120, 700, 1000, 420), &LoggerCommands::cmdFlash_Click);
 
@@ -466,15 +466,15 @@ void frmRdDataFromSDCard::build()
     // Commands.
     chkShowFlow_ = new QCheckBox(QStringLiteral("Show Flow"), this);
     chkShowFlow_->setObjectName(QStringLiteral("chkShowFlow"));
-    chkShowFlow_->setGeometry(twipsRect(360, 7560, 1500, 315));
+    chkShowFlow_->setGeometry(twipsRect(360, kCommandRowTw + 30, 1500, 315));
     connect(chkShowFlow_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkShowFlow_Click(on); });
-    command(this, "cmdRdFromSDCard", "Read from SD Card", twipsRect(2400, 7530, 2200, 420),
+    command(this, "cmdRdFromSDCard", "Read from SD Card", twipsRect(2400, kCommandRowTw, 2200, 420),
             &LoggerCommands::cmdRdFromSDCard_Click);
-    command(this, "cmdListen2", "Direct Connection", twipsRect(5400, 7530, 2200, 420),
+    command(this, "cmdListen2", "Direct Connection", twipsRect(5400, kCommandRowTw, 2200, 420),
             &LoggerCommands::cmdListen2_Click);
     cmdStop2_ = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop2_->setObjectName(QStringLiteral("cmdStop2"));
-    cmdStop2_->setGeometry(twipsRect(9855, 7530, 1320, 420));
+    cmdStop2_->setGeometry(twipsRect(9855, kCommandRowTw, 1320, 420));
     connect(cmdStop2_, &QPushButton::clicked, this, [this] { commands_->cmdStop2_Click(); });
 
     flowScale_ = new ScaleView(d, true, this);
@@ -507,6 +507,20 @@ void frmRdDataFromSDCard::refresh()
             move(px(g.x()), px(g.y()));
         setFixedSize(px(g.width() - kBorderTw), px(g.height() - kTitleTw));
         placedTw_ = g;
+        // The command row follows the window's height: right under the trends while the lower
+        // frames are closed, under them once they show.
+        const int rowTw = g.height() > kShortHeightTw ? kCommandRowTw : kShortCommandRowTw;
+        for (QWidget* c : {static_cast<QWidget*>(chkShowFlow_), static_cast<QWidget*>(commandButtons_.value(QStringLiteral("cmdRdFromSDCard"))),
+                           static_cast<QWidget*>(commandButtons_.value(QStringLiteral("cmdListen2"))), static_cast<QWidget*>(cmdStop2_)})
+            c->move(c->x(), px(rowTw + (c == chkShowFlow_ ? 30 : 0)));
+        // The lower frames stand where the command row leaves room once the window is taller;
+        // while it is short, just past its lower edge, as the section "Show" opens.
+        const int framesTw = g.height() > kShortHeightTw ? kLowerFramesTw : kShortHeightTw - kTitleTw;
+        for (const char* name : {"frameAlarm", "framePlotSettings", "frameDataFromSDCard", "frameCompFactor",
+                                 "frameHydros", "FrameLogData", "fraDamping", "frameFlash"}) {
+            QGroupBox* f = frames_.value(QString::fromLatin1(name));
+            f->move(f->x(), px(framesTw));
+        }
     }
 
     for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {

@@ -321,7 +321,32 @@ void frmMain::buildControls()
     central->setObjectName(QStringLiteral("central"));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 2, 4, 2);
+    buildSensorRow(central, row);
+    buildServerBoxes(central, row);
+    buildSdCardControls(central, row);
+    row->addStretch(1);
+    QWidget* panel = buildRegisterTestPanel(central);
 
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* top = new QWidget(central);
+    top->setLayout(row);
+    rows->addWidget(top);
+    rows->addWidget(panel);
+    // The service controls (service switch, level 8), built by the service tools.
+    auto* service = new QWidget(central);
+    service->setObjectName(QStringLiteral("serviceControls"));
+    rows->addWidget(service);
+    service->hide();
+    ServiceTools::instance().buildServiceControls(service);
+    central->setLayout(rows);
+    setCentralWidget(central);
+}
+
+// The top row's start: the sensor list and the hidden serial settings with their rules.
+void frmMain::buildSensorRow(QWidget* central, QHBoxLayout* row)
+{
     labSensorNo_ = new QLabel(QStringLiteral("Sensor No. Selected: "), central);
     labSensorNo_->setObjectName(QStringLiteral("labSensorNo"));
     cboSensorNo_ = new QComboBox(central);
@@ -359,7 +384,11 @@ void frmMain::buildControls()
     cboSensorNo_->installEventFilter(this);
     connect(cboSensorNo_, &QComboBox::activated, this, [this] { sensorChosen_ = true; });
     leaveCheck_ = new LeaveCheck(this);
+}
 
+// The link server's port and time-out boxes, hidden until a link server connection is chosen.
+void frmMain::buildServerBoxes(QWidget* central, QHBoxLayout* row)
+{
     lblPortNo_ = new QLabel(QStringLiteral("Server Port No:"), central);
     lblPortNo_->setObjectName(QStringLiteral("lblPortNo"));
     txtPortNo_ = new QLineEdit(QStringLiteral("25"), central);
@@ -379,7 +408,11 @@ void frmMain::buildControls()
             [this] { txtPortNo_->setText(LeavePortNoBox(txtPortNo_->text())); });
     connect(txtTCPTimeOut_, &QLineEdit::editingFinished, this,
             [this] { txtTCPTimeOut_->setText(LeaveTcpTimeoutBox(txtTCPTimeOut_->text())); });
+}
 
+// "SD Card", the link modem's status command and its SD data controls (the last two hidden).
+void frmMain::buildSdCardControls(QWidget* central, QHBoxLayout* row)
+{
     cmdSDCard_ = new QPushButton(QStringLiteral("SD Card"), central);
     cmdSDCard_->setObjectName(QStringLiteral("cmdSDCard"));
     row->addWidget(cmdSDCard_);
@@ -405,12 +438,14 @@ void frmMain::buildControls()
     sdRow->addWidget(blocks);
     sdFrame->hide();
     row->addWidget(sdFrame);
-    row->addStretch(1);
+}
 
-    // The register test panel (service tools), below the top row: its fields on a line, and
-    // under them the output box at its designed size with the commands in a column beside it,
-    // "Stop Logging" below the logger buttons. Every command keeps the width its caption needs:
-    // the output box alone takes most of the window's designed width.
+// The register test panel (service tools), below the top row: its fields on a line, and
+// under them the output box at its designed size with the commands in a column beside it,
+// "Stop Logging" below the logger buttons. Every command keeps the width its caption needs:
+// the output box alone takes most of the window's designed width.
+QWidget* frmMain::buildRegisterTestPanel(QWidget* central)
+{
     auto* panel = new QWidget(central);
     panel->setObjectName(QStringLiteral("registerTestPanel"));
     auto* panelRows = new QVBoxLayout(panel);
@@ -464,22 +499,7 @@ void frmMain::buildControls()
     panelRows->addLayout(outputRow);
     for (const char* name : kRegisterTestPanel)
         panel->findChild<QWidget*>(QString::fromLatin1(name))->hide();
-
-    auto* rows = new QVBoxLayout;
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    auto* top = new QWidget(central);
-    top->setLayout(row);
-    rows->addWidget(top);
-    rows->addWidget(panel);
-    // The service controls (service switch, level 8), built by the service tools.
-    auto* service = new QWidget(central);
-    service->setObjectName(QStringLiteral("serviceControls"));
-    rows->addWidget(service);
-    service->hide();
-    ServiceTools::instance().buildServiceControls(service);
-    central->setLayout(rows);
-    setCentralWidget(central);
+    return panel;
 }
 
 // ---- Lookups

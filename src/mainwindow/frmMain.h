@@ -23,6 +23,7 @@
 class QAction;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -123,6 +124,10 @@ private:
     void buildToolbar();
     void buildStatusBar();
     void buildControls();
+    void buildSensorRow(QWidget* central, QHBoxLayout* row);
+    void buildServerBoxes(QWidget* central, QHBoxLayout* row);
+    void buildSdCardControls(QWidget* central, QHBoxLayout* row);
+    QWidget* buildRegisterTestPanel(QWidget* central);
     QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption);
     QToolButton* addToolbarButton(const QString& caption, const QString& key, const QString& toolTip);
     QAction* addButtonMenuItem(QToolButton* button, const QString& text, const QString& key);

@@ -3,6 +3,7 @@
 #include "core/EntryFilters.h"
 #include "core/NumberReader.h"
 #include "platform/windows/Colours.h"
+#include "platform/windows/ListItems.h"
 #include "platform/input/EntryKeys.h"
 #include "platform/input/EscapeRule.h"
 #include "screens/common/QtKeySender.h"
@@ -83,20 +84,10 @@ void setTextIfOther(QLineEdit* edit, const QString& text)
         edit->setText(text);
 }
 
-void setItems(QComboBox* box, const QStringList& items)
-{
-    QStringList now;
-    for (int i = 0; i < box->count(); ++i)
-        now << box->itemText(i);
-    if (now != items) {
-        box->clear();
-        box->addItems(items);
-    }
-}
 
 void showList(QComboBox* box, const FormList& list)
 {
-    setItems(box, list.items);
+    SetListItems(box, list.items);
     box->setCurrentIndex(list.index);
     box->setVisible(list.visible);
     box->setEnabled(list.enabled);
@@ -104,7 +95,14 @@ void showList(QComboBox* box, const FormList& list)
 
 // A list keeps its designed width unless an entry needs more room ("Dial from Server" in the
 // link server's port list): then it grows to that, up to `right`.
-void fitListWidth(QComboBox* box, int designed, int right)
+// The access level list's designed place in its frame.
+QRect accessListPlace()
+{
+    return tw(1230, 960, 1305, 330);
+}
+
+// The width `box` needs to show its widest entry whole.
+int listWidthNeeded(const QComboBox* box)
 {
     int text = 0;
     for (int k = 0; k < box->count(); ++k)
@@ -112,8 +110,31 @@ void fitListWidth(QComboBox* box, int designed, int right)
     QStyleOptionComboBox opt;
     opt.initFrom(box);
     opt.frame = box->hasFrame();
-    const int need = box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, box->height()), box).width();
-    box->resize(std::clamp(need, designed, std::max(designed, right - box->x())), box->height());
+    opt.subControls = QStyle::SC_All;
+    const int bySize = box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, box->height()), box).width();
+    // The style draws the entry in its edit field: the box less its frame and arrow, which some
+    // styles make wider than the size they ask for allows.
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    return std::max(bySize, text + box->width() - field.width());
+}
+
+void fitListWidth(QComboBox* box, int designed, int right)
+{
+    box->resize(std::clamp(listWidthNeeded(box), designed, std::max(designed, right - box->x())), box->height());
+}
+
+// A list at the right of its frame, after its caption, keeps its designed place unless an entry
+// needs more room ("Engineering" in the access level list): then it grows to the frame's inner
+// right edge, and on to the left up to its caption.
+void fitListInFrame(QComboBox* box, const QRect& designed, const QLabel* caption)
+{
+    const QWidget* frame = box->parentWidget();
+    const int gap = 2;
+    const int right = std::max(designed.right() + 1, frame->contentsRect().right() + 1 - gap);
+    const int left = std::min(designed.left(), caption->geometry().right() + 1 + gap);
+    const int width = std::clamp(listWidthNeeded(box), designed.width(), right - left);
+    const int x = width <= designed.width() ? designed.left() : std::max(left, std::min(designed.left(), right - width));
+    box->setGeometry(x, designed.top(), width, designed.height());
 }
 
 void showText(QLineEdit* edit, const FormText& text)
@@ -501,28 +522,30 @@ void frmProperties::buildLowerFrames()
 
     auto* strevix = named(new QGroupBox(QStringLiteral("Display Settings for Strevix"), this),
                           QStringLiteral("fraDisSet4Strevix"));
-    strevix->setGeometry(tw(2820, 4500, 3105, 1455));
+    strevix->setGeometry(tw(2820, 4500, 2955, 1455));
     frameLabel(strevix, QStringLiteral("Time:"), 120, 360);
     cboTimeUnits_ = named(new QComboBox(strevix), QStringLiteral("cboTimeUnits"));
-    cboTimeUnits_->setGeometry(tw(1200, 330, 1740, 330));
+    cboTimeUnits_->setGeometry(tw(1140, 330, 1740, 330));
     frameLabel(strevix, QStringLiteral("Volume:"), 120, 720);
     cboVolUnits_ = named(new QComboBox(strevix), QStringLiteral("cboVolUnits"));
-    cboVolUnits_->setGeometry(tw(1200, 690, 1740, 330));
+    cboVolUnits_->setGeometry(tw(1140, 690, 1740, 330));
     frameLabel(strevix, QStringLiteral("Totaliser:"), 120, 1080);
     cboTotalUnits_ = named(new QComboBox(strevix), QStringLiteral("cboTotalUnits"));
-    cboTotalUnits_->setGeometry(tw(1200, 1050, 1740, 330));
+    cboTotalUnits_->setGeometry(tw(1140, 1050, 1740, 330));
 
     const QString accessTip = QStringLiteral("Enter Password to Get Access Level.");
+    // The access level frame takes 150 twips from the Strevix frame (its lists moved left to keep
+    // their margin): room for its list to show "Engineering" whole after its caption.
     auto* access = named(new QGroupBox(QStringLiteral("Access Level"), this), QStringLiteral("fraAccessPriority"));
-    access->setGeometry(tw(5985, 4500, 2655, 1455));
+    access->setGeometry(tw(5835, 4500, 2805, 1455));
     frameLabel(access, QStringLiteral("Password: "), 120, 330);
     txtPassword_ = named(new QLineEdit(access), QStringLiteral("txtPassword"));
     txtPassword_->setGeometry(tw(120, 560, 2400, 330));
     txtPassword_->setEchoMode(QLineEdit::Password);
     txtPassword_->setToolTip(accessTip);
-    frameLabel(access, QStringLiteral("Access Level:"), 120, 1000);
+    labAccessPriority_ = frameLabel(access, QStringLiteral("Access Level:"), 120, 1000);
     cboAccessPriority_ = named(new QComboBox(access), QStringLiteral("cboAccessPriority"));
-    cboAccessPriority_->setGeometry(tw(1230, 960, 1305, 330));
+    cboAccessPriority_->setGeometry(accessListPlace());
     cboAccessPriority_->setToolTip(accessTip);
     // Locked: the password sets the level, the list only shows it.
     cboAccessPriority_->setEnabled(false);
@@ -698,8 +721,9 @@ void frmProperties::sync()
     showList(cboVolUnits_, f.cboVolUnits);
     showList(cboTotalUnits_, f.cboTotalUnits);
     setTextIfOther(txtPassword_, f.txtPassword.text);
-    setItems(cboAccessPriority_, f.cboAccessPriority.items);
+    SetListItems(cboAccessPriority_, f.cboAccessPriority.items);
     cboAccessPriority_->setCurrentIndex(f.cboAccessPriority.index);
+    fitListInFrame(cboAccessPriority_, accessListPlace(), labAccessPriority_);
     const QString message = QString(f.txtMsg).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (txtMsg_->toPlainText() != message)
         txtMsg_->setPlainText(message);

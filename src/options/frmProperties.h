@@ -133,6 +133,7 @@ private:
     QComboBox* cboTotalUnits_ = nullptr;
     QLineEdit* txtPassword_ = nullptr;
     QComboBox* cboAccessPriority_ = nullptr;
+    QLabel* labAccessPriority_ = nullptr;
     QPlainTextEdit* txtMsg_ = nullptr;
     QPushButton* cmdOK2_ = nullptr;
 };

@@ -169,40 +169,17 @@ void IdSearch::cmdSearch_Click(int index)
 {
     if (searching_)
         return;
-    // Both boxes must hold whole numbers before anything is sent ("1.5" is no address); a number
-    // above 255 is taken as 255.
-    int32_t ends[2] = {1, 1};
-    for (int i = 0; i < 2; ++i) {
-        const QString text = view_.idText(i).trimmed().isEmpty() ? QStringLiteral("1") : view_.idText(i);
-        const std::optional<double> value = NumericText(text, NumberRule::WholeTyped);
-        if (!value) {
-            Prompts::instance().message(QStringLiteral("ID must be digit"), Prompts::OKOnly, Prompts::Information,
-                                        QStringLiteral("Invalid ID"));
-            return;
-        }
-        ends[i] = int32_t(RoundHalfEven(qBound(-1.0, *value, 255.0)));
-        if (*value > 255) {
-            view_.setIdText(i, QStringLiteral("255"));
-            ShowStatus(0, QStringLiteral("ID must be less than 255"));
-        }
-    }
+    const std::optional<std::pair<int32_t, int32_t>> range = searchRange();
+    if (!range)
+        return;
     const IdSearchDef def = IdSearchDefFor(index);
     const QString caption = QString::fromLatin1(def.caption);
     ShellState& sh = shell();
     SearchRestore restore;
     CommPort* port = core().MSComm1;
     const uint8_t type = sh.gbyCommType;
-    if (!sh.connected) {
-        if (type != 0 && type != 4) {
-            ShowStatus(0, QStringLiteral("Please click the button Connect to establish communication channel first."));
-            return;
-        }
-        if (port) {
-            port->close();
-            port->setPortName(SerialPortName(sh.giCommPort, sh.gsCommPortName));
-            port->open();
-        }
-    }
+    if (!sh.connected && !openSearchLine(port))
+        return;
     searching_ = true;
     view_.setStopEnabled(true);
     if (index == kSensorSearch && type == 0 && port) {
@@ -212,59 +189,115 @@ void IdSearch::cmdSearch_Click(int index)
                                              : caption + QStringLiteral("..."));
     for (int i = 0; i < 3; ++i)
         view_.setSearchEnabled(i, false);
-    bool stopped = false;
     {
         BusyPointer busy;
         view_.setListBold(false);
         view_.clearList();
-        const int32_t first = qMin(ends[0], ends[1]);
-        const int32_t last = qMax(ends[0], ends[1]);
-        if (index == kAmpSearch) {
-            view_.setLabel1(QStringLiteral("Searching For ID: YQ ID"));
-            sh.giProtocolID = 1;
-            if (ReadRegistersRetry(1, 0, 6, 2, GetRetryWait())) {
-                ShowStatus(0, QStringLiteral("Searching for Slave ID: YQ ID was Successful"));
-                const uint16_t r1 = registerAt(1), r2 = registerAt(2), r3 = registerAt(3);
-                if (LinkModemPlausible(r1, r2, r3))
-                    view_.addListLine(LinkModemLine(r3, r2, r1));
-            }
-            sh.giProtocolID = restore.protocolId();
-        }
+        if (index == kAmpSearch)
+            searchLinkModem(restore.protocolId());
         if (sh.giProtocolID == 1)
             sh.giProtocolID = 0;
-        for (int32_t address = first; address <= last; ++address) {
-            WaitMs(100);
-            if (view_.stopPressed()) {
-                stopped = true;
-                break;
-            }
-            view_.setLabel1(QStringLiteral("Searching For ID: ") + QString::number(address));
-            if (ReadRegistersRetry(address, def.firstRegister, def.count, 2, GetRetryWait())) {
-                ShowStatus(0, QStringLiteral("Searching for Slave ID: ") + QString::number(address)
-                                  + QStringLiteral(" was Successful"));
-                if (index == kFieldSearch) {
-                    view_.addListLine(FieldUnitLine(address));
-                } else {
-                    const uint16_t model =
-                        index == kSensorSearch ? SensorModel(registerAt(2), registerAt(5), registerAt(6)) : registerAt(2);
-                    view_.addListLine(UnitLine(address, registerAt(3), model, registerAt(1)));
-                }
-            }
-            if (!view_.isShown()) {
-                stopped = true;
-                break;
-            }
+        const bool stopped = searchAddresses(index, def, range->first, range->second);
+        if (!stopped && view_.listCount() == 0)
+            showNothingFound(index);
+    }
+    endSearch(index, type, caption);
+}
+
+// Both boxes must hold whole numbers before anything is sent ("1.5" is no address); a number
+// above 255 is taken as 255. The lower and the higher address, or nothing after the refusal.
+std::optional<std::pair<int32_t, int32_t>> IdSearch::searchRange()
+{
+    int32_t ends[2] = {1, 1};
+    for (int i = 0; i < 2; ++i) {
+        const QString text = view_.idText(i).trimmed().isEmpty() ? QStringLiteral("1") : view_.idText(i);
+        const std::optional<double> value = NumericText(text, NumberRule::WholeTyped);
+        if (!value) {
+            Prompts::instance().message(QStringLiteral("ID must be digit"), Prompts::OKOnly, Prompts::Information,
+                                        QStringLiteral("Invalid ID"));
+            return std::nullopt;
         }
-        if (!stopped && view_.listCount() == 0) {
-            view_.addListLine(QStringLiteral("    No Devices Found    "));
-            view_.addListLine(QStringLiteral("       Check Comms      "));
-            if (index == kFieldSearch) {
-                view_.addListLine(QStringLiteral("Make sure unit is in Cal mode"));
-                view_.addListLine(QStringLiteral("    and speed is 57600"));
-            }
-            view_.setListBold(true);
+        ends[i] = int32_t(RoundHalfEven(qBound(-1.0, *value, 255.0)));
+        if (*value > 255) {
+            view_.setIdText(i, QStringLiteral("255"));
+            ShowStatus(0, QStringLiteral("ID must be less than 255"));
         }
     }
+    return std::pair{qMin(ends[0], ends[1]), qMax(ends[0], ends[1])};
+}
+
+// Without a connection a search runs on the serial or HART port, opened here; other links
+// need their connection first.
+bool IdSearch::openSearchLine(CommPort* port)
+{
+    const ShellState& sh = shell();
+    if (sh.gbyCommType != 0 && sh.gbyCommType != 4) {
+        ShowStatus(0, QStringLiteral("Please click the button Connect to establish communication channel first."));
+        return false;
+    }
+    if (port) {
+        port->close();
+        port->setPortName(SerialPortName(sh.giCommPort, sh.gsCommPortName));
+        port->open();
+    }
+    return true;
+}
+
+// The link modem answers at address 1 under its own protocol; the protocol goes back after.
+void IdSearch::searchLinkModem(int16_t protocolIdBefore)
+{
+    ShellState& sh = shell();
+    view_.setLabel1(QStringLiteral("Searching For ID: YQ ID"));
+    sh.giProtocolID = 1;
+    if (ReadRegistersRetry(1, 0, 6, 2, GetRetryWait())) {
+        ShowStatus(0, QStringLiteral("Searching for Slave ID: YQ ID was Successful"));
+        const uint16_t r1 = registerAt(1), r2 = registerAt(2), r3 = registerAt(3);
+        if (LinkModemPlausible(r1, r2, r3))
+            view_.addListLine(LinkModemLine(r3, r2, r1));
+    }
+    sh.giProtocolID = protocolIdBefore;
+}
+
+// Each address from first to last asked, and a line for each unit that answers. True when
+// Stop was pressed or the window closed.
+bool IdSearch::searchAddresses(int index, const IdSearchDef& def, int32_t first, int32_t last)
+{
+    for (int32_t address = first; address <= last; ++address) {
+        WaitMs(100);
+        if (view_.stopPressed())
+            return true;
+        view_.setLabel1(QStringLiteral("Searching For ID: ") + QString::number(address));
+        if (ReadRegistersRetry(address, def.firstRegister, def.count, 2, GetRetryWait())) {
+            ShowStatus(0, QStringLiteral("Searching for Slave ID: ") + QString::number(address)
+                              + QStringLiteral(" was Successful"));
+            if (index == kFieldSearch) {
+                view_.addListLine(FieldUnitLine(address));
+            } else {
+                const uint16_t model =
+                    index == kSensorSearch ? SensorModel(registerAt(2), registerAt(5), registerAt(6)) : registerAt(2);
+                view_.addListLine(UnitLine(address, registerAt(3), model, registerAt(1)));
+            }
+        }
+        if (!view_.isShown())
+            return true;
+    }
+    return false;
+}
+
+void IdSearch::showNothingFound(int index)
+{
+    view_.addListLine(QStringLiteral("    No Devices Found    "));
+    view_.addListLine(QStringLiteral("       Check Comms      "));
+    if (index == kFieldSearch) {
+        view_.addListLine(QStringLiteral("Make sure unit is in Cal mode"));
+        view_.addListLine(QStringLiteral("    and speed is 57600"));
+    }
+    view_.setListBold(true);
+}
+
+// The list's heading back, the buttons as at rest, "finished".
+void IdSearch::endSearch(int index, uint8_t type, const QString& caption)
+{
     view_.setLabel1(index == kFieldSearch ? QStringLiteral("  ID") : QStringLiteral("  ID    SoftVer    Model     SerialNo"));
     view_.setSearchEnabled(kAmpSearch, true);
     view_.setStopEnabled(false);

@@ -9,6 +9,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace vz {
+class CommPort;
+}
 
 namespace vz::service {
 
@@ -65,6 +71,14 @@ public:
     bool searching() const { return searching_; }
 
 private:
+    // The steps of cmdSearch_Click.
+    std::optional<std::pair<int32_t, int32_t>> searchRange();
+    bool openSearchLine(CommPort* port);
+    void searchLinkModem(int16_t protocolIdBefore);
+    bool searchAddresses(int index, const IdSearchDef& def, int32_t first, int32_t last);
+    void showNothingFound(int index);
+    void endSearch(int index, uint8_t type, const QString& caption);
+
     QString portSpeed() const;
     // labSpeed at rest: "Speed = " + the main port's speed on the serial and HART connections,
     // else the connection as the main window's caption names it.

@@ -142,30 +142,12 @@ QString ServerLogFolder()
     return folder.isEmpty() ? fallback : folder;
 }
 
-ServerLogEnd DownloadServerLog(QString* written)
+namespace {
+
+// Steps 3 and 4: a TCP connection to the server's port, within its wait. A socket left in its
+// error state by an earlier failure is closed first.
+bool connectSocket(NetSocket& s, uint16_t port)
 {
-    NetSocket* socketPtr = core().Winsock1.data();
-    if (!socketPtr) {
-        SetStatusPanel(QStringLiteral("Download log file failed. The network socket is not available."));
-        return ServerLogEnd::Failed;
-    }
-    NetSocket& s = *socketPtr;
-
-    // 1. The socket carries a connection.
-    if (s.state() == NetSocket::Connected) {
-        SetStatusPanel(QStringLiteral("You are connecting to server, please close the connection first."));
-        return ServerLogEnd::NotStarted;
-    }
-
-    // 2.
-    const std::optional<int> socketNumber = askSocketNumber();
-    if (!socketNumber) {
-        SetStatusPanel(QStringLiteral("You've entered invalid socket number."));
-        return ServerLogEnd::NotStarted;
-    }
-    const uint16_t port = *ServerLogPort(*socketNumber);
-
-    // 3. A socket left in its error state by an earlier failure is closed first.
     if (s.state() != NetSocket::Closed)
         s.close();
     s.setProtocol(NetSocket::Tcp);
@@ -176,70 +158,64 @@ ServerLogEnd DownloadServerLog(QString* written)
     waitUntil(kConnectWaitMs,
               [&s] { return s.state() == NetSocket::Connected || s.state() == NetSocket::Error; },
               {WakeOn(&s, &NetSocket::connected), WakeOn(&s, &NetSocket::errorOccurred)});
-
-    // 4.
     if (s.state() != NetSocket::Connected) {
         AppendStatusPanel(QStringLiteral("Error-") + GetSocketStateText(int16_t(s.state())));
         s.close();
-        return ServerLogEnd::NotStarted;
+        return false;
     }
+    return true;
+}
 
-    // 5.
+// Steps 5 to 7: the service request, answered by the server's "ready"; otherwise the
+// connection is ended.
+bool serverReady(NetSocket& s)
+{
     SetStatusPanel(QStringLiteral("Connecting to server ..."));
     SetStatusPanel(QStringLiteral("Connecting to server ... ID is ") + QString::fromLatin1(kServiceRequest));
     send(s, kServiceRequest);
-
-    // 6.
     waitUntil(kReplyWaitMs, [&s] { return s.bytesReceived() > 0 || s.state() != NetSocket::Connected; },
               {WakeOn(&s, &NetSocket::dataArrived), WakeOn(&s, &NetSocket::disconnected)});
     const QByteArray reply = s.getData();
-
-    // 7.
     if (!reply.startsWith(kReady)) {
         SetStatusPanel(QStringLiteral("Connecting to server failed, please try again."));
         endConnection(s);
-        return ServerLogEnd::NotStarted;
+        return false;
     }
+    return true;
+}
 
-    // 8.1
-    send(s, kReadLog);
-    WaitMs(kAfterRequestMs);
-
-    // 8.2 The file; a folder that cannot be made or a file that cannot be opened ends the download.
-    const QString folder = ServerLogFolder();
-    const QString path = QDir(folder).filePath(ServerLogFileName(port, QDateTime::currentDateTime()));
-    QFile file(path);
-    QString failure;
+// Step 8.2: the folder made and the file opened for appending; why not, or an empty text.
+QString openLogFile(QFile& file, const QString& folder)
+{
     if (!QDir().mkpath(folder))
-        failure = QStringLiteral("Path not found: %1").arg(folder);
-    else if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        failure = QStringLiteral("%1: %2").arg(path, file.errorString());
-    if (!failure.isEmpty()) {
-        ShowStatus(0, failure);
-        SetStatusPanel(QStringLiteral("Download log file failed. ") + failure);
-        endConnection(s);
-        unloadStatus();
-        return ServerLogEnd::Failed;
-    }
-    if (written)
-        *written = path;
+        return QStringLiteral("Path not found: %1").arg(folder);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+    return {};
+}
 
-    // 8.3
+// Step 8.3: the status window from nothing.
+void showDownloadStatus()
+{
+    ProgressWindow& status = frmStatus();
+    status.setValue(0);
+    status.setMax(kProgressMax);
+    status.setMessage(QStringLiteral("Downloading log file, please wait..."));
+    status.show();
+}
+
+// Steps 8.4 and 8.5: the log's pieces into the file until its end, the deadline, the status
+// window's close or the server's; text after the last piece end is kept too. writeFailed
+// tells whether a piece could not be written.
+ServerLogEnd receiveLog(NetSocket& s, QFile& file, uint16_t port, bool& writeFailed)
+{
     const qint64 start = Clock::instance().nowMs();
     const qint64 deadline = start + kServerLogDeadlineMs;
-    {
-        ProgressWindow& status = frmStatus();
-        status.setValue(0);
-        status.setMax(kProgressMax);
-        status.setMessage(QStringLiteral("Downloading log file, please wait..."));
-        status.show();
-    }
-
-    // 8.4 The status window has no signal of its own: a check timer wakes the wait to look at it.
+    showDownloadStatus();
+    // The status window has no signal of its own: a check timer wakes the wait to look at it.
     ClockTimer check;
     check.start(kCheckMs);
     QByteArray gathered;
-    bool writeFailed = false;
     ServerLogEnd end = ServerLogEnd::EndOfLog;
     for (;;) {
         const qint64 now = Clock::instance().nowMs();
@@ -275,10 +251,61 @@ ServerLogEnd DownloadServerLog(QString* written)
             break;
     }
     check.stop();
-
-    // 8.5 Text that came after the last piece end is kept too.
     if (!gathered.isEmpty())
         writeFailed = !writePiece(file, gathered) || writeFailed;
+    return end;
+}
+
+}  // namespace
+
+ServerLogEnd DownloadServerLog(QString* written)
+{
+    NetSocket* socketPtr = core().Winsock1.data();
+    if (!socketPtr) {
+        SetStatusPanel(QStringLiteral("Download log file failed. The network socket is not available."));
+        return ServerLogEnd::Failed;
+    }
+    NetSocket& s = *socketPtr;
+
+    // 1. The socket carries a connection.
+    if (s.state() == NetSocket::Connected) {
+        SetStatusPanel(QStringLiteral("You are connecting to server, please close the connection first."));
+        return ServerLogEnd::NotStarted;
+    }
+
+    // 2.
+    const std::optional<int> socketNumber = askSocketNumber();
+    if (!socketNumber) {
+        SetStatusPanel(QStringLiteral("You've entered invalid socket number."));
+        return ServerLogEnd::NotStarted;
+    }
+    const uint16_t port = *ServerLogPort(*socketNumber);
+
+    // 3 to 7.
+    if (!connectSocket(s, port) || !serverReady(s))
+        return ServerLogEnd::NotStarted;
+
+    // 8.1
+    send(s, kReadLog);
+    WaitMs(kAfterRequestMs);
+
+    // 8.2 The file; a folder that cannot be made or a file that cannot be opened ends the download.
+    const QString folder = ServerLogFolder();
+    const QString path = QDir(folder).filePath(ServerLogFileName(port, QDateTime::currentDateTime()));
+    QFile file(path);
+    if (const QString failure = openLogFile(file, folder); !failure.isEmpty()) {
+        ShowStatus(0, failure);
+        SetStatusPanel(QStringLiteral("Download log file failed. ") + failure);
+        endConnection(s);
+        unloadStatus();
+        return ServerLogEnd::Failed;
+    }
+    if (written)
+        *written = path;
+
+    // 8.3 to 8.5
+    bool writeFailed = false;
+    const ServerLogEnd end = receiveLog(s, file, port, writeFailed);
     file.close();
     if (file.error() != QFileDevice::NoError)
         writeFailed = true;

@@ -109,6 +109,136 @@ void CloseWindowsOfPreviousUnit()
         closeIf(n);
 }
 
+namespace {
+
+// 3. What any identified unit shows; the windows that belong to no unit close.
+void identifiedUnitItems(MainControls& c, int32_t model)
+{
+    c.setItemEnabled(kSetup, QStringLiteral("InfoScreen"), true);
+    c.setItemVisible(kSetup, QStringLiteral("QuickStart"), true);
+    c.setItemText(kSetup, QStringLiteral("QuickStart"), model == 11 ? QStringLiteral("Quick Set") : QStringLiteral("Quick Start"));
+    c.setButtonEnabled(kReport, true);
+    for (const int n : {40, 47, 49, 50})
+        closeIf(n);
+}
+
+// 4. A link modem (5) or a level transmitter: its Setup items and their captions; the screens
+// of other families close, its own open ones are read again.
+void transmitterItems(MainControls& c, int32_t model)
+{
+    const ShellState& sh = shell();
+    if (model == 5) {
+        c.setButtonEnabled(kReport, false);
+        c.setItemVisible(kSetup, QStringLiteral("OutputAdjust"), true);
+        closeIf(0, 1);
+        closeIf(0, 2);
+        if (sh.gFormOpen[0] == 5)
+            MarkLinkModemRowsNotRead();
+    } else {
+        c.setItemVisible(kSetup, QStringLiteral("TxSetup"), true);
+        if ((sh.identity.SoftVersion >= 578.0f && model == 0) || model == 11) {
+            c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Advanced Setup"));
+        } else if (model == 2) {
+            c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Sensor Setup"));
+            c.setItemText(kSetup, QStringLiteral("OutputAdjust"), QStringLiteral("Advanced"));
+        } else {
+            c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Tx Setup"));
+        }
+        c.setItemVisible(kSetup, QStringLiteral("Tracking"), true);
+        c.setItemText(kSetup, QStringLiteral("Tracking"), model == 11 ? QStringLiteral("TDR Setup") : QStringLiteral("Tracking"));
+        const bool tables = model != 11 && model != 2;
+        c.setItemVisible(kSetup, QStringLiteral("Volume"), tables);
+        c.setItemVisible(kSetup, QStringLiteral("Flow"), tables);
+        c.setItemVisible(kSetup, QStringLiteral("AdvFunctions"), true);
+        c.setItemVisible(kSetup, QStringLiteral("Factory"), true);
+        c.setItemVisible(kReport, QStringLiteral("PreviewMap"), true);
+        c.setItemVisible(kSetup, QStringLiteral("OutputAdjust"), true);
+        closeIf(0, 2);
+        closeIf(0, 5);
+        if (sh.gFormOpen[0] == 1)
+            idChangeRefresh(FormId::QuickStart, 0);
+    }
+    if (sh.gFormOpen[1] == 1)
+        idChangeRefresh(FormId::OutputAdjust, 1);
+}
+
+// 5. A switch: Factory from level 4; the transmitters' screens close, the switch set-up is read
+// again.
+void switchItems(MainControls& c)
+{
+    const ShellState& sh = shell();
+    if (sh.gbyAccessPriority >= 4)
+        c.setItemVisible(kSetup, QStringLiteral("Factory"), true);
+    closeIf(0, 1);
+    closeIf(0, 5);
+    if (sh.gFormOpen[0] == 2)
+        idChangeRefresh(FormId::CorvSetup, 0);
+    closeIf(1, 1);
+}
+
+// 7. Transducer Set-up, Tracking and Factory close for a switch or a link modem, and are read
+// again (with Output Adjustment) for a transmitter.
+void refreshOrCloseTransmitterScreens(int32_t model)
+{
+    const ShellState& sh = shell();
+    if (isSwitch(model) || model == 5) {
+        closeIf(2, 2);
+        closeIf(3, 3);
+        closeIf(4, 4);
+        return;
+    }
+    if (sh.gFormOpen[1] == 1)
+        idChangeRefresh(FormId::OutputAdjust, 1);
+    if (sh.gFormOpen[2] == 2)
+        idChangeRefresh(FormId::TxSetup, 2);
+    if (sh.gFormOpen[3] == 3)
+        idChangeRefresh(FormId::Track, 3);
+    if (sh.gFormOpen[4] == 4)
+        idChangeRefresh(FormId::Factory, 4);
+}
+
+// 8, 9. The diagnostics buttons and the File items: off for a link modem, whose diagnostics
+// windows close; on for every other unit.
+void diagnosticsAndFileItems(MainControls& c, int32_t model)
+{
+    bool fileItems = true;
+    if (model == 5) {
+        for (const int n : {5, 11, 29, 20})
+            closeIf(n);
+        for (const char* key : {"Diagnostic", "TankView", "Diagnostic2"})
+            c.setButtonEnabled(QString::fromLatin1(key), false);
+        c.setMenuEnabled(QStringLiteral("mnuFileSave"), false);
+        fileItems = false;
+    } else {
+        if (shell().gFormOpen[5] != 0)
+            DiagnosticsWindow::instance().clearAnalogPlot();
+        c.setButtonEnabled(QStringLiteral("Diagnostic"), true);
+        c.setButtonCaption(QStringLiteral("Diagnostic"), QStringLiteral("Diag"));
+        c.setButtonEnabled(QStringLiteral("TankView"), true);
+        c.setButtonEnabled(QStringLiteral("Diagnostic2"), true);
+        c.setMenuEnabled(QStringLiteral("mnuFileSave"), true);
+        c.setItemEnabled(kReport, QStringLiteral("PreCurrentSetup"), true);
+    }
+    for (const char* name : {"mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileInitialiseGantorel", "mnuFileInitialiseSonar",
+                             "mnuFileDeviceNet", "mnuFileLoad", "mnuFileApplication"})
+        c.setMenuEnabled(QString::fromLatin1(name), fileItems);
+}
+
+// 12, 13. The sensor selector for models 19 and 26, the main window's height with it, and the
+// Info screen just below the main window.
+void sensorSelectorAndHeight(MainControls& c, int32_t model, int storedMainHeightTw)
+{
+    const bool sensorSelector = model == 19 || model == 26;
+    c.setControlVisible(QStringLiteral("labSensorNo"), sensorSelector);
+    c.setControlVisible(QStringLiteral("cboSensorNo"), sensorSelector);
+    const int heightTw = sensorSelector ? kSensorSelectorHeightTw : storedMainHeightTw;
+    c.setMainHeightTw(heightTw);
+    if (shell().gFormOpen[10] == 10)
+        SetupScreens::instance().restoreInfoScreen(c.mainTopTw() + heightTw);
+}
+
+} // namespace
+
 void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
 {
     ShellState& sh = shell();
@@ -130,105 +260,19 @@ void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
     if (sh.gFormOpen[29] != 0)
         ServiceTools::instance().unitIdentified();
 
-    // 3. A unit is identified.
-    c.setItemEnabled(kSetup, QStringLiteral("InfoScreen"), true);
-    c.setItemVisible(kSetup, QStringLiteral("QuickStart"), true);
-    c.setItemText(kSetup, QStringLiteral("QuickStart"), model == 11 ? QStringLiteral("Quick Set") : QStringLiteral("Quick Start"));
-    c.setButtonEnabled(kReport, true);
-    for (const int n : {40, 47, 49, 50})
-        closeIf(n);
+    identifiedUnitItems(c, model);
     if (model == 100)
         return;
     c.setItemText(kSetup, QStringLiteral("OutputAdjust"), QStringLiteral("Output Adjust"));
-
-    if (!isSwitch(model)) {
-        // 4.
-        if (model == 5) {
-            c.setButtonEnabled(kReport, false);
-            c.setItemVisible(kSetup, QStringLiteral("OutputAdjust"), true);
-            closeIf(0, 1);
-            closeIf(0, 2);
-            if (sh.gFormOpen[0] == 5)
-                MarkLinkModemRowsNotRead();
-        } else {
-            c.setItemVisible(kSetup, QStringLiteral("TxSetup"), true);
-            if ((sh.identity.SoftVersion >= 578.0f && model == 0) || model == 11) {
-                c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Advanced Setup"));
-            } else if (model == 2) {
-                c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Sensor Setup"));
-                c.setItemText(kSetup, QStringLiteral("OutputAdjust"), QStringLiteral("Advanced"));
-            } else {
-                c.setItemText(kSetup, QStringLiteral("TxSetup"), QStringLiteral("Tx Setup"));
-            }
-            c.setItemVisible(kSetup, QStringLiteral("Tracking"), true);
-            c.setItemText(kSetup, QStringLiteral("Tracking"), model == 11 ? QStringLiteral("TDR Setup") : QStringLiteral("Tracking"));
-            const bool tables = model != 11 && model != 2;
-            c.setItemVisible(kSetup, QStringLiteral("Volume"), tables);
-            c.setItemVisible(kSetup, QStringLiteral("Flow"), tables);
-            c.setItemVisible(kSetup, QStringLiteral("AdvFunctions"), true);
-            c.setItemVisible(kSetup, QStringLiteral("Factory"), true);
-            c.setItemVisible(kReport, QStringLiteral("PreviewMap"), true);
-            c.setItemVisible(kSetup, QStringLiteral("OutputAdjust"), true);
-            closeIf(0, 2);
-            closeIf(0, 5);
-            if (sh.gFormOpen[0] == 1)
-                idChangeRefresh(FormId::QuickStart, 0);
-        }
-        if (sh.gFormOpen[1] == 1)
-            idChangeRefresh(FormId::OutputAdjust, 1);
-    } else {
-        // 5.
-        if (sh.gbyAccessPriority >= 4)
-            c.setItemVisible(kSetup, QStringLiteral("Factory"), true);
-        closeIf(0, 1);
-        closeIf(0, 5);
-        if (sh.gFormOpen[0] == 2)
-            idChangeRefresh(FormId::CorvSetup, 0);
-        closeIf(1, 1);
-    }
-
+    if (!isSwitch(model))
+        transmitterItems(c, model);
+    else
+        switchItems(c);
     // 6.
     if (model == 26)
         c.setItemVisible(kSetup, QStringLiteral("TxSetup"), true);
-
-    // 7.
-    if (isSwitch(model) || model == 5) {
-        closeIf(2, 2);
-        closeIf(3, 3);
-        closeIf(4, 4);
-    } else {
-        if (sh.gFormOpen[1] == 1)
-            idChangeRefresh(FormId::OutputAdjust, 1);
-        if (sh.gFormOpen[2] == 2)
-            idChangeRefresh(FormId::TxSetup, 2);
-        if (sh.gFormOpen[3] == 3)
-            idChangeRefresh(FormId::Track, 3);
-        if (sh.gFormOpen[4] == 4)
-            idChangeRefresh(FormId::Factory, 4);
-    }
-
-    // 8, 9.
-    bool fileItems = true;
-    if (model == 5) {
-        for (const int n : {5, 11, 29, 20})
-            closeIf(n);
-        for (const char* key : {"Diagnostic", "TankView", "Diagnostic2"})
-            c.setButtonEnabled(QString::fromLatin1(key), false);
-        c.setMenuEnabled(QStringLiteral("mnuFileSave"), false);
-        fileItems = false;
-    } else {
-        if (sh.gFormOpen[5] != 0)
-            DiagnosticsWindow::instance().clearAnalogPlot();
-        c.setButtonEnabled(QStringLiteral("Diagnostic"), true);
-        c.setButtonCaption(QStringLiteral("Diagnostic"), QStringLiteral("Diag"));
-        c.setButtonEnabled(QStringLiteral("TankView"), true);
-        c.setButtonEnabled(QStringLiteral("Diagnostic2"), true);
-        c.setMenuEnabled(QStringLiteral("mnuFileSave"), true);
-        c.setItemEnabled(kReport, QStringLiteral("PreCurrentSetup"), true);
-    }
-    for (const char* name : {"mnuFileProfiBus", "mnuFileGSMPrgmr", "mnuFileInitialiseGantorel", "mnuFileInitialiseSonar",
-                             "mnuFileDeviceNet", "mnuFileLoad", "mnuFileApplication"})
-        c.setMenuEnabled(QString::fromLatin1(name), fileItems);
+    refreshOrCloseTransmitterScreens(model);
+    diagnosticsAndFileItems(c, model);
 
     // 10, 11.
     if (model != 0)
@@ -237,17 +281,7 @@ void SetComponentVisibleStatus(MainControls& c, int storedMainHeightTw)
         closeIf(46);
         closeIf(48);
     }
-
-    // 12.
-    const bool sensorSelector = model == 19 || model == 26;
-    c.setControlVisible(QStringLiteral("labSensorNo"), sensorSelector);
-    c.setControlVisible(QStringLiteral("cboSensorNo"), sensorSelector);
-    const int heightTw = sensorSelector ? kSensorSelectorHeightTw : storedMainHeightTw;
-    c.setMainHeightTw(heightTw);
-
-    // 13. The Info screen just below the main window.
-    if (sh.gFormOpen[10] == 10)
-        SetupScreens::instance().restoreInfoScreen(c.mainTopTw() + heightTw);
+    sensorSelectorAndHeight(c, model, storedMainHeightTw);
 }
 
 void AfterSetAccessPriority(MainControls& c)

@@ -62,125 +62,158 @@ QString FormatTag(const QString& tag)
     return r < 0 ? QStringLiteral("-") + digits : digits;
 }
 
-int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, DeviceIdEntries* deviceList)
+namespace {
+
+// The list's rows from the Info database; a failure when the file cannot be opened or the
+// query fails.
+std::optional<ListFailure> queryListRows(uint8_t CombNo, std::optional<ResultSet>& rows)
+{
+    const ShellState& sh = shell();
+    Database db;
+    if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly)) {
+        // A file held back by its journal is not damaged: the text says what to do instead.
+        const QString named = QStringLiteral("The Info database %1 ").arg(db.path());
+        if (!db.heldByJournal().isEmpty())
+            return ListFailure{1, kErrDatabase, named + db.heldByJournal()};
+        return ListFailure{1, kErrDatabase,
+                           named + QStringLiteral("cannot be opened (%1). ").arg(db.errorText())
+                               + DatabaseFiles::damagedInfoAdvice()};
+    }
+
+    const bool hideApplicationClient = CombNo == ClientList && sh.gbyAccessPriority < 6;
+    QVariantList binds;
+    if (hideApplicationClient)
+        binds << 2;
+    else if (CombNo == SiteList)
+        binds << sh.glClientID;
+    else if (CombNo == DeviceList)
+        binds << sh.glSiteID << QString::fromLatin1(kLinkModemTag);
+
+    rows = db.query(queryText(CombNo, hideApplicationClient), binds);
+    if (!rows) {
+        // The lists' queries fit the schema: a failing one means the file does not.
+        return ListFailure{4, kErrDatabase,
+                           QStringLiteral("The Info database %1 is damaged (%2). ").arg(db.path(), db.errorText())
+                               + DatabaseFiles::damagedInfoAdvice()};
+    }
+    return std::nullopt;
+}
+
+// Columns 0 to last of each row into the list rows (and, for devices, the tag table and the
+// device-ID entries); the application-settings client is left out. Returns the row of
+// DefaultID (for devices under protocol 1, the last row), or 0.
+int copyListRows(const ResultSet& r, uint8_t CombNo, int last, int32_t DefaultID, DeviceIdEntries* deviceList)
 {
     ShellState& sh = shell();
-    sh.gvListRows = {QVariantList{QVariant()}};
-    if (DefaultID < 1)
-        return 0;
-
     int result = 0;
-    const auto run = [&]() -> std::optional<ListFailure> {
-        if (CombNo > DeviceList)
-            return ListFailure{3, kErrBadArgument, QStringLiteral("Invalid procedure call or argument: list %1").arg(CombNo)};
-        Database db;
-        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly)) {
-            // A file held back by its journal is not damaged: the text says what to do instead.
-            const QString named = QStringLiteral("The Info database %1 ").arg(db.path());
-            if (!db.heldByJournal().isEmpty())
-                return ListFailure{1, kErrDatabase, named + db.heldByJournal()};
-            return ListFailure{1, kErrDatabase,
-                               named + QStringLiteral("cannot be opened (%1). ").arg(db.errorText())
-                                   + DatabaseFiles::damagedInfoAdvice()};
+    sh.gvListRows.clear();
+    const int addressColumn = r.columnIndex(QStringLiteral("Address"));
+    bool applicationClientFound = false;
+    int row = 0;
+    for (const QVariantList& record : r.rows) {
+        if (CombNo == ClientList && !applicationClientFound && addressColumn >= 0
+            && record.value(addressColumn).toString().trimmed() == QLatin1String(kApplicationSettingsAddress)) {
+            applicationClientFound = true;
+            continue;
         }
-
-        const bool hideApplicationClient = CombNo == ClientList && sh.gbyAccessPriority < 6;
-        QVariantList binds;
-        if (hideApplicationClient)
-            binds << 2;
-        else if (CombNo == SiteList)
-            binds << sh.glClientID;
-        else if (CombNo == DeviceList)
-            binds << sh.glSiteID << QString::fromLatin1(kLinkModemTag);
-
-        const std::optional<ResultSet> r = db.query(queryText(CombNo, hideApplicationClient), binds);
-        if (!r) {
-            // The lists' queries fit the schema: a failing one means the file does not.
-            return ListFailure{4, kErrDatabase,
-                               QStringLiteral("The Info database %1 is damaged (%2). ").arg(db.path(), db.errorText())
-                                   + DatabaseFiles::damagedInfoAdvice()};
+        QVariantList cells;
+        for (int c = 0; c <= last; ++c) {
+            QVariant v = record.value(c);
+            if (CombNo == SiteList && v.toString().trimmed() == QLatin1String(kPlaceholderPhoneNo))
+                v = QString();
+            cells << v;
         }
-
-        // Columns 0 to last are copied.
-        const int last = CombNo == SiteList ? int(NoColumn) : int(NoColumn) - 1;
-        if (last < 0)
-            return ListFailure{5, 6, QStringLiteral("Overflow")};
-        if (!r->rows.isEmpty() && last >= r->columns.size())
-            return ListFailure{6, kErrNoSuchColumn,
-                               QStringLiteral("Item cannot be found in the collection corresponding to the requested "
-                                              "name or ordinal: column %1")
-                                   .arg(last)};
-        // The device-ID list is emptied only by a query that answered: a failed one leaves the
-        // entries as they were, since it says nothing about which devices the site has.
+        sh.gvListRows << cells;
         if (CombNo == DeviceList) {
-            sh.gvTagTable.clear();
+            sh.gvTagTable << cells;
+            const QString tag = record.value(1).toString();
             if (deviceList)
-                deviceList->clear();
+                deviceList->addItem(FormatTag(tag));
+            const std::optional<double> n = NumericText(tag);
+            if (n && *n == double(DefaultID))
+                result = row;
+        } else {
+            const std::optional<double> id = NumericText(record.value(0).toString());
+            if (id && *id == double(DefaultID))
+                result = row;
         }
-        if (r->rows.isEmpty())
-            return std::nullopt;
+        ++row;
+    }
+    if (sh.gvListRows.isEmpty())
+        sh.gvListRows = {QVariantList{QVariant()}};
+    if (CombNo == DeviceList && sh.giProtocolID == 1 && row > 0)
+        result = row - 1;
+    return result;
+}
 
-        sh.gvListRows.clear();
-        const int addressColumn = r->columnIndex(QStringLiteral("Address"));
-        bool applicationClientFound = false;
-        int row = 0;
-        for (const QVariantList& record : r->rows) {
-            if (CombNo == ClientList && !applicationClientFound && addressColumn >= 0
-                && record.value(addressColumn).toString().trimmed() == QLatin1String(kApplicationSettingsAddress)) {
-                applicationClientFound = true;
-                continue;
-            }
-            QVariantList cells;
-            for (int c = 0; c <= last; ++c) {
-                QVariant v = record.value(c);
-                if (CombNo == SiteList && v.toString().trimmed() == QLatin1String(kPlaceholderPhoneNo))
-                    v = QString();
-                cells << v;
-            }
-            sh.gvListRows << cells;
-            if (CombNo == DeviceList) {
-                sh.gvTagTable << cells;
-                const QString tag = record.value(1).toString();
-                if (deviceList)
-                    deviceList->addItem(FormatTag(tag));
-                const std::optional<double> n = NumericText(tag);
-                if (n && *n == double(DefaultID))
-                    result = row;
-            } else {
-                const std::optional<double> id = NumericText(record.value(0).toString());
-                if (id && *id == double(DefaultID))
-                    result = row;
-            }
-            ++row;
-        }
-        if (sh.gvListRows.isEmpty())
-            sh.gvListRows = {QVariantList{QVariant()}};
-        if (CombNo == DeviceList && sh.giProtocolID == 1 && row > 0)
-            result = row - 1;
-        return std::nullopt;
-    };
+// The list refreshed; result the row of DefaultID.
+std::optional<ListFailure> refreshList(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, DeviceIdEntries* deviceList,
+                                       int& result)
+{
+    if (CombNo > DeviceList)
+        return ListFailure{3, kErrBadArgument, QStringLiteral("Invalid procedure call or argument: list %1").arg(CombNo)};
+    std::optional<ResultSet> r;
+    if (const std::optional<ListFailure> failure = queryListRows(CombNo, r))
+        return failure;
 
-    const std::optional<ListFailure> failure = run();
-    if (!failure)
-        return result;
+    // Columns 0 to last are copied.
+    const int last = CombNo == SiteList ? int(NoColumn) : int(NoColumn) - 1;
+    if (last < 0)
+        return ListFailure{5, 6, QStringLiteral("Overflow")};
+    if (!r->rows.isEmpty() && last >= r->columns.size())
+        return ListFailure{6, kErrNoSuchColumn,
+                           QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                          "name or ordinal: column %1")
+                               .arg(last)};
+    // The device-ID list is emptied only by a query that answered: a failed one leaves the
+    // entries as they were, since it says nothing about which devices the site has.
+    if (CombNo == DeviceList) {
+        shell().gvTagTable.clear();
+        if (deviceList)
+            deviceList->clear();
+    }
+    if (!r->rows.isEmpty())
+        result = copyListRows(*r, CombNo, last, DefaultID, deviceList);
+    return std::nullopt;
+}
+
+// The failure in the program log, and to the user: a database that cannot be read once in
+// words and then on panel 1, any other failure in a box.
+void reportListFailure(const ListFailure& failure)
+{
+    ShellState& sh = shell();
     const QString text =
         FormatErrorLogText(StatusSink::instance().panelText(kPanelStatus), QStringLiteral("Main"),
-                           QStringLiteral("SiteInfoFresh"), QStringLiteral("in line %1").arg(failure->line),
-                           failure->errNo, failure->description);
+                           QStringLiteral("SiteInfoFresh"), QStringLiteral("in line %1").arg(failure.line),
+                           failure.errNo, failure.description);
     PrintToProgramLog(text);
-    if (failure->errNo == kErrDatabase) {
+    if (failure.errNo == kErrDatabase) {
         // The Info database cannot be read: said once in words, with the file and what to do
         // (the start's check may have said it already); every list asked for later keeps it on
         // panel 1. The program log has the failure as it came.
         if (!sh.infoRecordsUnavailableSaid) {
             sh.infoRecordsUnavailableSaid = true;
-            Prompts::instance().message(failure->description + QStringLiteral("\r\n\r\n") + kRecordsUnavailableText,
+            Prompts::instance().message(failure.description + QStringLiteral("\r\n\r\n") + kRecordsUnavailableText,
                                         Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("VozedadUZ"));
         }
         SetStatusPanel(kRecordsUnavailableText);
-        return 0;
+        return;
     }
     Prompts::instance().message(text, Prompts::OKOnly, Prompts::Critical, QStringLiteral("VozedadUZ"));
+}
+
+} // namespace
+
+int dbcboSiteInfoRefresh(uint8_t CombNo, uint8_t NoColumn, int32_t DefaultID, DeviceIdEntries* deviceList)
+{
+    shell().gvListRows = {QVariantList{QVariant()}};
+    if (DefaultID < 1)
+        return 0;
+    int result = 0;
+    const std::optional<ListFailure> failure = refreshList(CombNo, NoColumn, DefaultID, deviceList, result);
+    if (!failure)
+        return result;
+    reportListFailure(*failure);
     return 0;
 }
 

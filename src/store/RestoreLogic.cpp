@@ -182,16 +182,30 @@ void WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString
     WaitMs(100);
 }
 
-bool LoadStoredSettings(const RestoreRequest& request)
+namespace {
+
+// What the first row of a stored record says of the unit it came from.
+struct StoredUnit {
+    int32_t typeValue = 0;
+    QString modelName;
+    int32_t model = 0;    // + 2000 for a remote switch
+    int32_t tx = 0;
+    int32_t device = 0;
+    int32_t version = 0;
+    int32_t baseModel = 0; // without the remote switch's 2000
+};
+
+// The record's rows, in their order; nothing (the reason on panel 1) when the database fails or
+// the record is not whole.
+std::optional<ResultSet> readStoredRecord(const RestoreRequest& request)
 {
-    SetStatusPanel(QStringLiteral("Loading data, please wait...."));
     const bool app = request.mode == RestoreMode::Application;
     std::optional<ResultSet> rs;
     {
         Database db;
         if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly)) {
             ShowStatus(3704, db.errorText());
-            return false;
+            return std::nullopt;
         }
         rs = app ? db.query(QStringLiteral("SELECT Parameter_tbl.* FROM Parameter_tbl WHERE DeviceID = ? AND Deleted = 0"
                                            " ORDER BY Parameter_tbl.ParaId"),
@@ -201,117 +215,167 @@ bool LoadStoredSettings(const RestoreRequest& request)
                             {request.recordNo});
         if (!rs) {
             ShowStatus(3704, db.errorText());
-            return false;
+            return std::nullopt;
         }
     }
     if (rs->rows.size() < kSettingsRowsPerRecord) {
         SetStatusPanel(app ? QStringLiteral("No application saved.") : QStringLiteral("No settings saved."));
-        return false;
+        return std::nullopt;
     }
+    return rs;
+}
+
+StoredUnit storedUnitOf(const ResultSet& r)
+{
+    StoredUnit u;
+    u.typeValue = IntegerNumber(cellText(r, 0, QStringLiteral("Type")));
+    u.modelName = FormatNullSafe(r.value(0, QStringLiteral("Model")));
+    u.model = ModelCodeFromName(u.modelName);
+    u.tx = IntegerNumber(cellText(r, 0, ParameterCellColumn(4, 2)));
+    u.device = IntegerNumber(cellText(r, 0, ParameterCellColumn(2, 2)));
+    u.version = IntegerNumber(cellText(r, 0, ParameterCellColumn(1, 2)));
+    u.baseModel = u.model >= 2000 ? u.model - 2000 : u.model;
+    return u;
+}
+
+// On the switch window, the first list's entry decides which rows take an entry.
+void followSwitchFirstRow(ParameterScreen& w, int32_t storedModel)
+{
+    ParamComboBox* b1 = w.cboParameter(1);
+    const bool first = b1 && b1->ListIndex() == 1;
+    ParamComboBox* b2 = w.cboParameter(2);
+    if (b2 && first)
+        b2->setEnabled(false);
+    else if (b2 && storedModel >= 2021 && storedModel <= 2025)
+        b2->setEnabled(true);
+    for (int k : {3, 4})
+        if (ParamComboBox* b = w.cboParameter(k))
+            b->setEnabled(first);
+}
+
+// A window of the restore: the record's slot i and what is done with it.
+struct RestoreSlot {
+    const ResultSet& r;
+    int i = 0;
+    int32_t formId = 0;
+    const StoredUnit& unit;
+    bool write = false;
+    RestoreMode mode = RestoreMode::Load;
+    bool switchWindow = false;
+};
+
+// Entry e of the slot into its row (shown, or hidden when it holds nothing) and, when the
+// restore writes, to the unit. The row shown is added to filled.
+void restoreEntry(ParameterScreen& w, const RestoreSlot& s, int e, QList<int>& filled)
+{
+    const QString label = cellText(s.r, s.i, ParameterCellColumn(e, 1));
+    if (label.isEmpty())
+        return;
+    const QString value = cellText(s.r, s.i, ParameterCellColumn(e, 2));
+    const QString shown = cellText(s.r, s.i, ParameterCellColumn(e, 3));
+    const int row = int(IntegerNumber(cellText(s.r, s.i, ParameterCellColumn(e, 4))));
+    ParamComboBox* box = w.cboParameter(row);
+    ParamLabel* lab = w.labParameter(row);
+    if (!box || !lab)
+        return;
+    const bool any = !value.isEmpty() || !shown.isEmpty();
+    if (any) {
+        box->setText(shown);
+        box->setBackColor(kRowRestored);
+        lab->setCaption(label);
+    }
+    box->setVisible(any);
+    lab->setVisible(any);
+    if (any)
+        filled << row;
+    // The unit's display mode follows only what is written to it.
+    if (s.write && s.formId == 0 && s.unit.model == 0 && e == 10)
+        SetDisplayMode(int16_t(IntegerNumber(value)));
+    if (s.switchWindow && e == 1)
+        followSwitchFirstRow(w, s.unit.model);
+    if (s.write && s.formId != 10)
+        WriteRestoredRow(s.formId, w, row, value, s.unit.model, s.mode);
+}
+
+// The Info screen shows the stored type, with the software version as the row showed it when
+// saved.
+void showRestoredType(ParameterScreen& w, const StoredUnit& unit)
+{
+    const bool old = LeadingDecimal(w.cboParameter(2) ? w.cboParameter(2)->Text() : QString()) <= 3.5 && unit.model == 0;
+    SetupFormWindows::instance().showRestoredInfoType(GetTypeDesc(unit.typeValue, old ? 1 : 0, 0, unit.model).trimmed());
+}
+
+// Slot i of the record into its window, opened on the stored model's rows; the rows past the
+// stored ones that no entry filled are hidden.
+void restoreSlot(const ResultSet& r, int i, const StoredUnit& unit, const RowsIdentity& rowsOf, bool write,
+                 RestoreMode mode)
+{
+    const int32_t formId = IntegerNumber(cellText(r, i, QStringLiteral("FormID")));
+    const int count = int(IntegerNumber(cellText(r, i, QStringLiteral("NoOfParameters"))));
+    if (formId >= kSpareFormId)
+        return;
+    const std::optional<RestoreWindow> target = RestoreWindowFor(formId, unit.model);
+    if (!target)
+        return;  // a row of no window is not produced by a capture
+    SelectRowsTableFor(rowsOf);
+    ParameterScreen* w = SetupFormWindows::instance().openSetupForm(target->form);
+    WaitMs(300);
+    // A window that is not available said so when asked to open; its slot is skipped.
+    if (!w)
+        return;
+    ScreenInUse use(*w);
+    if (formId != 2 && !(formId == 0 && unit.model == 5)) {
+        SetIsRemoteSwitch(unit.model >= 2000);
+        w->loadParameters(unit.baseModel);
+        WaitMs(20);
+    }
+    const RestoreSlot slot{r, i, formId, unit, write, mode, formId == 0 && target->form == FormId::CorvSetup};
+    if (slot.switchWindow)
+        prepareSwitchWindow(*w, unit.model);
+    // Rows an entry filled; a capture skips hidden rows, so an entry's row may lie beyond the
+    // stored count.
+    QList<int> filled;
+    for (int e = 0; e < count && e < kSettingsGroups; ++e)
+        restoreEntry(*w, slot, e, filled);
+    if (formId == 10)
+        showRestoredType(*w, unit);
+    for (int j = count; j < target->rowLimit; ++j) {
+        if (filled.contains(j))
+            continue;
+        if (ParamLabel* lab = w->labParameter(j))
+            lab->setVisible(false);
+        if (ParamComboBox* box = w->cboParameter(j))
+            box->setVisible(false);
+    }
+}
+
+}  // namespace
+
+bool LoadStoredSettings(const RestoreRequest& request)
+{
+    SetStatusPanel(QStringLiteral("Loading data, please wait...."));
+    const std::optional<ResultSet> rs = readStoredRecord(request);
+    if (!rs)
+        return false;
     const ResultSet& r = *rs;
-    const int32_t typeValue = IntegerNumber(cellText(r, 0, QStringLiteral("Type")));
-    const QString modelName = FormatNullSafe(r.value(0, QStringLiteral("Model")));
-    const int32_t storedModel = ModelCodeFromName(modelName);
-    const int32_t storedTx = IntegerNumber(cellText(r, 0, ParameterCellColumn(4, 2)));
-    const int32_t storedDevice = IntegerNumber(cellText(r, 0, ParameterCellColumn(2, 2)));
-    const int32_t storedVersion = IntegerNumber(cellText(r, 0, ParameterCellColumn(1, 2)));
-    const int32_t baseModel = storedModel >= 2000 ? storedModel - 2000 : storedModel;
+    const StoredUnit unit = storedUnitOf(r);
 
     const bool write =
-        ConfirmRestoreWrite(storedModel, modelName, storedTx, storedDevice, request.mode, request.detectedModel);
-    const RowsIdentity rowsOf = RecordRowsIdentity(storedModel, storedVersion, storedTx);
+        ConfirmRestoreWrite(unit.model, unit.modelName, unit.tx, unit.device, request.mode, request.detectedModel);
+    const RowsIdentity rowsOf = RecordRowsIdentity(unit.model, unit.version, unit.tx);
     {
         // The unit runs again when the restore ends, whatever way it ends.
         std::optional<ScopedPause> pause;
         if (write)
-            pause.emplace(shell().glDeviceID, GetRetryWait(), GetRetryWait(), storedTx, typeValue, storedVersion,
-                          storedModel);
+            pause.emplace(shell().glDeviceID, GetRetryWait(), GetRetryWait(), unit.tx, unit.typeValue, unit.version,
+                          unit.model);
         CloseRestoredSetupWindows(50);
-        for (int i = 0; i < kSettingsRowsPerRecord; ++i) {
-            const int32_t formId = IntegerNumber(cellText(r, i, QStringLiteral("FormID")));
-            const int count = int(IntegerNumber(cellText(r, i, QStringLiteral("NoOfParameters"))));
-            if (formId >= kSpareFormId)
-                continue;
-            const std::optional<RestoreWindow> target = RestoreWindowFor(formId, storedModel);
-            if (!target)
-                continue;  // a row of no window is not produced by a capture
-            SelectRowsTableFor(rowsOf);
-            ParameterScreen* w = SetupFormWindows::instance().openSetupForm(target->form);
-            WaitMs(300);
-            // A window that is not available said so when asked to open; its slot is skipped.
-            if (!w)
-                continue;
-            ScreenInUse use(*w);
-            if (formId != 2 && !(formId == 0 && storedModel == 5)) {
-                SetIsRemoteSwitch(storedModel >= 2000);
-                w->loadParameters(baseModel);
-                WaitMs(20);
-            }
-            const bool switchWindow = formId == 0 && target->form == FormId::CorvSetup;
-            if (switchWindow)
-                prepareSwitchWindow(*w, storedModel);
-            // Rows an entry filled; a capture skips hidden rows, so an entry's row may lie beyond
-            // the stored count.
-            QList<int> filled;
-            for (int e = 0; e < count && e < kSettingsGroups; ++e) {
-                const QString label = cellText(r, i, ParameterCellColumn(e, 1));
-                if (label.isEmpty())
-                    continue;
-                const QString value = cellText(r, i, ParameterCellColumn(e, 2));
-                const QString shown = cellText(r, i, ParameterCellColumn(e, 3));
-                const int row = int(IntegerNumber(cellText(r, i, ParameterCellColumn(e, 4))));
-                ParamComboBox* box = w->cboParameter(row);
-                ParamLabel* lab = w->labParameter(row);
-                if (!box || !lab)
-                    continue;
-                const bool any = !value.isEmpty() || !shown.isEmpty();
-                if (any) {
-                    box->setText(shown);
-                    box->setBackColor(kRowRestored);
-                    lab->setCaption(label);
-                }
-                box->setVisible(any);
-                lab->setVisible(any);
-                if (any)
-                    filled << row;
-                // The unit's display mode follows only what is written to it.
-                if (write && formId == 0 && storedModel == 0 && e == 10)
-                    SetDisplayMode(int16_t(IntegerNumber(value)));
-                if (switchWindow && e == 1) {
-                    ParamComboBox* b1 = w->cboParameter(1);
-                    const bool first = b1 && b1->ListIndex() == 1;
-                    ParamComboBox* b2 = w->cboParameter(2);
-                    if (b2 && first)
-                        b2->setEnabled(false);
-                    else if (b2 && storedModel >= 2021 && storedModel <= 2025)
-                        b2->setEnabled(true);
-                    for (int k : {3, 4})
-                        if (ParamComboBox* b = w->cboParameter(k))
-                            b->setEnabled(first);
-                }
-                if (write && formId != 10)
-                    WriteRestoredRow(formId, *w, row, value, storedModel, request.mode);
-            }
-            if (formId == 10) {
-                // The software version as the row showed it when saved, with the locale's mark.
-                const bool old = LeadingDecimal(w->cboParameter(2) ? w->cboParameter(2)->Text() : QString()) <= 3.5
-                    && storedModel == 0;
-                SetupFormWindows::instance().showRestoredInfoType(
-                    GetTypeDesc(typeValue, old ? 1 : 0, 0, storedModel).trimmed());
-            }
-            for (int j = count; j < target->rowLimit; ++j) {
-                if (filled.contains(j))
-                    continue;
-                if (ParamLabel* lab = w->labParameter(j))
-                    lab->setVisible(false);
-                if (ParamComboBox* box = w->cboParameter(j))
-                    box->setVisible(false);
-            }
-        }
+        for (int i = 0; i < kSettingsRowsPerRecord; ++i)
+            restoreSlot(r, i, unit, rowsOf, write, request.mode);
     }
     WaitMs(100);
     if (MainShell* main = MainShell::current())
-        main->setMainTitle(true, storedModel);
+        main->setMainTitle(true, unit.model);
     // Where nothing went to the unit (no unit, level 0, a link the restore does not write on, a
     // record of another unit) the user is told, or the windows' cyan rows read as written.
     SetStatusPanel(write ? QStringLiteral("Loading of data finished.")

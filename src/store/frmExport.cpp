@@ -4,6 +4,7 @@
 #include "core/ShellState.h"
 #include "shell/Twips.h"
 #include "platform/input/GreyedFocus.h"
+#include "platform/windows/ListItems.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,17 +32,6 @@ constexpr int kFrameTop = 60;
 constexpr int kFrameWidth = 6735;
 constexpr int kFrameHeight = 3975;
 
-// Gives a list its entries, leaving it alone when it already holds them.
-void setItems(QComboBox* box, const QStringList& items)
-{
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i)
-        current << box->itemText(i);
-    if (current != items) {
-        box->clear();
-        box->addItems(items);
-    }
-}
 
 }  // namespace
 
@@ -207,17 +197,17 @@ void frmExport::showState()
         QStringList items;
         for (const QVariantList& row : p.rows)
             items << FormatNullSafe(row.value(1)).trimmed();
-        setItems(box, items);
+        SetListItems(box, items);
         box->setCurrentIndex(p.index);
     }
     QStringList dateItems;
     for (const QVariantList& row : logic_.dates.rows)
         dateItems << FormatNullSafe(row.value(0)) + QStringLiteral("  ") + FormatNullSafe(row.value(1));
-    setItems(dates_, dateItems);
+    SetListItems(dates_, dateItems);
     dates_->setCurrentIndex(logic_.dates.index);
     if (memo_->toPlainText() != logic_.memo)
         memo_->setPlainText(logic_.memo);
-    setItems(rsNo_, logic_.rsItems);
+    SetListItems(rsNo_, logic_.rsItems);
     if (rsNo_->currentText() != logic_.rsText)
         rsNo_->setEditText(logic_.rsText);
     for (int b = 0; b < kExportButtons; ++b)

@@ -27,75 +27,11 @@ bool CorvSetupLogic::blockRdData()
     bool result = true;
     QString failText;
     try {
-        lRawValue_.fill(-1);
-        followUpError_.clear();
-        for (int n = 0; n < kRawRows; ++n) {
-            combo(n).setTag(QString());
-            if (shown(n))
-                combo(n).setBackColor(kWaiting);
-        }
-        setLampFill(kLampWhite);
-        SetStatusPanel(remote ? QStringLiteral("Reading Amp data...") : QStringLiteral("Reading data..."));
-
-        const bool ampRead = ReadRegistersRetry(sh.glDeviceID, kAmpBlockStart, kAmpBlockCount, 2, GetRetryWait());
-        if (unloaded_)
+        startBlockRead(remote);
+        const BlockRead read = readBlocks(remote, model, failText);
+        if (read == BlockRead::Gone)
             return false;
-        if (!ampRead) {
-            result = false;
-            failText = remote ? QStringLiteral("Reading of Amp data failed.") : QStringLiteral("Reading of data failed.");
-            SetStatusPanel(failText);
-        } else {
-            const QByteArray amp = core().gbyRxBuf.mid(3, 2 * kAmpBlockCount);
-            const int32_t r12 = AmpBlockWord(amp, 12);
-            const int32_t r13 = AmpBlockWord(amp, 13);
-            lSpan_ = std::abs(r12 - r13);
-            lEmptyDist_ = r12;
-            for (int n = 0; n < kRawRows; ++n) {
-                if (!shown(n))
-                    continue;
-                const int32_t address = rowAddress(n);
-                if (address < 400)
-                    lRawValue_[size_t(n)] = AmpBlockValue(amp, address);
-            }
-            if (ampVersion() >= 740.0f && IsCleaningModel(model)) {
-                // The cleaning words come from the registers the rows write (the cleaning time
-                // from 40, where it is written, so that a written time reads back).
-                const int regs[] = {rowAddress(5), rowAddress(8), rowAddress(9)};
-                for (int k = 0; k < 3; ++k)
-                    if (regs[k] >= kAmpBlockStart && regs[k] < kAmpBlockStart + kAmpBlockCount)
-                        lCleanValue_[size_t(k)] = AmpBlockWord(amp, regs[k]);
-            }
-            if (!remote) {
-                lProbeCalRaw_ = AmpBlockWord(amp, 28);
-                sh.FactProbeCal = AmpBlockWord(amp, 32);
-                const int32_t status = AmpBlockValue(amp, 61);
-                const QString bits = Dec2Bin16(status);
-                setSw4Smart(bits);
-                blStatusLo_ = bits.at(bits.size() - 4) != QLatin1Char('1');
-            } else {
-                SetStatusPanel(QStringLiteral("Reading Sensor data..."));
-                const int32_t start = SensorBlockStart(model);
-                const bool sensorRead = ReadRegistersRetry(sh.glDeviceID, start, kSensorBlockCount, 2, GetRetryWait());
-                if (unloaded_)
-                    return false;
-                if (!sensorRead) {
-                    result = false;
-                    failText = QStringLiteral("Reading of Sensor data failed.");
-                    SetStatusPanel(failText);
-                } else {
-                    const QByteArray sensor = core().gbyRxBuf.mid(3, 2 * kSensorBlockCount);
-                    lProbeCalRaw_ = SensorBlockValue(sensor, start, 428);
-                    sh.FactProbeCal = SensorBlockValue(sensor, start, 432);
-                    for (int n = 0; n < kRawRows; ++n) {
-                        if (!shown(n))
-                            continue;
-                        const int32_t address = rowAddress(n);
-                        if (address >= 400)
-                            lRawValue_[size_t(n)] = SensorBlockValue(sensor, start, address);
-                    }
-                }
-            }
-        }
+        result = read == BlockRead::Read;
         if (result) {
             const bool spanIsCal = (remote && sensorVersion() > 127.0 && model != 21) || model == 26;
             sh.ProbeCal = spanIsCal ? lSpan_ : lProbeCalRaw_;
@@ -125,6 +61,96 @@ bool CorvSetupLogic::blockRdData()
         SetStatusPanel(followUpError_.isEmpty() ? QStringLiteral("Reading of data was successful.") : followUpError_);
     }
     return result;
+}
+
+// No raw value yet, the shown rows waiting, the lamp white.
+void CorvSetupLogic::startBlockRead(bool remote)
+{
+    lRawValue_.fill(-1);
+    followUpError_.clear();
+    for (int n = 0; n < kRawRows; ++n) {
+        combo(n).setTag(QString());
+        if (shown(n))
+            combo(n).setBackColor(kWaiting);
+    }
+    setLampFill(kLampWhite);
+    SetStatusPanel(remote ? QStringLiteral("Reading Amp data...") : QStringLiteral("Reading data..."));
+}
+
+// The amplifier block, then the sensor block of a remote unit or the status of a smart one.
+CorvSetupLogic::BlockRead CorvSetupLogic::readBlocks(bool remote, int32_t model, QString& failText)
+{
+    const bool ampRead = ReadRegistersRetry(shell().glDeviceID, kAmpBlockStart, kAmpBlockCount, 2, GetRetryWait());
+    if (unloaded_)
+        return BlockRead::Gone;
+    if (!ampRead) {
+        failText = remote ? QStringLiteral("Reading of Amp data failed.") : QStringLiteral("Reading of data failed.");
+        SetStatusPanel(failText);
+        return BlockRead::Failed;
+    }
+    const QByteArray amp = core().gbyRxBuf.mid(3, 2 * kAmpBlockCount);
+    takeAmpBlock(amp, model);
+    if (remote)
+        return readSensorBlock(model, failText);
+    ShellState& sh = shell();
+    lProbeCalRaw_ = AmpBlockWord(amp, 28);
+    sh.FactProbeCal = AmpBlockWord(amp, 32);
+    const QString bits = Dec2Bin16(AmpBlockValue(amp, 61));
+    setSw4Smart(bits);
+    blStatusLo_ = bits.at(bits.size() - 4) != QLatin1Char('1');
+    return BlockRead::Read;
+}
+
+// The span, the shown rows' amplifier registers and, from version 740 on a cleaning model, the
+// cleaning words.
+void CorvSetupLogic::takeAmpBlock(const QByteArray& amp, int32_t model)
+{
+    const int32_t r12 = AmpBlockWord(amp, 12);
+    const int32_t r13 = AmpBlockWord(amp, 13);
+    lSpan_ = std::abs(r12 - r13);
+    lEmptyDist_ = r12;
+    for (int n = 0; n < kRawRows; ++n) {
+        if (!shown(n))
+            continue;
+        const int32_t address = rowAddress(n);
+        if (address < 400)
+            lRawValue_[size_t(n)] = AmpBlockValue(amp, address);
+    }
+    if (ampVersion() >= 740.0f && IsCleaningModel(model)) {
+        // The cleaning words come from the registers the rows write (the cleaning time from 40,
+        // where it is written, so that a written time reads back).
+        const int regs[] = {rowAddress(5), rowAddress(8), rowAddress(9)};
+        for (int k = 0; k < 3; ++k)
+            if (regs[k] >= kAmpBlockStart && regs[k] < kAmpBlockStart + kAmpBlockCount)
+                lCleanValue_[size_t(k)] = AmpBlockWord(amp, regs[k]);
+    }
+}
+
+// A remote unit's sensor block: its ProbeCal values and the shown rows' sensor registers.
+CorvSetupLogic::BlockRead CorvSetupLogic::readSensorBlock(int32_t model, QString& failText)
+{
+    ShellState& sh = shell();
+    SetStatusPanel(QStringLiteral("Reading Sensor data..."));
+    const int32_t start = SensorBlockStart(model);
+    const bool sensorRead = ReadRegistersRetry(sh.glDeviceID, start, kSensorBlockCount, 2, GetRetryWait());
+    if (unloaded_)
+        return BlockRead::Gone;
+    if (!sensorRead) {
+        failText = QStringLiteral("Reading of Sensor data failed.");
+        SetStatusPanel(failText);
+        return BlockRead::Failed;
+    }
+    const QByteArray sensor = core().gbyRxBuf.mid(3, 2 * kSensorBlockCount);
+    lProbeCalRaw_ = SensorBlockValue(sensor, start, 428);
+    sh.FactProbeCal = SensorBlockValue(sensor, start, 432);
+    for (int n = 0; n < kRawRows; ++n) {
+        if (!shown(n))
+            continue;
+        const int32_t address = rowAddress(n);
+        if (address >= 400)
+            lRawValue_[size_t(n)] = SensorBlockValue(sensor, start, address);
+    }
+    return BlockRead::Read;
 }
 
 }  // namespace vz::sw

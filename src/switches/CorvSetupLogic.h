@@ -188,6 +188,17 @@ private:
     void readSpanChoice();
     void showProbeCalRow();
     void readSensitivity(const QString& ok, const QString& failed);
+    void readRelayModeRow(int n, const QString& ok, const QString& failed);
+    void readSwitchPointRow(int n);
+    void readSwitchOnOffRow(int n, const QString& ok, const QString& failed);
+    void readThresholdRow(int n);
+
+    // The stages of blockRdData (CorvBlockRead).
+    enum class BlockRead { Read, Failed, Gone };  // Gone: the window was unloaded meanwhile
+    void startBlockRead(bool remote);
+    BlockRead readBlocks(bool remote, int32_t model, QString& failText);
+    void takeAmpBlock(const QByteArray& amp, int32_t model);
+    BlockRead readSensorBlock(int32_t model, QString& failText);
 
     // Row write (CorvWrite).
     // What ChangeParameter knows of the row being left, taken before any of its rules runs.

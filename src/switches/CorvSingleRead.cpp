@@ -152,16 +152,7 @@ void CorvSetupLogic::readAParameter(int iIndex)
         const bool old = sh.identity.oldAmpSoftVer;
         switch (row) {
         case RelayMode:
-            if (readWord(rowAddress(n), 1)) {
-                const int32_t raw = replyWord(0);
-                setValues(n, raw, raw);
-                ShowFailSafeMode(raw);
-                combo(n).setBackColor(kGreen);
-                SetStatusPanel(ok);
-            } else {
-                combo(n).setBackColor(kRed);
-                SetStatusPanel(failed);
-            }
+            readRelayModeRow(n, ok, failed);
             break;
         case AutoManual: {
             ReadAutoManualBit();
@@ -171,30 +162,11 @@ void CorvSetupLogic::readAParameter(int iIndex)
             break;
         }
         case SwitchPoint:
-            if (ParameterRead(n, n, 0, s(), old)) {
-                if (lSpan_ == 0)
-                    throw SwitchDataError(QStringLiteral("The span is 0."));
-                const double v = SwitchPointPercent(int32_t(num(n, kWorking)), lSpan_, sh.identity.ModelCode,
-                                                    isRemote(), ampVersion());
-                setValues(n, v, v);
-                combo(n).setText(Fmt(v, rowFormat(n)));
-            }
+            readSwitchPointRow(n);
             break;
         case SwitchOn:
         case SwitchOff:
-            if (readWord(rowAddress(n), 1)) {
-                const float p = probeCalPercent(replyWord(0));
-                combo(n).setText(Fmt(p, rowFormat(n)));
-                // The value as the row shows it, kept as a number: the picture may show the
-                // locale's ",", which a number kept as text would be cut at.
-                const double shown = NumericText(combo(n).Text()).value_or(p);
-                setValues(n, shown, shown);
-                SetStatusPanel(ok);
-                combo(n).setBackColor(kGreen);
-            } else {
-                SetStatusPanel(failed);
-                combo(n).setBackColor(kRed);
-            }
+            readSwitchOnOffRow(n, ok, failed);
             break;
         case Delay:
         case OnDivider:
@@ -216,20 +188,7 @@ void CorvSetupLogic::readAParameter(int iIndex)
             SetStatusPanel(ok);
             break;
         case Threshold:
-            combo(n).setEnabled(true);
-            // A smart microwave unit whose switch sensitivity is fixed shows a fixed threshold.
-            if (!isRemote() && IsSwitchKind2425(sh.identity.ModelCode)) {
-                if (!readWord(61, 1))
-                    return;
-                if ((replyWord(0) >> 4) & 1) {
-                    combo(n).setEnabled(false);
-                    combo(n).setText(Fmt(1.1, rowFormat(n)));
-                    const double w = num(n, kResolution) * 1.1;
-                    setValues(n, w, w);
-                    return;
-                }
-            }
-            ParameterRead(n, n, 0, s(), old);
+            readThresholdRow(n);
             break;
         case Sensitivity:
             readSensitivity(ok, failed);
@@ -245,6 +204,70 @@ void CorvSetupLogic::readAParameter(int iIndex)
     } catch (const SwitchDataError&) {
         SetStatusPanel(QStringLiteral("Reading of ") + name + QStringLiteral(" was failed."));
     }
+}
+
+// The relay mode's word, and the fail-safe list that shows it.
+void CorvSetupLogic::readRelayModeRow(int n, const QString& ok, const QString& failed)
+{
+    if (readWord(rowAddress(n), 1)) {
+        const int32_t raw = replyWord(0);
+        setValues(n, raw, raw);
+        ShowFailSafeMode(raw);
+        combo(n).setBackColor(kGreen);
+        SetStatusPanel(ok);
+    } else {
+        combo(n).setBackColor(kRed);
+        SetStatusPanel(failed);
+    }
+}
+
+// The switch point in percent of the span.
+void CorvSetupLogic::readSwitchPointRow(int n)
+{
+    if (!ParameterRead(n, n, 0, s(), shell().identity.oldAmpSoftVer))
+        return;
+    if (lSpan_ == 0)
+        throw SwitchDataError(QStringLiteral("The span is 0."));
+    const double v = SwitchPointPercent(int32_t(num(n, kWorking)), lSpan_, shell().identity.ModelCode, isRemote(),
+                                        ampVersion());
+    setValues(n, v, v);
+    combo(n).setText(Fmt(v, rowFormat(n)));
+}
+
+// A switch-on or switch-off point in percent of the ProbeCal.
+void CorvSetupLogic::readSwitchOnOffRow(int n, const QString& ok, const QString& failed)
+{
+    if (!readWord(rowAddress(n), 1)) {
+        SetStatusPanel(failed);
+        combo(n).setBackColor(kRed);
+        return;
+    }
+    const float p = probeCalPercent(replyWord(0));
+    combo(n).setText(Fmt(p, rowFormat(n)));
+    // The value as the row shows it, kept as a number: the picture may show the locale's ",",
+    // which a number kept as text would be cut at.
+    const double shown = NumericText(combo(n).Text()).value_or(p);
+    setValues(n, shown, shown);
+    SetStatusPanel(ok);
+    combo(n).setBackColor(kGreen);
+}
+
+// The threshold; a smart microwave unit whose switch sensitivity is fixed shows a fixed one.
+void CorvSetupLogic::readThresholdRow(int n)
+{
+    combo(n).setEnabled(true);
+    if (!isRemote() && IsSwitchKind2425(shell().identity.ModelCode)) {
+        if (!readWord(61, 1))
+            return;
+        if ((replyWord(0) >> 4) & 1) {
+            combo(n).setEnabled(false);
+            combo(n).setText(Fmt(1.1, rowFormat(n)));
+            const double w = num(n, kResolution) * 1.1;
+            setValues(n, w, w);
+            return;
+        }
+    }
+    ParameterRead(n, n, 0, s(), shell().identity.oldAmpSoftVer);
 }
 
 // The derived delays: the delay as shown, divided by the multiplier shown in its row.

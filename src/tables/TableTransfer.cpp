@@ -337,155 +337,201 @@ bool TableTransfer::WriteVolumeTable()
         Prompts::instance().message(refused->text, Prompts::OKOnly, Prompts::Critical, refused->title);
         return false;
     }
-    const int64_t fsvHigh = words.fsv / 65536;
-    const int64_t fsvLow = words.fsv % 65536;
     const bool offsetTable = v_.offsetTableByShape && s_.VesselID == kDistanceTable;
-    const auto stop = [this] { return fail(kStoppedText); };
 
     for (;;) {
-        bool readBackFailed = false;
-        SetStatusPanel(QStringLiteral("Pausing Transducer..."));
-        pauseSent_ = true;
-        const int32_t unit = Device();
-        if (!pauseOwed_.pending())
-            pauseOwed_ = RegisteredUndo(unit, QStringLiteral("the table-write pause of device ") + QString::number(unit),
-                                        RegisterWriteBack(unit, RegCommand, CmdRun));
-        if (!write(RegCommand, v_.pauseCode))
-            return fail(QStringLiteral("Pause Transducer Failed; "));
-        if (stopped())
-            return stop();
-        SetStatusPanel(QStringLiteral("UnLocking Data..."));
-        if (!unlockOwed_.pending())
-            unlockOwed_ = RegisteredUndo(unit, QStringLiteral("the unlocked table of device ") + QString::number(unit),
-                                         RegisterWriteBack(unit, RegUnlock, 0));
-        if (!write(RegUnlock, kUnlockTableCode))
-            return fail(QStringLiteral("UnLock Data Failed; "));
-        if (stopped())
-            return stop();
-        WaitMs(400);
-        if (stopped())
-            return stop();
-
-        switch (readyCheck()) {
-        case Ready::Yes:
-            break;
-        case Ready::Cancelled:
-            return fail(QString());
-        case Ready::Stopped:
-            return stop();
-        }
-
+        ReadBack found = ReadBack::Matches;
+        if (const Step end = pauseAndUnlock())
+            return *end;
         if (!offsetTable) {
-            const bool cleared = ClearOffsetProgFlag();
-            if (stopped())
-                return stop();
-            if (!cleared)
-                return fail(QString());
+            if (const Step end = clearOffsetFlag())
+                return *end;
         }
-
-        SetStatusPanel(v_.writing);
-        for (int i = 0; i < 31; ++i) {
-            if (!write(TableWriteLevelRegister(i), words.level[std::size_t(i)]))
-                return fail(QStringLiteral("Write Level% Failed; "));
-            if (stopped())
-                return stop();
-            if (!write(TableWriteVolumeRegister(i), words.percent[std::size_t(i)]))
-                return fail(v_.percentFailed);
-            if (stopped())
-                return stop();
-        }
-        if (!write(RegTableFsv, fsvHigh))
-            return fail(QStringLiteral("Write FSV Higher Bytes Failed; "));
-        if (stopped())
-            return stop();
-        if (!write(RegTableFsv + 1, fsvLow))
-            return fail(QStringLiteral("Write FSV Lower Bytes Failed; "));
-        if (stopped())
-            return stop();
-
-        SetStatusPanel(QStringLiteral("Confirming Data..."));
-        const bool read = ReadRegisters(Device(), RegTableWrite, 64);
-        if (stopped())
-            return stop();
-        if (!read) {
-            SetStatusPanel(v_.readBackFailed);
-            readBackFailed = true;
-        } else {
-            std::array<uint16_t, 64> words64{};
-            for (int k = 0; k < 64; ++k)
-                words64[std::size_t(k)] = ReplyWord(k);
-            const VerificationRecord record = Verify(words, words64);
-            if (record.differs()) {
-                const Prompts::Result answer = Prompts::instance().message(
-                    VerificationText(words, record, v_), Prompts::RetryCancel, Prompts::Critical, kVerifyBoxTitle);
-                if (stopped())
-                    return stop();
-                if (answer == Prompts::Retry)
-                    continue;  // a new pass, from the pause
-                return fail(QString());
-            }
-        }
-
-        SetStatusPanel(QStringLiteral("Storing Data..."));
-        if (!write(RegCommand, CmdStoreTable))
-            return fail(QStringLiteral("Store Data Failed; "));
-        // The store locks the table and lets the unit run.
-        pauseOwed_.done();
-        unlockOwed_.done();
-        if (stopped())
-            return stop();
-
-        if (!v_.writingUnit.isEmpty())
-            SetStatusPanel(v_.writingUnit);
-        if (!write(RegUnitIndex, w_.unitListIndex()))
-            return fail(v_.unitFailed);
-        if (stopped())
-            return stop();
-
-        if (offsetTable) {
-            const bool set = SetOffsetProgFlag();
-            if (stopped())
-                return stop();
-            if (!set)
-                return fail(QString());
-        } else {
-            SetStatusPanel(v_.changingMode);
-            if (!write(RegDisplayMode, v_.displayMode))
-                return fail(QStringLiteral("Write Display Mode Failed; "));
-            if (stopped())
-                return stop();
-            if (!v_.setCachedModeAfterRow)
-                SetDisplayMode(int16_t(v_.displayMode));
-            // The Quick Start screen's display-mode row follows the mode just written.
-            const ShellState& sh = shell();
-            if (sh.gFormOpen[0] == 1 && sh.identity.ModelCode == 0 && sh.identity.SoftVersion >= 393) {
-                QuickStartScreens::instance().setRowListIndex(10, v_.displayMode);
-                if (v_.setCachedModeAfterRow)
-                    SetDisplayMode(int16_t(v_.displayMode));
-            }
-        }
-
-        SetStatusPanel(QStringLiteral("Saving Low Level and Hi Level..."));
-        if (!write(RegLowLevel, s_.LowLevel))
-            return fail(QStringLiteral("Save Low level Failed; "));
-        if (stopped())
-            return stop();
-        if (!write(RegHiLevel, s_.HiLevel))
-            return fail(QStringLiteral("Save Hi level Failed; "));
-        if (stopped())
-            return stop();
-
-        bool result = true;
-        if (w_.saveSettings(v_.recordType)) {
-            unverified_ = readBackFailed;
-            SetStatusPanel(readBackFailed ? v_.unverified : v_.writeSucceeded);
-        } else {
-            result = false;
-        }
-        if (progress_)
-            progress_->hideProgressBar();
-        return result && !readBackFailed;
+        if (const Step end = writeTableWords(words))
+            return *end;
+        if (const Step end = confirmTable(words, found))
+            return *end;
+        if (found == ReadBack::WriteAgain)
+            continue;  // a new pass, from the pause
+        if (const Step end = storeTable())
+            return *end;
+        if (const Step end = offsetTable ? setOffsetFlag() : writeDisplayMode())
+            return *end;
+        if (const Step end = saveLevels())
+            return *end;
+        return finishWrite(found == ReadBack::NotRead);
     }
+}
+
+TableTransfer::Step TableTransfer::written(int reg, int64_t value, const QString& failText)
+{
+    if (!write(reg, value))
+        return fail(failText);
+    if (stopped())
+        return fail(kStoppedText);
+    return std::nullopt;
+}
+
+// The pause and the unlock, each owed back on a way out until the store, then the wait and
+// the unit's ready check.
+TableTransfer::Step TableTransfer::pauseAndUnlock()
+{
+    SetStatusPanel(QStringLiteral("Pausing Transducer..."));
+    pauseSent_ = true;
+    const int32_t unit = Device();
+    if (!pauseOwed_.pending())
+        pauseOwed_ = RegisteredUndo(unit, QStringLiteral("the table-write pause of device ") + QString::number(unit),
+                                    RegisterWriteBack(unit, RegCommand, CmdRun));
+    if (const Step end = written(RegCommand, v_.pauseCode, QStringLiteral("Pause Transducer Failed; ")))
+        return end;
+    SetStatusPanel(QStringLiteral("UnLocking Data..."));
+    if (!unlockOwed_.pending())
+        unlockOwed_ = RegisteredUndo(unit, QStringLiteral("the unlocked table of device ") + QString::number(unit),
+                                     RegisterWriteBack(unit, RegUnlock, 0));
+    if (const Step end = written(RegUnlock, kUnlockTableCode, QStringLiteral("UnLock Data Failed; ")))
+        return end;
+    WaitMs(400);
+    if (stopped())
+        return fail(kStoppedText);
+
+    switch (readyCheck()) {
+    case Ready::Yes:
+        return std::nullopt;
+    case Ready::Cancelled:
+        return fail(QString());
+    case Ready::Stopped:
+        return fail(kStoppedText);
+    }
+    return std::nullopt;
+}
+
+// A level table clears the offset-programming flag before its words.
+TableTransfer::Step TableTransfer::clearOffsetFlag()
+{
+    const bool cleared = ClearOffsetProgFlag();
+    if (stopped())
+        return fail(kStoppedText);
+    if (!cleared)
+        return fail(QString());
+    return std::nullopt;
+}
+
+// The 31 level and percent pairs, then the full-scale value's two words.
+TableTransfer::Step TableTransfer::writeTableWords(const TableWords& words)
+{
+    SetStatusPanel(v_.writing);
+    for (int i = 0; i < 31; ++i) {
+        if (const Step end =
+                written(TableWriteLevelRegister(i), words.level[std::size_t(i)], QStringLiteral("Write Level% Failed; ")))
+            return end;
+        if (const Step end = written(TableWriteVolumeRegister(i), words.percent[std::size_t(i)], v_.percentFailed))
+            return end;
+    }
+    const int64_t fsvHigh = words.fsv / 65536;
+    const int64_t fsvLow = words.fsv % 65536;
+    if (const Step end = written(RegTableFsv, fsvHigh, QStringLiteral("Write FSV Higher Bytes Failed; ")))
+        return end;
+    return written(RegTableFsv + 1, fsvLow, QStringLiteral("Write FSV Lower Bytes Failed; "));
+}
+
+// The table read back and compared. A read that fails goes on unverified; a difference asks
+// the user whether to write the table again.
+TableTransfer::Step TableTransfer::confirmTable(const TableWords& words, ReadBack& found)
+{
+    SetStatusPanel(QStringLiteral("Confirming Data..."));
+    const bool read = ReadRegisters(Device(), RegTableWrite, 64);
+    if (stopped())
+        return fail(kStoppedText);
+    if (!read) {
+        SetStatusPanel(v_.readBackFailed);
+        found = ReadBack::NotRead;
+        return std::nullopt;
+    }
+    std::array<uint16_t, 64> words64{};
+    for (int k = 0; k < 64; ++k)
+        words64[std::size_t(k)] = ReplyWord(k);
+    const VerificationRecord record = Verify(words, words64);
+    if (!record.differs()) {
+        found = ReadBack::Matches;
+        return std::nullopt;
+    }
+    const Prompts::Result answer = Prompts::instance().message(VerificationText(words, record, v_),
+                                                               Prompts::RetryCancel, Prompts::Critical, kVerifyBoxTitle);
+    if (stopped())
+        return fail(kStoppedText);
+    if (answer == Prompts::Retry) {
+        found = ReadBack::WriteAgain;
+        return std::nullopt;
+    }
+    return fail(QString());
+}
+
+// The store, which locks the table and lets the unit run, then the table's unit.
+TableTransfer::Step TableTransfer::storeTable()
+{
+    SetStatusPanel(QStringLiteral("Storing Data..."));
+    if (!write(RegCommand, CmdStoreTable))
+        return fail(QStringLiteral("Store Data Failed; "));
+    pauseOwed_.done();
+    unlockOwed_.done();
+    if (stopped())
+        return fail(kStoppedText);
+
+    if (!v_.writingUnit.isEmpty())
+        SetStatusPanel(v_.writingUnit);
+    return written(RegUnitIndex, w_.unitListIndex(), v_.unitFailed);
+}
+
+// An offset table sets the offset-programming flag after the store.
+TableTransfer::Step TableTransfer::setOffsetFlag()
+{
+    const bool set = SetOffsetProgFlag();
+    if (stopped())
+        return fail(kStoppedText);
+    if (!set)
+        return fail(QString());
+    return std::nullopt;
+}
+
+// A level table puts the unit in the table's display mode; the Quick Start screen's
+// display-mode row follows the mode just written.
+TableTransfer::Step TableTransfer::writeDisplayMode()
+{
+    SetStatusPanel(v_.changingMode);
+    if (const Step end = written(RegDisplayMode, v_.displayMode, QStringLiteral("Write Display Mode Failed; ")))
+        return end;
+    if (!v_.setCachedModeAfterRow)
+        SetDisplayMode(int16_t(v_.displayMode));
+    const ShellState& sh = shell();
+    if (sh.gFormOpen[0] == 1 && sh.identity.ModelCode == 0 && sh.identity.SoftVersion >= 393) {
+        QuickStartScreens::instance().setRowListIndex(10, v_.displayMode);
+        if (v_.setCachedModeAfterRow)
+            SetDisplayMode(int16_t(v_.displayMode));
+    }
+    return std::nullopt;
+}
+
+TableTransfer::Step TableTransfer::saveLevels()
+{
+    SetStatusPanel(QStringLiteral("Saving Low Level and Hi Level..."));
+    if (const Step end = written(RegLowLevel, s_.LowLevel, QStringLiteral("Save Low level Failed; ")))
+        return end;
+    return written(RegHiLevel, s_.HiLevel, QStringLiteral("Save Hi level Failed; "));
+}
+
+// The settings record saved; a table whose read-back failed is stored but not counted written.
+bool TableTransfer::finishWrite(bool readBackFailed)
+{
+    bool result = true;
+    if (w_.saveSettings(v_.recordType)) {
+        unverified_ = readBackFailed;
+        SetStatusPanel(readBackFailed ? v_.unverified : v_.writeSucceeded);
+    } else {
+        result = false;
+    }
+    if (progress_)
+        progress_->hideProgressBar();
+    return result && !readBackFailed;
 }
 
 bool TableTransfer::ReadVolumeTable()

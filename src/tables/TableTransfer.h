@@ -177,6 +177,21 @@ private:
     bool stopped() const;
     bool write(int reg, int64_t value);
 
+    // The stages of WriteVolumeTable. A stage's Step is nothing when the write goes on, or the
+    // result the write ends with (after fail()).
+    using Step = std::optional<bool>;
+    enum class ReadBack { Matches, NotRead, WriteAgain };
+    Step written(int reg, int64_t value, const QString& failText);
+    Step pauseAndUnlock();
+    Step clearOffsetFlag();
+    Step writeTableWords(const TableWords& words);
+    Step confirmTable(const TableWords& words, ReadBack& found);
+    Step storeTable();
+    Step setOffsetFlag();
+    Step writeDisplayMode();
+    Step saveLevels();
+    bool finishWrite(bool readBackFailed);
+
     const TableVariant& v_;
     VesselState& s_;
     TableTransferWindow& w_;

@@ -52,6 +52,115 @@ QString LevelRegisterRefusal(int index, double newMm, const LevelUnit& unit)
            + MaxLevelText(unit);
 }
 
+namespace {
+
+// One slot's entry under way: the state, what the entry leads to, and the result so far.
+struct SlotEntry {
+    VesselState& s;
+    SlotEntryResult& r;
+    double newMm = 0;
+    double n = 0;         // newMm rounded as the registers hold it
+    bool enabled = false; // the shape's own boxes take entries
+    int h1Slot = -1;
+    bool ok = true;
+    bool adjusted = false; // h2 was moved to follow the levels
+    QString message;
+
+    // The slot's box shows the stored value again (once).
+    void rewrite(int slot)
+    {
+        for (const int k : r.rewritten)
+            if (k == slot)
+                return;
+        r.rewritten.push_back(slot);
+    }
+    void refuse(const QString& text)
+    {
+        message = text;
+        ok = false;
+    }
+};
+
+// Low level: above the high level, written to the unit; h2 follows it where it would reach
+// beyond it.
+void enterLowLevel(SlotEntry& e, const RegisterWriter& write)
+{
+    VesselState& s = e.s;
+    auto& pv = s.ParamValue;
+    if (!(e.n > s.HiLevel)) {
+        e.refuse(QStringLiteral("LowLevel must be > HiLevel"));
+        return;
+    }
+    if (!write(kRegLowLevel, int(e.n))) {
+        e.refuse(QStringLiteral("Write LowLevel Failed"));
+        return;
+    }
+    s.LowLevel = int32_t(e.n);
+    e.r.wroteLowLevel = true;
+    if (!e.enabled || Whole(pv[2]) < e.n - Whole(pv[3])) {
+        pv[2] = e.newMm - pv[3];
+        e.rewrite(2);
+        e.adjusted = true;
+    }
+}
+
+// High level: below the low level, written to the unit; h3 and h2 follow it.
+void enterHiLevel(SlotEntry& e, const RegisterWriter& write)
+{
+    VesselState& s = e.s;
+    auto& pv = s.ParamValue;
+    if (!(e.n < s.LowLevel)) {
+        e.refuse(QStringLiteral("HiLevel must be < LowLevel"));
+        return;
+    }
+    if (!write(kRegHiLevel, int(e.n))) {
+        e.refuse(QStringLiteral("Write HiLevel Failed"));
+        return;
+    }
+    s.HiLevel = int32_t(e.n);
+    e.r.wroteHiLevel = true;
+    if (!e.enabled) {
+        pv[3] = e.newMm;
+        pv[2] = s.LowLevel - pv[3];
+        e.rewrite(3);
+        e.rewrite(2);
+        e.adjusted = true;
+        return;
+    }
+    if (e.n < Whole(pv[3])) {
+        pv[3] = e.newMm;
+        e.rewrite(3);
+    }
+    if (Whole(pv[2]) < s.LowLevel - Whole(pv[3])) {
+        pv[2] = s.LowLevel - pv[3];
+        e.rewrite(2);
+        e.adjusted = true;
+    }
+}
+
+// h2 reaches at least from h3 to the low level, and lies above h1.
+void checkH2(SlotEntry& e)
+{
+    const auto& pv = e.s.ParamValue;
+    if (e.n < e.s.LowLevel - Whole(pv[3]))
+        e.refuse(QStringLiteral("h2 must be >= 'LowLevel - h3'"));
+    if (e.h1Slot >= 0 && !(e.newMm > pv[std::size_t(e.h1Slot)]))
+        e.refuse(QStringLiteral("h1 must be < h2"));
+}
+
+// The shape's other slots: h1 below h2; a cut cone's bottom diameter below its top one.
+void checkShapeSlot(SlotEntry& e, int index)
+{
+    const auto& pv = e.s.ParamValue;
+    if (index == e.h1Slot && e.n >= Whole(pv[2]))
+        e.refuse(QStringLiteral("h1 must be < h2"));
+    if (e.s.VesselID == kCutConeBottom
+        && ((index == 5 && e.n >= Whole(pv[4])) || (index == 4 && e.n <= Whole(pv[5]))))
+        e.refuse(kCutConeDiameterText);
+}
+
+}  // namespace
+
 SlotEntryResult EnterSlot(VesselState& s, int index, double newMm, bool enabled, int h1Slot,
                           const RegisterWriter& write, const LevelUnit& unit)
 {
@@ -64,107 +173,35 @@ SlotEntryResult EnterSlot(VesselState& s, int index, double newMm, bool enabled,
         return r;
     }
     auto& pv = s.ParamValue;
-    const double n = Whole(newMm);
-    bool ok = true;
-    bool adjusted = false;
-    QString message;
-    auto rewrite = [&](int slot) {
-        for (const int k : r.rewritten)
-            if (k == slot)
-                return;
-        r.rewritten.push_back(slot);
-    };
+    SlotEntry e{s, r, newMm, Whole(newMm), enabled, h1Slot, true, false, {}};
     switch (index) {
     case 0:
-        if (n > s.HiLevel) {
-            if (write(kRegLowLevel, int(n))) {
-                s.LowLevel = int32_t(n);
-                r.wroteLowLevel = true;
-                if (!enabled || Whole(pv[2]) < n - Whole(pv[3])) {
-                    pv[2] = newMm - pv[3];
-                    rewrite(2);
-                    adjusted = true;
-                }
-            } else {
-                message = QStringLiteral("Write LowLevel Failed");
-                ok = false;
-            }
-        } else {
-            message = QStringLiteral("LowLevel must be > HiLevel");
-            ok = false;
-        }
+        enterLowLevel(e, write);
         break;
     case 1:
-        if (n < s.LowLevel) {
-            if (write(kRegHiLevel, int(n))) {
-                s.HiLevel = int32_t(n);
-                r.wroteHiLevel = true;
-                if (enabled) {
-                    if (n < Whole(pv[3])) {
-                        pv[3] = newMm;
-                        rewrite(3);
-                    }
-                    if (Whole(pv[2]) < s.LowLevel - Whole(pv[3])) {
-                        pv[2] = s.LowLevel - pv[3];
-                        rewrite(2);
-                        adjusted = true;
-                    }
-                } else {
-                    pv[3] = newMm;
-                    pv[2] = s.LowLevel - pv[3];
-                    rewrite(3);
-                    rewrite(2);
-                    adjusted = true;
-                }
-            } else {
-                message = QStringLiteral("Write HiLevel Failed");
-                ok = false;
-            }
-        } else {
-            message = QStringLiteral("HiLevel must be < LowLevel");
-            ok = false;
-        }
+        enterHiLevel(e, write);
         break;
     case 2:
-        if (n < s.LowLevel - Whole(pv[3])) {
-            message = QStringLiteral("h2 must be >= 'LowLevel - h3'");
-            ok = false;
-        }
-        if (h1Slot >= 0 && !(newMm > pv[std::size_t(h1Slot)])) {
-            message = QStringLiteral("h1 must be < h2");
-            ok = false;
-        }
+        checkH2(e);
         break;
     case 3:
-        if (n > s.HiLevel) {
-            message = QStringLiteral("h3 must be <= HiLevel");
-            ok = false;
-        }
+        if (e.n > s.HiLevel)
+            e.refuse(QStringLiteral("h3 must be <= HiLevel"));
         break;
     default:
-        if (index == h1Slot && n >= Whole(pv[2])) {
-            message = QStringLiteral("h1 must be < h2");
-            ok = false;
-        }
-        if (s.VesselID == kCutConeBottom
-            && ((index == 5 && n >= Whole(pv[4])) || (index == 4 && n <= Whole(pv[5])))) {
-            message = kCutConeDiameterText;
-            ok = false;
-        }
+        checkShapeSlot(e, index);
         break;
     }
-    if (adjusted && h1Slot >= 0 && !(pv[2] > pv[std::size_t(h1Slot)])) {
+    // h1 stays below an h2 the levels moved.
+    if (e.adjusted && h1Slot >= 0 && !(pv[2] > pv[std::size_t(h1Slot)])) {
         pv[std::size_t(h1Slot)] = pv[2] / 10;
-        rewrite(h1Slot);
+        e.rewrite(h1Slot);
     }
-    if (ok) {
+    if (e.ok)
         pv[std::size_t(index)] = newMm;
-        rewrite(index);
-    } else {
-        rewrite(index);  // the box shows its stored value again
-    }
-    r.ok = ok;
-    r.message = message;
+    e.rewrite(index);  // refused, the box shows its stored value again
+    r.ok = e.ok;
+    r.message = e.message;
     return r;
 }
 

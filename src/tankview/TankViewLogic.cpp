@@ -362,163 +362,229 @@ void TankViewLogic::failPoll(int i, int32_t id)
         deviceFactor_[size_t(id)] = 0;
 }
 
+namespace {
+
+// The window is gone, or closing, or no longer the one in front: a poll stops where it stands.
+bool pollGone(const QPointer<TankViewLogic>& self)
+{
+    return !self || self->isUnloaded() || shell().ActiveFrmNo != kWindowNumber;
+}
+
+// A frame's reading: distance, material and fraction for the tank table, the texts shown.
+struct LevelReading {
+    double distance = 0;
+    double material = 0;
+    double fraction = 0;
+    QString secondText;
+};
+
+// A level unit's block: low and high levels and the distance (scaled by the unit's factor),
+// the space, the material and the fraction full.
+LevelReading levelReading(TankFrame& fr, double factor)
+{
+    const double k = params().gdDistFactor;
+    LevelReading r;
+    fr.lowLevel = int32_t(RoundHalfEven(word(0) * factor));
+    fr.hiLevel = int32_t(RoundHalfEven(word(1) * factor));
+    r.distance = word(2) * factor;
+    fr.texts[1] = QStringLiteral(" ") + FormatPicture(k * r.distance / 1000, fr.format);
+    r.material = std::max(0.0, fr.lowLevel - r.distance);
+    r.secondText = QStringLiteral(" ") + FormatPicture(k * r.material / 1000, fr.format);
+    r.fraction = std::clamp(r.material / ((fr.lowLevel - fr.hiLevel) + 0.001), 0.0, 1.0);
+    return r;
+}
+
+// A switch's block: its percent, its levels, its raw value and the signal it makes of it.
+LevelReading switchReading(TankFrame& fr, int32_t model)
+{
+    const int32_t w3 = word(3);
+    LevelReading r;
+    r.distance = w3;
+    r.fraction = std::clamp(word(0) / 1000.0, 0.0, 1.0);
+    fr.lowLevel = word(1);
+    fr.hiLevel = word(2);
+    fr.texts[1] = QStringLiteral(" ") + QString::number(w3);
+    const double signal = model == 21 ? w3 * 56.25085832 : (model == 24 || model == 25) ? w3 * 2.5 / 4095 : w3 * 3.3 / 4095;
+    r.secondText = QStringLiteral(" ") + FormatPicture(signal, QStringLiteral("0.00"));
+    r.material = 0;
+    return r;
+}
+
+// Level mode (and every switch): the second and percent texts under their labels.
+// switchModel is the switch's model, or -1 for a level unit.
+void showLevelTexts(TankFrame& fr, const QString& secondText, const QString& percentText, int32_t switchModel)
+{
+    fr.texts[2] = secondText;
+    fr.texts[3] = percentText;
+    if (switchModel >= 0) {
+        fr.labels[1] = QStringLiteral("RawData:");
+        fr.labels[2] = switchModel == 21 ? QStringLiteral("FreqMHz:") : QStringLiteral("Signal(V):");
+        fr.labels[3] = QStringLiteral("Switch%:");
+    } else {
+        fr.labels[1] = QStringLiteral("Space:");
+        fr.labels[2] = QStringLiteral("Material:");
+        fr.labels[3] = QStringLiteral("Percent:");
+    }
+}
+
+} // namespace
+
+TankViewLogic::Polled TankViewLogic::pollRead(int i, int32_t id, int32_t first, int16_t count,
+                                              const QString& failText)
+{
+    const QPointer<TankViewLogic> self(this);
+    const bool ok = ReadRegisters(id, first, count);
+    if (pollGone(self))
+        return Polled::Gone;
+    if (!ok) {
+        SetStatusPanel(failText);
+        failPoll(i, id);
+        return Polled::Failed;
+    }
+    return Polled::Read;
+}
+
 void TankViewLogic::UpdateFrames(int i)
 {
-    ShellState& sh = shell();
-    if (sh.ActiveFrmNo != kWindowNumber)
+    if (shell().ActiveFrmNo != kWindowNumber)
         return;
-    TankFrame& fr = f_.frames[size_t(i)];
-    const std::optional<double> typed = NumericText(fr.texts[0]);
-    const double rounded = typed ? RoundHalfEven(*typed) : 0.0;
-    if (rounded < 1)
+    const int32_t id = frameAddress(i);
+    if (id == 0)
         return;
-    if (rounded > kMaxAddress) {
-        SetStatusPanel(sid(int32_t(std::min(rounded, 2147483647.0)))
-                       + QStringLiteral(" is no device address: addresses go from 1 to 255."));
-        failPoll(i, -1);
+    if (deviceFactor_[size_t(id)] == 0 && !identifyUnit(i, id))
         return;
-    }
-    const int32_t id = int32_t(rounded);
-    const QPointer<TankViewLogic> self(this);
-    auto gone = [&] { return !self || unloaded_ || shell().ActiveFrmNo != kWindowNumber; };
-
-    if (deviceFactor_[size_t(id)] == 0) {
-        // Said while the unit is asked: the text of the frame polled before is no longer true.
-        SetStatusPanel(QStringLiteral("Communicating with Slave ID ") + QString::number(id) + QStringLiteral("..."));
-        if (!ReadRegisters(id, 0, kRegIdentityCount)) {
-            if (gone())
-                return;
-            deviceFactor_[size_t(id)] = 0;
-            deviceModel_[size_t(id)] = 0;
-            SetStatusPanel(QStringLiteral("Communicating with Slave ID ") + QString::number(id) + QStringLiteral(" failed."));
-            failPoll(i, id);
-            return;
-        }
-        if (gone())
-            return;
-        int32_t model = word(kRegModel);
-        if (model == 20)
-            model = word(kRegSwitchKind);
-        deviceModel_[size_t(id)] = model;
-        deviceFactor_[size_t(id)] = (word(kRegStatus) & 0x02) ? 4.0 : 1.0;
-        fr.caption = fr.frameCaption + QStringLiteral(" : ") + ModelNameFromCode(model);
-        SetStatusPanel(QStringLiteral("Communicating with Slave ID ") + QString::number(id)
-                       + QStringLiteral(" was successful."));
-    }
     const int32_t model = deviceModel_[size_t(id)];
     const bool switchUnit = isSwitch(model);
+    TankFrame& fr = f_.frames[size_t(i)];
 
-    SetStatusPanel(sid(id) + QStringLiteral(": Checking of Display Mode..."));
+    const PollTexts& texts = pollTexts(id);
+    SetStatusPanel(texts.checking);
     if (!switchUnit && fr.displayMode == -1) {
-        const bool ok = ReadRegisters(id, RegDisplayMode, 1);
-        if (gone())
+        if (pollRead(i, id, RegDisplayMode, 1, sid(id) + QStringLiteral(": Checking of Display Mode failed."))
+            != Polled::Read)
             return;
-        if (!ok) {
-            SetStatusPanel(sid(id) + QStringLiteral(": Checking of Display Mode failed."));
-            failPoll(i, id);
-            return;
-        }
         fr.displayMode = word(0);
     }
 
-    SetStatusPanel(QStringLiteral("Reading from ") + sid(id) + QStringLiteral("..."));
-    const bool read = ReadRegisters(id, TankViewBlockStart(model, shell().gbyVer2Mode == 1), kTankViewBlockCount);
-    if (gone())
+    SetStatusPanel(texts.reading);
+    if (pollRead(i, id, TankViewBlockStart(model, shell().gbyVer2Mode == 1), kTankViewBlockCount, texts.readFailed)
+        != Polled::Read)
         return;
-    if (!read) {
-        SetStatusPanel(QStringLiteral("Reading from ") + sid(id) + QStringLiteral(" failed."));
-        failPoll(i, id);
-        return;
-    }
-    SetStatusPanel(QStringLiteral("Reading from ") + sid(id) + QStringLiteral(" was Sucessful."));
-    const int32_t w0 = word(0), w1 = word(1), w2 = word(2), w3 = word(3);
-
-    const double k = params().gdDistFactor;
-    double d = 0, m = 0, p = 0;
-    QString secondText;
-    if (!switchUnit) {
-        const double factor = deviceFactor_[size_t(id)];
-        fr.lowLevel = int32_t(RoundHalfEven(w0 * factor));
-        fr.hiLevel = int32_t(RoundHalfEven(w1 * factor));
-        d = w2 * factor;
-        fr.texts[1] = QStringLiteral(" ") + FormatPicture(k * d / 1000, fr.format);
-        m = std::max(0.0, fr.lowLevel - d);
-        secondText = QStringLiteral(" ") + FormatPicture(k * m / 1000, fr.format);
-        p = m / ((fr.lowLevel - fr.hiLevel) + 0.001);
-    } else {
-        d = w3;
-        p = w0 / 1000.0;
-        fr.lowLevel = w1;
-        fr.hiLevel = w2;
-        fr.texts[1] = QStringLiteral(" ") + QString::number(w3);
-        const double signal = model == 21 ? w3 * 56.25085832 : (model == 24 || model == 25) ? w3 * 2.5 / 4095 : w3 * 3.3 / 4095;
-        secondText = QStringLiteral(" ") + FormatPicture(signal, QStringLiteral("0.00"));
-        m = 0;
-    }
-    p = std::clamp(p, 0.0, 1.0);
-    if (!table_.setReading(id, d, p, m)) {
+    SetStatusPanel(texts.readDone);
+    const LevelReading r = switchUnit ? switchReading(fr, model) : levelReading(fr, deviceFactor_[size_t(id)]);
+    if (!table_.setReading(id, r.distance, r.fraction, r.material)) {
         SetStatusPanel(sid(id) + QStringLiteral(" has no row in TankInfo_tbl."));
         failPoll(i, id);
         return;
     }
-    const QString percentText = QStringLiteral(" ") + FormatPicture(p, QStringLiteral("0.0%"));
     fr.bar = TankFrame::Bar::Level;
-    fr.fraction = p;
+    fr.fraction = r.fraction;
     ++shell().glOkCount;
     fr.failCount = 0;
 
-    if (fr.displayMode != 1 || switchUnit) {
-        fr.texts[2] = secondText;
-        fr.texts[3] = percentText;
-        if (switchUnit) {
-            fr.labels[1] = QStringLiteral("RawData:");
-            fr.labels[2] = model == 21 ? QStringLiteral("FreqMHz:") : QStringLiteral("Signal(V):");
-            fr.labels[3] = QStringLiteral("Switch%:");
-        } else {
-            fr.labels[1] = QStringLiteral("Space:");
-            fr.labels[2] = QStringLiteral("Material:");
-            fr.labels[3] = QStringLiteral("Percent:");
-        }
-        return;
-    }
+    const QString percentText = QStringLiteral(" ") + FormatPicture(r.fraction, QStringLiteral("0.0%"));
+    if (fr.displayMode != 1 || switchUnit)
+        showLevelTexts(fr, r.secondText, percentText, switchUnit ? model : -1);
+    else
+        readVolumeTexts(i, id);
+}
 
-    // Volume mode: percentage, unit and full-scale value of this unit. The unit is this frame's
-    // own; the program's volume unit stays as it is.
+// The device address typed in frame i; 0 when there is none. An address above 255 is a failed
+// poll with its reason on panel 1.
+const TankViewLogic::PollTexts& TankViewLogic::pollTexts(int32_t id)
+{
+    PollTexts& texts = pollTexts_[size_t(id)];
+    if (texts.checking.isEmpty()) {
+        const QString unit = sid(id);
+        texts = PollTexts{unit + QStringLiteral(": Checking of Display Mode..."),
+                          QStringLiteral("Reading from ") + unit + QStringLiteral("..."),
+                          QStringLiteral("Reading from ") + unit + QStringLiteral(" failed."),
+                          QStringLiteral("Reading from ") + unit + QStringLiteral(" was Sucessful.")};
+    }
+    return texts;
+}
+
+int32_t TankViewLogic::frameAddress(int i)
+{
+    TypedAddress& typedAddress = typedAddress_[size_t(i)];
+    const QString& text = f_.frames[size_t(i)].texts[0];
+    if (!typedAddress.read || typedAddress.text != text)
+        typedAddress = TypedAddress{text, NumericText(text), true};
+    const std::optional<double> typed = typedAddress.number;
+    const double rounded = typed ? RoundHalfEven(*typed) : 0.0;
+    if (rounded < 1)
+        return 0;
+    if (rounded > kMaxAddress) {
+        SetStatusPanel(sid(int32_t(std::min(rounded, 2147483647.0)))
+                       + QStringLiteral(" is no device address: addresses go from 1 to 255."));
+        failPoll(i, -1);
+        return 0;
+    }
+    return int32_t(rounded);
+}
+
+// The unit's identity, asked once: its model (a switch's kind), whether its levels count in
+// quarter millimetres, and the frame's caption. False when the poll ends here.
+bool TankViewLogic::identifyUnit(int i, int32_t id)
+{
+    // Said while the unit is asked: the text of the frame polled before is no longer true.
+    SetStatusPanel(QStringLiteral("Communicating with Slave ID ") + QString::number(id) + QStringLiteral("..."));
+    const Polled asked = pollRead(i, id, 0, kRegIdentityCount,
+                                  QStringLiteral("Communicating with Slave ID ") + QString::number(id)
+                                      + QStringLiteral(" failed."));
+    if (asked == Polled::Failed)
+        deviceModel_[size_t(id)] = 0;
+    if (asked != Polled::Read)
+        return false;
+    int32_t model = word(kRegModel);
+    if (model == 20)
+        model = word(kRegSwitchKind);
+    deviceModel_[size_t(id)] = model;
+    deviceFactor_[size_t(id)] = (word(kRegStatus) & 0x02) ? 4.0 : 1.0;
+    TankFrame& fr = f_.frames[size_t(i)];
+    fr.caption = fr.frameCaption + QStringLiteral(" : ") + ModelNameFromCode(model);
+    SetStatusPanel(QStringLiteral("Communicating with Slave ID ") + QString::number(id)
+                   + QStringLiteral(" was successful."));
+    return true;
+}
+
+// Volume mode: percentage, unit and full-scale value of this unit. The unit is this frame's
+// own; the program's volume unit stays as it is.
+void TankViewLogic::readVolumeTexts(int i, int32_t id)
+{
+    TankFrame& fr = f_.frames[size_t(i)];
     fr.labels[1] = QStringLiteral("Space:");
     fr.labels[3] = QStringLiteral("Percent:");
     SetStatusPanel(sid(id) + QStringLiteral(": Reading of Volume Percentage..."));
-    bool ok = ReadRegisters(id, RegVolPct, 1);
-    if (gone())
+    if (pollRead(i, id, RegVolPct, 1, sid(id) + QStringLiteral(": Reading of Volume Percentage failed."))
+        != Polled::Read)
         return;
-    if (!ok) {
-        SetStatusPanel(sid(id) + QStringLiteral(": Reading of Volume Percentage failed."));
-        failPoll(i, id);
-        return;
-    }
     fr.volumePercent = word(0);
     fr.texts[3] = QStringLiteral(" ") + FormatPicture(fr.volumePercent / 10000, QStringLiteral("0.00%"));
 
     SetStatusPanel(sid(id) + QStringLiteral(": Reading of Volume Unit..."));
-    ok = ReadRegisters(id, RegUnitIndex, 1);
-    if (gone())
+    if (pollRead(i, id, RegUnitIndex, 1, sid(id) + QStringLiteral(": Reading of Volume Unit failed."))
+        != Polled::Read)
         return;
-    if (!ok) {
-        SetStatusPanel(sid(id) + QStringLiteral(": Reading of Volume Unit failed."));
-        failPoll(i, id);
-        return;
-    }
     fr.volumeUnit = word(0);
     const VolumeUnit unit = VolumeUnitAt(int16_t(fr.volumeUnit));
     const QString named = unit.name + QLatin1Char(':');
     fr.labels[2] = named.size() > 8 ? unit.abbreviation + QLatin1Char(':') : named;
 
     SetStatusPanel(sid(id) + QStringLiteral(": Reading of Volume FSV..."));
+    readFullScale(i, id);
+}
+
+// The full-scale value, asked up to three times, and the volume it makes of the percentage.
+void TankViewLogic::readFullScale(int i, int32_t id)
+{
+    const QPointer<TankViewLogic> self(this);
     const QString name = QStringLiteral("Full Scale Value");
     SetStatusPanel(QStringLiteral("Reading ") + name + QStringLiteral(", please wait..."));
     double fsv = -1;
     for (int attempt = 0; attempt < kFsvAttempts && fsv < 0; ++attempt) {
-        ok = ReadRegisters(id, RegTableReadBackFsv, 2);
-        if (gone())
+        const bool ok = ReadRegisters(id, RegTableReadBackFsv, 2);
+        if (pollGone(self))
             return;
         if (ok)
             fsv = double(word(0)) * 65536.0 + double(word(1));
@@ -529,6 +595,7 @@ void TankViewLogic::UpdateFrames(int i)
         return;
     }
     SetStatusPanel(QString());
+    TankFrame& fr = f_.frames[size_t(i)];
     fr.fullScale = fsv;
     fr.texts[2] = QStringLiteral("  ") + FormatPicture(fr.volumePercent / 10000 * fsv / 10, QStringLiteral("0.000"));
 }

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 
 namespace vz::tank {
@@ -123,6 +124,22 @@ private:
     void resetFrameReadings();
     void UpdateFrames(int i);
     void failPoll(int i, int32_t id);
+    // The stages of UpdateFrames for frame i.
+    enum class Polled { Read, Failed, Gone };  // Failed: the poll was counted as failed
+    Polled pollRead(int i, int32_t id, int32_t first, int16_t count, const QString& failText);
+    int32_t frameAddress(int i);
+    // The texts of a level poll of unit id on panel 1, made once: a tick shows them for every
+    // unit.
+    struct PollTexts {
+        QString checking;     // "Slave ID n: Checking of Display Mode..."
+        QString reading;      // "Reading from Slave ID n..."
+        QString readFailed;   // "Reading from Slave ID n failed."
+        QString readDone;     // "Reading from Slave ID n was Sucessful."
+    };
+    const PollTexts& pollTexts(int32_t id);
+    bool identifyUnit(int i, int32_t id);
+    void readVolumeTexts(int i, int32_t id);
+    void readFullScale(int i, int32_t id);
     void TankInfoUpdate(int i);
     bool TankInfoDataRefresh();
     void writePendingRows();
@@ -142,6 +159,15 @@ private:
     bool readBack_ = false;
     std::array<double, 256> deviceFactor_{};
     std::array<int32_t, 256> deviceModel_{};
+    std::array<PollTexts, 256> pollTexts_{};
+    // Each frame's device address text and the number read from it, read again only when the
+    // text changes.
+    struct TypedAddress {
+        QString text;
+        std::optional<double> number;
+        bool read = false;
+    };
+    std::array<TypedAddress, kFrames> typedAddress_{};
     TankTableCopy table_;
     ClockTimer tmrUpdate_;
     ClockTimer tmrFileSaved_;

@@ -5,6 +5,7 @@
 #include "platform/windows/SharedPictures.h"
 #include "shell/Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace vz::tank {
@@ -188,8 +190,35 @@ void ReadingBox::takePicture(const Look& look)
         initStyleOption(&panel);
         readingBoxStyle()->drawPanel(panel, &painter, this);
     }
+    // An opaque picture drawn without its alpha is copied onto the window as it is, where one
+    // with alpha is blended pixel by pixel to the same colours.
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bool opaque = true;
+    for (int y = 0; opaque && y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        opaque = std::all_of(row, row + image.width(), [](QRgb p) { return qAlpha(p) == 255; });
+    }
+    if (opaque) {
+        picture = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
+        picture.setDevicePixelRatio(look.ratio);
+    }
     picture_ = picture;
     look_ = look;
+}
+
+const ReadingBox::Place& ReadingBox::place()
+{
+    const QFont& f = font();
+    if (!(place_.look == look_) || !(place_.font == f) || place_.alignment != int(alignment())
+        || place_.margins != textMargins() || place_.frame != hasFrame() || place_.readOnly != isReadOnly()) {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        const QFontMetrics fm = fontMetrics();
+        place_ = Place{look_, f, int(alignment()), textMargins(), hasFrame(), isReadOnly(),
+                       style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins()),
+                       fm.height(), fm.ascent()};
+    }
+    return place_;
 }
 
 bool ReadingBox::drawText(QPainter& painter)
@@ -198,7 +227,7 @@ bool ReadingBox::drawText(QPainter& painter)
     // its text left-aligned and whole in the box), from a layout of its own: the line edit's
     // paint lays the text out a second time only to find its height, and that cost more than
     // drawing it.
-    const QString shown = displayText();
+    const QString shown = quiet_ ? text() : displayText();
     // (Text being composed by an input method needs the focus, so a box without it has none.)
     if (hasSelectedText() || hasFocus() || !isReadOnly()
         || (shown.isEmpty() && !placeholderText().isEmpty()) || !styleSheet().isEmpty() || !qApp->styleSheet().isEmpty()
@@ -212,29 +241,26 @@ bool ReadingBox::drawText(QPainter& painter)
         layoutFont_ = f;
         layoutRatio_ = look_.ratio;
     }
-    const QFontMetrics fm = fontMetrics();
+    const Place& at = place();
     // A text whose every character is printable ASCII is no taller than the tallest of them
     // together; the box places its line by that height when it is more than the font's.
-    int height = fm.height();
+    int height = at.fontHeight;
     const bool ascii = std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
     if (!ascii) {
-        height = std::max(height, fm.boundingRect(shown).height());
+        height = std::max(height, fontMetrics().boundingRect(shown).height());
     } else if (!shown.isEmpty()) {
         if (!(asciiFont_ == f) || asciiRatio_ != look_.ratio) {
             QString all;
             for (char16_t c = 0x21; c < 0x7f; ++c)
                 all += QChar(c);
-            asciiHeight_ = fm.boundingRect(all).height();
+            asciiHeight_ = fontMetrics().boundingRect(all).height();
             asciiFont_ = f;
             asciiRatio_ = look_.ratio;
         }
         if (asciiHeight_ > height)
-            height = std::max(height, fm.boundingRect(shown).height());
+            height = std::max(height, fontMetrics().boundingRect(shown).height());
     }
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    const QMargins margins = textMargins();
-    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(margins);
+    const QRect r = at.contents;
     constexpr int kHorizontalMargin = 2, kVerticalMargin = 1;  // the line edit's own
     QRect line;
     switch (alignment() & Qt::AlignVertical_Mask) {
@@ -249,136 +275,103 @@ bool ReadingBox::drawText(QPainter& painter)
         break;
     }
     line.setWidth(r.width() - 2 * kHorizontalMargin);
+    lineWidth_ = line.width();
     if (layoutWidth_ > line.width())
         return false;  // the line edit scrolls such a text to its cursor
-    painter.setClipRect(r);
     painter.setPen(palette().text().color());
-    const QPoint at = line.topLeft() - QPoint(0, layoutAscent_ - fm.ascent());
-    if (runShown_)
-        painter.drawGlyphRun(at, run_);
-    else
-        layout_.draw(&painter, at, {}, r);
-    return true;
-}
-
-namespace {
-
-// A text laid out on one line as the line edit lays out its own.
-void layOutLine(QTextLayout& layout, const QString& text, const QFont& font)
-{
-    layout.setFont(font);
-    // Kept shaped for the paint, as the line edit keeps its own.
-    layout.setCacheEnabled(true);
-    QTextOption option = layout.textOption();
-    option.setTextDirection(Qt::LeftToRight);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.setText(text);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-}
-
-// The glyphs of a laid out line, all from one font; false where it has glyphs of another font.
-bool glyphsOf(const QTextLayout& layout, QRawFont* raw, QList<quint32>* indexes, QList<QPointF>* positions)
-{
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        if (!raw->isValid())
-            *raw = run.rawFont();
-        else if (!(run.rawFont() == *raw))
-            return false;
-        *indexes += run.glyphIndexes();
-        *positions += run.positions();
+    const QPoint origin = line.topLeft() - QPoint(0, layoutAscent_ - at.fontAscent);
+    if (runShown_) {
+        // The line edit clips its text to the contents; glyphs well inside them need no clip.
+        // (Two pixels more on each side: the drawn pixels of a glyph, smoothed and hinted, may
+        // reach a little past its outline's box.)
+        if (!QRectF(r).contains(runInk_.translated(origin).adjusted(-2, -2, 2, 2)))
+            painter.setClipRect(r);
+        painter.drawGlyphRun(origin, run_);
+    } else {
+        painter.setClipRect(r);
+        layout_.draw(&painter, origin, {}, r);
     }
     return true;
-}
-
-} // namespace
-
-const ReadingBox::Glyph* ReadingBox::glyphOf(char16_t c)
-{
-    if (const auto it = glyphs_.chars.constFind(c); it != glyphs_.chars.cend())
-        return &*it;
-    if (glyphs_.shaped.contains(c))
-        return nullptr;
-    QTextLayout alone;
-    layOutLine(alone, QString(QChar(c)), glyphs_.font);
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    const QTextLine line = alone.lineAt(0);
-    if (glyphs_.chars.isEmpty())
-        glyphs_.ascent = line.ascent();
-    if (!glyphsOf(alone, &glyphs_.raw, &indexes, &positions) || indexes.size() > 1 || line.ascent() != glyphs_.ascent
-        || (!positions.isEmpty() && positions[0] != QPointF(0, line.ascent()))) {
-        glyphs_.shaped.insert(c);
-        return nullptr;
-    }
-    Glyph glyph{indexes.value(0), line.naturalTextWidth(), !indexes.isEmpty()};
-    // c beside every character known, and beside itself: the pair's glyphs must be the two
-    // characters' own, the second one advance further on.
-    glyphs_.chars.insert(c, glyph);
-    const QList<char16_t> known = glyphs_.chars.keys();
-    for (const char16_t k : known) {
-        for (const auto& [first, second] : {std::pair{c, k}, std::pair{k, c}}) {
-            const Glyph& a = glyphs_.chars[first];
-            const Glyph& b = glyphs_.chars[second];
-            QTextLayout pair;
-            layOutLine(pair, QString(QChar(first)) + QChar(second), glyphs_.font);
-            QList<quint32> pairIndexes, wanted;
-            QList<QPointF> pairPositions, wantedPositions;
-            if (a.drawn) {
-                wanted << a.index;
-                wantedPositions << QPointF(0, glyphs_.ascent);
-            }
-            if (b.drawn) {
-                wanted << b.index;
-                wantedPositions << QPointF(a.advance, glyphs_.ascent);
-            }
-            if (!glyphsOf(pair, &glyphs_.raw, &pairIndexes, &pairPositions) || pairIndexes != wanted
-                || pairPositions != wantedPositions || pair.lineAt(0).naturalTextWidth() != a.advance + b.advance) {
-                glyphs_.chars.remove(c);
-                glyphs_.shaped.insert(c);
-                return nullptr;
-            }
-        }
-    }
-    return &glyphs_.chars[c];
 }
 
 void ReadingBox::layOut(const QString& text, const QFont& font)
 {
-    if (!(glyphs_.font == font) || glyphs_.ratio != look_.ratio)
-        glyphs_ = Glyphs{font, look_.ratio, {}, 0, {}, {}};
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    qreal x = 0;
-    runShown_ = true;
-    for (qsizetype i = 0; runShown_ && i < text.size(); ++i) {
-        const Glyph* glyph = glyphOf(text[i].unicode());
-        if (!glyph) {
-            runShown_ = false;
-            break;
-        }
-        if (glyph->drawn) {
-            indexes << glyph->index;
-            positions << QPointF(x, glyphs_.ascent);
-        }
-        x += glyph->advance;
-    }
-    if (runShown_ && glyphs_.raw.isValid()) {
-        run_ = QGlyphRun();
-        run_.setRawFont(glyphs_.raw);
-        run_.setGlyphIndexes(indexes);
-        run_.setPositions(positions);
-        layoutAscent_ = qRound(glyphs_.ascent);
-        layoutWidth_ = qRound(x) + 1;
+    runShown_ = glyphs_.layOut(text, font, look_.ratio, &run_);
+    if (runShown_) {
+        runInk_ = glyphs_.ink();
+        layoutAscent_ = qRound(glyphs_.ascent());
+        layoutWidth_ = qRound(glyphs_.width()) + 1;
         return;
     }
-    runShown_ = false;
-    layOutLine(layout_, text, font);
+    LayOutLine(layout_, text, font);
     const QTextLine line = layout_.lineAt(0);
     layoutAscent_ = qRound(line.ascent());
     layoutWidth_ = qRound(line.naturalTextWidth()) + 1;
+}
+
+void ReadingBox::showReading(const QString& text)
+{
+    if (text == this->text())
+        return;
+    // The line edit's layout is needed where its own paint draws the text (the box's last paint
+    // left it to the line edit, or this text is wider than the line) or where someone uses it.
+    bool quiet = ownPaint_ && echoMode() == (quiet_ ? NoEcho : Normal) && isReadOnly() && !hasFocus()
+                 && !hasSelectedText() && !pressed_ && !QAccessible::isActive();
+    if (quiet) {
+        const QFont& f = font();
+        if (laidOut_ != text || !(layoutFont_ == f) || layoutRatio_ != look_.ratio) {
+            layOut(text, f);
+            laidOut_ = text;
+            layoutFont_ = f;
+            layoutRatio_ = look_.ratio;
+        }
+        quiet = layoutWidth_ <= lineWidth_;
+    }
+    if (quiet && !quiet_) {
+        hints_ = inputMethodHints();
+        setEchoMode(NoEcho);
+        quiet_ = true;
+    } else if (!quiet && quiet_) {
+        echo();
+    }
+    setText(text);
+    if (quiet_)
+        update();  // the line edit's own display text stays empty
+}
+
+void ReadingBox::echo()
+{
+    if (!quiet_)
+        return;
+    quiet_ = false;
+    setEchoMode(Normal);
+    setInputMethodHints(hints_);
+}
+
+bool ReadingBox::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        pressed_ = true;
+        echo();
+        break;
+    case QEvent::MouseButtonRelease:
+        pressed_ = false;
+        break;
+    case QEvent::ContextMenu:
+    case QEvent::FocusIn:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::ReadOnlyChange:
+        echo();
+        break;
+    default:
+        break;
+    }
+    return QLineEdit::event(event);
 }
 
 void ReadingBox::paintEvent(QPaintEvent* event)
@@ -389,9 +382,12 @@ void ReadingBox::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
-        if (panelInPicture_ && drawText(painter))
+        ownPaint_ = panelInPicture_ && drawText(painter);
+        if (ownPaint_)
             return;
     }
+    // The line edit paints its own layout of the text: its echo back on first.
+    echo();
     QLineEdit::paintEvent(event);
 }
 
@@ -460,6 +456,19 @@ frmView::frmView(QWidget* parent)
     togLog_->setCheckable(true);
     connect(togLog_, &QPushButton::clicked, this, [this](bool down) { logic_->togLog_Click(down); });
 
+    for (int i = 0; i < kFrames; ++i) {
+        for (int k = 0; k < 4; ++k)
+            shownOrder_[size_t(4 * i + k)] = {i, k};
+        shownOrder_[size_t(4 * kFrames + i)] = {i, -1};
+    }
+    // By row of frames; in a row the boxes, then the bars; each by its top, then its left.
+    const auto place = [this](const Shown& s) {
+        const QWidget* w = s.box < 0 ? static_cast<QWidget*>(bars_[size_t(s.frame)]) : texts_[size_t(4 * s.frame + s.box)];
+        const QRect r = w->geometry().translated(frames_[size_t(s.frame)]->pos());
+        return std::tuple(frames_[size_t(s.frame)]->y(), s.box < 0, r.top(), r.left());
+    };
+    std::stable_sort(shownOrder_.begin(), shownOrder_.end(), [&](const Shown& a, const Shown& b) { return place(a) < place(b); });
+
     logic_ = new TankViewLogic(*this, this);
     connect(logic_, &TankViewLogic::tickEnded, this, [this] {
         if (closeWhenIdle_)
@@ -484,13 +493,21 @@ void frmView::controlsChanged()
         if (!fr.visible)
             continue;
         frame->setTitle(fr.caption);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 4; ++k)
             labels_[size_t(4 * i + k)]->setText(fr.labels[size_t(k)]);
-            ReadingBox* text = texts_[size_t(4 * i + k)];
-            if (text->text() != fr.texts[size_t(k)])
-                text->setText(fr.texts[size_t(k)]);
-        }
-        bars_[size_t(i)]->setBar(fr.bar, fr.fraction);
+    }
+    // The readings in the order the boxes and bars stand on the window. The window's next paint
+    // adds up the areas to repaint in the order they were asked for: an area right of the last
+    // one on its row, or below all the others, is appended, where one anywhere else makes it
+    // work the whole union out again (for each box and bar, twice: what to paint, what to send).
+    for (const Shown& s : shownOrder_) {
+        const TankFrame& fr = f.frames[size_t(s.frame)];
+        if (!fr.visible)
+            continue;
+        if (s.box < 0)
+            bars_[size_t(s.frame)]->setBar(fr.bar, fr.fraction);
+        else
+            texts_[size_t(4 * s.frame + s.box)]->showReading(fr.texts[size_t(s.box)]);
     }
     for (int p = 0; p < kPageButtons; ++p) {
         const PageButton& b = f.pages[size_t(p)];

@@ -5,6 +5,7 @@
 // with QPainter in twips through one transform (crisp at any scale), the page buttons and the
 // log toggle. It shows TankViewLogic's form and forwards its events.
 
+#include "platform/windows/GlyphLine.h"
 #include "tankview/TankViewLogic.h"
 
 #include <QHash>
@@ -65,6 +66,14 @@ class ReadingBox final : public QLineEdit {
 public:
     explicit ReadingBox(QWidget* frame);
 
+    // Shows a new reading. The line edit keeps it as its text (text() reads it) but, while no one
+    // can see or use the line edit's own layout of it (no focus, selection, mouse button held,
+    // assistive tool, and the box paints the text itself), lays none out: its echo is off then,
+    // and the box draws its kept text. Shaping each reading for a layout the box never paints
+    // cost more than drawing it. A click, a key, the focus or a context menu turns the echo back
+    // on before the line edit sees them, so selecting and copying work as in any line edit.
+    void showReading(const QString& text);
+
     // Whether the picture holds the box's panel, so that the style leaves it out. At a device
     // pixel ratio that is no whole number the box's edges fall between the device's pixels,
     // and a panel drawn into a picture would be smoothed a little differently: there the style
@@ -72,9 +81,13 @@ public:
     bool panelInPicture() const { return panelInPicture_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The line edit's echo back on, with its input method hints as they were.
+    void echo();
+
     // What the picture depends on: the frame's look under the box and the box's own.
     struct Look {
         qint64 framePalette = 0;
@@ -98,34 +111,35 @@ private:
     // character has one (shaping the text again cost more than drawing it), else as the line
     // edit does. Sets layoutAscent_ and layoutWidth_; false where the font could not lay it out.
     void layOut(const QString& text, const QFont& font);
-    // The glyphs of single characters, for texts whose characters all lay out alone as they do
-    // beside one another (no kerning, ligature or fallback font between them): then a text's
-    // glyphs are its characters' glyphs one after the other, and it needs no shaping.
-    struct Glyph {
-        quint32 index = 0;
-        qreal advance = 0;
-        bool drawn = false;  // false for a character laid out without a glyph
-    };
-    struct Glyphs {
+    // Where the line goes in the box, for the look, font and settings it was worked out for.
+    struct Place {
+        Look look;
         QFont font;
-        qreal ratio = 0;
-        QRawFont raw;
-        qreal ascent = 0;
-        QHash<char16_t, Glyph> chars;
-        // Characters that need shaping: laid out beside another they differ, or they have no
-        // glyph of their own in the font.
-        QSet<char16_t> shaped;
+        int alignment = 0;
+        QMargins margins;
+        bool frame = false;
+        bool readOnly = false;
+        QRect contents;  // the line edit's contents less its text margins
+        int fontHeight = 0;
+        int fontAscent = 0;
     };
-    // The glyph of c, laid out and checked beside the characters known so far; nullptr where c
-    // needs shaping with its neighbours.
-    const Glyph* glyphOf(char16_t c);
+    const Place& place();
 
     QPixmap picture_;
     Look look_;
-    Glyphs glyphs_;
+    Place place_;
+    GlyphLine glyphs_;
     QGlyphRun run_;
+    QRectF runInk_;  // the outline boxes of run_'s glyphs together, from its origin
     bool runShown_ = false;  // whether run_ (not layout_) holds the text
     bool panelInPicture_ = false;
+    // Whether the line edit's echo is off while the box paints its text (see showReading).
+    bool quiet_ = false;
+    Qt::InputMethodHints hints_;
+    bool pressed_ = false;  // a mouse button held on the box
+    // Whether the last paint drew the text itself, and the widest text its line took.
+    bool ownPaint_ = false;
+    int lineWidth_ = 0;
     // The text laid out once for its paints, and the tallest printable ASCII text of the font.
     QTextLayout layout_;
     QString laidOut_;
@@ -168,6 +182,14 @@ private:
     std::array<QLabel*, 4 * kFrames> labels_{};
     std::array<ReadingBox*, 4 * kFrames> texts_{};
     std::array<LevelBar*, kFrames> bars_{};
+    // The boxes and bars in the order they stand on the window (a row of frames after the one
+    // above it; in a row the boxes by top, then left, then the bars); box -1 is the frame's bar.
+    // A tick shows its readings in this order: see controlsChanged.
+    struct Shown {
+        int frame = 0;
+        int box = 0;
+    };
+    std::array<Shown, 5 * kFrames> shownOrder_{};
     std::array<QPushButton*, kPageButtons> pages_{};
     QPushButton* togLog_ = nullptr;
     bool closeWhenIdle_ = false;

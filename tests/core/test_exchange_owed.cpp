@@ -82,14 +82,14 @@ protected:
         port.close();
     }
 
-    void open(Line l)
+    void open(Line l, const QString& serialSettings = QStringLiteral("19200,N,8,1"))
     {
         QString error;
         sim::PtyFrontEnd& front = l == Line::Serial ? rtu : hart;
         sim.bus().addUnit(1, image);
         ASSERT_TRUE(front.open(&error, devices.filePath(QStringLiteral("ttyVZowed")))) << error.toStdString();
         port.setPortName(front.linkPath());
-        ASSERT_TRUE(port.setSettings(l == Line::Serial ? QStringLiteral("19200,N,8,1") : QStringLiteral("1200,O,8,1")));
+        ASSERT_TRUE(port.setSettings(l == Line::Serial ? serialSettings : QStringLiteral("1200,O,8,1")));
         ASSERT_TRUE(port.open());
         core().MSComm1 = &port;
         shell().gbyCommType = l == Line::Serial ? 0 : 4;
@@ -175,4 +175,44 @@ TEST_F(OwedReply, OnHartEachReplyIsTakenForItsOwnRequest)
 {
     open(Line::Hart);
     expectEachReplyTakenForItsOwnRequest(Line::Hart, {{0.5}, {0.9}, {1.0}, {1.5}, {2.0}, {2.5}});
+}
+
+// A reply whose first 6 bytes come just before the time-out and whose last byte comes 40 ms later
+// (a gap above 3.5 characters, 30 ms at 1200 baud): the reply was still arriving at the time-out,
+// so it is given the time to complete, and taken; the read is neither failed nor sent again.
+// The simulator runs on the test's own thread: on a busy machine its first part can leave only
+// after the time-out, which is not the case asked for. Such a try is made again (up to 5 times);
+// a try whose first part left as planned is judged.
+TEST_F(OwedReply, AReplyArrivingAcrossTheTimeOutIsTakenOnce)
+{
+    open(Line::Serial, QStringLiteral("1200,N,8,1"));
+    const int wait = waitOfARead();
+    for (const int beforeMs : {1, 10, 20}) {
+        SCOPED_TRACE(testing::Message() << "its first part " << beforeMs << " ms before the time-out");
+        for (int attempt = 1;; ++attempt) {
+            sim.faults().clear();
+            sim.log().clear();
+            sim.faults().add(Fault::delay(wait - beforeMs));
+            sim.faults().add(Fault::split(40, 6));
+            const bool read = ReadRegisters(1, kOwedReadA, 1);
+            const int value = MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]);
+            const QList<LogEntry> requests = sim.log().requests();
+            // Whatever is still coming ends before the next try or row.
+            for (int i = 0; i < 200 && sim.log().replies().size() < sim.log().requests().size(); ++i)
+                WaitMs(10);
+            WaitMs(100);
+            port.input();
+            const QList<LogEntry> replies = sim.log().replies();
+            ASSERT_FALSE(requests.isEmpty() || replies.isEmpty()) << test::wireFrames(sim.log()).join(" | ").toStdString();
+            // The pty gives no line time of its own: the first part is planned at the delay.
+            const qint64 lateMs = requests.first().time.msecsTo(replies.first().firstPartLeft) - (wait - beforeMs);
+            if (lateMs >= beforeMs && attempt < 5)
+                continue;
+            SCOPED_TRACE(testing::Message() << "try " << attempt << ", its first part " << lateMs << " ms late");
+            EXPECT_TRUE(read) << test::wireFrames(sim.log()).join(" | ").toStdString();
+            EXPECT_EQ(value, image.value(kOwedReadA));
+            EXPECT_EQ(requests.size(), 1) << "the read was sent again";
+            break;
+        }
+    }
 }

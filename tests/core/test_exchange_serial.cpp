@@ -432,3 +432,71 @@ TEST_F(ScriptedSerialPeer, StaleBytesOnTheLineAreDiscardedBeforeSending)
     ASSERT_TRUE(ReadRegisters(1, 100, 1));
     EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 42);
 }
+
+namespace {
+
+// The scripted peer on a slow line (1200 baud: 3.5 characters are 30 ms), where the line's
+// silences are long enough to tell a reply still coming from one that has ended.
+class SlowScriptedSerialPeer : public test::ScriptedPtyPeer {
+protected:
+    void SetUp() override
+    {
+        openPort("1200,N,8,1", 0);
+        core().glReplyTimeout = 100;
+    }
+
+    // Writes `later` to the line `ms` of real time from now.
+    void writeLater(int ms, const QByteArray& later)
+    {
+        QTimer::singleShot(ms, Qt::PreciseTimer, &port, [this, later] {
+            pty.writeMaster(later);
+            lastWritten = true;
+        });
+    }
+
+    bool lastWritten = false;  // the last bytes scheduled by writeLater are on the line
+};
+
+}  // namespace
+
+// Bytes of an earlier reply on the line: the request waits for the line to fall quiet before it
+// goes out, and the answer is the frame that ends what came, never the first 7 bytes.
+TEST_F(SlowScriptedSerialPeer, AReplyIsTakenWholeAfterTheRestOfAnEarlierOne)
+{
+    const QByteArray late = withCrc("01 03 02 00 63");   // an earlier read's reply, value 99
+    const QByteArray answer = withCrc("01 03 02 00 2A"); // this read's, value 42
+
+    // The head of a late reply is in the port as the request starts, its tail comes 10 ms later.
+    {
+        SCOPED_TRACE("a late reply still arriving as the request starts");
+        pty.writeMaster(late.left(3));
+        ASSERT_TRUE(waitUntil(1000, [&] { return port.inBufferCount() >= 3; }, {WakeOn(&port, &CommPort::dataArrived)}));
+        lastWritten = false;
+        writeLater(10, late.mid(3));
+        bool intoTheReply = false;
+        QObject::connect(&pty, &test::PtyPair::masterReadable, &port, [&] { intoTheReply = intoTheReply || !lastWritten; });
+        received.clear();
+        replies = {answer};
+        ASSERT_TRUE(ReadRegisters(1, 100, 1));
+        EXPECT_EQ(MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]), 42);
+        EXPECT_FALSE(intoTheReply) << "the request went out into a reply still on the line";
+        EXPECT_EQ(received.size(), 8) << "one request";
+        QObject::disconnect(&pty, &test::PtyPair::masterReadable, &port, nullptr);
+    }
+
+    // The request's answer comes after 2 bytes of another reply's tail, cut after its 5th byte:
+    // 7 bytes are in before the answer is.
+    {
+        SCOPED_TRACE("an answer in two parts after another reply's tail");
+        lastWritten = false;
+        received.clear();
+        replies = {late.right(2) + answer.left(5)};
+        QObject::connect(&pty, &test::PtyPair::masterReadable, &port, [&] {
+            if (!received.isEmpty() && replies.isEmpty() && !lastWritten)
+                writeLater(20, answer.mid(5));
+        }, Qt::SingleShotConnection);
+        ASSERT_TRUE(ReadRegisters(1, 100, 1));
+        EXPECT_EQ(hex(core().gbyRxBuf.left(5)), hex(answer.left(5)));
+        EXPECT_EQ(received.size(), 8) << "one request";
+    }
+}

@@ -67,7 +67,7 @@ choose_entry() {
   # shellcheck disable=SC2086
   click_at $at
   wait_for 5 item_shown '' "$(lit "$entry")" || abort "the list of $label did not open with $entry"
-  sleep 0.6
+  nap 0.6
   # shellcheck disable=SC2046
   click_at $(item_at '' '' "$(lit "$entry")")
   map
@@ -84,8 +84,10 @@ read_all() {
   settle 1000
 }
 
-# Whether the line carries a read (function 3) since mark $1.
-read_since() { requests_since "$1" | grep -qE ' > ([0-9A-F]{2} ){7}03 '; }
+# Whether the line carries a read (function 3) since mark $1. The matches after a pipe read their
+# whole input (grep without -q): with pipefail, grep -q leaving at its first match can end the
+# writer by SIGPIPE, and the match would count as none.
+read_since() { requests_since "$1" | grep -E ' > ([0-9A-F]{2} ){7}03 ' >/dev/null; }
 
 # Whether unit $1's register $2 was written since mark $3.
 written_since() { [ -n "$(writes_of "$1" "$2" "$3")" ]; }
@@ -190,7 +192,7 @@ case_device_list_down() {
   # shellcheck disable=SC2086
   click_at $at
   wait_for 5 item_shown '' "$(lit 02)" || abort "the device list did not open with 02"
-  sleep 0.6
+  nap 0.6
   # shellcheck disable=SC2046
   click_at $(item_at '' '' "$(lit 02)")
   wait_for 20 device_list_ready || abort "unit 02 was not identified (title \"$(title_of 'ID: ')\")"
@@ -346,7 +348,7 @@ written_then_read() {
   writes="$(requests_since "$1" | grep -nE ' > ([0-9A-F]{2} ){7}06 ' || true)"
   [ -n "$writes" ] || return 1
   last="$(tail -n 1 <<<"$writes" | cut -d: -f1)"
-  requests_since "$1" | tail -n +"$((last + 1))" | grep -qE ' > ([0-9A-F]{2} ){7}03 '
+  requests_since "$1" | tail -n +"$((last + 1))" | grep -E ' > ([0-9A-F]{2} ){7}03 ' >/dev/null
 }
 
 case_click_after_change() {
@@ -534,8 +536,9 @@ map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'; }
 # 10b. A window minimised through the window manager (as its title bar's minimise button does)
 #      hides that window alone: the main window and the program's other windows (the Info screen
 #      that Connect opened) stay viewable, the window itself is iconified. Then the user minimises
-#      the main window: the program's windows go with it, and come back with it. Level $1, model $2, opened by $3 (see
-#      open_by), window $4, at 1366x768.
+#      the main window: the program's windows go with it, and come back with it, all but the one
+#      minimised alone, which stays an icon. Level $1, model $2, opened by $3 (see open_by),
+#      window $4, at 1366x768.
 case_minimised_window_alone() {
   local level="$1" model="$2" opener="$3" window="$4"
   DESK_SCREEN=1366x768
@@ -576,6 +579,53 @@ case_minimised_window_alone() {
   for other in $others; do
     [ "$(map_state "$other")" = IsViewable ] || fail "the main window came back without \"$(xdotool getwindowname "$other")\" ($(map_state "$other"))"
   done
+  # ... but not with the window the user had minimised alone.
+  [ "$(map_state "$id")" = IsUnMapped ] || fail "the main window came back with \"$title\", which the user had minimised alone ($(map_state "$id"))"
+  finish
+}
+
+# 10c. A window minimised alone and restored from its icon gives the focus back where the user
+#      left it: the list row the user had clicked has the focus again and, being the user's,
+#      takes a wheel notch. Level $1, model $2, opened by $3 (see open_by), window $4, list row
+#      $5, at 1366x768.
+case_restored_window_focus() {
+  local level="$1" model="$2" opener="$3" window="$4" label="$5"
+  DESK_SCREEN=1366x768
+  start_connected_as "$level" "$model"
+  open_by "$opener" "$window"
+  local title id at text
+  title="$(title_of "$window")"
+  id="$(x_window_id "$window")"
+  [ -n "$id" ] || abort "no X window for \"$title\""
+  map
+  at="$(row_box_at "$window" "$label")" || abort "no row $label in $window"
+  [[ "$(row_box_line "$window" "$label" | cut -f10)" == e* ]] || abort "the row $label is greyed (access level?)"
+  # The list opened by a click and closed by Escape: the row is the user's.
+  # shellcheck disable=SC2086
+  click_at $at
+  settle 500
+  key Escape
+  settle 500
+  map
+  [[ "$(row_box_line "$window" "$label" | cut -f10)" == *f* ]] || abort "the click gave the row $label no focus"
+  text="$(row_box_text "$window" "$label")"
+  log "$label clicked, then Escape: it shows \"$text\""
+  xdotool windowminimize "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'" || abort "\"$title\" was not minimised ($(map_state "$id"))"
+  settle 500
+  log "\"$title\" minimised"
+  xdotool windowactivate "$id"
+  wait_for 5 sh -c "xwininfo -id $id | grep -q 'Map State: IsViewable'" || abort "\"$title\" did not come back from its icon ($(map_state "$id"))"
+  settle 800
+  log "\"$title\" back from its icon"
+  shot restored
+  map
+  [[ "$(row_box_line "$window" "$label" | cut -f10)" == *f* ]] ||
+    fail "\"$title\" came back from its icon without the focus in $label (focus: $(grep '^focus' "$MAP" | cut -f3,4 | tr '\t' ' '))"
+  wheel_over_row "$window" "$label"
+  log "$label showed \"$text\"; after the window came back from its icon and a notch: \"$(row_box_text "$window" "$label")\""
+  [ "$(row_box_text "$window" "$label")" != "$text" ] ||
+    fail "$label, focused by the user before \"$title\" was minimised, took no wheel notch after it came back from its icon"
   finish
 }
 
@@ -694,7 +744,7 @@ case_escape_wheel() {
 read_answered_since() {
   local first
   first="$(tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | grep -nE ' > ([0-9A-F]{2} ){7}03 ' | head -1 | cut -d: -f1)"
-  [ -n "$first" ] && tail -n +"$(($1 + first + 1))" "$DEVSIM_LOG" | grep -q ' < '
+  [ -n "$first" ] && tail -n +"$(($1 + first + 1))" "$DEVSIM_LOG" | grep ' < ' >/dev/null
 }
 
 # 14. The main window at level 7: a notch over "Speed:" and one over "Time out:", never clicked,
@@ -1001,7 +1051,7 @@ ResponseTime=$((timeout / 100))"
   click_toolbar Diag
   wait_for 15 window_shown 'Diagnostics' || abort "the Diagnostics window did not open"
   # A few live reads, then the entry while one waits for its reply.
-  sleep 5
+  nap 5
   local at mark
   map
   at="$(row_box_at 'Quick Start' 'Low Level(m):')" || abort "no Low Level row"
@@ -1012,7 +1062,7 @@ ResponseTime=$((timeout / 100))"
   type_text 5.2
   key Tab
   wait_for 20 sh -c "grep -qE ' < ([0-9A-F]{2} ){0,6}01 06 00 0C ' '$DEVSIM_LOG'" || fail "no echo of the write of Low Level in 20 s"
-  sleep 4
+  nap 4
   map
   local writes row
   writes="$(requests_since "$mark" | grep -cE ' > ([0-9A-F]{2} ){0,6}01 06 00 0C ' || true)"
@@ -1266,7 +1316,7 @@ case_options_refused_ok() {
   map
   click_widget '^Options$' QComboBox '^cboCommType$' ''
   wait_for 5 item_shown '' "$(lit 'VellLink Server')" || abort "the type list did not open"
-  sleep 0.6
+  nap 0.6
   # shellcheck disable=SC2046
   click_at $(item_at '' '' "$(lit 'VellLink Server')")
   settle 500
@@ -1299,7 +1349,7 @@ case_options_refused_ok() {
 write_seen() {
   local value
   value="$(printf '%02X %02X' $(($3 >> 8)) $(($3 & 255)))"
-  writes_of "$1" "$2" "$4" | grep -qE " 06 ([0-9A-F]{2} ){2}$value"
+  writes_of "$1" "$2" "$4" | grep -E " 06 ([0-9A-F]{2} ){2}$value" >/dev/null
 }
 
 # Registers of unit 1 that must read as given (REG=VALUE ...); each one that does not fails.
@@ -1324,7 +1374,7 @@ close_active() {
     tries=$((tries + 1))
     [ "$tries" -le 20 ] || abort "the window $1 does not become active"
     xdotool windowactivate "$id" 2>/dev/null || true
-    sleep 0.1
+    nap 0.1
   done
   key alt+F4
 }
@@ -1342,7 +1392,7 @@ case_map_data_way_out() {
   # The window polls the unit all the time: no quiet line to settle on.
   click_toolbar Diag
   wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
-  sleep 1
+  nap 1
   mark="$(log_mark)"
   click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
   wait_for 15 write_seen 1 100 16 "$mark" || abort "the map request (100 := 16) did not go out"
@@ -1380,7 +1430,7 @@ case_start_mapping_way_out() {
   mark="$(log_mark)"
   click_widget '^(Transducer|Advanced) Setup Menu' QPushButton '' "$(lit 'Start Mapping')"
   wait_for 30 write_seen 1 517 8 "$mark" || abort "the mapping command (517 := 8) did not go out"
-  sleep 2
+  nap 2
   log "mapping for 2 s, then $how"
   case "$how" in
     close) close_main_window ;;
@@ -1830,7 +1880,7 @@ ResponseTime=60"
       wait_for 10 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -E ' > ' | grep -qE ' 01 03 01 B0 '" || abort "Tracking's read did not start"
       # Tracking may cover the window's title bar: brought up as a task bar's click does.
       xdotool windowactivate "$(x_window_id "$window")"
-      sleep 0.5
+      nap 0.5
       shot raised
     fi
     if [ "$typed" != - ]; then
@@ -1842,7 +1892,7 @@ ResponseTime=60"
       click_at $at
       key ctrl+a
       type_text "$text"
-      sleep 0.3
+      nap 0.3
       shot typed
     fi
     key alt+F4
@@ -1974,7 +2024,7 @@ case_question_above_windows() {
     # nothing in sight to answer.
     if [ "$round" -eq 1 ]; then
       xdotool windowminimize "$qid"
-      sleep 0.3
+      nap 0.3
       wait_for 5 sh -c "xwininfo -id $qid | grep -q 'Map State: IsViewable'" ||
         fail "the question \"$question\" minimised alone stays away ($(map_state "$qid"))"
       settle 500

@@ -36,7 +36,7 @@ desk_cleanup() {
   for pid in "${DESK_PIDS[@]}"; do
     local polls=50
     [ "$pid" = "$VZ_PID" ] && polls=400
-    for _ in $(seq "$polls"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq "$polls"); do kill -0 "$pid" 2>/dev/null || break; nap 0.05; done
     kill -9 "$pid" 2>/dev/null
   done
   # A sanitizer report of the program (during the case or at its exit) fails the case.
@@ -56,8 +56,34 @@ desk_cleanup() {
 trap desk_cleanup EXIT
 trap "exit 143" TERM INT HUP
 
-DESK_T0="$(date +%s%N)"
-log() { echo "[$DESK_CASE $(( ($(date +%s%N) - DESK_T0) / 1000000 ))ms] $*"; }
+# Waits of the harness, and its clock, without starting a process. The harness polls every 20 to
+# 100 ms, and a `sleep` or `date` is a program started each time: on a machine busy with other
+# work each start cost about 27 ms of processor time, more than the wait itself. `read` with a
+# time-out on a pipe that nobody writes to waits in the shell; the times are the shell's own in
+# microseconds (EPOCHREALTIME without its point).
+exec {DESK_NAP_FD}<> <(:)
+now_us() { NOW_US="${EPOCHREALTIME/[.,]/}"; }
+# Waits $1 seconds ("0.05", "2"): the whole time, whatever ends a read early.
+nap() {
+  local whole="${1%%.*}" part=""
+  [[ "$1" == *.* ]] && part="${1#*.}"
+  part="${part}000000"
+  now_us
+  local end=$((NOW_US + ${whole:-0} * 1000000 + 10#${part:0:6})) left frac
+  while [ "$NOW_US" -lt "$end" ]; do
+    left=$((end - NOW_US))
+    printf -v frac '%06d' $((left % 1000000))
+    read -rt "$((left / 1000000)).$frac" -u "$DESK_NAP_FD"
+    now_us
+  done
+}
+
+now_us
+DESK_T0="$NOW_US"
+log() {
+  now_us
+  echo "[$DESK_CASE $(((NOW_US - DESK_T0) / 1000))ms] $*"
+}
 
 # A check that failed: said at once, and the test fails at its end.
 fail() {
@@ -93,7 +119,7 @@ wait_for() {
   local end=$((${EPOCHREALTIME/[.,]/} + limit * 1000000))
   until "$@"; do
     [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || return 1
-    sleep 0.05
+    nap 0.05
   done
 }
 
@@ -231,14 +257,15 @@ desk_start_program() {
 # The widget map
 
 # Asks the program for its widget map; it answers as soon as its event loop runs.
-# It is asked for at nearly every step, so it is looked for every 20 ms.
+# It is asked for at nearly every step, so it is looked for every 20 ms. The last map is emptied
+# in the shell, not removed by a process: the program replaces the file whole (QSaveFile).
 map() {
-  rm -f "$MAP"
+  : >"$MAP"
   kill -USR1 "$VZ_PID" 2>/dev/null || abort "the program has ended"
   local end=$((${EPOCHREALTIME/[.,]/} + 20000000))
   until [ -s "$MAP" ]; do
     [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || abort "the program did not write its widget map (busy for 20 s?)"
-    sleep 0.02
+    nap 0.02
   done
 }
 
@@ -352,7 +379,7 @@ raise_window() {
   [ -n "$id" ] || abort "no window $1 to raise (its title bar lies at $x,$y)"
   log "the title bar of $1 lies at $x,$y: activated through the window manager"
   xdotool windowactivate "$id" 2>/dev/null || true
-  sleep 0.3
+  nap 0.3
 }
 
 # Clicks the toolbar button captioned $1.
@@ -378,20 +405,21 @@ item_shown() { map; [ -n "$(find_lines item "$1" "" "" "$2")" ]; }
 # Waiting for the program
 
 # Waits until devsim has seen no request for $1 ms (at most 30 s): the program's exchanges of
-# the last action have ended.
+# the last action have ended. Devsim's log written since the mark was last set means a request
+# (its time against the mark's, both the file system's: a write in the same tick as the mark
+# counts as one, which only makes the wait a poll longer); no process is started to look.
 settle() {
-  local quiet_ms="${1:-700}" last now size stable_since
-  local end=$((${EPOCHREALTIME/[.,]/} + 30000000))
-  last="$(stat -c %s "$DEVSIM_LOG" 2>/dev/null || echo 0)"
-  stable_since="${EPOCHREALTIME/[.,]/}"
-  while [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ]; do
-    sleep 0.1
-    size="$(stat -c %s "$DEVSIM_LOG" 2>/dev/null || echo 0)"
-    now="${EPOCHREALTIME/[.,]/}"
-    if [ "$size" != "$last" ]; then
-      last="$size"
-      stable_since="$now"
-    elif [ $(((now - stable_since) / 1000)) -ge "$quiet_ms" ]; then
+  local quiet_ms="${1:-700}" stable_since mark="$DESK_HOME/settle.mark"
+  now_us
+  local end=$((NOW_US + 30000000))
+  : >"$mark"
+  stable_since="$NOW_US"
+  while [ "$NOW_US" -lt "$end" ]; do
+    nap 0.1
+    if ! [[ "$mark" -nt "$DEVSIM_LOG" ]]; then
+      : >"$mark"
+      stable_since="$NOW_US"
+    elif [ $(((NOW_US - stable_since) / 1000)) -ge "$quiet_ms" ]; then
       map  # and the program's event loop runs again
       return 0
     fi

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace vz::diag;
@@ -488,4 +489,37 @@ TEST(ReadingsHistory, AShiftWithoutASampleBeyondHalfWayEmptiesIt)
     PlotScene chart;
     EXPECT_DOUBLE_EQ(RedrawHistory(h, chart, false), 0);
     EXPECT_TRUE(chart.isEmpty());
+}
+
+// A pie covers its sector, not its whole ellipse: the centre, the arc's ends and the extremes
+// the arc passes. A canvas repaints a redrawn pie's bounds only, so a sector wider than its
+// bounds would leave pixels unpainted; one narrower would repaint more than needed.
+TEST(PlotPrimitiveBounds, APieCoversItsSectorOnly)
+{
+    struct Case {
+        const char* what;
+        double startDeg;
+        double spanDeg;
+        QRectF bounds;  // around centre (100, 200), radii 40 across and 20 up and down
+    };
+    const Case cases[] = {
+        {"upper half", 0, 180, QRectF(60, 180, 80, 20)},
+        {"right half", -90, 180, QRectF(100, 180, 40, 40)},
+        {"right half, clockwise", 90, -180, QRectF(100, 180, 40, 40)},
+        {"lower half", 180, 180, QRectF(60, 200, 80, 20)},
+        {"first quarter", 0, 90, QRectF(100, 180, 40, 20)},
+        {"across three o'clock", -45, 90, QRectF(100, 200 - 20 * std::sqrt(0.5), 40, 40 * std::sqrt(0.5))},
+        {"whole ellipse", 0, 360, QRectF(60, 180, 80, 40)},
+        {"three quarters from nine o'clock", 180, 270, QRectF(60, 180, 80, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlotScene scene;
+        scene.pie({100, 200}, 40, 0.5, c.startDeg, c.spanDeg, kBlack, kGreen);
+        const QRectF b = scene.primitives().front().bounds();
+        EXPECT_NEAR(b.left(), c.bounds.left(), 1e-9);
+        EXPECT_NEAR(b.top(), c.bounds.top(), 1e-9);
+        EXPECT_NEAR(b.right(), c.bounds.right(), 1e-9);
+        EXPECT_NEAR(b.bottom(), c.bounds.bottom(), 1e-9);
+    }
 }

@@ -15,6 +15,7 @@
 #include "core/Timing.h"
 #include "diagnostics/DiagnosticsService.h"
 #include "diagnostics/PlotCanvas.h"
+#include "platform/windows/Colours.h"
 #include "diagnostics/frmDiagnostics.h"
 #include "params/RegisterMap.h"
 #include "screens/setup/SetupScreensService.h"
@@ -260,6 +261,40 @@ TEST_F(DiagnosticsE2E, ATickRestylesNoneOfTheLabelsWhoseColourStays)
         label->removeEventFilter(&changes);
 }
 
+// A row shows each colour it is given, one after another and back again: every tick gives each
+// row its colour, and the row paints its box only when the colour or the box's palette changed;
+// a palette set on the box from elsewhere is painted over by the next colour given, even the
+// same one.
+TEST_F(DiagnosticsE2E, ARowShowsEachColourItIsGiven)
+{
+    connectModel0();
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    nextTick(*w);
+    ParamComboBox* row = static_cast<ParameterScreen&>(*w).cboParameter(0);
+    ASSERT_NE(row, nullptr);
+    QComboBox* box = w->valueBox(0);
+    const auto shows = [box](uint32_t colour) {
+        const QColor expected = ColourFromVb(colour);
+        EXPECT_EQ(box->palette().color(QPalette::Base), expected);
+        if (box->lineEdit()) {
+            EXPECT_EQ(box->lineEdit()->palette().color(QPalette::Base), expected);
+        }
+    };
+    const uint32_t read = row->BackColor();
+    for (const uint32_t colour : {diag::kYellow, diag::kYellow, diag::kGreen, read, diag::kYellow}) {
+        row->setBackColor(colour);
+        shows(colour);
+    }
+    QPalette other = box->palette();
+    other.setColor(QPalette::Base, Qt::magenta);
+    box->setPalette(other);
+    row->setBackColor(diag::kYellow);
+    shows(diag::kYellow);
+    nextTick(*w);
+    shows(row->BackColor());
+}
+
 // "Show Data" lists the live echoes beside the picture; "Hide Data" hides them again. The main
 // window's idChangeDiagnosticRefresh empties the picture and stops the poll.
 TEST_F(DiagnosticsE2E, ShowDataListsTheEchoesAndANewUnitClearsThePicture)
@@ -280,14 +315,20 @@ TEST_F(DiagnosticsE2E, ShowDataListsTheEchoesAndANewUnitClearsThePicture)
     EXPECT_EQ(grid->columnCount(), 6);
     EXPECT_EQ(grid->item(0, 4)->text(), "Gain (%)");
     EXPECT_EQ(grid->columnWidth(0), TwipsToPx(400));
+    // The grid lists the echoes the logic read, some at least.
+    const auto listsTheEchoesRead = [&] {
+        const diag::DataGrid& listed = w->logic().controls().echoGrid;
+        bool rows = false;
+        for (int r = 1; r < 21; ++r) {
+            EXPECT_EQ(grid->item(r, 1)->text(), listed.text(r, 1)) << r;
+            rows |= !listed.text(r, 1).isEmpty();
+        }
+        EXPECT_TRUE(rows);
+    };
+    // Shown, it lists those the ticks read while it was hidden; then those of the next tick.
+    listsTheEchoesRead();
     nextTick(*w);
-    const diag::DataGrid& listed = w->logic().controls().echoGrid;
-    bool rows = false;
-    for (int r = 1; r < 21; ++r) {
-        EXPECT_EQ(grid->item(r, 1)->text(), listed.text(r, 1)) << r;
-        rows |= !listed.text(r, 1).isEmpty();
-    }
-    EXPECT_TRUE(rows);
+    listsTheEchoesRead();
     w->cmdData()->click();
     EXPECT_FALSE(w->FrameEcho()->isVisible());
     EXPECT_EQ(w->cmdData()->text(), "Show Data");
@@ -735,6 +776,67 @@ TEST(PlotCanvasLifetime, ACanvasAndItsSceneGoInEitherOrder)
             EXPECT_EQ(scene->clearCount(), 1);
             scene.reset();
         }
+    }
+}
+
+// A scene drawn anew repaints only where its old and new primitives lie: what the canvas then
+// shows (its backing store, as the screen gets it) is, pixel for pixel, what a whole repaint of
+// the new scene draws, with a label on the picture and primitives beside the changed ones.
+TEST(PlotCanvasRedraw, ARedrawnSceneShowsWhatAWholeRepaintDraws)
+{
+    using diag::PlotScene;
+    struct Echo {
+        double x;
+        double amplitude;
+        uint32_t colour;
+    };
+    const auto draw = [](PlotScene& scene, const std::vector<Echo>& echoes, double threshold, bool tank) {
+        scene.redraw();
+        scene.line({0, threshold}, {11000, threshold}, diag::kYellow);
+        for (const Echo& e : echoes) {
+            if (tank) {
+                scene.pie({0, e.x * 0.28}, 15 * e.amplitude, 0.4, -90, 180, diag::kBlack, e.colour);
+                continue;
+            }
+            scene.pie({e.x, 2800}, 14 * e.amplitude, 1.3, 0, 180, diag::kBlack, e.colour);
+            scene.box({e.x, 2800}, {e.x + 300, 2800 - 10.5 * e.amplitude}, e.colour);
+        }
+        scene.line({0, 940}, {3000, 940}, diag::kWhite);
+        scene.line({3000, 940}, {3000, 740}, diag::kWhite);
+    };
+    const std::vector<Echo> before{{1200, 150, diag::kGreen}, {2100, 12, diag::kGreen}, {5400, 20, diag::kYellow},
+                                   {8000, 9, diag::kGreen},   {9500, 27, diag::kPink}};
+    // One echo kept, one moved a little (overlapping its old place), one gone, one new, one taller.
+    const std::vector<Echo> after{{1200, 150, diag::kGreen}, {2160, 12, diag::kGreen}, {5400, 60, diag::kYellow},
+                                  {9500, 27, diag::kPink},   {6900, 17, diag::kOrange}};
+    for (const bool tank : {false, true}) {
+        SCOPED_TRACE(tank ? "tank mode" : "normal mode");
+        PlotScene scene;
+        diag::PlotCanvas canvas(QRectF(0, 0, 11000, 3100), diag::kBlack);
+        canvas.resize(733, 207);
+        canvas.fixedScene().line({0, 2800}, {10580, 2800}, diag::kWhite);
+        canvas.setScene(&scene);
+        QLabel label(QStringLiteral("1.5"), &canvas);
+        label.setStyleSheet(QStringLiteral("color: white;"));
+        label.move(canvas.toWidget({2000, 2740}));
+        draw(scene, before, 2500, tank);
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        QCoreApplication::processEvents();
+        draw(scene, after, 2300, tank);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage shown = canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differing += shown.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        // Only the changed areas were repainted: not the whole picture.
+        EXPECT_EQ(canvas.fullUpdates(), 0);
     }
 }
 

@@ -18,10 +18,13 @@
 #include <QTextEdit>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -242,6 +245,136 @@ inline std::vector<QRect> otherShownFrames(const QWidget& window, const QWidget&
     return frames;
 }
 
+// The scroll areas of `w`'s window that hold `w`, the innermost first.
+inline std::vector<QScrollArea*> scrollAreasHolding(const QWidget* w)
+{
+    std::vector<QScrollArea*> areas;
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+            areas.push_back(area);
+    }
+    return areas;
+}
+
+// The size of `c` the user can see at once: its own, less what exceeds the views of the scroll
+// areas that hold it (a grid taller than its view is seen a part at a time).
+inline QSize wholeInViews(const QWidget* c, const std::vector<QScrollArea*>& areas)
+{
+    QSize size = c->size();
+    for (const QScrollArea* a : areas)
+        size = size.boundedTo(a->viewport()->size());
+    return size;
+}
+
+// What the user sees of `c` where the views stand now against what it takes to see it whole; an
+// empty text when it is seen whole.
+inline QString notInView(const QWidget* c, const std::vector<QScrollArea*>& areas, const QRect& available)
+{
+    const QRect seen = seenOnScreen(c) & available;
+    const QSize whole = wholeInViews(c, areas);
+    if (seen.width() >= whole.width() && seen.height() >= whole.height())
+        return {};
+    return QStringLiteral("%1 %2 \"%3\" at %4 shows %5 of it")
+        .arg(QString::fromLatin1(c->metaObject()->className()), c->objectName(), layout_detail::Describe(c),
+             rectText(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())), rectText(seen));
+}
+
+// Scrolls each of `areas`, the innermost first, as the user drags its bars to see `c` whole (its
+// start, where it is larger than the view). Not ensureWidgetVisible: for a box with a text field
+// that brings in only the text cursor's few pixels, and a box cut at its edge would pass for one
+// the bars cannot bring in whole.
+inline void scrollToWhole(const std::vector<QScrollArea*>& areas, const QWidget* c)
+{
+    for (QScrollArea* a : areas) {
+        const QRect r(c->mapTo(a->widget(), QPoint(0, 0)), c->size());
+        const QSize view = a->viewport()->size();
+        const auto bring = [](QScrollBar* bar, int start, int length, int seen) {
+            if (start < bar->value())
+                bar->setValue(start);
+            else if (start + length > bar->value() + seen)
+                bar->setValue(std::min(start, start + length - seen));
+        };
+        bring(a->horizontalScrollBar(), r.x(), r.width(), view.width());
+        bring(a->verticalScrollBar(), r.y(), r.height(), view.height());
+    }
+}
+
+// Scrolls each of `areas` to `at` (-1: its start, 1: its end).
+inline void scrollAllTo(const std::vector<QScrollArea*>& areas, int at)
+{
+    for (QScrollArea* a : areas) {
+        for (QScrollBar* bar : {a->horizontalScrollBar(), a->verticalScrollBar()})
+            bar->setValue(at < 0 ? bar->minimum() : bar->maximum());
+    }
+}
+
+// The control the focus stands for: a box whose field takes its focus is the box.
+inline QWidget* focusOwner(QWidget* w)
+{
+    while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy() == w)
+        w = w->parentWidget();
+    return w;
+}
+
+// Every shown control the user can act on lies whole in the window's visible area: inside the
+// window, its frames, the screen, and the view of every scroll area that holds it, never under a
+// scroll bar or beyond the end a view scrolls to. Where the window scrolls, the user brings a
+// control there by scrolling (the views are scrolled to it, as the user drags the bars) or by
+// giving it the focus: a control that takes the focus, given it with the views scrolled away
+// from it, is scrolled into view whole (checked in the active window, where the focus goes).
+inline QStringList checkControlsInView(const Shown& s)
+{
+    QStringList faults;
+    auto& window = const_cast<QWidget&>(s.window);
+    const bool active = QApplication::activeWindow() == &window;
+    QWidget* hadFocus = active ? QApplication::focusWidget() : nullptr;
+    // A window that keeps parts beyond its size on purpose (the probe logger's lower frames and
+    // message frame, which its "Show" picture and its own handlers bring in by making it larger)
+    // is held to the controls of the frames it shows: a frame lying wholly past its edge is a
+    // section the user has not opened. A control standing loose past its edge is still a fault.
+    const bool beyondOnPurpose = WindowPlacement::keepsControlsBeyondSize(&window);
+    const auto inClosedSection = [&](const QWidget* c) {
+        for (const QWidget* p = c->parentWidget(); p && p != &window; p = p->parentWidget()) {
+            const QWidget* edge = p->parentWidget(); // the window, or the content the placement scrolls
+            if (qobject_cast<const QGroupBox*>(p)
+                && (edge == &window || edge->objectName() == QLatin1String("placementContent"))
+                && !edge->rect().intersects(p->geometry()))
+                return true;
+        }
+        return false;
+    };
+    for (QWidget* c : window.findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->window() != &window || !isControl(c) || layout_detail::IsInnerPart(c))
+            continue;
+        if (beyondOnPurpose && inClosedSection(c))
+            continue;
+        const std::vector<QScrollArea*> areas = scrollAreasHolding(c);
+        scrollToWhole(areas, c);
+        if (const QString cut = notInView(c, areas, s.available); !cut.isEmpty()) {
+            faults << QStringLiteral("%1 even scrolled to it").arg(cut);
+            continue;
+        }
+        if (!active || !c->isEnabled() || !(c->focusPolicy() & Qt::TabFocus) || areas.empty())
+            continue;
+        // The views scrolled away from it, to their start or, where it shows there, their end.
+        scrollAllTo(areas, -1);
+        if (notInView(c, areas, s.available).isEmpty())
+            scrollAllTo(areas, 1);
+        if (notInView(c, areas, s.available).isEmpty())
+            continue;
+        c->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || focusOwner(focused) != c)
+            continue; // it hands the focus on (a label's buddy, a greyed part)
+        if (const QString cut = notInView(c, areas, s.available); !cut.isEmpty())
+            faults << QStringLiteral("%1 once given the focus").arg(cut);
+    }
+    if (hadFocus)
+        hadFocus->setFocus(Qt::OtherFocusReason);
+    return faults;
+}
+
 // A window whose content the screen's free room holds shows it whole, without scroll bars: a
 // modal dialog may use the whole screen, another window the room below or beside the main
 // window (a place there over another of the program's shown windows is not free room: the window
@@ -348,6 +481,7 @@ inline std::vector<std::pair<const char*, WindowCheck>> WindowChecks(std::vector
         {"placement", checkPlacement},
         {"dialog buttons in sight", checkDialogButtons},
         {"every control reachable", checkControlsReachable},
+        {"every control in view", checkControlsInView},
         {"content whole", checkContentWhole},
         {"whole texts", checkWholeTexts},
         {"controls apart",

@@ -344,7 +344,10 @@ const WindowCase kWindows[] = {
     {"Volume", 0, 0, false, setup("Volume"), "Volume"},
     {"VolumeAtLevel7", 0, 7, false, setup("Volume"), "Volume"},
     {"HeadToFlow", 0, 0, false, setup("Flow"), "Flow"},
+    {"HeadToFlowAtLevel7", 0, 7, false, setup("Flow"), "Flow"},
     {"Diagnostics", 0, 0, false, toolbar("Diagnostic"), "Diagnostic"},
+    // At level 7 the main window shows its register test panel: less room for the window.
+    {"DiagnosticsAtLevel7", 0, 7, false, toolbar("Diagnostic"), "Diagnostic"},
     {"DiagnosticsTankMode", 0, 0, false, diagnosticsThen("togMode"), "Diagnostic"},
     {"DiagnosticsShowData", 0, 0, false, diagnosticsThen("cmdData"), "Diagnostic"},
     {"ProbeLogger", 0, 8, true, [](OpenedWindows& t) { t.mainButton("cmdSDCard"); }, "Rillmoor"},
@@ -382,6 +385,8 @@ const WindowCase kWindows[] = {
          "Set-up Report"),
      "Set-up Report"},
     {"Options", 0, 0, false, modal(menu("mnuViewOptions"), "Options"), "Options"},
+    // The access level box at "Engineering", its longest entry.
+    {"OptionsAtLevel7", 0, 7, false, modal(menu("mnuViewOptions"), "Options"), "Options"},
     // The link server's type, whose port list ends with the dial entries.
     {"OptionsLinkServerDialFromServer", 0, 0, false,
      [](OpenedWindows& t) {
@@ -459,7 +464,6 @@ const WindowCase kWheelOnlyWindows[] = {
     {"MainWindowSensorNo", 26, 0, false, [](OpenedWindows&) {}, ""},
     {"MainWindowAtLevel7", 0, 7, false, [](OpenedWindows&) {}, ""},
     {"MainWindowFlowAtLevel7", 8, 7, false, [](OpenedWindows&) {}, ""},
-    {"DiagnosticsAtLevel7", 0, 7, false, toolbar("Diagnostic"), "Diagnostic"},
 };
 
 std::vector<WindowCase> WheelCases()

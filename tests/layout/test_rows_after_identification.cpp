@@ -27,6 +27,7 @@
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/frmInfo.h"
+#include "service/ServiceToolsService.h"
 #include "switches/SwitchSetupService.h"
 #include "switches/frmCorvSetup.h"
 
@@ -515,27 +516,68 @@ TEST_F(RowsAfterIdentification, ADiagnosticsSlotWritesTheChosenParameterAfterThe
     EXPECT_EQ(box->currentText(), "2.50");
 }
 
-// The unit on the line replaced by another of the model with other firmware, with the diagnostics
-// window open: the Info screen's Read All identifies it, and the window's rows and choosers are
-// those of the window opened afresh on that unit with the same choices.
-TEST_F(RowsAfterIdentification, AnotherUnitOfTheModelGivesTheDiagnosticsWindowItsChosenRows)
+// The unit on the line replaced by another of the model, with the diagnostics window open: the
+// Info screen's Read All identifies it, and the window's rows and choosers are those of the window
+// opened afresh on that unit with the same choices. The other unit has other firmware, or is long
+// range (every limit of the choosers' parameters x 4); the choosers are set by the user, or each
+// put on its first entry.
+struct OtherUnitOfTheModel {
+    const char* name;
+    int model;
+    int reg;                // the register that tells the units apart
+    quint16 before, after;  // its value in the unit before and after
+    bool firstEntries;      // each shown chooser put on its first entry; otherwise the user's choices
+};
+
+void PrintTo(const OtherUnitOfTheModel& u, std::ostream* os)
 {
+    *os << u.name;
+}
+
+class DiagnosticsForAnotherUnitOfTheModel : public RowsAfterIdentification,
+                                           public ::testing::WithParamInterface<OtherUnitOfTheModel> {
+protected:
+    // Each shown chooser on its first entry, picked with the mouse where it is not; the entries
+    // picked.
+    static QStringList putOnFirstEntries(frmDiagnostics& w)
+    {
+        QStringList picked;
+        for (int k = 0; k < 3; ++k) {
+            QComboBox* chooser = w.cboDiag(k);
+            QString pick;
+            if (chooser->isVisible() && chooser->count() > 0 && chooser->currentIndex() != 0) {
+                pick = chooser->itemText(0);
+                EXPECT_TRUE(chooseWithMouse(chooser, pick)) << "chooser " << k << ": " << pick.toStdString();
+                settleWindows();
+            }
+            picked << pick;
+        }
+        return picked;
+    }
+};
+
+TEST_P(DiagnosticsForAnotherUnitOfTheModel, RowsAndChoosersAreThoseOfAFreshWindow)
+{
+    const OtherUnitOfTheModel& u = GetParam();
     VZ_GIVE_ACCESS_LEVEL(7);
-    sim::RegisterImage image = modelImage(0);
+    sim::RegisterImage image = modelImage(u.model);
     image.setValue(3, 580);
+    image.setValue(u.reg, u.before);
     ASSERT_NO_FATAL_FAILURE(connectMain(image));
     ASSERT_TRUE(openItem("InfoScreen"));
     frmDiagnostics* w = openDiagnostics();
     ASSERT_NE(w, nullptr);
     ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
-    const QStringList picked = setUsersChoices(*w);
+    const QStringList picked = u.firstEntries ? putOnFirstEntries(*w) : setUsersChoices(*w);
     ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    if (u.firstEntries) {
+        ASSERT_EQ(w->cboDiag(0)->currentIndex(), 0);
+    }
 
-    image.setValue(3, 590);
+    image.setValue(u.reg, u.after);
     sim.bus().removeUnit(1);
     sim.bus().addUnit(1, image);
     ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
-    ASSERT_EQ(shell().identity.SoftVersion, 590.0f);
     ASSERT_EQ(diagnostics->window(), w) << "the window stays open";
     activate(*w);
     ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
@@ -553,6 +595,12 @@ TEST_F(RowsAfterIdentification, AnotherUnitOfTheModelGivesTheDiagnosticsWindowIt
     for (const auto& [row, definition] : freshRows)
         EXPECT_EQ(afterIdentification.at(row).toStdString(), definition.toStdString()) << "row " << row;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, DiagnosticsForAnotherUnitOfTheModel,
+    ::testing::Values(OtherUnitOfTheModel{"Firmware580To590", 0, 3, 580, 590, false},
+                      OtherUnitOfTheModel{"LongRangeChoosersOnTheirFirstEntries", 0, RegTypeWord, 0x0000, 0x0002, true}),
+    [](const ::testing::TestParamInfo<OtherUnitOfTheModel>& p) { return std::string(p.param.name); });
 
 // "RecoverInc :" chosen in the second slot right after the window opened, before its first
 // reads: once read, the slot's row is RecoverInc's, and "2.5" typed and Tab writes register 434.
@@ -577,6 +625,57 @@ TEST_F(RowsAfterIdentification, ASlotChosenBeforeItsFirstReadWritesTheChosenPara
     EXPECT_EQ(sim.bus().unit(1)->image().value(433), recoverMax);
 }
 
+// "RecoverInc :" chosen in the second slot before its first read, where the slot's row as it
+// stands shares one thing only with RecoverInc's: its label, or its register (a parameter read in
+// tenths at register 434). Once read, the row is RecoverInc's: "2.5" typed and Tab writes 250 to
+// register 434, nothing to 433.
+struct SharedWithTheChoice {
+    const char* name;
+    ParamColumn shared;
+    int sharedValue;    // -1: the label, RecoverInc's
+    ParamColumn other;  // set too, so that the row stays another parameter
+    int otherValue;
+};
+
+class SlotBeforeItsFirstRead : public RowsAfterIdentification,
+                               public ::testing::WithParamInterface<SharedWithTheChoice> {};
+
+TEST_P(SlotBeforeItsFirstRead, TakesTheChoiceThatSharesOneThingWithItsRow)
+{
+    const SharedWithTheChoice& c = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    ParamTable& table = params().gvParamTable;
+    const ParamCell label = table.at(7, 2, ParamColumn::Label);
+    ASSERT_TRUE(label.toText().startsWith(QStringLiteral("RecoverInc"))) << label.toText().toStdString();
+    ASSERT_FALSE(table.at(5, 15, ParamColumn::Label) == label);
+    table.set(5, 15, c.shared, c.sharedValue < 0 ? label : ParamCell(c.sharedValue));
+    table.set(5, 15, c.other, ParamCell(c.otherValue));
+    ASSERT_TRUE(chooseWithMouse(w->cboDiag(1), QStringLiteral("RecoverInc :")));
+    settleWindows();
+    ASSERT_NO_FATAL_FAILURE(slotsRead(*w));
+    sim.bus().unit(1)->image().setValue(433, 7);
+    sim.bus().unit(1)->image().setValue(434, 7);
+    QComboBox* box = w->valueBox(15);
+    clickInto(box);
+    selectAllAsKeyboard();
+    typeKeys(QStringLiteral("2.5"));
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    nextTick(*w);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(434), 250) << "panel 1: " << StatusPanel().toStdString();
+    EXPECT_EQ(sim.bus().unit(1)->image().value(433), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SlotBeforeItsFirstRead,
+                         ::testing::Values(SharedWithTheChoice{"LabelOnly", ParamColumn::Label, -1,
+                                                               ParamColumn::AddressDecNew, 433},
+                                           SharedWithTheChoice{"RegisterOnly", ParamColumn::AddressDecNew, 434,
+                                                               ParamColumn::resolution, 10}),
+                         [](const ::testing::TestParamInfo<SharedWithTheChoice>& p) { return std::string(p.param.name); });
+
 namespace {
 
 // A change of the unit's identity under open windows: the simulator's firmware version
@@ -595,8 +694,10 @@ void PrintTo(const IdentityChange& c, std::ostream* os)
 
 // How the program learns that the unit changed: the Info screen's Read All clicked from another
 // window (the click activates the Info screen), the same with the Info screen already the active
-// window (its Read All clicked just before the change), or Hangup and Connect.
-enum class Learn { InfoClicked, InfoActive, Connect };
+// window (its Read All clicked just before the change), Hangup and Connect, or Hangup and the
+// register test panel's "Read", which connects and identifies the unit without the Info screen's
+// read.
+enum class Learn { InfoClicked, InfoActive, Connect, ConnectWithoutInfo };
 
 const char* learnName(Learn l)
 {
@@ -604,6 +705,7 @@ const char* learnName(Learn l)
     case Learn::InfoClicked: return "InfoClicked";
     case Learn::InfoActive: return "InfoActive";
     case Learn::Connect: return "Connect";
+    case Learn::ConnectWithoutInfo: return "ConnectWithoutInfo";
     }
     return "";
 }
@@ -682,6 +784,20 @@ using RowWrites = std::map<std::string, std::map<int, QString>>;
 class RowsAfterAnIdentityChange : public RowsAfterIdentification,
                                   public ::testing::WithParamInterface<std::tuple<IdentityChange, Learn>> {
 protected:
+    void SetUp() override
+    {
+        RowsAfterIdentification::SetUp();
+        if (!HasFatalFailure())
+            serviceTools = std::make_unique<service::ServiceToolsService>();
+    }
+    void TearDown() override
+    {
+        serviceTools.reset();
+        RowsAfterIdentification::TearDown();
+    }
+    // The register test panel's buttons.
+    std::unique_ptr<service::ServiceToolsService> serviceTools;
+
     void setUnit(int soft, int tx, quint16 serial)
     {
         sim.bus().unit(1)->image().setValue(3, quint16(soft));
@@ -723,6 +839,19 @@ protected:
             settleWindows();
             ASSERT_TRUE(shell().connected);
             break;
+        case Learn::ConnectWithoutInfo: {
+            window->toolbarButton(1)->click();  // Hangup
+            settleWindows();
+            setUnitAfter(c);
+            auto* read = window->findChild<QPushButton*>(QStringLiteral("cmdTest0"));
+            ASSERT_TRUE(read && read->isVisible() && read->isEnabled());
+            QTest::mouseClick(read, Qt::LeftButton);
+            settleWindows();
+            ASSERT_TRUE(shell().connected);
+            // The identification alone says who the unit is.
+            EXPECT_EQ(shell().identity.SoftVersion, float(c.softAfter));
+            return;
+        }
         }
         // Who the unit is now: its firmware, transducer and serial number.
         EXPECT_EQ(shell().identity.SoftVersion, float(c.softAfter));
@@ -893,8 +1022,11 @@ TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
             EXPECT_EQ(afterChange.at(name).at(row), definition) << name << ", row " << row;
     }
     // Each row shows the unit's value, or nothing until it is read: never the value of the row
-    // that stood there before.
+    // that stood there before. (An Info screen not read again keeps what it last read, in the
+    // not-read colour.)
     for (const auto& [name, values] : afterValues) {
+        if (learn == Learn::ConnectWithoutInfo && name == "Info screen")
+            continue;
         for (const auto& [row, shown] : values) {
             const QString unit = freshValues.count(name) && freshValues.at(name).count(row)
                 ? freshValues.at(name).at(row) : QString();
@@ -956,6 +1088,15 @@ TEST_P(RowsAfterAnIdentityChange, EachRowWritesWhatAFreshWindowWrites)
 INSTANTIATE_TEST_SUITE_P(Changes, RowsAfterAnIdentityChange,
                          ::testing::Combine(::testing::ValuesIn(kIdentityChanges),
                                             ::testing::Values(Learn::InfoClicked, Learn::InfoActive, Learn::Connect)),
+                         [](const ::testing::TestParamInfo<std::tuple<IdentityChange, Learn>>& p) {
+                             return std::string(std::get<0>(p.param).name) + "_" + learnName(std::get<1>(p.param));
+                         });
+
+// A connection without the Info screen's read: the identification alone tells the open windows of
+// another firmware (the transducer and the sensor wait for the Info screen's read).
+INSTANTIATE_TEST_SUITE_P(FirmwareChanges, RowsAfterAnIdentityChange,
+                         ::testing::Combine(::testing::Values(kIdentityChanges[2], kIdentityChanges[3]),
+                                            ::testing::Values(Learn::ConnectWithoutInfo)),
                          [](const ::testing::TestParamInfo<std::tuple<IdentityChange, Learn>>& p) {
                              return std::string(std::get<0>(p.param).name) + "_" + learnName(std::get<1>(p.param));
                          });

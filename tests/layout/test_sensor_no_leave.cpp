@@ -3,6 +3,7 @@
 // writes nothing, and leaving the box within the program writes the sensor the user chose.
 
 #include "MainWindowE2E.h"
+#include "core/Status.h"
 #include "WindowInput.h"
 
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vz;
 using namespace vz::test;
@@ -93,4 +96,54 @@ TEST_F(SensorNoBox, IsWrittenOnlyWhenTheUserLeavesItWithinTheProgram)
         QTest::qWait(10);
     EXPECT_EQ(sensorWrites(), writes + 1);
     EXPECT_NE(sensorRegister(), before);
+}
+
+// The box left as the program set it has nothing to check: Tab onto it and Tab out, or a click on
+// it and a click on another control, with no sensor chosen, asks nothing of register 103 and
+// leaves panel 1 as it was.
+TEST_F(SensorNoBox, LeftWithoutAChoiceChecksNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(26)));
+    QComboBox* sensor = box();
+    ASSERT_NE(sensor, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QString shown = sensor->currentText();
+    const auto requestsOf103 = [this] {
+        int n = 0;
+        for (const sim::LogEntry& e : sim.log().requests()) {
+            if (e.pdu.size() >= 3 && uint8_t(e.pdu[1]) * 256 + uint8_t(e.pdu[2]) == 103)
+                ++n;
+        }
+        return n;
+    };
+    struct Leave {
+        const char* what;
+        std::function<bool()> enter;
+        std::function<void()> leave;
+    };
+    const Leave leaves[] = {
+        {"Tab onto it, Tab out", [sensor] { return tabInto(sensor); }, [] { pressKey(Qt::Key_Tab); }},
+        {"a click on it (its list opened and closed with Escape), a click on the Device ID list",
+         [sensor] { return clickListBox(sensor); },
+         [this] { QTest::mouseClick(window->deviceIdCombo(), Qt::LeftButton); }},
+    };
+    for (const Leave& l : leaves) {
+        SCOPED_TRACE(l.what);
+        const int before = requestsOf103();
+        const QString marker = QStringLiteral("before the leave");
+        SetStatusPanel(marker);
+        ASSERT_TRUE(l.enter());
+        ASSERT_EQ(QApplication::focusWidget(), sensor);
+        l.leave();
+        settleWindows();
+        if (QApplication::activePopupWidget())
+            pressKey(Qt::Key_Escape);
+        QTest::qWait(100);
+        settleWindows();
+        EXPECT_NE(QApplication::focusWidget(), sensor);
+        EXPECT_EQ(requestsOf103(), before) << "leaving the box unchanged asked the unit about the sensor";
+        EXPECT_EQ(StatusPanel(), marker) << "leaving the box unchanged ran its check";
+        EXPECT_EQ(sensor->currentText(), shown);
+    }
 }

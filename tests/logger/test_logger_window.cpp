@@ -83,15 +83,29 @@ TEST_F(LoggerWindow, SdCardOpensRillmoorBelowTheMainWindowAndItsHandlersRevealIt
         EXPECT_GT(w->frameGeometry().top(), main->frameGeometry().bottom());
     }
     EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
-    EXPECT_EQ(l.view.geometryTw.size(), QSize(12675, 5970));
+    EXPECT_EQ(l.view.geometryTw.size(), QSize(12675, 6570));
     EXPECT_TRUE(w->findChild<QWidget*>("ImageShow")->isVisible());
     EXPECT_FALSE(w->findChild<QWidget*>("ImageHide")->isVisible());
     EXPECT_FALSE(w->frame("frameCompFactor")->isVisible());
+    // The command row lies whole in the short window, under the trends, and once the lower
+    // frames show, under them.
+    const char* const commandRow[] = {"chkShowFlow", "cmdRdFromSDCard", "cmdListen2", "cmdStop2"};
+    const auto rowInWindow = [&](int below) {
+        for (const char* name : commandRow) {
+            const QWidget* c = w->findChild<QWidget*>(name);
+            ASSERT_TRUE(c) << name;
+            EXPECT_TRUE(c->isVisible()) << name;
+            EXPECT_TRUE(w->rect().contains(c->geometry())) << name << " at " << c->y() << " in " << w->height();
+            EXPECT_GT(c->y(), below) << name;
+        }
+    };
+    rowInWindow(w->conductivityTrend()->geometry().bottom());
 
     // The show image, a click on "uS" and a double-click on "Compensate".
     QTest::mouseClick(w->findChild<QWidget*>("ImageShow"), Qt::LeftButton);
     EXPECT_EQ(l.view.geometryTw.height(), 8490);
     EXPECT_TRUE(w->findChild<QWidget*>("ImageHide")->isVisible());
+    rowInWindow(w->frame("frameCompFactor")->geometry().bottom());
     QTest::mouseClick(w->findChild<QLabel*>("lablUs"), Qt::LeftButton);
     ASSERT_TRUE(w->frame("frameCompFactor")->isVisible());
     QTest::mouseDClick(w->frame("frameCompFactor"), Qt::LeftButton, {}, QPoint(4, 4));

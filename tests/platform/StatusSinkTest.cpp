@@ -258,9 +258,10 @@ TEST(StatusBarPanels, ATextLongerThanTheStretchingPanelIsShownWholeInsideAWindow
 
 // A panel looks as a plain QLabel of its size, font and palette with the same text looks, pixel
 // for pixel, whatever the text (one that wraps on the stretching panel, one with a tab, one
-// written right to left, none), whether the window is enabled, and when a text comes back: the
-// panel paints its frame from a picture and the text where the label would, and a text shown
-// again from a picture of the panel with it.
+// written right to left, none, counters and letters a font kerns drawn from glyphs laid out
+// once), whether the window is enabled, and when a text comes back: the panel paints its frame
+// from a picture and the text where the label would, and a text shown again from a picture of
+// the panel with it.
 TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
 {
     QMainWindow window;
@@ -287,6 +288,8 @@ TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
         {"none", 1, QString(), true},
         {"a counter", 3, QStringLiteral("1234 : 56"), true},
         {"a counter that grows", 3, QStringLiteral("123456789012 : 0"), true},
+        {"a counter's next text", 3, QStringLiteral("123456789013 : 0"), true},
+        {"letters a font kerns or joins, on one line", 2, QStringLiteral("AVA To. ffi"), true},
         {"a tab", 2, QStringLiteral("Port\t2"), true},
         {"right to left", 1, QString::fromUtf8("\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a\xd8\xa9 1"), true},
         {"wrapped", 1,

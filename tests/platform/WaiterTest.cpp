@@ -4,10 +4,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace vz;
@@ -26,6 +32,55 @@ ClockTimer* makeTimer(QObject* owner, int ms, bool singleShot)
     t->setInterval(ms);
     return t;
 }
+
+// A connected pair of local sockets: what is written on one end can be read on the other.
+struct SocketPair {
+    int fd[2] = {-1, -1};
+    SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fd); }
+    ~SocketPair()
+    {
+        ::close(fd[0]);
+        ::close(fd[1]);
+    }
+    void send() const { ASSERT_EQ(::send(fd[1], "x", 1, MSG_NOSIGNAL), 1); }
+    bool take() const
+    {
+        char byte;
+        return ::recv(fd[0], &byte, 1, MSG_DONTWAIT) == 1;
+    }
+};
+
+// A source whose descriptor nothing else watches: only a wait that polls it sees its bytes.
+class PairSource : public WakeSource {
+public:
+    int readDescriptor() const override { return pair.fd[0]; }
+    bool takeReadable() override
+    {
+        if (!pair.take())
+            return false;
+        ++taken;
+        wake();
+        return true;
+    }
+    SocketPair pair;
+    int taken = 0;
+};
+
+// Runs `after` on a thread of its own once ms have passed, and joins it at the end.
+class Later {
+public:
+    Later(int ms, std::function<void()> after)
+        : thread_([ms, after = std::move(after)] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+              after();
+          })
+    {
+    }
+    ~Later() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -143,6 +198,76 @@ TEST(RealClockWait, DeferredDeletesRunAsInANestedEventLoop)
     EXPECT_TRUE(callersAliveAfterWait);
     EXPECT_TRUE(handlersGoneInWait);
     EXPECT_TRUE(callers.isNull()) << "the outer loop deletes it once the handler has returned";
+}
+
+// A wait on a source's descriptor blocks in poll() itself, not in the dispatcher: what comes on
+// the descriptor ends it, and without it the wait lasts its time.
+TEST(RealClockWaitOnSource, EndsOnTheSourcesBytesAndLastsItsTimeWithout)
+{
+    PairSource source;
+    Later data(20, [&] { source.pair.send(); });
+    EXPECT_TRUE(waitForWake(5000, [&] { return source.taken > 0; }, source));
+    EXPECT_EQ(source.taken, 1);
+
+    QElapsedTimer real;
+    real.start();
+    EXPECT_FALSE(waitForWake(80, [&] { return source.taken > 1; }, source));
+    EXPECT_GE(real.elapsed(), 80);
+}
+
+// While a wait blocks on its source's descriptor, everything else the event dispatcher waits for
+// is served when it comes: a timer, an event posted from another thread (as input is), another
+// descriptor's notifier. Each sends the source its byte, so a wait that did not serve it would
+// run out its 5 s and report no condition.
+TEST(RealClockWaitOnSource, ServesTimersPostedEventsAndOtherDescriptorsMeanwhile)
+{
+    enum Trigger { Timer, PostedFromAThread, OtherDescriptor };
+    for (Trigger trigger : {Timer, PostedFromAThread, OtherDescriptor}) {
+        SCOPED_TRACE(int(trigger));
+        PairSource source;
+        QObject context;
+        SocketPair other;
+        QSocketNotifier notifier(other.fd[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+            if (other.take())
+                source.pair.send();
+        });
+        std::unique_ptr<Later> later;
+        switch (trigger) {
+        case Timer:
+            QTimer::singleShot(20, &context, [&] { source.pair.send(); });
+            break;
+        case PostedFromAThread:
+            later = std::make_unique<Later>(20, [&] {
+                QMetaObject::invokeMethod(&context, [&] { source.pair.send(); }, Qt::QueuedConnection);
+            });
+            break;
+        case OtherDescriptor:
+            later = std::make_unique<Later>(20, [&] { other.send(); });
+            break;
+        }
+        EXPECT_TRUE(waitForWake(5000, [&] { return source.taken > 0; }, source));
+        later.reset();
+    }
+}
+
+// Waits nest on a source too: a handler that sends the source its bytes and then waits runs its
+// own wait out (the bytes wait for the outer wait meanwhile), and the outer wait then ends on them.
+TEST(RealClockWaitOnSource, AnInnerWaitLastsItsTimeAndTheOuterOneThenTakesTheBytes)
+{
+    PairSource source;
+    QElapsedTimer real;
+    real.start();
+    qint64 innerMs = -1;
+    QTimer::singleShot(10, [&] {
+        source.pair.send();
+        const qint64 start = real.elapsed();
+        WaitMs(60);
+        innerMs = real.elapsed() - start;
+    });
+    EXPECT_TRUE(waitForWake(5000, [&] { return source.taken > 0; }, source));
+    EXPECT_GE(innerMs, 60);
+    EXPECT_LT(real.elapsed(), 5000);
 }
 
 TEST(RealClockTimer, SingleShotFiresOncePeriodicUntilStopped)

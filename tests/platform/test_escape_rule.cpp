@@ -57,6 +57,7 @@ public:
         }
         connect(edit, &QLineEdit::textEdited, this, [this] { marked.push_back(edit); });
         connect(typed->lineEdit(), &QLineEdit::textEdited, this, [this] { marked.push_back(typed); });
+        connect(typed, &QComboBox::activated, this, [this] { marked.push_back(typed); });  // a wheel notch
         connect(list, &QComboBox::activated, this, [this] { marked.push_back(list); });
         connect(spin, &QSpinBox::valueChanged, this, [this] { marked.push_back(spin); });
         connect(date, &QDateEdit::dateChanged, this, [this] { marked.push_back(date); });
@@ -212,6 +213,12 @@ const Case kCases[] = {
          ASSERT_TRUE(tabInto(w.typed));
          QApplication::clipboard()->setText(QStringLiteral("0.7"));
          pressKey(Qt::Key_V, Qt::ControlModifier);
+     }},
+    // A box typed into takes the notch after Tab alone (a list without a line does not).
+    {"a box typed into given the focus by Tab, one notch", [](WritingWindow& w) { return w.typed; },
+     [](WritingWindow& w) {
+         ASSERT_TRUE(tabInto(w.typed));
+         ASSERT_TRUE(turnWheel(w.typed, -1));
      }},
     {"a spin box given the focus by Tab, one notch", [](WritingWindow& w) { return w.spin; },
      [](WritingWindow& w) {

@@ -212,6 +212,15 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
              ASSERT_TRUE(clickArrow(w.rows[1]));
          },
          1, true},
+        // The box has the focus already (the window gave it): the press on the arrow makes no
+        // focus change, and only the press says the user aimed at it.
+        {"a click on the arrow of a box one can type into that the window focused",
+         [](RowsWindow& w) {
+             w.rows[0]->setEditable(true);
+             settleWindows();
+             ASSERT_TRUE(clickArrow(w.rows[0]));
+         },
+         0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

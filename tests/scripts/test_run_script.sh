@@ -32,7 +32,9 @@ targets="$(echo "$build_call" | grep -o -- '--target [^ ]*' | cut -d' ' -f2 | so
 [ "$targets" = "devsim vozedaduz " ] || fail "run.sh builds '${targets:-everything}', not the program and devsim alone"
 grep -qx "started --example" "$WORK/program.calls" || fail "run.sh did not start the program with its arguments"
 known="$("$REAL_CMAKE" --build "$REAL_BUILD" --target help)"
+# A here-string, not a pipe: with pipefail, grep -q leaving at its first match can end echo by
+# SIGPIPE on a busy machine, which read as a missing target.
 for t in $targets; do
-  echo "$known" | grep -qw -- "$t" || fail "the build has no target $t"
+  grep -qw -- "$t" <<<"$known" || fail "the build has no target $t"
 done
 echo "run.sh builds the program and devsim, and starts the program"

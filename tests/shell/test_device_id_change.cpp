@@ -6,6 +6,7 @@
 #include "core/Neighbours.h"
 #include "shell/LaterServices.h"
 #include "shell/MainTitle.h"
+#include "shell/ScreenRefresh.h"
 
 using namespace vz;
 using namespace vz::test;
@@ -282,5 +283,50 @@ TEST_F(DeviceIdChange, ARefilledListShowsTheDeviceInUseWithoutAskingTheUnit)
         EXPECT_EQ(shell().glDeviceID, c.deviceAfter);
         EXPECT_EQ(shell().gbyLastTagIndex, 2);
         EXPECT_TRUE(n.identified.isEmpty());
+    }
+}
+
+// The rows rebuilt for another identity, no window open: in each menu the rebuild touches, a row
+// whose definition changed loses the values read for the row it was (confirmed and working: a
+// Write All or a follow-up would otherwise send the old row's value to the new row's register),
+// a label alone changed included; a row of the same definition keeps them.
+TEST_F(ShellFixture, RowsRebuiltForAnotherIdentityForgetTheValuesOfTheRowsTheyWere)
+{
+    struct Case {
+        const char* what;
+        int menu;
+        ParamColumn changed;  // of the row it was; ParamColumn::ConfirmedValue: nothing changed
+        ParamCell before;
+        bool valuesKept;
+    };
+    const Case cases[] = {
+        {"the same row", 0, ParamColumn::ConfirmedValue, ParamCell(), true},
+        {"its label alone changed", 0, ParamColumn::Label, ParamCell(QStringLiteral("Another row:")), false},
+        {"its register changed", 2, ParamColumn::AddressDecNew, ParamCell(65000), false},
+        {"its conversion changed", 3, ParamColumn::resolution, ParamCell(7), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell().identity.ModelCode = 0;
+        RowsIdentity target;
+        target.model = 0;
+        target.softVersion = 560.0f;
+        target.txFrequency = 41;
+        // The current table as the target's, with values read in row 1 of the menu.
+        ParamTable& table = params().gvParamTable;
+        table = RowsTableFor(target);
+        table.set(c.menu, 1, ParamColumn::ConfirmedValue, ParamCell(520));
+        table.set(c.menu, 1, ParamColumn::WorkingValue, ParamCell(530));
+        // The table the rows were built on: the row was another where `changed` differs.
+        ParamTable builtOn = table;
+        if (c.changed != ParamColumn::ConfirmedValue)
+            builtOn.set(c.menu, 1, c.changed, c.before);
+        RebuildRowsForUnit(builtOn, target);
+        const ParamCell none;
+        EXPECT_EQ(table.at(c.menu, 1, ParamColumn::ConfirmedValue) == none, !c.valuesKept);
+        EXPECT_EQ(table.at(c.menu, 1, ParamColumn::WorkingValue) == none, !c.valuesKept);
+        if (c.valuesKept) {
+            EXPECT_EQ(table.at(c.menu, 1, ParamColumn::WorkingValue), ParamCell(530));
+        }
     }
 }

@@ -250,7 +250,9 @@ inline void CheckComboBox(QStringList& out, const QComboBox* c)
 
 inline void CheckLineEdit(QStringList& out, const QLineEdit* e)
 {
-    const QString text = e->displayText();
+    // No line edit of the program hides its text (no NoEcho); the tank view's reading boxes turn
+    // their echo off while they draw their text themselves, and that text is what shows.
+    const QString text = e->echoMode() == QLineEdit::NoEcho ? e->text() : e->displayText();
     if (text.trimmed().isEmpty())
         return;
     QStyleOptionFrame opt;

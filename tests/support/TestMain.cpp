@@ -14,6 +14,7 @@
 
 #ifdef VZ_TEST_GUI
 #include "platform/input/EscapeRule.h"
+#include "platform/input/FocusInView.h"
 #include "platform/input/GreyedFocus.h"
 #include "platform/input/WheelRule.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     vz::WheelRule::install();
     vz::EscapeRule::install();
     vz::GreyedFocus::install();
+    vz::FocusInView::install();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramNotEnding);

@@ -17,6 +17,7 @@
 #include "tankview/frmView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -340,7 +341,9 @@ TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
 // A reading box shows its text as a plain read-only line edit of the same frame, size, font and
 // palette does, pixel for pixel: readings, none, a text wider than the box (scrolled to its end),
 // characters outside ASCII (placed by their own height), letters a font kerns or joins, in an
-// enabled and a disabled frame.
+// enabled and a disabled frame; a text given as a reading (the view's way, the line edit laying
+// none out) as one given to the line edit, both drawn whole and on the screen after one reading
+// followed another.
 TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
 {
     QWidget window;
@@ -348,16 +351,18 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
     small.setBold(true);
     QFont boxFont(QStringLiteral("Arial"), 9);
     boxFont.setBold(true);
-    QGroupBox* frames[2];
-    QLineEdit* boxes[2];
-    for (int i = 0; i < 2; ++i) {
+    // A plain line edit, a reading box given its texts by setText, one given them as readings.
+    constexpr int kPlain = 0, kSet = 1, kReading = 2;
+    QGroupBox* frames[3];
+    QLineEdit* boxes[3];
+    for (int i = 0; i < 3; ++i) {
         frames[i] = new QGroupBox(QStringLiteral("Tank 01"), &window);
         frames[i]->setGeometry(10 + 210 * i, 10, 193, 113);
         frames[i]->setFont(small);
         QPalette blue = frames[i]->palette();
         blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
         frames[i]->setPalette(blue);
-        boxes[i] = i == 0 ? new ReadingBox(frames[i]) : new QLineEdit(frames[i]);
+        boxes[i] = i == kPlain ? new QLineEdit(frames[i]) : new ReadingBox(frames[i]);
         boxes[i]->setGeometry(65, 40, 89, 21);
         boxes[i]->setFont(boxFont);
         boxes[i]->setReadOnly(true);
@@ -366,24 +371,80 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
         grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
         boxes[i]->setPalette(grey);
     }
-    window.resize(430, 140);
+    window.resize(640, 140);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     const QString texts[] = {QStringLiteral(" 2.700m"), QStringLiteral(" 60.0%"), QString(), QStringLiteral(" 01"),
                              QStringLiteral(" 0.00KHz"), QStringLiteral(" 123456789012345678.000m"),
-                             QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0" "C jg"), QStringLiteral(" AVA To. ffi 11")};
+                             QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0" "C jg"), QStringLiteral(" AVA To. ffi 11"),
+                             QStringLiteral(" 2.701m"), QStringLiteral(" 2.711m"), QStringLiteral(" 2.811m"),
+                             QStringLiteral(" 2.811 "), QStringLiteral(" 2.8 1m"), QStringLiteral(" 12.811m"),
+                             QStringLiteral(" 2.81m"), QStringLiteral(" 60.0%"), QStringLiteral(" 100.0%")};
     for (const bool enabled : {true, false}) {
         for (const QString& text : texts) {
             SCOPED_TRACE(text.toStdString() + (enabled ? "" : ", disabled"));
-            for (int i = 0; i < 2; ++i) {
+            for (int i = 0; i < 3; ++i) {
                 frames[i]->setEnabled(enabled);
-                boxes[i]->setText(text);
+                if (i == kReading)
+                    static_cast<ReadingBox*>(boxes[i])->showReading(text);
+                else
+                    boxes[i]->setText(text);
             }
             QCoreApplication::processEvents();
-            EXPECT_EQ(frames[0]->grab().toImage(), frames[1]->grab().toImage());
+            const QImage plain = frames[kPlain]->grab().toImage();
+            EXPECT_EQ(frames[kSet]->grab().toImage(), plain);
+            EXPECT_EQ(boxes[kReading]->text(), text);
+            EXPECT_EQ(frames[kReading]->grab().toImage(), plain);
+            // (Compared where the screen's picture holds the device's pixels: the offscreen
+            // platform gives a picture of the window scaled down to its size in pixels.)
+            const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+            const qreal ratio = window.devicePixelRatioF();
+            if (screen.size() == window.size() * ratio) {
+                const auto onScreen = [&](int i) {
+                    const QRect r = frames[i]->geometry();
+                    return screen.copy(QRect(r.topLeft() * ratio, r.size() * ratio));
+                };
+                EXPECT_EQ(onScreen(kReading), onScreen(kPlain));
+            }
         }
     }
+}
+
+// What a user does with a box that shows readings is what a read-only line edit allows: a double
+// click selects a word of the reading shown and Copy puts it on the clipboard; the next reading
+// replaces the text whole.
+TEST(ReadingBoxUse, AReadingShownCanBeSelectedAndCopiedAsInALineEdit)
+{
+    QWidget window;
+    auto* box = new ReadingBox(&window);
+    box->setGeometry(10, 10, 89, 21);
+    QFont boxFont(QStringLiteral("Arial"), 9);
+    boxFont.setBold(true);
+    box->setFont(boxFont);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    window.resize(120, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Readings shown one after the other, as the view's ticks show them.
+    for (const char* reading : {" 2.700m", " 2.701m", " 2.702m"}) {
+        box->showReading(QString::fromLatin1(reading));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(box->text(), " 2.702m");
+
+    QGuiApplication::clipboard()->clear();
+    const int end = box->fontMetrics().horizontalAdvance(box->text());
+    QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(end - 2, box->height() / 2));
+    EXPECT_EQ(box->selectedText(), "702m");
+    box->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "702m");
+
+    box->showReading(QStringLiteral(" 2.703m"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->text(), " 2.703m");
+    EXPECT_FALSE(box->hasSelectedText());
 }
 
 TEST(LogFileDialog, TakesTheNameOfAFileNotThereYet)

@@ -86,6 +86,7 @@ bool NetSocket::fail(int code, const QString& text, bool setErrorState)
     if (setErrorState)
         state_ = Error;
     emit errorOccurred(code, text);
+    wake();
     return false;
 }
 
@@ -124,7 +125,7 @@ void NetSocket::close()
     state_ = Closed;
 }
 
-bool NetSocket::sendData(const QByteArray& data)
+bool NetSocket::sendData(QByteArrayView data)
 {
     if (state_ != Connected)
         return fail(WrongState, QStringLiteral("Data cannot be sent: the socket is not connected."), false);
@@ -137,15 +138,15 @@ bool NetSocket::sendData(const QByteArray& data)
         if (sent == data.size())
             return true;
         if (sent > 0)
-            return sendThroughQt(data.mid(sent));
+            return sendThroughQt(data.sliced(sent));
     }
     return sendThroughQt(data);
 }
 
-bool NetSocket::sendThroughQt(const QByteArray& data)
+bool NetSocket::sendThroughQt(QByteArrayView data)
 {
     QAbstractSocket& s = socket();
-    if (s.write(data) != data.size())
+    if (s.write(data.data(), data.size()) != data.size())
         return fail(codeOf(s.error()), QStringLiteral("Data cannot be sent: %1").arg(s.errorString()), true);
     s.flush();
     return true;
@@ -156,16 +157,27 @@ QVariant NetSocket::socketOption(QAbstractSocket::SocketOption option)
     return socket().socketOption(option);
 }
 
+// Keeps the buffer's storage for what comes next.
 void NetSocket::clearReceived()
 {
-    received_.clear();
-    datagramSizes_.clear();
+    if (!received_.isEmpty())
+        received_.resize(0);
+    if (!datagramSizes_.empty())
+        datagramSizes_.clear();
 }
 
 QByteArray NetSocket::getData()
 {
     datagramSizes_.clear();
     return std::exchange(received_, {});
+}
+
+void NetSocket::takeAllInto(QByteArray& to)
+{
+    to.resize(received_.size());
+    if (!received_.isEmpty())
+        std::memcpy(to.data(), received_.constData(), size_t(received_.size()));
+    clearReceived();
 }
 
 QByteArray NetSocket::takeData(int count)
@@ -225,6 +237,7 @@ void NetSocket::onStateChanged(QAbstractSocket::SocketState qtState)
         if (state_ == Connected) {  // the peer closed the connection
             state_ = Closing;
             emit disconnected();
+            wake();
         }
         break;
     default:
@@ -236,8 +249,32 @@ void NetSocket::onReadyRead()
 {
     if (sender() != &socket())
         return;
-    if (takeArrived())
+    if (takeArrived()) {
         emit dataArrived();
+        wake();
+    }
+}
+
+int NetSocket::readDescriptor() const
+{
+    return state_ == Connected && active_ == Tcp ? int(tcp_.socketDescriptor()) : -1;
+}
+
+// Reads what the system holds for the connected TCP socket, as Qt's read notification would,
+// once Qt's own buffer is empty (its bytes come first). The end of the stream and errors are
+// left to Qt, which reports them.
+bool NetSocket::takeReadable()
+{
+    if (state_ != Connected || active_ != Tcp || tcp_.bytesAvailable() > 0)
+        return false;
+    char chunk[4096];
+    const ssize_t count = ::recv(int(tcp_.socketDescriptor()), chunk, sizeof chunk, MSG_DONTWAIT);
+    if (count <= 0)
+        return false;
+    received_.append(chunk, count);
+    emit dataArrived();
+    wake();
+    return true;
 }
 
 // Moves what the socket has received into the buffer; true when that added bytes.

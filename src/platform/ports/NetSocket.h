@@ -14,6 +14,10 @@
 //
 // TCP: once connected, requests go out without delay (LowDelayOption, no Nagle wait).
 //
+// The socket is the WakeSource of the waits for it (waitForWake): data in, disconnection and
+// errors wake them, with no connection made per wait, and a TCP wait may take the bytes that
+// have come straight from the descriptor (takeReadable) when nothing else is ready.
+//
 // Errors set state Error (9), lastError()/lastErrorText() and emit errorOccurred; the socket
 // stays in Error until close(). A peer closing a TCP connection is not an error: the state
 // becomes Closing (8) and disconnected() is emitted. close() emits nothing. connectToPeer sets
@@ -26,11 +30,13 @@
 #include <QUdpSocket>
 #include <QVariant>
 
+#include "platform/system/Waiter.h"
+
 #include <deque>
 
 namespace vz {
 
-class NetSocket : public QObject {
+class NetSocket : public QObject, public WakeSource {
     Q_OBJECT
 public:
     enum Protocol { Tcp = 0, Udp = 1 };
@@ -70,9 +76,11 @@ public:
     // one connection of this socket (0 before the first).
     quint64 connection() const { return connection_; }
 
-    bool sendData(const QByteArray& data);  // false (WrongState) unless Connected
+    bool sendData(QByteArrayView data);  // false (WrongState) unless Connected
     int bytesReceived() const { return int(received_.size()); }
     QByteArray getData();         // all received bytes, removing them
+    // The same into `to`, whose storage is reused (no allocation once it has grown to a reply).
+    void takeAllInto(QByteArray& to);
     QByteArray takeData(int count);  // the first count received bytes (at most all), removing them
     QByteArray peekData() const;  // all received bytes, leaving them
     // UDP: the datagrams received and not yet read, each whole and in order (0 on TCP); the
@@ -90,6 +98,11 @@ public:
     // An option of the live socket as the system has it (invalid while not connected).
     QVariant socketOption(QAbstractSocket::SocketOption option);
 
+    // WakeSource: the connected TCP socket's descriptor (-1 otherwise), and what has come on it
+    // taken into the buffer without the event loop.
+    int readDescriptor() const override;
+    bool takeReadable() override;
+
     int lastError() const { return lastError_; }
     QString lastErrorText() const { return lastErrorText_; }
 
@@ -102,7 +115,7 @@ signals:
 private:
     QAbstractSocket& socket();
     bool fail(int code, const QString& text, bool setErrorState);
-    bool sendThroughQt(const QByteArray& data);
+    bool sendThroughQt(QByteArrayView data);
     void onStateChanged(QAbstractSocket::SocketState qtState);
     void onReadyRead();
     bool takeArrived();

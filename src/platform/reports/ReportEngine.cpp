@@ -214,15 +214,190 @@ std::optional<bool> boolean(const QString& text)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<ReportDefinition> ReportDefinition::parse(const QString& text, QString* error)
-{
+// The definition read so far and the names it holds. Each statement's reader returns why the
+// statement is refused, or an empty text.
+struct DefinitionReader {
     ReportDefinition def;
     bool haveReport = false;
     bool havePage = false;
     QSet<QString> sectionNames;
-    QSet<QString> controlNames;
+    QSet<QString> controlNames; // of the section being read
+
+    QString statement(const Statement& st);
+    QString report(const Statement& st);
+    QString page(const Statement& st);
+    QString section(const Statement& st);
+    QString control(const Statement& st, const QString& kw);
+};
+
+QString DefinitionReader::statement(const Statement& st)
+{
+    const QString kw = st.keyword.toLower();
+    if (!haveReport && kw != QLatin1String("report"))
+        return QStringLiteral("a report definition begins with \"report\", not \"%1\"").arg(st.keyword);
+    if (kw == QLatin1String("report"))
+        return report(st);
+    if (kw == QLatin1String("page"))
+        return page(st);
+    if (kw == QLatin1String("section"))
+        return section(st);
+    if (kw == QLatin1String("text") || kw == QLatin1String("picture") || kw == QLatin1String("line"))
+        return control(st, kw);
+    return QStringLiteral("\"%1\" is not a statement of a report definition").arg(st.keyword);
+}
+
+QString DefinitionReader::report(const Statement& st)
+{
+    if (haveReport)
+        return QStringLiteral("\"report\" appears twice");
+    if (!st.pairs.isEmpty())
+        return QStringLiteral("\"report\" takes only its title");
+    haveReport = true;
+    def.title = st.name;
+    return {};
+}
+
+QString DefinitionReader::page(const Statement& st)
+{
+    if (havePage || !def.sections.empty())
+        return QStringLiteral("\"page\" must come once, before the first section");
+    havePage = true;
+    ReportPageSetup& p = def.page;
+    for (const auto& [key, value] : st.pairs) {
+        const auto v = twips(value);
+        if (!v)
+            return QStringLiteral("page %1 \"%2\" is not a size in twips").arg(key, value);
+        if (key == QLatin1String("width"))
+            p.width = *v;
+        else if (key == QLatin1String("height"))
+            p.height = *v;
+        else if (key == QLatin1String("left"))
+            p.leftMargin = *v;
+        else if (key == QLatin1String("top"))
+            p.topMargin = *v;
+        else if (key == QLatin1String("right"))
+            p.rightMargin = *v;
+        else if (key == QLatin1String("bottom"))
+            p.bottomMargin = *v;
+        else
+            return QStringLiteral("the page has no setting \"%1\"").arg(key);
+    }
+    if (p.width <= p.leftMargin + p.rightMargin || p.height <= p.topMargin + p.bottomMargin)
+        return QStringLiteral("the margins leave no room on the page");
+    return {};
+}
+
+QString DefinitionReader::section(const Statement& st)
+{
+    if (!st.hasName || st.name.trimmed().isEmpty())
+        return QStringLiteral("a section needs a quoted name");
+    if (sectionNames.contains(st.name.toLower()))
+        return QStringLiteral("the section \"%1\" is defined twice").arg(st.name);
+    ReportSection s;
+    s.name = st.name;
+    bool haveHeight = false;
+    for (const auto& [key, value] : st.pairs) {
+        if (key != QLatin1String("height"))
+            return QStringLiteral("a section has no setting \"%1\"").arg(key);
+        const auto v = twips(value);
+        if (!v)
+            return QStringLiteral("section height \"%1\" is not a size in twips").arg(value);
+        s.height = *v;
+        haveHeight = true;
+    }
+    if (!haveHeight)
+        return QStringLiteral("the section \"%1\" has no height").arg(st.name);
+    sectionNames.insert(st.name.toLower());
+    controlNames.clear();
+    def.sections.push_back(std::move(s));
+    return {};
+}
+
+// One key=value of a control into c; why it is refused, or an empty text.
+QString controlSetting(ReportControl& c, const QString& key, const QString& value)
+{
+    const auto size = [&](int& field) -> QString {
+        const auto v = twips(value);
+        if (!v)
+            return QStringLiteral("%1 \"%2\" is not a size in twips").arg(key, value);
+        field = *v;
+        return {};
+    };
+    if (key == QLatin1String("left"))
+        return size(c.left);
+    if (key == QLatin1String("top"))
+        return size(c.top);
+    if (key == QLatin1String("width"))
+        return size(c.width);
+    if (key == QLatin1String("height"))
+        return size(c.height);
+    if (key == QLatin1String("value")) {
+        c.value = value;
+    } else if (key == QLatin1String("back") || key == QLatin1String("colour")) {
+        const auto col = colour(value, key == QLatin1String("back"));
+        if (!col)
+            return QStringLiteral("%1 \"%2\" is not a colour").arg(key, value);
+        (key == QLatin1String("back") ? c.backColour : c.textColour) = *col;
+    } else if (key == QLatin1String("size")) {
+        bool num = false;
+        const double pt = value.toDouble(&num);
+        if (!num || pt < 1 || pt > 200)
+            return QStringLiteral("font size \"%1\" is not between 1 and 200").arg(value);
+        c.fontSize = pt;
+    } else if (key == QLatin1String("style")) {
+        bool num = false;
+        c.style = value.toInt(&num);
+        if (!num || c.style < 0 || c.style > 1)
+            return QStringLiteral("style \"%1\" is not 0 or 1").arg(value);
+    } else if (key == QLatin1String("border") || key == QLatin1String("wrap")) {
+        const auto b = boolean(value);
+        if (!b)
+            return QStringLiteral("%1 \"%2\" is not 0 or 1").arg(key, value);
+        (key == QLatin1String("border") ? c.border : c.wrap) = *b;
+    } else if (key == QLatin1String("align")) {
+        const QString a = value.toLower();
+        if (a == QLatin1String("left"))
+            c.align = ReportAlign::Left;
+        else if (a == QLatin1String("centre") || a == QLatin1String("center"))
+            c.align = ReportAlign::Centre;
+        else if (a == QLatin1String("right"))
+            c.align = ReportAlign::Right;
+        else
+            return QStringLiteral("align \"%1\" is not left, centre or right").arg(value);
+    } else {
+        return QStringLiteral("a control has no setting \"%1\"").arg(key);
+    }
+    return {};
+}
+
+QString DefinitionReader::control(const Statement& st, const QString& kw)
+{
+    if (def.sections.empty())
+        return QStringLiteral("the control \"%1\" comes before any section").arg(st.name);
+    if (!st.hasName || st.name.trimmed().isEmpty())
+        return QStringLiteral("a control needs a quoted name");
+    if (controlNames.contains(st.name.toLower()))
+        return QStringLiteral("the control \"%1\" is defined twice in section \"%2\"")
+            .arg(st.name, def.sections.back().name);
+    ReportControl c;
+    c.name = st.name;
+    c.kind = kw == QLatin1String("text")      ? ReportControlKind::Text
+             : kw == QLatin1String("picture") ? ReportControlKind::Picture
+                                              : ReportControlKind::Line;
+    for (const auto& [key, value] : st.pairs) {
+        if (QString why = controlSetting(c, key, value); !why.isEmpty())
+            return why;
+    }
+    controlNames.insert(st.name.toLower());
+    def.sections.back().controls.push_back(std::move(c));
+    return {};
+}
+
+} // namespace
+
+std::optional<ReportDefinition> ReportDefinition::parse(const QString& text, QString* error)
+{
+    DefinitionReader reader;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int ln = 0; ln < lines.size(); ++ln) {
         QString line = lines[ln];
@@ -231,160 +406,28 @@ std::optional<ReportDefinition> ReportDefinition::parse(const QString& text, QSt
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;
-        auto fail = [&](const QString& why) -> std::optional<ReportDefinition> {
+        Statement st;
+        QString why;
+        const bool split = tokenize(line, st, &why);
+        if (split)
+            why = reader.statement(st);
+        if (!split || !why.isEmpty()) {
             if (error)
                 *error = QStringLiteral("line %1: %2").arg(ln + 1).arg(why);
             return std::nullopt;
-        };
-        Statement st;
-        QString why;
-        if (!tokenize(line, st, &why))
-            return fail(why);
-        const QString kw = st.keyword.toLower();
-        if (!haveReport && kw != QLatin1String("report"))
-            return fail(QStringLiteral("a report definition begins with \"report\", not \"%1\"").arg(st.keyword));
-
-        if (kw == QLatin1String("report")) {
-            if (haveReport)
-                return fail(QStringLiteral("\"report\" appears twice"));
-            if (!st.pairs.isEmpty())
-                return fail(QStringLiteral("\"report\" takes only its title"));
-            haveReport = true;
-            def.title = st.name;
-        } else if (kw == QLatin1String("page")) {
-            if (havePage || !def.sections.empty())
-                return fail(QStringLiteral("\"page\" must come once, before the first section"));
-            havePage = true;
-            for (const auto& [key, value] : st.pairs) {
-                const auto v = twips(value);
-                if (!v)
-                    return fail(QStringLiteral("page %1 \"%2\" is not a size in twips").arg(key, value));
-                if (key == QLatin1String("width"))
-                    def.page.width = *v;
-                else if (key == QLatin1String("height"))
-                    def.page.height = *v;
-                else if (key == QLatin1String("left"))
-                    def.page.leftMargin = *v;
-                else if (key == QLatin1String("top"))
-                    def.page.topMargin = *v;
-                else if (key == QLatin1String("right"))
-                    def.page.rightMargin = *v;
-                else if (key == QLatin1String("bottom"))
-                    def.page.bottomMargin = *v;
-                else
-                    return fail(QStringLiteral("the page has no setting \"%1\"").arg(key));
-            }
-            if (def.page.width <= def.page.leftMargin + def.page.rightMargin
-                || def.page.height <= def.page.topMargin + def.page.bottomMargin)
-                return fail(QStringLiteral("the margins leave no room on the page"));
-        } else if (kw == QLatin1String("section")) {
-            if (!st.hasName || st.name.trimmed().isEmpty())
-                return fail(QStringLiteral("a section needs a quoted name"));
-            if (sectionNames.contains(st.name.toLower()))
-                return fail(QStringLiteral("the section \"%1\" is defined twice").arg(st.name));
-            ReportSection s;
-            s.name = st.name;
-            bool haveHeight = false;
-            for (const auto& [key, value] : st.pairs) {
-                if (key != QLatin1String("height"))
-                    return fail(QStringLiteral("a section has no setting \"%1\"").arg(key));
-                const auto v = twips(value);
-                if (!v)
-                    return fail(QStringLiteral("section height \"%1\" is not a size in twips").arg(value));
-                s.height = *v;
-                haveHeight = true;
-            }
-            if (!haveHeight)
-                return fail(QStringLiteral("the section \"%1\" has no height").arg(st.name));
-            sectionNames.insert(st.name.toLower());
-            controlNames.clear();
-            def.sections.push_back(std::move(s));
-        } else if (kw == QLatin1String("text") || kw == QLatin1String("picture") || kw == QLatin1String("line")) {
-            if (def.sections.empty())
-                return fail(QStringLiteral("the control \"%1\" comes before any section").arg(st.name));
-            if (!st.hasName || st.name.trimmed().isEmpty())
-                return fail(QStringLiteral("a control needs a quoted name"));
-            if (controlNames.contains(st.name.toLower()))
-                return fail(QStringLiteral("the control \"%1\" is defined twice in section \"%2\"")
-                                .arg(st.name, def.sections.back().name));
-            ReportControl c;
-            c.name = st.name;
-            c.kind = kw == QLatin1String("text")      ? ReportControlKind::Text
-                     : kw == QLatin1String("picture") ? ReportControlKind::Picture
-                                                      : ReportControlKind::Line;
-            for (const auto& [key, value] : st.pairs) {
-                auto size = [&](int& field) -> bool {
-                    const auto v = twips(value);
-                    if (!v)
-                        return false;
-                    field = *v;
-                    return true;
-                };
-                bool ok = true;
-                if (key == QLatin1String("left"))
-                    ok = size(c.left);
-                else if (key == QLatin1String("top"))
-                    ok = size(c.top);
-                else if (key == QLatin1String("width"))
-                    ok = size(c.width);
-                else if (key == QLatin1String("height"))
-                    ok = size(c.height);
-                else if (key == QLatin1String("value"))
-                    c.value = value;
-                else if (key == QLatin1String("back") || key == QLatin1String("colour")) {
-                    const auto col = colour(value, key == QLatin1String("back"));
-                    if (!col)
-                        return fail(QStringLiteral("%1 \"%2\" is not a colour").arg(key, value));
-                    (key == QLatin1String("back") ? c.backColour : c.textColour) = *col;
-                } else if (key == QLatin1String("size")) {
-                    bool num = false;
-                    const double pt = value.toDouble(&num);
-                    if (!num || pt < 1 || pt > 200)
-                        return fail(QStringLiteral("font size \"%1\" is not between 1 and 200").arg(value));
-                    c.fontSize = pt;
-                } else if (key == QLatin1String("style")) {
-                    bool num = false;
-                    c.style = value.toInt(&num);
-                    if (!num || c.style < 0 || c.style > 1)
-                        return fail(QStringLiteral("style \"%1\" is not 0 or 1").arg(value));
-                } else if (key == QLatin1String("border") || key == QLatin1String("wrap")) {
-                    const auto b = boolean(value);
-                    if (!b)
-                        return fail(QStringLiteral("%1 \"%2\" is not 0 or 1").arg(key, value));
-                    (key == QLatin1String("border") ? c.border : c.wrap) = *b;
-                } else if (key == QLatin1String("align")) {
-                    const QString a = value.toLower();
-                    if (a == QLatin1String("left"))
-                        c.align = ReportAlign::Left;
-                    else if (a == QLatin1String("centre") || a == QLatin1String("center"))
-                        c.align = ReportAlign::Centre;
-                    else if (a == QLatin1String("right"))
-                        c.align = ReportAlign::Right;
-                    else
-                        return fail(QStringLiteral("align \"%1\" is not left, centre or right").arg(value));
-                } else {
-                    return fail(QStringLiteral("a control has no setting \"%1\"").arg(key));
-                }
-                if (!ok)
-                    return fail(QStringLiteral("%1 \"%2\" is not a size in twips").arg(key, value));
-            }
-            controlNames.insert(st.name.toLower());
-            def.sections.back().controls.push_back(std::move(c));
-        } else {
-            return fail(QStringLiteral("\"%1\" is not a statement of a report definition").arg(st.keyword));
         }
     }
-    if (!haveReport) {
+    if (!reader.haveReport) {
         if (error)
             *error = QStringLiteral("the text holds no report definition");
         return std::nullopt;
     }
-    if (def.sections.empty()) {
+    if (reader.def.sections.empty()) {
         if (error)
             *error = QStringLiteral("the report has no section");
         return std::nullopt;
     }
-    return def;
+    return std::move(reader.def);
 }
 
 std::optional<ReportDefinition> ReportDefinition::load(const QString& path, QString* error)

@@ -2,6 +2,11 @@
 
 #include "platform/system/ProgramEnding.h"
 
+#ifdef VZ_HAVE_GLIB
+#include <glib.h>
+#include <poll.h>
+#endif
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,7 +15,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 namespace vz {
 
@@ -91,6 +98,125 @@ private:
     QVarLengthArray<QMetaObject::Connection, 4> connections_;
 };
 
+}  // namespace
+
+// A wait on a WakeSource, listed on it for as long as the wait runs.
+struct WakeSource::Waiting {
+    Waiting(WakeSource* s, const std::function<bool()>& d)
+        : source(s)
+        , done(d)
+    {
+        if (source) {
+            next = source->waiting_;
+            source->waiting_ = this;
+        }
+    }
+    ~Waiting()
+    {
+        if (!source)
+            return;
+        for (Waiting** at = &source->waiting_; *at; at = &(*at)->next) {
+            if (*at == this) {
+                *at = next;
+                break;
+            }
+        }
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+    WakeSource* source;  // null once the source is gone
+    const std::function<bool()>& done;
+    bool met = false;
+    Waiting* next = nullptr;
+};
+
+WakeSource::~WakeSource()
+{
+    for (Waiting* w = waiting_; w; w = w->next)
+        w->source = nullptr;
+}
+
+void WakeSource::wake()
+{
+    for (Waiting* w = waiting_; w; w = w->next) {
+        if (!w->met && w->done && w->done())
+            w->met = true;
+    }
+}
+
+namespace {
+
+#ifdef VZ_HAVE_GLIB
+// The GLib context that Qt's dispatcher runs on this thread, when the wait may poll it itself:
+// Qt's GLib dispatcher serves the thread of the application object on the default context.
+GMainContext* pollableContext(QAbstractEventDispatcher* dispatcher)
+{
+    static QAbstractEventDispatcher* known = nullptr;
+    static bool glib = false;
+    if (dispatcher != known) {
+        known = dispatcher;
+        glib = dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+    }
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!glib || !app || app->thread() != QThread::currentThread())
+        return nullptr;
+    return g_main_context_default();
+}
+
+// One block of the wait in poll(): on the source's descriptor and on everything the dispatcher's
+// context waits for (its wake-up descriptor among them, which input and events posted from other
+// threads write), up to the context's own time-out (its next timer) or leftNs. When only the
+// source's descriptor is ready, the source takes its bytes (no dispatcher pass); when anything
+// else is, or a time-out of the context has come, one pass of the dispatcher serves it.
+// The context is held (acquired) by the caller.
+void pollOnce(GMainContext* context, QAbstractEventDispatcher* dispatcher, WakeSource& source, qint64 leftNs)
+{
+    thread_local std::vector<GPollFD> fds(16);
+    gint priority = 0;
+    if (g_main_context_prepare(context, &priority)) {
+        // Something is ready before any poll (a posted event, a due timer).
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::EventLoopExec);
+        return;
+    }
+    gint contextTimeout = -1;
+    int count = g_main_context_query(context, priority, &contextTimeout, fds.data(), gint(fds.size()) - 1);
+    while (count > int(fds.size()) - 1) {
+        fds.resize(size_t(count) * 2);
+        count = g_main_context_query(context, priority, &contextTimeout, fds.data(), gint(fds.size()) - 1);
+    }
+    const int fd = source.readDescriptor();
+    int own = -1;
+    for (int i = 0; i < count; ++i) {
+        if (fds[size_t(i)].fd == fd)
+            own = i;
+    }
+    int polled = count;
+    if (own < 0) {  // the dispatcher does not watch it now: one more entry of the wait's own
+        own = polled++;
+        fds[size_t(own)].fd = fd;
+    }
+    fds[size_t(own)].events = G_IO_IN;
+    const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;
+    const bool contextFirst = contextTimeout >= 0 && contextTimeout < leftMs;
+    const int timeoutMs = contextFirst ? contextTimeout : int(std::min<qint64>(leftMs, std::numeric_limits<int>::max()));
+    const int ready = ::poll(reinterpret_cast<pollfd*>(fds.data()), nfds_t(polled), timeoutMs);
+    if (ready == 0 && !contextFirst)
+        return;  // the wait's own time is up
+    bool othersReady = ready < 0;  // an interrupted poll: let the dispatcher look
+    for (int i = 0; i < polled && !othersReady; ++i)
+        othersReady = i != own && fds[size_t(i)].revents != 0;
+    const gushort ownReady = fds[size_t(own)].revents;
+    if (!othersReady && ready > 0 && ownReady == G_IO_IN && source.takeReadable())
+        return;
+    // A timer of the context is due, or something besides the source's bytes is ready (or the
+    // source took nothing: its end or error): the dispatcher serves it all, as it arrived.
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::EventLoopExec);
+}
+
+static_assert(sizeof(GPollFD) == sizeof(pollfd) && G_IO_IN == POLLIN, "GPollFD is a pollfd");
+#endif
+
 // Runs events for budgetNs of real time, or until done() holds after a wake. Returns whether
 // done() was seen to hold.
 //
@@ -98,23 +224,42 @@ private:
 // event), and the loop looks at its condition after it. No QEventLoop is run: ending one
 // interrupts the dispatcher, which costs a wake-up write and a read and one more poll of the
 // system on every wait. Deferred deletes run as in a nested loop: neither counts a loop level.
-bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+// With a source that has a descriptor, the wait blocks in poll() itself where it can (pollOnce).
+bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wakes& wakes)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    LevelOfWait level;  // its timer wakes the dispatcher when the time is up
+    WakeSource::Waiting onSource(wakes.source, done);
+    std::optional<LevelOfWait> level;  // its timer wakes the dispatcher when the time is up
     bool met = false;
-    if (done) {
-        for (const WakeOn& wake : wakeOn) {
-            level.keep(wake.connect(level.context(), [&] {
-                if (!met && done())
-                    met = true;
-            }));
+    auto seen = [&] { return met || onSource.met; };
+    auto dispatcherLevel = [&]() -> LevelOfWait& {
+        if (!level) {
+            level.emplace();
+            if (done) {
+                for (const WakeOn& wake : wakes.wakeOn) {
+                    level->keep(wake.connect(level->context(), [&] {
+                        if (!met && done())
+                            met = true;
+                    }));
+                }
+            }
         }
+        return *level;
+    };
+    if (!wakes.source || wakes.wakeOn.size() > 0)
+        dispatcherLevel();
+#ifdef VZ_HAVE_GLIB
+    GMainContext* context = nullptr;
+    if (dispatcher && wakes.source && wakes.wakeOn.size() == 0) {
+        context = pollableContext(dispatcher);
+        if (context && !g_main_context_acquire(context))
+            context = nullptr;
     }
+#endif
     // A timer may fire a little early and a nested wait may return late: loop on real time.
-    while (!met && !cutShort()) {
+    while (!seen() && !cutShort()) {
         const qint64 leftNs = budgetNs - elapsed.nsecsElapsed();
         if (leftNs <= 0)
             break;
@@ -122,11 +267,21 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, std::initi
             QThread::usleep(quint64(leftNs / 1000));
             break;
         }
+#ifdef VZ_HAVE_GLIB
+        if (context && onSource.source && onSource.source->readDescriptor() >= 0) {
+            pollOnce(context, dispatcher, *onSource.source, leftNs);
+            continue;
+        }
+#endif
         const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;
-        level.timer().start(int(std::min<qint64>(leftMs, std::numeric_limits<int>::max())));
+        dispatcherLevel().timer().start(int(std::min<qint64>(leftMs, std::numeric_limits<int>::max())));
         dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
     }
-    return met;
+#ifdef VZ_HAVE_GLIB
+    if (context)
+        g_main_context_release(context);
+#endif
+    return seen();
 }
 
 // Lets what is pending run: posted events, and the timers and sockets that are ready. A few
@@ -189,7 +344,7 @@ void WaitMs(int ms)
     if (cutShort())
         return;
     CountedWait counted;
-    Clock::instance().wait(std::max(ms, 0), {}, {});
+    Clock::instance().wait(std::max(ms, 0), {}, Wakes{});
 }
 
 bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
@@ -201,7 +356,7 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initialize
     if (cutShort())
         return done();
     CountedWait counted;
-    return Clock::instance().wait(std::max(timeoutMs, 0), done, wakeOn);
+    return Clock::instance().wait(std::max(timeoutMs, 0), done, Wakes{wakeOn});
 }
 
 bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
@@ -213,7 +368,24 @@ bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initiali
     if (done())
         return true;
     CountedWait counted;
-    return runEventLoop(qint64(timeoutMs) * nsPerMs, done, wakeOn) || done();
+    return runEventLoop(qint64(timeoutMs) * nsPerMs, done, Wakes{wakeOn}) || done();
+}
+
+bool waitForWake(int timeoutMs, const std::function<bool()>& done, WakeSource& source)
+{
+    if (cutShort())
+        return done && done();
+    if (!done)
+        return waitUntil(timeoutMs, done, {});
+    const Wakes wakes{{}, &source};
+    if (timeoutMs <= 0 || Clock::instance().isVirtual()) {
+        CountedWait counted;
+        return Clock::instance().wait(std::max(timeoutMs, 0), done, wakes);
+    }
+    if (done())
+        return true;
+    CountedWait counted;
+    return runEventLoop(qint64(timeoutMs) * nsPerMs, done, wakes) || done();
 }
 
 // ---- Clock
@@ -251,13 +423,13 @@ qint64 RealClock::nowMs() const
     return elapsed_.elapsed();
 }
 
-bool RealClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+bool RealClock::wait(qint64 timeoutMs, const std::function<bool()>& done, const Wakes& wakes)
 {
     // Pending events run first, so that even a wait of 0 serves what has already arrived.
     runReadyEventsOnce();
     if (done && done())
         return true;
-    if (runEventLoop(timeoutMs * nsPerMs, done, wakeOn))
+    if (runEventLoop(timeoutMs * nsPerMs, done, wakes))
         return true;
     return done ? done() : true;
 }
@@ -287,13 +459,13 @@ void VirtualClock::setRealGraceMs(int ms)
     graceMs_ = std::max(ms, 0);
 }
 
-bool VirtualClock::wait(qint64 timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn)
+bool VirtualClock::wait(qint64 timeoutMs, const std::function<bool()>& done, const Wakes& wakes)
 {
     const qint64 deadline = now_ + timeoutMs;
     runPendingEvents();
     if (done && done())
         return true;
-    if (done && graceMs_ > 0 && runEventLoop(graceMs_ * nsPerMs, done, wakeOn))
+    if (done && graceMs_ > 0 && runEventLoop(graceMs_ * nsPerMs, done, wakes))
         return true;
     while (!cutShort() && fireNextDue(deadline)) {
         runPendingEvents();

@@ -58,6 +58,38 @@ private:
     std::function<QMetaObject::Connection(QObject*, const std::function<void()>&)> connect_;
 };
 
+// What a socket or port wakes its waits with, made once with its owner rather than connected for
+// every wait: the owner calls wake() whenever what its waits look for may have changed (data in,
+// disconnected, an error), and each wait on it tests its condition. Where the owner has a
+// descriptor to read and can take what is ready on it (readDescriptor, takeReadable), a real-time
+// wait blocks in one poll() on that descriptor and on every descriptor and time-out the event
+// dispatcher waits for; when only the owner's descriptor is ready, the wait has the owner take
+// its bytes without a pass of the dispatcher (see waitForWake). Anything else that is ready
+// (timers, posted events, input, other sockets) is served by the dispatcher as it arrives.
+class WakeSource {
+public:
+    WakeSource() = default;
+    virtual ~WakeSource();
+    WakeSource(const WakeSource&) = delete;
+    WakeSource& operator=(const WakeSource&) = delete;
+
+    // Tests the condition of every wait on this source that has not yet seen it hold.
+    void wake();
+
+    // The descriptor to poll for reading; -1 when there is none (the wait then runs the dispatcher).
+    virtual int readDescriptor() const { return -1; }
+    // Called when poll() found readDescriptor() readable and nothing else of the dispatcher's was
+    // ready: takes what is there and wakes the waits. False when it took nothing (end of stream,
+    // an error): the dispatcher then serves the descriptor as it would have.
+    virtual bool takeReadable() { return false; }
+
+    struct Waiting;
+
+private:
+    friend struct Waiting;
+    Waiting* waiting_ = nullptr;  // the waits on this source, innermost first
+};
+
 // Waits ms milliseconds on the installed clock with events running. 0 or less lets pending
 // events run once and returns.
 void WaitMs(int ms);
@@ -72,6 +104,16 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initialize
 // system once, not twice. Anything pending is still served by the wait's first pass. Under a
 // virtual clock, without wake signals or with no time to wait, it is waitUntil.
 bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn);
+// The same, woken by source. Under the real clock, on the thread of the application object and
+// with Qt's GLib event dispatcher, the wait blocks in poll() itself (see WakeSource); otherwise
+// it runs the dispatcher as waitForWake above does.
+bool waitForWake(int timeoutMs, const std::function<bool()>& done, WakeSource& source);
+
+// What wakes a wait: signals connected for the wait, and a source made with its owner.
+struct Wakes {
+    std::initializer_list<WakeOn> wakeOn;
+    WakeSource* source = nullptr;
+};
 
 // The time source of waits and ClockTimers. Install a clock for a test with setInstance and put
 // the previous one back at the end (tests/support has a scoped helper).
@@ -94,14 +136,14 @@ protected:
 
     // Runs events until timeoutMs has passed, or until done() holds when done is set.
     // Returns done() at the end, or true when there is no condition.
-    virtual bool wait(qint64 timeoutMs, const std::function<bool()>& done,
-                      std::initializer_list<WakeOn> wakeOn) = 0;
+    virtual bool wait(qint64 timeoutMs, const std::function<bool()>& done, const Wakes& wakes) = 0;
     virtual void arm(ClockTimer& timer) = 0;
     virtual void disarm(ClockTimer& timer) = 0;
 
     friend class ClockTimer;
     friend void WaitMs(int);
     friend bool waitUntil(int, const std::function<bool()>&, std::initializer_list<WakeOn>);
+    friend bool waitForWake(int, const std::function<bool()>&, WakeSource&);
 };
 
 class RealClock final : public Clock {
@@ -112,8 +154,7 @@ public:
     bool isVirtual() const override { return false; }
 
 protected:
-    bool wait(qint64 timeoutMs, const std::function<bool()>& done,
-              std::initializer_list<WakeOn> wakeOn) override;
+    bool wait(qint64 timeoutMs, const std::function<bool()>& done, const Wakes& wakes) override;
     void arm(ClockTimer& timer) override;
     void disarm(ClockTimer& timer) override;
 
@@ -135,8 +176,7 @@ public:
     int realGraceMs() const { return graceMs_; }
 
 protected:
-    bool wait(qint64 timeoutMs, const std::function<bool()>& done,
-              std::initializer_list<WakeOn> wakeOn) override;
+    bool wait(qint64 timeoutMs, const std::function<bool()>& done, const Wakes& wakes) override;
     void arm(ClockTimer& timer) override;
     void disarm(ClockTimer& timer) override;
 

@@ -1,5 +1,7 @@
 #include "platform/windows/StatusBarSink.h"
 
+#include "platform/windows/GlyphLine.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
@@ -270,8 +272,42 @@ private:
         }
         QStyleOption option;
         option.initFrom(this);
+        if (direction == Qt::LeftToRight && drawLine(painter, area, align, option.palette, shown))
+            return;
         const int flags = int(align) | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
         style()->drawItemText(&painter, area, flags, option.palette, isEnabled(), shown, foregroundRole());
+    }
+
+    // A text of printable ASCII characters on one line, left-aligned and centred vertically in
+    // an enabled panel, from glyphs laid out once per font (the counter's text is new at every
+    // unit, and the style shaped it anew at each repaint): where QPainter::drawText puts it (the
+    // line as high as the font's ascent and descent, centred in the area, at a place the text
+    // engine's fixed point can hold), in the style's colour for the text, clipped to the area
+    // where its glyphs reach out of it. False where the style is to draw it.
+    bool drawLine(QPainter& painter, const QRect& area, Qt::Alignment align, const QPalette& palette, const QString& shown) const
+    {
+        if (shown.isEmpty() || !isEnabled() || wordWrap() || (align & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) != Qt::AlignLeft
+            || (align & Qt::AlignVertical_Mask) != Qt::AlignVCenter
+            || !std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; }))
+            return false;
+        const QFont font = painter.font();
+        if (!line_.layOut(shown, font, painter.device()->devicePixelRatio(), &run_) || line_.width() > area.width())
+            return false;
+        const auto fixed = [](qreal v) { return std::round(v * 64) / 64; };
+        const qreal height = line_.ascent() + line_.descent();
+        const QPointF origin(fixed(area.x()), fixed(area.y() + (area.height() - height) / 2));
+        const QPen pen = painter.pen();
+        painter.setPen(QPen(palette.brush(foregroundRole()), pen.widthF()));
+        const bool clip = !QRectF(area).contains(line_.ink().translated(origin).adjusted(-2, -2, 2, 2));
+        if (clip) {
+            painter.save();
+            painter.setClipRect(area, Qt::IntersectClip);
+        }
+        painter.drawGlyphRun(origin, run_);
+        if (clip)
+            painter.restore();
+        painter.setPen(pen);
+        return true;
     }
 
     static constexpr int kKeptTexts = 32;
@@ -296,6 +332,8 @@ private:
     Look look_;
     QFont fonts_;                    // the font the kept pictures of texts were drawn in
     QHash<QString, QPixmap> shown_;  // the panel with each text shown more than once
+    mutable GlyphLine line_;         // the glyphs of the texts drawn on one line
+    mutable QGlyphRun run_;
     QSet<QString> seen_;             // the texts shown once
 };
 

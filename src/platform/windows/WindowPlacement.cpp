@@ -124,6 +124,7 @@ public:
     void shown(QWidget* w);
     void movedByProgram(QWidget* w);
     void resizedByProgram(QWidget* w, const QSize& size);
+    void controlChanged(QWidget* c);
     static void refitLater(QWidget* w);
     void followMainWindowState();
     void windowStateChanged(QWidget* w, const QEvent* event);
@@ -551,7 +552,13 @@ void PlacementFilter::windowEvent(QWidget* w, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Show && !event->spontaneous() && w != main && standsAbove(w))
         aboveShown(w);
-    if (panelChanged(w, type) || !placedWindow(w))
+    if (panelChanged(w, type))
+        return;
+    if (!w->isWindow() && type != QEvent::Hide && !event->spontaneous()) {
+        controlChanged(w);
+        return;
+    }
+    if (!placedWindow(w))
         return;
     if (event->spontaneous()) {
         if (type == QEvent::Move && w->isVisible())
@@ -671,6 +678,25 @@ void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
     if (w == main)
         mainResized = true;
     refitLater(w);
+}
+
+// A window's code showed, moved or resized one of its controls (one placed by position, not by a
+// layout) while the window is shown, and the control now lies where the window does not show it:
+// past the window's edge, or past the end its scroll area scrolls to. The window is fitted again:
+// it grows to show the control where the screen has room, else its content scrolls to it. (A
+// window whose code keeps controls beyond its size on purpose is left to its code.)
+void PlacementFilter::controlChanged(QWidget* c)
+{
+    QWidget* w = c->window();
+    if (w == main || !w->isVisible() || c->isHidden() || !placedWindow(w) || stateOf(w).contentIsItsSize)
+        return;
+    const QScrollArea* area = scrollAreaOf(w);
+    const QWidget* content = area ? area->widget() : w;
+    if (!content || c->parentWidget() != content || content->layout())
+        return;
+    const QSize shown = area ? content->minimumSize() : w->size();
+    if (!QRect(QPoint(0, 0), shown).contains(c->geometry()))
+        refitLater(w);
 }
 
 // The program's windows belong to the main window: minimised with it (the window manager minimises
