@@ -55,6 +55,12 @@ struct PlacedWindow {
     std::optional<QPoint> fitFrom;
     // The place the window's code gave its frame when the program last showed it.
     std::optional<QPoint> codePlace;
+    // The client size the window's code last gave it (as it was shown, or resized while shown),
+    // not one the placement step gave it: a window with a layout wants that size (its content
+    // whole as designed), also once the placement step squeezed it or put its content into a
+    // scroll area, whose content hints only its least size. Else a window closed and opened
+    // again would want less than when it first opened, and could go to another room.
+    std::optional<QSize> designedSize;
     // Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
     // one the placement step gives it (`heldSize`), so that the window manager frames it as before
     // (openbox adds a grip below a window the user can resize, which would put its frame's bottom

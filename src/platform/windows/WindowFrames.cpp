@@ -19,26 +19,39 @@
 
 namespace vz::placed {
 
-// The frame around a window's client area; before the desktop has framed the window, the main
-// window's frame stands for it. While the window manager is still framing a window at a size its
-// code has just given it, Qt can measure its frame against the old one and find a negative
-// border: the frame last seen whole stands for it then.
+namespace {
+
+// The frame the window manager last reported whole for any of the program's windows.
+std::optional<QMargins>& lastFrameOfAny()
+{
+    static std::optional<QMargins> last;
+    return last;
+}
+
+}  // namespace
+
+// The frame around a window's client area, as the window manager reports it. While the window
+// manager is still framing a window at a size its code has just given it, Qt can measure its frame
+// against the old one and find a negative border; a window shown again has no frame until the
+// window manager frames it anew; one never framed has none yet. Such a frame is the one known of
+// the same window manager: the frame this window last had whole, else the main window's, else the
+// last any window of the program had (never none on a desktop that frames windows: a frame taken
+// as none would place the window by its client area, a title bar off, and size it past the room).
 QMargins frameMargins(const QWidget* w)
 {
     if (w->windowFlags() & Qt::FramelessWindowHint)
         return {};
-    if (const QWindow* h = w->windowHandle(); h && (w->isVisible() && !h->frameMargins().isNull())) {
+    if (const QWindow* h = w->windowHandle(); h && w->isVisible() && framedWhole(h)) {
         const QMargins m = h->frameMargins();
-        if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) {
-            stateOf(w).lastFrame = m;
-            return m;
-        }
-        if (const std::optional<QMargins>& last = stateOf(w).lastFrame)
-            return *last;
+        stateOf(w).lastFrame = m;
+        lastFrameOfAny() = m;
+        return m;
     }
-    if (const QWidget* main = mainWindow(); main && main != w && main->windowHandle())
+    if (const std::optional<QMargins>& last = stateOf(w).lastFrame)
+        return *last;
+    if (const QWidget* main = mainWindow(); main && main != w && main->windowHandle() && framedWhole(main->windowHandle()))
         return main->windowHandle()->frameMargins();
-    return {};
+    return lastFrameOfAny().value_or(QMargins());
 }
 
 // A window the program shows on a desktop that frames its windows (the main window has a frame,

@@ -241,15 +241,17 @@ QSize innerShortfall(const QWidget* w)
 Needs needsOf(QWidget* w)
 {
     // The main window: menu, toolbars and status bar around its central widget, which shows its
-    // controls whole where the screen has room.
+    // controls whole where the screen has room. (Another window of that make wants the size its
+    // code gave it, also once its central widget scrolls.)
     if (qobject_cast<const QMainWindow*>(w)) {
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        const QSize designed = stateOf(w).designedSize.value_or(w->size());
         if (const QScrollArea* area = scrollAreaOf(w); area && area->widget()) {
             const QWidget* content = area->widget();
             const QSize whole = w->size() - area->size() + content->minimumSizeHint().expandedTo(content->minimumSize());
-            return {w->size().expandedTo(whole), least};
+            return {designed.expandedTo(whole), least};
         }
-        return {w->size().expandedTo(least), least};
+        return {designed.expandedTo(least), least};
     }
     if (const QScrollArea* area = scrollAreaOf(w)) {
         // The fixed size the placement step gave it is not one its code fixed.
@@ -270,11 +272,15 @@ Needs needsOf(QWidget* w)
         QSize c = content ? content->minimumSizeHint().expandedTo(content->minimumSize()) : QSize();
         if (content && !content->layout() && (c = contentExtent(w, content, c)) != content->minimumSize())
             content->setMinimumSize(c); // scrolling reaches the last control
+        // A window with a layout wants the size its code gave it, as before its content went into
+        // the scroll area.
+        if (const std::optional<QSize>& designed = stateOf(w).designedSize; content && content->layout() && designed)
+            c = c.expandedTo(*designed);
         return {c, QSize(0, 0)};
     }
     if (w->layout()) {
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
-        return {w->size().expandedTo(least) + innerShortfall(w), least};
+        return {stateOf(w).designedSize.value_or(w->size()).expandedTo(least) + innerShortfall(w), least};
     }
     // Without a layout the content ends where the last control ends, also beyond the size the
     // window's code gave it.
@@ -637,6 +643,9 @@ void PlacementFilter::shown(QWidget* w)
     PlacedWindow& state = stateOf(w);
     state.shownOrder = ++shownCount;
     state.showing = Showing::Shown;
+    // The size it is shown at is its code's, unless it is the one the placement step last gave it.
+    if (w != main && (!state.placedSize || w->size() != *state.placedSize))
+        state.designedSize = w->size();
     if (w != main) {
         // Where it stood when last closed, where its code gives it the place it gave it then.
         const QPoint code = framePosition(w, frameMargins(w), state.placedAt);
@@ -670,6 +679,8 @@ void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
     PlacedWindow& state = stateOf(w);
     state.frameRefitted = false;
     state.askedSize = size;
+    if (w != main)
+        state.designedSize = size;
     // A window in a scroll area that sizes itself sizes its content.
     if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
         area->widget()->setMinimumSize(size);
