@@ -402,6 +402,31 @@ TEST_F(PlacementDesktop, AWindowThatScrollsComesBackWhereItFirstOpened)
     }
 }
 
+// A window whose own scroll area needs more room than the size its code gives it (a parameter
+// screen's rows) opens grown by that, and comes back at that size when opened again (it came back
+// at its code's size once the need was measured at the grown size, where it is none).
+TEST_F(PlacementDesktop, AWindowGrownForItsOwnScrollAreaComesBackAtThatSize)
+{
+    auto* rows = new QScrollArea;
+    rows->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setMinimumSize(500, 150);
+    rows->setWidget(content);
+    (new QVBoxLayout(tool.get()))->addWidget(rows);
+    tool->resize(300, 200);
+    programShows({100, 400});
+    const QRect first = tool->frameGeometry();
+    ASSERT_GE(rows->viewport()->width(), 500) << "grown for its rows: " << rectText(first).toStdString();
+    for (int round = 1; round <= 2; ++round) {
+        tool->hide();
+        settleWindows();
+        programShows({100, 400});
+        EXPECT_EQ(tool->frameGeometry(), first)
+            << "round " << round << ": " << rectText(tool->frameGeometry()).toStdString() << ", first "
+            << rectText(first).toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.name); });
 

@@ -279,8 +279,12 @@ Needs needsOf(QWidget* w)
         return {c, QSize(0, 0)};
     }
     if (w->layout()) {
+        // The size its code gave it, or the size it has grown by what its own scroll areas need
+        // to show their content whole, whichever is larger: the first holds once the placement
+        // step squeezed it, the second once it grew it for those areas.
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
-        return {stateOf(w).designedSize.value_or(w->size()).expandedTo(least) + innerShortfall(w), least};
+        const QSize grown = w->size().expandedTo(least) + innerShortfall(w);
+        return {grown.expandedTo(stateOf(w).designedSize.value_or(w->size())), least};
     }
     // Without a layout the content ends where the last control ends, also beyond the size the
     // window's code gave it.
