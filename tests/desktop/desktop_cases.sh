@@ -627,21 +627,37 @@ case_restored_window_focus() {
   finish
 }
 
+# The titles of the program's other windows (the main window included) whose frames the frame of
+# window $1 (its exact title) meets, as the X server has them, sorted, one line.
+windows_met_by() {
+  local lines frame cx cy cw ch fx fy fw fh t
+  lines="$(x_windows)"
+  frame="$(awk -v t="$1" '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title == t) { print $5, $6, $7, $8; exit } }' <<<"$lines")"
+  [ -n "$frame" ] || return 0
+  while read -r cx cy cw ch fx fy fw fh t; do
+    [ "$t" = "$1" ] || [ -z "$t" ] && continue
+    rects_meet "$frame" "$fx $fy $fw $fh" && echo "$t"
+  done <<<"$lines" | sed 's/ - ID: .*/ (main window)/' | sort | paste -sd';'
+}
+
 # 11. A window closed (Alt+F4) and opened again under the window manager comes back where it
 #     first opened: the X server has its frame, title bar included, at the same place, inside
 #     the screen (within a pixel of the program's) and clear of the status panel, every time.
+#     Opened again, it covers no window of the program it did not cover when it first opened.
 #     Opened by $1, window $2, screen $3, scale $4, closed and opened again $5 times (1 when not
-#     given).
+#     given), at access level $6 (3 when not given).
 case_reopened_window_place() {
-  local opener="$1" window="$2" times="${5:-1}"
+  local opener="$1" window="$2" times="${5:-1}" level="${6:-3}"
   DESK_SCREEN="$3"
   DESK_SCALE="${4:-1}"
-  start_connected_as 3 0
+  start_connected_as "$level" 0
   open_by "$opener" "$window"
-  local title first again panel round
+  local title first again panel round covered_first covered_again
   title="$(title_of "$window")"
   first="$(x_frame_of "$title")"
   [ -n "$first" ] || abort "the X server shows no window \"$title\""
+  covered_first="$(windows_met_by "$title")"
+  log "\"$title\" first opened at ($first), over: ${covered_first:-none}"
   panel="$(status_panel_px)"
   [ -n "$panel" ] || abort "no status panel in the widget map"
   shot first
@@ -672,6 +688,9 @@ case_reopened_window_place() {
     fi
     expect_on_screen "$title" "$again"
     rects_meet "$again" "$panel" && fail "the frame of \"$title\" ($again, round $round) covers the status panel ($panel)"
+    covered_again="$(windows_met_by "$title")"
+    [ "$covered_again" = "$covered_first" ] ||
+      fail "\"$title\" opened again (round $round) over: ${covered_again:-none}; when it first opened, over: ${covered_first:-none}"
     [ "$DESK_FAILED" -eq 0 ] || break
   done
   finish
@@ -2022,6 +2041,100 @@ case_gtest_on_desktop() {
   DESK_SCREEN="$1"
   desk_start_x
   QT_QPA_PLATFORM=xcb "$DESK_GTEST" || fail "$(basename "$DESK_GTEST") failed"
+  finish
+}
+
+# Opens the windows of a set one after another as the user does: $1 holds their openers and
+# windows, "OPENER=WINDOW" separated by ";" (OPENER as for open_by, WINDOW a title pattern).
+open_set() {
+  local item
+  local -a items
+  IFS=';' read -ra items <<<"$1"
+  for item in "${items[@]}"; do
+    open_by "${item%%=*}" "${item#*=}"
+  done
+}
+
+# The frames of the program's windows but the main window, "title|x y w h" a line, sorted.
+frames_but_main() {
+  x_windows | awk '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title !~ / - ID: / && title != "") print title "|" $5, $6, $7, $8 }' | sort
+}
+
+# 24. Windows opened one after another where the screen has room for them all: on screen $1 at
+#     scale $2, level $3, model $4, the windows of set $5 (see open_set) opened in turn after
+#     Connect (which opens the Info screen). No window's frame meets another's or the main
+#     window's, and each is inside the screen; then what $6 (and each argument after it) asks:
+#       click:WINDOW@LABEL   a click on the row LABEL's box in window WINDOW lands there: WINDOW
+#                            becomes the active window.
+case_windows_apart() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" model="$4" set="$5" check
+  shift 5
+  start_connected_as "$level" "$model"
+  open_set "$set"
+  shot opened
+  local lines a b ta tb fa fb
+  lines="$(frames_but_main)"
+  log "windows (title|frame x y w h):"$'\n'"$lines"
+  local main
+  main="$(x_windows | grep -m 1 -E '^([-0-9]+ ){8}.* - ID: ' | cut -d' ' -f5-8)"
+  [ -n "$main" ] || abort "the X server has no main window of the program"
+  while IFS= read -r a; do
+    ta="${a%|*}" fa="${a##*|}"
+    expect_on_screen "$ta" "$fa"
+    rects_meet "$fa" "$main" && fail "the frame of \"$ta\" ($fa) meets the main window's ($main)"
+    while IFS= read -r b; do
+      tb="${b%|*}" fb="${b##*|}"
+      [[ "$ta" < "$tb" ]] || continue
+      rects_meet "$fa" "$fb" && fail "the frame of \"$ta\" ($fa) meets the frame of \"$tb\" ($fb)"
+    done <<<"$lines"
+  done <<<"$lines"
+  for check in "$@"; do
+    case "$check" in
+      click:*)
+        local target="${check#click:}" win label at
+        win="${target%%@*}" label="${target#*@}"
+        map
+        at="$(row_box_at "$win" "$label")" || abort "no row $label in $win"
+        # shellcheck disable=SC2086
+        click_at $at
+        settle 500
+        [[ "$(active_window)" =~ $win ]] || fail "a click on the row \"$label\" of $win landed in \"$(active_window)\""
+        ;;
+      *) abort "no check $check" ;;
+    esac
+  done
+  finish
+}
+
+# 25. A report previewed leaves the program's open windows where they stand: on screen $1 at scale
+#     $2, level $3, model $4, the windows of set $5 (see open_set) opened after Connect; then
+#     Report > Preview Current Setup, and the preview closed (the question to save the settings
+#     answered No). Every other window's frame stays where it stood, while the preview is shown
+#     and after.
+case_preview_keeps_places() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" model="$4" set="$5"
+  start_connected_as "$level" "$model"
+  open_set "$set"
+  local before during after
+  before="$(frames_but_main)"
+  log "before the preview:"$'\n'"$before"
+  shot before
+  open_by "Report/Preview Current Setup" "^Set-up Report$"
+  during="$(frames_but_main | grep -v '^Set-up Report|')"
+  shot during
+  [ "$during" = "$before" ] || fail "the preview moved the windows:"$'\n'"before:"$'\n'"$before"$'\n'"with the preview:"$'\n'"$during"
+  close_window "^Set-up Report$"
+  if wait_for 10 window_shown "^Current Settings$"; then
+    answer_question "save current settings" No
+  fi
+  settle 800
+  after="$(frames_but_main)"
+  shot after
+  [ "$after" = "$before" ] || fail "after the preview the windows stand elsewhere:"$'\n'"before:"$'\n'"$before"$'\n'"after:"$'\n'"$after"
   finish
 }
 

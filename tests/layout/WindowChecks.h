@@ -9,6 +9,8 @@
 #include "platform/windows/WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -207,6 +210,41 @@ inline QStringList checkControlsReachable(const Shown& s)
     return faults;
 }
 
+// A place for a frame of `size` inside `room` that meets none of `taken`, if there is one: such a
+// place, slid left and up until it meets one, lies at the room's left or a taken frame's right,
+// and at the room's top or a taken frame's bottom.
+inline std::optional<QRect> clearPlace(const QRect& room, const QSize& size, const std::vector<QRect>& taken)
+{
+    std::vector<int> xs{room.left()};
+    std::vector<int> ys{room.top()};
+    for (const QRect& t : taken) {
+        xs.push_back(t.right() + 1);
+        ys.push_back(t.bottom() + 1);
+    }
+    for (const int x : xs) {
+        for (const int y : ys) {
+            const QRect r(QPoint(x, y), size);
+            if (room.contains(r) && std::none_of(taken.cbegin(), taken.cend(), [&](const QRect& t) { return t.intersects(r); }))
+                return r;
+        }
+    }
+    return std::nullopt;
+}
+
+// The frames of the program's windows shown besides `window` and the main window (not the standard
+// message boxes).
+inline std::vector<QRect> otherShownFrames(const QWidget& window, const QWidget& main)
+{
+    std::vector<QRect> frames;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != &window && w != &main && w->isVisible() && !w->isMinimized()
+            && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) && !qobject_cast<const QMessageBox*>(w))
+            frames.push_back(w->frameGeometry());
+    }
+    return frames;
+}
+
 // The scroll areas of `w`'s window that hold `w`, the innermost first.
 inline std::vector<QScrollArea*> scrollAreasHolding(const QWidget* w)
 {
@@ -339,14 +377,16 @@ inline QStringList checkControlsInView(const Shown& s)
 
 // A window whose content the screen's free room holds shows it whole, without scroll bars: a
 // modal dialog may use the whole screen, another window the room below or beside the main
-// window; the main window itself on a screen of 768 px or more (its register test panel and
-// service controls whole). The content is what the window's scroll areas hold: the one the
+// window (a place there over another of the program's shown windows is not free room: the window
+// may scroll beside them rather than cover one); the main window itself on a screen of 768 px or
+// more (its register test panel and service controls whole). The content is what the window's scroll areas hold: the one the
 // placement puts around a window that does not fit, and those of its own design (a parameter
 // screen's rows).
 inline QStringList checkContentWhole(const Shown& s)
 {
     QStringList faults;
     std::vector<QRect> rooms;
+    std::vector<QRect> taken;
     if (&s.window == &s.main) {
         const QScreen* screen = s.main.screen();
         if (screen && screen->geometry().height() >= 768)
@@ -358,6 +398,7 @@ inline QStringList checkContentWhole(const Shown& s)
         const QRect a = s.available;
         rooms.push_back(QRect(QPoint(a.left(), main.bottom() + 1), a.bottomRight()));
         rooms.push_back(QRect(QPoint(main.right() + 1, a.top()), a.bottomRight()));
+        taken = otherShownFrames(s.window, s.main);
     }
     for (const QScrollArea* area : s.window.findChildren<QScrollArea*>()) {
         if (area->window() != &s.window || !area->isVisible() || !area->widget())
@@ -371,7 +412,7 @@ inline QStringList checkContentWhole(const Shown& s)
         // The frame the window needs to show this content whole.
         const QSize wholeFrame = s.window.frameGeometry().size() + (need - view).expandedTo(QSize(0, 0));
         for (const QRect& room : rooms) {
-            if (room.width() >= wholeFrame.width() && room.height() >= wholeFrame.height()) {
+            if (clearPlace(room, wholeFrame, taken)) {
                 faults << QStringLiteral("%1: content %2x%3 scrolls in a view of %4x%5, although the free room %6 "
                                          "holds the whole window (%7x%8)")
                               .arg(layout_detail::Describe(area))
@@ -421,26 +462,10 @@ inline QStringList checkClearOfOtherWindows(const QWidget& opened, const std::ve
             taken.push_back(w->frameGeometry());
         }
     }
-    // A place clear of them all, if there is one, lies at the screen's left or a taken frame's
-    // right, and at the screen's top or a taken frame's bottom (slid left and up until it meets
-    // one).
-    std::vector<int> xs{available.left()};
-    std::vector<int> ys{available.top()};
-    for (const QRect& t : taken) {
-        xs.push_back(t.right() + 1);
-        ys.push_back(t.bottom() + 1);
-    }
-    QRect room;
-    for (const int x : xs) {
-        for (const int y : ys) {
-            const QRect r(QPoint(x, y), needed);
-            if (room.isEmpty() && available.contains(r)
-                && std::none_of(taken.cbegin(), taken.cend(), [&](const QRect& t) { return t.intersects(r); }))
-                room = r;
-        }
-    }
-    if (room.isEmpty())
+    const std::optional<QRect> place = clearPlace(available, needed, taken);
+    if (!place)
         return faults;
+    const QRect room = *place;
     for (const QWidget* w : others) {
         if (frame.intersects(w->frameGeometry()))
             faults << QStringLiteral("frame %1 covers %2 at %3, although %4 is free")

@@ -40,6 +40,11 @@ namespace {
 
 class WindowPlacementTest;
 
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 struct PlacementCase {
     const char* name;
     // What the program and the user do with the window (shown and fitted before).
@@ -353,15 +358,79 @@ TEST_F(PlacementDesktop, AWindowOverTheControlsLeavesTheKeptControlsInSight)
     EXPECT_FALSE(frame.intersects(panelRect));
 }
 
+// A window closed and opened again comes back where it first opened (1280x720, the main window
+// as at access level 7, half the screen high): the Info screen right of the main window, then
+// Tracking, whose layout shows its rows whole at the size its code gives it (730 px high) and at
+// least 470 px. No room holds it whole: it first opens scrolling in the room below the main window.
+// Opened again it wants the size it wanted then, not its scrolled content's least size (which the
+// room right of the main window would hold but for Info: it went over Info).
+TEST_F(PlacementDesktop, AWindowThatScrollsComesBackWhereItFirstOpened)
+{
+    const QRect area = screenArea(3);
+    main->centralWidget()->setFixedSize(765, 575);
+    main->move(area.topLeft());
+    settleWindows();
+    QWidget info;
+    info.setWindowTitle(QStringLiteral("Info"));
+    info.resize(480, 560);
+    info.move(area.topLeft() + QPoint(0, 133));
+    info.show();
+    settleWindows();
+    QWidget tracking;
+    tracking.setWindowTitle(QStringLiteral("Tracking"));
+    auto* rows = new QLabel(QStringLiteral("rows"));
+    rows->setMinimumSize(400, 450);
+    (new QVBoxLayout(&tracking))->addWidget(rows);
+    tracking.resize(480, 730);
+    const QPoint codePlace = area.topLeft() + QPoint(80, 213);
+    const auto open = [&] {
+        tracking.move(codePlace);
+        tracking.show();
+        settleWindows();
+        return tracking.frameGeometry();
+    };
+    const QRect first = open();
+    ASSERT_FALSE(first.intersects(info.frameGeometry())) << rectText(first).toStdString();
+    ASSERT_GT(first.top(), main->frameGeometry().bottom()) << "below the main window: " << rectText(first).toStdString();
+    for (int round = 1; round <= 3; ++round) {
+        tracking.hide();
+        settleWindows();
+        const QRect again = open();
+        EXPECT_EQ(again, first) << "round " << round << ": " << rectText(again).toStdString() << ", first "
+                                << rectText(first).toStdString() << ", Info at "
+                                << rectText(info.frameGeometry()).toStdString();
+    }
+}
+
+// A window whose own scroll area needs more room than the size its code gives it (a parameter
+// screen's rows) opens grown by that, and comes back at that size when opened again (it came back
+// at its code's size once the need was measured at the grown size, where it is none).
+TEST_F(PlacementDesktop, AWindowGrownForItsOwnScrollAreaComesBackAtThatSize)
+{
+    auto* rows = new QScrollArea;
+    rows->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setMinimumSize(500, 150);
+    rows->setWidget(content);
+    (new QVBoxLayout(tool.get()))->addWidget(rows);
+    tool->resize(300, 200);
+    programShows({100, 400});
+    const QRect first = tool->frameGeometry();
+    ASSERT_GE(rows->viewport()->width(), 500) << "grown for its rows: " << rectText(first).toStdString();
+    for (int round = 1; round <= 2; ++round) {
+        tool->hide();
+        settleWindows();
+        programShows({100, 400});
+        EXPECT_EQ(tool->frameGeometry(), first)
+            << "round " << round << ": " << rectText(tool->frameGeometry()).toStdString() << ", first "
+            << rectText(first).toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.name); });
 
 // ---- Windows shown one after another
-
-QString rectText(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 struct ShownOneAfterAnother {
     const char* name;

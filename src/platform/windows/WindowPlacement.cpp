@@ -1,9 +1,14 @@
 #include "platform/windows/WindowPlacement.h"
 
+#include "platform/windows/PlacedWindow.h"
+#include "platform/windows/PlacementRules.h"
+#include "platform/windows/WindowFrames.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
@@ -18,6 +23,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
+#include <QString>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,91 +44,49 @@
 
 namespace vz {
 
+using placed::Minimised;
+using placed::PlacedBy;
+using placed::PlacedWindow;
+using placed::Showing;
+using placed::answersProgramResize;
+using placed::atPlacedPosition;
+using placed::awaitsFrame;
+using placed::frameMargins;
+using placed::frameOf;
+using placed::framePosition;
+using placed::makeFrameWatch;
+using placed::placedWindow;
+using placed::settleFrameLater;
+using placed::stateOf;
+using placed::strutBroken;
+using placed::watchFrame;
+
 namespace {
 
-// What the placement step keeps of a window between the events it follows, from the first time it
-// is asked for until the window is destroyed. It does not go with the main window's registration:
-// a window's code can say that it keeps controls beyond its size before any main window is
-// registered, and a window can outlive the main window it was placed beside.
-struct PlacedWindow {
-    // The window's scroll area once its content has been put into one.
-    QPointer<QScrollArea> scrollArea;
-    bool fitPending = false;
-    // Set while the window stands where the user put it through the window manager.
-    bool userPlaced = false;
-    // Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
-    bool contentIsItsSize = false;
-    // Where the placement step last put the window's frame, and the frame margins it placed it by.
-    std::optional<QPoint> placedAt;
-    std::optional<QMargins> placedMargins;
-    // Set once the shown window's frame has been put back where the placement step put it.
-    bool frameSettled = false;
-    // The client size the placement step last gave the window, and the size the window's code last
-    // asked for while it was shown (the placement step may have changed that).
-    std::optional<QSize> placedSize;
-    std::optional<QSize> askedSize;
-    // Set while the window stands where the window manager moved it in answer to such a size: its
-    // place is still the one the placement step gave it.
-    bool movedByManager = false;
-    // Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
-    // one the placement step gives it (`heldSize`), so that the window manager frames it as before
-    // (openbox adds a grip below a window the user can resize, which would put its frame's bottom
-    // past where it was placed).
-    bool keepsFixedSize = false;
-    std::optional<QSize> heldSize;
-    // The frame margins the window last had whole.
-    std::optional<QMargins> lastFrame;
-    // The order in which the program showed its windows: the earlier shown is fitted again first.
-    qulonglong shownOrder = 0;
-    // The native window whose place the placement step watches for this window.
-    QPointer<QWindow> watchedNative;
-    // Set on a window that the placement step minimised with the main window, to restore with it.
-    bool minimisedWithMain = false;
-    // Set on a window the user minimised alone: it stays minimised when the main window comes
-    // back, until the user or the program's opener restores it.
-    bool minimisedAlone = false;
-    // Set once the shown window has been fitted again for a frame the window manager changed;
-    // cleared when the window's code moves or resizes it and when it is hidden.
-    bool frameRefitted = false;
+// Where a window of the program stood when it was last closed (its frame's top-left), and the
+// place its code had given it, by the window's kind: a window closed and opened again (also as a
+// new window of the same kind) goes back where it stood, unless that now covers something it
+// need not (the placement step's fitting judges that as for any place a window stands at).
+struct Stood {
+    QPoint codePlace;
+    QPoint frame;
 };
 
-using PlacedWindows = std::unordered_map<const QWidget*, PlacedWindow>;
-
-PlacedWindows& placedWindows()
+std::unordered_map<QString, Stood>& stoodPlaces()
 {
-    // Never destroyed: a window that outlives the program's statics still takes its entry away.
-    static auto* windows = new PlacedWindows;
-    return *windows;
+    static auto* places = new std::unordered_map<QString, Stood>;
+    return *places;
 }
 
-// The state of window `w`: made when first asked for, taken away when `w` is destroyed.
-PlacedWindow& stateOf(const QWidget* w)
+QString kindOf(const QWidget* w)
 {
-    const auto [entry, made] = placedWindows().try_emplace(w);
-    if (made)
-        QObject::connect(w, &QObject::destroyed, [w] { placedWindows().erase(w); });
-    return entry->second;
-}
-
-// The widget whose native window `h` the placement step watches, if any.
-QWidget* watchedWidget(const QWindow* h)
-{
-    for (const auto& [w, state] : placedWindows()) {
-        if (state.watchedNative == h)
-            return const_cast<QWidget*>(w);
-    }
-    return nullptr;
+    return QString::fromLatin1(w->metaObject()->className()) + u'/' + w->objectName();
 }
 
 // On a screen at least this high the main window shows its controls whole (the register test
 // panel and the service controls); on a smaller one it takes at most half the height, leaving
 // room below it, and its controls scroll beyond that.
 constexpr int kWholeMainScreenHeight = 768;
-
-// A window the screen cannot show whole gets at least this share of the screen's width and height
-// in each direction it is cut in (`WindowPlacement::leastUsableFrame`): less is a strip, a few rows
-// high, or a slit that shows a plot or a table a piece at a time.
-constexpr int kUsableShareDivisor = 3;
 
 // How long after the main window came back from minimised the window manager's restoring of the
 // program's other windows counts as going with it.
@@ -175,19 +139,6 @@ PlacementFilter*& filter()
     return f;
 }
 
-// The program's own windows; the standard dialogs place themselves.
-bool placedWindow(const QWidget* w)
-{
-    if (!w->isWindow())
-        return false;
-    const Qt::WindowType type = w->windowType();
-    if (type != Qt::Window && type != Qt::Dialog)
-        return false;
-    return !(qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w)
-             || qobject_cast<const QInputDialog*>(w) || qobject_cast<const QProgressDialog*>(w)
-             || qobject_cast<const QColorDialog*>(w) || qobject_cast<const QFontDialog*>(w)
-             || qobject_cast<const QAbstractPrintDialog*>(w) || qobject_cast<const QPageSetupDialog*>(w));
-}
 
 QScrollArea* scrollAreaOf(const QWidget* w)
 {
@@ -208,86 +159,6 @@ QSize contentExtent(const QWidget* window, const QWidget* content, QSize size)
             controls |= c->geometry();
     }
     return size.expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
-}
-
-// The frame around a window's client area; before the desktop has framed the window, the main
-// window's frame stands for it. While the window manager is still framing a window at a size its
-// code has just given it, Qt can measure its frame against the old one and find a negative
-// border: the frame last seen whole stands for it then.
-QMargins frameMargins(const QWidget* w)
-{
-    if (w->windowFlags() & Qt::FramelessWindowHint)
-        return {};
-    if (const QWindow* h = w->windowHandle(); h && (w->isVisible() && !h->frameMargins().isNull())) {
-        const QMargins m = h->frameMargins();
-        if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) {
-            stateOf(w).lastFrame = m;
-            return m;
-        }
-        if (const std::optional<QMargins>& last = stateOf(w).lastFrame)
-            return *last;
-    }
-    const PlacementFilter* f = filter();
-    if (f && f->main && f->main != w && f->main->windowHandle())
-        return f->main->windowHandle()->frameMargins();
-    return {};
-}
-
-// A window the program shows on a desktop that frames its windows (the main window has a frame,
-// `m` stands for this one's) before the window manager has ever framed it. Qt then takes a move or
-// a resize of the window for the place of its client area (the window manager keeps that place
-// and puts the title bar above it), not for the place of its frame. A window framed before (hidden
-// and shown again) keeps the frame Qt learnt for it: its position and a move are its frame's, as
-// for a framed window, though the window system has no frame for it until it is shown again.
-bool awaitsFrame(const QWidget* w, const QMargins& m)
-{
-    const QWindow* h = w->windowHandle();
-    return !m.isNull() && w->testAttribute(Qt::WA_WState_Created) && h && h->frameMargins().isNull()
-        && w->pos() == w->geometry().topLeft();
-}
-
-// Whether the window system has measured the frame of window `h` whole (not before the window
-// manager made it).
-bool framedWhole(const QWindow* h)
-{
-    const QMargins m = h->frameMargins();
-    return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
-}
-
-// Qt keeps the frame a shown window had when the window system last reported it; at the first
-// mapping under openbox it can have measured that frame before the window manager had made it (a
-// border of minus the window's size, or none at the top-left), and keeps it until the window is
-// reported again, though its native window knows the frame by then. The frame such a window has
-// is its client area with its frame's margins around it.
-bool strutBroken(const QWidget* w)
-{
-    const QRect frame = w->frameGeometry();
-    const QRect client = w->geometry();
-    if (!frame.contains(client))
-        return true;
-    const QWindow* h = w->windowHandle();
-    return h && w->isVisible() && framedWhole(h)
-        && QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom())
-               != h->frameMargins();
-}
-
-// The top-left of a window's frame. A window that awaits its frame stands where the placement
-// step put its frame when its client area is still where that put it; any other place such a
-// window has is the one its code gave it, taken for its frame's.
-QPoint framePosition(const QWidget* w, const QMargins& m, const std::optional<QPoint>& placedAt)
-{
-    if (placedAt && awaitsFrame(w, m) && w->pos() == *placedAt + QPoint(m.left(), m.top()))
-        return *placedAt;
-    if (!strutBroken(w))
-        return w->pos();
-    return w->geometry().topLeft() - QPoint(m.left(), m.top());
-}
-
-// The frame of a shown window, with its frame measured again where Qt holds a broken one.
-QRect frameOf(const QWidget* w)
-{
-    return strutBroken(w) ? w->geometry().marginsAdded(frameMargins(w)) : w->frameGeometry();
 }
 
 // The content of `w` moved into a scroll area that fills the window. The layout, if any, goes
@@ -370,15 +241,17 @@ QSize innerShortfall(const QWidget* w)
 Needs needsOf(QWidget* w)
 {
     // The main window: menu, toolbars and status bar around its central widget, which shows its
-    // controls whole where the screen has room.
+    // controls whole where the screen has room. (Another window of that make wants the size its
+    // code gave it, also once its central widget scrolls.)
     if (qobject_cast<const QMainWindow*>(w)) {
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        const QSize designed = stateOf(w).designedSize.value_or(w->size());
         if (const QScrollArea* area = scrollAreaOf(w); area && area->widget()) {
             const QWidget* content = area->widget();
             const QSize whole = w->size() - area->size() + content->minimumSizeHint().expandedTo(content->minimumSize());
-            return {w->size().expandedTo(whole), least};
+            return {designed.expandedTo(whole), least};
         }
-        return {w->size().expandedTo(least), least};
+        return {designed.expandedTo(least), least};
     }
     if (const QScrollArea* area = scrollAreaOf(w)) {
         // The fixed size the placement step gave it is not one its code fixed.
@@ -399,11 +272,19 @@ Needs needsOf(QWidget* w)
         QSize c = content ? content->minimumSizeHint().expandedTo(content->minimumSize()) : QSize();
         if (content && !content->layout() && (c = contentExtent(w, content, c)) != content->minimumSize())
             content->setMinimumSize(c); // scrolling reaches the last control
+        // A window with a layout wants the size its code gave it, as before its content went into
+        // the scroll area.
+        if (const std::optional<QSize>& designed = stateOf(w).designedSize; content && content->layout() && designed)
+            c = c.expandedTo(*designed);
         return {c, QSize(0, 0)};
     }
     if (w->layout()) {
+        // The size its code gave it, or the size it has grown by what its own scroll areas need
+        // to show their content whole, whichever is larger: the first holds once the placement
+        // step squeezed it, the second once it grew it for those areas.
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
-        return {w->size().expandedTo(least) + innerShortfall(w), least};
+        const QSize grown = w->size().expandedTo(least) + innerShortfall(w);
+        return {grown.expandedTo(stateOf(w).designedSize.value_or(w->size())), least};
     }
     // Without a layout the content ends where the last control ends, also beyond the size the
     // window's code gave it.
@@ -433,26 +314,6 @@ const QScreen* screenOf(const QWidget* w, const PlacementFilter& f)
     return best ? best : QGuiApplication::primaryScreen();
 }
 
-// The rooms of `area` that the main window's frame leaves free: below it, right of it, left of
-// it and above it, in that order of preference.
-std::vector<QRect> freeRooms(const QRect& area, const QRect& main)
-{
-    std::vector<QRect> rooms{QRect(QPoint(area.left(), main.bottom() + 1), area.bottomRight()),
-                             QRect(QPoint(main.right() + 1, area.top()), area.bottomRight()),
-                             QRect(area.topLeft(), QPoint(main.left() - 1, area.bottom())),
-                             QRect(area.topLeft(), QPoint(area.right(), main.top() - 1))};
-    rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [&](const QRect& r) { return (r & area).isEmpty(); }),
-                rooms.end());
-    for (QRect& r : rooms)
-        r &= area;
-    return rooms;
-}
-
-bool holds(const QRect& room, const QSize& frame)
-{
-    return room.width() >= frame.width() && room.height() >= frame.height();
-}
-
 // The part of the main window a window may cover when no free room can take it: its controls,
 // between its menu and toolbar (and below the shown controls it keeps in sight) and panel 1 of its
 // status bar, the full width of the screen. Empty without a shown status panel.
@@ -473,228 +334,31 @@ QRect overControls(const PlacementFilter& f, const QRect& area)
 
 // The frames of the program's other shown windows on `area` that `w` keeps clear of: every window
 // the placement step places, not the main window, not minimised, and not one still waiting to be
-// fitted again after the main window changed size.
+// fitted again after the main window changed size. A window shown before is fitted again clear of
+// the windows shown before it and of those the user placed, not of those the program opened after
+// it: a window opened later (a report's preview) never moves the windows already open. A window
+// the program placed counts where the placement step put its frame, whatever the window system
+// has reported of it yet, so that how fast the window manager answers cannot change where the
+// next window goes.
 std::vector<QRect> otherWindows(const PlacementFilter& f, const QWidget* w, const QRect& area)
 {
+    const qulonglong order = stateOf(w).shownOrder;
     std::vector<QRect> frames;
     for (const QWidget* o : QApplication::topLevelWidgets()) {
         if (o == w || o == f.main || !o->isVisible() || o->isMinimized() || !placedWindow(o)
             || std::find(f.refitPending.begin(), f.refitPending.end(), o) != f.refitPending.end())
             continue;
-        const QRect frame = frameOf(o);
+        const PlacedWindow& state = stateOf(o);
+        const bool byProgram = state.placedBy == PlacedBy::Program;
+        if (byProgram && state.shownOrder > order)
+            continue;
+        const QRect frame = byProgram && state.placedAt && state.placedSize && state.placedMargins
+            ? QRect(*state.placedAt, state.placedSize->grownBy(*state.placedMargins))
+            : frameOf(o);
         if (frame.intersects(area))
             frames.push_back(frame);
     }
     return frames;
-}
-
-// How much of `r` the rectangles `taken` cover (counted once per rectangle).
-qint64 covered(const QRect& r, const std::vector<QRect>& taken)
-{
-    qint64 sum = 0;
-    for (const QRect& t : taken) {
-        const QRect common = r & t;
-        sum += qint64(common.width()) * common.height();
-    }
-    return sum;
-}
-
-// The largest rectangles of `room` that none of `taken` overlaps: each taken rectangle splits the
-// free ones it meets into the parts left, right, above and below it; a part inside another goes.
-std::vector<QRect> freeParts(const QRect& room, const std::vector<QRect>& taken)
-{
-    std::vector<QRect> parts{room};
-    for (const QRect& t : taken) {
-        std::vector<QRect> next;
-        for (const QRect& r : parts) {
-            if (!r.intersects(t)) {
-                next.push_back(r);
-                continue;
-            }
-            if (t.left() > r.left())
-                next.emplace_back(r.topLeft(), QPoint(t.left() - 1, r.bottom()));
-            if (t.right() < r.right())
-                next.emplace_back(QPoint(t.right() + 1, r.top()), r.bottomRight());
-            if (t.top() > r.top())
-                next.emplace_back(r.topLeft(), QPoint(r.right(), t.top() - 1));
-            if (t.bottom() < r.bottom())
-                next.emplace_back(QPoint(r.left(), t.bottom() + 1), r.bottomRight());
-        }
-        parts.clear();
-        for (size_t i = 0; i < next.size(); ++i) {
-            bool inside = false;
-            for (size_t j = 0; j < next.size() && !inside; ++j)
-                inside = j != i && next[j].contains(next[i]) && (next[j] != next[i] || j < i);
-            if (!inside)
-                parts.push_back(next[i]);
-        }
-    }
-    return parts;
-}
-
-// `at` moved the least into `room` for a frame of `frame` size.
-QPoint clampedInto(const QPoint& at, const QRect& room, const QSize& frame)
-{
-    return {std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)),
-            std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1))};
-}
-
-// Where a window goes: the room it is sized into, and the top-left of its frame there when that is
-// not where it stands moved the least into the room.
-struct Spot {
-    QRect room;
-    std::optional<QPoint> at;
-};
-
-// The part of `room` free of `taken` that holds `frame` nearest to `at`, if any.
-std::optional<QRect> nearestFreePart(const QRect& room, const std::vector<QRect>& taken, const QSize& frame,
-                                     const QPoint& at)
-{
-    std::optional<QRect> best;
-    int distance = 0;
-    for (const QRect& part : freeParts(room, taken)) {
-        if (!holds(part, frame))
-            continue;
-        const int d = (clampedInto(at, part, frame) - at).manhattanLength();
-        if (!best || d < distance) {
-            best = part;
-            distance = d;
-        }
-    }
-    return best;
-}
-
-// The place in one of `regions` (those holding `least`) where the window, at its `wanted` size as
-// far as the region allows, covers least of `taken`; of places that cover as much, the one in
-// the earlier region, then the one nearest to `at`.
-std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
-                                  const QSize& wanted, const QSize& least, const QPoint& at)
-{
-    std::optional<Spot> best;
-    qint64 bestCover = 0;
-    int bestDistance = 0;
-    for (const QRect& region : regions) {
-        if (!holds(region, least))
-            continue;
-        const QSize frame = wanted.boundedTo(region.size());
-        std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
-        std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
-        for (const QRect& t : taken) {
-            xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
-            ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height()});
-        }
-        for (const int x : xs) {
-            for (const int y : ys) {
-                const QPoint p = clampedInto(QPoint(x, y), region, frame);
-                const qint64 cover = covered(QRect(p, frame), taken);
-                const int distance = (p - at).manhattanLength();
-                if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
-                    best = Spot{region, p};
-                    bestCover = cover;
-                    bestDistance = distance;
-                }
-            }
-        }
-    }
-    return best;
-}
-
-// Whether `region` gives a window of `wanted` frame size a usable size on `area`: its whole
-// height, or at least the least usable share of the screen's (not a strip); its whole width, its
-// `least` width (its layout's least, its content whole), or at least the least usable share.
-bool usableIn(const QRect& region, const QSize& wanted, const QSize& least, const QRect& area)
-{
-    const QSize usable = WindowPlacement::leastUsableFrame(area).boundedTo(wanted);
-    return region.height() >= usable.height()
-        && (region.width() >= usable.width() || region.width() >= least.width());
-}
-
-// The part of `regions` free of `taken` that gives a window of `wanted` frame size (`least` at
-// least) a usable size and shows most of it, if any.
-std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vector<QRect>& taken, const QSize& wanted,
-                               const QSize& least, const QRect& area)
-{
-    std::optional<QRect> best;
-    qint64 shown = 0;
-    for (const QRect& region : regions) {
-        for (const QRect& part : freeParts(region, taken)) {
-            const qint64 s = qint64(std::min(part.width(), wanted.width())) * std::min(part.height(), wanted.height());
-            if (usableIn(part, wanted, least, area) && s > shown) {
-                best = part;
-                shown = s;
-            }
-        }
-    }
-    return best;
-}
-
-// Where a window goes on `area`, beside the main window's frame `main` and clear of the program's
-// other shown windows `others`: where it stands (its frame's top-left at `at`) when that is clear
-// of the main window's client area `mainClient` (a window just below it may touch its border) and
-// of the others. Else it takes the size the free rooms (below, right of, left of, above the main
-// window) give it, its `wanted` frame size where one holds that, else as much of it as the first
-// room that holds its `least` frame size and gives it a usable size allows (not a strip: see
-// `WindowPlacement::leastUsableFrame`); at that size it goes to the first room with a part free of
-// the others that holds it, the part nearest to where it stands; else where it covers least of the
-// others in a room that holds it (at its size rather than scrolling beside them). A modal dialog
-// that no free room gives a usable size stands over the main window, whole on the screen. Another
-// window then goes over the main window's controls (`controls`), keeping its menu, toolbar, the
-// controls the main window keeps in sight and panel 1 in sight, where that band holds it at a
-// usable size, covering least of the others; else it scrolls in the part of the rooms or the band
-// that shows most of it at a usable size: one free of the others where there is such a part, else
-// any.
-Spot roomFor(const QWidget* w, const QPoint& at, const QRect& area, const QRect& main, const QRect& mainClient,
-             const QRect& controls, const std::vector<QRect>& others, const QSize& wanted, const QSize& least)
-{
-    const QRect here(at, wanted);
-    const bool clearHere = area.contains(here) && !here.intersects(mainClient) && covered(here, others) == 0;
-    if (main.isEmpty() || !main.intersects(area)) {
-        if (clearHere || others.empty())
-            return {area, {}};
-        for (const QSize& frame : {wanted, least}) {
-            if (const auto part = nearestFreePart(area, others, frame, at))
-                return {*part, {}};
-        }
-        if (const auto spot = leastCovering({area}, others, wanted, least, at))
-            return *spot;
-        return {area, {}};
-    }
-    if (clearHere)
-        return {area, {}};
-    // The size the free rooms give it: its content's size where one holds that, else as large as
-    // the first that holds its content whole allows.
-    const std::vector<QRect> rooms = freeRooms(area, main);
-    const QRect* sizing = nullptr;
-    for (const QRect& room : rooms) {
-        if (!sizing && holds(room, wanted))
-            sizing = &room;
-    }
-    for (const QRect& room : rooms) {
-        if (!sizing && holds(room, least) && usableIn(room, wanted, least, area))
-            sizing = &room;
-    }
-    if (sizing) {
-        const QSize frame = wanted.boundedTo(sizing->size());
-        for (const QRect& room : rooms) {
-            if (const auto part = nearestFreePart(room, others, frame, at))
-                return {*part, {}};
-        }
-        if (const auto spot = leastCovering(rooms, others, frame, frame, at))
-            return *spot;
-    }
-    if (w->isModal() || controls.isEmpty())
-        return {area, {}};
-    if (usableIn(controls, wanted, least, area)) {
-        if (const auto spot = leastCovering({controls}, others, wanted, least, at))
-            return *spot;
-    }
-    std::vector<QRect> regions = rooms;
-    regions.push_back(controls);
-    if (const auto part = mostShown(regions, others, wanted, least, area))
-        return {*part, {}};
-    if (const auto room = mostShown(regions, {}, wanted, least, area))
-        return {*room, {}};
-    return {controls, {}};
 }
 
 void fitWindow(PlacementFilter& f, QWidget* w)
@@ -709,18 +373,21 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const QMargins m = frameMargins(w);
     PlacedWindow& state = stateOf(w);
     const std::optional<QPoint> placedAt = state.placedAt;
-    const QPoint here = state.movedByManager && placedAt ? *placedAt : framePosition(w, m, placedAt);
-    state.movedByManager = false;
+    const std::optional<QPoint> from = std::exchange(state.fitFrom, std::nullopt);
+    const QPoint here = from ? *from : framePosition(w, m, placedAt);
     Needs needs = needsOf(w);
 
     // A window the user placed stays where the user put it, on its screen; any other keeps clear
     // of the main window and of the program's other shown windows where the screen has room for it.
-    const bool userPlaced = state.userPlaced;
+    const bool userPlaced = state.placedBy == PlacedBy::User;
     const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
-    const Spot spot = roomFor(w, here, area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
-                              others, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m));
+    const placement::Scene scene{area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
+                                 others};
+    const placement::Spot spot = placement::roomFor(
+        scene, {here, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m), w->isModal(),
+                w->isModal() || qobject_cast<const QDialog*>(w) != nullptr});
     const QRect& room = spot.room;
     QSize most = room.size().shrunkBy(m);
     if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
@@ -754,7 +421,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         w->setFixedSize(w->size());
         state.heldSize = w->size();
     }
-    const QPoint at = clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
+    const QPoint at = placement::clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
     if (awaitsFrame(w, m)) {
         // Its client area goes where the frame's top-left border leaves it (the resize above
         // also took the place it had for its client area's).
@@ -837,201 +504,6 @@ bool standsAbove(const QWidget* w)
     return w->isModal() || type == Qt::Tool || !placedWindow(w);
 }
 
-// Whether a frame's top-left at `frame`, of margins `m`, stands about at `at`: within the frame's
-// width.
-bool withinFrameWidth(const QPoint& frame, const QPoint& at, const QMargins& m)
-{
-    return (frame - at).manhattanLength() <= std::max(2, m.left() + m.top());
-}
-
-// The window system reports a window where the placement step put it, within its frame's width:
-// the window manager framing or mapping the window, not the user moving it.
-bool atPlacedPosition(const QWidget* w)
-{
-    const std::optional<QPoint> at = stateOf(w).placedAt;
-    if (!at)
-        return false;
-    const QMargins m = frameMargins(w);
-    return withinFrameWidth(frameOf(w).topLeft(), *at, m);
-}
-
-// The window system reports a window at the size its code asked for, which the placement step then
-// changed: the window manager's answer to the program's own request (openbox moves a window that a
-// request made larger until its frame is on the screen), not the user moving it. The user's drag
-// keeps the size the window has; a user's resize gives it another size than the code's.
-bool answersProgramResize(const QWidget* w)
-{
-    const PlacedWindow& state = stateOf(w);
-    return state.askedSize && w->size() == *state.askedSize && state.askedSize != state.placedSize;
-}
-
-// The window manager framed a shown window a little off the place the placement step put its
-// frame (within its frame's width: under openbox a window shown again, whose native window keeps
-// the frame it had, comes one border right and lower or a title bar lower): once its frame is
-// known, the window is moved there, once for each showing (not while the window system holds a
-// frame measured before the window manager made it: the move would put the client area there).
-void settleFrameLater(QWidget* w)
-{
-    if (stateOf(w).frameSettled)
-        return;
-    QTimer::singleShot(0, w, [w] {
-        PlacedWindow& state = stateOf(w);
-        const std::optional<QPoint> at = state.placedAt;
-        const QWindow* h = w->windowHandle();
-        if (!w->isVisible() || state.frameSettled || state.userPlaced || !at || !h || !framedWhole(h)
-            || frameOf(w).topLeft() == *at)
-            return;
-        state.frameSettled = true;
-        // The frame's place, for the window system to put the client area inside the frame it
-        // now knows (a move of the widget can be taken for the client area's or the frame's,
-        // depending on what the native window last held).
-        w->windowHandle()->setFramePosition(*at);
-    });
-}
-
-// A placed window whose frame's top-left is at `frame`, of margins `m`, a little off where the
-// placement step put it: its native window `h` puts the frame there, once for each showing.
-void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const QMargins& m)
-{
-    const QPoint at = *state.placedAt;
-    if (frame != at && withinFrameWidth(frame, at, m)) {
-        state.frameSettled = true;
-        h->setFramePosition(at);
-    }
-}
-
-// The window system can report a window shown again at the corner of its new frame without a move
-// event reaching the widget (openbox, a window closed and opened again whose frame Qt learns only
-// later): its native window's place is watched too, and a place about where the placement step put
-// the frame is set right as above.
-void watchFrame(QWidget* w)
-{
-    QWindow* h = w->windowHandle();
-    QPointer<QWindow>& watched = stateOf(w).watchedNative;
-    if (!h || watched == h)
-        return;
-    watched = h;
-    const auto check = [w] {
-        PlacedWindow& state = stateOf(w);
-        if (!w->isVisible() || state.userPlaced)
-            return;
-        if (atPlacedPosition(w)) {
-            settleFrameLater(w);
-            return;
-        }
-        // Qt may hold no frame yet for a window shown again: its frame is the one it last had.
-        const std::optional<QMargins> last = state.lastFrame;
-        QWindow* native = w->windowHandle();
-        if (!state.placedAt || !last || !native || framedWhole(native) || state.frameSettled)
-            return;
-        const QMargins m = *last;
-        settleFrameNear(state, native, w->geometry().topLeft() - QPoint(m.left(), m.top()), m);
-    };
-    QObject::connect(h, &QWindow::xChanged, w, check);
-    QObject::connect(h, &QWindow::yChanged, w, check);
-}
-
-// Once the window manager has framed and mapped a shown window (its first exposure), its frame is
-// checked against where the placement step put it: under openbox a window shown again can come
-// one frame's width off without the window system reporting a move to the widget (Qt placed it
-// by a frame it measured before, so the title bar went where the client area was meant to be).
-// Such a window is moved there, once for each showing, as above.
-void settleExposedLater(QWidget* w)
-{
-    QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
-        if (!w)
-            return;
-        PlacedWindow& state = stateOf(w);
-        if (!w->isVisible() || state.userPlaced || state.frameSettled)
-            return;
-        QWindow* h = w->windowHandle();
-        if (!h || !h->isExposed() || !state.placedAt || !framedWhole(h))
-            return;
-        const QMargins m = h->frameMargins();
-        settleFrameNear(state, h, h->geometry().topLeft() - QPoint(m.left(), m.top()), m);
-    });
-}
-
-// The window manager changed the frame of a shown window after it was placed (openbox gives a
-// window it takes for resizable a grip below, four pixels more frame; decorations given back): a
-// frame whose margins differ from those the window was placed by and that now reaches past the
-// screen's available area is fitted again with the margins it has, once until the window's code
-// moves or resizes it (a fitting that changes the frame again cannot loop). Only a mapped window
-// whose frame the window system has measured whole is judged, by its client area and those
-// margins: while the window manager is still framing a window shown again, Qt's frame of it can
-// be one measured before (see `settleExposedLater`), which is no change of the frame.
-void frameChangedLater(QWidget* window)
-{
-    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
-        PlacementFilter* f = filter();
-        if (!f || !w || !w->isVisible() || w->isMinimized() || !placedWindow(w))
-            return;
-        PlacedWindow& state = stateOf(w);
-        const QWindow* h = w->windowHandle();
-        if (state.userPlaced || state.frameRefitted || !state.placedAt || !h || !h->isExposed() || !framedWhole(h))
-            return;
-        const QMargins now = h->frameMargins();
-        if (state.placedMargins == now)
-            return;
-        const QScreen* screen = screenOf(w, *f);
-        if (!screen || screen->availableGeometry().contains(h->geometry().marginsAdded(now)))
-            return;
-        state.frameRefitted = true;
-        WindowPlacement::fit(w);
-    });
-}
-
-#ifdef VZ_HAVE_XCB
-// The window system reports a frame the window manager changed through the window's
-// _NET_FRAME_EXTENTS property; Qt learns the new margins from it but tells the widget nothing.
-class FrameExtentsWatch final : public QAbstractNativeEventFilter {
-public:
-    explicit FrameExtentsWatch(xcb_atom_t extents) : extents_(extents) {}
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-        if (property->atom != extents_)
-            return false;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->internalWinId() == property->window) {
-                frameChangedLater(w);
-                break;
-            }
-        }
-        return false;
-    }
-
-private:
-    xcb_atom_t extents_;
-};
-
-std::unique_ptr<QAbstractNativeEventFilter> makeFrameWatch()
-{
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c)
-        return nullptr;
-    static constexpr char kName[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
-    if (!reply)
-        return nullptr;
-    const xcb_atom_t atom = reply->atom;
-    free(reply);
-    return std::make_unique<FrameExtentsWatch>(atom);
-}
-#else
-std::unique_ptr<QAbstractNativeEventFilter> makeFrameWatch()
-{
-    return nullptr;
-}
-#endif
-
 // A control that a window's code adds after its content went into a scroll area joins that
 // content, once it is fully made, at the place the code gave it: otherwise it would lie on the
 // window beside the scroll area, over or under the scrolled controls, and not scroll with them.
@@ -1061,16 +533,6 @@ void childAdded(QObject* watched, QObject* child)
     }
 }
 
-// A native window exposed: the frame of the window whose place the placement step watches is
-// checked once the window manager has framed and mapped it.
-void exposed(QObject* watched)
-{
-    if (auto* h = qobject_cast<QWindow*>(watched); h && h->isExposed()) {
-        if (QWidget* w = watchedWidget(h))
-            settleExposedLater(w);
-    }
-}
-
 // The events the placement step follows, each to the function of its rule.
 bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
 {
@@ -1078,7 +540,7 @@ bool PlacementFilter::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ChildAdded)
         childAdded(watched, static_cast<QChildEvent*>(event)->child());
     else if (type == QEvent::Expose)
-        exposed(watched);
+        placed::exposed(watched);
     else if (type == QEvent::WindowStateChange && watched == main)
         followMainWindowState();
     else if (type == QEvent::WindowStateChange && watched->isWidgetType())
@@ -1155,10 +617,12 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
     if (atPlacedPosition(w)) {
         settleFrameLater(w);
     } else if (answersProgramResize(w)) {
-        stateOf(w).movedByManager = true;
+        // Fitted again from where it was placed.
+        if (const std::optional<QPoint> at = stateOf(w).placedAt)
+            stateOf(w).fitFrom = at;
         refitLater(w);
     } else if (h && h->isExposed()) {
-        stateOf(w).userPlaced = true;
+        stateOf(w).placedBy = PlacedBy::User;
     }
 }
 
@@ -1166,11 +630,13 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
 void PlacementFilter::hidden(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
-    state.userPlaced = false;
-    state.frameSettled = false;
+    if (state.codePlace && state.placedAt)
+        stoodPlaces()[kindOf(w)] = {*state.codePlace,
+                                    state.placedBy == PlacedBy::User ? frameOf(w).topLeft() : *state.placedAt};
+    state.placedBy = PlacedBy::Program;
+    state.showing = Showing::Hidden;
     state.askedSize.reset();
-    state.minimisedWithMain = false;
-    state.minimisedAlone = false;
+    state.minimised = Minimised::No;
     state.frameRefitted = false;
 }
 
@@ -1178,7 +644,20 @@ void PlacementFilter::hidden(QWidget* w)
 // before when the main window changes size.
 void PlacementFilter::shown(QWidget* w)
 {
-    stateOf(w).shownOrder = ++shownCount;
+    PlacedWindow& state = stateOf(w);
+    state.shownOrder = ++shownCount;
+    state.showing = Showing::Shown;
+    // The size it is shown at is its code's, unless it is the one the placement step last gave it.
+    if (w != main && (!state.placedSize || w->size() != *state.placedSize))
+        state.designedSize = w->size();
+    if (w != main) {
+        // Where it stood when last closed, where its code gives it the place it gave it then.
+        const QPoint code = framePosition(w, frameMargins(w), state.placedAt);
+        const auto stood = stoodPlaces().find(kindOf(w));
+        if (stood != stoodPlaces().end() && stood->second.codePlace == code)
+            state.fitFrom = stood->second.frame;
+        state.codePlace = code;
+    }
     // Before the window system maps it: its owner and type go with the mapping.
     if (w != main) {
         ownByMainWindow(*this, w);
@@ -1193,8 +672,8 @@ void PlacementFilter::movedByProgram(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
     state.frameRefitted = false;
-    state.userPlaced = false;
-    state.movedByManager = false;
+    state.placedBy = PlacedBy::Program;
+    state.fitFrom.reset();
     refitLater(w);
 }
 
@@ -1204,6 +683,8 @@ void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
     PlacedWindow& state = stateOf(w);
     state.frameRefitted = false;
     state.askedSize = size;
+    if (w != main)
+        state.designedSize = size;
     // A window in a scroll area that sizes itself sizes its content.
     if (QScrollArea* area = scrollAreaOf(w); area && area->widget() && !area->widget()->layout())
         area->widget()->setMinimumSize(size);
@@ -1246,12 +727,12 @@ void PlacementFilter::followMainWindowState()
             continue;
         PlacedWindow& state = stateOf(w);
         if (minimised && !w->isMinimized()) {
-            state.minimisedWithMain = true;
+            state.minimised = Minimised::WithMain;
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        } else if (!minimised && state.minimisedWithMain) {
-            state.minimisedWithMain = false;
+        } else if (!minimised && state.minimised == Minimised::WithMain) {
+            state.minimised = Minimised::No;
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        } else if (!minimised && state.minimisedAlone && !w->isMinimized()) {
+        } else if (!minimised && state.minimised == Minimised::Alone && !w->isMinimized()) {
             // The window manager restored it with the main window (openbox restores a group's
             // windows with it): minimised again, as the user left it.
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
@@ -1269,21 +750,21 @@ void PlacementFilter::windowStateChanged(QWidget* w, const QEvent* event)
         return;
     PlacedWindow& state = stateOf(w);
     if (w->isMinimized()) {
-        if (event->spontaneous() && !main->isMinimized() && !state.minimisedWithMain)
-            state.minimisedAlone = true;
+        if (event->spontaneous() && !main->isMinimized() && state.minimised != Minimised::WithMain)
+            state.minimised = Minimised::Alone;
         return;
     }
-    if (!state.minimisedAlone)
+    if (state.minimised != Minimised::Alone)
         return;
     const bool withMain =
         main->isMinimized() || (mainRestored.isValid() && mainRestored.elapsed() < kRestoreWithMainMs);
     if (!event->spontaneous() || !withMain) {
-        state.minimisedAlone = false;
+        state.minimised = Minimised::No;
         return;
     }
     const QPointer<QWidget> window(w);
     QTimer::singleShot(0, w, [window] {
-        if (window && window->isVisible() && stateOf(window).minimisedAlone)
+        if (window && window->isVisible() && stateOf(window).minimised == Minimised::Alone)
             window->setWindowState(window->windowState() | Qt::WindowMinimized);
     });
 }
@@ -1345,7 +826,8 @@ void PlacementFilter::refitPlacedWindows()
 {
     std::vector<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w) && !stateOf(w).userPlaced)
+        if (w != main && w->isVisible() && !w->isMinimized() && placedWindow(w)
+            && stateOf(w).placedBy != PlacedBy::User)
             windows.emplace_back(w);
     }
     std::stable_sort(windows.begin(), windows.end(), [](const QPointer<QWidget>& a, const QPointer<QWidget>& b) {
@@ -1362,6 +844,26 @@ void PlacementFilter::refitPlacedWindows()
 
 }  // namespace
 
+QWidget* placed::mainWindow()
+{
+    const PlacementFilter* f = filter();
+    return f ? f->main.data() : nullptr;
+}
+
+// The program's own windows; the standard dialogs place themselves.
+bool placed::placedWindow(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return false;
+    return !(qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w)
+             || qobject_cast<const QInputDialog*>(w) || qobject_cast<const QProgressDialog*>(w)
+             || qobject_cast<const QColorDialog*>(w) || qobject_cast<const QFontDialog*>(w)
+             || qobject_cast<const QAbstractPrintDialog*>(w) || qobject_cast<const QPageSetupDialog*>(w));
+}
+
 void WindowPlacement::registerMainWindow(QWidget* main, QWidget* statusPanel)
 {
     if (!filter()) {
@@ -1373,6 +875,8 @@ void WindowPlacement::registerMainWindow(QWidget* main, QWidget* statusPanel)
     }
     filter()->main = main;
     filter()->panel = statusPanel;
+    // Places where windows stood go with the main window they stood beside.
+    stoodPlaces().clear();
 }
 
 void WindowPlacement::keepInSight(const std::vector<QWidget*>& controls)
@@ -1393,6 +897,7 @@ void WindowPlacement::unregisterMainWindow(QWidget* main)
         qApp->removeNativeEventFilter(f->frameWatch.get());
     delete f;
     filter() = nullptr;
+    stoodPlaces().clear();
 }
 
 void WindowPlacement::keepControlsBeyondSize(QWidget* window)
@@ -1421,7 +926,7 @@ QRect WindowPlacement::availableArea(const QWidget* window)
 
 QSize WindowPlacement::leastUsableFrame(const QRect& area)
 {
-    return {area.width() / kUsableShareDivisor, area.height() / kUsableShareDivisor};
+    return placement::leastUsableFrame(area);
 }
 
 QRect WindowPlacement::mainFrame()

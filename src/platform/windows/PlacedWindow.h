@@ -1,0 +1,94 @@
+#pragma once
+
+// What the placement step keeps of each window of the program, shared by its parts: the fitting
+// (WindowPlacement.cpp) and the frame watch (WindowFrames.cpp). Internal to the platform layer.
+
+#include <QMargins>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+
+#include <optional>
+
+class QScrollArea;
+class QWidget;
+class QWindow;
+
+namespace vz::placed {
+
+// How far one showing of a window has come: hidden (or never shown), shown and placed, its frame
+// set where it was placed once the window manager framed it (once per showing).
+enum class Showing { Hidden, Shown, FrameSettled };
+
+// Who put the window where it stands: the program (the placement step fits it), or the user
+// through the window manager (left there until the program moves or hides it).
+enum class PlacedBy { Program, User };
+
+// Minimised: not, by the placement step with the main window (restored with it), or by the user
+// alone (it stays minimised when the main window comes back, until the user or its opener
+// restores it).
+enum class Minimised { No, WithMain, Alone };
+
+// What the placement step keeps of a window between the events it follows, from the first time it
+// is asked for until the window is destroyed. It does not go with the main window's registration:
+// a window's code can say that it keeps controls beyond its size before any main window is
+// registered, and a window can outlive the main window it was placed beside.
+struct PlacedWindow {
+    Showing showing = Showing::Hidden;
+    PlacedBy placedBy = PlacedBy::Program;
+    Minimised minimised = Minimised::No;
+    // The window's scroll area once its content has been put into one.
+    QPointer<QScrollArea> scrollArea;
+    bool fitPending = false;
+    // Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
+    bool contentIsItsSize = false;
+    // Where the placement step last put the window's frame, and the frame margins it placed it by.
+    std::optional<QPoint> placedAt;
+    std::optional<QMargins> placedMargins;
+    // The client size the placement step last gave the window, and the size the window's code last
+    // asked for while it was shown (the placement step may have changed that).
+    std::optional<QSize> placedSize;
+    std::optional<QSize> askedSize;
+    // Where the next fitting starts from instead of where the window stands: where the placement
+    // step put it, when the window manager moved it in answer to a size its code asked for; where
+    // it stood when last closed, for a window opened again at the place its code gave it then.
+    std::optional<QPoint> fitFrom;
+    // The place the window's code gave its frame when the program last showed it.
+    std::optional<QPoint> codePlace;
+    // The client size the window's code last gave it (as it was shown, or resized while shown),
+    // not one the placement step gave it: a window with a layout wants that size (its content
+    // whole as designed), also once the placement step squeezed it or put its content into a
+    // scroll area, whose content hints only its least size. Else a window closed and opened
+    // again would want less than when it first opened, and could go to another room.
+    std::optional<QSize> designedSize;
+    // Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
+    // one the placement step gives it (`heldSize`), so that the window manager frames it as before
+    // (openbox adds a grip below a window the user can resize, which would put its frame's bottom
+    // past where it was placed).
+    bool keepsFixedSize = false;
+    std::optional<QSize> heldSize;
+    // The frame margins the window last had whole.
+    std::optional<QMargins> lastFrame;
+    // The order in which the program showed its windows: the earlier shown is fitted again first.
+    qulonglong shownOrder = 0;
+    // The native window whose place the placement step watches for this window.
+    QPointer<QWindow> watchedNative;
+    // Set once the shown window has been fitted again for a frame the window manager changed;
+    // cleared when the window's code moves or resizes it and when it is hidden.
+    bool frameRefitted = false;
+};
+
+// The state of window `w`: made when first asked for, taken away when `w` is destroyed.
+PlacedWindow& stateOf(const QWidget* w);
+
+// The widget whose native window `h` the placement step watches, if any.
+QWidget* watchedWidget(const QWindow* h);
+
+// The registered main window, if any (WindowPlacement.cpp).
+QWidget* mainWindow();
+
+// Whether `w` is one of the program's own windows that the placement step places (not the
+// standard dialogs, which place themselves).
+bool placedWindow(const QWidget* w);
+
+}  // namespace vz::placed

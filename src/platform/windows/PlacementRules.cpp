@@ -1,0 +1,284 @@
+#include "platform/windows/PlacementRules.h"
+
+#include <algorithm>
+
+namespace vz::placement {
+
+namespace {
+
+// A window the screen cannot show whole gets at least this share of the screen's width and height
+// in each direction it is cut in: less is a strip, a few rows high, or a slit that shows a plot or
+// a table a piece at a time.
+constexpr int kUsableShareDivisor = 3;
+
+}  // namespace
+
+QSize leastUsableFrame(const QRect& area)
+{
+    return {area.width() / kUsableShareDivisor, area.height() / kUsableShareDivisor};
+}
+
+// The rooms of `area` that the main window's frame leaves free: below it, right of it, left of
+// it and above it, in that order of preference.
+std::vector<QRect> freeRooms(const QRect& area, const QRect& main)
+{
+    std::vector<QRect> rooms{QRect(QPoint(area.left(), main.bottom() + 1), area.bottomRight()),
+                             QRect(QPoint(main.right() + 1, area.top()), area.bottomRight()),
+                             QRect(area.topLeft(), QPoint(main.left() - 1, area.bottom())),
+                             QRect(area.topLeft(), QPoint(area.right(), main.top() - 1))};
+    rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [&](const QRect& r) { return (r & area).isEmpty(); }),
+                rooms.end());
+    for (QRect& r : rooms)
+        r &= area;
+    return rooms;
+}
+
+namespace {
+
+bool holds(const QRect& room, const QSize& frame)
+{
+    return room.width() >= frame.width() && room.height() >= frame.height();
+}
+
+// How much of `r` the rectangles `taken` cover (counted once per rectangle).
+qint64 covered(const QRect& r, const std::vector<QRect>& taken)
+{
+    qint64 sum = 0;
+    for (const QRect& t : taken) {
+        const QRect common = r & t;
+        sum += qint64(common.width()) * common.height();
+    }
+    return sum;
+}
+
+// The largest rectangles of `room` that none of `taken` overlaps: each taken rectangle splits the
+// free ones it meets into the parts left, right, above and below it; a part inside another goes.
+std::vector<QRect> freeParts(const QRect& room, const std::vector<QRect>& taken)
+{
+    std::vector<QRect> parts{room};
+    for (const QRect& t : taken) {
+        std::vector<QRect> next;
+        for (const QRect& r : parts) {
+            if (!r.intersects(t)) {
+                next.push_back(r);
+                continue;
+            }
+            if (t.left() > r.left())
+                next.emplace_back(r.topLeft(), QPoint(t.left() - 1, r.bottom()));
+            if (t.right() < r.right())
+                next.emplace_back(QPoint(t.right() + 1, r.top()), r.bottomRight());
+            if (t.top() > r.top())
+                next.emplace_back(r.topLeft(), QPoint(r.right(), t.top() - 1));
+            if (t.bottom() < r.bottom())
+                next.emplace_back(QPoint(r.left(), t.bottom() + 1), r.bottomRight());
+        }
+        parts.clear();
+        for (size_t i = 0; i < next.size(); ++i) {
+            bool inside = false;
+            for (size_t j = 0; j < next.size() && !inside; ++j)
+                inside = j != i && next[j].contains(next[i]) && (next[j] != next[i] || j < i);
+            if (!inside)
+                parts.push_back(next[i]);
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+QPoint clampedInto(const QPoint& at, const QRect& room, const QSize& frame)
+{
+    return {std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)),
+            std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1))};
+}
+
+namespace {
+
+// The part of `room` free of `taken` that holds `frame` nearest to `at`, if any.
+std::optional<QRect> nearestFreePart(const QRect& room, const std::vector<QRect>& taken, const QSize& frame,
+                                     const QPoint& at)
+{
+    std::optional<QRect> best;
+    int distance = 0;
+    for (const QRect& part : freeParts(room, taken)) {
+        if (!holds(part, frame))
+            continue;
+        const int d = (clampedInto(at, part, frame) - at).manhattanLength();
+        if (!best || d < distance) {
+            best = part;
+            distance = d;
+        }
+    }
+    return best;
+}
+
+// The place in one of `regions` (those holding `least`) where the window, at its `wanted` size as
+// far as the region allows, covers least of `taken`; of places that cover as much, the one in
+// the earlier region, then the one nearest to `at`.
+std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
+                                  const QSize& wanted, const QSize& least, const QPoint& at)
+{
+    std::optional<Spot> best;
+    qint64 bestCover = 0;
+    int bestDistance = 0;
+    for (const QRect& region : regions) {
+        if (!holds(region, least))
+            continue;
+        const QSize frame = wanted.boundedTo(region.size());
+        std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
+        std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
+        for (const QRect& t : taken) {
+            xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
+            ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height()});
+        }
+        for (const int x : xs) {
+            for (const int y : ys) {
+                const QPoint p = clampedInto(QPoint(x, y), region, frame);
+                const qint64 cover = covered(QRect(p, frame), taken);
+                const int distance = (p - at).manhattanLength();
+                if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
+                    best = Spot{region, p};
+                    bestCover = cover;
+                    bestDistance = distance;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// Whether `region` gives a window of `wanted` frame size a usable size on `area`: its whole
+// height, or at least the least usable share of the screen's (not a strip); its whole width, its
+// `least` width (its layout's least, its content whole), or at least the least usable share.
+bool usableIn(const QRect& region, const QSize& wanted, const QSize& least, const QRect& area)
+{
+    const QSize usable = leastUsableFrame(area).boundedTo(wanted);
+    return region.height() >= usable.height()
+        && (region.width() >= usable.width() || region.width() >= least.width());
+}
+
+// The part of `regions` free of `taken` that gives a window of `wanted` frame size (`least` at
+// least) a usable size and shows most of it, if any.
+std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vector<QRect>& taken, const QSize& wanted,
+                               const QSize& least, const QRect& area)
+{
+    std::optional<QRect> best;
+    qint64 shown = 0;
+    for (const QRect& region : regions) {
+        for (const QRect& part : freeParts(region, taken)) {
+            const qint64 s = qint64(std::min(part.width(), wanted.width())) * std::min(part.height(), wanted.height());
+            if (usableIn(part, wanted, least, area) && s > shown) {
+                best = part;
+                shown = s;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+// Where a window goes on the screen's area, beside the main window's frame and clear of the
+// program's other shown windows: where it stands when that is clear of the main window's client
+// area (a window just below it may touch its border) and of the others. Else, in the free rooms
+// (below, right of, left of, above the main window, in that order), a place over another window
+// not counting as free: whole in a part clear of the others, the one nearest to where it stands;
+// else scrolling in a part clear of the others, at the size the first room that gives it a usable
+// size (see `leastUsableFrame`) allows where such a part holds that, else in the part that shows
+// most of it at a usable size. Only then does it cover others: at its content's size where a room
+// holds that, else at that usable size, where it covers least of them. A dialog skips the
+// scrolling beside the others (it keeps its buttons in sight), and a modal one that no free room
+// gives a usable size stands over the main window, whole on the screen. Another window then goes over the main window's controls, keeping
+// its menu, toolbar, the controls it keeps in sight and panel 1 in sight, where that band holds it
+// at a usable size, covering least of the others; else it scrolls in the part of the rooms or the
+// band that shows most of it at a usable size.
+Spot roomFor(const Scene& scene, const Request& request)
+{
+    const QRect& area = scene.area;
+    const QRect& main = scene.mainFrame;
+    const QRect& mainClient = scene.mainClient;
+    const QRect& controls = scene.controls;
+    const std::vector<QRect>& others = scene.others;
+    const QPoint& at = request.at;
+    const QSize& wanted = request.wanted;
+    const QSize& least = request.least;
+    const QRect here(at, wanted);
+    const bool clearHere = area.contains(here) && !here.intersects(mainClient) && covered(here, others) == 0;
+    if (main.isEmpty() || !main.intersects(area)) {
+        if (clearHere || others.empty())
+            return {area, {}};
+        for (const QSize& frame : {wanted, least}) {
+            if (const auto part = nearestFreePart(area, others, frame, at))
+                return {*part, {}};
+        }
+        if (const auto spot = leastCovering({area}, others, wanted, least, at))
+            return *spot;
+        return {area, {}};
+    }
+    if (clearHere)
+        return {area, {}};
+    const std::vector<QRect> rooms = freeRooms(area, main);
+    // Whole in a part of the free rooms clear of the others, the part nearest to where it stands
+    // in the first room that has one.
+    for (const QRect& room : rooms) {
+        if (const auto part = nearestFreePart(room, others, wanted, at))
+            return {*part, {}};
+    }
+    // The size the free rooms give it: its content's size where one holds that, else as large as
+    // the first that holds its least size at a usable size allows.
+    const auto first = [&](const auto& fits) -> const QRect* {
+        const auto r = std::find_if(rooms.begin(), rooms.end(), fits);
+        return r == rooms.end() ? nullptr : &*r;
+    };
+    const QRect* whole = first([&](const QRect& r) { return holds(r, wanted); });
+    const QRect* usable = first([&](const QRect& r) { return holds(r, least) && usableIn(r, wanted, least, area); });
+    // Else, scrolling, in a part of the free rooms clear of the others: at the size the first
+    // usable room gives it where such a part holds that, else in the part that shows most of it
+    // at a usable size. A place over another window is not free room: the room is used before a
+    // window is covered, even where a room would hold it whole were the others not there. (A
+    // dialog rather covers them whole, its buttons in sight.)
+    if (!request.dialog && !whole) {
+        if (usable) {
+            const QSize frame = wanted.boundedTo(usable->size());
+            for (const QRect& room : rooms) {
+                if (const auto part = nearestFreePart(room, others, frame, at))
+                    return {*part, {}};
+            }
+        }
+        if (const auto part = mostShown(rooms, others, wanted, least, area))
+            return {*part, {}};
+    }
+    // Else over the others, covering least of them, at the size the free rooms give it.
+    if (const QRect* sizing = whole ? whole : usable) {
+        const QSize frame = wanted.boundedTo(sizing->size());
+        for (const QRect& room : rooms) {
+            if (const auto part = nearestFreePart(room, others, frame, at))
+                return {*part, {}};
+        }
+        if (const auto spot = leastCovering(rooms, others, frame, frame, at))
+            return *spot;
+    }
+    if (request.modal || controls.isEmpty())
+        return {area, {}};
+    if (usableIn(controls, wanted, least, area)) {
+        if (const auto spot = leastCovering({controls}, others, wanted, least, at))
+            return *spot;
+    }
+    std::vector<QRect> regions = rooms;
+    regions.push_back(controls);
+    if (const auto part = mostShown(regions, others, wanted, least, area))
+        return {*part, {}};
+    if (const auto room = mostShown(regions, {}, wanted, least, area))
+        return {*room, {}};
+    return {controls, {}};
+}
+
+
+QRect frameFor(const Scene& scene, const Request& request)
+{
+    const Spot spot = roomFor(scene, request);
+    const QSize size = request.wanted.boundedTo(spot.room.size());
+    return {clampedInto(spot.at.value_or(request.at), spot.room, size), size};
+}
+
+}  // namespace vz::placement

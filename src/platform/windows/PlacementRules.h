@@ -1,0 +1,76 @@
+#pragma once
+
+// Where a window of the program goes, as pure geometry: given the screen's available area, the
+// main window's frame and client area, the band over the main window's controls, the frames of
+// the program's other shown windows and the window's own sizes, the room it is sized into and
+// the place of its frame there. No widget and no window system: `WindowPlacement` gathers the
+// scene from the program's windows and the frames the window system reports, and applies the
+// result. All rectangles are global, in the program's pixels, frames included.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+#include <vector>
+
+namespace vz::placement {
+
+// What a window is placed among.
+struct Scene {
+    // The available geometry of the window's screen.
+    QRect area;
+    // The main window's frame and client area; empty for the main window itself and for a window
+    // the user placed (it is only held inside its screen).
+    QRect mainFrame;
+    QRect mainClient;
+    // The part of the main window a window may cover when no free room takes it: its controls,
+    // below its menu, toolbar and the controls it keeps in sight, above panel 1 of its status bar.
+    // Empty without a shown panel 1.
+    QRect controls;
+    // The frames of the program's other shown windows on this screen, which a window keeps clear
+    // of where the screen has room for it.
+    std::vector<QRect> others;
+};
+
+// The window to place.
+struct Request {
+    // Where its frame's top-left stands now: the place its code gave it, or where it stood.
+    QPoint at;
+    // Its frame's size showing its content whole, and the least it can do with.
+    QSize wanted;
+    QSize least;
+    // A modal dialog that no free room gives a usable size stands over the main window.
+    bool modal = false;
+    // A dialog (modal, or a dialog window) keeps its buttons in sight: where no free room holds it
+    // whole it covers others rather than scroll beside them.
+    bool dialog = false;
+};
+
+// Where a window goes: the room it is sized into, and the top-left of its frame there when that
+// is not where it stands moved the least into the room.
+struct Spot {
+    QRect room;
+    std::optional<QPoint> at;
+};
+
+// The least frame size a window gets on a screen of available geometry `area` in a direction the
+// screen cannot show it whole in: a third of the screen's width and of its height.
+QSize leastUsableFrame(const QRect& area);
+
+// The rooms of `area` that the main window's frame leaves free: below it, right of it, left of it
+// and above it, in that order of preference.
+std::vector<QRect> freeRooms(const QRect& area, const QRect& main);
+
+// `at` moved the least into `room` for a frame of `frame` size.
+QPoint clampedInto(const QPoint& at, const QRect& room, const QSize& frame);
+
+// The room and place for `request` among `scene` (see PlacementRules.cpp for the order of the
+// rules).
+Spot roomFor(const Scene& scene, const Request& request);
+
+// The frame the window gets: its wanted size as far as the room allows (a window that does not
+// fit scrolls its content), at the spot's place or where it stands, moved the least into the room.
+QRect frameFor(const Scene& scene, const Request& request);
+
+}  // namespace vz::placement

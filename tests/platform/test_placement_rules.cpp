@@ -1,0 +1,139 @@
+// The placement rules as pure geometry: where a window goes given the screen, the main window, the
+// windows already open and the window's own sizes. The scenes are those of the program's windows
+// on the desktop (frames in the program's pixels, title bars included): the main window at access
+// level 3 (its controls) and at level 7 (its register test panel below them), on a 1280x720 and a
+// 1366x768 screen and on a 1920x1080 screen at scale 2 (960x540 to the program).
+
+#include "platform/windows/PlacementRules.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace vz::placement;
+
+namespace {
+
+std::string text(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+        + std::to_string(r.height());
+}
+
+struct Open {
+    const char* title;
+    QRect frame;
+};
+
+struct RuleCase {
+    const char* name;
+    QRect area;
+    // The main window's frame; its client area lies inside a 1-px border and an 18-px title bar,
+    // panel 1 of its status bar along its bottom, its controls band from `controlsTop` down to
+    // that panel.
+    QRect mainFrame;
+    int controlsTop;
+    std::vector<Open> open;
+    // The window opened: the place its code gives it, the frame that shows it whole, its least.
+    QPoint at;
+    QSize wanted;
+    QSize least;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr int kPanelHeight = 20;
+
+QRect clientOf(const QRect& frame)
+{
+    return frame.adjusted(1, 19, -1, -1);
+}
+
+QRect panelOf(const QRect& mainFrame)
+{
+    const QRect client = clientOf(mainFrame);
+    return {client.left(), client.bottom() + 1 - kPanelHeight, client.width() / 2, kPanelHeight};
+}
+
+Scene sceneOf(const RuleCase& c)
+{
+    Scene s;
+    s.area = c.area;
+    s.mainFrame = c.mainFrame;
+    s.mainClient = clientOf(c.mainFrame);
+    s.controls = QRect(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panelOf(c.mainFrame).top() - 1));
+    for (const Open& o : c.open)
+        s.others.push_back(o.frame);
+    return s;
+}
+
+class PlacementRules : public ::testing::TestWithParam<RuleCase> {};
+
+// Every scene leaves the screen room for the window at a usable size (a third of the screen each
+// way at least) beside the main window and clear of the windows already open: the window goes
+// there, over none of them and not over the main window's controls, whole on the screen and at
+// least that usable size, or whole where the room holds it whole.
+const RuleCase kApart[] = {
+    // 1366x768, level 7: the main window holds the register test panel; Info right of it.
+    // Output Adjustment, wider than the room right of the main window, went over the register
+    // test fields.
+    {"OutputAdjustmentBesideInfo_1366x768_Level7", {0, 0, 1366, 768}, {0, 0, 769, 560}, 96,
+     {{"Info", {769, 0, 597, 330}}},
+     {27, 27}, {620, 430}, {620, 300}},
+    // The same with the Network View, wide and low.
+    {"NetworkViewBesideInfo_1366x768_Level7", {0, 0, 1366, 768}, {0, 0, 769, 560}, 96,
+     {{"Info", {769, 0, 597, 330}}},
+     {40, 40}, {700, 400}, {640, 260}},
+    // 1280x720, level 7: Info right of the main window, Quick Start below it; Tracking goes into
+    // the room left below Info, not over Info and Quick Start's buttons.
+    {"TrackingBesideInfoAndQuickStart_1280x720_Level7", {0, 0, 1280, 720}, {0, 0, 769, 470}, 96,
+     {{"Info", {769, 0, 511, 300}}, {"Quick Start", {0, 470, 560, 250}}},
+     {54, 96}, {522, 470}, {522, 300}},
+    // 1920x1080 at scale 2, level 3: Quick Start below the main window, Tracking right of it;
+    // Diagnostics, which no room holds whole, covered both while a usable part stood free.
+    {"DiagnosticsAfterQuickStartAndTracking_1920x1080_2_Level3", {0, 0, 960, 540}, {0, 0, 640, 152}, 96,
+     {{"Quick Start", {0, 152, 430, 260}}, {"Tracking", {640, 0, 320, 300}}},
+     {27, 27}, {731, 480}, {400, 300}},
+};
+
+TEST_P(PlacementRules, FreeRoomIsUsedBeforeAWindowIsCovered)
+{
+    const RuleCase& c = GetParam();
+    const Scene scene = sceneOf(c);
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false});
+    const std::string at = text(frame);
+    EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
+    EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
+    for (const Open& o : c.open)
+        EXPECT_FALSE(frame.intersects(o.frame)) << at << " covers " << o.title << " at " << text(o.frame);
+    const QSize usable = leastUsableFrame(c.area).boundedTo(c.wanted);
+    EXPECT_GE(frame.height(), usable.height()) << at << " is a strip";
+    EXPECT_GE(frame.width(), std::min(usable.width(), c.least.width())) << at << " is a slit";
+}
+
+// A dialog keeps its buttons in sight: where no free part holds it whole it goes whole over the
+// others rather than scroll beside them (About beside Info at scale 2, level 3).
+TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
+{
+    Scene scene;
+    scene.area = {0, 0, 960, 540};
+    scene.mainFrame = {0, 0, 767, 133};
+    scene.mainClient = clientOf(scene.mainFrame);
+    scene.controls = QRect(QPoint(0, 70), QPoint(959, panelOf(scene.mainFrame).top() - 1));
+    scene.others = {{0, 133, 482, 405}};
+    const QSize about(583, 218);
+    const QRect frame = frameFor(scene, {{-1, -1}, about, about, false, true});
+    EXPECT_EQ(frame.size(), about) << text(frame);
+    EXPECT_TRUE(scene.area.contains(frame)) << text(frame);
+    EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRules, ::testing::ValuesIn(kApart),
+                         [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
