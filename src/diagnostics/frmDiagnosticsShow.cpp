@@ -411,8 +411,8 @@ void frmDiagnostics::applySwitchControls(const DiagControls& c)
     for (int i = 0; i < 5; ++i) {
         QLabel* label = VScaleAnalogLab_[size_t(i)];
         const uint32_t colour = i == 1 ? c.analogLabel1Colour : kWhite;
-        SetStyleSheet(label, analogSheets_[size_t(i)].of(colour, 0, [](uint32_t colour, int) {
-            return QStringLiteral("color: %1;").arg(Css(colour));
+        SetStyleSheet(label, analogSheets_[size_t(i)].of(colour, 0, [](uint32_t labelColour, int) {
+            return QStringLiteral("color: %1;").arg(Css(labelColour));
         }));
         ShowFitted(label, c.analogScaleLabels[size_t(i)]);
         MoveTo(label, picture5_->toWidget({30, c.analogScaleTops[size_t(i)]}));
