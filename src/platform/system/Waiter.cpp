@@ -19,6 +19,8 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -163,9 +165,16 @@ struct MainLoop {
 #endif
 };
 
-// What the application's thread learnt; replaced (the old one left in place, for a thread that
-// may still be reading it) when its dispatcher goes.
+// What the application's thread learnt; replaced when its dispatcher goes. The old one stays in
+// place for a thread that may still be reading it: every one learnt is kept in learntLoops for
+// the process's life (one per dispatcher), so none is freed under a reader nor lost.
 std::atomic<const MainLoop*> mainLoop{nullptr};
+
+std::vector<std::unique_ptr<const MainLoop>>& learntLoops()
+{
+    static auto* kept = new std::vector<std::unique_ptr<const MainLoop>>;
+    return *kept;
+}
 
 // The main loop when this thread is the application object's and it has a dispatcher; {} otherwise.
 MainLoop mainLoopHere()
@@ -187,6 +196,11 @@ MainLoop mainLoopHere()
         const MainLoop* expected = loop;
         mainLoop.compare_exchange_strong(expected, nullptr);
     });
+    {
+        static std::mutex keeping;
+        const std::lock_guard lock(keeping);
+        learntLoops().emplace_back(loop);
+    }
     mainLoop.store(loop, std::memory_order_release);
     return *loop;
 }
