@@ -117,6 +117,9 @@ void writeMap(const QString& path)
     out << "focus\t" << field(active ? active->windowTitle() : QString()) << '\t'
         << (focus ? focus->metaObject()->className() : "") << '\t' << field(focus ? focus->objectName() : QString())
         << '\n';
+    // The window that blocks input to the others, if any.
+    const QWidget* modal = QApplication::activeModalWidget();
+    out << "modal\t" << field(modal ? modal->windowTitle() : QString()) << '\n';
     // The pointer the program sets over all its windows (the busy one while it works), if any.
     const QCursor* pointer = QApplication::overrideCursor();
     out << "cursor\t"

@@ -668,8 +668,7 @@ case_reopened_window_place() {
     until window_gone "$window"; do
       tries=$((tries + 1))
       [ "$tries" -le 5 ] || abort "Alt+F4 did not close \"$title\""
-      raise_window "$window"
-      key alt+F4
+      close_by_keys "$window"
       wait_for 3 window_gone "$window" && break
     done
     settle 500
@@ -1505,8 +1504,7 @@ close_window() {
   until window_gone "$1"; do
     tries=$((tries + 1))
     [ "$tries" -le 5 ] || abort "Alt+F4 did not close $1"
-    raise_window "$1"
-    key alt+F4
+    close_by_keys "$1"
     wait_for 5 window_gone "$1" && break
   done
   settle 500

@@ -106,6 +106,14 @@ finish() {
 abort() {
   echo "[$DESK_CASE] ABORT: $*"
   shot "abort"
+  # What the program showed then: its active and modal windows, the pointer, its windows.
+  if [ -n "${VZ_PID:-}" ] && kill -0 "$VZ_PID" 2>/dev/null; then
+    : >"$MAP"
+    kill -USR1 "$VZ_PID" 2>/dev/null
+    wait_for 5 test -s "$MAP" &&
+      { echo "--- the program's windows"; grep -E '^(focus|modal|cursor|window)'$'\t' "$MAP"; }
+  fi
+  echo "--- X focus: $(xdotool getwindowfocus getwindowname 2>/dev/null)"
   [ -f "$DEVSIM_LOG" ] && { echo "--- last devsim requests"; tail -n 15 "$DEVSIM_LOG"; }
   [ -f "$DESK_HOME/program.err" ] && { echo "--- program stderr"; tail -n 30 "$DESK_HOME/program.err"; }
   exit 1
@@ -381,6 +389,20 @@ raise_window() {
   xdotool windowactivate "$id" 2>/dev/null || true
   nap 0.3
 }
+
+# Alt+F4 to window $1 as a user gives it: a click on its title bar, then the keys once the window
+# manager shows that window active (keys pressed before it has taken the focus go to the window
+# active before, which may be another of the program's windows).
+close_by_keys() {
+  raise_window "$1"
+  local id
+  id="$(find_lines window "$1" | head -n 1 | cut -f9)"
+  if [ -n "$id" ] && [ "${DESK_NO_WM:-}" != 1 ]; then
+    wait_for 5 is_active_window "$id" || log "$1 is not the active window 5 s after the click on its title bar"
+  fi
+  key alt+F4
+}
+is_active_window() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # Clicks the toolbar button captioned $1.
 click_toolbar() { click_widget 'ID: ' 'QToolButton' '' "$(lit "$1")"; }
