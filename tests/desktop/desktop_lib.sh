@@ -391,15 +391,19 @@ raise_window() {
 }
 
 # Alt+F4 to window $1 as a user gives it: a click on its title bar, then the keys once the window
-# manager shows that window active (keys pressed before it has taken the focus go to the window
-# active before, which may be another of the program's windows).
+# manager shows that window active. Keys pressed before would go to the window active before (a
+# click that a window moving at that moment let fall on another one makes that one active): the
+# title bar is clicked again until the window is active.
 close_by_keys() {
-  raise_window "$1"
-  local id
-  id="$(find_lines window "$1" | head -n 1 | cut -f9)"
-  if [ -n "$id" ] && [ "${DESK_NO_WM:-}" != 1 ]; then
-    wait_for 5 is_active_window "$id" || log "$1 is not the active window 5 s after the click on its title bar"
-  fi
+  local id clicks=0
+  while :; do
+    raise_window "$1"
+    clicks=$((clicks + 1))
+    id="$(find_lines window "$1" | head -n 1 | cut -f9)"
+    [ -n "$id" ] && [ "${DESK_NO_WM:-}" != 1 ] || break
+    wait_for 2 is_active_window "$id" && break
+    [ "$clicks" -lt 3 ] || { log "$1 is not the active window after $clicks clicks on its title bar"; break; }
+  done
   key alt+F4
 }
 is_active_window() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
