@@ -64,11 +64,23 @@ void LevelBar::setBar(TankFrame::Bar bar, double fraction)
 {
     if (bar == bar_ && fraction == fraction_)
         return;
-    const bool shownAlike = bar == bar_ && filled(bar, fraction) == filled(bar_, fraction_);
+    const QRectF before = filled(bar_, fraction_);
+    const QRectF after = filled(bar, fraction);
+    const bool sameBar = bar == bar_;
     bar_ = bar;
     fraction_ = fraction;
-    if (!shownAlike)
-        update();
+    if (sameBar && after == before)
+        return;
+    // A level that moves changes the bar only between its old top and its new one: the rest of
+    // the bar, filled or empty, stays as it is on the screen.
+    if (sameBar && !before.isEmpty() && !after.isEmpty() && before.left() == after.left()
+        && before.right() == after.right() && before.bottom() == after.bottom()) {
+        const QRectF strip(QPointF(after.left(), std::min(before.top(), after.top())),
+                           QPointF(after.right(), std::max(before.top(), after.top())));
+        update(strip.toAlignedRect());
+        return;
+    }
+    update();
 }
 
 QRectF LevelBar::filled(TankFrame::Bar bar, double fraction) const
