@@ -290,7 +290,11 @@ bool ReadingBox::drawText(QPainter& painter)
     lineWidth_ = line.width();
     if (layoutWidth_ > line.width())
         return false;  // the line edit scrolls such a text to its cursor
-    painter.setPen(palette().text().color());
+    // The painter starts with a pen of the box's foreground brush: a new pen only where its
+    // colour is not the text's (a glyph takes nothing else of the pen).
+    const QColor colour = palette().text().color();
+    if (painter.pen().brush().style() != Qt::SolidPattern || painter.pen().color() != colour)
+        painter.setPen(colour);
     const QPoint origin = line.topLeft() - QPoint(0, layoutAscent_ - at.fontAscent);
     if (runShown_) {
         // The line edit clips its text to the contents; glyphs well inside them need no clip.
