@@ -458,8 +458,10 @@ void TankViewLogic::UpdateFrames(int i)
     TankFrame& fr = f_.frames[size_t(i)];
 
     const PollTexts& texts = pollTexts(id);
-    SetStatusPanel(texts.checking);
+    // Said only while the display mode is asked: set and replaced with nothing drawn between,
+    // the text would never show.
     if (!switchUnit && fr.displayMode == -1) {
+        SetStatusPanel(texts.checking);
         if (pollRead(i, id, RegDisplayMode, 1, sid(id) + QStringLiteral(": Checking of Display Mode failed."))
             != Polled::Read)
             return;

@@ -64,11 +64,23 @@ void LevelBar::setBar(TankFrame::Bar bar, double fraction)
 {
     if (bar == bar_ && fraction == fraction_)
         return;
-    const bool shownAlike = bar == bar_ && filled(bar, fraction) == filled(bar_, fraction_);
+    const QRectF before = filled(bar_, fraction_);
+    const QRectF after = filled(bar, fraction);
+    const bool sameBar = bar == bar_;
     bar_ = bar;
     fraction_ = fraction;
-    if (!shownAlike)
-        update();
+    if (sameBar && after == before)
+        return;
+    // A level that moves changes the bar only between its old top and its new one: the rest of
+    // the bar, filled or empty, stays as it is on the screen.
+    if (sameBar && !before.isEmpty() && !after.isEmpty() && before.left() == after.left()
+        && before.right() == after.right() && before.bottom() == after.bottom()) {
+        const QRectF strip(QPointF(after.left(), std::min(before.top(), after.top())),
+                           QPointF(after.right(), std::max(before.top(), after.top())));
+        update(strip.toAlignedRect());
+        return;
+    }
+    update();
 }
 
 QRectF LevelBar::filled(TankFrame::Bar bar, double fraction) const
@@ -278,7 +290,11 @@ bool ReadingBox::drawText(QPainter& painter)
     lineWidth_ = line.width();
     if (layoutWidth_ > line.width())
         return false;  // the line edit scrolls such a text to its cursor
-    painter.setPen(palette().text().color());
+    // The painter starts with a pen of the box's foreground brush: a new pen only where its
+    // colour is not the text's (a glyph takes nothing else of the pen).
+    const QColor colour = palette().text().color();
+    if (painter.pen().brush().style() != Qt::SolidPattern || painter.pen().color() != colour)
+        painter.setPen(colour);
     const QPoint origin = line.topLeft() - QPoint(0, layoutAscent_ - at.fontAscent);
     if (runShown_) {
         // The line edit clips its text to the contents; glyphs well inside them need no clip.

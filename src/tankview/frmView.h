@@ -28,7 +28,8 @@ class QPushButton;
 namespace vz::tank {
 
 // Picture1(i): the level bar, or the full red box of a unit that stopped answering. A new level
-// repaints the bar only when it changes what the bar shows.
+// repaints the bar only when it changes what the bar shows, and then only between the old top of
+// the level and the new one.
 class LevelBar final : public QWidget {
 public:
     explicit LevelBar(QWidget* parent = nullptr);

@@ -497,3 +497,28 @@ TEST_F(TankView, TheTankTableIsWrittenAtMostTwiceASecondAndEndsWithTheLastReadin
     EXPECT_EQ(shown, QStringLiteral(" %1m").arg((2000 + 10 * (ticks - 1)) / 1000.0, 0, 'f', 3));
     EXPECT_EQ(distanceInTable(), 2000 + 10 * (ticks - 1));
 }
+
+// Panel 1 through the ticks of one unit: the display mode is asked, and said, on the first tick
+// only; later ticks say the reading alone, and a tick ends with the panel cleared.
+TEST_F(TankView, PanelOneSaysWhatEachTickAsksTheUnit)
+{
+    connectUnits(1);
+    TankViewLogic& v = openView();
+    struct TickCase {
+        const char* what;
+        QStringList said;
+    };
+    const TickCase ticks[] = {
+        {"the first tick", {"Communicating with Slave ID 1...", "Communicating with Slave ID 1 was successful.",
+                            "Slave ID 1: Checking of Display Mode...", "Reading from Slave ID 1...",
+                            "Reading from Slave ID 1 was Sucessful.", ""}},
+        {"the next tick", {"Reading from Slave ID 1...", "Reading from Slave ID 1 was Sucessful.", ""}},
+        {"and the next", {"Reading from Slave ID 1...", "Reading from Slave ID 1 was Sucessful.", ""}},
+    };
+    for (const TickCase& t : ticks) {
+        SCOPED_TRACE(t.what);
+        status.clear();
+        v.tmrUpdate_Timer();
+        EXPECT_EQ(status.history(kPanelStatus), t.said);
+    }
+}

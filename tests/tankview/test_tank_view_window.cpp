@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,15 +150,19 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
     EXPECT_TRUE(tankButton->isEnabled());
 }
 
-// Counts the paint events of the view's controls by name while installed on the application.
+// Counts the paint events of the view's controls by name, and the areas they paint, while
+// installed on the application.
 struct PaintsByName final : QObject {
     explicit PaintsByName(QWidget* view) : view_(view) {}
     std::map<std::string, int> painted;
+    std::map<std::string, QRegion> areas;
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (e->type() == QEvent::Paint && w && w != view_ && view_->isAncestorOf(w))
+        if (e->type() == QEvent::Paint && w && w != view_ && view_->isAncestorOf(w)) {
             ++painted[w->objectName().toStdString()];
+            areas[w->objectName().toStdString()] += static_cast<QPaintEvent*>(e)->region();
+        }
         return false;
     }
 
@@ -167,7 +173,8 @@ private:
 // At "0.1 Sec" the view ticks ten times a second: a tick repaints the boxes whose text changed
 // and the bars whose filled part changed, once each, and nothing else. The frames under them are
 // never painted by a tick (a frame's paint costs the style a picture look-up and a file's time),
-// and a tick whose readings are the same paints nothing.
+// and a tick whose readings are the same paints nothing. A bar whose level moves is painted only
+// between its old top and its new one.
 TEST_F(TankViewWindowTest, ATickRepaintsOnlyTheBoxesAndBarsItChangedAndNeverTheFrames)
 {
     seedTags({"01", "02"});
@@ -201,14 +208,27 @@ TEST_F(TankViewWindowTest, ATickRepaintsOnlyTheBoxesAndBarsItChangedAndNeverTheF
         {"the same readings", 2700, {}},
         // 1 mm: space and material, not the percentage nor the bar's pixels.
         {"one millimetre", 2701, {{"Text1_1", 1}, {"Text1_2", 1}}},
-        {"a new level", 3800, {{"Text1_1", 1}, {"Text1_2", 1}, {"Text1_3", 1}, {"Picture1_0", 1}}},
+        {"a new level, lower", 3800, {{"Text1_1", 1}, {"Text1_2", 1}, {"Text1_3", 1}, {"Picture1_0", 1}}},
         {"the same again", 3800, {}},
+        {"a level higher again", 2900, {{"Text1_1", 1}, {"Text1_2", 1}, {"Text1_3", 1}, {"Picture1_0", 1}}},
+    };
+    QWidget* bar = shown->control("Picture1_0");
+    // The top row of the bar's blue, down its middle.
+    const auto blueTop = [bar] {
+        const QImage picture = bar->grab().toImage();
+        for (int y = 0; y < picture.height(); ++y) {
+            if (picture.pixelColor(picture.width() / 2, y) == QColor(0, 0, 255))
+                return y;
+        }
+        return int(picture.height());
     };
     PaintsByName paints(shown);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const int topBefore = blueTop();
         sim.bus().unit(1)->image().setValue(125, c.distance);
         paints.painted.clear();
+        paints.areas.clear();
         qApp->installEventFilter(&paints);
         logic.tmrUpdate_Timer();
         settle();
@@ -216,6 +236,12 @@ TEST_F(TankViewWindowTest, ATickRepaintsOnlyTheBoxesAndBarsItChangedAndNeverTheF
         ASSERT_EQ(qobject_cast<QLineEdit*>(shown->control("Text1_1"))->text(),
                   QStringLiteral(" %1m").arg(c.distance / 1000.0, 0, 'f', 3));
         EXPECT_EQ(paints.painted, c.painted);
+        const int topAfter = blueTop();
+        if (paints.painted.count("Picture1_0")) {
+            const QRect strip = paints.areas["Picture1_0"].boundingRect();
+            EXPECT_EQ(strip.top(), std::min(topBefore, topAfter));
+            EXPECT_EQ(strip.bottom() + 1, std::max(topBefore, topAfter));
+        }
     }
     // What a repainted box and bar show is what the view shows when drawn whole.
     const QImage whole = shown->grab().toImage();

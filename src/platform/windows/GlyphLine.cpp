@@ -42,68 +42,98 @@ bool glyphsOf(const QTextLayout& layout, QRawFont* raw, QList<quint32>* indexes,
 
 } // namespace
 
-const GlyphLine::Glyph* GlyphLine::glyphOf(char16_t c)
+std::shared_ptr<GlyphLine::Glyphs> GlyphLine::glyphsFor(const QFont& font, qreal ratio)
 {
-    if (const auto it = glyphs_.chars.constFind(c); it != glyphs_.chars.cend())
+    // Kept for the program's life: a program shows texts in a handful of fonts.
+    static auto* const known = new QList<std::shared_ptr<Glyphs>>;
+    for (const std::shared_ptr<Glyphs>& glyphs : std::as_const(*known)) {
+        if (glyphs->ratio == ratio && glyphs->font == font)
+            return glyphs;
+    }
+    auto glyphs = std::make_shared<Glyphs>();
+    glyphs->font = font;
+    glyphs->ratio = ratio;
+    known->append(glyphs);
+    return glyphs;
+}
+
+const GlyphLine::Glyph* GlyphLine::glyphOf(Glyphs& glyphs, char16_t c)
+{
+    if (const auto it = glyphs.chars.constFind(c); it != glyphs.chars.cend())
         return &*it;
-    if (glyphs_.shaped.contains(c))
+    if (glyphs.shaped.contains(c))
         return nullptr;
     QTextLayout alone;
-    LayOutLine(alone, QString(QChar(c)), glyphs_.font);
+    LayOutLine(alone, QString(QChar(c)), glyphs.font);
     QList<quint32> indexes;
     QList<QPointF> positions;
     const QTextLine line = alone.lineAt(0);
-    if (glyphs_.chars.isEmpty()) {
-        glyphs_.ascent = line.ascent();
-        glyphs_.descent = line.descent();
+    if (glyphs.chars.isEmpty()) {
+        glyphs.ascent = line.ascent();
+        glyphs.descent = line.descent();
     }
-    if (!glyphsOf(alone, &glyphs_.raw, &indexes, &positions) || indexes.size() > 1 || line.ascent() != glyphs_.ascent
-        || line.descent() != glyphs_.descent || (!positions.isEmpty() && positions[0] != QPointF(0, line.ascent()))) {
-        glyphs_.shaped.insert(c);
+    if (!glyphsOf(alone, &glyphs.raw, &indexes, &positions) || indexes.size() > 1 || line.ascent() != glyphs.ascent
+        || line.descent() != glyphs.descent || (!positions.isEmpty() && positions[0] != QPointF(0, line.ascent()))) {
+        glyphs.shaped.insert(c);
         return nullptr;
     }
-    Glyph glyph{indexes.value(0), line.naturalTextWidth(), !indexes.isEmpty(),
-                indexes.isEmpty() ? QRectF() : glyphs_.raw.boundingRect(indexes[0])};
+    Glyph glyph{indexes.value(0), line.naturalTextWidth(), line.naturalTextWidth(), !indexes.isEmpty(),
+                indexes.isEmpty() ? QRectF() : glyphs.raw.boundingRect(indexes[0])};
+    if (glyph.drawn) {
+        const QList<QPointF> advances = glyphs.raw.advancesForGlyphIndexes(indexes);
+        if (advances.size() != 1) {
+            glyphs.shaped.insert(c);
+            return nullptr;
+        }
+        glyph.advance = advances[0].x();
+    }
     // c beside every character known, and beside itself: the pair's glyphs must be the two
-    // characters' own, the second one advance further on.
-    glyphs_.chars.insert(c, glyph);
-    const QList<char16_t> known = glyphs_.chars.keys();
+    // characters' own, the second one advance further on; a pair where they are not is kept as
+    // one that needs shaping.
+    glyphs.chars.insert(c, glyph);
+    const QList<char16_t> known = glyphs.chars.keys();
     for (const char16_t k : known) {
         for (const auto& [first, second] : {std::pair{c, k}, std::pair{k, c}}) {
-            const Glyph& a = glyphs_.chars[first];
-            const Glyph& b = glyphs_.chars[second];
+            const Glyph& a = glyphs.chars[first];
+            const Glyph& b = glyphs.chars[second];
             QTextLayout pair;
-            LayOutLine(pair, QString(QChar(first)) + QChar(second), glyphs_.font);
+            LayOutLine(pair, QString(QChar(first)) + QChar(second), glyphs.font);
             QList<quint32> pairIndexes, wanted;
             QList<QPointF> pairPositions, wantedPositions;
             if (a.drawn) {
                 wanted << a.index;
-                wantedPositions << QPointF(0, glyphs_.ascent);
+                wantedPositions << QPointF(0, glyphs.ascent);
             }
             if (b.drawn) {
                 wanted << b.index;
-                wantedPositions << QPointF(a.advance, glyphs_.ascent);
+                wantedPositions << QPointF(a.advance, glyphs.ascent);
             }
-            if (!glyphsOf(pair, &glyphs_.raw, &pairIndexes, &pairPositions) || pairIndexes != wanted
-                || pairPositions != wantedPositions || pair.lineAt(0).naturalTextWidth() != a.advance + b.advance) {
-                glyphs_.chars.remove(c);
-                glyphs_.shaped.insert(c);
-                return nullptr;
+            if (!glyphsOf(pair, &glyphs.raw, &pairIndexes, &pairPositions) || pairIndexes != wanted
+                || pairPositions != wantedPositions || pair.lineAt(0).naturalTextWidth() != a.advance + b.lastWidth) {
+                glyphs.kerned.insert(quint32(first) << 16 | second);
+                if (first < 128 && second < 128)
+                    glyphs.asciiKerned[first][second] = true;
             }
         }
     }
-    return &glyphs_.chars[c];
+    return &glyphs.chars[c];
 }
 
-const GlyphLine::Glyph* GlyphLine::knownGlyphOf(char16_t c)
+bool GlyphLine::kerned(const Glyphs& glyphs, char16_t first, char16_t second)
 {
-    if (c >= glyphs_.ascii.size())
-        return glyphOf(c);
-    // A character once known stays known, and one that needs shaping stays so, until the font
-    // changes (glyphOf drops only the character it is asked for).
-    Glyphs::Ascii& slot = glyphs_.ascii[c];
+    if (first < 128 && second < 128)
+        return glyphs.asciiKerned[first][second];
+    return glyphs.kerned.contains(quint32(first) << 16 | second);
+}
+
+const GlyphLine::Glyph* GlyphLine::knownGlyphOf(Glyphs& glyphs, char16_t c)
+{
+    if (c >= glyphs.ascii.size())
+        return glyphOf(glyphs, c);
+    // A character once known stays known, and one that needs shaping stays so, for the font.
+    Glyphs::Ascii& slot = glyphs.ascii[c];
     if (slot.state == Glyphs::Ascii::Unknown) {
-        const Glyph* glyph = glyphOf(c);
+        const Glyph* glyph = glyphOf(glyphs, c);
         slot.state = glyph ? Glyphs::Ascii::Known : Glyphs::Ascii::Shaped;
         if (glyph)
             slot.glyph = *glyph;
@@ -113,32 +143,39 @@ const GlyphLine::Glyph* GlyphLine::knownGlyphOf(char16_t c)
 
 bool GlyphLine::layOut(const QString& text, const QFont& font, qreal ratio, QGlyphRun* run)
 {
-    if (!(glyphs_.font == font) || glyphs_.ratio != ratio)
-        glyphs_ = Glyphs{font, ratio, {}, 0, 0, {}, {}};
+    if (!glyphs_ || !(glyphs_->font == font) || glyphs_->ratio != ratio)
+        glyphs_ = glyphsFor(font, ratio);
+    Glyphs& glyphs = *glyphs_;
     QList<quint32> indexes;
     QList<QPointF> positions;
     indexes.reserve(text.size());
     positions.reserve(text.size());
     QRectF ink;
     qreal x = 0;
+    int before = -1;  // the character before c
+    const Glyph* last = nullptr;
     for (const QChar c : text) {
-        const Glyph* glyph = knownGlyphOf(c.unicode());
-        if (!glyph)
+        const Glyph* glyph = knownGlyphOf(glyphs, c.unicode());
+        if (!glyph || (before >= 0 && kerned(glyphs, char16_t(before), c.unicode())))
             return false;
+        before = c.unicode();
         if (glyph->drawn) {
             indexes << glyph->index;
-            positions << QPointF(x, glyphs_.ascent);
-            ink |= glyph->ink.translated(x, glyphs_.ascent);
+            positions << QPointF(x, glyphs.ascent);
+            ink |= glyph->ink.translated(x, glyphs.ascent);
         }
         x += glyph->advance;
+        last = glyph;
     }
-    if (!glyphs_.raw.isValid())
+    if (!glyphs.raw.isValid())
         return false;
-    if (!(run->rawFont() == glyphs_.raw))
-        run->setRawFont(glyphs_.raw);
+    if (!(run->rawFont() == glyphs.raw))
+        run->setRawFont(glyphs.raw);
     run->setGlyphIndexes(indexes);
     run->setPositions(positions);
-    width_ = x;
+    ascent_ = glyphs.ascent;
+    descent_ = glyphs.descent;
+    width_ = last ? x - last->advance + last->lastWidth : 0;
     ink_ = ink;
     return true;
 }

@@ -15,6 +15,8 @@
 #include <QTextLayout>
 
 #include <array>
+#include <bitset>
+#include <memory>
 
 class QPainter;
 class QRect;
@@ -27,24 +29,27 @@ void LayOutLine(QTextLayout& layout, const QString& text, const QFont& font);
 class GlyphLine {
 public:
     // Lays text out from the glyphs of its characters, each laid out once per font and device
-    // pixel ratio, into run (its glyphs with their places from the line's left end, on its
+    // pixel ratio for the whole program (every line in that font shares what was learnt), into run (its glyphs with their places from the line's left end, on its
     // baseline); false where a character needs shaping with its neighbours (run is then left as
     // it was).
     bool layOut(const QString& text, const QFont& font, qreal ratio, QGlyphRun* run);
     // Of the text laid out last: the line's ascent and descent, its width, and the outline boxes
     // of its glyphs together, from the run's origin.
-    qreal ascent() const { return glyphs_.ascent; }
-    qreal descent() const { return glyphs_.descent; }
+    qreal ascent() const { return ascent_; }
+    qreal descent() const { return descent_; }
     qreal width() const { return width_; }
     QRectF ink() const { return ink_; }
 
 private:
     // The glyphs of single characters, for texts whose characters all lay out alone as they do
-    // beside one another (no kerning, ligature or fallback font between them): then a text's
-    // glyphs are its characters' glyphs one after the other, and it needs no shaping.
+    // beside one another (no kerning, ligature or fallback font between neighbours): then a
+    // text's glyphs are its characters' glyphs one after the other, and it needs no shaping.
     struct Glyph {
         quint32 index = 0;
+        // How far the next character starts on, and how wide a line that ends with this one is
+        // (the line takes in the ink that reaches past the glyph's advance on the right).
         qreal advance = 0;
+        qreal lastWidth = 0;
         bool drawn = false;  // false for a character laid out without a glyph
         QRectF ink;          // the glyph's outline box from its origin
     };
@@ -55,9 +60,13 @@ private:
         qreal ascent = 0;
         qreal descent = 0;
         QHash<char16_t, Glyph> chars;
-        // Characters that need shaping: laid out beside another they differ, or they have no
-        // glyph of their own in the font.
+        // Characters that need shaping: they have no glyph of their own in the font.
         QSet<char16_t> shaped;
+        // Pairs of known characters that differ beside each other (kerned, joined or of another
+        // font): a text with such neighbours needs shaping, the same characters elsewhere not.
+        // The pair is first << 16 | second; the ASCII ones are also looked up directly.
+        QSet<quint32> kerned;
+        std::array<std::bitset<128>, 128> asciiKerned{};
         // What glyphOf found for each ASCII character asked for, looked up by code: a reading or
         // a counter is made of a few of them, laid out at every new text.
         struct Ascii {
@@ -66,13 +75,21 @@ private:
         };
         std::array<Ascii, 128> ascii{};
     };
+    // The glyphs learnt for font at ratio, shared by every line that lays text out in it: the
+    // reading boxes of a window, and the panels of a status bar, show the same characters in the
+    // same font, and learning a character costs as many layouts as characters are known.
+    static std::shared_ptr<Glyphs> glyphsFor(const QFont& font, qreal ratio);
     // The glyph of c, laid out and checked beside the characters known so far; nullptr where c
     // needs shaping with its neighbours.
-    const Glyph* glyphOf(char16_t c);
+    static const Glyph* glyphOf(Glyphs& glyphs, char16_t c);
     // glyphOf(c), looked up directly for an ASCII character found before.
-    const Glyph* knownGlyphOf(char16_t c);
+    static const Glyph* knownGlyphOf(Glyphs& glyphs, char16_t c);
+    // Whether first and second, both known, differ beside each other.
+    static bool kerned(const Glyphs& glyphs, char16_t first, char16_t second);
 
-    Glyphs glyphs_;
+    std::shared_ptr<Glyphs> glyphs_;
+    qreal ascent_ = 0;
+    qreal descent_ = 0;
     qreal width_ = 0;
     QRectF ink_;
 };

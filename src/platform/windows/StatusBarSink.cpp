@@ -188,16 +188,37 @@ private:
 // a QLabel does.
 class PanelLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    // It fills its background itself, with its frame and text, every pixel: the window does not
+    // fill it first with a painter of its own.
+    explicit PanelLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        if (testAttribute(Qt::WA_OpaquePaintEvent) && !palette().brush(backgroundRole()).isOpaque()) {
+            // A background one sees through needs what lies under the label: painted next as a
+            // label that is not opaque.
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            update();
+        }
+        if (!testAttribute(Qt::WA_OpaquePaintEvent)) {
+            QLabel::paintEvent(event);
+            return;
+        }
         const qreal ratio = devicePixelRatioF();
         if (ratio != std::floor(ratio) || textFormat() != Qt::PlainText || buddy() || focusPolicy() != Qt::NoFocus
             || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
             || !styleSheet().isEmpty()
             || !qApp->styleSheet().isEmpty()) {
+            // The background as the window fills that of a label that fills its background.
+            {
+                QPainter background(this);
+                background.fillRect(rect(), palette().brush(backgroundRole()));
+            }
             QLabel::paintEvent(event);
             return;
         }
