@@ -171,30 +171,6 @@ TEST(PlacementRulesRowsCover, CoversAtItsLeastHeightWhereThatCoversLess)
     EXPECT_LE((frame & info).height(), 40) << text(frame) << " covers Info " << text(info);
 }
 
-// Where no free part holds a parameter screen at its full width, it is not narrowed to its
-// layout's least width (Tracking's rows at 154 px) in the part beside the other windows: it covers
-// them at its least height. Tracking after Info and Advanced Setup at level 7, at 1280x720 (a
-// 199-px part left below the main window) and at 1920x1080 at scale 2 (a 200-px part).
-TEST(PlacementRulesRowsCover, NotNarrowedBelowAUsableWidthBesideTheOthers)
-{
-    const RuleCase scenes[] = {
-        {"1280x720", {0, 0, 1280, 720}, {0, 0, 767, 360}, 96,
-         {{"Info", {767, 133, 482, 585}}, {"Advanced Setup", {53, 360, 515, 360}}}, {80, 213}, {482, 745},
-         {154, 145}},
-        {"1920x1080_2", {0, 0, 960, 540}, {0, 0, 767, 270}, 96,
-         {{"Info", {767, 9, 193, 531}}, {"Advanced Setup", {53, 270, 514, 270}}}, {80, 213}, {482, 745},
-         {154, 145}},
-    };
-    for (const RuleCase& c : scenes) {
-        const Scene scene = sceneOf(c);
-        const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, true});
-        EXPECT_EQ(frame.width(), c.wanted.width()) << c.name << ": " << text(frame) << " is narrowed";
-        EXPECT_GE(frame.height(), c.least.height()) << c.name << ": " << text(frame);
-        EXPECT_TRUE(c.area.contains(frame)) << c.name << ": " << text(frame);
-        EXPECT_FALSE(frame.intersects(scene.mainClient)) << c.name << ": " << text(frame);
-    }
-}
-
 // A dialog keeps its buttons in sight: where no free part holds it whole it goes whole over the
 // others rather than scroll beside them (About beside Info at scale 2, level 3).
 TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)

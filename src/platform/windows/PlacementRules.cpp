@@ -274,12 +274,7 @@ Spot roomFor(const Scene& scene, const Request& request)
                     return {*part, {}};
             }
         }
-        // A window whose rows scroll keeps a usable width here: its layout's least width is what
-        // its rows squeeze to, not a width to work in.
-        const QSize narrowest = request.rowsScroll
-            ? QSize(std::max(least.width(), std::min(wanted.width(), leastUsableFrame(area).width())), least.height())
-            : least;
-        if (const auto part = mostShown(rooms, others, wanted, narrowest, area))
+        if (const auto part = mostShown(rooms, others, wanted, least, area))
             return {*part, {}};
     }
     // A window whose rows scroll in a scroll area of its own keeps its width and takes its least
