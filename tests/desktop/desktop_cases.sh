@@ -2043,11 +2043,11 @@ case_gtest_on_desktop() {
 }
 
 # Opens the windows of a set one after another as the user does: $1 holds their openers and
-# windows, "OPENER=WINDOW" separated by "+" (OPENER as for open_by, WINDOW a title pattern).
+# windows, "OPENER=WINDOW" separated by ";" (OPENER as for open_by, WINDOW a title pattern).
 open_set() {
   local item
   local -a items
-  IFS='+' read -ra items <<<"$1"
+  IFS=';' read -ra items <<<"$1"
   for item in "${items[@]}"; do
     open_by "${item%%=*}" "${item#*=}"
   done
@@ -2088,14 +2088,6 @@ case_windows_apart() {
       rects_meet "$fa" "$fb" && fail "the frame of \"$ta\" ($fa) meets the frame of \"$tb\" ($fb)"
     done <<<"$lines"
   done <<<"$lines"
-  windows_checks "$@"
-  finish
-}
-
-# The checks $1... of the windows open: click:WINDOW@LABEL, a click on the row LABEL's box in
-# window WINDOW lands there: WINDOW becomes the active window.
-windows_checks() {
-  local check
   for check in "$@"; do
     case "$check" in
       click:*)
@@ -2111,68 +2103,6 @@ windows_checks() {
       *) abort "no check $check" ;;
     esac
   done
-}
-
-# The program's shown windows as "place|title|x y w h" a line, bottom of the window manager's
-# stacking first: its place there, its title and its frame (screen pixels).
-frames_stacked() {
-  local line title id place
-  while read -r line; do
-    title="$(cut -d' ' -f9- <<<"$line")"
-    [ -n "$title" ] || continue
-    id="$(x_window_id "^$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$title")\$")"
-    [ -n "$id" ] || continue
-    place="$(stacking_place "$id")"
-    echo "${place:-0}|$title|$(cut -d' ' -f5-8 <<<"$line")"
-  done <<<"$(x_windows)" | sort -t'|' -k1,1n
-}
-
-# The shown controls of window $1 (its exact title) that a user reads or clicks (texts, boxes,
-# buttons, lists, tables), "x y w h name text" a line in the screen's pixels, each cut to the
-# window's frame "x y w h" $2 (a row scrolled out of the window's sight lies beyond it).
-controls_in_frame() {
-  local fx fy fw fh
-  read -r fx fy fw fh <<<"$2"
-  F_WIN="$1" awk -F'\t' -v s="${DESK_SCALE:-1}" -v fx="$fx" -v fy="$fy" -v fw="$fw" -v fh="$fh" '
-    $1 == "widget" && $2 == ENVIRON["F_WIN"] && $3 ~ /Button|ComboBox|ValueBox|CheckBox|LineEdit|Label|SpinBox|TextEdit|List|Table|Tree/ {
-      x = $6 * s; y = $7 * s; r = ($6 + $8) * s; b = ($7 + $9) * s
-      if (x < fx) x = fx; if (y < fy) y = fy; if (r > fx + fw) r = fx + fw; if (b > fy + fh) b = fy + fh
-      if (r > x && b > y) print x, y, r - x, b - y, $4 " " $5
-    }' "$MAP"
-}
-
-# 26. Windows opened one after another where the screen cannot hold them all apart: on screen $1
-#     at scale $2, level $3, model $4, the windows of set $5 (see open_set) opened in turn after
-#     Connect (which opens the Info screen). No window covers a control of a window below it in
-#     the window manager's stacking (a text, box, button, list or table, where that window shows
-#     it), the main window's included, and each is inside the screen, clear of the status panel;
-#     then the checks $6... (see windows_checks).
-case_controls_uncovered() {
-  DESK_SCREEN="$1"
-  DESK_SCALE="$2"
-  local level="$3" model="$4" set="$5"
-  shift 5
-  start_connected_as "$level" "$model"
-  open_set "$set"
-  shot opened
-  local lines panel tu fu tl fl pu pl cx cy cw ch what
-  lines="$(frames_stacked)"
-  log "windows, bottom first (place|title|frame x y w h):"$'\n'"$lines"
-  panel="$(status_panel_px)"
-  [ -n "$panel" ] || abort "no status panel in the widget map"
-  while IFS='|' read -r pu tu fu; do
-    [[ "$tu" == *" - ID: "* ]] && continue
-    expect_on_screen "$tu" "$fu"
-    rects_meet "$fu" "$panel" && fail "the frame of \"$tu\" ($fu) covers the status panel ($panel)"
-    while IFS='|' read -r pl tl fl; do
-      [ "$pl" -lt "$pu" ] || continue
-      while read -r cx cy cw ch what; do
-        [ -n "$cx" ] || continue
-        rects_meet "$fu" "$cx $cy $cw $ch" && fail "the frame of \"$tu\" ($fu) covers $what ($cx $cy $cw $ch) of \"$tl\""
-      done <<<"$(controls_in_frame "$tl" "$fl")"
-    done <<<"$lines"
-  done <<<"$lines"
-  windows_checks "$@"
   finish
 }
 

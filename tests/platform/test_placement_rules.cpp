@@ -116,61 +116,6 @@ TEST_P(PlacementRules, FreeRoomIsUsedBeforeAWindowIsCovered)
     EXPECT_GE(frame.width(), std::min(usable.width(), c.least.width())) << at << " is a slit";
 }
 
-// A parameter screen (its rows scroll in a scroll area of its own) keeps its width and takes its
-// least height in the free room rather than cover another window: on a 1366x768 screen the main
-// window at level 7 leaves a room 168 px high below it, at level 3 a strip above Advanced Setup.
-class PlacementRulesRows : public ::testing::TestWithParam<RuleCase> {};
-
-const RuleCase kRows[] = {
-    // Level 7, Info right of the main window: Advanced Setup went over Info's rows.
-    {"AdvancedSetupBelowTheMainWindow_1366x768_Level7", {0, 0, 1366, 768}, {0, 0, 767, 600}, 96,
-     {{"Info", {767, 133, 482, 585}}},
-     {53, 187}, {515, 444}, {154, 145}},
-    // Then Tracking, Advanced Setup over the top of Info: Tracking went over both.
-    {"TrackingBelowTheMainWindow_1366x768_Level7", {0, 0, 1366, 768}, {0, 0, 767, 600}, 96,
-     {{"Info", {767, 133, 482, 585}}, {"Advanced Setup", {851, 0, 515, 173}}},
-     {80, 213}, {482, 745}, {154, 145}},
-    // Level 3, Info below the main window, Advanced Setup beside it: Tracking went over Advanced
-    // Setup, though the strip right of the main window above it holds its least height.
-    {"TrackingAboveAdvancedSetup_1366x768_Level3", {0, 0, 1366, 768}, {0, 0, 767, 133}, 96,
-     {{"Info", {0, 133, 482, 585}}, {"Advanced Setup", {482, 187, 515, 444}}},
-     {80, 213}, {482, 745}, {154, 145}},
-};
-
-TEST_P(PlacementRulesRows, TakesItsLeastHeightInFreeRoomBeforeCoveringAWindow)
-{
-    const RuleCase& c = GetParam();
-    const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, true});
-    const std::string at = text(frame);
-    EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
-    EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
-    for (const Open& o : c.open)
-        EXPECT_FALSE(frame.intersects(o.frame)) << at << " covers " << o.title << " at " << text(o.frame);
-    EXPECT_EQ(frame.width(), c.wanted.width()) << at << " is narrowed";
-    EXPECT_GE(frame.height(), c.least.height()) << at << " is lower than its least";
-}
-
-INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRulesRows, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
-
-// Where no free room holds even its least height, a parameter screen covers others at that
-// height where that covers less than its whole size would: Advanced Setup (least 173 px high, the
-// room below the main window 168) over the top of Info, not over its rows.
-TEST(PlacementRulesRowsCover, CoversAtItsLeastHeightWhereThatCoversLess)
-{
-    const RuleCase c{"", {0, 0, 1366, 768}, {0, 0, 767, 600}, 96, {{"Info", {767, 133, 482, 585}}}, {53, 600},
-                     {515, 444}, {247, 173}};
-    const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, true});
-    const QRect info = c.open[0].frame;
-    EXPECT_EQ(frame.size(), QSize(515, 173)) << text(frame);
-    EXPECT_TRUE(c.area.contains(frame)) << text(frame);
-    EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
-    // Over Info's title bar and the margin above its first row (40 px), no lower.
-    EXPECT_LE((frame & info).height(), 40) << text(frame) << " covers Info " << text(info);
-}
-
 // A dialog keeps its buttons in sight: where no free part holds it whole it goes whole over the
 // others rather than scroll beside them (About beside Info at scale 2, level 3).
 TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)

@@ -176,33 +176,6 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
     return best;
 }
 
-// The part of `regions` free of `taken` that holds `frame` and shows most of a window of `wanted`
-// frame size; of parts that show as much, the one in the earlier region, then the one nearest to
-// `at`.
-std::optional<QRect> mostShownHolding(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
-                                      const QSize& frame, const QSize& wanted, const QPoint& at)
-{
-    std::optional<QRect> best;
-    qint64 shown = 0;
-    int distance = 0;
-    const QRect* bestRegion = nullptr;
-    for (const QRect& region : regions) {
-        for (const QRect& part : freeParts(region, taken)) {
-            if (!holds(part, frame))
-                continue;
-            const qint64 s = qint64(std::min(part.width(), wanted.width())) * std::min(part.height(), wanted.height());
-            const int d = (clampedInto(at, part, frame) - at).manhattanLength();
-            if (!best || s > shown || (s == shown && bestRegion == &region && d < distance)) {
-                best = part;
-                shown = s;
-                distance = d;
-                bestRegion = &region;
-            }
-        }
-    }
-    return best;
-}
-
 }  // namespace
 
 // Where a window goes on the screen's area, beside the main window's frame and clear of the
@@ -212,11 +185,9 @@ std::optional<QRect> mostShownHolding(const std::vector<QRect>& regions, const s
 // not counting as free: whole in a part clear of the others, the one nearest to where it stands;
 // else scrolling in a part clear of the others, at the size the first room that gives it a usable
 // size (see `leastUsableFrame`) allows where such a part holds that, else in the part that shows
-// most of it at a usable size. A window whose rows scroll in a scroll area of its own then takes
-// its least height at its full width in the part clear of the others that shows most of it. Only
-// then does it cover others: at its content's size where a room holds that, else at that usable
-// size (such a window at its least height where that covers less), where it covers least of them.
-// A dialog skips the scrolling beside the others (it keeps its buttons in sight), and a modal one that no free room
+// most of it at a usable size. Only then does it cover others: at its content's size where a room
+// holds that, else at that usable size, where it covers least of them. A dialog skips the
+// scrolling beside the others (it keeps its buttons in sight), and a modal one that no free room
 // gives a usable size stands over the main window, whole on the screen. Another window then goes over the main window's controls, keeping
 // its menu, toolbar, the controls it keeps in sight and panel 1 in sight, where that band holds it
 // at a usable size, covering least of the others; else it scrolls in the part of the rooms or the
@@ -277,16 +248,6 @@ Spot roomFor(const Scene& scene, const Request& request)
         if (const auto part = mostShown(rooms, others, wanted, least, area))
             return {*part, {}};
     }
-    // A window whose rows scroll in a scroll area of its own keeps its width and takes its least
-    // height in a part of the free rooms clear of the others (the one that shows most of it)
-    // before it covers any of them, and covers them, where it must, at that height if that
-    // covers less.
-    const QSize slim(wanted.width(), std::min(wanted.height(), least.height()));
-    const bool slims = request.rowsScroll && slim.height() < wanted.height();
-    if (slims) {
-        if (const auto part = mostShownHolding(rooms, others, slim, wanted, at))
-            return {*part, {}};
-    }
     // Else over the others, covering least of them, at the size the free rooms give it.
     if (const QRect* sizing = whole ? whole : usable) {
         const QSize frame = wanted.boundedTo(sizing->size());
@@ -294,14 +255,8 @@ Spot roomFor(const Scene& scene, const Request& request)
             if (const auto part = nearestFreePart(room, others, frame, at))
                 return {*part, {}};
         }
-        if (auto spot = leastCovering(rooms, others, frame, frame, at)) {
-            if (slims) {
-                const auto low = leastCovering(rooms, others, slim, slim, at);
-                if (low && covered(QRect(*low->at, slim), others) < covered(QRect(*spot->at, frame), others))
-                    return {QRect(*low->at, slim), low->at};
-            }
+        if (const auto spot = leastCovering(rooms, others, frame, frame, at))
             return *spot;
-        }
     }
     if (request.modal || controls.isEmpty())
         return {area, {}};

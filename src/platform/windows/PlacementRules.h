@@ -45,9 +45,6 @@ struct Request {
     // A dialog (modal, or a dialog window) keeps its buttons in sight: where no free room holds it
     // whole it covers others rather than scroll beside them.
     bool dialog = false;
-    // Its rows scroll in a scroll area of its own design (a parameter screen): at its full width
-    // it can do with its least height, and rather takes a free room that low than covers others.
-    bool rowsScroll = false;
 };
 
 // Where a window goes: the room it is sized into, and the top-left of its frame there when that

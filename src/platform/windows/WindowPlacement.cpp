@@ -238,15 +238,6 @@ QSize innerShortfall(const QWidget* w)
     return more;
 }
 
-// Whether `w` shows a scroll area of its own design (a parameter screen's rows).
-bool hasOwnScrollArea(const QWidget* w)
-{
-    const QList<QScrollArea*> areas = w->findChildren<QScrollArea*>();
-    return std::any_of(areas.begin(), areas.end(), [&](const QScrollArea* a) {
-        return a != scrollAreaOf(w) && !a->isHidden() && a->widget() && a->window() == w;
-    });
-}
-
 Needs needsOf(QWidget* w)
 {
     // The main window: menu, toolbars and status bar around its central widget, which shows its
@@ -396,7 +387,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
                                  others};
     const placement::Spot spot = placement::roomFor(
         scene, {here, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m), w->isModal(),
-                w->isModal() || qobject_cast<const QDialog*>(w) != nullptr, !scrollAreaOf(w) && hasOwnScrollArea(w)});
+                w->isModal() || qobject_cast<const QDialog*>(w) != nullptr});
     const QRect& room = spot.room;
     QSize most = room.size().shrunkBy(m);
     if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
