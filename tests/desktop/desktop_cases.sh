@@ -1371,6 +1371,7 @@ close_active() {
     xdotool windowactivate "$id" 2>/dev/null || true
     nap 0.1
   done
+  log "Alt+F4 to $1 (active)"
   key alt+F4
 }
 

@@ -96,6 +96,7 @@ fail() {
 finish() {
   if [ "$DESK_FAILED" -ne 0 ]; then
     echo "[$DESK_CASE] failed"
+    desk_dump_state
     exit 1
   fi
   echo "[$DESK_CASE] ok"
@@ -106,7 +107,14 @@ finish() {
 abort() {
   echo "[$DESK_CASE] ABORT: $*"
   shot "abort"
-  # What the program showed then: its active and modal windows, the pointer, its windows.
+  desk_dump_state
+  exit 1
+}
+
+# What a failed or stopped case leaves to read: the program's active and modal windows, the
+# pointer and its windows (while it runs), the X focus, the last requests devsim saw, and the
+# program's own last words.
+desk_dump_state() {
   if [ -n "${VZ_PID:-}" ] && kill -0 "$VZ_PID" 2>/dev/null; then
     : >"$MAP"
     kill -USR1 "$VZ_PID" 2>/dev/null
@@ -116,7 +124,6 @@ abort() {
   echo "--- X focus: $(xdotool getwindowfocus getwindowname 2>/dev/null)"
   [ -f "$DEVSIM_LOG" ] && { echo "--- last devsim requests"; tail -n 15 "$DEVSIM_LOG"; }
   [ -f "$DESK_HOME/program.err" ] && { echo "--- program stderr"; tail -n 30 "$DESK_HOME/program.err"; }
-  exit 1
 }
 
 # Waits until the command succeeds, at most $1 seconds. Times are the shell's own in microseconds
