@@ -29,9 +29,9 @@ void LayOutLine(QTextLayout& layout, const QString& text, const QFont& font);
 class GlyphLine {
 public:
     // Lays text out from the glyphs of its characters, each laid out once per font and device
-    // pixel ratio for the whole program (every line in that font shares what was learnt), into run (its glyphs with their places from the line's left end, on its
-    // baseline); false where a character needs shaping with its neighbours (run is then left as
-    // it was).
+    // pixel ratio for the whole program (every line in that font shares what was learnt), into
+    // run (its glyphs with their places from the line's left end, on its baseline); false where
+    // a character needs shaping with its neighbours (run is then left as it was).
     bool layOut(const QString& text, const QFont& font, qreal ratio, QGlyphRun* run);
     // Of the text laid out last: the line's ascent and descent, its width, and the outline boxes
     // of its glyphs together, from the run's origin.
