@@ -258,8 +258,17 @@ void frmExport::closeEvent(QCloseEvent* event)
 void frmExport::runCommand(void (ExportLogic::*command)())
 {
     (logic_.*command)();
-    if (closed_ && !logic_.restoring)
+    if (closed_ && !logic_.restoring) {
         deleteLater();
+        return;
+    }
+    // A restore opens the windows it writes through, each in front as it opens; the dialog the
+    // user acted in comes back in front of them when the restore ends.
+    const bool restore = command == &ExportLogic::cmdLoad_Click || command == &ExportLogic::cmdLoadApp_Click;
+    if (restore && !closed_ && isVisible() && !logic_.restoring) {
+        raise();
+        activateWindow();
+    }
 }
 
 bool frmExport::eventFilter(QObject* watched, QEvent* event)

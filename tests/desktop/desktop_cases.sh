@@ -1688,6 +1688,17 @@ case_sonar_restore() {
     answer_question 'Are you sure you wish to overwrite' Yes
     settle 2500
     shot "loaded-$round"
+    # The dialog the user loaded from stands in front of the windows the load opened.
+    local load_id other
+    load_id="$(x_window_id 'Load Setup Data')"
+    [ -n "$load_id" ] || abort "no X window for Load Setup Data"
+    wait_for 5 is_active_window "$load_id" ||
+      fail "after load $round the active window is \"$(xdotool getwindowname "$(xdotool getactivewindow)")\", not Load Setup Data"
+    for other in $(xdotool search --onlyvisible --pid "$VZ_PID"); do
+      [ "$other" != "$load_id" ] && [ -n "$(stacking_place "$other")" ] || continue
+      [ "$(stacking_place "$other")" -lt "$(stacking_place "$load_id")" ] ||
+        fail "after load $round \"$(xdotool getwindowname "$other")\" stands in front of Load Setup Data"
+    done
     writes="$(pty_writes_since "$mark" | grep -v '^100=')"
     [ "$(wc -l <<<"$writes")" -gt 5 ] || fail "load $round wrote only: $(tr '\n' ' ' <<<"$writes")"
     for w in $writes; do

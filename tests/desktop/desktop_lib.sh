@@ -399,18 +399,21 @@ raise_window() {
 
 # Alt+F4 to window $1 as a user gives it: a click on its title bar, then the keys once the window
 # manager shows that window active. Keys pressed before would go to the window active before (a
-# click that a window moving at that moment let fall on another one makes that one active): the
-# title bar is clicked again until the window is active.
+# click that a window moving at that moment let fall on another one makes that one active). When
+# the click did not make it active (its title bar covered by another window), the window manager
+# activates it, as a user picks it from the window list.
 close_by_keys() {
-  local id clicks=0
-  while :; do
-    raise_window "$1"
-    clicks=$((clicks + 1))
-    id="$(find_lines window "$1" | head -n 1 | cut -f9)"
-    [ -n "$id" ] && [ "${DESK_NO_WM:-}" != 1 ] || break
-    wait_for 2 is_active_window "$id" && break
-    [ "$clicks" -lt 3 ] || { log "$1 is not the active window after $clicks clicks on its title bar"; break; }
-  done
+  local id tries=0
+  raise_window "$1"
+  id="$(find_lines window "$1" | head -n 1 | cut -f9)"
+  if [ -n "$id" ] && [ "${DESK_NO_WM:-}" != 1 ]; then
+    until wait_for 2 is_active_window "$id"; do
+      tries=$((tries + 1))
+      [ "$tries" -le 2 ] || { log "$1 is not the active window after a click and two activations"; break; }
+      log "$1 is not active after a click on its title bar (active: \"$(xdotool getwindowname "$(xdotool getactivewindow)" 2>/dev/null)\"): activated through the window manager"
+      xdotool windowactivate "$id" 2>/dev/null || true
+    done
+  fi
   key alt+F4
 }
 is_active_window() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
