@@ -48,10 +48,11 @@ void PrintTo(const RuleCase& c, std::ostream* os)
 }
 
 constexpr int kPanelHeight = 20;
+constexpr int kTitleBar = 19;
 
 QRect clientOf(const QRect& frame)
 {
-    return frame.adjusted(1, 19, -1, -1);
+    return frame.adjusted(1, kTitleBar, -1, -1);
 }
 
 QRect panelOf(const QRect& mainFrame)
@@ -69,6 +70,7 @@ Scene sceneOf(const RuleCase& c)
     s.controls = QRect(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panelOf(c.mainFrame).top() - 1));
     for (const Open& o : c.open)
         s.others.push_back(o.frame);
+    s.titleBar = kTitleBar;
     return s;
 }
 
@@ -211,6 +213,39 @@ TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
     EXPECT_TRUE(scene.area.contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
 }
+
+// Where no part of the screen clear of the windows already open gives the window a usable size,
+// and the band over the main window's controls is too low, it covers others, at a usable size and
+// over no one's title bar, so that each can still be raised and moved.
+class PlacementRulesCovering : public ::testing::TestWithParam<RuleCase> {};
+
+const RuleCase kCovering[] = {
+    // 1920x1080 at scale 2, level 7: Brevan Flow below the main window, Info right of it, a
+    // 264-px gap between them; the Flow Table (fixed size) went exactly over Brevan Flow.
+    {"FlowTableOverBrevanFlow_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 767, 270}, 96,
+     {{"Info", {767, 9, 193, 531}}, {"Brevan Flow", {0, 270, 503, 220}}},
+     {27, 27}, {746, 513}, {746, 513}},
+};
+
+TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
+{
+    const RuleCase& c = GetParam();
+    const Scene scene = sceneOf(c);
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false});
+    const std::string at = text(frame);
+    EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
+    EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
+    for (const Open& o : c.open) {
+        const QRect title(o.frame.topLeft(), QSize(o.frame.width(), kTitleBar));
+        EXPECT_FALSE(frame.intersects(title)) << at << " covers the title bar of " << o.title << " at " << text(o.frame);
+    }
+    const QSize usable = leastUsableFrame(c.area).boundedTo(c.wanted);
+    EXPECT_GE(frame.height(), usable.height()) << at << " is a strip";
+    EXPECT_GE(frame.width(), usable.width()) << at << " is a slit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRulesCovering, ::testing::ValuesIn(kCovering),
+                         [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRules, ::testing::ValuesIn(kApart),
                          [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });

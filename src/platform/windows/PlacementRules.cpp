@@ -1,6 +1,7 @@
 #include "platform/windows/PlacementRules.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vz::placement {
 
@@ -203,6 +204,60 @@ std::optional<QRect> mostShownHolding(const std::vector<QRect>& regions, const s
     return best;
 }
 
+// How much of the title bars of `taken` (the top `titleBar` rows of each frame) `r` covers, then
+// how much of `taken`.
+std::pair<qint64, qint64> coverOf(const QRect& r, const std::vector<QRect>& taken, int titleBar)
+{
+    std::vector<QRect> bars;
+    for (const QRect& t : taken)
+        bars.emplace_back(t.topLeft(), QSize(t.width(), std::min(titleBar, t.height())));
+    return {covered(r, bars), covered(r, taken)};
+}
+
+// The place in one of `regions` that gives a window of `wanted` frame size (`least` at least) a
+// usable size where it covers least of the title bars of `taken`, then least of `taken`: at the
+// height the region allows, and at the width it allows or, where that covers less, at the least
+// usable width (see `leastUsableFrame`), never narrower. Of places that cover as much, the one in
+// the earlier region at the larger width, then the one nearest to `at`.
+std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
+                                        int titleBar, const QSize& wanted, const QSize& least, const QRect& area,
+                                        const QPoint& at)
+{
+    std::optional<Spot> best;
+    std::pair<qint64, qint64> bestCover;
+    int bestDistance = 0;
+    const QRect* bestRegion = nullptr;
+    for (const QRect& region : regions) {
+        if (!usableIn(region, wanted, least, area))
+            continue;
+        const QSize whole = wanted.boundedTo(region.size());
+        const QSize narrow(std::min(whole.width(), leastUsableFrame(area).width()), whole.height());
+        for (const QSize& frame : {whole, narrow}) {
+            std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
+            std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
+            for (const QRect& t : taken) {
+                xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
+                ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height()});
+            }
+            for (const int x : xs) {
+                for (const int y : ys) {
+                    const QPoint p = clampedInto(QPoint(x, y), region, frame);
+                    const auto cover = coverOf(QRect(p, frame), taken, titleBar);
+                    const int distance = (p - at).manhattanLength();
+                    const bool alike = bestRegion == &region && best->room.size() == frame;
+                    if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
+                        best = Spot{QRect(p, frame), p};
+                        bestCover = cover;
+                        bestDistance = distance;
+                        bestRegion = &region;
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 // Where a window goes on the screen's area, beside the main window's frame and clear of the
@@ -220,7 +275,9 @@ std::optional<QRect> mostShownHolding(const std::vector<QRect>& regions, const s
 // gives a usable size stands over the main window, whole on the screen. Another window then goes over the main window's controls, keeping
 // its menu, toolbar, the controls it keeps in sight and panel 1 in sight, where that band holds it
 // at a usable size, covering least of the others; else it scrolls in the part of the rooms or the
-// band that shows most of it at a usable size.
+// band that shows most of it at a usable size; else, where no part clear of the others gives it
+// a usable size, it covers them at a usable size where it covers least of their title bars, then
+// least of them (see `leastCoveringUsable`).
 Spot roomFor(const Scene& scene, const Request& request)
 {
     const QRect& area = scene.area;
@@ -318,8 +375,8 @@ Spot roomFor(const Scene& scene, const Request& request)
     regions.push_back(controls);
     if (const auto part = mostShown(regions, others, wanted, least, area))
         return {*part, {}};
-    if (const auto room = mostShown(regions, {}, wanted, least, area))
-        return {*room, {}};
+    if (const auto spot = leastCoveringUsable(regions, others, scene.titleBar, wanted, least, area, at))
+        return *spot;
     return {controls, {}};
 }
 

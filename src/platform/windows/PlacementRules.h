@@ -31,6 +31,9 @@ struct Scene {
     // The frames of the program's other shown windows on this screen, which a window keeps clear
     // of where the screen has room for it.
     std::vector<QRect> others;
+    // The height of the title bar at the top of each frame: where a window must cover others, it
+    // keeps clear of their title bars first, so that each can still be raised and moved.
+    int titleBar = 0;
 };
 
 // The window to place.

@@ -393,7 +393,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
     const placement::Scene scene{area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
-                                 others};
+                                 others, m.top()};
     const placement::Spot spot = placement::roomFor(
         scene, {here, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m), w->isModal(),
                 w->isModal() || qobject_cast<const QDialog*>(w) != nullptr, !scrollAreaOf(w) && hasOwnScrollArea(w)});
