@@ -40,6 +40,8 @@ struct RuleCase {
     QPoint at;
     QSize wanted;
     QSize least;
+    // The window of `open` it is opened from, if any.
+    const char* opener = nullptr;
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os)
@@ -68,8 +70,11 @@ Scene sceneOf(const RuleCase& c)
     s.mainFrame = c.mainFrame;
     s.mainClient = clientOf(c.mainFrame);
     s.controls = QRect(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panelOf(c.mainFrame).top() - 1));
-    for (const Open& o : c.open)
+    for (const Open& o : c.open) {
         s.others.push_back(o.frame);
+        if (c.opener && std::string(c.opener) == o.title)
+            s.opener = o.frame;
+    }
     s.titleBar = kTitleBar;
     return s;
 }
@@ -224,7 +229,7 @@ const RuleCase kCovering[] = {
     // 264-px gap between them; the Flow Table (fixed size) went exactly over Brevan Flow.
     {"FlowTableOverBrevanFlow_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 767, 270}, 96,
      {{"Info", {767, 9, 193, 531}}, {"Brevan Flow", {0, 270, 503, 220}}},
-     {27, 27}, {746, 513}, {746, 513}},
+     {27, 27}, {746, 513}, {746, 513}, "Brevan Flow"},
 };
 
 TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)

@@ -1,7 +1,7 @@
 #include "platform/windows/PlacementRules.h"
 
 #include <algorithm>
-#include <utility>
+#include <tuple>
 
 namespace vz::placement {
 
@@ -204,27 +204,36 @@ std::optional<QRect> mostShownHolding(const std::vector<QRect>& regions, const s
     return best;
 }
 
-// How much of the title bars of `taken` (the top `titleBar` rows of each frame) `r` covers, then
-// how much of `taken`.
-std::pair<qint64, qint64> coverOf(const QRect& r, const std::vector<QRect>& taken, int titleBar)
+// The title bar of frame `t`: its top `titleBar` rows.
+QRect titleBarOf(const QRect& t, int titleBar)
+{
+    return {t.topLeft(), QSize(t.width(), std::min(titleBar, t.height()))};
+}
+
+// How a frame `r` covers others, least first: how much of the opener's title bar, how much
+// narrower than `width` it is, how much of the others' title bars, how much of the others.
+std::tuple<qint64, int, qint64, qint64> coverOf(const QRect& r, int width, const std::vector<QRect>& taken,
+                                                int titleBar, const QRect& opener)
 {
     std::vector<QRect> bars;
     for (const QRect& t : taken)
-        bars.emplace_back(t.topLeft(), QSize(t.width(), std::min(titleBar, t.height())));
-    return {covered(r, bars), covered(r, taken)};
+        bars.push_back(titleBarOf(t, titleBar));
+    const qint64 openerBar = opener.isEmpty() ? 0 : covered(r, {titleBarOf(opener, titleBar)});
+    return {openerBar, width - r.width(), covered(r, bars), covered(r, taken)};
 }
 
 // The place in one of `regions` that gives a window of `wanted` frame size (`least` at least) a
-// usable size where it covers least of the title bars of `taken`, then least of `taken`: at the
-// height the region allows, and at the width it allows or, where that covers less, at the least
-// usable width (see `leastUsableFrame`), never narrower. Of places that cover as much, the one in
-// the earlier region at the larger width, then the one nearest to `at`.
+// usable size, at the height the region allows: clear of the opener's title bar where it can be,
+// at the width the region allows where that is, else at the least usable width (see
+// `leastUsableFrame`), never narrower; there, where it covers least of the title bars of `taken`,
+// then least of `taken`. Of places alike, the one in the earlier region, then the one nearest to
+// `at`.
 std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
-                                        int titleBar, const QSize& wanted, const QSize& least, const QRect& area,
-                                        const QPoint& at)
+                                        int titleBar, const QRect& opener, const QSize& wanted, const QSize& least,
+                                        const QRect& area, const QPoint& at)
 {
     std::optional<Spot> best;
-    std::pair<qint64, qint64> bestCover;
+    std::tuple<qint64, int, qint64, qint64> bestCover;
     int bestDistance = 0;
     const QRect* bestRegion = nullptr;
     for (const QRect& region : regions) {
@@ -242,7 +251,7 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
             for (const int x : xs) {
                 for (const int y : ys) {
                     const QPoint p = clampedInto(QPoint(x, y), region, frame);
-                    const auto cover = coverOf(QRect(p, frame), taken, titleBar);
+                    const auto cover = coverOf(QRect(p, frame), whole.width(), taken, titleBar, opener);
                     const int distance = (p - at).manhattanLength();
                     const bool alike = bestRegion == &region && best->room.size() == frame;
                     if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
@@ -276,8 +285,8 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
 // its menu, toolbar, the controls it keeps in sight and panel 1 in sight, where that band holds it
 // at a usable size, covering least of the others; else it scrolls in the part of the rooms or the
 // band that shows most of it at a usable size; else, where no part clear of the others gives it
-// a usable size, it covers them at a usable size where it covers least of their title bars, then
-// least of them (see `leastCoveringUsable`).
+// a usable size, it covers them at a usable size, clear of its opener's title bar where it can
+// be, keeping its width where that allows (see `leastCoveringUsable`).
 Spot roomFor(const Scene& scene, const Request& request)
 {
     const QRect& area = scene.area;
@@ -375,7 +384,7 @@ Spot roomFor(const Scene& scene, const Request& request)
     regions.push_back(controls);
     if (const auto part = mostShown(regions, others, wanted, least, area))
         return {*part, {}};
-    if (const auto spot = leastCoveringUsable(regions, others, scene.titleBar, wanted, least, area, at))
+    if (const auto spot = leastCoveringUsable(regions, others, scene.titleBar, scene.opener, wanted, least, area, at))
         return *spot;
     return {controls, {}};
 }
