@@ -249,6 +249,21 @@ TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
     EXPECT_GE(frame.width(), usable.width()) << at << " is a slit";
 }
 
+// A window opened from the main window keeps its width where it must cover others: Diagnostics
+// after Quick Start at scale 2, level 7, which at a usable width beside Quick Start would show its
+// echo plot a slice at a time.
+TEST(PlacementRulesCoveringWidth, KeepsItsWidthWhereNoOpenerIsCovered)
+{
+    const RuleCase c{"", {0, 0, 960, 540}, {0, 0, 767, 270}, 96,
+                     {{"Info", {767, 9, 193, 531}}, {"Quick Start", {27, 270, 430, 260}}}, {27, 27}, {731, 480},
+                     {400, 300}};
+    const Scene scene = sceneOf(c);
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false});
+    EXPECT_EQ(frame.width(), c.wanted.width()) << text(frame) << " is narrowed";
+    EXPECT_TRUE(c.area.contains(frame)) << text(frame);
+    EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRulesCovering, ::testing::ValuesIn(kCovering),
                          [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
 
