@@ -2148,6 +2148,42 @@ case_preview_keeps_places() {
   finish
 }
 
+# 27. A window opened from another where the screen has no usable room clear of the windows open
+#     leaves its opener reachable: on screen $1 at scale $2, level $3, model $4, window $6 opened
+#     by $5 (see open_by) from the window titled exactly $7. Its frame is inside the screen and
+#     covers neither the opener's title bar nor a control of the opener (where the opener shows
+#     it), and the opener's title bar still takes a click: the opener becomes the active window.
+case_opener_uncovered() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" model="$4" opener="$5" window="$6" from="$7"
+  start_connected_as "$level" "$model"
+  open_by "$opener" "$window"
+  shot opened
+  local title line fw fo cx cy cw ch what bar
+  title="$(title_of "$window")"
+  log "windows (client x y w h, frame x y w h, title):"$'\n'"$(x_windows)"
+  fw="$(x_frame_of "$title")"
+  line="$(x_windows | awk -v t="$from" '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title == t) { print; exit } }')"
+  [ -n "$fw" ] && [ -n "$line" ] || abort "no X window for \"$title\" ($fw) or \"$from\" ($line)"
+  fo="$(cut -d' ' -f5-8 <<<"$line")"
+  # The opener's title bar: its frame from its top down to its client area.
+  bar="$(awk '{ print $5, $6, $7, $2 - $6 }' <<<"$line")"
+  expect_on_screen "$title" "$fw"
+  rects_meet "$fw" "$bar" && fail "the frame of \"$title\" ($fw) covers the title bar ($bar) of \"$from\""
+  while read -r cx cy cw ch what; do
+    [ -n "$cx" ] || continue
+    rects_meet "$fw" "$cx $cy $cw $ch" && fail "the frame of \"$title\" ($fw) covers $what ($cx $cy $cw $ch) of \"$from\""
+  done <<<"$(map; controls_in_frame "$from" "$fo")"
+  local bx by bw bh
+  read -r bx by bw bh <<<"$bar"
+  xdotool mousemove --sync $((bx + bw / 3)) $((by + bh / 2)) click 1
+  settle 500
+  shot clicked
+  [ "$(active_window)" = "$from" ] || fail "a click on the title bar of \"$from\" made \"$(active_window)\" active"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

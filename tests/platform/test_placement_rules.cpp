@@ -40,6 +40,8 @@ struct RuleCase {
     QPoint at;
     QSize wanted;
     QSize least;
+    // The window of `open` it is opened from, if any.
+    const char* opener = nullptr;
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os)
@@ -48,10 +50,11 @@ void PrintTo(const RuleCase& c, std::ostream* os)
 }
 
 constexpr int kPanelHeight = 20;
+constexpr int kTitleBar = 19;
 
 QRect clientOf(const QRect& frame)
 {
-    return frame.adjusted(1, 19, -1, -1);
+    return frame.adjusted(1, kTitleBar, -1, -1);
 }
 
 QRect panelOf(const QRect& mainFrame)
@@ -67,8 +70,12 @@ Scene sceneOf(const RuleCase& c)
     s.mainFrame = c.mainFrame;
     s.mainClient = clientOf(c.mainFrame);
     s.controls = QRect(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panelOf(c.mainFrame).top() - 1));
-    for (const Open& o : c.open)
+    for (const Open& o : c.open) {
         s.others.push_back(o.frame);
+        if (c.opener && std::string(c.opener) == o.title)
+            s.opener = o.frame;
+    }
+    s.titleBar = kTitleBar;
     return s;
 }
 
@@ -132,6 +139,54 @@ TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
     EXPECT_TRUE(scene.area.contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
 }
+
+// Where no part of the screen clear of the windows already open gives the window a usable size,
+// and the band over the main window's controls is too low, it covers others, at a usable size and
+// over no one's title bar, so that each can still be raised and moved.
+class PlacementRulesCovering : public ::testing::TestWithParam<RuleCase> {};
+
+const RuleCase kCovering[] = {
+    // 1920x1080 at scale 2, level 7: Brevan Flow below the main window, Info right of it, a
+    // 264-px gap between them; the Flow Table (fixed size) went exactly over Brevan Flow.
+    {"FlowTableOverBrevanFlow_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 767, 270}, 96,
+     {{"Info", {767, 9, 193, 531}}, {"Brevan Flow", {0, 270, 503, 220}}},
+     {27, 27}, {746, 513}, {746, 513}, "Brevan Flow"},
+};
+
+TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
+{
+    const RuleCase& c = GetParam();
+    const Scene scene = sceneOf(c);
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false});
+    const std::string at = text(frame);
+    EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
+    EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
+    for (const Open& o : c.open) {
+        const QRect title(o.frame.topLeft(), QSize(o.frame.width(), kTitleBar));
+        EXPECT_FALSE(frame.intersects(title)) << at << " covers the title bar of " << o.title << " at " << text(o.frame);
+    }
+    const QSize usable = leastUsableFrame(c.area).boundedTo(c.wanted);
+    EXPECT_GE(frame.height(), usable.height()) << at << " is a strip";
+    EXPECT_GE(frame.width(), usable.width()) << at << " is a slit";
+}
+
+// A window opened from the main window keeps its width where it must cover others: Diagnostics
+// after Quick Start at scale 2, level 7, which at a usable width beside Quick Start would show its
+// echo plot a slice at a time.
+TEST(PlacementRulesCoveringWidth, KeepsItsWidthWhereNoOpenerIsCovered)
+{
+    const RuleCase c{"", {0, 0, 960, 540}, {0, 0, 767, 270}, 96,
+                     {{"Info", {767, 9, 193, 531}}, {"Quick Start", {27, 270, 430, 260}}}, {27, 27}, {731, 480},
+                     {400, 300}};
+    const Scene scene = sceneOf(c);
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false});
+    EXPECT_EQ(frame.width(), c.wanted.width()) << text(frame) << " is narrowed";
+    EXPECT_TRUE(c.area.contains(frame)) << text(frame);
+    EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRulesCovering, ::testing::ValuesIn(kCovering),
+                         [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRules, ::testing::ValuesIn(kApart),
                          [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });

@@ -1,6 +1,7 @@
 #include "platform/windows/PlacementRules.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace vz::placement {
 
@@ -176,6 +177,69 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
     return best;
 }
 
+// The title bar of frame `t`: its top `titleBar` rows.
+QRect titleBarOf(const QRect& t, int titleBar)
+{
+    return {t.topLeft(), QSize(t.width(), std::min(titleBar, t.height()))};
+}
+
+// How a frame `r` covers others, least first: how much of the opener's title bar, how much
+// narrower than `width` it is, how much of the others' title bars, how much of the others.
+std::tuple<qint64, int, qint64, qint64> coverOf(const QRect& r, int width, const std::vector<QRect>& taken,
+                                                int titleBar, const QRect& opener)
+{
+    std::vector<QRect> bars;
+    for (const QRect& t : taken)
+        bars.push_back(titleBarOf(t, titleBar));
+    const qint64 openerBar = opener.isEmpty() ? 0 : covered(r, {titleBarOf(opener, titleBar)});
+    return {openerBar, width - r.width(), covered(r, bars), covered(r, taken)};
+}
+
+// The place in one of `regions` that gives a window of `wanted` frame size (`least` at least) a
+// usable size, at the height the region allows: clear of the opener's title bar where it can be,
+// at the width the region allows where that is, else at the least usable width (see
+// `leastUsableFrame`), never narrower; there, where it covers least of the title bars of `taken`,
+// then least of `taken`. Of places alike, the one in the earlier region, then the one nearest to
+// `at`.
+std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
+                                        int titleBar, const QRect& opener, const QSize& wanted, const QSize& least,
+                                        const QRect& area, const QPoint& at)
+{
+    std::optional<Spot> best;
+    std::tuple<qint64, int, qint64, qint64> bestCover;
+    int bestDistance = 0;
+    const QRect* bestRegion = nullptr;
+    for (const QRect& region : regions) {
+        if (!usableIn(region, wanted, least, area))
+            continue;
+        const QSize whole = wanted.boundedTo(region.size());
+        const QSize narrow(std::min(whole.width(), leastUsableFrame(area).width()), whole.height());
+        for (const QSize& frame : {whole, narrow}) {
+            std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
+            std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
+            for (const QRect& t : taken) {
+                xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
+                ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height()});
+            }
+            for (const int x : xs) {
+                for (const int y : ys) {
+                    const QPoint p = clampedInto(QPoint(x, y), region, frame);
+                    const auto cover = coverOf(QRect(p, frame), whole.width(), taken, titleBar, opener);
+                    const int distance = (p - at).manhattanLength();
+                    const bool alike = bestRegion == &region && best->room.size() == frame;
+                    if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
+                        best = Spot{QRect(p, frame), p};
+                        bestCover = cover;
+                        bestDistance = distance;
+                        bestRegion = &region;
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 // Where a window goes on the screen's area, beside the main window's frame and clear of the
@@ -191,7 +255,9 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
 // gives a usable size stands over the main window, whole on the screen. Another window then goes over the main window's controls, keeping
 // its menu, toolbar, the controls it keeps in sight and panel 1 in sight, where that band holds it
 // at a usable size, covering least of the others; else it scrolls in the part of the rooms or the
-// band that shows most of it at a usable size.
+// band that shows most of it at a usable size; else, where no part clear of the others gives it
+// a usable size, it covers them at a usable size, clear of its opener's title bar where it can
+// be, keeping its width where that allows (see `leastCoveringUsable`).
 Spot roomFor(const Scene& scene, const Request& request)
 {
     const QRect& area = scene.area;
@@ -268,8 +334,8 @@ Spot roomFor(const Scene& scene, const Request& request)
     regions.push_back(controls);
     if (const auto part = mostShown(regions, others, wanted, least, area))
         return {*part, {}};
-    if (const auto room = mostShown(regions, {}, wanted, least, area))
-        return {*room, {}};
+    if (const auto spot = leastCoveringUsable(regions, others, scene.titleBar, scene.opener, wanted, least, area, at))
+        return *spot;
     return {controls, {}};
 }
 

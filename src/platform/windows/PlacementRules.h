@@ -31,6 +31,12 @@ struct Scene {
     // The frames of the program's other shown windows on this screen, which a window keeps clear
     // of where the screen has room for it.
     std::vector<QRect> others;
+    // The height of the title bar at the top of each frame: where a window must cover others, it
+    // keeps clear of their title bars first, so that each can still be raised and moved.
+    int titleBar = 0;
+    // The frame of the window the window is opened from (one of `others`), empty for none: where
+    // the window must cover others it keeps clear of that one's title bar before it keeps its width.
+    QRect opener;
 };
 
 // The window to place.

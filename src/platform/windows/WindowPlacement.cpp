@@ -361,6 +361,20 @@ std::vector<QRect> otherWindows(const PlacementFilter& f, const QWidget* w, cons
     return frames;
 }
 
+// The frame of the window `w` is opened from: the active window, where it is one of `others`
+// (the window whose button opened `w` is active as `w` is shown).
+QRect openerFrame(const PlacementFilter& f, const QWidget* w, const std::vector<QRect>& others)
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || active == w || active == f.main || !placedWindow(active))
+        return {};
+    const PlacedWindow& state = stateOf(active);
+    const QRect frame = state.placedBy == PlacedBy::Program && state.placedAt && state.placedSize && state.placedMargins
+        ? QRect(*state.placedAt, state.placedSize->grownBy(*state.placedMargins))
+        : frameOf(active);
+    return std::find(others.begin(), others.end(), frame) != others.end() ? frame : QRect();
+}
+
 void fitWindow(PlacementFilter& f, QWidget* w)
 {
     const QScreen* screen = screenOf(w, f);
@@ -384,7 +398,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
     const placement::Scene scene{area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
-                                 others};
+                                 others, m.top(), openerFrame(f, w, others)};
     const placement::Spot spot = placement::roomFor(
         scene, {here, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m), w->isModal(),
                 w->isModal() || qobject_cast<const QDialog*>(w) != nullptr});
