@@ -2055,11 +2055,11 @@ case_gtest_on_desktop() {
 }
 
 # Opens the windows of a set one after another as the user does: $1 holds their openers and
-# windows, "OPENER=WINDOW" separated by ";" (OPENER as for open_by, WINDOW a title pattern).
+# windows, "OPENER=WINDOW" separated by "+" (OPENER as for open_by, WINDOW a title pattern).
 open_set() {
   local item
   local -a items
-  IFS=';' read -ra items <<<"$1"
+  IFS='+' read -ra items <<<"$1"
   for item in "${items[@]}"; do
     open_by "${item%%=*}" "${item#*=}"
   done
@@ -2068,6 +2068,109 @@ open_set() {
 # The frames of the program's windows but the main window, "title|x y w h" a line, sorted.
 frames_but_main() {
   x_windows | awk '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title !~ / - ID: / && title != "") print title "|" $5, $6, $7, $8 }' | sort
+}
+
+# The program's shown windows as "place|title|x y w h" a line, bottom of the window manager's
+# stacking first: its place there, its title and its frame (screen pixels).
+frames_stacked() {
+  local line title id place
+  while read -r line; do
+    title="$(cut -d' ' -f9- <<<"$line")"
+    [ -n "$title" ] || continue
+    id="$(x_window_id "^$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$title")\$")"
+    [ -n "$id" ] || continue
+    place="$(stacking_place "$id")"
+    echo "${place:-0}|$title|$(cut -d' ' -f5-8 <<<"$line")"
+  done <<<"$(x_windows)" | sort -t'|' -k1,1n
+}
+
+# The shown controls of window $1 (its exact title) that a user reads or clicks (texts, boxes,
+# buttons, lists, tables), "x y w h name text" a line in the screen's pixels, each cut to the
+# window's frame "x y w h" $2 (a row scrolled out of the window's sight lies beyond it).
+controls_in_frame() {
+  local fx fy fw fh
+  read -r fx fy fw fh <<<"$2"
+  F_WIN="$1" awk -F'\t' -v s="${DESK_SCALE:-1}" -v fx="$fx" -v fy="$fy" -v fw="$fw" -v fh="$fh" '
+    $1 == "widget" && $2 == ENVIRON["F_WIN"] && $3 ~ /Button|ComboBox|ValueBox|CheckBox|LineEdit|Label|SpinBox|TextEdit|List|Table|Tree/ {
+      x = $6 * s; y = $7 * s; r = ($6 + $8) * s; b = ($7 + $9) * s
+      if (x < fx) x = fx; if (y < fy) y = fy; if (r > fx + fw) r = fx + fw; if (b > fy + fh) b = fy + fh
+      if (r > x && b > y) print x, y, r - x, b - y, $4 " " $5
+    }' "$MAP"
+}
+
+# A point "x y" of the title bar of the window titled exactly $1 that no window stacked above it
+# covers (its buttons at the right end left out); empty when there is none.
+title_bar_point() {
+  frames_stacked | awk -F'|' -v t="$1" '
+    { place[NR] = $1; title[NR] = $2; split($3, f, " "); x[NR] = f[1]; y[NR] = f[2]; w[NR] = f[3]; h[NR] = f[4] }
+    $2 == t { me = NR }
+    END {
+      if (!me) exit
+      py = y[me] + 6
+      for (px = x[me] + 8; px < x[me] + w[me] - 70; px += 8) {
+        hidden = 0
+        for (i = 1; i <= NR; ++i)
+          if (place[i] > place[me] && px >= x[i] && px < x[i] + w[i] && py >= y[i] && py < y[i] + h[i]) hidden = 1
+        if (!hidden) { print px, py; exit }
+      }
+    }'
+}
+
+# A click where the title bar of the window titled exactly $1 shows: that window becomes the
+# active one.
+raise_by_title_bar() {
+  local point
+  point="$(title_bar_point "$1")"
+  [ -n "$point" ] || { fail "no part of the title bar of \"$1\" is in sight"; return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --sync $point click 1
+  settle 500
+  [ "$(active_window)" = "$1" ] || fail "a click on the title bar of \"$1\" at ($point) made \"$(active_window)\" active"
+}
+
+# 26. Windows opened one after another where the screen cannot hold them apart: on screen $1 at
+#     scale $2, level $3, model $4, the windows of set $5 (see open_set) opened in turn after
+#     Connect (which opens the Info screen). Each is inside the screen, clear of the status panel,
+#     and no window covers the title bar of a window below it in the window manager's stacking;
+#     then, for each argument "WINDOW@LABEL" after $5 in turn, a click where the title bar of
+#     window WINDOW shows makes it the active window, and a click on its row LABEL lands in it.
+case_pile_reachable() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" model="$4" set="$5"
+  shift 5
+  start_connected_as "$level" "$model"
+  open_set "$set"
+  shot opened
+  local lines panel tu fu pu tl fl pl bar x y w h top
+  lines="$(frames_stacked | grep -v ' - ID: ')"
+  log "windows, bottom first (place|title|frame x y w h):"$'\n'"$lines"
+  panel="$(status_panel_px)"
+  [ -n "$panel" ] || abort "no status panel in the widget map"
+  while IFS='|' read -r pl tl fl; do
+    expect_on_screen "$tl" "$fl"
+    rects_meet "$fl" "$panel" && fail "the frame of \"$tl\" ($fl) covers the status panel ($panel)"
+    # Its title bar: the frame from its top down to its client area.
+    top="$(x_windows | awk -v t="$tl" '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title == t) { print $2 - $6; exit } }')"
+    read -r x y w h <<<"$fl"
+    bar="$x $y $w ${top:-1}"
+    while IFS='|' read -r pu tu fu; do
+      [ "$pu" -gt "$pl" ] || continue
+      rects_meet "$fu" "$bar" && fail "the frame of \"$tu\" ($fu) covers the title bar ($bar) of \"$tl\""
+    done <<<"$lines"
+  done <<<"$lines"
+  local target win label at
+  for target in "$@"; do
+    win="${target%%@*}" label="${target#*@}"
+    raise_by_title_bar "$(title_of "$win")"
+    map
+    at="$(row_box_at "$win" "$label")" || abort "no row $label in $win"
+    # shellcheck disable=SC2086
+    click_at $at
+    settle 500
+    [[ "$(active_window)" =~ $win ]] || fail "a click on the row \"$label\" of $win landed in \"$(active_window)\""
+  done
+  finish
 }
 
 # 24. Windows opened one after another where the screen has room for them all: on screen $1 at

@@ -185,6 +185,39 @@ TEST(PlacementRulesCoveringWidth, KeepsItsWidthWhereNoOpenerIsCovered)
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
 }
 
+// Set-up windows opened one after another at 1366x768, level 7, beside the Info screen, where
+// the screen cannot hold them apart: each covers others clear of every title bar before it, so
+// that a click on each title bar still raises that window, and at a usable size.
+TEST(PlacementRulesPile, EachWindowOpenedKeepsTheTitleBarsBeforeItInSight)
+{
+    const QRect area(0, 0, 1366, 768);
+    const QRect mainFrame(0, 0, 767, 600);
+    RuleCase c{"", area, mainFrame, 96, {{"Info", {767, 133, 482, 585}}}, {}, {}, {}};
+    struct Next {
+        const char* title;
+        QPoint at;
+        QSize wanted;
+        QSize least;
+    };
+    const Next opened[] = {{"Advanced Setup", {53, 187}, {515, 444}, {156, 165}},
+                           {"Tracking", {80, 213}, {484, 765}, {156, 165}}};
+    for (const Next& n : opened) {
+        const Scene scene = sceneOf(c);
+        const QRect frame = frameFor(scene, {n.at, n.wanted, n.least, false});
+        const std::string at = std::string(n.title) + " at " + text(frame);
+        EXPECT_TRUE(area.contains(frame)) << at;
+        EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window";
+        for (const Open& o : c.open) {
+            const QRect title(o.frame.topLeft(), QSize(o.frame.width(), kTitleBar));
+            EXPECT_FALSE(frame.intersects(title)) << at << " covers the title bar of " << o.title << " at " << text(o.frame);
+        }
+        const QSize usable = leastUsableFrame(area).boundedTo(n.wanted);
+        EXPECT_GE(frame.height(), usable.height()) << at << " is a strip";
+        EXPECT_GE(frame.width(), usable.width()) << at << " is a slit";
+        c.open.push_back({n.title, frame});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRulesCovering, ::testing::ValuesIn(kCovering),
                          [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace vz::placement {
 
@@ -113,14 +114,30 @@ std::optional<QRect> nearestFreePart(const QRect& room, const std::vector<QRect>
     return best;
 }
 
+// The title bar of frame `t`: its top `titleBar` rows.
+QRect titleBarOf(const QRect& t, int titleBar)
+{
+    return {t.topLeft(), QSize(t.width(), std::min(titleBar, t.height()))};
+}
+
+// How much of the title bars of `taken` a frame `r` covers.
+qint64 barsCovered(const QRect& r, const std::vector<QRect>& taken, int titleBar)
+{
+    std::vector<QRect> bars;
+    for (const QRect& t : taken)
+        bars.push_back(titleBarOf(t, titleBar));
+    return covered(r, bars);
+}
+
 // The place in one of `regions` (those holding `least`) where the window, at its `wanted` size as
-// far as the region allows, covers least of `taken`; of places that cover as much, the one in
-// the earlier region, then the one nearest to `at`.
-std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
+// far as the region allows, covers least of the title bars of `taken` (`titleBar` rows high), so
+// that each can still be raised and moved, then least of `taken`; of places that cover as much,
+// the one in the earlier region, then the one nearest to `at`.
+std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken, int titleBar,
                                   const QSize& wanted, const QSize& least, const QPoint& at)
 {
     std::optional<Spot> best;
-    qint64 bestCover = 0;
+    std::pair<qint64, qint64> bestCover;
     int bestDistance = 0;
     for (const QRect& region : regions) {
         if (!holds(region, least))
@@ -130,12 +147,13 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
         std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
         for (const QRect& t : taken) {
             xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
-            ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height()});
+            ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height(), t.top() + titleBar});
         }
         for (const int x : xs) {
             for (const int y : ys) {
                 const QPoint p = clampedInto(QPoint(x, y), region, frame);
-                const qint64 cover = covered(QRect(p, frame), taken);
+                const QRect r(p, frame);
+                const std::pair<qint64, qint64> cover{barsCovered(r, taken, titleBar), covered(r, taken)};
                 const int distance = (p - at).manhattanLength();
                 if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
                     best = Spot{region, p};
@@ -177,22 +195,15 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
     return best;
 }
 
-// The title bar of frame `t`: its top `titleBar` rows.
-QRect titleBarOf(const QRect& t, int titleBar)
-{
-    return {t.topLeft(), QSize(t.width(), std::min(titleBar, t.height()))};
-}
-
 // How a frame `r` covers others, least first: how much of the opener's title bar, how much
-// narrower than `width` it is, how much of the others' title bars, how much of the others.
-std::tuple<qint64, int, qint64, qint64> coverOf(const QRect& r, int width, const std::vector<QRect>& taken,
-                                                int titleBar, const QRect& opener)
+// narrower than `width` it is, how much of the others' title bars, how much lower than `height`
+// it is, how much of the others.
+std::tuple<qint64, int, qint64, int, qint64> coverOf(const QRect& r, const QSize& whole, const std::vector<QRect>& taken,
+                                                     int titleBar, const QRect& opener)
 {
-    std::vector<QRect> bars;
-    for (const QRect& t : taken)
-        bars.push_back(titleBarOf(t, titleBar));
     const qint64 openerBar = opener.isEmpty() ? 0 : covered(r, {titleBarOf(opener, titleBar)});
-    return {openerBar, width - r.width(), covered(r, bars), covered(r, taken)};
+    return {openerBar, whole.width() - r.width(), barsCovered(r, taken, titleBar), whole.height() - r.height(),
+            covered(r, taken)};
 }
 
 // The place in one of `regions` that gives a window of `wanted` frame size (`least` at least) a
@@ -206,25 +217,38 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
                                         const QRect& area, const QPoint& at)
 {
     std::optional<Spot> best;
-    std::tuple<qint64, int, qint64, qint64> bestCover;
+    std::tuple<qint64, int, qint64, int, qint64> bestCover;
     int bestDistance = 0;
     const QRect* bestRegion = nullptr;
+    const QSize usable = leastUsableFrame(area).boundedTo(wanted);
     for (const QRect& region : regions) {
         if (!usableIn(region, wanted, least, area))
             continue;
         const QSize whole = wanted.boundedTo(region.size());
-        const QSize narrow(std::min(whole.width(), leastUsableFrame(area).width()), whole.height());
-        for (const QSize& frame : {whole, narrow}) {
+        // Its whole height, or (where its rows scroll) down from below another's title bar to the
+        // region's foot, at a usable height.
+        std::vector<int> heights{whole.height()};
+        for (const QRect& t : taken) {
+            const int h = region.bottom() - (t.top() + titleBar) + 1;
+            if (h < whole.height() && h >= std::max(least.height(), usable.height()))
+                heights.push_back(h);
+        }
+        std::vector<QSize> frames;
+        for (const int h : heights) {
+            frames.emplace_back(whole.width(), h);
+            frames.emplace_back(std::min(whole.width(), leastUsableFrame(area).width()), h);
+        }
+        for (const QSize& frame : frames) {
             std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
             std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
             for (const QRect& t : taken) {
                 xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
-                ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height()});
+                ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height(), t.top() + titleBar});
             }
             for (const int x : xs) {
                 for (const int y : ys) {
                     const QPoint p = clampedInto(QPoint(x, y), region, frame);
-                    const auto cover = coverOf(QRect(p, frame), whole.width(), taken, titleBar, opener);
+                    const auto cover = coverOf(QRect(p, frame), whole, taken, titleBar, opener);
                     const int distance = (p - at).manhattanLength();
                     const bool alike = bestRegion == &region && best->room.size() == frame;
                     if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
@@ -277,7 +301,7 @@ Spot roomFor(const Scene& scene, const Request& request)
             if (const auto part = nearestFreePart(area, others, frame, at))
                 return {*part, {}};
         }
-        if (const auto spot = leastCovering({area}, others, wanted, least, at))
+        if (const auto spot = leastCovering({area}, others, scene.titleBar, wanted, least, at))
             return *spot;
         return {area, {}};
     }
@@ -321,13 +345,23 @@ Spot roomFor(const Scene& scene, const Request& request)
             if (const auto part = nearestFreePart(room, others, frame, at))
                 return {*part, {}};
         }
-        if (const auto spot = leastCovering(rooms, others, frame, frame, at))
+        if (const auto spot = leastCovering(rooms, others, scene.titleBar, frame, frame, at)) {
+            // A window whose rows scroll is made lower where that keeps title bars in sight
+            // that its whole height would cover.
+            const QRect placed(*spot->at, frame.boundedTo(spot->room.size()));
+            const qint64 bars = barsCovered(placed, others, scene.titleBar);
+            if (bars > 0 && least.height() < frame.height()) {
+                const auto lower = leastCoveringUsable(rooms, others, scene.titleBar, scene.opener, frame, least, area, at);
+                if (lower && barsCovered(lower->room, others, scene.titleBar) < bars)
+                    return *lower;
+            }
             return *spot;
+        }
     }
     if (request.modal || controls.isEmpty())
         return {area, {}};
     if (usableIn(controls, wanted, least, area)) {
-        if (const auto spot = leastCovering({controls}, others, wanted, least, at))
+        if (const auto spot = leastCovering({controls}, others, scene.titleBar, wanted, least, at))
             return *spot;
     }
     std::vector<QRect> regions = rooms;
