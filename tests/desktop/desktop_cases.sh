@@ -481,6 +481,21 @@ x_frame_of() {
   x_windows | awk -v t="$1" '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title == t) { print $5, $6, $7, $8; exit } }'
 }
 
+# The frame of window $1 as x_frame_of gives it once the window is at rest: the same for half a
+# second (at most 5 s). On a loaded machine the window manager frames a window shown again, and
+# the program sets the frame right after, a while after the window is mapped.
+x_frame_at_rest() {
+  local now last="" end=$((${EPOCHREALTIME/[.,]/} + 5000000))
+  while :; do
+    now="$(x_frame_of "$1")"
+    [ -n "$now" ] && [ "$now" = "$last" ] && break
+    [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || break
+    last="$now"
+    nap 0.5
+  done
+  echo "$now"
+}
+
 # Fails unless frame "x y w h" $2 of window $1 lies inside the screen.
 expect_on_screen() {
   local x y w h sw sh
@@ -654,7 +669,7 @@ case_reopened_window_place() {
   open_by "$opener" "$window"
   local title first again panel round covered_first covered_again
   title="$(title_of "$window")"
-  first="$(x_frame_of "$title")"
+  first="$(x_frame_at_rest "$title")"
   [ -n "$first" ] || abort "the X server shows no window \"$title\""
   covered_first="$(windows_met_by "$title")"
   log "\"$title\" first opened at ($first), over: ${covered_first:-none}"
@@ -673,7 +688,10 @@ case_reopened_window_place() {
     done
     settle 500
     open_by "$opener" "$window"
-    again="$(x_frame_of "$title")"
+    local shown
+    shown="$(x_frame_of "$title")"
+    again="$(x_frame_at_rest "$title")"
+    [ "$shown" = "$again" ] || log "\"$title\" shown at ($shown), at rest at ($again), round $round"
     [ "$round" -eq "$times" ] && shot again
     log "\"$title\": frame at first ($first), opened again ($again), round $round"
     # At scale 2 a frame border of one screen pixel is half a pixel of the program's: its place
