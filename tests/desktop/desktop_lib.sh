@@ -120,6 +120,11 @@ desk_dump_state() {
     kill -USR1 "$VZ_PID" 2>/dev/null
     wait_for 5 test -s "$MAP" &&
       { echo "--- the program's windows"; grep -E '^(focus|modal|cursor|window)'$'\t' "$MAP"; }
+    # Where its main thread is (a program that stays open after a close waits somewhere).
+    if command -v gdb >/dev/null; then
+      echo "--- the program's main thread"
+      timeout 20 gdb -p "$VZ_PID" -batch -ex 'bt 30' 2>/dev/null | grep -E '^#' | cut -c1-220
+    fi
   fi
   echo "--- X focus: $(xdotool getwindowfocus getwindowname 2>/dev/null)"
   [ -f "$DEVSIM_LOG" ] && { echo "--- last devsim requests"; tail -n 15 "$DEVSIM_LOG"; }
