@@ -138,6 +138,16 @@ const PlacementCase kCases[] = {
     // Shown over the main window: just below its frame, at the left its code gave it.
     {"ShownOverTheMainWindowGoesBelowIt", [](WindowPlacementTest& t) { t.programShows({100, 60}); },
      [](const WindowPlacementTest& t) { return QPoint(100, t.mainFrame().bottom() + 1); }, 0, true},
+    // The window manager applies the place the window's code gave it after the placement step
+    // moved it (its first request, late on a loaded machine): not the user's drag, so the window
+    // goes back below the main window, where a later fitting keeps it.
+    {"WindowManagerApplyingTheCodesPlaceLateIsNotTheUsers",
+     [](WindowPlacementTest& t) {
+         t.programShows({100, 60});
+         WindowPlacementTest::userDrags(*t.tool, {100, 60});
+         t.programResizes(t.tool->size() + QSize(0, 20));
+     },
+     [](const WindowPlacementTest& t) { return QPoint(100, t.mainFrame().bottom() + 1); }, 0, true},
     // Shown partly off the laptop's screen: moved in.
     {"ShownPartlyOffTheScreenIsMovedOn", [](WindowPlacementTest& t) { t.programShows({1000, 700}); },
      [](const WindowPlacementTest& t) {

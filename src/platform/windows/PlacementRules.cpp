@@ -346,13 +346,14 @@ Spot roomFor(const Scene& scene, const Request& request)
                 return {*part, {}};
         }
         if (const auto spot = leastCovering(rooms, others, scene.titleBar, frame, frame, at)) {
-            // A window whose rows scroll is made lower where that keeps title bars in sight
-            // that its whole height would cover.
+            // A window whose rows scroll is made lower (never narrower) where that keeps title
+            // bars in sight that its whole height would cover.
             const QRect placed(*spot->at, frame.boundedTo(spot->room.size()));
             const qint64 bars = barsCovered(placed, others, scene.titleBar);
             if (bars > 0 && least.height() < frame.height()) {
                 const auto lower = leastCoveringUsable(rooms, others, scene.titleBar, scene.opener, frame, least, area, at);
-                if (lower && barsCovered(lower->room, others, scene.titleBar) < bars)
+                if (lower && lower->room.width() == placed.width()
+                    && barsCovered(lower->room, others, scene.titleBar) < bars)
                     return *lower;
             }
             return *spot;

@@ -617,6 +617,17 @@ bool PlacementFilter::panelChanged(const QWidget* w, QEvent::Type type)
     return changed;
 }
 
+// Whether a placed window stands, within its frame's width, at the place its code gave it when it
+// was shown, which the placement step then changed.
+bool atCodePlace(const QWidget* w)
+{
+    const PlacedWindow& state = stateOf(w);
+    if (state.placedBy != PlacedBy::Program || !state.codePlace || !state.placedAt || *state.codePlace == *state.placedAt)
+        return false;
+    const QMargins m = frameMargins(w);
+    return (frameOf(w).topLeft() - *state.codePlace).manhattanLength() <= std::max(2, m.left() + m.top());
+}
+
 // The window manager moved a shown window. A move away from where the placement step put the
 // window is the user's: left where the user put it, also over the status panel or on another
 // screen; later fittings keep it there. Only an exposed window can have been dragged: one not
@@ -630,6 +641,12 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
     const QWindow* h = w->windowHandle();
     if (atPlacedPosition(w)) {
         settleFrameLater(w);
+    } else if (atCodePlace(w)) {
+        // The window manager answered the place the window's code gave it, asked before the
+        // placement step moved it (on a loaded machine the first request can be applied last):
+        // not the user's move. Fitted again from where it was placed.
+        stateOf(w).fitFrom = stateOf(w).placedAt;
+        refitLater(w);
     } else if (answersProgramResize(w)) {
         // Fitted again from where it was placed.
         if (const std::optional<QPoint> at = stateOf(w).placedAt)
