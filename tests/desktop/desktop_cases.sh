@@ -2134,6 +2134,17 @@ title_bar_point() {
     }'
 }
 
+# A click on the box of row $2 in window $1 lands there: that window becomes the active one.
+row_click_lands() {
+  local at
+  map
+  at="$(row_box_at "$1" "$2")" || abort "no row $2 in $1"
+  # shellcheck disable=SC2086
+  click_at $at
+  settle 500
+  [[ "$(active_window)" =~ $1 ]] || fail "a click on the row \"$2\" of $1 landed in \"$(active_window)\""
+}
+
 # A click where the title bar of the window titled exactly $1 shows: that window becomes the
 # active one.
 raise_by_title_bar() {
@@ -2177,16 +2188,11 @@ case_pile_reachable() {
       rects_meet "$fu" "$bar" && fail "the frame of \"$tu\" ($fu) covers the title bar ($bar) of \"$tl\""
     done <<<"$lines"
   done <<<"$lines"
-  local target win label at
+  local target win label
   for target in "$@"; do
     win="${target%%@*}" label="${target#*@}"
     raise_by_title_bar "$(title_of "$win")"
-    map
-    at="$(row_box_at "$win" "$label")" || abort "no row $label in $win"
-    # shellcheck disable=SC2086
-    click_at $at
-    settle 500
-    [[ "$(active_window)" =~ $win ]] || fail "a click on the row \"$label\" of $win landed in \"$(active_window)\""
+    row_click_lands "$win" "$label"
   done
   finish
 }
@@ -2224,14 +2230,8 @@ case_windows_apart() {
   for check in "$@"; do
     case "$check" in
       click:*)
-        local target="${check#click:}" win label at
-        win="${target%%@*}" label="${target#*@}"
-        map
-        at="$(row_box_at "$win" "$label")" || abort "no row $label in $win"
-        # shellcheck disable=SC2086
-        click_at $at
-        settle 500
-        [[ "$(active_window)" =~ $win ]] || fail "a click on the row \"$label\" of $win landed in \"$(active_window)\""
+        local target="${check#click:}"
+        row_click_lands "${target%%@*}" "${target#*@}"
         ;;
       *) abort "no check $check" ;;
     esac

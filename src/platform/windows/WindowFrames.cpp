@@ -133,6 +133,16 @@ bool atPlacedPosition(const QWidget* w)
     return withinFrameWidth(frameOf(w).topLeft(), *at, m);
 }
 
+// A placed window stands, within its frame's width, at the place its code gave it when it was
+// shown, which the placement step then changed.
+bool atCodePlace(const QWidget* w)
+{
+    const PlacedWindow& state = stateOf(w);
+    if (state.placedBy != PlacedBy::Program || !state.codePlace || !state.placedAt || *state.codePlace == *state.placedAt)
+        return false;
+    return withinFrameWidth(frameOf(w).topLeft(), *state.codePlace, frameMargins(w));
+}
+
 // The window system reports a window at the size its code asked for, which the placement step then
 // changed: the window manager's answer to the program's own request (openbox moves a window that a
 // request made larger until its frame is on the screen), not the user moving it. The user's drag

@@ -49,6 +49,7 @@ using placed::PlacedBy;
 using placed::PlacedWindow;
 using placed::Showing;
 using placed::answersProgramResize;
+using placed::atCodePlace;
 using placed::atPlacedPosition;
 using placed::awaitsFrame;
 using placed::frameMargins;
@@ -615,17 +616,6 @@ bool PlacementFilter::panelChanged(const QWidget* w, QEvent::Type type)
         refitLater(main);
     }
     return changed;
-}
-
-// Whether a placed window stands, within its frame's width, at the place its code gave it when it
-// was shown, which the placement step then changed.
-bool atCodePlace(const QWidget* w)
-{
-    const PlacedWindow& state = stateOf(w);
-    if (state.placedBy != PlacedBy::Program || !state.codePlace || !state.placedAt || *state.codePlace == *state.placedAt)
-        return false;
-    const QMargins m = frameMargins(w);
-    return (frameOf(w).topLeft() - *state.codePlace).manhattanLength() <= std::max(2, m.left() + m.top());
 }
 
 // The window manager moved a shown window. A move away from where the placement step put the
