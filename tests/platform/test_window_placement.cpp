@@ -17,10 +17,13 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -434,6 +437,70 @@ TEST_F(PlacementDesktop, AWindowGrownForItsOwnScrollAreaComesBackAtThatSize)
         EXPECT_EQ(tool->frameGeometry(), first)
             << "round " << round << ": " << rectText(tool->frameGeometry()).toStdString() << ", first "
             << rectText(first).toStdString();
+    }
+}
+
+// A parameter screen opened beside a window below the main window, where the only free part is
+// narrower than its rows (1280x720, the main window half the screen high, Info right of it): its
+// rows show whole across, scrolling only up and down, whether they were shown before the window
+// opened or read and shown after (it was left 199 px wide, each row cut).
+TEST_F(PlacementDesktop, AWindowsRowsShowWholeAcrossWhereItOpens)
+{
+    const QRect area = screenArea(3);
+    main->centralWidget()->setFixedSize(765, 575);
+    main->move(area.topLeft());
+    settleWindows();
+    QWidget info;
+    info.setWindowTitle(QStringLiteral("Info"));
+    info.resize(480, 560);
+    info.move(area.topLeft() + QPoint(767, 133));
+    info.show();
+    settleWindows();
+    QWidget setup;
+    setup.setWindowTitle(QStringLiteral("Advanced Setup"));
+    setup.resize(513, 720);
+    setup.move(area.topLeft() + QPoint(53, 213));
+    setup.show();
+    settleWindows();
+    const int freeWidth = main->frameGeometry().right() - setup.frameGeometry().right();
+    ASSERT_TRUE(freeWidth > 100 && freeWidth < 250) << "a free part narrower than the rows below the main window: "
+                                                   << rectText(setup.frameGeometry()).toStdString();
+    for (const bool rowsAfterShow : {false, true}) {
+        SCOPED_TRACE(rowsAfterShow ? "rows shown after the window" : "rows shown with the window");
+        QWidget tracking;
+        tracking.setWindowTitle(QStringLiteral("Tracking"));
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto* rows = new QWidget;
+        auto* grid = new QGridLayout(rows);
+        std::vector<QWidget*> shownLater;
+        for (int r = 0; r < 14; ++r) {
+            auto* label = new QLabel(QStringLiteral("Search 1st(%):"));
+            auto* box = new QLineEdit(QStringLiteral("50.0"));
+            box->setMinimumWidth(140);
+            grid->addWidget(label, r, 0);
+            grid->addWidget(box, r, 1);
+            if (rowsAfterShow) {
+                label->hide();
+                box->hide();
+                shownLater.insert(shownLater.end(), {label, box});
+            }
+        }
+        scroll->setWidget(rows);
+        (new QVBoxLayout(&tracking))->addWidget(scroll);
+        tracking.resize(480, 720);
+        tracking.move(area.topLeft() + QPoint(80, 213));
+        tracking.show();
+        settleWindows();
+        for (QWidget* w : shownLater)
+            w->show();
+        settleWindows();
+        const QRect frame = tracking.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << rectText(frame).toStdString();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+            << "rows cut at " << rectText(frame).toStdString() << ": viewport " << scroll->viewport()->width()
+            << " for rows " << rows->minimumSizeHint().width();
+        EXPECT_FALSE(frame.intersects(main->geometry())) << rectText(frame).toStdString();
     }
 }
 

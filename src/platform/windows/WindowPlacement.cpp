@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
@@ -239,6 +240,27 @@ QSize innerShortfall(const QWidget* w)
     return more;
 }
 
+// The least width at which the scroll areas of a window's own design show their rows whole across,
+// scrolling only up and down (a vertical scroll bar taken into account): narrower, each row is cut
+// and read a piece at a time. 0 for a window without such areas.
+int rowsWholeWidth(const QWidget* w)
+{
+    int width = 0;
+    const QScrollArea* ours = scrollAreaOf(w);
+    for (const QScrollArea* a : w->findChildren<QScrollArea*>()) {
+        if (a == ours || !a->isVisibleTo(w) || !a->widget() || a->window() != w
+            || a->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        const QWidget* c = a->widget();
+        const int need = a->widgetResizable() ? c->minimumSizeHint().expandedTo(c->minimumSize()).width() : c->width();
+        const int bar = a->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                            ? 0
+                            : a->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, a);
+        width = std::max(width, w->width() - a->width() + need + 2 * a->frameWidth() + bar);
+    }
+    return width;
+}
+
 Needs needsOf(QWidget* w)
 {
     // The main window: menu, toolbars and status bar around its central widget, which shows its
@@ -284,8 +306,11 @@ Needs needsOf(QWidget* w)
         // to show their content whole, whichever is larger: the first holds once the placement
         // step squeezed it, the second once it grew it for those areas.
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        if (!w->isVisible())
+            w->layout()->activate(); // the share of the window's width its scroll areas get
         const QSize grown = w->size().expandedTo(least) + innerShortfall(w);
-        return {grown.expandedTo(stateOf(w).designedSize.value_or(w->size())), least};
+        return {grown.expandedTo(stateOf(w).designedSize.value_or(w->size())),
+                QSize(std::max(least.width(), rowsWholeWidth(w)), least.height())};
     }
     // Without a layout the content ends where the last control ends, also beyond the size the
     // window's code gave it.
@@ -727,6 +752,15 @@ void PlacementFilter::controlChanged(QWidget* c)
     if (w == main || !w->isVisible() || c->isHidden() || !placedWindow(w) || stateOf(w).contentIsItsSize)
         return;
     const QScrollArea* area = scrollAreaOf(w);
+    // Rows of the window's own scroll area grown wider than it (a row read and shown after the
+    // window opened): fitted again at a width that shows them whole across where that can be.
+    if (const auto* bar = qobject_cast<const QScrollBar*>(c); bar && bar->orientation() == Qt::Horizontal) {
+        const auto* inner = qobject_cast<const QScrollArea*>(bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr);
+        if (inner && inner != area && inner->window() == w && stateOf(w).placedBy == PlacedBy::Program
+            && w->width() < rowsWholeWidth(w))
+            refitLater(w);
+        return;
+    }
     const QWidget* content = area ? area->widget() : w;
     if (!content || c->parentWidget() != content || content->layout())
         return;
