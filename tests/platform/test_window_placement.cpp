@@ -151,6 +151,19 @@ const PlacementCase kCases[] = {
          t.programResizes(t.tool->size() + QSize(0, 20));
      },
      [](const WindowPlacementTest& t) { return QPoint(100, t.mainFrame().bottom() + 1); }, 0, true},
+    // The placement step moves the window twice (the main window grew after it opened) and the
+    // window manager answers the first move after the second: not the user's drag either, so a
+    // later fitting keeps it below the main window, not over it.
+    {"WindowManagerApplyingAnEarlierPlacementLateIsNotTheUsers",
+     [](WindowPlacementTest& t) {
+         t.programShows({100, 60});
+         const QPoint first = t.tool->frameGeometry().topLeft();
+         t.main->centralWidget()->setFixedSize(600, 250);
+         settleWindows();
+         WindowPlacementTest::userDrags(*t.tool, first);
+         t.programResizes(t.tool->size() + QSize(0, 20));
+     },
+     [](const WindowPlacementTest& t) { return QPoint(100, t.mainFrame().bottom() + 1); }, 0, true},
     // Shown partly off the laptop's screen: moved in.
     {"ShownPartlyOffTheScreenIsMovedOn", [](WindowPlacementTest& t) { t.programShows({1000, 700}); },
      [](const WindowPlacementTest& t) {

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <optional>
+#include <vector>
 
 class QScrollArea;
 class QWidget;
@@ -55,6 +56,10 @@ struct PlacedWindow {
     std::optional<QPoint> fitFrom;
     // The place the window's code gave its frame when the program last showed it.
     std::optional<QPoint> codePlace;
+    // Places the placement step put the frame at before its last one, while the window system has
+    // not yet reported the window at the last: on a loaded machine the window manager answers
+    // a run of moves late, one after another, and a report at one of them is not the user's drag.
+    std::vector<QPoint> earlierPlaces;
     // The client size the window's code last gave it (as it was shown, or resized while shown),
     // not one the placement step gave it: a window with a layout wants that size (its content
     // whole as designed), also once the placement step squeezed it or put its content into a

@@ -133,14 +133,19 @@ bool atPlacedPosition(const QWidget* w)
     return withinFrameWidth(frameOf(w).topLeft(), *at, m);
 }
 
-// A placed window stands, within its frame's width, at the place its code gave it when it was
-// shown, which the placement step then changed.
-bool atCodePlace(const QWidget* w)
+// A placed window stands, within its frame's width, at a place asked for it before its last one:
+// the place its code gave it when it was shown, which the placement step then changed, or one the
+// placement step gave it before (see `PlacedWindow::earlierPlaces`).
+bool atEarlierRequest(const QWidget* w)
 {
     const PlacedWindow& state = stateOf(w);
-    if (state.placedBy != PlacedBy::Program || !state.codePlace || !state.placedAt || *state.codePlace == *state.placedAt)
+    if (state.placedBy != PlacedBy::Program || !state.placedAt)
         return false;
-    return withinFrameWidth(frameOf(w).topLeft(), *state.codePlace, frameMargins(w));
+    const QPoint frame = frameOf(w).topLeft();
+    const QMargins m = frameMargins(w);
+    const auto near = [&](const QPoint& p) { return p != *state.placedAt && withinFrameWidth(frame, p, m); };
+    return (state.codePlace && near(*state.codePlace))
+        || std::any_of(state.earlierPlaces.begin(), state.earlierPlaces.end(), near);
 }
 
 // The window system reports a window at the size its code asked for, which the placement step then

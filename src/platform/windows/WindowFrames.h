@@ -33,11 +33,11 @@ QPoint framePosition(const QWidget* w, const QMargins& m, const std::optional<QP
 QRect frameOf(const QWidget* w);
 
 // The window system reports a window where the placement step put it (the window manager framing
-// it), at the place its code gave it before the placement step moved it (the window manager's
-// late answer to that first request), or at the size its code asked for (the window manager's
-// answer to that request).
+// it), at the place its code gave it before the placement step moved it or at one the placement
+// step gave it before its last (the window manager's late answer to an earlier request), or at
+// the size its code asked for (the window manager's answer to that request).
 bool atPlacedPosition(const QWidget* w);
-bool atCodePlace(const QWidget* w);
+bool atEarlierRequest(const QWidget* w);
 bool answersProgramResize(const QWidget* w);
 
 // The frame of a window framed a little off where it was placed is set there, once per showing.

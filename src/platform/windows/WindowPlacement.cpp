@@ -50,7 +50,7 @@ using placed::PlacedBy;
 using placed::PlacedWindow;
 using placed::Showing;
 using placed::answersProgramResize;
-using placed::atCodePlace;
+using placed::atEarlierRequest;
 using placed::atPlacedPosition;
 using placed::awaitsFrame;
 using placed::frameMargins;
@@ -93,6 +93,9 @@ constexpr int kWholeMainScreenHeight = 768;
 // How long after the main window came back from minimised the window manager's restoring of the
 // program's other windows counts as going with it.
 constexpr qint64 kRestoreWithMainMs = 1500;
+
+// How many places asked before the last one a late answer of the window manager is told by.
+constexpr std::size_t kEarlierPlacesKept = 4;
 
 class PlacementFilter final : public QObject {
 public:
@@ -477,6 +480,11 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     } else if (at != w->pos()) {
         w->move(at);
     }
+    if (placedAt && *placedAt != at && w->isVisible()) {
+        state.earlierPlaces.push_back(*placedAt);
+        if (state.earlierPlaces.size() > kEarlierPlacesKept)
+            state.earlierPlaces.erase(state.earlierPlaces.begin());
+    }
     state.placedAt = at;
     state.placedMargins = m;
     state.placedSize = w->size();
@@ -655,11 +663,12 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
 {
     const QWindow* h = w->windowHandle();
     if (atPlacedPosition(w)) {
+        stateOf(w).earlierPlaces.clear();
         settleFrameLater(w);
-    } else if (atCodePlace(w)) {
-        // The window manager answered the place the window's code gave it, asked before the
-        // placement step moved it (on a loaded machine the first request can be applied last):
-        // not the user's move. Fitted again from where it was placed.
+    } else if (atEarlierRequest(w)) {
+        // The window manager answered a place asked before the last: the one the window's code
+        // gave it, or one the placement step gave it before (on a loaded machine a request can be
+        // applied after later ones): not the user's move. Fitted again from where it was placed.
         stateOf(w).fitFrom = stateOf(w).placedAt;
         refitLater(w);
     } else if (answersProgramResize(w)) {
@@ -680,6 +689,7 @@ void PlacementFilter::hidden(QWidget* w)
         stoodPlaces()[kindOf(w)] = {*state.codePlace,
                                     state.placedBy == PlacedBy::User ? frameOf(w).topLeft() : *state.placedAt};
     state.placedBy = PlacedBy::Program;
+    state.earlierPlaces.clear();
     state.showing = Showing::Hidden;
     state.askedSize.reset();
     state.minimised = Minimised::No;
