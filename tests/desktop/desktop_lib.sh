@@ -175,7 +175,8 @@ desk_start_x() {
     log "display $DISPLAY without a window manager"
     return 0
   fi
-  openbox --sm-disable --config-file "$DESK_HOME/openbox.xml" >"$DESK_HOME/openbox.log" 2>&1 &
+  # DESK_WM_DEBUG=1: openbox logs what it does (the harness's own checks read it).
+  openbox ${DESK_WM_DEBUG:+--debug} --sm-disable --config-file "$DESK_HOME/openbox.xml" >"$DESK_HOME/openbox.log" 2>&1 &
   DESK_PIDS+=($!)
   wait_for 15 wm_running || abort "openbox did not start"
   log "display $DISPLAY with openbox"
