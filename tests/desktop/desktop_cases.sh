@@ -1397,6 +1397,22 @@ close_active() {
 # over its title bar.
 close_main_window() { close_active ' - ID: '; }
 
+# The window manager's key bindings stay bound when a case sends its first key: that key changes
+# no keyboard map. A change makes openbox drop its bindings and bind them again as the key comes,
+# and an Alt+F4 in between reaches the focused window as plain keys, which close nothing.
+case_wm_keys_bound_at_first_key() {
+  DESK_WM_DEBUG=1 desk_start_x
+  key Escape
+  # openbox takes events in their order: once it has taken a desktop count asked for after the
+  # key, it has seen whatever the key changed.
+  xdotool set_num_desktops 2
+  wait_for 10 sh -c "xprop -root _NET_NUMBER_OF_DESKTOPS | grep -q '= 2\$'" || abort "openbox did not take the desktop count"
+  if grep -q 'Keyboard map changed' "$DESK_HOME/openbox.log"; then
+    fail "the first key changed the keyboard map: openbox bound its keys again as it came"
+  fi
+  finish
+}
+
 # Diagnostics' "MapData:" ticked, then Hangup, the main window's close box or the Diagnostics
 # window's own while the request is under way: the unit is put back (100 = 0) before the line
 # closes, or while the program goes on.

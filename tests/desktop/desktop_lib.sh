@@ -165,11 +165,18 @@ desk_start_x() {
     exit "$DESK_SKIP"
   fi
   export DISPLAY=":$number"
+  # The first key sent through XTEST switches the server's keyboard to XTEST's own device, which
+  # is a change of keyboard map: a window manager running then drops its key bindings and binds
+  # them again, and a key pressed in between (a case's first Alt+F4) goes to the focused window
+  # instead of the binding, so the window is never asked to close. One key now, before the
+  # window manager and the program start, makes that switch here; nothing has the focus yet.
+  xdotool key shift || abort "xdotool could not send a key"
   if [ "${DESK_NO_WM:-}" = 1 ]; then
     log "display $DISPLAY without a window manager"
     return 0
   fi
-  openbox --sm-disable --config-file "$DESK_HOME/openbox.xml" >"$DESK_HOME/openbox.log" 2>&1 &
+  # DESK_WM_DEBUG=1: openbox logs what it does (the harness's own checks read it).
+  openbox ${DESK_WM_DEBUG:+--debug} --sm-disable --config-file "$DESK_HOME/openbox.xml" >"$DESK_HOME/openbox.log" 2>&1 &
   DESK_PIDS+=($!)
   wait_for 15 wm_running || abort "openbox did not start"
   log "display $DISPLAY with openbox"
