@@ -114,6 +114,25 @@ public:
         tool->resize(size);
         settleWindows();
     }
+    // The main window as at access level 7 on the 1280x720 screen (its controls 765x575, so half
+    // the screen high), at the screen's top left: the screen's area.
+    QRect mainAtLevel7On1280x720()
+    {
+        const QRect area = screenArea(3);
+        main->centralWidget()->setFixedSize(765, 575);
+        main->move(area.topLeft());
+        settleWindows();
+        return area;
+    }
+    // Another window of the program shown by its code at `at`, `size` large.
+    static void codeShows(QWidget& w, const QString& title, QSize size, QPoint at)
+    {
+        w.setWindowTitle(title);
+        w.resize(size);
+        w.move(at);
+        w.show();
+        settleWindows();
+    }
     // The program hides the window (its code, not the user) and shows it again.
     void programHidesAndShows()
     {
@@ -392,16 +411,9 @@ TEST_F(PlacementDesktop, AWindowOverTheControlsLeavesTheKeptControlsInSight)
 // room right of the main window would hold but for Info: it went over Info).
 TEST_F(PlacementDesktop, AWindowThatScrollsComesBackWhereItFirstOpened)
 {
-    const QRect area = screenArea(3);
-    main->centralWidget()->setFixedSize(765, 575);
-    main->move(area.topLeft());
-    settleWindows();
+    const QRect area = mainAtLevel7On1280x720();
     QWidget info;
-    info.setWindowTitle(QStringLiteral("Info"));
-    info.resize(480, 560);
-    info.move(area.topLeft() + QPoint(0, 133));
-    info.show();
-    settleWindows();
+    codeShows(info, QStringLiteral("Info"), {480, 560}, area.topLeft() + QPoint(0, 133));
     QWidget tracking;
     tracking.setWindowTitle(QStringLiteral("Tracking"));
     auto* rows = new QLabel(QStringLiteral("rows"));
@@ -459,22 +471,11 @@ TEST_F(PlacementDesktop, AWindowGrownForItsOwnScrollAreaComesBackAtThatSize)
 // opened or read and shown after (it was left 199 px wide, each row cut).
 TEST_F(PlacementDesktop, AWindowsRowsShowWholeAcrossWhereItOpens)
 {
-    const QRect area = screenArea(3);
-    main->centralWidget()->setFixedSize(765, 575);
-    main->move(area.topLeft());
-    settleWindows();
+    const QRect area = mainAtLevel7On1280x720();
     QWidget info;
-    info.setWindowTitle(QStringLiteral("Info"));
-    info.resize(480, 560);
-    info.move(area.topLeft() + QPoint(767, 133));
-    info.show();
-    settleWindows();
+    codeShows(info, QStringLiteral("Info"), {480, 560}, area.topLeft() + QPoint(767, 133));
     QWidget setup;
-    setup.setWindowTitle(QStringLiteral("Advanced Setup"));
-    setup.resize(513, 720);
-    setup.move(area.topLeft() + QPoint(53, 213));
-    setup.show();
-    settleWindows();
+    codeShows(setup, QStringLiteral("Advanced Setup"), {513, 720}, area.topLeft() + QPoint(53, 213));
     const int freeWidth = main->frameGeometry().right() - setup.frameGeometry().right();
     ASSERT_TRUE(freeWidth > 100 && freeWidth < 250) << "a free part narrower than the rows below the main window: "
                                                    << rectText(setup.frameGeometry()).toStdString();
