@@ -43,14 +43,14 @@ protected:
         mode = ProgrammingMode::addTo(sim);
     }
 
-    // The reply to one request, or nothing when none comes.
+    // The reply to one request, or nothing when none comes: what the line holds once the unit
+    // has taken the request and its reply, if any, has left (not a wait of a set time, which a
+    // loaded machine can outlast between the request's framing and its reply).
     QByteArray ask(const QByteArray &request)
     {
         link.takeReceived();
         link.send(request);
-        if (!test::waitUntil([&] { return link.bytesAvailable() > 0; }, 150))
-            return {};
-        test::spin(20);  // the whole reply
+        EXPECT_TRUE(test::waitUntil([&] { return link.channel().isIdle(); }, 5000)) << "the unit never took the request";
         return link.takeReceived();
     }
 
