@@ -518,6 +518,30 @@ TEST_F(PlacementDesktop, AWindowsRowsShowWholeAcrossWhereItOpens)
     }
 }
 
+// A window of fixed size, its controls placed by position, that its code makes taller than the
+// screen while it opens (as Volume does at access level 7): its content goes into a scroll area
+// the screen holds. The window manager then applies the size the code asked for (late, on a
+// loaded machine, after the placement's own resize): not the user's resize, so the window is
+// fitted again, not left over the screen's edge and panel 1.
+TEST_F(PlacementDesktop, TheWindowManagersLateAnswerToTheCodesSizeIsFittedAgain)
+{
+    auto* last = new QLineEdit(tool.get());
+    tool->setFixedSize(704, 452);
+    last->setGeometry(10, 420, 200, 24);
+    programShows({0, 0});
+    tool->setFixedSize(704, 900);
+    last->setGeometry(10, 870, 200, 24);
+    settleWindows();
+    const QSize placed = tool->size();
+    ASSERT_LT(placed.height(), 900) << "the screen holds no window 900 px high";
+    tool->windowHandle()->resize(QSize(704, 900));
+    settleWindows();
+    ASSERT_EQ(tool->windowHandle()->height(), tool->height());
+    const QRect frame = tool->frameGeometry();
+    EXPECT_TRUE(screenArea(0).contains(frame)) << rectText(frame).toStdString();
+    EXPECT_EQ(tool->size(), placed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.name); });
 

@@ -129,6 +129,7 @@ public:
     void shown(QWidget* w);
     void movedByProgram(QWidget* w);
     void resizedByProgram(QWidget* w, const QSize& size);
+    void resizedByWindowManager(QWidget* w);
     void controlChanged(QWidget* c);
     static void refitLater(QWidget* w);
     void followMainWindowState();
@@ -621,6 +622,8 @@ void PlacementFilter::windowEvent(QWidget* w, QEvent* event)
     if (event->spontaneous()) {
         if (type == QEvent::Move && w->isVisible())
             movedByWindowManager(w);
+        else if (type == QEvent::Resize && w->isVisible())
+            resizedByWindowManager(w);
     } else if (type == QEvent::Hide) {
         hidden(w);
     } else if (type == QEvent::Show) {
@@ -679,6 +682,20 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
     } else if (h && h->isExposed()) {
         stateOf(w).placedBy = PlacedBy::User;
     }
+}
+
+// The window manager resized a shown window the program placed to the size its code asked for,
+// which the placement step had changed: its answer to the code's request, applied after the
+// placement's own resize (on a loaded machine, while the window is being mapped), not the user's
+// resize. Fitted again where it was placed, else it would stay at a size the screen does not hold.
+void PlacementFilter::resizedByWindowManager(QWidget* w)
+{
+    PlacedWindow& state = stateOf(w);
+    if (state.placedBy != PlacedBy::Program || !answersProgramResize(w))
+        return;
+    if (state.placedAt)
+        state.fitFrom = state.placedAt;
+    refitLater(w);
 }
 
 // The program hid the window. Shown again, it is placed as a window the program opens.
