@@ -12,6 +12,7 @@
 #include <vector>
 
 class QScrollArea;
+class QString;
 class QWidget;
 class QWindow;
 
@@ -88,6 +89,12 @@ PlacedWindow& stateOf(const QWidget* w);
 
 // The widget whose native window `h` the placement step watches, if any.
 QWidget* watchedWidget(const QWindow* h);
+
+// VZ_PLACEMENT_TRACE set: each step of the placement and the frame watch is written to stderr
+// with where the window stands then (its place, client area, the frame Qt and its native window
+// hold), so that a window placed wrong on a loaded desktop can be followed afterwards.
+bool tracing();
+void trace(const QWidget* w, const char* step, const QString& detail = {});
 
 // The registered main window, if any (WindowPlacement.cpp).
 QWidget* mainWindow();

@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -175,6 +176,7 @@ void settleFrameLater(QWidget* w)
             || frameOf(w).topLeft() == *at)
             return;
         state.showing = Showing::FrameSettled;
+        trace(w, "frame set where placed");
         // The frame's place, for the window system to put the client area inside the frame it
         // now knows (a move of the widget can be taken for the client area's or the frame's,
         // depending on what the native window last held).
@@ -191,6 +193,10 @@ void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const
     const QPoint at = *state.placedAt;
     if (frame != at && withinFrameWidth(frame, at, m)) {
         state.showing = Showing::FrameSettled;
+        if (tracing()) {
+            if (QWidget* w = watchedWidget(h))
+                trace(w, "frame set near", QStringLiteral("frame at %1,%2").arg(frame.x()).arg(frame.y()));
+        }
         h->setFramePosition(at);
     }
 }
@@ -210,6 +216,7 @@ void watchFrame(QWidget* w)
     watched = h;
     const auto check = [w] {
         PlacedWindow& state = stateOf(w);
+        trace(w, "native moved");
         if (!w->isVisible() || state.placedBy == PlacedBy::User)
             return;
         if (atPlacedPosition(w)) {
@@ -244,6 +251,7 @@ void settleExposedLater(QWidget* w)
         if (!w->isVisible() || state.placedBy == PlacedBy::User || state.showing == Showing::FrameSettled)
             return;
         QWindow* h = w->windowHandle();
+        trace(w, "exposed");
         if (!h || !h->isExposed() || !state.placedAt || !framedWhole(h))
             return;
         const QMargins m = h->frameMargins();

@@ -465,9 +465,11 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         state.heldSize = w->size();
     }
     const QPoint at = placement::clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
+    const char* how = "stays";
     if (awaitsFrame(w, m)) {
         // Its client area goes where the frame's top-left border leaves it (the resize above
         // also took the place it had for its client area's).
+        how = "awaits frame";
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
             w->move(client);
     } else if (const QPoint strut = w->geometry().topLeft() - w->pos();
@@ -475,11 +477,17 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         // Qt holds another frame than the shown window has: a move of the widget would place the
         // frame by that one, so the client area is moved inside the frame the window has. (A window
         // shown again, not mapped yet, is moved by its frame: the window manager frames it there.)
+        how = "strut broken";
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->geometry().topLeft())
             w->move(client - strut);
     } else if (at != w->pos()) {
+        how = "moved";
         w->move(at);
     }
+    if (placed::tracing())
+        placed::trace(w, "fit", QStringLiteral("from %1,%2 to %3,%4 margins %5,%6 %7")
+                                    .arg(here.x()).arg(here.y()).arg(at.x()).arg(at.y())
+                                    .arg(m.left()).arg(m.top()).arg(QString::fromLatin1(how)));
     if (placedAt && *placedAt != at && w->isVisible()) {
         state.earlierPlaces.push_back(*placedAt);
         if (state.earlierPlaces.size() > kEarlierPlacesKept)
@@ -662,6 +670,9 @@ bool PlacementFilter::panelChanged(const QWidget* w, QEvent::Type type)
 void PlacementFilter::movedByWindowManager(QWidget* w)
 {
     const QWindow* h = w->windowHandle();
+    if (placed::tracing())
+        placed::trace(w, "moved by the window manager",
+                      QStringLiteral("frame at %1,%2").arg(frameOf(w).x()).arg(frameOf(w).y()));
     if (atPlacedPosition(w)) {
         stateOf(w).earlierPlaces.clear();
         settleFrameLater(w);
@@ -678,6 +689,7 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
         refitLater(w);
     } else if (h && h->isExposed()) {
         stateOf(w).placedBy = PlacedBy::User;
+        placed::trace(w, "taken for the user's");
     }
 }
 
@@ -685,6 +697,7 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
 void PlacementFilter::hidden(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
+    placed::trace(w, "hidden");
     if (state.codePlace && state.placedAt)
         stoodPlaces()[kindOf(w)] = {*state.codePlace,
                                     state.placedBy == PlacedBy::User ? frameOf(w).topLeft() : *state.placedAt};
@@ -701,6 +714,7 @@ void PlacementFilter::hidden(QWidget* w)
 void PlacementFilter::shown(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
+    placed::trace(w, "shown");
     state.shownOrder = ++shownCount;
     state.showing = Showing::Shown;
     // The size it is shown at is its code's, unless it is the one the placement step last gave it.
@@ -727,6 +741,7 @@ void PlacementFilter::shown(QWidget* w)
 void PlacementFilter::movedByProgram(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
+    placed::trace(w, "moved by its code");
     state.frameRefitted = false;
     state.placedBy = PlacedBy::Program;
     state.fitFrom.reset();
@@ -737,6 +752,7 @@ void PlacementFilter::movedByProgram(QWidget* w)
 void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
 {
     PlacedWindow& state = stateOf(w);
+    placed::trace(w, "resized by its code", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
     state.frameRefitted = false;
     state.askedSize = size;
     if (w != main)
