@@ -19,7 +19,7 @@ class QWindow;
 namespace vz::placed {
 
 // How far one showing of a window has come: hidden (or never shown), shown and placed, its frame
-// set where it was placed once the window manager framed it (once per showing).
+// set where it was placed once the window manager framed it (at least once in this showing).
 enum class Showing { Hidden, Shown, FrameSettled };
 
 // Who put the window where it stands: the program (the placement step fits it), or the user
@@ -73,6 +73,8 @@ struct PlacedWindow {
     // past where it was placed).
     bool keepsFixedSize = false;
     std::optional<QSize> heldSize;
+    // How often the frame was set where it was placed in this showing (see `settleFrameLater`).
+    int frameSettles = 0;
     // The frame margins the window last had whole.
     std::optional<QMargins> lastFrame;
     // The order in which the program showed its windows: the earlier shown is fitted again first.

@@ -22,6 +22,9 @@ namespace vz::placed {
 
 namespace {
 
+// How often a showing's frame is set where it was placed, at most.
+constexpr int kMostFrameSettles = 3;
+
 // The frame the window manager last reported whole for any of the program's windows.
 std::optional<QMargins>& lastFrameOfAny()
 {
@@ -162,20 +165,25 @@ bool answersProgramResize(const QWidget* w)
 // The window manager framed a shown window a little off the place the placement step put its
 // frame (within its frame's width: under openbox a window shown again, whose native window keeps
 // the frame it had, comes one border right and lower or a title bar lower): once its frame is
-// known, the window is moved there, once for each showing (not while the window system holds a
-// frame measured before the window manager made it: the move would put the client area there).
+// known, the window is moved there (not while the window system holds a frame measured before the
+// window manager made it: the move would put the client area there). On a loaded machine the
+// window manager answers the program's earlier requests after that, each at its own place (one
+// taken for the client area's puts the title bar where the client area belonged): a report off
+// the place again is set right again, at most `kMostFrameSettles` times a showing, so that a
+// window manager that keeps the window elsewhere is not fought.
 void settleFrameLater(QWidget* w)
 {
-    if ((stateOf(w).showing == Showing::FrameSettled))
+    if (stateOf(w).frameSettles >= kMostFrameSettles)
         return;
     QTimer::singleShot(0, w, [w] {
         PlacedWindow& state = stateOf(w);
         const std::optional<QPoint> at = state.placedAt;
         const QWindow* h = w->windowHandle();
-        if (!w->isVisible() || state.showing == Showing::FrameSettled || state.placedBy == PlacedBy::User || !at || !h || !framedWhole(h)
-            || frameOf(w).topLeft() == *at)
+        if (!w->isVisible() || state.frameSettles >= kMostFrameSettles || state.placedBy == PlacedBy::User || !at || !h
+            || !framedWhole(h) || frameOf(w).topLeft() == *at)
             return;
         state.showing = Showing::FrameSettled;
+        ++state.frameSettles;
         trace(w, "frame set where placed");
         // The frame's place, for the window system to put the client area inside the frame it
         // now knows (a move of the widget can be taken for the client area's or the frame's,
@@ -193,6 +201,7 @@ void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const
     const QPoint at = *state.placedAt;
     if (frame != at && withinFrameWidth(frame, at, m)) {
         state.showing = Showing::FrameSettled;
+        ++state.frameSettles;
         if (tracing()) {
             if (QWidget* w = watchedWidget(h))
                 trace(w, "frame set near", QStringLiteral("frame at %1,%2").arg(frame.x()).arg(frame.y()));

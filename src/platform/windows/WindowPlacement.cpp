@@ -704,6 +704,7 @@ void PlacementFilter::hidden(QWidget* w)
     state.placedBy = PlacedBy::Program;
     state.earlierPlaces.clear();
     state.showing = Showing::Hidden;
+    state.frameSettles = 0;
     state.askedSize.reset();
     state.minimised = Minimised::No;
     state.frameRefitted = false;
@@ -717,6 +718,7 @@ void PlacementFilter::shown(QWidget* w)
     placed::trace(w, "shown");
     state.shownOrder = ++shownCount;
     state.showing = Showing::Shown;
+    state.frameSettles = 0;
     // The size it is shown at is its code's, unless it is the one the placement step last gave it.
     if (w != main && (!state.placedSize || w->size() != *state.placedSize))
         state.designedSize = w->size();
