@@ -458,6 +458,7 @@ TEST_F(PlacementDesktop, LateAnswersOfTheWindowManagerAfterTheFrameWasSetRightAr
     } cases[] = {
         {"one border right, then the client area where the frame belonged", {{1, 0}, clientWhereFrameBelongs}},
         {"a title bar lower, then one border right", {{0, std::max(1, m.top())}, {1, 0}}},
+        {"one border right twice, set right in between", {{1, 0}, {1, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

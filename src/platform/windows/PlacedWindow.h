@@ -73,8 +73,11 @@ struct PlacedWindow {
     // past where it was placed).
     bool keepsFixedSize = false;
     std::optional<QSize> heldSize;
-    // How often the frame was set where it was placed in this showing (see `settleFrameLater`).
+    // How often the frame was set where it was placed in this showing, and the place it was last
+    // set right from while the window system has not reported it at the placed place since (see
+    // `settleFrameLater`).
     int frameSettles = 0;
+    std::optional<QPoint> settledFrom;
     // The frame margins the window last had whole.
     std::optional<QMargins> lastFrame;
     // The order in which the program showed its windows: the earlier shown is fitted again first.

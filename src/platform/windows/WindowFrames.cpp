@@ -168,9 +168,11 @@ bool answersProgramResize(const QWidget* w)
 // known, the window is moved there (not while the window system holds a frame measured before the
 // window manager made it: the move would put the client area there). On a loaded machine the
 // window manager answers the program's earlier requests after that, each at its own place (one
-// taken for the client area's puts the title bar where the client area belonged): a report off
-// the place again is set right again, at most `kMostFrameSettles` times a showing, so that a
-// window manager that keeps the window elsewhere is not fought.
+// taken for the client area's puts the title bar where the client area belonged): once the window
+// was reported where it was placed, a report off the place again is set right again. Reports of
+// the place it was set right from, which come before the answer to that, ask nothing more; at most
+// `kMostFrameSettles` times a showing, so that a window manager that keeps the window elsewhere is
+// not fought.
 void settleFrameLater(QWidget* w)
 {
     if (stateOf(w).frameSettles >= kMostFrameSettles)
@@ -180,10 +182,18 @@ void settleFrameLater(QWidget* w)
         const std::optional<QPoint> at = state.placedAt;
         const QWindow* h = w->windowHandle();
         if (!w->isVisible() || state.frameSettles >= kMostFrameSettles || state.placedBy == PlacedBy::User || !at || !h
-            || !framedWhole(h) || frameOf(w).topLeft() == *at)
+            || !framedWhole(h))
+            return;
+        const QPoint frame = frameOf(w).topLeft();
+        if (frame == *at) {
+            state.settledFrom.reset();
+            return;
+        }
+        if (state.settledFrom == frame)
             return;
         state.showing = Showing::FrameSettled;
         ++state.frameSettles;
+        state.settledFrom = frame;
         trace(w, "frame set where placed");
         // The frame's place, for the window system to put the client area inside the frame it
         // now knows (a move of the widget can be taken for the client area's or the frame's,
@@ -202,6 +212,7 @@ void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const
     if (frame != at && withinFrameWidth(frame, at, m)) {
         state.showing = Showing::FrameSettled;
         ++state.frameSettles;
+        state.settledFrom = frame;
         if (tracing()) {
             if (QWidget* w = watchedWidget(h))
                 trace(w, "frame set near", QStringLiteral("frame at %1,%2").arg(frame.x()).arg(frame.y()));
