@@ -175,8 +175,11 @@ bool strutBroken(const QWidget* w)
 // window has is the one its code gave it, taken for its frame's.
 QPoint framePosition(const QWidget* w, const QMargins& m, const std::optional<QPoint>& placedAt)
 {
-    if (placedAt && awaitsFrame(w, m) && w->pos() == *placedAt + QPoint(m.left(), m.top()))
-        return *placedAt;
+    // (Its place and its client area's are the same then; Qt may still hold a frame for it that
+    // does not even hold its client area, from a showing whose frame it never learnt: that frame
+    // says nothing of where the code put the window.)
+    if (awaitsFrame(w, m))
+        return placedAt && w->pos() == *placedAt + QPoint(m.left(), m.top()) ? *placedAt : w->pos();
     if (!strutBroken(w))
         return w->pos();
     return w->geometry().topLeft() - QPoint(m.left(), m.top());
