@@ -92,6 +92,25 @@ void undecorate(const QWidget& w, bool away)
     xcb_flush(c);
 }
 
+// The window manager moves the client area of `w` to `to` (screen pixels), as when it applies a
+// request of the program late and reads the place it asks for as the client area's.
+void windowManagerPutsClientAt(const QWidget& w, QPoint to)
+{
+    xcb_connection_t* c = connection();
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(w.internalWinId());
+    e.type = atom("_NET_MOVERESIZE_WINDOW");
+    e.data.data32[0] = 10U | (1U << 8) | (1U << 9) | (2U << 12);  // static gravity, x and y, a pager
+    e.data.data32[1] = uint32_t(to.x());
+    e.data.data32[2] = uint32_t(to.y());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
 // Runs the event loop until `done` holds or `ms` pass; whether it held.
 bool waitFor(const std::function<bool()>& done, int ms)
 {
@@ -159,6 +178,47 @@ TEST(WindowFrameOnTheDesktop, AFrameTheWindowManagerGrowsStaysOnTheScreenAndClea
     EXPECT_FALSE(after->intersects(*xFrame(main))) << "frame " << after->x() << ' ' << after->y() << ' '
                                                    << after->width() << 'x' << after->height()
                                                    << " over the main window's";
+    WindowPlacement::unregisterMainWindow(&main);
+}
+
+// A window the program placed, reported by the window manager with its client area where its
+// frame belongs (the title bar a frame's width above and left of the place): a late answer to one
+// of the program's requests, on a loaded machine. The window is set right, also when such an
+// answer comes again after it was set right once in the same showing.
+TEST(WindowFrameOnTheDesktop, AWindowWhoseClientAreaStandsWhereItsFrameBelongsIsSetRight)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !connection())
+        GTEST_SKIP() << "needs an X display with a window manager (the desktop harness runs it)";
+
+    QMainWindow main;
+    auto* panel = new QLabel(QStringLiteral("Status"));
+    main.statusBar()->addWidget(panel, 1);
+    main.setCentralWidget(new QLabel(QStringLiteral("controls")));
+    main.resize(900, 200);
+    main.move(0, 0);
+    WindowPlacement::registerMainWindow(&main, panel);
+    main.show();
+    ASSERT_TRUE(waitFor([&] { return xFrame(main).has_value(); }, 5000)) << "the main window was never framed";
+    settle(500);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Answered late"));
+    window.resize(500, 300);
+    window.move(60, 100);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return xFrame(window).has_value(); }, 5000)) << "the window was never framed";
+    settle(1000);
+    const QPoint placed = xFrame(window)->topLeft();
+    for (int answer = 1; answer <= 2; ++answer) {
+        SCOPED_TRACE(answer);
+        windowManagerPutsClientAt(window, placed);
+        ASSERT_TRUE(waitFor([&] { return xFrame(window) && xFrame(window)->topLeft() != placed; }, 3000))
+            << "the window manager did not move the window";
+        settle(1500);
+        const QPoint at = xFrame(window)->topLeft();
+        EXPECT_EQ(at, placed) << "frame at " << at.x() << ',' << at.y() << ", placed at " << placed.x() << ','
+                              << placed.y();
+    }
     WindowPlacement::unregisterMainWindow(&main);
 }
 

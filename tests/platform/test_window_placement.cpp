@@ -440,6 +440,38 @@ TEST_F(PlacementDesktop, AWindowThatScrollsComesBackWhereItFirstOpened)
     }
 }
 
+// On a loaded desktop the window manager applies the program's requests late, one after another,
+// and reports the window at each: a window opened again is first framed a little off where it
+// was placed (and set right), then reported at the place of an earlier request taken for its
+// client area's (the title bar a frame's width above where it was placed). Each such late report
+// within a frame's width of the place, after the window was set right, is set right as well: the
+// window ends where it was placed, not where the last late answer left it.
+TEST_F(PlacementDesktop, LateAnswersOfTheWindowManagerAfterTheFrameWasSetRightAreSetRightToo)
+{
+    programShows({100, 60});
+    const QPoint placed = tool->frameGeometry().topLeft();
+    const QMargins m = tool->windowHandle()->frameMargins();
+    const QPoint clientWhereFrameBelongs(-m.left(), -m.top());
+    const struct {
+        const char* name;
+        std::vector<QPoint> reports;  // where the window manager reports the frame, from `placed`
+    } cases[] = {
+        {"one border right, then the client area where the frame belonged", {{1, 0}, clientWhereFrameBelongs}},
+        {"a title bar lower, then one border right", {{0, std::max(1, m.top())}, {1, 0}}},
+        {"one border right twice, set right in between", {{1, 0}, {1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        programHidesAndShows();
+        ASSERT_EQ(tool->frameGeometry().topLeft(), placed);
+        for (const QPoint& off : c.reports)
+            userDrags(*tool, placed + off);
+        const QPoint at = tool->frameGeometry().topLeft();
+        EXPECT_EQ(at, placed) << "frame at " << at.x() << "," << at.y() << ", placed at " << placed.x() << ","
+                              << placed.y() << " (margins " << m.left() << "," << m.top() << ")";
+    }
+}
+
 // A window whose own scroll area needs more room than the size its code gives it (a parameter
 // screen's rows) opens grown by that, and comes back at that size when opened again (it came back
 // at its code's size once the need was measured at the grown size, where it is none).

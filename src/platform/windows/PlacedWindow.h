@@ -12,13 +12,14 @@
 #include <vector>
 
 class QScrollArea;
+class QString;
 class QWidget;
 class QWindow;
 
 namespace vz::placed {
 
 // How far one showing of a window has come: hidden (or never shown), shown and placed, its frame
-// set where it was placed once the window manager framed it (once per showing).
+// set where it was placed once the window manager framed it (at least once in this showing).
 enum class Showing { Hidden, Shown, FrameSettled };
 
 // Who put the window where it stands: the program (the placement step fits it), or the user
@@ -72,6 +73,11 @@ struct PlacedWindow {
     // past where it was placed).
     bool keepsFixedSize = false;
     std::optional<QSize> heldSize;
+    // How often the frame was set where it was placed in this showing, and the place it was last
+    // set right from while the window system has not reported it at the placed place since (see
+    // `settleFrameLater`).
+    int frameSettles = 0;
+    std::optional<QPoint> settledFrom;
     // The frame margins the window last had whole.
     std::optional<QMargins> lastFrame;
     // The order in which the program showed its windows: the earlier shown is fitted again first.
@@ -88,6 +94,12 @@ PlacedWindow& stateOf(const QWidget* w);
 
 // The widget whose native window `h` the placement step watches, if any.
 QWidget* watchedWidget(const QWindow* h);
+
+// VZ_PLACEMENT_TRACE set: each step of the placement and the frame watch is written to stderr
+// with where the window stands then (its place, client area, the frame Qt and its native window
+// hold), so that a window placed wrong on a loaded desktop can be followed afterwards.
+bool tracing();
+void trace(const QWidget* w, const char* step, const QString& detail = {});
 
 // The registered main window, if any (WindowPlacement.cpp).
 QWidget* mainWindow();

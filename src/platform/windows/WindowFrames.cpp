@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -15,11 +16,87 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace vz::placed {
 
 namespace {
+
+// How often a showing's frame is set where it was placed, at most.
+constexpr int kMostFrameSettles = 3;
+
+#ifdef VZ_HAVE_XCB
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Asks the window manager to put the frame of shown window `h` at `at` (the program's pixels) with
+// a _NET_MOVERESIZE_WINDOW message that names its own gravity: static, the client area's place
+// inside the frame the window has now (its _NET_FRAME_EXTENTS). A configure request from Qt is
+// read by the window manager with the gravity of the window's size hints when it handles it,
+// which Qt changes between a move of the frame and one of the client area: on a loaded machine a
+// frame's place was taken for the client area's, or a request for the place the client area
+// already had changed nothing. False where the window system has no such window manager.
+bool askFramePosition(QWindow* h, const QPoint& at)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !h->handle())
+        return false;
+    static const xcb_atom_t moveResize = internAtom(c, "_NET_MOVERESIZE_WINDOW");
+    static const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    if (moveResize == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
+        return false;
+    const auto window = xcb_window_t(h->winId());
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    const bool framed = p && p->format == 32 && xcb_get_property_value_length(p) == 16;
+    std::uint32_t left = 0, top = 0;
+    if (framed) {
+        const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(p));
+        left = e[0];
+        top = e[2];
+    }
+    std::free(p);
+    if (!framed)
+        return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return false;
+    // The program's pixels are the screen's times the scale factor Qt applies.
+    const qreal ratio = h->devicePixelRatio();
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = moveResize;
+    // Static gravity (10), x and y given (bits 8 and 9), asked by an application (1 in bits 12-15).
+    event.data.data32[0] = 10U | (1U << 8) | (1U << 9) | (1U << 12);
+    event.data.data32[1] = std::uint32_t(qRound(at.x() * ratio) + int(left));
+    event.data.data32[2] = std::uint32_t(qRound(at.y() * ratio) + int(top));
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    return true;
+}
+#endif
+
+// Puts the frame of shown window `h` at `at`: through the window manager with a gravity of its
+// own where it can (see `askFramePosition`), else as Qt places a frame.
+void putFrameAt(QWindow* h, const QPoint& at)
+{
+#ifdef VZ_HAVE_XCB
+    if (askFramePosition(h, at))
+        return;
+#endif
+    h->setFramePosition(at);
+}
 
 // The frame the window manager last reported whole for any of the program's windows.
 std::optional<QMargins>& lastFrameOfAny()
@@ -98,8 +175,11 @@ bool strutBroken(const QWidget* w)
 // window has is the one its code gave it, taken for its frame's.
 QPoint framePosition(const QWidget* w, const QMargins& m, const std::optional<QPoint>& placedAt)
 {
-    if (placedAt && awaitsFrame(w, m) && w->pos() == *placedAt + QPoint(m.left(), m.top()))
-        return *placedAt;
+    // (Its place and its client area's are the same then; Qt may still hold a frame for it that
+    // does not even hold its client area, from a showing whose frame it never learnt: that frame
+    // says nothing of where the code put the window.)
+    if (awaitsFrame(w, m))
+        return placedAt && w->pos() == *placedAt + QPoint(m.left(), m.top()) ? *placedAt : w->pos();
     if (!strutBroken(w))
         return w->pos();
     return w->geometry().topLeft() - QPoint(m.left(), m.top());
@@ -161,24 +241,40 @@ bool answersProgramResize(const QWidget* w)
 // The window manager framed a shown window a little off the place the placement step put its
 // frame (within its frame's width: under openbox a window shown again, whose native window keeps
 // the frame it had, comes one border right and lower or a title bar lower): once its frame is
-// known, the window is moved there, once for each showing (not while the window system holds a
-// frame measured before the window manager made it: the move would put the client area there).
+// known, the window is moved there (not while the window system holds a frame measured before the
+// window manager made it: the move would put the client area there). On a loaded machine the
+// window manager answers the program's earlier requests after that, each at its own place (one
+// taken for the client area's puts the title bar where the client area belonged): once the window
+// was reported where it was placed, a report off the place again is set right again. Reports of
+// the place it was set right from, which come before the answer to that, ask nothing more; at most
+// `kMostFrameSettles` times a showing, so that a window manager that keeps the window elsewhere is
+// not fought.
 void settleFrameLater(QWidget* w)
 {
-    if ((stateOf(w).showing == Showing::FrameSettled))
+    if (stateOf(w).frameSettles >= kMostFrameSettles)
         return;
     QTimer::singleShot(0, w, [w] {
         PlacedWindow& state = stateOf(w);
         const std::optional<QPoint> at = state.placedAt;
         const QWindow* h = w->windowHandle();
-        if (!w->isVisible() || state.showing == Showing::FrameSettled || state.placedBy == PlacedBy::User || !at || !h || !framedWhole(h)
-            || frameOf(w).topLeft() == *at)
+        if (!w->isVisible() || state.frameSettles >= kMostFrameSettles || state.placedBy == PlacedBy::User || !at || !h
+            || !framedWhole(h))
+            return;
+        const QPoint frame = frameOf(w).topLeft();
+        if (frame == *at) {
+            state.settledFrom.reset();
+            return;
+        }
+        if (state.settledFrom == frame)
             return;
         state.showing = Showing::FrameSettled;
+        ++state.frameSettles;
+        state.settledFrom = frame;
+        trace(w, "frame set where placed");
         // The frame's place, for the window system to put the client area inside the frame it
         // now knows (a move of the widget can be taken for the client area's or the frame's,
         // depending on what the native window last held).
-        w->windowHandle()->setFramePosition(*at);
+        putFrameAt(w->windowHandle(), *at);
     });
 }
 
@@ -191,7 +287,13 @@ void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const
     const QPoint at = *state.placedAt;
     if (frame != at && withinFrameWidth(frame, at, m)) {
         state.showing = Showing::FrameSettled;
-        h->setFramePosition(at);
+        ++state.frameSettles;
+        state.settledFrom = frame;
+        if (tracing()) {
+            if (QWidget* w = watchedWidget(h))
+                trace(w, "frame set near", QStringLiteral("frame at %1,%2").arg(frame.x()).arg(frame.y()));
+        }
+        putFrameAt(h, at);
     }
 }
 
@@ -210,6 +312,7 @@ void watchFrame(QWidget* w)
     watched = h;
     const auto check = [w] {
         PlacedWindow& state = stateOf(w);
+        trace(w, "native moved");
         if (!w->isVisible() || state.placedBy == PlacedBy::User)
             return;
         if (atPlacedPosition(w)) {
@@ -244,6 +347,7 @@ void settleExposedLater(QWidget* w)
         if (!w->isVisible() || state.placedBy == PlacedBy::User || state.showing == Showing::FrameSettled)
             return;
         QWindow* h = w->windowHandle();
+        trace(w, "exposed");
         if (!h || !h->isExposed() || !state.placedAt || !framedWhole(h))
             return;
         const QMargins m = h->frameMargins();

@@ -40,7 +40,8 @@ bool atPlacedPosition(const QWidget* w);
 bool atEarlierRequest(const QWidget* w);
 bool answersProgramResize(const QWidget* w);
 
-// The frame of a window framed a little off where it was placed is set there, once per showing.
+// The frame of a window framed a little off where it was placed is set there (again, a few times a
+// showing, where the window manager's late answers put it off again).
 void settleFrameLater(QWidget* w);
 // Watches the native place of a window the program shows.
 void watchFrame(QWidget* w);

@@ -466,9 +466,11 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         state.heldSize = w->size();
     }
     const QPoint at = placement::clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
+    const char* how = "stays";
     if (awaitsFrame(w, m)) {
         // Its client area goes where the frame's top-left border leaves it (the resize above
         // also took the place it had for its client area's).
+        how = "awaits frame";
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
             w->move(client);
     } else if (const QPoint strut = w->geometry().topLeft() - w->pos();
@@ -476,11 +478,17 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         // Qt holds another frame than the shown window has: a move of the widget would place the
         // frame by that one, so the client area is moved inside the frame the window has. (A window
         // shown again, not mapped yet, is moved by its frame: the window manager frames it there.)
+        how = "strut broken";
         if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->geometry().topLeft())
             w->move(client - strut);
     } else if (at != w->pos()) {
+        how = "moved";
         w->move(at);
     }
+    if (placed::tracing())
+        placed::trace(w, "fit", QStringLiteral("from %1,%2 to %3,%4 margins %5,%6 %7")
+                                    .arg(here.x()).arg(here.y()).arg(at.x()).arg(at.y())
+                                    .arg(m.left()).arg(m.top()).arg(QString::fromLatin1(how)));
     if (placedAt && *placedAt != at && w->isVisible()) {
         state.earlierPlaces.push_back(*placedAt);
         if (state.earlierPlaces.size() > kEarlierPlacesKept)
@@ -665,6 +673,9 @@ bool PlacementFilter::panelChanged(const QWidget* w, QEvent::Type type)
 void PlacementFilter::movedByWindowManager(QWidget* w)
 {
     const QWindow* h = w->windowHandle();
+    if (placed::tracing())
+        placed::trace(w, "moved by the window manager",
+                      QStringLiteral("frame at %1,%2").arg(frameOf(w).x()).arg(frameOf(w).y()));
     if (atPlacedPosition(w)) {
         stateOf(w).earlierPlaces.clear();
         settleFrameLater(w);
@@ -681,6 +692,7 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
         refitLater(w);
     } else if (h && h->isExposed()) {
         stateOf(w).placedBy = PlacedBy::User;
+        placed::trace(w, "taken for the user's");
     }
 }
 
@@ -702,12 +714,15 @@ void PlacementFilter::resizedByWindowManager(QWidget* w)
 void PlacementFilter::hidden(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
+    placed::trace(w, "hidden");
     if (state.codePlace && state.placedAt)
         stoodPlaces()[kindOf(w)] = {*state.codePlace,
                                     state.placedBy == PlacedBy::User ? frameOf(w).topLeft() : *state.placedAt};
     state.placedBy = PlacedBy::Program;
     state.earlierPlaces.clear();
     state.showing = Showing::Hidden;
+    state.frameSettles = 0;
+    state.settledFrom.reset();
     state.askedSize.reset();
     state.minimised = Minimised::No;
     state.frameRefitted = false;
@@ -718,8 +733,11 @@ void PlacementFilter::hidden(QWidget* w)
 void PlacementFilter::shown(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
+    placed::trace(w, "shown");
     state.shownOrder = ++shownCount;
     state.showing = Showing::Shown;
+    state.frameSettles = 0;
+    state.settledFrom.reset();
     // The size it is shown at is its code's, unless it is the one the placement step last gave it.
     if (w != main && (!state.placedSize || w->size() != *state.placedSize))
         state.designedSize = w->size();
@@ -744,6 +762,7 @@ void PlacementFilter::shown(QWidget* w)
 void PlacementFilter::movedByProgram(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
+    placed::trace(w, "moved by its code");
     state.frameRefitted = false;
     state.placedBy = PlacedBy::Program;
     state.fitFrom.reset();
@@ -754,6 +773,7 @@ void PlacementFilter::movedByProgram(QWidget* w)
 void PlacementFilter::resizedByProgram(QWidget* w, const QSize& size)
 {
     PlacedWindow& state = stateOf(w);
+    placed::trace(w, "resized by its code", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
     state.frameRefitted = false;
     state.askedSize = size;
     if (w != main)
