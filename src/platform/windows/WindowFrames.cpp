@@ -45,6 +45,12 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 // already had changed nothing. False where the window system has no such window manager.
 bool askFramePosition(QWindow* h, const QPoint& at)
 {
+    // At a scale factor other than 1 the frame's border is a fraction of the program's pixel, and
+    // the place the program measured for the frame is a device pixel or two off the one the window
+    // manager gave it: the message would move a frame that stands right (seen at scale 2, off the
+    // screen's edge). There Qt's own request places the frame, as it always did.
+    if (h->devicePixelRatio() != 1.0)
+        return false;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c || !h->handle())
@@ -69,8 +75,6 @@ bool askFramePosition(QWindow* h, const QPoint& at)
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen)
         return false;
-    // The program's pixels are the screen's times the scale factor Qt applies.
-    const qreal ratio = h->devicePixelRatio();
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -78,8 +82,8 @@ bool askFramePosition(QWindow* h, const QPoint& at)
     event.type = moveResize;
     // Static gravity (10), x and y given (bits 8 and 9), asked by an application (1 in bits 12-15).
     event.data.data32[0] = 10U | (1U << 8) | (1U << 9) | (1U << 12);
-    event.data.data32[1] = std::uint32_t(qRound(at.x() * ratio) + int(left));
-    event.data.data32[2] = std::uint32_t(qRound(at.y() * ratio) + int(top));
+    event.data.data32[1] = std::uint32_t(at.x() + int(left));
+    event.data.data32[2] = std::uint32_t(at.y() + int(top));
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
