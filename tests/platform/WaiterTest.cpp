@@ -445,6 +445,32 @@ TEST(VirtualClockWait, WaitUntilGivesRealIoItsGraceBeforeVirtualTimeMovesOn)
     }
 }
 
+TEST(VirtualClockWait, APeerStillBusyWhenTheGraceRunsOutIsWaitedFor)
+{
+    // A peer in the process, held up past the grace (as a stalled process holds up a simulator),
+    // still answers at the virtual instant the wait began; a peer with nothing left to do ends
+    // the wait at its grace, not at the busy limit.
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the peer answers late" : "the peer is silent");
+        ScopedVirtualClock clock(1000);
+        clock.setRealGraceMs(20);
+        QTimer reply;
+        reply.setSingleShot(true);
+        bool arrived = false;
+        QObject::connect(&reply, &QTimer::timeout, [&] { arrived = true; });
+        clock.setPeerBusy([&] { return reply.isActive(); });
+        if (answers)
+            reply.start(200);
+
+        QElapsedTimer real;
+        real.start();
+        const bool got = waitUntil(100, [&] { return arrived; }, {{&reply, &QTimer::timeout}});
+        EXPECT_EQ(got, answers);
+        EXPECT_EQ(clock.nowMs(), answers ? 1000 : 1100);
+        EXPECT_LT(real.elapsed(), VirtualClock::kPeerBusyLimitMs);
+    }
+}
+
 TEST(VirtualClockWait, EventsPostedByAHandlerRunAtTheSameInstant)
 {
     ScopedVirtualClock clock;
