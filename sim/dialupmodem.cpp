@@ -139,7 +139,9 @@ void DialUpModemFrontEnd::command(const QByteArray &text)
             return;
         }
         const int generation = m_generation;
+        ++m_answersDue;
         QTimer::singleShot(m_dialDelayMs, Qt::PreciseTimer, this, [this, answer, generation] {
+            --m_answersDue;
             if (generation != m_generation)
                 return;
             write(answer.toLatin1() + "\r\n");
@@ -158,12 +160,19 @@ void DialUpModemFrontEnd::reply(const QString &text, int delayMs)
     if (text.isEmpty())
         return;
     const int generation = m_generation;
+    ++m_answersDue;
     QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, text, generation] {
+        --m_answersDue;
         if (generation != m_generation)
             return;
         write(text.toLatin1() + "\r\n");
         log(false, text.toLatin1() + "\r\n", {});
     });
+}
+
+bool DialUpModemFrontEnd::isBusy() const
+{
+    return m_answersDue > 0 || UnreadBytes(m_pty.master) > 0;
 }
 
 void DialUpModemFrontEnd::hangUp(const QByteArray &how)

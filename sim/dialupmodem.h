@@ -47,6 +47,9 @@ public:
     void setDialDelayMs(int ms) { m_dialDelayMs = qMax(0, ms); }
 
     bool online() const { return m_online; }
+    // An answer is still on its way, or a command waits to be read. (What the modem said and the
+    // program has not read does not count: a program that closed its port never reads it.)
+    bool isBusy() const;
     // The AT commands received, without their line ends, PINs masked.
     const QStringList &commands() const { return m_commands; }
     // The numbers dialled, in order.
@@ -73,6 +76,7 @@ private:
     QByteArray m_buffer;
     bool m_online = false;
     int m_generation = 0; // a hang-up cancels the answers still on their way
+    int m_answersDue = 0; // answers whose delay has not run out yet
     QStringList m_dialAnswers;
     QString m_defaultDialAnswer = QStringLiteral("CONNECT 9600");
     QString m_commandReply = QStringLiteral("OK");

@@ -77,6 +77,11 @@ void PtyFrontEnd::readMaster()
         m_channel.feed(in, [this](const QByteArray &reply) { writeMaster(reply); });
 }
 
+bool PtyFrontEnd::isBusy() const
+{
+    return !m_channel.isIdle() || !m_out.isEmpty() || UnreadBytes(m_pty.master) > 0;
+}
+
 int PtyFrontEnd::programSpeed() const
 {
     return TerminalSpeed(m_pty.master);

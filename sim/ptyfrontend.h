@@ -33,6 +33,10 @@ public:
     QString linkPath() const { return m_pty.linkPath; }
 
     Channel &channel() { return m_channel; }
+    // The line still holds something for the unit to do: a request it has not read, taken or
+    // answered yet, or a reply it has not written out. (Reply bytes the program has not read
+    // do not count: a program that closed its port never reads them.)
+    bool isBusy() const;
     // Bytes the line's far end sends of its own accord, outside any reply (a test stream, a
     // probe that talks while idle, the probes' live frames).
     void send(const QByteArray &bytes) { writeMaster(bytes); }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,6 +92,12 @@ int TerminalSpeed(int fd, PtySpeed which)
     case B115200: return 115200;
     default: return 0;
     }
+}
+
+int UnreadBytes(int fd)
+{
+    int n = 0;
+    return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
 }
 
 bool ReadAvailable(int fd, QByteArray &into)

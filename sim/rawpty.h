@@ -34,6 +34,9 @@ int TerminalSpeed(int fd, PtySpeed which = PtySpeed::Input);
 // failed for another reason than having nothing more (the caller may rest before reading again).
 bool ReadAvailable(int fd, QByteArray &into);
 
+// Bytes waiting to be read on a descriptor's side of a pty (0 when it cannot be told).
+int UnreadBytes(int fd);
+
 // Takes the command lines that CR ends from the front of buffer, each without LF and trimmed;
 // empty lines are dropped. What follows the last CR stays in buffer.
 QStringList TakeCommandLines(QByteArray &buffer);

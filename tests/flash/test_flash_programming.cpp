@@ -79,6 +79,9 @@ protected:
     {
         ParamState::reset();
         clock.setRealGraceMs(300);
+        // A stalled process stops the simulator too: the wait goes on while the line holds the
+        // request or its reply.
+        clock.setPeerBusy([this] { return line.pty.isBusy(); });
     }
     ~FlashProgramming() override { ParamState::reset(); }
 

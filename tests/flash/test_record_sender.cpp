@@ -54,9 +54,11 @@ class RecordSender : public test::CoreFixture {
 protected:
     void SetUp() override
     {
-        // A reply crosses the pty in real time; the grace keeps a loaded machine from turning a
-        // late acknowledgement into a lost one.
+        // A reply crosses the pty in real time. The grace is what a silent unit costs; a stalled
+        // process stops the simulator too, so the wait goes on while the line still holds the
+        // request or its acknowledgement.
         clock.setRealGraceMs(300);
+        clock.setPeerBusy([this] { return pty.isBusy(); });
         sim::RegisterImage image;
         for (quint16 r = 0; r <= 6; ++r)
             image.setValue(r, 0);

@@ -28,6 +28,9 @@ protected:
         ASSERT_TRUE(line.open(&error)) << error.toStdString();
         ASSERT_TRUE(modem.open(&error)) << error.toStdString();
         sim.bus().addUnit(1, modelImage(0));
+        // A stalled process stops the simulator too: a reply wait goes on while the instrument's
+        // line or the modem still holds a request or its answer.
+        clock.setPeerBusy([this] { return line.isBusy() || modem.isBusy(); });
         // Modbus TCP unless a test says otherwise: a type without a port scan at opening.
         saveProperty("CommType", "2");
     }

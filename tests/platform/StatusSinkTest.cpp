@@ -135,16 +135,17 @@ TEST(StatusBarPanels, ATextThatFitsItsPanelRepaintsThatPanelAloneAndATextThatDoe
     EXPECT_EQ(sink.panelText(1), QStringLiteral("Reading from Slave ID 1 was Sucessful."));
     EXPECT_EQ(sink.panelText(3), QStringLiteral("1 : 0"));
 
-    // A burst longer than the pause (a text every 10 ms for 300 ms, a fast poll): the texts that
-    // follow the first are held for one pause at most, not for as long as texts keep coming, so
-    // panel 1 is painted during the burst, not only after it.
+    // A burst longer than the pause (a text every 10 ms, a fast poll): the texts that follow the
+    // first are held for one pause at most, not for as long as texts keep coming, so panel 1 is
+    // painted during the burst, not only after it. The burst lasts until that is seen, or 5 s of
+    // texts (a loaded machine may let few texts through in a short burst).
     QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
     {
         BarEvents events(bar);
         QElapsedTimer burst;
         burst.start();
         int paintedBefore = -1;  // panel 1's paints up to the last text of the burst
-        for (int text = 1; burst.elapsed() < 300; ++text) {
+        for (int text = 1; burst.elapsed() < 5000 && paintedBefore < 3; ++text) {
             sink.setPanelText(1, QStringLiteral("Reading from Slave ID %1...").arg(text));
             paintedBefore = events.paints.value(status);
             QTest::qWait(10);

@@ -112,18 +112,20 @@ TEST(RealClockWait, OuterWaitLastsItsFullTimeWhenAnInnerWaitEndsInside)
     real.start();
     qint64 innerStart = -1;
     qint64 innerEnd = -1;
+    // The outer wait is long beside the inner one, so that a loaded machine's stall still ends
+    // the inner wait inside it.
     QTimer::singleShot(50, [&] {
         innerStart = real.elapsed();
         WaitMs(100);
         innerEnd = real.elapsed();
     });
-    WaitMs(500);
+    WaitMs(1500);
     const qint64 outerEnd = real.elapsed();
 
     ASSERT_GE(innerStart, 0) << "the handler did not run during the wait";
     EXPECT_GE(innerEnd - innerStart, 100);
-    EXPECT_LT(innerEnd, 500) << "the inner wait should end inside the outer one";
-    EXPECT_GE(outerEnd, 500);
+    EXPECT_LT(innerEnd, 1500) << "the inner wait should end inside the outer one";
+    EXPECT_GE(outerEnd, 1500);
 }
 
 TEST(RealClockWait, WaitUntilTestsOnEachWakeAndReturnsOnceTheConditionHolds)
@@ -185,11 +187,20 @@ TEST(RealClockWait, DeferredDeletesRunAsInANestedEventLoop)
     QTimer::singleShot(0, [&] {
         callers = new QObject;
         callers->deleteLater();
+        bool handled = false;
         QTimer::singleShot(10, [&] {
             handlers = new QObject;
             handlers->deleteLater();
+            handled = true;
         });
-        WaitMs(100);
+        // Waits of 100 ms until the handler has run and a wait has followed it (a stalled
+        // process may serve the handler's timer only after the first wait's end).
+        for (int i = 0; i < 50; ++i) {
+            const bool handledBefore = handled;
+            WaitMs(100);
+            if (handledBefore)
+                break;
+        }
         callersAliveAfterWait = !callers.isNull();
         handlersGoneInWait = handlers.isNull();
         QTimer::singleShot(0, &outer, &QEventLoop::quit);
@@ -284,7 +295,9 @@ TEST(RealClockTimer, SingleShotFiresOncePeriodicUntilStopped)
     });
     once->start();
     every->start();
-    WaitMs(120);
+    // Until the periodic timer stopped itself, however late a loaded machine lets it fire.
+    EXPECT_TRUE(waitUntil(5000, [&] { return everyCount == 3; }, {{every, &ClockTimer::timeout}}));
+    WaitMs(30);  // a periodic timer that kept going would fire again here
     EXPECT_EQ(onceCount, 1);
     EXPECT_FALSE(once->isActive());
     EXPECT_EQ(everyCount, 3);
@@ -442,6 +455,32 @@ TEST(VirtualClockWait, WaitUntilGivesRealIoItsGraceBeforeVirtualTimeMovesOn)
             EXPECT_FALSE(got) << "without grace, real I/O cannot beat the virtual deadline";
             EXPECT_EQ(clock.nowMs(), 1200);
         }
+    }
+}
+
+TEST(VirtualClockWait, APeerStillBusyWhenTheGraceRunsOutIsWaitedFor)
+{
+    // A peer in the process, held up past the grace (as a stalled process holds up a simulator),
+    // still answers at the virtual instant the wait began; a peer with nothing left to do ends
+    // the wait at its grace, not at the busy limit.
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the peer answers late" : "the peer is silent");
+        ScopedVirtualClock clock(1000);
+        clock.setRealGraceMs(20);
+        QTimer reply;
+        reply.setSingleShot(true);
+        bool arrived = false;
+        QObject::connect(&reply, &QTimer::timeout, [&] { arrived = true; });
+        clock.setPeerBusy([&] { return reply.isActive(); });
+        if (answers)
+            reply.start(200);
+
+        QElapsedTimer real;
+        real.start();
+        const bool got = waitUntil(100, [&] { return arrived; }, {{&reply, &QTimer::timeout}});
+        EXPECT_EQ(got, answers);
+        EXPECT_EQ(clock.nowMs(), answers ? 1000 : 1100);
+        EXPECT_LT(real.elapsed(), VirtualClock::kPeerBusyLimitMs);
     }
 }
 

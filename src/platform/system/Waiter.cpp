@@ -522,6 +522,8 @@ bool VirtualClock::wait(qint64 timeoutMs, const std::function<bool()>& done, con
         return true;
     if (done && graceMs_ > 0 && runEventLoop(graceMs_ * nsPerMs, done, wakes))
         return true;
+    if (done && graceMs_ > 0 && peerBusy_ && waitOutBusyPeer(done, wakes))
+        return true;
     while (!cutShort() && fireNextDue(deadline)) {
         runPendingEvents();
         if (done && done())
@@ -530,6 +532,20 @@ bool VirtualClock::wait(qint64 timeoutMs, const std::function<bool()>& done, con
     if (!cutShort())
         now_ = std::max(now_, deadline);
     return done ? done() : true;
+}
+
+// Serves events in short slices while the peer is busy, so that its answer, once it has left
+// and been read, is taken at the virtual instant the wait began.
+bool VirtualClock::waitOutBusyPeer(const std::function<bool()>& done, const Wakes& wakes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = start + std::chrono::milliseconds(kPeerBusyLimitMs);
+    while (!cutShort() && peerBusy_() && std::chrono::steady_clock::now() < limit) {
+        if (runEventLoop(5 * nsPerMs, done, wakes) || done())
+            return true;
+    }
+    runPendingEvents();
+    return done();
 }
 
 void VirtualClock::arm(ClockTimer& timer)

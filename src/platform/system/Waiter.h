@@ -174,6 +174,13 @@ public:
     // Real time that waitUntil grants real I/O before virtual time moves on (see the top).
     void setRealGraceMs(int ms);
     int realGraceMs() const { return graceMs_; }
+    // A peer in this process (a simulator on a pty) that still has a request to read or answer:
+    // when the grace runs out while it is busy, the grace goes on until it is not (at most
+    // kPeerBusyLimitMs), and what it sent is read before virtual time moves on. A loaded machine stops the whole process, the peer
+    // with it, so real time alone cannot tell a late answer from none. Not for a peer that
+    // delays its reply on purpose to make it late: the delay keeps it busy, so it would count.
+    void setPeerBusy(std::function<bool()> busy) { peerBusy_ = std::move(busy); }
+    static constexpr int kPeerBusyLimitMs = 10000;
 
 protected:
     bool wait(qint64 timeoutMs, const std::function<bool()>& done, const Wakes& wakes) override;
@@ -187,9 +194,11 @@ private:
         QPointer<ClockTimer> timer;
     };
     bool fireNextDue(qint64 deadline);
+    bool waitOutBusyPeer(const std::function<bool()>& done, const Wakes& wakes);
 
     qint64 now_;
     int graceMs_ = 500;
+    std::function<bool()> peerBusy_;
     quint64 nextOrder_ = 0;
     std::vector<Entry> entries_;
 };
