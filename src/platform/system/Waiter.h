@@ -176,9 +176,10 @@ public:
     int realGraceMs() const { return graceMs_; }
     // A peer in this process (a simulator on a pty) that still has a request to read or answer:
     // when the grace runs out while it is busy, the grace goes on until it is not (at most
-    // kPeerBusyLimitMs), and what it sent is read before virtual time moves on. A loaded machine stops the whole process, the peer
-    // with it, so real time alone cannot tell a late answer from none. Not for a peer that
-    // delays its reply on purpose to make it late: the delay keeps it busy, so it would count.
+    // kPeerBusyLimitMs), and what it sent is read before virtual time moves on. A loaded
+    // machine stops the whole process, the peer with it, so real time alone cannot tell a late
+    // answer from none. Not for a peer that delays its reply on purpose to make it late: the
+    // delay keeps it busy, so it would count.
     void setPeerBusy(std::function<bool()> busy) { peerBusy_ = std::move(busy); }
     static constexpr int kPeerBusyLimitMs = 10000;
 
