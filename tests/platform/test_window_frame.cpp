@@ -131,19 +131,26 @@ void settle(int ms)
     waitFor([] { return false; }, ms);
 }
 
+// The main window of `size` at the screen's top left, panel 1 in its status bar, registered
+// with the placement step and shown.
+void showMainWindow(QMainWindow& main, QSize size)
+{
+    auto* panel = new QLabel(QStringLiteral("Status"));
+    main.statusBar()->addWidget(panel, 1);
+    main.setCentralWidget(new QLabel(QStringLiteral("controls")));
+    main.resize(size);
+    main.move(0, 0);
+    WindowPlacement::registerMainWindow(&main, panel);
+    main.show();
+}
+
 TEST(WindowFrameOnTheDesktop, AFrameTheWindowManagerGrowsStaysOnTheScreenAndClearOfTheMainWindow)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !connection())
         GTEST_SKIP() << "needs an X display with a window manager (the desktop harness runs it)";
 
     QMainWindow main;
-    auto* panel = new QLabel(QStringLiteral("Status"));
-    main.statusBar()->addWidget(panel, 1);
-    main.setCentralWidget(new QLabel(QStringLiteral("controls")));
-    main.resize(1200, 300);
-    main.move(0, 0);
-    WindowPlacement::registerMainWindow(&main, panel);
-    main.show();
+    showMainWindow(main, {1200, 300});
     ASSERT_TRUE(waitFor([&] { return xFrame(main).has_value(); }, 5000)) << "the main window was never framed";
     settle(500);
 
@@ -191,13 +198,7 @@ TEST(WindowFrameOnTheDesktop, AWindowWhoseClientAreaStandsWhereItsFrameBelongsIs
         GTEST_SKIP() << "needs an X display with a window manager (the desktop harness runs it)";
 
     QMainWindow main;
-    auto* panel = new QLabel(QStringLiteral("Status"));
-    main.statusBar()->addWidget(panel, 1);
-    main.setCentralWidget(new QLabel(QStringLiteral("controls")));
-    main.resize(900, 200);
-    main.move(0, 0);
-    WindowPlacement::registerMainWindow(&main, panel);
-    main.show();
+    showMainWindow(main, {900, 200});
     ASSERT_TRUE(waitFor([&] { return xFrame(main).has_value(); }, 5000)) << "the main window was never framed";
     settle(500);
 
