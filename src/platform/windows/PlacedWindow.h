@@ -78,6 +78,11 @@ struct PlacedWindow {
     // `settleFrameLater`).
     int frameSettles = 0;
     std::optional<QPoint> settledFrom;
+    // How often in this showing the frame was set where it was placed because the window system
+    // held it elsewhere once the window manager had gone quiet, and the count of configure
+    // notifications the window system sent for the window (see `checkWhereTheWindowSystemHasIt`).
+    int quietSettles = 0;
+    unsigned configureReports = 0;
     // The frame margins the window last had whole.
     std::optional<QMargins> lastFrame;
     // The order in which the program showed its windows: the earlier shown is fitted again first.

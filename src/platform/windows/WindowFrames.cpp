@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,10 @@ namespace {
 
 // How often a showing's frame is set where it was placed, at most.
 constexpr int kMostFrameSettles = 3;
+// How long the window system sends no configure notification for a window before where it has
+// the window's frame is checked, and how often a showing's frame is set right so.
+constexpr int kQuietMs = 300;
+constexpr int kMostQuietSettles = 3;
 
 #ifdef VZ_HAVE_XCB
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
@@ -45,12 +50,6 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 // already had changed nothing. False where the window system has no such window manager.
 bool askFramePosition(QWindow* h, const QPoint& at)
 {
-    // At a scale factor other than 1 the frame's border is a fraction of the program's pixel, and
-    // the place the program measured for the frame is a device pixel or two off the one the window
-    // manager gave it: the message would move a frame that stands right (seen at scale 2, off the
-    // screen's edge). There Qt's own request places the frame, as it always did.
-    if (h->devicePixelRatio() != 1.0)
-        return false;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c || !h->handle())
@@ -82,8 +81,11 @@ bool askFramePosition(QWindow* h, const QPoint& at)
     event.type = moveResize;
     // Static gravity (10), x and y given (bits 8 and 9), asked by an application (1 in bits 12-15).
     event.data.data32[0] = 10U | (1U << 8) | (1U << 9) | (1U << 12);
-    event.data.data32[1] = std::uint32_t(at.x() + int(left));
-    event.data.data32[2] = std::uint32_t(at.y() + int(top));
+    // The program's pixels are the screen's divided by the scale factor Qt applies; the frame's
+    // extents are the screen's.
+    const qreal ratio = h->devicePixelRatio();
+    event.data.data32[1] = std::uint32_t(qRound(at.x() * ratio) + int(left));
+    event.data.data32[2] = std::uint32_t(qRound(at.y() * ratio) + int(top));
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
@@ -388,8 +390,85 @@ void frameChangedLater(QWidget* window)
 }
 
 #ifdef VZ_HAVE_XCB
+// Where the X server has the frame of shown window `h` now, in the screen's pixels: its client
+// area's place on the root window less its _NET_FRAME_EXTENTS; none before the window manager
+// framed it.
+std::optional<QPoint> xFrameTopLeft(QWindow* h)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !h->handle())
+        return std::nullopt;
+    static const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (extents == XCB_ATOM_NONE || !screen)
+        return std::nullopt;
+    const auto window = xcb_window_t(h->winId());
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QPoint> frame;
+    if (p && p->format == 32 && xcb_get_property_value_length(p) == 16) {
+        const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(p));
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, screen->root, 0, 0), nullptr);
+        if (t)
+            frame = QPoint(t->dst_x - int(e[0]), t->dst_y - int(e[2]));
+        std::free(t);
+    }
+    std::free(p);
+    return frame;
+}
+
+// Once the window system has sent no configure notification for a shown window for
+// `kQuietMs`, where the X server has its frame is compared with where the placement step put it.
+// On a loaded machine the window manager answers the program's requests late and in an order of
+// its own, and Qt, which reports a window's new place to the widget only when it differs from
+// the one it reported before, can leave the widget holding the place it asked for while the
+// window stands at an answer to an earlier request (at scale 2, one program pixel right and lower
+// or a title bar lower). A frame off the place by more than a screen pixel of rounding, within
+// its frame's width, is set where it was placed, at most `kMostQuietSettles` times a showing.
+void checkWhereTheWindowSystemHasIt(QWidget* w)
+{
+    PlacedWindow& state = stateOf(w);
+    QWindow* h = w->windowHandle();
+    if (!w->isVisible() || w->isMinimized() || state.placedBy == PlacedBy::User || !state.placedAt
+        || state.quietSettles >= kMostQuietSettles || !h || !h->isExposed() || !framedWhole(h))
+        return;
+    const std::optional<QPoint> frame = xFrameTopLeft(h);
+    if (!frame)
+        return;
+    const qreal ratio = h->devicePixelRatio();
+    const QPoint wanted(qRound(state.placedAt->x() * ratio), qRound(state.placedAt->y() * ratio));
+    const QPoint off = *frame - wanted;
+    // A frame border of one screen pixel is half a program pixel at scale 2: Qt's own moves place
+    // the frame a screen pixel either way.
+    const int rounding = int(std::ceil(ratio)) - 1;
+    if (std::abs(off.x()) <= rounding && std::abs(off.y()) <= rounding)
+        return;
+    const QMargins m = h->frameMargins();
+    if (off.manhattanLength() > std::max(2, qRound((m.left() + m.top()) * ratio)))
+        return;
+    ++state.quietSettles;
+    trace(w, "frame held elsewhere", QStringLiteral("frame at %1,%2 screen pixels").arg(frame->x()).arg(frame->y()));
+    putFrameAt(h, *state.placedAt);
+}
+
+// A configure notification for shown window `w`: its place is checked once the window system has
+// been quiet for it (see `checkWhereTheWindowSystemHasIt`).
+void reportedLater(QWidget* window)
+{
+    if (!placedWindow(window))
+        return;
+    const unsigned report = ++stateOf(window).configureReports;
+    QTimer::singleShot(kQuietMs, window, [w = QPointer<QWidget>(window), report] {
+        if (w && placedWindow(w) && stateOf(w).configureReports == report)
+            checkWhereTheWindowSystemHasIt(w);
+    });
+}
+
 // The window system reports a frame the window manager changed through the window's
-// _NET_FRAME_EXTENTS property; Qt learns the new margins from it but tells the widget nothing.
+// _NET_FRAME_EXTENTS property; Qt learns the new margins from it but tells the widget nothing. Its
+// configure notifications are looked at too (see `reportedLater`).
 class FrameExtentsWatch final : public QAbstractNativeEventFilter {
 public:
     explicit FrameExtentsWatch(xcb_atom_t extents) : extents_(extents) {}
@@ -399,21 +478,32 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+            if (QWidget* w = topLevelOf(configure->window))
+                reportedLater(w);
+            return false;
+        }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
         if (property->atom != extents_)
             return false;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->internalWinId() == property->window) {
-                frameChangedLater(w);
-                break;
-            }
-        }
+        if (QWidget* w = topLevelOf(property->window))
+            frameChangedLater(w);
         return false;
     }
 
 private:
+    static QWidget* topLevelOf(xcb_window_t window)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->internalWinId() == window)
+                return w;
+        }
+        return nullptr;
+    }
+
     xcb_atom_t extents_;
 };
 

@@ -722,6 +722,7 @@ void PlacementFilter::hidden(QWidget* w)
     state.earlierPlaces.clear();
     state.showing = Showing::Hidden;
     state.frameSettles = 0;
+    state.quietSettles = 0;
     state.settledFrom.reset();
     state.askedSize.reset();
     state.minimised = Minimised::No;
@@ -737,6 +738,7 @@ void PlacementFilter::shown(QWidget* w)
     state.shownOrder = ++shownCount;
     state.showing = Showing::Shown;
     state.frameSettles = 0;
+    state.quietSettles = 0;
     state.settledFrom.reset();
     // The size it is shown at is its code's, unless it is the one the placement step last gave it.
     if (w != main && (!state.placedSize || w->size() != *state.placedSize))
