@@ -130,9 +130,12 @@ TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
     typeKeys(QString::fromLatin1(o.entry));
 
     // Another exchange holds the line (its reply comes late); meanwhile the user closes the
-    // window and opens it again from the toolbar.
+    // window and opens it again from the toolbar. The read's wait grants the simulator real time
+    // beyond the reply's delay: a stalled process may leave the request unread for longer than
+    // the usual grace, each try's in turn, and the read would fail for want of a reply.
     sim.log().clear();
     sim.faults().add(sim::Fault::delay(400).at(3).once());
+    clock.setRealGraceMs(10000);
     bool closedWhileBusy = false;
     bool hiddenAtReopen = false;
     bool otherRead = false;
@@ -147,7 +150,8 @@ TEST_P(ReopenedWhileTheCloseWaits, TheWindowOpenedAgainStaysOpen)
         });
         otherRead = ReadRegisters(shell().glDeviceID, 3, 1);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRead; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRead; }, 30000));
+    clock.setRealGraceMs(kGraceMs);
     settleWindows();
     EXPECT_TRUE(closedWhileBusy) << "closed while the other exchange held the line";
     EXPECT_TRUE(hiddenAtReopen) << "out of sight while its close waited";
