@@ -500,7 +500,17 @@ void frmRdDataFromSDCard::refresh()
     refreshing_ = true;
     const ProbeLogger& l = *logic_;
     const LoggerViewState& v = l.view;
+    refreshPlace(v);
+    refreshControls(l, v);
+    refreshLabels(l, v);
+    refreshProbeRows(l, v);
+    refreshPictures(l);
+    refreshing_ = false;
+}
 
+// The window's place and size, and the command row and lower frames that follow its height.
+void frmRdDataFromSDCard::refreshPlace(const LoggerViewState& v)
+{
     const QRect g = v.geometryTw;
     if (g != placedTw_) {
         if (g.topLeft() != placedTw_.topLeft())
@@ -523,6 +533,11 @@ void frmRdDataFromSDCard::refresh()
         }
     }
 
+}
+
+// The boxes' texts, the frames shown, the check boxes and the command buttons.
+void frmRdDataFromSDCard::refreshControls(const ProbeLogger& l, const LoggerViewState& v)
+{
     for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
         const QString text = l.boxText(it.key());
         if (it.value()->text() != text)
@@ -560,6 +575,11 @@ void frmRdDataFromSDCard::refresh()
     framePlotSettings_->setEnabled(b.framePlotSettings);
     frames_.value(QStringLiteral("frameStartTime"))->setEnabled(b.frameStartTime);
     shapeStatus_->update();
+}
+
+// The status and alarm labels, and the probes' value labels on the trends.
+void frmRdDataFromSDCard::refreshLabels(const ProbeLogger& l, const LoggerViewState& v)
+{
     lblUnusable_->setText(QStringLiteral("Bytes not used: %1").arg(l.unusableBytes));
     lblUnusable_->setVisible(l.unusableBytes > 0);
     lblUS2_->setText(v.lblUS2);
@@ -608,6 +628,11 @@ void frmRdDataFromSDCard::refresh()
                   pl.lblFlowVisible && !pl.lblFlow.isEmpty(), colours[1]);
         }
     }
+}
+
+// The show and hide pictures, each probe's row, the scales' choices and the message.
+void frmRdDataFromSDCard::refreshProbeRows(const ProbeLogger& l, const LoggerViewState& v)
+{
     picCurrentUs_->update();
     imageShow_->setVisible(v.ImageShow);
     imageHide_->setVisible(v.ImageHide);
@@ -629,6 +654,11 @@ void frmRdDataFromSDCard::refresh()
         txtMsg_->setPlainText(l.settings.txtMsg);
     txtMsgTitle_->setText(v.txtMsgTitle);
 
+}
+
+// The trend pictures and their scales, drawn again.
+void frmRdDataFromSDCard::refreshPictures(const ProbeLogger& l)
+{
     const LoggerDrawing& d = l.drawing;
     picUSeimens_->labels = {{d.labAlarm1.caption, d.labAlarm1.top, kYellow, true},
                             {d.labAlarm2.caption, d.labAlarm2.top, kRed, true}};
@@ -636,7 +666,6 @@ void frmRdDataFromSDCard::refresh()
     picTempFlow_->update();
     scale_->update();
     flowScale_->update();
-    refreshing_ = false;
 }
 
 bool frmRdDataFromSDCard::eventFilter(QObject* watched, QEvent* event)

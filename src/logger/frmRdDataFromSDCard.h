@@ -55,7 +55,13 @@ private:
     QGroupBox* addFrame(const char* name, const QString& caption, int xTw, int yTw, int wTw, int hTw);
     QLineEdit* addBox(QWidget* parent, const QString& name, const QString& label, int xTw, int yTw, int wTw,
                       int labelWidthTw = 900);
+    // The window shown as the logger's state says, in steps (see the .cpp).
     void refresh();
+    void refreshPlace(const LoggerViewState& v);
+    void refreshControls(const ProbeLogger& l, const LoggerViewState& v);
+    void refreshLabels(const ProbeLogger& l, const LoggerViewState& v);
+    void refreshProbeRows(const ProbeLogger& l, const LoggerViewState& v);
+    void refreshPictures(const ProbeLogger& l);
 
     std::unique_ptr<ProbeLogger> logic_;
     std::unique_ptr<LoggerCommands> commands_;
