@@ -51,7 +51,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's controls, in steps: the conductivity trend, the value labels, the frames left of
+    // the message, the message frame, the probes' offsets, the frames right of it, the commands.
     void build();
+    QPushButton* addCommand(QWidget* parent, const char* name, const char* caption, const QRect& place,
+                            void (LoggerCommands::*handler)(), bool shown = true);
+    void buildTrend(const LoggerDrawing& d);
+    void buildValueLabels();
+    void buildLeftFrames();
+    void buildMessageFrame();
+    void buildHydros(const LoggerDrawing& d);
+    void buildRightFrames();
+    void buildCommandsAndFlowTrend(const LoggerDrawing& d);
     QGroupBox* addFrame(const char* name, const QString& caption, int xTw, int yTw, int wTw, int hTw);
     QLineEdit* addBox(QWidget* parent, const QString& name, const QString& label, int xTw, int yTw, int wTw,
                       int labelWidthTw = 900);
