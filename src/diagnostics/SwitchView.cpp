@@ -73,7 +73,17 @@ void DiagSwitchView::arrange()
 {
     const int32_t model = Model();
     ParameterScreen& screen = host_.switchScreen();
-    ParamTable& t = Table();
+    arrangeCommon(model, screen);
+    if (picture2Clicked_)
+        arrangeEngineering(screen);
+    else
+        arrangeCompact(model, screen);
+    ++controls_.layoutVersion;
+    changed();
+}
+
+void DiagSwitchView::arrangeCommon(int32_t model, ParameterScreen& screen)
+{
     controls_.switchView = true;
     controls_.echoControlsVisible = false;
     controls_.mapControlsVisible = false;
@@ -107,29 +117,31 @@ void DiagSwitchView::arrange()
         controls_.switchRowPlaces[size_t(k)].box.setX(10550);
         controls_.switchRowPlaces[size_t(k)].boxWidth = 1300;
     }
+}
 
-    if (picture2Clicked_) {
-        // Engineering layout: the switch rows below the visible rows.
-        controls_.engineeringView = true;
-        int n = 0;
-        for (int i = 0; i < kLiveRows; ++i)
-            if (ParamComboBox* box = screen.cboParameter(i); box && box->Visible())
-                ++n;
-        for (int k = 0; k < 3; ++k) {
-            const double top = (n + k) * 345.0 + 15;
-            controls_.switchRowPlaces[size_t(k)].label.setY(top);
-            controls_.switchRowPlaces[size_t(k)].box.setY(top);
-        }
-        controls_.percentBoxesAt = QPointF(9400, (n + 3) * 345.0 + 15);
-        controls_.togLogAt = QPointF(10620, 6330);
-        controls_.echoViewVisible = true;
-        controls_.clientSizeTw = QSizeF(11900, 6770);
-        ++controls_.layoutVersion;
-        changed();
-        return;
+// Engineering layout: the switch rows below the visible rows.
+void DiagSwitchView::arrangeEngineering(ParameterScreen& screen)
+{
+    controls_.engineeringView = true;
+    int n = 0;
+    for (int i = 0; i < kLiveRows; ++i)
+        if (ParamComboBox* box = screen.cboParameter(i); box && box->Visible())
+            ++n;
+    for (int k = 0; k < 3; ++k) {
+        const double top = (n + k) * 345.0 + 15;
+        controls_.switchRowPlaces[size_t(k)].label.setY(top);
+        controls_.switchRowPlaces[size_t(k)].box.setY(top);
     }
+    controls_.percentBoxesAt = QPointF(9400, (n + 3) * 345.0 + 15);
+    controls_.togLogAt = QPointF(10620, 6330);
+    controls_.echoViewVisible = true;
+    controls_.clientSizeTw = QSizeF(11900, 6770);
+}
 
-    // Compact switch view.
+// Compact switch view.
+void DiagSwitchView::arrangeCompact(int32_t model, ParameterScreen& screen)
+{
+    ParamTable& t = Table();
     controls_.engineeringView = false;
     controls_.togLogAt = model >= 24 ? QPointF(10640, 3450) : QPointF(10620, 2170);
     controls_.echoViewVisible = false;
@@ -174,8 +186,6 @@ void DiagSwitchView::arrange()
                           + t.at(kDiagMenu, r, ParamColumn::LabelSuffix).toText());
         t.set(kDiagMenu, r, ParamColumn::AddressDec, t.at(kDiagMenu, r, ParamColumn::AddressDecNew));
     }
-    ++controls_.layoutVersion;
-    changed();
 }
 
 void DiagSwitchView::setPercentTexts(const QString& bottom, const QString& top)

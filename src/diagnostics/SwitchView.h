@@ -98,6 +98,11 @@ public:
     int32_t measureCount() const { return MeasureCount; }
 
 private:
+    // The steps of `arrange`: what both layouts share (the value chooser, the bar's scale, the
+    // rows' columns), then the engineering layout or the compact one.
+    void arrangeCommon(int32_t model, ParameterScreen& screen);
+    void arrangeEngineering(ParameterScreen& screen);
+    void arrangeCompact(int32_t model, ParameterScreen& screen);
     void drawSwitchLines(uint32_t onColour, uint32_t offColour);
     void eraseSwitchLines();
     void changed() { host_.switchChanged(); }

@@ -84,6 +84,18 @@ void frmDiagnostics::placeInCanvas(QWidget* w, PlotCanvas* canvas, QPointF plotT
 
 void frmDiagnostics::build()
 {
+    buildPictures();
+    buildRows();
+    buildSmallControls();
+    buildTankMode();
+    buildSwitchControls();
+    buildGrids();
+    for (QComboBox* box : findChildren<QComboBox*>())
+        box->installEventFilter(this);
+}
+
+void frmDiagnostics::buildPictures()
+{
     // The chart and its mA scale.
     picture5_ = new PlotCanvas(QRectF(0, 0, 645, kChartHeight), kBlack, this);
     picture5_->setObjectName(QStringLiteral("Picture5"));
@@ -147,7 +159,10 @@ void frmDiagnostics::build()
         if (!applying_)
             logic_->HScrollDist_Change(v);
     });
+}
 
+void frmDiagnostics::buildRows()
+{
     // The live rows and the three value boxes of the selectors.
     for (int r = 0; r < kRows; ++r) {
         auto* label = new QLabel(this);
@@ -186,7 +201,10 @@ void frmDiagnostics::build()
             }
         });
     }
+}
 
+void frmDiagnostics::buildSmallControls()
+{
     // The small controls at the lower right.
     fraExtraParas_ = new QWidget(this);
     place(fraExtraParas_, kRowLabelLeft, 4860, 1980, kRowHeight);
@@ -241,6 +259,10 @@ void frmDiagnostics::build()
     cmdClarifer_->setObjectName(QStringLiteral("cmdClarifer"));
     place(cmdClarifer_, 4400, 5820, 1150, kRowHeight);
     cmdClarifer_->hide();
+}
+
+void frmDiagnostics::buildTankMode()
+{
     // Tank mode's shortcut to the clarifier display the toolbar's "Sonar" opens.
     connect(cmdClarifer_, &QPushButton::clicked, this, [] { QuickStartScreens::instance().showAdvSonar(); });
     togStrevix_ = new QPushButton(QStringLiteral("View Flow"), this);
@@ -276,7 +298,10 @@ void frmDiagnostics::build()
         }
     }
     picTankVol_->hide();
+}
 
+void frmDiagnostics::buildSwitchControls()
+{
     // Switch units: the percent bar beside the chart, its scale boxes, the value-kind selector
     // and the two switch-point rows.
     picAnalogBar_ = new PlotCanvas(QRectF(0, 0, kBarWidth, kBarHeight), kBlack, this);
@@ -310,7 +335,10 @@ void frmDiagnostics::build()
         }
     }
     connect(cboParameter2_[0], &QComboBox::activated, this, [this](int i) { logic_->cboValueKind_Click(i); });
+}
 
+void frmDiagnostics::buildGrids()
+{
     // The echo and map grids in their borderless frames, filled by every plot and shown on
     // request ("Show Data"); the first row and column are fixed, as headers.
     const auto grid = [this](QWidget*& frame, QTableWidget*& table, const char* frameName, const char* gridName) {
@@ -332,9 +360,6 @@ void frmDiagnostics::build()
     };
     grid(frameEcho_, gridEcho_, "FrameEcho", "MSFlexGridEcho");
     grid(frameMap_, gridMap_, "FrameMap", "MSFlexGridMap");
-
-    for (QComboBox* box : findChildren<QComboBox*>())
-        box->installEventFilter(this);
 }
 
 void frmDiagnostics::buildScales()

@@ -126,7 +126,15 @@ private:
     void beginTick() override { beginUse(); }
     void endTick() override { endUse(); }
 
+    // The window's controls, in steps: the pictures and their scales, the rows, the small
+    // controls, tank mode's, the switch units' and the grids; then every combo box watched.
     void build();
+    void buildPictures();
+    void buildRows();
+    void buildSmallControls();
+    void buildTankMode();
+    void buildSwitchControls();
+    void buildGrids();
     void place(QWidget* w, double leftTw, double topTw, double widthTw, double heightTw);
     void place(QWidget* w, const QRectF& tw);
     void placeInCanvas(QWidget* w, PlotCanvas* canvas, QPointF plotTopLeft);

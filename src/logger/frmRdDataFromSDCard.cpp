@@ -225,24 +225,36 @@ QLineEdit* frmRdDataFromSDCard::addBox(QWidget* parent, const QString& name, con
     return e;
 }
 
+// A command button: made, placed, wired to its handler and kept by name; the hidden ones are part
+// of the window though nothing shows them.
+QPushButton* frmRdDataFromSDCard::addCommand(QWidget* parent, const char* name, const char* caption,
+                                             const QRect& place, void (LoggerCommands::*handler)(), bool shown)
+{
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(place);
+    b->setVisible(shown);
+    connect(b, &QPushButton::clicked, this, [this, handler] { (commands_.get()->*handler)(); });
+    commandButtons_.insert(b->objectName(), b);
+    return b;
+}
+
 void frmRdDataFromSDCard::build()
 {
     // The controls take the probe colours before the Load (which fills the same table) runs.
     setProbeColours(logic_->drawing);
     const LoggerDrawing& d = logic_->drawing;
-    // A command button: made, placed, wired to its handler and kept by name; the hidden ones
-    // are part of the window though nothing shows them.
-    const auto command = [this](QWidget* parent, const char* name, const char* caption, const QRect& place,
-                                void (LoggerCommands::*handler)(), bool shown = true) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(place);
-        b->setVisible(shown);
-        connect(b, &QPushButton::clicked, this, [this, handler] { (commands_.get()->*handler)(); });
-        commandButtons_.insert(b->objectName(), b);
-        return b;
-    };
+    buildTrend(d);
+    buildValueLabels();
+    buildLeftFrames();
+    buildMessageFrame();
+    buildHydros(d);
+    buildRightFrames();
+    buildCommandsAndFlowTrend(d);
+}
 
+void frmRdDataFromSDCard::buildTrend(const LoggerDrawing& d)
+{
     // Conductivity scale and trend.
     scale_ = new ScaleView(d, false, this);
     scale_->setObjectName(QStringLiteral("Picture5"));
@@ -283,7 +295,10 @@ void frmRdDataFromSDCard::build()
     picCurrentUs_ = new BarView(d, this);
     picCurrentUs_->setObjectName(QStringLiteral("picCurrentUs"));
     picCurrentUs_->setGeometry(twipsRect(11460, 360, 1100, 4800));
+}
 
+void frmRdDataFromSDCard::buildValueLabels()
+{
     // The probes' value labels inside the two trends, and the alarm caption.
     for (int p = 0; p < kProbeCount; ++p) {
         ValueLabels& v = valueLabels_[size_t(p)];
@@ -317,7 +332,10 @@ void frmRdDataFromSDCard::build()
     imageHide_->setGeometry(twipsRect(11205, 5265, 285, 285));
     imageHide_->setToolTip(QStringLiteral("Click to hide some parameters."));
     connect(imageHide_, &PictureButton::clicked, this, [this] { logic_->ImageHide_Click(); });
+}
 
+void frmRdDataFromSDCard::buildLeftFrames()
+{
     // The lower row of frames.
     QGroupBox* alarms = addFrame("frameAlarm", QStringLiteral("Alarms"), 195, kLowerFramesTw, 1620, 1800);
     QLineEdit* a1 = addBox(alarms, QStringLiteral("txtAlarm1"), QStringLiteral("Warning Alarm:"), 90, 240, 600, 1000);
@@ -359,13 +377,13 @@ void frmRdDataFromSDCard::build()
     chkLogData2File_ = new QCheckBox(QStringLiteral("Log Data to File"), sd);
     chkLogData2File_->setObjectName(QStringLiteral("chkLogData2File"));
     chkLogData2File_->setGeometry(twipsRect(2200, 260, 2000, 285));
-    cmdPlotData_ = command(sd, "cmdPlotData", "Plot Data", twipsRect(2200, 1000, 1300, 375),
+    cmdPlotData_ = addCommand(sd, "cmdPlotData", "Plot Data", twipsRect(2200, 1000, 1300, 375),
                            &LoggerCommands::cmdPlotData_Click);
-    command(sd, "cmdGetLastRd", "Get LastBlockNo.", twipsRect(2200, 600, 1900, 375), &LoggerCommands::cmdGetLastRd_Click,
+    addCommand(sd, "cmdGetLastRd", "Get LastBlockNo.", twipsRect(2200, 600, 1900, 375), &LoggerCommands::cmdGetLastRd_Click,
             false);
-    command(sd, "cmdRdDataFromSDCard", "Get Data", twipsRect(2200, 1400, 1000, 375),
+    addCommand(sd, "cmdRdDataFromSDCard", "Get Data", twipsRect(2200, 1400, 1000, 375),
             &LoggerCommands::cmdRdDataFromSDCard_Click, false);
-    command(sd, "cmdShowData", "Show Data", twipsRect(3250, 1400, 1000, 375), &LoggerCommands::cmdShowData_Click,
+    addCommand(sd, "cmdShowData", "Show Data", twipsRect(3250, 1400, 1000, 375), &LoggerCommands::cmdShowData_Click,
             false);
 
     QGroupBox* comp = addFrame("frameCompFactor", QStringLiteral("Compensate"), 9990, kLowerFramesTw, 2520, 1800);
@@ -375,7 +393,10 @@ void frmRdDataFromSDCard::build()
         ->setToolTip(QStringLiteral("Reference Temperature, normally it is = 25C"));
     addBox(comp, QStringLiteral("txtRWMinUS"), QStringLiteral("RW Min uS:"), 90, 980, 900, 1200)
         ->setToolTip(QStringLiteral("Min uS for Recycle Water"));
+}
 
+void frmRdDataFromSDCard::buildMessageFrame()
+{
     // The message frame.
     QGroupBox* test = addFrame("frameTest", QString(), 12615, -60, 9825, 5400);
     txtMsgTitle_ = new QLineEdit(test);
@@ -389,9 +410,12 @@ void frmRdDataFromSDCard::build()
     txtMsg_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMsg_->setGeometry(twipsRect(120, 500, 9585, 4780));
     txtMsg_->setReadOnly(true);
-    command(test, "cmdListen", "Listen", twipsRect(7400, 150, 1100, 315), &LoggerCommands::cmdListen_Click, false);
-    command(test, "cmdStop", "Stop", twipsRect(8580, 150, 1100, 315), &LoggerCommands::cmdStop_Click, false);
+    addCommand(test, "cmdListen", "Listen", twipsRect(7400, 150, 1100, 315), &LoggerCommands::cmdListen_Click, false);
+    addCommand(test, "cmdStop", "Stop", twipsRect(8580, 150, 1100, 315), &LoggerCommands::cmdStop_Click, false);
+}
 
+void frmRdDataFromSDCard::buildHydros(const LoggerDrawing& d)
+{
     QGroupBox* hydros = addFrame("frameHydros", QStringLiteral("Hydros"), 12555, kLowerFramesTw, 3360, 1800);
     const char* titles[] = {"ID", "TOS", "uSOS", "uS2OS", "uS", "uS2"};
     const int titleX[] = {90, 400, 1000, 1600, 2250, 2750};
@@ -428,14 +452,17 @@ void frmRdDataFromSDCard::build()
             w->setPalette(wp);
         }
     }
+}
 
+void frmRdDataFromSDCard::buildRightFrames()
+{
     QGroupBox* logData = addFrame("FrameLogData", QStringLiteral("Log Data"), 15975, kLowerFramesTw, 1980, 1800);
     addBox(logData, QStringLiteral("txtInterval"), QString(), 120, 260, 1700);
-    command(logData, "cmdConnect", "Connect", twipsRect(120, 600, 1740, 270), &LoggerCommands::cmdConnect_Click);
-    command(logData, "cmdLogData", "Log Data", twipsRect(120, 885, 1740, 270), &LoggerCommands::cmdLogData_Click);
-    command(logData, "cmdArrangeFile", "Arrange File", twipsRect(120, 1170, 1740, 270),
+    addCommand(logData, "cmdConnect", "Connect", twipsRect(120, 600, 1740, 270), &LoggerCommands::cmdConnect_Click);
+    addCommand(logData, "cmdLogData", "Log Data", twipsRect(120, 885, 1740, 270), &LoggerCommands::cmdLogData_Click);
+    addCommand(logData, "cmdArrangeFile", "Arrange File", twipsRect(120, 1170, 1740, 270),
             &LoggerCommands::cmdArrangeFile_Click);
-    command(logData, "cmdClear", "Clear", twipsRect(120, 1455, 1740, 270), &LoggerCommands::cmdClear_Click);
+    addCommand(logData, "cmdClear", "Clear", twipsRect(120, 1455, 1740, 270), &LoggerCommands::cmdClear_Click);
 
     QGroupBox* damping = addFrame("fraDamping", QStringLiteral("Damping"), 18015, kLowerFramesTw, 2040, 1800);
     addBox(damping, QStringLiteral("txtCDamp"), QStringLiteral("C Values:"), 90, 220, 800, 1000);
@@ -453,7 +480,7 @@ void frmRdDataFromSDCard::build()
 
     QGroupBox* flash = addFrame("frameFlash", QStringLiteral("Flash"), 20115, kLowerFramesTw, 2280, 1800);
     addBox(flash, QStringLiteral("txtFlashFile"), QString(), 120, 300, 2040);
-    command(flash, "cmdFlash", "Flash", twipsRect(120, 700, 1000, 420), &LoggerCommands::cmdFlash_Click);
+    addCommand(flash, "cmdFlash", "Flash", twipsRect(120, 700, 1000, 420), &LoggerCommands::cmdFlash_Click);
 
     QGroupBox* start = addFrame("frameStartTime", QStringLiteral("Starts from"), 18450, 8715, 3900, 700);
     const char* timeBoxes[] = {"txtYr", "txtMon", "txtDate", "txtHr", "txtMin", "txtSecond"};
@@ -462,15 +489,18 @@ void frmRdDataFromSDCard::build()
         addBox(start, QString::fromLatin1(timeBoxes[i]), QString::fromLatin1(timeLabels[i]), 60 + i * 640, 300, 300,
                340)
             ->setMaxLength(2);
+}
 
+void frmRdDataFromSDCard::buildCommandsAndFlowTrend(const LoggerDrawing& d)
+{
     // Commands.
     chkShowFlow_ = new QCheckBox(QStringLiteral("Show Flow"), this);
     chkShowFlow_->setObjectName(QStringLiteral("chkShowFlow"));
     chkShowFlow_->setGeometry(twipsRect(360, kCommandRowTw + 30, 1500, 315));
     connect(chkShowFlow_, &QCheckBox::clicked, this, [this](bool on) { logic_->chkShowFlow_Click(on); });
-    command(this, "cmdRdFromSDCard", "Read from SD Card", twipsRect(2400, kCommandRowTw, 2200, 420),
+    addCommand(this, "cmdRdFromSDCard", "Read from SD Card", twipsRect(2400, kCommandRowTw, 2200, 420),
             &LoggerCommands::cmdRdFromSDCard_Click);
-    command(this, "cmdListen2", "Direct Connection", twipsRect(5400, kCommandRowTw, 2200, 420),
+    addCommand(this, "cmdListen2", "Direct Connection", twipsRect(5400, kCommandRowTw, 2200, 420),
             &LoggerCommands::cmdListen2_Click);
     cmdStop2_ = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop2_->setObjectName(QStringLiteral("cmdStop2"));
@@ -490,7 +520,7 @@ void frmRdDataFromSDCard::build()
         valueLabels_[size_t(p)].lblFlow = l;
     }
 
-    command(this, "cmdTest", "Test", twipsRect(17190, 9060, 1000, 375), &LoggerCommands::cmdTest_Click, false);
+    addCommand(this, "cmdTest", "Test", twipsRect(17190, 9060, 1000, 375), &LoggerCommands::cmdTest_Click, false);
 }
 
 void frmRdDataFromSDCard::refresh()
@@ -500,7 +530,17 @@ void frmRdDataFromSDCard::refresh()
     refreshing_ = true;
     const ProbeLogger& l = *logic_;
     const LoggerViewState& v = l.view;
+    refreshPlace(v);
+    refreshControls(l, v);
+    refreshLabels(l, v);
+    refreshProbeRows(l, v);
+    refreshPictures(l);
+    refreshing_ = false;
+}
 
+// The window's place and size, and the command row and lower frames that follow its height.
+void frmRdDataFromSDCard::refreshPlace(const LoggerViewState& v)
+{
     const QRect g = v.geometryTw;
     if (g != placedTw_) {
         if (g.topLeft() != placedTw_.topLeft())
@@ -523,6 +563,11 @@ void frmRdDataFromSDCard::refresh()
         }
     }
 
+}
+
+// The boxes' texts, the frames shown, the check boxes and the command buttons.
+void frmRdDataFromSDCard::refreshControls(const ProbeLogger& l, const LoggerViewState& v)
+{
     for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
         const QString text = l.boxText(it.key());
         if (it.value()->text() != text)
@@ -560,6 +605,11 @@ void frmRdDataFromSDCard::refresh()
     framePlotSettings_->setEnabled(b.framePlotSettings);
     frames_.value(QStringLiteral("frameStartTime"))->setEnabled(b.frameStartTime);
     shapeStatus_->update();
+}
+
+// The status and alarm labels, and the probes' value labels on the trends.
+void frmRdDataFromSDCard::refreshLabels(const ProbeLogger& l, const LoggerViewState& v)
+{
     lblUnusable_->setText(QStringLiteral("Bytes not used: %1").arg(l.unusableBytes));
     lblUnusable_->setVisible(l.unusableBytes > 0);
     lblUS2_->setText(v.lblUS2);
@@ -608,6 +658,11 @@ void frmRdDataFromSDCard::refresh()
                   pl.lblFlowVisible && !pl.lblFlow.isEmpty(), colours[1]);
         }
     }
+}
+
+// The show and hide pictures, each probe's row, the scales' choices and the message.
+void frmRdDataFromSDCard::refreshProbeRows(const ProbeLogger& l, const LoggerViewState& v)
+{
     picCurrentUs_->update();
     imageShow_->setVisible(v.ImageShow);
     imageHide_->setVisible(v.ImageHide);
@@ -629,6 +684,11 @@ void frmRdDataFromSDCard::refresh()
         txtMsg_->setPlainText(l.settings.txtMsg);
     txtMsgTitle_->setText(v.txtMsgTitle);
 
+}
+
+// The trend pictures and their scales, drawn again.
+void frmRdDataFromSDCard::refreshPictures(const ProbeLogger& l)
+{
     const LoggerDrawing& d = l.drawing;
     picUSeimens_->labels = {{d.labAlarm1.caption, d.labAlarm1.top, kYellow, true},
                             {d.labAlarm2.caption, d.labAlarm2.top, kRed, true}};
@@ -636,7 +696,6 @@ void frmRdDataFromSDCard::refresh()
     picTempFlow_->update();
     scale_->update();
     flowScale_->update();
-    refreshing_ = false;
 }
 
 bool frmRdDataFromSDCard::eventFilter(QObject* watched, QEvent* event)

@@ -51,11 +51,28 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's controls, in steps: the conductivity trend, the value labels, the frames left of
+    // the message, the message frame, the probes' offsets, the frames right of it, the commands.
     void build();
+    QPushButton* addCommand(QWidget* parent, const char* name, const char* caption, const QRect& place,
+                            void (LoggerCommands::*handler)(), bool shown = true);
+    void buildTrend(const LoggerDrawing& d);
+    void buildValueLabels();
+    void buildLeftFrames();
+    void buildMessageFrame();
+    void buildHydros(const LoggerDrawing& d);
+    void buildRightFrames();
+    void buildCommandsAndFlowTrend(const LoggerDrawing& d);
     QGroupBox* addFrame(const char* name, const QString& caption, int xTw, int yTw, int wTw, int hTw);
     QLineEdit* addBox(QWidget* parent, const QString& name, const QString& label, int xTw, int yTw, int wTw,
                       int labelWidthTw = 900);
+    // The window shown as the logger's state says, in steps (see the .cpp).
     void refresh();
+    void refreshPlace(const LoggerViewState& v);
+    void refreshControls(const ProbeLogger& l, const LoggerViewState& v);
+    void refreshLabels(const ProbeLogger& l, const LoggerViewState& v);
+    void refreshProbeRows(const ProbeLogger& l, const LoggerViewState& v);
+    void refreshPictures(const ProbeLogger& l);
 
     std::unique_ptr<ProbeLogger> logic_;
     std::unique_ptr<LoggerCommands> commands_;
