@@ -1,5 +1,7 @@
 #include "app/WidgetMap.h"
 
+#include "platform/system/ProgramEnding.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -186,6 +188,7 @@ void InstallWidgetMapHook()
         char buffer[16];
         const ssize_t n = ::read(gWakeFds[1], buffer, sizeof buffer);
         if (n > 0 && std::memchr(buffer, kClose, size_t(n))) {
+            vz::setEndAskedBySystem(true);
             closeAsTheUserDoes();
             return;
         }

@@ -84,4 +84,13 @@ InfoFolderChoice ChooseInfoFolder(int16_t infoFilePath, const QString& sharedDir
     return {shared, 1};
 }
 
+QString SerialPortName(int16_t commPort, const QString& configuredName)
+{
+    if (!configuredName.trimmed().isEmpty())
+        return configuredName.trimmed();
+    if (commPort < 1)
+        return {};
+    return QStringLiteral("ttyS%1").arg(commPort - 1);
+}
+
 } // namespace vz

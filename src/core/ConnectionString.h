@@ -6,6 +6,10 @@
 
 namespace vz {
 
+// The serial port's system name: the stored "CommPortName" when set, otherwise "ttyS" + (n - 1)
+// for port number n (1 = the first serial port); empty for a number below 1.
+QString SerialPortName(int16_t commPort, const QString& configuredName);
+
 // File-name prefix of the databases of an edition ("Keltavox" for this
 // build); the empty text for an edition without databases (1 to 3, above 10).
 QString EditionDatabasePrefix(int editionCode);

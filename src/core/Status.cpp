@@ -3,6 +3,7 @@
 #include "platform/windows/Prompts.h"
 #include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
+#include "platform/system/ProgramEnding.h"
 
 
 namespace vz {
@@ -12,8 +13,12 @@ const QString kTooBig = QStringLiteral("The number entered is too big");
 const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
+// While a way out stops an operation, the failures the stop causes are not the operation's
+// outcome: panel 1 keeps what it showed until the way out says what it put back.
 void SetStatusPanel(const QString& text)
 {
+    if (OperationsStopping())
+        return;
     StatusSink::instance().setPanelText(kPanelStatus, text);
 }
 
@@ -29,6 +34,8 @@ void AppendStatusPanel(const QString& text)
 
 void ShowStatus(int errNo, const QString& text)
 {
+    if (OperationsStopping())
+        return;
     StatusSink::instance().setPanelText(kPanelStatus, errNo == kErrOverflow ? kTooBig : text);
 }
 

@@ -1,14 +1,24 @@
 #include "core/UnitUndo.h"
 
+#include "core/ConnectionString.h"
+#include "core/CoreState.h"
 #include "core/Exchange.h"
+#include "core/Frames.h"
 #include "core/RegisterAccess.h"
+#include "core/ShellState.h"
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "platform/system/ProgramEnding.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 
 namespace vz {
 
@@ -18,6 +28,17 @@ namespace {
 constexpr int kUnwoundPollMs = 5;
 
 UnitUndo* theInstance = nullptr;
+
+// How a unit is named in the texts for the user.
+QString unitText(const OwedUnit& u)
+{
+    QString text = QStringLiteral("device ") + QString::number(u.deviceId);
+    if (!u.line.isEmpty())
+        text += QStringLiteral(" on ") + u.line;
+    if (u.serial >= 0)
+        text += QStringLiteral(", serial number ") + QString::number(u.serial);
+    return text;
+}
 
 QTimer& unwoundPoll()
 {
@@ -30,6 +51,28 @@ QTimer& unwoundPoll()
 }
 
 } // namespace
+
+QString CurrentLineName()
+{
+    const ShellState& sh = shell();
+    const QString host = sh.gsHostName.trimmed() + QLatin1Char(':') + sh.gsRemotePortNumber.trimmed();
+    switch (sh.gbyCommType) {
+    case 0:
+        return QStringLiteral("serial ") + SerialPortName(sh.giCommPort, sh.gsCommPortName);
+    case 1:
+        return QStringLiteral("modem ") + sh.gsPhoneNo.trimmed();
+    case 2:
+        return QStringLiteral("tcp ") + host;
+    case 3:
+        return QStringLiteral("udp ") + host;
+    case 4:
+        return QStringLiteral("HART ") + SerialPortName(sh.giCommPort, sh.gsCommPortName);
+    case 5:
+        return QStringLiteral("link server ") + sh.gsModemNo.trimmed();
+    default:
+        return {};
+    }
+}
 
 UnitUndo::UnitUndo()
 {
@@ -57,20 +100,47 @@ void UnitUndo::reset()
     u.currentOwner_ = nullptr;
     u.report_.clear();
     u.last_.clear();
+    u.file_.clear();
+    u.identified_.clear();
 }
 
-UnitUndo::Id UnitUndo::add(int32_t deviceId, const QString& what, std::function<bool()> undo,
-                           std::function<void()> stop, const void* owner)
+OwedUnit UnitUndo::unitNow(int32_t deviceId) const
+{
+    OwedUnit unit{deviceId, shell().giProtocolID, CurrentLineName(), -1, -1};
+    if (auto it = identified_.find({{deviceId, unit.protocol}, unit.line}); it != identified_.end()) {
+        unit.serial = it->second.first;
+        unit.model = it->second.second;
+    }
+    return unit;
+}
+
+UnitUndo::Id UnitUndo::add(int32_t deviceId, const QString& what, UndoAction undo, std::function<void()> stop,
+                           const void* owner)
 {
     const Id id = nextId_++;
-    entries_.push_back(
-        {id, deviceId, what, std::move(undo), std::move(stop), owner ? owner : currentOwner_, false});
+    const bool kept = undo.address >= 0;
+    entries_.push_back({id, deviceId, what, std::move(undo), unitNow(deviceId), std::move(stop),
+                        owner ? owner : currentOwner_, false});
+    // On disk before the change goes out: a crash after the write still leaves the debt.
+    if (kept)
+        writeFile();
     return id;
 }
 
 void UnitUndo::drop(Id id)
 {
-    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    if (std::erase_if(entries_, [id](const Entry& e) { return e.id == id; }) > 0)
+        writeFile();
+}
+
+void UnitUndo::orphan(Id id)
+{
+    if (!theInstance)
+        return;
+    for (Entry& e : theInstance->entries_) {
+        if (e.id == id)
+            e.orphaned = true;
+    }
 }
 
 bool UnitUndo::registered(Id id) const
@@ -91,7 +161,7 @@ bool UnitUndo::nothingUnderWay()
 // Runs the picked entries newest first. Each leaves the list before it runs, so that an undo
 // that ends in another way out (a disconnect on a failure) is not run twice; one that fails
 // comes back as owed.
-bool UnitUndo::runEntries(const std::function<bool(const Entry&)>& pick)
+bool UnitUndo::runEntries(const std::function<bool(const Entry&)>& pick, QStringList* said)
 {
     // An undo whose failure ends the connection comes back here through the disconnect: the
     // undos running already are not run again beneath it.
@@ -107,7 +177,7 @@ bool UnitUndo::runEntries(const std::function<bool(const Entry&)>& pick)
         Entry entry = std::move(*it);
         entries_.erase(std::next(it).base());
         entry.stop = nullptr;
-        const bool done = entry.undo && entry.undo();
+        const bool done = entry.undo.run && entry.undo.run();
         QString text;
         if (done) {
             text = QStringLiteral("Put back: ") + entry.what + QStringLiteral(".");
@@ -122,10 +192,15 @@ bool UnitUndo::runEntries(const std::function<bool(const Entry&)>& pick)
         PrintToProgramLog(text);
     }
     running_ = false;
+    writeFile();
     if (!lines.isEmpty()) {
-        SetStatusPanel(lines.join(QLatin1Char(' ')));
         last_ = lines;
-        report_ += lines;
+        if (said) {
+            *said += lines;
+        } else {
+            SetStatusPanel(lines.join(QLatin1Char(' ')));
+            report_ += lines;
+        }
     }
     return all;
 }
@@ -141,27 +216,152 @@ bool UnitUndo::undoOne(Id id)
     auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
     if (it == entries_.end())
         return true;
-    const std::function<bool()> undo = it->undo;
+    const std::function<bool()> undo = it->undo.run;
     if (!undo || !undo())
         return false;
     drop(id);
     return true;
 }
 
-bool UnitUndo::undoOwed(int32_t deviceId)
+bool UnitUndo::unitIdentified(int32_t deviceId, int32_t serial, int32_t model)
 {
-    const bool any = std::any_of(entries_.begin(), entries_.end(),
-                                 [deviceId](const Entry& e) { return e.owed && e.deviceId == deviceId; });
-    if (!any)
-        return true;
+    const OwedUnit here{deviceId, shell().giProtocolID, CurrentLineName(), serial, model};
+    identified_[{{deviceId, here.protocol}, here.line}] = {serial, model};
+    // What a way out could not put back, and what an operation that has ended left in the unit.
+    const auto atThisAddress = [&here](const Entry& e) {
+        return (e.owed || e.orphaned) && e.deviceId == here.deviceId && e.unit.protocol == here.protocol && e.unit.line == here.line;
+    };
+    std::set<Id> paying;
+    QStringList lines;
+    const QString shown = StatusPanel();
     for (Entry& e : entries_) {
-        if (e.deviceId == deviceId)
-            e.owed = false;
+        if (!atThisAddress(e))
+            continue;
+        const bool another = (e.unit.serial >= 0 && e.unit.serial != serial) || (e.unit.model >= 0 && e.unit.model != model);
+        if (another) {
+            const QString text = QStringLiteral("Not put back: ") + e.what + QStringLiteral(": another unit answers at device ")
+                + QString::number(deviceId) + QStringLiteral(" (serial number ") + QString::number(serial)
+                + QStringLiteral(", model ") + QString::number(model) + QStringLiteral("); it is put back when ")
+                + unitText(e.unit) + QStringLiteral(" is next identified.");
+            lines.append(text);
+            PrintToProgramLog(text);
+            continue;
+        }
+        e.owed = false;
+        e.orphaned = false;
+        e.unit.serial = serial;
+        e.unit.model = model;
+        paying.insert(e.id);
     }
-    const bool all = runEntries([deviceId](const Entry& e) { return !e.owed && e.deviceId == deviceId; });
-    // Said in panel 1 at the identification: not again at the next disconnect.
-    report_.clear();
-    return all;
+    if (!paying.empty()) {
+        // The identity reply stays where its callers read it.
+        CoreState& co = core();
+        const QByteArray rx = co.gbyRxBuf;
+        const QByteArray tx = co.gbyTxBuf;
+        runEntries([&paying](const Entry& e) { return !e.owed && paying.count(e.id) > 0; }, &lines);
+        co.gbyRxBuf = rx;
+        co.gbyTxBuf = tx;
+    }
+    // The identification's own text stays, what was done follows it.
+    if (!lines.isEmpty())
+        SetStatusPanel((shown.isEmpty() ? QString() : shown + QStringLiteral(" ")) + lines.join(QLatin1Char(' ')));
+    return std::none_of(entries_.begin(), entries_.end(), atThisAddress);
+}
+
+void UnitUndo::identificationFailed(int32_t deviceId)
+{
+    identified_.erase({{deviceId, shell().giProtocolID}, CurrentLineName()});
+}
+
+int UnitUndo::owedCount() const
+{
+    return int(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.owed; }));
+}
+
+QStringList UnitUndo::owedDescriptions() const
+{
+    QStringList out;
+    for (const Entry& e : entries_) {
+        if (!e.owed)
+            continue;
+        QString text = e.what + QStringLiteral(" (") + unitText(e.unit) + QStringLiteral(")");
+        if (e.undo.address < 0)
+            text += QStringLiteral(": the program cannot put this back after it has ended; check the unit");
+        out.append(text);
+    }
+    return out;
+}
+
+bool UnitUndo::keepOnDisk(const QString& path)
+{
+    file_ = path;
+    if (path.isEmpty())
+        return true;
+    QFile file(path);
+    bool read = true;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            read = false;
+        } else {
+            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+            read = doc.isObject();
+            for (const QJsonValue& v : doc.object().value(QStringLiteral("owed")).toArray()) {
+                const QJsonObject o = v.toObject();
+                const int32_t device = o.value(QStringLiteral("device")).toInt(-1);
+                const int32_t address = o.value(QStringLiteral("address")).toInt(-1);
+                const int32_t value = o.value(QStringLiteral("value")).toInt(-1);
+                if (device < 0 || address < 0 || value < 0 || value > 0xFFFF)
+                    continue;
+                const OwedUnit unit{device, int16_t(o.value(QStringLiteral("protocol")).toInt()),
+                                    o.value(QStringLiteral("line")).toString(),
+                                    o.value(QStringLiteral("serial")).toInt(-1), o.value(QStringLiteral("model")).toInt(-1)};
+                const QString what = o.value(QStringLiteral("what")).toString();
+                const bool known = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+                    return e.deviceId == device && e.undo.address == address && e.undo.value == value && e.what == what
+                        && e.unit.line == unit.line;
+                });
+                if (!known)
+                    entries_.insert(entries_.begin(), Entry{nextId_++, device, what, RegisterWriteBack(device, address, value),
+                                                            unit, {}, nullptr, true});
+            }
+        }
+    }
+    writeFile();
+    return read;
+}
+
+void UnitUndo::writeFile()
+{
+    if (file_.isEmpty())
+        return;
+    QJsonArray owed;
+    for (const Entry& e : entries_) {
+        if (e.undo.address < 0)
+            continue;
+        owed.append(QJsonObject{{QStringLiteral("device"), e.deviceId},
+                                {QStringLiteral("protocol"), e.unit.protocol},
+                                {QStringLiteral("line"), e.unit.line},
+                                {QStringLiteral("serial"), e.unit.serial},
+                                {QStringLiteral("model"), e.unit.model},
+                                {QStringLiteral("what"), e.what},
+                                {QStringLiteral("address"), e.undo.address},
+                                {QStringLiteral("value"), e.undo.value}});
+    }
+    if (owed.isEmpty()) {
+        QFile::remove(file_);
+        return;
+    }
+    QSaveFile file(file_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        PrintToProgramLog(QStringLiteral("What is owed to the units could not be kept in ") + file_ + QStringLiteral(": ")
+                          + file.errorString());
+        return;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("owed"), owed}}).toJson());
+    if (!file.commit())
+        PrintToProgramLog(QStringLiteral("What is owed to the units could not be kept in ") + file_ + QStringLiteral(": ")
+                          + file.errorString());
 }
 
 QStringList UnitUndo::takeReport()
@@ -226,12 +426,19 @@ void UnitUndo::finishLeaving()
     finishing_ = false;
 }
 
-std::function<bool()> RegisterWriteBack(int32_t unit, int32_t address, int32_t value)
+UndoAction RegisterWriteBack(int32_t unit, int32_t address, int32_t value)
 {
-    return [unit, address, value] {
+    UndoAction action([unit, address, value] {
         constexpr int16_t kTries = 3;
-        return WriteRegisterRetry(unit, address, value, kTries, GetRetryWait());
-    };
+        if (WriteRegisterRetry(unit, address, value, kTries, GetRetryWait()))
+            return true;
+        // The replies may only have come late: what the register holds decides.
+        return ReadRegistersRetry(unit, address, 1, kTries, GetRetryWait()) && core().gbyRxBuf.size() >= 5
+            && MakeWord(uint8_t(core().gbyRxBuf[3]), uint8_t(core().gbyRxBuf[4])) == value;
+    });
+    action.address = address;
+    action.value = value;
+    return action;
 }
 
 } // namespace vz

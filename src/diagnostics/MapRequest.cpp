@@ -209,6 +209,13 @@ bool MapRequest::putUnitBack()
     const int32_t unit = *unit_;
     QPointer<MapRequest> self(this);
     const bool ok = CMD6PackData(unit, 6, RegCommand, 0) && QueryModBus(core().gbyTxBuf, 8) == kQueryValid;
+    if (ok) {
+        // Said as every way out says it.
+        const QString text = QStringLiteral("Put back: the map request of device ") + QString::number(unit)
+            + QStringLiteral(".");
+        SetStatusPanel(text);
+        PrintToProgramLog(text);
+    }
     if (self.isNull())
         return ok;
     if (ok)

@@ -51,15 +51,6 @@ int settleWaitMs()
 
 } // namespace
 
-QString SerialPortName(int16_t commPort, const QString& configuredName)
-{
-    if (!configuredName.trimmed().isEmpty())
-        return configuredName.trimmed();
-    if (commPort < 1)
-        return {};
-    return QStringLiteral("ttyS%1").arg(commPort - 1);
-}
-
 ConnectionManager::ConnectionManager(MainShell& main)
     : main_(main)
 {
@@ -364,8 +355,6 @@ void ConnectionManager::connectedSteps(bool blChkModel)
         if (UnitIdentification::instance().readAmpModel(sh.glDeviceID) != -1) {
             ReadDisplayMode();
             view.setComponentVisibleStatus();
-            // What a way out could not put back in this unit when its line was lost.
-            UnitUndo::instance().undoOwed(sh.glDeviceID);
         }
     }
 }

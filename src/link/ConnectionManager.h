@@ -17,6 +17,7 @@
 
 #include "core/Neighbours.h"
 #include "link/LinkModemStatus.h"
+#include "core/ConnectionString.h"
 #include "platform/system/Waiter.h"
 #include "shell/LaterServices.h"
 
@@ -26,10 +27,6 @@
 namespace vz {
 
 class MainShell;
-
-// The serial port's system name: the stored "CommPortName" when set, otherwise "ttyS" + (n - 1)
-// for port number n (1 = the first serial port); empty for a number below 1.
-QString SerialPortName(int16_t commPort, const QString& configuredName);
 
 class ConnectionManager final : public QObject, public ConnectionServices, public ConnectionCommands {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "platform/windows/Prompts.h"
 #include "platform/system/SettingsStore.h"
+#include "core/UnitUndo.h"
 #include "shell/Editions.h"
 #include "shell/MainSettings.h"
 #include "core/ShellState.h"
@@ -11,6 +12,9 @@
 #include "shell/frmStatus.h"
 #include "shell/Version.h"
 
+#include <QDebug>
+#include <QFileInfo>
+#include <QDir>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -144,6 +148,12 @@ int Main(const QStringList& arguments)
 
     // 3. The main window, loaded and not yet visible.
     SettingsStore settings;
+    // What a way out could not put back in a unit is kept beside the settings, so that the unit's
+    // next identification puts it back, in this run or a later one (after a crash too).
+    const QString settingsFolder = QFileInfo(settings.fileName()).absolutePath();
+    QDir().mkpath(settingsFolder);
+    if (!UnitUndo::instance().keepOnDisk(settingsFolder + QStringLiteral("/OwedToUnits.json")))
+        qWarning().noquote() << "What is owed to the units could not be read from" << settingsFolder;
     frmMain main(settings, folders);
     if (main.logic().Form_Load() == MainShell::LoadResult::EndProgram) {
         delete splash.data();

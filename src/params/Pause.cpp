@@ -109,12 +109,21 @@ void registerPause(int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, in
     auto& owed = pausesOwed();
     if (auto it = owed.find(deviceId); it != owed.end() && UnitUndo::instance().registered(it->second))
         return;
-    owed[deviceId] = UnitUndo::instance().add(
-        deviceId, QStringLiteral("the pause of device ") + QString::number(deviceId),
-        [=] {
-            return UnPauseTransducer(deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion,
-                                     modelCode);
-        });
+    UndoAction run([=] {
+        if (!UnPauseTransducer(deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion, modelCode))
+            return false;
+        // The device list no longer counts it paused by this program.
+        for (auto& row : shell().glDeviceIdTable) {
+            if (row[0] == deviceId && row[1] == kPauseKindSoftware)
+                row[1] = 0;
+        }
+        return true;
+    });
+    // In a later run of the program the run command alone puts it back.
+    run.address = RegCommand;
+    run.value = CmdRun;
+    owed[deviceId] =
+        UnitUndo::instance().add(deviceId, QStringLiteral("the pause of device ") + QString::number(deviceId), std::move(run));
 }
 
 // The unit took the run command (or the user keeps it paused): no run is owed any more.
@@ -390,6 +399,13 @@ void KeepTransducerPaused(int32_t deviceId)
     pauseNoLongerOwed(deviceId);
 }
 
+bool RunCommandOwed(int32_t deviceId)
+{
+    const auto& owed = pausesOwed();
+    const auto it = owed.find(deviceId);
+    return it != owed.end() && UnitUndo::instance().registered(it->second);
+}
+
 void PauseEndedByUnit(int32_t deviceId)
 {
     pauseNoLongerOwed(deviceId);
@@ -404,8 +420,13 @@ ScopedPause::~ScopedPause()
 {
     if (paused_ && keep_)
         KeepTransducerPaused(deviceId_);
-    if (paused_ && !keep_)
-        UnPauseTransducer(deviceId_, writeWaitMs_, readWaitMs_, txFrequency_, typeValue_, softVersion_, modelCode_);
+    if (paused_ && !keep_
+        && !UnPauseTransducer(deviceId_, writeWaitMs_, readWaitMs_, txFrequency_, typeValue_, softVersion_, modelCode_)) {
+        // The procedure has ended with the unit still paused: the run command waits for a way out
+        // or the unit's next identification.
+        if (auto it = pausesOwed().find(deviceId_); it != pausesOwed().end())
+            UnitUndo::orphan(it->second);
+    }
 }
 
 }  // namespace vz

@@ -66,6 +66,8 @@ bool GetTransducerPausedFlag();
 // a run command the unit took drops it. The user chose to keep the unit paused, or a command
 // that ends the pause by itself (a store) was taken: nothing is owed.
 void KeepTransducerPaused(int32_t deviceId);
+// A pause of this program's is still registered for the unit: no run command has put it back.
+bool RunCommandOwed(int32_t deviceId);
 void PauseEndedByUnit(int32_t deviceId);
 // Forgets which registration belongs to which unit (tests, with UnitUndo::reset).
 void ForgetOwedPauses();

@@ -270,10 +270,12 @@ int32_t AdvFunctions::currentState() const
 void AdvFunctions::setCurrentState(int32_t state)
 {
     const int row = currentRow();
-    if (row >= 0)
+    if (row >= 0) {
         shell().glDeviceIdTable[row][1] = state;
-    else
+    } else {
         unlistedState_ = state;
+        unlistedDevice_ = shell().glDeviceID;
+    }
 }
 
 void AdvFunctions::cmdAdvFunctions_Click(int index)
@@ -379,8 +381,8 @@ void AdvFunctions::pauseOrUnpause()
     case 0:
         showAdvMsg(QStringLiteral("Pausing device ") + id + QStringLiteral("..."), kMsgNeutral);
         if (PauseTransducer(device, wait, wait, freq, type, version, model)) {
-            // The user's own pause: no way out lifts it (closing this window asks).
-            KeepTransducerPaused(device);
+            // The user's own pause: closing this window asks whether to keep it; Hangup, a lost
+            // link or the program's end put it back as every pause.
             setCaption(kBtnPause, QStringLiteral("UnPause Sensor"));
             setCurrentState(kPauseKindSoftware);
             showAdvMsg(StatusPanel(), kMsgSuccess);
@@ -524,6 +526,12 @@ QString AdvFunctions::pausedDeviceMsg()
             statusHeight_ += kAdvHeightStep;
         }
     }
+    // A device no list entry names, paused here, is asked about too.
+    // (A pause of this program's that a way out has since put back is not.)
+    if (unlistedState_ == kPauseKindSoftware && !RunCommandOwed(unlistedDevice_))
+        unlistedState_ = 0;
+    if (unlistedState_ > 0)
+        text += QStringLiteral("Device ") + QString::number(unlistedDevice_) + PausedStateText(unlistedState_) + kCrLf;
     view_.setHeights(formHeight_, statusHeight_);
     return text.trimmed();
 }
@@ -558,6 +566,12 @@ bool AdvFunctions::PauseStatusB4CloseForm()
                     && i < sh.glDeviceIdTable.size())
                     sh.glDeviceIdTable[i][1] = 0;
             }
+            if (unlistedState_ == kPauseKindSoftware) {
+                ShowStatus(0, QStringLiteral("Unpausing device ") + QString::number(unlistedDevice_));
+                if (UnPauseTransducer(unlistedDevice_, wait, wait, GetInfoTxFrequency(), GetInfoTypeValue(),
+                                      GetSoftVersionInt(), identity().ModelCode))
+                    unlistedState_ = 0;
+            }
         }
         const QString still = pausedDeviceMsg();
         if (!still.isEmpty())
@@ -565,6 +579,14 @@ bool AdvFunctions::PauseStatusB4CloseForm()
                                         Prompts::Information, QStringLiteral("Device Paused Status"));
         afterOwnPrompt_ = true;
         SetStatusPanel(QString());
+    } else {
+        // The user keeps the units paused: no way out puts them back.
+        for (const auto& row : shell().glDeviceIdTable) {
+            if (row[1] == kPauseKindSoftware)
+                KeepTransducerPaused(row[0]);
+        }
+        if (unlistedState_ == kPauseKindSoftware)
+            KeepTransducerPaused(unlistedDevice_);
     }
     enableAdvButtons(true);
     return true;

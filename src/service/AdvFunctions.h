@@ -177,6 +177,7 @@ private:
     int formHeight_ = kAdvFormHeight;
     int statusHeight_ = kAdvStatusHeight;
     int32_t unlistedState_ = 0;  // the state of a device while no list entry is selected
+    int32_t unlistedDevice_ = 0; // that device
 };
 
 }  // namespace vz::service

@@ -1,5 +1,6 @@
 #include "shell/Identification.h"
 
+#include "core/UnitUndo.h"
 #include "core/CoreState.h"
 #include "core/Exchange.h"
 #include "core/Frames.h"
@@ -8,6 +9,7 @@
 #include "core/RegisterAccess.h"
 #include "core/Status.h"
 #include "core/Timing.h"
+#include "core/UnitUndo.h"
 #include "params/MemoryMaps.h"
 #include "params/ParameterIO.h"
 #include "params/ParamState.h"
@@ -274,6 +276,7 @@ int16_t Identification::readAmpModel(int32_t ID)
     WaitMs(kSettleMs);
 
     int16_t result = -1;
+    int32_t serialNo = -1;
     bool refresh = false;
     bool tableSelected = false;
     if (!CMD3PackData(ID, kIdentityFirst, kIdentityCount)) {
@@ -293,6 +296,7 @@ int16_t Identification::readAmpModel(int32_t ID)
                                               + QStringLiteral(" was Successful"));
 
         // 8.
+        serialNo = identityRegister(RegSerialNo);
         const int32_t reg2 = identityRegister(RegTypeWord);
         const int32_t reg3 = identityRegister(RegSoftVersion);
         const int32_t reg4 = identityRegister(RegOldSoftVersion);
@@ -336,6 +340,13 @@ int16_t Identification::readAmpModel(int32_t ID)
             AppendStatusPanel(QStringLiteral(". Model is ") + name + QStringLiteral("."));
         }
     }
+
+    // What a way out could not put back in this unit (on an earlier connection, or before the
+    // program last ended) is put back now, before anything else is written to it.
+    if (result != -1)
+        UnitUndo::instance().unitIdentified(ID, serialNo, id.ModelCode);
+    else
+        UnitUndo::instance().identificationFailed(ID);
 
     // 17. The screens still open on this model put their own rows back into the fresh table, or
     // build them for the unit found, first: a row keeps writing the register it shows.

@@ -29,6 +29,7 @@
 #include "core/ShellState.h"
 #include "shell/Version.h"
 
+#include <QDebug>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
@@ -642,6 +643,7 @@ void MainShell::runUnloadSteps(bool saveKeys)
     if (port_.isOpen())
         port_.close();
 
+
     // From here the program ends: every wait returns at once, so that an operation still running
     // beneath this call (a close that came during a wait of it) unwinds, and the windows below
     // are not kept waiting for it.
@@ -660,10 +662,33 @@ void MainShell::runUnloadSteps(bool saveKeys)
     tmrWait_.stop();
 }
 
+void MainShell::sayWhatIsOwed()
+{
+    const QStringList owed = UnitUndo::instance().owedDescriptions();
+    if (owed.isEmpty())
+        return;
+    const QString text = QStringLiteral("The program could not put these units back as they were:") + kCrLf + kCrLf
+        + owed.join(kCrLf) + kCrLf + kCrLf
+        + QStringLiteral("They are kept and put back when each unit is next identified, at its next Connect, also after "
+                         "the program is started again.");
+    PrintToProgramLog(QString(text).replace(kCrLf, QStringLiteral(" ")));
+    if (EndAskedBySystem()) {
+        qWarning().noquote() << QString(text).replace(kCrLf, QStringLiteral("\n"));
+        return;
+    }
+    Prompts::instance().message(text, Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("Units Not Put Back"));
+}
+
 void MainShell::Form_Unload()
 {
     if (unloaded_)
         return;
+    // What an operation changed is put back while every window still stands (the disconnect
+    // below would do it too); what cannot be is kept for the unit's next identification, and the
+    // user is told so before anything closes.
+    if (shell().connected)
+        UnitUndo::instance().undoAll();
+    sayWhatIsOwed();
     runUnloadSteps(true);
     // 8. End the program.
     view_.endProgram();
@@ -671,7 +696,10 @@ void MainShell::Form_Unload()
 
 void MainShell::mnuFileExit_Click()
 {
-    // As the close box: an operation under way is stopped first.
+    // As the close box, Advance Functions asks about the pauses it made; an operation under way
+    // (its AutoTrim among them) is stopped first and what it changed put back.
+    if (!unloaded_ && shell().gFormOpen[kAdvFunctionsWindow] != 0 && ServiceTools::instance().advFunctionsIdle())
+        ServiceTools::instance().PauseStatusB4CloseForm();
     UnitUndo::instance().leave([this] { Form_Unload(); });
 }
 

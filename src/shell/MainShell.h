@@ -248,6 +248,9 @@ private:
     static QString loadErrorEntry(int step, int errNo, const QString& description);
     void loadError(int step, int errNo, const QString& description);
     void runUnloadSteps(bool saveKeys);
+    // Tells the user what is still owed to units as the program ends (a box; the log only when
+    // the system asked for the end).
+    void sayWhatIsOwed();
     // Whether the device-ID change to the list's `text` (address deviceId) identifies a unit
     // again (step 7 of the Click), and whether it will get that far from its start.
     bool identifiesAgain(const QString& text, int32_t deviceId) const;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -144,6 +145,13 @@ void frmLinearization::end()
     busy_ = false;
 }
 
+void frmLinearization::closeEvent(QCloseEvent* event)
+{
+    if (pauseOwed_.pending() || unlockOwed_.pending())
+        UnitUndo::instance().leave({}, this);
+    QWidget::closeEvent(event);
+}
+
 void frmLinearization::Form_Load()
 {
     QPointer<frmLinearization> self(this);
@@ -218,9 +226,16 @@ void frmLinearization::cmdPauseTx_Click()
         return;
     QPointer<frmLinearization> self(this);
     const bool pausing = pauseTag_ == QStringLiteral("UnPaused");
-    const bool ok = WriteRegister(Device(), RegCommand, pausing ? CmdPause : CmdRun);
+    const int32_t unit = Device();
+    // Registered before the pause goes out: its reply may be lost while the unit took it.
+    if (pausing && !pauseOwed_.pending())
+        pauseOwed_ = RegisteredUndo(unit, QStringLiteral("the pause of device ") + QString::number(unit),
+                                    RegisterWriteBack(unit, RegCommand, CmdRun), {}, this);
+    const bool ok = WriteRegister(unit, RegCommand, pausing ? CmdPause : CmdRun);
     if (!self)
         return;
+    if (ok && !pausing)
+        pauseOwed_.done();
     if (!ok) {
         SetStatusPanel(pausing ? QStringLiteral("Pause Tx failed") : QStringLiteral("Un-Pause Tx failed"));
     } else {
@@ -235,7 +250,11 @@ void frmLinearization::Command1_Click()
     if (!begin())
         return;
     QPointer<frmLinearization> self(this);
-    const bool ok = WriteRegister(Device(), RegUnlock, kUnlockTableCode);
+    const int32_t unit = Device();
+    if (!unlockOwed_.pending())
+        unlockOwed_ = RegisteredUndo(unit, QStringLiteral("the unlocked table of device ") + QString::number(unit),
+                                     RegisterWriteBack(unit, RegUnlock, 0), {}, this);
+    const bool ok = WriteRegister(unit, RegUnlock, kUnlockTableCode);
     if (!self)
         return;
     if (ok)
@@ -253,6 +272,11 @@ void frmLinearization::Command2_Click()
     const bool ok = WriteRegister(Device(), RegCommand, CmdStoreTable);
     if (!self)
         return;
+    if (ok) {
+        // The store ends the pause and locks the table itself.
+        pauseOwed_.done();
+        unlockOwed_.done();
+    }
     if (ok)
         Command2_->setText(QStringLiteral("Done"));
     else

@@ -5,6 +5,7 @@
 // double-click on the vessel window's curve) and the "Volume Assistant" (frmVolumeAssist). Their
 // rules live in EngineeringTools and VesselEntry; these classes hold the controls.
 
+#include "core/UnitUndo.h"
 #include "tables/EngineeringTools.h"
 #include "tables/VesselTable.h"
 
@@ -43,6 +44,10 @@ public:
     QPushButton* cmdPauseTx() const { return cmdPauseTx_; }
     QString pauseTag() const { return pauseTag_; }
 
+protected:
+    // What the user's Pause and UnLock changed is put back as the window goes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void Form_Load();
     void fillGrid();
@@ -51,6 +56,10 @@ private:
     void end();
 
     PointTable vPointTable_;
+    // The run command owed since "Pause Transducer", the lock owed since "UnLock": Hangup, a lost
+    // link, the program's end and this window's close put them back.
+    RegisteredUndo pauseOwed_;
+    RegisteredUndo unlockOwed_;
     QString pauseTag_ = QStringLiteral("UnPaused");
     bool busy_ = false;
     QTableWidget* grid_ = nullptr;

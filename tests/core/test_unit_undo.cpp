@@ -4,11 +4,15 @@
 #include "CoreTestSupport.h"
 #include "Installed.h"
 
+#include "core/ShellState.h"
 #include "core/UnitUndo.h"
 #include "platform/system/ProgramEnding.h"
 #include "platform/system/Waiter.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace vz;
@@ -61,10 +65,10 @@ TEST_F(UnitUndoTest, NewestFirstAndWhatFailsIsOwedToItsUnit)
     EXPECT_TRUE(u.undoAll());
     EXPECT_TRUE(ran.isEmpty());
     lineUp = true;
-    EXPECT_TRUE(u.undoOwed(1));
+    EXPECT_TRUE(u.unitIdentified(1, 7102, 0));
     EXPECT_EQ(ran, QStringList{"run 1"});
     EXPECT_EQ(u.count(), 1);
-    EXPECT_TRUE(u.undoOwed(2));
+    EXPECT_TRUE(u.unitIdentified(2, 7103, 0));
     EXPECT_EQ(u.count(), 0);
 }
 
@@ -111,4 +115,90 @@ TEST_F(UnitUndoTest, AWayOutDuringAWaitRunsOnceTheOperationHasReturned)
     EXPECT_TRUE(table.undoNow());
     u.leave([&] { order << "disconnect"; });
     EXPECT_EQ(order, (QStringList{"lock", "disconnect"}));
+}
+
+// What is owed belongs to the unit that was identified when the change went out: the same unit
+// found again (device, line, serial number, model) is put back; another unit answering at that
+// address is not written and panel 1 says so; a unit on another line is not concerned.
+TEST_F(UnitUndoTest, OwedToTheUnitItWasRegisteredFor)
+{
+    UnitUndo& u = UnitUndo::instance();
+    shell().gbyCommType = 2;
+    shell().gsHostName = "127.0.0.1";
+    shell().gsRemotePortNumber = "1502";
+    EXPECT_EQ(CurrentLineName(), "tcp 127.0.0.1:1502");
+    EXPECT_TRUE(u.unitIdentified(1, 7102, 0));
+    bool lineUp = false;
+    u.add(1, "the map request of device 1", [&] { ran << "map 1"; return lineUp; });
+    EXPECT_FALSE(u.undoAll());
+    ASSERT_EQ(u.owedCount(), 1);
+    u.takeReport();  // the disconnect's
+
+    // Another unit at device 1 on this line: nothing is run, the debt stays and is said.
+    lineUp = true;
+    status.setPanelText(kPanelStatus, "*Reading ID: 1 was Successful. Model is Quorl.");
+    EXPECT_FALSE(u.unitIdentified(1, 14410, 4));
+    EXPECT_TRUE(ran.size() == 1) << ran.join(",").toStdString();
+    EXPECT_EQ(u.owedCount(), 1);
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "*Reading ID: 1 was Successful. Model is Quorl. Not put back: the map request of device 1: another unit "
+              "answers at device 1 (serial number 14410, model 4); it is put back when device 1 on tcp "
+              "127.0.0.1:1502, serial number 7102 is next identified.");
+
+    // The same device number on another line: not this unit.
+    shell().gsRemotePortNumber = "1503";
+    EXPECT_TRUE(u.unitIdentified(1, 7102, 0));
+    EXPECT_EQ(u.owedCount(), 1);
+
+    // The unit itself: put back, after the identification's own text.
+    shell().gsRemotePortNumber = "1502";
+    status.setPanelText(kPanelStatus, "*Reading ID: 1 was Successful. Model is Ardent.");
+    EXPECT_TRUE(u.unitIdentified(1, 7102, 0));
+    EXPECT_EQ(ran, (QStringList{"map 1", "map 1"}));
+    EXPECT_EQ(u.owedCount(), 0);
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "*Reading ID: 1 was Successful. Model is Ardent. Put back: the map request of device 1.");
+    // Said at the identification: not again at the next disconnect.
+    EXPECT_TRUE(u.takeReport().isEmpty());
+}
+
+// Entries that are one register write are on disk from the moment they are registered until they
+// are put back or dropped; a new run reads them as owed to their unit, which its next
+// identification pays. An entry that is not one write is never on disk.
+TEST_F(UnitUndoTest, WhatIsOwedOutlivesTheProgram)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("OwedToUnits.json");
+    UnitUndo& u = UnitUndo::instance();
+    shell().gsCommPortName = "/dev/pts/7";
+    ASSERT_TRUE(u.keepOnDisk(file));
+    u.unitIdentified(1, 7102, 0);
+
+    const UnitUndo::Id speed = u.add(1, "the line speed of device 1", [] { return false; });
+    EXPECT_FALSE(QFile::exists(file)) << "an undo that is not one register write is kept on disk";
+    const UnitUndo::Id map = u.add(1, "the map request of device 1", RegisterWriteBack(1, 100, 0));
+    ASSERT_TRUE(QFile::exists(file)) << "not on disk before the change goes out";
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    u.drop(map);
+    EXPECT_FALSE(QFile::exists(file));
+    u.add(1, "the map request of device 1", RegisterWriteBack(1, 100, 0));
+    u.add(2, "the unlocked table of device 2", RegisterWriteBack(2, 101, 0));
+    u.drop(speed);
+
+    // The program ended (or was killed) here. The next run reads both as owed.
+    UnitUndo::reset();
+    ASSERT_TRUE(UnitUndo::instance().keepOnDisk(file));
+    UnitUndo& next = UnitUndo::instance();
+    EXPECT_EQ(next.owedCount(), 2);
+    EXPECT_EQ(next.owedDescriptions(),
+              (QStringList{"the unlocked table of device 2 (device 2 on serial /dev/pts/7)",
+                           "the map request of device 1 (device 1 on serial /dev/pts/7, serial number 7102)"}));
+    // Unit 1 identified again: its write goes out (here to no line, so it stays owed); unit 2's
+    // entry waits for unit 2.
+    EXPECT_FALSE(next.unitIdentified(1, 7102, 0));
+    EXPECT_TRUE(next.lastReport().join(" ").contains("Could not put back: the map request of device 1"));
+    EXPECT_EQ(next.owedCount(), 2);
+    UnitUndo::reset();
+    ASSERT_TRUE(UnitUndo::instance().keepOnDisk(file));
+    EXPECT_EQ(UnitUndo::instance().owedCount(), 2);
 }

@@ -1476,6 +1476,128 @@ case_start_mapping_way_out() {
   finish
 }
 
+# ---------------------------------------------------------------------------------------------
+# What a way out could not put back is paid when the unit is next identified.
+
+# The unit's link lost at once: devsim killed, as a unit whose line is cut.
+lose_unit() {
+  kill -9 "$DEVSIM_PID" 2>/dev/null
+  wait_for 10 sh -c "! kill -0 $DEVSIM_PID 2>/dev/null" || abort "devsim still runs after kill -9"
+  log "devsim killed: the link is lost"
+}
+
+# devsim started again on the port it had, its unit 1 holding model $1's image with the
+# registers REG=VALUE given, as the unit found again after the link came back.
+unit_back() {
+  local model="$1" image="$DESK_HOME/unit-back.txt" pair
+  shift
+  cp "$IMAGES/model$(printf %02d "$model").txt" "$image"
+  for pair in "$@"; do
+    sed -i -E "s/^${pair%%=*}([[:space:]]+)[0-9]+/${pair%%=*}\1${pair#*=}/" "$image"
+  done
+  : >"$DESK_HOME/devsim-back.out"
+  "$DESK_DEVSIM" --tcp "$DEVSIM_PORT" --still --image "$image" --log "$DEVSIM_LOG" >"$DESK_HOME/devsim-back.out" 2>&1 &
+  DEVSIM_PID=$!
+  DESK_PIDS+=("$DEVSIM_PID")
+  wait_for 15 grep -q '^tcp: ' "$DESK_HOME/devsim-back.out" ||
+    { cat "$DESK_HOME/devsim-back.out"; abort "devsim did not start again on port $DEVSIM_PORT"; }
+  log "unit back: model $model with $*"
+}
+
+status_text() { map; widget_text 'ID: ' QLabel '^Status$' ''; }
+
+# File > Exit: the main window made active through the window manager (also while Diagnostics
+# lies over it), then its File menu.
+file_exit() {
+  local id tries=0
+  id="$(x_window_id ' - ID: ')"
+  [ -n "$id" ] || abort "no main window"
+  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 20 ] || abort "the main window does not become active"
+    xdotool windowactivate "$id" 2>/dev/null || true
+    nap 0.1
+  done
+  key alt+f
+  wait_for 5 item_shown '' 'xit *$' || abort "the File menu did not open"
+  click_item 'xit *$'
+  log "File > Exit"
+}
+status_holds() { [[ "$(status_text)" == *"$1"* ]]; }
+
+# Diagnostics' "MapData:" ticked (100 := 16) and the unit's link lost; then
+#   hangup:  Hangup ("Could not put back"), the unit back, the toolbar's Connect;
+#   exit:    File > Exit (a box names what is owed), the unit back, the program started again,
+#            Connect;
+#   kill:    the program killed (kill -9) while the unit maps (the link not lost), the program
+#            started again, Connect;
+#   another: Hangup, then another unit (model 4, serial 14410) answers at the address: Connect
+#            writes nothing to it and says so.
+# The unit runs again (100 = 0) and panel 1 says "Put back"; the other unit keeps 100 = 16.
+case_owed_paid_at_identification() {
+  local how="$1" mark
+  start_connected_as 7 0
+  click_toolbar Diag
+  wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
+  nap 1
+  mark="$(log_mark)"
+  click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
+  wait_for 15 write_seen 1 100 16 "$mark" || abort "the map request (100 := 16) did not go out"
+  log "map requested"
+  case "$how" in
+    hangup | another)
+      lose_unit
+      nap 2
+      # Hangup, unless the program has already found the link gone and hung up itself.
+      map
+      [ -n "$(find_lines widget 'ID: ' QToolButton '' "$(lit Hangup)")" ] && click_toolbar Hangup
+      wait_for 60 status_holds 'Could not put back: the map request of device 1' ||
+        fail "after Hangup panel 1 says \"$(status_text)\""
+      shot hangup
+      ;;
+    exit)
+      lose_unit
+      nap 2
+      file_exit
+      # The box names what is owed; its OK ends the program.
+      wait_for 30 widget_shown_with 'could not put these units back' || abort "no box said what is owed at File > Exit"
+      shot owed_box
+      click_widget '' QPushButton '' '^ *&?OK *$'
+      wait_for 30 sh -c "! kill -0 $VZ_PID 2>/dev/null" || fail "the program still runs 30 s after File > Exit"
+      ;;
+    kill)
+      nap 1
+      kill -9 "$VZ_PID"
+      wait_for 10 sh -c "! kill -0 $VZ_PID 2>/dev/null" || abort "the program still runs after kill -9"
+      log "program killed with the unit mapping"
+      ;;
+  esac
+  case "$how" in
+    hangup | exit) unit_back 0 100=16 ;;
+    another) unit_back 4 100=16 ;;
+  esac
+  [ "$(reg 1 100)" = 16 ] || abort "the unit came back with 100 = $(reg 1 100), not 16"
+  if [ "$how" = exit ] || [ "$how" = kill ]; then
+    desk_start_program
+  fi
+  mark="$(log_mark)"
+  click_toolbar Connect
+  if [ "$how" = another ]; then
+    wait_for 30 status_holds 'Not put back: the map request of device 1' ||
+      fail "panel 1 after Connect to another unit says \"$(status_text)\""
+    settle 1500
+    write_seen 1 100 0 "$mark" && fail "the run command went to another unit at the address"
+    expect_registers 100=16
+  else
+    wait_for 30 write_seen 1 100 0 "$mark" || fail "Connect identified the unit and sent no run command (100 := 0)"
+    wait_for 15 status_holds 'Put back: the map request of device 1.' ||
+      fail "panel 1 after Connect says \"$(status_text)\""
+    expect_registers 100=0
+  fi
+  shot connected
+  finish
+}
+
 case_test_ends_with_program() {
   local how="$1"
   start_connected_as 8 0 service

@@ -22,6 +22,7 @@ DESK_STEP=0
 DESK_CASE="${DESK_CASE:-desktop}"
 VZ_PID=""
 DEVSIM_PORT=""
+DEVSIM_PID=""
 DEVSIM_LOG="$DESK_HOME/devsim.log"
 MAP="$DESK_HOME/widgets.map"
 
@@ -200,7 +201,8 @@ EOF
 # devsim with the given options on a free port, logging every request.
 desk_start_devsim() {
   "$DESK_DEVSIM" --tcp 0 --log "$DEVSIM_LOG" "$@" >"$DESK_HOME/devsim.out" 2>&1 &
-  DESK_PIDS+=($!)
+  DEVSIM_PID=$!
+  DESK_PIDS+=("$DEVSIM_PID")
   wait_for 15 grep -q '^tcp: ' "$DESK_HOME/devsim.out" || { cat "$DESK_HOME/devsim.out"; abort "devsim did not start"; }
   DEVSIM_PORT="$(sed -n 's/^tcp: 127.0.0.1:\([0-9]*\)$/\1/p' "$DESK_HOME/devsim.out")"
   log "devsim $* on port $DEVSIM_PORT"

@@ -28,7 +28,11 @@ using TestApplication = QCoreApplication;
 namespace {
 
 class ProgramNotEnding final : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { vz::setProgramEnding(false); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        vz::setProgramEnding(false);
+        vz::setEndAskedBySystem(false);
+    }
 };
 
 } // namespace

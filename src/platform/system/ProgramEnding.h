@@ -17,6 +17,11 @@ bool ProgramEnding();
 void setOperationsStopping(bool stopping);
 bool OperationsStopping();
 
+// The end was asked by the system (SIGTERM, SIGHUP: a session that ends, a kill), not by someone
+// at the screen: the closing steps ask no question that only a user could answer, they log it.
+void setEndAskedBySystem(bool bySystem);
+bool EndAskedBySystem();
+
 // How many waits (WaitMs, waitUntil, waitForWake) run now on this thread, one inside another.
 // None means no operation is inside a wait: the code running now was called from the event
 // loop itself (or from a message box), not from under an exchange or a step's pause.

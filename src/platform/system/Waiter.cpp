@@ -32,6 +32,7 @@ namespace {
 Clock* installedClock = nullptr;
 bool programEnding = false;
 bool operationsStopping = false;
+bool endAskedBySystem = false;
 thread_local int waitsRunning = 0;
 
 // Counts a wait for as long as it runs.
@@ -387,6 +388,16 @@ void setOperationsStopping(bool stopping)
 bool OperationsStopping()
 {
     return operationsStopping;
+}
+
+void setEndAskedBySystem(bool bySystem)
+{
+    endAskedBySystem = bySystem;
+}
+
+bool EndAskedBySystem()
+{
+    return endAskedBySystem;
 }
 
 int WaitsRunning()
