@@ -19,6 +19,34 @@ QTextStream& out()
     return s;
 }
 
+namespace {
+bool g_workFailed = false;
+}  // namespace
+
+QCommandLineOption shortOption()
+{
+    return QCommandLineOption(QStringLiteral("short"),
+                              QStringLiteral("Each case once, in a few seconds; judges no speed, only that the work was done (CI)."));
+}
+
+void workFailed(const QString& what)
+{
+    g_workFailed = true;
+    out() << "FAILED: " << what << Qt::endl;
+}
+
+bool anyWorkFailed()
+{
+    return g_workFailed;
+}
+
+int exitCode(bool shortMode, int judged)
+{
+    if (g_workFailed)
+        return shortMode || judged == 0 ? 1 : judged;
+    return shortMode ? 0 : judged;
+}
+
 qint64 cpuMicroseconds()
 {
     timespec t{};

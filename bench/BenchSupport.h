@@ -6,6 +6,7 @@
 #include "platform/ports/CommPort.h"
 #include "platform/ports/NetSocket.h"
 
+#include <QCommandLineOption>
 #include <QHash>
 #include <QObject>
 #include <QProcess>
@@ -19,6 +20,19 @@ namespace vz::bench {
 
 // Standard output.
 QTextStream& out();
+
+// The short mode (--short) every bench has: each case once, in a few seconds, as CI's normal part
+// runs it (ctest label "bench"). It judges no speed, CI's machine being busy with other work; its
+// exit code says only whether the bench did its work: every case run, every write, read and
+// exchange of the program complete. A full run judges its goals as before.
+QCommandLineOption shortOption();
+// Notes that the bench could not do a case's work (a write that failed, a reply missing, a case
+// that could not run), printing "FAILED: <what>" at once.
+void workFailed(const QString& what);
+bool anyWorkFailed();
+// The exit code: when work failed, 1 (a full run's own code if that is not 0); otherwise 0 in
+// the short mode, and `judged` (the goals' verdict) in a full run.
+int exitCode(bool shortMode, int judged);
 
 // Processor time of this process so far (user + system, all threads), in microseconds.
 qint64 cpuMicroseconds();

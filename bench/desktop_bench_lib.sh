@@ -4,7 +4,8 @@
 # load beside it, the verdict on the median, and the program run under callgrind.
 #
 # Sourced by a bench after its options are read. It expects: `root` (the source tree), `build`,
-# `rounds`, `seconds`, `callgrind` (a file, or empty), `goal_share` (% of one core),
+# `rounds`, `seconds`, `short_mode` (1 for --short: only whether the program polled is judged),
+# `callgrind` (a file, or empty), `goal_share` (% of one core),
 # `goal_instructions` (millions of the program's instructions a tick, judged under callgrind) and DESK_CASE;
 # it sources the desktop tests' harness (tests/desktop/desktop_lib.sh) itself.
 #
@@ -14,7 +15,7 @@
 # load average stayed at most `idle_load` through every round; on a busy machine it prints its
 # figures and says it did not judge.
 
-# shellcheck disable=SC2154  # build, root, rounds, seconds, callgrind and goal_share: the bench's own
+# shellcheck disable=SC2154  # build, root, rounds, seconds, short_mode, callgrind and goal_share: the bench's own
 readonly idle_load=1.5  # the load average (1 minute) at most, for an idle machine
 
 export DESK_PROGRAM="$build/bin/vozedaduz" DESK_DEVSIM="$build/bin/devsim" DESK_SEED="$build/tools/vz_seed_info"
@@ -141,6 +142,9 @@ bench_rounds() {
   if [ "$all_ticks" -eq 0 ]; then
     verdict="MISSED (no tick)"
     code=1
+  elif [ "$short_mode" = 1 ]; then
+    verdict="not judged (short mode: the program polled)"
+    code=0
   elif [ -n "$why" ]; then
     verdict="NOT JUDGED: $why"
     code=3

@@ -15,7 +15,9 @@
 // the line's measuring; on a busier one the share is printed and not judged, exit code 3 when
 // nothing else missed).
 //
-// Usage: diag_bench [--seconds N] [--devsim PATH] [--data DIR] [--grab PREFIX] [--still]
+// --short: 2 s a line (CI); judges nothing but that the window opened and polled on both lines.
+//
+// Usage: diag_bench [--short] [--seconds N] [--devsim PATH] [--data DIR] [--grab PREFIX] [--still]
 // (--grab saves the window as it looks at the end of each line to PREFIX-tcp.png, PREFIX-pty.png;
 // --still: the unit keeps its readings, so that two grabs can be compared)
 
@@ -144,6 +146,8 @@ Figures measure(int seconds, const QString& grabFile, vz::bench::MainWindow& mai
 
 bool report(const QString& name, const Figures& f)
 {
+    if (f.ticks == 0)
+        vz::bench::workFailed(name + QStringLiteral(": the window did not poll"));
     const double median = percentile(f.periods, 0.5);
     const double cpuShare = f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0;
     out() << name << "\n";
@@ -229,10 +233,12 @@ int main(int argc, char* argv[])
                                      QStringLiteral("Saves the window at the end of each line to PREFIX-tcp.png and PREFIX-pty.png."),
                                      QStringLiteral("PREFIX"));
     const QCommandLineOption stillOpt(QStringLiteral("still"), QStringLiteral("The simulated unit keeps its readings."));
-    parser.addOptions({secondsOpt, devsimOpt, dataOpt, grabOpt, stillOpt});
+    const QCommandLineOption shortOpt = vz::bench::shortOption();
+    parser.addOptions({secondsOpt, devsimOpt, dataOpt, grabOpt, stillOpt, shortOpt});
     parser.process(app);
 
-    const int seconds = std::max(1, parser.value(secondsOpt).toInt());
+    const bool shortMode = parser.isSet(shortOpt);
+    const int seconds = shortMode ? 2 : std::max(1, parser.value(secondsOpt).toInt());
     const QString grab = parser.value(grabOpt);
     const auto grabFile = [&grab](const char* line) {
         return grab.isEmpty() ? QString() : grab + QLatin1Char('-') + QLatin1String(line) + QStringLiteral(".png");
@@ -306,6 +312,10 @@ int main(int argc, char* argv[])
         port.close();
     }
 
+    if (shortMode) {
+        out() << (vz::bench::anyWorkFailed() ? "some work FAILED" : "both lines polled (short mode: speed not judged)") << Qt::endl;
+        return vz::bench::exitCode(shortMode, 0);
+    }
     if (!allMet) {
         out() << "some targets MISSED" << Qt::endl;
         return 1;

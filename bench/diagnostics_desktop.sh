@@ -20,8 +20,10 @@
 # idle machine (load average at most 1.5 through every round); on a busier one the figures are
 # printed and not judged.
 #
-# Usage: bench/diagnostics_desktop.sh [--rounds N] [--seconds N] [--build DIR] [--still] [--keep]
+# Usage: bench/diagnostics_desktop.sh [--short] [--rounds N] [--seconds N] [--build DIR] [--still] [--keep]
 #                                     [--callgrind FILE]
+#   --short    one round of 3 s (CI): judges no speed, fails only when the run could not go on
+#              or the program did not poll (exit code 0 or 1)
 #   --rounds   rounds measured (default 3)
 #   --seconds  the length of one round (default 30)
 #   --build    the build folder (default: build beside this folder)
@@ -43,11 +45,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 rounds=3
 seconds=30
+short_mode=0
 build="$root/build"
 still=()
 callgrind=""
 while [ $# -gt 0 ]; do
   case "$1" in
+    --short) rounds=1; seconds=3; short_mode=1; shift ;;
     --rounds) rounds="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;

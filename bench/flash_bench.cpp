@@ -16,7 +16,9 @@
 // missing and the target is the elapsed time within 1.05 of wire time plus the mandated waits
 // (and not below the wire time).
 //
-// Usage: flash_bench [--bauds 19200,57600] [--rounds 3] [--devsim PATH] [--sim-log FILE]
+// --short: one sending at 57600 baud (CI); fails only when the program's sending fails.
+//
+// Usage: flash_bench [--short] [--bauds 19200,57600] [--rounds 3] [--devsim PATH] [--sim-log FILE]
 
 #include "BenchSupport.h"
 #include "SerialBaseline.h"
@@ -80,8 +82,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
     const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Sendings of the program and of libmodbus each, per speed (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
-    parser.addOptions({baudsOpt, roundsOpt, devsimOpt, simLogOpt});
+    const QCommandLineOption shortOpt = vz::bench::shortOption();
+    parser.addOptions({baudsOpt, roundsOpt, devsimOpt, simLogOpt, shortOpt});
     parser.process(app);
+    const bool shortMode = parser.isSet(shortOpt);
 
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
                                                    : QCoreApplication::applicationDirPath() + QStringLiteral("/devsim");
@@ -89,7 +93,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "flash_bench: no simulator at " << devsim << " (give --devsim PATH)" << Qt::endl;
         return 2;
     }
-    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
+    const int rounds = shortMode ? 1 : std::max(1, parser.value(roundsOpt).toInt());
+    const QString bauds = shortMode && !parser.isSet(baudsOpt) ? QStringLiteral("57600") : parser.value(baudsOpt);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.pga"));
@@ -103,7 +108,7 @@ int main(int argc, char *argv[])
 
     out() << "flash_bench: flash() of " << kRecords << " records against devsim --programming-mode\n" << Qt::endl;
     bool allMet = true;
-    for (const QString &baudText : parser.value(baudsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &baudText : bauds.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int baud = baudText.toInt();
         if (baud <= 0) {
             QTextStream(stderr) << "flash_bench: bad speed " << baudText << Qt::endl;
@@ -169,6 +174,8 @@ int main(int argc, char *argv[])
                                   - lineMs(kRecordBytes, baud);
         const double target = wire + lastRecord;
         const bool ok = result == true;
+        if (!ok)
+            vz::bench::workFailed(QStringLiteral("flash() at %1 baud did not send the file").arg(baud));
         const bool wireOk = elapsed <= target * 1.05 && elapsed >= wire * 0.98;
         out() << QStringLiteral("pty at %1 baud\n").arg(baud);
         out() << QStringLiteral("  result    %1\n").arg(!result ? QStringLiteral("none") : *result ? QStringLiteral("True") : QStringLiteral("False"));
@@ -190,6 +197,9 @@ int main(int argc, char *argv[])
             out() << Qt::endl;
         allMet = allMet && ok && timeOk;
     }
-    out() << (allMet ? "all targets met" : "some targets MISSED") << Qt::endl;
-    return allMet ? 0 : 1;
+    out() << (shortMode ? (vz::bench::anyWorkFailed() ? "some work FAILED" : "every case done (short mode: speed not judged)")
+              : allMet  ? "all targets met"
+                        : "some targets MISSED")
+          << Qt::endl;
+    return vz::bench::exitCode(shortMode, allMet ? 0 : 1);
 }

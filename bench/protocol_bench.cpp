@@ -36,7 +36,10 @@
 // under callgrind for the case (one round, collection on only around each side's block) and
 // reads the two blocks' totals. Without either the figure is not counted and not judged.
 //
-// Usage: protocol_bench [--rounds N] [--tcp-rounds N] [--tcp-exchanges N] [--only TEXT] [--each]
+// --short: each case once in a few seconds (CI: 3 exchanges per pty and HART case, one Modbus TCP
+// round of 50); fails only when an exchange of the program got no valid reply where one was due.
+//
+// Usage: protocol_bench [--short] [--rounds N] [--tcp-rounds N] [--tcp-exchanges N] [--only TEXT] [--each]
 //                       [--sim-log FILE] [--devsim PATH] [--callgrind]
 
 #include "BenchSupport.h"
@@ -364,6 +367,8 @@ bool report(const Case &c, const Figures &f, const QString &portSettings, bool a
     out() << QStringLiteral("  cpu       %1 ms per exchange, %2 % of elapsed\n").arg(cpuPerExchange, 0, 'f', 3).arg(cpuShare, 0, 'f', 2);
 
     bool ok = f.valid == (c.silent ? 0 : int(f.elapsedMs.size()));
+    if (!ok)
+        vz::bench::workFailed(QStringLiteral("%1: %2 valid replies to %3 exchanges").arg(c.name).arg(f.valid).arg(f.elapsedMs.size()));
     if (c.baud > 0) {
         const double target = targetMs(c, portSettings);
         const double over = target > 0 ? 100.0 * (median - target) / target : 0;
@@ -596,12 +601,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
     const QCommandLineOption callgrindOpt(QStringLiteral("callgrind"), QStringLiteral("Count the Modbus TCP instructions per exchange under valgrind's callgrind where the performance counters cannot."));
-    parser.addOptions({roundsOpt, tcpRoundsOpt, tcpExchangesOpt, onlyOpt, eachOpt, simLogOpt, devsimOpt, callgrindOpt});
+    const QCommandLineOption shortOpt = vz::bench::shortOption();
+    parser.addOptions({roundsOpt, tcpRoundsOpt, tcpExchangesOpt, onlyOpt, eachOpt, simLogOpt, devsimOpt, callgrindOpt, shortOpt});
     parser.process(app);
 
-    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
-    const int tcpRounds = std::max(1, parser.value(tcpRoundsOpt).toInt());
-    const int tcpExchanges = std::max(1, parser.value(tcpExchangesOpt).toInt());
+    const bool shortMode = parser.isSet(shortOpt);
+    const int rounds = shortMode ? 3 : std::max(1, parser.value(roundsOpt).toInt());
+    const int tcpRounds = shortMode ? 1 : std::max(1, parser.value(tcpRoundsOpt).toInt());
+    const int tcpExchanges = shortMode ? 50 : std::max(1, parser.value(tcpExchangesOpt).toInt());
     const QString only = parser.value(onlyOpt);
     g_each = parser.isSet(eachOpt);
     const bool callgrind = parser.isSet(callgrindOpt);
@@ -734,6 +741,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    out() << (allMet ? "all targets met" : "some targets MISSED") << Qt::endl;
-    return allMet ? 0 : 1;
+    out() << (shortMode ? (vz::bench::anyWorkFailed() ? "some work FAILED" : "every case done (short mode: speed not judged)")
+              : allMet  ? "all targets met"
+                        : "some targets MISSED")
+          << Qt::endl;
+    return vz::bench::exitCode(shortMode, allMet ? 0 : 1);
 }

@@ -12,7 +12,9 @@
 // libmodbus the bench says the baseline is missing and the target is an average time per block
 // within 1.05 of wire time plus the waits.
 //
-// Usage: sdcard_bench [--baud 19200] [--blocks 30] [--rounds 5] [--devsim PATH] [--sim-log FILE]
+// --short: one read of 5 blocks (CI); fails only when a block of the program's read fails.
+//
+// Usage: sdcard_bench [--short] [--baud 19200] [--blocks 30] [--rounds 5] [--devsim PATH] [--sim-log FILE]
 
 #include "BenchSupport.h"
 #include "SerialBaseline.h"
@@ -75,8 +77,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Reads of the program and of libmodbus each (default 5)."), QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The simulator program (default: devsim beside this one)."), QStringLiteral("PATH"));
     const QCommandLineOption simLogOpt(QStringLiteral("sim-log"), QStringLiteral("Let the simulator log every request and reply to FILE."), QStringLiteral("FILE"));
-    parser.addOptions({baudOpt, blocksOpt, roundsOpt, devsimOpt, simLogOpt});
+    const QCommandLineOption shortOpt = vz::bench::shortOption();
+    parser.addOptions({baudOpt, blocksOpt, roundsOpt, devsimOpt, simLogOpt, shortOpt});
     parser.process(app);
+    const bool shortMode = parser.isSet(shortOpt);
 
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt)
                                                    : QCoreApplication::applicationDirPath() + QStringLiteral("/devsim");
@@ -85,8 +89,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const int baud = parser.value(baudOpt).toInt();
-    const int blocks = parser.value(blocksOpt).toInt();
-    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
+    const int blocks = shortMode && !parser.isSet(blocksOpt) ? 5 : parser.value(blocksOpt).toInt();
+    const int rounds = shortMode ? 1 : std::max(1, parser.value(roundsOpt).toInt());
     if (baud <= 0 || blocks <= 0) {
         QTextStream(stderr) << "sdcard_bench: bad speed or block count" << Qt::endl;
         return 2;
@@ -192,5 +196,7 @@ int main(int argc, char *argv[])
     const bool timeOk = baseline.ready() ? baseline.report(ours) : wireOk;
     if (!baseline.ready())
         out() << Qt::endl;
-    return read == blocks * rounds && failed == 0 && timeOk ? 0 : 1;
+    if (read != blocks * rounds || failed != 0)
+        vz::bench::workFailed(QStringLiteral("%1 of %2 blocks read, %3 failed").arg(read).arg(blocks * rounds).arg(failed));
+    return vz::bench::exitCode(shortMode, timeOk ? 0 : 1);
 }

@@ -9,8 +9,11 @@
 //
 // Target: the Load under 1 s, at the median and at the slowest round of both.
 //
-// Usage: startup_bench [--rounds N] [--data DIR]
+// --short: one round of each settings (CI); fails only when a Load fails.
+//
+// Usage: startup_bench [--short] [--rounds N] [--data DIR]
 
+#include "BenchSupport.h"
 #include "mainwindow/frmMain.h"
 #include "core/ShellState.h"
 #include "params/MemoryMaps.h"
@@ -87,8 +90,10 @@ int main(int argc, char* argv[])
                                      QStringLiteral("DIR"));
     const QCommandLineOption onceOpt(QStringLiteral("once"), QStringLiteral("One Load in this process (internal)."),
                                      QStringLiteral("default|feet"));
-    parser.addOptions({roundsOpt, dataOpt, onceOpt});
+    const QCommandLineOption shortOpt = vz::bench::shortOption();
+    parser.addOptions({roundsOpt, dataOpt, onceOpt, shortOpt});
     parser.process(app);
+    const bool shortMode = parser.isSet(shortOpt);
 
     const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
                                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
@@ -100,7 +105,7 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "startup_bench: no Data database in " << data << " (give --data DIR)" << Qt::endl;
         return 2;
     }
-    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
+    const int rounds = shortMode ? 1 : std::max(1, parser.value(roundsOpt).toInt());
     bool met = true;
     for (const char* name : {"default", "feet"}) {
         const QString variant = QString::fromLatin1(name);
@@ -127,5 +132,5 @@ int main(int argc, char* argv[])
             << " ms, slowest " << slowest << " ms" << Qt::endl;
         out << "  target    Load < " << kTargetMs << " ms: " << (ok ? "met" : "NOT met") << Qt::endl;
     }
-    return met ? 0 : 1;
+    return shortMode ? 0 : met ? 0 : 1;
 }

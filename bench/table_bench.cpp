@@ -24,7 +24,9 @@
 // maximum; its only own wait is the 400 ms after the unlock. Its settings go to an Info database
 // in a temporary folder.
 //
-// Usage: table_bench [--rounds N] [--devsim PATH]
+// --short: one write of each case (CI); fails only when a write of the program fails.
+//
+// Usage: table_bench [--rounds N] [--short] [--devsim PATH]
 
 #include "BenchSupport.h"
 #include "SerialBaseline.h"
@@ -34,7 +36,6 @@
 #include "core/ConnectionString.h"
 #include "db/DatabaseFiles.h"
 #include "flowmeter/StrevixTable.h"
-#include "params/ParamState.h"
 #include "params/RegisterMap.h"
 
 #include <QTemporaryDir>
@@ -149,7 +150,7 @@ bool runRounds(const QString& name, int rounds, const std::function<bool()>& our
     QList<vz::bench::LoggedExchange> recorded;
     for (int r = 0; r < rounds; ++r) {
         if (!ours()) {
-            out() << name << ": the write failed" << Qt::endl;
+            vz::bench::workFailed(name + QStringLiteral(": the write failed"));
             return false;
         }
         if (!baseline || !baseline->client.ready())
@@ -274,9 +275,11 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Writes per case, of the program and of libmodbus each (default 5)."), QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"), QStringLiteral("The devsim program."), QStringLiteral("PATH"), vz::bench::defaultDevsimPath());
-    parser.addOptions({roundsOpt, devsimOpt});
+    const QCommandLineOption shortOpt = vz::bench::shortOption();
+    parser.addOptions({roundsOpt, devsimOpt, shortOpt});
     parser.process(app);
-    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
+    const bool shortMode = parser.isSet(shortOpt);
+    const int rounds = shortMode ? 1 : std::max(1, parser.value(roundsOpt).toInt());
     const QString devsim = parser.value(devsimOpt);
     bool allMet = true;
 
@@ -300,7 +303,7 @@ int main(int argc, char** argv)
         resetConnected(2);
         vz::shell().glDeviceID = 1;
         const TcpLine line(where);
-        runCase(QStringLiteral("Write Volume, Modbus TCP on loopback"), 0, rounds * 3, nullptr);
+        allMet = runCase(QStringLiteral("Write Volume, Modbus TCP on loopback"), 0, rounds * 3, nullptr) && allMet;
     }
     // The flow transmitter's table on a pty at 19200 baud.
     {
@@ -314,7 +317,7 @@ int main(int argc, char** argv)
                 QTextStream(stderr) << "table_bench: " << why << Qt::endl;
                 return false;
             }
-            vz::params().gvParamTable.set(10, 0, vz::ParamColumn::WorkingValue, vz::ParamCell(18125));
+            vz::shell().identity.SerialNo = QStringLiteral("18125");  // the amplifier's, as the Info screen read it
             return true;
         };
         const std::optional<bool> met = onPty(devsim, 19200, 8, prepare, [&](PtyBaseline& baseline) {
@@ -324,5 +327,5 @@ int main(int argc, char** argv)
             return 1;
         allMet = *met && allMet;
     }
-    return allMet ? 0 : 2;
+    return vz::bench::exitCode(shortMode, allMet ? 0 : 2);
 }

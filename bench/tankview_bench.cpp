@@ -25,7 +25,10 @@
 // rounds") and says how many ticks they hold, so that a change is judged by its instructions
 // per tick on a loaded machine too.
 //
-// Usage: tankview_bench [--rounds N] [--seconds N] [--units N] [--devsim PATH] [--data DIR] [--grab FILE]
+// --short: one round of 2 s (CI); judges nothing but that the view polled, most of its reads
+// answered.
+//
+// Usage: tankview_bench [--short] [--rounds N] [--seconds N] [--units N] [--devsim PATH] [--data DIR] [--grab FILE]
 //                       [--still] [--paints]
 // (--seconds: the length of one round; --still: the units keep their readings, so that two grabs can be
 // compared pixel for pixel)
@@ -190,11 +193,13 @@ int main(int argc, char* argv[])
                                      QStringLiteral("The program's data folder (default: ../data from this one)."),
                                      QStringLiteral("DIR"));
     const QCommandLineOption paintsOpt(QStringLiteral("paints"), QStringLiteral("Lists the widgets painted most."));
-    parser.addOptions({roundsOpt, secondsOpt, unitsOpt, devsimOpt, dataOpt, grabOpt, stillOpt, paintsOpt});
+    const QCommandLineOption shortOpt = vz::bench::shortOption();
+    parser.addOptions({roundsOpt, secondsOpt, unitsOpt, devsimOpt, dataOpt, grabOpt, stillOpt, paintsOpt, shortOpt});
     parser.process(app);
 
-    const int rounds = std::max(1, parser.value(roundsOpt).toInt());
-    const int seconds = std::max(1, parser.value(secondsOpt).toInt());
+    const bool shortMode = parser.isSet(shortOpt);
+    const int rounds = shortMode ? 1 : std::max(1, parser.value(roundsOpt).toInt());
+    const int seconds = shortMode ? 2 : std::max(1, parser.value(secondsOpt).toInt());
     const int units = std::clamp(parser.value(unitsOpt).toInt(), 1, 9);
     const QString devsim = parser.isSet(devsimOpt) ? parser.value(devsimOpt) : vz::bench::defaultDevsimPath();
     const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
@@ -385,6 +390,13 @@ int main(int argc, char* argv[])
 
     view->close();
     vz::WaitMs(0);
+    int allFailed = 0;
+    for (const Round& r : measured)
+        allFailed += r.failed;
+    if (allTicks == 0 || 2 * allFailed >= allTicks * units)
+        vz::bench::workFailed(QStringLiteral("the view polled %1 ticks of %2 units, %3 reads failed").arg(allTicks).arg(units).arg(allFailed));
+    if (shortMode)
+        return vz::bench::exitCode(shortMode, 0);
     if (met)
         return 0;
     // Processor time under load is not judged; the disk syncs are, on any machine.

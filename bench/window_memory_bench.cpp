@@ -23,7 +23,10 @@
 // With --pictures DIR it also saves the picture of each window of the first round into DIR
 // (NAME.png), to compare what the windows show before and after a change.
 //
-// Usage: window_memory_bench [--rounds N] [--data DIR] [--only NAME] [--grab FILE] [--pictures DIR]
+// --short: one round (CI); judges no growth, only that every window opened, painted and closed
+// and the report showed.
+//
+// Usage: window_memory_bench [--short] [--rounds N] [--data DIR] [--only NAME] [--grab FILE] [--pictures DIR]
 
 #include "BenchSupport.h"
 #include "core/ConnectionString.h"
@@ -206,9 +209,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption picturesOpt(QStringLiteral("pictures"),
                                          QStringLiteral("Save each window's picture of the first round into DIR."),
                                          QStringLiteral("DIR"));
-    parser.addOptions({roundsOpt, dataOpt, grabOpt, onlyOpt, picturesOpt});
+    const QCommandLineOption shortOpt = vz::bench::shortOption();
+    parser.addOptions({roundsOpt, dataOpt, grabOpt, onlyOpt, picturesOpt, shortOpt});
     parser.process(app);
-    const int rounds = std::max(11, parser.value(roundsOpt).toInt());
+    const bool shortMode = parser.isSet(shortOpt);
+    const int rounds = shortMode ? 1 : std::max(11, parser.value(roundsOpt).toInt());
     const QString data = parser.isSet(dataOpt) ? parser.value(dataOpt)
                                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
 
@@ -321,6 +326,10 @@ int main(int argc, char* argv[])
                          .arg(round + 1, 3)
                          .arg(asIs.back() / 1024, 0, 'f', 1)
                          .arg(withoutCache.back() / 1024, 0, 'f', 1);
+    }
+    if (shortMode) {
+        out() << "every window opened, painted and closed (short mode: growth not judged)" << Qt::endl;
+        return 0;
     }
     const std::vector<double> lastAsIs(asIs.end() - 40 + (rounds < 40 ? 40 - rounds : 0), asIs.end());
     const std::vector<double> lastWithout(withoutCache.end() - 40 + (rounds < 40 ? 40 - rounds : 0),

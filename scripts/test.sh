@@ -10,9 +10,10 @@
 #
 # BUILD_TARGETS (targets separated by spaces) builds those alone instead of everything; with it,
 # give ctest a filter that picks only tests of what was built (.ci/run does).
-# TEST_JOBS: tests ctest runs at a time (default: processors); WHOLE_JOBS: test binaries the
-# whole-binary pass runs at a time (default: processors). Most tests wait on clocks and sockets
-# more than they compute, so more than one a core shortens the run (.ci/run sets both).
+# TEST_JOBS: tests ctest runs at a time (default: 3 a processor); WHOLE_JOBS: test binaries the
+# whole-binary pass runs at a time (default: processors). Most tests wait on clocks, sockets and
+# the display more than they compute, so more than one a core shortens the run; a test that
+# computes more counts as several (ctest's PROCESSORS: a desktop case 2, under the sanitizers 3).
 # TEST_EXCLUDE_LABELS: a ctest label expression whose tests the ctest pass leaves out, the
 # whole-binary pass still run (.ci/run leaves the desktop cases to the sanitizer build's pass).
 sanitize=0
@@ -55,7 +56,7 @@ if [ "$whole" -eq 1 ] && [ "${WHOLE_ALONGSIDE:-0}" = 1 ]; then
   whole_pid=$!
 fi
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" --timeout "${TEST_TIMEOUT:-600}" "${exclude[@]}" "$@" ||
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "${TEST_JOBS:-$((3 * $(nproc)))}" --timeout "${TEST_TIMEOUT:-600}" "${exclude[@]}" "$@" ||
   status=$?
 if [ -n "$whole_pid" ]; then
   wait "$whole_pid" || status=1

@@ -509,7 +509,7 @@ expect_on_screen() {
 # Panel 1 of the main window's status bar, "x y w h" in the screen's pixels.
 status_panel_px() {
   map
-  find_lines widget 'ID: ' QLabel '^Status$' '' | head -n 1 | awk -F'\t' -v s="${DESK_SCALE:-1}" '{ print $6 * s, $7 * s, $8 * s, $9 * s }'
+  find_lines widget 'ID: ' QLabel '^Status$' '' | head -n 1 | awk -F'\t' -v s="${DESK_SCALE:-1}" '{ printf "%d %d %d %d\n", $6 * s + 0.5, $7 * s + 0.5, $8 * s + 0.5, $9 * s + 0.5 }'
 }
 
 # 10. A window opened from the main window stays above it: after a click on the main window (on
@@ -695,11 +695,12 @@ case_reopened_window_place() {
     [ "$round" -eq "$times" ] && shot again
     log "\"$title\": frame at first ($first), opened again ($again), round $round"
     # At scale 2 a frame border of one screen pixel is half a pixel of the program's: its place
-    # may round either way.
-    local ax ay aw ah fx fy fw fh
+    # may round either way (by less than the scale in screen pixels).
+    local ax ay aw ah fx fy fw fh m
     read -r ax ay aw ah <<<"$again"
     read -r fx fy fw fh <<<"$first"
-    if [ $(((ax - fx) * (ax - fx))) -ge "$((DESK_SCALE * DESK_SCALE))" ] || [ $(((ay - fy) * (ay - fy))) -ge "$((DESK_SCALE * DESK_SCALE))" ] ||
+    scale_milli m
+    if [ $(((ax - fx) * (ax - fx) * 1000000)) -ge $((m * m)) ] || [ $(((ay - fy) * (ay - fy) * 1000000)) -ge $((m * m)) ] ||
       [ "$aw $ah" != "$fw $fh" ]; then
       fail "\"$title\" opened again (round $round) with its frame at ($again), not where it first opened ($first)"
     fi
@@ -819,8 +820,9 @@ scroll_to_end() {
 # lies inside the screen and inside the window's frame as the X server has it, clear of its
 # scroll bars: a click on it reaches it.
 expect_reachable() {
-  local window="$1" name line frame bars bar x y w h fx fy fw fh s="${DESK_SCALE:-1}"
+  local window="$1" name line frame bars bar x y w h fx fy fw fh s
   local -a names
+  scale_milli s
   IFS=',' read -ra names <<<"$2"
   map
   frame="$(x_frame_of "$(title_of "$window")")"
@@ -833,9 +835,9 @@ expect_reachable() {
       continue
     fi
     read -r x y w h <<<"$line"
-    expect_on_screen "$name" "$((x * s)) $((y * s)) $((w * s)) $((h * s))"
+    expect_on_screen "$name" "$(((x * s + 500) / 1000)) $(((y * s + 500) / 1000)) $(((w * s + 500) / 1000)) $(((h * s + 500) / 1000))"
     read -r fx fy fw fh <<<"$frame"
-    if [ $((x * s)) -lt "$fx" ] || [ $((y * s)) -lt "$fy" ] || [ $(((x + w) * s)) -gt $((fx + fw)) ] || [ $(((y + h) * s)) -gt $((fy + fh)) ]; then
+    if [ $(((x * s + 500) / 1000)) -lt "$fx" ] || [ $(((y * s + 500) / 1000)) -lt "$fy" ] || [ $((((x + w) * s + 500) / 1000)) -gt $((fx + fw)) ] || [ $((((y + h) * s + 500) / 1000)) -gt $((fy + fh)) ]; then
       fail "$name ($line) lies outside the frame of \"$window\" ($frame) once scrolled to its end"
     fi
     while read -r bar; do
@@ -886,11 +888,12 @@ case_windows_clear_of_panel() {
 # Whether rectangle "x y w h" $1 (the program's pixels) lies whole inside frame "x y w h" $2 (the
 # screen's) and clear of the scroll bars "x y w h" a line $3 (the program's pixels).
 seen_in_frame() {
-  local x y w h fx fy fw fh bar s="${DESK_SCALE:-1}"
+  local x y w h fx fy fw fh bar s
+  scale_milli s
   read -r x y w h <<<"$1"
   read -r fx fy fw fh <<<"$2"
-  [ $((x * s)) -ge "$fx" ] && [ $((y * s)) -ge "$fy" ] && [ $(((x + w) * s)) -le $((fx + fw)) ] &&
-    [ $(((y + h) * s)) -le $((fy + fh)) ] || return 1
+  [ $(((x * s + 500) / 1000)) -ge "$fx" ] && [ $(((y * s + 500) / 1000)) -ge "$fy" ] && [ $((((x + w) * s + 500) / 1000)) -le $((fx + fw)) ] &&
+    [ $((((y + h) * s + 500) / 1000)) -le $((fy + fh)) ] || return 1
   while read -r bar; do
     [ -n "$bar" ] && rects_meet "$1" "$bar" && return 1
   done <<<"$3"
@@ -1007,14 +1010,15 @@ case_usable_window() {
           fail "\"$title\" shows $seen of its $all rows in a frame ($frame) less than a third of the screen's $sh px high"
         ;;
       clear:*)
-        local name line s="${DESK_SCALE:-1}" x y w h
+        local name line s x y w h
         local -a names
+        scale_milli s
         IFS=',' read -ra names <<<"${check#clear:}"
         for name in "${names[@]}"; do
           line="$(find_lines widget 'ID: ' '' "^$name\$" '' | head -n 1 | cut -f6-9 | tr '\t' ' ')"
           [ -n "$line" ] || abort "no control $name shown on the main window"
           read -r x y w h <<<"$line"
-          rects_meet "$frame" "$((x * s)) $((y * s)) $((w * s)) $((h * s))" &&
+          rects_meet "$frame" "$(((x * s + 500) / 1000)) $(((y * s + 500) / 1000)) $(((w * s + 500) / 1000)) $(((h * s + 500) / 1000))" &&
             fail "the frame of \"$title\" ($frame) covers the main window's $name ($line)"
         done
         ;;
@@ -1033,6 +1037,16 @@ case_usable_window() {
   done <<<"$lines"
   finish
 }
+
+# Whether devsim logged at least $2 requests of the live reading (a read of register 123) after
+# mark $1.
+live_reads_since() {
+  local n
+  n="$(requests_since "$1" | grep -cE ' > ([0-9A-F]{2} ){0,6}01 03 00 7B ' || true)"
+  [ "$n" -ge "$2" ]
+}
+# Whether row $2 of window $1 shows $3 (the widget map written afresh).
+row_shows() { map; [ "$(row_box_text "$1" "$2")" = "$3" ]; }
 
 # 18. A unit whose live reading comes back at about the reply time-out ("Time out: 1500 mS";
 #    devsim answers register 123 after the delay $2), Quick Start and Diagnostics open, on the
@@ -1063,11 +1077,13 @@ ResponseTime=$((timeout / 100))"
   settle $((delay + 1000))
   open_window 'Setup/Quick Start' 'Quick Start'
   settle $((delay + 1000))
+  local at mark
+  mark="$(log_mark)"
   click_toolbar Diag
   wait_for 15 window_shown 'Diagnostics' || abort "the Diagnostics window did not open"
-  # A few live reads, then the entry while one waits for its reply.
-  nap 5
-  local at mark
+  # A few live reads (three of register 123 asked since the click), then the entry while one
+  # waits for its reply.
+  wait_for 20 live_reads_since "$mark" 3 || abort "the Diagnostics window did not read the live reading three times in 20 s"
   map
   at="$(row_box_at 'Quick Start' 'Low Level(m):')" || abort "no Low Level row"
   mark="$(log_mark)"
@@ -1077,7 +1093,10 @@ ResponseTime=$((timeout / 100))"
   type_text 5.2
   key Tab
   wait_for 20 sh -c "grep -qE ' < ([0-9A-F]{2} ){0,6}01 06 00 0C ' '$DEVSIM_LOG'" || fail "no echo of the write of Low Level in 20 s"
-  nap 4
+  # The write's exchange over: the row shows what was written, and the line has stayed quiet for
+  # longer than two passes of the reply time-out (a write sent again would have gone out).
+  wait_for 10 row_shows 'Quick Start' 'Low Level(m):' 5.200
+  settle $((2 * timeout + 1000))
   map
   local writes row
   writes="$(requests_since "$mark" | grep -cE ' > ([0-9A-F]{2} ){0,6}01 06 00 0C ' || true)"
@@ -2248,7 +2267,7 @@ controls_in_frame() {
   read -r fx fy fw fh <<<"$2"
   F_WIN="$1" awk -F'\t' -v s="${DESK_SCALE:-1}" -v fx="$fx" -v fy="$fy" -v fw="$fw" -v fh="$fh" '
     $1 == "widget" && $2 == ENVIRON["F_WIN"] && $3 ~ /Button|ComboBox|ValueBox|CheckBox|LineEdit|Label|SpinBox|TextEdit|List|Table|Tree/ {
-      x = $6 * s; y = $7 * s; r = ($6 + $8) * s; b = ($7 + $9) * s
+      x = int($6 * s + 0.5); y = int($7 * s + 0.5); r = int(($6 + $8) * s + 0.5); b = int(($7 + $9) * s + 0.5)
       if (x < fx) x = fx; if (y < fy) y = fy; if (r > fx + fw) r = fx + fw; if (b > fy + fh) b = fy + fh
       if (r > x && b > y) print x, y, r - x, b - y, $4 " " $5
     }' "$MAP"

@@ -9,8 +9,8 @@
 #
 # Environment: DESK_PROGRAM, DESK_DEVSIM, DESK_SEED (the programs), DESK_SHOTS (a folder for
 # screenshots at the key steps; none when empty), DESK_SCREEN (the screen's size, 1366x768 when
-# not set), DESK_SCALE (the program's scale factor, 1 when not set: the widget map's places are
-# then in the program's pixels, which `point` turns into the screen's).
+# not set), DESK_SCALE (the program's scale factor, 1 when not set, whole or decimal: the widget
+# map's places are then in the program's pixels, which `point` turns into the screen's).
 
 set -uo pipefail
 
@@ -371,7 +371,22 @@ ROW_BOXES='ComboBox|ValueBox|QLineEdit'
 # ---------------------------------------------------------------------------------------------
 # Input: real X events through XTest
 
-point() { xdotool mousemove --sync $(($1 * ${DESK_SCALE:-1})) $(($2 * ${DESK_SCALE:-1})); }
+# The scale factor DESK_SCALE (a whole or decimal number: 1, 1.25, 1.5, 2) in thousandths, into the
+# variable named $1, for the shell's whole-number arithmetic: a place x of the program's pixels is
+# (x * that + 500) / 1000 of the screen's. Worked out in the shell, no process started.
+scale_milli() {
+  local _sm_text="${DESK_SCALE:-1}" _sm_whole _sm_part=""
+  [[ "$_sm_text" =~ ^[0-9]*(\.[0-9]*)?$ && "$_sm_text" =~ [0-9] ]] || abort "DESK_SCALE \"$_sm_text\" is not a number"
+  _sm_whole="${_sm_text%%.*}"
+  [[ "$_sm_text" == *.* ]] && _sm_part="${_sm_text#*.}"
+  _sm_part="${_sm_part}000"
+  printf -v "$1" '%d' $((10#${_sm_whole:-0} * 1000 + 10#${_sm_part:0:3}))
+}
+point() {
+  local m
+  scale_milli m
+  xdotool mousemove --sync $((($1 * m + 500) / 1000)) $((($2 * m + 500) / 1000))
+}
 click_at() { point "$1" "$2"; xdotool click 1; }
 double_click_at() { point "$1" "$2"; xdotool click --repeat 2 --delay 80 1; }
 wheel_down() { xdotool click 5; }

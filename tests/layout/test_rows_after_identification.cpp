@@ -41,6 +41,7 @@
 
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace vz;
@@ -804,8 +805,62 @@ protected:
         sim.bus().unit(1)->image().setValue(402, quint16(tx));
         sim.bus().unit(1)->image().setValue(RegSerialNo, serial);
     }
-    void setUnitBefore(const IdentityChange& c) { setUnit(c.softBefore, c.txBefore, kSerialBefore); }
-    void setUnitAfter(const IdentityChange& c) { setUnit(c.softAfter, c.txAfter, kSerialAfter); }
+    void setUnitBefore(const IdentityChange& c)
+    {
+        setUnit(c.softBefore, c.txBefore, kSerialBefore);
+        for (const auto& [reg, value] : oldRowsValues)
+            sim.bus().unit(1)->image().setValue(reg, value.before);
+    }
+    void setUnitAfter(const IdentityChange& c)
+    {
+        setUnit(c.softAfter, c.txAfter, kSerialAfter);
+        for (const auto& [reg, value] : oldRowsValues)
+            sim.bus().unit(1)->image().setValue(reg, value.after);
+    }
+
+    // The registers the rows of every menu of kScreens read in the current table.
+    static std::set<int> rowRegisters()
+    {
+        std::set<int> regs;
+        for (const ScreenEntry& s : kScreens) {
+            for (int r = 0; r < ParamTable::kRows; ++r) {
+                for (const ParamColumn column : {ParamColumn::AddressDec, ParamColumn::AddressDecNew}) {
+                    bool ok = false;
+                    const int reg = params().gvParamTable.at(s.menu, r, column).toText().toInt(&ok);
+                    if (ok && reg > 0)
+                        regs.insert(reg);
+                }
+            }
+        }
+        return regs;
+    }
+
+    // Registers that hold other values before the change than after it, from now on, so that a row
+    // still showing what it showed before the change cannot pass for the fresh window's row (the
+    // simulated registers held the same values throughout, and a value left from before equalled
+    // the fresh one): those that only the rows of the unit as it was read (none of the rows after
+    // the change: `afterRegisters`), and the transducer's serial number and ID (Info screen rows 4
+    // and 7, which its Read All reads again and no other window shows). Not the unit's identity.
+    struct BeforeAfter {
+        quint16 before = 0;
+        quint16 after = 0;
+    };
+    std::map<int, BeforeAfter> oldRowsValues;
+    void varyRegistersOfOldRows(const std::set<int>& afterRegisters)
+    {
+        sim::RegisterImage& image = sim.bus().unit(1)->image();
+        std::set<int> varied = {401, 404};
+        for (const int reg : rowRegisters()) {
+            if (!afterRegisters.count(reg) && reg > RegSubModel && reg != 402 && reg != 403)
+                varied.insert(reg);
+        }
+        for (const int reg : varied) {
+            const quint16 after = image.value(quint16(reg));
+            const quint16 before = reg == 404 ? quint16(after ^ 1) : after < 30000 ? quint16(after + 1000) : quint16(after - 1000);
+            oldRowsValues[reg] = {before, after};
+            image.setValue(quint16(reg), before);
+        }
+    }
 
     // The Info screen's "Read All Parameters" clicked while it is the active window already.
     void clickInfoReadAllAgain()
@@ -1006,10 +1061,12 @@ TEST_P(RowsAfterAnIdentityChange, EachRowIsTheRowOfAFreshWindow)
     const Rows fresh = rowsOfOpenWindows();
     const Rows freshValues = shownValues();
     const std::map<std::string, QString> freshTitles = titlesOfOpenWindows();
+    const std::set<int> freshRegisters = rowRegisters();
 
     // The windows opened on the unit as it was; then it changes under them.
     setUnitBefore(c);
     ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+    varyRegistersOfOldRows(freshRegisters);
     closeParameterWindows();
     ASSERT_EQ(openWindows(), opened);
     ASSERT_NO_FATAL_FAILURE(changeUnderTheWindows(c, learn));

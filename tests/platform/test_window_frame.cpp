@@ -176,7 +176,14 @@ TEST(WindowFrameOnTheDesktop, AFrameTheWindowManagerGrowsStaysOnTheScreenAndClea
     undecorate(window, false);
     ASSERT_TRUE(waitFor([&] { return xFrame(window) && xFrame(window)->height() - window.height() >= 10; }, 5000))
         << "the window manager gave no title bar back";
-    settle(1000);
+    // The placement step fits the grown frame once the window manager has framed it again: waited
+    // for (on a loaded machine that takes longer than a second), then judged after a quiet while.
+    waitFor([&] {
+        const std::optional<QRect> frame = xFrame(window);
+        const std::optional<QRect> mainFrame = xFrame(main);
+        return frame && mainFrame && screen.contains(*frame) && !frame->intersects(*mainFrame);
+    }, 10000);
+    settle(500);
     const std::optional<QRect> after = xFrame(window);
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(screen.contains(*after)) << "frame " << after->x() << ' ' << after->y() << ' ' << after->width()
