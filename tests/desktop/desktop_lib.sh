@@ -369,7 +369,7 @@ ROW_BOXES='ComboBox|ValueBox|QLineEdit'
 # ---------------------------------------------------------------------------------------------
 # Input: real X events through XTest
 
-point() { xdotool mousemove --sync $(($1 * ${DESK_SCALE:-1})) $(($2 * ${DESK_SCALE:-1})); }
+point() { xdotool mousemove --sync $(awk -v x="$1" -v y="$2" -v s="${DESK_SCALE:-1}" 'BEGIN { printf "%d %d", x * s + 0.5, y * s + 0.5 }'); }
 click_at() { point "$1" "$2"; xdotool click 1; }
 double_click_at() { point "$1" "$2"; xdotool click --repeat 2 --delay 80 1; }
 wheel_down() { xdotool click 5; }
