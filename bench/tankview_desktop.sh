@@ -17,12 +17,19 @@
 # program does not decide; the load says how quiet the machine was.
 #
 # Goal: processor time at most 3.5 % of a core, judged only on an idle machine (load average at
-# most 1.5 through every round); on a busier one the figures are printed and not judged.
+# most 1.5 through every round); on a busier one the figures are printed and not judged. At the
+# display scales 1 (100 %) and 1.5 (150 %, a common laptop setting), each a run of its own.
 #
-# Usage: bench/tankview_desktop.sh [--short] [--rounds N] [--seconds N] [--units N] [--build DIR] [--still]
-#                                  [--keep] [--callgrind FILE]
+# The screen is the harness's 1366x768 in the program's own pixels at every scale (2049x1152 at
+# 1.5), so that the view, the main window and every frame of the view stand where they stand at
+# scale 1 and a scale changes what a pixel costs, not what is shown.
+#
+# Usage: bench/tankview_desktop.sh [--short] [--scale S] [--rounds N] [--seconds N] [--units N]
+#                                  [--build DIR] [--still] [--keep] [--callgrind FILE]
 #   --short    one round of 3 s (CI): judges no speed, fails only when the run could not go on
 #              or the program did not poll (exit code 0 or 1)
+#   --scale    the program's scale factor (QT_SCALE_FACTOR), one run at that scale only (default:
+#              a run at 1, then one at 1.5; the exit code is the worse of the two)
 #   --rounds   rounds measured (default 3)
 #   --seconds  the length of one round (default 30)
 #   --units    units on the bus, 1 to 9 (default 8)
@@ -30,12 +37,14 @@
 #   --still    the units keep their readings (nothing on the view changes after the first ticks)
 #   --keep     keeps the temporary folder (the devsim log, the program's output)
 #   --callgrind FILE  runs the program under valgrind --tool=callgrind and dumps the instructions
-#              of the rounds alone to FILE.1 (the shares are then valgrind's; the instructions per
-#              tick, the dump's total over the ticks printed, repeat under any load)
+#              of the rounds alone to FILE.1 (FILE.scaleS.1 for each scale of a run at both; the
+#              shares are then valgrind's; the instructions per tick, the dump's total over the
+#              ticks printed, repeat under any load)
 # DESK_SHOTS=FOLDER saves a picture of the screen once the view polls, and at the end.
 # Exit code 0: the goal met; 1: missed, or the run could not go on (a line says ABORT); 2: a wrong
 # option or no build; 3: not judged (the machine was not idle). Under --callgrind the exit code says
-# whether the instructions a tick met their goal (2.0 M: they repeat under any load; 0 met, 1 missed).
+# whether the instructions a tick met their goal (2.0 M at scale 1, 2.6 M at another: they repeat
+# under any load; 0 met, 1 missed).
 
 set -uo pipefail
 
@@ -48,9 +57,12 @@ units=8
 build="$root/build"
 still=()
 callgrind=""
+scale=""
+all_options=("$@")
 while [ $# -gt 0 ]; do
   case "$1" in
     --short) rounds=1; seconds=3; short_mode=1; shift ;;
+    --scale) scale="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --units) units="$2"; shift 2 ;;
@@ -64,8 +76,34 @@ while [ $# -gt 0 ]; do
 done
 [[ "$rounds" =~ ^[1-9][0-9]*$ && "$seconds" =~ ^[1-9][0-9]*$ && "$units" =~ ^[1-9]$ ]] ||
   { echo "tankview_desktop: --rounds and --seconds take a whole number above 0, --units 1 to 9" >&2; exit 2; }
+[[ -z "$scale" || "$scale" =~ ^[1-4](\.[0-9]+)?$ ]] ||
+  { echo "tankview_desktop: --scale takes a scale factor from 1 to 4 (1.5 for 150 %)" >&2; exit 2; }
 
-readonly goal_instructions=2.0  # millions of the program's instructions a tick, under callgrind
+# Without --scale: a run at 1, then one at 1.5; the exit code is the worse (a missed goal over one
+# not judged over one met).
+if [ -z "$scale" ]; then
+  worst=0
+  for scale in 1 1.5; do
+    options=("${all_options[@]}")
+    [ -z "$callgrind" ] || options+=(--callgrind "$callgrind.scale$scale")
+    "${BASH_SOURCE[0]}" "${options[@]}" --scale "$scale"
+    code=$?
+    case "$code" in
+      0) ;;
+      3) [ "$worst" = 1 ] || worst=3 ;;
+      *) worst="$code"; [ "$code" = 1 ] || exit "$code" ;;
+    esac
+  done
+  exit "$worst"
+fi
+# The program's scale; the harness's screen of 1366x768 in the program's pixels.
+export DESK_SCALE="$scale"
+export DESK_SCREEN="${DESK_SCREEN:-$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1366 * s + 0.5, 768 * s + 0.5 }')}"
+
+# Millions of the program's instructions a tick, under callgrind: at a scale other than 1 at most
+# 1.3 times the goal at 1 (more device pixels to copy and to draw the glyphs into).
+goal_instructions="$(awk -v s="$scale" 'BEGIN { print (s == 1) ? "2.0" : "2.6" }')"
+readonly goal_instructions
 readonly goal_share=3.5  # % of one core
 DESK_CASE=tankview_desktop
 # shellcheck source=bench/desktop_bench_lib.sh
@@ -117,6 +155,6 @@ shot polling
 log "the view polls (the program is process $VZ_PID): $(find_lines window '' | cut -f2 | paste -sd'|')"
 
 echo
-echo "tankview_desktop: the real program's network tank view, $units units on one bus over Modbus TCP at \"0.1 Sec\", $rounds rounds of $seconds s"
+echo "tankview_desktop: the real program's network tank view, $units units on one bus over Modbus TCP at \"0.1 Sec\", $rounds rounds of $seconds s, scale $scale (screen $DESK_SCREEN)"
 echo
 bench_rounds view_ticks

@@ -112,24 +112,15 @@ void LevelBar::drawEmpty(QPainter& painter) const
 void LevelBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const qreal ratio = devicePixelRatioF();
-    if (ratio == std::floor(ratio)) {
-        // The empty bar from its picture: its outline costs the painter more than all the rest.
-        const Look now{palette().cacheKey(), ratio, size()};
-        if (empty_.isNull() || !(now == look_)) {
-            QPixmap picture(size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            QPainter into(&picture);
-            drawEmpty(into);
-            into.end();
-            empty_ = picture;
-            look_ = now;
-        }
-        painter.drawPixmap(0, 0, empty_);
-    } else {
-        // The edges fall between the device's pixels; drawn as they are, not from a picture.
-        drawEmpty(painter);
+    // The empty bar from its picture in the device's pixels: its outline costs the painter more
+    // than all the rest.
+    const DevicePlace place = PlaceOnDevice(painter, devicePixelRatioF());
+    const Look now{palette().cacheKey(), place.ratio, place.phase, place.aligned, size()};
+    if (empty_.isNull() || !(now == look_)) {
+        empty_ = TakeDevicePicture(size(), place, [this](QPainter& into) { drawEmpty(into); });
+        look_ = now;
     }
+    DrawDevicePicture(painter, place, empty_);
     const QRectF bar = filled(bar_, fraction_);
     if (!bar.isEmpty())
         painter.fillRect(bar, ColourFromVb(bar_ == TankFrame::Bar::Failed ? kRed : kBlue));
@@ -137,8 +128,8 @@ void LevelBar::paintEvent(QPaintEvent*)
 
 namespace {
 
-// The style of the reading boxes: the application's, except that the panel of a box whose
-// picture holds it is not drawn again. One for the program's life.
+// The style of the reading boxes: the application's, except that a box's panel, which its
+// picture holds, is not drawn again. One for the program's life.
 class ReadingBoxStyle final : public QProxyStyle {
 public:
     ReadingBoxStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
@@ -147,7 +138,7 @@ public:
                        const QWidget* widget) const override
     {
         if (element == PE_PanelLineEdit) {
-            if (const auto* box = dynamic_cast<const ReadingBox*>(widget); box && box->panelInPicture())
+            if (dynamic_cast<const ReadingBox*>(widget))
                 return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -178,43 +169,26 @@ ReadingBox::ReadingBox(QWidget* frame)
     setStyle(readingBoxStyle());
 }
 
-ReadingBox::Look ReadingBox::look() const
+ReadingBox::Look ReadingBox::look(const DevicePlace& place) const
 {
     const QWidget* frame = parentWidget();
     const auto* box = qobject_cast<const QGroupBox*>(frame);
     return Look{frame->palette().cacheKey(), palette().cacheKey(), isActiveWindow(), isEnabled(),
-                box && !box->title().isEmpty(), devicePixelRatioF(), frame->style(), frame->size(), size()};
+                box && !box->title().isEmpty(), place.ratio, place.phase, place.aligned, frame->style(),
+                frame->size(), size()};
 }
 
-void ReadingBox::takePicture(const Look& look)
+void ReadingBox::takePicture(const Look& look, const DevicePlace& place)
 {
     // The frame as it draws itself under the box, a pixel wider and higher so that the device's
-    // pixels at the box's edges are covered at any scale.
+    // pixels at the box's edges are covered at any scale, then the box's panel.
     const QRect area = geometry().adjusted(0, 0, 1, 1);
-    QPixmap picture(QSize(int(std::ceil(area.width() * look.ratio)), int(std::ceil(area.height() * look.ratio))));
-    picture.setDevicePixelRatio(look.ratio);
-    picture.fill(Qt::transparent);
-    parentWidget()->render(&picture, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
-    panelInPicture_ = look.ratio == std::floor(look.ratio);
-    if (panelInPicture_) {
-        QPainter painter(&picture);
+    picture_ = TakeDevicePicture(area.size(), place, [&](QPainter& painter) {
+        parentWidget()->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
         QStyleOptionFrame panel;
         initStyleOption(&panel);
         readingBoxStyle()->drawPanel(panel, &painter, this);
-    }
-    // An opaque picture drawn without its alpha is copied onto the window as it is, where one
-    // with alpha is blended pixel by pixel to the same colours.
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    bool opaque = true;
-    for (int y = 0; opaque && y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        opaque = std::all_of(row, row + image.width(), [](QRgb p) { return qAlpha(p) == 255; });
-    }
-    if (opaque) {
-        picture = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
-        picture.setDevicePixelRatio(look.ratio);
-    }
-    picture_ = picture;
+    });
     look_ = look;
 }
 
@@ -392,13 +366,14 @@ bool ReadingBox::event(QEvent* event)
 
 void ReadingBox::paintEvent(QPaintEvent* event)
 {
-    const Look now = look();
-    if (picture_.isNull() || !(now == look_))
-        takePicture(now);
     {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, picture_);
-        ownPaint_ = panelInPicture_ && drawText(painter);
+        const DevicePlace place = PlaceOnDevice(painter, devicePixelRatioF());
+        const Look now = look(place);
+        if (picture_.isNull() || !(now == look_))
+            takePicture(now, place);
+        DrawDevicePicture(painter, place, picture_);
+        ownPaint_ = drawText(painter);
         if (ownPaint_)
             return;
     }

@@ -5,6 +5,7 @@
 // with QPainter in twips through one transform (crisp at any scale), the page buttons and the
 // log toggle. It shows TankViewLogic's form and forwards its events.
 
+#include "platform/windows/DevicePicture.h"
 #include "platform/windows/GlyphLine.h"
 #include "tankview/TankViewLogic.h"
 
@@ -47,10 +48,12 @@ private:
 
     TankFrame::Bar bar_ = TankFrame::Bar::None;
     double fraction_ = 0;
-    // A picture of the empty bar at a whole device pixel ratio, and what it was taken for.
+    // A picture of the empty bar in the device's pixels, and what it was taken for.
     struct Look {
         qint64 palette = 0;
         qreal ratio = 0;
+        QPointF phase;
+        bool aligned = false;
         QSize size;
         bool operator==(const Look&) const = default;
     };
@@ -59,10 +62,11 @@ private:
 };
 
 // Text1(i): a box that shows a reading. It is opaque: it draws what its frame shows under it,
-// and its own panel, from a picture of its own, taken once and again whenever the frame's or the
-// box's look changes. A new text then repaints the box alone, never the frame (a frame's paint
+// and its own panel, from a picture of its own in the device's pixels (DevicePicture), taken
+// once and again whenever the frame's or the box's look, or where in a device pixel the box
+// starts, changes. A new text then repaints the box alone, never the frame (a frame's paint
 // costs the style a picture look-up and a file's time), and the style draws only the text (the
-// panel's rounded, smoothed edges cost more than all the rest of the box).
+// panel's rounded, smoothed edges cost more than all the rest of the box), at any scale.
 class ReadingBox final : public QLineEdit {
 public:
     explicit ReadingBox(QWidget* frame);
@@ -74,12 +78,6 @@ public:
     // cost more than drawing it. A click, a key, the focus or a context menu turns the echo back
     // on before the line edit sees them, so selecting and copying work as in any line edit.
     void showReading(const QString& text);
-
-    // Whether the picture holds the box's panel, so that the style leaves it out. At a device
-    // pixel ratio that is no whole number the box's edges fall between the device's pixels,
-    // and a panel drawn into a picture would be smoothed a little differently: there the style
-    // draws the panel.
-    bool panelInPicture() const { return panelInPicture_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -97,13 +95,17 @@ private:
         bool enabled = false;
         bool titled = false;
         qreal ratio = 0;
+        // Where in a device pixel the box starts on the device it is painted on (the screen, or
+        // a picture of the window), and whether the painter maps it by its ratio alone.
+        QPointF phase;
+        bool aligned = false;
         const QStyle* style = nullptr;
         QSize frameSize;
         QSize size;
         bool operator==(const Look&) const = default;
     };
-    Look look() const;
-    void takePicture(const Look& look);
+    Look look(const DevicePlace& place) const;
+    void takePicture(const Look& look, const DevicePlace& place);
     // Draws the text as QLineEdit would; false where this box's text needs the line edit's own
     // paint (a text wider than the box, right to left, being typed or selected).
     bool drawText(QPainter& painter);
@@ -133,7 +135,6 @@ private:
     QGlyphRun run_;
     QRectF runInk_;  // the outline boxes of run_'s glyphs together, from its origin
     bool runShown_ = false;  // whether run_ (not layout_) holds the text
-    bool panelInPicture_ = false;
     // Whether the line edit's echo is off while the box paints its text (see showReading).
     bool quiet_ = false;
     Qt::InputMethodHints hints_;

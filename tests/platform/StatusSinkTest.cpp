@@ -262,7 +262,10 @@ TEST(StatusBarPanels, ATextLongerThanTheStretchingPanelIsShownWholeInsideAWindow
 // written right to left, none, counters and letters a font kerns drawn from glyphs laid out
 // once), whether the window is enabled, and when a text comes back: the panel paints its frame
 // from a picture and the text where the label would, and a text shown again from a picture of
-// the panel with it.
+// the panel with it. Drawn alone and in the window drawn whole, at any scale: at a scale factor
+// that is no whole number the panel starts inside a device pixel, and the plain label is put
+// where it starts at the same place in one (a whole multiple of 4 pixels from the panel: whole in
+// device pixels at 1.25, 1.5, 1.75 and 2).
 TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
 {
     QMainWindow window;
@@ -308,6 +311,7 @@ TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
         QLabel* panel = sink.panelLabel(c.panel);
         ASSERT_EQ(panel->text(), c.text);
         // The plain label, in the same window.
+        const QPoint at = panel->mapTo(&window, QPoint(0, 0));
         QLabel plain(central);
         plain.setFrameStyle(panel->frameStyle());
         plain.setTextFormat(Qt::PlainText);
@@ -315,11 +319,20 @@ TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
         plain.setWordWrap(panel->wordWrap());
         plain.setFont(panel->font());
         plain.setPalette(panel->palette());
-        plain.setGeometry(QRect(QPoint(0, 0), panel->size()));
+        plain.setGeometry(QRect(central->mapFrom(&window, QPoint(4 + at.x() % 4, 4 + at.y() % 4)), panel->size()));
         plain.setText(c.text);
         plain.show();
         settle();
-        EXPECT_EQ(panel->grab().toImage(), plain.grab().toImage());
+        // The panel and the plain label as the window draws them whole.
+        const auto sameInWindow = [&] {
+            const qreal ratio = window.devicePixelRatioF();
+            const auto deviceRect = [&](QWidget* w) {
+                return QRectF(QPointF(w->mapTo(&window, QPoint(0, 0))) * ratio, QSizeF(w->size()) * ratio).toAlignedRect();
+            };
+            const QImage whole = window.grab().toImage();
+            EXPECT_EQ(whole.copy(deviceRect(panel)), whole.copy(deviceRect(&plain)));
+        };
+        sameInWindow();
         // The same text again, as a poll shows its texts every tick.
         for (int again = 1; again <= 2; ++again) {
             SCOPED_TRACE(again);
@@ -328,8 +341,10 @@ TEST(StatusBarPanels, APanelLooksAsAPlainLabelWithTheSameText)
             sink.setPanelText(c.panel, c.text);
             QTest::qWait(2 * StatusBarSink::kRepaintPauseMs);
             settle();
-            EXPECT_EQ(panel->grab().toImage(), plain.grab().toImage());
+            sameInWindow();
         }
+        // Alone (each drawn from its own origin).
+        EXPECT_EQ(panel->grab().toImage(), plain.grab().toImage());
     }
 }
 

@@ -368,8 +368,11 @@ TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
 // palette does, pixel for pixel: readings, none, a text wider than the box (scrolled to its end),
 // characters outside ASCII (placed by their own height), letters a font kerns or joins, in an
 // enabled and a disabled frame; a text given as a reading (the view's way, the line edit laying
-// none out) as one given to the line edit, both drawn whole and on the screen after one reading
-// followed another.
+// none out) as one given to the line edit, drawn whole (the frame alone and the window) and on the
+// screen after one reading followed another. At any scale: at a scale factor that is no whole
+// number a frame and its box start inside a device pixel, and each column of frames starts at
+// another place in one (the columns a pixel apart, the boxes too; the rows 120 pixels apart, whole
+// in device pixels at 1.25, 1.5, 1.75 and 2, so a column's frames start at the same place).
 TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
 {
     QWidget window;
@@ -377,29 +380,40 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
     small.setBold(true);
     QFont boxFont(QStringLiteral("Arial"), 9);
     boxFont.setBold(true);
-    // A plain line edit, a reading box given its texts by setText, one given them as readings.
-    constexpr int kPlain = 0, kSet = 1, kReading = 2;
-    QGroupBox* frames[3];
-    QLineEdit* boxes[3];
-    for (int i = 0; i < 3; ++i) {
-        frames[i] = new QGroupBox(QStringLiteral("Tank 01"), &window);
-        frames[i]->setGeometry(10 + 210 * i, 10, 193, 113);
-        frames[i]->setFont(small);
-        QPalette blue = frames[i]->palette();
-        blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-        frames[i]->setPalette(blue);
-        boxes[i] = i == kPlain ? new QLineEdit(frames[i]) : new ReadingBox(frames[i]);
-        boxes[i]->setGeometry(65, 40, 89, 21);
-        boxes[i]->setFont(boxFont);
-        boxes[i]->setReadOnly(true);
-        boxes[i]->setFocusPolicy(Qt::NoFocus);
-        QPalette grey = boxes[i]->palette();
-        grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
-        boxes[i]->setPalette(grey);
+    // A row of plain line edits, one of reading boxes given their texts by setText, one of
+    // reading boxes given them as readings.
+    constexpr int kPlain = 0, kSet = 1, kReading = 2, kRows = 3, kColumns = 4, kRowStep = 120;
+    QGroupBox* frames[kRows][kColumns];
+    QLineEdit* boxes[kRows][kColumns];
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            auto* frame = new QGroupBox(QStringLiteral("Tank 01"), &window);
+            frame->setGeometry(10 + 201 * column, 10 + column + kRowStep * row, 193, 113);
+            frame->setFont(small);
+            QPalette blue = frame->palette();
+            blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+            frame->setPalette(blue);
+            QLineEdit* box = row == kPlain ? new QLineEdit(frame) : new ReadingBox(frame);
+            box->setGeometry(65 + column, 40 + column, 89, 21);
+            box->setFont(boxFont);
+            box->setReadOnly(true);
+            box->setFocusPolicy(Qt::NoFocus);
+            QPalette grey = box->palette();
+            grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+            box->setPalette(grey);
+            frames[row][column] = frame;
+            boxes[row][column] = box;
+        }
     }
-    window.resize(640, 140);
+    window.resize(10 + 201 * kColumns, 20 + kColumns + kRowStep * (kRows - 1) + 113);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const qreal ratio = window.devicePixelRatioF();
+    // The device pixels a frame covers in a picture of the window.
+    const auto deviceRect = [ratio](QWidget* frame) {
+        const QRect r = frame->geometry();
+        return QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+    };
 
     const QString texts[] = {QStringLiteral(" 2.700m"), QStringLiteral(" 60.0%"), QString(), QStringLiteral(" 01"),
                              QStringLiteral(" 0.00KHz"), QStringLiteral(" 123456789012345678.000m"),
@@ -410,28 +424,34 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
     for (const bool enabled : {true, false}) {
         for (const QString& text : texts) {
             SCOPED_TRACE(text.toStdString() + (enabled ? "" : ", disabled"));
-            for (int i = 0; i < 3; ++i) {
-                frames[i]->setEnabled(enabled);
-                if (i == kReading)
-                    static_cast<ReadingBox*>(boxes[i])->showReading(text);
-                else
-                    boxes[i]->setText(text);
+            for (int row = 0; row < kRows; ++row) {
+                for (int column = 0; column < kColumns; ++column) {
+                    frames[row][column]->setEnabled(enabled);
+                    if (row == kReading)
+                        static_cast<ReadingBox*>(boxes[row][column])->showReading(text);
+                    else
+                        boxes[row][column]->setText(text);
+                }
             }
             QCoreApplication::processEvents();
-            const QImage plain = frames[kPlain]->grab().toImage();
-            EXPECT_EQ(frames[kSet]->grab().toImage(), plain);
-            EXPECT_EQ(boxes[kReading]->text(), text);
-            EXPECT_EQ(frames[kReading]->grab().toImage(), plain);
+            const QImage whole = window.grab().toImage();
             // (Compared where the screen's picture holds the device's pixels: the offscreen
             // platform gives a picture of the window scaled down to its size in pixels.)
-            const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
-            const qreal ratio = window.devicePixelRatioF();
-            if (screen.size() == window.size() * ratio) {
-                const auto onScreen = [&](int i) {
-                    const QRect r = frames[i]->geometry();
-                    return screen.copy(QRect(r.topLeft() * ratio, r.size() * ratio));
-                };
-                EXPECT_EQ(onScreen(kReading), onScreen(kPlain));
+            const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(whole.format());
+            const bool screenInPixels = screen.size() == whole.size();
+            for (int column = 0; column < kColumns; ++column) {
+                SCOPED_TRACE("column " + std::to_string(column));
+                const QImage plain = frames[kPlain][column]->grab().toImage();
+                const QRect plainRect = deviceRect(frames[kPlain][column]);
+                for (const int row : {kSet, kReading}) {
+                    SCOPED_TRACE(row == kSet ? "set" : "reading");
+                    EXPECT_EQ(boxes[row][column]->text(), text);
+                    EXPECT_EQ(frames[row][column]->grab().toImage(), plain);
+                    const QRect rect = deviceRect(frames[row][column]);
+                    EXPECT_EQ(whole.copy(rect), whole.copy(plainRect));
+                    if (screenInPixels)
+                        EXPECT_EQ(screen.copy(rect), screen.copy(plainRect));
+                }
             }
         }
     }
@@ -459,6 +479,9 @@ TEST(ReadingBoxUse, AReadingShownCanBeSelectedAndCopiedAsInALineEdit)
         QCoreApplication::processEvents();
     }
     ASSERT_EQ(box->text(), " 2.702m");
+    // The box draws its readings itself, at any scale: the line edit lays none out (its echo is
+    // off) and paints nothing of its own.
+    EXPECT_EQ(box->echoMode(), QLineEdit::NoEcho);
 
     QGuiApplication::clipboard()->clear();
     const int end = box->fontMetrics().horizontalAdvance(box->text());

@@ -1,5 +1,6 @@
 #include "platform/windows/StatusBarSink.h"
 
+#include "platform/windows/DevicePicture.h"
 #include "platform/windows/GlyphLine.h"
 
 #include <QCoreApplication>
@@ -181,11 +182,12 @@ private:
     int lineHeight_ = 0;
 };
 
-// A panel's label. Its sunken frame and its background are painted from a picture of their own,
-// taken again whenever their look changes: a new text then costs the text alone (the frame's
-// shaded lines cost the painter more than the text), and a text shown again costs a picture. At a device pixel ratio that is no whole
-// number, or where the label shows anything but plain text as it is set up here, it paints as
-// a QLabel does.
+// A panel's label. Its sunken frame and its background are painted from a picture of their own
+// in the device's pixels (DevicePicture), taken again whenever their look, or where in a device
+// pixel the label starts, changes: a new text then costs the text alone (the frame's shaded lines
+// cost the painter more than the text), and a text shown again costs a picture, at any scale.
+// Where the label shows anything but plain text as it is set up here, or is painted turned or
+// scaled otherwise than by its device pixel ratio, it paints as a QLabel does.
 class PanelLabel final : public QLabel {
 public:
     // It fills its background itself, with its frame and text, every pixel: the window does not
@@ -209,29 +211,27 @@ protected:
             QLabel::paintEvent(event);
             return;
         }
+        QPainter painter(this);
         const qreal ratio = devicePixelRatioF();
-        if (ratio != std::floor(ratio) || textFormat() != Qt::PlainText || buddy() || focusPolicy() != Qt::NoFocus
+        const DevicePlace place = PlaceOnDevice(painter, ratio);
+        if (!place.aligned || textFormat() != Qt::PlainText || buddy() || focusPolicy() != Qt::NoFocus
             || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
             || !styleSheet().isEmpty()
             || !qApp->styleSheet().isEmpty()) {
             // The background as the window fills that of a label that fills its background.
-            {
-                QPainter background(this);
-                background.fillRect(rect(), palette().brush(backgroundRole()));
-            }
+            painter.fillRect(rect(), palette().brush(backgroundRole()));
+            painter.end();
             QLabel::paintEvent(event);
             return;
         }
-        const Look now{palette().cacheKey(), isActiveWindow(), isEnabled(), ratio, style(), size(), frameStyle(),
-                       lineWidth(), midLineWidth(), margin(), indent(), int(alignment()), wordWrap(), layoutDirection()};
+        const Look now{palette().cacheKey(), isActiveWindow(), isEnabled(), ratio, place.phase, style(), size(),
+                       frameStyle(), lineWidth(), midLineWidth(), margin(), indent(), int(alignment()), wordWrap(),
+                       layoutDirection()};
         if (picture_.isNull() || !(now == look_)) {
-            QPixmap picture(size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            QPainter into(&picture);
-            into.fillRect(rect(), palette().brush(backgroundRole()));
-            drawFrame(&into);
-            into.end();
-            picture_ = picture;
+            picture_ = TakeDevicePicture(size(), place, [this](QPainter& into) {
+                into.fillRect(rect(), palette().brush(backgroundRole()));
+                drawFrame(&into);
+            });
             look_ = now;
             shown_.clear();
             seen_.clear();
@@ -241,24 +241,19 @@ protected:
             seen_.clear();
             fonts_ = font();
         }
-        QPainter painter(this);
         // A text shown before in this look (a poll's texts come back every tick) is painted from
         // the picture of the panel with it, taken the second time it is shown.
         const QString shown = text();
         if (const auto kept = shown_.constFind(shown); kept != shown_.constEnd()) {
-            painter.drawPixmap(0, 0, *kept);
+            DrawDevicePicture(painter, place, *kept);
             return;
         }
         if (seen_.contains(shown)) {
-            QPixmap whole(size() * ratio);
-            whole.setDevicePixelRatio(ratio);
-            QPainter into(&whole);
-            drawPanel(into, shown);
-            into.end();
+            const QPixmap whole = TakeDevicePicture(size(), place, [&](QPainter& into) { drawPanel(into, shown); });
             if (shown_.size() >= kKeptTexts)
                 shown_.clear();
             shown_.insert(shown, whole);
-            painter.drawPixmap(0, 0, whole);
+            DrawDevicePicture(painter, place, whole);
             return;
         }
         if (seen_.size() >= 4 * kKeptTexts)
@@ -271,7 +266,7 @@ private:
     // The panel with `shown` as its text: the picture of its frame, then the text.
     void drawPanel(QPainter& painter, const QString& shown) const
     {
-        painter.drawPixmap(0, 0, picture_);
+        DrawDevicePicture(painter, PlaceOnDevice(painter, look_.ratio), picture_);
         // The text where and as QLabel puts it: in the contents less the margin, indented by half
         // an "x" from a frame, aligned by the text's own direction.
         QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -319,6 +314,7 @@ private:
         bool active = false;
         bool enabled = false;
         qreal ratio = 0;
+        QPointF phase;  // where in a device pixel the label starts
         const QStyle* style = nullptr;
         QSize size;
         int frameStyle = 0;
