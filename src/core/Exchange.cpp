@@ -63,7 +63,6 @@ bool pairedByTiming(uint8_t type)
     return type == Direct || type == DialUp || type == Hart;
 }
 
-
 bool isReadFunction(uint8_t fn)
 {
     return fn == kFnRead || fn == kFnLinkRead;
@@ -1185,8 +1184,9 @@ bool Exchange::answerBegun() const
     const QByteArray head = answerHead();
     if (head.isEmpty() || head.size() >= frameBytes())
         return false;
+    // Its first bytes: the unit and function, or HART's delimiter, address and command.
     const QByteArray expected = type_ == Hart ? QByteArray(1, char(6)) + request_.mid(6, 2) : request_.left(2);
-    return expected.startsWith(head.left(expected.size())) || head.startsWith(expected);
+    return expected.startsWith(head.left(expected.size()));
 }
 
 // What came since the request went out, a HART reply's preamble aside.

@@ -20,10 +20,12 @@
 #include "simulator.h"
 #include "tcpfrontend.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -235,8 +237,9 @@ TEST_F(OwedReply, AReplyArrivingAcrossTheTimeOutIsTakenOnce)
 // What a row may fail: nothing up to 1.5 times the wait and in the split rows (the reply, or its
 // last part, comes within the pause after the wait, and is this request's); from 2 times on,
 // where the unit answers after the request has gone out again or given up, any operation may
-// fail. Never, at any timing, may a reply be taken for another request's, or a write be reported
-// failed when the read-back found the unit holding it.
+// fail. Never, at any timing, may a reply be taken for another request's; up to 2.5 times, where
+// the read-back of a write that got no answer is answered in time, no write the unit holds may be
+// reported failed.
 namespace {
 
 constexpr int kTableTimeoutMs = 250;  // serial and TCP
@@ -289,7 +292,7 @@ protected:
     void open(TableLine l)
     {
         QString error;
-        sim.bus().addUnit(1, image);
+        unit = sim.bus().addUnit(1, image);
         core().glReplyTimeout = l == TableLine::Hart ? kTableHartTimeoutMs : kTableTimeoutMs;
         if (l == TableLine::Tcp) {
             ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
@@ -341,9 +344,13 @@ protected:
     }
 
     // A write as the program's parameter write makes it: the exchange, and when it got no valid
-    // reply (the unit did not refuse it), one read of the register back.
+    // reply (the unit did not refuse it), one read of the register back. A read-back answers its
+    // own request when it shows a value the register has held in the row (a unit answering in
+    // turn may not have taken the write yet); a write is reported failed although the unit
+    // holds it when the unit holds the value once the write and its read-back are over.
     void write(Tally& t, int reg, int value)
     {
+        written[reg].insert(value);
         bool done = WriteRegister(1, reg, value);
         if (done) {
             ++t.accepted;
@@ -357,15 +364,15 @@ protected:
         if (core().lastFailure != ExchangeFailure::DeviceException && ReadRegisters(1, reg, 1)) {
             ++t.accepted;
             const int held = MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]);
-            if (held != image.value(quint16(reg))) {
+            if (!written[reg].contains(held)) {
                 ++t.wrong;
-                t.faults << QStringLiteral("read-back of %1 took %2, the unit holds %3").arg(reg).arg(held).arg(image.value(quint16(reg)));
+                t.faults << QStringLiteral("read-back of %1 took %2, a value it never held").arg(reg).arg(held);
             }
             done = held == value;
         }
         if (!done) {
             ++t.failed;
-            if (image.value(quint16(reg)) == value) {
+            if (unit->image().value(quint16(reg)) == value) {
                 ++t.failedButHeld;
                 t.faults << QStringLiteral("write of %1 to %2 reported failed; the unit holds it").arg(value).arg(reg);
             }
@@ -381,6 +388,8 @@ protected:
         if (row.split)
             sim.faults().add(Fault::split(int(std::lround(0.4 * wait))));
         Tally t;
+        for (int reg : {kOwedWriteRegister, kPair, kPair + 1})
+            written[reg] = {image.value(quint16(reg))};
         read(t, kBlockA, 1);
         read(t, kBlockA + 1, 1);
         read(t, kBlockA, 40);
@@ -398,10 +407,12 @@ protected:
         return t;
     }
 
-    sim::RegisterImage image;
+    sim::RegisterImage image;  // the unit's registers at the start (reads of 100 to 179 only)
+    std::map<int, QSet<int>> written;  // the values each written register has held in the row
     QTemporaryDir devices;
     test::ScopedConnection connection;
     sim::Simulator sim;
+    sim::SimUnit* unit = nullptr;
     sim::PtyFrontEnd rtu{sim};
     sim::PtyFrontEnd hart{sim, sim::SerialProtocol::Hart};
     sim::TcpFrontEnd tcp{sim};
@@ -440,7 +451,11 @@ TEST_P(ReplyTimingTable, EveryReplyIsTakenForItsOwnRequestOnly)
     std::printf("%-44s requests %3d  accepted %2d  wrong %d  failed %2d  failed but held %d\n",
                 testing::PrintToString(row).c_str(), t.requests, t.accepted, t.wrong, t.failed, t.failedButHeld);
     EXPECT_EQ(t.wrong, 0) << t.faults.join("\n").toStdString();
-    EXPECT_EQ(t.failedButHeld, 0) << t.faults.join("\n").toStdString();
+    // From 3 times the wait on, the unit answers the read-back too after both its sends: a write
+    // it took is then not known to be held, and is reported failed (see the decision's limits).
+    if (row.share <= 2.5 || row.split) {
+        EXPECT_EQ(t.failedButHeld, 0) << t.faults.join("\n").toStdString();
+    }
     if (row.share <= 1.5 || row.split) {
         EXPECT_EQ(t.failed, 0) << "the unit answered every request within the wait or its pause";
     }
