@@ -173,9 +173,11 @@ double wireMs(const Case &c)
 }
 
 // What the exchange waits by its own rules beyond the wire: for no reply, two passes of the
-// request leaving the port, the reply wait and a 200 ms pause; a reply that arrives ends the
-// wait at once on these paths, except on HART, where the modem's 130 ms key-up (the request
-// leaves meanwhile) and the whole reply wait always run.
+// request leaving the port, the reply wait and a 200 ms pause, and (the exchanges of the case
+// follow one another to the same unit) the quiet line after the exchange before it, until
+// kUnansweredReplyWaits x a pass's wait after that one's last send; a reply that arrives ends
+// the wait at once on these paths, except on HART, where the modem's 130 ms key-up (the
+// request leaves meanwhile) and the whole reply wait always run.
 double mandatedMs(const Case &c, const QString &portSettings)
 {
     const int16_t noBytes = replyBytes(c);
@@ -184,7 +186,9 @@ double mandatedMs(const Case &c, const QString &portSettings)
         return 130.0 + std::max(0, leaving - 130) + vz::ReplyWaitMs(c.commType, portSettings, noBytes);
     if (!c.silent)
         return 0;
-    return 2.0 * (leaving + vz::ReplyWaitMs(c.commType, portSettings, noBytes) + 200);
+    const double pass = leaving + vz::ReplyWaitMs(c.commType, portSettings, noBytes);
+    const double quietAfterLastSend = std::ceil(vz::kUnansweredReplyWaits * pass);
+    return 2.0 * (pass + 200) + std::max(0.0, quietAfterLastSend - (pass + 200));
 }
 
 // The time an exchange should take: HART's wait covers the wire, elsewhere they add up.
@@ -622,7 +626,11 @@ int main(int argc, char *argv[])
     }
 
     out() << "protocol_bench: QueryModBus against devsim, " << rounds << " exchanges per pty and HART case, Modbus TCP "
-          << tcpRounds << " rounds of " << tcpExchanges << " (" << loadText() << ")\n" << Qt::endl;
+          << tcpRounds << " rounds of " << tcpExchanges << " (" << loadText() << ")" << Qt::endl;
+    out() << "serial and HART: after a request that got no reply the line is kept quiet until " << vz::kUnansweredReplyWaits
+          << " x a pass's wait after its last send (a reply up to 4 x the wait is never taken for the next request); "
+             "the no-reply case counts it\n"
+          << Qt::endl;
     bool allMet = true;
 
     // Loopback Modbus TCP.

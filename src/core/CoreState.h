@@ -120,11 +120,20 @@ struct CoreState {
     quint64 trafficPanelWrites = ~quint64(0);  // StatusSink::panelWrites once trafficText was on its panel
     ExchangeFailure lastFailure = ExchangeFailure::None;
     QString lastFailureText;               // a refusal's status text, or the transport error
-    // Direct serial and HART: a reply the unit still owes for a request sent twice that it
-    // answered late (a reply taken only after the resend, or one that came too late or cut
-    // short), let come and dropped, or waited for until this clock time (ms), before the next
-    // request goes out; 0 when none is owed.
-    qint64 owedReplyUntilMs = 0;
+    // Direct serial, dial-up and HART: replies the unit may still send for the last request (its
+    // other send's after a reply taken late, the rest of a reply it began, or the replies of sends
+    // that got none), let come and dropped before the next request to the same unit goes out, or
+    // waited for until untilMs (clock ms). See Exchange::noteOwedReply.
+    struct OwedReplies {
+        qint64 untilMs = 0;      // 0: none owed
+        int count = 0;           // replies still to come
+        int partial = 0;         // bytes already come of the first of them
+        int frameBytes = 0;      // a whole reply's length on the line (a HART preamble aside)
+        qint64 firstSentMs = 0;  // when the request first went out
+        int32_t waitMs = 0;      // the reply wait of one pass
+        int unit = -1;           // the address the request went to
+    };
+    OwedReplies owed;
 
     // Network paths.
     int16_t miNetReplyLen = 4;

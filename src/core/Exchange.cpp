@@ -50,6 +50,19 @@ bool isNetwork(uint8_t type)
     return type == Tcp || type == Udp || type == LinkServer;
 }
 
+// The lines where nothing in a reply names the request it answers but its shape (unit or
+// address, function or command, length, a write's register): direct serial, dial-up and HART.
+// There a reply is paired with its request by the line's timing, and every rule of that pairing
+// covers these lines alike: a reply that came in the pause after the wait is taken, a reply
+// still arriving at the time-out is given time to complete, and the replies a unit may still
+// send for a request (its other send's, the rest of one it began, those of sends it did not
+// answer in time) are let come and dropped before the next request. Modbus TCP and UDP pair a
+// reply by its transaction number; the link server by its own protocol.
+bool pairedByTiming(uint8_t type)
+{
+    return type == Direct || type == DialUp || type == Hart;
+}
+
 bool isReadFunction(uint8_t fn)
 {
     return fn == kFnRead || fn == kFnLinkRead;
@@ -144,12 +157,20 @@ private:
     void endOfCall();
     void showTraffic();
     void classifyNoReply();
-    bool serialLine() const { return type_ == Direct || type_ == DialUp; }
+    bool pairedByTiming() const { return vz::pairedByTiming(type_); }
     void discardStale(CommPort& port);
     void awaitOwedReply(CommPort& port);
+    bool dropOwedReply(CommPort& port, CoreState::OwedReplies& owed);
     void noteOwedReply();
     void takeSerialBytes();
+    int frameBytes() const;
+    int unitAddress() const;
+    ExchangeFailure lineMisfit(const QByteArray& frame) const;
     QByteArray answerAtEnd() const;
+    bool twoAnswersAtEnd() const;
+    bool answerBegun() const;
+    QByteArray answerHead() const;
+    int32_t passWaitMs() const;
     bool lateReplyTaken();
     int32_t characterGapMs() const;
 
@@ -192,7 +213,9 @@ private:
     int restarts_ = 0;
     qint64 handedOverMs_ = 0;  // when the request was handed to the serial port
     qint64 firstHandedOverMs_ = 0;  // the same, for the first pass
-    bool bothRepliesIn_ = false;    // HART: a second reply came after the one taken
+    bool extending_ = false;  // the wait goes on for a reply still arriving at the time-out
+    bool sent_ = false;       // the request went out on the serial port
+    bool heard_ = false;      // the unit sent something after the first send
     uint16_t transactionId_ = 0;  // of the Modbus TCP or UDP request
     bool netRequestSent_ = false;  // the Modbus TCP or UDP request went out
     // Modbus TCP: the reply wait's last test found this request's reply at the head of the
@@ -201,7 +224,7 @@ private:
     bool replyAtHead_ = false;
     quint64 replyHeadChanges_ = 0;
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
-    QByteArray rx_;          // direct serial and dial-up: what came in since the request went out
+    QByteArray rx_;          // direct serial, dial-up and HART: what came in since the request went out
     qint64 lastByteMs_ = 0;  // when the last of it came
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
@@ -259,7 +282,11 @@ Exchange::Flow Exchange::passes()
             return Flow::Stop;
         ++pass_;
 
-        const bool complete = (type_ == Tcp || type_ == Udp) ? s_.mblNetComplete : s_.gvRxRaw.size() >= 6;
+        // A reply the unit has begun (the start of this request's answer, not all of it yet) is
+        // let complete during the pause rather than checked cut short.
+        const bool complete = (type_ == Tcp || type_ == Udp)
+                                  ? s_.mblNetComplete
+                                  : s_.gvRxRaw.size() >= 6 && !(pairedByTiming() && answerBegun());
         if (complete)
             return Flow::Check;
         pause();
@@ -267,6 +294,12 @@ Exchange::Flow Exchange::passes()
         // it is taken, and the request is not sent again (the unit would answer it twice).
         if (lateReplyTaken())
             return Flow::Check;
+        // A begun reply that did not complete is checked as it came (the failure named); the
+        // request is not sent again into the rest of it.
+        if (pairedByTiming() && rx_.size() >= 6) {
+            s_.gvRxRaw = rx_;
+            return Flow::Check;
+        }
     }
     classifyNoReply();
     return Flow::Stop;
@@ -327,9 +360,16 @@ Exchange::Flow Exchange::sendSerial()
         return portError(port);
 
     if (type_ == DialUp) {
+        if (pass_ == 1)
+            awaitOwedReply(*port);
+        if (!port->isOpen())
+            return portError(port);
         handedOverMs_ = Clock::instance().nowMs();
+        if (pass_ == 1)
+            firstHandedOverMs_ = handedOverMs_;
         if (!port->output(request_))
             return portCallFailed(*port);
+        sent_ = true;
         port->input();
         s_.gvRxRaw.clear();
         rx_.clear();
@@ -351,6 +391,7 @@ Exchange::Flow Exchange::sendSerial()
         if (pass_ == 1)
             firstHandedOverMs_ = handedOverMs_;
         const bool sent = port->output(request_);
+        sent_ = sent_ || sent;
         if (sent)
             WaitMs(kHartKeyUpMs);
         port->setRTSEnable(false);
@@ -364,6 +405,7 @@ Exchange::Flow Exchange::sendSerial()
         firstHandedOverMs_ = handedOverMs_;
     if (!port->output(request_))
         return portCallFailed(*port);
+    sent_ = true;
     return Flow::Go;
 }
 
@@ -514,10 +556,11 @@ bool Exchange::replyIn()
     case LinkServer:
         return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
     default:
-        // HART: the wait always lasts the whole interval; the bytes are taken as they come,
-        // so that the time of the reply's last byte is known.
+        // HART: the wait lasts its whole interval; the bytes are taken as they come, so that
+        // the time of the reply's last byte is known. A reply still arriving at the time-out
+        // ends the extra time given to it once it is in.
         takeSerialBytes();
-        return false;
+        return extending_ && !answerAtEnd().isEmpty();
     }
 }
 
@@ -545,11 +588,15 @@ void Exchange::waitForReply(int32_t timeoutMs)
         // is given the line time of a whole reply to complete. The gap is counted to the
         // time-out, not to when the wait got the processor back: on a busy machine that can be
         // later than a character gap after the bytes.
-        if (!met && serialLine() && !rx_.isEmpty() && s_.MSComm1
-            && timeOutAtMs - lastByteMs_ <= characterGapMs()) {
-            const int32_t lineMs = int32_t(std::ceil(CharacterMs(s_.MSComm1->settings()) * noBytes_));
+        // (A HART reply carries its preamble besides the frame.)
+        if (!met && pairedByTiming() && !rx_.isEmpty() && s_.MSComm1
+            && timeOutAtMs - lastByteMs_ <= characterGapMs() && answerAtEnd().isEmpty()) {
+            const int characters = frameBytes() + (type_ == Hart ? 10 : 0);
+            const int32_t lineMs = int32_t(std::ceil(CharacterMs(s_.MSComm1->settings()) * characters));
+            extending_ = true;
             waitUntil(lineMs + characterGapMs(), done,
                       {WakeOn(s_.MSComm1.data(), &CommPort::dataArrived), WakeOn(s_.MSComm1.data(), &CommPort::errorOccurred)});
+            extending_ = false;
         }
     } else {
         WaitMs(timeoutMs);
@@ -604,11 +651,6 @@ Exchange::Flow Exchange::collect()
         CommPort* port = s_.MSComm1.data();
         if (!port || !port->isOpen())
             return portError(port);
-        if (!serialLine()) {
-            takeSerialBytes();
-            s_.gvRxRaw = rx_;
-            return Flow::Go;
-        }
         // The answer without what came before it (an earlier reply's late bytes); without an
         // answer, all that came, for the check to name what is wrong with it.
         takeSerialBytes();
@@ -884,6 +926,8 @@ bool Exchange::check()
     return type_ == Hart ? checkHart() : checkRtu();
 }
 
+ExchangeFailure HartMisfit(const QByteArray& rx, const QByteArray& request);
+
 // What is wrong with an RTU frame as the reply to request; None when it answers it.
 ExchangeFailure RtuMisfit(const QByteArray& rx, const QByteArray& request, int16_t noBytes)
 {
@@ -902,6 +946,26 @@ ExchangeFailure RtuMisfit(const QByteArray& rx, const QByteArray& request, int16
     if (isReadFunction(fn) && byteAt(rx, 2) != n - 5)
         return ExchangeFailure::ForeignReply;
     if (isWriteFunction(fn) && rx.mid(2, 2) != request.mid(2, 2))
+        return ExchangeFailure::ForeignReply;
+    return ExchangeFailure::None;
+}
+
+// What is wrong with a HART frame (from its delimiter to its check byte) as the reply to
+// request; None when it answers it: its length, check byte, the request's address and command,
+// the byte count the request calls for and a write's register. The unit's status is the check's.
+ExchangeFailure HartMisfit(const QByteArray& rx, const QByteArray& request)
+{
+    if (request.size() < 13)
+        return ExchangeFailure::BadLength;
+    const bool write = byteAt(request, 7) == kHartWrite;
+    const qsizetype n = write ? 11 : 7 + 2 * MakeWord(byteAt(request, 11), byteAt(request, 12));
+    if (rx.size() != n || byteAt(rx, 0) != 6)
+        return ExchangeFailure::BadLength;
+    if (byteAt(rx, n - 1) != HartCheckByte(rx, int(n - 1)))
+        return ExchangeFailure::BadCheck;
+    if (rx[1] != request[6] || rx[2] != request[7] || byteAt(rx, 3) != n - 5)
+        return ExchangeFailure::ForeignReply;
+    if (write && rx.mid(6, 2) != request.mid(9, 2))
         return ExchangeFailure::ForeignReply;
     return ExchangeFailure::None;
 }
@@ -931,8 +995,10 @@ void Exchange::discardStale(CommPort& port)
     if (!port.isOpen() || port.input().isEmpty())
         return;
     // Bytes dropped before a resend are the unit's late answer to the first send.
-    if (pass_ > 1)
+    if (pass_ > 1) {
         lastByteMs_ = Clock::instance().nowMs();
+        heard_ = true;
+    }
     const int32_t gapMs = characterGapMs();
     // At most the line time of the longest reply, and a gap.
     const int32_t limitMs = int32_t(std::ceil(CharacterMs(port.settings()) * 256)) + gapMs;
@@ -943,49 +1009,113 @@ void Exchange::discardStale(CommPort& port)
         if (!more)
             break;
         port.input();
-        if (pass_ > 1)
+        if (pass_ > 1) {
             lastByteMs_ = Clock::instance().nowMs();
+            heard_ = true;
+        }
     }
 }
 
-// The request went out twice and the unit, slower than the time-out, answered (a reply taken
-// only after the resend, or bytes of a reply that came too late or cut short): it may still
-// answer the other send. That reply, if it comes, would be taken for the next request's (a
-// write's echo carries the same register, a read's reply none), so the next request waits for
-// it and it is dropped when it comes, or its time-out passes. Its time-out counts from the last
-// byte the unit sent: the time the unit took for it (counted from the first send, the longer),
-// and a reply wait more, as the unit answers the two in turn. A unit that sent nothing at all
-// says nothing of its time: the next request goes out as before.
+// The replies the unit may still send for this request, let come and dropped before the next
+// request to the same unit (see awaitOwedReply), on the lines paired by timing. A reply would be
+// taken for the next request's (a write's echo carries the same register, a read's reply none):
+// - The request went out twice and the unit, slower than the time-out, sent something after the
+//   first send (a reply taken only after the resend, or bytes of one that came too late or cut
+//   short): the other send's reply. Its time-out counts from the last byte the unit sent: the
+//   time the unit took for it (counted from the first send, the longer) and a pass's wait more,
+//   as the unit answers the two in turn. A reply taken with the other send's in before it owes
+//   nothing.
+// - The unit began a reply that had not come whole when the exchange ended: its rest, as long as
+//   a reply's wait after its last byte.
+// - No byte came after any send: each send's reply, as late as kUnansweredReplyWaits times a
+//   pass's wait after the last send.
 void Exchange::noteOwedReply()
 {
-    s_.owedReplyUntilMs = 0;
-    if (pass_ < 3 || (type_ != Direct && type_ != Hart) || !s_.MSComm1 || error_)
-        return;  // the request went out once (passes() counts the pass after the last one sent)
-    if (lastByteMs_ < firstHandedOverMs_)
-        return;  // nothing came since the first send
-    // A reply taken with the other send's reply in before it: nothing is owed.
-    if (result_ == kQueryValid && type_ == Direct && rx_.size() >= 2 * noBytes_
-        && RtuMisfit(rx_.mid(rx_.size() - 2 * noBytes_, noBytes_), request_, noBytes_) == ExchangeFailure::None)
+    if (!pairedByTiming() || !s_.MSComm1 || error_ || !sent_)
         return;
-    if (result_ == kQueryValid && type_ == Hart && bothRepliesIn_)
+    CoreState::OwedReplies owed;
+    owed.frameBytes = frameBytes();
+    owed.firstSentMs = firstHandedOverMs_;
+    owed.waitMs = passWaitMs();
+    owed.unit = unitAddress();
+    const int sends = pass_ - 1;  // passes() counts the pass after the last one sent
+    if (!heard_) {
+        owed.count = sends;
+        owed.untilMs = handedOverMs_ + qint64(std::ceil(kUnansweredReplyWaits * owed.waitMs));
+    } else {
+        const bool otherSendOwed = sends >= 2 && !(result_ == kQueryValid && twoAnswersAtEnd());
+        const bool restOwed = result_ != kQueryValid && answerBegun();
+        owed.count = (otherSendOwed ? 1 : 0) + (restOwed ? 1 : 0);
+        owed.partial = restOwed ? int(answerHead().size()) : 0;
+        const qint64 unitMs = otherSendOwed ? lastByteMs_ - firstHandedOverMs_ : 0;
+        owed.untilMs = lastByteMs_ + unitMs + owed.waitMs;
+    }
+    // Nothing owed to this unit: what another unit still owes stands (a reply of its is told
+    // from this unit's by its address, and waited for before its own next request).
+    if (owed.count == 0 && s_.owed.unit != owed.unit)
         return;
-    const qint64 unitMs = lastByteMs_ - firstHandedOverMs_;
-    s_.owedReplyUntilMs = lastByteMs_ + unitMs + ReplyWaitMs(type_, s_.MSComm1->settings(), noBytes_);
+    s_.owed = owed.count > 0 ? owed : CoreState::OwedReplies{};
 }
 
-// Before a request goes out, a reply still owed (see noteOwedReply) is let come and dropped, or
-// its time-out passes.
+// Before a request to a unit goes out, the replies it still owes (see noteOwedReply) are let
+// come and dropped, each whole, or their time-out passes. The unit answers its requests in turn:
+// after one of them came, the next is owed as long again from its last byte, and a pass's wait
+// more. A request to another unit does not wait: its reply is told from them by its address.
 void Exchange::awaitOwedReply(CommPort& port)
 {
-    const qint64 until = std::exchange(s_.owedReplyUntilMs, 0);
-    const qint64 left = until - Clock::instance().nowMs();
-    if (left <= 0 || !port.isOpen())
+    CoreState::OwedReplies& owed = s_.owed;
+    if (owed.count <= 0 || owed.unit != unitAddress())
         return;
-    takeWhatHasArrived();
-    if (port.inBufferCount() > 0)
-        return;  // it is coming: the discard that follows drops it whole
-    waitUntil(int32_t(std::min<qint64>(left, INT32_MAX)), [&] { return !port.isOpen() || port.inBufferCount() > 0; },
-              {WakeOn(&port, &CommPort::dataArrived), WakeOn(&port, &CommPort::errorOccurred)});
+    while (owed.count > 0 && port.isOpen()) {
+        const qint64 left = owed.untilMs - Clock::instance().nowMs();
+        if (left <= 0)
+            break;
+        takeWhatHasArrived();
+        if (port.inBufferCount() <= 0
+            && !waitUntil(int32_t(std::min<qint64>(left, INT32_MAX)),
+                          [&] { return !port.isOpen() || port.inBufferCount() > 0; },
+                          {WakeOn(&port, &CommPort::dataArrived), WakeOn(&port, &CommPort::errorOccurred)}))
+            break;
+        if (!port.isOpen() || !dropOwedReply(port, owed))
+            break;
+    }
+    s_.owed = {};
+}
+
+// Drops what the unit sends of an owed reply: until a whole reply's length has come (with what had
+// come of it before) or the line has been quiet for a character gap. False when the line failed.
+bool Exchange::dropOwedReply(CommPort& port, CoreState::OwedReplies& owed)
+{
+    const int32_t gapMs = characterGapMs();
+    const qint64 limitMs = qint64(std::ceil(CharacterMs(port.settings()) * 256)) + gapMs;
+    const qint64 start = Clock::instance().nowMs();
+    int come = owed.partial;
+    for (;;) {
+        const QByteArray bytes = port.input();
+        qsizetype at = 0;
+        while (type_ == Hart && come == 0 && at < bytes.size() && byteAt(bytes, at) == 0xFF)
+            ++at;  // a HART reply's preamble
+        come += int(bytes.size() - at);
+        if (owed.frameBytes > 0 && come >= owed.frameBytes)
+            break;
+        if (Clock::instance().nowMs() - start >= limitMs)
+            break;
+        const bool more = waitUntil(gapMs, [&] { return !port.isOpen() || port.inBufferCount() > 0; },
+                                    {WakeOn(&port, &CommPort::dataArrived), WakeOn(&port, &CommPort::errorOccurred)});
+        if (!port.isOpen())
+            return false;
+        if (!more) {
+            // The line went quiet with part of a reply come: the rest of it may still come.
+            owed.partial = come;
+            owed.untilMs = std::max(owed.untilMs, Clock::instance().nowMs() + owed.waitMs);
+            return true;
+        }
+    }
+    const qint64 lastMs = Clock::instance().nowMs();
+    owed.partial = 0;
+    --owed.count;
+    owed.untilMs = lastMs + (lastMs - owed.firstSentMs) + owed.waitMs;
+    return true;
 }
 
 void Exchange::takeSerialBytes()
@@ -995,20 +1125,89 @@ void Exchange::takeSerialBytes()
         return;
     rx_ += port->input();
     lastByteMs_ = Clock::instance().nowMs();
+    heard_ = true;
+}
+
+// This request's answer on the line: an RTU frame of NoBytes, or a HART frame from its delimiter
+// to its check byte (a write's 11 bytes, a read's 7 and 2 a register).
+int Exchange::frameBytes() const
+{
+    if (type_ != Hart)
+        return noBytes_;
+    if (request_.size() < 13)
+        return 0;
+    if (byteAt(request_, 7) == kHartWrite)
+        return 11;
+    return 7 + 2 * MakeWord(byteAt(request_, 11), byteAt(request_, 12));
+}
+
+// The unit (RTU) or HART address the request goes to.
+int Exchange::unitAddress() const
+{
+    const qsizetype at = type_ == Hart ? 6 : 0;
+    return request_.size() > at ? byteAt(request_, at) : -1;
+}
+
+ExchangeFailure Exchange::lineMisfit(const QByteArray& frame) const
+{
+    return type_ == Hart ? HartMisfit(frame, request_) : RtuMisfit(frame, request_, noBytes_);
 }
 
 // The reply at the end of what came in, when it answers this request.
 QByteArray Exchange::answerAtEnd() const
 {
-    if (rx_.size() < noBytes_ || noBytes_ < 4)
+    const int n = frameBytes();
+    if (rx_.size() < n || n < 4)
         return {};
-    const QByteArray frame = rx_.right(noBytes_);
-    return RtuMisfit(frame, request_, noBytes_) == ExchangeFailure::None ? frame : QByteArray();
+    const QByteArray frame = rx_.right(n);
+    return lineMisfit(frame) == ExchangeFailure::None ? frame : QByteArray();
+}
+
+// Both sends' answers are in, one after the other (a HART preamble between them).
+bool Exchange::twoAnswersAtEnd() const
+{
+    const int n = frameBytes();
+    if (answerAtEnd().isEmpty())
+        return false;
+    qsizetype end = rx_.size() - n;
+    if (type_ == Hart) {
+        while (end > 0 && byteAt(rx_, end - 1) == 0xFF)
+            --end;
+    }
+    return end >= n && lineMisfit(rx_.mid(end - n, n)) == ExchangeFailure::None;
+}
+
+// What came is the start of this request's answer, not all of it yet: the unit is still
+// sending it.
+bool Exchange::answerBegun() const
+{
+    const QByteArray head = answerHead();
+    if (head.isEmpty() || head.size() >= frameBytes())
+        return false;
+    // Its first bytes: the unit and function, or HART's delimiter, address and command.
+    const QByteArray expected = type_ == Hart ? QByteArray(1, char(6)) + request_.mid(6, 2) : request_.left(2);
+    return expected.startsWith(head.left(expected.size()));
+}
+
+// What came since the request went out, a HART reply's preamble aside.
+QByteArray Exchange::answerHead() const
+{
+    qsizetype at = 0;
+    while (type_ == Hart && at < rx_.size() && byteAt(rx_, at) == 0xFF)
+        ++at;
+    return rx_.mid(at);
+}
+
+// The whole wait of one pass: the request's line time and the reply wait.
+int32_t Exchange::passWaitMs() const
+{
+    const QString settings = s_.MSComm1 ? s_.MSComm1->settings() : QString();
+    return RequestWireMs(type_, settings, int(request_.size())) + ReplyWaitMs(type_, settings, noBytes_);
 }
 
 bool Exchange::lateReplyTaken()
 {
-    if (!serialLine() || !s_.MSComm1 || !s_.MSComm1->isOpen())
+    if (!pairedByTiming() || !s_.MSComm1 || !s_.MSComm1->isOpen())
         return false;
     takeWhatHasArrived();
     takeSerialBytes();
@@ -1045,9 +1244,6 @@ bool Exchange::checkHart()
     if (byteAt(rx, c) != HartCheckByte(rx, int(c)))
         return fail(ExchangeFailure::BadCheck);
 
-    // A request sent twice may have both its replies in: what follows the one taken is as long
-    // as it (preamble included), and no reply is owed.
-    bothRepliesIn_ = n - (c + 1) >= c + 1;
     rx = rx.mid(d, c - d + 1);
     if (rx[4] != 0 || rx[5] != 0)
         return fail(ExchangeFailure::DeviceStatus);

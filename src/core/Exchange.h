@@ -18,6 +18,13 @@ namespace vz {
 
 inline constexpr int16_t kQueryValid = -1;
 
+// Direct serial, dial-up and HART: after a request whose sends all got no reply, the line is kept
+// quiet (what comes is dropped) until this many times the wait of a pass after its last send
+// before the next request to the same unit goes out, so that a reply up to 4 times the wait is
+// never taken for the next request's; the half is for the timers of a busy machine and the
+// reply's own line time.
+inline constexpr double kUnansweredReplyWaits = 4.5;
+
 // -1 when a valid reply to Message is in gbyRxBuf, else 0. NoBytes is the length of the
 // complete Modbus RTU reply expected (2 x registers + 5 for a read, 8 for a write).
 int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes);

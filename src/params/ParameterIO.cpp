@@ -482,8 +482,8 @@ QString RefusalBeforeSending(bool hasValue, const std::optional<int32_t>& value,
 // the write): the row shows no value, and no later write sends one until the row is read or typed
 // again. A unit that refused did not act, and a request never built never went out: the row shows
 // the last confirmed value again. A row never read has none: it stays without a value (and
-// empty), so no later write sends one.
-void ShowWhatTheUnitHolds(int i, int formNo, ParameterScreen& formName, int32_t address, bool refused)
+// empty), so no later write sends one. The value the read-back found, when it succeeded.
+std::optional<int32_t> ShowWhatTheUnitHolds(int i, int formNo, ParameterScreen& formName, int32_t address, bool refused)
 {
     const bool mayHaveActed = !refused && !unitRefused();
     const std::optional<int32_t> held = mayHaveActed ? readBack(address) : std::nullopt;
@@ -507,6 +507,7 @@ void ShowWhatTheUnitHolds(int i, int formNo, ParameterScreen& formName, int32_t 
                 combo->setListIndex(-1);
         }
     }
+    return held;
 }
 
 // Writes row i at `address` (tries, read-back, the row's colour and panel 1); whether the unit
@@ -542,8 +543,12 @@ bool WriteRow(int i, int formNo, ParameterScreen& formName, bool oldAmpSoftVer, 
                 refusal = core().lastFailureText;  // the packer's reason
         }
         if (attempt == kTries || !refusal.isEmpty()) {
-            ShowWhatTheUnitHolds(i, formNo, formName, address, !refusal.isEmpty());
-            result = false;
+            // A write whose answer was lost but which the unit took is done: the read-back
+            // found the value sent.
+            const std::optional<int32_t> held = ShowWhatTheUnitHolds(i, formNo, formName, address, !refusal.isEmpty());
+            result = refusal.isEmpty() && held && value && *held == *value;
+            if (result)
+                SetStatusPanel(QStringLiteral("Successful in writing to ") + text);
         }
         if (!refusal.isEmpty())
             break;  // what cannot be built is not tried again

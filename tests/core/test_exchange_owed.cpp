@@ -14,13 +14,20 @@
 #include "core/Frames.h"
 #include "core/RegisterAccess.h"
 #include "platform/ports/CommPort.h"
+#include "platform/ports/NetSocket.h"
 #include "platform/system/Waiter.h"
 #include "ptyfrontend.h"
 #include "simulator.h"
+#include "tcpfrontend.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace vz;
 using vz::sim::Fault;
@@ -216,3 +223,242 @@ TEST_F(OwedReply, AReplyArrivingAcrossTheTimeOutIsTakenOnce)
         }
     }
 }
+
+// The table of timings: every request on a serial pty, on HART and on Modbus TCP, the unit
+// answering every one after a share of the wait of a one-register read (0.5 to 4 times), or
+// sending the first part of its reply at 0.8 or 0.95 times the wait and the rest after the
+// time-out. Each row runs reads of 1 register (two registers in turn), reads of 40 (two blocks
+// in turn), writes of one register (two values in turn) and a write pair (two registers), and
+// counts the requests the unit saw, the replies taken, the replies taken that were not the
+// answer to their own request, the operations failed, and the writes reported failed although
+// the unit holds the value (after the read-back a failed write gets, as the program's write
+// does: a write whose read-back finds the value sent is done).
+//
+// What a row may fail: nothing up to 1.5 times the wait and in the split rows (the reply, or its
+// last part, comes within the pause after the wait, and is this request's); from 2 times on,
+// where the unit answers after the request has gone out again or given up, any operation may
+// fail. Never, at any timing, may a reply be taken for another request's; up to 2.5 times, where
+// the read-back of a write that got no answer is answered in time, no write the unit holds may be
+// reported failed.
+namespace {
+
+constexpr int kTableTimeoutMs = 250;  // serial and TCP
+constexpr int kTableHartTimeoutMs = 150;
+constexpr int kBlockA = 100;
+constexpr int kBlockB = 140;
+constexpr int kPair = 30;
+
+enum class TableLine { Serial, Hart, Tcp };
+
+struct TableRow {
+    TableLine line;
+    double share;             // the reply (its first part when split) after share x the wait
+    bool split = false;       // its second half 0.4 x the wait later
+};
+
+void PrintTo(const TableRow& r, std::ostream* os)
+{
+    *os << (r.line == TableLine::Serial ? "serial pty" : r.line == TableLine::Hart ? "HART" : "Modbus TCP") << ", "
+        << (r.split ? "split, first part at " : "reply at ") << r.share << " x the wait";
+}
+
+struct Tally {
+    int requests = 0;
+    int accepted = 0;
+    int wrong = 0;
+    int failed = 0;
+    int failedButHeld = 0;
+    QStringList faults;
+};
+
+class ReplyTimingTable : public test::CoreFixture, public testing::WithParamInterface<TableRow> {
+protected:
+    ReplyTimingTable()
+    {
+        for (int r = 0; r < 80; ++r)
+            image.setValue(quint16(kBlockA + r), quint16(1000 + 7 * r));
+        image.setValue(kOwedWriteRegister, 7);
+        image.setValue(kPair, 1);
+        image.setValue(kPair + 1, 2);
+        shell().connected = true;
+    }
+    ~ReplyTimingTable() override
+    {
+        core().MSComm1 = nullptr;
+        core().Winsock1 = nullptr;
+        port.close();
+    }
+
+    void open(TableLine l)
+    {
+        QString error;
+        unit = sim.bus().addUnit(1, image);
+        core().glReplyTimeout = l == TableLine::Hart ? kTableHartTimeoutMs : kTableTimeoutMs;
+        if (l == TableLine::Tcp) {
+            ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+            socket.setProtocol(NetSocket::Tcp);
+            socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+            socket.setRemotePort(tcp.port());
+            ASSERT_TRUE(socket.connectToPeer());
+            ASSERT_TRUE(waitUntil(3000, [&] { return socket.state() == NetSocket::Connected; },
+                                  {WakeOn(&socket, &NetSocket::connected)}));
+            core().Winsock1 = &socket;
+            shell().gbyCommType = 2;
+            return;
+        }
+        sim::PtyFrontEnd& front = l == TableLine::Serial ? rtu : hart;
+        ASSERT_TRUE(front.open(&error, devices.filePath(QStringLiteral("ttyVZtable")))) << error.toStdString();
+        port.setPortName(front.linkPath());
+        ASSERT_TRUE(port.setSettings(l == TableLine::Serial ? QStringLiteral("19200,N,8,1") : QStringLiteral("1200,O,8,1")));
+        ASSERT_TRUE(port.open());
+        core().MSComm1 = &port;
+        shell().gbyCommType = l == TableLine::Serial ? 0 : 4;
+    }
+
+    // The whole wait of a one-register read on this line: the request's line time and the reply
+    // wait (a HART request is 14 bytes).
+    static int waitOfARead()
+    {
+        const QString settings = core().MSComm1 ? core().MSComm1->settings() : QString();
+        const int requestBytes = shell().gbyCommType == 4 ? 14 : 8;
+        return RequestWireMs(shell().gbyCommType, settings, requestBytes) + ReplyWaitMs(shell().gbyCommType, settings, 7);
+    }
+
+    void read(Tally& t, int first, int16_t count)
+    {
+        if (!ReadRegisters(1, first, count)) {
+            ++t.failed;
+            return;
+        }
+        ++t.accepted;
+        const QByteArray& rx = core().gbyRxBuf;
+        for (int k = 0; k < count; ++k) {
+            const int got = MakeWord(rx[3 + 2 * k], rx[4 + 2 * k]);
+            if (got != image.value(quint16(first + k))) {
+                ++t.wrong;
+                t.faults << QStringLiteral("read of %1 x %2 took register %3 as %4, the unit holds %5")
+                                .arg(first).arg(count).arg(first + k).arg(got).arg(image.value(quint16(first + k)));
+                return;
+            }
+        }
+    }
+
+    // A write as the program's parameter write makes it: the exchange, and when it got no valid
+    // reply (the unit did not refuse it), one read of the register back. A read-back answers its
+    // own request when it shows a value the register has held in the row (a unit answering in
+    // turn may not have taken the write yet); a write is reported failed although the unit
+    // holds it when the unit holds the value once the write and its read-back are over.
+    void write(Tally& t, int reg, int value)
+    {
+        written[reg].insert(value);
+        bool done = WriteRegister(1, reg, value);
+        if (done) {
+            ++t.accepted;
+            const int echo = MakeWord(core().gbyRxBuf[4], core().gbyRxBuf[5]);
+            if (echo != value) {
+                ++t.wrong;
+                t.faults << QStringLiteral("write of %1 to %2 took the echo of %3").arg(value).arg(reg).arg(echo);
+            }
+            return;
+        }
+        if (core().lastFailure != ExchangeFailure::DeviceException && ReadRegisters(1, reg, 1)) {
+            ++t.accepted;
+            const int held = MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]);
+            if (!written[reg].contains(held)) {
+                ++t.wrong;
+                t.faults << QStringLiteral("read-back of %1 took %2, a value it never held").arg(reg).arg(held);
+            }
+            done = held == value;
+        }
+        if (!done) {
+            ++t.failed;
+            if (unit->image().value(quint16(reg)) == value) {
+                ++t.failedButHeld;
+                t.faults << QStringLiteral("write of %1 to %2 reported failed; the unit holds it").arg(value).arg(reg);
+            }
+        }
+    }
+
+    Tally run(const TableRow& row)
+    {
+        sim.faults().clear();
+        sim.log().clear();
+        const int wait = waitOfARead();
+        sim.faults().add(Fault::delay(int(std::lround(row.share * wait))));
+        if (row.split)
+            sim.faults().add(Fault::split(int(std::lround(0.4 * wait))));
+        Tally t;
+        for (int reg : {kOwedWriteRegister, kPair, kPair + 1})
+            written[reg] = {image.value(quint16(reg))};
+        read(t, kBlockA, 1);
+        read(t, kBlockA + 1, 1);
+        read(t, kBlockA, 40);
+        read(t, kBlockB, 40);
+        write(t, kOwedWriteRegister, 5200);
+        write(t, kOwedWriteRegister, 5300);
+        write(t, kPair, 0);  // 10003 over two registers, most significant word first
+        write(t, kPair + 1, 10003);
+        write(t, kPair, 0);
+        write(t, kPair + 1, 10004);
+        t.requests = int(sim.log().requests().size());
+        // What is still coming ends before the fixture goes.
+        for (int i = 0; i < 1000 && sim.log().replies().size() < sim.log().requests().size(); ++i)
+            WaitMs(10);
+        return t;
+    }
+
+    sim::RegisterImage image;  // the unit's registers at the start (reads of 100 to 179 only)
+    std::map<int, QSet<int>> written;  // the values each written register has held in the row
+    QTemporaryDir devices;
+    test::ScopedConnection connection;
+    sim::Simulator sim;
+    sim::SimUnit* unit = nullptr;
+    sim::PtyFrontEnd rtu{sim};
+    sim::PtyFrontEnd hart{sim, sim::SerialProtocol::Hart};
+    sim::TcpFrontEnd tcp{sim};
+    NetSocket socket;
+    CommPort port;
+};
+
+std::vector<TableRow> TableRows()
+{
+    std::vector<TableRow> rows;
+    for (TableLine l : {TableLine::Serial, TableLine::Hart, TableLine::Tcp}) {
+        for (double share : {0.5, 0.9, 0.99, 1.0, 1.01, 1.1, 1.5, 2.0, 2.5, 3.0, 4.0})
+            rows.push_back({l, share});
+        rows.push_back({l, 0.8, true});
+        rows.push_back({l, 0.95, true});
+    }
+    return rows;
+}
+
+std::string TableRowName(const testing::TestParamInfo<TableRow>& info)
+{
+    const TableRow& r = info.param;
+    std::string n = r.line == TableLine::Serial ? "Serial" : r.line == TableLine::Hart ? "Hart" : "Tcp";
+    n += r.split ? "_SplitAt" : "_ReplyAt";
+    n += std::to_string(int(std::lround(r.share * 100)));
+    return n;
+}
+
+}  // namespace
+
+TEST_P(ReplyTimingTable, EveryReplyIsTakenForItsOwnRequestOnly)
+{
+    const TableRow row = GetParam();
+    open(row.line);
+    const Tally t = run(row);
+    std::printf("%-44s requests %3d  accepted %2d  wrong %d  failed %2d  failed but held %d\n",
+                testing::PrintToString(row).c_str(), t.requests, t.accepted, t.wrong, t.failed, t.failedButHeld);
+    EXPECT_EQ(t.wrong, 0) << t.faults.join("\n").toStdString();
+    // From 3 times the wait on, the unit answers the read-back too after both its sends: a write
+    // it took is then not known to be held, and is reported failed (see the decision's limits).
+    if (row.share <= 2.5 || row.split) {
+        EXPECT_EQ(t.failedButHeld, 0) << t.faults.join("\n").toStdString();
+    }
+    if (row.share <= 1.5 || row.split) {
+        EXPECT_EQ(t.failed, 0) << "the unit answered every request within the wait or its pause";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReplyTimingTable, testing::ValuesIn(TableRows()), TableRowName);

@@ -280,17 +280,23 @@ TEST_F(SerialPath, ALongRequestIsWaitedForFromWhenItHasLeftThePort)
 
 TEST_F(SerialPath, RetriesPutTheirAttemptsOnTheWireAndWaitAfterEach)
 {
+    // An attempt whose two sends got nothing is followed by a quiet line until 4.5 times its
+    // pass's wait (112 ms for the read, 113 for the write) after its last send, which went out
+    // 312 (313) ms after the first: the next attempt waits that long less the attempt's second
+    // pass and pause and the 50 ms between attempts.
+    const int readQuiet = 504 - 312 - 50;
+    const int writeQuiet = 509 - 313 - 50;
     sim.faults().add(Fault::silence());
     qint64 start = clock.nowMs();
     EXPECT_FALSE(ReadRegistersRetry(1, 100, 1, 3, 50));
     EXPECT_EQ(wire().size(), 6);
-    EXPECT_EQ(clock.nowMs() - start, 3 * (2 * 312 + 50));
+    EXPECT_EQ(clock.nowMs() - start, 3 * (2 * 312 + 50) + 2 * readQuiet);
 
     sim.log().clear();
     start = clock.nowMs();
     EXPECT_FALSE(WriteRegisterRetry(1, 20, 5, 3, 50));
     EXPECT_EQ(wire().size(), 4) << "a try count of 3 makes two write attempts";
-    EXPECT_EQ(clock.nowMs() - start, 2 * (2 * 313 + 50));
+    EXPECT_EQ(clock.nowMs() - start, readQuiet + 2 * (2 * 313 + 50) + writeQuiet);
 
     sim.log().clear();
     EXPECT_FALSE(WriteRegisterRetry(1, 20, 5, 2, 50));
@@ -303,7 +309,7 @@ TEST_F(SerialPath, RetriesPutTheirAttemptsOnTheWireAndWaitAfterEach)
     EXPECT_TRUE(ReadRegistersRetry(1, 100, 1, 3, 50));
     EXPECT_TRUE(WriteRegisterRetry(1, 20, 9, 3, 50));
     EXPECT_EQ(wire().size(), 2);
-    EXPECT_EQ(clock.nowMs() - start, 2 * 50);
+    EXPECT_EQ(clock.nowMs() - start, writeQuiet + 2 * 50);
     EXPECT_EQ(unit->image().value(20), 9);
 }
 

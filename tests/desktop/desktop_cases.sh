@@ -1203,6 +1203,63 @@ ResponseTime=$timeout_index"
   finish
 }
 
+# 19b. HART on the serial line, every write answered just after the reply wait: devsim answers
+#     each write (command 134) after $1 ms, with the reply time-out index $2; Quick Start's Low
+#     Level and Hi Level typed and left by Tab, $3 rounds with new values each. Each echo, come in
+#     the pause after the wait, answers its own write: panel 1 says "Successful in writing to" the
+#     row, the row shows the value, each write went out once and the unit holds both values.
+case_hart_late_write() {
+  local delay="$1" timeout_index="$2" rounds="${3:-1}"
+  desk_start_x
+  desk_access 7
+  DESK_EXTRA_PROPERTIES="$DESK_EXTRA_PROPERTIES
+ResponseTime=$timeout_index"
+  # Modbus TCP besides the HART pty: the same units, read by mbpoll afterwards.
+  desk_start_devsim_pty --hart --tcp 0 --still --model 0 --fault "delay:$delay,fc=6"
+  wait_for 15 grep -q '^tcp: ' "$DESK_HOME/devsim.out" || abort "devsim serves no Modbus TCP"
+  DEVSIM_PORT="$(sed -n 's/^tcp: 127.0.0.1:\([0-9]*\)$/\1/p' "$DESK_HOME/devsim.out")"
+  desk_fresh_user 1 01
+  # HART after the pty's RTU keys and the fresh user's TCP ones.
+  sed -i -e '/^CommType=[02]$/d' -e 's/^Settings=19200,N,8,1$/Settings=1200,O,8,1/' "$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini"
+  printf 'CommType=4\n' >>"$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini"
+  desk_start_program
+  connect_unit
+  open_window 'Setup/Quick Start' 'Quick Start'
+  map
+  local round low high mark label value register at status shown held writes
+  for round in $(seq 1 "$rounds"); do
+    low="4.$((10 + round))"
+    high="0.$((50 + round))"
+    for label in 'Low Level(m):' 'Hi Level(m):'; do
+      if [ "$label" = 'Low Level(m):' ]; then value="$low" register=12; else value="$high" register=13; fi
+      raise_window 'Quick Start'
+      at="$(row_box_at 'Quick Start' "$label")" || abort "no row $label"
+      mark="$(log_mark)"
+      # shellcheck disable=SC2086
+      click_at $at
+      key ctrl+a
+      type_text "$value"
+      key Tab
+      wait_for 30 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -q ' < '" \
+        || fail "round $round: no reply to the write of $label in 30 s"
+      # The write's own end: the exchange's pause and the row's update.
+      settle $((delay + 2000))
+      map
+      status="$(widget_text 'ID: ' QLabel '^Status$' '')"
+      shown="$(row_box_text 'Quick Start' "$label")"
+      held="$(reg 1 "$register")"
+      writes="$(requests_since "$mark" | grep -cE ' > .*86 04 00 0[CD] ' || true)"
+      log "round $round: $label $value: panel 1 \"$status\", row \"$shown\", unit $held, writes $writes"
+      [[ "$status" == "Successful in writing to"* ]] || fail "round $round: $label $value: panel 1 says \"$status\""
+      [ "$held" = "$(awk -v v="$value" 'BEGIN { printf "%d", v * 1000 + 0.5 }')" ] || fail "round $round: register $register holds $held; $value was typed"
+      [ "$shown" = "$(awk -v v="$value" 'BEGIN { printf "%.3f", v }')" ] || fail "round $round: $label shows \"$shown\"; $value was typed"
+      [ "$writes" = 1 ] || fail "round $round: $label went out $writes times: $(requests_since "$mark" | tr '\n' ';')"
+    done
+  done
+  shot rounds
+  finish
+}
+
 # 16. Escape in a box the user changed puts back what it showed, and leaving it writes nothing:
 #     the vessel window's "Low Level(m):" typed over with 4.8, Escape, then Tab (register 12).
 case_escape_typed_box() {

@@ -408,9 +408,10 @@ TEST_F(ParameterIo, ParameterWriteFailuresShowTheConfirmedValueAndSendNothingWro
 }
 
 // A write that gets no reply is read back before the row shows a value: a unit that took the
-// value and lost its answer shows it, one that never acted the value it holds; one that does
-// not answer the read either may or may not have taken the value: the row shows no value (not
-// the one it held before as the unit's), and keeps none to send.
+// value and lost its answer shows it, and the write is done ("Successful", the row written);
+// one that never acted shows the value it holds, and the write failed; one that does not answer
+// the read either may or may not have taken the value: the row shows no value (not the one it
+// held before as the unit's), keeps none to send, and the write is not reported done.
 TEST_F(ParameterIo, AWriteWithoutAReplyIsReadBackBeforeTheRowShowsAValue)
 {
     const QString write = QStringLiteral("01 06 00 0C 07 D0 4A 65");
@@ -422,10 +423,11 @@ TEST_F(ParameterIo, AWriteWithoutAReplyIsReadBackBeforeTheRowShowsAValue)
         int held;
         const char* shown;
         bool known;  // the row keeps a value: the one the read back found
+        bool done;   // the unit holds the value sent
     } cases[] = {
-        {"reply lost, value taken", Fault::lost().onFunction(6), 1, 2000, "20.00", true},
-        {"write not acted on", Fault::silence().onFunction(6), 1, 1234, "12.34", true},
-        {"write and read unanswered", Fault::silence(), 2, 1234, "", false},
+        {"reply lost, value taken", Fault::lost().onFunction(6), 1, 2000, "20.00", true, true},
+        {"write not acted on", Fault::silence().onFunction(6), 1, 1234, "12.34", true, false},
+        {"write and read unanswered", Fault::silence(), 2, 1234, "", false, false},
     };
     openUnit();
     for (const auto& c : cases) {
@@ -437,8 +439,11 @@ TEST_F(ParameterIo, AWriteWithoutAReplyIsReadBackBeforeTheRowShowsAValue)
         params().gvParamTable.set(kMenu, 0, ParamColumn::ConfirmedValue, ParamCell(1234));
         params().gvParamTable.set(kMenu, 0, ParamColumn::WorkingValue, ParamCell(2000));
 
-        EXPECT_FALSE(ParameterWrite(0, 0, kMenu, screen, false));
-        EXPECT_EQ(line.wire(), QStringList(3 * 2, write) + QStringList(c.readFrames, read))
+        EXPECT_EQ(ParameterWrite(0, 0, kMenu, screen, false), c.done);
+        // A write done goes on as every write done does (the pause-state note reads the unit's
+        // state after a change).
+        EXPECT_EQ(c.done ? line.wire().mid(0, 3 * 2 + c.readFrames) : line.wire(),
+                  QStringList(3 * 2, write) + QStringList(c.readFrames, read))
             << "three tries of two passes, then one read";
         EXPECT_EQ(line.unit->image().value(12), c.held);
         EXPECT_EQ(screen.row(0).text, c.shown);
@@ -449,8 +454,9 @@ TEST_F(ParameterIo, AWriteWithoutAReplyIsReadBackBeforeTheRowShowsAValue)
             EXPECT_FALSE(params().gvParamTable.at(kMenu, 0, ParamColumn::ConfirmedValue).isNumber());
             EXPECT_FALSE(params().gvParamTable.at(kMenu, 0, ParamColumn::WorkingValue).isNumber());
         }
-        EXPECT_EQ(screen.row(0).BackColor(), kRowFailed);
-        EXPECT_EQ(status.panelText(kPanelStatus), "Failed Writing to Distance");
+        EXPECT_EQ(screen.row(0).BackColor(), c.done ? kRowWritten : kRowFailed);
+        EXPECT_EQ(status.panelText(kPanelStatus),
+                  c.done ? "Successful in writing to Distance" : "Failed Writing to Distance");
     }
 }
 
