@@ -1,6 +1,8 @@
 #include "core/DataLogFile.h"
 
+#include "core/ShellState.h"
 #include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 
 #include <QFileInfo>
 
@@ -13,6 +15,20 @@ QString DataLogFileName(const QString& chosen)
     if (dot > slash)
         return chosen.left(dot + 1) + QStringLiteral("txt");
     return chosen + QStringLiteral(".txt");
+}
+
+QString DataLogNameText(const DataLogChoice& choice)
+{
+    if (choice.chosen.isEmpty() || choice.path == choice.chosen)
+        return {};
+    return QStringLiteral("The log is written to \"%1\", not \"%2\": a log file is a text file (\".txt\").")
+        .arg(QFileInfo(choice.path).fileName(), QFileInfo(choice.chosen).fileName());
+}
+
+void SayDataLogName(const DataLogChoice& choice)
+{
+    if (const QString text = DataLogNameText(choice); !text.isEmpty())
+        StatusSink::instance().setPanelNotice(kPanelStatus, text);
 }
 
 std::optional<DataLogChoice> ChooseDataLogFile(Prompts& prompts, const DataLogDialog& dialog)

@@ -29,6 +29,14 @@ struct DataLogChoice {
     bool removeChosen = false; // the picked file is to be deleted before the log opens
 };
 
+// What panel 1 says when the log goes to another name than the one picked ("diaglog.csv"
+// written as "diaglog.txt"); empty when it goes to the name picked.
+QString DataLogNameText(const DataLogChoice& choice);
+
+// Says DataLogNameText on panel 1, as a notice that a poll does not write over before the user's
+// next key or click; nothing when the log has the name picked.
+void SayDataLogName(const DataLogChoice& choice);
+
 struct DataLogDialog {
     QString title;       // "Open Log File"
     QString filter;      // "Log Files (*.TXT)|*.txt|All Files (*.*)|*.*"

@@ -171,6 +171,7 @@ void DiagLogger::togLog_Click(bool pressed)
     const int32_t model = Model();
     if (!writeLogLine(DiagLogHeader(ModelNameFromCode(model), rows, model, groups)))
         return;
+    SayDataLogName(*choice);
     tmrFileSaved_.start(60000);
     shell().gbDataLogOpen = true;
     blLogRecords = true;

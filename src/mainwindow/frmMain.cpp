@@ -16,6 +16,7 @@
 #include "platform/windows/Colours.h"
 #include "platform/input/EscapeRule.h"
 #include "platform/input/GreyedFocus.h"
+#include "platform/input/UserFocus.h"
 #include "platform/input/LeaveCheck.h"
 #include "platform/windows/WindowPlacement.h"
 #include "shell/LaterServices.h"
@@ -267,8 +268,10 @@ void frmMain::buildToolbar()
     previousSelectedDevice_ = DeviceIdList::setInstance(selectedDevice_.get());
     connect(cboDeviceID_, &QComboBox::activated, this, [this] { logic_->cboDeviceID_Click(); });
     // Choosing another unit takes a click on the list, or keys or a wheel turn once the user has
-    // given it the focus: a turn over it while the pointer passes chooses nothing (WheelRule).
+    // given it the focus: a turn over it while the pointer passes chooses nothing (WheelRule), a
+    // key while greying or the window's activation left the focus there chooses nothing either.
     cboDeviceID_->installEventFilter(this);
+    UserFocus::takesOnlyTheUsersInput(cboDeviceID_);
 
     // Title picture with its label, and the edition's logo: over the toolbar's
     // right end, laid out by Resize.
@@ -372,6 +375,9 @@ void frmMain::buildSensorRow(QWidget* central, QHBoxLayout* row)
     settingsRow->addWidget(cboTimeOut_);
     frameSettings_->hide();
     row->addWidget(frameSettings_);
+    // A new speed or time-out sets the port at once: only by the user's own click, Tab and keys.
+    UserFocus::takesOnlyTheUsersInput(cboSpeed_);
+    UserFocus::takesOnlyTheUsersInput(cboTimeOut_);
 
     // The selectors' own rules (the serial settings text, the reply time-out).
     connect(cboTimeOut_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -465,6 +471,7 @@ QWidget* frmMain::buildRegisterTestPanel(QWidget* central)
     field("lblAddr", "Addr:", "txtAddr", "1");
     field("lblNoOfRegs", "NoOfRegs:", "txtNoOfRegs", "1");
     field("lblData", "Data:", "txtData", "");
+    UserFocus::takesOnlyTheUsersInput(panel->findChild<QLineEdit*>(QStringLiteral("txtNoOfRegs")));
     fieldRow->addStretch(1);
     auto* commands = new QVBoxLayout;
     for (int i = 0; i < int(kTestButtonCaptions.size()); ++i) {
@@ -722,12 +729,12 @@ void frmMain::setApplicationMenuVisible(bool visible)
 
 void frmMain::hideSdCardButton()
 {
-    cmdSDCard_->hide();
+    GreyedFocus::setVisible(cmdSDCard_, false);
 }
 
 void frmMain::showSdCardButton()
 {
-    cmdSDCard_->show();
+    GreyedFocus::setVisible(cmdSDCard_, true);
 }
 
 DeviceIdEntries& frmMain::deviceIdList()
@@ -773,7 +780,7 @@ void frmMain::setDeviceIdEnabled(bool enabled)
 void frmMain::showDeviceIdList()
 {
     placeDeviceIdList();
-    cboDeviceID_->show();
+    GreyedFocus::setVisible(cboDeviceID_, true);
 }
 
 void frmMain::setCaption(const QString& caption)
@@ -799,7 +806,7 @@ bool frmMain::isFlashButtonEnabled() const
 
 void frmMain::setSettingsFrameVisible(bool visible)
 {
-    frameSettings_->setVisible(visible);
+    GreyedFocus::setVisible(frameSettings_, visible);
 }
 
 void frmMain::setDiagnosticCaption(const QString& caption)

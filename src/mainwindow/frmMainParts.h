@@ -9,6 +9,7 @@
 #include "core/Neighbours.h"
 #include "core/Status.h"
 #include "params/ParameterScreen.h"
+#include "platform/input/GreyedFocus.h"
 #include "platform/windows/Colours.h"
 #include "shell/ControlRules.h"
 #include "shell/ToolbarIcons.h"
@@ -155,7 +156,7 @@ public:
     void setButtonEnabled(const QString& key, bool enabled) override
     {
         if (QToolButton* b = w_.toolbarButton(key))
-            b->setEnabled(enabled);
+            GreyedFocus::setEnabled(b, enabled);
     }
     QString buttonCaption(const QString& key) const override
     {
@@ -182,7 +183,7 @@ public:
         b->setIcon(ToolbarIcon(look.image == kConnectedLook.image ? kConnectedLook.key : kDisconnectedLook.key));
     }
     bool firstButtonEnabled() const override { return w_.toolbarButton(1)->isEnabled(); }
-    void setFirstButtonEnabled(bool enabled) override { w_.toolbarButton(1)->setEnabled(enabled); }
+    void setFirstButtonEnabled(bool enabled) override { GreyedFocus::setEnabled(w_.toolbarButton(1), enabled); }
 
     bool itemVisible(const QString& buttonKey, const QString& itemKey) const override
     {
@@ -234,7 +235,7 @@ public:
     void setControlVisible(const QString& name, bool visible) override
     {
         if (QWidget* c = w_.findChild<QWidget*>(name))
-            c->setVisible(visible);
+            GreyedFocus::setVisible(c, visible);
     }
 
     int mainTopTw() const override { return w_.geometryTwips().top(); }
@@ -301,9 +302,9 @@ public:
     QString Tag() const override { return tag_; }
     void setTag(const QString& tag) override { tag_ = tag; }
     bool Enabled() const override { return box_->isEnabled(); }
-    void setEnabled(bool enabled) override { box_->setEnabled(enabled); }
+    void setEnabled(bool enabled) override { GreyedFocus::setEnabled(box_, enabled); }
     bool Visible() const override { return !box_->isHidden(); }
-    void setVisible(bool visible) override { box_->setVisible(visible); }
+    void setVisible(bool visible) override { GreyedFocus::setVisible(box_, visible); }
 
 private:
     QComboBox* box_;

@@ -147,8 +147,10 @@ void PropertiesLogic::showTypeBoxes(const CommTypeLayout& layout, int type)
         f_.cboServer.items.clear();
         for (const ServerSocket& s : kServerSockets)
             f_.cboServer.items << QString::fromLatin1(s.number);
+        // The socket whose port is in use; a port typed in "Server Port No:" that is none of the
+        // list's is kept (the list shows no socket), and only a choice in the list sets another.
         f_.cboServer.index = ServerIndexOfPort(sh.glTCPServerPortNo);
-        cboServer_Change();
+        main_.view().showServerBoxes(sh.glTCPServerPortNo, sh.glTCPServerTimeout);
         f_.lblServer.visible = f_.cboServer.visible = f_.lblConTimeOut.visible = f_.txtConTimeOut.visible = true;
     }
 }

@@ -87,7 +87,7 @@ int ServerIndexOfPort(int32_t port)
     for (int i = 0; i < int(std::size(kServerSockets)); ++i)
         if (kServerSockets[i].port == port)
             return i;
-    return 0;
+    return -1;
 }
 
 std::optional<CommTypeLayout> LayoutFor(int commType)

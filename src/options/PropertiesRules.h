@@ -35,7 +35,7 @@ struct ServerSocket {
 inline constexpr ServerSocket kServerSockets[] = {{"1", 1000}, {"2", 2000}, {"3", 25}};
 // The TCP port of a socket list entry: 1000, 2000, 25; 1000 for any other index.
 int32_t ServerPortOfIndex(int index);
-// The entry whose port is the given one; 0 when none is.
+// The entry whose port is the given one; -1 when none is (a port typed on the main window).
 int ServerIndexOfPort(int32_t port);
 
 // The two entries the link-server layout adds to the port list.

@@ -1,6 +1,8 @@
 #include "shell/ControlRules.h"
 
 #include "core/Neighbours.h"
+#include "platform/windows/Prompts.h"
+#include "platform/windows/StatusSink.h"
 #include "shell/LaterServices.h"
 #include "shell/ScreenRefresh.h"
 #include "core/ShellState.h"
@@ -111,6 +113,31 @@ void CloseWindowsOfPreviousUnit()
 
 namespace {
 
+// The Flow Table (49) and Volume (50) windows closed by an identification (the Info screen read
+// again): the user is told on panel 1, and asked first where the window holds entries the unit has
+// not got; No keeps it open.
+void closeTableWindow(int n, const QString& name)
+{
+    if (shell().gFormOpen[size_t(n)] == 0)
+        return;
+    if (VolumeAndFlowTables::instance().holdsEntriesNotWritten(n)) {
+        const QString question =
+            QStringLiteral("The %1 window holds entries not written to the unit.\r\n"
+                           "It closes now that the unit has been identified again, and they are lost.\r\n\r\n"
+                           "Close it?")
+                .arg(name);
+        if (Prompts::instance().message(question, Prompts::YesNo, Prompts::Question) != Prompts::Yes) {
+            StatusSink::instance().setPanelNotice(
+                kPanelStatus, QStringLiteral("%1 was left open with the entries not written.").arg(name));
+            return;
+        }
+    }
+    UnloadWindow(n);
+    StatusSink::instance().setPanelNotice(
+        kPanelStatus,
+        QStringLiteral("%1 was closed: the unit has been identified again. Open it again from Setup.").arg(name));
+}
+
 // 3. What any identified unit shows; the windows that belong to no unit close.
 void identifiedUnitItems(MainControls& c, int32_t model)
 {
@@ -118,8 +145,10 @@ void identifiedUnitItems(MainControls& c, int32_t model)
     c.setItemVisible(kSetup, QStringLiteral("QuickStart"), true);
     c.setItemText(kSetup, QStringLiteral("QuickStart"), model == 11 ? QStringLiteral("Quick Set") : QStringLiteral("Quick Start"));
     c.setButtonEnabled(kReport, true);
-    for (const int n : {40, 47, 49, 50})
+    for (const int n : {40, 47})
         closeIf(n);
+    closeTableWindow(49, QStringLiteral("Flow"));
+    closeTableWindow(50, QStringLiteral("Volume"));
 }
 
 // 4. A link modem (5) or a level transmitter: its Setup items and their captions; the screens

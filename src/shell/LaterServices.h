@@ -185,6 +185,14 @@ class VolumeAndFlowTables {
     virtual void showLinearization() = 0;
     // Sets the Tag of window 49 or 50 to "Clicked" (a mouse press on the main window).
     virtual void markClicked(int windowNumber) = 0;
+    // Whether window 49 or 50 holds entries the user made that the unit has not got: a box typed
+    // and not left, a cell being typed, points taken into its table since it was last written or
+    // read.
+    virtual bool holdsEntriesNotWritten(int windowNumber) const
+    {
+        (void)windowNumber;
+        return false;
+    }
 };
 
 // Saved settings and reports.

@@ -947,6 +947,11 @@ void MainShell::keepNewDeviceId()
     if (sh.gFormOpen[kDiagnosticsWindow] == 5)
         FormServices::instance().unloadForm(kDiagnosticsWindow);
     view_.setDiagnosticCaption(QStringLiteral("Diag"));
+    // Panel 1 tells the unit now in use: the Info screen's read, spared the identification just
+    // made, leaves it empty unless a read left a text of its own.
+    if (StatusPanel().isEmpty())
+        SetStatusPanel(QStringLiteral("Switched to ID: %1. Model is %2.")
+                           .arg(view_.deviceIdText().trimmed(), ModelNameFromCode(sh.identity.ModelCode)));
 }
 
 void MainShell::changeBackToPreviousId()

@@ -266,7 +266,10 @@ void TableWindow::buildCommandButtons(const std::array<const char*, 7>& captions
 void TableWindow::buildGrid(TableGrid::CellCommit commit)
 {
     grid_ = new TableGrid(s_, commit, busy_, this);
-    grid_->onCellTaken = [this] { DrawCurve(); };
+    grid_->onCellTaken = [this] {
+        pointsNotWritten_ = true;
+        DrawCurve();
+    };
     connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) { MSFlexGridCal_Click(r + 1, c); });
 }
 
@@ -717,14 +720,20 @@ void TableWindow::runTransfer(const TableVariant& variant, bool write)
     {
         const BusyWhile busy(busy_);
         TableTransfer transfer(variant, s_, *this, progress);
-        if (write)
-            transfer.WriteVolumeTable();
-        else
-            transfer.ReadVolumeTable();
+        if (write ? transfer.WriteVolumeTable() : transfer.ReadVolumeTable())
+            pointsNotWritten_ = false;
     }
     transferring_ = false;
     if (deleteAfterTransfer_)
         deleteLater();  // closed while the transfer waited
+}
+
+bool TableWindow::holdsEntriesNotWritten() const
+{
+    const auto typed = [](const QString& tag) { return !tag.isEmpty(); };
+    return pointsNotWritten_ || std::any_of(paramTag_.begin(), paramTag_.end(), typed)
+           || std::any_of(measureTag_.begin(), measureTag_.end(), typed)
+           || (grid_->editorShown() && grid_->editor()->isModified());
 }
 
 int TableWindow::unitListIndex() const

@@ -74,6 +74,9 @@ public:
     int editorColumn() const { return grid_->editColumn(); }
     // A table write or read is running.
     bool transferring() const { return transferring_; }
+    // Entries the user made that the unit has not got: a box typed and not left, a cell being
+    // typed, points taken into the table since it was last written to the unit or read from it.
+    bool holdsEntriesNotWritten() const;
 
 protected:
     // Places in twips shared by both windows: the client area without the engineering strip,
@@ -223,6 +226,7 @@ protected:
     int curveDraws_ = 0;
     bool transferring_ = false;
     bool deleteAfterTransfer_ = false;
+    bool pointsNotWritten_ = false;  // a cell taken since the last table write or read
 
     std::vector<int16_t> shapeIds_;
     std::vector<QToolButton*> togVessel_;

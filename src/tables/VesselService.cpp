@@ -63,6 +63,15 @@ void VesselService::markClicked(int windowNumber)
         flow_->markClicked();
 }
 
+bool VesselService::holdsEntriesNotWritten(int windowNumber) const
+{
+    if (windowNumber == frmVessel::kWindowNumber)
+        return window() && window()->holdsEntriesNotWritten();
+    if (windowNumber == frmFlow::kWindowNumber)
+        return flowWindow() && flowWindow()->holdsEntriesNotWritten();
+    return false;
+}
+
 void VesselService::unloadForm(int windowNumber)
 {
     if (windowNumber == frmVessel::kWindowNumber) {

@@ -32,6 +32,7 @@ public:
     void showFlow() override;
     void showLinearization() override;
     void markClicked(int windowNumber) override;
+    bool holdsEntriesNotWritten(int windowNumber) const override;
 
     // ---- FormServices: windows 49 and 50 are closed here, the others where they were before.
     void unloadForm(int windowNumber) override;

@@ -664,6 +664,7 @@ void TankViewLogic::togLog_Click(bool down)
         changed();
         return;
     }
+    SayDataLogName(*choice);
     shell().gbDataLogOpen = true;
     logWriting_ = true;
     f_.logCaption = QStringLiteral("Exit Log");

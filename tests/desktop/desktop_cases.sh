@@ -790,6 +790,67 @@ case_speed_wheel() {
 # The window's scroll bars, "x y w h" a line, in the program's pixels.
 scroll_bars_of() { find_lines widget "$1" QScrollBar '' '' | cut -f6-9 | tr '\t' ' '; }
 
+# 14a. Level 7 on a serial line whose unit hears only 19200 (devsim --strict-speed): the toolbar's
+#      Diag, Alt+F4 on Diagnostics, Diag again, a click on the main window's title bar and Down.
+#      The toolbar greys "Diag" while Diagnostics is open, with the main window not active: the
+#      focus stays with the main window, so Down changes neither "Speed:" nor "Time out:" (nor any
+#      control that acts on the connection), and the program still talks to the unit. $1 the
+#      screen, $2 the scale, $3 how many times Diagnostics is closed and opened again.
+case_diag_reopened_down() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="${2:-1}"
+  local times="${3:-1}" main='^Kelta Vox - '
+  desk_start_x
+  desk_access 7
+  desk_start_devsim_pty --still --strict-speed --model 0
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  local speed timeout now_speed now_timeout title round tries mark
+  map
+  speed="$(row_box_text "$main" 'Speed:')" || abort "no Speed box in the main window"
+  timeout="$(row_box_text "$main" 'Time out:')" || abort "no Time out box in the main window"
+  [ -n "$speed" ] && [ -n "$timeout" ] || abort "the Speed and Time out boxes are not shown (access level?)"
+  title="$(title_of "$main")"
+  # Diagnostics polls all the time: the steps wait for the windows, not for a quiet line.
+  click_toolbar Diag
+  wait_for 15 window_shown '^Diagnostics' || abort "Diag did not open Diagnostics"
+  nap 1
+  for round in $(seq "$times"); do
+    tries=0
+    until window_gone '^Diagnostics'; do
+      tries=$((tries + 1))
+      [ "$tries" -le 5 ] || abort "Alt+F4 did not close Diagnostics"
+      close_by_keys '^Diagnostics'
+      wait_for 3 window_gone '^Diagnostics' && break
+    done
+    nap 0.5
+    click_toolbar Diag
+    wait_for 15 window_shown '^Diagnostics' || abort "Diag did not open Diagnostics again"
+    nap 1
+    raise_window "$main"
+    nap 0.5
+    map
+    log "round $round: focus $(grep '^focus' "$MAP" | cut -f2- | tr '\t' ' ')"
+    mark="$(log_mark)"
+    key Down
+    nap 1.5
+    map
+    now_speed="$(row_box_text "$main" 'Speed:')"
+    now_timeout="$(row_box_text "$main" 'Time out:')"
+    [ "$now_speed" = "$speed" ] || fail "round $round: Down turned Speed: from \"$speed\" to \"$now_speed\""
+    [ "$now_timeout" = "$timeout" ] || fail "round $round: Down turned Time out: from \"$timeout\" to \"$now_timeout\""
+    [ "$(title_of "$main")" = "$title" ] || fail "round $round: the title became \"$(title_of "$main")\" (was \"$title\")"
+    # The unit still answers at its speed: Diagnostics, made active again, reads it.
+    raise_window '^Diagnostics'
+    wait_for 15 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -q ' < '" ||
+      fail "round $round: after Down the unit no longer answers"
+    [ "$DESK_FAILED" -eq 0 ] || break
+  done
+  shot down
+  finish
+}
+
 # Scrolls window $1 to its end as a user does: wheel notches over its longest vertical scroll bar
 # and, unless $2 is "down", its longest horizontal one, until the widget map no longer changes (at
 # most 60 notches each).

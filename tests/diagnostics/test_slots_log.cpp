@@ -469,6 +469,31 @@ TEST_F(SlotsAndLog, LogPathAndTheReplaceQuestion)
     EXPECT_TRUE(lines[1].startsWith("Acoustic Wave:Date;"));
 }
 
+// A log picked under a name whose extension the program changes says the name it is written to
+// on panel 1, as a notice the poll does not write over; one picked as ".txt" says nothing.
+TEST_F(SlotsAndLog, ALogNameWhoseExtensionIsChangedIsSaid)
+{
+    openModel(0);
+    const struct {
+        const char* chosen;
+        const char* written;
+        const char* said;
+    } cases[] = {
+        {"diaglog.csv", "diaglog.txt",
+         "The log is written to \"diaglog.txt\", not \"diaglog.csv\": a log file is a text file (\".txt\")."},
+        {"run", "run.txt", "The log is written to \"run.txt\", not \"run\": a log file is a text file (\".txt\")."},
+        {"kept.txt", "kept.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        status.clear();
+        startLog(QString::fromLatin1(c.chosen));
+        ASSERT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(c.written))));
+        EXPECT_EQ(status.notices(kPanelStatus), c.said ? QStringList{QString::fromLatin1(c.said)} : QStringList{});
+        logic->togLog_Click(false);
+    }
+}
+
 // A log that cannot be opened or written lets the toggle go with the reason on panel 1; the
 // window and its poll go on. A cancelled dialog writes nothing.
 TEST_F(SlotsAndLog, FailingLogsLetTheToggleGoAndTheWindowStays)

@@ -3,12 +3,16 @@
 // and the main window's level-bound controls.
 
 #include "ShellFixture.h"
+#include "Installed.h"
 
 #include "shell/AccessPasswords.h"
 #include "shell/ControlRules.h"
+#include "shell/LaterServices.h"
 #include "shell/MainSettings.h"
 
 #include <QFile>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -356,6 +360,62 @@ TEST(ModelRules, SpecialModelsAndTheSensorSelector)
     SetComponentVisibleStatus(c, 2000);
     EXPECT_TRUE(c.itemVisible("Parameters", "TxSetup"));
     EXPECT_TRUE(c.unknownNames.isEmpty()) << c.unknownNames.join(", ").toStdString();
+    ShellState::reset();
+}
+
+// The Volume (50) and Flow (49) windows closed when the unit is identified again (the Info
+// screen read again): panel 1 says so; a window holding entries the unit has not got asks first,
+// and No keeps it open.
+TEST(ModelRules, TheTableWindowsClosedByAnIdentificationSaySoAndAskForEntriesNotWritten)
+{
+    struct Tables final : VolumeAndFlowTables, FormServices {
+        bool notWritten = false;
+        QList<int> unloaded;
+        void showVessel() override {}
+        void showFlow() override {}
+        void showLinearization() override {}
+        void markClicked(int) override {}
+        bool holdsEntriesNotWritten(int) const override { return notWritten; }
+        void unloadForm(int n) override
+        {
+            unloaded << n;
+            shell().gFormOpen[size_t(n)] = 0;
+        }
+    };
+    const QString question = "The Volume window holds entries not written to the unit.\r\n"
+                             "It closes now that the unit has been identified again, and they are lost.\r\n\r\n"
+                             "Close it?";
+    const struct {
+        bool notWritten;
+        std::optional<Prompts::Result> answer;
+        bool closed;
+        const char* said;
+    } cases[] = {
+        {false, std::nullopt, true, "Volume was closed: the unit has been identified again. Open it again from Setup."},
+        {true, Prompts::Yes, true, "Volume was closed: the unit has been identified again. Open it again from Setup."},
+        {true, Prompts::No, false, "Volume was left open with the entries not written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        ShellState::reset();
+        ScopedPrompts prompts;
+        ScopedStatus status;
+        Tables tables;
+        tables.notWritten = c.notWritten;
+        VolumeAndFlowTables* previousTables = VolumeAndFlowTables::setInstance(&tables);
+        FormServices* previousForms = FormServices::setInstance(&tables);
+        FakeMainControls controls;
+        shell().identity.ModelCode = 0;
+        shell().gFormOpen[50] = 50;
+        if (c.answer)
+            prompts.expectMessage(*c.answer, question);
+        SetComponentVisibleStatus(controls, 2000);
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(tables.unloaded, c.closed ? QList<int>{50} : QList<int>{});
+        EXPECT_EQ(status.notices(kPanelStatus), QStringList{c.said});
+        VolumeAndFlowTables::setInstance(previousTables);
+        FormServices::setInstance(previousForms);
+    }
     ShellState::reset();
 }
 

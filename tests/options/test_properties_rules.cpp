@@ -188,7 +188,7 @@ TEST(PropertiesRules, ListsAndHelpTexts)
     EXPECT_EQ(ServerPortOfIndex(2), 25);
     EXPECT_EQ(ServerPortOfIndex(5), 1000);
     EXPECT_EQ(ServerIndexOfPort(2000), 1);
-    EXPECT_EQ(ServerIndexOfPort(4000), 0);
+    EXPECT_EQ(ServerIndexOfPort(4000), -1);
 
     struct Case {
         OptionsField field;

@@ -581,3 +581,43 @@ TEST_F(OptionsWindow, OkOrTheCloseBoxStraightFromARefusedBoxHoldsTheDialog)
         EXPECT_EQ(valueOf("Properties", c.key), c.stored);
     }
 }
+
+// A port typed in the main window's "Server Port No:" (level 7, a link server connection) stays
+// through Options and its OK, whether the link server's socket list holds it or not; a socket
+// chosen in the list sets its own port.
+TEST_F(OptionsWindow, OkKeepsTheServerPortTypedOnTheMainWindow)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "Level 7 comes only from a root-owned access table: run as root.";
+    ASSERT_NO_FATAL_FAILURE(saveAccessLevel(7));
+    saveProperty("CommType", "5");
+    const struct {
+        const char* typed;
+        int socketChosen;  // -1: none chosen
+        const char* kept;
+    } cases[] = {{"1502", -1, "1502"}, {"2000", -1, "2000"}, {"1502", 2, "25"}};
+    frmMain& w = openMain();
+    auto* port = w.findChild<QLineEdit*>(QStringLiteral("txtPortNo"));
+    ASSERT_TRUE(port && port->isVisible());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(port, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), port);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(shell().glTCPServerPortNo, QString::fromLatin1(c.typed).toInt());
+        showOptions([&](frmProperties& d) {
+            if (c.socketChosen >= 0)
+                pickWithMouse(in<QComboBox>(d, "cboServer"), c.socketChosen);
+            QTest::mouseClick(in<QPushButton>(d, "cmdOK2"), Qt::LeftButton);
+        });
+        settle();
+        EXPECT_EQ(port->text(), QString::fromLatin1(c.kept));
+        EXPECT_EQ(shell().glTCPServerPortNo, QString::fromLatin1(c.kept).toInt());
+    }
+}

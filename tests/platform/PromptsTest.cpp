@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -272,6 +273,25 @@ TEST(WidgetPromptsDialogs, InputBoxReturnsTheTextOrEmptyWhenCancelled)
                   accept ? QStringLiteral("21.5") : QString());
         EXPECT_EQ(label, QStringLiteral("Temperature"));
         EXPECT_EQ(preset, QStringLiteral("25"));
+    }
+}
+
+// An input box is wide enough for its whole title in the window manager's bold title bar, beside
+// the frame's icon and three buttons: the map memo box was titled "Save C... p Data".
+TEST(WidgetPromptsDialogs, AnInputBoxShowsItsWholeTitle)
+{
+    WidgetPrompts prompts;
+    for (const char* title : {"Save Current Map Data", "Temp Trim"}) {
+        SCOPED_TRACE(title);
+        int width = 0;
+        OnNextDialog answer([&](QWidget* w) {
+            width = w->width();
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        prompts.input(QStringLiteral("Memo for this map"), QString::fromLatin1(title), QString());
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(title)) + 4 * 24);
     }
 }
 

@@ -271,3 +271,88 @@ TEST(GreyedFocus, GreyingNeverHandsTheFocusToAValueWidget)
         }
     }
 }
+
+// Greying or hiding in a window that is not active. A toolbar-like row: two buttons, then, next
+// in the tab order, a list and a spin box that hold settings. The user clicked the first button;
+// its work greyed it while the window was active, and Qt moved the focus on to the second button
+// (with the Tab reason, as it does). Another window of the program opens and is active; the work
+// there greys or hides the second button. An inactive window gets no focus events: Qt moves its
+// focus on without a word, and the window's activation (a click on its title bar) handed it to
+// the list, where Down changed the setting. Whatever greys or hides the control, the window keeps
+// the focus once it is activated again: Down and a notch change nothing, and the control has the
+// focus again once it is enabled or shown, not as the user's.
+TEST(GreyedFocus, GreyingOrHidingInAnInactiveWindowHandsNoValueWidgetTheFocus)
+{
+    enum class How { PlainSetEnabled, GreyedFocusSetEnabled, PlainHide, GreyedFocusSetVisible };
+    const struct {
+        const char* what;
+        How how;
+    } cases[] = {
+        {"greyed by setEnabled", How::PlainSetEnabled},
+        {"greyed through GreyedFocus", How::GreyedFocusSetEnabled},
+        {"hidden by hide", How::PlainHide},
+        {"hidden through GreyedFocus", How::GreyedFocusSetVisible},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* connect = new QPushButton(QStringLiteral("Connect"));
+        auto* diag = new QPushButton(QStringLiteral("Diag"));
+        auto* speed = new QComboBox;
+        speed->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")});
+        speed->setCurrentIndex(1);
+        auto* timeOut = new QSpinBox;
+        timeOut->setRange(0, 10);
+        timeOut->setValue(5);
+        for (QWidget* w : std::vector<QWidget*>{connect, diag, speed, timeOut})
+            layout->addWidget(w);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        settleWindows();
+        QTest::mouseClick(connect, Qt::LeftButton);
+        settleWindows();
+        ASSERT_EQ(QApplication::focusWidget(), connect);
+        connect->setEnabled(false);
+        settleWindows();
+        ASSERT_EQ(QApplication::focusWidget(), diag) << "Qt moves the focus on to the next button";
+
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        settleWindows();
+        switch (c.how) {
+        case How::PlainSetEnabled: diag->setEnabled(false); break;
+        case How::GreyedFocusSetEnabled: GreyedFocus::setEnabled(diag, false); break;
+        case How::PlainHide: diag->hide(); break;
+        case How::GreyedFocusSetVisible: GreyedFocus::setVisible(diag, false); break;
+        }
+        settleWindows();
+
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        settleWindows();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus != speed && focus != timeOut)
+            << "the activation handed the focus to " << (focus ? focus->metaObject()->className() : "nothing");
+        pressKey(Qt::Key_Down);
+        EXPECT_EQ(speed->currentText(), "19200");
+        EXPECT_EQ(timeOut->value(), 5);
+        (void)turnWheel(focus ? focus : &window, -1);
+        EXPECT_EQ(speed->currentText(), "19200");
+        EXPECT_EQ(timeOut->value(), 5);
+
+        switch (c.how) {
+        case How::PlainSetEnabled: diag->setEnabled(true); break;
+        case How::GreyedFocusSetEnabled: GreyedFocus::setEnabled(diag, true); break;
+        case How::PlainHide: diag->show(); break;
+        case How::GreyedFocusSetVisible: GreyedFocus::setVisible(diag, true); break;
+        }
+        settleWindows();
+        EXPECT_EQ(QApplication::focusWidget(), diag) << "the control has the focus back";
+        EXPECT_FALSE(UserFocus::has(diag));
+    }
+}

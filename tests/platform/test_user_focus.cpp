@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStyleOptionComboBox>
 #include <QPushButton>
@@ -253,4 +254,60 @@ TEST(UserFocus, ABoxHasTheFocusItsLineEditWasGiven)
     typeKeys(QStringLiteral("5"));
     EXPECT_TRUE(UserFocus::has(typed));
     EXPECT_FALSE(UserFocus::has(window.rows[1]));
+}
+
+// A box whose change acts at once on the connection (the port speed, an editable list; the
+// register count, a line to type into) takes a key that edits it only once the user gave it the
+// focus: a click on it or Tab onto it. A focus the program put there (a setFocus, the window
+// activated with it) drops the key and gives no focus of the user's; the box's value stays.
+TEST(UserFocus, ABoxActingOnTheConnectionTakesKeysOnlyFromTheUsersFocus)
+{
+    enum class Given { ByTheProgram, ByAClick, ByTab };
+    const struct {
+        const char* what;
+        Given given;
+        bool takes;
+    } cases[] = {
+        {"focus put by the program", Given::ByTheProgram, false},
+        {"clicked", Given::ByAClick, true},
+        {"reached by Tab", Given::ByTab, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        UserFocus::watch();
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QPushButton(QStringLiteral("Setup"));
+        auto* speed = new QComboBox;
+        speed->setEditable(true);
+        speed->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")});
+        speed->setCurrentIndex(1);
+        auto* regs = new QLineEdit(QStringLiteral("1"));
+        layout->addWidget(before);
+        layout->addWidget(speed);
+        layout->addWidget(regs);
+        UserFocus::takesOnlyTheUsersInput(speed);
+        UserFocus::takesOnlyTheUsersInput(regs);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        settleWindows();
+        const auto give = [&c](QWidget* box) {
+            switch (c.given) {
+            case Given::ByTheProgram: box->setFocus(Qt::OtherFocusReason); break;
+            case Given::ByAClick: clickInto(box); break;
+            case Given::ByTab: ASSERT_TRUE(tabInto(box)); break;
+            }
+            settleWindows();
+            ASSERT_TRUE(box == QApplication::focusWidget() || box->isAncestorOf(QApplication::focusWidget()));
+        };
+        give(speed);
+        pressKey(Qt::Key_Down);
+        EXPECT_EQ(speed->currentText(), c.takes ? "38400" : "19200");
+        EXPECT_EQ(UserFocus::has(speed), c.takes);
+        give(regs);
+        regs->selectAll();
+        typeKeys(QStringLiteral("8"));
+        EXPECT_EQ(regs->text(), c.takes ? "8" : "1");
+    }
 }

@@ -64,8 +64,11 @@ struct Neighbours final : UnitIdentification, SetupScreens, test::QuietDiagnosti
     void showInfoScreen() override
     {
         calls << "showInfoScreen";
-        StatusSink::instance().setPanelText(kPanelStatus, "*Reading ID: 12 was Successful. Model is Acoustic Wave.");
+        // Spared the identification, the real screen's read leaves panel 1 empty.
+        StatusSink::instance().setPanelText(
+            kPanelStatus, infoIdentifies ? "*Reading ID: 12 was Successful. Model is Acoustic Wave." : "");
     }
+    bool infoIdentifies = true;
     void setModelRdFlag(bool f) override { calls << QStringLiteral("setModelRdFlag %1").arg(f); }
     void showTxSetup() override {}
     void showTracking() override {}
@@ -195,6 +198,30 @@ TEST_F(DeviceIdChange, ANewUnitIsIdentifiedTwiceAndKept)
     EXPECT_EQ(frmStatus().message(), "");
     EXPECT_EQ(frmStatus().value(), 0);
     FormServices::setInstance(prevForms);
+}
+
+// A switch kept says on panel 1 which unit is in use now, where the Info screen's read, spared
+// the identification, left it empty; a text the read left stays.
+TEST_F(DeviceIdChange, PanelOneTellsTheUnitSwitchedTo)
+{
+    ScopedStatus status;
+    const struct {
+        bool infoIdentifies;
+        const char* said;
+    } cases[] = {{false, "Switched to ID: 12. Model is Acoustic Wave."},
+                 {true, "*Reading ID: 12 was Successful. Model is Acoustic Wave."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        logic->miLastDeviceID = 7;
+        view.index = 0;
+        view.tag = "0";
+        shell().glDeviceID = 7;
+        n.infoIdentifies = c.infoIdentifies;
+        n.results = {0, 0};
+        choose(1);
+        EXPECT_EQ(shell().glDeviceID, 12);
+        EXPECT_EQ(status.panelText(kPanelStatus), c.said);
+    }
 }
 
 TEST_F(DeviceIdChange, AFailedSecondReadOffersTheWayBack)

@@ -353,6 +353,9 @@ TEST_F(TankView, TheLogHoldsAHeaderBlockOneRecordPerTickAndANewHeaderAfterAPageC
     EXPECT_TRUE(v.logOpen());
     EXPECT_EQ(v.form().logCaption, "Exit Log");
     EXPECT_EQ(v.logPath(), dir.filePath("tank.txt"));
+    // The name written, not the one picked, is said.
+    EXPECT_EQ(status.notices(1),
+              QStringList{"The log is written to \"tank.txt\", not \"tank.log\": a log file is a text file (\".txt\")."});
     v.tmrUpdate_Timer();
     v.tmrUpdate_Timer();
     v.cmdViewFunction_Click(1);

@@ -78,6 +78,8 @@ void GiveBack(QWidget* window)
     control->setFocus(Qt::OtherFocusReason);
     if (held.users)
         UserFocus::giveBack(control, held.byTabOnly);
+    else
+        UserFocus::forget(control);
     // The field as it was when the control was greyed, where the write has left its text alone.
     if (QLineEdit* field = FieldOf(control); field && field->text() == held.text) {
         if (held.selectionStart >= 0)
@@ -108,8 +110,11 @@ void Hold(QWidget* window, QWidget* control, bool users)
     Held held;
     held.window = window;
     held.control = control;
-    held.users = users && UserFocus::has(control);
-    held.byTabOnly = held.users && !UserFocus::aimed(control);
+    // The user's focus as the window holds it, active or not (an inactive window sends no focus
+    // events, and its focus widget is not the application's).
+    bool byTabOnly = false;
+    held.users = users && UserFocus::given(control, &byTabOnly);
+    held.byTabOnly = held.users && byTabOnly;
     if (const QLineEdit* field = FieldOf(control)) {
         held.text = field->text();
         held.selectionStart = field->selectionStart();
@@ -152,7 +157,8 @@ protected:
             QWidget* had = lastFocusOf(window);
             // Qt moving on from a control being greyed (disabled by then) to the next one.
             const bool movedOffGreyed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && had
-                                        && had != widget && !had->isEnabled() && !widget->isWindow();
+                                        && had != widget && (!had->isEnabled() || !had->isVisible())
+                                        && !widget->isWindow();
             if (movedOffGreyed && HoldsValue(widget)) {
                 // The window takes the focus at once; the value widget never has it (neither its
                 // focus-in nor the focus-out that follows reach it or its window's filters).
@@ -169,6 +175,25 @@ protected:
         case QEvent::FocusOut:
             if (widget == swapping_)
                 return true;
+            break;
+        case QEvent::WindowDeactivate:
+            // An inactive window gets no focus events: Qt moving its focus on from a control
+            // greyed meanwhile is told from the control that had it when the window lost the
+            // activation.
+            if (widget->isWindow()) {
+                if (QWidget* focus = widget->focusWidget(); focus && focus != widget)
+                    noteFocus(focus);
+            }
+            break;
+        case QEvent::Show:
+            if (!widget->isWindow())
+                GiveBack(widget->window());
+            break;
+        case QEvent::Hide:
+            // A control hidden in an inactive window keeps its window's focus, and the window's
+            // activation would hand it to the next control in the tab order: the window takes it.
+            if (!widget->isWindow() && !event->spontaneous())
+                hidden(widget);
             break;
         case QEvent::EnabledChange:
             if (widget->isEnabled()) {
@@ -222,6 +247,18 @@ private:
         noteFocus(window);
     }
 
+    void hidden(QWidget* control)
+    {
+        QWidget* window = control->window();
+        QWidget* focus = window->focusWidget();
+        // Not for a window that is itself being hidden: it keeps its focus for when it is shown.
+        if (window->isActiveWindow() || !window->isVisible() || !focus || focus == window
+            || (focus != control && !control->isAncestorOf(focus)))
+            return;
+        Hold(window, focus, false);
+        window->setFocus(Qt::OtherFocusReason);
+    }
+
     std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> last_;
     QWidget* swapping_ = nullptr;  // the value widget the window takes the focus from
 };
@@ -254,6 +291,27 @@ void GreyedFocus::setEnabled(QWidget* control, bool enabled, Back back)
             window->setFocus(Qt::OtherFocusReason);
     }
     control->setEnabled(false);
+}
+
+void GreyedFocus::setVisible(QWidget* control, bool visible, Back back)
+{
+    if (!control)
+        return;
+    QWidget* window = control->window();
+    if (visible) {
+        control->setVisible(true);
+        GiveBack(window);
+        return;
+    }
+    QWidget* focus = window->focusWidget();
+    if (control != window && !control->isHidden() && focus && focus != window
+        && (focus == control || control->isAncestorOf(focus))) {
+        // The window takes the focus while the control is hidden: Qt would hand it to the next
+        // control in the tab order (in an inactive window, when the window is activated).
+        Hold(window, focus, back == Back::AsItWas);
+        window->setFocus(Qt::OtherFocusReason);
+    }
+    control->setVisible(false);
 }
 
 QWidget* GreyedFocus::heldFor(const QWidget* window)

@@ -18,6 +18,13 @@
 // greyed leaves the focus with its window until the user moves it (Tab starts from the window).
 // A window whose work greys the whole window goes through the same call: no control of it has
 // the focus meanwhile, and the one that had it gets it back once the window is enabled.
+//
+// The rule holds in a window that is not active as in the active one: the program greys the main
+// window's toolbar while another of its windows is active (Diag while Diagnostics is open), and
+// Qt moves an inactive window's focus without a focus event, so that the window's activation
+// later handed it to the next control in the tab order ("Speed:"). Every control the program
+// greys or hides goes through `setEnabled` and `setVisible` here; what greys or hides without
+// them is caught by `install`'s watch as far as Qt's events tell.
 
 class QWidget;
 
@@ -32,6 +39,10 @@ public:
 
     // Greys (`enabled` false) or enables `control` for its window's own work, as above.
     static void setEnabled(QWidget* control, bool enabled, Back back = Back::AsItWas);
+
+    // Hides (`visible` false) or shows `control` by the same rule: a hidden control that held its
+    // window's focus leaves it with the window, and gets it back once shown again.
+    static void setVisible(QWidget* control, bool visible, Back back = Back::AsItWas);
 
     // Installs the rule for greying done without this class (once; later calls do nothing): when
     // Qt hands the focus of a control just greyed to a value widget (a line edit, a list, a spin

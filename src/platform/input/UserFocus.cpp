@@ -47,6 +47,21 @@ const QWidget* FocusTaker(const QWidget* widget)
     return widget;
 }
 
+constexpr const char* kUsersInputOnly = "vzUsersInputOnly";
+
+// The widget, or the one it belongs to (a combo box's line edit), whose change acts at once on the
+// connection, or null.
+const QWidget* UsersInputOnly(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->property(kUsersInputOnly).toBool())
+            return w;
+        if (w != widget)
+            break;  // a part of a widget: its parent only
+    }
+    return nullptr;
+}
+
 // The focused widget of a window that the user gave the focus, and how.
 struct Mark {
     QPointer<QWidget> widget;
@@ -80,6 +95,8 @@ public:
             mark(widget, byTabOnly);
     }
 
+    void forget(const QWidget* widget) { unmark(widget); }
+
     int programInput = 0;
 
 protected:
@@ -98,10 +115,17 @@ protected:
             if (programInput != 0)
                 break;
             const auto* key = static_cast<const QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 tabbing();
-            else if (EditsWidget(key, widget))
+            } else if (EditsWidget(key, widget)) {
+                // A widget acting at once on the connection, with a focus the user did not give:
+                // the key is dropped and gives it none.
+                const QWidget* focus = QApplication::focusWidget();
+                if (focus && (focus == widget || focus->isAncestorOf(widget)) && UsersInputOnly(focus)
+                    && !markOf(focus))
+                    return true;
                 markFocusOf(widget);
+            }
             break;
         }
         case QEvent::FocusIn: {
@@ -221,6 +245,38 @@ void UserFocus::giveBack(QWidget* widget, bool byTabOnly)
 {
     if (widget && QCoreApplication::instance())
         Watcher::instance().giveBack(widget, byTabOnly);
+}
+
+bool UserFocus::given(const QWidget* widget, bool* byTabOnly)
+{
+    if (!widget || !QCoreApplication::instance())
+        return false;
+    const QWidget* focus = widget->window()->focusWidget();
+    if (!focus || (focus != widget && !widget->isAncestorOf(focus)))
+        return false;
+    const Mark* m = Watcher::instance().markOf(focus);
+    if (m && byTabOnly)
+        *byTabOnly = m->byTabOnly;
+    return m != nullptr;
+}
+
+void UserFocus::forget(const QWidget* widget)
+{
+    if (widget && QCoreApplication::instance())
+        Watcher::instance().forget(widget);
+}
+
+void UserFocus::takesOnlyTheUsersInput(QWidget* widget)
+{
+    if (!widget)
+        return;
+    watch();
+    widget->setProperty(kUsersInputOnly, true);
+}
+
+bool UserFocus::takesOnlyTheUsersInputOf(const QWidget* widget)
+{
+    return UsersInputOnly(widget) != nullptr;
 }
 
 UserFocus::ProgramInput::ProgramInput()

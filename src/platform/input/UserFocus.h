@@ -54,6 +54,22 @@ public:
     // reached by Tab alone as it was.
     static void giveBack(QWidget* widget, bool byTabOnly);
 
+    // Whether the user gave `widget` the focus it holds in its window, whether that window is
+    // active or not (`has` asks the active window's focus only); and whether by Tab alone.
+    static bool given(const QWidget* widget, bool* byTabOnly = nullptr);
+
+    // The program gives `widget` the focus back not as the user's: a mark it kept while its window
+    // held the focus elsewhere (an inactive window sends no focus events) is dropped.
+    static void forget(const QWidget* widget);
+
+    // `widget`'s change acts at once on the connection (the port speed, the reply time-out, the
+    // device list, the register count of the test panel): a key that edits it is taken only once
+    // the user gave it the focus (a click on it, Tab onto it); a key that comes while it holds a
+    // focus the program or Qt put there (greying, a window activated) is dropped, and gives it no
+    // focus of the user's. A notch over it follows the wheel rule (WheelRule), which asks the same.
+    static void takesOnlyTheUsersInput(QWidget* widget);
+    static bool takesOnlyTheUsersInputOf(const QWidget* widget);
+
     // For the length of its scope, input the program sends itself (a Tab it types to move on
     // after an entry) gives no widget the user's focus.
     class ProgramInput {

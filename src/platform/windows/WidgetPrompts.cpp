@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -131,10 +135,33 @@ Prompts::Result WidgetPrompts::showMessage(const MessageBox& box)
 QString WidgetPrompts::showInput(const InputBox& box)
 {
     const PointerLifted lifted;
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner(), titleOr(box.title), box.prompt, QLineEdit::Normal,
-                                               box.defaultText, &ok);
-    return ok ? text : QString();
+    const QPointer<QInputDialog> dialog = new QInputDialog(owner());
+    dialog->setWindowTitle(titleOr(box.title));
+    dialog->setLabelText(box.prompt);
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setTextValue(box.defaultText);
+    // Qt sizes the box for its prompt and line (its layout sets the box's least size); a longer
+    // title ("Save Current Map Data") was cut in the title bar. The line grows by what the title
+    // needs more.
+    if (auto* line = dialog->findChild<QLineEdit*>()) {
+        const QMargins margins = dialog->layout() ? dialog->layout()->contentsMargins() : QMargins();
+        line->setMinimumWidth(wholeTitleWidth(dialog->windowTitle()) - margins.left() - margins.right());
+    }
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return QString();
+    const QString text = accepted ? dialog->textValue() : QString();
+    delete dialog.data();
+    return text;
+}
+
+int WidgetPrompts::wholeTitleWidth(const QString& title)
+{
+    // The frame's icon and its iconify, maximise and close buttons, with the bar's margins.
+    constexpr int kFrameButtonsPx = 4 * 24 + 2 * 12;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kFrameButtonsPx;
 }
 
 QString WidgetPrompts::showFileDialog(const FileDialog& dialog)

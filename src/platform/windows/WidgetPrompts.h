@@ -21,6 +21,10 @@ public:
 
     QPrinter& printer();
 
+    // The width a box needs for its title to show whole in the window manager's title bar: the
+    // title in the bold application font, and room for the frame's icon and its three buttons.
+    static int wholeTitleWidth(const QString& title);
+
 protected:
     Result showMessage(const MessageBox& box) override;
     QString showInput(const InputBox& box) override;

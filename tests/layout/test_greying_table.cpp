@@ -1,0 +1,236 @@
+// Every greying through one rule: the real main window at level 7 (its "Speed:", "Time out:" and
+// "NoOfRegs:" in sight) connected over Modbus TCP to the simulator, a window opened from it (the
+// toolbar greys "Diag" while Diagnostics is open, "Setup" while a unit is identified, the menus
+// their items), closed with the window system's close button and opened again, then the main
+// window activated as a click on its title bar does. Whatever holds the main window's focus then,
+// a Down key and a wheel notch change none of the controls that act at once on the connection,
+// and the unit gets no write. ctest runs this on the three small screens.
+
+#include "ShownWindowsFixture.h"
+#include "WindowInput.h"
+
+#include "diagnostics/DiagnosticsService.h"
+#include "screens/quickstart_output/QuickStartService.h"
+#include "tables/VesselService.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+// What the user opens, closes and opens again.
+struct Reopened {
+    const char* name;
+    const char* title;  // the window opened
+    std::function<void(ShownWindowsFixture&, frmMain&)> open;
+};
+
+void PrintTo(const Reopened& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+QString FocusName(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("none");
+    const QWidget* named = w;
+    while (named && named->objectName().isEmpty() && !named->isWindow())
+        named = named->parentWidget();
+    return QStringLiteral("%1 (%2)").arg(named ? named->objectName() : QString(),
+                                         QString::fromLatin1(w->metaObject()->className()));
+}
+
+// The main window's controls whose change acts at once on the connection, and what they show.
+struct ConnectionControls {
+    QComboBox* speed = nullptr;
+    QComboBox* timeOut = nullptr;
+    QLineEdit* noOfRegs = nullptr;
+    QComboBox* deviceId = nullptr;
+
+    explicit ConnectionControls(const frmMain& w)
+        : speed(w.findChild<QComboBox*>(QStringLiteral("cboSpeed")))
+        , timeOut(w.findChild<QComboBox*>(QStringLiteral("cboTimeOut")))
+        , noOfRegs(w.findChild<QLineEdit*>(QStringLiteral("txtNoOfRegs")))
+        , deviceId(w.findChild<QComboBox*>(QStringLiteral("cboDeviceID")))
+    {
+    }
+    bool found() const { return speed && timeOut && noOfRegs && deviceId; }
+    bool holds(const QWidget* w) const
+    {
+        for (const QWidget* c : std::initializer_list<const QWidget*>{speed, timeOut, noOfRegs, deviceId}) {
+            if (w && (w == c || c->isAncestorOf(w)))
+                return true;
+        }
+        return false;
+    }
+    // "Speed | Time out | NoOfRegs | device", as shown.
+    std::string shown() const
+    {
+        return QStringList{speed->currentText(), timeOut->currentText(), noOfRegs->text(), deviceId->currentText()}
+            .join(QStringLiteral(" | "))
+            .toStdString();
+    }
+};
+
+class GreyingTable : public ShownWindowsFixture, public ::testing::WithParamInterface<Reopened> {
+protected:
+    GreyingTable() : ShownWindowsFixture({}) {}
+    void SetUp() override
+    {
+        ShownWindowsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!runsAsRoot())
+            GTEST_SKIP() << "Level 7 comes only from a root-owned access table: run as root.";
+        setupScreens = std::make_unique<SetupScreensService>();
+        quickStart = std::make_unique<QuickStartScreensService>();
+        diagnostics = std::make_unique<diag::DiagnosticsService>();
+        vessel = std::make_unique<tables::VesselService>();
+    }
+    void TearDown() override
+    {
+        hideOtherWindows();
+        vessel.reset();
+        diagnostics.reset();
+        quickStart.reset();
+        ShownWindowsFixture::TearDown();
+    }
+
+    std::unique_ptr<QuickStartScreensService> quickStart;
+    std::unique_ptr<diag::DiagnosticsService> diagnostics;
+    std::unique_ptr<tables::VesselService> vessel;
+};
+
+}  // namespace
+
+TEST_P(GreyingTable, AfterAWindowIsReopenedNoKeyOrNotchChangesTheConnection)
+{
+    const Reopened& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectAs(0, 7, false));
+    ConnectionControls controls(*window);
+    ASSERT_TRUE(controls.found());
+    ASSERT_TRUE(controls.speed->isVisible() && controls.timeOut->isVisible() && controls.noOfRegs->isVisible());
+    const std::string before = controls.shown();
+    const QString title = window->windowTitle();
+    const qsizetype requests = sim.log().entries().size();
+    QWidget* opened = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "opened" : "opened again");
+        c.open(*this, *window);
+        settleWindows();
+        opened = shownWindow(c.title);
+        ASSERT_NE(opened, nullptr) << c.title;
+        opened->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
+        settleWindows();
+        if (round == 0) {
+            // Closed with the window system's close button (Alt+F4).
+            opened->windowHandle()->close();
+            settleWindows();
+        }
+    }
+
+    // What the main window's activation finds, and what Down and a notch then change.
+    const auto judge = [&](const std::string& after) {
+        SCOPED_TRACE(after);
+        // A click on the main window's title bar.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settleWindows();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_FALSE(controls.holds(focus)) << "the focus is on " << FocusName(focus).toStdString()
+                                            << ", a control the user did not give it";
+        pressKey(Qt::Key_Down);
+        settleWindows();
+        EXPECT_EQ(controls.shown(), before) << "Down, the focus on " << FocusName(focus).toStdString();
+        // A notch where the focus is, and over each control that acts on the connection.
+        if (focus)
+            (void)turnWheel(focus, -1);
+        for (QWidget* w : std::initializer_list<QWidget*>{controls.speed, controls.timeOut, controls.noOfRegs})
+            (void)turnWheel(w, -1);
+        EXPECT_EQ(controls.shown(), before) << "a notch, the focus on " << FocusName(focus).toStdString();
+        EXPECT_EQ(window->windowTitle(), title);
+    };
+    judge("the window opened again");
+
+    // Each control of the toolbar the program greys, holding the main window's focus (as Qt left
+    // it there), greyed with the ones after it while the window opened again is active, the
+    // device list greyed first (as while a unit is identified); then the main window is activated.
+    const std::vector<const char*> greyed{"Connect", "Parameters", "Diagnostic", "TankView", "Report"};
+    for (size_t k = 0; k < greyed.size(); ++k) {
+        QToolButton* holder = k == 0 ? window->toolbarButton(1) : window->toolbarButton(QString::fromLatin1(greyed[k]));
+        ASSERT_NE(holder, nullptr) << greyed[k];
+        ASSERT_TRUE(holder->isEnabled()) << greyed[k];
+        holder->setFocus(Qt::TabFocusReason);
+        opened->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
+        settleWindows();
+        window->setDeviceIdEnabled(false);
+        for (size_t g = k; g < greyed.size(); ++g) {
+            if (g == 0)
+                window->controls().setFirstButtonEnabled(false);
+            else
+                window->controls().setButtonEnabled(QString::fromLatin1(greyed[g]), false);
+        }
+        settleWindows();
+        judge(std::string("the focus on ") + greyed[k] + ", greyed");
+        window->setDeviceIdEnabled(true);
+        window->controls().setFirstButtonEnabled(true);
+        for (size_t g = 1; g < greyed.size(); ++g)
+            window->controls().setButtonEnabled(QString::fromLatin1(greyed[g]), true);
+        settleWindows();
+    }
+
+    // Nothing written to the unit.
+    const QList<sim::LogEntry>& entries = sim.log().entries();
+    for (qsizetype i = requests; i < entries.size(); ++i) {
+        const sim::LogEntry& e = entries[i];
+        EXPECT_FALSE(e.kind == sim::LogEntry::Kind::Request && !e.pdu.isEmpty()
+                     && (uchar(e.pdu[0]) == 6 || uchar(e.pdu[0]) == 16))
+            << "written: " << e.toString().toStdString();
+    }
+}
+
+namespace {
+
+void Toolbar(ShownWindowsFixture&, frmMain& w, const char* key)
+{
+    QToolButton* b = w.toolbarButton(QString::fromLatin1(key));
+    ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << key;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 4, b->height() / 2));
+    settleWindows();
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, GreyingTable,
+    ::testing::Values(
+        // The toolbar's "Diag" greyed while Diagnostics is open, enabled when it closes.
+        Reopened{"Diagnostics", "Diagnostic",
+                 [](ShownWindowsFixture& t, frmMain& w) { Toolbar(t, w, "Diagnostic"); }},
+        // "Setup" and the set-up windows' own work (Read All greys their buttons).
+        Reopened{"QuickStart", "Quick Start",
+                 [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "QuickStart"); }},
+        Reopened{"Tracking", "Tracking",
+                 [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "Tracking"); }},
+        Reopened{"AdvancedSetup", "Advanced Setup",
+                 [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "TxSetup"); }},
+        // The Info screen read again identifies the unit: "Setup" greyed meanwhile.
+        Reopened{"InfoScreen", "Info",
+                 [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "InfoScreen"); }},
+        Reopened{"Volume", "Volume", [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "Volume"); }}),
+    [](const ::testing::TestParamInfo<Reopened>& param) { return std::string(param.param.name); });
