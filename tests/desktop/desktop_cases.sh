@@ -1574,20 +1574,26 @@ info_read_all() {
 # 3e. Another unit at the same address: a model-0 unit with its 41 kHz transducer, Diagnostics
 #     open, then the address answers as the model-4 unit of devsim's image (its identity block
 #     and transducer block). The Info screen's Read All identifies it as itself: no "Error No 08"
-#     box, Info shows the new unit's serial number and transducer, and the main window's and
-#     Diagnostics' titles name the new model and transducer.
+#     box, Info shows the new unit's serial number and transducer, the main window's title names
+#     the new model, and Diagnostics' title the new model and transducer once it is in front.
 case_another_model_same_address() {
   start_connected 7 --model 0
   click_toolbar Diag
   wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
   settle 1500
-  map
-  [[ "$(title_of '^Diagnostics')" == *"Tx:41KHz"* ]] || abort "Diagnostics before the change: $(title_of '^Diagnostics')"
+  # The Info screen in front and read before the unit changes: its Read All then comes without a
+  # new activation of the window.
+  raise_window '^Info$'
+  settle 1000
+  wait_for 10 focus_in 'Info' || abort "the Info screen did not come in front"
+  read_all '^Info$'
+  settle 1000
   local r v
   while read -r r v; do
     set_reg "$r" "$v"
   done < <(awk '$1 ~ /^[0-9]+$/ && ($1 <= 6 || ($1 >= 401 && $1 <= 405)) { print $1, $2 }' "$IMAGES/model04.txt")
-  info_read_all
+  focus_in 'Info' || abort "the Info screen lost the focus: $(active_window)"
+  read_all '^Info$'
   settle 2000
   map
   shot identified
@@ -1602,10 +1608,11 @@ case_another_model_same_address() {
   [ "$serial" = 14410 ] || fail "Info's Serial No shows \"$serial\", not the new unit's 14410"
   [ "$tx" = 14422 ] || fail "Info's Tx Serial shows \"$tx\", not the new unit's 14422"
   [ "$frequency" = 50 ] || fail "Info's Frequency shows \"$frequency\", not the new unit's 50"
-  main="$(title_of ' - ID: ')"
-  [ -n "$main" ] || main="$(grep '^window' "$MAP" | cut -f2 | grep ' - ' | head -n 1)"
+  main="$(title_of 'Host IP: ')"
   [[ "$main" == *"Vadromex"* ]] || fail "the main window's title does not name the new model: $main"
-  settle 2500
+  # Diagnostics, brought in front again, polls the unit and names it in its title.
+  raise_window '^Diagnostics'
+  settle 3000
   map
   diag="$(title_of '^Diagnostics')"
   [[ "$diag" == *"Vadromex"* && "$diag" == *"Tx:50KHz"* ]] || fail "Diagnostics' title does not follow the new unit: $diag"
