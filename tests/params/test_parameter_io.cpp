@@ -612,3 +612,23 @@ TEST(GridCells, LockedCellsOfTheTables)
         EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.text));
     }
 }
+
+// After an identification that failed (connected, no model), no row is written: the row's
+// register and follow-ups belong to a unit the program no longer knows is there.
+TEST_F(ParameterIo, NoRowIsWrittenWhileTheConnectedUnitIsNotIdentified)
+{
+    openUnit();
+    shell().connected = true;
+    shell().identity.ModelCode = -1;
+    params().gvParamTable.set(kMenu, 0, ParamColumn::ConfirmedValue, ParamCell(1234));
+    params().gvParamTable.set(kMenu, 0, ParamColumn::WorkingValue, ParamCell(2000));
+    EXPECT_FALSE(ParameterWrite(0, 0, kMenu, screen, false));
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(12), 1234);
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "Failed Writing to Distance - The unit is not identified: Read All in the Info window identifies it; "
+              "nothing was sent.");
+    EXPECT_EQ(screen.row(0).BackColor(), kRowFailed);
+    shell().connected = false;
+    shell().identity.ModelCode = 0;
+}
