@@ -29,6 +29,9 @@ struct DeviceIdentity {
     // The transducer's frequency in kHz as the Info screen last read it from this unit (-1: not
     // read since the identification); 151 marks the sonar-series sensor.
     int32_t TxFrequency = 0;
+    // The transducer kind (register 405) as the Info screen read it from this unit; -1: not read
+    // since the identification. Models 0 and 4 check it against the amplifier.
+    int32_t SensorKind = -1;
     int32_t SensorNo = 0;
     QString SerialNo;              // the amplifier's serial number as the Info screen read it; empty: not read
     int32_t BrandCode = 0;

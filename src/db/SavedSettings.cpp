@@ -129,6 +129,17 @@ bool WriteWorkingCopy(const WorkingCopy& copy)
         }
     }
 
+    // The rows a restore would write (the Info screen's never are) that were saved without a value.
+    constexpr int16_t kInfoForm = 10;
+    int notRead = 0;
+    for (const SettingsWindow& w : copy.windows) {
+        if (w.formId == kInfoForm)
+            continue;
+        for (const SettingsGroup& g : w.groups)
+            notRead += g.raw.isEmpty() && g.shown == kSettingsNotRead ? 1 : 0;
+    }
+    savedSettings().rowsNotRead = notRead;
+
     Database db;
     if (!openInfo(db, Database::Mode::ReadWrite))
         return false;
@@ -248,9 +259,22 @@ bool StoreSettingsRecord(int32_t lCustomerId, int32_t lSiteId, int32_t lDeviceId
     }
     if (!tx.commit())
         return fail(db);
-    setStatus(blApplication ? QStringLiteral("Current application has been saved successfully.")
-                            : QStringLiteral("Current setting has been saved successfully."));
+    setStatus((blApplication ? QStringLiteral("Current application has been saved successfully.")
+                             : QStringLiteral("Current setting has been saved successfully."))
+              + NotReadRowsText(savedSettings().rowsNotRead));
     return true;
+}
+
+QString NotReadRowsText(int rows)
+{
+    if (rows <= 0)
+        return QString();
+    return QStringLiteral(" %1 %2 no value read from the unit and %3 saved as \"%4\"; Read All in %5 window shows the unit's values.")
+        .arg(rows)
+        .arg(rows == 1 ? QStringLiteral("row had") : QStringLiteral("rows had"))
+        .arg(rows == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+        .arg(kSettingsNotRead)
+        .arg(rows == 1 ? QStringLiteral("its") : QStringLiteral("their"));
 }
 
 bool DeleteApplication(int32_t lDeviceId)

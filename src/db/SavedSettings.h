@@ -35,6 +35,11 @@ const QStringList& ParameterTableColumns();
 // "Parameter_<p>_<k>", p = 0 to 30, k = 1 to 4; the empty text outside that range.
 QString ParameterCellColumn(int group, int cell);
 
+// The shown text (cell 3) of a row the program held no value of when it was captured (its read
+// failed, the unit held a value its list has no entry for, a relabel left it without one): the
+// raw cell stays empty, and a restore never writes the row.
+inline const QString kSettingsNotRead = QStringLiteral("Not read");
+
 // One visible screen row as a record keeps it.
 struct SettingsGroup {
     QString label;   // cell 1
@@ -65,6 +70,9 @@ struct WorkingCopy {
 // records are dated by (the system clock unless a test sets one).
 struct SavedSettingsState {
     int16_t gbMemoReplace = 0;
+    // Rows of the last working copy outside the Info screen saved as kSettingsNotRead; a stored
+    // record says how many.
+    int rowsNotRead = 0;
     std::function<QDateTime()> now;
 
     QDateTime currentDateTime() const { return now ? now() : QDateTime::currentDateTime(); }
@@ -89,7 +97,8 @@ bool WriteWorkingCopy(const WorkingCopy& copy);
 // Copies the working copy into ten new rows: a saved record (RecordNo: the new first row's
 // ParaId) or, with blApplication, a template (RecordNo -1000 and the given client, site, tag
 // and name in every row). The first row is dated now and its memo is sMemo, followed by CR LF
-// and the captured memo unless memo replace is set. True when ten rows were stored.
+// and the captured memo unless memo replace is set. True when ten rows were stored; panel 1
+// then also says how many rows were saved as kSettingsNotRead (NotReadRowsText).
 bool StoreSettingsRecord(int32_t lCustomerId, int32_t lSiteId, int32_t lDeviceId, const QString& sDeviceNo,
                          const QString& sMemo, bool blApplication);
 
@@ -102,5 +111,10 @@ bool DeleteApplication(int32_t lDeviceId);
 bool SettingsExist(bool blApplication);
 
 void SetMemoReplace(bool blReplace);
+
+// What panel 1 adds after a save that stored rows without a value: " <n> rows had no value read
+// from the unit and are saved as \"Not read\"; Read All in their windows shows the unit's
+// values." Empty for none.
+QString NotReadRowsText(int rows);
 
 } // namespace vz

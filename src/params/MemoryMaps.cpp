@@ -154,6 +154,7 @@ bool ParameterPropRefresh(int32_t lMemMapID)
         ++row;
     }
 
+    table.memMapId = lMemMapID;
     ParamState& s = params();
     s.gvParamTable = table;
     if (std::find(kStoredMemMaps.begin(), kStoredMemMaps.end(), lMemMapID) != kStoredMemMaps.end())

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -100,6 +101,10 @@ public:
     bool copyRow(int toMenu, int toRow, int fromMenu, int fromRow);
 
     friend bool operator==(const ParamTable&, const ParamTable&) = default;
+
+    // The memory map the table was loaded from (MemMapID); 0 for a table built by hand. Copies
+    // keep it, so a row's conversion can be keyed by the map it belongs to.
+    int32_t memMapId = 0;
 
 private:
     static size_t indexOf(int menuNo, int row, int column);

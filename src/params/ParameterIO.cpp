@@ -12,6 +12,7 @@
 #include "params/ParamState.h"
 #include "params/Pause.h"
 #include "params/RegisterMap.h"
+#include "params/TdrProcedures.h"
 #include "platform/windows/Prompts.h"
 #include "platform/windows/StatusSink.h"
 #include "core/ShellState.h"
@@ -30,6 +31,10 @@ constexpr int16_t kWriteReplyBytes = 8;
 constexpr int kDiagnosticsMenu = 5;
 constexpr double kDiagnosticsMilli = 1000.0;
 constexpr int32_t kRegisterMax = 65535;
+
+// Why nothing is written while the connected unit is not identified.
+const QString kNotIdentifiedText =
+    QStringLiteral("The unit is not identified: Read All in the Info window identifies it; nothing was sent.");
 
 // The description of the old run-time error of a row the screen does not have.
 const QString kNoControlText = QStringLiteral("Control array element '%1' doesn't exist");
@@ -108,11 +113,8 @@ void revertRow(ParamComboBox& combo, int m, int r, const std::optional<QString>&
 {
     const ParamCell confirmed = cell(m, r, ParamColumn::ConfirmedValue);
     table().set(m, r, ParamColumn::WorkingValue, confirmed);
-    std::optional<QString> unitText;
-    const std::optional<double> d = displayResolution(m, r);
-    const std::optional<double> factor = displayFactor(m, r);
-    if (confirmed.isNumber() && d && factor)
-        unitText = FormatPicture(confirmed.toNumber() * *factor / *d, cell(m, r, ParamColumn::dataFormat).toText());
+    const std::optional<QString> unitText =
+        confirmed.isNumber() ? ShownTextOfRaw(m, r, confirmed.toNumber()) : std::nullopt;
     PutBackRow(combo, unitText, shownBefore);
 }
 
@@ -175,6 +177,47 @@ int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer)
     return RoundToLong(number(menuNo, row, column)).value_or(0);
 }
 
+QString RowWriteRefusal()
+{
+    // An identification that failed left no identity.
+    return shell().connected && shell().identity.ModelCode < 0 ? kNotIdentifiedText : QString();
+}
+
+bool IsCountPercentRow(int menuNo, int row)
+{
+    constexpr int kLastSetupMenu = 4;
+    if (table().memMapId != kRadarMemMap || menuNo < 0 || menuNo > kLastSetupMenu)
+        return false;
+    const int32_t address = RoundToLong(number(menuNo, row, ParamColumn::AddressDecNew)).value_or(0);
+    return address == RegGwrSensitivity || address == RegGwrDetectLevel || address == RegGwrNoiseLevel;
+}
+
+std::optional<QString> ShownTextOfRaw(int menuNo, int row, double raw)
+{
+    const QString picture = cell(menuNo, row, ParamColumn::dataFormat).toText();
+    if (IsCountPercentRow(menuNo, row)) {
+        const std::optional<int32_t> count = RoundToLong(raw);
+        if (!count)
+            return std::nullopt;
+        return FormatPicture(PercentFromCount(*count), picture);
+    }
+    const std::optional<double> d = displayResolution(menuNo, row);
+    const std::optional<double> factor = displayFactor(menuNo, row);
+    if (!d || !factor)
+        return std::nullopt;
+    return FormatPicture(raw * *factor / *d, picture);
+}
+
+void ShowNoValue(int menuNo, int row, ParamComboBox& box)
+{
+    table().set(menuNo, row, ParamColumn::ConfirmedValue, ParamCell());
+    table().set(menuNo, row, ParamColumn::WorkingValue, ParamCell());
+    if (box.isNumericRow())
+        box.setText(QString());
+    else
+        box.setListIndex(-1);
+}
+
 bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& formName)
 {
     const int m = formNo;
@@ -183,24 +226,30 @@ bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& f
     if (!combo)
         return false;
 
-    QString picture = cell(m, r, ParamColumn::dataFormat).toText();
-    const std::optional<double> d = displayResolution(m, r);
-    if (m == kDiagnosticsMenu && number(m, r, ParamColumn::resolution) == kDiagnosticsMilli)
-        picture = value / kDiagnosticsMilli >= 100.0 ? QStringLiteral("0.00") : QStringLiteral("0.000");
     if (isTemperature(m, r))
         value -= kTemperatureOffset;
 
     if (combo->isNumericRow()) {
-        const std::optional<double> factor = displayFactor(m, r);
-        if (!d || !factor)
+        std::optional<QString> text = ShownTextOfRaw(m, r, double(value));
+        const std::optional<double> d = displayResolution(m, r);
+        if (text && m == kDiagnosticsMenu && number(m, r, ParamColumn::resolution) == kDiagnosticsMilli) {
+            const QString picture = value / kDiagnosticsMilli >= 100.0 ? QStringLiteral("0.00") : QStringLiteral("0.000");
+            text = FormatPicture(double(value) * *displayFactor(m, r) / *d, picture);
+        }
+        if (!text) {
+            ShowNoValue(m, r, *combo);
             return false;
+        }
         table().set(m, r, ParamColumn::WorkingValue, ParamCell(double(value)));
         table().set(m, r, ParamColumn::ConfirmedValue, ParamCell(double(value)));
-        combo->setText(FormatPicture(double(value) * *factor / *d, picture));
+        combo->setText(*text);
         return true;
     }
-    if (!combo->setListIndex(value))
+    // A value the list has no entry for is no entry of it: the row shows none.
+    if (value < 0 || !combo->setListIndex(value)) {
+        ShowNoValue(m, r, *combo);
         return false;
+    }
     table().set(m, r, ParamColumn::WorkingValue, ParamCell(double(value)));
     table().set(m, r, ParamColumn::ConfirmedValue, ParamCell(double(value)));
     return true;
@@ -245,8 +294,10 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
                 if (attempt == kTries || refused) {
                     SetStatusPanel(QStringLiteral("Failed Reading ") + text
                            + (refused ? QStringLiteral(" - ") + core().lastFailureText : QString()));
-                    if (ParamComboBox* combo = formName.cboParameter(i))
+                    if (ParamComboBox* combo = formName.cboParameter(i)) {
+                        ShowNoValue(formNo, i, *combo);
                         combo->setBackColor(kRowFailed);
+                    }
                     ++errors;
                 }
                 if (refused)
@@ -318,8 +369,10 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
         }
         if (attempt == kTries) {
             for (int r = StartParam; r <= lastRow; ++r) {
-                if (ParamComboBox* combo = formName.cboParameter(r))
+                if (ParamComboBox* combo = formName.cboParameter(r)) {
+                    ShowNoValue(formNo, r, *combo);
                     combo->setBackColor(kRowFailed);
+                }
             }
             SetStatusPanel(formName.Caption() + QStringLiteral(": Unable to read successfully..."));
         }
@@ -350,9 +403,9 @@ QString WholeRowRefusalText(const QString& caption, const QString& entry)
 
 namespace {
 
-// The register value of a typed entry (before its temperature offset and factor), the row then
-// showing the entry in its picture; nullopt when the entry is refused, said on panel 1.
-std::optional<double> TypedRegisterValue(ParamComboBox& combo, const QString& caption, int m, int r, double d)
+// The number of a typed entry as the row shows it, the row then showing the entry in its
+// picture; nullopt when the entry is refused, said on panel 1.
+std::optional<double> TypedEntry(ParamComboBox& combo, const QString& caption, int m, int r)
 {
     const QString text = combo.Text();
     if (text.trimmed().isEmpty()) {
@@ -373,7 +426,7 @@ std::optional<double> TypedRegisterValue(ParamComboBox& combo, const QString& ca
     }
     const double n = *typed;
     combo.setText(FormatPicture(n, cell(m, r, ParamColumn::dataFormat).toText()));
-    return RoundHalfEven(n * d);
+    return n;
 }
 
 // ",  Data must be between" and the limits as the user types them: a temperature row takes
@@ -408,22 +461,57 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     const std::optional<QString> shownBefore = combo->ShownText();
     const auto revert = [&] { revertRow(*combo, m, r, shownBefore); };
 
+    const double low = number(m, r, ParamColumn::min);
+    double high = number(m, r, ParamColumn::max);
+    if (MaxCarriesLongRange(m, r))
+        high /= 4.0;
+    const auto refuseLimits = [&] {
+        SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
+                       + LimitsText(m, r, low, high, *factor, storedResolution));
+        revert();
+    };
+    const auto refuseRegister = [&](double value) {
+        // Limits that the register cannot hold after scaling: refused, never sent.
+        SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
+               + QStringLiteral(",  Data does not fit the register: the value to write, ") + FormatGeneral(value)
+               + QStringLiteral(", is outside 0 to 65535. Nothing was sent."));
+        revert();
+    };
+
     double working = 0.0;  // the register value the entry stands for
+    bool limitsChecked = false;
     if (combo->isNumericRow()) {
         const bool empty = combo->Text().trimmed().isEmpty();
-        const std::optional<double> typed = TypedRegisterValue(*combo, caption->Caption(), m, r, *d);
+        const std::optional<double> typed = TypedEntry(*combo, caption->Caption(), m, r);
         if (!typed) {
             revert();
             if (empty)
                 combo->setBackColor(kRowFailed);
             return false;
         }
-        working = *typed;
+        if (IsCountPercentRow(m, r)) {
+            // The radar's percent rows: the limits are the percentage's, the register takes the count.
+            if (!(*typed >= low && *typed <= high)) {
+                refuseLimits();
+                return false;
+            }
+            const std::optional<int32_t> count = CountFromPercent(float(*typed));
+            if (!count) {
+                refuseRegister(*typed);
+                return false;
+            }
+            working = *count;
+            limitsChecked = true;
+        } else {
+            working = RoundHalfEven(*typed * *d);
+        }
     } else {
         working = combo->ListIndex();
     }
-    working += temperatureOffset(m, r);
-    working /= *factor;
+    if (!limitsChecked) {
+        working += temperatureOffset(m, r);
+        working /= *factor;
+    }
 
     // Nothing to write only when the unit confirmed this very value: a row whose table was
     // loaded again since (an identification loads the model's map afresh) holds no confirmed
@@ -439,22 +527,12 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     // identification put into the max cell is taken out again: a distance row of a long-range
     // unit is scaled once, by its quarter resolution, and no other row is scaled at all.
     const double shown = working / storedResolution;
-    const double low = number(m, r, ParamColumn::min);
-    double high = number(m, r, ParamColumn::max);
-    if (MaxCarriesLongRange(m, r))
-        high /= 4.0;
-    if (!(shown >= low && shown <= high)) {
-        SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
-                       + LimitsText(m, r, low, high, *factor, storedResolution));
-        revert();
+    if (!limitsChecked && !(shown >= low && shown <= high)) {
+        refuseLimits();
         return false;
     }
     if (!raw || *raw < 0 || *raw > kRegisterMax) {
-        // Limits that the register cannot hold after scaling: refused, never sent.
-        SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
-               + QStringLiteral(",  Data does not fit the register: the value to write, ") + FormatGeneral(working)
-               + QStringLiteral(", is outside 0 to 65535. Nothing was sent."));
-        revert();
+        refuseRegister(working);
         return false;
     }
     table().set(m, r, ParamColumn::WorkingValue, ParamCell(working - temperatureOffset(m, r)));
@@ -467,6 +545,8 @@ namespace {
 // register cannot hold; empty when it may be sent.
 QString RefusalBeforeSending(bool hasValue, const std::optional<int32_t>& value, double registerValue, int32_t address)
 {
+    if (const QString why = RowWriteRefusal(); !why.isEmpty())
+        return why;
     if (!hasValue)
         return QStringLiteral("No value has been read for it yet; nothing was sent.");
     if (!value)

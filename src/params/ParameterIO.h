@@ -17,6 +17,7 @@
 #include "params/ParameterScreen.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vz {
 
@@ -43,6 +44,27 @@ inline double TemperatureShownLimit(double limit, double resolution)
 // Whether row r of menu m of the current table is a temperature row (unit code 9).
 bool IsTemperatureRow(int menuNo, int row);
 
+// Whether row r of menu m of the current table is one of the radar's percent rows: on the
+// radar's map, a set-up row at register 419, 421 or 422, which holds a count out of 1250 and
+// shows (1250 - count) / 12.5 %. Columns 11 and 12 hold the count, as for every other row; every
+// window, record and report shows the percentage.
+bool IsCountPercentRow(int menuNo, int row);
+
+// What row r of menu m shows for a raw value (column 11 or 12's form): the row's conversion and
+// picture; nothing when the row has none (no resolution or display factor).
+std::optional<QString> ShownTextOfRaw(int menuNo, int row, double raw);
+
+// Why no row may be written now: the connected unit is not identified (an identification
+// failed), so a row's register, conversion and follow-ups are those of a unit the program no
+// longer knows is there. Empty when rows may be written. Every write of a row asks it.
+QString RowWriteRefusal();
+
+// A row whose value the program does not know (its read failed, the unit holds a value its list
+// has no entry for, a write whose outcome is not known): it shows nothing, neither a text nor a
+// list entry, and columns 11 and 12 hold no value, so that no save stores and no write sends what
+// the row showed before. The colour is the caller's.
+void ShowNoValue(int menuNo, int row, ParamComboBox& box);
+
 // The register of row r of menu m on the register map in use: column 2 on the old map,
 // column 15 on the new one; 0 when the row has none there.
 int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer);
@@ -55,7 +77,7 @@ inline constexpr int kLastLongRangeRow = 18;
 bool MaxCarriesLongRange(int menuNo, int row);
 
 // Reads rows StartParam to EndParam one register each, shows each value in its row (light
-// grey while querying, light green when shown, red on failure) and sets every Tag of the range
+// grey while querying, light green when shown, red and no value on failure) and sets every Tag of the range
 // to "False". Reads only while the screen is shown; on the dial-up and link-server paths it
 // leaves 200 ms between rows. True when every row read could be shown; false when an exchange
 // was waiting, a row failed, or the range or a row does not exist on the screen (the latter
@@ -65,7 +87,7 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
 // Reads noOfRegs registers from StartAdds in one request and shows rows StartParam to
 // StartParam + NoOfParams - 1 whose registers lie in the block (new map: by column 15; old
 // map: by the reply position of column 13). False when the third request failed (every row of
-// the range red, "<caption>: Unable to read successfully..."). Diagnostics (menu 5): a reply
+// the range red and without a value, "<caption>: Unable to read successfully..."). Diagnostics (menu 5): a reply
 // that comes after the user chose another unit leaves the rows as they are, and the result is
 // false, so that the caller decodes nothing of it either.
 bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, int formNo,
@@ -73,10 +95,10 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
 
 // Shows the raw register value in row paramNo and records it in columns 11 and 12: numeric
 // rows show value x DisplayFactor / resolution with the row's picture (a quarter resolution
-// for distances of a long-range unit), list rows select entry value. Temperature rows take
-// 2732 off value first (the caller's variable changes). False when the value cannot be shown
-// (an entry beyond the list, a row without a number in its resolution or display factor);
-// the columns are then unchanged.
+// for distances of a long-range unit; the radar's percent rows their percentage), list rows
+// select entry value. Temperature rows take 2732 off value first (the caller's variable
+// changes). False when the value cannot be shown (an entry beyond the list, a row without a
+// number in its resolution or display factor): the row then shows no value (ShowNoValue).
 bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& formName);
 
 // What a typed entry of numeric row r of form m may be: a whole number where the row's picture

@@ -120,6 +120,9 @@ public:
     // definition show again what they showed: the screen sets what follows from the rows it
     // shows, as after a read (Quick Start locks the rates their presets fix).
     virtual void rowsShownAgain() {}
+    // The caption of a row from its table label and suffix, as the screen captions its rows (the
+    // Transducer Set-up screen names some rows its own way); every relabel goes through it.
+    virtual QString rowCaption(const QString& label, const QString& suffix) const { return label + suffix; }
     // The value a row's register takes for the value its table cell holds: a list whose register
     // value is offset from the entry's position keeps the position in its cell.
     virtual int32_t registerValueOfRow(int /*row*/, int32_t tableValue) { return tableValue; }

@@ -112,6 +112,12 @@ inline constexpr uint16_t RegRemoteCalCommand = 500; // cal mounting of a remote
 inline constexpr uint16_t RegTemperature = 134;
 inline constexpr uint16_t RegTempTrim = 34;          // switch temperature trim; + kRemoteSwitchOffset on a remote switch
 inline constexpr uint16_t RegGwrTempTrim = 427;      // guided-wave radar temperature trim
+// The guided-wave radar's set-up rows that hold a count out of 1250 (1250 is 0 %, 0 is 100 %):
+// its map (kRadarMemMap) names them by these registers.
+inline constexpr int32_t kRadarMemMap = 22;
+inline constexpr uint16_t RegGwrSensitivity = 419;
+inline constexpr uint16_t RegGwrDetectLevel = 421;
+inline constexpr uint16_t RegGwrNoiseLevel = 422;
 
 // TDR cable type: register 406, or 8 on a smart TDR unit. 0 = 4 mm, 1 = 8 mm.
 inline constexpr uint16_t RegCableType = 406;

@@ -1,5 +1,7 @@
 #include "params/TdrProcedures.h"
 
+#include "params/ParameterIO.h"
+
 #include "core/CoreState.h"
 #include "core/FormRegistry.h"
 #include "core/Frames.h"
@@ -308,14 +310,15 @@ bool ReadPercentParameter(int16_t iMenuNo, int16_t iRow)
         ScreenInUse use(*row->screen);
         const std::optional<int32_t> count = readWord(shell().glDeviceID, row->address);
         if (!count) {
+            ShowNoValue(iMenuNo, iRow, *row->combo);
             row->combo->setBackColor(kRowFailed);
             SetStatusPanel(QStringLiteral("Reading of ") + row->label + QStringLiteral(" failed."));
             return false;
         }
-        const QString text = FormatPicture(PercentFromCount(*count), row->picture);
-        params().gvParamTable.set(iMenuNo, iRow, ParamColumn::WorkingValue, ParamCell(text));
-        row->combo->setText(text);
-        row->combo->setBackColor(kRowOk);
+        // The row's conversion shows the percentage; columns 11 and 12 hold the count.
+        int32_t value = *count;
+        const bool shown = ParameterUpdate(iRow, value, iMenuNo, *row->screen);
+        row->combo->setBackColor(shown ? kRowOk : kRowFailed);
         SetStatusPanel(QStringLiteral("Reading of ") + row->label + QStringLiteral(" was successful."));
         return true;
     } catch (...) {
@@ -344,9 +347,8 @@ bool ChangePercentParameter(int16_t iMenuNo, int16_t iRow, float sngPercent)
         }
         SetStatusPanel(QStringLiteral("Changing of ") + row->label + QStringLiteral(" was successful."));
         row->combo->setBackColor(kRowOk);
-        const QString text = FormatPicture(double(sngPercent), row->picture);
-        params().gvParamTable.set(iMenuNo, iRow, ParamColumn::WorkingValue, ParamCell(text));
-        row->combo->setText(text);
+        int32_t value = *count;
+        ParameterUpdate(iRow, value, iMenuNo, *row->screen);
         return true;
     } catch (...) {
         return false;

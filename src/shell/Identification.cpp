@@ -175,6 +175,7 @@ void ClearIdentity()
     sh.FactProbeCal = -1;
     core().glDiagFlags = -1;
     id.TxFrequency = -1;
+    id.SensorKind = -1;
     id.SensorNo = 0;
     id.SerialNo.clear();
     id.BrandName.clear();

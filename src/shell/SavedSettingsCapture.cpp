@@ -27,7 +27,6 @@ constexpr int kFrequencyRow = 5;     // Info screen row of the transducer freque
 constexpr double kSonarSeriesFrequency = 151;
 
 const QString kNotApplicableText = QStringLiteral("N/A");
-const QString kErrorText = QStringLiteral("Error");
 
 bool isBlank(const ParamCell& cell)
 {
@@ -102,14 +101,16 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
                       + (units == 0 ? QStringLiteral(":") : table.at(menuNo, c, ParamColumn::LabelSuffix).toText());
         group.row = c;
         const QString shown = box->Text().trimmed();
-        if (box->BackColor() == kRowFailed) {
-            group.shown = kErrorText;
-        } else if (shown == kNotApplicableText) {
+        // A row is saved with the value it holds, whatever its colour: a row whose read failed
+        // holds none, and one whose write failed holds and shows the unit's value again.
+        if (shown == kNotApplicableText) {
             group.shown = kNotApplicableText;
+        } else if (const ParamCell& raw = table.at(menuNo, c, ParamColumn::WorkingValue); isBlank(raw)) {
+            // A row without a value is saved as such, whatever it shows: its text is no value
+            // the unit was read to hold.
+            group.shown = kSettingsNotRead;
         } else {
-            const ParamCell& raw = table.at(menuNo, c, ParamColumn::WorkingValue);
-            if (!isBlank(raw))
-                group.raw = rawText(raw, factor);
+            group.raw = rawText(raw, factor);
             // The shown text with "." as its decimal mark, whatever the locale: the record is
             // read on other computers and by other programs, which take "1.25".
             group.shown = QString(shown).replace(QLatin1Char(','), QLatin1Char('.'));

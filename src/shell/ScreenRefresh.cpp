@@ -1,5 +1,6 @@
 #include "shell/ScreenRefresh.h"
 
+#include "core/Status.h"
 #include "params/MemoryMaps.h"
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
@@ -124,6 +125,7 @@ void ApplyRowDefinitionsTo(const ParamTable& before)
         }
         screen->applyRowDefinition(model);
         ParamTable& table = params().gvParamTable;
+        int emptied = 0;  // rows that showed a value and show none now
         for (int r = 0; r < shown.size(); ++r) {
             ParamComboBox* box = screen->cboParameter(r);
             if (!box)
@@ -136,6 +138,8 @@ void ApplyRowDefinitionsTo(const ParamTable& before)
                 box->setTag(tags[r]);
                 continue;
             }
+            if (!shown[r].trimmed().isEmpty() && box->Visible())
+                ++emptied;
             table.set(menu, r, ParamColumn::ConfirmedValue, ParamCell());
             table.set(menu, r, ParamColumn::WorkingValue, ParamCell());
             if (!box->isNumericRow())
@@ -145,10 +149,20 @@ void ApplyRowDefinitionsTo(const ParamTable& before)
             box->setBackColor(kRowNotRead);
         }
         screen->rowsShownAgain();
+        // The user learns why rows went empty, and how to see the unit's values again.
+        if (emptied > 0)
+            SetStatusPanel(RowsEmptiedText(screen->Caption(), emptied));
     }
 }
 
 }  // namespace
+
+QString RowsEmptiedText(const QString& caption, int rows)
+{
+    return caption + QStringLiteral(": %1 %2 no value for the unit as now identified; Read All shows the unit's values.")
+                         .arg(rows)
+                         .arg(rows == 1 ? QStringLiteral("row shows") : QStringLiteral("rows show"));
+}
 
 RowsIdentity RowsIdentityNow(float sensorSoftVersion)
 {
@@ -275,6 +289,12 @@ void OpenScreenRows::afterIdentification(bool tableSelected) const
         RebuildRowsForUnit(table, now);
         sh.rowsBuiltFor = now;
     }
+}
+
+void OpenScreenRows::afterTableSelectedAgain() const
+{
+    if (kept_)
+        putBack(params().gvParamTable);
 }
 
 void OpenScreenRows::putBack(ParamTable& table) const

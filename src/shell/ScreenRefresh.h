@@ -20,6 +20,11 @@ void idChangeRefresh(FormId form, int formId);
 // Rows 0 to 9 of the link-modem set-up window take the not-read colour (while it is loaded).
 void MarkLinkModemRowsNotRead();
 
+// Panel 1 when an identity change left rows of an open window empty (their definition changed):
+// "<caption>: <n> rows show no value for the unit as now identified; Read All shows the unit's
+// values."
+QString RowsEmptiedText(const QString& caption, int rows);
+
 // The identity the rows of a window opened now are built for; the sensor's version as the Info
 // screen read it.
 RowsIdentity RowsIdentityNow(float sensorSoftVersion);
@@ -60,6 +65,10 @@ public:
     static OpenScreenRows keep();
     // At the end of the identification; tableSelected: it selected the model's table afresh.
     void afterIdentification(bool tableSelected) const;
+    // After the table of the unit's identity was selected again without an identification (a
+    // capture): the open windows' rows are put back, definitions and values, so that no row
+    // shows a text whose value the new table does not hold.
+    void afterTableSelectedAgain() const;
 
 private:
     // The kept rows put back into `table`, definitions and values.

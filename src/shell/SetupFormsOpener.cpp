@@ -273,10 +273,14 @@ bool SetupFormsOpener::OpenSetupForms(bool blReadData)
     // 1, 2. Panel 1 cleared; the model identified, or the table of the unit's identity (with
     // the sonar-series layout of its transducer) selected again.
     StatusSink::instance().setPanelText(kPanelStatus, QString());
-    if (id.ModelCode < 0)
+    if (id.ModelCode < 0) {
         UnitIdentification::instance().readAmpModel(sh.glDeviceID);
-    else
+    } else {
+        // The windows kept open keep their rows and the values they show.
+        const OpenScreenRows open = OpenScreenRows::keep();
         SelectRowsTableFor(RowsIdentityNow(-1.0f));
+        open.afterTableSelectedAgain();
+    }
 
     // 3. No model: no window is touched.
     if (id.ModelCode < 0) {

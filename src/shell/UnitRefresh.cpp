@@ -118,15 +118,16 @@ struct RowRefresh {
             failure = why;
     }
 
-    void relabel(const QString& text)
+    // The row's caption as its screen captions it: the table label and its new suffix.
+    void relabel(const QString& text, const QString& suffix)
     {
         if (window == kDiagnosticsWindow && row >= kFirstChooserRow) {
-            if (!DiagnosticsWindow::instance().setExtraValueChooserText(row - kFirstChooserRow, text))
+            if (!DiagnosticsWindow::instance().setExtraValueChooserText(row - kFirstChooserRow, text + suffix))
                 fail(QStringLiteral("The window has no chooser cboDiag(%1).").arg(row - kFirstChooserRow));
             return;
         }
         if (ParamLabel* label = screen.labParameter(row))
-            label->setCaption(text);
+            label->setCaption(screen.rowCaption(text, suffix));
         else
             fail(QStringLiteral("The window has no labParameter(%1).").arg(row));
     }
@@ -141,9 +142,14 @@ struct RowRefresh {
         if (labelText == QStringLiteral("Company") || combo->Text() == kNotApplicable)
             return;
         const ParamCell& working = cellOf(window, row, ParamColumn::WorkingValue);
-        // A row never read has no value to show again.
-        if (working.isEmpty())
+        // A row without a value has none to show again, and keeps no text of one either: a text
+        // left in it would be saved and shown as the unit's.
+        if (working.isEmpty()) {
+            const bool unitRow = RowAddress(window, row, false) != 0 || RowAddress(window, row, true) != 0;
+            if (unitRow && !combo->Text().isEmpty())
+                ShowNoValue(window, row, *combo);
             return;
+        }
         const std::optional<double> raw = numberOf(working);
         if (!raw) {
             fail(QStringLiteral("The raw value of row %1 is not a number.").arg(row));
@@ -181,7 +187,7 @@ bool refreshRows(ParameterScreen& screen, int window, OwnCaptions own, QString* 
             continue;
         RowRefresh r{screen, window, row, {}};
         if (!own.has(row))
-            r.relabel(label.toText() + cellOf(window, row, ParamColumn::LabelSuffix).toText());
+            r.relabel(label.toText(), cellOf(window, row, ParamColumn::LabelSuffix).toText());
         r.showValue(label.toText());
         if (r.failure.isEmpty())
             continue;

@@ -15,9 +15,11 @@ namespace vz {
 // passed over), after the window's own step (Quick Start of model 8: loadFlowParameters(13);
 // diagnostics: setDistScale with its selected entry), every row of its menu that holds a
 // parameter:
-// - is relabelled Label + LabelSuffix (diagnostics rows 14 and above: chooser cboDiag(row - 14));
-// - keeps its value when labelled "Company", showing "N/A", never read (column 12 empty), or
-//   of unit code 0 or 9;
+// - is relabelled as its screen captions it (ParameterScreen::rowCaption of Label and
+//   LabelSuffix; diagnostics rows 14 and above: chooser cboDiag(row - 14));
+// - without a value (column 12 empty) shows none when it holds a register of the unit (a text
+//   or list entry left in it would be saved and shown as the unit's);
+// - keeps its value when labelled "Company", showing "N/A", or of unit code 0 or 9;
 // - shows raw / resolution x DisplayFactor with its picture when the raw value lies above
 //   2147483647;
 // - otherwise is shown again through ParameterUpdate.

@@ -117,14 +117,15 @@ bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, in
             return false;
         }
     } else {
-        const int32_t unitTx = sh.identity.TxFrequency;
-        const bool match = unitTx == storedTxNumber && (storedModel == unitModel || (storedModel == 2026 && unitModel == 26));
+        const int32_t unitTx = TransducerNumber(sh.identity.TxFrequency);
+        const bool match = unitTx == TransducerNumber(storedTxNumber)
+            && (storedModel == unitModel || (storedModel == 2026 && unitModel == 26));
         if (!match) {
             Prompts::instance().message(
                 QStringLiteral("Unit detected is: ") + ModelNameFromCode(unitModel) + kCrLf
-                    + QStringLiteral("Transducer model number is: ") + QString::number(sh.identity.TxFrequency) + kCrLf
+                    + QStringLiteral("Transducer model number is: ") + QString::number(unitTx) + kCrLf
                     + kCrLf + QStringLiteral("Data stored is: ") + storedModelName + kCrLf
-                    + QStringLiteral("Transducer model number is: ") + QString::number(storedTxNumber) + kCrLf + kCrLf
+                    + QStringLiteral("Transducer model number is: ") + QString::number(TransducerNumber(storedTxNumber)) + kCrLf + kCrLf
                     + QStringLiteral("System will not write the new parameters to the unit.") + kCrLf + kCrLf,
                 Prompts::OKOnly, Prompts::Information, unmatched);
             return false;
@@ -144,25 +145,39 @@ bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, in
         == Prompts::Yes;
 }
 
-void WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString& valueText, int32_t storedModel,
-                      RestoreMode mode)
+RestoredRow WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString& valueText,
+                             int32_t storedModel, RestoreMode mode)
 {
     ParamComboBox* box = w.cboParameter(row);
     ParamLabel* label = w.labParameter(row);
     if (!box || !label)
-        return;
+        return RestoredRow::NotDue;
+    RestoredRow result = RestoredRow::NotDue;
     // Each row goes to its register on the map of the connected unit, as the parameter writes.
     const int32_t address = RowAddress(formId, row, shell().identity.oldAmpSoftVer);
     const QString caption = label->Caption();
     // A list row the screen has locked takes no part, as a disabled row: the screens once
     // disabled such rows, and a restore never wrote them. A locked number row is written.
     const bool takesPart = box->Enabled() && !(box->Locked() && !box->isNumericRow());
-    const RowAction action = RestoreRowAction(formId, row, storedModel, mode, caption, valueText, address, takesPart);
-    if (action == RowAction::SetSw4Smart) {
+    // A row the record holds no value for is judged as one that holds a number: were it
+    // written, it is counted as not written for want of a value.
+    const bool noValue = valueText.trimmed().isEmpty();
+    const RowAction action = RestoreRowAction(formId, row, storedModel, mode, caption,
+                                              noValue ? QStringLiteral("0") : valueText, address, takesPart);
+    if (action == RowAction::SetSw4Smart && noValue) {
+        result = RestoredRow::NotHeld;
+    } else if (action == RowAction::SetSw4Smart) {
         SetupFormWindows::instance().setSw4Smart(Dec2Bin16(IntegerNumber(valueText)));
     } else if (action == RowAction::Write) {
-        if (!BeginsWithNumber(valueText)) {
+        if (noValue) {
+            // A row saved without a value (not read, or failed): the record does not know what
+            // the unit held, and nothing is written.
+            result = RestoredRow::NotHeld;
+            box->setBackColor(kRowFailed);
+            SetStatusPanel(caption + QStringLiteral(" The record holds no value for it; not written."));
+        } else if (!BeginsWithNumber(valueText)) {
             // A stored text that holds no number is never written as 0.
+            result = RestoredRow::NotHeld;
             box->setBackColor(kRowFailed);
             SetStatusPanel(caption + QStringLiteral(" The stored value \"") + valueText.trimmed()
                            + QStringLiteral("\" is not a number; not written."));
@@ -170,16 +185,36 @@ void WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString
             // The record holds the row's table value; a list whose register is offset from the
             // entry's position is written as its own writes write it.
             const int32_t value = RestoredRegisterValue(formId, row, storedModel, valueText);
-            if (WriteRegisterRetry(shell().glDeviceID, address, w.registerValueOfRow(row, value), 3, GetRetryWait())) {
+            // A temperature row's record holds tenths of a degree, as its cells do: the register
+            // takes tenths of a kelvin.
+            const int32_t offset = IsTemperatureRow(formId, row) ? kTemperatureOffset : 0;
+            if (WriteRegisterRetry(shell().glDeviceID, address, w.registerValueOfRow(row, value) + offset, 3,
+                                   GetRetryWait())) {
+                result = RestoredRow::Written;
                 box->setBackColor(kRowWritten);
                 params().gvParamTable.set(formId, row, ParamColumn::ConfirmedValue, ParamCell(value));
                 params().gvParamTable.set(formId, row, ParamColumn::WorkingValue, ParamCell(value));
             } else {
+                result = RestoredRow::Failed;
                 box->setBackColor(kRowFailed);
             }
         }
     }
     WaitMs(100);
+    return result;
+}
+
+QString RestoreFinishedText(int rowsNotHeld)
+{
+    const QString finished = QStringLiteral("Loading of data finished.");
+    if (rowsNotHeld <= 0)
+        return finished;
+    return finished
+        + QStringLiteral(" %1 %2 not written: the record holds no value the unit had for %3 (saved as \"%4\" or \"Error\").")
+              .arg(rowsNotHeld)
+              .arg(rowsNotHeld == 1 ? QStringLiteral("row was") : QStringLiteral("rows were"))
+              .arg(rowsNotHeld == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+              .arg(kSettingsNotRead);
 }
 
 namespace {
@@ -231,7 +266,7 @@ StoredUnit storedUnitOf(const ResultSet& r)
     u.typeValue = IntegerNumber(cellText(r, 0, QStringLiteral("Type")));
     u.modelName = FormatNullSafe(r.value(0, QStringLiteral("Model")));
     u.model = ModelCodeFromName(u.modelName);
-    u.tx = IntegerNumber(cellText(r, 0, ParameterCellColumn(4, 2)));
+    u.tx = TransducerNumber(IntegerNumber(cellText(r, 0, ParameterCellColumn(4, 2))));
     u.device = IntegerNumber(cellText(r, 0, ParameterCellColumn(2, 2)));
     u.version = IntegerNumber(cellText(r, 0, ParameterCellColumn(1, 2)));
     u.baseModel = u.model >= 2000 ? u.model - 2000 : u.model;
@@ -262,6 +297,7 @@ struct RestoreSlot {
     bool write = false;
     RestoreMode mode = RestoreMode::Load;
     bool switchWindow = false;
+    int* rowsNotHeld = nullptr;  // rows the record holds no value for, counted when written
 };
 
 // Entry e of the slot into its row (shown, or hidden when it holds nothing) and, when the
@@ -279,7 +315,16 @@ void restoreEntry(ParameterScreen& w, const RestoreSlot& s, int e, QList<int>& f
     if (!box || !lab)
         return;
     const bool any = !value.isEmpty() || !shown.isEmpty();
-    if (any) {
+    const bool notRead = value.isEmpty() && shown == kSettingsNotRead;
+    if (notRead) {
+        // Saved without a value: the row shows none, as a row not read.
+        if (box->isNumericRow())
+            box->setText(QString());
+        else
+            box->setListIndex(-1);
+        box->setBackColor(kRowNotRead);
+        lab->setCaption(label);
+    } else if (any) {
         box->setText(shown);
         box->setBackColor(kRowRestored);
         lab->setCaption(label);
@@ -293,8 +338,13 @@ void restoreEntry(ParameterScreen& w, const RestoreSlot& s, int e, QList<int>& f
         SetDisplayMode(int16_t(IntegerNumber(value)));
     if (s.switchWindow && e == 1)
         followSwitchFirstRow(w, s.unit.model);
-    if (s.write && s.formId != 10)
-        WriteRestoredRow(s.formId, w, row, value, s.unit.model, s.mode);
+    // A row saved as not applying, or holding nothing, takes no part; one saved with a text but
+    // no value is judged, and counted when it would have been written.
+    const bool takesPart = !value.isEmpty() || (!shown.isEmpty() && shown != kNotApplicable);
+    if (s.write && s.formId != 10 && takesPart) {
+        if (WriteRestoredRow(s.formId, w, row, value, s.unit.model, s.mode) == RestoredRow::NotHeld && s.rowsNotHeld)
+            ++*s.rowsNotHeld;
+    }
 }
 
 // The Info screen shows the stored type, with the software version as the row showed it when
@@ -308,7 +358,7 @@ void showRestoredType(ParameterScreen& w, const StoredUnit& unit)
 // Slot i of the record into its window, opened on the stored model's rows; the rows past the
 // stored ones that no entry filled are hidden.
 void restoreSlot(const ResultSet& r, int i, const StoredUnit& unit, const RowsIdentity& rowsOf, bool write,
-                 RestoreMode mode)
+                 RestoreMode mode, int& rowsNotHeld)
 {
     const int32_t formId = IntegerNumber(cellText(r, i, QStringLiteral("FormID")));
     const int count = int(IntegerNumber(cellText(r, i, QStringLiteral("NoOfParameters"))));
@@ -329,7 +379,8 @@ void restoreSlot(const ResultSet& r, int i, const StoredUnit& unit, const RowsId
         w->loadParameters(unit.baseModel);
         WaitMs(20);
     }
-    const RestoreSlot slot{r, i, formId, unit, write, mode, formId == 0 && target->form == FormId::CorvSetup};
+    const RestoreSlot slot{r, i, formId, unit, write, mode, formId == 0 && target->form == FormId::CorvSetup,
+                           &rowsNotHeld};
     if (slot.switchWindow)
         prepareSwitchWindow(*w, unit.model);
     // Rows an entry filled; a capture skips hidden rows, so an entry's row may lie beyond the
@@ -363,6 +414,7 @@ bool LoadStoredSettings(const RestoreRequest& request)
     const bool write =
         ConfirmRestoreWrite(unit.model, unit.modelName, unit.tx, unit.device, request.mode, request.detectedModel);
     const RowsIdentity rowsOf = RecordRowsIdentity(unit.model, unit.version, unit.tx);
+    int rowsNotHeld = 0;
     {
         // The unit runs again when the restore ends, whatever way it ends.
         std::optional<ScopedPause> pause;
@@ -371,14 +423,14 @@ bool LoadStoredSettings(const RestoreRequest& request)
                           unit.model);
         CloseRestoredSetupWindows(50);
         for (int i = 0; i < kSettingsRowsPerRecord; ++i)
-            restoreSlot(r, i, unit, rowsOf, write, request.mode);
+            restoreSlot(r, i, unit, rowsOf, write, request.mode, rowsNotHeld);
     }
     WaitMs(100);
     if (MainShell* main = MainShell::current())
         main->setMainTitle(true, unit.model);
     // Where nothing went to the unit (no unit, level 0, a link the restore does not write on, a
     // record of another unit) the user is told, or the windows' cyan rows read as written.
-    SetStatusPanel(write ? QStringLiteral("Loading of data finished.")
+    SetStatusPanel(write ? RestoreFinishedText(rowsNotHeld)
                          : QStringLiteral("Loading of data finished. ") + kLoadedIntoWindowsOnly);
     return true;
 }

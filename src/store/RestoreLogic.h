@@ -36,10 +36,23 @@ struct RestoreRequest {
 bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, int32_t storedTxNumber,
                          int32_t storedDeviceId, RestoreMode mode, int32_t detectedModel);
 
+// What became of a restored row.
+enum class RestoredRow {
+    NotDue,   // the filters keep it from the unit
+    Written,
+    Failed,   // the unit did not take it
+    NotHeld,  // the record holds no value the unit had for it ("Not read", "Error", no number)
+};
+
 // Filters one restored row of window w and writes it when it passes: cyan and columns 11/12 on
-// success, red on failure or when the stored text is no number; 100 ms afterwards.
-void WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString& valueText, int32_t storedModel,
-                      RestoreMode mode);
+// success, red on failure or when the record holds no number for it (nothing sent); 100 ms
+// afterwards.
+RestoredRow WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const QString& valueText,
+                             int32_t storedModel, RestoreMode mode);
+
+// Panel 1 after a restore that wrote to the unit: "Loading of data finished." and, when rows were
+// not written because the record holds no value for them, how many.
+QString RestoreFinishedText(int rowsNotHeld);
 
 // Closes the open set-up windows a restore fills (Quick Start or the switch window, Output
 // Adjustment, Transducer Set-up, Tracking, Factory), each followed by waitMs.

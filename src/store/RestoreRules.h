@@ -52,6 +52,15 @@ bool BeginsWithNumber(const QString& text);
 // it begins with no number; the 32-bit limit when it lies beyond.
 int32_t IntegerNumber(const QString& text);
 
+// "No transducer" has one number, -1, in the identity, in records and in their checks: a
+// transducer number of 0 or below (a radar's, a record of a unit without a transducer row, a
+// frequency not read) is -1.
+inline constexpr int32_t kNoTransducer = -1;
+inline int32_t TransducerNumber(int32_t stored)
+{
+    return stored > 0 ? stored : kNoTransducer;
+}
+
 // The register value of a restored row: the integer number of the text, plus 4 for row 0 of the
 // quick-start window of a switch model.
 int32_t RestoredRegisterValue(int32_t formId, int row, int32_t storedModel, const QString& valueText);

@@ -232,9 +232,13 @@ TEST_F(Capture, CellsOfAVisibleRow)
         // The shown text with "." as its decimal mark, whichever mark the row shows.
         {"decimal comma", 0, false, 125, "1,25", kRowOk, "Lab:", "125", "1.25"},
         {"decimal point", 0, false, 125, "1.25", kRowOk, "Lab:", "125", "1.25"},
-        {"failed row", 0, false, 7, "7", kRowFailed, "Lab:", "", "Error"},
+        // A red row holds the unit's value again after a failed write; one whose read failed
+        // holds none, and a text it still shows is no value.
+        {"failed write", 0, false, 7, "7", kRowFailed, "Lab:", "7", "7"},
+        {"failed read", 0, false, QVariant(), "7", kRowFailed, "Lab:", "", "Not read"},
         {"row that does not apply", 0, false, 7, " N/A", kRowOk, "Lab:", "", "N/A"},
-        {"nothing read", 0, false, QVariant(), "", kRowNotRead, "Lab:", "", ""},
+        {"nothing read", 0, false, QVariant(), "", kRowNotRead, "Lab:", "", "Not read"},
+        {"text without a value", 0, false, QVariant(), "7.500", kRowOk, "Lab:", "", "Not read"},
         {"fractional raw value", UnitsDistance, true, 0.5, "0.5", kRowOk, "Lab(m):", "2", "0.5"},
     };
     for (const Case& c : cases) {

@@ -1830,6 +1830,55 @@ info_read_all() {
   read_all '^Info$'
 }
 
+# 3e. Another unit at the same address: a model-0 unit with its 41 kHz transducer, Diagnostics
+#     open, then the address answers as the model-4 unit of devsim's image (its identity block
+#     and transducer block). The Info screen's Read All identifies it as itself: no "Error No 08"
+#     box, Info shows the new unit's serial number and transducer, the main window's title names
+#     the new model, and Diagnostics' title the new model and transducer once it is in front.
+case_another_model_same_address() {
+  start_connected 7 --model 0
+  click_toolbar Diag
+  wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
+  settle 1500
+  # The Info screen in front and read before the unit changes: its Read All then comes without a
+  # new activation of the window.
+  raise_window '^Info$'
+  settle 1000
+  wait_for 10 focus_in 'Info' || abort "the Info screen did not come in front"
+  read_all '^Info$'
+  settle 1000
+  local r v
+  while read -r r v; do
+    set_reg "$r" "$v"
+  done < <(awk '$1 ~ /^[0-9]+$/ && ($1 <= 6 || ($1 >= 401 && $1 <= 405)) { print $1, $2 }' "$IMAGES/model04.txt")
+  focus_in 'Info' || abort "the Info screen lost the focus: $(active_window)"
+  read_all '^Info$'
+  settle 2000
+  map
+  shot identified
+  if window_shown 'Error No 08'; then
+    fail "the Info screen's Read All showed \"Error No 08\" for the new unit"
+    close_by_keys 'Error No 08'
+  fi
+  local serial tx frequency main diag
+  serial="$(row_box_text '^Info$' 'Serial No:')"
+  tx="$(row_box_text '^Info$' 'Tx Serial:')"
+  frequency="$(row_box_text '^Info$' 'Frequency:')"
+  [ "$serial" = 14410 ] || fail "Info's Serial No shows \"$serial\", not the new unit's 14410"
+  [ "$tx" = 14422 ] || fail "Info's Tx Serial shows \"$tx\", not the new unit's 14422"
+  [ "$frequency" = 50 ] || fail "Info's Frequency shows \"$frequency\", not the new unit's 50"
+  main="$(title_of 'Host IP: ')"
+  [[ "$main" == *"Vadromex"* ]] || fail "the main window's title does not name the new model: $main"
+  # Diagnostics, brought in front again, polls the unit and names it in its title.
+  raise_window '^Diagnostics'
+  settle 3000
+  map
+  diag="$(title_of '^Diagnostics')"
+  [[ "$diag" == *"Vadromex"* && "$diag" == *"Tx:50KHz"* ]] || fail "Diagnostics' title does not follow the new unit: $diag"
+  log "Info: serial $serial, transducer $tx at $frequency kHz; main: $main; Diagnostics: $diag"
+  finish
+}
+
 # 3b. A level transmitter whose 151 kHz transducer becomes a 41 kHz one with Quick Start open:
 #     the Info screen's Read All, Quick Start closed and opened again. Its rows are those of the
 #     standard unit ("Fail-Safe:" and "Display Mode:" show the unit's values, "Interface:" does

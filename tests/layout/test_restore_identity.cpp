@@ -44,7 +44,7 @@ constexpr SavedUnit kUnits[] = {
     {"Standard560", 560, 41},
 };
 
-class RestoreToTheSameUnit : public SetupWindowsE2E, public ::testing::WithParamInterface<SavedUnit> {
+class SameUnitFixture : public SetupWindowsE2E {
 protected:
     void TearDown() override
     {
@@ -113,6 +113,31 @@ protected:
     sim::PtyFrontEnd line{sim};
 };
 
+class RestoreToTheSameUnit : public SameUnitFixture, public ::testing::WithParamInterface<SavedUnit> {};
+
+// A unit of each kind for the round trip: its model, and the firmware and transducer put into
+// its image (0: the image's own).
+struct RoundTripUnit {
+    const char* name;
+    int model;
+    int softVersion;
+    int txFrequency;
+};
+
+void PrintTo(const RoundTripUnit& u, std::ostream* os)
+{
+    *os << u.name;
+}
+
+constexpr RoundTripUnit kRoundTrips[] = {
+    {"Standard41kHz", 0, 580, 41},
+    {"SonarSeries151kHz", 0, 580, 151},
+    {"Standard560", 0, 560, 41},
+    {"Radar", 11, 0, 0},
+};
+
+class RestoreRoundTrip : public SameUnitFixture, public ::testing::WithParamInterface<RoundTripUnit> {};
+
 }  // namespace
 
 TEST_P(RestoreToTheSameUnit, WritesTheSavedValuesAtTheirRegistersAndIsAcceptedAgain)
@@ -158,3 +183,64 @@ TEST_P(RestoreToTheSameUnit, WritesTheSavedValuesAtTheirRegistersAndIsAcceptedAg
 
 INSTANTIATE_TEST_SUITE_P(Units, RestoreToTheSameUnit, ::testing::ValuesIn(kUnits),
                          [](const ::testing::TestParamInfo<SavedUnit>& p) { return std::string(p.param.name); });
+
+// Save, change every register the record holds on the unit, load: every register of the unit holds
+// what it held when the record was saved (those the record holds) or what it held before the load
+// (the others). The radar's percent rows go back as their counts, and its own record is accepted.
+TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
+{
+    const RoundTripUnit& u = GetParam();
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(u.model);
+    if (u.softVersion > 0)
+        image.setValue(3, quint16(u.softVersion));
+    if (u.txFrequency > 0)
+        image.setValue(402, quint16(u.txFrequency));
+    if (u.model == 0)
+        image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
+    ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
+    ASSERT_TRUE(openItem("QuickStart"));
+
+    ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
+    ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("round trip"), false));
+    // Rows the windows' Read All does not read (the radar's Factory rows read by a double click)
+    // are saved as not read, and said.
+    EXPECT_TRUE(StatusPanel().startsWith("Current setting has been saved successfully.")) << StatusPanel().toStdString();
+    const int32_t record = newestRecord();
+    ASSERT_GT(record, 0);
+    const sim::RegisterImage saved = sim.bus().unit(1)->image();
+
+    // The first load names the registers the record holds; each is then changed on the unit.
+    const std::map<int, int> held = load(record);
+    prompts.checkAllUsed();
+    ASSERT_TRUE(StatusPanel().startsWith("Loading of data finished.")) << StatusPanel().toStdString();
+    ASSERT_FALSE(StatusPanel().contains(kLoadedIntoWindowsOnly)) << "the unit's own record is written to it";
+    int rows = 0;
+    for (const auto& [reg, value] : held) {
+        if (reg == RegCommand)
+            continue;
+        ++rows;
+        EXPECT_EQ(value, saved.value(quint16(reg))) << "register " << reg << " written by the first load";
+        const quint16 was = sim.bus().unit(1)->image().value(quint16(reg));
+        sim.bus().unit(1)->image().setValue(quint16(reg), quint16(was == 0 ? 1 : was - 1));
+    }
+    EXPECT_GT(rows, 5);
+    const sim::RegisterImage changed = sim.bus().unit(1)->image();
+
+    load(record);
+    prompts.checkAllUsed();
+    EXPECT_TRUE(StatusPanel().startsWith("Loading of data finished.")) << StatusPanel().toStdString();
+    const sim::RegisterImage now = sim.bus().unit(1)->image();
+    QList<quint16> every = changed.setAddresses();
+    for (const quint16 a : saved.setAddresses())
+        if (!every.contains(a))
+            every << a;
+    for (const quint16 a : every) {
+        const bool inRecord = held.count(int(a)) && a != RegCommand;
+        EXPECT_EQ(now.value(a), inRecord ? saved.value(a) : changed.value(a))
+            << "register " << a << (inRecord ? " (in the record)" : " (not in the record)");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, RestoreRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const ::testing::TestParamInfo<RoundTripUnit>& p) { return std::string(p.param.name); });

@@ -80,15 +80,17 @@ TEST_F(ParameterIo, ParameterUpdateScalesFormatsAndRecords)
         EXPECT_EQ(cellValue(c.menu, 0, ParamColumn::WorkingValue), c.recorded) << c.what;
     }
 
-    // A list value beyond the list cannot be shown; the columns keep what they held.
-    int32_t three = 3;
-    ASSERT_TRUE(ParameterUpdate(2, three, kMenu, screen));
-    EXPECT_EQ(screen.row(2).index, 3);
-    int32_t seven = 7;
-    EXPECT_FALSE(ParameterUpdate(2, seven, kMenu, screen));
-    EXPECT_EQ(screen.row(2).index, 3);
-    EXPECT_EQ(cellValue(kMenu, 2, ParamColumn::ConfirmedValue), 3);
-    EXPECT_EQ(cellValue(kMenu, 2, ParamColumn::WorkingValue), 3);
+    // A list value beyond the list (or below it) is no entry of it: the row shows none and holds
+    // no value, not the entry it showed before.
+    for (int32_t outside : {7, -1}) {
+        int32_t three = 3;
+        ASSERT_TRUE(ParameterUpdate(2, three, kMenu, screen));
+        EXPECT_EQ(screen.row(2).index, 3);
+        EXPECT_FALSE(ParameterUpdate(2, outside, kMenu, screen));
+        EXPECT_EQ(screen.row(2).index, -1) << outside;
+        EXPECT_TRUE(params().gvParamTable.at(kMenu, 2, ParamColumn::ConfirmedValue).isEmpty());
+        EXPECT_TRUE(params().gvParamTable.at(kMenu, 2, ParamColumn::WorkingValue).isEmpty());
+    }
 }
 
 TEST_F(ParameterIo, ParameterReadShowsEachRowAndReportsFailures)
@@ -96,12 +98,17 @@ TEST_F(ParameterIo, ParameterReadShowsEachRowAndReportsFailures)
     openUnit();
     line.sim.faults().add(Fault::silence().at(134));
     screen.row(0).tag = screen.row(1).tag = kTagTrue;
+    screen.row(1).text = "21.5";  // what an earlier read showed
+    params().gvParamTable.set(kMenu, 1, ParamColumn::WorkingValue, ParamCell(215));
 
     EXPECT_FALSE(ParameterRead(0, 2, kMenu, screen, false));
 
     EXPECT_EQ(screen.row(0).text, "12.34");
     EXPECT_EQ(screen.row(0).colours, (QList<uint32_t>{kRowBusy, kRowOk}));
     EXPECT_EQ(screen.row(1).colours, (QList<uint32_t>{kRowBusy, kRowFailed}));
+    // The failed row shows no value, and holds none a save could store.
+    EXPECT_EQ(screen.row(1).text, QString());
+    EXPECT_TRUE(params().gvParamTable.at(kMenu, 1, ParamColumn::WorkingValue).isEmpty());
     EXPECT_EQ(screen.row(2).index, 2);
     EXPECT_EQ(screen.row(2).colours, (QList<uint32_t>{kRowBusy, kRowOk}));
     for (int r = 0; r < 3; ++r)
@@ -610,4 +617,24 @@ TEST(GridCells, LockedCellsOfTheTables)
         EXPECT_EQ(allowInput2Tbl(c.row, c.col, c.kind), c.allowed) << c.row << "," << c.col << " kind " << c.kind;
         EXPECT_EQ(status.panelText(kPanelStatus), QString::fromLatin1(c.text));
     }
+}
+
+// After an identification that failed (connected, no model), no row is written: the row's
+// register and follow-ups belong to a unit the program no longer knows is there.
+TEST_F(ParameterIo, NoRowIsWrittenWhileTheConnectedUnitIsNotIdentified)
+{
+    openUnit();
+    shell().connected = true;
+    shell().identity.ModelCode = -1;
+    params().gvParamTable.set(kMenu, 0, ParamColumn::ConfirmedValue, ParamCell(1234));
+    params().gvParamTable.set(kMenu, 0, ParamColumn::WorkingValue, ParamCell(2000));
+    EXPECT_FALSE(ParameterWrite(0, 0, kMenu, screen, false));
+    EXPECT_TRUE(line.writes().isEmpty()) << line.wire().join(" | ").toStdString();
+    EXPECT_EQ(line.unit->image().value(12), 1234);
+    EXPECT_EQ(status.panelText(kPanelStatus),
+              "Failed Writing to Distance - The unit is not identified: Read All in the Info window identifies it; "
+              "nothing was sent.");
+    EXPECT_EQ(screen.row(0).BackColor(), kRowFailed);
+    shell().connected = false;
+    shell().identity.ModelCode = 0;
 }

@@ -24,7 +24,7 @@ namespace {
 constexpr quint16 kMapCommand = RegMapCommand.newMap;
 constexpr int kTxMenu = 2;      // the Transducer Set-up window's menu
 constexpr int kPercentRow = 4;
-constexpr int kPercentRegister = 420;
+constexpr int kPercentRegister = RegGwrDetectLevel;  // row 4 of the radar's Transducer Set-up
 const QString kCableTitle = QStringLiteral("Calibration of Cable Length");
 
 sim::RegisterImage radarImage()
@@ -43,6 +43,7 @@ protected:
     Tdr()
     {
         shell().identity.ModelCode = 11;
+        params().gvParamTable.memMapId = kRadarMemMap;  // the map that names the percent rows
         FormRegistry::instance().registerForm(FormId::TxSetup, &screen);
         test::defineRow(kTxMenu, kPercentRow,
                         {.label = QStringLiteral("Gain"), .newAddress = kPercentRegister, .format = QStringLiteral("0.0")});
@@ -144,7 +145,8 @@ TEST_F(Tdr, PercentRowsReadAsShareOf1250)
         line.unit->image().setValue(kPercentRegister, c.count);
         EXPECT_TRUE(ReadPercentParameter(kTxMenu, kPercentRow));
         EXPECT_EQ(screen.row(kPercentRow).text, c.shown);
-        EXPECT_EQ(params().gvParamTable.at(kTxMenu, kPercentRow, ParamColumn::WorkingValue).toText(), c.shown);
+        // The row holds the count, as every row holds its register's value.
+        EXPECT_EQ(params().gvParamTable.at(kTxMenu, kPercentRow, ParamColumn::WorkingValue).toNumber(), c.count);
         EXPECT_EQ(screen.row(kPercentRow).BackColor(), kRowOk);
         EXPECT_EQ(panel(), QStringLiteral("Reading of Gain was successful."));
     }
@@ -153,6 +155,7 @@ TEST_F(Tdr, PercentRowsReadAsShareOf1250)
     line.sim.faults().add(Fault::silence().at(kPercentRegister).onFunction(3));
     EXPECT_FALSE(ReadPercentParameter(kTxMenu, kPercentRow));
     EXPECT_EQ(screen.row(kPercentRow).BackColor(), kRowFailed);
+    EXPECT_EQ(screen.row(kPercentRow).text, QString()) << "a read that failed shows no value";
     EXPECT_EQ(panel(), QStringLiteral("Reading of Gain failed."));
 
     FormRegistry::reset();  // window not loaded: nothing read

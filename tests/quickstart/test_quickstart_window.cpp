@@ -1671,3 +1671,38 @@ TEST_F(QuickStartWindow, TheFocusLostToAnotherApplicationWritesNothing)
         EXPECT_EQ(colour(0), kRowOk);
     }
 }
+
+// A preset whose rate the unit refused shows the preset of the rate the unit holds (the rate row
+// shows that rate again), never the choice the unit did not take.
+TEST_F(QuickStartWindow, ARefusedPresetShowsThePresetOfTheRateTheUnitHolds)
+{
+    openModel0();
+    readAll();
+    ASSERT_EQ(screen->valueBox(15)->currentText(), "View");
+    const QString rate = text(3);
+    const quint16 held = line.unit->image().value(15);
+    line.sim.faults().add(Fault::exception(4).at(15).onFunction(6));
+    line.sim.log().clear();
+    choose(15, 2, 0);  // "Fast"
+    EXPECT_EQ(line.unit->image().value(15), held);
+    EXPECT_EQ(text(3), rate);
+    EXPECT_EQ(colour(3), kRowFailed);
+    EXPECT_EQ(screen->valueBox(15)->currentText(), "View");
+}
+
+// A Read All whose block the unit does not answer leaves every row of the block without a value:
+// a list row shows no entry (not its first, nor the one it showed before).
+TEST_F(QuickStartWindow, ARowWhoseReadFailedShowsNoEntry)
+{
+    openModel0();
+    readAll();
+    ASSERT_EQ(text(2), "Solid");
+    ASSERT_FALSE(text(0).isEmpty());
+    line.sim.faults().add(Fault::silence().onFunction(3));
+    readAll();
+    EXPECT_EQ(screen->valueBox(2)->currentIndex(), -1);
+    EXPECT_EQ(text(2), "");
+    EXPECT_EQ(text(0), "");
+    EXPECT_EQ(colour(2), kRowFailed);
+    EXPECT_TRUE(params().gvParamTable.at(0, 2, ParamColumn::WorkingValue).isEmpty());
+}

@@ -13,6 +13,8 @@
 #include "core/ConnectionString.h"
 #include "core/Neighbours.h"
 #include "core/ShellState.h"
+#include "db/SavedSettings.h"
+#include "params/ParamState.h"
 #include "platform/system/Database.h"
 #include "platform/reports/ReportEngine.h"
 #include "platform/windows/WidgetPrompts.h"
@@ -82,8 +84,13 @@ QStringList shownValues(ParameterScreen* screen, int16_t menuNo)
     for (int r = 0; last && r <= *last; ++r) {
         ParamLabel* label = screen->labParameter(r);
         ParamComboBox* box = screen->cboParameter(r);
-        if (label && box && label->Visible())
-            values << box->Text().trimmed();
+        if (!label || !box || !label->Visible())
+            continue;
+        // A row holding no value of the unit's is reported as such, whatever it shows.
+        const QString shown = box->Text().trimmed();
+        const ParamCell& value = params().gvParamTable.at(menuNo, r, ParamColumn::WorkingValue);
+        const bool noValue = value.isEmpty() || value.isNull();
+        values << (noValue && shown != kNotApplicable ? kSettingsNotRead : shown);
     }
     return values;
 }

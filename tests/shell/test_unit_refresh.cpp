@@ -169,7 +169,8 @@ TEST_F(UnitRefresh, OpenWindowsAreRelabelledAndShowTheirRawValuesInTheNewUnit)
         {&quickStart, 2, QStringLiteral("Span(ft):"), kNotApplicable},
         {&quickStart, 3, QStringLiteral("Damping:"), QStringLiteral("old")},
         {&quickStart, 4, QStringLiteral("Temp:"), QStringLiteral("old")},
-        {&quickStart, 5, QStringLiteral("Never Read(ft):"), QStringLiteral("old")},
+        // A row of the unit without a value keeps no text of one: a save would store it as the unit's.
+        {&quickStart, 5, QStringLiteral("Never Read(ft):"), QString()},
         {&quickStart, 6, QStringLiteral("Total(CM):"), QStringLiteral("3000000.0")},
         {&quickStart, 7, QStringLiteral("(ft):"), QStringLiteral("404.86")},
         {&quickStart, 8, QStringLiteral("untouched"), QStringLiteral("old")},

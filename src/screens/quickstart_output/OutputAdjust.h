@@ -103,6 +103,9 @@ public:
     int32_t lProbeCalRaw = -1;
     double dblTotaliserSetPoint = 0;
     QString readTag;  // the Tag of cmdFunction(0): "Reading" while Read All fills the rows
+    // The line speed row's text when HART was chosen: the speed ModBus goes back to where the
+    // row shows none (its read over the HART line failed).
+    QString speedBeforeHart_;
 
     const std::array<RowGeometry, kOutputAdjustRows>& places() const { return places_; }
 

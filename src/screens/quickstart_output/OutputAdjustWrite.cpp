@@ -268,6 +268,7 @@ void OutputAdjust::afterWrite(int r)
     // On a network, modem or link-server connection the unit's port is on the far side: the
     // connection keeps its type, port settings and time-out, and stays usable.
     if (r == 1 && row(1).ListIndex() == 1) {
+        speedBeforeHart_ = row(0).Text().trimmed();
         if (pcPortIsTheLine()) {
             setPortSettings(QStringLiteral("1200,o,8,1"));
             shell().gbyCommType = 4;
@@ -279,7 +280,8 @@ void OutputAdjust::afterWrite(int r)
         readTag.clear();
     } else if (r == 1) {
         if (pcPortIsTheLine()) {
-            setPortSettings(row(0).Text() + QStringLiteral(",n,8,1"));
+            const QString speed = row(0).Text().trimmed().isEmpty() ? speedBeforeHart_ : row(0).Text();
+            setPortSettings(speed + QStringLiteral(",n,8,1"));
             shell().gbyCommType = 0;
             const int li = row(0).ListIndex();
             SetReplyTimeoutChoice(li == 0 ? 3 : li == 1 ? 1 : 0);

@@ -439,6 +439,10 @@ void QuickStart::presetChanged(int index)
             row(target).setText(apps[iAppTypeIndex].value(column).toString());
             rowChanged(target);
             cboParameter_Validate(target);
+            // The preset shows what the rate row now holds: a refused or failed write leaves
+            // the unit's rate, and the preset that matches it (none when the rate is unknown).
+            SyncRatePreset(target);
+            return;
         }
     }
     const QString caption = screen_.labParameter(target)->Caption();

@@ -116,6 +116,7 @@ public:
     // True while the amplifier reset runs (its re-read offer may read this window then).
     bool ampResetRunning() const { return ampResetRunning_; }
     void SyncRatePreset(int iRow);
+    void showHeldAfterFailedWrite(int index, int offset);
     bool UpdateControlStatus(int iRow);
     bool WriteRateDerivedRows();
     // The window unloads: changes are ignored from now on.

@@ -126,6 +126,13 @@ void QuickStart::SyncRatePreset(int iRow)
         ++iAppTypeIndex;
 
     ParamComboBox& preset = row(presetRow);
+    if (row(iRow).Text().trimmed().isEmpty()) {
+        // A rate the program does not know (the row shows none) matches no preset: the preset
+        // shows none.
+        preset.setListIndex(-1);
+        (presetRow == 15 ? iFillPreset : iEmptyPreset) = -1;
+        return;
+    }
     const auto& apps = dbState().gvAppTypeTable;
     bool matched = false;
     if (iAppTypeIndex >= 0 && iAppTypeIndex < apps.size()) {

@@ -49,6 +49,7 @@ void QuickStart::decodeOffsetRow(int r, int rawWord, int offset)
         box.setBackColor(kRowOk);
     } else {
         ShowStatus(0, QStringLiteral("Incorrect ") + label(r) + QStringLiteral(" index which is = ") + QString::number(v));
+        ShowNoValue(kMenu, r, box);
         box.setBackColor(kRowFailed);
     }
 }
@@ -123,8 +124,10 @@ void QuickStart::readAllRows()
                 row(d + 1).setBackColor(kRowOk);
             } else {
                 ShowStatus(0, QStringLiteral("Reading a Display Mode and Lock Code failed."));
-                row(d).setBackColor(kRowFailed);
-                row(d + 1).setBackColor(kRowFailed);
+                for (int r : {d, d + 1}) {
+                    ShowNoValue(kMenu, r, row(r));
+                    row(r).setBackColor(kRowFailed);
+                }
             }
         } else if (model() == 2) {
             decodeBlockRow(iDispModeRow, iDispModeOffset, block);
@@ -250,6 +253,7 @@ void QuickStart::readTdrDisplayMode(int r)
         ShowStatus(0, QStringLiteral("Reading of ") + label(r) + QStringLiteral(" was successful."));
     } else {
         ShowStatus(0, QStringLiteral("Reading of ") + label(r) + QStringLiteral(" failed."));
+        ShowNoValue(kMenu, r, row(r));
         row(r).setBackColor(kRowFailed);
     }
 }
@@ -259,12 +263,14 @@ void QuickStart::readOffsetRow(int r, int offset)
     const int32_t address = int32_t(num(r, ParamColumn::AddressDecNew));
     if (!ReadRegistersRetry(shell().glDeviceID, address, 1, 3, GetRetryWait())) {
         ShowStatus(0, QStringLiteral("Reading of ") + label(r) + QStringLiteral(" failed."));
+        ShowNoValue(kMenu, r, row(r));
         row(r).setBackColor(kRowFailed);
         return;
     }
     const int n = replyWordAt(3) - offset;
     if (n < 0 || n >= row(r).ListCount()) {
         ShowStatus(0, QStringLiteral("Incorrect ") + label(r) + QStringLiteral(" index which is = ") + QString::number(n));
+        ShowNoValue(kMenu, r, row(r));
         row(r).setBackColor(kRowFailed);
         return;
     }

@@ -83,6 +83,13 @@ bool QuickStart::takeChangedRow(int index)
     if (box.Tag() != kTagTrue)
         return false;
     box.setTag(kTagFalse);
+    // No row is written, nor any follow-up, while the unit is not identified.
+    if (const QString why = RowWriteRefusal(); !why.isEmpty()) {
+        ShowStatus(0, QStringLiteral("Failed Writing to ") + label(index) + QStringLiteral(" - ") + why);
+        RevertRow(box, kMenu, index);
+        box.setBackColor(kRowFailed);
+        return false;
+    }
     return true;
 }
 
@@ -281,9 +288,18 @@ void QuickStart::writeOffsetListRow(int index)
         ShowStatus(0, QStringLiteral("Changing of ") + lab + QStringLiteral(" was successful."));
         pauseNote(address, index);
     } else {
-        box.setBackColor(kRowFailed);
+        showHeldAfterFailedWrite(index, iDispModeOffset);
     }
     box.setTag(kTagFalse);
+}
+
+// A list row whose write was refused or got no reply shows what the unit holds, read again (no
+// value when that read fails too), in red, as a number row does.
+void QuickStart::showHeldAfterFailedWrite(int index, int offset)
+{
+    readOffsetRow(index, offset);
+    row(index).setBackColor(kRowFailed);
+    ShowStatus(0, QStringLiteral("Changing of ") + label(index) + QStringLiteral(" failed."));
 }
 
 // The density row of the sonar series, and GN4 that follows it.
@@ -297,7 +313,7 @@ void QuickStart::writeSonarDensity(int index)
     if (p >= 0 && p < box.ListCount()) {
         const int32_t address = int32_t(num(index, ParamColumn::AddressDecNew));
         if (!WriteRegisterRetry(dev, address, p + iDensityOffset, 3, GetRetryWait())) {
-            box.setBackColor(kRowFailed);
+            showHeldAfterFailedWrite(index, iDensityOffset);
         } else {
             const QString lab = label(index);
             box.setBackColor(kRowOk);

@@ -145,7 +145,6 @@ void frmInfo::onActivate()
     const int edition = shell().gbyEditionCode;
     for (int r : {0, 2, 3, 4, 5, 6, 7})
         lockRowByLevel(r, [r, edition](int l) { return InfoRowUnlocked(r, l, edition); });
-    sensorKind_ = -1;
 }
 
 // The main window follows the model just identified: the set-up window of the other family
@@ -405,14 +404,20 @@ void frmInfo::showTdrKind(int32_t typeValue)
 // kind once); model 11 names its TDR kind, models 19 and 26 read their second transducer.
 void frmInfo::readSensorBlock(const InfoBlockPlan& plan, int32_t model, bool old)
 {
-    if ((model == 0 || model == 4) && sensorKind_ < 0) {
+    // The kind belongs to the unit's identity: read once per identification, whichever window
+    // asks, so a unit answering at the address after another is judged by its own kind.
+    DeviceIdentity& id = shell().identity;
+    if ((model == 0 || model == 4) && id.SensorKind < 0) {
         if (ReadRegistersRetry(shell().glDeviceID, kRegSensorKind, 1, 3, GetRetryWait()))
-            sensorKind_ = ReplyWord(0);
+            id.SensorKind = ReplyWord(0);
     }
-    const std::optional<int32_t> kind = sensorKind_ >= 0 ? std::optional<int32_t>(sensorKind_) : std::nullopt;
+    const std::optional<int32_t> kind = id.SensorKind >= 0 ? std::optional<int32_t>(id.SensorKind) : std::nullopt;
     if (TransducerMismatch(model, kind)) {
-        for (int r = 4; r <= 7; ++r)
+        // The transducer rows show nothing of another unit's transducer.
+        for (int r = 4; r <= 7; ++r) {
+            ShowNoValue(kMenuInfo, r, *cboParameter(r));
             cboParameter(r)->setBackColor(kRowFailed);
+        }
         Prompts::instance().message(QStringLiteral("Transducer mismatched.") + kCrLf + kCrLf
                                         + QStringLiteral("Please make sure correct transducer are used.") + kCrLf + kCrLf,
                                     Prompts::OKOnly, Prompts::NoIcon, QStringLiteral("Error No 08"));

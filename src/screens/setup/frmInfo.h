@@ -73,7 +73,6 @@ private:
     QGroupBox* frmAdvance_ = nullptr;
     QPushButton* restart_[2] = {nullptr, nullptr};
     bool identifiedByCaller_ = false;
-    int32_t sensorKind_ = -1;
     // The run a way out owes the unit while the transducer ID is written with it paused.
     RegisteredUndo pauseOwed_;
 };

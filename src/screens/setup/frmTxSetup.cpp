@@ -168,6 +168,12 @@ void frmTxSetup::applyRowDefinition(int32_t /*lModelNo*/)
     applyLayout();
 }
 
+QString frmTxSetup::rowCaption(const QString& label, const QString& suffix) const
+{
+    const DeviceIdentity& id = shell().identity;
+    return TxRowCaption(label, suffix, id.ModelCode, id.SoftVersion);
+}
+
 void frmTxSetup::loadMoreParameters(int32_t lModelNo)
 {
     const DeviceIdentity& id = shell().identity;
@@ -188,9 +194,8 @@ void frmTxSetup::loadMoreParameters(int32_t lModelNo)
             continue;
         ++iVisibleRows_;
         lockRowByLevel(r, [](int level) { return level >= 1; });
-        labParameter(r)->setCaption(TxRowCaption(TxCell(r, ParamColumn::Label).toText(),
-                                                 TxCell(r, ParamColumn::LabelSuffix).toText(), id.ModelCode,
-                                                 id.SoftVersion));
+        labParameter(r)->setCaption(
+            rowCaption(TxCell(r, ParamColumn::Label).toText(), TxCell(r, ParamColumn::LabelSuffix).toText()));
     }
     if (dual)
         setRowList(TxSensorNoRow(id.ModelCode), {QStringLiteral("1"), QStringLiteral("2")});
@@ -368,8 +373,7 @@ void frmTxSetup::blockReadModel26()
 
 bool frmTxSetup::isPercentRow(int row) const
 {
-    return shell().identity.ModelCode == 11
-        && (row == iPercentRow1_ || row == iPercentRow2_ || row == iPercentRow2_ + 1);
+    return IsCountPercentRow(kMenuTxSetup, row);
 }
 
 bool frmTxSetup::decodeTdrRows()
@@ -383,15 +387,9 @@ bool frmTxSetup::decodeTdrRows()
         if (reg < kTdrBlockStart || reg >= kTdrBlockStart + kTdrBlockCount || offset + 1 >= reply.size())
             return false;
         int32_t raw = MakeWord(uint8_t(reply.at(offset)), uint8_t(reply.at(offset + 1)));
-        ParamComboBox* box = cboParameter(row);
-        if (isPercentRow(row)) {
-            const QString text = FormatPicture(PercentFromCount(raw), TxCell(row, ParamColumn::dataFormat).toText());
-            box->setText(text);
-            SetTxCell(row, ParamColumn::WorkingValue, ParamCell(text));
-        } else {
-            ParameterUpdate(row, raw, kMenuTxSetup, *this);
-        }
-        box->setBackColor(kRowOk);
+        // The row's own conversion (the percent rows' included) shows it.
+        const bool shown = ParameterUpdate(row, raw, kMenuTxSetup, *this);
+        cboParameter(row)->setBackColor(shown ? kRowOk : kRowFailed);
     }
     return true;
 }

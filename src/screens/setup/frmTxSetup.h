@@ -34,6 +34,8 @@ public:
     // The rows' registers as the unit's model, version and sensors give them, and the sensor
     // number's list: what loadMoreParameters builds on, applied again after an identification.
     void applyRowDefinition(int32_t lModelNo) override;
+    // "THRESHOLD 2" reads "EchoSize(V):" on model 0 from 5.78 (TxRowCaption).
+    QString rowCaption(const QString& label, const QString& suffix) const override;
     // The rows, caption, buttons and size for the unit's identity.
     void applyLayout();
 
