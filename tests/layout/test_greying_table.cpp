@@ -221,16 +221,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The toolbar's "Diag" greyed while Diagnostics is open, enabled when it closes.
         Reopened{"Diagnostics", "Diagnostic",
-                 [](ShownWindowsFixture& t, frmMain& w) { Toolbar(t, w, "Diagnostic"); }},
+                 [](ShownWindowsFixture& f, frmMain& w) { Toolbar(f, w, "Diagnostic"); }},
         // "Setup" and the set-up windows' own work (Read All greys their buttons).
         Reopened{"QuickStart", "Quick Start",
-                 [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "QuickStart"); }},
+                 [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "QuickStart"); }},
         Reopened{"Tracking", "Tracking",
-                 [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "Tracking"); }},
+                 [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "Tracking"); }},
         Reopened{"AdvancedSetup", "Advanced Setup",
-                 [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "TxSetup"); }},
+                 [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "TxSetup"); }},
         // The Info screen read again identifies the unit: "Setup" greyed meanwhile.
         Reopened{"InfoScreen", "Info",
-                 [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "InfoScreen"); }},
-        Reopened{"Volume", "Volume", [](ShownWindowsFixture& t, frmMain&) { t.buttonItem("Parameters", "Volume"); }}),
+                 [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "InfoScreen"); }},
+        Reopened{"Volume", "Volume", [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "Volume"); }}),
     [](const ::testing::TestParamInfo<Reopened>& param) { return std::string(param.param.name); });

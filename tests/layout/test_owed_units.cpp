@@ -312,6 +312,13 @@ std::vector<std::tuple<Operation, LinkLoss, OwedPath>> OwedCases()
                 // A refused link is down: no Read All reaches the unit before a Connect.
                 if (loss == LinkLoss::Refused && path == OwedPath::WindowCloseThenReadAll)
                     continue;
+                // Diagnostics polls a silent or slow unit through every time-out in real time
+                // (about a minute a case): the map request takes those losses on the two paths
+                // that differ for them, the volume table on every path.
+                if (op.name == std::string(kMapData.name) && loss != LinkLoss::Refused
+                    && !(loss == LinkLoss::Silent && path == OwedPath::WindowCloseThenReadAll)
+                    && !(loss == LinkLoss::Slow && path == OwedPath::HangupThenConnect))
+                    continue;
                 cases.emplace_back(op, loss, path);
             }
         }

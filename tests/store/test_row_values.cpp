@@ -182,8 +182,9 @@ TEST_F(RowValues, ARowShowsSavesRestoresAndReportsWhatTheUnitHoldsOrNothing)
 
             // Shown: the unit's value, or nothing (no text, no list entry).
             EXPECT_EQ(screen->row(k.row).Text(), known ? k.unitText : QString());
-            if (k.kind == Kind::List)
+            if (k.kind == Kind::List) {
                 EXPECT_EQ(screen->row(k.row).index, known ? 2 : -1);
+            }
 
             // Saved: the register value and the text shown, or "Not read" without a value.
             const SettingsWindow saved = CaptureSettingsWindow(*screen, kMenu, 3, false);

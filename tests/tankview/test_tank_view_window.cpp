@@ -449,8 +449,9 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
                     EXPECT_EQ(frames[row][column]->grab().toImage(), plain);
                     const QRect rect = deviceRect(frames[row][column]);
                     EXPECT_EQ(whole.copy(rect), whole.copy(plainRect));
-                    if (screenInPixels)
+                    if (screenInPixels) {
                         EXPECT_EQ(screen.copy(rect), screen.copy(plainRect));
+                    }
                 }
             }
         }
