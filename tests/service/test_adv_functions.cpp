@@ -183,8 +183,9 @@ TEST_F(AdvFunctionsLine, PauseThenSearchListsTheDeviceAndTheCloseOfferUnpausesIt
     EXPECT_EQ(adv.caption(kBtnPause), "UnPause Sensor");
     EXPECT_EQ(adv.messageCode(), kMsgSuccess);
     EXPECT_EQ(adv.pauseStatus(), "Device 5 is paused by software.");
-    // The user's own pause is not something a Hangup or the program's close puts back.
-    EXPECT_EQ(UnitUndo::instance().count(), 0);
+    // The user's own pause: Hangup, a lost link and the program's end put it back; closing this
+    // window asks.
+    EXPECT_EQ(UnitUndo::instance().count(), 1);
 
     adv.cmdAdvFunctions_Click(kBtnSearch);
     EXPECT_EQ(adv.pauseStatus(), "Device 5 is paused by software.");
@@ -200,6 +201,7 @@ TEST_F(AdvFunctionsLine, PauseThenSearchListsTheDeviceAndTheCloseOfferUnpausesIt
     EXPECT_FALSE(adv.Form_QueryUnload());
     EXPECT_EQ(reg(5, RegCommand), CmdRun);
     EXPECT_TRUE(status.history(1).contains("Unpausing device 5"));
+    EXPECT_EQ(UnitUndo::instance().count(), 0);
 }
 
 TEST_F(AdvFunctionsLine, SearchDecodesEveryEntryAndGrowsTheList)
