@@ -1517,17 +1517,22 @@ expect_registers() {
 
 # The program's window titled like $1 made active through the window manager, then Alt+F4.
 close_active() {
+  activate_by_wm "$1"
+  log "Alt+F4 to $1 (active)"
+  key alt+F4
+}
+
+# The program's window titled like $1 made active through the window manager.
+activate_by_wm() {
   local id tries=0
   id="$(x_window_id "$1")"
-  [ -n "$id" ] || abort "no window $1 to close"
+  [ -n "$id" ] || abort "no window $1"
   until [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]; do
     tries=$((tries + 1))
     [ "$tries" -le 20 ] || abort "the window $1 does not become active"
     xdotool windowactivate "$id" 2>/dev/null || true
     nap 0.1
   done
-  log "Alt+F4 to $1 (active)"
-  key alt+F4
 }
 
 # The main window's close box, also while another window of the program (Diagnostics) lies
@@ -1553,17 +1558,24 @@ case_wm_keys_bound_at_first_key() {
 # Diagnostics' "MapData:" ticked, then Hangup, the main window's close box or the Diagnostics
 # window's own while the request is under way: the unit is put back (100 = 0) before the line
 # closes, or while the program goes on.
-case_map_data_way_out() {
-  local how="$1" mark
+# A model-0 unit at level 7, Diagnostics opened and "MapData:" ticked: the unit maps (100 := 16).
+# Sets MARK to the devsim log's place before the tick.
+request_map_data() {
   start_connected_as 7 0
   # The window polls the unit all the time: no quiet line to settle on.
   click_toolbar Diag
   wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
   nap 1
-  mark="$(log_mark)"
+  MARK="$(log_mark)"
   click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
-  wait_for 15 write_seen 1 100 16 "$mark" || abort "the map request (100 := 16) did not go out"
+  wait_for 15 write_seen 1 100 16 "$MARK" || abort "the map request (100 := 16) did not go out"
   log "map requested"
+}
+
+case_map_data_way_out() {
+  local how="$1" mark
+  request_map_data
+  mark="$MARK"
   case "$how" in
     hangup) click_toolbar Hangup ;;
     close) close_main_window ;;
@@ -1646,15 +1658,7 @@ status_text() { map; widget_text 'ID: ' QLabel '^Status$' ''; }
 # File > Exit: the main window made active through the window manager (also while Diagnostics
 # lies over it), then its File menu.
 file_exit() {
-  local id tries=0
-  id="$(x_window_id ' - ID: ')"
-  [ -n "$id" ] || abort "no main window"
-  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 20 ] || abort "the main window does not become active"
-    xdotool windowactivate "$id" 2>/dev/null || true
-    nap 0.1
-  done
+  activate_by_wm ' - ID: '
   key alt+f
   wait_for 5 item_shown '' 'xit *$' || abort "the File menu did not open"
   click_item 'xit *$'
@@ -1673,14 +1677,7 @@ status_holds() { [[ "$(status_text)" == *"$1"* ]]; }
 # The unit runs again (100 = 0) and panel 1 says "Put back"; the other unit keeps 100 = 16.
 case_owed_paid_at_identification() {
   local how="$1" mark
-  start_connected_as 7 0
-  click_toolbar Diag
-  wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
-  nap 1
-  mark="$(log_mark)"
-  click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
-  wait_for 15 write_seen 1 100 16 "$mark" || abort "the map request (100 := 16) did not go out"
-  log "map requested"
+  request_map_data
   case "$how" in
     hangup | another)
       lose_unit
