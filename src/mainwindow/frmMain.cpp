@@ -80,6 +80,9 @@ frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* pa
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
+    // Activated again (its title bar clicked, another window closed), it gives the focus back to
+    // the control the user last put it on, or holds it itself: never to a control Qt picks.
+    UserFocus::restoresTheUsersFocusOnActivation(this);
     onEndProgram = [] { QCoreApplication::exit(0); };
     buildMenus();
     buildToolbar();

@@ -794,24 +794,28 @@ scroll_bars_of() { find_lines widget "$1" QScrollBar '' '' | cut -f6-9 | tr '\t'
 #      Diag, Alt+F4 on Diagnostics, Diag again, a click on the main window's title bar and Down.
 #      The toolbar greys "Diag" while Diagnostics is open, with the main window not active: the
 #      focus stays with the main window, so Down changes neither "Speed:" nor "Time out:" (nor any
-#      control that acts on the connection), and the program still talks to the unit. $1 the
-#      screen, $2 the scale, $3 how many times Diagnostics is closed and opened again.
+#      control that acts on the connection), and the program still talks to the unit. The main
+#      window's activation gives the focus back to the control the user last clicked in it ($4,
+#      its object name: clicked before Diag), or, where the user clicked none, keeps it on the
+#      main window itself, never on a control Qt picks. $1 the screen, $2 the scale, $3 how many
+#      times Diagnostics is closed and opened again.
 case_diag_reopened_down() {
   DESK_SCREEN="$1"
   DESK_SCALE="${2:-1}"
-  local times="${3:-1}" main='^Kelta Vox - '
+  local times="${3:-1}" given="${4:-}" main='^Kelta Vox - '
   desk_start_x
   desk_access 7
   desk_start_devsim_pty --still --strict-speed --model 0
   desk_fresh_user 1 01
   desk_start_program
   connect_unit
-  local speed timeout now_speed now_timeout title round tries mark
+  local speed timeout now_speed now_timeout title round tries mark focused
   map
   speed="$(row_box_text "$main" 'Speed:')" || abort "no Speed box in the main window"
   timeout="$(row_box_text "$main" 'Time out:')" || abort "no Time out box in the main window"
   [ -n "$speed" ] && [ -n "$timeout" ] || abort "the Speed and Time out boxes are not shown (access level?)"
   title="$(title_of "$main")"
+  [ -z "$given" ] || click_widget "$main" '' "^$given\$" ''
   # Diagnostics polls all the time: the steps wait for the windows, not for a quiet line.
   click_toolbar Diag
   wait_for 15 window_shown '^Diagnostics' || abort "Diag did not open Diagnostics"
@@ -832,6 +836,9 @@ case_diag_reopened_down() {
     nap 0.5
     map
     log "round $round: focus $(grep '^focus' "$MAP" | cut -f2- | tr '\t' ' ')"
+    focused="$(grep '^focus' "$MAP" | cut -f4)"
+    [ "$focused" = "${given:-frmMain}" ] ||
+      fail "round $round: the main window's activation gave the focus to \"$focused\", not to \"${given:-frmMain}\""
     mark="$(log_mark)"
     key Down
     nap 1.5

@@ -311,3 +311,86 @@ TEST(UserFocus, ABoxActingOnTheConnectionTakesKeysOnlyFromTheUsersFocus)
         EXPECT_EQ(regs->text(), c.takes ? "8" : "1");
     }
 }
+
+// A window that restores the user's focus on activation: another window made active, what the
+// program or Qt does to its controls meanwhile, then a click on it (its activation). The focus is
+// back on the box the user clicked last where that box can take it, else on the window itself;
+// never on the first control of its tab order (the device list) or one it drifted to (the speed
+// list), and Down then changes neither.
+TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
+{
+    enum class Meanwhile { Nothing, AddrGreyedAndBack, AddrHidden, FocusOnSpeed, WindowGreyedAndBack };
+    const struct {
+        const char* what;
+        bool clickAddr;
+        Meanwhile meanwhile;
+        bool backOnAddr;  // else on the window itself
+    } cases[] = {
+        {"nothing clicked", false, Meanwhile::Nothing, false},
+        {"nothing clicked, the focus put on Speed meanwhile", false, Meanwhile::FocusOnSpeed, false},
+        {"Addr clicked", true, Meanwhile::Nothing, true},
+        {"Addr clicked, greyed and enabled again meanwhile", true, Meanwhile::AddrGreyedAndBack, true},
+        {"Addr clicked, the window greyed whole and enabled again meanwhile", true, Meanwhile::WindowGreyedAndBack, true},
+        {"Addr clicked, the focus put on Speed meanwhile", true, Meanwhile::FocusOnSpeed, true},
+        {"Addr clicked, then hidden", true, Meanwhile::AddrHidden, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget main;
+        auto* layout = new QVBoxLayout(&main);
+        auto* devices = new QComboBox;
+        devices->addItems({QStringLiteral("01"), QStringLiteral("02")});
+        auto* speed = new QComboBox;
+        speed->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")});
+        speed->setCurrentIndex(1);
+        auto* addr = new QLineEdit(QStringLiteral("1"));
+        layout->addWidget(devices);
+        layout->addWidget(speed);
+        layout->addWidget(addr);
+        UserFocus::takesOnlyTheUsersInput(devices);
+        UserFocus::takesOnlyTheUsersInput(speed);
+        UserFocus::restoresTheUsersFocusOnActivation(&main);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Diagnostics"));
+        other.resize(200, 100);
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        settleWindows();
+        if (c.clickAddr) {
+            clickInto(addr);
+            settleWindows();
+            ASSERT_EQ(QApplication::focusWidget(), addr);
+        }
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        settleWindows();
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing: break;
+        case Meanwhile::AddrGreyedAndBack:
+            addr->setEnabled(false);
+            addr->setEnabled(true);
+            break;
+        case Meanwhile::WindowGreyedAndBack:
+            main.setEnabled(false);
+            main.setEnabled(true);
+            break;
+        case Meanwhile::AddrHidden: addr->hide(); break;
+        case Meanwhile::FocusOnSpeed: speed->setFocus(Qt::OtherFocusReason); break;
+        }
+        settleWindows();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        settleWindows();
+        QWidget* expected = c.backOnAddr ? static_cast<QWidget*>(addr) : &main;
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        if (c.backOnAddr) {
+            EXPECT_TRUE(UserFocus::has(addr));
+        }
+        pressKey(Qt::Key_Down);
+        EXPECT_EQ(devices->currentText(), "01");
+        EXPECT_EQ(speed->currentText(), "19200");
+    }
+}

@@ -48,6 +48,7 @@ const QWidget* FocusTaker(const QWidget* widget)
 }
 
 constexpr const char* kUsersInputOnly = "vzUsersInputOnly";
+constexpr const char* kRestoresOnActivation = "vzRestoresUsersFocusOnActivation";
 
 // The widget, or the one it belongs to (a combo box's line edit), whose change acts at once on the
 // connection, or null.
@@ -138,6 +139,12 @@ protected:
             }
             break;
         }
+        case QEvent::WindowActivate:
+            // Sent before Qt gives the activated window's focus back (to its focus widget, or,
+            // where it has none, to the first control in its tab order).
+            if (widget->isWindow() && widget->property(kRestoresOnActivation).toBool())
+                activated(widget);
+            break;
         case QEvent::Show:
             // A window the program shows, opened or shown again, starts without the user's
             // focus: the widget it focuses (the one focused when it was hidden) is not the
@@ -184,16 +191,42 @@ private:
     }
 
     // Marks `widget` (Tab alone, or a press or a key aimed at it), or confirms its mark: a press or
-    // key after the Tab aims at it.
+    // key after the Tab aims at it. It is also its window's control the user gave last.
     void mark(QWidget* widget, bool byTab)
     {
         if (const Mark* m = markOf(widget); m && byTab)
             byTab = m->byTabOnly;
         const QWidget* window = widget->window();
-        marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
-                                    [window](const Mark& m) { return !m.widget || m.widget->window() == window; }),
-                     marks_.end());
+        const auto ofWindow = [window](const Mark& m) { return !m.widget || m.widget->window() == window; };
+        marks_.erase(std::remove_if(marks_.begin(), marks_.end(), ofWindow), marks_.end());
         marks_.push_back({widget, byTab});
+        givenLast_.erase(std::remove_if(givenLast_.begin(), givenLast_.end(), ofWindow), givenLast_.end());
+        givenLast_.push_back({widget, byTab});
+    }
+
+    // `window` is being activated: its focus goes where the user last gave it, or stays with the
+    // window itself, never where Qt would put it on its own.
+    void activated(QWidget* window)
+    {
+        QWidget* focus = window->focusWidget();
+        // The user's own focus, kept while the window was not active.
+        if (focus && focus != window && markOf(focus) && focus->isEnabled() && focus->isVisible())
+            return;
+        const auto it = std::find_if(givenLast_.begin(), givenLast_.end(), [window](const Mark& m) {
+            return m.widget && m.widget->window() == window;
+        });
+        if (it != givenLast_.end()) {
+            QWidget* given = it->widget;
+            const bool byTab = it->byTabOnly;
+            if (given->isEnabled() && given->isVisibleTo(window) && given->focusPolicy() != Qt::NoFocus) {
+                given->setFocus(Qt::ActiveWindowFocusReason);
+                if (window->focusWidget() == given)
+                    mark(given, byTab);
+                return;
+            }
+        }
+        if (focus != window)
+            window->setFocus(Qt::ActiveWindowFocusReason);
     }
 
     void unmark(const QWidget* widget)
@@ -205,12 +238,15 @@ private:
 
     void unmarkWindow(const QWidget* window)
     {
-        marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
-                                    [window](const Mark& m) { return !m.widget || m.widget->window() == window; }),
-                     marks_.end());
+        const auto ofWindow = [window](const Mark& m) { return !m.widget || m.widget->window() == window; };
+        marks_.erase(std::remove_if(marks_.begin(), marks_.end(), ofWindow), marks_.end());
+        givenLast_.erase(std::remove_if(givenLast_.begin(), givenLast_.end(), ofWindow), givenLast_.end());
     }
 
     std::vector<Mark> marks_;  // one focused widget of each window at most
+    // The control of each window that the user gave the focus last, kept when it loses the focus
+    // (greyed, the window greyed whole, the program's own setFocus) until the user gives another.
+    std::vector<Mark> givenLast_;
     int tab_ = 0;                           // the serial of the Tab being delivered, 0 when none
     int tabSerial_ = 0;
 };
@@ -277,6 +313,14 @@ void UserFocus::takesOnlyTheUsersInput(QWidget* widget)
 bool UserFocus::takesOnlyTheUsersInputOf(const QWidget* widget)
 {
     return UsersInputOnly(widget) != nullptr;
+}
+
+void UserFocus::restoresTheUsersFocusOnActivation(QWidget* window)
+{
+    if (!window)
+        return;
+    watch();
+    window->setProperty(kRestoresOnActivation, true);
 }
 
 UserFocus::ProgramInput::ProgramInput()

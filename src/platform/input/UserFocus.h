@@ -70,6 +70,15 @@ public:
     static void takesOnlyTheUsersInput(QWidget* widget);
     static bool takesOnlyTheUsersInputOf(const QWidget* widget);
 
+    // `window`, whenever it is activated (a click on its title bar, Alt+Tab, another window
+    // closed), puts its focus back on the control the user last gave it, where that control can
+    // take it (shown and enabled), as the user's again; otherwise the window holds the focus
+    // itself, a neutral place where a key changes nothing. Never the control Qt would pick, the
+    // first in the tab order or the one its focus drifted to while the window was not active (the
+    // main window's device list, a speed or time-out box, whose change acts at once on the
+    // connection). The main window installs it for itself.
+    static void restoresTheUsersFocusOnActivation(QWidget* window);
+
     // For the length of its scope, input the program sends itself (a Tab it types to move on
     // after an entry) gives no widget the user's focus.
     class ProgramInput {
