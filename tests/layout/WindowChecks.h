@@ -430,6 +430,31 @@ inline QStringList checkContentWhole(const Shown& s)
     return faults;
 }
 
+// One scroll area per view: a scroll area of the window's design (a parameter screen's rows) that
+// lies inside another (the one the placement puts around a window the screen cannot hold) shows
+// its content whole, and the outer one scrolls it; a view of a few rows scrolling inside a view
+// that scrolls too is two bars for one list, and the rows it cuts are hunted for.
+inline QStringList checkNoNestedScrolling(const Shown& s)
+{
+    QStringList faults;
+    for (const QScrollArea* area : s.window.findChildren<QScrollArea*>()) {
+        if (area->window() != &s.window || !area->isVisible() || !area->widget() || scrollAreasHolding(area).empty())
+            continue;
+        const QWidget* content = area->widget();
+        const QSize need = area->widgetResizable() ? content->minimumSizeHint().expandedTo(content->minimumSize())
+                                                   : content->size();
+        const QSize view = area->viewport()->size();
+        if (need.width() > view.width() || need.height() > view.height())
+            faults << QStringLiteral("%1: content %2x%3 scrolls in a view of %4x%5 inside another scroll area")
+                          .arg(layout_detail::Describe(area))
+                          .arg(need.width())
+                          .arg(need.height())
+                          .arg(view.width())
+                          .arg(view.height());
+    }
+    return faults;
+}
+
 // Every visible label, button, group-box title, header section, combo box and line edit shows
 // its whole text in the room its control gives it.
 inline QStringList checkWholeTexts(const Shown& s)
@@ -483,6 +508,7 @@ inline std::vector<std::pair<const char*, WindowCheck>> WindowChecks(std::vector
         {"every control reachable", checkControlsReachable},
         {"every control in view", checkControlsInView},
         {"content whole", checkContentWhole},
+        {"no scroll area scrolling inside another", checkNoNestedScrolling},
         {"whole texts", checkWholeTexts},
         {"controls apart",
          [allowed = std::move(allowed)](const Shown& s) {

@@ -39,6 +39,57 @@ namespace {
 // The property of a locked row's value box.
 constexpr char kLockedRow[] = "vzRowLocked";
 
+// The rows' view. Where the window's content goes into another scroll area (the placement's, on a
+// screen that cannot hold the window), the rows show whole and that area scrolls them: one view
+// and one pair of bars, never a view of two or three rows scrolling inside a view that scrolls
+// too, nor rows scrolled sideways to reach their right-hand column.
+class RowsScrollArea final : public QScrollArea {
+public:
+    explicit RowsScrollArea(QWidget* rows)
+    {
+        setWidgetResizable(true);
+        setWidget(rows);
+        rows->installEventFilter(this);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize own = QScrollArea::minimumSizeHint();
+        if (!insideAnotherView() || !widget())
+            return own;
+        const int frame = 2 * frameWidth();
+        return own.expandedTo(widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) + QSize(frame, frame));
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // Moved into (or out of) another scroll area: the least size changes with it.
+        if (e->type() == QEvent::ParentChange)
+            updateGeometry();
+        return QScrollArea::event(e);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // Rows shown or hidden: the least size follows them while another view scrolls them.
+        if (watched == widget() && e->type() == QEvent::LayoutRequest && insideAnotherView())
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, e);
+    }
+
+private:
+    bool insideAnotherView() const
+    {
+        for (const QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            if (area && area->viewport() == w)
+                return true;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 void ParamValueBox::showPopup()
@@ -167,9 +218,7 @@ ParameterScreenWidget::ParameterScreenWidget(const Setup& setup, QWidget* parent
     grid->setColumnStretch(1, 1);
     auto* rowsPanel = new QWidget;
     rowsPanel->setLayout(grid);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(rowsPanel);
+    auto* scroll = new RowsScrollArea(rowsPanel);
 
     auto* buttons = new QHBoxLayout;
     auto* readButton = new QPushButton(QStringLiteral("Read All Parameters"));

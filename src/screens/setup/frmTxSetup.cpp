@@ -69,6 +69,9 @@ QProgressBar* MainProgressBar()
     return window ? window->findChild<QProgressBar*>(QStringLiteral("ProgressBar")) : nullptr;
 }
 
+// The least width of a value box in the two columns of rows.
+constexpr int kTwoColumnBoxWidth = 100;
+
 }  // namespace
 
 frmTxSetup::frmTxSetup(QWidget* parent)
@@ -88,6 +91,12 @@ frmTxSetup::frmTxSetup(QWidget* parent)
         }
         grid->setColumnStretch(3, 1);
         grid->setRowStretch(11, 1);
+        // Two columns of boxes in the width one column of a parameter screen takes: a box of the
+        // transducer's set-up shows a number or a short entry, and both columns stay in sight
+        // without a sideways scroll where the screen leaves the window about half its width (a
+        // 1920x1080 screen at scale 2).
+        for (int r = 0; r < kRows; ++r)
+            valueBox(r)->setMinimumWidth(kTwoColumnBoxWidth);
     }
     ampReset_ = new QPushButton(QStringLiteral("Amp Reset"));
     sensorReset_ = new QPushButton(QStringLiteral("Sensor Reset"));
