@@ -108,6 +108,9 @@ TEST_F(SensorNoBox, LeftWithoutAChoiceChecksNothing)
     ASSERT_NE(sensor, nullptr);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The activation's own events handled (the main window's focus set by it) before the
+    // program puts the focus on the control before the box.
+    settleWindows();
     const QString shown = sensor->currentText();
     const auto requestsOf103 = [this] {
         int n = 0;
