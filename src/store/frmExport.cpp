@@ -5,6 +5,7 @@
 #include "shell/Twips.h"
 #include "platform/input/EscapeRule.h"
 #include "platform/input/GreyedFocus.h"
+#include "platform/windows/HeldWindow.h"
 #include "platform/windows/ListItems.h"
 
 #include <QApplication>
@@ -254,6 +255,7 @@ void frmExport::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     // A window closed while its restore waits goes when the restore has ended.
     closed_ = true;
+    SetClosing(this, true);
     if (!logic_.restoring)
         deleteLater();
 }
