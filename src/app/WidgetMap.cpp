@@ -176,6 +176,7 @@ void closeAsTheUserDoes()
 
 } // namespace
 
+// One of the application-wide rules (docs/application-wide-rules.md).
 void InstallWidgetMapHook()
 {
     if (gWakeFds[0] >= 0)

@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VozedadUZ"));
+    // The application-wide rules, each listed in docs/application-wide-rules.md.
     // A wheel turn changes only a value widget the user gave the focus, in every window.
     vz::WheelRule::install();
     // Escape puts back what a value widget held, and leaving it then writes nothing, in every window.

@@ -12,6 +12,7 @@
 #include "platform/windows/Colours.h"
 #include "platform/windows/LineLabel.h"
 #include "platform/input/EntryKeys.h"
+#include "platform/input/EscapeRule.h"
 #include "platform/input/RowInput.h"
 #include "rows/RowWidgets.h"
 #include "screens/common/ParameterScreenWidget.h"
@@ -147,6 +148,7 @@ void frmDiagnostics::buildPictures()
     cboEchoDisp_->setObjectName(QStringLiteral("cboEchoDisp"));
     cboEchoDisp_->resize(TwipsToPx(1500), TwipsToPx(kRowHeight));
     cboEchoDisp_->move(picEchoView_->toWidget({8612, 0}));
+    EscapeRule::choiceActsAtOnce(cboEchoDisp_);
     connect(cboEchoDisp_, &QComboBox::activated, this, [this](int i) { logic_->cboEchoDisp_Change(i); });
 
     hsCurrent_ = new QScrollBar(Qt::Horizontal, this);
@@ -190,6 +192,7 @@ void frmDiagnostics::buildRows()
         cboDiag_[size_t(k)] = new QComboBox(this);
         cboDiag_[size_t(k)]->setObjectName(QStringLiteral("cboDiag%1").arg(k));
         place(cboDiag_[size_t(k)], selectorLefts[k], 6330, 1608.462, kRowHeight);
+        EscapeRule::choiceActsAtOnce(cboDiag_[size_t(k)]);
         connect(cboDiag_[size_t(k)], &QComboBox::activated, this, [this, k](int i) { logic_->cboDiag_Change(k, i); });
         QComboBox* box = valueBox(kFirstValueBox + k);
         place(box, boxLefts[k], 6330, 895.276, kRowHeight);
@@ -213,6 +216,7 @@ void frmDiagnostics::buildSmallControls()
     cboCycleTime_ = new QComboBox(fraExtraParas_);
     cboCycleTime_->setObjectName(QStringLiteral("cboCycleTime"));
     cboCycleTime_->setGeometry(TwipsToPx(700), 0, TwipsToPx(1280), TwipsToPx(kRowHeight));
+    EscapeRule::choiceActsAtOnce(cboCycleTime_);
     connect(cboCycleTime_, &QComboBox::activated, this, [this](int i) { logic_->cboCycleTime_Click(i); });
 
     shapeStatus_ = new QWidget(this);
@@ -242,6 +246,7 @@ void frmDiagnostics::buildSmallControls()
     cboDistScale_ = new QComboBox(this);
     cboDistScale_->setObjectName(QStringLiteral("cboDistScale"));
     place(cboDistScale_, 9362.5, 5985, 1095, 300);
+    EscapeRule::choiceActsAtOnce(cboDistScale_);
     connect(cboDistScale_, &QComboBox::activated, this, [this](int i) { logic_->cboDistScale_Click(i); });
 
     togLog_ = new QPushButton(QStringLiteral("Log"), this);
@@ -334,6 +339,7 @@ void frmDiagnostics::buildSwitchControls()
             cboParameter2_[size_t(k)]->lineEdit()->setReadOnly(true);
         }
     }
+    EscapeRule::choiceActsAtOnce(cboParameter2_[0]);
     connect(cboParameter2_[0], &QComboBox::activated, this, [this](int i) { logic_->cboValueKind_Click(i); });
 }
 

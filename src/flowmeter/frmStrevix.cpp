@@ -273,6 +273,7 @@ void frmStrevix::buildCalculationFrame()
             hideEditor();
             logic_->cboMeasure_Change(index, entry);
         });
+        EscapeRule::choiceActsAtOnce(c);
         cboUnit_[i] = c;
     }
     cboFlowMax_ = new QLineEdit(fraCalculation_);

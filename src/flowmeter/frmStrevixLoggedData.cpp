@@ -1,6 +1,7 @@
 #include "flowmeter/frmStrevixLoggedData.h"
 
 #include "platform/system/Waiter.h"
+#include "platform/windows/HeldWindow.h"
 #include "shell/Twips.h"
 
 #include <QCloseEvent>
@@ -25,8 +26,7 @@ QPointer<frmStrevixLoggedData>& theWindow()
 frmStrevixLoggedData& frmStrevixLoggedData::load()
 {
     QPointer<frmStrevixLoggedData>& w = theWindow();
-    if (!w)
-        w = new frmStrevixLoggedData;
+    HeldOrNew(w, [] { return new frmStrevixLoggedData; });
     if (!w->loaded_) {
         w->loaded_ = true;
         w->logic_.Form_Load();

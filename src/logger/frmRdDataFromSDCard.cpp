@@ -4,6 +4,7 @@
 #include "core/ShellState.h"
 #include "platform/windows/Colours.h"
 #include "platform/input/EntryKeys.h"
+#include "platform/input/EscapeRule.h"
 #include "platform/windows/WindowPlacement.h"
 #include "shell/LaterServices.h"
 #include "shell/Twips.h"
@@ -365,6 +366,8 @@ void frmRdDataFromSDCard::buildLeftFrames()
     cboTempFlowMax_->setObjectName(QStringLiteral("cboTempFlowMax"));
     cboTempFlowMax_->addItems(TempFlowMaxEntries());
     cboTempFlowMax_->setGeometry(twipsRect(2400, 580, 1000, 315));
+    EscapeRule::choiceActsAtOnce(cboUSMax_);
+    EscapeRule::choiceActsAtOnce(cboTempFlowMax_);
     connect(cboUSMax_, &QComboBox::activated, this, [this](int i) { logic_->cboUSMax_Click(i); });
     connect(cboTempFlowMax_, &QComboBox::activated, this, [this](int i) { logic_->cboTempFlowMax_Click(i); });
 

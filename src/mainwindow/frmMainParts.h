@@ -97,6 +97,7 @@ public:
         delay_.setInterval(kBusyPointerDelayMs);
         QObject::connect(&delay_, &QTimer::timeout, &delay_, [this] {
             if (waiting_ && !shown_) {
+                // One of the application-wide rules (docs/application-wide-rules.md).
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 shown_ = true;
             }

@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 
 #include "platform/windows/Colours.h"
+#include "platform/windows/HeldWindow.h"
 #include "shell/Editions.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
@@ -244,10 +245,9 @@ AboutWindowService::~AboutWindowService()
 
 void AboutWindowService::showAbout()
 {
-    window_ = new frmAbout(shell().gsBaseDir, parent_);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    // One About window: the open one comes forward again.
+    HeldOrNew(window_, [this] { return new frmAbout(shell().gsBaseDir, parent_); });
+    Present(window_);
 }
 
 } // namespace vz

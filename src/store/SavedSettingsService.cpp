@@ -29,13 +29,10 @@ frmExport* SavedSettingsService::window() const
 
 void SavedSettingsService::showExport()
 {
-    // The main window closed a dialog that was open; a fresh one serves the new mode.
-    if (window_) {
-        if (window_->isVisible())
-            window_->close();
-        window_ = nullptr;
-    }
-    window_ = new frmExport;
+    // A fresh dialog serves the new mode: one still open closes first.
+    if (window_ && !Closing(window_))
+        window_->close();
+    HeldOrNew(window_, [] { return new frmExport; });
     Present(window_);
 }
 

@@ -3,7 +3,9 @@
 #include "core/EntryFilters.h"
 #include "core/ShellState.h"
 #include "shell/Twips.h"
+#include "platform/input/EscapeRule.h"
 #include "platform/input/GreyedFocus.h"
+#include "platform/windows/HeldWindow.h"
 #include "platform/windows/ListItems.h"
 
 #include <QApplication>
@@ -69,6 +71,7 @@ void frmExport::build()
         auto* picker = new QComboBox(frame_);
         picker->setGeometry(tw(1050, pickerTops[k], widths[k], 315));
         picker->installEventFilter(this);
+        EscapeRule::choiceActsAtOnce(picker);
         pickers_[size_t(k)] = picker;
         connect(picker, &QComboBox::currentIndexChanged, this, [this, k](int index) {
             if (!syncing_)
@@ -84,6 +87,7 @@ void frmExport::build()
     dtPicker_->setEnabled(false);
     dates_ = new QComboBox(frame_);
     dates_->setGeometry(tw(1050, 1800, 4260, 315));
+    EscapeRule::choiceActsAtOnce(dates_);
     connect(dates_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncing_)
             logic_.selectDate(index);
@@ -251,6 +255,7 @@ void frmExport::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     // A window closed while its restore waits goes when the restore has ended.
     closed_ = true;
+    SetClosing(this, true);
     if (!logic_.restoring)
         deleteLater();
 }

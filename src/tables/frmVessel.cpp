@@ -15,6 +15,7 @@
 #include "params/RegisterMap.h"
 #include "platform/windows/Colours.h"
 #include "platform/input/GreyedFocus.h"
+#include "platform/windows/HeldWindow.h"
 #include "platform/windows/Prompts.h"
 #include "platform/windows/SharedPictures.h"
 #include "platform/system/Waiter.h"
@@ -472,11 +473,8 @@ void frmVessel::cmdFunction_Click(int index)
         break;
     }
     case 6:
-        if (!assistant_)
-            assistant_ = new frmVolumeAssist;
-        assistant_->show();
-        assistant_->raise();
-        assistant_->activateWindow();
+        HeldOrNew(assistant_, [] { return new frmVolumeAssist; });
+        Present(assistant_);
         break;
     default:
         break;
@@ -638,11 +636,8 @@ void frmVessel::cmdTest_Click(int index)
 
 void frmVessel::showCurveView()
 {
-    if (!curveView_)
-        curveView_ = new frmShowLinearization(getPoints());
-    curveView_->show();
-    curveView_->raise();
-    curveView_->activateWindow();
+    HeldOrNew(curveView_, [this] { return new frmShowLinearization(getPoints()); });
+    Present(curveView_);
 }
 
 // ---- Table write and read

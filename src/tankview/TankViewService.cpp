@@ -39,7 +39,8 @@ void TankViewService::showOptions()
 void TankViewService::ShowTankView()
 {
     MainShell* main = MainShell::current();
-    if (window_ && !window_->logic().isUnloaded()) {
+    auto* mainWidget = main ? dynamic_cast<QWidget*>(&main->view()) : nullptr;
+    if (!HeldOrNew(window_, [mainWidget] { return new frmView(mainWidget); })) {
         // Restored too when the user minimised it.
         Present(window_);
         return;
@@ -51,8 +52,6 @@ void TankViewService::ShowTankView()
         connectionCheckWasOn_ = main->tmrChkConnStatus().isActive();
         main->tmrChkConnStatus().stop();
     }
-    auto* mainWidget = main ? dynamic_cast<QWidget*>(&main->view()) : nullptr;
-    window_ = new frmView(mainWidget);
     QObject::connect(window_.data(), &QObject::destroyed, [this, main] {
         if (main && MainShell::current() == main && connectionCheckWasOn_)
             main->tmrChkConnStatus().start();

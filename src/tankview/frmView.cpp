@@ -2,6 +2,7 @@
 
 #include "core/ShellState.h"
 #include "platform/windows/Colours.h"
+#include "platform/windows/HeldWindow.h"
 #include "platform/windows/SharedPictures.h"
 #include "shell/Twips.h"
 
@@ -535,6 +536,8 @@ void frmView::closeEvent(QCloseEvent* event)
     logic_->Form_Unload();
     event->accept();
     hide();
+    // Unloaded for good: its opener makes a new one, this one goes.
+    SetClosing(this, true);
     // A tick waiting for a unit ends first; the window goes after it.
     if (logic_->ticking())
         closeWhenIdle_ = true;

@@ -42,7 +42,8 @@ inline bool IsEntryWidget(const QWidget* w)
 // A box whose Escape is its own or its window's (EscapeRule::keepsOwnEscape): the Options dialog
 // and the bit editors, and a list whose choice acts at once (the toolbar's device-ID list, the
 // flow table's, the vessel windows' and the probe logger's unit and scale lists, the diagnostics
-// window's lists, a rate preset): found by the rule, not by name.
+// window's lists, a rate preset): marked by their windows (EscapeRule::choiceActsAtOnce) or
+// answered for by them, not named here.
 inline bool ChoiceActsAtOnce(QWidget* w)
 {
     return EscapeRule::keepsOwnEscape(w);

@@ -320,23 +320,27 @@ TEST(EscapeRule, EscapeWithNothingToPutBackIsTheWindows)
 
 // A list whose choice the program takes at once (the unit addressed, a chart's scale, a rate preset
 // written as it is chosen): no window holds the choice to check when the list is left, so Escape
-// cannot take it back. It leaves the entry in force shown and goes on to the window. The rule finds
-// such a list by itself: a receiver of its choice, and no window that answers for it or asks
-// LeaveCheck about leaving it. A list whose window holds the choice (a row) has it put back. A notch
-// over such a list reached by Tab alone chooses nothing.
+// cannot take it back. It leaves the entry in force shown and goes on to the window. Such a list is
+// one its window marks (choiceActsAtOnce), or one whose window answers that it holds no change of
+// it. A list not marked has its entry put back, whoever receives its choice; so does a list whose
+// window answers that it holds the choice (a row), marked or not. A notch over such a list reached
+// by Tab alone chooses nothing.
 TEST(EscapeRule, AListWhoseChoiceActedAtOnceKeepsItsEntryAndEscapeGoesToTheWindow)
 {
     enum class Window { TakesItAtOnce, AnswersNotHeld, AnswersHeld, ChecksOnLeaving };
     struct Case {
         const char* what;
         Window window;
+        bool markedAtOnce;  // its window marks it (choiceActsAtOnce)
         bool putBack;
     };
     const Case cases[] = {
-        {"a list whose choice redraws a chart", Window::TakesItAtOnce, false},
-        {"a row whose window took the choice at once (no mark left)", Window::AnswersNotHeld, false},
-        {"a row whose window marks the choice for its leave", Window::AnswersHeld, true},
-        {"a list whose window checks it when it is left", Window::ChecksOnLeaving, true},
+        {"a list whose choice redraws a chart, marked", Window::TakesItAtOnce, true, false},
+        {"a list whose choice redraws a chart, not marked", Window::TakesItAtOnce, false, true},
+        {"a row whose window took the choice at once (no mark left)", Window::AnswersNotHeld, false, false},
+        {"a row whose window marks the choice for its leave", Window::AnswersHeld, false, true},
+        {"a marked row whose window marks the choice for its leave", Window::AnswersHeld, true, true},
+        {"a list whose window checks it when it is left", Window::ChecksOnLeaving, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -365,6 +369,8 @@ TEST(EscapeRule, AListWhoseChoiceActedAtOnceKeepsItsEntryAndEscapeGoesToTheWindo
         layout->addWidget(first);
         layout->addWidget(list);
         list->installEventFilter(&window);
+        if (c.markedAtOnce)
+            EscapeRule::choiceActsAtOnce(list);
         QObject::connect(list, &QComboBox::activated, &window, [&window] {
             ++window.acted;
             window.marked = window.kind == Window::AnswersHeld;

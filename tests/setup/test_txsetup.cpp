@@ -433,32 +433,6 @@ TEST_F(TxSetupE2E, FailedMappingSkipsTheReadAndPutsTheUnitBackRunning)
     EXPECT_TRUE(tx->cmdMapFunctions()->isEnabled());
 }
 
-TEST_F(TxSetupE2E, StartMappingOperationPausesMapsAndRunsAgain)
-{
-    unit("model00.txt", 0, 11, 580);
-    line.unit->addBehaviour<sim::MapCommandBehaviour>();
-    tx = openTx();
-    EXPECT_TRUE(tx->StartMapping());
-    EXPECT_EQ(panel(), QStringLiteral("Start Mapping was successful."));
-    EXPECT_TRUE(status.history(kPanelStatus).contains(QStringLiteral("Start Mapping - Pausing unit, time remaining 0s")));
-    EXPECT_EQ(line.unit->image().value(RegCommand), CmdRun);
-    EXPECT_TRUE(line.readAddresses().contains(457));
-}
-
-// A pause whose reply is lost may still have paused the unit: the run command goes out.
-TEST_F(TxSetupE2E, StartMappingWhosePauseReplyIsLostRunsTheUnitAgain)
-{
-    unit("model00.txt", 0, 11, 580);
-    line.unit->addBehaviour<sim::MapCommandBehaviour>();
-    tx = openTx();
-    line.sim.log().clear();
-    line.sim.faults().add(sim::Fault::lost().at(RegCommand).onFunction(6).count(2));  // both passes, both taken
-    EXPECT_FALSE(tx->StartMapping());
-    EXPECT_EQ(panel(), QStringLiteral("Start Mapping  - Pause device failed."));
-    EXPECT_EQ(line.writes(), (QList<QPair<int, int>>{{RegCommand, CmdPause}, {RegCommand, CmdPause}, {RegCommand, CmdRun}}));
-    EXPECT_EQ(line.unit->image().value(RegCommand), CmdRun);
-}
-
 TEST_F(TxSetupE2E, MapTimerShowsProgressUntilMapUsedReadsThenCompletes)
 {
     unit("model00.txt", 0, 11, 580);

@@ -7,6 +7,7 @@
 #include "shell/Version.h"
 #include "shell/frmAbout.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -84,6 +85,35 @@ TEST_F(AboutWindow, OkDestroysTheWindowAndTheNextCommandBuildsItAfresh)
     EXPECT_FALSE(first);
     service.showAbout();
     EXPECT_TRUE(service.window());
+}
+
+// Help > About again while the window is open, also minimised: that window comes forward, restored;
+// no second About window opens beside it.
+TEST_F(AboutWindow, AboutAgainBringsTheOpenWindowForwardInsteadOfASecond)
+{
+    shell().gbyEditionCode = 10;
+    AboutWindowService service;
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "shown");
+        service.showAbout();
+        QPointer<frmAbout> first = service.window();
+        ASSERT_TRUE(first);
+        if (minimised)
+            first->setWindowState(first->windowState() | Qt::WindowMinimized);
+        service.showAbout();
+        EXPECT_EQ(service.window(), first.data());
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_FALSE(first->windowState() & Qt::WindowMinimized);
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown += qobject_cast<frmAbout*>(w) && w->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmAbout*>(w))
+                w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(AboutWindow, SystemInfoLooksUpTheToolPathThenItsFolderElseSaysItIsUnavailable)

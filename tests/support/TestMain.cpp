@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
 #ifdef VZ_TEST_GUI
-    // The program's input rules, installed as its own main() installs them.
+    // The program's input rules, installed as its own main() installs them
+    // (docs/application-wide-rules.md).
     vz::WheelRule::install();
     vz::EscapeRule::install();
     vz::GreyedFocus::install();

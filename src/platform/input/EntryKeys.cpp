@@ -25,6 +25,7 @@ public:
         static QPointer<LatestInput> watch;
         if (!watch && QCoreApplication::instance()) {
             watch = new LatestInput(QCoreApplication::instance());
+            // One of the application-wide rules (docs/application-wide-rules.md).
             QCoreApplication::instance()->installEventFilter(watch);
         }
         return !watch || watch->typing_;

@@ -10,7 +10,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +22,7 @@ namespace vz {
 namespace {
 
 constexpr char kOwnEscape[] = "vzOwnEscape";
-constexpr char kCheckedOnLeaving[] = "vzCheckedOnLeaving";  // its window asked LeaveCheck about leaving it
+constexpr char kActsAtOnce[] = "vzChoiceActsAtOnce";
 
 // The value widget that an event to `widget` is aimed at: the widget itself, or the list or spin
 // box whose line edit it is; null for any other widget.
@@ -45,30 +44,6 @@ bool KeepsOwnEscape(const QWidget* widget)
     return widget->property(kOwnEscape).toBool() || widget->window()->property(kOwnEscape).toBool();
 }
 
-// A list (no line to type into) whose choice the program takes as it is made: a receiver of its
-// choice (activated, or its entry or text changed).
-bool TakesChoiceAtOnce(const QWidget* widget)
-{
-    const auto* box = qobject_cast<const QComboBox*>(widget);
-    if (!box || box->isEditable())
-        return false;
-    // Whether a signal of any object has a receiver (QObject asks it of its own signals only).
-    struct Connections : QObject {
-        static bool has(const QObject* object, const QMetaMethod& signal)
-        {
-            return (object->*(&Connections::isSignalConnected))(signal);
-        }
-    };
-    static const QMetaMethod choice[] = {
-        QMetaMethod::fromSignal(&QComboBox::activated),
-        QMetaMethod::fromSignal(&QComboBox::textActivated),
-        QMetaMethod::fromSignal(&QComboBox::currentIndexChanged),
-        QMetaMethod::fromSignal(&QComboBox::currentTextChanged),
-    };
-    return std::any_of(std::begin(choice), std::end(choice),
-                       [box](const QMetaMethod& signal) { return Connections::has(box, signal); });
-}
-
 // The question heldEvent, with the window's answer.
 struct HeldQuestion : QEvent {
     HeldQuestion() : QEvent(EscapeRule::heldEvent()) {}
@@ -76,60 +51,20 @@ struct HeldQuestion : QEvent {
     bool held = false;
 };
 
-// The rule's question whether a window checks a widget when it is left: a focus-out for the
-// widget's own list (which leaves no field) handed to the widget alone.
-struct LeaveQuestion {
-    const QEvent* event = nullptr;
-    QPointer<QWidget> widget;
-    bool reachedWidget = false;  // the application's filters have had it; the widget's own have it now
-    bool asked = false;          // a filter of the widget's own asked LeaveCheck about it
-};
-
-LeaveQuestion& Question()
+// Whether a list's choice has acted already. A window that keeps marks of the user's changes
+// answers the question heldEvent: the choice acted at once when the window holds no change of the
+// list while the user has changed it. Where no window answers, the list's mark says it
+// (EscapeRule::choiceActsAtOnce).
+bool ChoiceActed(QWidget* value, bool changing)
 {
-    static LeaveQuestion question;
-    return question;
-}
-
-// Installed on the widget last while the question is handed to it, so its filters' turn starts here
-// (the application's filters, which ask about every focus-out of their window, come before).
-class WidgetsTurn final : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event == Question().event)
-            Question().reachedWidget = true;
+    const auto* box = qobject_cast<const QComboBox*>(value);
+    if (!box || box->isEditable())
         return false;
-    }
-};
-
-// Whether a window holds the user's change of `value` to check when it is left. A window that
-// keeps marks of the user's changes answers the question (heldEvent): it holds one, or, while the
-// user has not changed the widget, it would hold the change. Where no window answers, a window
-// whose filter on the widget asks LeaveCheck about leaving it checks it then: the widget is handed
-// a focus-out for its own list (LeaveCheck::leavesField says it leaves nothing), and the rule notes
-// whether a filter of the widget asked about it.
-bool ChangeHeld(QWidget* value, bool changing)
-{
-    HeldQuestion heldQuestion;
-    QCoreApplication::sendEvent(value, &heldQuestion);
-    if (heldQuestion.answered)
-        return heldQuestion.held || !changing;
-    if (value->property(kCheckedOnLeaving).toBool())
-        return true;
-    QFocusEvent leave(QEvent::FocusOut, Qt::PopupFocusReason);
-    const LeaveQuestion before = Question();
-    Question() = LeaveQuestion{&leave, value, false, false};
-    {
-        WidgetsTurn turn;
-        value->installEventFilter(&turn);
-        QCoreApplication::sendEvent(value, &leave);
-    }
-    const bool asked = Question().asked;
-    Question() = before;
-    if (asked)
-        value->setProperty(kCheckedOnLeaving, true);
-    return asked;
+    HeldQuestion question;
+    QCoreApplication::sendEvent(value, &question);
+    if (question.answered)
+        return changing && !question.held;
+    return value->property(kActsAtOnce).toBool();
 }
 
 // A key with which the user starts changing a value widget: it types, pastes, cuts, deletes,
@@ -239,10 +174,8 @@ public:
     // to check when the list is left. Escape cannot take it back, and goes on to the window.
     bool actedAtOnce(QWidget* value)
     {
-        if (!TakesChoiceAtOnce(value))
-            return false;
         const Entry* e = find(value);
-        return !ChangeHeld(value, e && e->changing);
+        return ChoiceActed(value, e && e->changing);
     }
 
 protected:
@@ -285,8 +218,7 @@ protected:
         case QEvent::KeyPress:
             return keyPress(widget, static_cast<QKeyEvent*>(event));
         case QEvent::FocusOut:
-            if (event != Question().event)
-                focusOut(widget, event);
+            focusOut(widget, event);
             return false;
         case QEvent::Show:
             // A window the program shows (opened, or shown again) starts with nothing kept.
@@ -419,6 +351,7 @@ void EscapeRule::install()
     auto* filter = new Filter;
     filter->setParent(QCoreApplication::instance());  // gone with the application
     Filter::instance() = filter;
+    // One of the application-wide rules (docs/application-wide-rules.md).
     QCoreApplication::instance()->installEventFilter(filter);
 }
 
@@ -431,6 +364,12 @@ void EscapeRule::keepOwnEscape(QWidget* widget)
 {
     if (widget)
         widget->setProperty(kOwnEscape, true);
+}
+
+void EscapeRule::choiceActsAtOnce(QWidget* list)
+{
+    if (list)
+        list->setProperty(kActsAtOnce, true);
 }
 
 bool EscapeRule::keepsOwnEscape(QWidget* widget)
@@ -460,12 +399,6 @@ void EscapeRule::answerHeld(QEvent* question, bool held)
 bool EscapeRule::leavesCancelledEntry(const QEvent* focusOut)
 {
     const QPointer<Filter>& filter = Filter::instance();
-    if (focusOut && focusOut == Question().event) {
-        // The rule's own question (ChangeHeld): a filter of the widget asked; nothing to check.
-        if (Question().reachedWidget)
-            Question().asked = true;
-        return true;
-    }
     return filter && focusOut && filter->leaving == focusOut;
 }
 

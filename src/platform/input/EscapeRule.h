@@ -17,16 +17,18 @@
 //
 // What differs: a window (or widget) whose own Escape cancels it whole keeps it
 // (keepOwnEscape): the Options dialog closes without saving, a bit-switch editor closes without
-// writing the word. A list whose choice has acted at once keeps it too, found by rule: a list (no
-// line to type into) whose choice the program takes as it is made (a receiver of its activated or
-// changed signals) and that no window holds to check when it is left. A window that keeps marks of
-// the user's changes answers heldEvent() on the widget (answerHeld: it holds a change to check); where
-// no window answers, a window that asks LeaveCheck about leaving the widget holds it. The unit
-// addressed, a unit a table is shown in, a rate preset written at once, a chart's scale: Escape
-// cannot take such a choice back, and showing the old entry would show one not in force.
+// writing the word. A list whose choice has acted at once keeps it too: a list (no line to type
+// into) that the window building it marks as one whose choice acts as it is made
+// (choiceActsAtOnce), and a list whose window keeps marks of the user's changes and answers
+// heldEvent() on it that it holds no change of it (answerHeld) while the user has changed it. The
+// unit addressed, a unit a table is shown in, a rate preset written at once, a chart's scale:
+// Escape cannot take such a choice back, and showing the old entry would show one not in force.
+// A list that is neither (its choice held by its window, checked when it is left) has its entry
+// put back.
 //
 // One application-wide event filter holds the rule; the program installs it at start, before its
-// first window, as it installs WheelRule (main(), and the test programs' main() likewise).
+// first window, as it installs WheelRule (main(), and the test programs' main() likewise). The
+// rules of that kind are listed in docs/application-wide-rules.md.
 
 #include <QEvent>
 
@@ -43,6 +45,12 @@ public:
     // `widget` (a window, or one value widget) keeps its own Escape.
     static void keepOwnEscape(QWidget* widget);
 
+    // `list`'s choice acts as it is made (the unit addressed, a chart's scale, a unit a table is
+    // shown in), and no window holds it to check when the list is left: Escape in it goes on to
+    // the window. The window that builds such a list marks it (a list typed into is no such list;
+    // a widget that takes only the user's input, UserFocus, is marked with it).
+    static void choiceActsAtOnce(QWidget* list);
+
     // Whether Escape in `widget` is its own (or its window's) now: kept by keepOwnEscape, or a
     // list whose choice has acted at once.
     static bool keepsOwnEscape(QWidget* widget);
@@ -55,7 +63,7 @@ public:
 
     // Whether the focus-out event being delivered leaves a widget that Escape marked unchanged and
     // that still shows what Escape put back. Asked by LeaveCheck::leavesField, for a window that
-    // checks the widget when it is left: the rule notes that the widget's changes are held.
+    // checks the widget when it is left.
     static bool leavesCancelledEntry(const QEvent* focusOut);
 
     // The event a value widget gets when Escape has put back its entry.

@@ -50,6 +50,7 @@ void FocusInView::install()
     if (installedFlag())
         return;
     installedFlag() = true;
+    // One of the application-wide rules (docs/application-wide-rules.md).
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
         // While the window's own work greys the control the user left the focus in, its view stays
         // where the user left it (see GreyedFocus), wherever the focus goes meanwhile.

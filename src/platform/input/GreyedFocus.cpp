@@ -141,6 +141,7 @@ public:
             return;
         watcher = new Watcher;
         watcher->setParent(QCoreApplication::instance());
+        // One of the application-wide rules (docs/application-wide-rules.md).
         QCoreApplication::instance()->installEventFilter(watcher);
     }
 

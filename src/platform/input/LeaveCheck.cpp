@@ -97,6 +97,7 @@ class LeaveCheck::FocusWatch final : public QObject {
 public:
     explicit FocusWatch(LeaveCheck& owner) : QObject(&owner), owner_(owner)
     {
+        // One of the application-wide rules (docs/application-wide-rules.md).
         if (QCoreApplication::instance())
             QCoreApplication::instance()->installEventFilter(this);
     }
@@ -278,6 +279,7 @@ void LeaveCheck::hold(bool on)
     if (on == filtering_ || !QCoreApplication::instance())
         return;
     filtering_ = on;
+    // One of the application-wide rules (docs/application-wide-rules.md).
     if (on)
         QCoreApplication::instance()->installEventFilter(this);
     else

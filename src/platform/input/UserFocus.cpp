@@ -1,6 +1,7 @@
 #include "platform/input/UserFocus.h"
 
 #include "platform/input/EntryKeys.h"
+#include "platform/input/EscapeRule.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -78,6 +79,7 @@ public:
             // Lives as long as the application: a child of it, gone with it.
             watcher = new Watcher;
             watcher->setParent(QCoreApplication::instance());
+            // One of the application-wide rules (docs/application-wide-rules.md).
             QCoreApplication::instance()->installEventFilter(watcher);
             QObject::connect(watcher, &QObject::destroyed, [] { watcher = nullptr; });
         }
@@ -308,6 +310,7 @@ void UserFocus::takesOnlyTheUsersInput(QWidget* widget)
         return;
     watch();
     widget->setProperty(kUsersInputOnly, true);
+    EscapeRule::choiceActsAtOnce(widget);
 }
 
 bool UserFocus::takesOnlyTheUsersInputOf(const QWidget* widget)

@@ -67,6 +67,8 @@ public:
     // the user gave it the focus (a click on it, Tab onto it); a key that comes while it holds a
     // focus the program or Qt put there (greying, a window activated) is dropped, and gives it no
     // focus of the user's. A notch over it follows the wheel rule (WheelRule), which asks the same.
+    // Its choice acting at once, a list so marked is one for the Escape rule too
+    // (EscapeRule::choiceActsAtOnce): Escape cannot take it back.
     static void takesOnlyTheUsersInput(QWidget* widget);
     static bool takesOnlyTheUsersInputOf(const QWidget* widget);
 

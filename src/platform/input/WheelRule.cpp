@@ -72,6 +72,7 @@ void WheelRule::install()
     auto* filter = new Filter;
     filter->setParent(app);  // gone with the application
     Filter::instance() = filter;
+    // One of the application-wide rules (docs/application-wide-rules.md).
     app->installEventFilter(filter);
     for (QWidget* widget : QApplication::allWidgets())
         NoWheelFocus(widget);

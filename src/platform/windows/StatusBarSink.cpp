@@ -429,6 +429,7 @@ void StatusBarSink::putPanelNotice(int panel, const QString& text)
     if (!userAction_) {
         // A child of the bar, so that it goes with the bar at the latest.
         userAction_ = new UserActionWatch(places_.value(0).data(), [this] { endNotices(); });
+        // One of the application-wide rules (docs/application-wide-rules.md).
         QCoreApplication::instance()->installEventFilter(userAction_);
     }
 }

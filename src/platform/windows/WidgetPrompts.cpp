@@ -49,6 +49,7 @@ QMessageBox::Icon messageIcon(Prompts::Icon icon)
 
 // A prompt waits for the user, not for the unit: while it is shown, the busy pointer of an
 // operation that asks is lifted, and put back when the prompt has been answered.
+// One of the application-wide rules (docs/application-wide-rules.md).
 class PointerLifted {
 public:
     PointerLifted()

@@ -972,6 +972,7 @@ void WindowPlacement::registerMainWindow(QWidget* main, QWidget* statusPanel)
 {
     if (!filter()) {
         filter() = new PlacementFilter;
+        // One of the application-wide rules (docs/application-wide-rules.md).
         qApp->installEventFilter(filter());
         filter()->frameWatch = makeFrameWatch();
         if (filter()->frameWatch)

@@ -15,7 +15,6 @@
 #include "params/ParameterIO.h"
 #include "params/Pause.h"
 #include "params/TdrProcedures.h"
-#include "params/TypeWord.h"
 #include "platform/windows/Prompts.h"
 #include "platform/windows/StatusSink.h"
 #include "screens/setup/SetupServices.h"
@@ -644,96 +643,6 @@ void frmTxSetup::cmdMapFunctions_Click()
             GreyedFocus::setEnabled(b, true);
     }
     GreyedFocus::setEnabled(map_, MapButtonEnabled(true, shell().identity.SoftVersion));
-}
-
-bool frmTxSetup::StartMapping()
-{
-    ScreenInUse use(*this);
-    const int32_t device = shell().glDeviceID;
-    const MapRegisters regs = MapRegistersFor(shell().identity.oldAmpSoftVer);
-    const int countdown = GetTypeMode(GetInfoTypeValue()) == 1 ? 35 : 10;
-    const QString title = QStringLiteral("Start Mapping");
-
-    ShowStatus(0, title + QStringLiteral(" - Pausing device, please wait..."));
-    const bool paused = WriteRegister(device, kRegCommand, kCmdPause);
-    if (!paused) {
-        ShowStatus(0, title + QStringLiteral(" ") + QStringLiteral(" - Pause device failed."));
-        // Only the reply may have been lost while the unit took the pause: it runs again.
-        WriteRegister(device, kRegCommand, kCmdRunning);
-        return false;
-    }
-    auto abandon = [device] {
-        // Six run commands in a row, whatever each gives.
-        bool ok = false;
-        for (int attempt = 0; attempt <= 5; ++attempt)
-            ok = WriteRegister(device, kRegCommand, kCmdRunning);
-        if (!ok)
-            ShowStatus(0, QStringLiteral("Unpause device failed"));
-        return false;
-    };
-    for (int t = 1; t <= countdown; ++t) {
-        WaitMs(1000);
-        ShowStatus(0, title + QStringLiteral(" - Pausing unit, time remaining ") + QString::number(countdown - t)
-                          + QStringLiteral("s"));
-    }
-    ShowStatus(0, title + QStringLiteral(" - Setting Mapping, please wait..."));
-    if (!WriteRegister(device, regs.command, 8)) {
-        ShowStatus(0, title + QStringLiteral(" ") + QStringLiteral(" - Set AutoTrim failed."));
-        return abandon();
-    }
-    WaitMs(300);
-    ShowStatus(0, title + QStringLiteral(" - Pulsing Transducer, please wait..."));
-    if (!ReadRegisters(device, regs.status, 1)) {
-        ShowStatus(0, QStringLiteral("Mapping ") + QStringLiteral(" - Read Pulse data failed."));
-        return abandon();
-    }
-    const int32_t pulse = MakeWord(uint8_t(core().gbyRxBuf.at(3)), uint8_t(core().gbyRxBuf.at(4))) + 0x8FFF;
-    WaitMs(100);
-    for (int pass = 0; pass < 3; ++pass) {
-        // A pulse no register holds is not sent.
-        if (pulse <= 0xFFFF && WriteRegister(device, regs.status, pulse)) {
-            WaitMs(3000);
-            break;
-        }
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            WaitMs(1000);
-            if (ReadRegisters(device, regs.command, 1)) {
-                ShowStatus(0, QStringLiteral("Mapping ") + QStringLiteral(" - Pulse Tx failed."));
-                return abandon();
-            }
-        }
-        WaitMs(3000);
-    }
-    ShowStatus(0, title + QStringLiteral(" - Reading Status, please wait..."));
-    bool result = false;
-    int seconds = countdown;
-    for (int poll = 1; poll <= 500; ++poll) {
-        WaitMs(3000);
-        seconds += 3;
-        ShowStatus(0, title + QStringLiteral(" - Reading Status, time used ") + QString::number(seconds)
-                          + QStringLiteral("s"));
-        if (!ReadRegisters(device, regs.command, 1)) {
-            if (poll == 500) {
-                ShowStatus(0, title + QStringLiteral(" ") + QStringLiteral(" - read failed."));
-                return abandon();
-            }
-            continue;
-        }
-        const int32_t w = MakeWord(uint8_t(core().gbyRxBuf.at(3)), uint8_t(core().gbyRxBuf.at(4)));
-        ShowStatus(0, PanelText() + QStringLiteral(" Data read=") + QString::number(w));
-        if (w == 0) {
-            WaitMs(1000);
-            ParameterRead(10, 10, kMenuTxSetup, *this, shell().identity.oldAmpSoftVer);
-            result = true;
-            break;
-        }
-    }
-    ShowStatus(0, title + QStringLiteral(" - Unpausing device, please wait..."));
-    if (!WriteRegister(device, kRegCommand, kCmdRunning))
-        ShowStatus(0, title + QStringLiteral(" ") + QStringLiteral(" - Unpause device failed."));
-    else if (result)
-        ShowStatus(0, QStringLiteral("Start Mapping was successful."));
-    return result;
 }
 
 void frmTxSetup::mapTimer_Timer()

@@ -51,9 +51,6 @@ public:
     void cmdTDRDigitizing_Click();
     void cmdMapFunctions_Click();
 
-    // The self-contained mapping operation with its own texts; true when the unit reported the
-    // map as done. No button runs it.
-    bool StartMapping();
     // The mapping-progress timer and its tick (no button starts it).
     ClockTimer& mapTimer() { return mapTimer_; }
     void mapTimer_Timer();
