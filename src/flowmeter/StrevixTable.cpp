@@ -656,14 +656,25 @@ void StrevixTableLogic::takeSavedShape()
 bool StrevixTableLogic::ReadFlowTableFromDevice()
 {
     QPointer<StrevixTableLogic> self(this);
-    const auto gone = [&] { return !self || unloaded_; };
+    const std::function<bool()> gone = [&] { return !self || unloaded_; };
+    s_.lPrevTimeFactor = 1;
+    if (const Step end = readFlowUnits(gone))
+        return *end;
+    bool result = true;
+    if (const Step end = readFlowTablePoints(gone, result))
+        return *end;
+    if (const Step end = readLevelsUntilCancelled(gone))
+        return *end;
+    return takeStoredFlowSettings(result);
+}
+
+StrevixTableLogic::Step StrevixTableLogic::readFlowUnits(const std::function<bool()>& gone)
+{
     const auto closingFailure = [&](const QString& note) {
         SetStatusPanel(note);
         AppendStatusPanel(QStringLiteral("Read Flow Table Failed"));
         return false;
     };
-    bool result = true;
-    s_.lPrevTimeFactor = 1;
     SetStatusPanel(QStringLiteral("Reading Flow Unit..."));
     bool ok = ReadRegisters(DeviceId(), RegUnitIndex, 1);
     if (gone())
@@ -684,9 +695,13 @@ bool StrevixTableLogic::ReadFlowTableFromDevice()
     const int t = tables::ReplyWord(0) - kTimeUnitBase;
     if (t >= 0 && t < 4)
         cboMeasure_Change(1, t);
+    return std::nullopt;
+}
 
+StrevixTableLogic::Step StrevixTableLogic::readFlowTablePoints(const std::function<bool()>& gone, bool& result)
+{
     SetStatusPanel(QStringLiteral("Reading Flow Table..."));
-    ok = ReadRegisters(DeviceId(), RegFlowMax, 2);
+    bool ok = ReadRegisters(DeviceId(), RegFlowMax, 2);
     if (gone())
         return false;
     tables::LinTable& table = s_.FlowTable;
@@ -712,7 +727,11 @@ bool StrevixTableLogic::ReadFlowTableFromDevice()
         table(i, 1) = tables::ReplyWord(2 * i + 1);
         table(i, 2) = table(i, 1) / 10000 * table(kTopPoint, 2);
     }
+    return std::nullopt;
+}
 
+StrevixTableLogic::Step StrevixTableLogic::readLevelsUntilCancelled(const std::function<bool()>& gone)
+{
     for (;;) {
         const bool levels = ReadLowHiLevels(s_, gone);
         if (gone())
@@ -731,15 +750,21 @@ bool StrevixTableLogic::ReadFlowTableFromDevice()
     }
     c_.fields[0].text = Fmt(s_.lLowLevel / 1000.0 * DistFactor(), "0.000");
     c_.fields[1].text = Fmt(s_.lHiLevel / 1000.0 * DistFactor(), "0.000");
+    tables::LinTable& table = s_.FlowTable;
     table(kTopPoint, 0) = double(s_.lLowLevel) - double(s_.lHiLevel);
     table(kTopPoint, 1) = 10000;
+    return std::nullopt;
+}
+
+bool StrevixTableLogic::takeStoredFlowSettings(bool result)
+{
     if (!ReadWriteFlowSettings(QStringLiteral("R")))
         result = false;
     else if (s_.iSavedFlowId != s_.iFlowId)
         takeSavedShape();
     if (s_.iFlowId != kStrevixUniversal) {
         // The fields of the shape now hold the stored dimensions.
-        s_.dFlowMax = table(kTopPoint, 2) / 10000;
+        s_.dFlowMax = s_.FlowTable(kTopPoint, 2) / 10000;
     }
     update();
     if (result)

@@ -20,6 +20,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace vz {
@@ -95,6 +97,13 @@ private:
     void ReadWriteShapeParams(const QString& mode);
     bool ReadWriteFlowSettings(const QString& mode);
     bool ReadFlowTableFromDevice();
+    // The stages of ReadFlowTableFromDevice. A stage's Step is nothing when the read goes on, or
+    // the result the read ends with; gone: the window was closed during a wait.
+    using Step = std::optional<bool>;
+    Step readFlowUnits(const std::function<bool()>& gone);
+    Step readFlowTablePoints(const std::function<bool()>& gone, bool& result);
+    Step readLevelsUntilCancelled(const std::function<bool()>& gone);
+    bool takeStoredFlowSettings(bool result);
     void takeSavedShape();
 
     StrevixTableState s_;
