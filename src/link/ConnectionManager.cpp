@@ -424,11 +424,6 @@ void ConnectionManager::notConnected()
 void ConnectionManager::mnuDisConnect_Click()
 {
     ShellState& sh = shell();
-    MainView& view = main_.view();
-    MainControls& c = view.controls();
-    StatusSink& status = StatusSink::instance();
-    CommPort& port = main_.MSComm1();
-    NetSocket& socket = main_.Winsock1();
 
     // 1.
     main_.tmrChkConnStatus().stop();
@@ -440,7 +435,30 @@ void ConnectionManager::mnuDisConnect_Click()
     const QStringList putBack = UnitUndo::instance().takeReport();
 
     // 2.
-    switch (sh.gbyCommType) {
+    closeLine();
+    // 3.
+    clearWorkingValues();
+    // 4 to 11.
+    showDisconnected();
+
+    // 12.
+    sh.blDiagActivated = false;
+    sh.gbViewActivated = false;
+    core().msModemLostSince.clear();
+    sh.identity.ModelCode = -1;
+
+    // What was put back in the unit (or could not be) before the line closed stays on panel 1,
+    // after the windows that closed with the connection.
+    if (!putBack.isEmpty())
+        StatusSink::instance().setPanelText(kPanelStatus, putBack.join(QLatin1Char(' ')));
+}
+
+// The line closed as its kind of connection ends: a modem or the link server told first.
+void ConnectionManager::closeLine()
+{
+    CommPort& port = main_.MSComm1();
+    NetSocket& socket = main_.Winsock1();
+    switch (shell().gbyCommType) {
     case Direct:
     case Hart:
         if (port.isOpen())
@@ -470,13 +488,25 @@ void ConnectionManager::mnuDisConnect_Click()
     default:
         break;
     }
+}
 
-    // 3. No working value of the previous unit stays.
+// No working value of the previous unit stays.
+void ConnectionManager::clearWorkingValues()
+{
     ParamTable& table = params().gvParamTable;
     for (int m = 0; m < ParamTable::kMenus; ++m) {
         for (int r = 0; r < ParamTable::kRows; ++r)
             table.set(m, r, ParamColumn::WorkingValue, ParamCell());
     }
+}
+
+// The main window as without a connection: panels, controls, height, menus, the open screens
+// refreshed and Diagnostics closed, the caption and title.
+void ConnectionManager::showDisconnected()
+{
+    ShellState& sh = shell();
+    MainControls& c = main_.view().controls();
+    StatusSink& status = StatusSink::instance();
 
     // 4 to 6.
     status.setPanelText(kPanelConnection, QStringLiteral("DisConnected"));
@@ -500,17 +530,6 @@ void ConnectionManager::mnuDisConnect_Click()
     // 10, 11.
     c.setButtonCaption(QStringLiteral("Diagnostic"), QStringLiteral("Diag"));
     main_.setMainTitle(false, sh.identity.ModelCode);
-
-    // 12.
-    sh.blDiagActivated = false;
-    sh.gbViewActivated = false;
-    core().msModemLostSince.clear();
-    sh.identity.ModelCode = -1;
-
-    // What was put back in the unit (or could not be) before the line closed stays on panel 1,
-    // after the windows that closed with the connection.
-    if (!putBack.isEmpty())
-        status.setPanelText(kPanelStatus, putBack.join(QLatin1Char(' ')));
 }
 
 // ---- Serial-port events

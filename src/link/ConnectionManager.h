@@ -70,6 +70,10 @@ private:
     void notConnected();
     void identifyThroughLinkModem();
     void setConnectionLook(bool connected);
+    // The steps of mnuDisConnect_Click.
+    void closeLine();
+    void clearWorkingValues();
+    void showDisconnected();
     void connectionError(const QString& description);
     void recoverAfterCommError();
 
