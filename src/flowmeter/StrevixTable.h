@@ -90,6 +90,14 @@ private:
     class Busy;
 
     void update() { emit changed(); }
+    // The rules of txtParameter_Validate: each refusal puts the last good value back.
+    void refuseText(int index);
+    bool refusedElement(int index, const FlowElementParam* e, double shown);
+    bool refusedLevel(int index, double v);
+    void writeField(int index, double v, double factor, const FlowElementParam* e, bool length);
+    // The steps of Form_Load.
+    void loadInitialState();
+    bool loadFlowUnits(const std::function<bool()>& gone);
     void SetFlowTableControlsEnabled(bool enabled);
     void showFlowMax();
     void unitTail();
