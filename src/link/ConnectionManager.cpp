@@ -126,9 +126,37 @@ bool ConnectionManager::openSerial(QString* runTimeError)
 
 bool ConnectionManager::openSocket(QString* runTimeError)
 {
+    const QString host = shell().gsHostName.trimmed();
+    if (!startSocket(host, runTimeError) || !awaitSocket())
+        return false;
+    NetSocket& socket = main_.Winsock1();
+    bool connected = false;
+    const NetSocket::State st = socket.state();
+    if (st == NetSocket::Connected) {
+        connected = true;
+    } else {
+        QString reason = st == NetSocket::Error ? socket.lastErrorText() : QString();
+        if (reason.isEmpty())
+            reason = QStringLiteral("%1 port %2 did not answer within %3 seconds")
+                         .arg(host)
+                         .arg(socket.remotePort())
+                         .arg(kConnectWaitMs / 1000);
+        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Connection failed, status = %1 - %2")
+                                                              .arg(int(st))
+                                                              .arg(reason));
+        socket.close();
+    }
+    if (ProgressWindow::isLoaded())
+        frmStatus().unload();
+    return connected;
+}
+
+// The socket set to the host, and to the port and protocol of the settings and asked to connect (unless it
+// stands); false with the run-time error when the port is no port number or the socket refuses.
+bool ConnectionManager::startSocket(const QString& host, QString* runTimeError)
+{
     const ShellState& sh = shell();
     NetSocket& socket = main_.Winsock1();
-    const QString host = sh.gsHostName.trimmed();
     const std::optional<double> portNumber = NumericText(sh.gsRemotePortNumber);
     if (!portNumber) {
         *runTimeError = QStringLiteral("Type mismatch: the remote port \"%1\" is not a number").arg(sh.gsRemotePortNumber);
@@ -159,14 +187,19 @@ bool ConnectionManager::openSocket(QString* runTimeError)
             return false;
         }
     }
+    return true;
+}
 
-    // Wait for the connection with the progress window up; closing it abandons the attempt.
-    // The wait is bounded: a refused connection ends it at once, an unanswered one after
-    // kConnectWaitMs.
+// Wait for the connection with the progress window up; closing it abandons the attempt (false).
+// The wait is bounded: a refused connection ends it at once, an unanswered one after
+// kConnectWaitMs.
+bool ConnectionManager::awaitSocket()
+{
+    NetSocket& socket = main_.Winsock1();
     QPointer<ProgressWindow> progress = &frmStatus();
     progress->show();
     progress->setMax(kProgressMax);
-    progress->setMessage(QStringLiteral("Connecting to Host IP Address : ") + sh.gsHostName);
+    progress->setMessage(QStringLiteral("Connecting to Host IP Address : ") + shell().gsHostName);
     bool abandoned = false;
     // The progress window has no signal of its own when the user closes it: a check every 100 ms.
     ClockTimer check;
@@ -184,28 +217,7 @@ bool ConnectionManager::openSocket(QString* runTimeError)
               {WakeOn(&socket, &NetSocket::connected), WakeOn(&socket, &NetSocket::errorOccurred),
                WakeOn(&socket, &NetSocket::disconnected), WakeOn(&check, &ClockTimer::timeout)});
     check.stop();
-    if (abandoned)
-        return false;
-
-    bool connected = false;
-    const NetSocket::State st = socket.state();
-    if (st == NetSocket::Connected) {
-        connected = true;
-    } else {
-        QString reason = st == NetSocket::Error ? socket.lastErrorText() : QString();
-        if (reason.isEmpty())
-            reason = QStringLiteral("%1 port %2 did not answer within %3 seconds")
-                         .arg(host)
-                         .arg(socket.remotePort())
-                         .arg(kConnectWaitMs / 1000);
-        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Connection failed, status = %1 - %2")
-                                                              .arg(int(st))
-                                                              .arg(reason));
-        socket.close();
-    }
-    if (ProgressWindow::isLoaded())
-        frmStatus().unload();
-    return connected;
+    return !abandoned;
 }
 
 void ConnectionManager::mnuConnect_Click(bool blOpenInfo, bool blChkModel)
@@ -248,35 +260,8 @@ void ConnectionManager::mnuConnect_Click(bool blOpenInfo, bool blChkModel)
     if (main_.MSComm1().isOpen())
         main_.MSComm1().close();
 
-    // 6.
-    bool isConnected = false;
-    QString runTimeError;
-    switch (sh.gbyCommType) {
-    case Direct:
-    case Hart:
-        isConnected = openSerial(&runTimeError);
-        break;
-    case DialUp:
-        isConnected = DialUpModem::instance().DialModem();
-        break;
-    case Tcp:
-    case Udp:
-        isConnected = openSocket(&runTimeError);
-        break;
-    case LinkServer:
-        if (sh.gsModemNo.isEmpty() || sh.gsModemPW.isEmpty())
-            status.setPanelText(kPanelStatus, QStringLiteral("Please enter modem number and password."));
-        else
-            isConnected = LinkServerSession::instance().ConnectLinkServer();
-        break;
-    default:
-        break;
-    }
-    if (!runTimeError.isEmpty())
-        connectionError(runTimeError);
-
-    // 7.
-    if (!isConnected) {
+    // 6, 7.
+    if (!openLine()) {
         notConnected();
         return;
     }
@@ -295,6 +280,39 @@ void ConnectionManager::mnuConnect_Click(bool blOpenInfo, bool blChkModel)
         main_.tmrChkConnStatus().stop();
     c.setButtonEnabled(QStringLiteral("TankView"), true);
     c.setFirstButtonEnabled(true);
+}
+
+// Step 6: the line of the connection type opened (a port, a modem's dial, a socket, the link
+// server); a run-time error is reported. True when it stands.
+bool ConnectionManager::openLine()
+{
+    const ShellState& sh = shell();
+    bool isConnected = false;
+    QString runTimeError;
+    switch (sh.gbyCommType) {
+    case Direct:
+    case Hart:
+        isConnected = openSerial(&runTimeError);
+        break;
+    case DialUp:
+        isConnected = DialUpModem::instance().DialModem();
+        break;
+    case Tcp:
+    case Udp:
+        isConnected = openSocket(&runTimeError);
+        break;
+    case LinkServer:
+        if (sh.gsModemNo.isEmpty() || sh.gsModemPW.isEmpty())
+            StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Please enter modem number and password."));
+        else
+            isConnected = LinkServerSession::instance().ConnectLinkServer();
+        break;
+    default:
+        break;
+    }
+    if (!runTimeError.isEmpty())
+        connectionError(runTimeError);
+    return isConnected;
 }
 
 // Steps 8 to 16 of a connection that stands.

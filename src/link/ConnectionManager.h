@@ -66,6 +66,9 @@ signals:
 private:
     bool openSerial(QString* runTimeError);
     bool openSocket(QString* runTimeError);
+    bool startSocket(const QString& host, QString* runTimeError);
+    bool awaitSocket();
+    bool openLine();
     void connectedSteps(bool blChkModel);
     void notConnected();
     void identifyThroughLinkModem();
