@@ -80,18 +80,7 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     const int32_t model = Model();
     DistScale = CycleDistScale(params().gdDistFactor, checkLongRange(), model);
 
-    if (map_.unitToPutBack()) {
-        stage("map");
-        map_.putUnitBack();
-        if (ends())
-            return;
-    }
-    if (controls_.mapChecked) {
-        stage("map");
-        if (!map_.requestStage())
-            return;
-    }
-    if (ends())
+    if (!mapRequestStage(self))
         return;
     EchoCount = controls_.echoCountTag.toInt();
     if (ThreeEchoLimit && sh.gbyAccessPriority < 7)
@@ -114,17 +103,7 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
         return;
 
     stage("readouts");
-    ReadDisplayModeForReadout(self);
-    if (ends())
-        return;
-    if (flow_.pressed() && model == 8) {
-        if (const std::optional<double> flow = flow_.readPanel())
-            FlowNow = *flow;
-        if (ends())
-            return;
-    }
-    ReadVolumeFlowValues(self);
-    if (ends())
+    if (!readoutsStage(self, model))
         return;
 
     stage("switch");
@@ -158,45 +137,92 @@ void DiagnosticsLogic::runTick(const QPointer<DiagnosticsLogic>& self)
     stopAndUnload(self);
 }
 
+// The map's stages before the record: a unit left mapped put back, then the next step of a map
+// request.
+bool DiagnosticsLogic::mapRequestStage(const QPointer<DiagnosticsLogic>& self)
+{
+    const auto ends = [&self] { return Gone(self) || self->DiagTimerWait; };
+    if (map_.unitToPutBack()) {
+        stage("map");
+        map_.putUnitBack();
+        if (ends())
+            return false;
+    }
+    if (controls_.mapChecked) {
+        stage("map");
+        if (!map_.requestStage())
+            return false;
+    }
+    return !ends();
+}
+
+// The readouts: the display mode, a flow unit's panel flow while its button is down, the volume
+// and flow values.
+bool DiagnosticsLogic::readoutsStage(const QPointer<DiagnosticsLogic>& self, int32_t model)
+{
+    const auto ends = [&self] { return Gone(self) || self->DiagTimerWait; };
+    ReadDisplayModeForReadout(self);
+    if (ends())
+        return false;
+    if (flow_.pressed() && model == 8) {
+        if (const std::optional<double> flow = flow_.readPanel())
+            FlowNow = *flow;
+        if (ends())
+            return false;
+    }
+    ReadVolumeFlowValues(self);
+    return !ends();
+}
+
+// Each while not yet known, for the units with a second pair of points (the first series from
+// software 374, model 19): Low 2 and Hi 2, App Type 2 and the second readout it shows, the flow
+// margin.
+bool DiagnosticsLogic::secondPointReadings(const QPointer<DiagnosticsLogic>& self)
+{
+    const int32_t model = Model();
+    const int32_t unit = shell().glDeviceID;
+    if (Low2 == -1 || HighPoint == -1) {
+        SetStatusPanel(QStringLiteral("Requesting Low 2 & Hi 2..."));
+        const bool ok = ReadRegisters(unit, RegLow2, 2);
+        if (Gone(self))
+            return false;
+        if (ok) {
+            Low2 = ReplyRegister(0) * DistScale;
+            Hi2 = ReplyRegister(1) * DistScale;
+        }
+    }
+    if (AppType2 == -1) {
+        SetStatusPanel(QStringLiteral("Requesting App Type 2..."));
+        const bool ok = ReadRegisters(unit, RegAppType2, 1);
+        if (Gone(self))
+            return false;
+        if (ok)
+            AppType2 = ReplyRegister(0);
+    }
+    if (AppType2 >= 0 && AppType2 <= 3) {
+        const bool row13 = Soft() >= 392 && model != 19;
+        view_.screen().cboParameter(13)->setVisible(row13);
+        view_.screen().labParameter(13)->setVisible(row13);
+        controls_.readout2Visible = true;
+        changed();
+    }
+    if (FlowMargin == -1) {
+        const bool ok = ReadRegistersRetry(unit, RegFlowMargin, 1, 2, GetRetryWait());
+        if (Gone(self))
+            return false;
+        if (ok)
+            FlowMargin = ReplyRegister(0);
+    }
+    return true;
+}
+
 bool DiagnosticsLogic::onceReadings(const QPointer<DiagnosticsLogic>& self)
 {
     const auto ends = [&self] { return Gone(self) || self->DiagTimerWait; };
     const int32_t model = Model();
     const int32_t unit = shell().glDeviceID;
-    if ((model == 1 && Soft() >= 374) || model == 19) {
-        if (Low2 == -1 || HighPoint == -1) {
-            SetStatusPanel(QStringLiteral("Requesting Low 2 & Hi 2..."));
-            const bool ok = ReadRegisters(unit, RegLow2, 2);
-            if (Gone(self))
-                return false;
-            if (ok) {
-                Low2 = ReplyRegister(0) * DistScale;
-                Hi2 = ReplyRegister(1) * DistScale;
-            }
-        }
-        if (AppType2 == -1) {
-            SetStatusPanel(QStringLiteral("Requesting App Type 2..."));
-            const bool ok = ReadRegisters(unit, RegAppType2, 1);
-            if (Gone(self))
-                return false;
-            if (ok)
-                AppType2 = ReplyRegister(0);
-        }
-        if (AppType2 >= 0 && AppType2 <= 3) {
-            const bool row13 = Soft() >= 392 && model != 19;
-            view_.screen().cboParameter(13)->setVisible(row13);
-            view_.screen().labParameter(13)->setVisible(row13);
-            controls_.readout2Visible = true;
-            changed();
-        }
-        if (FlowMargin == -1) {
-            const bool ok = ReadRegistersRetry(unit, RegFlowMargin, 1, 2, GetRetryWait());
-            if (Gone(self))
-                return false;
-            if (ok)
-                FlowMargin = ReplyRegister(0);
-        }
-    }
+    if (((model == 1 && Soft() >= 374) || model == 19) && !secondPointReadings(self))
+        return false;
     if (ends())
         return false;
 

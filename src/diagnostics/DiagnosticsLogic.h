@@ -248,7 +248,10 @@ private:
     // ---- The tick and its stages (DiagTick.cpp); each stage returns false when the tick must end
     // there.
     void runTick(const QPointer<DiagnosticsLogic>& self);
+    bool mapRequestStage(const QPointer<DiagnosticsLogic>& self);
+    bool readoutsStage(const QPointer<DiagnosticsLogic>& self, int32_t model);
     bool onceReadings(const QPointer<DiagnosticsLogic>& self);
+    bool secondPointReadings(const QPointer<DiagnosticsLogic>& self);
     void ReadDisplayModeForReadout(const QPointer<DiagnosticsLogic>& self);
     void ReadVolumeFlowValues(const QPointer<DiagnosticsLogic>& self);
     bool blockStage(const QPointer<DiagnosticsLogic>& self);

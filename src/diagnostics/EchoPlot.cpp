@@ -204,6 +204,102 @@ EchoGridRow DistanceRow(int number, double start, double end, const QString& gai
     return row;
 }
 
+// The threshold: a vertical line in tank mode, else a horizontal one.
+void DrawThreshold(PlotScene& scene, const EchoPicture& picture)
+{
+    if (picture.tankMode) {
+        const double x = kTankAmplitude * picture.threshold;
+        scene.line({x, kTankTop}, {x, kTankBottom}, kYellow);
+    } else {
+        const double threshold = kBaseLine - picture.threshold;
+        scene.line({0, threshold}, {kRightEdge, threshold}, kYellow);
+    }
+}
+
+// The map layer: each listed mapped echo as a red hump or a blue gain bar, and its grid row.
+void PlotMapLayer(PlotScene& scene, const EchoPicture& picture, const std::array<EchoRecord, kEchoSetSize>& mapEchoes,
+                  int n, double maxWidth, PlotResult& result)
+{
+    result.mapRows.emplace();
+    QList<MapEchoRecord> records;
+    for (const EchoRecord& e : mapEchoes)
+        records << MapEchoRecord{double(e.start), double(e.peak), double(e.size), double(e.gain), double(e.end)};
+    for (const ListedMapEcho& listed : ListedMapEchoes(records, n, picture.mapUsed, picture.distScale)) {
+        const MapEchoRecord& e = listed.echo;
+        const EchoPlace place = EchoPlaceOf(int32_t(e.start), int32_t(listed.limitedEnd), picture.offset,
+                                            picture.scale, maxWidth);
+        if (picture.gainMap) {
+            const double endX = RoundHalfEven((e.end - picture.offset) * picture.scale);
+            const auto [from, to] = GainBar(place.x1, endX, int32_t(e.gain), picture.tankMode);
+            scene.box(from, to, kGainBlue);
+        } else {
+            DrawEchoShape(scene, place, int32_t(e.size), kMapRed, picture.tankMode);
+        }
+        result.mapRows->push_back(
+            {listed.record + 1,
+             DistanceRow(listed.record + 1, e.start, listed.limitedEnd,
+                         EchoNumber(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
+                         EchoNumber(e.size / picture.sizeDivisor, QStringLiteral("0.00")))});
+        ++result.mapListed;
+    }
+}
+
+// The echo layer: the first n echoes that start beyond 10, each drawn in its look's colour, and
+// their grid rows.
+GridRows PlotEchoLayer(PlotScene& scene, const EchoPicture& picture, const std::array<EchoRecord, kEchoSetSize>& echoes,
+                       int n, double maxWidth)
+{
+    GridRows rows;
+    for (int i = 0; i < n; ++i) {
+        const EchoRecord& e = echoes[size_t(i)];
+        if (e.start <= 10)
+            continue;
+        const EchoLook look = EchoLookOf(e.size);
+        DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale, maxWidth), look.amplitude,
+                      look.colour, picture.tankMode);
+        EchoGridRow row = DistanceRow(i + 1, e.start, e.end,
+                                      EchoNumber(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
+                                      EchoNumber(look.amplitude / picture.sizeDivisor, QStringLiteral("0.00")));
+        if (look.colour != kGreen)
+            row.colour = look.colour;
+        rows.push_back({i + 1, row});
+    }
+    return rows;
+}
+
+// The second set in the map grid: fixed divisors for every model, the size word's high byte as
+// "Confirm".
+GridRows SecondSetRows(const std::array<EchoRecord, kSecondSetSize>& secondSet)
+{
+    GridRows rows;
+    for (int i = 0; i < kSecondSetSize; ++i) {
+        const EchoRecord& e = secondSet[size_t(i)];
+        EchoGridRow row = DistanceRow(i + 1, e.start, e.end, EchoNumber(e.gain / 7.5, QStringLiteral("0.0")),
+                                      EchoNumber((e.size & 0xFF) / 102.4, QStringLiteral("0.00")));
+        row.cells << QString::number((e.size >> 8) & 0xFF);
+        rows.push_back({i + 1, row});
+    }
+    return rows;
+}
+
+// The window trace in white: down the left in tank mode, along the bottom otherwise.
+void DrawWindowTrace(PlotScene& scene, const EchoPicture& picture)
+{
+    const double w1 = picture.window1;
+    const double w2 = picture.window2;
+    if (picture.tankMode) {
+        const QPointF trace[] = {{kTankWindowX1, kTankTop},      {kTankWindowX1, w1 + kTankTop},
+                                 {kTankWindowX2, w1 + kTankTop}, {kTankWindowX2, w2 + kTankTop},
+                                 {kTankWindowX1, w2 + kTankTop}, {kTankWindowX1, kTankBottom}};
+        for (size_t i = 1; i < std::size(trace); ++i)
+            scene.line(trace[i - 1], trace[i], kWhite);
+        return;
+    }
+    const QPointF trace[] = {{0, 940}, {w1, 940}, {w1, 740}, {w2, 740}, {w2, 940}, {kRightEdge, 940}};
+    for (size_t i = 1; i < std::size(trace); ++i)
+        scene.line(trace[i - 1], trace[i], kWhite);
+}
+
 }  // namespace
 
 PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
@@ -213,93 +309,23 @@ PlotResult PlotEchoPicture(PlotScene& scene, const EchoPicture& picture,
 {
     PlotResult result;
     scene.redraw();
-    const bool tank = picture.tankMode;
-    const double maxWidth = tank ? kTankMaxEchoWidth : kMaxEchoWidth;
-    if (tank) {
-        const double x = kTankAmplitude * picture.threshold;
-        scene.line({x, kTankTop}, {x, kTankBottom}, kYellow);
-    } else {
-        const double threshold = kBaseLine - picture.threshold;
-        scene.line({0, threshold}, {kRightEdge, threshold}, kYellow);
-    }
+    const double maxWidth = picture.tankMode ? kTankMaxEchoWidth : kMaxEchoWidth;
+    DrawThreshold(scene, picture);
     const int n = std::clamp(picture.echoCount, 0, kEchoSetSize);
-
-    if (picture.mapLayer && mapEchoes) {
-        result.mapRows.emplace();
-        QList<MapEchoRecord> records;
-        for (const EchoRecord& e : *mapEchoes)
-            records << MapEchoRecord{double(e.start), double(e.peak), double(e.size), double(e.gain), double(e.end)};
-        for (const ListedMapEcho& listed : ListedMapEchoes(records, n, picture.mapUsed, picture.distScale)) {
-            const MapEchoRecord& e = listed.echo;
-            const EchoPlace place = EchoPlaceOf(int32_t(e.start), int32_t(listed.limitedEnd), picture.offset,
-                                                picture.scale, maxWidth);
-            if (picture.gainMap) {
-                const double endX = RoundHalfEven((e.end - picture.offset) * picture.scale);
-                const auto [from, to] = GainBar(place.x1, endX, int32_t(e.gain), tank);
-                scene.box(from, to, kGainBlue);
-            } else {
-                DrawEchoShape(scene, place, int32_t(e.size), kMapRed, tank);
-            }
-            result.mapRows->push_back(
-                {listed.record + 1,
-                 DistanceRow(listed.record + 1, e.start, listed.limitedEnd,
-                             EchoNumber(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
-                             EchoNumber(e.size / picture.sizeDivisor, QStringLiteral("0.00")))});
-            ++result.mapListed;
-        }
-    }
+    if (picture.mapLayer && mapEchoes)
+        PlotMapLayer(scene, picture, *mapEchoes, n, maxWidth, result);
 
     const bool second = picture.echo2Layer && secondSet;
     if (second) {
         for (const EchoRecord& e : *secondSet)
             DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale, maxWidth), e.size & 0xFF,
-                          kLightGrey, tank);
+                          kLightGrey, picture.tankMode);
     }
-
-    if (picture.echoLayer) {
-        result.echoRows.emplace();
-        for (int i = 0; i < n; ++i) {
-            const EchoRecord& e = echoes[size_t(i)];
-            if (e.start <= 10)
-                continue;
-            const EchoLook look = EchoLookOf(e.size);
-            DrawEchoShape(scene, EchoPlaceOf(e.start, e.end, picture.offset, picture.scale, maxWidth),
-                          look.amplitude, look.colour, tank);
-            EchoGridRow row = DistanceRow(i + 1, e.start, e.end,
-                                          EchoNumber(e.gain / picture.gainDivisor, QStringLiteral("0.0")),
-                                          EchoNumber(look.amplitude / picture.sizeDivisor, QStringLiteral("0.00")));
-            if (look.colour != kGreen)
-                row.colour = look.colour;
-            result.echoRows->push_back({i + 1, row});
-        }
-    }
-
-    // The second set in the map grid: fixed divisors for every model, the size word's high byte
-    // as "Confirm".
-    if (second) {
-        result.secondRows.emplace();
-        for (int i = 0; i < kSecondSetSize; ++i) {
-            const EchoRecord& e = (*secondSet)[size_t(i)];
-            EchoGridRow row = DistanceRow(i + 1, e.start, e.end, EchoNumber(e.gain / 7.5, QStringLiteral("0.0")),
-                                          EchoNumber((e.size & 0xFF) / 102.4, QStringLiteral("0.00")));
-            row.cells << QString::number((e.size >> 8) & 0xFF);
-            result.secondRows->push_back({i + 1, row});
-        }
-    }
-
-    const double w1 = picture.window1;
-    const double w2 = picture.window2;
-    if (tank) {
-        const QPointF trace[] = {{kTankWindowX1, kTankTop},      {kTankWindowX1, w1 + kTankTop},
-                                 {kTankWindowX2, w1 + kTankTop}, {kTankWindowX2, w2 + kTankTop},
-                                 {kTankWindowX1, w2 + kTankTop}, {kTankWindowX1, kTankBottom}};
-        for (size_t i = 1; i < std::size(trace); ++i)
-            scene.line(trace[i - 1], trace[i], kWhite);
-        return result;
-    }
-    const QPointF trace[] = {{0, 940}, {w1, 940}, {w1, 740}, {w2, 740}, {w2, 940}, {kRightEdge, 940}};
-    for (size_t i = 1; i < std::size(trace); ++i)
-        scene.line(trace[i - 1], trace[i], kWhite);
+    if (picture.echoLayer)
+        result.echoRows = PlotEchoLayer(scene, picture, echoes, n, maxWidth);
+    if (second)
+        result.secondRows = SecondSetRows(*secondSet);
+    DrawWindowTrace(scene, picture);
     return result;
 }
 

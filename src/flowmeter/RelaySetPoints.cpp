@@ -173,57 +173,75 @@ double ReadRelaySetPoint(int iRelayMode, int32_t lRegister, const QString& sName
     return result;
 }
 
+namespace {
+
+// A time set point typed as hours:minutes: the register word, the colon taken out of sText;
+// nothing (the reason on panel 1) when it is no time or out of range.
+std::optional<double> relayTimeValue(const QString& name, QString& sText)
+{
+    std::optional<double> value;
+    const qsizetype colon = sText.indexOf(QLatin1Char(':'));
+    const QString hourText = colon < 0 ? QString() : sText.left(colon);
+    const QString minuteText = colon < 0 ? QString() : sText.mid(colon + 1);
+    const std::optional<int> hour = timePart(hourText, true);
+    const std::optional<int> minute = timePart(minuteText, false);
+    if (colon < 0 || minuteText.isEmpty() || !hour || !minute) {
+        SetStatusPanel(name + QStringLiteral(": Time entered is not valid."));
+    } else if (*hour > kRelayHourMax) {
+        SetStatusPanel(name + QStringLiteral(": Hour must be <= ") + QString::number(kRelayHourMax) + QLatin1Char('.'));
+    } else if (*minute > kRelayMinuteMax) {
+        SetStatusPanel(name + QStringLiteral(": Minute must be <= ") + QString::number(kRelayMinuteMax) + QLatin1Char('.'));
+    } else {
+        sText.remove(QLatin1Char(':'));
+        value = double(*RelayTimeWord(*hour, *minute));
+    }
+    return value;
+}
+
+// A number set point: a temperature with its offset within the temperature limits, any other
+// value scaled by the row's display factor within the row's limits; nothing (the reason on
+// panel 1) when it is no number or out of range.
+std::optional<double> relayNumberValue(int iRow, int iRelayMode, const QString& sText, double divisor)
+{
+    std::optional<double> value;
+    const std::optional<double> typed = NumericText(sText);
+    if (!typed) {
+        // Not a number: taking it as 0 would send a set point the user never typed.
+        SetStatusPanel(ConvertFailedText(sText));
+    } else if (isTemperatureMode(iRelayMode)) {
+        const double v = *typed * divisor + kTemperatureOffset;
+        if (!(v <= kRelayTempMax && v >= kRelayTempMin))
+            SetStatusPanel(QStringLiteral("Temp entered must be >= ") + FormatGeneral(-500 / divisor) +
+                           QStringLiteral(" and <= ") + FormatGeneral(1601 / divisor) + QLatin1Char('.'));
+        else
+            value = v;
+    } else {
+        const double factor = number(iRow, ParamColumn::DisplayFactor);
+        const double v = *typed * divisor / factor;
+        const double low = divisor * number(iRow, ParamColumn::min);
+        const double high = divisor * number(iRow, ParamColumn::max);
+        if (!(v >= low && v <= high)) {
+            const QString abbr = GetTotalUnitAbbr();
+            SetStatusPanel(QStringLiteral("Value entered must be >= ") +
+                           FormatGeneral(number(iRow, ParamColumn::min) * factor) + abbr +
+                           QStringLiteral(" and <= ") + FormatGeneral(number(iRow, ParamColumn::max) * factor) +
+                           abbr + QLatin1Char('.'));
+        } else {
+            value = v;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
 int WriteRelaySetPoint(int iRow, int iRelayMode, QString& sText)
 {
     SetStatusPanel(QString());
     const QString name = cell(iRow, ParamColumn::Label).toText();
     const double divisor = number(iRow, ParamColumn::resolution);
-    std::optional<double> value;
-
-    if (iRelayMode == kRelayTime) {
-        const qsizetype colon = sText.indexOf(QLatin1Char(':'));
-        const QString hourText = colon < 0 ? QString() : sText.left(colon);
-        const QString minuteText = colon < 0 ? QString() : sText.mid(colon + 1);
-        const std::optional<int> hour = timePart(hourText, true);
-        const std::optional<int> minute = timePart(minuteText, false);
-        if (colon < 0 || minuteText.isEmpty() || !hour || !minute) {
-            SetStatusPanel(name + QStringLiteral(": Time entered is not valid."));
-        } else if (*hour > kRelayHourMax) {
-            SetStatusPanel(name + QStringLiteral(": Hour must be <= ") + QString::number(kRelayHourMax) + QLatin1Char('.'));
-        } else if (*minute > kRelayMinuteMax) {
-            SetStatusPanel(name + QStringLiteral(": Minute must be <= ") + QString::number(kRelayMinuteMax) + QLatin1Char('.'));
-        } else {
-            sText.remove(QLatin1Char(':'));
-            value = double(*RelayTimeWord(*hour, *minute));
-        }
-    } else {
-        const std::optional<double> typed = NumericText(sText);
-        if (!typed) {
-            // Not a number: taking it as 0 would send a set point the user never typed.
-            SetStatusPanel(ConvertFailedText(sText));
-        } else if (isTemperatureMode(iRelayMode)) {
-            const double v = *typed * divisor + kTemperatureOffset;
-            if (!(v <= kRelayTempMax && v >= kRelayTempMin))
-                SetStatusPanel(QStringLiteral("Temp entered must be >= ") + FormatGeneral(-500 / divisor) +
-                               QStringLiteral(" and <= ") + FormatGeneral(1601 / divisor) + QLatin1Char('.'));
-            else
-                value = v;
-        } else {
-            const double factor = number(iRow, ParamColumn::DisplayFactor);
-            const double v = *typed * divisor / factor;
-            const double low = divisor * number(iRow, ParamColumn::min);
-            const double high = divisor * number(iRow, ParamColumn::max);
-            if (!(v >= low && v <= high)) {
-                const QString abbr = GetTotalUnitAbbr();
-                SetStatusPanel(QStringLiteral("Value entered must be >= ") +
-                               FormatGeneral(number(iRow, ParamColumn::min) * factor) + abbr +
-                               QStringLiteral(" and <= ") + FormatGeneral(number(iRow, ParamColumn::max) * factor) +
-                               abbr + QLatin1Char('.'));
-            } else {
-                value = v;
-            }
-        }
-    }
+    const std::optional<double> value = iRelayMode == kRelayTime ? relayTimeValue(name, sText)
+                                                                  : relayNumberValue(iRow, iRelayMode, sText, divisor);
     if (!value)
         return kRelayRefused;
 

@@ -93,27 +93,7 @@ void StrevixTableLogic::Form_Load()
 {
     Busy busy(*this);
     QPointer<StrevixTableLogic> self(this);
-    s_.lLowLevel = -1;
-    s_.lHiLevel = -1;
-    elements_.init();
-    s_.iSavedFlowId = kStrevixUniversal;
-    s_.sngVolFactor = 1000;
-    s_.lTimeFactor = 1;
-    c_.absoluteChecked = true;
-    s_.blAbsolute = true;
-    s_.dFlowMax = 100000;
-    flowUnits_ = StrevixFlowUnits(shell().identity.ModelCode);
-    c_.flowUnits.clear();
-    for (const StrevixFlowUnit& u : flowUnits_)
-        c_.flowUnits << u.entry;
-    c_.timeUnits.clear();
-    for (const StrevixTimeUnit& u : StrevixTimeUnits())
-        c_.timeUnits << u.entry;
-    s_.lAmpSerialNo = GetAmpSerialNo();
-    s_.iFlowId = s_.iSavedFlowId;
-    s_.dParamLimit = 200 * DistFactor();
-    ShowShapeFields(c_, elements_, s_.iFlowId, DistFactor());
-    c_.absoluteEnabled = false;
+    loadInitialState();
 
     const bool levels = ReadLowHiLevels(s_, [&] { return !self || unloaded_; });
     if (!self || unloaded_)
@@ -136,9 +116,57 @@ void StrevixTableLogic::Form_Load()
     cboMeasure_Change(1, 0);
     cboMeasure_Change(0, 0);
 
-    const bool unitRead = ReadRegisters(DeviceId(), RegUnitIndex, 1);
+    if (!loadFlowUnits([&] { return !self || unloaded_; }))
+        return;
+    for (StrevixField& f : c_.fields)
+        f.tag.clear();
+    c_.flowMaxTag.clear();
+    c_.picture.clear();
+    if (c_.commandTag[2].isEmpty())
+        ShowCurve(c_, true);
+
+    const double flowMax = ReadMultiRegisterValue(RegFlowMax, 2, QStringLiteral("Read flow max"));
     if (!self || unloaded_)
         return;
+    s_.FlowTable(kTopPoint, 2) = flowMax;
+    InitUniversalFlowTable(s_);
+    update();
+}
+
+// Form_Load's state before any read: no levels, the universal shape in absolute mode, the unit
+// lists of this model, the serial number and the shape's fields.
+void StrevixTableLogic::loadInitialState()
+{
+    s_.lLowLevel = -1;
+    s_.lHiLevel = -1;
+    elements_.init();
+    s_.iSavedFlowId = kStrevixUniversal;
+    s_.sngVolFactor = 1000;
+    s_.lTimeFactor = 1;
+    c_.absoluteChecked = true;
+    s_.blAbsolute = true;
+    s_.dFlowMax = 100000;
+    flowUnits_ = StrevixFlowUnits(shell().identity.ModelCode);
+    c_.flowUnits.clear();
+    for (const StrevixFlowUnit& u : flowUnits_)
+        c_.flowUnits << u.entry;
+    c_.timeUnits.clear();
+    for (const StrevixTimeUnit& u : StrevixTimeUnits())
+        c_.timeUnits << u.entry;
+    s_.lAmpSerialNo = GetAmpSerialNo();
+    s_.iFlowId = s_.iSavedFlowId;
+    s_.dParamLimit = 200 * DistFactor();
+    ShowShapeFields(c_, elements_, s_.iFlowId, DistFactor());
+    c_.absoluteEnabled = false;
+}
+
+// Form_Load's flow unit, and a flow unit's time unit, as the unit holds them; a unit the lists
+// do not have is named on panel 1. False when the window was closed during a read.
+bool StrevixTableLogic::loadFlowUnits(const std::function<bool()>& gone)
+{
+    const bool unitRead = ReadRegisters(DeviceId(), RegUnitIndex, 1);
+    if (gone())
+        return false;
     if (unitRead) {
         const int value = tables::ReplyWord(0);
         const int v = shell().identity.ModelCode == 8 ? value - kFlowUnitBase : value;
@@ -153,8 +181,8 @@ void StrevixTableLogic::Form_Load()
     }
     if (shell().identity.ModelCode == 8) {
         const bool timeRead = ReadRegisters(DeviceId(), RegTimeUnit, 1);
-        if (!self || unloaded_)
-            return;
+        if (gone())
+            return false;
         if (timeRead) {
             const int value = tables::ReplyWord(0);
             const int v = value - kTimeUnitBase;
@@ -166,19 +194,7 @@ void StrevixTableLogic::Form_Load()
             AppendStatusPanel(QStringLiteral("Read Time Unit Failed;"));
         }
     }
-    for (StrevixField& f : c_.fields)
-        f.tag.clear();
-    c_.flowMaxTag.clear();
-    c_.picture.clear();
-    if (c_.commandTag[2].isEmpty())
-        ShowCurve(c_, true);
-
-    const double flowMax = ReadMultiRegisterValue(RegFlowMax, 2, QStringLiteral("Read flow max"));
-    if (!self || unloaded_)
-        return;
-    s_.FlowTable(kTopPoint, 2) = flowMax;
-    InitUniversalFlowTable(s_);
-    update();
+    return true;
 }
 
 void StrevixTableLogic::Form_Activate()
@@ -453,13 +469,7 @@ void StrevixTableLogic::txtParameter_Validate(int index)
     SetStatusPanel(QString());
     const std::optional<double> typed = NumericText(f.text);
     if (!typed) {
-        // Not a number as a whole: refused like a value out of limits, the last good value back.
-        SetStatusPanel(ConvertFailedText(f.text.trimmed()));
-        const double last = s_.dParamValue[std::size_t(index)];
-        f.text = index < 2 ? Fmt(last / 1000 * DistFactor(), "0.000")
-                           : StrevixFieldText(elements_, s_.iFlowId, index, last, DistFactor());
-        f.tag.clear();
-        update();
+        refuseText(index);
         return;
     }
     const double shown = *typed;
@@ -471,30 +481,60 @@ void StrevixTableLogic::txtParameter_Validate(int index)
     const double factor = index < 2 ? 1000 : (e ? e->divisor : 0);
     if (v * factor == s_.dParamValue[std::size_t(index)])
         return;
-    // An element dimension outside its limits (a throat of 0, an angle of 180 degrees) would
-    // turn the table into failed or meaningless flows: refused, the last good value back.
-    if (e) {
-        const QString refusal = FlowElementRefusal(*e, shown, DistFactor());
-        if (!refusal.isEmpty()) {
-            f.text = StrevixFieldText(elements_, s_.iFlowId, index, s_.dParamValue[std::size_t(index)], DistFactor());
-            f.tag.clear();
-            SetStatusPanel(refusal);
-            update();
-            return;
-        }
-    }
-
-    // A level its register cannot hold: refused before anything is sent, the old level back.
-    const QString tooLarge = tables::LevelRegisterRefusal(index, v * 1000, {DistFactor(), s_.sDistUnit});
-    if (!tooLarge.isEmpty()) {
-        f.text = Fmt(s_.dParamValue[std::size_t(index)] / 1000 * DistFactor(), "0.000");
-        f.tag.clear();
-        refusedLevel_ = index;
-        SetStatusPanel(tooLarge);
-        update();
+    if (refusedElement(index, e, shown) || refusedLevel(index, v))
         return;
-    }
+    writeField(index, v, factor, e, length);
+}
 
+// Not a number as a whole: refused like a value out of limits, the last good value back.
+void StrevixTableLogic::refuseText(int index)
+{
+    StrevixField& f = c_.fields[std::size_t(index)];
+    SetStatusPanel(ConvertFailedText(f.text.trimmed()));
+    const double last = s_.dParamValue[std::size_t(index)];
+    f.text = index < 2 ? Fmt(last / 1000 * DistFactor(), "0.000")
+                       : StrevixFieldText(elements_, s_.iFlowId, index, last, DistFactor());
+    f.tag.clear();
+    update();
+}
+
+// An element dimension outside its limits (a throat of 0, an angle of 180 degrees) would turn
+// the table into failed or meaningless flows: refused, the last good value back.
+bool StrevixTableLogic::refusedElement(int index, const FlowElementParam* e, double shown)
+{
+    if (!e)
+        return false;
+    const QString refusal = FlowElementRefusal(*e, shown, DistFactor());
+    if (refusal.isEmpty())
+        return false;
+    StrevixField& f = c_.fields[std::size_t(index)];
+    f.text = StrevixFieldText(elements_, s_.iFlowId, index, s_.dParamValue[std::size_t(index)], DistFactor());
+    f.tag.clear();
+    SetStatusPanel(refusal);
+    update();
+    return true;
+}
+
+// A level its register cannot hold: refused before anything is sent, the old level back.
+bool StrevixTableLogic::refusedLevel(int index, double v)
+{
+    const QString tooLarge = tables::LevelRegisterRefusal(index, v * 1000, {DistFactor(), s_.sDistUnit});
+    if (tooLarge.isEmpty())
+        return false;
+    StrevixField& f = c_.fields[std::size_t(index)];
+    f.text = Fmt(s_.dParamValue[std::size_t(index)] / 1000 * DistFactor(), "0.000");
+    f.tag.clear();
+    refusedLevel_ = index;
+    SetStatusPanel(tooLarge);
+    update();
+    return true;
+}
+
+// The accepted value v of field index: a level written to the unit, the field shown in its
+// format and applied to the table; a failed write puts the old level back.
+void StrevixTableLogic::writeField(int index, double v, double factor, const FlowElementParam* e, bool length)
+{
+    StrevixField& f = c_.fields[std::size_t(index)];
     Busy busy(*this);
     QPointer<StrevixTableLogic> self(this);
     SetFlowTableControlsEnabled(false);
@@ -656,14 +696,25 @@ void StrevixTableLogic::takeSavedShape()
 bool StrevixTableLogic::ReadFlowTableFromDevice()
 {
     QPointer<StrevixTableLogic> self(this);
-    const auto gone = [&] { return !self || unloaded_; };
+    const std::function<bool()> gone = [&] { return !self || unloaded_; };
+    s_.lPrevTimeFactor = 1;
+    if (const Step end = readFlowUnits(gone))
+        return *end;
+    bool result = true;
+    if (const Step end = readFlowTablePoints(gone, result))
+        return *end;
+    if (const Step end = readLevelsUntilCancelled(gone))
+        return *end;
+    return takeStoredFlowSettings(result);
+}
+
+StrevixTableLogic::Step StrevixTableLogic::readFlowUnits(const std::function<bool()>& gone)
+{
     const auto closingFailure = [&](const QString& note) {
         SetStatusPanel(note);
         AppendStatusPanel(QStringLiteral("Read Flow Table Failed"));
         return false;
     };
-    bool result = true;
-    s_.lPrevTimeFactor = 1;
     SetStatusPanel(QStringLiteral("Reading Flow Unit..."));
     bool ok = ReadRegisters(DeviceId(), RegUnitIndex, 1);
     if (gone())
@@ -684,9 +735,13 @@ bool StrevixTableLogic::ReadFlowTableFromDevice()
     const int t = tables::ReplyWord(0) - kTimeUnitBase;
     if (t >= 0 && t < 4)
         cboMeasure_Change(1, t);
+    return std::nullopt;
+}
 
+StrevixTableLogic::Step StrevixTableLogic::readFlowTablePoints(const std::function<bool()>& gone, bool& result)
+{
     SetStatusPanel(QStringLiteral("Reading Flow Table..."));
-    ok = ReadRegisters(DeviceId(), RegFlowMax, 2);
+    bool ok = ReadRegisters(DeviceId(), RegFlowMax, 2);
     if (gone())
         return false;
     tables::LinTable& table = s_.FlowTable;
@@ -712,7 +767,11 @@ bool StrevixTableLogic::ReadFlowTableFromDevice()
         table(i, 1) = tables::ReplyWord(2 * i + 1);
         table(i, 2) = table(i, 1) / 10000 * table(kTopPoint, 2);
     }
+    return std::nullopt;
+}
 
+StrevixTableLogic::Step StrevixTableLogic::readLevelsUntilCancelled(const std::function<bool()>& gone)
+{
     for (;;) {
         const bool levels = ReadLowHiLevels(s_, gone);
         if (gone())
@@ -731,15 +790,21 @@ bool StrevixTableLogic::ReadFlowTableFromDevice()
     }
     c_.fields[0].text = Fmt(s_.lLowLevel / 1000.0 * DistFactor(), "0.000");
     c_.fields[1].text = Fmt(s_.lHiLevel / 1000.0 * DistFactor(), "0.000");
+    tables::LinTable& table = s_.FlowTable;
     table(kTopPoint, 0) = double(s_.lLowLevel) - double(s_.lHiLevel);
     table(kTopPoint, 1) = 10000;
+    return std::nullopt;
+}
+
+bool StrevixTableLogic::takeStoredFlowSettings(bool result)
+{
     if (!ReadWriteFlowSettings(QStringLiteral("R")))
         result = false;
     else if (s_.iSavedFlowId != s_.iFlowId)
         takeSavedShape();
     if (s_.iFlowId != kStrevixUniversal) {
         // The fields of the shape now hold the stored dimensions.
-        s_.dFlowMax = table(kTopPoint, 2) / 10000;
+        s_.dFlowMax = s_.FlowTable(kTopPoint, 2) / 10000;
     }
     update();
     if (result)

@@ -20,6 +20,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace vz {
@@ -88,6 +90,14 @@ private:
     class Busy;
 
     void update() { emit changed(); }
+    // The rules of txtParameter_Validate: each refusal puts the last good value back.
+    void refuseText(int index);
+    bool refusedElement(int index, const FlowElementParam* e, double shown);
+    bool refusedLevel(int index, double v);
+    void writeField(int index, double v, double factor, const FlowElementParam* e, bool length);
+    // The steps of Form_Load.
+    void loadInitialState();
+    bool loadFlowUnits(const std::function<bool()>& gone);
     void SetFlowTableControlsEnabled(bool enabled);
     void showFlowMax();
     void unitTail();
@@ -95,6 +105,13 @@ private:
     void ReadWriteShapeParams(const QString& mode);
     bool ReadWriteFlowSettings(const QString& mode);
     bool ReadFlowTableFromDevice();
+    // The stages of ReadFlowTableFromDevice. A stage's Step is nothing when the read goes on, or
+    // the result the read ends with; gone: the window was closed during a wait.
+    using Step = std::optional<bool>;
+    Step readFlowUnits(const std::function<bool()>& gone);
+    Step readFlowTablePoints(const std::function<bool()>& gone, bool& result);
+    Step readLevelsUntilCancelled(const std::function<bool()>& gone);
+    bool takeStoredFlowSettings(bool result);
     void takeSavedShape();
 
     StrevixTableState s_;

@@ -126,9 +126,37 @@ bool ConnectionManager::openSerial(QString* runTimeError)
 
 bool ConnectionManager::openSocket(QString* runTimeError)
 {
+    const QString host = shell().gsHostName.trimmed();
+    if (!startSocket(host, runTimeError) || !awaitSocket())
+        return false;
+    NetSocket& socket = main_.Winsock1();
+    bool connected = false;
+    const NetSocket::State st = socket.state();
+    if (st == NetSocket::Connected) {
+        connected = true;
+    } else {
+        QString reason = st == NetSocket::Error ? socket.lastErrorText() : QString();
+        if (reason.isEmpty())
+            reason = QStringLiteral("%1 port %2 did not answer within %3 seconds")
+                         .arg(host)
+                         .arg(socket.remotePort())
+                         .arg(kConnectWaitMs / 1000);
+        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Connection failed, status = %1 - %2")
+                                                              .arg(int(st))
+                                                              .arg(reason));
+        socket.close();
+    }
+    if (ProgressWindow::isLoaded())
+        frmStatus().unload();
+    return connected;
+}
+
+// The socket set to the host, and to the port and protocol of the settings and asked to connect (unless it
+// stands); false with the run-time error when the port is no port number or the socket refuses.
+bool ConnectionManager::startSocket(const QString& host, QString* runTimeError)
+{
     const ShellState& sh = shell();
     NetSocket& socket = main_.Winsock1();
-    const QString host = sh.gsHostName.trimmed();
     const std::optional<double> portNumber = NumericText(sh.gsRemotePortNumber);
     if (!portNumber) {
         *runTimeError = QStringLiteral("Type mismatch: the remote port \"%1\" is not a number").arg(sh.gsRemotePortNumber);
@@ -159,14 +187,19 @@ bool ConnectionManager::openSocket(QString* runTimeError)
             return false;
         }
     }
+    return true;
+}
 
-    // Wait for the connection with the progress window up; closing it abandons the attempt.
-    // The wait is bounded: a refused connection ends it at once, an unanswered one after
-    // kConnectWaitMs.
+// Wait for the connection with the progress window up; closing it abandons the attempt (false).
+// The wait is bounded: a refused connection ends it at once, an unanswered one after
+// kConnectWaitMs.
+bool ConnectionManager::awaitSocket()
+{
+    NetSocket& socket = main_.Winsock1();
     QPointer<ProgressWindow> progress = &frmStatus();
     progress->show();
     progress->setMax(kProgressMax);
-    progress->setMessage(QStringLiteral("Connecting to Host IP Address : ") + sh.gsHostName);
+    progress->setMessage(QStringLiteral("Connecting to Host IP Address : ") + shell().gsHostName);
     bool abandoned = false;
     // The progress window has no signal of its own when the user closes it: a check every 100 ms.
     ClockTimer check;
@@ -184,28 +217,7 @@ bool ConnectionManager::openSocket(QString* runTimeError)
               {WakeOn(&socket, &NetSocket::connected), WakeOn(&socket, &NetSocket::errorOccurred),
                WakeOn(&socket, &NetSocket::disconnected), WakeOn(&check, &ClockTimer::timeout)});
     check.stop();
-    if (abandoned)
-        return false;
-
-    bool connected = false;
-    const NetSocket::State st = socket.state();
-    if (st == NetSocket::Connected) {
-        connected = true;
-    } else {
-        QString reason = st == NetSocket::Error ? socket.lastErrorText() : QString();
-        if (reason.isEmpty())
-            reason = QStringLiteral("%1 port %2 did not answer within %3 seconds")
-                         .arg(host)
-                         .arg(socket.remotePort())
-                         .arg(kConnectWaitMs / 1000);
-        StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Connection failed, status = %1 - %2")
-                                                              .arg(int(st))
-                                                              .arg(reason));
-        socket.close();
-    }
-    if (ProgressWindow::isLoaded())
-        frmStatus().unload();
-    return connected;
+    return !abandoned;
 }
 
 void ConnectionManager::mnuConnect_Click(bool blOpenInfo, bool blChkModel)
@@ -248,35 +260,8 @@ void ConnectionManager::mnuConnect_Click(bool blOpenInfo, bool blChkModel)
     if (main_.MSComm1().isOpen())
         main_.MSComm1().close();
 
-    // 6.
-    bool isConnected = false;
-    QString runTimeError;
-    switch (sh.gbyCommType) {
-    case Direct:
-    case Hart:
-        isConnected = openSerial(&runTimeError);
-        break;
-    case DialUp:
-        isConnected = DialUpModem::instance().DialModem();
-        break;
-    case Tcp:
-    case Udp:
-        isConnected = openSocket(&runTimeError);
-        break;
-    case LinkServer:
-        if (sh.gsModemNo.isEmpty() || sh.gsModemPW.isEmpty())
-            status.setPanelText(kPanelStatus, QStringLiteral("Please enter modem number and password."));
-        else
-            isConnected = LinkServerSession::instance().ConnectLinkServer();
-        break;
-    default:
-        break;
-    }
-    if (!runTimeError.isEmpty())
-        connectionError(runTimeError);
-
-    // 7.
-    if (!isConnected) {
+    // 6, 7.
+    if (!openLine()) {
         notConnected();
         return;
     }
@@ -295,6 +280,39 @@ void ConnectionManager::mnuConnect_Click(bool blOpenInfo, bool blChkModel)
         main_.tmrChkConnStatus().stop();
     c.setButtonEnabled(QStringLiteral("TankView"), true);
     c.setFirstButtonEnabled(true);
+}
+
+// Step 6: the line of the connection type opened (a port, a modem's dial, a socket, the link
+// server); a run-time error is reported. True when it stands.
+bool ConnectionManager::openLine()
+{
+    const ShellState& sh = shell();
+    bool isConnected = false;
+    QString runTimeError;
+    switch (sh.gbyCommType) {
+    case Direct:
+    case Hart:
+        isConnected = openSerial(&runTimeError);
+        break;
+    case DialUp:
+        isConnected = DialUpModem::instance().DialModem();
+        break;
+    case Tcp:
+    case Udp:
+        isConnected = openSocket(&runTimeError);
+        break;
+    case LinkServer:
+        if (sh.gsModemNo.isEmpty() || sh.gsModemPW.isEmpty())
+            StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Please enter modem number and password."));
+        else
+            isConnected = LinkServerSession::instance().ConnectLinkServer();
+        break;
+    default:
+        break;
+    }
+    if (!runTimeError.isEmpty())
+        connectionError(runTimeError);
+    return isConnected;
 }
 
 // Steps 8 to 16 of a connection that stands.
@@ -424,11 +442,6 @@ void ConnectionManager::notConnected()
 void ConnectionManager::mnuDisConnect_Click()
 {
     ShellState& sh = shell();
-    MainView& view = main_.view();
-    MainControls& c = view.controls();
-    StatusSink& status = StatusSink::instance();
-    CommPort& port = main_.MSComm1();
-    NetSocket& socket = main_.Winsock1();
 
     // 1.
     main_.tmrChkConnStatus().stop();
@@ -440,7 +453,30 @@ void ConnectionManager::mnuDisConnect_Click()
     const QStringList putBack = UnitUndo::instance().takeReport();
 
     // 2.
-    switch (sh.gbyCommType) {
+    closeLine();
+    // 3.
+    clearWorkingValues();
+    // 4 to 11.
+    showDisconnected();
+
+    // 12.
+    sh.blDiagActivated = false;
+    sh.gbViewActivated = false;
+    core().msModemLostSince.clear();
+    sh.identity.ModelCode = -1;
+
+    // What was put back in the unit (or could not be) before the line closed stays on panel 1,
+    // after the windows that closed with the connection.
+    if (!putBack.isEmpty())
+        StatusSink::instance().setPanelText(kPanelStatus, putBack.join(QLatin1Char(' ')));
+}
+
+// The line closed as its kind of connection ends: a modem or the link server told first.
+void ConnectionManager::closeLine()
+{
+    CommPort& port = main_.MSComm1();
+    NetSocket& socket = main_.Winsock1();
+    switch (shell().gbyCommType) {
     case Direct:
     case Hart:
         if (port.isOpen())
@@ -470,13 +506,25 @@ void ConnectionManager::mnuDisConnect_Click()
     default:
         break;
     }
+}
 
-    // 3. No working value of the previous unit stays.
+// No working value of the previous unit stays.
+void ConnectionManager::clearWorkingValues()
+{
     ParamTable& table = params().gvParamTable;
     for (int m = 0; m < ParamTable::kMenus; ++m) {
         for (int r = 0; r < ParamTable::kRows; ++r)
             table.set(m, r, ParamColumn::WorkingValue, ParamCell());
     }
+}
+
+// The main window as without a connection: panels, controls, height, menus, the open screens
+// refreshed and Diagnostics closed, the caption and title.
+void ConnectionManager::showDisconnected()
+{
+    ShellState& sh = shell();
+    MainControls& c = main_.view().controls();
+    StatusSink& status = StatusSink::instance();
 
     // 4 to 6.
     status.setPanelText(kPanelConnection, QStringLiteral("DisConnected"));
@@ -500,17 +548,6 @@ void ConnectionManager::mnuDisConnect_Click()
     // 10, 11.
     c.setButtonCaption(QStringLiteral("Diagnostic"), QStringLiteral("Diag"));
     main_.setMainTitle(false, sh.identity.ModelCode);
-
-    // 12.
-    sh.blDiagActivated = false;
-    sh.gbViewActivated = false;
-    core().msModemLostSince.clear();
-    sh.identity.ModelCode = -1;
-
-    // What was put back in the unit (or could not be) before the line closed stays on panel 1,
-    // after the windows that closed with the connection.
-    if (!putBack.isEmpty())
-        status.setPanelText(kPanelStatus, putBack.join(QLatin1Char(' ')));
 }
 
 // ---- Serial-port events

@@ -66,10 +66,17 @@ signals:
 private:
     bool openSerial(QString* runTimeError);
     bool openSocket(QString* runTimeError);
+    bool startSocket(const QString& host, QString* runTimeError);
+    bool awaitSocket();
+    bool openLine();
     void connectedSteps(bool blChkModel);
     void notConnected();
     void identifyThroughLinkModem();
     void setConnectionLook(bool connected);
+    // The steps of mnuDisConnect_Click.
+    void closeLine();
+    void clearWorkingValues();
+    void showDisconnected();
     void connectionError(const QString& description);
     void recoverAfterCommError();
 

@@ -110,6 +110,43 @@ bool DialUpModemService::askNumber()
     return true;
 }
 
+namespace {
+
+// Step 6.4: every failure text found in the reply is reported in turn (the redial text while a
+// redial is left); an attempt that brought no result text within its limit counts as not
+// answered. True when one was found: the attempt counts once.
+bool reportFailures(const QByteArray& reply, bool redialLeft, bool timedOut)
+{
+    bool found = false;
+    for (const FailureText& f : kFailures) {
+        if (reply.contains(f.result) || (timedOut && f.result == kModemNoAnswer)) {
+            SetStatusPanel(QLatin1String(redialLeft ? f.redial : f.giveUp));
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Step 6.5: the attempt counted and, after a pause, the number dialled again while a redial is
+// left; false when none is left.
+bool DialUpModemService::redial(CommPort& port, int& n, int redials, QByteArray& reply, const QString& shownNumber)
+{
+    ++n;
+    WaitMs(kRedialPauseMs);
+    if (n > redials)
+        return false;
+    reply.clear();
+    port.input();
+    port.output(DialCommand(number_));
+    SetStatusPanel(QString());
+    if (progressShown())
+        frmStatus().setMessage(QStringLiteral("Dialing Modem Number: ") + shownNumber + kCrLf
+                               + QStringLiteral("Number of times dialed: ") + QString::number(n));
+    return true;
+}
+
 // Step 6.6: no redial left: the modem hung up (DTR pulsed) and the port closed.
 void DialUpModemService::hangUp(CommPort& port)
 {
@@ -185,35 +222,12 @@ bool DialUpModemService::DialModem()
             continue;
         }
 
-        // 6.4 Every failure text found is reported in turn; the attempt counts once. An attempt
-        // that brought no result text within its limit counts as not answered.
-        for (const FailureText& f : kFailures) {
-            const bool found = reply.contains(f.result) || (bounded && !answered && f.result == kModemNoAnswer);
-            if (found) {
-                SetStatusPanel(QLatin1String(n < redials ? f.redial : f.giveUp));
-                taken = true;
-            }
+        // 6.4 to 6.6: a failure redials while a redial is left, else hangs up and ends.
+        if (reportFailures(reply, n < redials, bounded && !answered)) {
+            taken = !redial(*port, n, redials, reply, shownNumber);
+            if (taken)
+                hangUp(*port);
         }
-
-        // 6.5
-        if (taken) {
-            ++n;
-            WaitMs(kRedialPauseMs);
-            if (n <= redials) {
-                taken = false;
-                reply.clear();
-                port->input();
-                port->output(DialCommand(number_));
-                SetStatusPanel(QString());
-                if (progressShown())
-                    frmStatus().setMessage(QStringLiteral("Dialing Modem Number: ") + shownNumber + kCrLf
-                                           + QStringLiteral("Number of times dialed: ") + QString::number(n));
-            }
-        }
-
-        // 6.6 No redial left: hang up and close the port.
-        if (taken)
-            hangUp(*port);
     }
     check.stop();
 

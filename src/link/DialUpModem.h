@@ -51,6 +51,7 @@ private:
     // The steps of DialModem.
     void initialiseModem(CommPort& port);
     bool askNumber();
+    bool redial(CommPort& port, int& n, int redials, QByteArray& reply, const QString& shownNumber);
     void hangUp(CommPort& port);
     QString number_;
     bool dtrKept_ = false; // the DTR setting the hang-up pulse puts back

@@ -391,13 +391,9 @@ void ProbeLogger::compensateListenSample(int p, ProbeSample& s)
         s.uS = us.value;
     else
         tickError(us.error->description);
-    s.uSC = s.uS - s.uS * v.Factor * (s.Temp - v.RefTemp);
-    double x = 100 - (25 - s.Temp) * 2;
-    if (x == 0)
-        x = 0.1;
-    s.uSCNew = s.uS * 100 / x;
-    s.uSC -= v.uSOS[pi];
-    s.uSCNew -= v.uS2OS[pi];
+    const CompensatedUs c = CompensateConductivity(s.uS, s.Temp, v, pi);
+    s.uSC = c.uSC;
+    s.uSCNew = c.uSCNew;
 }
 
 // 16: the compensated pair damped against the probe's last trend point.

@@ -90,6 +90,15 @@ double RoundVolume(double vol)
     return RoundHalfEven(thousandths) / 1000;
 }
 
+CompensatedUs CompensateConductivity(double uS, double temp, const LoggerValues& settings, size_t p)
+{
+    double x = 100 - (25 - temp) * 2;
+    if (x == 0)
+        x = 0.1;
+    return {uS - uS * settings.Factor * (temp - settings.RefTemp) - settings.uSOS[p],
+            uS * 100 / x - settings.uS2OS[p]};
+}
+
 void selectProbeRefTable(ReferenceTables& tables, int probe)
 {
     tables.refUsPts = tables.refUsProbe[probeIndex(probe)];
@@ -182,15 +191,11 @@ QStringList ConvertSample(ProbeSample& s, int probe, ReferenceTables& tables, co
         s.uS = us.value;
     else
         failed("uS", *us.error);
-    // 9. Compensation to the reference temperature, both forms.
-    s.uSC = s.uS - s.uS * settings.Factor * (s.Temp - settings.RefTemp);
-    double x = 100 - (25 - s.Temp) * 2;
-    if (x == 0)
-        x = 0.1;
-    s.uSCNew = s.uS * 100 / x;
-    // 10. The offsets (the caller damps).
-    s.uSC -= settings.uSOS[p];
-    s.uSCNew -= settings.uS2OS[p];
+    // 9, 10. Compensation to the reference temperature, both forms, and the offsets (the caller
+    // damps).
+    const CompensatedUs c = CompensateConductivity(s.uS, s.Temp, settings, p);
+    s.uSC = c.uSC;
+    s.uSCNew = c.uSCNew;
     return failures;
 }
 

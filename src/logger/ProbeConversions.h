@@ -60,6 +60,15 @@ Converted interpolate(const RefTable& table, double x);
 double calcVolume(double c1, double c2, double c3, double c4, bool moreResolution);
 // Rounds to 3 decimal places, halves to the even neighbour (the volume before its lookup).
 double RoundVolume(double vol);
+// The two temperature-compensated conductivities of uS (microsiemens) at temp (degrees Celsius),
+// each less its offset of probe index p (0 to 3): uSC by the settings' reference temperature and
+// factor, uSCNew referred to 25 degrees at 2 % a degree in divisor form (a divisor of exactly 0
+// becomes 0.1). Live frames and SD-card records both go through this.
+struct CompensatedUs {
+    double uSC = 0;
+    double uSCNew = 0;
+};
+CompensatedUs CompensateConductivity(double uS, double temp, const LoggerValues& settings, size_t p);
 // refUsPts := a copy of the probe's table (probe 1 for any number outside 2 to 4).
 void selectProbeRefTable(ReferenceTables& tables, int probe);
 // The fixed curves (no caller at present).

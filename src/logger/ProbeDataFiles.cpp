@@ -243,27 +243,7 @@ void ProbeDataFiles::writeProbeRow(bool blLive, bool blFlush)
         if (present == probeCount) {
             writeDataLine(row, rowLayout.live);
             insertMessage(message);
-            for (int p = 0; p < 4; ++p) {
-                auto& queue = rowQueue[size_t(p)];
-                int top = std::max<int>(0, queueCount[size_t(p)]);
-                top = std::min(top, kQueueSlots - 1);
-                int found = -1;
-                for (int s = top; s >= 0; --s) {
-                    if (!blank(queue[size_t(s)][0])) {
-                        found = s;
-                        break;
-                    }
-                }
-                if (found >= 0)
-                    queueCount[size_t(p)] = int16_t(found);
-                const int count = std::clamp<int>(queueCount[size_t(p)], 0, kQueueSlots - 1);
-                for (int s = 1; s <= count; ++s)
-                    for (int part = 0; part <= 2; ++part)
-                        queue[size_t(s - 1)][size_t(part)] = queue[size_t(s)][size_t(part)];
-                for (int s = count; s < kQueueSlots; ++s)
-                    for (int part = 0; part <= 2; ++part)
-                        queue[size_t(s)][size_t(part)].clear();
-            }
+            advanceQueues();
             if (processEvents)
                 processEvents();
             return;
@@ -282,6 +262,41 @@ void ProbeDataFiles::writeProbeRow(bool blLive, bool blFlush)
         }
     }
 
+    flushQueues(rowPrefix, messagePrefix);
+    if (processEvents)
+        processEvents();
+}
+
+// A whole row written: each probe's queue drops its first slot, its count at its last filled
+// slot.
+void ProbeDataFiles::advanceQueues()
+{
+    for (int p = 0; p < 4; ++p) {
+        auto& queue = rowQueue[size_t(p)];
+        int top = std::max<int>(0, queueCount[size_t(p)]);
+        top = std::min(top, kQueueSlots - 1);
+        int found = -1;
+        for (int s = top; s >= 0; --s) {
+            if (!blank(queue[size_t(s)][0])) {
+                found = s;
+                break;
+            }
+        }
+        if (found >= 0)
+            queueCount[size_t(p)] = int16_t(found);
+        const int count = std::clamp<int>(queueCount[size_t(p)], 0, kQueueSlots - 1);
+        for (int s = 1; s <= count; ++s)
+            for (int part = 0; part <= 2; ++part)
+                queue[size_t(s - 1)][size_t(part)] = queue[size_t(s)][size_t(part)];
+        for (int s = count; s < kQueueSlots; ++s)
+            for (int part = 0; part <= 2; ++part)
+                queue[size_t(s)][size_t(part)].clear();
+    }
+}
+
+// Every slot with a probe's row written as a row of its own, and the queues emptied.
+void ProbeDataFiles::flushQueues(const QString& rowPrefix, const QString& messagePrefix)
+{
     for (int slot = 0; slot < kQueueSlots; ++slot) {
         int present = 0;
         QString message = messagePrefix;
@@ -295,8 +310,6 @@ void ProbeDataFiles::writeProbeRow(bool blLive, bool blFlush)
                 rowQueue[size_t(p)][size_t(slot)][size_t(part)].clear();
     }
     queueCount = {};
-    if (processEvents)
-        processEvents();
 }
 
 void ProbeDataFiles::wrDemoData()

@@ -101,6 +101,8 @@ private:
     bool writeLine(QFile* file, const QString& text);
     QString buildRow(int slot, const QString& prefix, int& present, QString& message) const;
     void insertMessage(const QString& message);
+    void advanceQueues();
+    void flushQueues(const QString& rowPrefix, const QString& messagePrefix);
     void fail(const QString& text);
 
     const LoggerValues& settings_;

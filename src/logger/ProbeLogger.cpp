@@ -87,18 +87,7 @@ void ProbeLogger::Form_Load(const QRect& mainTw, const QDateTime& now)
     savedProtocolID = sh.giProtocolID;
     // 4, 5. Colours, the probes' rows and offsets.
     setProbeColours(drawing);
-    for (int p = 0; p < kProbeCount; ++p) {
-        plotPoints[size_t(p)] = 0;
-        setProbeVisible(p, true);
-        view.chkHuSCShow[size_t(p)] = true;
-        view.chkHuSC2Show[size_t(p)] = true;
-        setBoxText(probeBox("txtTempOffset", p), stored.tempOffset[size_t(p)]);
-        setBoxText(probeBox("txtuSOffset", p), stored.usOffset[size_t(p)]);
-        setBoxText(probeBox("txtuS2Offset", p), stored.us2Offset[size_t(p)]);
-        settings.values.TempOS[size_t(p)] = LeadingNumber(stored.tempOffset[size_t(p)]);
-        settings.values.uSOS[size_t(p)] = LeadingNumber(stored.usOffset[size_t(p)]);
-        settings.values.uS2OS[size_t(p)] = LeadingNumber(stored.us2Offset[size_t(p)]);
-    }
+    loadProbeRows(stored);
     // 6, 7. Scales, and the register exchange's SD-card read mode.
     drawing.usScale = 1;
     drawing.flowScale = 1;
@@ -124,7 +113,44 @@ void ProbeLogger::Form_Load(const QRect& mainTw, const QDateTime& now)
     // 10. The lists (filled by the window from the entry lists).
     usMin_ = 0;
     flowMin_ = 0;
-    // 11, 12.
+    // 11 to 14.
+    loadStoredEntries(stored);
+    // 15.
+    setFlowScale(false);
+    setUsScale();
+    // 16 to 18: values as stored; the boxes' checks only write their messages.
+    loadStoredDampings(stored);
+    // 19.
+    settings.values.bIsTestPhase = stored.isTestPhase;
+    settings.values.bMoreResolution = stored.moreResolution;
+    view.chkIsTestPhaseVisible = false;
+    view.chkMoreResVisible = false;
+    // 21.
+    Tag.clear();
+    notify();
+}
+
+// Form_Load's steps 4 and 5: every probe shown, its trend empty, its offsets from the store.
+void ProbeLogger::loadProbeRows(const StoredSettings& stored)
+{
+    for (int p = 0; p < kProbeCount; ++p) {
+        plotPoints[size_t(p)] = 0;
+        setProbeVisible(p, true);
+        view.chkHuSCShow[size_t(p)] = true;
+        view.chkHuSC2Show[size_t(p)] = true;
+        setBoxText(probeBox("txtTempOffset", p), stored.tempOffset[size_t(p)]);
+        setBoxText(probeBox("txtuSOffset", p), stored.usOffset[size_t(p)]);
+        setBoxText(probeBox("txtuS2Offset", p), stored.us2Offset[size_t(p)]);
+        settings.values.TempOS[size_t(p)] = LeadingNumber(stored.tempOffset[size_t(p)]);
+        settings.values.uSOS[size_t(p)] = LeadingNumber(stored.usOffset[size_t(p)]);
+        settings.values.uS2OS[size_t(p)] = LeadingNumber(stored.us2Offset[size_t(p)]);
+    }
+}
+
+// Form_Load's steps 11 to 14: the start time, the entry boxes and the lists from the store, then
+// the damping, factor and reference temperature as the boxes read.
+void ProbeLogger::loadStoredEntries(const StoredSettings& stored)
+{
     settings.values.startTimeText = stored.startTime;
     setBoxText(QStringLiteral("txtStartBlockNo"), stored.startBlock);
     setBoxText(QStringLiteral("txtNoOfBlock"), stored.noOfBlock);
@@ -143,10 +169,12 @@ void ProbeLogger::Form_Load(const QRect& mainTw, const QDateTime& now)
     settings.values.uSDamp = LeadingNumber(boxText(QStringLiteral("txtDamping")));
     settings.values.Factor = LeadingNumber(boxText(QStringLiteral("txtFactor")));
     settings.values.RefTemp = LeadingNumber(boxText(QStringLiteral("txtRefTemp")));
-    // 15.
-    setFlowScale(false);
-    setUsScale();
-    // 16 to 18: values as stored; the boxes' checks only write their messages.
+}
+
+// Form_Load's steps 16 to 18: the flash file, the log interval and the dampings as stored; the
+// boxes' checks only write their messages.
+void ProbeLogger::loadStoredDampings(const StoredSettings& stored)
+{
     settings.values.gsFlashFile = stored.flashFile;
     setBoxText(QStringLiteral("txtFlashFile"), stored.flashFile);
     settings.values.logInterval = stored.logInterval;
@@ -164,14 +192,6 @@ void ProbeLogger::Form_Load(const QRect& mainTw, const QDateTime& now)
     settings.values.TDamp = stored.tempDamp;
     settings.values.InputDamp = stored.inputDamp;
     settings.values.RWMinUS = stored.rwMinUS;
-    // 19.
-    settings.values.bIsTestPhase = stored.isTestPhase;
-    settings.values.bMoreResolution = stored.moreResolution;
-    view.chkIsTestPhaseVisible = false;
-    view.chkMoreResVisible = false;
-    // 21.
-    Tag.clear();
-    notify();
 }
 
 void ProbeLogger::Form_Activate()

@@ -293,6 +293,10 @@ private:
     void runChange(const QString& name, const QString& text);
     void alarmValidate(int which);
     void notify();
+    // The steps of Form_Load.
+    void loadProbeRows(const StoredSettings& stored);
+    void loadStoredEntries(const StoredSettings& stored);
+    void loadStoredDampings(const StoredSettings& stored);
 
     // The stages of manuABlockData for one record (SdRecordProcessing.cpp).
     struct SdRecordWork;

@@ -273,13 +273,9 @@ void ProbeLogger::convertSdSample(SdRecordWork& w)
     s.Temp = t - v.TempOS[pi];
     s.Vol = calcVolume(s.C1, s.C2, s.C3, s.C4, v.bMoreResolution);
     take(at, s.uS, interpolate(tables.refUsPts, RoundVolume(s.Vol)));
-    s.uSC = s.uS - (s.Temp - v.RefTemp) * s.uS * v.Factor;
-    double x = 100 - (25 - s.Temp) * 2;
-    if (x == 0)
-        x = 0.1;
-    s.uSCNew = s.uS * 100 / x;
-    s.uSC -= v.uSOS[pi];
-    s.uSCNew -= v.uS2OS[pi];
+    const CompensatedUs c = CompensateConductivity(s.uS, s.Temp, v, pi);
+    s.uSC = c.uSC;
+    s.uSCNew = c.uSCNew;
     w.rawUSC = s.uSC;
     w.rawUSCNew = s.uSCNew;
 

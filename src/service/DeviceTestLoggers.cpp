@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace vz::service {
 
 namespace {
@@ -246,6 +248,63 @@ QString TestLogProgress(const QString& what, int count, int t)
     return head + FormatPicture(t / 60.0, QStringLiteral("0.00")) + QStringLiteral("min...");
 }
 
+namespace {
+
+// The VEZ run's two files, "VEZ_LOG" and the time, with their title lines; a file that cannot be
+// opened is told and the run goes on without it.
+void openVezLogs(TestLoggerView& view, TestLogFile& log, TestLogFile& table)
+{
+    QString why;
+    const QString name = QStringLiteral("VEZ_LOG") + TestLogStamp();
+    if (!log.open(name + QStringLiteral(".log"), &why))
+        tellError(view, why);
+    if (!table.open(name + QStringLiteral(".csv"), &why))
+        tellError(view, why);
+    log.write(QStringLiteral("#,DAC,Freq,,,,,,,,,,Data1,Data2,Data3,Data4,Data5,Data6,Data7"));
+    table.write(QStringLiteral("#,DAC,Freq"));
+}
+
+// Decoded VEZ blocks to their files, the table's lines also to the box; a failed write is told.
+void writeVezBlocks(TestLoggerView& view, TestLogFile& log, TestLogFile& table, const VezDecoder::Blocks& blocks)
+{
+    if (!isBlank(blocks.log))
+        log.write(blocks.log);
+    if (!isBlank(blocks.table)) {
+        table.write(blocks.table);
+        view.setOutputText(blocks.table);
+    }
+    if (log.failed() || table.failed())
+        tellError(view, log.failed() ? log.errorText() : table.errorText());
+}
+
+// The VEZ frames as they come, once a second, until the unit's end, a closed port, the cycles'
+// end or the user's stop; true when the user stopped.
+bool logVezFrames(TestLoggerView& view, const QPointer<CommPort>& port, TestLogFile& log, TestLogFile& table,
+                  VezDecoder& decoder)
+{
+    for (int t = 0; t < kTestLogCycles; ++t) {
+        ShowStatus(0, TestLogProgress(QStringLiteral("Data"), decoder.frames(), t));
+        if (!port || !port->isOpen()) {
+            tellError(view, QStringLiteral("The serial port was closed."));
+            return false;
+        }
+        if (port->inBufferCount() > 0) {
+            const QByteArray read = takeInput(port);
+            view.setOutputText(QString());
+            const VezDecoder::Blocks blocks = decoder.decode(read, 0, true);
+            writeVezBlocks(view, log, table, blocks);
+            if (blocks.ended)
+                return false;
+        }
+        ioWait(1000);
+        if (view.stopLogChecked())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool LogVezData(TestLoggerView& view, int32_t address, int32_t value)
 {
     if (!serialConnection(view))
@@ -262,114 +321,64 @@ bool LogVezData(TestLoggerView& view, int32_t address, int32_t value)
     }
     ExchangeLease lease;
 
-    const QString name = QStringLiteral("VEZ_LOG") + TestLogStamp();
     TestLogFile log;
     TestLogFile table;
-    if (!log.open(name + QStringLiteral(".log"), &why))
-        tellError(view, why);
-    if (!table.open(name + QStringLiteral(".csv"), &why))
-        tellError(view, why);
-    log.write(QStringLiteral("#,DAC,Freq,,,,,,,,,,Data1,Data2,Data3,Data4,Data5,Data6,Data7"));
-    table.write(QStringLiteral("#,DAC,Freq"));
-
-    const auto closeAll = [&] {
-        log.close();
-        table.close();
-    };
+    openVezLogs(view, log, table);
     ioWait(20);
     if (!port || port->inBufferCount() == 0) {
         tell(view, QStringLiteral("Nothing received after 20ms..."));
-        closeAll();
+        log.close();
+        table.close();
         return false;
     }
 
     VezDecoder decoder;
-    const auto writeBlocks = [&](const VezDecoder::Blocks& blocks) {
-        if (!isBlank(blocks.log))
-            log.write(blocks.log);
-        if (!isBlank(blocks.table)) {
-            table.write(blocks.table);
-            view.setOutputText(blocks.table);
-        }
-        if (log.failed() || table.failed())
-            tellError(view, log.failed() ? log.errorText() : table.errorText());
-    };
-    QByteArray read = takeInput(port);
+    const QByteArray read = takeInput(port);
     const QString ini = QStringLiteral("The ini char is ") + QString::number(uint8_t(read.at(0)));
     view.setOutputText(ini);
     log.write(ini);
-    writeBlocks(decoder.decode(read, 1, false));
+    writeVezBlocks(view, log, table, decoder.decode(read, 1, false));
 
     ioWait(100);
-    bool stopped = false;
-    for (int t = 0; t < kTestLogCycles; ++t) {
-        ShowStatus(0, TestLogProgress(QStringLiteral("Data"), decoder.frames(), t));
-        if (!port || !port->isOpen()) {
-            tellError(view, QStringLiteral("The serial port was closed."));
-            break;
-        }
-        if (port->inBufferCount() > 0) {
-            read = takeInput(port);
-            view.setOutputText(QString());
-            const VezDecoder::Blocks blocks = decoder.decode(read, 0, true);
-            writeBlocks(blocks);
-            if (blocks.ended)
-                break;
-        }
-        ioWait(1000);
-        if (view.stopLogChecked()) {
-            stopped = true;
-            break;
-        }
-    }
+    const bool stopped = logVezFrames(view, port, log, table, decoder);
     // The end replaces the last cycle's count on panel 1 and names the files the frames went to.
     const QString end = stopped ? QStringLiteral("Logging stopped.") : QStringLiteral("No more data received.");
     tell(view, savedIn({log.path(), table.path()}));
     tell(view, end);
     ShowStatus(0, end + QStringLiteral(" Data : ") + QString::number(decoder.frames()) + QStringLiteral(" - ")
                       + savedIn({log.path(), table.path()}));
-    closeAll();
+    log.close();
+    table.close();
     return true;
 }
 
-bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
+namespace {
+
+// The ADC test's write request, built once the line is free; nothing (the reason told) when it
+// cannot be built or the port closed meanwhile.
+std::optional<QByteArray> adcTestRequest(TestLoggerView& view, const QPointer<CommPort>& port, int32_t address,
+                                         int32_t value)
 {
-    if (!serialConnection(view))
-        return false;
-    view.setStopLogChecked(false);
-    QString why;
-    QPointer<CommPort> port = openMainPort(&why);
-    if (!port) {
-        tellError(view, why);
-        return false;
-    }
     if (!CMD6PackData(shell().glDeviceID, kFnWrite, address, value)) {
         tellError(view, core().lastFailureText.isEmpty() ? QStringLiteral("The request could not be built.")
                                                          : core().lastFailureText);
-        return false;
+        return std::nullopt;
     }
     const QByteArray request = core().gbyTxBuf;
     WaitMs(0);
     if (!port) {
         tellError(view, QStringLiteral("The serial port was closed."));
-        return false;
+        return std::nullopt;
     }
-    ExchangeLease lease;
-    if (!port->output(request)) {
-        tellError(view, port->lastErrorText());
-        return false;
-    }
-    tell(view, QStringLiteral("Data sent : ") + DecimalList(request, QStringLiteral(", ")));
+    return request;
+}
 
-    TestLogFile log;
-    if (!log.open(QStringLiteral("ADC_Test") + TestLogStamp() + QStringLiteral(".log"), &why)) {
-        tellError(view, why);
-        return false;
-    }
-    log.write(QStringLiteral("#, B1, B2, W"));
-
+// The reply's prefix after 20 ms, logged and shown; false (told, the log closed) when nothing or
+// only the prefix came. read: what came.
+bool takeAdcPrefix(TestLoggerView& view, const QPointer<CommPort>& port, TestLogFile& log, QByteArray& read)
+{
     ioWait(20);
-    QByteArray read = port ? takeInput(port) : QByteArray();
+    read = port ? takeInput(port) : QByteArray();
     if (read.isEmpty()) {
         tell(view, QStringLiteral("Nothing is received."));
         log.close();
@@ -383,8 +392,15 @@ bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
         log.close();
         return false;
     }
+    return true;
+}
 
-    AdcDecoder decoder;
+// The blocks of the first read after its prefix, then the blocks as they come, once a second,
+// until two quiet seconds, the user's stop or the cycles' end; false when the log could not be
+// written.
+bool logAdcBlocks(TestLoggerView& view, const QPointer<CommPort>& port, TestLogFile& log, AdcDecoder& decoder,
+                  QByteArray read)
+{
     const auto decode = [&](int from) {
         for (const QString& block : decoder.decode(read, from))
             log.write(block);
@@ -412,7 +428,44 @@ bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
             break;
         }
     }
-    if (!ok) {
+    return ok;
+}
+
+} // namespace
+
+bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
+{
+    if (!serialConnection(view))
+        return false;
+    view.setStopLogChecked(false);
+    QString why;
+    QPointer<CommPort> port = openMainPort(&why);
+    if (!port) {
+        tellError(view, why);
+        return false;
+    }
+    const std::optional<QByteArray> request = adcTestRequest(view, port, address, value);
+    if (!request)
+        return false;
+    ExchangeLease lease;
+    if (!port->output(*request)) {
+        tellError(view, port->lastErrorText());
+        return false;
+    }
+    tell(view, QStringLiteral("Data sent : ") + DecimalList(*request, QStringLiteral(", ")));
+
+    TestLogFile log;
+    if (!log.open(QStringLiteral("ADC_Test") + TestLogStamp() + QStringLiteral(".log"), &why)) {
+        tellError(view, why);
+        return false;
+    }
+    log.write(QStringLiteral("#, B1, B2, W"));
+
+    QByteArray read;
+    if (!takeAdcPrefix(view, port, log, read))
+        return false;
+    AdcDecoder decoder;
+    if (!logAdcBlocks(view, port, log, decoder, read)) {
         tellError(view, log.errorText());
         log.close();
         return false;

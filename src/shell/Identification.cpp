@@ -250,6 +250,71 @@ bool ReadRadarCableType(int32_t ID, uint8_t statusByte)
     return read;
 }
 
+// What the identity reply gave: readAmpModel's result, the serial number, whether the open
+// screens are refreshed and whether a table was selected afresh.
+struct IdentityTaken {
+    int16_t result = -1;
+    int32_t serialNo = -1;
+    bool refresh = false;
+    bool tableSelected = false;
+};
+
+// 8 to 16: a valid identity reply of the unit at ID decoded into the identity, the table of its
+// model selected, its long range, a radar unit's cable type, the model's name on panel 1.
+IdentityTaken takeIdentityReply(int32_t ID, int32_t previousModel)
+{
+    ShellState& sh = shell();
+    DeviceIdentity& id = sh.identity;
+    CoreState& co = core();
+    IdentityTaken taken;
+
+    // 8.
+    taken.serialNo = identityRegister(RegSerialNo);
+    const int32_t reg2 = identityRegister(RegTypeWord);
+    const int32_t reg3 = identityRegister(RegSoftVersion);
+    const int32_t reg4 = identityRegister(RegOldSoftVersion);
+    const int32_t reg5 = identityRegister(RegModelCode);
+    id.ModelCode = reg5;
+    SetIsRemoteSwitch(reg5 == kRemoteSwitchModelCode);
+    id.SubModel = identityRegister(RegSubModel);
+
+    // 9. The second transmitter series on a direct line needs the longer retry wait.
+    if (sh.gbyCommType == 0 && id.ModelCode == 2 && co.gbyResponseTime == 0)
+        SetReplyTimeoutChoice(1);
+
+    // 10, 11.
+    const RegisterMapChoice map = SelectRegisterMap(previousModel, reg2, reg3, reg4, reg5);
+    const uint8_t statusByte = map.statusByte;
+    taken.tableSelected = map.tableSelected;
+    taken.refresh = map.tableSelected;
+
+    // 12. The limits carry the x 4 exactly when the unit is long range, on a fresh table too.
+    const bool longRange = (statusByte & kLongRangeBit) != 0;
+    setLongRange(longRange);
+    ApplyLongRangeLimits(longRange);
+    taken.result = longRange ? 1 : 0;
+
+    // 13. A radar unit: its cable type.
+    if (id.ModelCode == kRadarModel && !ReadRadarCableType(ID, statusByte))
+        taken.result = -1;
+
+    // 14.
+    if (id.ModelCode == kDualSensorModel)
+        SetDualSensorMode(true);
+
+    // 15, 16.
+    const QString name = ModelNameFromCode(id.ModelCode);
+    if (name.trimmed() == QLatin1String("Unknown")) {
+        setLongRange(false);
+        taken.result = -1;
+        taken.refresh = true;
+        AppendStatusPanel(QStringLiteral(". However, Model is ") + name + QStringLiteral("."));
+    } else {
+        AppendStatusPanel(QStringLiteral(". Model is ") + name + QStringLiteral("."));
+    }
+    return taken;
+}
+
 } // namespace
 
 int16_t Identification::readAmpModel(int32_t ID)
@@ -276,88 +341,42 @@ int16_t Identification::readAmpModel(int32_t ID)
     // 4.
     WaitMs(kSettleMs);
 
-    int16_t result = -1;
-    int32_t serialNo = -1;
-    bool refresh = false;
-    bool tableSelected = false;
+    IdentityTaken taken;
     if (!CMD3PackData(ID, kIdentityFirst, kIdentityCount)) {
         // 5.
         status.setPanelText(kPanelStatus, QStringLiteral("Reading Model number unsuccesfull A2, Device ID") + failedId);
         setLongRange(false);
-        refresh = true;
+        taken.refresh = true;
     } else if (QueryModBus(co.gbyTxBuf, kIdentityReplyBytes) != kQueryValid) {
         // 6.
         status.setPanelText(kPanelStatus, QStringLiteral("Reading Model number unsuccesfull A1, Device ID") + failedId);
         setLongRange(false);
-        refresh = true;
+        taken.refresh = true;
     } else {
         // 7.
         status.setPanelText(kPanelStatus, QStringLiteral("*Reading ID: ")
                                               + (linkModem ? QStringLiteral("YQID") : QString::number(ID))
                                               + QStringLiteral(" was Successful"));
 
-        // 8.
-        serialNo = identityRegister(RegSerialNo);
-        const int32_t reg2 = identityRegister(RegTypeWord);
-        const int32_t reg3 = identityRegister(RegSoftVersion);
-        const int32_t reg4 = identityRegister(RegOldSoftVersion);
-        const int32_t reg5 = identityRegister(RegModelCode);
-        id.ModelCode = reg5;
-        SetIsRemoteSwitch(reg5 == kRemoteSwitchModelCode);
-        id.SubModel = identityRegister(RegSubModel);
-
-        // 9. The second transmitter series on a direct line needs the longer retry wait.
-        if (sh.gbyCommType == 0 && id.ModelCode == 2 && co.gbyResponseTime == 0)
-            SetReplyTimeoutChoice(1);
-
-        // 10, 11.
-        const RegisterMapChoice map = SelectRegisterMap(previousModel, reg2, reg3, reg4, reg5);
-        const uint8_t statusByte = map.statusByte;
-        tableSelected = map.tableSelected;
-        refresh = map.tableSelected;
-
-        // 12. The limits carry the x 4 exactly when the unit is long range, on a fresh table too.
-        const bool longRange = (statusByte & kLongRangeBit) != 0;
-        setLongRange(longRange);
-        ApplyLongRangeLimits(longRange);
-        result = longRange ? 1 : 0;
-
-        // 13. A radar unit: its cable type.
-        if (id.ModelCode == kRadarModel && !ReadRadarCableType(ID, statusByte))
-            result = -1;
-
-        // 14.
-        if (id.ModelCode == kDualSensorModel)
-            SetDualSensorMode(true);
-
-        // 15, 16.
-        const QString name = ModelNameFromCode(id.ModelCode);
-        if (name.trimmed() == QLatin1String("Unknown")) {
-            setLongRange(false);
-            result = -1;
-            refresh = true;
-            AppendStatusPanel(QStringLiteral(". However, Model is ") + name + QStringLiteral("."));
-        } else {
-            AppendStatusPanel(QStringLiteral(". Model is ") + name + QStringLiteral("."));
-        }
+        taken = takeIdentityReply(ID, previousModel);
     }
 
     // What a way out could not put back in this unit (on an earlier connection, or before the
     // program last ended) is put back now, before anything else is written to it.
-    if (result != -1)
-        UnitUndo::instance().unitIdentified(ID, serialNo, id.ModelCode);
+    if (taken.result != -1)
+        UnitUndo::instance().unitIdentified(ID, taken.serialNo, id.ModelCode);
     else
         UnitUndo::instance().identificationFailed(ID);
 
     // 17. The screens still open on this model put their own rows back into the fresh table, or
     // build them for the unit found, first: a row keeps writing the register it shows.
-    openRows.afterIdentification(tableSelected);
-    if (refresh) {
+    openRows.afterIdentification(taken.tableSelected);
+    if (taken.refresh) {
         setModelChanged(true);
         RefreshOpenScreens();
     }
     // 18.
-    return result;
+    return taken.result;
 }
 
 } // namespace vz

@@ -539,9 +539,22 @@ bool TableTransfer::ReadVolumeTable()
     // The table's transfer, an operation the user started: the hourglass for the whole of it.
     const BusyPointer busy;
     SetStatusPanel(v_.reading);
-    bool result = true;
     w_.enableShapeInputs();
+    bool fsvFits = true;
+    if (const Step end = readTablePoints(fsvFits))
+        return *end;
+    if (const Step end = readLevelSpanUntilCancelled())
+        return *end;
+    bool result = fsvFits;
+    if (!takeSavedSettings())
+        result = false;
+    if (const Step end = readUnit(result))
+        return *end;
+    return finishRead(result, fsvFits);
+}
 
+TableTransfer::Step TableTransfer::readTablePoints(bool& fsvFits)
+{
     const bool read = ReadRegisters(Device(), RegTableReadBack, 64);
     if (stopped())
         return false;
@@ -552,19 +565,21 @@ bool TableTransfer::ReadVolumeTable()
     LinTable& t = s_.table;
     // FSV x 10 is a signed 32-bit number: a high word of 32768 or more does not fit, so that step
     // fails, the FSV in force stays and the read goes on.
-    const bool fsvFits = ReplyWord(62) < 32768;
+    fsvFits = ReplyWord(62) < 32768;
     if (fsvFits) {
         t(kTopPoint, 2) = double(ReplyWord(62)) * 65536 + ReplyWord(63);
         w_.showFsv();
-    } else {
-        result = false;
     }
     for (int i = 0; i < 31; ++i) {
         t(i, 0) = ReplyWord(2 * i);
         t(i, 1) = ReplyWord(2 * i + 1);
         t(i, 2) = t(i, 1) / 10000 * t(kTopPoint, 2);
     }
+    return std::nullopt;
+}
 
+TableTransfer::Step TableTransfer::readLevelSpanUntilCancelled()
+{
     for (;;) {
         const bool span = ReadLevelSpan(s_);
         if (stopped())
@@ -581,17 +596,20 @@ bool TableTransfer::ReadVolumeTable()
         if (stopped() || answer != Prompts::Retry)
             return false;
     }
-    t(kTopPoint, 0) = s_.LowLevel - s_.HiLevel;
-    t(kTopPoint, 1) = 10000;
+    s_.table(kTopPoint, 0) = s_.LowLevel - s_.HiLevel;
+    s_.table(kTopPoint, 1) = 10000;
+    return std::nullopt;
+}
 
+bool TableTransfer::takeSavedSettings()
+{
     const VesselSettingsRead settings = w_.loadSettings(v_.recordType);
-    if (!settings.result) {
-        result = false;
+    if (!settings.result)
         w_.disableShapeEntries();
-    }
     if (settings.result && settings.SavedVesselID != s_.VesselID)
         w_.takeSavedShape(settings.SavedVesselID);
 
+    LinTable& t = s_.table;
     if (s_.VesselID >= kConeBottom && s_.VesselID <= kCutConeBottom)
         s_.blLowInBottom = LowInBottom(s_);
     if (s_.VesselID == kDistanceTable)
@@ -600,7 +618,11 @@ bool TableTransfer::ReadVolumeTable()
 
     w_.arrangePanels();
     w_.refreshTable();
+    return settings.result;
+}
 
+TableTransfer::Step TableTransfer::readUnit(bool& result)
+{
     const bool unitRead = ReadRegisters(Device(), RegUnitIndex, 1);
     if (stopped())
         return false;
@@ -612,13 +634,18 @@ bool TableTransfer::ReadVolumeTable()
         if (index <= w_.unitCount() - 1)
             w_.selectUnit(index);
     }
+    return std::nullopt;
+}
+
+bool TableTransfer::finishRead(bool result, bool fsvFits)
+{
     if (!fsvFits)
         SetStatusPanel(v_.readFailed + kFsvOutOfRangeText);
     if (!result)
         return false;
     SetStatusPanel(v_.readSucceeded);
     if (s_.MaxVolume > 0) {
-        s_.Density = (t(kTopPoint, 2) / 10) / (s_.MaxVolume / 1000) * 1000;
+        s_.Density = (s_.table(kTopPoint, 2) / 10) / (s_.MaxVolume / 1000) * 1000;
         w_.showDensity();
     }
     return true;

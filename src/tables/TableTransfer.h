@@ -192,6 +192,14 @@ private:
     Step saveLevels();
     bool finishWrite(bool readBackFailed);
 
+    // The stages of ReadVolumeTable, Steps as the write's; fsvFits: the full-scale value read
+    // fits its signed number; takeSavedSettings: whether the saved settings record was read.
+    Step readTablePoints(bool& fsvFits);
+    Step readLevelSpanUntilCancelled();
+    bool takeSavedSettings();
+    Step readUnit(bool& result);
+    bool finishRead(bool result, bool fsvFits);
+
     const TableVariant& v_;
     VesselState& s_;
     TableTransferWindow& w_;

@@ -148,3 +148,41 @@ TEST(ProbeConversions, FixedCurves)
         EXPECT_NEAR(calcFlowFromFreqFixed(x), y, 1e-6) << x;
     EXPECT_EQ(FixedUsCurve().size(), 46u);
 }
+
+// The one compensation that live frames and SD-card records share, value for value as the copies
+// in the live tick, the record processing and the conversion chain gave it: uSC by the settings'
+// reference temperature and factor, uSCNew by 25 degrees and 2 % whatever the settings, each less
+// its own offset of the probe asked for (the other probes' offsets are set to catch a wrong one).
+TEST(ProbeConversions, CompensationOfBothFormsTableOfCases)
+{
+    struct Case {
+        double uS, temp, refTemp, factor, uSOS, uS2OS;
+        size_t probe;
+        double uSC, uSCNew;
+    };
+    const Case cases[] = {
+        {800, 23.123, 25, 0.02, 0, 0, 0, 830.03199999999993, 831.20337468570119},
+        // -25 degrees: the divisor of uSCNew is exactly 0 and becomes 0.1.
+        {800, -25, 25, 0.02, 0, 0, 1, 1600, 800000},
+        // Just above -25 the divisor is small but not 0 and stays as it is.
+        {999.999, -24.95, 25, 0.03, 0, 0, 3, 2498.4975015, 999999.00000005693},
+        {1234.5678, 31.7, 20, 0.019, 5, -3.25, 2, 955.12337806000005, 1091.9341269841268},
+        {455.25, 25, 25, 0.02, 1.5, 2.5, 3, 453.75, 452.75},
+        {2000, 4.2, 21, 0.021, -10, 10, 0, 2715.5999999999999, 3414.6575342465753},
+        // The factor multiplies uS before the temperature difference, to the last digit.
+        {150.7, 4.2, 25, 0.02, 0, 0, 1, 213.39119999999997, 258.04794520547944},
+        {0, 10, 25, 0.02, 0, 0, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LoggerValues settings;
+        settings.RefTemp = c.refTemp;
+        settings.Factor = c.factor;
+        settings.uSOS = {100, 200, 300, 400};
+        settings.uS2OS = {1000, 2000, 3000, 4000};
+        settings.uSOS[c.probe] = c.uSOS;
+        settings.uS2OS[c.probe] = c.uS2OS;
+        const CompensatedUs got = CompensateConductivity(c.uS, c.temp, settings, c.probe);
+        EXPECT_EQ(got.uSC, c.uSC) << c.uS << " uS at " << c.temp << " C, probe index " << c.probe;
+        EXPECT_EQ(got.uSCNew, c.uSCNew) << c.uS << " uS at " << c.temp << " C, probe index " << c.probe;
+    }
+}
