@@ -42,6 +42,8 @@ constexpr int kMaxReconnectRestarts = 2;
 // Exchanges in a row that get, instead of their reply, a frame that fits them in all but its
 // transaction number, always the same number, before a peer that echoed is taken to have stopped.
 constexpr int kStoppedEchoingAfter = 3;
+// Modbus TCP: the most replies of earlier requests let come while a write's late echo is waited for.
+constexpr int kLateEchoWaits = 16;
 
 enum CommType : uint8_t { Direct = 0, DialUp = 1, Tcp = 2, Udp = 3, Hart = 4, LinkServer = 5 };
 
@@ -1479,6 +1481,38 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes)
 bool IsExchangeBusy()
 {
     return core().mblQueryBusy;
+}
+
+std::optional<int32_t> AwaitLateWriteEcho(int32_t unit, int32_t address)
+{
+    CoreState& s = core();
+    const CoreState::LateWriteEcho& late = s.lateEcho;
+    NetSocket* socket = s.Winsock1.data();
+    const bool pending = late.unit == int(uint8_t(unit)) && late.address == address && !late.seen && !late.echoes.isEmpty();
+    if (!pending || s.mblQueryBusy || shell().gbyCommType != Tcp || !socket || socket->state() != NetSocket::Connected)
+        return LateWriteEcho(unit, address);
+    // The line is busy meanwhile: a timer's poll waits, as for an exchange.
+    s.mblQueryBusy = true;
+    const auto echoIn = [&] {
+        const QByteArrayView got = socket->receivedView();
+        return std::any_of(late.echoes.cbegin(), late.echoes.cend(), [&](const QByteArray& e) { return got.indexOf(e) >= 0; });
+    };
+    const int32_t quietMs = int32_t(std::ceil(kUnansweredReplyWaits * ReplyWaitMs(Tcp, QString(), 8)));
+    for (int waits = 0; waits < kLateEchoWaits && !echoIn(); ++waits) {
+        const qsizetype had = socket->receivedView().size();
+        const bool more = waitUntil(
+            quietMs,
+            [&] { return socket->state() != NetSocket::Connected || socket->receivedView().size() != had; },
+            {WakeOn(socket, &NetSocket::dataArrived), WakeOn(socket, &NetSocket::disconnected),
+             WakeOn(socket, &NetSocket::errorOccurred)});
+        if (!more || socket->state() != NetSocket::Connected)
+            break;
+    }
+    if (socket->state() == NetSocket::Connected && echoIn())
+        s.lateEcho.seen = true;
+    s.mblQueryBusy = false;
+    NotifyLineFree();
+    return LateWriteEcho(unit, address);
 }
 
 std::optional<int32_t> LateWriteEcho(int32_t unit, int32_t address)

@@ -161,7 +161,7 @@ bool unitRefused()
 std::optional<int32_t> readBack(int32_t address)
 {
     if (!CMD3PackData(shell().glDeviceID, address, 1) || QueryModBus(core().gbyTxBuf, kSingleReadReplyBytes) != kQueryValid)
-        return LateWriteEcho(shell().glDeviceID, address);
+        return AwaitLateWriteEcho(shell().glDeviceID, address);
     return MakeWord(replyByte(3), replyByte(4));
 }
 

@@ -346,7 +346,7 @@ protected:
 
     // A write as the program's parameter write makes it: the exchange, and when it got no valid
     // reply (the unit did not refuse it), one read of the register back, and when that gets no
-    // reply either, the late echo of the write if one came (LateWriteEcho). A read-back answers its
+    // reply either, the late echo of the write if one came (AwaitLateWriteEcho). A read-back answers its
     // own request when it shows a value the register has held in the row (a unit answering in
     // turn may not have taken the write yet); a write is reported failed although the unit
     // holds it when the unit holds the value once the write and its read-back are over.
@@ -371,7 +371,7 @@ protected:
                 t.faults << QStringLiteral("read-back of %1 took %2, a value it never held").arg(reg).arg(held);
             }
             done = held == value;
-        } else if (const std::optional<int32_t> echoed = LateWriteEcho(1, reg)) {
+        } else if (const std::optional<int32_t> echoed = AwaitLateWriteEcho(1, reg)) {
             done = *echoed == value;
             if (unit->image().value(quint16(reg)) != *echoed) {
                 ++t.wrong;
@@ -460,11 +460,7 @@ TEST_P(ReplyTimingTable, EveryReplyIsTakenForItsOwnRequestOnly)
     std::printf("%-44s requests %3d  accepted %2d  wrong %d  failed %2d  failed but held %d\n",
                 testing::PrintToString(row).c_str(), t.requests, t.accepted, t.wrong, t.failed, t.failedButHeld);
     EXPECT_EQ(t.wrong, 0) << t.faults.join("\n").toStdString();
-    // Modbus TCP at 4 times: the unit, answering in turn, falls behind by more than the read-back
-    // waits, and the write's echo comes after it (see the decision's limits).
-    if (!(row.line == TableLine::Tcp && row.share >= 4.0)) {
-        EXPECT_EQ(t.failedButHeld, 0) << t.faults.join("\n").toStdString();
-    }
+    EXPECT_EQ(t.failedButHeld, 0) << t.faults.join("\n").toStdString();
     if (row.share <= 1.5 || row.split) {
         EXPECT_EQ(t.failed, 0) << "the unit answered every request within the wait or its pause";
     }
