@@ -134,6 +134,17 @@ struct CoreState {
         int unit = -1;           // the address the request went to
     };
     OwedReplies owed;
+    // The last write whose exchange got no valid reply: the exact echoes the unit would send for
+    // it (one per request of the same unit, register and value; on Modbus TCP and UDP each carries
+    // its own transaction number), and whether one came afterwards, dropped as a late reply.
+    struct LateWriteEcho {
+        int unit = -1;
+        int address = -1;
+        int value = -1;
+        QList<QByteArray> echoes;
+        bool seen = false;
+    };
+    LateWriteEcho lateEcho;
 
     // Network paths.
     int16_t miNetReplyLen = 4;

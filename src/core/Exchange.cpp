@@ -42,6 +42,8 @@ constexpr int kMaxReconnectRestarts = 2;
 // Exchanges in a row that get, instead of their reply, a frame that fits them in all but its
 // transaction number, always the same number, before a peer that echoed is taken to have stopped.
 constexpr int kStoppedEchoingAfter = 3;
+// Modbus TCP: the most replies of earlier requests let come while a write's late echo is waited for.
+constexpr int kLateEchoWaits = 16;
 
 enum CommType : uint8_t { Direct = 0, DialUp = 1, Tcp = 2, Udp = 3, Hart = 4, LinkServer = 5 };
 
@@ -162,6 +164,9 @@ private:
     void awaitOwedReply(CommPort& port);
     bool dropOwedReply(CommPort& port, CoreState::OwedReplies& owed);
     void noteOwedReply();
+    QByteArray exactEcho() const;
+    void noteLateWrite();
+    void noticeLateEcho(QByteArrayView bytes);
     void takeSerialBytes();
     int frameBytes() const;
     int unitAddress() const;
@@ -257,6 +262,8 @@ int16_t Exchange::run()
         s_.lastFailureText = text.mid(2);
     }
     noteOwedReply();
+    noticeLateEcho(rx_);
+    noteLateWrite();
     learnNumbering();
     endOfCall();
     return result_;
@@ -307,11 +314,9 @@ Exchange::Flow Exchange::passes()
 
 Exchange::Flow Exchange::send()
 {
-    switch (type_) {
-    case Direct:
-    case DialUp:
-    case Hart:
+    if (pairedByTiming())
         return sendSerial();
+    switch (type_) {
     case Tcp:
     case Udp:
         return sendNet();
@@ -359,23 +364,8 @@ Exchange::Flow Exchange::sendSerial()
     if (!port || !port->isOpen())
         return portError(port);
 
-    if (type_ == DialUp) {
-        if (pass_ == 1)
-            awaitOwedReply(*port);
-        if (!port->isOpen())
-            return portError(port);
-        handedOverMs_ = Clock::instance().nowMs();
-        if (pass_ == 1)
-            firstHandedOverMs_ = handedOverMs_;
-        if (!port->output(request_))
-            return portCallFailed(*port);
-        sent_ = true;
-        port->input();
-        s_.gvRxRaw.clear();
-        rx_.clear();
-        return Flow::Go;
-    }
-
+    // Every line paired by timing (direct, dial-up, HART): the replies still owed are let come,
+    // and the line is quiet, before the request goes out.
     if (pass_ == 1)
         awaitOwedReply(*port);
     discardStale(*port);
@@ -438,6 +428,14 @@ Exchange::Flow Exchange::sendNet()
     if (request_.size() < 6)
         return error(kErrSubscript, QStringLiteral("Subscript out of range"));
 
+    // A late echo of a write that got no reply shows that the unit took it: what has come is
+    // looked at before it is thrown away.
+    if (type_ == Tcp && !s_.lateEcho.echoes.isEmpty() && !s_.lateEcho.seen) {
+        takeWhatHasArrived();
+        while (socket->takeReadable()) {
+        }
+        noticeLateEcho(socket->receivedView());
+    }
     // Stale bytes: after an exchange that ended clean only those Qt has already seen can be
     // there, and throwing them away costs no system call; otherwise the system is asked too.
     if (type_ == Tcp && s_.peerNumbering.quiet)
@@ -703,6 +701,7 @@ bool Exchange::notThisRequests(uint16_t transaction) const
 // numbering is kept for the end of the exchange.
 void Exchange::dropped(const QByteArray& frame)
 {
+    noticeLateEcho(frame);
     if (misfit(frame) == ExchangeFailure::None)
         droppedFits_.append(MakeWord(byteAt(frame, 0), byteAt(frame, 1)));
 }
@@ -992,7 +991,10 @@ int32_t Exchange::characterGapMs() const
 void Exchange::discardStale(CommPort& port)
 {
     takeWhatHasArrived();
-    if (!port.isOpen() || port.input().isEmpty())
+    if (!port.isOpen())
+        return;
+    QByteArray stale = port.input();
+    if (stale.isEmpty())
         return;
     // Bytes dropped before a resend are the unit's late answer to the first send.
     if (pass_ > 1) {
@@ -1008,12 +1010,13 @@ void Exchange::discardStale(CommPort& port)
                                     {WakeOn(&port, &CommPort::dataArrived), WakeOn(&port, &CommPort::errorOccurred)});
         if (!more)
             break;
-        port.input();
+        stale += port.input();
         if (pass_ > 1) {
             lastByteMs_ = Clock::instance().nowMs();
             heard_ = true;
         }
     }
+    noticeLateEcho(stale);
 }
 
 // The replies the unit may still send for this request, let come and dropped before the next
@@ -1057,6 +1060,85 @@ void Exchange::noteOwedReply()
     s_.owed = owed.count > 0 ? owed : CoreState::OwedReplies{};
 }
 
+// The exact echo the unit sends when it takes this write request with the value sent: on a
+// serial line the request itself (unit, function, register, value, check code), on HART the
+// command's reply frame with a clear status, on Modbus TCP and UDP the request with its own
+// transaction number. Empty for any other request.
+QByteArray Exchange::exactEcho() const
+{
+    switch (type_) {
+    case Direct:
+    case DialUp:
+        return request_.size() == 8 && byteAt(request_, 1) == kFnWrite ? request_ : QByteArray();
+    case Hart: {
+        if (request_.size() < 13 || byteAt(request_, 7) != kHartWrite)
+            return {};
+        QByteArray echo(11, char(0));
+        echo[0] = 6;
+        echo[1] = request_[6];
+        echo[2] = request_[7];
+        echo[3] = 6;
+        echo.replace(6, 4, request_.mid(9, 4));
+        echo[10] = char(HartCheckByte(echo, 10));
+        return echo;
+    }
+    case Tcp:
+    case Udp: {
+        if (!netRequestSent_ || request_.size() < 6 || byteAt(request_, 1) != kFnWrite)
+            return {};
+        QByteArray echo(6, char(0));
+        echo[0] = char(uint8_t(transactionId_ >> 8));
+        echo[1] = char(uint8_t(transactionId_ & 0xFF));
+        echo[5] = 6;
+        return echo + request_.left(6);
+    }
+    default:
+        return {};
+    }
+}
+
+// A write that got no valid reply may still have been taken, its answer only late: its exact
+// echo is kept, to be looked for in what later exchanges drop (a late reply, stale bytes, a
+// frame of an earlier transaction). A failed try of the same write adds its own; a write to
+// that register answered, or another write that got no reply, starts again. A unit that
+// answered with an exception or a status did not act.
+void Exchange::noteLateWrite()
+{
+    const QByteArray echo = exactEcho();
+    if (echo.isEmpty() || !(sent_ || netRequestSent_))
+        return;
+    const bool hart = type_ == Hart;
+    const int unit = unitAddress();
+    const int address = hart ? MakeWord(byteAt(request_, 9), byteAt(request_, 10)) : MakeWord(byteAt(request_, 2), byteAt(request_, 3));
+    const int value = hart ? MakeWord(byteAt(request_, 11), byteAt(request_, 12)) : MakeWord(byteAt(request_, 4), byteAt(request_, 5));
+    CoreState::LateWriteEcho& late = s_.lateEcho;
+    const bool sameRegister = late.unit == unit && late.address == address;
+    if (result_ == kQueryValid || failure_ == ExchangeFailure::DeviceException || failure_ == ExchangeFailure::DeviceStatus) {
+        if (sameRegister)
+            late = {};
+        return;
+    }
+    if (!sameRegister || late.value != value)
+        late = {unit, address, value, {}, false};
+    if (!late.echoes.contains(echo))
+        late.echoes.append(echo);
+}
+
+// Bytes dropped as not this request's answer: the exact echo of the last write that got no
+// reply among them shows that the unit took that write.
+void Exchange::noticeLateEcho(QByteArrayView bytes)
+{
+    CoreState::LateWriteEcho& late = s_.lateEcho;
+    if (late.seen || late.echoes.isEmpty() || bytes.isEmpty())
+        return;
+    for (const QByteArray& echo : std::as_const(late.echoes)) {
+        if (bytes.indexOf(echo) >= 0) {
+            late.seen = true;
+            return;
+        }
+    }
+}
+
 // Before a request to a unit goes out, the replies it still owes (see noteOwedReply) are let
 // come and dropped, each whole, or their time-out passes. The unit answers its requests in turn:
 // after one of them came, the next is owed as long again from its last byte, and a pass's wait
@@ -1090,8 +1172,12 @@ bool Exchange::dropOwedReply(CommPort& port, CoreState::OwedReplies& owed)
     const qint64 limitMs = qint64(std::ceil(CharacterMs(port.settings()) * 256)) + gapMs;
     const qint64 start = Clock::instance().nowMs();
     int come = owed.partial;
+    QByteArray dropped;
+    // What is dropped is looked at once it is over: a write's late echo shows the unit took it.
+    const auto over = [&] { noticeLateEcho(dropped); };
     for (;;) {
         const QByteArray bytes = port.input();
+        dropped += bytes;
         qsizetype at = 0;
         while (type_ == Hart && come == 0 && at < bytes.size() && byteAt(bytes, at) == 0xFF)
             ++at;  // a HART reply's preamble
@@ -1102,15 +1188,19 @@ bool Exchange::dropOwedReply(CommPort& port, CoreState::OwedReplies& owed)
             break;
         const bool more = waitUntil(gapMs, [&] { return !port.isOpen() || port.inBufferCount() > 0; },
                                     {WakeOn(&port, &CommPort::dataArrived), WakeOn(&port, &CommPort::errorOccurred)});
-        if (!port.isOpen())
+        if (!port.isOpen()) {
+            over();
             return false;
+        }
         if (!more) {
+            over();
             // The line went quiet with part of a reply come: the rest of it may still come.
             owed.partial = come;
             owed.untilMs = std::max(owed.untilMs, Clock::instance().nowMs() + owed.waitMs);
             return true;
         }
     }
+    over();
     const qint64 lastMs = Clock::instance().nowMs();
     owed.partial = 0;
     --owed.count;
@@ -1391,6 +1481,46 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes)
 bool IsExchangeBusy()
 {
     return core().mblQueryBusy;
+}
+
+std::optional<int32_t> AwaitLateWriteEcho(int32_t unit, int32_t address)
+{
+    CoreState& s = core();
+    const CoreState::LateWriteEcho& late = s.lateEcho;
+    NetSocket* socket = s.Winsock1.data();
+    const bool pending = late.unit == int(uint8_t(unit)) && late.address == address && !late.seen && !late.echoes.isEmpty();
+    if (!pending || s.mblQueryBusy || shell().gbyCommType != Tcp || !socket || socket->state() != NetSocket::Connected)
+        return LateWriteEcho(unit, address);
+    // The line is busy meanwhile: a timer's poll waits, as for an exchange.
+    s.mblQueryBusy = true;
+    const auto echoIn = [&] {
+        const QByteArrayView got = socket->receivedView();
+        return std::any_of(late.echoes.cbegin(), late.echoes.cend(), [&](const QByteArray& e) { return got.indexOf(e) >= 0; });
+    };
+    const int32_t quietMs = int32_t(std::ceil(kUnansweredReplyWaits * ReplyWaitMs(Tcp, QString(), 8)));
+    for (int waits = 0; waits < kLateEchoWaits && !echoIn(); ++waits) {
+        const qsizetype had = socket->receivedView().size();
+        const bool more = waitUntil(
+            quietMs,
+            [&] { return socket->state() != NetSocket::Connected || socket->receivedView().size() != had; },
+            {WakeOn(socket, &NetSocket::dataArrived), WakeOn(socket, &NetSocket::disconnected),
+             WakeOn(socket, &NetSocket::errorOccurred)});
+        if (!more || socket->state() != NetSocket::Connected)
+            break;
+    }
+    if (socket->state() == NetSocket::Connected && echoIn())
+        s.lateEcho.seen = true;
+    s.mblQueryBusy = false;
+    NotifyLineFree();
+    return LateWriteEcho(unit, address);
+}
+
+std::optional<int32_t> LateWriteEcho(int32_t unit, int32_t address)
+{
+    const CoreState::LateWriteEcho& late = core().lateEcho;
+    if (!late.seen || late.unit != int(uint8_t(unit)) || late.address != address)
+        return std::nullopt;
+    return late.value;
 }
 
 namespace {

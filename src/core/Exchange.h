@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace vz {
 
@@ -31,6 +32,18 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes);
 
 // True while an exchange is in flight; timer ticks skip their poll then.
 bool IsExchangeBusy();
+
+// The value of the last write to register `address` of `unit` that got no valid reply, when the
+// exact echo of that write (register and value, and on Modbus TCP and UDP its transaction
+// number) came afterwards and was dropped as a late reply: the unit took the value. Empty
+// otherwise; a later answered write to the register, or another write without a reply, clears it.
+std::optional<int32_t> LateWriteEcho(int32_t unit, int32_t address);
+// The same, for a caller whose read-back of that register got no reply either. On Modbus TCP a
+// unit that answers its requests in turn may still be answering earlier ones: the echo, known by
+// its transaction number, is waited for while the unit goes on sending (until the line has been
+// quiet for kUnansweredReplyWaits times the reply wait, or 16 replies came), with the line busy.
+// What came stays for the next exchange, which drops it as earlier requests' replies.
+std::optional<int32_t> AwaitLateWriteEcho(int32_t unit, int32_t address);
 
 // A byte count for the status bar: "1023 bytes", "1.5 KB", "2.25 MB", "1.00 GB"; "" from 1024^4 on.
 QString FormatByteSize(double n);

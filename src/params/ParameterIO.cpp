@@ -156,11 +156,12 @@ bool unitRefused()
     return why == ExchangeFailure::DeviceException || why == ExchangeFailure::DeviceStatus;
 }
 
-// One read of a register; its value when a valid reply came.
+// What the unit holds after a write that got no reply: one read of the register; when that gets
+// no reply either, the value of the write if its exact echo came late (the unit took it).
 std::optional<int32_t> readBack(int32_t address)
 {
     if (!CMD3PackData(shell().glDeviceID, address, 1) || QueryModBus(core().gbyTxBuf, kSingleReadReplyBytes) != kQueryValid)
-        return std::nullopt;
+        return AwaitLateWriteEcho(shell().glDeviceID, address);
     return MakeWord(replyByte(3), replyByte(4));
 }
 

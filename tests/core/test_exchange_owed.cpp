@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,9 +238,9 @@ TEST_F(OwedReply, AReplyArrivingAcrossTheTimeOutIsTakenOnce)
 // What a row may fail: nothing up to 1.5 times the wait and in the split rows (the reply, or its
 // last part, comes within the pause after the wait, and is this request's); from 2 times on,
 // where the unit answers after the request has gone out again or given up, any operation may
-// fail. Never, at any timing, may a reply be taken for another request's; up to 2.5 times, where
-// the read-back of a write that got no answer is answered in time, no write the unit holds may be
-// reported failed.
+// fail. Never, at any timing, may a reply be taken for another request's, and never may a write the
+// unit holds be reported failed: up to 2.5 times the read-back of a write that got no answer is
+// answered in time, beyond it the write's own echo comes late, before or during the read-back.
 namespace {
 
 constexpr int kTableTimeoutMs = 250;  // serial and TCP
@@ -344,7 +345,8 @@ protected:
     }
 
     // A write as the program's parameter write makes it: the exchange, and when it got no valid
-    // reply (the unit did not refuse it), one read of the register back. A read-back answers its
+    // reply (the unit did not refuse it), one read of the register back, and when that gets no
+    // reply either, the late echo of the write if one came (AwaitLateWriteEcho). A read-back answers its
     // own request when it shows a value the register has held in the row (a unit answering in
     // turn may not have taken the write yet); a write is reported failed although the unit
     // holds it when the unit holds the value once the write and its read-back are over.
@@ -369,6 +371,13 @@ protected:
                 t.faults << QStringLiteral("read-back of %1 took %2, a value it never held").arg(reg).arg(held);
             }
             done = held == value;
+        } else if (const std::optional<int32_t> echoed = AwaitLateWriteEcho(1, reg)) {
+            done = *echoed == value;
+            if (unit->image().value(quint16(reg)) != *echoed) {
+                ++t.wrong;
+                t.faults << QStringLiteral("late echo of %1 to %2 taken; the unit holds %3")
+                                .arg(*echoed).arg(reg).arg(unit->image().value(quint16(reg)));
+            }
         }
         if (!done) {
             ++t.failed;
@@ -451,11 +460,7 @@ TEST_P(ReplyTimingTable, EveryReplyIsTakenForItsOwnRequestOnly)
     std::printf("%-44s requests %3d  accepted %2d  wrong %d  failed %2d  failed but held %d\n",
                 testing::PrintToString(row).c_str(), t.requests, t.accepted, t.wrong, t.failed, t.failedButHeld);
     EXPECT_EQ(t.wrong, 0) << t.faults.join("\n").toStdString();
-    // From 3 times the wait on, the unit answers the read-back too after both its sends: a write
-    // it took is then not known to be held, and is reported failed (see the decision's limits).
-    if (row.share <= 2.5 || row.split) {
-        EXPECT_EQ(t.failedButHeld, 0) << t.faults.join("\n").toStdString();
-    }
+    EXPECT_EQ(t.failedButHeld, 0) << t.faults.join("\n").toStdString();
     if (row.share <= 1.5 || row.split) {
         EXPECT_EQ(t.failed, 0) << "the unit answered every request within the wait or its pause";
     }

@@ -472,9 +472,12 @@ TEST_F(SlowScriptedSerialPeer, AReplyIsTakenWholeAfterTheRestOfAnEarlierOne)
     const QByteArray late = withCrc("01 03 02 00 63");   // an earlier read's reply, value 99
     const QByteArray answer = withCrc("01 03 02 00 2A"); // this read's, value 42
 
-    // The head of a late reply is in the port as the request starts, its tail comes 10 ms later.
-    {
+    // The head of a late reply is in the port as the request starts, its tail comes 10 ms later:
+    // on a direct line and through a dial-up modem alike.
+    for (const uint8_t commType : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(commType == 0 ? "direct line" : "dial-up");
         SCOPED_TRACE("a late reply still arriving as the request starts");
+        shell().gbyCommType = commType;
         pty.writeMaster(late.left(3));
         ASSERT_TRUE(waitUntil(1000, [&] { return port.inBufferCount() >= 3; }, {WakeOn(&port, &CommPort::dataArrived)}));
         lastWritten = false;
@@ -489,6 +492,7 @@ TEST_F(SlowScriptedSerialPeer, AReplyIsTakenWholeAfterTheRestOfAnEarlierOne)
         EXPECT_EQ(received.size(), 8) << "one request";
         QObject::disconnect(&pty, &test::PtyPair::masterReadable, &port, nullptr);
     }
+    shell().gbyCommType = 0;
 
     // The request's answer comes after 2 bytes of another reply's tail, cut after its 5th byte:
     // 7 bytes are in before the answer is.
