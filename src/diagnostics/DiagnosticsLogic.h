@@ -60,6 +60,10 @@ public:
     explicit DiagnosticsLogic(DiagView& view, QObject* parent = nullptr);
     ~DiagnosticsLogic() override;
 
+    // The title: the site, the address, the unit and its transducer as the identity holds them
+    // now, and the time. Each tick sets it; a new identity sets it at once.
+    void updateCaption();
+
     // ---- Lifecycle
     void Form_Load();
     void Form_Activate();
@@ -259,7 +263,6 @@ private:
     void stopAndUnload(const QPointer<DiagnosticsLogic>& self);
     void errorPath(const QPointer<DiagnosticsLogic>& self, const QString& description);
     void stage(const char* name);
-    void updateCaption();
     // The chart (DiagChart.cpp) and the echoes (DiagEchoes.cpp).
     void traceSample();
     void shiftHistory();

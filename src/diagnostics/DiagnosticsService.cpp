@@ -174,6 +174,12 @@ int DiagnosticsService::diagTimerInterval() const
     return window() ? window_->logic().DiagTimer().interval() : 0;
 }
 
+void DiagnosticsService::identityLearnt()
+{
+    if (window())
+        window_->logic().updateCaption();
+}
+
 void DiagnosticsService::openEngineeringView()
 {
     if (!window())

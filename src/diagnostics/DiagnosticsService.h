@@ -50,6 +50,7 @@ public:
     bool diagTimerEnabled() const override;
     int diagTimerInterval() const override;
     void openEngineeringView() override;
+    void identityLearnt() override;
 
     // ---- FormServices: window 5 is closed here, the others where they were before.
     void unloadForm(int windowNumber) override;

@@ -557,6 +557,8 @@ QString RefusalBeforeSending(bool hasValue, const std::optional<int32_t>& value,
     return QString();
 }
 
+}  // namespace
+
 // A write that got no good reply, or was never sent. Without a reply the unit may have taken the
 // value and only its answer was lost: the register is read back, and the row shows what the unit
 // holds. When the read fails too, what the unit holds is not known (a slow unit may still act on
@@ -590,6 +592,8 @@ std::optional<int32_t> ShowWhatTheUnitHolds(int i, int formNo, ParameterScreen& 
     }
     return held;
 }
+
+namespace {
 
 // Writes row i at `address` (tries, read-back, the row's colour and panel 1); whether the unit
 // confirmed it.

@@ -101,6 +101,13 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
 // number in its resolution or display factor): the row then shows no value (ShowNoValue).
 bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& formName);
 
+// After a write of row i to `address` that got no good reply, or was never sent (refused): the
+// row shows what the unit holds. Without a reply the register is read back (the unit may have
+// taken the value); a unit that refused, or a request never sent, leaves the last confirmed
+// value; without either the row shows no value. The value read back, when there is one. Every
+// row write that fails goes through it, the windows' own writes too.
+std::optional<int32_t> ShowWhatTheUnitHolds(int i, int formNo, ParameterScreen& formName, int32_t address, bool refused);
+
 // What a typed entry of numeric row r of form m may be: a whole number where the row's picture
 // (dataFormat) shows no decimals ("0": counts, seconds, register values), any number otherwise.
 NumberRule RowNumberRule(int formNo, int row);

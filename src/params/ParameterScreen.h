@@ -15,6 +15,7 @@
 #include "core/CoreState.h"
 #include "core/FormRegistry.h"
 #include "core/UnitUndo.h"
+#include "params/ParamTable.h"
 
 #include <QString>
 
@@ -126,6 +127,16 @@ public:
     // The value a row's register takes for the value its table cell holds: a list whose register
     // value is offset from the entry's position keeps the position in its cell.
     virtual int32_t registerValueOfRow(int /*row*/, int32_t tableValue) { return tableValue; }
+    // The value a saved record keeps for a row, in the form a restore writes back (what the
+    // row's register holds; a temperature row's tenths of a degree): nothing where that is the
+    // row's table value (column 12), an empty cell where the screen knows no value the unit
+    // holds. A screen whose cells hold another form (the switch window keeps its switch points
+    // as percentages of the span) gives the register's value.
+    virtual std::optional<ParamCell> recordValueOfRow(int /*row*/) const { return std::nullopt; }
+    // A row about to be saved without a value: the screen reads it as its own read of that one
+    // row does (the set-up screens' double click), true when the read succeeded; false where the
+    // screen has no such read.
+    virtual bool readRowBeforeSaving(int /*row*/) { return false; }
 
     // The diagnostics window's glFirstDevId: the unit its current cycle started on. Other
     // screens have none.

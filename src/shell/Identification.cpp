@@ -15,6 +15,7 @@
 #include "params/ParamState.h"
 #include "params/RegisterMap.h"
 #include "platform/windows/StatusSink.h"
+#include "shell/LaterServices.h"
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
 #include "shell/ScreenRefresh.h"
@@ -375,6 +376,9 @@ int16_t Identification::readAmpModel(int32_t ID)
         setModelChanged(true);
         RefreshOpenScreens();
     }
+    // Every title names the unit identified at once, not only when its window next polls.
+    if (result != -1)
+        DiagnosticsWindow::instance().identityLearnt();
     // 18.
     return taken.result;
 }

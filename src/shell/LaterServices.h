@@ -119,6 +119,10 @@ class DiagnosticsWindow {
     // The logo was clicked for a switch's engineering view: the window marks it ("Clicked"), may
     // poll, lays out the view (corvEngView) and lets its poll run again.
     virtual void openEngineeringView() {}
+    // The unit's identity was learnt (an identification, the Info screen's read of the
+    // transducer): the open window's title names the unit as it is now, also while it does not
+    // poll.
+    virtual void identityLearnt() {}
 };
 
 // A diagnostics window that is never open: every call does nothing and answers "none". The

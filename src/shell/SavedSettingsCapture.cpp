@@ -5,6 +5,7 @@
 #include "core/Neighbours.h"
 #include "core/Status.h"
 #include "params/ParamState.h"
+#include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
 #include "params/TypeWord.h"
 #include "platform/windows/StatusSink.h"
@@ -100,12 +101,19 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
         group.label = table.at(menuNo, c, ParamColumn::Label).toText()
                       + (units == 0 ? QStringLiteral(":") : table.at(menuNo, c, ParamColumn::LabelSuffix).toText());
         group.row = c;
+        const auto valueOfRow = [&] {
+            return screen.recordValueOfRow(c).value_or(table.at(menuNo, c, ParamColumn::WorkingValue));
+        };
+        // A row of the unit that no read reached (a row read only by a double click) is read now.
+        if (box->Text().trimmed() != kNotApplicableText && isBlank(valueOfRow())
+            && RowAddress(menuNo, c, shell().identity.oldAmpSoftVer) > 0)
+            screen.readRowBeforeSaving(c);
         const QString shown = box->Text().trimmed();
         // A row is saved with the value it holds, whatever its colour: a row whose read failed
         // holds none, and one whose write failed holds and shows the unit's value again.
         if (shown == kNotApplicableText) {
             group.shown = kNotApplicableText;
-        } else if (const ParamCell& raw = table.at(menuNo, c, ParamColumn::WorkingValue); isBlank(raw)) {
+        } else if (const ParamCell raw = valueOfRow(); isBlank(raw)) {
             // A row without a value is saved as such, whatever it shows: its text is no value
             // the unit was read to hold.
             group.shown = kSettingsNotRead;

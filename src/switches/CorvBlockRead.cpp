@@ -36,6 +36,7 @@ bool CorvSetupLogic::blockRdData()
             const bool spanIsCal = (remote && sensorVersion() > 127.0 && model != 21) || model == 26;
             sh.ProbeCal = spanIsCal ? lSpan_ : lProbeCalRaw_;
         }
+        registerHeld_ = lRawValue_;
         for (int n = 0; n < kRawRows; ++n) {
             setValues(n, lRawValue_[size_t(n)], lRawValue_[size_t(n)]);
             if (lRawValue_[size_t(n)] < 0)
@@ -67,6 +68,7 @@ bool CorvSetupLogic::blockRdData()
 void CorvSetupLogic::startBlockRead(bool remote)
 {
     lRawValue_.fill(-1);
+    registerHeld_.fill(-1);
     followUpError_.clear();
     for (int n = 0; n < kRawRows; ++n) {
         combo(n).setTag(QString());

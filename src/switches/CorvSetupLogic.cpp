@@ -29,6 +29,23 @@ CorvSetupLogic::CorvSetupLogic(CorvSetupView& view)
     , c_(DesignControls())
 {
     lRawValue_.fill(-1);
+    registerHeld_.fill(-1);
+}
+
+std::optional<ParamCell> CorvSetupLogic::recordValue(int n) const
+{
+    using enum SwitchRow;
+    if (n < 0 || n >= kRawRows)
+        return std::nullopt;
+    const ParamCell& working = params().gvParamTable.at(kMenu, n, kWorking);
+    if (working.isEmpty() || working.isNull())
+        return std::nullopt;
+    const SwitchRow row = rowName(n);
+    if (row == SwitchPoint || row == SwitchOn || row == SwitchOff || row == LogMin || row == LogMax)
+        return registerHeld_[size_t(n)] >= 0 ? ParamCell(registerHeld_[size_t(n)]) : ParamCell();
+    if (temperatureRow(n) && working.isNumber())
+        return ParamCell(working.toNumber() - kTemperatureOffset);
+    return std::nullopt;
 }
 
 ParamComboBox& CorvSetupLogic::combo(int n)

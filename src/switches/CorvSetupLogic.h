@@ -126,6 +126,11 @@ public:
     int iAppTypeRow() const { return iAppTypeRow_; }
     int iSensRow() const { return iSensRow_; }
     const std::array<int32_t, kRawRows>& lRawValue() const { return lRawValue_; }
+    // What a saved record keeps for row n (ParameterScreen::recordValueOfRow): the switch points
+    // and the logged probe levels, shown and kept as percentages of the span, give the value
+    // their register holds (none while it is not known); a temperature row, whose cells keep the
+    // register's tenths of a kelvin, its tenths of a degree, as every window's record holds them.
+    std::optional<ParamCell> recordValue(int n) const;
     const std::array<int32_t, 3>& lCleanValue() const { return lCleanValue_; }
 
     // The sensor's software version x 100 (-1 while none was read); the window hands it in.
@@ -248,6 +253,8 @@ private:
     int iAppTypeRow_ = 27;
     int iSensRow_ = 29;
     std::array<int32_t, kRawRows> lRawValue_{};
+    // The value each row's own register holds, as last read or written (-1: not known).
+    std::array<int32_t, kRawRows> registerHeld_{};
     int32_t lSensitivityMax_ = 255;
     int32_t lGain_ = 0;
     bool blStatusLo_ = false;

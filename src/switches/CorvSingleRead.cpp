@@ -7,6 +7,7 @@
 #include "core/CoreState.h"
 #include "core/Frames.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberFormat.h"
 #include "core/NumberReader.h"
 #include "core/RegisterAccess.h"
 #include "core/Timing.h"
@@ -196,8 +197,12 @@ void CorvSetupLogic::readAParameter(int iIndex)
         default:
             // The read leaves a temperature in tenths of a degree Celsius in columns 11 and 12;
             // this window keeps the register value there, as its block read and its write do.
-            if (ParameterRead(n, n, 0, s(), old) && temperatureRow(n))
-                setValues(n, num(n, kWorking) + kTemperatureOffset, num(n, kConfirmed) + kTemperatureOffset);
+            registerHeld_[size_t(n)] = -1;
+            if (ParameterRead(n, n, 0, s(), old)) {
+                if (temperatureRow(n))
+                    setValues(n, num(n, kWorking) + kTemperatureOffset, num(n, kConfirmed) + kTemperatureOffset);
+                registerHeld_[size_t(n)] = int32_t(RoundHalfEven(num(n, kWorking)));
+            }
             ApplyRelay2Function(n);
             break;
         }
@@ -224,8 +229,10 @@ void CorvSetupLogic::readRelayModeRow(int n, const QString& ok, const QString& f
 // The switch point in percent of the span.
 void CorvSetupLogic::readSwitchPointRow(int n)
 {
+    registerHeld_[size_t(n)] = -1;
     if (!ParameterRead(n, n, 0, s(), shell().identity.oldAmpSoftVer))
         return;
+    registerHeld_[size_t(n)] = int32_t(RoundHalfEven(num(n, kWorking)));
     if (lSpan_ == 0)
         throw SwitchDataError(QStringLiteral("The span is 0."));
     const double v = SwitchPointPercent(int32_t(num(n, kWorking)), lSpan_, shell().identity.ModelCode, isRemote(),
@@ -237,11 +244,13 @@ void CorvSetupLogic::readSwitchPointRow(int n)
 // A switch-on or switch-off point in percent of the ProbeCal.
 void CorvSetupLogic::readSwitchOnOffRow(int n, const QString& ok, const QString& failed)
 {
+    registerHeld_[size_t(n)] = -1;
     if (!readWord(rowAddress(n), 1)) {
         SetStatusPanel(failed);
         combo(n).setBackColor(kRed);
         return;
     }
+    registerHeld_[size_t(n)] = replyWord(0);
     const float p = probeCalPercent(replyWord(0));
     combo(n).setText(Fmt(p, rowFormat(n)));
     // The value as the row shows it, kept as a number: the picture may show the locale's ",",

@@ -297,6 +297,8 @@ void CorvSetupLogic::writeRaw(const RowEntry& e, double v, double typed, int32_t
         box.setText(Fmt(std::isnan(typed) ? v : typed, e.fmt));
     set(e.n, kConfirmed, raw);
     set(e.n, kWorking, raw);
+    if (reg == rowAddress(e.n))
+        registerHeld_[size_t(e.n)] = raw;
     ApplyRelay2Function(e.n);
     writeFollowUp(e.n, v);
 }

@@ -474,6 +474,11 @@ void frmCorvSetup::cmdFunction_Click(int index)
     run([this, index] { logic_->cmdFunction_Click(index); });
 }
 
+std::optional<ParamCell> frmCorvSetup::recordValueOfRow(int row) const
+{
+    return logic_ ? logic_->recordValue(row) : std::nullopt;
+}
+
 void frmCorvSetup::loadParameters(int32_t lModelNo)
 {
     run([this, lModelNo] {

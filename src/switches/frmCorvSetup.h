@@ -43,6 +43,7 @@ public:
     bool Visible() const override;
     void cmdFunction_Click(int index) override;
     void loadParameters(int32_t lModelNo) override;
+    std::optional<ParamCell> recordValueOfRow(int row) const override;
     void beginUse() override;
     void endUse() override;
 

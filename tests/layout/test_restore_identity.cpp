@@ -134,6 +134,7 @@ constexpr RoundTripUnit kRoundTrips[] = {
     {"SonarSeries151kHz", 0, 580, 151},
     {"Standard560", 0, 560, 41},
     {"Radar", 11, 0, 0},
+    {"PointLevelSwitch", 21, 0, 0},
 };
 
 class RestoreRoundTrip : public SameUnitFixture, public ::testing::WithParamInterface<RoundTripUnit> {};
@@ -186,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Units, RestoreToTheSameUnit, ::testing::ValuesIn(kUnits
 
 // Save, change every register the record holds on the unit, load: every register of the unit holds
 // what it held when the record was saved (those the record holds) or what it held before the load
-// (the others). The radar's percent rows go back as their counts, and its own record is accepted.
+// (the others). The radar's percent rows go back as their counts, and its own record is accepted;
+// a switch's switch points and logged levels, shown as percentages of its span, go back as the
+// register values the unit held.
 TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
 {
     const RoundTripUnit& u = GetParam();
@@ -198,14 +201,16 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
         image.setValue(402, quint16(u.txFrequency));
     if (u.model == 0)
         image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
+    if (u.model >= 20)
+        image.setValue(60, 16);  // automatic: the switch-on and switch-off points take part
     ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
     ASSERT_TRUE(openItem("QuickStart"));
 
     ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
     ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("round trip"), false));
     // Rows the windows' Read All does not read (the radar's Factory rows read by a double click)
-    // are saved as not read, and said.
-    EXPECT_TRUE(StatusPanel().startsWith("Current setting has been saved successfully.")) << StatusPanel().toStdString();
+    // are read before they are saved: every row holds the unit's value.
+    EXPECT_EQ(StatusPanel(), "Current setting has been saved successfully.");
     const int32_t record = newestRecord();
     ASSERT_GT(record, 0);
     const sim::RegisterImage saved = sim.bus().unit(1)->image();

@@ -517,6 +517,34 @@ TEST_F(RowsAfterIdentification, ADiagnosticsSlotWritesTheChosenParameterAfterThe
     EXPECT_EQ(box->currentText(), "2.50");
 }
 
+// The transducer of the unit changed under the diagnostics window, 41 -> 151 kHz and back, while
+// the window does not poll (the Info screen in front): the Info screen's Read All learns it, and
+// the window's title names the unit and its transducer at once, before any poll.
+TEST_F(RowsAfterIdentification, TheDiagnosticsTitleFollowsTheTransducerWithoutItsPoll)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    ASSERT_NO_FATAL_FAILURE(connectMain(modelImage(0)));
+    ASSERT_TRUE(openItem("InfoScreen"));
+    frmDiagnostics* w = openDiagnostics();
+    ASSERT_NE(w, nullptr);
+    nextTick(*w);
+    ASSERT_TRUE(w->windowTitle().contains("Acoustic Wave - Tx:41KHz")) << w->windowTitle().toStdString();
+
+    struct TransducerStep {
+        quint16 khz;
+        const char* title;
+    };
+    for (const TransducerStep step : {TransducerStep{151, "Sonar Series - Tx:151KHz"},
+                                      TransducerStep{41, "Acoustic Wave - Tx:41KHz"}}) {
+        SCOPED_TRACE(step.khz);
+        sim.bus().unit(1)->image().setValue(402, step.khz);
+        ASSERT_NO_FATAL_FAILURE(clickInfoReadAll());
+        ASSERT_EQ(diagnostics->window(), w) << "the window stays open";
+        ASSERT_FALSE(w->logic().DiagTimer().isActive()) << "the window does not poll";
+        EXPECT_TRUE(w->windowTitle().contains(step.title)) << w->windowTitle().toStdString();
+    }
+}
+
 // The unit on the line replaced by another of the model, with the diagnostics window open: the
 // Info screen's Read All identifies it, and the window's rows and choosers are those of the window
 // opened afresh on that unit with the same choices. The other unit has other firmware, or is long

@@ -1672,6 +1672,56 @@ TEST_F(QuickStartWindow, TheFocusLostToAnotherApplicationWritesNothing)
     }
 }
 
+// Rows Quick Start writes by its own rule rather than the plain row write: a write the unit
+// refuses leaves the row showing what the unit holds, in red, as every other row does, never the
+// entry the unit did not take.
+struct RefusedOwnRuleWrite {
+    const char* name;
+    bool flowTransmitter;  // the flow transmitter on a V-Notch; otherwise model 0 at 5.80
+    int row;
+    int reg;
+    int function;
+    int entry;          // the list entry picked, or -1
+    const char* typed;  // the text typed otherwise
+};
+
+void PrintTo(const RefusedOwnRuleWrite& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QuickStartRefusedOwnRuleWrite : public QuickStartWindow, public ::testing::WithParamInterface<RefusedOwnRuleWrite> {};
+
+TEST_P(QuickStartRefusedOwnRuleWrite, TheRowShowsWhatTheUnitHolds)
+{
+    const RefusedOwnRuleWrite& c = GetParam();
+    if (c.flowTransmitter) {
+        openFlowTransmitterOnVNotch();
+    } else {
+        openModel0();
+        readAll();
+    }
+    const QString shown = text(c.row);
+    ASSERT_FALSE(shown.isEmpty());
+    const sim::RegisterImage before = line.unit->image();
+    line.sim.faults().add(Fault::exception(4).at(quint16(c.reg)).onFunction(quint8(c.function)));
+    line.sim.log().clear();
+    if (c.entry >= 0)
+        choose(c.row, c.entry, 0);
+    else
+        typeInto(c.row, QString::fromLatin1(c.typed), 0);
+    settle();
+    EXPECT_FALSE(line.sim.log().entries().isEmpty()) << "the write was tried";
+    EXPECT_EQ(line.unit->image().value(quint16(c.reg)), before.value(quint16(c.reg)));
+    EXPECT_EQ(text(c.row), shown);
+    EXPECT_EQ(colour(c.row), kRowFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QuickStartRefusedOwnRuleWrite,
+                         ::testing::Values(RefusedOwnRuleWrite{"AppType", false, 2, 14, 6, 2, ""},
+                                           RefusedOwnRuleWrite{"FlowMax", true, 13, 2016, 6, -1, "1.5"}),
+                         [](const ::testing::TestParamInfo<RefusedOwnRuleWrite>& p) { return std::string(p.param.name); });
+
 // A preset whose rate the unit refused shows the preset of the rate the unit holds (the rate row
 // shows that rate again), never the choice the unit did not take.
 TEST_F(QuickStartWindow, ARefusedPresetShowsThePresetOfTheRateTheUnitHolds)

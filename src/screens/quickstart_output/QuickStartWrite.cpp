@@ -219,6 +219,8 @@ void QuickStart::writeApplicationNumber(int index)
         UpdateControlStatus(index);
         pauseNote(address, index);
     } else {
+        // The list shows the application the unit holds, never the choice it did not take.
+        ShowWhatTheUnitHolds(index, kMenu, screen_, address, false);
         ShowStatus(0, QStringLiteral("Setting of AppType = ") + name + QStringLiteral(" failed."));
         box.setBackColor(kRowFailed);
     }
@@ -245,6 +247,10 @@ void QuickStart::writeLevel2Percent(int index)
         box.setText(Level2PercentText(*raw));
         pauseNote(address, index);
     } else {
+        // The row shows the percentage the unit holds (none where that is not known).
+        ShowWhatTheUnitHolds(index, kMenu, screen_, address, false);
+        const ParamCell held = cell(index, ParamColumn::WorkingValue);
+        box.setText(held.isNumber() ? Level2PercentText(held.toNumber()) : QString());
         box.setBackColor(kRowFailed);
         ShowStatus(0, QStringLiteral("Changing of ") + lab + QStringLiteral(" failed."));
     }
@@ -350,6 +356,12 @@ void QuickStart::writeFlowMax(int index, const QString& typed)
         setCell(index, ParamColumn::WorkingValue, ParamCell(raw));
         pauseNote(address, index);
     } else {
+        // The row shows the Flow Max the unit holds, read again (none when that read fails);
+        // panel 1 keeps why the write failed.
+        const QString why = StatusPanel();
+        if (!ReadFlowMaxRow(index))
+            ShowNoValue(kMenu, index, box);
+        SetStatusPanel(why);
         box.setBackColor(kRowFailed);
     }
     box.setTag(kTagFalse);

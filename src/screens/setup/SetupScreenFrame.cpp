@@ -176,6 +176,16 @@ void SetupScreenFrame::cboParameter_DblClick(int index)
         again->setTag(kTagFalse);
 }
 
+bool SetupScreenFrame::readRowBeforeSaving(int index)
+{
+    ParamButton* read = cmdFunction(0);
+    ParamComboBox* box = cboParameter(index);
+    if (!read || !read->Enabled() || !box || !box->Enabled() || !doubleClickReads(index))
+        return false;
+    ScreenInUse use(*this);
+    return ParameterRead(index, index, menuNo(), *this, oldMapInUse());
+}
+
 void SetupScreenFrame::cboParameter_Validate(int index)
 {
     // One change at a time: a row left while another row's write waits is handled when it is

@@ -29,6 +29,7 @@ public:
     void cboParameter_Validate(int index);
     // Double click on a row: the re-read and the screen's follow-up.
     void cboParameter_DblClick(int index);
+    bool readRowBeforeSaving(int index) override;
     // Activation: the window's number becomes ActiveFrmNo and its gFormOpen entry.
     void Form_Activate();
 

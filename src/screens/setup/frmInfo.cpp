@@ -22,6 +22,7 @@
 #include "platform/system/Waiter.h"
 #include "screens/setup/SetupLogic.h"
 #include "screens/setup/SetupServices.h"
+#include "shell/LaterServices.h"
 #include "shell/ScreenRefresh.h"
 #include "core/ShellState.h"
 #include "platform/input/GreyedFocus.h"
@@ -269,8 +270,11 @@ void frmInfo::readRows()
     }
     // The open windows' rows follow what this read found of the unit (the transducer's
     // frequency, the sensor's version).
-    if (identified)
+    if (identified) {
         RowsFollowUnit(setupState().SensorSoftVersion);
+        // The transducer read joins the identity: the titles that name it follow at once.
+        DiagnosticsWindow::instance().identityLearnt();
+    }
     // The block reads empty panel 1 as each row shows its value: the unit identified stays said
     // ("*Reading ID: 1 was Successful. Model is ..."), unless a read left a text of its own.
     if (!identificationText.isEmpty() && StatusPanel().isEmpty())

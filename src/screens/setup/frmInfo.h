@@ -47,6 +47,9 @@ protected:
     // Row 8 shows the transducer that is not selected, which only the block read of the
     // second transducer reaches; a single read would show the selected one's value there.
     bool doubleClickReads(int index) const override { return index != 8; }
+    // The Info rows are the unit's identity, read by the Info screen's own read (its transducer
+    // rows stay empty for a transducer that does not match): a save does not read them apart.
+    bool readRowBeforeSaving(int /*index*/) override { return false; }
     void afterDoubleClickRead(int, bool) override {}
 
 private:
