@@ -73,4 +73,48 @@ void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const QPixma
     painter.setWorldTransform(world);
 }
 
+DeviceGround GroundOf(const QPixmap& picture, const DevicePlace& place, const QRect& area)
+{
+    DeviceGround ground;
+    if (!place.aligned || area.isEmpty())
+        return ground;
+    // The device pixels from the first one wholly in the area to the last (a pixel at an edge
+    // that the area covers in part is left out: the style may have smoothed it).
+    const qreal ratio = place.ratio;
+    const QPointF from = place.phase + QPointF(area.topLeft()) * ratio;
+    const QPointF to = place.phase + QPointF(area.x() + area.width(), area.y() + area.height()) * ratio;
+    ground.pixels = QRect(QPoint(int(std::ceil(from.x() - 1e-6)), int(std::ceil(from.y() - 1e-6))),
+                          QPoint(int(std::floor(to.x() + 1e-6)) - 1, int(std::floor(to.y() + 1e-6)) - 1))
+                        .intersected(QRect(QPoint(), picture.size()));
+    if (ground.pixels.isEmpty())
+        return ground;
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The colour at the middle, and the area narrowed from each side past the rows and columns
+    // of other colours at its edges (a style's frame lines and shades inside the contents).
+    const QRgb colour = image.pixel(ground.pixels.center());
+    if (qAlpha(colour) != 255)
+        return ground;
+    const auto uniform = [&](const QRect& part) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            if (!std::all_of(row + part.left(), row + part.right() + 1, [colour](QRgb p) { return p == colour; }))
+                return false;
+        }
+        return true;
+    };
+    QRect& in = ground.pixels;
+    while (!in.isEmpty() && !uniform(QRect(in.left(), in.top(), in.width(), 1)))
+        in.setTop(in.top() + 1);
+    while (!in.isEmpty() && !uniform(QRect(in.left(), in.bottom(), in.width(), 1)))
+        in.setBottom(in.bottom() - 1);
+    while (!in.isEmpty() && !uniform(QRect(in.left(), in.top(), 1, in.height())))
+        in.setLeft(in.left() + 1);
+    while (!in.isEmpty() && !uniform(QRect(in.right(), in.top(), 1, in.height())))
+        in.setRight(in.right() - 1);
+    if (in.isEmpty() || !uniform(in))
+        return ground;
+    ground.colour = colour;
+    return ground;
+}
+
 } // namespace vz

@@ -13,7 +13,11 @@
 #include <QPointF>
 #include <QSize>
 
+#include <QRect>
+#include <QRgb>
+
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -49,5 +53,15 @@ QPixmap TakeDevicePicture(const QSize& size, const DevicePlace& place, const std
 // Copies a picture taken at place's phase onto the painter's device at place's pixel; where the
 // place is not aligned, draws it through the painter's transform at the widget's origin.
 void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const QPixmap& picture);
+
+// The picture's pixels (taken at place's phase) that area, in the widget's coordinates, covers
+// whole, less the rows and columns at its edges that are not of the colour at its middle (a
+// style's frame lines and shades), and that colour where it is opaque and every pixel left has
+// it (else none): a text drawn there is drawn over that one colour.
+struct DeviceGround {
+    QRect pixels;
+    std::optional<QRgb> colour;
+};
+DeviceGround GroundOf(const QPixmap& picture, const DevicePlace& place, const QRect& area);
 
 } // namespace vz
