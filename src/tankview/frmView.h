@@ -57,7 +57,7 @@ private:
         QSize size;
         bool operator==(const Look&) const = default;
     };
-    QPixmap empty_;
+    DevicePicture empty_;
     Look look_;
 };
 
@@ -129,7 +129,7 @@ private:
     };
     const Place& place();
 
-    QPixmap picture_;
+    DevicePicture picture_;
     Look look_;
     Place place_;
     // The picture's pixels under the contents, and their one colour where they have one (the

@@ -28,7 +28,29 @@ DevicePlace PlaceOnDevice(const QPainter& painter, qreal ratio)
     return place;
 }
 
-QPixmap TakeDevicePicture(const QSize& size, const DevicePlace& place, const std::function<void(QPainter&)>& draw)
+namespace {
+
+// The picture's own numbers: one for each picture taken.
+qint64 NextPictureKey()
+{
+    static qint64 last = 0;
+    return ++last;
+}
+
+// The image's pixels in rect with alpha all 255, or all 0.
+bool AllAlpha(const QImage& image, const QRect& rect, int alpha)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(row + rect.left(), row + rect.right() + 1, [alpha](QRgb p) { return qAlpha(p) == alpha; }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DevicePicture TakeDevicePicture(const QSize& size, const DevicePlace& place, const std::function<void(QPainter&)>& draw)
 {
     const qreal ratio = place.ratio;
     // The device pixels the widget covers from its first one (a pixel at the far edges may be
@@ -44,24 +66,70 @@ QPixmap TakeDevicePicture(const QSize& size, const DevicePlace& place, const std
         painter.translate(place.phase / ratio);
         draw(painter);
     }
-    // An opaque picture without its alpha is copied onto the device as it is, where one with
-    // alpha is blended pixel by pixel to the same colours.
+    DevicePicture taken;
+    taken.key_ = NextPictureKey();
+    taken.size_ = pixels;
     QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    bool opaque = true;
-    for (int y = 0; opaque && y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        opaque = std::all_of(row, row + image.width(), [](QRgb p) { return qAlpha(p) == 255; });
+    image.setDevicePixelRatio(1);  // its parts are copied, not scaled
+    const QRect all(QPoint(), pixels);
+    if (!place.aligned) {
+        taken.parts_.push_back({picture, QPoint()});
+        return taken;
     }
-    if (opaque)
-        picture = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
-    picture.setDevicePixelRatio(place.aligned ? 1 : ratio);
-    return picture;
+    // The opaque part: the pixels drawn on, less the rows and columns at their edges with pixels
+    // that are not opaque. An opaque picture without its alpha is copied onto the device as it
+    // is, where one with alpha is blended pixel by pixel to the same colours.
+    // (Each narrowed from its edges past the rows and columns that `off` says go: the columns
+    // first or the rows first, whichever leaves more, so that a column of pixels the widget
+    // covers in part does not take every row with it.)
+    const auto narrowed = [](const QRect& from, const auto& off) {
+        const auto rows = [&off](QRect& r) {
+            while (!r.isEmpty() && off(QRect(r.left(), r.top(), r.width(), 1)))
+                r.setTop(r.top() + 1);
+            while (!r.isEmpty() && off(QRect(r.left(), r.bottom(), r.width(), 1)))
+                r.setBottom(r.bottom() - 1);
+        };
+        const auto columns = [&off](QRect& r) {
+            while (!r.isEmpty() && off(QRect(r.left(), r.top(), 1, r.height())))
+                r.setLeft(r.left() + 1);
+            while (!r.isEmpty() && off(QRect(r.right(), r.top(), 1, r.height())))
+                r.setRight(r.right() - 1);
+        };
+        QRect rowsFirst = from, columnsFirst = from;
+        rows(rowsFirst);
+        columns(rowsFirst);
+        columns(columnsFirst);
+        rows(columnsFirst);
+        const auto area = [](const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); };
+        return area(columnsFirst) >= area(rowsFirst) ? columnsFirst : rowsFirst;
+    };
+    const QRect drawn = narrowed(all, [&image](const QRect& r) { return AllAlpha(image, r, 0); });
+    const QRect core = narrowed(drawn, [&image](const QRect& r) { return !AllAlpha(image, r, 255); });
+    if (core.isEmpty() || !AllAlpha(image, core, 255)) {
+        taken.parts_.push_back({QPixmap::fromImage(image), QPoint()});
+        return taken;
+    }
+    taken.parts_.push_back({QPixmap::fromImage(image.copy(core).convertToFormat(QImage::Format_RGB32)), core.topLeft()});
+    // The strips around it, where anything was drawn: above and below it as wide as the pixels
+    // drawn on, left and right of it as high as it.
+    const QRect strips[] = {
+        QRect(QPoint(drawn.left(), drawn.top()), QPoint(drawn.right(), core.top() - 1)),
+        QRect(QPoint(drawn.left(), core.bottom() + 1), QPoint(drawn.right(), drawn.bottom())),
+        QRect(QPoint(drawn.left(), core.top()), QPoint(core.left() - 1, core.bottom())),
+        QRect(QPoint(core.right() + 1, core.top()), QPoint(drawn.right(), core.bottom())),
+    };
+    for (const QRect& strip : strips) {
+        if (!strip.isEmpty() && !AllAlpha(image, strip, 0))
+            taken.parts_.push_back({QPixmap::fromImage(image.copy(strip)), strip.topLeft()});
+    }
+    return taken;
 }
 
-void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const QPixmap& picture)
+void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const DevicePicture& picture)
 {
     if (!place.aligned) {
-        painter.drawPixmap(0, 0, picture);
+        for (const DevicePicture::Part& part : picture.parts_)
+            painter.drawPixmap(0, 0, part.pixels);
         return;
     }
     // The painter's transform made one that maps the picture's pixels onto the device's from
@@ -69,11 +137,12 @@ void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const QPixma
     const QTransform world = painter.worldTransform();
     painter.setWorldTransform(QTransform::fromTranslate(place.pixel.x(), place.pixel.y()) * painter.deviceTransform().inverted()
                               * world);
-    painter.drawPixmap(0, 0, picture);
+    for (const DevicePicture::Part& part : picture.parts_)
+        painter.drawPixmap(part.at, part.pixels);
     painter.setWorldTransform(world);
 }
 
-DeviceGround GroundOf(const QPixmap& picture, const DevicePlace& place, const QRect& area)
+DeviceGround GroundOf(const DevicePicture& picture, const DevicePlace& place, const QRect& area)
 {
     DeviceGround ground;
     if (!place.aligned || area.isEmpty())
@@ -85,10 +154,17 @@ DeviceGround GroundOf(const QPixmap& picture, const DevicePlace& place, const QR
     const QPointF to = place.phase + QPointF(area.x() + area.width(), area.y() + area.height()) * ratio;
     ground.pixels = QRect(QPoint(int(std::ceil(from.x() - 1e-6)), int(std::ceil(from.y() - 1e-6))),
                           QPoint(int(std::floor(to.x() + 1e-6)) - 1, int(std::floor(to.y() + 1e-6)) - 1))
-                        .intersected(QRect(QPoint(), picture.size()));
+                        .intersected(QRect(QPoint(), picture.size_));
+    if (ground.pixels.isEmpty() || picture.parts_.empty())
+        return ground;
+    // The pixels of the opaque part (or the whole picture), from the picture's first pixel:
+    // the pixels of the strips around it are not all opaque.
+    const DevicePicture::Part& first = picture.parts_.front();
+    ground.pixels &= QRect(first.at, first.pixels.size());
+    ground.pixels.translate(-first.at);
     if (ground.pixels.isEmpty())
         return ground;
-    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = first.pixels.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // The colour at the middle, and the area narrowed from each side past the rows and columns
     // of other colours at its edges (a style's frame lines and shades inside the contents).
     const QRgb colour = image.pixel(ground.pixels.center());
@@ -113,6 +189,7 @@ DeviceGround GroundOf(const QPixmap& picture, const DevicePlace& place, const QR
         in.setRight(in.right() - 1);
     if (in.isEmpty() || !uniform(in))
         return ground;
+    in.translate(first.at);
     ground.colour = colour;
     return ground;
 }

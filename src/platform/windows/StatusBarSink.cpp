@@ -249,7 +249,7 @@ protected:
             return;
         }
         if (seen_.contains(shown)) {
-            const QPixmap whole = TakeDevicePicture(size(), place, [&](QPainter& into) { drawPanel(into, shown); });
+            const DevicePicture whole = TakeDevicePicture(size(), place, [&](QPainter& into) { drawPanel(into, shown); });
             if (shown_.size() >= kKeptTexts)
                 shown_.clear();
             shown_.insert(shown, whole);
@@ -337,10 +337,10 @@ private:
         Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const Look&) const = default;
     };
-    QPixmap picture_;
+    DevicePicture picture_;
     Look look_;
     QFont fonts_;                    // the font the kept pictures of texts were drawn in
-    QHash<QString, QPixmap> shown_;  // the panel with each text shown more than once
+    QHash<QString, DevicePicture> shown_;  // the panel with each text shown more than once
     mutable GlyphLine line_;         // the glyphs of the texts drawn on one line
     mutable QGlyphRun run_;
     // The picture's pixels under the text's area, and their one colour where they have one: for
