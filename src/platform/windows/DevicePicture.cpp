@@ -48,6 +48,33 @@ bool AllAlpha(const QImage& image, const QRect& rect, int alpha)
     return true;
 }
 
+// rect less the rows and columns at its edges that `off` says go, taken off one at each edge in
+// turn (a column of other pixels at the left does not take every row with it).
+template <typename Off>
+QRect Peeled(QRect rect, const Off& off)
+{
+    for (bool peeled = true; peeled && !rect.isEmpty();) {
+        peeled = false;
+        if (off(QRect(rect.left(), rect.top(), rect.width(), 1))) {
+            rect.setTop(rect.top() + 1);
+            peeled = true;
+        }
+        if (!rect.isEmpty() && off(QRect(rect.left(), rect.bottom(), rect.width(), 1))) {
+            rect.setBottom(rect.bottom() - 1);
+            peeled = true;
+        }
+        if (!rect.isEmpty() && off(QRect(rect.left(), rect.top(), 1, rect.height()))) {
+            rect.setLeft(rect.left() + 1);
+            peeled = true;
+        }
+        if (!rect.isEmpty() && off(QRect(rect.right(), rect.top(), 1, rect.height()))) {
+            rect.setRight(rect.right() - 1);
+            peeled = true;
+        }
+    }
+    return rect;
+}
+
 } // namespace
 
 DevicePicture TakeDevicePicture(const QSize& size, const DevicePlace& place, const std::function<void(QPainter&)>& draw)
@@ -79,32 +106,8 @@ DevicePicture TakeDevicePicture(const QSize& size, const DevicePlace& place, con
     // The opaque part: the pixels drawn on, less the rows and columns at their edges with pixels
     // that are not opaque. An opaque picture without its alpha is copied onto the device as it
     // is, where one with alpha is blended pixel by pixel to the same colours.
-    // (Each narrowed from its edges past the rows and columns that `off` says go: the columns
-    // first or the rows first, whichever leaves more, so that a column of pixels the widget
-    // covers in part does not take every row with it.)
-    const auto narrowed = [](const QRect& from, const auto& off) {
-        const auto rows = [&off](QRect& r) {
-            while (!r.isEmpty() && off(QRect(r.left(), r.top(), r.width(), 1)))
-                r.setTop(r.top() + 1);
-            while (!r.isEmpty() && off(QRect(r.left(), r.bottom(), r.width(), 1)))
-                r.setBottom(r.bottom() - 1);
-        };
-        const auto columns = [&off](QRect& r) {
-            while (!r.isEmpty() && off(QRect(r.left(), r.top(), 1, r.height())))
-                r.setLeft(r.left() + 1);
-            while (!r.isEmpty() && off(QRect(r.right(), r.top(), 1, r.height())))
-                r.setRight(r.right() - 1);
-        };
-        QRect rowsFirst = from, columnsFirst = from;
-        rows(rowsFirst);
-        columns(rowsFirst);
-        columns(columnsFirst);
-        rows(columnsFirst);
-        const auto area = [](const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); };
-        return area(columnsFirst) >= area(rowsFirst) ? columnsFirst : rowsFirst;
-    };
-    const QRect drawn = narrowed(all, [&image](const QRect& r) { return AllAlpha(image, r, 0); });
-    const QRect core = narrowed(drawn, [&image](const QRect& r) { return !AllAlpha(image, r, 255); });
+    const QRect drawn = Peeled(all, [&image](const QRect& r) { return AllAlpha(image, r, 0); });
+    const QRect core = Peeled(drawn, [&image](const QRect& r) { return !AllAlpha(image, r, 255); });
     if (core.isEmpty() || !AllAlpha(image, core, 255)) {
         taken.parts_.push_back({QPixmap::fromImage(image), QPoint()});
         return taken;
@@ -179,14 +182,7 @@ DeviceGround GroundOf(const DevicePicture& picture, const DevicePlace& place, co
         return true;
     };
     QRect& in = ground.pixels;
-    while (!in.isEmpty() && !uniform(QRect(in.left(), in.top(), in.width(), 1)))
-        in.setTop(in.top() + 1);
-    while (!in.isEmpty() && !uniform(QRect(in.left(), in.bottom(), in.width(), 1)))
-        in.setBottom(in.bottom() - 1);
-    while (!in.isEmpty() && !uniform(QRect(in.left(), in.top(), 1, in.height())))
-        in.setLeft(in.left() + 1);
-    while (!in.isEmpty() && !uniform(QRect(in.right(), in.top(), 1, in.height())))
-        in.setRight(in.right() - 1);
+    in = Peeled(in, [&uniform](const QRect& r) { return !uniform(r); });
     if (in.isEmpty() || !uniform(in))
         return ground;
     in.translate(first.at);
