@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QTextLine>
 #include <QTransform>
 #include <QVarLengthArray>
@@ -252,6 +253,10 @@ struct GlyphCells {
     qreal scale = 0;
     quint64 colour = 0;  // a QRgba64: the text engine blends the pen's colour at 16 bits a channel
     QRgb background = 0;
+    // Whether a line drawn from the cells was found the same as the text engine's on a device:
+    // a widget's text may be drawn otherwise than on a picture (glyphs smoothed for the screen's
+    // red, green and blue parts), and then the cells are not used.
+    enum class Trust { Unknown, Same, Other } trust = Trust::Unknown;
     // A node per cell: a cell found stays where it is while others are added.
     std::unordered_map<GlyphCellKey, GlyphCell, GlyphCellKeyHash> cells;
 };
@@ -344,8 +349,17 @@ bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& orig
         || pen.brush().style() != Qt::SolidPattern || !engine || engine->type() != QPaintEngine::Raster
         || !run.rawFont().isValid())
         return false;
+    // The device's pixels as the cells' (32 bits, opaque or premultiplied), so that a cell's
+    // pixels copied are the pixels the engine blends.
+    QPaintDevice* const device = engine->paintDevice();
+    const QImage* const image = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    if (!device || (image ? image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied
+                          : device->devType() != QInternal::Pixmap || device->depth() != 32))
+        return false;
     const quint64 colour = pen.color().rgba64();
     GlyphCells& set = glyphCellsFor(run.rawFont(), m.m11(), colour, background);
+    if (set.trust == GlyphCells::Trust::Other)
+        return false;
     if (set.cells.size() >= kCellsASet)
         set.cells.clear();
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -433,6 +447,23 @@ bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& orig
                     into[x] = from[x];
             }
         }
+    }
+    if (set.trust == GlyphCells::Trust::Unknown) {
+        // The first line of the set that can be compared (all its glyphs in the picture, on a
+        // device whose pixels can be read, all of them painted) is drawn by the text engine and
+        // compared with the picture.
+        const QRegion clip = engine->systemClip();
+        if (!image || !blendedGlyphs.isEmpty() || !(clip.isEmpty() || (QRegion(all) - clip).isEmpty()))
+            return false;
+        painter.drawGlyphRun(origin, run);
+        bool same = true;
+        for (int y = 0; y < all.height() && same; ++y) {
+            const auto* shown = reinterpret_cast<const QRgb*>(image->constScanLine(all.y() + y)) + all.x();
+            for (int x = 0; x < all.width() && same; ++x)
+                same = (shown[x] | 0xff000000u) == lineRow(y)[x];
+        }
+        set.trust = same ? GlyphCells::Trust::Same : GlyphCells::Trust::Other;
+        return true;
     }
     // The painter's transform made the device's own for the copy: the line is copied, not scaled.
     const QTransform world = painter.worldTransform();

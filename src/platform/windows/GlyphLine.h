@@ -119,7 +119,10 @@ void DrawLaidOutLine(QPainter& painter, const GlyphLine& line, const QGlyphRun& 
 // Blending each glyph's mask into a device of four times the pixels (a display scale of 200 %)
 // cost more than all the rest of a reading box's paint. False, having drawn nothing, where the
 // painter turns, shears or scales otherwise than alike in both directions, blends other than
-// over, the pen is not one solid colour, or a glyph's pixels reach out of ground. Where two
+// over, the pen is not one solid colour, the device's pixels are not of 32 bits, a glyph's pixels
+// reach out of ground, or the text engine was found to draw the font in that colour otherwise on
+// the device than in the cells (the first line of each font, scale and colours that can be
+// compared is drawn by the engine and compared with its cells). Where two
 // glyphs change the same pixel (each blends over the other's there), the later one is blended
 // onto the device after the line, as drawGlyphRun blends it.
 bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& origin, QRgb background,
