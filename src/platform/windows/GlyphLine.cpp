@@ -253,13 +253,32 @@ struct GlyphCells {
     qreal scale = 0;
     quint64 colour = 0;  // a QRgba64: the text engine blends the pen's colour at 16 bits a channel
     QRgb background = 0;
-    // Whether a line drawn from the cells was found the same as the text engine's on a device:
-    // a widget's text may be drawn otherwise than on a picture (glyphs smoothed for the screen's
-    // red, green and blue parts), and then the cells are not used.
-    enum class Trust { Unknown, Same, Other } trust = Trust::Unknown;
     // A node per cell: a cell found stays where it is while others are added.
     std::unordered_map<GlyphCellKey, GlyphCell, GlyphCellKeyHash> cells;
 };
+
+// Whether a line drawn from a font's cells at a scale was found the same as the text engine's on
+// a device: a widget's text may be drawn otherwise than on a picture (glyphs smoothed for the
+// screen's red, green and blue parts), and then the font's cells are not used at that scale.
+enum class GlyphCellTrust { Unknown, Same, Other };
+
+GlyphCellTrust& glyphCellTrustFor(const QRawFont& font, qreal scale)
+{
+    struct Known {
+        QRawFont font;
+        qreal scale;
+        GlyphCellTrust trust;
+    };
+    static auto* const known = new std::vector<Known>;
+    for (Known& k : *known) {
+        if (k.scale == scale && k.font == font)
+            return k.trust;
+    }
+    if (known->size() >= 16)
+        known->erase(known->begin());
+    known->push_back({font, scale, GlyphCellTrust::Unknown});
+    return known->back().trust;
+}
 
 // A program draws its changing texts in a handful of fonts and colours; the digits at each place
 // in a pixel make a few hundred cells of each.
@@ -357,9 +376,10 @@ bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& orig
                           : device->devType() != QInternal::Pixmap || device->depth() != 32))
         return false;
     const quint64 colour = pen.color().rgba64();
-    GlyphCells& set = glyphCellsFor(run.rawFont(), m.m11(), colour, background);
-    if (set.trust == GlyphCells::Trust::Other)
+    GlyphCellTrust& trust = glyphCellTrustFor(run.rawFont(), m.m11());
+    if (trust == GlyphCellTrust::Other)
         return false;
+    GlyphCells& set = glyphCellsFor(run.rawFont(), m.m11(), colour, background);
     if (set.cells.size() >= kCellsASet)
         set.cells.clear();
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -448,8 +468,8 @@ bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& orig
             }
         }
     }
-    if (set.trust == GlyphCells::Trust::Unknown) {
-        // The first line of the set that can be compared (all its glyphs in the picture, on a
+    if (trust == GlyphCellTrust::Unknown) {
+        // The first line of the font at the scale that can be compared (all its glyphs in the picture, on a
         // device whose pixels can be read, all of them painted) is drawn by the text engine and
         // compared with the picture.
         const QRegion clip = engine->systemClip();
@@ -462,7 +482,7 @@ bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& orig
             for (int x = 0; x < all.width() && same; ++x)
                 same = (shown[x] | 0xff000000u) == lineRow(y)[x];
         }
-        set.trust = same ? GlyphCells::Trust::Same : GlyphCells::Trust::Other;
+        trust = same ? GlyphCellTrust::Same : GlyphCellTrust::Other;
         return true;
     }
     // The painter's transform made the device's own for the copy: the line is copied, not scaled.

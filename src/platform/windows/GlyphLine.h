@@ -120,9 +120,9 @@ void DrawLaidOutLine(QPainter& painter, const GlyphLine& line, const QGlyphRun& 
 // cost more than all the rest of a reading box's paint. False, having drawn nothing, where the
 // painter turns, shears or scales otherwise than alike in both directions, blends other than
 // over, the pen is not one solid colour, the device's pixels are not of 32 bits, a glyph's pixels
-// reach out of ground, or the text engine was found to draw the font in that colour otherwise on
-// the device than in the cells (the first line of each font, scale and colours that can be
-// compared is drawn by the engine and compared with its cells). Where two
+// reach out of ground, or the text engine was found to draw the font at that scale otherwise on
+// the device than in the cells (the first line of each font and scale that can be compared is
+// drawn by the engine and compared with its cells). Where two
 // glyphs change the same pixel (each blends over the other's there), the later one is blended
 // onto the device after the line, as drawGlyphRun blends it.
 bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& origin, QRgb background,
