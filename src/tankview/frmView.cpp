@@ -208,7 +208,7 @@ const ReadingBox::Place& ReadingBox::place()
     return place_;
 }
 
-bool ReadingBox::drawText(QPainter& painter)
+bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
 {
     // The text as the line edit draws it (a read-only box without focus, selection or cursor,
     // its text left-aligned and whole in the box), from a layout of its own: the line edit's
@@ -275,6 +275,15 @@ bool ReadingBox::drawText(QPainter& painter)
         // The line edit clips its text to the contents; glyphs well inside them need no clip.
         // (Two pixels more on each side: the drawn pixels of a glyph, smoothed and hinted, may
         // reach a little past its outline's box.)
+        // Over a panel of one colour, from the glyphs' cells.
+        if (groundPicture_ != picture_.cacheKey() || groundContents_ != r) {
+            ground_ = GroundOf(picture_, devicePlace, r);
+            groundPicture_ = picture_.cacheKey();
+            groundContents_ = r;
+        }
+        if (ground_.colour
+            && DrawGlyphCells(painter, run_, origin, *ground_.colour, ground_.pixels.translated(devicePlace.pixel)))
+            return true;
         if (!QRectF(r).contains(runInk_.translated(origin).adjusted(-2, -2, 2, 2)))
             painter.setClipRect(r);
         painter.drawGlyphRun(origin, run_);
@@ -374,7 +383,7 @@ void ReadingBox::paintEvent(QPaintEvent* event)
         if (picture_.isNull() || !(now == look_))
             takePicture(now, place);
         DrawDevicePicture(painter, place, picture_);
-        ownPaint_ = drawText(painter);
+        ownPaint_ = drawText(painter, place);
         if (ownPaint_)
             return;
     }

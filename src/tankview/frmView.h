@@ -57,7 +57,7 @@ private:
         QSize size;
         bool operator==(const Look&) const = default;
     };
-    QPixmap empty_;
+    DevicePicture empty_;
     Look look_;
 };
 
@@ -106,9 +106,10 @@ private:
     };
     Look look(const DevicePlace& place) const;
     void takePicture(const Look& look, const DevicePlace& place);
-    // Draws the text as QLineEdit would; false where this box's text needs the line edit's own
-    // paint (a text wider than the box, right to left, being typed or selected).
-    bool drawText(QPainter& painter);
+    // Draws the text as QLineEdit would, the box's picture drawn at place; false where this box's
+    // text needs the line edit's own paint (a text wider than the box, right to left, being typed
+    // or selected).
+    bool drawText(QPainter& painter, const DevicePlace& place);
 
     // Lays out text once (a reading that changed): from glyphs laid out once per font where every
     // character has one (shaping the text again cost more than drawing it), else as the line
@@ -128,9 +129,14 @@ private:
     };
     const Place& place();
 
-    QPixmap picture_;
+    DevicePicture picture_;
     Look look_;
     Place place_;
+    // The picture's pixels under the contents, and their one colour where they have one (the
+    // glyphs are then drawn from cells over it): for the picture and contents it was found for.
+    DeviceGround ground_;
+    qint64 groundPicture_ = 0;
+    QRect groundContents_;
     GlyphLine glyphs_;
     QGlyphRun run_;
     QRectF runInk_;  // the outline boxes of run_'s glyphs together, from its origin

@@ -364,16 +364,10 @@ TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
     EXPECT_EQ(openings[1], openings[0]);
 }
 
-// A reading box shows its text as a plain read-only line edit of the same frame, size, font and
-// palette does, pixel for pixel: readings, none, a text wider than the box (scrolled to its end),
-// characters outside ASCII (placed by their own height), letters a font kerns or joins, in an
-// enabled and a disabled frame; a text given as a reading (the view's way, the line edit laying
-// none out) as one given to the line edit, drawn whole (the frame alone and the window) and on the
-// screen after one reading followed another. At any scale: at a scale factor that is no whole
-// number a frame and its box start inside a device pixel, and each column of frames starts at
-// another place in one (the columns a pixel apart, the boxes too; the rows 120 pixels apart, whole
-// in device pixels at 1.25, 1.5, 1.75 and 2, so a column's frames start at the same place).
-TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
+namespace {
+
+// The boxes of each kind in frames side by side, compared text by text (see below).
+void ReadingBoxLooksAsAPlainLineEdit(const QBrush& base, const QColor& text)
 {
     QWidget window;
     QFont small(QStringLiteral("Arial"), 8);
@@ -398,9 +392,11 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
             box->setFont(boxFont);
             box->setReadOnly(true);
             box->setFocusPolicy(Qt::NoFocus);
-            QPalette grey = box->palette();
-            grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
-            box->setPalette(grey);
+            QPalette look = box->palette();
+            look.setBrush(QPalette::Base, base);
+            if (text.isValid())
+                look.setColor(QPalette::Text, text);
+            box->setPalette(look);
             frames[row][column] = frame;
             boxes[row][column] = box;
         }
@@ -420,17 +416,19 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
                              QString::fromUtf8(" \xc3\x85 21.5 \xc2\xb0" "C jg"), QStringLiteral(" AVA To. ffi 11"),
                              QStringLiteral(" 2.701m"), QStringLiteral(" 2.711m"), QStringLiteral(" 2.811m"),
                              QStringLiteral(" 2.811 "), QStringLiteral(" 2.8 1m"), QStringLiteral(" 12.811m"),
-                             QStringLiteral(" 2.81m"), QStringLiteral(" 60.0%"), QStringLiteral(" 100.0%")};
+                             QStringLiteral(" 2.81m"), QStringLiteral(" 60.0%"), QStringLiteral(" 100.0%"),
+                             QStringLiteral("11111111111"), QStringLiteral("//////////"), QStringLiteral("wwwwwww"),
+                             QStringLiteral(" 8.888888m")};
     for (const bool enabled : {true, false}) {
-        for (const QString& text : texts) {
-            SCOPED_TRACE(text.toStdString() + (enabled ? "" : ", disabled"));
+        for (const QString& shown : texts) {
+            SCOPED_TRACE(shown.toStdString() + (enabled ? "" : ", disabled"));
             for (int row = 0; row < kRows; ++row) {
                 for (int column = 0; column < kColumns; ++column) {
                     frames[row][column]->setEnabled(enabled);
                     if (row == kReading)
-                        static_cast<ReadingBox*>(boxes[row][column])->showReading(text);
+                        static_cast<ReadingBox*>(boxes[row][column])->showReading(shown);
                     else
-                        boxes[row][column]->setText(text);
+                        boxes[row][column]->setText(shown);
                 }
             }
             QCoreApplication::processEvents();
@@ -445,7 +443,7 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
                 const QRect plainRect = deviceRect(frames[kPlain][column]);
                 for (const int row : {kSet, kReading}) {
                     SCOPED_TRACE(row == kSet ? "set" : "reading");
-                    EXPECT_EQ(boxes[row][column]->text(), text);
+                    EXPECT_EQ(boxes[row][column]->text(), shown);
                     EXPECT_EQ(frames[row][column]->grab().toImage(), plain);
                     const QRect rect = deviceRect(frames[row][column]);
                     EXPECT_EQ(whole.copy(rect), whole.copy(plainRect));
@@ -455,6 +453,39 @@ TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
                 }
             }
         }
+    }
+}
+
+} // namespace
+
+// A reading box shows its text as a plain read-only line edit of the same frame, size, font and
+// palette does, pixel for pixel: readings, none, a text wider than the box (scrolled to its end),
+// characters outside ASCII (placed by their own height), letters a font kerns or joins, glyphs
+// whose smoothed edges meet, in an enabled and a disabled frame; a text given as a reading (the
+// view's way, the line edit laying none out) as one given to the line edit, drawn whole (the frame
+// alone and the window) and on the screen after one reading followed another. At any scale: at a
+// scale factor that is no whole number a frame and its box start inside a device pixel, and each
+// column of frames starts at another place in one (the columns a pixel apart, the boxes too; the
+// rows 120 pixels apart, whole in device pixels at 1.25, 1.5, 1.75 and 2, so a column's frames
+// start at the same place). In the view's grey, in red on yellow (the glyphs drawn once per colour
+// over the panel's one colour), and over a shaded panel (no one colour under the text).
+TEST(ReadingBoxLook, ABoxShowsItsTextAsAPlainLineEditDoes)
+{
+    QLinearGradient shade(0, 0, 89, 21);
+    shade.setColorAt(0, QColor(0xC0, 0xE0, 0xFF));
+    shade.setColorAt(1, QColor(0xFF, 0xFF, 0xC0));
+    const struct {
+        const char* name;
+        QBrush base;
+        QColor text;  // none: the style's
+    } looks[] = {
+        {"grey", QColor(0xE0, 0xE0, 0xE0), QColor()},
+        {"red on yellow", QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0x00, 0x00)},
+        {"shaded", QBrush(shade), QColor()},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        ReadingBoxLooksAsAPlainLineEdit(look.base, look.text);
     }
 }
 

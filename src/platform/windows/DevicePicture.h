@@ -13,7 +13,12 @@
 #include <QPointF>
 #include <QSize>
 
+#include <QRect>
+#include <QRgb>
+
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -40,14 +45,50 @@ struct DevicePlace {
 // changed.
 DevicePlace PlaceOnDevice(const QPainter& painter, qreal ratio);
 
+struct DeviceGround {
+    QRect pixels;
+    std::optional<QRgb> colour;
+};
+
+// A picture taken by TakeDevicePicture, in parts: where its pixels are opaque, one part without
+// alpha (copied onto the device, not blended), and the strips at its edges that are not (device
+// pixels the widget covers in part, blended with what lies under them), less the pixels nothing
+// was drawn on. At a display scale that is no whole number a widget's first and last device
+// pixels are shared with its neighbours, and a picture with them blended whole, pixel by pixel,
+// cost twice a copied one.
+class DevicePicture {
+public:
+    bool isNull() const { return key_ == 0; }
+    // A number of this picture's own, as QPixmap::cacheKey.
+    qint64 cacheKey() const { return key_; }
+
+private:
+    friend DevicePicture TakeDevicePicture(const QSize&, const DevicePlace&, const std::function<void(QPainter&)>&);
+    friend void DrawDevicePicture(QPainter&, const DevicePlace&, const DevicePicture&);
+    friend DeviceGround GroundOf(const DevicePicture&, const DevicePlace&, const QRect&);
+    struct Part {
+        QPixmap pixels;
+        QPoint at;  // from the picture's first pixel
+    };
+    std::vector<Part> parts_;  // the opaque part (or the whole picture) first
+    QSize size_;               // in device pixels
+    qint64 key_ = 0;
+};
+
 // A picture of `size` (the widget's pixels) as draw paints it, in the widget's coordinates, at
 // place's phase; in device pixels (its device pixel ratio 1, so that it is copied, not scaled),
 // opaque where every pixel is, so that it is copied without blending. Where the place is not
 // aligned, a picture at the ratio, as QWidget::grab would take it.
-QPixmap TakeDevicePicture(const QSize& size, const DevicePlace& place, const std::function<void(QPainter&)>& draw);
+DevicePicture TakeDevicePicture(const QSize& size, const DevicePlace& place, const std::function<void(QPainter&)>& draw);
 
 // Copies a picture taken at place's phase onto the painter's device at place's pixel; where the
 // place is not aligned, draws it through the painter's transform at the widget's origin.
-void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const QPixmap& picture);
+void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const DevicePicture& picture);
+
+// The picture's pixels (taken at place's phase) that area, in the widget's coordinates, covers
+// whole, less the rows and columns at its edges that are not of the colour at its middle (a
+// style's frame lines and shades), and that colour where it is opaque and every pixel left has
+// it (else none): a text drawn there is drawn over that one colour.
+DeviceGround GroundOf(const DevicePicture& picture, const DevicePlace& place, const QRect& area);
 
 } // namespace vz

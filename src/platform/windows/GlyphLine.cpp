@@ -1,10 +1,18 @@
 #include "platform/windows/GlyphLine.h"
 
+#include <QHashFunctions>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QTextLine>
+#include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 
 namespace vz {
@@ -186,24 +194,29 @@ bool IsAsciiLine(const QString& text)
 }
 
 bool DrawAsciiLine(QPainter& painter, GlyphLine& line, QGlyphRun& run, const QRect& area, const QBrush& brush,
-                   const QString& text)
+                   const QString& text, std::optional<QRgb> background, const QRect& ground)
 {
     if (text.isEmpty() || !IsAsciiLine(text))
         return false;
     if (!line.layOut(text, painter.font(), painter.device()->devicePixelRatio(), &run) || line.width() > area.width())
         return false;
-    DrawLaidOutLine(painter, line, run, area, brush);
+    DrawLaidOutLine(painter, line, run, area, brush, background, ground);
     return true;
 }
 
 void DrawLaidOutLine(QPainter& painter, const GlyphLine& line, const QGlyphRun& run, const QRect& area,
-                     const QBrush& brush)
+                     const QBrush& brush, std::optional<QRgb> background, const QRect& ground)
 {
     const auto fixed = [](qreal v) { return std::round(v * 64) / 64; };
     const qreal height = line.ascent() + line.descent();
     const QPointF origin(fixed(area.x()), fixed(area.y() + (area.height() - height) / 2));
     const QPen pen = painter.pen();
     painter.setPen(QPen(brush, pen.widthF()));
+    // (The cells' pixels lie in the ground, inside the area: no clip.)
+    if (background && DrawGlyphCells(painter, run, origin, *background, ground)) {
+        painter.setPen(pen);
+        return;
+    }
     const bool clip = !QRectF(area).contains(line.ink().translated(origin).adjusted(-2, -2, 2, 2));
     if (clip) {
         painter.save();
@@ -213,6 +226,277 @@ void DrawLaidOutLine(QPainter& painter, const GlyphLine& line, const QGlyphRun& 
     if (clip)
         painter.restore();
     painter.setPen(pen);
+}
+
+namespace {
+
+// A glyph drawn over one colour at one place in a device pixel: the pixels it changes.
+struct GlyphCell {
+    QImage ink;  // opaque, 32 bits a pixel; null where the glyph changes no pixel
+    QPoint at;   // the ink's top left from the device pixel the glyph's origin lies in
+};
+
+struct GlyphCellKey {
+    quint32 glyph = 0;
+    qreal x = 0;  // where the origin lies in its device pixel, from 0 to below 1
+    qreal y = 0;
+    bool operator==(const GlyphCellKey&) const = default;
+};
+
+struct GlyphCellKeyHash {
+    size_t operator()(const GlyphCellKey& key) const noexcept { return qHashMulti(0, key.glyph, key.x, key.y); }
+};
+
+// The cells of one font at one scale, in one colour over one colour.
+struct GlyphCells {
+    QRawFont font;
+    qreal scale = 0;
+    quint64 colour = 0;  // a QRgba64: the text engine blends the pen's colour at 16 bits a channel
+    QRgb background = 0;
+    // A node per cell: a cell found stays where it is while others are added.
+    std::unordered_map<GlyphCellKey, GlyphCell, GlyphCellKeyHash> cells;
+};
+
+// Whether a line drawn from a font's cells at a scale was found the same as the text engine's on
+// a device: a widget's text may be drawn otherwise than on a picture (glyphs smoothed for the
+// screen's red, green and blue parts), and then the font's cells are not used at that scale.
+enum class GlyphCellTrust { Unknown, Same, Other };
+
+GlyphCellTrust& glyphCellTrustFor(const QRawFont& font, qreal scale)
+{
+    struct Known {
+        QRawFont font;
+        qreal scale;
+        GlyphCellTrust trust;
+    };
+    static auto* const known = new std::vector<Known>;
+    for (Known& k : *known) {
+        if (k.scale == scale && k.font == font)
+            return k.trust;
+    }
+    if (known->size() >= 16)
+        known->erase(known->begin());
+    known->push_back({font, scale, GlyphCellTrust::Unknown});
+    return known->back().trust;
+}
+
+// A program draws its changing texts in a handful of fonts and colours; the digits at each place
+// in a pixel make a few hundred cells of each.
+constexpr int kCellSets = 16;
+constexpr size_t kCellsASet = 4096;
+
+GlyphCells& glyphCellsFor(const QRawFont& font, qreal scale, quint64 colour, QRgb background)
+{
+    static auto* const sets = new std::vector<std::unique_ptr<GlyphCells>>;
+    for (auto it = sets->begin(); it != sets->end(); ++it) {
+        GlyphCells& set = **it;
+        if (set.scale == scale && set.colour == colour && set.background == background && set.font == font) {
+            // The set found first next time.
+            if (it != sets->begin())
+                std::iter_swap(it, sets->begin());
+            return *sets->front();
+        }
+    }
+    if (sets->size() >= kCellSets)
+        sets->pop_back();
+    auto set = std::make_unique<GlyphCells>();
+    set->font = font;
+    set->scale = scale;
+    set->colour = colour;
+    set->background = background;
+    sets->insert(sets->begin(), std::move(set));
+    return *sets->front();
+}
+
+// The glyph drawn by Qt over the set's background with its origin at (x, y) in a device pixel,
+// through a transform of the set's scale, as on the device: the glyph's pixels depend on the
+// scale and on where in a pixel it starts, not on which pixel.
+GlyphCell drawGlyphCell(const GlyphCells& set, quint32 glyph, qreal x, qreal y)
+{
+    const QRectF box = set.font.boundingRect(glyph);
+    const qreal scale = set.scale;
+    constexpr int kRoom = 4;  // a smoothed, hinted glyph may reach a little past its outline's box
+    const int left = int(std::floor(box.left() * scale)) - kRoom;
+    const int top = int(std::floor(box.top() * scale)) - kRoom;
+    const QSize size(int(std::ceil(box.right() * scale)) + kRoom + 1 - left,
+                     int(std::ceil(box.bottom() * scale)) + kRoom + 1 - top);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(set.background);
+    {
+        QPainter painter(&image);
+        painter.setPen(QColor::fromRgba64(QRgba64::fromRgba64(set.colour)));
+        // The origin mapped to (x - left, y - top) exactly: the same place in a pixel, so the
+        // text engine's fixed point and its choice of the glyph's picture are the device's.
+        painter.setTransform(QTransform(scale, 0, 0, scale, x - left, y - top));
+        QGlyphRun one;
+        one.setRawFont(set.font);
+        one.setGlyphIndexes({glyph});
+        one.setPositions({QPointF()});
+        painter.drawGlyphRun(QPointF(), one);
+    }
+    // Cropped to the pixels the glyph changed.
+    int x0 = size.width(), x1 = -1, y0 = size.height(), y1 = -1;
+    for (int row = 0; row < size.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+        for (int column = 0; column < size.width(); ++column) {
+            if (line[column] != set.background) {
+                x0 = std::min(x0, column);
+                x1 = std::max(x1, column);
+                y0 = std::min(y0, row);
+                y1 = std::max(y1, row);
+            }
+        }
+    }
+    GlyphCell cell;
+    if (x1 < 0)
+        return cell;
+    cell.ink = image.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    cell.at = QPoint(x0 + left, y0 + top);
+    return cell;
+}
+
+} // namespace
+
+bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& origin, QRgb background,
+                    const QRect& ground)
+{
+    const QTransform m = painter.deviceTransform();
+    const QPen& pen = painter.pen();
+    const QPaintEngine* engine = painter.paintEngine();
+    if (m.type() > QTransform::TxScale || m.m11() != m.m22() || m.m11() <= 0 || qAlpha(background) != 255
+        || painter.opacity() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || pen.brush().style() != Qt::SolidPattern || !engine || engine->type() != QPaintEngine::Raster
+        || !run.rawFont().isValid())
+        return false;
+    // The device's pixels as the cells' (32 bits, opaque or premultiplied), so that a cell's
+    // pixels copied are the pixels the engine blends.
+    QPaintDevice* const device = engine->paintDevice();
+    const QImage* const image = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    if (!device || (image ? image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied
+                          : device->devType() != QInternal::Pixmap || device->depth() != 32))
+        return false;
+    const quint64 colour = pen.color().rgba64();
+    GlyphCellTrust& trust = glyphCellTrustFor(run.rawFont(), m.m11());
+    if (trust == GlyphCellTrust::Other)
+        return false;
+    GlyphCells& set = glyphCellsFor(run.rawFont(), m.m11(), colour, background);
+    if (set.cells.size() >= kCellsASet)
+        set.cells.clear();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    struct Placed {
+        qsizetype glyph;  // in the run
+        const GlyphCell* cell;
+        QRect rect;  // the device pixels of its ink
+    };
+    QVarLengthArray<Placed, 32> placed;
+    QRect all;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        // The glyph's origin on the device as the painter maps it for the text engine.
+        const QPointF at = m.map(origin + positions[i]);
+        if (!(at.x() >= 0 && at.y() >= 0 && at.x() < 1 << 20 && at.y() < 1 << 20))
+            return false;
+        const QPointF pixel(std::floor(at.x()), std::floor(at.y()));
+        const GlyphCellKey key{glyphs[i], at.x() - pixel.x(), at.y() - pixel.y()};
+        auto found = set.cells.find(key);
+        if (found == set.cells.end())
+            found = set.cells.emplace(key, drawGlyphCell(set, key.glyph, key.x, key.y)).first;
+        const GlyphCell& cell = found->second;
+        if (cell.ink.isNull())
+            continue;
+        const QRect rect(pixel.toPoint() + cell.at, cell.ink.size());
+        if (!ground.contains(rect))
+            return false;
+        placed.append({i, &cell, rect});
+        all |= rect;
+    }
+    if (placed.isEmpty())
+        return true;
+    // The line put together over the background, then copied onto the device whole.
+    static QImage line;
+    if (line.width() < all.width() || line.height() < all.height())
+        line = QImage(std::max(line.width(), all.width()), std::max(line.height(), all.height()), QImage::Format_RGB32);
+    // (Its rows through bits(): scanLine() checks whether the picture is shared at each call.)
+    uchar* const lineBits = line.bits();
+    const qsizetype lineStride = line.bytesPerLine();
+    const auto lineRow = [&](int y) { return reinterpret_cast<QRgb*>(lineBits + y * lineStride); };
+    std::fill_n(lineRow(0), all.width(), background);
+    for (int y = 1; y < all.height(); ++y)
+        std::memcpy(lineRow(y), lineRow(0), size_t(all.width()) * sizeof(QRgb));
+    // A glyph that changes a pixel a glyph before it changes is blended onto the device after the
+    // line, as the text engine blends it, and so is one whose pixels meet such a glyph's, so that
+    // every pixel two glyphs change is blended in the run's order.
+    QVarLengthArray<quint32, 32> blendedGlyphs;
+    QVarLengthArray<QPointF, 32> blendedPositions;
+    QVarLengthArray<QRect, 32> blended;
+    for (qsizetype k = 0; k < placed.size(); ++k) {
+        const QImage& ink = placed[k].cell->ink;
+        const QRect& rect = placed[k].rect;
+        const QRect to = rect.translated(-all.topLeft());
+        const auto meets = [&rect](const auto& rects) {
+            return std::any_of(rects.begin(), rects.end(), [&rect](const QRect& r) { return r.intersects(rect); });
+        };
+        bool alone = true;
+        bool shared = meets(blended);
+        for (qsizetype j = 0; j < k && alone; ++j)
+            alone = !placed[j].rect.intersects(rect);
+        const uchar* const inkBits = ink.constBits();
+        const qsizetype inkStride = ink.bytesPerLine();
+        const auto inkRow = [&](int y) { return reinterpret_cast<const QRgb*>(inkBits + y * inkStride); };
+        for (int y = 0; y < to.height() && !alone && !shared; ++y) {
+            const QRgb* from = inkRow(y);
+            const QRgb* into = lineRow(to.y() + y) + to.x();
+            for (int x = 0; x < to.width() && !shared; ++x)
+                shared = from[x] != background && into[x] != background;
+        }
+        if (shared) {
+            blended.append(rect);
+            blendedGlyphs.append(glyphs[placed[k].glyph]);
+            blendedPositions.append(positions[placed[k].glyph]);
+            continue;
+        }
+        for (int y = 0; y < to.height(); ++y) {
+            const QRgb* from = inkRow(y);
+            QRgb* into = lineRow(to.y() + y) + to.x();
+            if (alone) {
+                std::memcpy(into, from, size_t(to.width()) * sizeof(QRgb));
+                continue;
+            }
+            for (int x = 0; x < to.width(); ++x) {
+                if (from[x] != background)
+                    into[x] = from[x];
+            }
+        }
+    }
+    if (trust == GlyphCellTrust::Unknown) {
+        // The first line of the font at the scale that can be compared (all its glyphs in the picture, on a
+        // device whose pixels can be read, all of them painted) is drawn by the text engine and
+        // compared with the picture.
+        const QRegion clip = engine->systemClip();
+        if (!image || !blendedGlyphs.isEmpty() || !(clip.isEmpty() || (QRegion(all) - clip).isEmpty()))
+            return false;
+        painter.drawGlyphRun(origin, run);
+        bool same = true;
+        for (int y = 0; y < all.height() && same; ++y) {
+            const auto* shown = reinterpret_cast<const QRgb*>(image->constScanLine(all.y() + y)) + all.x();
+            for (int x = 0; x < all.width() && same; ++x)
+                same = (shown[x] | 0xff000000u) == lineRow(y)[x];
+        }
+        trust = same ? GlyphCellTrust::Same : GlyphCellTrust::Other;
+        return true;
+    }
+    // The painter's transform made the device's own for the copy: the line is copied, not scaled.
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(m.inverted() * world);
+    painter.drawImage(all.topLeft(), line, QRect(QPoint(), all.size()));
+    painter.setWorldTransform(world);
+    if (!blendedGlyphs.isEmpty()) {
+        QGlyphRun rest = run;
+        rest.setGlyphIndexes(QList<quint32>(blendedGlyphs.begin(), blendedGlyphs.end()));
+        rest.setPositions(QList<QPointF>(blendedPositions.begin(), blendedPositions.end()));
+        painter.drawGlyphRun(origin, rest);
+    }
+    return true;
 }
 
 } // namespace vz

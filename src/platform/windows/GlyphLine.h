@@ -9,7 +9,9 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
+#include <QRect>
 #include <QRectF>
+#include <QRgb>
 #include <QSet>
 #include <QString>
 #include <QTextLayout>
@@ -17,9 +19,9 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <optional>
 
 class QPainter;
-class QRect;
 
 namespace vz {
 
@@ -100,13 +102,31 @@ private:
 // at a place the text engine's fixed point can hold), from glyphs of the painter's font laid out
 // once (line, run), clipped to the area where its glyphs reach out of it. False, having drawn
 // nothing, for an empty text, another character, one that needs shaping, or a line wider than
-// the area.
+// the area. Where the device holds the pixels ground (device pixels) all of the colour
+// background under the line, its glyphs are drawn from cells (DrawGlyphCells).
 bool DrawAsciiLine(QPainter& painter, GlyphLine& line, QGlyphRun& run, const QRect& area, const QBrush& brush,
-                   const QString& text);
+                   const QString& text, std::optional<QRgb> background = {}, const QRect& ground = {});
 
 // The line laid out last in line (its glyphs in run) drawn as DrawAsciiLine draws it.
 void DrawLaidOutLine(QPainter& painter, const GlyphLine& line, const QGlyphRun& run, const QRect& area,
-                     const QBrush& brush);
+                     const QBrush& brush, std::optional<QRgb> background = {}, const QRect& ground = {});
+
+// Draws run at origin (the painter's coordinates) with the painter's pen, as drawGlyphRun draws
+// it, where the painter's device holds, under the glyphs, the pixels ground (device pixels) all
+// of the opaque colour background: from cells, each glyph drawn by Qt once over that colour at
+// its place in a device pixel (in 1/64 of a pixel as the text engine places it) and kept with
+// the pixels it changes, put together into one picture of the line and copied onto the device.
+// Blending each glyph's mask into a device of four times the pixels (a display scale of 200 %)
+// cost more than all the rest of a reading box's paint. False, having drawn nothing, where the
+// painter turns, shears or scales otherwise than alike in both directions, blends other than
+// over, the pen is not one solid colour, the device's pixels are not of 32 bits, a glyph's pixels
+// reach out of ground, or the text engine was found to draw the font at that scale otherwise on
+// the device than in the cells (the first line of each font and scale that can be compared is
+// drawn by the engine and compared with its cells). Where two
+// glyphs change the same pixel (each blends over the other's there), the later one is blended
+// onto the device after the line, as drawGlyphRun blends it.
+bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& origin, QRgb background,
+                    const QRect& ground);
 
 // True for a text of printable ASCII characters only (none is written right to left or needs
 // another font's glyphs).

@@ -249,7 +249,7 @@ protected:
             return;
         }
         if (seen_.contains(shown)) {
-            const QPixmap whole = TakeDevicePicture(size(), place, [&](QPainter& into) { drawPanel(into, shown); });
+            const DevicePicture whole = TakeDevicePicture(size(), place, [&](QPainter& into) { drawPanel(into, shown); });
             if (shown_.size() >= kKeptTexts)
                 shown_.clear();
             shown_.insert(shown, whole);
@@ -266,7 +266,8 @@ private:
     // The panel with `shown` as its text: the picture of its frame, then the text.
     void drawPanel(QPainter& painter, const QString& shown) const
     {
-        DrawDevicePicture(painter, PlaceOnDevice(painter, look_.ratio), picture_);
+        const DevicePlace place = PlaceOnDevice(painter, look_.ratio);
+        DrawDevicePicture(painter, place, picture_);
         // The text where and as QLabel puts it: in the contents less the margin, indented by half
         // an "x" from a frame, aligned by the text's own direction.
         QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -288,7 +289,7 @@ private:
         }
         QStyleOption option;
         option.initFrom(this);
-        if (direction == Qt::LeftToRight && drawLine(painter, area, align, option.palette, shown))
+        if (direction == Qt::LeftToRight && drawLine(painter, place, area, align, option.palette, shown))
             return;
         const int flags = int(align) | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
         style()->drawItemText(&painter, area, flags, option.palette, isEnabled(), shown, foregroundRole());
@@ -300,12 +301,21 @@ private:
     // line as high as the font's ascent and descent, centred in the area, at a place the text
     // engine's fixed point can hold), in the style's colour for the text, clipped to the area
     // where its glyphs reach out of it. False where the style is to draw it.
-    bool drawLine(QPainter& painter, const QRect& area, Qt::Alignment align, const QPalette& palette, const QString& shown) const
+    bool drawLine(QPainter& painter, const DevicePlace& place, const QRect& area, Qt::Alignment align,
+                  const QPalette& palette, const QString& shown) const
     {
         if (!isEnabled() || wordWrap() || (align & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) != Qt::AlignLeft
             || (align & Qt::AlignVertical_Mask) != Qt::AlignVCenter)
             return false;
-        return DrawAsciiLine(painter, line_, run_, area, palette.brush(foregroundRole()), shown);
+        // Over a background of one colour, from the glyphs' cells.
+        if (groundPicture_ != picture_.cacheKey() || groundArea_ != area) {
+            ground_ = GroundOf(picture_, place, area);
+            groundPicture_ = picture_.cacheKey();
+            groundArea_ = area;
+        }
+        const bool cells = ground_.colour && place.aligned && place.phase == look_.phase;
+        return DrawAsciiLine(painter, line_, run_, area, palette.brush(foregroundRole()), shown,
+                             cells ? ground_.colour : std::nullopt, ground_.pixels.translated(place.pixel));
     }
 
     static constexpr int kKeptTexts = 32;
@@ -327,12 +337,17 @@ private:
         Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const Look&) const = default;
     };
-    QPixmap picture_;
+    DevicePicture picture_;
     Look look_;
     QFont fonts_;                    // the font the kept pictures of texts were drawn in
-    QHash<QString, QPixmap> shown_;  // the panel with each text shown more than once
+    QHash<QString, DevicePicture> shown_;  // the panel with each text shown more than once
     mutable GlyphLine line_;         // the glyphs of the texts drawn on one line
     mutable QGlyphRun run_;
+    // The picture's pixels under the text's area, and their one colour where they have one: for
+    // the picture and area they were found for.
+    mutable DeviceGround ground_;
+    mutable qint64 groundPicture_ = 0;
+    mutable QRect groundArea_;
     QSet<QString> seen_;             // the texts shown once
 };
 
