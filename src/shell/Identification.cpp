@@ -377,7 +377,7 @@ int16_t Identification::readAmpModel(int32_t ID)
         RefreshOpenScreens();
     }
     // Every title names the unit identified at once, not only when its window next polls.
-    if (result != -1)
+    if (taken.result != -1)
         DiagnosticsWindow::instance().identityLearnt();
     // 18.
     return taken.result;
