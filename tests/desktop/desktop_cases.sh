@@ -2642,6 +2642,14 @@ case_opener_uncovered() {
   finish
 }
 
+# The program's windows but the main window as frames_but_main gives them, each frame's height
+# taken to its client area's foot: the border openbox draws below a window (a grip on a window the
+# user can resize, none on one of fixed size) comes and goes as a window's code asks for a size,
+# while its title bar and client area stay.
+pile_frames() {
+  x_windows | awk '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); sub(/^Diagnostics - .*/, "Diagnostics", title); if (title !~ /^[^-]* - ID: / && title != "") print title "|" $5, $6, $7, $2 + $4 - $6 }' | sort
+}
+
 # Alt+F4 to window $1 of a pile as a user gives it: a click where its title bar shows (its buttons
 # left out: in a pile another window's minimise button can lie where close_by_keys clicks), else,
 # its title bar covered, the window activated through the window manager; the keys once it is
@@ -2669,7 +2677,7 @@ pile_close_by_keys() {
 #     panel's Read and Write buttons where they are shown; then, $6 rounds (1 when not given),
 #     each window of the set in turn closed (Alt+F4) and opened again by its opener: every
 #     window's frame, the reopened one's included, stands where it stood before, title bars and
-#     heights unchanged.
+#     heights to the client area's foot unchanged (see pile_frames).
 case_pile_reopened() {
   DESK_SCREEN="$1"
   DESK_SCALE="$2"
@@ -2678,8 +2686,8 @@ case_pile_reopened() {
   open_set "$set"
   settle 800
   local before now panel buttons line title frame bx round item opener window tries
-  before="$(frames_but_main)"
-  log "windows (title|frame x y w h):"$'\n'"$before"
+  before="$(pile_frames)"
+  log "windows (title|frame x y w, height to the client area's foot):"$'\n'"$before"
   shot pile
   panel="$(status_panel_px)"
   [ -n "$panel" ] || abort "no status panel in the widget map"
@@ -2692,7 +2700,7 @@ case_pile_reopened() {
       rects_meet "$frame" "$(cut -d' ' -f1-4 <<<"$bx")" &&
         fail "the frame of \"$title\" ($frame) covers the register test button $bx"
     done <<<"$buttons"
-  done <<<"$before"
+  done <<<"$(frames_but_main)"
   local -a items
   IFS='+' read -ra items <<<"$set"
   for round in $(seq "$rounds"); do
@@ -2708,10 +2716,10 @@ case_pile_reopened() {
       settle 500
       open_by "$opener" "$window"
       x_frame_at_rest "$(title_of "$window")" >/dev/null
-      now="$(frames_but_main)"
+      now="$(pile_frames)"
       # Read again a moment later where they differ: Diagnostics retitles itself every second,
       # and a read at that moment can miss its window.
-      same_frames "$before" "$now" || { nap 1; now="$(frames_but_main)"; }
+      same_frames "$before" "$now" || { nap 1; now="$(pile_frames)"; }
       if ! same_frames "$before" "$now"; then
         shot "moved-$round"
         fail "round $round, $window closed and opened again: the windows moved"$'\n'"before:"$'\n'"$before"$'\n'"after:"$'\n'"$now"

@@ -701,6 +701,26 @@ bool PlacementFilter::panelChanged(const QWidget* w, QEvent::Type type)
     return changed;
 }
 
+// Whether the window manager moved `w` only to bring the size its code last asked for onto the
+// screen (openbox moves a window that a request makes taller than the room below it up until its
+// frame ends at the screen's foot, then applies the placement's own smaller size there): the frame
+// at the asked size would reach past the screen from where the window was placed, and from where
+// the window now stands it ends at the screen's edge, within a grip's height.
+bool pushedOnScreenForAskedSize(const QWidget* w)
+{
+    constexpr int kGripSlack = 8;
+    const PlacedWindow& state = stateOf(w);
+    if (!state.askedSize || !state.placedAt || !state.placedMargins || state.askedSize == state.placedSize)
+        return false;
+    const QRect area = WindowPlacement::availableArea(w);
+    const QSize asked = state.askedSize->grownBy(*state.placedMargins);
+    const QRect atPlaced(*state.placedAt, asked);
+    const QRect now(frameOf(w).topLeft(), asked);
+    const bool pastFoot = atPlaced.bottom() > area.bottom() && std::abs(now.bottom() - area.bottom()) <= kGripSlack;
+    const bool pastRight = atPlaced.right() > area.right() && std::abs(now.right() - area.right()) <= kGripSlack;
+    return (pastFoot && now.left() == atPlaced.left()) || (pastRight && now.top() == atPlaced.top());
+}
+
 // The window manager moved a shown window. A move away from where the placement step put the
 // window is the user's: left where the user put it, also over the status panel or on another
 // screen; later fittings keep it there. Only an exposed window can have been dragged: one not
@@ -724,7 +744,7 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
         // applied after later ones): not the user's move. Fitted again from where it was placed.
         stateOf(w).fitFrom = stateOf(w).placedAt;
         refitLater(w);
-    } else if (answersProgramResize(w)) {
+    } else if (answersProgramResize(w) || pushedOnScreenForAskedSize(w)) {
         // Fitted again from where it was placed.
         if (const std::optional<QPoint> at = stateOf(w).placedAt)
             stateOf(w).fitFrom = at;
