@@ -96,14 +96,13 @@ frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* pa
     // Every window reports on panel 1: the placement step keeps windows on the screen and off it.
     WindowPlacement::registerMainWindow(this, statusSink_->panelLabel(kPanelStatus));
     // The top row of selectors (sensor, speed and time-out, the server's port, the SD card) and
-    // the register test panel's fields (address, count, data) with its Read and Write commands are
-    // worked while other windows are open: none is placed over them.
+    // the register test panel's fields (address, count, data) are worked while other windows are
+    // open: none is placed over them.
     const auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
     WindowPlacement::keepInSight({labSensorNo_, cboSensorNo_, frameSettings_, lblPortNo_, txtPortNo_,
                                   lblServerTimeout_, txtTCPTimeOut_, cmdSDCard_, named("cmdVellLinkModemStatus"),
                                   named("frameSDCard"), named("lblAddr"), named("txtAddr"), named("lblNoOfRegs"),
-                                  named("txtNoOfRegs"), named("lblData"), named("txtData"), named("cmdTest0"),
-                                  named("cmdTest1")});
+                                  named("txtNoOfRegs"), named("lblData"), named("txtData")});
 }
 
 frmMain::~frmMain()

@@ -2673,9 +2673,8 @@ pile_close_by_keys() {
 
 # 28. Windows that keep their places in a pile: on screen $1 at scale $2, level $3, model $4, the
 #     windows of set $5 (see open_set) opened in turn after Connect (which opens the Info screen).
-#     Every frame lies inside the screen, clear of the status panel and of the register test
-#     panel's Read and Write buttons where they are shown; then, $6 rounds (1 when not given),
-#     each window of the set in turn closed (Alt+F4) and opened again by its opener: every
+#     Every frame lies inside the screen, clear of the status panel; then, $6 rounds (1 when not
+#     given), each window of the set in turn closed (Alt+F4) and opened again by its opener: every
 #     window's frame, the reopened one's included, stands where it stood before, title bars and
 #     heights to the client area's foot unchanged (see pile_frames).
 case_pile_reopened() {
@@ -2685,21 +2684,15 @@ case_pile_reopened() {
   start_connected_as "$level" "$model"
   open_set "$set"
   settle 800
-  local before now panel buttons line title frame bx round item opener window tries
+  local before now panel title frame round item opener window tries
   before="$(pile_frames)"
   log "windows (title|frame x y w, height to the client area's foot):"$'\n'"$before"
   shot pile
   panel="$(status_panel_px)"
   [ -n "$panel" ] || abort "no status panel in the widget map"
-  buttons="$(map; find_lines widget 'ID: ' QPushButton '^cmdTest[01]$' '' | awk -F'\t' -v s="${DESK_SCALE:-1}" '{ printf "%d %d %d %d %s\n", $6 * s + 0.5, $7 * s + 0.5, $8 * s + 0.5, $9 * s + 0.5, $4 }')"
   while IFS='|' read -r title frame; do
     expect_on_screen "$title" "$frame"
     rects_meet "$frame" "$panel" && fail "the frame of \"$title\" ($frame) covers the status panel ($panel)"
-    while read -r bx; do
-      [ -n "$bx" ] || continue
-      rects_meet "$frame" "$(cut -d' ' -f1-4 <<<"$bx")" &&
-        fail "the frame of \"$title\" ($frame) covers the register test button $bx"
-    done <<<"$buttons"
   done <<<"$(frames_but_main)"
   local -a items
   IFS='+' read -ra items <<<"$set"
