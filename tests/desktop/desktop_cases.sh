@@ -2411,9 +2411,25 @@ open_set() {
   done
 }
 
-# The frames of the program's windows but the main window, "title|x y w h" a line, sorted.
+# The frames of the program's windows but the main window, "title|x y w h" a line, sorted. The
+# main window's title is the product's name and " - ID: "; Diagnostics, whose title names the unit
+# and the time, goes by "Diagnostics".
 frames_but_main() {
-  x_windows | awk '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); if (title !~ / - ID: / && title != "") print title "|" $5, $6, $7, $8 }' | sort
+  x_windows | awk '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); sub(/^Diagnostics - .*/, "Diagnostics", title); if (title !~ /^[^-]* - ID: / && title != "") print title "|" $5, $6, $7, $8 }' | sort
+}
+
+# Whether the frames of lists $1 and $2 (as frames_but_main gives them) are the same windows at
+# the same places and sizes; at a fractional or larger scale a place may round either way by less
+# than the scale in screen pixels (a frame border of one screen pixel is half a program pixel).
+same_frames() {
+  local m
+  scale_milli m
+  awk -F'|' -v m="$m" '
+    NR == FNR { a[$1] = $2; next }
+    { if (!($1 in a)) exit 1; split(a[$1], p, " "); split($2, q, " "); delete a[$1]
+      for (i = 1; i <= 2; ++i) { d = (p[i] - q[i]) * 1000; if (d < 0) d = -d; if (d >= m && d != 0) exit 1 }
+      if (p[3] != q[3] || p[4] != q[4]) exit 1 }
+    END { for (k in a) exit 1 }' <(echo "$1") <(echo "$2")
 }
 
 # The program's shown windows as "place|title|x y w h" a line, bottom of the window manager's
@@ -2630,6 +2646,89 @@ case_opener_uncovered() {
   settle 500
   shot clicked
   [ "$(active_window)" = "$from" ] || fail "a click on the title bar of \"$from\" made \"$(active_window)\" active"
+  finish
+}
+
+# The program's windows but the main window as frames_but_main gives them, each frame's height
+# taken to its client area's foot: the border openbox draws below a window (a grip on a window the
+# user can resize, none on one of fixed size) comes and goes as a window's code asks for a size,
+# while its title bar and client area stay.
+pile_frames() {
+  x_windows | awk '{ title = $0; for (i = 1; i <= 8; ++i) sub(/^[^ ]* /, "", title); sub(/^Diagnostics - .*/, "Diagnostics", title); if (title !~ /^[^-]* - ID: / && title != "") print title "|" $5, $6, $7, $2 + $4 - $6 }' | sort
+}
+
+# Alt+F4 to window $1 of a pile as a user gives it: a click where its title bar shows (its buttons
+# left out: in a pile another window's minimise button can lie where close_by_keys clicks), else,
+# its title bar covered, the window activated through the window manager; the keys once it is
+# the active window.
+pile_close_by_keys() {
+  local title id point
+  map
+  title="$(title_of "$1")"
+  id="$(find_lines window "$1" | head -n 1 | cut -f9)"
+  point="$(title_bar_point "$(frames_stacked | cut -d'|' -f2 | grep -Fx -- "$title" | head -n 1)")"
+  if [ -n "$point" ]; then
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $point click 1
+  fi
+  if [ -n "$id" ] && ! wait_for 2 is_active_window "$id"; then
+    xdotool windowactivate "$id" 2>/dev/null || true
+    wait_for 2 is_active_window "$id" || log "$1 is not the active window"
+  fi
+  key alt+F4
+}
+
+# 28. Windows that keep their places in a pile: on screen $1 at scale $2, level $3, model $4, the
+#     windows of set $5 (see open_set) opened in turn after Connect (which opens the Info screen).
+#     Every frame lies inside the screen, clear of the status panel; then, $6 rounds (1 when not
+#     given), each window of the set in turn closed (Alt+F4) and opened again by its opener: every
+#     window's frame, the reopened one's included, stands where it stood before, title bars and
+#     heights to the client area's foot unchanged (see pile_frames).
+case_pile_reopened() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="$2"
+  local level="$3" model="$4" set="$5" rounds="${6:-1}"
+  start_connected_as "$level" "$model"
+  open_set "$set"
+  settle 800
+  local before now panel title frame round item opener window tries
+  before="$(pile_frames)"
+  log "windows (title|frame x y w, height to the client area's foot):"$'\n'"$before"
+  shot pile
+  panel="$(status_panel_px)"
+  [ -n "$panel" ] || abort "no status panel in the widget map"
+  while IFS='|' read -r title frame; do
+    expect_on_screen "$title" "$frame"
+    rects_meet "$frame" "$panel" && fail "the frame of \"$title\" ($frame) covers the status panel ($panel)"
+  done <<<"$(frames_but_main)"
+  local -a items
+  IFS='+' read -ra items <<<"$set"
+  for round in $(seq "$rounds"); do
+    for item in "${items[@]}"; do
+      opener="${item%%=*}" window="${item#*=}"
+      tries=0
+      until window_gone "$window"; do
+        tries=$((tries + 1))
+        [ "$tries" -le 5 ] || abort "Alt+F4 did not close $window"
+        pile_close_by_keys "$window"
+        wait_for 3 window_gone "$window" && break
+      done
+      settle 500
+      open_by "$opener" "$window"
+      x_frame_at_rest "$(title_of "$window")" >/dev/null
+      now="$(pile_frames)"
+      # Read again a moment later where they differ: Diagnostics retitles itself every second,
+      # and a read at that moment can miss its window.
+      same_frames "$before" "$now" || { nap 1; now="$(pile_frames)"; }
+      if ! same_frames "$before" "$now"; then
+        shot "moved-$round"
+        fail "round $round, $window closed and opened again: the windows moved"$'\n'"before:"$'\n'"$before"$'\n'"after:"$'\n'"$now"
+      fi
+      [ "$DESK_FAILED" -eq 0 ] || break 2
+    done
+    log "round $round: every window where it stood"
+  done
+  shot reopened
   finish
 }
 

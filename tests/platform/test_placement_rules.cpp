@@ -112,7 +112,7 @@ TEST_P(PlacementRules, FreeRoomIsUsedBeforeAWindowIsCovered)
 {
     const RuleCase& c = GetParam();
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}});
     const std::string at = text(frame);
     EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
@@ -134,7 +134,7 @@ TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
     scene.controls = QRect(QPoint(0, 70), QPoint(959, panelOf(scene.mainFrame).top() - 1));
     scene.others = {{0, 133, 482, 405}};
     const QSize about(583, 218);
-    const QRect frame = frameFor(scene, {{-1, -1}, about, about, false, true});
+    const QRect frame = frameFor(scene, {{-1, -1}, about, about, false, true, {}});
     EXPECT_EQ(frame.size(), about) << text(frame);
     EXPECT_TRUE(scene.area.contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
@@ -157,7 +157,7 @@ TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
 {
     const RuleCase& c = GetParam();
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}});
     const std::string at = text(frame);
     EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
@@ -179,7 +179,7 @@ TEST(PlacementRulesCoveringWidth, KeepsItsWidthWhereNoOpenerIsCovered)
                      {{"Info", {767, 9, 193, 531}}, {"Quick Start", {27, 270, 430, 260}}}, {27, 27}, {731, 480},
                      {400, 300}};
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}});
     EXPECT_EQ(frame.width(), c.wanted.width()) << text(frame) << " is narrowed";
     EXPECT_TRUE(c.area.contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
@@ -203,7 +203,7 @@ TEST(PlacementRulesPile, EachWindowOpenedKeepsTheTitleBarsBeforeItInSight)
                            {"Tracking", {80, 213}, {484, 765}, {156, 165}}};
     for (const Next& n : opened) {
         const Scene scene = sceneOf(c);
-        const QRect frame = frameFor(scene, {n.at, n.wanted, n.least, false});
+        const QRect frame = frameFor(scene, {n.at, n.wanted, n.least, false, false, {}});
         const std::string at = std::string(n.title) + " at " + text(frame);
         EXPECT_TRUE(area.contains(frame)) << at;
         EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window";
@@ -217,6 +217,113 @@ TEST(PlacementRulesPile, EachWindowOpenedKeepsTheTitleBarsBeforeItInSight)
         c.open.push_back({n.title, frame});
     }
 }
+
+// Six windows opened one after another beside the main window at level 7 (its register test
+// panel shown), where the screen cannot hold them apart: Info, Quick Start, Tracking, Advanced
+// Setup, Diagnostics and Volume, each placed among those opened before it. Then each is closed and
+// opened again at the place its code gives it, among all the others: it comes back to the frame
+// it had, title bar and height as they were, and no other window is moved by it.
+struct PileWindow {
+    const char* title;
+    QPoint at;
+    QSize wanted;
+    QSize least;
+};
+
+struct PileCase {
+    const char* name;
+    QRect area;
+    QRect mainFrame;
+    int controlsTop;
+};
+
+void PrintTo(const PileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<PileWindow> kSixWindows = {
+    {"Info", {767, 133}, {482, 585}, {300, 300}},
+    {"Quick Start", {26, 160}, {439, 620}, {300, 250}},
+    {"Tracking", {80, 213}, {482, 616}, {300, 250}},
+    {"Advanced Setup", {53, 187}, {515, 444}, {300, 250}},
+    {"Diagnostics", {0, 600}, {793, 520}, {400, 300}},
+    {"Volume", {0, 600}, {706, 473}, {706, 473}},
+};
+
+const PileCase kPiles[] = {
+    {"Level7_1366x768", {0, 0, 1366, 768}, {0, 0, 767, 600}, 200},
+    {"Level7_1280x720", {0, 0, 1280, 720}, {0, 0, 767, 470}, 200},
+    {"Level7_1920x1080_2", {0, 0, 960, 540}, {0, 0, 767, 270}, 120},
+};
+
+class PlacementRulesPiles : public ::testing::TestWithParam<PileCase> {};
+
+// The scene of window `i` of `frames` (the others open) for pile `c`.
+Scene pileSceneOf(const PileCase& c, const std::vector<QRect>& frames, size_t i)
+{
+    const RuleCase rc{c.name, c.area, c.mainFrame, c.controlsTop, {}, {}, {}, {}};
+    Scene s = sceneOf(rc);
+    for (size_t j = 0; j < frames.size(); ++j) {
+        if (j != i)
+            s.others.push_back(frames[j]);
+    }
+    return s;
+}
+
+TEST_P(PlacementRulesPiles, AWindowOpenedAgainComesBackWhereItStoodAndMovesNoOther)
+{
+    const PileCase& c = GetParam();
+    std::vector<QRect> frames;
+    for (const PileWindow& w : kSixWindows)
+        frames.push_back(frameFor(pileSceneOf(c, frames, frames.size()), {w.at, w.wanted, w.least, false, false, {}}));
+    const QRect client = clientOf(c.mainFrame);
+    const QRect panel = panelOf(c.mainFrame);
+    const QRect band(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panel.top() - 1));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const std::string at = std::string(kSixWindows[i].title) + " at " + text(frames[i]);
+        EXPECT_TRUE(c.area.contains(frames[i])) << at << " is not inside the screen";
+        EXPECT_FALSE(frames[i].intersects(panel)) << at << " covers panel 1 " << text(panel);
+        const QRect overMain = frames[i] & client;
+        EXPECT_TRUE(overMain.isEmpty() || band.contains(overMain)) << at << " covers the main window above the band";
+    }
+    // Closed and opened again, each in turn, among all the others: the frames stand as they stood.
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const PileWindow& w = kSixWindows[i];
+        const QRect again = frameFor(pileSceneOf(c, frames, i),
+                                     {frames[i].topLeft(), w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}});
+        EXPECT_EQ(text(again), text(frames[i])) << w.title << " opened again elsewhere";
+        // Fitted again where its code put it at its designed place (as a report read of the open
+        // windows does): where it stood too.
+        const QRect refitted = frameFor(pileSceneOf(c, frames, i),
+                                        {w.at, w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}});
+        EXPECT_EQ(text(refitted), text(frames[i])) << w.title << " fitted again elsewhere";
+    }
+}
+
+// The kept frame holds only beside the main window it was given beside, and never over panel 1
+// grown into the band over the main window's controls.
+TEST(PlacementRulesKept, GivenUpWhenTheMainWindowOrItsPanelChanged)
+{
+    const PileCase& c = kPiles[0];
+    const Scene scene = pileSceneOf(c, {}, 0);
+    const QRect overBand(100, 300, 500, 250);
+    ASSERT_TRUE(scene.controls.contains(overBand & scene.mainClient));
+    const Request kept{overBand.topLeft(), overBand.size(), {300, 250}, false, false, Kept{overBand, c.mainFrame}};
+    EXPECT_EQ(text(frameFor(scene, kept)), text(overBand));
+    // Panel 1 grown into the band up to the frame's foot.
+    Scene grown = scene;
+    grown.controls.setBottom(overBand.bottom() - 10);
+    const QRect moved = frameFor(grown, kept);
+    EXPECT_NE(text(moved), text(overBand)) << "kept over panel 1 grown";
+    // The main window grown taller: the frame stands over its controls above the band.
+    Scene taller = scene;
+    taller.mainFrame.setBottom(scene.mainFrame.bottom() + 40);
+    EXPECT_TRUE(keptFrame(taller, kept) == std::nullopt) << "kept beside a main window of another size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Piles, PlacementRulesPiles, ::testing::ValuesIn(kPiles),
+                         [](const ::testing::TestParamInfo<PileCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRulesCovering, ::testing::ValuesIn(kCovering),
                          [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });

@@ -3,9 +3,12 @@
 // What the placement step keeps of each window of the program, shared by its parts: the fitting
 // (WindowPlacement.cpp) and the frame watch (WindowFrames.cpp). Internal to the platform layer.
 
+#include "platform/windows/PlacementRules.h"
+
 #include <QMargins>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -31,6 +34,38 @@ enum class PlacedBy { Program, User };
 // restores it).
 enum class Minimised { No, WithMain, Alone };
 
+// A place the placement step gave a window (see `placement::Kept`): its frame's top-left, its
+// client size, the main window's frame beside it, and the client size the window's code had asked
+// for then (`PlacedWindow::designedSize`): the window keeps the place only while its code asks
+// for that size. The frame is taken with the margins the window has at each fitting, so that a
+// frame margin Qt measures differently for a moment (a grip openbox adds) does not change the
+// client size kept.
+struct KeptPlace {
+    QPoint at;
+    QSize client;
+    QRect mainFrame;
+    QSize designed;
+};
+
+// A window of fixed size whose content went into a scroll area keeps a fixed size, the one the
+// placement step gives it (`held`, once given), so that the window manager frames it as before
+// (openbox adds a grip below a window the user can resize, which would put its frame's bottom past
+// where it was placed).
+struct FixedSize {
+    std::optional<QSize> held;
+};
+
+// How far the frame watch has set a window's frame right in one showing: how often it set the
+// frame where it was placed, the place it last set it right from while the window system has not
+// reported it at the placed place since (see `settleFrameLater`), and how often it did so because
+// the window system held it elsewhere once the window manager had gone quiet (see
+// `checkWhereTheWindowSystemHasIt`).
+struct FrameSettling {
+    int settles = 0;
+    std::optional<QPoint> from;
+    int quietSettles = 0;
+};
+
 // What the placement step keeps of a window between the events it follows, from the first time it
 // is asked for until the window is destroyed. It does not go with the main window's registration:
 // a window's code can say that it keeps controls beyond its size before any main window is
@@ -44,6 +79,13 @@ struct PlacedWindow {
     bool fitPending = false;
     // Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
     bool contentIsItsSize = false;
+    // The frame the placement step last gave the window (its place, margins and client size below).
+    std::optional<QRect> placedFrame() const
+    {
+        if (!placedAt || !placedSize || !placedMargins)
+            return std::nullopt;
+        return QRect(*placedAt, placedSize->grownBy(*placedMargins));
+    }
     // Where the placement step last put the window's frame, and the frame margins it placed it by.
     std::optional<QPoint> placedAt;
     std::optional<QMargins> placedMargins;
@@ -57,6 +99,11 @@ struct PlacedWindow {
     std::optional<QPoint> fitFrom;
     // The place the window's code gave its frame when the program last showed it.
     std::optional<QPoint> codePlace;
+    // The frame the placement step last gave the window in this showing, and the one it had when
+    // last closed, for a window opened again at the place its code gave it then (see
+    // `KeptPlace`). Cleared when the window's code moves it or its content changes.
+    std::optional<KeptPlace> kept;
+    std::optional<KeptPlace> stood;
     // Places the placement step put the frame at before its last one, while the window system has
     // not yet reported the window at the last: on a loaded machine the window manager answers
     // a run of moves late, one after another, and a report at one of them is not the user's drag.
@@ -67,21 +114,12 @@ struct PlacedWindow {
     // scroll area, whose content hints only its least size. Else a window closed and opened
     // again would want less than when it first opened, and could go to another room.
     std::optional<QSize> designedSize;
-    // Set on a window of fixed size whose content went into a scroll area: it keeps a fixed size, the
-    // one the placement step gives it (`heldSize`), so that the window manager frames it as before
-    // (openbox adds a grip below a window the user can resize, which would put its frame's bottom
-    // past where it was placed).
-    bool keepsFixedSize = false;
-    std::optional<QSize> heldSize;
-    // How often the frame was set where it was placed in this showing, and the place it was last
-    // set right from while the window system has not reported it at the placed place since (see
-    // `settleFrameLater`).
-    int frameSettles = 0;
-    std::optional<QPoint> settledFrom;
-    // How often in this showing the frame was set where it was placed because the window system
-    // held it elsewhere once the window manager had gone quiet, and the count of configure
-    // notifications the window system sent for the window (see `checkWhereTheWindowSystemHasIt`).
-    int quietSettles = 0;
+    // Present on a window of fixed size whose content went into a scroll area (see `FixedSize`).
+    std::optional<FixedSize> fixedSize;
+    // How far the frame watch has set the frame right in this showing (see `FrameSettling`).
+    FrameSettling settling;
+    // The count of configure notifications the window system sent for the window (see
+    // `checkWhereTheWindowSystemHasIt`).
     unsigned configureReports = 0;
     // The frame margins the window last had whole.
     std::optional<QMargins> lastFrame;

@@ -129,6 +129,28 @@ qint64 barsCovered(const QRect& r, const std::vector<QRect>& taken, int titleBar
     return covered(r, bars);
 }
 
+// The places worth trying for a frame of `frame` size in `region`: where it stands (`at`), against
+// the region's edges, and against each of `taken` (beside it, above or below it, or just below its
+// title bar, `titleBar` rows high), each moved the least into the region; columns first, as the
+// fittings compare them in that order.
+std::vector<QPoint> candidatePlaces(const QRect& region, const QSize& frame, const std::vector<QRect>& taken,
+                                    int titleBar, const QPoint& at)
+{
+    std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
+    std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
+    for (const QRect& t : taken) {
+        xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
+        ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height(), t.top() + titleBar});
+    }
+    std::vector<QPoint> places;
+    places.reserve(xs.size() * ys.size());
+    for (const int x : xs) {
+        for (const int y : ys)
+            places.push_back(clampedInto(QPoint(x, y), region, frame));
+    }
+    return places;
+}
+
 // The place in one of `regions` (those holding `least`) where the window, at its `wanted` size as
 // far as the region allows, covers least of the title bars of `taken` (`titleBar` rows high), so
 // that each can still be raised and moved, then least of `taken`; of places that cover as much,
@@ -143,23 +165,14 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
         if (!holds(region, least))
             continue;
         const QSize frame = wanted.boundedTo(region.size());
-        std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
-        std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
-        for (const QRect& t : taken) {
-            xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
-            ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height(), t.top() + titleBar});
-        }
-        for (const int x : xs) {
-            for (const int y : ys) {
-                const QPoint p = clampedInto(QPoint(x, y), region, frame);
-                const QRect r(p, frame);
-                const std::pair<qint64, qint64> cover{barsCovered(r, taken, titleBar), covered(r, taken)};
-                const int distance = (p - at).manhattanLength();
-                if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
-                    best = Spot{region, p};
-                    bestCover = cover;
-                    bestDistance = distance;
-                }
+        for (const QPoint& p : candidatePlaces(region, frame, taken, titleBar, at)) {
+            const QRect r(p, frame);
+            const std::pair<qint64, qint64> cover{barsCovered(r, taken, titleBar), covered(r, taken)};
+            const int distance = (p - at).manhattanLength();
+            if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
+                best = Spot{region, p};
+                bestCover = cover;
+                bestDistance = distance;
             }
         }
     }
@@ -239,24 +252,15 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
             frames.emplace_back(std::min(whole.width(), leastUsableFrame(area).width()), h);
         }
         for (const QSize& frame : frames) {
-            std::vector<int> xs{at.x(), region.left(), region.right() - frame.width() + 1};
-            std::vector<int> ys{at.y(), region.top(), region.bottom() - frame.height() + 1};
-            for (const QRect& t : taken) {
-                xs.insert(xs.end(), {t.right() + 1, t.left() - frame.width()});
-                ys.insert(ys.end(), {t.bottom() + 1, t.top() - frame.height(), t.top() + titleBar});
-            }
-            for (const int x : xs) {
-                for (const int y : ys) {
-                    const QPoint p = clampedInto(QPoint(x, y), region, frame);
-                    const auto cover = coverOf(QRect(p, frame), whole, taken, titleBar, opener);
-                    const int distance = (p - at).manhattanLength();
-                    const bool alike = bestRegion == &region && best->room.size() == frame;
-                    if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
-                        best = Spot{QRect(p, frame), p};
-                        bestCover = cover;
-                        bestDistance = distance;
-                        bestRegion = &region;
-                    }
+            for (const QPoint& p : candidatePlaces(region, frame, taken, titleBar, at)) {
+                const auto cover = coverOf(QRect(p, frame), whole, taken, titleBar, opener);
+                const int distance = (p - at).manhattanLength();
+                const bool alike = bestRegion == &region && best->room.size() == frame;
+                if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
+                    best = Spot{QRect(p, frame), p};
+                    bestCover = cover;
+                    bestDistance = distance;
+                    bestRegion = &region;
                 }
             }
         }
@@ -282,38 +286,117 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
 // band that shows most of it at a usable size; else, where no part clear of the others gives it
 // a usable size, it covers them at a usable size, clear of its opener's title bar where it can
 // be, keeping its width where that allows (see `leastCoveringUsable`).
-Spot roomFor(const Scene& scene, const Request& request)
+std::optional<QRect> keptFrame(const Scene& scene, const Request& request)
+{
+    const std::optional<Kept>& kept = request.kept;
+    if (!kept || kept->mainFrame != scene.mainFrame || !scene.area.contains(kept->frame))
+        return std::nullopt;
+    const QRect overMain = kept->frame & scene.mainClient;
+    if (!overMain.isEmpty() && !scene.controls.contains(overMain))
+        return std::nullopt;
+    return kept->frame;
+}
+
+namespace {
+
+// Where a window goes that is placed without the main window beside it (the main window itself,
+// a window the user placed, a window on another screen): where it stands when that is clear of
+// the others, else whole or at its least size in the part clear of them nearest to where it
+// stands, else where it covers least of them.
+Spot withoutMainWindow(const Scene& scene, const Request& request, bool clearHere)
 {
     const QRect& area = scene.area;
-    const QRect& main = scene.mainFrame;
-    const QRect& mainClient = scene.mainClient;
+    if (clearHere || scene.others.empty())
+        return {area, {}};
+    for (const QSize& frame : {request.wanted, request.least}) {
+        if (const auto part = nearestFreePart(area, scene.others, frame, request.at))
+            return {*part, {}};
+    }
+    if (const auto spot = leastCovering({area}, scene.others, scene.titleBar, request.wanted, request.least, request.at))
+        return *spot;
+    return {area, {}};
+}
+
+// The part of `rooms` clear of the others nearest to where the window stands that holds a frame
+// of `frame` size, in the first room that has one.
+std::optional<Spot> wholeInFreeRooms(const std::vector<QRect>& rooms, const Scene& scene, const QSize& frame,
+                                     const QPoint& at)
+{
+    for (const QRect& room : rooms) {
+        if (const auto part = nearestFreePart(room, scene.others, frame, at))
+            return Spot{*part, {}};
+    }
+    return std::nullopt;
+}
+
+// Over the others in the free rooms, covering least of them, at `frame` size (the size the free
+// rooms give it). A window whose rows scroll is made lower (never narrower) where that keeps title
+// bars in sight that its whole height would cover.
+std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const Scene& scene, const Request& request,
+                                        const QSize& frame)
+{
+    if (const auto part = wholeInFreeRooms(rooms, scene, frame, request.at))
+        return part;
+    const auto spot = leastCovering(rooms, scene.others, scene.titleBar, frame, frame, request.at);
+    if (!spot)
+        return std::nullopt;
+    const QRect placed(*spot->at, frame.boundedTo(spot->room.size()));
+    const qint64 bars = barsCovered(placed, scene.others, scene.titleBar);
+    if (bars > 0 && request.least.height() < frame.height()) {
+        const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, frame, request.least,
+                                               scene.area, request.at);
+        if (lower && lower->room.width() == placed.width() && barsCovered(lower->room, scene.others, scene.titleBar) < bars)
+            return lower;
+    }
+    return spot;
+}
+
+// Over the main window's controls, keeping its menu, toolbar, the controls it keeps in sight and
+// panel 1 in sight, where that band holds the window at a usable size, covering least of the
+// others; else scrolling in the part of the rooms or the band that shows most of it at a usable
+// size; else covering the others at a usable size, clear of its opener's title bar where it can
+// be, keeping its width where that allows.
+Spot overTheControls(const std::vector<QRect>& rooms, const Scene& scene, const Request& request)
+{
     const QRect& controls = scene.controls;
+    if (usableIn(controls, request.wanted, request.least, scene.area)) {
+        if (const auto spot =
+                leastCovering({controls}, scene.others, scene.titleBar, request.wanted, request.least, request.at))
+            return *spot;
+    }
+    std::vector<QRect> regions = rooms;
+    regions.push_back(controls);
+    if (const auto part = mostShown(regions, scene.others, request.wanted, request.least, scene.area))
+        return {*part, {}};
+    if (const auto spot = leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, request.wanted,
+                                              request.least, scene.area, request.at))
+        return *spot;
+    return {controls, {}};
+}
+
+}  // namespace
+
+Spot roomFor(const Scene& scene, const Request& request)
+{
+    if (const std::optional<QRect> kept = keptFrame(scene, request))
+        return {*kept, kept->topLeft()};
+    const QRect& area = scene.area;
+    const QRect& main = scene.mainFrame;
     const std::vector<QRect>& others = scene.others;
     const QPoint& at = request.at;
     const QSize& wanted = request.wanted;
     const QSize& least = request.least;
     const QRect here(at, wanted);
-    const bool clearHere = area.contains(here) && !here.intersects(mainClient) && covered(here, others) == 0;
-    if (main.isEmpty() || !main.intersects(area)) {
-        if (clearHere || others.empty())
-            return {area, {}};
-        for (const QSize& frame : {wanted, least}) {
-            if (const auto part = nearestFreePart(area, others, frame, at))
-                return {*part, {}};
-        }
-        if (const auto spot = leastCovering({area}, others, scene.titleBar, wanted, least, at))
-            return *spot;
-        return {area, {}};
-    }
+    const bool clearHere = area.contains(here) && !here.intersects(scene.mainClient) && covered(here, others) == 0;
+    if (main.isEmpty() || !main.intersects(area))
+        return withoutMainWindow(scene, request, clearHere);
     if (clearHere)
         return {area, {}};
     const std::vector<QRect> rooms = freeRooms(area, main);
     // Whole in a part of the free rooms clear of the others, the part nearest to where it stands
     // in the first room that has one.
-    for (const QRect& room : rooms) {
-        if (const auto part = nearestFreePart(room, others, wanted, at))
-            return {*part, {}};
-    }
+    if (const auto part = wholeInFreeRooms(rooms, scene, wanted, at))
+        return *part;
     // The size the free rooms give it: its content's size where one holds that, else as large as
     // the first that holds its least size at a usable size allows.
     const auto first = [&](const auto& fits) -> const QRect* {
@@ -329,49 +412,20 @@ Spot roomFor(const Scene& scene, const Request& request)
     // dialog rather covers them whole, its buttons in sight.)
     if (!request.dialog && !whole) {
         if (usable) {
-            const QSize frame = wanted.boundedTo(usable->size());
-            for (const QRect& room : rooms) {
-                if (const auto part = nearestFreePart(room, others, frame, at))
-                    return {*part, {}};
-            }
+            if (const auto part = wholeInFreeRooms(rooms, scene, wanted.boundedTo(usable->size()), at))
+                return *part;
         }
         if (const auto part = mostShown(rooms, others, wanted, least, area))
             return {*part, {}};
     }
     // Else over the others, covering least of them, at the size the free rooms give it.
     if (const QRect* sizing = whole ? whole : usable) {
-        const QSize frame = wanted.boundedTo(sizing->size());
-        for (const QRect& room : rooms) {
-            if (const auto part = nearestFreePart(room, others, frame, at))
-                return {*part, {}};
-        }
-        if (const auto spot = leastCovering(rooms, others, scene.titleBar, frame, frame, at)) {
-            // A window whose rows scroll is made lower (never narrower) where that keeps title
-            // bars in sight that its whole height would cover.
-            const QRect placed(*spot->at, frame.boundedTo(spot->room.size()));
-            const qint64 bars = barsCovered(placed, others, scene.titleBar);
-            if (bars > 0 && least.height() < frame.height()) {
-                const auto lower = leastCoveringUsable(rooms, others, scene.titleBar, scene.opener, frame, least, area, at);
-                if (lower && lower->room.width() == placed.width()
-                    && barsCovered(lower->room, others, scene.titleBar) < bars)
-                    return *lower;
-            }
+        if (const auto spot = coveringInFreeRooms(rooms, scene, request, wanted.boundedTo(sizing->size())))
             return *spot;
-        }
     }
-    if (request.modal || controls.isEmpty())
+    if (request.modal || scene.controls.isEmpty())
         return {area, {}};
-    if (usableIn(controls, wanted, least, area)) {
-        if (const auto spot = leastCovering({controls}, others, scene.titleBar, wanted, least, at))
-            return *spot;
-    }
-    std::vector<QRect> regions = rooms;
-    regions.push_back(controls);
-    if (const auto part = mostShown(regions, others, wanted, least, area))
-        return {*part, {}};
-    if (const auto spot = leastCoveringUsable(regions, others, scene.titleBar, scene.opener, wanted, least, area, at))
-        return *spot;
-    return {controls, {}};
+    return overTheControls(rooms, scene, request);
 }
 
 

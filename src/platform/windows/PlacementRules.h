@@ -39,6 +39,17 @@ struct Scene {
     QRect opener;
 };
 
+// The frame the placement step last gave a window, and the main window's frame it was given
+// beside. While the main window's frame is the same, the window keeps that frame, whatever other
+// windows were opened, closed or opened again since: a window placed never gives way to one
+// opened after it, and a window closed and opened again comes back to it, title bar and height
+// as they were. (The placement step passes none once the window's code asked for another size or
+// place, or its content changed.)
+struct Kept {
+    QRect frame;
+    QRect mainFrame;
+};
+
 // The window to place.
 struct Request {
     // Where its frame's top-left stands now: the place its code gave it, or where it stood.
@@ -51,6 +62,9 @@ struct Request {
     // A dialog (modal, or a dialog window) keeps its buttons in sight: where no free room holds it
     // whole it covers others rather than scroll beside them.
     bool dialog = false;
+    // Where the placement step last put it, in this showing or (a window closed and opened again
+    // at the place its code gave it then) when it was last closed.
+    std::optional<Kept> kept;
 };
 
 // Where a window goes: the room it is sized into, and the top-left of its frame there when that
@@ -70,6 +84,11 @@ std::vector<QRect> freeRooms(const QRect& area, const QRect& main);
 
 // `at` moved the least into `room` for a frame of `frame` size.
 QPoint clampedInto(const QPoint& at, const QRect& room, const QSize& frame);
+
+// The frame `request` keeps (see `Kept`), if it may: inside the screen, beside the main window's
+// frame as it was, over none of the main window but the band over its controls (panel 1 grown
+// into the band moves it).
+std::optional<QRect> keptFrame(const Scene& scene, const Request& request);
 
 // The room and place for `request` among `scene` (see PlacementRules.cpp for the order of the
 // rules).

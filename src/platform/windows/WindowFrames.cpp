@@ -257,25 +257,25 @@ bool answersProgramResize(const QWidget* w)
 // not fought.
 void settleFrameLater(QWidget* w)
 {
-    if (stateOf(w).frameSettles >= kMostFrameSettles)
+    if (stateOf(w).settling.settles >= kMostFrameSettles)
         return;
     QTimer::singleShot(0, w, [w] {
         PlacedWindow& state = stateOf(w);
         const std::optional<QPoint> at = state.placedAt;
         const QWindow* h = w->windowHandle();
-        if (!w->isVisible() || state.frameSettles >= kMostFrameSettles || state.placedBy == PlacedBy::User || !at || !h
+        if (!w->isVisible() || state.settling.settles >= kMostFrameSettles || state.placedBy == PlacedBy::User || !at || !h
             || !framedWhole(h))
             return;
         const QPoint frame = frameOf(w).topLeft();
         if (frame == *at) {
-            state.settledFrom.reset();
+            state.settling.from.reset();
             return;
         }
-        if (state.settledFrom == frame)
+        if (state.settling.from == frame)
             return;
         state.showing = Showing::FrameSettled;
-        ++state.frameSettles;
-        state.settledFrom = frame;
+        ++state.settling.settles;
+        state.settling.from = frame;
         trace(w, "frame set where placed");
         // The frame's place, for the window system to put the client area inside the frame it
         // now knows (a move of the widget can be taken for the client area's or the frame's,
@@ -293,8 +293,8 @@ void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const
     const QPoint at = *state.placedAt;
     if (frame != at && withinFrameWidth(frame, at, m)) {
         state.showing = Showing::FrameSettled;
-        ++state.frameSettles;
-        state.settledFrom = frame;
+        ++state.settling.settles;
+        state.settling.from = frame;
         if (tracing()) {
             if (QWidget* w = watchedWidget(h))
                 trace(w, "frame set near", QStringLiteral("frame at %1,%2").arg(frame.x()).arg(frame.y()));
@@ -432,7 +432,7 @@ void checkWhereTheWindowSystemHasIt(QWidget* w)
     PlacedWindow& state = stateOf(w);
     QWindow* h = w->windowHandle();
     if (!w->isVisible() || w->isMinimized() || state.placedBy == PlacedBy::User || !state.placedAt
-        || state.quietSettles >= kMostQuietSettles || !h || !h->isExposed() || !framedWhole(h))
+        || state.settling.quietSettles >= kMostQuietSettles || !h || !h->isExposed() || !framedWhole(h))
         return;
     const std::optional<QPoint> frame = xFrameTopLeft(h);
     if (!frame)
@@ -448,7 +448,7 @@ void checkWhereTheWindowSystemHasIt(QWidget* w)
     const QMargins m = h->frameMargins();
     if (off.manhattanLength() > std::max(2, qRound((m.left() + m.top()) * ratio)))
         return;
-    ++state.quietSettles;
+    ++state.settling.quietSettles;
     trace(w, "frame held elsewhere", QStringLiteral("frame at %1,%2 screen pixels").arg(frame->x()).arg(frame->y()));
     putFrameAt(h, *state.placedAt);
 }

@@ -72,6 +72,8 @@ namespace {
 struct Stood {
     QPoint codePlace;
     QPoint frame;
+    // The frame the placement step had given it, when it stood where the step put it.
+    std::optional<placed::KeptPlace> kept;
 };
 
 std::unordered_map<QString, Stood>& stoodPlaces()
@@ -131,6 +133,7 @@ public:
     void resizedByProgram(QWidget* w, const QSize& size);
     void resizedByWindowManager(QWidget* w);
     void controlChanged(QWidget* c);
+    static void contentChanged(QWidget* w);
     static void refitLater(QWidget* w);
     void followMainWindowState();
     void windowStateChanged(QWidget* w, const QEvent* event);
@@ -214,7 +217,7 @@ QScrollArea* wrapInScrollArea(QWidget* w)
     outer->addWidget(area);
     area->show();
     if (w->minimumSize() == w->maximumSize())
-        stateOf(w).keepsFixedSize = true;
+        stateOf(w).fixedSize.emplace();
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     stateOf(w).scrollArea = area;
@@ -282,8 +285,8 @@ Needs needsOf(QWidget* w)
     }
     if (const QScrollArea* area = scrollAreaOf(w)) {
         // The fixed size the placement step gave it is not one its code fixed.
-        if (const std::optional<QSize>& held = stateOf(w).heldSize;
-            held && w->minimumSize() == *held && w->maximumSize() == *held) {
+        if (const std::optional<placed::FixedSize>& fixed = stateOf(w).fixedSize;
+            fixed && fixed->held && w->minimumSize() == *fixed->held && w->maximumSize() == *fixed->held) {
             w->setMinimumSize(0, 0);
             w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
@@ -382,9 +385,7 @@ std::vector<QRect> otherWindows(const PlacementFilter& f, const QWidget* w, cons
         const bool byProgram = state.placedBy == PlacedBy::Program;
         if (byProgram && state.shownOrder > order)
             continue;
-        const QRect frame = byProgram && state.placedAt && state.placedSize && state.placedMargins
-            ? QRect(*state.placedAt, state.placedSize->grownBy(*state.placedMargins))
-            : frameOf(o);
+        const QRect frame = byProgram ? state.placedFrame().value_or(frameOf(o)) : frameOf(o);
         if (frame.intersects(area))
             frames.push_back(frame);
     }
@@ -399,10 +400,81 @@ QRect openerFrame(const PlacementFilter& f, const QWidget* w, const std::vector<
     if (!active || active == w || active == f.main || !placedWindow(active))
         return {};
     const PlacedWindow& state = stateOf(active);
-    const QRect frame = state.placedBy == PlacedBy::Program && state.placedAt && state.placedSize && state.placedMargins
-        ? QRect(*state.placedAt, state.placedSize->grownBy(*state.placedMargins))
-        : frameOf(active);
+    const QRect frame =
+        state.placedBy == PlacedBy::Program ? state.placedFrame().value_or(frameOf(active)) : frameOf(active);
     return std::find(others.begin(), others.end(), frame) != others.end() ? frame : QRect();
+}
+
+// The frame a window of frame margins `m` keeps (see `placed::KeptPlace`) while its code asks for
+// the size `designed`: the one the placement step gave it in this showing, else the one it had
+// when last closed.
+std::optional<placement::Kept> keptFor(const PlacedWindow& state, const QSize& designed, const QMargins& m)
+{
+    for (const std::optional<placed::KeptPlace>* k : {&state.kept, &state.stood}) {
+        if (*k && (*k)->designed == designed)
+            return placement::Kept{QRect((*k)->at, (*k)->client.grownBy(m)), (*k)->mainFrame};
+    }
+    return std::nullopt;
+}
+
+// `w` sized to what it `needs` as far as a client size of `most` allows: where it does not fit, its
+// content goes into a scroll area (controls beyond a size its code fixed too) with room for the
+// scroll bars it will need.
+void sizeInto(QWidget* w, bool isMain, Needs needs, const QSize& most)
+{
+    if (!scrollAreaOf(w) && !isMain
+        && (needs.wanted.width() > w->maximumWidth() || needs.wanted.height() > w->maximumHeight())) {
+        wrapInScrollArea(w);
+        needs = needsOf(w);
+    }
+    QSize size = needs.wanted;
+    if (size.width() > most.width() || size.height() > most.height()) {
+        if (!scrollAreaOf(w) && (needs.least.width() > most.width() || needs.least.height() > most.height())) {
+            wrapInScrollArea(w);
+            needs = needsOf(w);
+        }
+        if (scrollAreaOf(w)) {
+            // Room for the scroll bars the content will need, at every fitting (a later one
+            // without it would cut the content and add the other bar).
+            const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
+            const bool tall = needs.wanted.height() > most.height();
+            const bool wide = needs.wanted.width() + (tall ? bar : 0) > most.width();
+            size = needs.wanted + QSize(tall ? bar : 0, wide ? bar : 0);
+        }
+        size = size.boundedTo(most);
+    }
+    if (size != w->size())
+        w->resize(size);
+    if (PlacedWindow& state = stateOf(w); scrollAreaOf(w) && state.fixedSize) {
+        w->setFixedSize(w->size());
+        state.fixedSize->held = w->size();
+    }
+}
+
+// `w`'s frame (of margins `m`) moved to `at`, by the frame the window has; how, for the trace.
+const char* moveFrameTo(QWidget* w, const QPoint& at, const QMargins& m)
+{
+    if (awaitsFrame(w, m)) {
+        // Its client area goes where the frame's top-left border leaves it (a resize also took
+        // the place it had for its client area's).
+        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
+            w->move(client);
+        return "awaits frame";
+    }
+    if (const QPoint strut = w->geometry().topLeft() - w->pos();
+        strutBroken(w) && w->windowHandle() && w->windowHandle()->isExposed()) {
+        // Qt holds another frame than the shown window has: a move of the widget would place the
+        // frame by that one, so the client area is moved inside the frame the window has. (A window
+        // shown again, not mapped yet, is moved by its frame: the window manager frames it there.)
+        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->geometry().topLeft())
+            w->move(client - strut);
+        return "strut broken";
+    }
+    if (at != w->pos()) {
+        w->move(at);
+        return "moved";
+    }
+    return "stays";
 }
 
 void fitWindow(PlacementFilter& f, QWidget* w)
@@ -429,66 +501,31 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
     const placement::Scene scene{area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
                                  others, m.top(), openerFrame(f, w, others)};
-    const placement::Spot spot = placement::roomFor(
-        scene, {here, needs.wanted.grownBy(m), (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m), w->isModal(),
-                w->isModal() || qobject_cast<const QDialog*>(w) != nullptr});
+    const QSize designed = state.designedSize.value_or(QSize());
+    const bool keeps = !isMain && !userPlaced;
+    const placement::Request request{here,
+                                     needs.wanted.grownBy(m),
+                                     (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m),
+                                     w->isModal(),
+                                     w->isModal() || qobject_cast<const QDialog*>(w) != nullptr,
+                                     keeps ? keptFor(state, designed, m) : std::nullopt};
+    const placement::Spot spot = placement::roomFor(scene, request);
     const QRect& room = spot.room;
     QSize most = room.size().shrunkBy(m);
     if (isMain && screen->geometry().height() < kWholeMainScreenHeight)
         most.setHeight(std::min(most.height(), area.height() / 2 - m.top() - m.bottom()));
-
-    // Controls beyond a size the window's code fixed are reached by scrolling its content.
-    if (!scrollAreaOf(w) && !isMain
-        && (needs.wanted.width() > w->maximumWidth() || needs.wanted.height() > w->maximumHeight())) {
-        wrapInScrollArea(w);
-        needs = needsOf(w);
-    }
-    QSize size = needs.wanted;
-    if (size.width() > most.width() || size.height() > most.height()) {
-        if (!scrollAreaOf(w) && (needs.least.width() > most.width() || needs.least.height() > most.height())) {
-            wrapInScrollArea(w);
-            needs = needsOf(w);
-        }
-        if (scrollAreaOf(w)) {
-            // Room for the scroll bars the content will need, at every fitting (a later one
-            // without it would cut the content and add the other bar).
-            const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
-            const bool tall = needs.wanted.height() > most.height();
-            const bool wide = needs.wanted.width() + (tall ? bar : 0) > most.width();
-            size = needs.wanted + QSize(tall ? bar : 0, wide ? bar : 0);
-        }
-        size = size.boundedTo(most);
-    }
-    if (size != w->size())
-        w->resize(size);
-    if (scrollAreaOf(w) && state.keepsFixedSize) {
-        w->setFixedSize(w->size());
-        state.heldSize = w->size();
-    }
+    sizeInto(w, isMain, needs, most);
     const QPoint at = placement::clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
-    const char* how = "stays";
-    if (awaitsFrame(w, m)) {
-        // Its client area goes where the frame's top-left border leaves it (the resize above
-        // also took the place it had for its client area's).
-        how = "awaits frame";
-        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
-            w->move(client);
-    } else if (const QPoint strut = w->geometry().topLeft() - w->pos();
-               strutBroken(w) && w->windowHandle() && w->windowHandle()->isExposed()) {
-        // Qt holds another frame than the shown window has: a move of the widget would place the
-        // frame by that one, so the client area is moved inside the frame the window has. (A window
-        // shown again, not mapped yet, is moved by its frame: the window manager frames it there.)
-        how = "strut broken";
-        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->geometry().topLeft())
-            w->move(client - strut);
-    } else if (at != w->pos()) {
-        how = "moved";
-        w->move(at);
-    }
+    const char* how = moveFrameTo(w, at, m);
     if (placed::tracing())
-        placed::trace(w, "fit", QStringLiteral("from %1,%2 to %3,%4 margins %5,%6 %7")
+        placed::trace(w, "fit", QStringLiteral("from %1,%2 to %3,%4 margins %5,%6 %7%8")
                                     .arg(here.x()).arg(here.y()).arg(at.x()).arg(at.y())
-                                    .arg(m.left()).arg(m.top()).arg(QString::fromLatin1(how)));
+                                    .arg(m.left()).arg(m.top()).arg(QString::fromLatin1(how))
+                                    .arg(!request.kept ? QString()
+                                         : placement::keptFrame(scene, request) ? QStringLiteral(", kept")
+                                                                                : QStringLiteral(", not kept: band %1,%2")
+                                                                                      .arg(scene.controls.top())
+                                                                                      .arg(scene.controls.bottom())));
     if (placedAt && *placedAt != at && w->isVisible()) {
         state.earlierPlaces.push_back(*placedAt);
         if (state.earlierPlaces.size() > kEarlierPlacesKept)
@@ -497,6 +534,8 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     state.placedAt = at;
     state.placedMargins = m;
     state.placedSize = w->size();
+    if (keeps)
+        state.kept = placed::KeptPlace{at, w->size(), mainFrame, designed};
 }
 
 #ifdef VZ_HAVE_XCB
@@ -662,6 +701,26 @@ bool PlacementFilter::panelChanged(const QWidget* w, QEvent::Type type)
     return changed;
 }
 
+// Whether the window manager moved `w` only to bring the size its code last asked for onto the
+// screen (openbox moves a window that a request makes taller than the room below it up until its
+// frame ends at the screen's foot, then applies the placement's own smaller size there): the frame
+// at the asked size would reach past the screen from where the window was placed, and from where
+// the window now stands it ends at the screen's edge, within a grip's height.
+bool pushedOnScreenForAskedSize(const QWidget* w)
+{
+    constexpr int kGripSlack = 8;
+    const PlacedWindow& state = stateOf(w);
+    if (!state.askedSize || !state.placedAt || !state.placedMargins || state.askedSize == state.placedSize)
+        return false;
+    const QRect area = WindowPlacement::availableArea(w);
+    const QSize asked = state.askedSize->grownBy(*state.placedMargins);
+    const QRect atPlaced(*state.placedAt, asked);
+    const QRect now(frameOf(w).topLeft(), asked);
+    const bool pastFoot = atPlaced.bottom() > area.bottom() && std::abs(now.bottom() - area.bottom()) <= kGripSlack;
+    const bool pastRight = atPlaced.right() > area.right() && std::abs(now.right() - area.right()) <= kGripSlack;
+    return (pastFoot && now.left() == atPlaced.left()) || (pastRight && now.top() == atPlaced.top());
+}
+
 // The window manager moved a shown window. A move away from where the placement step put the
 // window is the user's: left where the user put it, also over the status panel or on another
 // screen; later fittings keep it there. Only an exposed window can have been dragged: one not
@@ -685,7 +744,7 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
         // applied after later ones): not the user's move. Fitted again from where it was placed.
         stateOf(w).fitFrom = stateOf(w).placedAt;
         refitLater(w);
-    } else if (answersProgramResize(w)) {
+    } else if (answersProgramResize(w) || pushedOnScreenForAskedSize(w)) {
         // Fitted again from where it was placed.
         if (const std::optional<QPoint> at = stateOf(w).placedAt)
             stateOf(w).fitFrom = at;
@@ -715,15 +774,17 @@ void PlacementFilter::hidden(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
     placed::trace(w, "hidden");
-    if (state.codePlace && state.placedAt)
-        stoodPlaces()[kindOf(w)] = {*state.codePlace,
-                                    state.placedBy == PlacedBy::User ? frameOf(w).topLeft() : *state.placedAt};
+    if (state.codePlace && state.placedAt) {
+        const bool byUser = state.placedBy == PlacedBy::User;
+        stoodPlaces()[kindOf(w)] = {*state.codePlace, byUser ? frameOf(w).topLeft() : *state.placedAt,
+                                    byUser ? std::nullopt : state.kept};
+    }
+    state.kept.reset();
+    state.stood.reset();
     state.placedBy = PlacedBy::Program;
     state.earlierPlaces.clear();
     state.showing = Showing::Hidden;
-    state.frameSettles = 0;
-    state.quietSettles = 0;
-    state.settledFrom.reset();
+    state.settling = {};
     state.askedSize.reset();
     state.minimised = Minimised::No;
     state.frameRefitted = false;
@@ -737,9 +798,7 @@ void PlacementFilter::shown(QWidget* w)
     placed::trace(w, "shown");
     state.shownOrder = ++shownCount;
     state.showing = Showing::Shown;
-    state.frameSettles = 0;
-    state.quietSettles = 0;
-    state.settledFrom.reset();
+    state.settling = {};
     // The size it is shown at is its code's, unless it is the one the placement step last gave it.
     if (w != main && (!state.placedSize || w->size() != *state.placedSize))
         state.designedSize = w->size();
@@ -747,8 +806,10 @@ void PlacementFilter::shown(QWidget* w)
         // Where it stood when last closed, where its code gives it the place it gave it then.
         const QPoint code = framePosition(w, frameMargins(w), state.placedAt);
         const auto stood = stoodPlaces().find(kindOf(w));
-        if (stood != stoodPlaces().end() && stood->second.codePlace == code)
+        if (stood != stoodPlaces().end() && stood->second.codePlace == code) {
             state.fitFrom = stood->second.frame;
+            state.stood = stood->second.kept;
+        }
         state.codePlace = code;
     }
     // Before the window system maps it: its owner and type go with the mapping.
@@ -768,6 +829,13 @@ void PlacementFilter::movedByProgram(QWidget* w)
     state.frameRefitted = false;
     state.placedBy = PlacedBy::Program;
     state.fitFrom.reset();
+    // A move to the place its code gave it when shown (its code putting it at its designed place
+    // again, as the set-up report does) keeps the frame the placement step gave it; another is a
+    // new place, fitted afresh from there.
+    if (!state.codePlace || framePosition(w, frameMargins(w), state.placedAt) != *state.codePlace) {
+        state.kept.reset();
+        state.stood.reset();
+    }
     refitLater(w);
 }
 
@@ -807,7 +875,7 @@ void PlacementFilter::controlChanged(QWidget* c)
         const auto* inner = qobject_cast<const QScrollArea*>(bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr);
         if (inner && inner != area && inner->window() == w && stateOf(w).placedBy == PlacedBy::Program
             && w->width() < rowsWholeWidth(w))
-            refitLater(w);
+            contentChanged(w);
         return;
     }
     const QWidget* content = area ? area->widget() : w;
@@ -815,7 +883,15 @@ void PlacementFilter::controlChanged(QWidget* c)
         return;
     const QSize shown = area ? content->minimumSize() : w->size();
     if (!QRect(QPoint(0, 0), shown).contains(c->geometry()))
-        refitLater(w);
+        contentChanged(w);
+}
+
+// The content of `w` changed its size: fitted again afresh, not kept at the frame it had.
+void PlacementFilter::contentChanged(QWidget* w)
+{
+    stateOf(w).kept.reset();
+    stateOf(w).stood.reset();
+    refitLater(w);
 }
 
 // The program's windows belong to the main window: minimised with it (the window manager minimises
