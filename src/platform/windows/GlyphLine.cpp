@@ -355,10 +355,11 @@ GlyphCell drawGlyphCell(const GlyphCells& set, quint32 glyph, qreal x, qreal y)
     return cell;
 }
 
-} // namespace
-
-bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& origin, QRgb background,
-                    const QRect& ground)
+// Whether the painter draws as the cells are drawn: a plain scale of the raster engine, the pen
+// solid and opaque over an opaque background, onto a device whose pixels are the cells' own (32
+// bits, opaque or premultiplied), so that a cell's pixels copied are the pixels the engine blends.
+// The device's picture where it is one (its pixels can be read back), else nullptr.
+bool CellsDrawAsThePainter(QPainter& painter, const QGlyphRun& run, QRgb background, const QImage** image)
 {
     const QTransform m = painter.deviceTransform();
     const QPen& pen = painter.pen();
@@ -368,29 +369,29 @@ bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& orig
         || pen.brush().style() != Qt::SolidPattern || !engine || engine->type() != QPaintEngine::Raster
         || !run.rawFont().isValid())
         return false;
-    // The device's pixels as the cells' (32 bits, opaque or premultiplied), so that a cell's
-    // pixels copied are the pixels the engine blends.
     QPaintDevice* const device = engine->paintDevice();
-    const QImage* const image = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
-    if (!device || (image ? image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied
-                          : device->devType() != QInternal::Pixmap || device->depth() != 32))
-        return false;
-    const quint64 colour = pen.color().rgba64();
-    GlyphCellTrust& trust = glyphCellTrustFor(run.rawFont(), m.m11());
-    if (trust == GlyphCellTrust::Other)
-        return false;
-    GlyphCells& set = glyphCellsFor(run.rawFont(), m.m11(), colour, background);
-    if (set.cells.size() >= kCellsASet)
-        set.cells.clear();
+    *image = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    return device
+        && (*image ? (*image)->format() == QImage::Format_RGB32 || (*image)->format() == QImage::Format_ARGB32_Premultiplied
+                   : device->devType() == QInternal::Pixmap && device->depth() == 32);
+}
+
+// A glyph of the run and the device pixels its cell's ink covers.
+struct PlacedCell {
+    qsizetype glyph;  // in the run
+    const GlyphCell* cell;
+    QRect rect;
+};
+using PlacedCells = QVarLengthArray<PlacedCell, 32>;
+
+// The run's glyphs that change a pixel, each with its cell (drawn the first time it is needed) at
+// the device pixels the painter maps it to; false where a glyph lies off the device or its ink
+// outside the ground.
+bool PlaceCells(GlyphCells& set, const QTransform& m, const QGlyphRun& run, const QPointF& origin, const QRect& ground,
+                PlacedCells* placed, QRect* all)
+{
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
-    struct Placed {
-        qsizetype glyph;  // in the run
-        const GlyphCell* cell;
-        QRect rect;  // the device pixels of its ink
-    };
-    QVarLengthArray<Placed, 32> placed;
-    QRect all;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         // The glyph's origin on the device as the painter maps it for the text engine.
         const QPointF at = m.map(origin + positions[i]);
@@ -407,95 +408,158 @@ bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& orig
         const QRect rect(pixel.toPoint() + cell.at, cell.ink.size());
         if (!ground.contains(rect))
             return false;
-        placed.append({i, &cell, rect});
-        all |= rect;
+        placed->append({i, &cell, rect});
+        *all |= rect;
     }
-    if (placed.isEmpty())
-        return true;
-    // The line put together over the background, then copied onto the device whole.
-    static QImage line;
-    if (line.width() < all.width() || line.height() < all.height())
-        line = QImage(std::max(line.width(), all.width()), std::max(line.height(), all.height()), QImage::Format_RGB32);
-    // (Its rows through bits(): scanLine() checks whether the picture is shared at each call.)
-    uchar* const lineBits = line.bits();
-    const qsizetype lineStride = line.bytesPerLine();
-    const auto lineRow = [&](int y) { return reinterpret_cast<QRgb*>(lineBits + y * lineStride); };
-    std::fill_n(lineRow(0), all.width(), background);
-    for (int y = 1; y < all.height(); ++y)
-        std::memcpy(lineRow(y), lineRow(0), size_t(all.width()) * sizeof(QRgb));
-    // A glyph that changes a pixel a glyph before it changes is blended onto the device after the
-    // line, as the text engine blends it, and so is one whose pixels meet such a glyph's, so that
-    // every pixel two glyphs change is blended in the run's order.
-    QVarLengthArray<quint32, 32> blendedGlyphs;
-    QVarLengthArray<QPointF, 32> blendedPositions;
+    return true;
+}
+
+// The line the placed cells make, put together over the background in a picture kept for the
+// program's life (its rows from the top left, as wide and high as all).
+class CellLine {
+public:
+    CellLine(const QRect& all, QRgb background) : background_(background)
+    {
+        static QImage kept;
+        if (kept.width() < all.width() || kept.height() < all.height())
+            kept = QImage(std::max(kept.width(), all.width()), std::max(kept.height(), all.height()), QImage::Format_RGB32);
+        image_ = &kept;
+        // (Its rows through bits(): scanLine() checks whether the picture is shared at each call.)
+        bits_ = kept.bits();
+        stride_ = kept.bytesPerLine();
+        std::fill_n(row(0), all.width(), background);
+        for (int y = 1; y < all.height(); ++y)
+            std::memcpy(row(y), row(0), size_t(all.width()) * sizeof(QRgb));
+    }
+    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + y * stride_); }
+    const QImage& image() const { return *image_; }
+    // Whether ink at to changes a pixel the line's glyphs changed already.
+    bool shares(const QImage& ink, const QRect& to) const
+    {
+        for (int y = 0; y < to.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+            const QRgb* into = row(to.y() + y) + to.x();
+            for (int x = 0; x < to.width(); ++x) {
+                if (from[x] != background_ && into[x] != background_)
+                    return true;
+            }
+        }
+        return false;
+    }
+    // ink put at to: copied whole where no glyph before it reaches there (alone), else the
+    // pixels it changes.
+    void put(const QImage& ink, const QRect& to, bool alone)
+    {
+        for (int y = 0; y < to.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+            QRgb* into = row(to.y() + y) + to.x();
+            if (alone) {
+                std::memcpy(into, from, size_t(to.width()) * sizeof(QRgb));
+                continue;
+            }
+            for (int x = 0; x < to.width(); ++x) {
+                if (from[x] != background_)
+                    into[x] = from[x];
+            }
+        }
+    }
+
+private:
+    QRgb background_;
+    const QImage* image_ = nullptr;
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+};
+
+// The placed cells put into the line; the glyphs left to blend on the device after it: a glyph
+// that changes a pixel a glyph before it changes is blended as the text engine blends it, and so
+// is one whose pixels meet such a glyph's, so that every pixel two glyphs change is blended in the
+// run's order.
+QGlyphRun ComposeLine(CellLine& line, const PlacedCells& placed, const QRect& all, const QGlyphRun& run)
+{
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    QList<quint32> blendedGlyphs;
+    QList<QPointF> blendedPositions;
     QVarLengthArray<QRect, 32> blended;
     for (qsizetype k = 0; k < placed.size(); ++k) {
         const QImage& ink = placed[k].cell->ink;
         const QRect& rect = placed[k].rect;
         const QRect to = rect.translated(-all.topLeft());
-        const auto meets = [&rect](const auto& rects) {
-            return std::any_of(rects.begin(), rects.end(), [&rect](const QRect& r) { return r.intersects(rect); });
-        };
         bool alone = true;
-        bool shared = meets(blended);
         for (qsizetype j = 0; j < k && alone; ++j)
             alone = !placed[j].rect.intersects(rect);
-        const uchar* const inkBits = ink.constBits();
-        const qsizetype inkStride = ink.bytesPerLine();
-        const auto inkRow = [&](int y) { return reinterpret_cast<const QRgb*>(inkBits + y * inkStride); };
-        for (int y = 0; y < to.height() && !alone && !shared; ++y) {
-            const QRgb* from = inkRow(y);
-            const QRgb* into = lineRow(to.y() + y) + to.x();
-            for (int x = 0; x < to.width() && !shared; ++x)
-                shared = from[x] != background && into[x] != background;
-        }
+        const bool shared = std::any_of(blended.begin(), blended.end(), [&rect](const QRect& r) { return r.intersects(rect); })
+                         || (!alone && line.shares(ink, to));
         if (shared) {
             blended.append(rect);
             blendedGlyphs.append(glyphs[placed[k].glyph]);
             blendedPositions.append(positions[placed[k].glyph]);
             continue;
         }
-        for (int y = 0; y < to.height(); ++y) {
-            const QRgb* from = inkRow(y);
-            QRgb* into = lineRow(to.y() + y) + to.x();
-            if (alone) {
-                std::memcpy(into, from, size_t(to.width()) * sizeof(QRgb));
-                continue;
-            }
-            for (int x = 0; x < to.width(); ++x) {
-                if (from[x] != background)
-                    into[x] = from[x];
-            }
-        }
+        line.put(ink, to, alone);
     }
-    if (trust == GlyphCellTrust::Unknown) {
-        // The first line of the font at the scale that can be compared (all its glyphs in the picture, on a
-        // device whose pixels can be read, all of them painted) is drawn by the text engine and
-        // compared with the picture.
-        const QRegion clip = engine->systemClip();
-        if (!image || !blendedGlyphs.isEmpty() || !(clip.isEmpty() || (QRegion(all) - clip).isEmpty()))
-            return false;
-        painter.drawGlyphRun(origin, run);
-        bool same = true;
-        for (int y = 0; y < all.height() && same; ++y) {
-            const auto* shown = reinterpret_cast<const QRgb*>(image->constScanLine(all.y() + y)) + all.x();
-            for (int x = 0; x < all.width() && same; ++x)
-                same = (shown[x] | 0xff000000u) == lineRow(y)[x];
-        }
-        trust = same ? GlyphCellTrust::Same : GlyphCellTrust::Other;
+    QGlyphRun rest;
+    if (!blendedGlyphs.isEmpty()) {
+        rest = run;
+        rest.setGlyphIndexes(blendedGlyphs);
+        rest.setPositions(blendedPositions);
+    }
+    return rest;
+}
+
+// The first line of a font at a scale that can be compared (all its glyphs in the picture, on a
+// device whose pixels can be read, all of them painted) is drawn by the text engine and compared
+// with the line of cells; the answer is kept in trust. False where this line cannot be compared.
+bool CompareWithTheEngine(QPainter& painter, const QImage* image, const CellLine& line, const QRect& all,
+                          const QGlyphRun& run, const QPointF& origin, bool blends, GlyphCellTrust& trust)
+{
+    const QRegion clip = painter.paintEngine()->systemClip();
+    if (!image || blends || !(clip.isEmpty() || (QRegion(all) - clip).isEmpty()))
+        return false;
+    painter.drawGlyphRun(origin, run);
+    bool same = true;
+    for (int y = 0; y < all.height() && same; ++y) {
+        const auto* shown = reinterpret_cast<const QRgb*>(image->constScanLine(all.y() + y)) + all.x();
+        for (int x = 0; x < all.width() && same; ++x)
+            same = (shown[x] | 0xff000000u) == line.row(y)[x];
+    }
+    trust = same ? GlyphCellTrust::Same : GlyphCellTrust::Other;
+    return true;
+}
+
+} // namespace
+
+bool DrawGlyphCells(QPainter& painter, const QGlyphRun& run, const QPointF& origin, QRgb background,
+                    const QRect& ground)
+{
+    const QImage* image = nullptr;
+    if (!CellsDrawAsThePainter(painter, run, background, &image))
+        return false;
+    const QTransform m = painter.deviceTransform();
+    GlyphCellTrust& trust = glyphCellTrustFor(run.rawFont(), m.m11());
+    if (trust == GlyphCellTrust::Other)
+        return false;
+    GlyphCells& set = glyphCellsFor(run.rawFont(), m.m11(), painter.pen().color().rgba64(), background);
+    if (set.cells.size() >= kCellsASet)
+        set.cells.clear();
+    PlacedCells placed;
+    QRect all;
+    if (!PlaceCells(set, m, run, origin, ground, &placed, &all))
+        return false;
+    if (placed.isEmpty())
         return true;
-    }
+    CellLine line(all, background);
+    const QGlyphRun rest = ComposeLine(line, placed, all, run);
+    if (trust == GlyphCellTrust::Unknown)
+        return CompareWithTheEngine(painter, image, line, all, run, origin, !rest.glyphIndexes().isEmpty(), trust);
     // The painter's transform made the device's own for the copy: the line is copied, not scaled.
     const QTransform world = painter.worldTransform();
     painter.setWorldTransform(m.inverted() * world);
-    painter.drawImage(all.topLeft(), line, QRect(QPoint(), all.size()));
+    painter.drawImage(all.topLeft(), line.image(), QRect(QPoint(), all.size()));
     painter.setWorldTransform(world);
-    if (!blendedGlyphs.isEmpty()) {
-        QGlyphRun rest = run;
-        rest.setGlyphIndexes(QList<quint32>(blendedGlyphs.begin(), blendedGlyphs.end()));
-        rest.setPositions(QList<QPointF>(blendedPositions.begin(), blendedPositions.end()));
+    if (!rest.glyphIndexes().isEmpty())
         painter.drawGlyphRun(origin, rest);
-    }
     return true;
 }
 
