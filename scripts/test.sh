@@ -16,6 +16,7 @@
 # computes more counts as several (ctest's PROCESSORS: a desktop case 2, under the sanitizers 3).
 # TEST_EXCLUDE_LABELS: a ctest label expression whose tests the ctest pass leaves out, the
 # whole-binary pass still run (.ci/run leaves the desktop cases to the sanitizer build's pass).
+# Unset, the long soak cases (label desktop_soak) are left out; set empty, nothing is.
 sanitize=0
 if [ "${1:-}" = "--sanitize" ]; then
   sanitize=1
@@ -39,7 +40,8 @@ phase_time build
 phase_start=$SECONDS
 export QT_QPA_PLATFORM=offscreen
 exclude=()
-if [ -n "${TEST_EXCLUDE_LABELS:-}" ]; then
+TEST_EXCLUDE_LABELS="${TEST_EXCLUDE_LABELS-^desktop_soak\$}"
+if [ -n "$TEST_EXCLUDE_LABELS" ]; then
   exclude=(-LE "$TEST_EXCLUDE_LABELS")
 fi
 # With a ctest filter (-R, -L, ...) only the tests asked for run: no whole-binary pass.
