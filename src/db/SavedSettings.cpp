@@ -113,7 +113,11 @@ void SetMemoReplace(bool blReplace)
     savedSettings().gbMemoReplace = blReplace ? 1 : 0;
 }
 
-bool WriteWorkingCopy(const WorkingCopy& copy)
+namespace {
+
+// Whether the record layout holds the copy: no more windows than rows, no more rows of a
+// window than groups; the refusal on panel 1 when it does not.
+bool workingCopyFits(const WorkingCopy& copy)
 {
     if (copy.windows.size() > kSettingsRowsPerRecord) {
         ShowStatus(kErrBadArgument, QStringLiteral("A record holds no more than %1 windows.").arg(kSettingsRowsPerRecord));
@@ -128,8 +132,12 @@ bool WriteWorkingCopy(const WorkingCopy& copy)
             return false;
         }
     }
+    return true;
+}
 
-    // The rows a restore would write (the Info screen's never are) that were saved without a value.
+// The rows a restore would write (the Info screen's never are) that were saved without a value.
+int rowsNotReadIn(const WorkingCopy& copy)
+{
     constexpr int16_t kInfoForm = 10;
     int notRead = 0;
     for (const SettingsWindow& w : copy.windows) {
@@ -138,7 +146,67 @@ bool WriteWorkingCopy(const WorkingCopy& copy)
         for (const SettingsGroup& g : w.groups)
             notRead += g.raw.isEmpty() && g.shown == kSettingsNotRead ? 1 : 0;
     }
-    savedSettings().rowsNotRead = notRead;
+    return notRead;
+}
+
+// The keys of the working copy's rows, the missing ones added first (the working copy comes
+// first in key order); nothing when a statement failed.
+std::optional<QList<QVariant>> workingCopyRowKeys(Database& db, const WorkingCopy& copy)
+{
+    auto keys = workingCopyKeys(db);
+    if (!keys || keys->size() >= kSettingsRowsPerRecord)
+        return keys;
+    for (qsizetype i = keys->size(); i < kSettingsRowsPerRecord; ++i) {
+        if (!db.exec(QStringLiteral("INSERT INTO Parameter_tbl (CustomerID) VALUES (?)"), {copy.customerId}))
+            return std::nullopt;
+    }
+    return workingCopyKeys(db);
+}
+
+// Row r of the working copy (key) written: window r's groups, or a spare row past the copy's
+// windows; the first row also carries the date, type, model and memo.
+bool writeWorkingCopyRow(Database& db, const WorkingCopy& copy, int r, const QVariant& key)
+{
+    const SettingsWindow* window = r < copy.windows.size() ? &copy.windows[r] : nullptr;
+    QStringList columns{QStringLiteral("CustomerID"), QStringLiteral("SiteID"),         QStringLiteral("DeviceID"),
+                        QStringLiteral("DeviceNo"),   QStringLiteral("NoOfParameters"), QStringLiteral("FormID"),
+                        QStringLiteral("RecordNo")};
+    QVariantList binds{copy.customerId,
+                       copy.siteId,
+                       copy.deviceId,
+                       copy.deviceNo,
+                       window ? int(window->groups.size()) : 0,
+                       window ? window->formId : kSpareFormId,
+                       kRecordNoWorkingCopy};
+    for (int p = 0; p < kSettingsGroups; ++p) {
+        const SettingsGroup* group = window && p < window->groups.size() ? &window->groups[p] : nullptr;
+        columns << ParameterCellColumn(p, 1) << ParameterCellColumn(p, 2) << ParameterCellColumn(p, 3);
+        binds << (group ? group->label : QString()) << (group ? group->raw : QString())
+              << (group ? group->shown : QString());
+        // Cell 4 of a group beyond the window's rows keeps what an earlier capture wrote.
+        if (group) {
+            columns << ParameterCellColumn(p, 4);
+            binds << QString::number(group->row);
+        }
+    }
+    if (r == 0) {
+        columns << QStringLiteral("DateTime") << QStringLiteral("Type") << QStringLiteral("Model")
+                << QStringLiteral("Memo");
+        binds << SettingsDateTimeText(savedSettings().currentDateTime()) << copy.type << copy.model << copy.memo;
+    }
+    binds << key;
+    return db.exec(QStringLiteral("UPDATE Parameter_tbl SET ") + assignments(columns)
+                       + QStringLiteral(" WHERE ParaId = ?"),
+                   binds);
+}
+
+} // namespace
+
+bool WriteWorkingCopy(const WorkingCopy& copy)
+{
+    if (!workingCopyFits(copy))
+        return false;
+    savedSettings().rowsNotRead = rowsNotReadIn(copy);
 
     Database db;
     if (!openInfo(db, Database::Mode::ReadWrite))
@@ -147,52 +215,11 @@ bool WriteWorkingCopy(const WorkingCopy& copy)
     if (!tx.started())
         return fail(db);
 
-    auto keys = workingCopyKeys(db);
+    const auto keys = workingCopyRowKeys(db, copy);
     if (!keys)
         return fail(db);
-    if (keys->size() < kSettingsRowsPerRecord) {
-        // The working copy comes first in key order: its missing rows are added now.
-        for (qsizetype i = keys->size(); i < kSettingsRowsPerRecord; ++i) {
-            if (!db.exec(QStringLiteral("INSERT INTO Parameter_tbl (CustomerID) VALUES (?)"), {copy.customerId}))
-                return fail(db);
-        }
-        keys = workingCopyKeys(db);
-        if (!keys)
-            return fail(db);
-    }
-
     for (int r = 0; r < kSettingsRowsPerRecord; ++r) {
-        const SettingsWindow* window = r < copy.windows.size() ? &copy.windows[r] : nullptr;
-        QStringList columns{QStringLiteral("CustomerID"), QStringLiteral("SiteID"),         QStringLiteral("DeviceID"),
-                            QStringLiteral("DeviceNo"),   QStringLiteral("NoOfParameters"), QStringLiteral("FormID"),
-                            QStringLiteral("RecordNo")};
-        QVariantList binds{copy.customerId,
-                           copy.siteId,
-                           copy.deviceId,
-                           copy.deviceNo,
-                           window ? int(window->groups.size()) : 0,
-                           window ? window->formId : kSpareFormId,
-                           kRecordNoWorkingCopy};
-        for (int p = 0; p < kSettingsGroups; ++p) {
-            const SettingsGroup* group = window && p < window->groups.size() ? &window->groups[p] : nullptr;
-            columns << ParameterCellColumn(p, 1) << ParameterCellColumn(p, 2) << ParameterCellColumn(p, 3);
-            binds << (group ? group->label : QString()) << (group ? group->raw : QString())
-                  << (group ? group->shown : QString());
-            // Cell 4 of a group beyond the window's rows keeps what an earlier capture wrote.
-            if (group) {
-                columns << ParameterCellColumn(p, 4);
-                binds << QString::number(group->row);
-            }
-        }
-        if (r == 0) {
-            columns << QStringLiteral("DateTime") << QStringLiteral("Type") << QStringLiteral("Model")
-                    << QStringLiteral("Memo");
-            binds << SettingsDateTimeText(savedSettings().currentDateTime()) << copy.type << copy.model << copy.memo;
-        }
-        binds << keys->value(r);
-        if (!db.exec(QStringLiteral("UPDATE Parameter_tbl SET ") + assignments(columns)
-                         + QStringLiteral(" WHERE ParaId = ?"),
-                     binds))
+        if (!writeWorkingCopyRow(db, copy, r, keys->value(r)))
             return fail(db);
     }
     if (!tx.commit())

@@ -562,76 +562,98 @@ bool StrevixMLogic::writeRow(int row, QString& newLast)
         return true;
     };
     switch (row) {
-    case TotalMode: {
-        if (!writeModeBit(kTotalModeBit, choice))
-            return false;
-        newLast = QString::number(choice);
-        iTotalMode_ = choice;
-        ShowTotaliserRows();
-        if (choice == 1)
-            for (int i = ResetMode; i <= MaxTime && self; ++i)
-                readRow(i);
-        return true;
-    }
-    case ResetMode:
-        SetStatusPanel(QStringLiteral("Changing Reset Mode..."));
-        if (!WriteRegisterRetry(deviceId(), RegResetMode, choice, kTries, GetRetryWait())) {
-            SetStatusPanel(QStringLiteral("Change of Reset Mode failed."));
-            return false;
-        }
-        newLast = QString::number(choice);
-        iResetMode_ = choice;
-        EnableResetRows(ResetMode);
-        if (c_.rows[Volume].enabled)
-            readRow(Volume);
-        if (self && c_.rows[ResetTime].enabled)
-            readRow(ResetTime);
-        SetStatusPanel(QStringLiteral("Change of Reset Mode was successful."));
-        return true;
-    case Volume: {
-        // An empty or garbled entry is no volume: it would otherwise be sent as 0.
-        const std::optional<double> typed = NumericText(text);
-        if (!typed) {
-            SetStatusPanel(QStringLiteral("Vol must be a number."));
-            return false;
-        }
-        const double number = *typed;
-        const double raw = number * 10000 / GetTotalUnitFactor();
-        if (raw > kVolumeLimit) {
-            SetStatusPanel(QStringLiteral("Vol must be <= ") + volumeText(kVolumeLimit, sVolFormat_) + GetTotalUnitAbbr());
-            return false;
-        }
-        if (!WriteMultiRegisterValue(RegTotalResetVol, raw, kTotalResetVolRegisters, kVolName))
-            return false;
-        if (self)
-            setText(row, FormatPicture(number, sVolFormat_));
-        newLast = FormatGeneral(RoundHalfEven(raw), QLocale::c());
-        return true;
-    }
+    case TotalMode: return writeTotalMode(choice, newLast);
+    case ResetMode: return writeResetMode(choice, newLast);
+    case Volume: return writeVolume(text, newLast);
     case ResetTime: return clock(RegResetTime, RegResetTime + 1, RegResetTime + 2, false, true);
-    case MaxInterval: {
-        if (!readOne(RegTotalMode))
-            return false;
-        SetStatusPanel(QStringLiteral("Changing Max Interval status..."));
-        int32_t word = wordRead();
-        word = choice ? (word | (1 << kMaxIntervalBit)) : (word & ~(1 << kMaxIntervalBit));
-        if (!WriteRegisterRetry(deviceId(), RegTotalMode, word, kTries, GetRetryWait())) {
-            SetStatusPanel(QStringLiteral("Change of Max Interval status failed."));
-            return false;
-        }
-        newLast = QString::number(choice);
-        iMaxIntervalOn_ = choice;
-        EnableMaxIntervalRow(MaxInterval);
-        if (choice == 1)
-            readRow(MaxTime);
-        SetStatusPanel(QStringLiteral("Change of Max Interval status was successful."));
-        return true;
-    }
+    case MaxInterval: return writeMaxInterval(choice, newLast);
     case MaxTime: return clock(RegMaxInterval, RegMaxInterval + 1, RegMaxInterval + 2, false, false);
     case ClockTime: return clock(RegClockSet, RegClockSet + 1, RegClockSet + 2, false, true);
     case ClockDate: return clock(RegClockSet + 3, RegClockSet + 4, RegClockSet + 6, true, true);
     default: return false;
     }
+}
+
+// The totaliser on or off (a bit of the mode word); switched on, its rows are read.
+bool StrevixMLogic::writeTotalMode(int choice, QString& newLast)
+{
+    QPointer<StrevixMLogic> self(this);
+    if (!writeModeBit(kTotalModeBit, choice))
+        return false;
+    newLast = QString::number(choice);
+    iTotalMode_ = choice;
+    ShowTotaliserRows();
+    if (choice == 1)
+        for (int i = ResetMode; i <= MaxTime && self; ++i)
+            readRow(i);
+    return true;
+}
+
+// The reset mode written, then the volume and time rows it enables read again.
+bool StrevixMLogic::writeResetMode(int choice, QString& newLast)
+{
+    QPointer<StrevixMLogic> self(this);
+    SetStatusPanel(QStringLiteral("Changing Reset Mode..."));
+    if (!WriteRegisterRetry(deviceId(), RegResetMode, choice, kTries, GetRetryWait())) {
+        SetStatusPanel(QStringLiteral("Change of Reset Mode failed."));
+        return false;
+    }
+    newLast = QString::number(choice);
+    iResetMode_ = choice;
+    EnableResetRows(ResetMode);
+    if (c_.rows[Volume].enabled)
+        readRow(Volume);
+    if (self && c_.rows[ResetTime].enabled)
+        readRow(ResetTime);
+    SetStatusPanel(QStringLiteral("Change of Reset Mode was successful."));
+    return true;
+}
+
+// The reset volume, typed in the totaliser's unit, written in ten-thousandths of the base unit
+// over its registers.
+bool StrevixMLogic::writeVolume(const QString& text, QString& newLast)
+{
+    QPointer<StrevixMLogic> self(this);
+    // An empty or garbled entry is no volume: it would otherwise be sent as 0.
+    const std::optional<double> typed = NumericText(text);
+    if (!typed) {
+        SetStatusPanel(QStringLiteral("Vol must be a number."));
+        return false;
+    }
+    const double number = *typed;
+    const double raw = number * 10000 / GetTotalUnitFactor();
+    if (raw > kVolumeLimit) {
+        SetStatusPanel(QStringLiteral("Vol must be <= ") + volumeText(kVolumeLimit, sVolFormat_) + GetTotalUnitAbbr());
+        return false;
+    }
+    if (!WriteMultiRegisterValue(RegTotalResetVol, raw, kTotalResetVolRegisters, kVolName))
+        return false;
+    if (self)
+        setText(Volume, FormatPicture(number, sVolFormat_));
+    newLast = FormatGeneral(RoundHalfEven(raw), QLocale::c());
+    return true;
+}
+
+// The maximum interval on or off (a bit of the mode word, read afresh); switched on, its time
+// row is read.
+bool StrevixMLogic::writeMaxInterval(int choice, QString& newLast)
+{
+    if (!readOne(RegTotalMode))
+        return false;
+    SetStatusPanel(QStringLiteral("Changing Max Interval status..."));
+    int32_t word = wordRead();
+    word = choice ? (word | (1 << kMaxIntervalBit)) : (word & ~(1 << kMaxIntervalBit));
+    if (!WriteRegisterRetry(deviceId(), RegTotalMode, word, kTries, GetRetryWait())) {
+        SetStatusPanel(QStringLiteral("Change of Max Interval status failed."));
+        return false;
+    }
+    newLast = QString::number(choice);
+    iMaxIntervalOn_ = choice;
+    EnableMaxIntervalRow(MaxInterval);
+    if (choice == 1)
+        readRow(MaxTime);
+    SetStatusPanel(QStringLiteral("Change of Max Interval status was successful."));
+    return true;
 }
 
 // ---- Buttons

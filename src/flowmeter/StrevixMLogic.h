@@ -133,6 +133,11 @@ private:
     void takeLastValue(int row, double rawVolume);
     bool unchanged(int row) const;
     bool writeRow(int row, QString& newLast);
+    // writeRow's rows that are more than a clock.
+    bool writeTotalMode(int choice, QString& newLast);
+    bool writeResetMode(int choice, QString& newLast);
+    bool writeVolume(const QString& text, QString& newLast);
+    bool writeMaxInterval(int choice, QString& newLast);
     bool writeModeBit(int bit, int choice);
     QString volumeText(double raw, const QString& format) const;
     void releaseLog();

@@ -282,31 +282,95 @@ QString PeriodText(float hours)
     return QString::number(double(hours), 'g', 7);
 }
 
+namespace {
+
+// FocusHelp's texts that follow the chosen connection type, one field each.
+QString CommTypeHelp(int chosenType)
+{
+    static const char* const kTypeHelp[kCommTypeCount] = {
+        "Direct connection via USB converter.",
+        "Establish connection to CSD modem via GSM network.",
+        "Establish connection via TCP Host.",
+        "Establish connection via UDP Host - Under development.",
+        "Direct connection via USB converter for Hart module.",
+        "Establish connection via VellLink Server.",
+    };
+    QString text = QStringLiteral("Select Type for Communication.") + kCrLf;
+    if (chosenType >= 0 && chosenType < kCommTypeCount)
+        text += QString::fromLatin1(kTypeHelp[chosenType]);
+    return text;
+}
+
+QString PortHelp(int chosenType)
+{
+    if (chosenType == kLinkServer)
+        return QStringLiteral("VellLink Modem can be activated in three ways:") + kCrLf
+            + QStringLiteral("1. Dial directly from PC using selected comm port.") + kCrLf
+            + QStringLiteral("2. Dial from VellLink Server. +61 must be added as prefix when NOT dialing from "
+                             "Australia.")
+            + kCrLf + QStringLiteral("3. Dial through external landline.");
+    return QStringLiteral("Select port for communication.") + kCrLf;
+}
+
+QString ResponseTimeHelp(int chosenType)
+{
+    QString text = QStringLiteral("Time taken for each reading from unit or writing to unit.") + kCrLf;
+    if (chosenType == kModem)
+        text += QStringLiteral("It's recommended to set time out >= 1000ms for CSD/GSM connection.");
+    else if (chosenType == kLinkServer)
+        text += QStringLiteral("It's recommended to set time out >= 600ms for GPRS connection.");
+    return text;
+}
+
+QString HostIpHelp(int chosenType)
+{
+    if (chosenType == kNetworkTcp || chosenType == kNetworkUdp)
+        return QStringLiteral("Enter Host IP which is 32 digits devided into 4 groups using '.' as seperator.");
+    if (chosenType == kLinkServer)
+        return QStringLiteral("Enter VellLink modem number.");
+    if (chosenType == kModem)
+        return QStringLiteral("Enter CSD modem number.");
+    return QString();
+}
+
+QString ModemPasswordHelp(int chosenType)
+{
+    if (chosenType == kLinkServer)
+        return QStringLiteral("VellLink Modem password which must be >=0 and <= 65535.");
+    if (chosenType == kModem)
+        return QStringLiteral("Times taken to automatically redial when connection failed.");
+    return QString();
+}
+
+// Nothing (the box left as it is) for the types without a dial number.
+std::optional<QString> DialNumberHelp(int chosenType)
+{
+    if (chosenType == kLinkServer)
+        return QStringLiteral("Number used to dial and wake up VellLink Modem.") + kCrLf
+            + QStringLiteral("Dial number format: Prefix + Aera Code + Modem Number");
+    if (chosenType == kModem)
+        return QStringLiteral("Time period set in Hours when connecting to CSD/GSM Modem.");
+    return std::nullopt;
+}
+
+QString PausedCheckHelp()
+{
+    return QStringLiteral("This box is ticked if user wants to check unit paused status after changing parameter.")
+        + kCrLf + QStringLiteral("Note : Parameter changed is stored in RAM and NVROM if the unit is in Run mode. ")
+        + QStringLiteral("If the unit is paused, new value is stored in RAM only, which is stored in NVROM when the "
+                         "unit resumes pulsing before power off. ")
+        + QStringLiteral("Do not cycle power before unit goes in Run mode,  otherwise, value stored in RAM is lost.");
+}
+
+}  // namespace
+
 std::optional<QString> FocusHelp(OptionsField field, int chosenType, int storedType)
 {
     switch (field) {
-    case OptionsField::cboCommType: {
-        static const char* const kTypeHelp[kCommTypeCount] = {
-            "Direct connection via USB converter.",
-            "Establish connection to CSD modem via GSM network.",
-            "Establish connection via TCP Host.",
-            "Establish connection via UDP Host - Under development.",
-            "Direct connection via USB converter for Hart module.",
-            "Establish connection via VellLink Server.",
-        };
-        QString text = QStringLiteral("Select Type for Communication.") + kCrLf;
-        if (chosenType >= 0 && chosenType < kCommTypeCount)
-            text += QString::fromLatin1(kTypeHelp[chosenType]);
-        return text;
-    }
+    case OptionsField::cboCommType:
+        return CommTypeHelp(chosenType);
     case OptionsField::cboPort:
-        if (chosenType == kLinkServer)
-            return QStringLiteral("VellLink Modem can be activated in three ways:") + kCrLf
-                + QStringLiteral("1. Dial directly from PC using selected comm port.") + kCrLf
-                + QStringLiteral("2. Dial from VellLink Server. +61 must be added as prefix when NOT dialing from "
-                                 "Australia.")
-                + kCrLf + QStringLiteral("3. Dial through external landline.");
-        return QStringLiteral("Select port for communication.") + kCrLf;
+        return PortHelp(chosenType);
     case OptionsField::cboRemotePort:
         if (storedType == kNetworkTcp || storedType == kNetworkUdp)
             return QStringLiteral("Enter Remote Port number.");
@@ -314,14 +378,8 @@ std::optional<QString> FocusHelp(OptionsField field, int chosenType, int storedT
     case OptionsField::cboCycleTime:
         return QStringLiteral("This is the cycle time used in form Diagnosctics and Tank View.") + kCrLf
             + QStringLiteral("Actually cycle time will be compensated based on TimeOut set.");
-    case OptionsField::cboResponseTime: {
-        QString text = QStringLiteral("Time taken for each reading from unit or writing to unit.") + kCrLf;
-        if (chosenType == kModem)
-            text += QStringLiteral("It's recommended to set time out >= 1000ms for CSD/GSM connection.");
-        else if (chosenType == kLinkServer)
-            text += QStringLiteral("It's recommended to set time out >= 600ms for GPRS connection.");
-        return text;
-    }
+    case OptionsField::cboResponseTime:
+        return ResponseTimeHelp(chosenType);
     case OptionsField::cboSpeed:
         return QStringLiteral("BaudRate set which must be the same baudrate set in unit.");
     case OptionsField::cboServer:
@@ -329,26 +387,11 @@ std::optional<QString> FocusHelp(OptionsField field, int chosenType, int storedT
     case OptionsField::cboUnits:
         return QStringLiteral("Units used for distance shown in each form, include Meter and Feet.");
     case OptionsField::txtHostIP:
-        if (chosenType == kNetworkTcp || chosenType == kNetworkUdp)
-            return QStringLiteral("Enter Host IP which is 32 digits devided into 4 groups using '.' as seperator.");
-        if (chosenType == kLinkServer)
-            return QStringLiteral("Enter VellLink modem number.");
-        if (chosenType == kModem)
-            return QStringLiteral("Enter CSD modem number.");
-        return QString();
+        return HostIpHelp(chosenType);
     case OptionsField::txtModemPw:
-        if (chosenType == kLinkServer)
-            return QStringLiteral("VellLink Modem password which must be >=0 and <= 65535.");
-        if (chosenType == kModem)
-            return QStringLiteral("Times taken to automatically redial when connection failed.");
-        return QString();
+        return ModemPasswordHelp(chosenType);
     case OptionsField::txtDialNumber:
-        if (chosenType == kLinkServer)
-            return QStringLiteral("Number used to dial and wake up VellLink Modem.") + kCrLf
-                + QStringLiteral("Dial number format: Prefix + Aera Code + Modem Number");
-        if (chosenType == kModem)
-            return QStringLiteral("Time period set in Hours when connecting to CSD/GSM Modem.");
-        return std::nullopt;
+        return DialNumberHelp(chosenType);
     case OptionsField::txtConTimeOut:
         return QStringLiteral("Time estimated in Seconds for connect to Vell Link Modem via VellLink Server.");
     case OptionsField::txtModelSetupTime:
@@ -358,11 +401,7 @@ std::optional<QString> FocusHelp(OptionsField field, int chosenType, int storedT
     case OptionsField::chkConnect:
         return QStringLiteral("Initialise external modem.");
     case OptionsField::chkIsPaused:
-        return QStringLiteral("This box is ticked if user wants to check unit paused status after changing parameter.")
-            + kCrLf + QStringLiteral("Note : Parameter changed is stored in RAM and NVROM if the unit is in Run mode. ")
-            + QStringLiteral("If the unit is paused, new value is stored in RAM only, which is stored in NVROM when the "
-                             "unit resumes pulsing before power off. ")
-            + QStringLiteral("Do not cycle power before unit goes in Run mode,  otherwise, value stored in RAM is lost.");
+        return PausedCheckHelp();
     case OptionsField::NetworkTankViewBtn:
         return QStringLiteral("Select central file to monitor units in a network.") + kCrLf
             + QStringLiteral("Deselect the central file to only gain access to a specific unit.");

@@ -80,7 +80,17 @@ bool WriteDeviceIdOldMap(int32_t currentId, int32_t newId, const QString& newIdT
     return true;
 }
 
-bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::function<void(bool)>& busy)
+namespace {
+
+// The two addresses of a change: the unit's current one and the one to write.
+struct IdChange {
+    int32_t current = 0;
+    int32_t next = 0;
+};
+
+// The current address asked for, then both addresses checked; nothing (the refusal on panel 1)
+// when either is not a device ID.
+std::optional<IdChange> askIdChange(const QString& newIdText)
 {
     // A device ID is a unit address, a whole number from 1 to 255 (the one device-ID rule):
     // "1,5", "1.5" or 300 is refused, never rounded or clamped, so that the address written, the
@@ -91,72 +101,89 @@ bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::functi
                                                      QStringLiteral("Current Device ID Number"), QString());
     if (!NumericText(answer)) {
         ShowStatus(0, QStringLiteral("Current ID must be numeric."));
-        return false;
+        return std::nullopt;
     }
     const DeviceIdEntry current = ReadDeviceId(answer);
     if (current.fault == DeviceIdFault::NotWhole) {
         ShowStatus(0, QStringLiteral("Current ID must be a whole number."));
-        return false;
+        return std::nullopt;
     }
     if (!current.id) {
         ShowStatus(0, QStringLiteral("Current ID must be >= 1 and <= 255."));
-        return false;
+        return std::nullopt;
     }
-    const int32_t currentId = *current.id;
     if (typed.fault == DeviceIdFault::NotWhole) {
         ShowStatus(0, QStringLiteral("ID written must be a whole number."));
-        return false;
+        return std::nullopt;
     }
     if (!typed.id) {
         ShowStatus(0, QStringLiteral("ID written must be >= 1 and <= 255."));
-        return false;
+        return std::nullopt;
     }
-    const int32_t newId = *typed.id;
+    return IdChange{*current.id, *typed.id};
+}
+
+// The unit at the current address identified, the change confirmed by the user and written
+// (to both transducer and amplifier on the old map); true when the unit took it.
+bool confirmAndWriteId(const IdChange& change, const QString& newIdText)
+{
+    const int32_t currentId = change.current;
+    const int32_t newId = change.next;
+    if (UnitIdentification::instance().readAmpModel(currentId) == -1)
+        return false;
+    const bool oldMap = shell().identity.oldAmpSoftVer;
+    const QString shown = QString::number(newId);
+    const QString text = QStringLiteral("Are you sure you want to change the current deviceID: ")
+                         + QString::number(currentId) + QStringLiteral(" to deviceID: ") + shown + QStringLiteral("\r\n")
+                         + (oldMap ? QStringLiteral("This will change the ID of both transducer and amplifier to: ")
+                                   : QStringLiteral("This will Only change the ID for amplifier to: "))
+                         + shown;
+    if (Prompts::instance().message(text, Prompts::YesNo, Prompts::Exclamation, QStringLiteral("Change ID Confirmation"))
+        != Prompts::Yes)
+        return false;
+    if (oldMap)
+        return WriteDeviceIdOldMap(currentId, newId, newIdText);
+    if (WriteRegisterRetry(currentId, RegOldSoftVersion, newId, 3, GetRetryWait()) && echoedValue() == newId) {
+        ShowStatus(0, successText(currentId, newIdText));
+        return true;
+    }
+    ShowStatus(0, unsuccessfulText(currentId));
+    return false;
+}
+
+// The main window follows the unit to its new address when it lists it. Not listed: the unit in
+// use answers only at the address it confirmed now, so that address is taken without changing
+// the list.
+void followNewId(MainShell& main, const IdChange& change)
+{
+    DeviceIdEntries& list = main.view().deviceIdList();
+    for (int i = 0; i < list.count(); ++i) {
+        const std::optional<double> entry = NumericText(list.itemText(i), NumberRule::Whole);
+        if (!entry)
+            break;
+        if (*entry == double(change.next)) {
+            main.selectDeviceIndex(i);
+            return;
+        }
+    }
+    if (change.current == shell().glDeviceID)
+        shell().glDeviceID = change.next;
+}
+
+} // namespace
+
+bool cmdAddWr_Click(MainShell& main, const QString& newIdText, const std::function<void(bool)>& busy)
+{
+    const std::optional<IdChange> change = askIdChange(newIdText);
+    if (!change)
+        return false;
 
     if (busy)
         busy(true);
-    bool done = false;
-    if (UnitIdentification::instance().readAmpModel(currentId) != -1) {
-        const bool oldMap = shell().identity.oldAmpSoftVer;
-        const QString shown = QString::number(newId);
-        const QString text = QStringLiteral("Are you sure you want to change the current deviceID: ")
-                             + QString::number(currentId) + QStringLiteral(" to deviceID: ") + shown + QStringLiteral("\r\n")
-                             + (oldMap ? QStringLiteral("This will change the ID of both transducer and amplifier to: ")
-                                       : QStringLiteral("This will Only change the ID for amplifier to: "))
-                             + shown;
-        if (Prompts::instance().message(text, Prompts::YesNo, Prompts::Exclamation, QStringLiteral("Change ID Confirmation"))
-            == Prompts::Yes) {
-            if (oldMap) {
-                done = WriteDeviceIdOldMap(currentId, newId, newIdText);
-            } else if (WriteRegisterRetry(currentId, RegOldSoftVersion, newId, 3, GetRetryWait())
-                       && echoedValue() == newId) {
-                ShowStatus(0, successText(currentId, newIdText));
-                done = true;
-            } else {
-                ShowStatus(0, unsuccessfulText(currentId));
-            }
-        }
-    }
-
+    const bool done = confirmAndWriteId(*change, newIdText);
     if (done) {
-        // The main window follows the unit to its new address when it lists it.
-        bool listed = false;
-        DeviceIdEntries& list = main.view().deviceIdList();
-        for (int i = 0; i < list.count(); ++i) {
-            const std::optional<double> entry = NumericText(list.itemText(i), NumberRule::Whole);
-            if (!entry)
-                break;
-            if (*entry == double(newId)) {
-                main.selectDeviceIndex(i);
-                listed = true;
-                break;
-            }
-        }
-        // Not listed: the unit in use answers only at the address it confirmed now, so that
-        // address is taken without changing the list.
-        if (!listed && currentId == shell().glDeviceID)
-            shell().glDeviceID = newId;
-    } else if (shell().connected && currentId != shell().glDeviceID) {
+        followNewId(main, *change);
+    } else if (shell().connected && change->current != shell().glDeviceID) {
         // The identification replaced the identity of the device in use with the other
         // unit's: read the device in use again, keeping the outcome on panel 1.
         const QString outcome = StatusPanel();

@@ -446,6 +446,72 @@ QString LimitsText(int m, int r, double low, double high, double factor, double 
 
 }  // namespace
 
+namespace {
+
+// A row's entry as ParamWrFormat checks it: the row, its limits in the row's base unit and the
+// refusals, each of which puts back what the row showed before the entry.
+struct EntryCheck {
+    ParamComboBox& combo;
+    ParamLabel& caption;
+    int m;
+    int r;
+    double factor;
+    double storedResolution;
+    double low;
+    double high;
+    // What the row showed before the entry (the entry is shown in the row's picture before its
+    // limits are checked).
+    std::optional<QString> shownBefore;
+
+    void revert() const { revertRow(combo, m, r, shownBefore); }
+    void refuseLimits() const
+    {
+        SetStatusPanel(QStringLiteral("Error writing ") + caption.Caption() + combo.Text()
+                       + LimitsText(m, r, low, high, factor, storedResolution));
+        revert();
+    }
+    void refuseRegister(double value) const
+    {
+        // Limits that the register cannot hold after scaling: refused, never sent.
+        SetStatusPanel(QStringLiteral("Error writing ") + caption.Caption() + combo.Text()
+               + QStringLiteral(",  Data does not fit the register: the value to write, ") + FormatGeneral(value)
+               + QStringLiteral(", is outside 0 to 65535. Nothing was sent."));
+        revert();
+    }
+};
+
+// The register value a numeric row's typed entry stands for, scaled by the display resolution d
+// but before the temperature offset and the factor; nullopt when the entry is refused (said on
+// panel 1). A percent row's limits are checked here, which limitsChecked tells.
+std::optional<double> TypedWorkingValue(const EntryCheck& check, double d, bool& limitsChecked)
+{
+    ParamComboBox& combo = check.combo;
+    const bool empty = combo.Text().trimmed().isEmpty();
+    const std::optional<double> typed = TypedEntry(combo, check.caption.Caption(), check.m, check.r);
+    if (!typed) {
+        check.revert();
+        if (empty)
+            combo.setBackColor(kRowFailed);
+        return std::nullopt;
+    }
+    if (!IsCountPercentRow(check.m, check.r))
+        return RoundHalfEven(*typed * d);
+    // The radar's percent rows: the limits are the percentage's, the register takes the count.
+    if (!(*typed >= check.low && *typed <= check.high)) {
+        check.refuseLimits();
+        return std::nullopt;
+    }
+    const std::optional<int32_t> count = CountFromPercent(float(*typed));
+    if (!count) {
+        check.refuseRegister(*typed);
+        return std::nullopt;
+    }
+    limitsChecked = true;
+    return double(*count);
+}
+
+}  // namespace
+
 bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
 {
     const int m = formNo;
@@ -457,55 +523,21 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     if (!combo || !caption || !d || !factor)
         return false;
     const double storedResolution = number(m, r, ParamColumn::resolution);
-    // What the row showed before the entry, put back when the entry is refused (the entry is
-    // shown in the row's picture before its limits are checked).
     const std::optional<QString> shownBefore = combo->ShownText();
-    const auto revert = [&] { revertRow(*combo, m, r, shownBefore); };
 
     const double low = number(m, r, ParamColumn::min);
     double high = number(m, r, ParamColumn::max);
     if (MaxCarriesLongRange(m, r))
         high /= 4.0;
-    const auto refuseLimits = [&] {
-        SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
-                       + LimitsText(m, r, low, high, *factor, storedResolution));
-        revert();
-    };
-    const auto refuseRegister = [&](double value) {
-        // Limits that the register cannot hold after scaling: refused, never sent.
-        SetStatusPanel(QStringLiteral("Error writing ") + caption->Caption() + combo->Text()
-               + QStringLiteral(",  Data does not fit the register: the value to write, ") + FormatGeneral(value)
-               + QStringLiteral(", is outside 0 to 65535. Nothing was sent."));
-        revert();
-    };
+    const EntryCheck check{*combo, *caption, m, r, *factor, storedResolution, low, high, shownBefore};
 
     double working = 0.0;  // the register value the entry stands for
     bool limitsChecked = false;
     if (combo->isNumericRow()) {
-        const bool empty = combo->Text().trimmed().isEmpty();
-        const std::optional<double> typed = TypedEntry(*combo, caption->Caption(), m, r);
-        if (!typed) {
-            revert();
-            if (empty)
-                combo->setBackColor(kRowFailed);
+        const std::optional<double> typedWorking = TypedWorkingValue(check, *d, limitsChecked);
+        if (!typedWorking)
             return false;
-        }
-        if (IsCountPercentRow(m, r)) {
-            // The radar's percent rows: the limits are the percentage's, the register takes the count.
-            if (!(*typed >= low && *typed <= high)) {
-                refuseLimits();
-                return false;
-            }
-            const std::optional<int32_t> count = CountFromPercent(float(*typed));
-            if (!count) {
-                refuseRegister(*typed);
-                return false;
-            }
-            working = *count;
-            limitsChecked = true;
-        } else {
-            working = RoundHalfEven(*typed * *d);
-        }
+        working = *typedWorking;
     } else {
         working = combo->ListIndex();
     }
@@ -529,11 +561,11 @@ bool ParamWrFormat(int paramNo, int formNo, ParameterScreen& formName)
     // unit is scaled once, by its quarter resolution, and no other row is scaled at all.
     const double shown = working / storedResolution;
     if (!limitsChecked && !(shown >= low && shown <= high)) {
-        refuseLimits();
+        check.refuseLimits();
         return false;
     }
     if (!raw || *raw < 0 || *raw > kRegisterMax) {
-        refuseRegister(working);
+        check.refuseRegister(working);
         return false;
     }
     table().set(m, r, ParamColumn::WorkingValue, ParamCell(working - temperatureOffset(m, r)));

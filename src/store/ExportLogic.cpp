@@ -302,11 +302,15 @@ void ExportLogic::pickerChange(int k)
     }
 }
 
-void ExportLogic::FillPicker(int CombNo, int NoColumn, int32_t DefaultID)
+// The query of picker CombNo (0 client, 1 site, 2 device) in the dialog's mode: a save lists
+// only the unit in use, the application templates list the pseudo-client's sites and tags, the
+// other modes what has saved records.
+ExportLogic::PickerQuery ExportLogic::pickerQuery(int CombNo) const
 {
     const ShellState& sh = shell();
-    QString sql;
-    QVariantList binds;
+    PickerQuery q;
+    QString& sql = q.sql;
+    QVariantList& binds = q.binds;
     const bool app = mode == ExportMode::Application;
     const bool save = mode == ExportMode::Save;
     switch (CombNo) {
@@ -353,7 +357,33 @@ void ExportLogic::FillPicker(int CombNo, int NoColumn, int32_t DefaultID)
         }
         break;
     }
-    const auto r = infoQuery(sql, binds);
+    return q;
+}
+
+// Picker CombNo takes rows (emptied first, with the record dates when the device picker of a
+// record mode is filled) and chooses its first row, then the remembered one.
+void ExportLogic::showPickerRows(int CombNo, const QList<QVariantList>& rows, int remembered)
+{
+    PickerRows& p = pickers[size_t(CombNo)];
+    p.rows.clear();
+    p.index = -1;
+    if (CombNo == 2 && mode != ExportMode::Application) {
+        dates = {};
+        rsItems.clear();
+    }
+    if (rows.isEmpty()) {
+        notify();
+        return;
+    }
+    p.rows = rows;
+    selectPicker(CombNo, 0);
+    selectPicker(CombNo, remembered);
+}
+
+void ExportLogic::FillPicker(int CombNo, int NoColumn, int32_t DefaultID)
+{
+    const PickerQuery q = pickerQuery(CombNo);
+    const auto r = infoQuery(q.sql, q.binds);
     if (!r)
         return;
     if (r->rows.size() > kMaxListRows) {
@@ -370,20 +400,7 @@ void ExportLogic::FillPicker(int CombNo, int NoColumn, int32_t DefaultID)
             remembered = i;
         rows.append(row);
     }
-    PickerRows& p = pickers[size_t(CombNo)];
-    p.rows.clear();
-    p.index = -1;
-    if (CombNo == 2 && mode != ExportMode::Application) {
-        dates = {};
-        rsItems.clear();
-    }
-    if (rows.isEmpty()) {
-        notify();
-        return;
-    }
-    p.rows = rows;
-    selectPicker(CombNo, 0);
-    selectPicker(CombNo, remembered);
+    showPickerRows(CombNo, rows, remembered);
 }
 
 void ExportLogic::FillRecordList()

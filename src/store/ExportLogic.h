@@ -139,6 +139,13 @@ public:
 private:
     void notify();
     void pickerChange(int k);
+    // FillPicker's steps: the picker's query in this mode, and the rows it found put in.
+    struct PickerQuery {
+        QString sql;
+        QVariantList binds;
+    };
+    PickerQuery pickerQuery(int CombNo) const;
+    void showPickerRows(int CombNo, const QList<QVariantList>& rows, int remembered);
     void runRestore(RestoreMode restoreMode);
     bool modelMatches() const;
     // The pseudo-client and a model are chosen; otherwise panel 1 says which is missing.

@@ -31,85 +31,104 @@ bool CorvSetupLogic::PlotData()
     const int32_t model = sh.identity.ModelCode;
     SetStatusPanel(QStringLiteral("Plotting data..."));
     try {
-        // Row 0: the relay mode.
-        if (lRawValue_[0] == 4 || lRawValue_[0] == 5) {
-            const int index = lRawValue_[0] - 4;
-            combo(0).setListIndex(index);
-            setValues(0, index, index);
-            combo(0).setBackColor(kGreen);
-        }
-        // Row 1: Auto or Manual from bit 4.
-        if (lRawValue_[1] >= 0) {
-            const int bit = (lRawValue_[1] >> 4) & 1;
-            lRawValue_[1] = bit;
-            combo(1).setListIndex(bit);
-            combo(1).setBackColor(kGreen);
-        }
-        const int mode = combo(1).ListIndex();
-        if (mode == 1) {
-            combo(2).setEnabled(false);
-            combo(2).setText(kNA);
-            combo(2).setBackColor(kWaiting);
-            combo(3).setEnabled(true);
-            combo(4).setEnabled(true);
-        } else if (mode == 0) {
-            if (remote) {
-                combo(2).setEnabled(true);
-                combo(2).setText(QString());
-            } else {
-                combo(2).setText(kNA);
-                combo(2).setBackColor(kWaiting);
-            }
-            combo(3).setEnabled(false);
-            combo(4).setEnabled(false);
-        }
-        // Rows 3 and 4: switch-on and switch-off points in percent of the span below ProbeCal.
-        const int32_t probeCal = sh.ProbeCal;
-        for (int n : {3, 4}) {
-            const int32_t raw = lRawValue_[size_t(n)];
-            if (probeCal > 0 && lSpan_ > 0 && raw > 0) {
-                float p = float(probeCal - raw) * 100.0f / float(lSpan_);
-                if (p < 0)
-                    p = 0;
-                setValues(n, p, p);
-                combo(n).setText(Fmt(p, rowFormat(n)));
-                combo(n).setBackColor(kGreen);
-            }
-        }
-        // Row 2: the switch point.
-        if (model == 26) {
-            combo(2).setText(combo(3).Text());
-            set(2, kWorking, num(3, kWorking));
-            set(2, kConfirmed, num(3, kWorking));
-            combo(2).setBackColor(combo(3).BackColor());
-        } else if (lRawValue_[2] >= 0 && lSpan_ > 0) {
-            const double p = SwitchPointPercent(lRawValue_[2], lSpan_, model, remote, ampVersion());
-            setValues(2, p, p);
-            if (combo(2).Text() != kNA)
-                combo(2).setText(Fmt(p, rowFormat(2)));
-            combo(2).setBackColor(kGreen);
-        }
-        bool skipNext = false;
-        for (int n = 5; n < kRawRows; ++n) {
-            if (skipNext) {
-                skipNext = false;
-                continue;
-            }
-            if (!shown(n) || lRawValue_[size_t(n)] < 0)
-                continue;
-            // The application type has already drawn its Sensitivity or HiSpan row.
-            if (rowIs(n, SwitchRow::Sensitivity) && iAppTypeRow_ < n && combo(iAppTypeRow_).BackColor() == kGreen
-                && (combo(iAppTypeRow_).Text() == QLatin1String("Switch")
-                    || combo(iAppTypeRow_).Text() == QLatin1String("Density")))
-                continue;
-            plotRow(n, skipNext);
-            plotFollowUps(n);
-        }
+        plotModeRows(remote);
+        plotPointRows(model, remote);
+        plotLaterRows();
     } catch (const SwitchDataError& e) {
         ShowStatusWithPrefix(QStringLiteral("PlotData"), 0, e.text());
         return false;
     }
     return true;
+}
+
+// Rows 0 and 1, the relay mode and Auto or Manual, and the rows that Auto or Manual enables.
+void CorvSetupLogic::plotModeRows(bool remote)
+{
+    // Row 0: the relay mode.
+    if (lRawValue_[0] == 4 || lRawValue_[0] == 5) {
+        const int index = lRawValue_[0] - 4;
+        combo(0).setListIndex(index);
+        setValues(0, index, index);
+        combo(0).setBackColor(kGreen);
+    }
+    // Row 1: Auto or Manual from bit 4.
+    if (lRawValue_[1] >= 0) {
+        const int bit = (lRawValue_[1] >> 4) & 1;
+        lRawValue_[1] = bit;
+        combo(1).setListIndex(bit);
+        combo(1).setBackColor(kGreen);
+    }
+    const int mode = combo(1).ListIndex();
+    if (mode == 1) {
+        combo(2).setEnabled(false);
+        combo(2).setText(kNA);
+        combo(2).setBackColor(kWaiting);
+        combo(3).setEnabled(true);
+        combo(4).setEnabled(true);
+    } else if (mode == 0) {
+        if (remote) {
+            combo(2).setEnabled(true);
+            combo(2).setText(QString());
+        } else {
+            combo(2).setText(kNA);
+            combo(2).setBackColor(kWaiting);
+        }
+        combo(3).setEnabled(false);
+        combo(4).setEnabled(false);
+    }
+}
+
+// Rows 3 and 4, the switch-on and switch-off points, then row 2, the switch point, which the
+// one-point model takes from row 3.
+void CorvSetupLogic::plotPointRows(int32_t model, bool remote)
+{
+    // Rows 3 and 4: switch-on and switch-off points in percent of the span below ProbeCal.
+    const int32_t probeCal = shell().ProbeCal;
+    for (int n : {3, 4}) {
+        const int32_t raw = lRawValue_[size_t(n)];
+        if (probeCal > 0 && lSpan_ > 0 && raw > 0) {
+            float p = float(probeCal - raw) * 100.0f / float(lSpan_);
+            if (p < 0)
+                p = 0;
+            setValues(n, p, p);
+            combo(n).setText(Fmt(p, rowFormat(n)));
+            combo(n).setBackColor(kGreen);
+        }
+    }
+    // Row 2: the switch point.
+    if (model == 26) {
+        combo(2).setText(combo(3).Text());
+        set(2, kWorking, num(3, kWorking));
+        set(2, kConfirmed, num(3, kWorking));
+        combo(2).setBackColor(combo(3).BackColor());
+    } else if (lRawValue_[2] >= 0 && lSpan_ > 0) {
+        const double p = SwitchPointPercent(lRawValue_[2], lSpan_, model, remote, ampVersion());
+        setValues(2, p, p);
+        if (combo(2).Text() != kNA)
+            combo(2).setText(Fmt(p, rowFormat(2)));
+        combo(2).setBackColor(kGreen);
+    }
+}
+
+// Rows 5 on, each shown row that was read, with the rows that follow it.
+void CorvSetupLogic::plotLaterRows()
+{
+    bool skipNext = false;
+    for (int n = 5; n < kRawRows; ++n) {
+        if (skipNext) {
+            skipNext = false;
+            continue;
+        }
+        if (!shown(n) || lRawValue_[size_t(n)] < 0)
+            continue;
+        // The application type has already drawn its Sensitivity or HiSpan row.
+        if (rowIs(n, SwitchRow::Sensitivity) && iAppTypeRow_ < n && combo(iAppTypeRow_).BackColor() == kGreen
+            && (combo(iAppTypeRow_).Text() == QLatin1String("Switch")
+                || combo(iAppTypeRow_).Text() == QLatin1String("Density")))
+            continue;
+        plotRow(n, skipNext);
+        plotFollowUps(n);
+    }
 }
 
 void CorvSetupLogic::plotRow(int n, bool& skipNext)
@@ -240,27 +259,14 @@ void CorvSetupLogic::ApplyAppType(int iRow)
 {
     if (!rowIs(iRow, SwitchRow::AppType))
         return;
-    ShellState& sh = shell();
-    const int32_t model = sh.identity.ModelCode;
+    const int32_t model = shell().identity.ModelCode;
     try {
         ParamComboBox& row = combo(iAppTypeRow_);
         const int dep = iSensRow_;
         const QString appText = row.Text();
         if (model == 26 && !row.Tag().isEmpty()
             && (appText.contains(QLatin1String("Boom")) || appText.contains(QLatin1String("Block")))) {
-            const int32_t value = appText.contains(QLatin1String("Block")) ? 15000 : 45000;
-            const QString metres = FormatGeneral(value / 1000.0);
-            if (WriteRegisterRetry(sh.glDeviceID, kEmptyDistRegister26, value, 3, GetRetryWait())) {
-                SetStatusPanel(QStringLiteral("Changing Empty Dist to ") + metres + QStringLiteral("m was successful."));
-                if (sh.gFormOpen[2] != 0) {
-                    if (auto* tx = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::TxSetup))) {
-                        int32_t shownValue = value;
-                        ParameterUpdate(11, shownValue, 2, *tx);
-                    }
-                }
-            } else {
-                SetStatusPanel(QStringLiteral("Changing Empty Dist to ") + metres + QStringLiteral("m failed."));
-            }
+            writeAppEmptyDist(appText);
             if (unloaded_)
                 return;
         }
@@ -275,48 +281,13 @@ void CorvSetupLogic::ApplyAppType(int iRow)
         }
         set(dep, kWorking, -1);
         if (isSwitch) {
-            const int32_t address = model == 26 ? 4007 : 481;
-            set(dep, kAddressNew, address);
-            set(dep, kResolution, model == 26 ? 7.5 : 2.55);
-            set(dep, kLabel, QStringLiteral("Sensitivity"));
-            if (ReadRegistersRetry(sh.glDeviceID, address, 1, 3, GetRetryWait())) {
-                const int32_t reg = MakeWord(uint8_t(core().gbyRxBuf[3]), uint8_t(core().gbyRxBuf[4]));
-                set(dep, kWorking, std::max(lSensitivityMax_ - reg, 0));
-            }
+            loadSensitivityRow(dep, model);
             if (unloaded_)
                 return;
-            c_.cmdAutoset.visible = false;
-            c_.cmdReCalAppParams.visible = false;
-            set(dep, kMin, 0);
         } else {
-            set(dep, kAddressNew, 12);
-            set(dep, kResolution, 1);
-            set(dep, kLabel, QStringLiteral("HiSpan"));
-            if (lEmptyDist_ == 0)
-                throw SwitchDataError(QStringLiteral("HiSpan: the empty distance is 0."));
-            // The span share to two decimals, kept as a number (not as the locale's text).
-            const double share = double(lSpan_) / double(lEmptyDist_) * 100.0;
-            set(dep, kWorking, ValueAsShown(share, QStringLiteral("0.00")));
-            c_.cmdAutoset.visible = true;
-            c_.cmdReCalAppParams.visible = true;
-            set(dep, kMin, 10);
+            loadHiSpanRow(dep);
         }
-        params().gvParamTable.set(kMenu, dep, kAddressDec, params().gvParamTable.at(kMenu, dep, kAddressNew));
-        set(dep, kMax, 100);
-        set(dep, kFormat, QStringLiteral("0.00"));
-        params().gvParamTable.set(kMenu, dep, kConfirmed, params().gvParamTable.at(kMenu, dep, kWorking));
-        set(dep, kSuffix, QStringLiteral("(%)"));
-        label(dep).setCaption(text(dep, kLabel) + QStringLiteral("(%)") + QStringLiteral(":"));
-        // The row is hidden by the table until here: it takes the kind of its table row (a
-        // typed value) before it shows a value.
-        combo(dep).setShowDropButtonWhen(num(dep, kType) == 1 ? kDropButtonFocus : kDropButtonNever);
-        const double working = num(dep, kWorking);
-        if (working >= 0) {
-            combo(dep).setBackColor(row.BackColor());
-            combo(dep).setText(Fmt(working / rowResolution(dep), QStringLiteral("0.00")));
-        }
-        showRow(dep, true);
-        changed();
+        showAppTypeRow(dep, row);
     } catch (const SwitchDataError& e) {
         // The follow-up ends where it stands; the reason goes to panel 1 and stays there when a
         // block read runs it.
@@ -324,6 +295,83 @@ void CorvSetupLogic::ApplyAppType(int iRow)
         followUpError_ = StatusPanel();
         changed();
     }
+}
+
+// The one-point model's Boom or Block application sets its empty distance (15 m or 45 m); an
+// open transmitter setup window shows the new value.
+void CorvSetupLogic::writeAppEmptyDist(const QString& appText)
+{
+    ShellState& sh = shell();
+    const int32_t value = appText.contains(QLatin1String("Block")) ? 15000 : 45000;
+    const QString metres = FormatGeneral(value / 1000.0);
+    if (WriteRegisterRetry(sh.glDeviceID, kEmptyDistRegister26, value, 3, GetRetryWait())) {
+        SetStatusPanel(QStringLiteral("Changing Empty Dist to ") + metres + QStringLiteral("m was successful."));
+        if (sh.gFormOpen[2] != 0) {
+            if (auto* tx = dynamic_cast<ParameterScreen*>(FormRegistry::instance().form(FormId::TxSetup))) {
+                int32_t shownValue = value;
+                ParameterUpdate(11, shownValue, 2, *tx);
+            }
+        }
+    } else {
+        SetStatusPanel(QStringLiteral("Changing Empty Dist to ") + metres + QStringLiteral("m failed."));
+    }
+}
+
+// The Switch application's row: Sensitivity, read from its register (the unit holds the
+// maximum less the sensitivity). The caller checks unloaded_ after the read.
+void CorvSetupLogic::loadSensitivityRow(int dep, int32_t model)
+{
+    const int32_t address = model == 26 ? 4007 : 481;
+    set(dep, kAddressNew, address);
+    set(dep, kResolution, model == 26 ? 7.5 : 2.55);
+    set(dep, kLabel, QStringLiteral("Sensitivity"));
+    if (ReadRegistersRetry(shell().glDeviceID, address, 1, 3, GetRetryWait())) {
+        const int32_t reg = MakeWord(uint8_t(core().gbyRxBuf[3]), uint8_t(core().gbyRxBuf[4]));
+        set(dep, kWorking, std::max(lSensitivityMax_ - reg, 0));
+    }
+    if (unloaded_)
+        return;
+    c_.cmdAutoset.visible = false;
+    c_.cmdReCalAppParams.visible = false;
+    set(dep, kMin, 0);
+}
+
+// The Density application's row: HiSpan, the span's share of the empty distance.
+void CorvSetupLogic::loadHiSpanRow(int dep)
+{
+    set(dep, kAddressNew, 12);
+    set(dep, kResolution, 1);
+    set(dep, kLabel, QStringLiteral("HiSpan"));
+    if (lEmptyDist_ == 0)
+        throw SwitchDataError(QStringLiteral("HiSpan: the empty distance is 0."));
+    // The span share to two decimals, kept as a number (not as the locale's text).
+    const double share = double(lSpan_) / double(lEmptyDist_) * 100.0;
+    set(dep, kWorking, ValueAsShown(share, QStringLiteral("0.00")));
+    c_.cmdAutoset.visible = true;
+    c_.cmdReCalAppParams.visible = true;
+    set(dep, kMin, 10);
+}
+
+// The application type's row (Sensitivity or HiSpan) completed as a percent row and shown, in
+// the application type row's colour once it holds a value.
+void CorvSetupLogic::showAppTypeRow(int dep, const ParamComboBox& row)
+{
+    params().gvParamTable.set(kMenu, dep, kAddressDec, params().gvParamTable.at(kMenu, dep, kAddressNew));
+    set(dep, kMax, 100);
+    set(dep, kFormat, QStringLiteral("0.00"));
+    params().gvParamTable.set(kMenu, dep, kConfirmed, params().gvParamTable.at(kMenu, dep, kWorking));
+    set(dep, kSuffix, QStringLiteral("(%)"));
+    label(dep).setCaption(text(dep, kLabel) + QStringLiteral("(%)") + QStringLiteral(":"));
+    // The row is hidden by the table until here: it takes the kind of its table row (a
+    // typed value) before it shows a value.
+    combo(dep).setShowDropButtonWhen(num(dep, kType) == 1 ? kDropButtonFocus : kDropButtonNever);
+    const double working = num(dep, kWorking);
+    if (working >= 0) {
+        combo(dep).setBackColor(row.BackColor());
+        combo(dep).setText(Fmt(working / rowResolution(dep), QStringLiteral("0.00")));
+    }
+    showRow(dep, true);
+    changed();
 }
 
 }  // namespace vz::sw

@@ -184,6 +184,13 @@ private:
     void setLampFill(uint32_t colour);
     void plotRow(int n, bool& skipNext);  // the display pass (CorvDisplay)
     void plotFollowUps(int n);
+    void plotModeRows(bool remote);
+    void plotPointRows(int32_t model, bool remote);
+    void plotLaterRows();
+    void writeAppEmptyDist(const QString& appText);  // ApplyAppType's steps (CorvDisplay)
+    void loadSensitivityRow(int dep, int32_t model);
+    void loadHiSpanRow(int dep);
+    void showAppTypeRow(int dep, const ParamComboBox& row);
 
     // Single-row reads (CorvSingleRead).
     bool readWord(int32_t reg, int16_t count);

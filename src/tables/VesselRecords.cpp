@@ -90,6 +90,71 @@ QString rwShapeParameters(VesselState& s, const QString& mode, const QString& di
     return {};
 }
 
+namespace {
+
+// The saved record r (found) taken into s: the shape's parameters (an empty or 0 one as 1000),
+// the maximum volume and the vessel; the record's full-scale value must match the unit's.
+VesselSettingsRead RestoreVesselSettings(VesselState& s, const ResultSet& r)
+{
+    VesselSettingsRead out;
+    out.result = true;
+    if (LeadingNumber(r.value(0, QStringLiteral("FullValue")).toString()) != s.table(kTopPoint, 2)) {
+        out.result = false;
+        out.status = QStringLiteral("Full Scale Value Read doesn't Match Value Saved in DB");
+    }
+    for (int i = 2; i <= 6; ++i) {
+        const QVariant v = r.value(0, ValueColumn(i));
+        const double mm = v.isNull() ? 0 : LeadingNumber(v.toString());
+        s.ParamValue[std::size_t(i)] = mm == 0 ? 1000 : mm;
+    }
+    const QVariant maxVolume = r.value(0, QStringLiteral("MaxVolume"));
+    if (!maxVolume.isNull())
+        s.MaxVolume = maxVolume.toDouble();
+    const QVariant id = r.value(0, QStringLiteral("VesselID"));
+    if (!id.isNull())
+        out.SavedVesselID = int16_t(id.toInt());
+    out.restored = true;
+    return out;
+}
+
+// The record of serial number ampSerialNo and type saved: inserted when there is none yet
+// (newRecord), else updated; false when a value does not fit or the database refuses it.
+bool SaveVesselSettings(Database& db, const VesselState& s, bool newRecord, int32_t ampSerialNo, int type,
+                        const std::array<bool, 7>& usedSlots)
+{
+    const auto maxVolume = RoundToLong(s.MaxVolume);
+    const auto fullValue = RoundToLong(s.table(kTopPoint, 2));
+    if (!maxVolume || !fullValue)
+        return false;
+    QStringList columns{QStringLiteral("VesselID"), QStringLiteral("MaxVolume"), QStringLiteral("FullValue")};
+    QVariantList binds{int(s.VesselID), *maxVolume, *fullValue};
+    for (int i = 2; i <= 6; ++i) {
+        if (!usedSlots[std::size_t(i)])
+            continue;
+        columns << ParameterColumn(i);
+        binds << Mm3(s.ParamValue[std::size_t(i)]);
+    }
+    if (newRecord) {
+        columns << QStringLiteral("AmpSerialNo") << QStringLiteral("Type");
+        binds << ampSerialNo << type;
+        QStringList marks;
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            marks << QStringLiteral("?");
+        return db.exec(QStringLiteral("INSERT INTO Vessel_tbl (") + columns.join(QStringLiteral(", "))
+                           + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                       binds);
+    }
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral(" = ?");
+    binds << QString::number(ampSerialNo) << type;
+    return db.exec(QStringLiteral("UPDATE Vessel_tbl SET ") + sets.join(QStringLiteral(", "))
+                       + QStringLiteral(" WHERE AmpSerialNo = ? AND Type = ?"),
+                   binds);
+}
+
+}  // namespace
+
 VesselSettingsRead rwVesselSettings(VesselState& s, const QString& mode, int32_t ampSerialNo, int type,
                                     const std::array<bool, 7>& usedSlots, const QString& connectionString)
 {
@@ -117,60 +182,9 @@ VesselSettingsRead rwVesselSettings(VesselState& s, const QString& mode, int32_t
             out.status = QStringLiteral("No record saved in DB");
             return out;
         }
-        out.result = true;
-        if (LeadingNumber(r->value(0, QStringLiteral("FullValue")).toString()) != s.table(kTopPoint, 2)) {
-            out.result = false;
-            out.status = QStringLiteral("Full Scale Value Read doesn't Match Value Saved in DB");
-        }
-        for (int i = 2; i <= 6; ++i) {
-            const QVariant v = r->value(0, ValueColumn(i));
-            const double mm = v.isNull() ? 0 : LeadingNumber(v.toString());
-            s.ParamValue[std::size_t(i)] = mm == 0 ? 1000 : mm;
-        }
-        const QVariant maxVolume = r->value(0, QStringLiteral("MaxVolume"));
-        if (!maxVolume.isNull())
-            s.MaxVolume = maxVolume.toDouble();
-        const QVariant id = r->value(0, QStringLiteral("VesselID"));
-        if (!id.isNull())
-            out.SavedVesselID = int16_t(id.toInt());
-        out.restored = true;
-        return out;
+        return RestoreVesselSettings(s, *r);
     }
-
-    const auto maxVolume = RoundToLong(s.MaxVolume);
-    const auto fullValue = RoundToLong(s.table(kTopPoint, 2));
-    if (!maxVolume || !fullValue) {
-        out.status = failed;
-        return out;
-    }
-    QStringList columns{QStringLiteral("VesselID"), QStringLiteral("MaxVolume"), QStringLiteral("FullValue")};
-    QVariantList binds{int(s.VesselID), *maxVolume, *fullValue};
-    for (int i = 2; i <= 6; ++i) {
-        if (!usedSlots[std::size_t(i)])
-            continue;
-        columns << ParameterColumn(i);
-        binds << Mm3(s.ParamValue[std::size_t(i)]);
-    }
-    bool ok = false;
-    if (r->isEmpty()) {
-        columns << QStringLiteral("AmpSerialNo") << QStringLiteral("Type");
-        binds << ampSerialNo << type;
-        QStringList marks;
-        for (qsizetype k = 0; k < columns.size(); ++k)
-            marks << QStringLiteral("?");
-        ok = db.exec(QStringLiteral("INSERT INTO Vessel_tbl (") + columns.join(QStringLiteral(", "))
-                         + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                     binds);
-    } else {
-        QStringList sets;
-        for (const QString& c : columns)
-            sets << c + QStringLiteral(" = ?");
-        binds << key << type;
-        ok = db.exec(QStringLiteral("UPDATE Vessel_tbl SET ") + sets.join(QStringLiteral(", "))
-                         + QStringLiteral(" WHERE AmpSerialNo = ? AND Type = ?"),
-                     binds);
-    }
-    if (!ok) {
+    if (!SaveVesselSettings(db, s, r->isEmpty(), ampSerialNo, type, usedSlots)) {
         out.status = failed;
         return out;
     }

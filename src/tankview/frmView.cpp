@@ -208,34 +208,25 @@ const ReadingBox::Place& ReadingBox::place()
     return place_;
 }
 
-bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
+bool ReadingBox::drawsOwnText(const QString& shown) const
 {
-    // The text as the line edit draws it (a read-only box without focus, selection or cursor,
-    // its text left-aligned and whole in the box), from a layout of its own: the line edit's
-    // paint lays the text out a second time only to find its height, and that cost more than
-    // drawing it.
-    const QString shown = quiet_ ? text() : displayText();
     // (Text being composed by an input method needs the focus, so a box without it has none.)
-    if (hasSelectedText() || hasFocus() || !isReadOnly()
-        || (shown.isEmpty() && !placeholderText().isEmpty()) || !styleSheet().isEmpty() || !qApp->styleSheet().isEmpty()
-        || (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft || layoutDirection() != Qt::LeftToRight
-        || shown.isRightToLeft())
-        return false;
-    const QFont& f = font();
-    if (laidOut_ != shown || !(layoutFont_ == f) || layoutRatio_ != look_.ratio) {
-        layOut(shown, f);
-        laidOut_ = shown;
-        layoutFont_ = f;
-        layoutRatio_ = look_.ratio;
-    }
-    const Place& at = place();
+    return !(hasSelectedText() || hasFocus() || !isReadOnly()
+             || (shown.isEmpty() && !placeholderText().isEmpty()) || !styleSheet().isEmpty()
+             || !qApp->styleSheet().isEmpty() || (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft
+             || layoutDirection() != Qt::LeftToRight || shown.isRightToLeft());
+}
+
+int ReadingBox::lineHeight(const QString& shown, int fontHeight)
+{
     // A text whose every character is printable ASCII is no taller than the tallest of them
     // together; the box places its line by that height when it is more than the font's.
-    int height = at.fontHeight;
+    int height = fontHeight;
     const bool ascii = std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
     if (!ascii) {
         height = std::max(height, fontMetrics().boundingRect(shown).height());
     } else if (!shown.isEmpty()) {
+        const QFont& f = font();
         if (!(asciiFont_ == f) || asciiRatio_ != look_.ratio) {
             QString all;
             for (char16_t c = 0x21; c < 0x7f; ++c)
@@ -247,7 +238,11 @@ bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
         if (asciiHeight_ > height)
             height = std::max(height, fontMetrics().boundingRect(shown).height());
     }
-    const QRect r = at.contents;
+    return height;
+}
+
+QRect ReadingBox::textLine(const QRect& r, int height) const
+{
     constexpr int kHorizontalMargin = 2, kVerticalMargin = 1;  // the line edit's own
     QRect line;
     switch (alignment() & Qt::AlignVertical_Mask) {
@@ -262,15 +257,11 @@ bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
         break;
     }
     line.setWidth(r.width() - 2 * kHorizontalMargin);
-    lineWidth_ = line.width();
-    if (layoutWidth_ > line.width())
-        return false;  // the line edit scrolls such a text to its cursor
-    // The painter starts with a pen of the box's foreground brush: a new pen only where its
-    // colour is not the text's (a glyph takes nothing else of the pen).
-    const QColor colour = palette().text().color();
-    if (painter.pen().brush().style() != Qt::SolidPattern || painter.pen().color() != colour)
-        painter.setPen(colour);
-    const QPoint origin = line.topLeft() - QPoint(0, layoutAscent_ - at.fontAscent);
+    return line;
+}
+
+void ReadingBox::drawLaidOut(QPainter& painter, const DevicePlace& devicePlace, const QRect& r, const QPoint& origin)
+{
     if (runShown_) {
         // The line edit clips its text to the contents; glyphs well inside them need no clip.
         // (Two pixels more on each side: the drawn pixels of a glyph, smoothed and hinted, may
@@ -283,7 +274,7 @@ bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
         }
         if (ground_.colour
             && DrawGlyphCells(painter, run_, origin, *ground_.colour, ground_.pixels.translated(devicePlace.pixel)))
-            return true;
+            return;
         if (!QRectF(r).contains(runInk_.translated(origin).adjusted(-2, -2, 2, 2)))
             painter.setClipRect(r);
         painter.drawGlyphRun(origin, run_);
@@ -291,6 +282,37 @@ bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
         painter.setClipRect(r);
         layout_.draw(&painter, origin, {}, r);
     }
+}
+
+bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
+{
+    // The text as the line edit draws it (a read-only box without focus, selection or cursor,
+    // its text left-aligned and whole in the box), from a layout of its own: the line edit's
+    // paint lays the text out a second time only to find its height, and that cost more than
+    // drawing it.
+    const QString shown = quiet_ ? text() : displayText();
+    if (!drawsOwnText(shown))
+        return false;
+    const QFont& f = font();
+    if (laidOut_ != shown || !(layoutFont_ == f) || layoutRatio_ != look_.ratio) {
+        layOut(shown, f);
+        laidOut_ = shown;
+        layoutFont_ = f;
+        layoutRatio_ = look_.ratio;
+    }
+    const Place& at = place();
+    const QRect r = at.contents;
+    const QRect line = textLine(r, lineHeight(shown, at.fontHeight));
+    lineWidth_ = line.width();
+    if (layoutWidth_ > line.width())
+        return false;  // the line edit scrolls such a text to its cursor
+    // The painter starts with a pen of the box's foreground brush: a new pen only where its
+    // colour is not the text's (a glyph takes nothing else of the pen).
+    const QColor colour = palette().text().color();
+    if (painter.pen().brush().style() != Qt::SolidPattern || painter.pen().color() != colour)
+        painter.setPen(colour);
+    const QPoint origin = line.topLeft() - QPoint(0, layoutAscent_ - at.fontAscent);
+    drawLaidOut(painter, devicePlace, r, origin);
     return true;
 }
 

@@ -110,6 +110,13 @@ private:
     // text needs the line edit's own paint (a text wider than the box, right to left, being typed
     // or selected).
     bool drawText(QPainter& painter, const DevicePlace& place);
+    // drawText's steps: whether the box may draw shown itself; the height its line is placed by;
+    // the line in the contents r by the vertical alignment; the text laid out drawn at origin,
+    // clipped to r where it may reach past it.
+    bool drawsOwnText(const QString& shown) const;
+    int lineHeight(const QString& shown, int fontHeight);
+    QRect textLine(const QRect& r, int height) const;
+    void drawLaidOut(QPainter& painter, const DevicePlace& devicePlace, const QRect& r, const QPoint& origin);
 
     // Lays out text once (a reading that changed): from glyphs laid out once per font where every
     // character has one (shaping the text again cost more than drawing it), else as the line

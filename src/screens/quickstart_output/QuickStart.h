@@ -168,6 +168,10 @@ private:
     void decodeBlockRow(int r, int offset, const Block& block);
     void decodeOffsetRow(int r, int rawWord, int offset);
     QList<int> rowsOutsideBlock(const Block& block);
+    // Steps of readAllRows after the block.
+    void readTdrDisplayModeAndLock();
+    void readSonarRowsAfterBlock(const Block& block, const QList<int>& outside);
+    void readModelRowsAfterBlock(int N);
     void readOffsetRow(int r, int offset);
     void readTdrDisplayMode(int r);
     void RelabelLevel2Rows();

@@ -90,6 +90,75 @@ QList<int> QuickStart::rowsOutsideBlock(const Block& block)
     return rows;
 }
 
+// The display mode and the lock code of the list-type display, read together from their two
+// registers; the mode's register holds its list position plus the display offset for 3 to 5.
+void QuickStart::readTdrDisplayModeAndLock()
+{
+    const int d = iDispModeRow;
+    if (ReadRegistersRetry(shell().glDeviceID, RegDisplayMode, 2, 2, GetRetryWait())) {
+        int32_t mode = replyWordAt(3);
+        int32_t lock = replyWordAt(5);
+        if (mode >= 3 && mode <= 5)
+            mode -= iDispModeOffset;
+        setCell(d, ParamColumn::WorkingValue, ParamCell(mode));
+        setCell(d + 1, ParamColumn::WorkingValue, ParamCell(lock));
+        ParameterUpdate(d, mode, kMenu, screen_);
+        ParameterUpdate(d + 1, lock, kMenu, screen_);
+        row(d).setBackColor(kRowOk);
+        row(d + 1).setBackColor(kRowOk);
+    } else {
+        ShowStatus(0, QStringLiteral("Reading a Display Mode and Lock Code failed."));
+        for (int r : {d, d + 1}) {
+            ShowNoValue(kMenu, r, row(r));
+            row(r).setBackColor(kRowFailed);
+        }
+    }
+}
+
+// The sonar series after its block: the display mode and density rows decoded from the block,
+// then row 2, the rows the block does not reach and row 8, each read on its own.
+void QuickStart::readSonarRowsAfterBlock(const Block& block, const QList<int>& outside)
+{
+    const bool old = oldMap();
+    // The density row has its own register in the block (the sonar-series layout moves it
+    // there).
+    decodeBlockRow(iDispModeRow, iDispModeOffset, block);
+    decodeBlockRow(iDensityRow, iDensityOffset, block);
+    // Row 2 is read on its own, with the other rows the block does not reach.
+    QList<int> single = outside;
+    if (!single.contains(2))
+        single.append(2);
+    std::sort(single.begin(), single.end());
+    for (int r : single)
+        ParameterRead(r, r, kMenu, screen_, old);
+    ParameterRead(8, 8, kMenu, screen_, old);
+}
+
+// The rows past the block that a model's firmware (3.74 on) shows, read or brought in line by
+// model; N is the number of rows the block held.
+void QuickStart::readModelRowsAfterBlock(int N)
+{
+    const bool old = oldMap();
+    const int32_t m = model();
+    if (m == 1) {
+        ParameterRead(N, 21, kMenu, screen_, old);
+        if (row(13).ListIndex() == 0)
+            RelabelLevel2Rows();
+    } else if (m == 8) {
+        ParameterRead(N, N + 1, kMenu, screen_, old);
+        ReadFlowMaxRow(N + 2);
+        loadFlowParameters(N + 2);
+        for (int r = N + 3; r <= 21; ++r)
+            ReadFlowElementRow(r, N + 2);
+    } else if (m == 19) {
+        ParameterRead(7, 7, kMenu, screen_, old);
+        ParameterRead(N, 17, kMenu, screen_, old);
+    } else if ((m == 0 && soft() >= 577) || m == 11) {
+        SyncRatePreset(iAppTypeRow + 1);
+        SyncRatePreset(iAppTypeRow + 3);
+    }
+}
+
 void QuickStart::readAllRows()
 {
     const bool old = oldMap();
@@ -110,40 +179,11 @@ void QuickStart::readAllRows()
                 ParameterRead(7, 7, kMenu, screen_, old);
             }
         } else if (blTdrDispList) {
-            const int d = iDispModeRow;
-            if (ReadRegistersRetry(dev, RegDisplayMode, 2, 2, GetRetryWait())) {
-                int32_t mode = replyWordAt(3);
-                int32_t lock = replyWordAt(5);
-                if (mode >= 3 && mode <= 5)
-                    mode -= iDispModeOffset;
-                setCell(d, ParamColumn::WorkingValue, ParamCell(mode));
-                setCell(d + 1, ParamColumn::WorkingValue, ParamCell(lock));
-                ParameterUpdate(d, mode, kMenu, screen_);
-                ParameterUpdate(d + 1, lock, kMenu, screen_);
-                row(d).setBackColor(kRowOk);
-                row(d + 1).setBackColor(kRowOk);
-            } else {
-                ShowStatus(0, QStringLiteral("Reading a Display Mode and Lock Code failed."));
-                for (int r : {d, d + 1}) {
-                    ShowNoValue(kMenu, r, row(r));
-                    row(r).setBackColor(kRowFailed);
-                }
-            }
+            readTdrDisplayModeAndLock();
         } else if (model() == 2) {
             decodeBlockRow(iDispModeRow, iDispModeOffset, block);
         } else if (sonarFrequency()) {
-            // The density row has its own register in the block (the sonar-series layout
-            // moves it there).
-            decodeBlockRow(iDispModeRow, iDispModeOffset, block);
-            decodeBlockRow(iDensityRow, iDensityOffset, block);
-            // Row 2 is read on its own, with the other rows the block does not reach.
-            QList<int> single = outside;
-            if (!single.contains(2))
-                single.append(2);
-            std::sort(single.begin(), single.end());
-            for (int r : single)
-                ParameterRead(r, r, kMenu, screen_, old);
-            ParameterRead(8, 8, kMenu, screen_, old);
+            readSonarRowsAfterBlock(block, outside);
             return;
         }
     }
@@ -156,26 +196,8 @@ void QuickStart::readAllRows()
     iAppTypeIndex = row(iAppTypeRow).ListIndex();
     if (model() == 11 && iAppTypeIndex > 3)
         ++iAppTypeIndex;
-    if (soft() >= 374) {
-        const int32_t m = model();
-        if (m == 1) {
-            ParameterRead(N, 21, kMenu, screen_, old);
-            if (row(13).ListIndex() == 0)
-                RelabelLevel2Rows();
-        } else if (m == 8) {
-            ParameterRead(N, N + 1, kMenu, screen_, old);
-            ReadFlowMaxRow(N + 2);
-            loadFlowParameters(N + 2);
-            for (int r = N + 3; r <= 21; ++r)
-                ReadFlowElementRow(r, N + 2);
-        } else if (m == 19) {
-            ParameterRead(7, 7, kMenu, screen_, old);
-            ParameterRead(N, 17, kMenu, screen_, old);
-        } else if ((m == 0 && soft() >= 577) || m == 11) {
-            SyncRatePreset(iAppTypeRow + 1);
-            SyncRatePreset(iAppTypeRow + 3);
-        }
-    }
+    if (soft() >= 374)
+        readModelRowsAfterBlock(N);
     if (N < 10)
         ParameterRead(10, 10, kMenu, screen_, old);
     if (IsDualSensorMode() && model() == 0) {
