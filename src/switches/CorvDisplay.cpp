@@ -274,14 +274,16 @@ void CorvSetupLogic::ApplyAppType(int iRow)
             return;
         }
         set(dep, kWorking, -1);
+        registerHeld_[size_t(dep)] = -1;
         if (isSwitch) {
-            const int32_t address = model == 26 ? 4007 : 481;
+            const int32_t address = model == 26 ? 4007 : kSensitivityRegister;
             set(dep, kAddressNew, address);
             set(dep, kResolution, model == 26 ? 7.5 : 2.55);
             set(dep, kLabel, QStringLiteral("Sensitivity"));
             if (ReadRegistersRetry(sh.glDeviceID, address, 1, 3, GetRetryWait())) {
                 const int32_t reg = MakeWord(uint8_t(core().gbyRxBuf[3]), uint8_t(core().gbyRxBuf[4]));
                 set(dep, kWorking, std::max(lSensitivityMax_ - reg, 0));
+                registerHeld_[size_t(dep)] = reg;
             }
             if (unloaded_)
                 return;

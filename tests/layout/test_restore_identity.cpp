@@ -116,12 +116,17 @@ protected:
 class RestoreToTheSameUnit : public SameUnitFixture, public ::testing::WithParamInterface<SavedUnit> {};
 
 // A unit of each kind for the round trip: its model, and the firmware and transducer put into
-// its image (0: the image's own).
+// its image (0: the image's own); a switch's application type (0: the image's own); the rows
+// saved without a value; a register the record must hold and one it must not (0: none).
 struct RoundTripUnit {
     const char* name;
     int model;
     int softVersion;
     int txFrequency;
+    int switchAppType = 0;
+    int rowsNotRead = 0;
+    int restored = 0;
+    int notRestored = 0;
 };
 
 void PrintTo(const RoundTripUnit& u, std::ostream* os)
@@ -135,6 +140,11 @@ constexpr RoundTripUnit kRoundTrips[] = {
     {"Standard560", 0, 560, 41},
     {"Radar", 11, 0, 0},
     {"PointLevelSwitch", 21, 0, 0},
+    // The row under the application type: the sensitivity at 481 (shown as 255 - register), or
+    // the span as a share of the empty distance, which the window writes to register 13: a
+    // record names the row, whose register is 481, so it holds no value for it.
+    {"SwitchSensitivity", 24, 740, 0, 3, 0, 481, 0},
+    {"SwitchHiSpan", 24, 740, 0, 4, 1, 0, 481},
 };
 
 class RestoreRoundTrip : public SameUnitFixture, public ::testing::WithParamInterface<RoundTripUnit> {};
@@ -203,6 +213,11 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
         image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
     if (u.model >= 20)
         image.setValue(60, 16);  // automatic: the switch-on and switch-off points take part
+    if (u.switchAppType > 0) {
+        image.setValue(65, quint16(u.switchAppType * 256));
+        image.setValue(80, quint16(u.switchAppType));
+        image.setValue(481, 100);  // the sensitivity register: 255 - 100 counts shown
+    }
     ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
     ASSERT_TRUE(openItem("QuickStart"));
 
@@ -210,7 +225,7 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
     ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("round trip"), false));
     // Rows the windows' Read All does not read (the radar's Factory rows read by a double click)
     // are read before they are saved: every row holds the unit's value.
-    EXPECT_EQ(StatusPanel(), "Current setting has been saved successfully.");
+    EXPECT_EQ(StatusPanel(), QStringLiteral("Current setting has been saved successfully.") + NotReadRowsText(u.rowsNotRead));
     const int32_t record = newestRecord();
     ASSERT_GT(record, 0);
     const sim::RegisterImage saved = sim.bus().unit(1)->image();
@@ -230,6 +245,12 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
         sim.bus().unit(1)->image().setValue(quint16(reg), quint16(was == 0 ? 1 : was - 1));
     }
     EXPECT_GT(rows, 5);
+    if (u.restored > 0) {
+        EXPECT_TRUE(held.count(u.restored)) << "register " << u.restored << " is restored";
+    }
+    if (u.notRestored > 0) {
+        EXPECT_FALSE(held.count(u.notRestored)) << "register " << u.notRestored << " is not restored";
+    }
     const sim::RegisterImage changed = sim.bus().unit(1)->image();
 
     load(record);
