@@ -13,6 +13,7 @@
 #include "db/SavedSettings.h"
 #include "params/RegisterMap.h"
 #include "platform/system/Database.h"
+#include "screens/quickstart_output/frmQuickStart.h"
 #include "ptyfrontend.h"
 #include "shell/SavedSettingsCapture.h"
 #include "store/RestoreLogic.h"
@@ -149,6 +150,20 @@ constexpr RoundTripUnit kRoundTrips[] = {
 
 class RestoreRoundTrip : public SameUnitFixture, public ::testing::WithParamInterface<RoundTripUnit> {};
 
+class RestoredRatePreset : public SameUnitFixture {
+protected:
+    // Quick Start's row r as the window shows it now (a load opens the window again).
+    QComboBox* quickStartBox(int r) const
+    {
+        frmQuickStart* w = quickStart->window();
+        return w && w->isVisible() ? w->valueBox(r) : nullptr;
+    }
+};
+
+constexpr int kFillRateRow = 3;
+constexpr int kFillPresetRow = 15;
+constexpr quint16 kFillRateRegister = 15;
+
 }  // namespace
 
 TEST_P(RestoreToTheSameUnit, WritesTheSavedValuesAtTheirRegistersAndIsAcceptedAgain)
@@ -270,3 +285,46 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
 
 INSTANTIATE_TEST_SUITE_P(Units, RestoreRoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const ::testing::TestParamInfo<RoundTripUnit>& p) { return std::string(p.param.name); });
+
+// The Fill Rate preset, a list of Quick Start alone that follows the rate: the user picks "Fast",
+// the record is saved, the unit is set back to the slow rate, and the record is loaded. The rate
+// register holds the saved rate again, and the preset and the rate shown are those of the rate the
+// unit holds.
+TEST_F(RestoredRatePreset, ALoadPutsBackTheRateAndThePresetShowsTheRateTheUnitHolds)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(3, 580);
+    image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
+    ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
+    ASSERT_TRUE(openItem("QuickStart"));
+    QComboBox* preset = quickStartBox(kFillPresetRow);
+    ASSERT_TRUE(preset && preset->isVisible());
+    const int fast = preset->findText(QStringLiteral("Fast"));
+    ASSERT_GE(fast, 0) << preset->currentText().toStdString();
+    const quint16 slow = sim.bus().unit(1)->image().value(kFillRateRegister);
+
+    preset->setFocus(Qt::MouseFocusReason);
+    settleWindows();
+    preset->setCurrentIndex(fast);
+    emit preset->activated(fast);
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    const quint16 fastRate = sim.bus().unit(1)->image().value(kFillRateRegister);
+    ASSERT_NE(fastRate, slow) << "the preset wrote its rate";
+    const QString fastText = quickStartBox(kFillRateRow)->currentText();
+
+    ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
+    ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("preset"), false));
+    const int32_t record = newestRecord();
+    ASSERT_GT(record, 0);
+
+    sim.bus().unit(1)->image().setValue(kFillRateRegister, slow);
+    load(record);
+    prompts.checkAllUsed();
+    EXPECT_TRUE(StatusPanel().startsWith("Loading of data finished.")) << StatusPanel().toStdString();
+    EXPECT_EQ(sim.bus().unit(1)->image().value(kFillRateRegister), fastRate);
+    ASSERT_TRUE(quickStartBox(kFillPresetRow) && quickStartBox(kFillRateRow));
+    EXPECT_EQ(quickStartBox(kFillRateRow)->currentText(), fastText);
+    EXPECT_EQ(quickStartBox(kFillPresetRow)->currentText(), QStringLiteral("Fast"));
+}
