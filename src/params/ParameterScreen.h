@@ -121,6 +121,9 @@ public:
     // definition show again what they showed: the screen sets what follows from the rows it
     // shows, as after a read (Quick Start locks the rates their presets fix).
     virtual void rowsShownAgain() {}
+    // After a restore filled the screen's rows from a saved record: the screen sets what follows
+    // from the rows restored (Quick Start's rate presets show the preset of the rate restored).
+    virtual void rowsRestored() {}
     // The caption of a row from its table label and suffix, as the screen captions its rows (the
     // Transducer Set-up screen names some rows its own way); every relabel goes through it.
     virtual QString rowCaption(const QString& label, const QString& suffix) const { return label + suffix; }

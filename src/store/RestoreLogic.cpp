@@ -390,6 +390,7 @@ void restoreSlot(const ResultSet& r, int i, const StoredUnit& unit, const RowsId
         restoreEntry(*w, slot, e, filled);
     if (formId == 10)
         showRestoredType(*w, unit);
+    w->rowsRestored();
     for (int j = count; j < target->rowLimit; ++j) {
         if (filled.contains(j))
             continue;

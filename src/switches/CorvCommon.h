@@ -42,6 +42,9 @@ inline constexpr int kLabelHeight = 345;
 inline constexpr uint16_t kGainRegister = 467;
 inline constexpr uint16_t kGainRegister26 = 4016;
 inline constexpr int32_t kEmptyDistRegister26 = 4021;
+// The register of the row under the application type in its table: the sensitivity (model 26
+// keeps it at 4007).
+inline constexpr int32_t kSensitivityRegister = 481;
 
 inline const QString kNA = kNotApplicable;
 

@@ -280,6 +280,7 @@ void CorvSetupLogic::ApplyAppType(int iRow)
             return;
         }
         set(dep, kWorking, -1);
+        registerHeld_[size_t(dep)] = -1;
         if (isSwitch) {
             loadSensitivityRow(dep, model);
             if (unloaded_)
@@ -321,13 +322,14 @@ void CorvSetupLogic::writeAppEmptyDist(const QString& appText)
 // maximum less the sensitivity). The caller checks unloaded_ after the read.
 void CorvSetupLogic::loadSensitivityRow(int dep, int32_t model)
 {
-    const int32_t address = model == 26 ? 4007 : 481;
+    const int32_t address = model == 26 ? 4007 : kSensitivityRegister;
     set(dep, kAddressNew, address);
     set(dep, kResolution, model == 26 ? 7.5 : 2.55);
     set(dep, kLabel, QStringLiteral("Sensitivity"));
     if (ReadRegistersRetry(shell().glDeviceID, address, 1, 3, GetRetryWait())) {
         const int32_t reg = MakeWord(uint8_t(core().gbyRxBuf[3]), uint8_t(core().gbyRxBuf[4]));
         set(dep, kWorking, std::max(lSensitivityMax_ - reg, 0));
+        registerHeld_[size_t(dep)] = reg;
     }
     if (unloaded_)
         return;

@@ -41,6 +41,14 @@ std::optional<ParamCell> CorvSetupLogic::recordValue(int n) const
     if (working.isEmpty() || working.isNull())
         return std::nullopt;
     const SwitchRow row = rowName(n);
+    if (n == iSensRow_) {
+        // A restore writes the row to its table's register, 481. The sensitivity is kept there
+        // as 255 less the shown count; the span share (HiSpan) goes to register 13, which a
+        // record, naming only the row, cannot name: it is saved without a value.
+        if (rowAddress(n) != kSensitivityRegister)
+            return ParamCell();
+        return registerHeld_[size_t(n)] >= 0 ? ParamCell(registerHeld_[size_t(n)]) : ParamCell();
+    }
     if (row == SwitchPoint || row == SwitchOn || row == SwitchOff || row == LogMin || row == LogMax)
         return registerHeld_[size_t(n)] >= 0 ? ParamCell(registerHeld_[size_t(n)]) : ParamCell();
     if (temperatureRow(n) && working.isNumber())

@@ -357,6 +357,7 @@ void CorvSetupLogic::readSensitivity(const QString& ok, const QString& failed)
     const int n = iSensRow_;
     double w = -1;
     const int32_t reg = rowAddress(n);
+    registerHeld_[size_t(n)] = -1;
     if (reg == 12) {
         if (!ReadSpanAndProbeCal()) {
             SetStatusPanel(failed);
@@ -371,6 +372,7 @@ void CorvSetupLogic::readSensitivity(const QString& ok, const QString& failed)
         combo(n).setBackColor(kRed);
     } else {
         w = std::max(0, lSensitivityMax_ - replyWord(0));
+        registerHeld_[size_t(n)] = replyWord(0);
     }
     set(n, kWorking, w);
     if (w >= 0) {

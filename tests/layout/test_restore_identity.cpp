@@ -13,6 +13,7 @@
 #include "db/SavedSettings.h"
 #include "params/RegisterMap.h"
 #include "platform/system/Database.h"
+#include "screens/quickstart_output/frmQuickStart.h"
 #include "ptyfrontend.h"
 #include "shell/SavedSettingsCapture.h"
 #include "store/RestoreLogic.h"
@@ -116,12 +117,17 @@ protected:
 class RestoreToTheSameUnit : public SameUnitFixture, public ::testing::WithParamInterface<SavedUnit> {};
 
 // A unit of each kind for the round trip: its model, and the firmware and transducer put into
-// its image (0: the image's own).
+// its image (0: the image's own); a switch's application type (0: the image's own); the rows
+// saved without a value; a register the record must hold and one it must not (0: none).
 struct RoundTripUnit {
     const char* name;
     int model;
     int softVersion;
     int txFrequency;
+    int switchAppType = 0;
+    int rowsNotRead = 0;
+    int restored = 0;
+    int notRestored = 0;
 };
 
 void PrintTo(const RoundTripUnit& u, std::ostream* os)
@@ -135,9 +141,28 @@ constexpr RoundTripUnit kRoundTrips[] = {
     {"Standard560", 0, 560, 41},
     {"Radar", 11, 0, 0},
     {"PointLevelSwitch", 21, 0, 0},
+    // The row under the application type: the sensitivity at 481 (shown as 255 - register), or
+    // the span as a share of the empty distance, which the window writes to register 13: a
+    // record names the row, whose register is 481, so it holds no value for it.
+    {"SwitchSensitivity", 24, 740, 0, 3, 0, 481, 0},
+    {"SwitchHiSpan", 24, 740, 0, 4, 1, 0, 481},
 };
 
 class RestoreRoundTrip : public SameUnitFixture, public ::testing::WithParamInterface<RoundTripUnit> {};
+
+class RestoredRatePreset : public SameUnitFixture {
+protected:
+    // Quick Start's row r as the window shows it now (a load opens the window again).
+    QComboBox* quickStartBox(int r) const
+    {
+        frmQuickStart* w = quickStart->window();
+        return w && w->isVisible() ? w->valueBox(r) : nullptr;
+    }
+};
+
+constexpr int kFillRateRow = 3;
+constexpr int kFillPresetRow = 15;
+constexpr quint16 kFillRateRegister = 15;
 
 }  // namespace
 
@@ -203,6 +228,11 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
         image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
     if (u.model >= 20)
         image.setValue(60, 16);  // automatic: the switch-on and switch-off points take part
+    if (u.switchAppType > 0) {
+        image.setValue(65, quint16(u.switchAppType * 256));
+        image.setValue(80, quint16(u.switchAppType));
+        image.setValue(481, 100);  // the sensitivity register: 255 - 100 counts shown
+    }
     ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
     ASSERT_TRUE(openItem("QuickStart"));
 
@@ -210,7 +240,7 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
     ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("round trip"), false));
     // Rows the windows' Read All does not read (the radar's Factory rows read by a double click)
     // are read before they are saved: every row holds the unit's value.
-    EXPECT_EQ(StatusPanel(), "Current setting has been saved successfully.");
+    EXPECT_EQ(StatusPanel(), QStringLiteral("Current setting has been saved successfully.") + NotReadRowsText(u.rowsNotRead));
     const int32_t record = newestRecord();
     ASSERT_GT(record, 0);
     const sim::RegisterImage saved = sim.bus().unit(1)->image();
@@ -230,6 +260,12 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
         sim.bus().unit(1)->image().setValue(quint16(reg), quint16(was == 0 ? 1 : was - 1));
     }
     EXPECT_GT(rows, 5);
+    if (u.restored > 0) {
+        EXPECT_TRUE(held.count(u.restored)) << "register " << u.restored << " is restored";
+    }
+    if (u.notRestored > 0) {
+        EXPECT_FALSE(held.count(u.notRestored)) << "register " << u.notRestored << " is not restored";
+    }
     const sim::RegisterImage changed = sim.bus().unit(1)->image();
 
     load(record);
@@ -249,3 +285,46 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
 
 INSTANTIATE_TEST_SUITE_P(Units, RestoreRoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const ::testing::TestParamInfo<RoundTripUnit>& p) { return std::string(p.param.name); });
+
+// The Fill Rate preset, a list of Quick Start alone that follows the rate: the user picks "Fast",
+// the record is saved, the unit is set back to the slow rate, and the record is loaded. The rate
+// register holds the saved rate again, and the preset and the rate shown are those of the rate the
+// unit holds.
+TEST_F(RestoredRatePreset, ALoadPutsBackTheRateAndThePresetShowsTheRateTheUnitHolds)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(3, 580);
+    image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
+    ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
+    ASSERT_TRUE(openItem("QuickStart"));
+    QComboBox* preset = quickStartBox(kFillPresetRow);
+    ASSERT_TRUE(preset && preset->isVisible());
+    const int fast = preset->findText(QStringLiteral("Fast"));
+    ASSERT_GE(fast, 0) << preset->currentText().toStdString();
+    const quint16 slow = sim.bus().unit(1)->image().value(kFillRateRegister);
+
+    preset->setFocus(Qt::MouseFocusReason);
+    settleWindows();
+    preset->setCurrentIndex(fast);
+    emit preset->activated(fast);
+    pressKey(Qt::Key_Tab);
+    settleWindows();
+    const quint16 fastRate = sim.bus().unit(1)->image().value(kFillRateRegister);
+    ASSERT_NE(fastRate, slow) << "the preset wrote its rate";
+    const QString fastText = quickStartBox(kFillRateRow)->currentText();
+
+    ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
+    ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("preset"), false));
+    const int32_t record = newestRecord();
+    ASSERT_GT(record, 0);
+
+    sim.bus().unit(1)->image().setValue(kFillRateRegister, slow);
+    load(record);
+    prompts.checkAllUsed();
+    EXPECT_TRUE(StatusPanel().startsWith("Loading of data finished.")) << StatusPanel().toStdString();
+    EXPECT_EQ(sim.bus().unit(1)->image().value(kFillRateRegister), fastRate);
+    ASSERT_TRUE(quickStartBox(kFillPresetRow) && quickStartBox(kFillRateRow));
+    EXPECT_EQ(quickStartBox(kFillRateRow)->currentText(), fastText);
+    EXPECT_EQ(quickStartBox(kFillPresetRow)->currentText(), QStringLiteral("Fast"));
+}

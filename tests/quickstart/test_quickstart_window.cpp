@@ -1675,9 +1675,15 @@ TEST_F(QuickStartWindow, TheFocusLostToAnotherApplicationWritesNothing)
 // Rows Quick Start writes by its own rule rather than the plain row write: a write the unit
 // refuses leaves the row showing what the unit holds, in red, as every other row does, never the
 // entry the unit did not take.
+enum class RefusedOwnRuleUnit {
+    Model0,           // model 0 at 5.80
+    FlowTransmitter,  // the flow transmitter on a V-Notch
+    Model1Clarity,    // model 1 at 5.80, application 2 "Clarity": its level-2 rows in percent
+};
+
 struct RefusedOwnRuleWrite {
     const char* name;
-    bool flowTransmitter;  // the flow transmitter on a V-Notch; otherwise model 0 at 5.80
+    RefusedOwnRuleUnit unit;
     int row;
     int reg;
     int function;
@@ -1690,16 +1696,42 @@ void PrintTo(const RefusedOwnRuleWrite& c, std::ostream* os)
     *os << c.name;
 }
 
-class QuickStartRefusedOwnRuleWrite : public QuickStartWindow, public ::testing::WithParamInterface<RefusedOwnRuleWrite> {};
+class QuickStartRefusedOwnRuleWrite : public QuickStartWindow, public ::testing::WithParamInterface<RefusedOwnRuleWrite> {
+protected:
+    // Model 1's rows as its map has them: channel 2's levels at registers 10 and 11 and its
+    // application at 70; the unit holds "Clarity", 25 % and 75 % (10000 less hundredths).
+    void openModel1Clarity()
+    {
+        defineModel0Rows();
+        defineRow(0, 11, {"Low Level 2", 10, 10, UnitsDistance, 1000, 0, 30, "0.000", 0, 0, 1, "(m):"});
+        defineRow(0, 12, {"Hi Level 2", 11, 11, UnitsDistance, 1000, 0, 30, "0.000", 0, 0, 1, "(m):"});
+        defineRow(0, 13, {"App 2", 70, 70, 0, 1, 0, 4, "0", 1});
+        sim::RegisterImage image = quickStartImage(580, 1);
+        image.setValue(10, 7500);
+        image.setValue(11, 2500);
+        image.setValue(70, 0);
+        shell().identity.SoftVersion = 580;
+        open(image, 1);
+        readAll();
+    }
+};
 
 TEST_P(QuickStartRefusedOwnRuleWrite, TheRowShowsWhatTheUnitHolds)
 {
     const RefusedOwnRuleWrite& c = GetParam();
-    if (c.flowTransmitter) {
+    switch (c.unit) {
+    case RefusedOwnRuleUnit::FlowTransmitter:
         openFlowTransmitterOnVNotch();
-    } else {
+        break;
+    case RefusedOwnRuleUnit::Model1Clarity:
+        openModel1Clarity();
+        ASSERT_EQ(text(13), "Clarity");
+        ASSERT_EQ(text(11), "25.00");
+        break;
+    case RefusedOwnRuleUnit::Model0:
         openModel0();
         readAll();
+        break;
     }
     const QString shown = text(c.row);
     ASSERT_FALSE(shown.isEmpty());
@@ -1718,8 +1750,9 @@ TEST_P(QuickStartRefusedOwnRuleWrite, TheRowShowsWhatTheUnitHolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, QuickStartRefusedOwnRuleWrite,
-                         ::testing::Values(RefusedOwnRuleWrite{"AppType", false, 2, 14, 6, 2, ""},
-                                           RefusedOwnRuleWrite{"FlowMax", true, 13, 2016, 6, -1, "1.5"}),
+                         ::testing::Values(RefusedOwnRuleWrite{"AppType", RefusedOwnRuleUnit::Model0, 2, 14, 6, 2, ""},
+                                           RefusedOwnRuleWrite{"FlowMax", RefusedOwnRuleUnit::FlowTransmitter, 13, 2016, 6, -1, "1.5"},
+                                           RefusedOwnRuleWrite{"Level2PercentClarity", RefusedOwnRuleUnit::Model1Clarity, 11, 10, 6, -1, "40"}),
                          [](const ::testing::TestParamInfo<RefusedOwnRuleWrite>& p) { return std::string(p.param.name); });
 
 // A preset whose rate the unit refused shows the preset of the rate the unit holds (the rate row

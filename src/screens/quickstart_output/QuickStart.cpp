@@ -162,6 +162,16 @@ void QuickStart::rowsShownAgain()
         lockSensorRows();
 }
 
+void QuickStart::rowsRestored()
+{
+    if (!sonarFrequency()) {
+        for (const int rateRow : {iAppTypeRow + 1, iAppTypeRow + 3})
+            if (screen_.cboParameter(rateRow) && screen_.cboParameter(rateRow == iAppTypeRow + 1 ? 15 : 16))
+                SyncRatePreset(rateRow);
+    }
+    rowsShownAgain();
+}
+
 void QuickStart::formActivate()
 {
     shell().ActiveFrmNo = 0;

@@ -75,6 +75,9 @@ public:
     // that follow from the rows shown are set as after a read (a rate row is locked unless its
     // preset says Custom; a dual sensor's row of the sensor not selected is locked).
     void rowsShownAgain();
+    // A restore filled the rows: each rate preset shows the preset of the rate restored (the
+    // record's preset entry is the preset chosen when it was saved, not that of the rate).
+    void rowsRestored();
     // The register value of a row's table value: the display mode and the sonar density lists
     // keep the entry's position, their registers the position plus the list's offset.
     int32_t registerValueOfRow(int index, int32_t tableValue);

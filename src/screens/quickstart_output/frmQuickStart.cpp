@@ -112,6 +112,12 @@ void frmQuickStart::rowsShownAgain()
         logic_->rowsShownAgain();
 }
 
+void frmQuickStart::rowsRestored()
+{
+    if (logic_)
+        logic_->rowsRestored();
+}
+
 int32_t frmQuickStart::registerValueOfRow(int row, int32_t tableValue)
 {
     return logic_ ? logic_->registerValueOfRow(row, tableValue) : tableValue;

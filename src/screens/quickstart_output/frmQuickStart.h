@@ -24,6 +24,7 @@ public:
     // Every row's list emptied, then the rows built for the unit as at opening.
     void applyRowDefinition(int32_t lModelNo) override;
     void rowsShownAgain() override;
+    void rowsRestored() override;
     int32_t registerValueOfRow(int row, int32_t tableValue) override;
     // Read All also while the amplifier reset offers to read this window again.
     void cmdFunction_Click(int index) override;
