@@ -48,10 +48,11 @@ fi
 whole=0
 [ $# -eq 0 ] && whole=1
 run_whole() { JOBS="${WHOLE_JOBS:-${JOBS:-$(nproc)}}" "$ROOT/scripts/test-whole-binaries.sh"; }
-# WHOLE_ALONGSIDE=1 runs the whole-binary pass beside ctest instead of after it (its output is
-# shown after ctest's): its longest binary, the register engine's end-to-end tests, mostly waits.
+# The whole-binary pass runs beside ctest (its output shown after ctest's): its longest binary,
+# the register engine's end-to-end tests, mostly waits (about 14 minutes as one process), so after
+# ctest it would nearly double the tests' time. WHOLE_ALONGSIDE=0 runs it after ctest instead.
 whole_pid=""
-if [ "$whole" -eq 1 ] && [ "${WHOLE_ALONGSIDE:-0}" = 1 ]; then
+if [ "$whole" -eq 1 ] && [ "${WHOLE_ALONGSIDE:-1}" = 1 ]; then
   whole_log="$(mktemp)"
   trap 'rm -f "$whole_log"' EXIT
   run_whole >"$whole_log" 2>&1 &
