@@ -81,6 +81,19 @@ struct TankViewWindowTest : LinkFixture {
         tankButton = w.toolbarButton(QStringLiteral("TankView"));
         return w;
     }
+    // The view opened by a click on tankButton and made the active window; nullptr when none
+    // opened.
+    frmView* openActiveView()
+    {
+        QTest::mouseClick(tankButton, Qt::LeftButton);
+        settle();
+        frmView* shown = service->window();
+        if (shown) {
+            QApplication::setActiveWindow(shown);
+            settle();
+        }
+        return shown;
+    }
     static void settle()
     {
         for (int i = 0; i < 10; ++i)
@@ -254,12 +267,8 @@ TEST_F(TankViewWindowTest, ATickRepaintsOnlyTheBoxesAndBarsItChangedAndNeverTheF
 {
     openConnected(2);
     ASSERT_NE(tankButton, nullptr);
-    QTest::mouseClick(tankButton, Qt::LeftButton);
-    settle();
-    frmView* shown = service->window();
+    frmView* shown = openActiveView();
     ASSERT_NE(shown, nullptr);
-    QApplication::setActiveWindow(shown);
-    settle();
     ASSERT_TRUE(shell().gbViewActivated);
     TankViewLogic& logic = shown->logic();
     logic.tmrUpdate_Timer();
@@ -324,12 +333,8 @@ TEST_F(TankViewWindowTest, ADeactivatedViewLeavesTheTankTableWithTheReadingItSho
 {
     frmMain& w = openConnected(1);
     ASSERT_NE(tankButton, nullptr);
-    QTest::mouseClick(tankButton, Qt::LeftButton);
-    settle();
-    frmView* shown = service->window();
+    frmView* shown = openActiveView();
     ASSERT_NE(shown, nullptr);
-    QApplication::setActiveWindow(shown);
-    settle();
     ASSERT_TRUE(shell().gbViewActivated);
     ASSERT_EQ(shell().ActiveFrmNo, 11);
     TankViewLogic& logic = shown->logic();
