@@ -216,6 +216,8 @@ TEST_F(TankViewWindowTest, TheConnectionCheckRunsAgainOnceTheLastViewHasGone)
         QTimer::singleShot(0, [&] {
             // While the tick waits for the unit: the close box, the toolbar's button again.
             duringTick = old && old->logic().ticking();
+            if (!duringTick)
+                return;
             old->close();
             QTest::mouseClick(tankButton, Qt::LeftButton);
             reopened = service->window();
