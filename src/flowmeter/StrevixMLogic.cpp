@@ -537,13 +537,31 @@ void StrevixMLogic::cboParameter_Validate(int row)
 }
 
 // Reads register 93 and writes it back with one bit set to choice; false when either fails.
-bool StrevixMLogic::writeModeBit(int bit, int choice)
+// The mode word read afresh, its bit `bit` set to the choice; none when the read failed.
+std::optional<int32_t> StrevixMLogic::modeWordWith(int bit, int choice)
 {
     if (!readOne(RegTotalMode))
+        return std::nullopt;
+    const int32_t word = wordRead();
+    return choice ? (word | (1 << bit)) : (word & ~(1 << bit));
+}
+
+bool StrevixMLogic::writeModeBit(int bit, int choice)
+{
+    const std::optional<int32_t> word = modeWordWith(bit, choice);
+    return word && WriteRegisterRetry(deviceId(), RegTotalMode, *word, kTries, GetRetryWait());
+}
+
+// A setting's register written, with "Changing <what>..." on panel 1 meanwhile and "Change of
+// <what> failed." when the unit did not take it.
+bool StrevixMLogic::writeSetting(int32_t reg, int32_t value, const QString& what)
+{
+    SetStatusPanel(QStringLiteral("Changing ") + what + QStringLiteral("..."));
+    if (!WriteRegisterRetry(deviceId(), reg, value, kTries, GetRetryWait())) {
+        SetStatusPanel(QStringLiteral("Change of ") + what + QStringLiteral(" failed."));
         return false;
-    int32_t word = wordRead();
-    word = choice ? (word | (1 << bit)) : (word & ~(1 << bit));
-    return WriteRegisterRetry(deviceId(), RegTotalMode, word, kTries, GetRetryWait());
+    }
+    return true;
 }
 
 bool StrevixMLogic::writeRow(int row, QString& newLast)
@@ -593,11 +611,8 @@ bool StrevixMLogic::writeTotalMode(int choice, QString& newLast)
 bool StrevixMLogic::writeResetMode(int choice, QString& newLast)
 {
     QPointer<StrevixMLogic> self(this);
-    SetStatusPanel(QStringLiteral("Changing Reset Mode..."));
-    if (!WriteRegisterRetry(deviceId(), RegResetMode, choice, kTries, GetRetryWait())) {
-        SetStatusPanel(QStringLiteral("Change of Reset Mode failed."));
+    if (!writeSetting(RegResetMode, choice, QStringLiteral("Reset Mode")))
         return false;
-    }
     newLast = QString::number(choice);
     iResetMode_ = choice;
     EnableResetRows(ResetMode);
@@ -638,15 +653,9 @@ bool StrevixMLogic::writeVolume(const QString& text, QString& newLast)
 // row is read.
 bool StrevixMLogic::writeMaxInterval(int choice, QString& newLast)
 {
-    if (!readOne(RegTotalMode))
+    const std::optional<int32_t> word = modeWordWith(kMaxIntervalBit, choice);
+    if (!word || !writeSetting(RegTotalMode, *word, QStringLiteral("Max Interval status")))
         return false;
-    SetStatusPanel(QStringLiteral("Changing Max Interval status..."));
-    int32_t word = wordRead();
-    word = choice ? (word | (1 << kMaxIntervalBit)) : (word & ~(1 << kMaxIntervalBit));
-    if (!WriteRegisterRetry(deviceId(), RegTotalMode, word, kTries, GetRetryWait())) {
-        SetStatusPanel(QStringLiteral("Change of Max Interval status failed."));
-        return false;
-    }
     newLast = QString::number(choice);
     iMaxIntervalOn_ = choice;
     EnableMaxIntervalRow(MaxInterval);

@@ -138,7 +138,9 @@ private:
     bool writeResetMode(int choice, QString& newLast);
     bool writeVolume(const QString& text, QString& newLast);
     bool writeMaxInterval(int choice, QString& newLast);
+    std::optional<int32_t> modeWordWith(int bit, int choice);
     bool writeModeBit(int bit, int choice);
+    bool writeSetting(int32_t reg, int32_t value, const QString& what);
     QString volumeText(double raw, const QString& format) const;
     void releaseLog();
 

@@ -953,8 +953,8 @@ void frmMain::tbToolBar_ButtonClick(QToolButton* button)
     } else if (key == QLatin1String("Diagnostic2")) {
         QuickStartScreens::instance().showAdvSonar();
     } else if (key == QLatin1String("TankView")) {
+        // The view stops the connection check itself, once it has noted whether it ran.
         sh.gbViewActivated = true;
-        logic_->tmrChkConnStatus().stop();
         logic_->ShowTankView();
     } else if (key == QLatin1String("Flash")) {
         tbToolBar_->setProperty(kHelpContextProperty, 99000300);

@@ -154,6 +154,20 @@ bool serialConnection(TestLoggerView& view)
     return false;
 }
 
+// A test log begins: over a serial connection only (false otherwise), with the Stop box cleared
+// and the main serial port taken; a port that cannot be had is told in the box and left null.
+bool beginTestLog(TestLoggerView& view, QPointer<CommPort>& port)
+{
+    if (!serialConnection(view))
+        return false;
+    view.setStopLogChecked(false);
+    QString why;
+    port = openMainPort(&why);
+    if (!port)
+        tellError(view, why);
+    return true;
+}
+
 QByteArray takeInput(CommPort* port)
 {
     core().gvRxRaw = port->input();
@@ -307,14 +321,10 @@ bool logVezFrames(TestLoggerView& view, const QPointer<CommPort>& port, TestLogF
 
 bool LogVezData(TestLoggerView& view, int32_t address, int32_t value)
 {
-    if (!serialConnection(view))
+    QPointer<CommPort> port;
+    if (!beginTestLog(view, port))
         return false;
-    view.setStopLogChecked(false);
-    QString why;
-    QPointer<CommPort> port = openMainPort(&why);
-    if (!port)
-        tellError(view, why);  // the write below reports the failure
-
+    // Without a port the write below fails and says so.
     if (!WriteRegister(shell().glDeviceID, address, value)) {
         tell(view, QStringLiteral("Failed to write data. Data sent : ") + DecimalList(core().gbyTxBuf.left(8), QStringLiteral(", ")));
         return false;
@@ -435,15 +445,9 @@ bool logAdcBlocks(TestLoggerView& view, const QPointer<CommPort>& port, TestLogF
 
 bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
 {
-    if (!serialConnection(view))
+    QPointer<CommPort> port;
+    if (!beginTestLog(view, port) || !port)
         return false;
-    view.setStopLogChecked(false);
-    QString why;
-    QPointer<CommPort> port = openMainPort(&why);
-    if (!port) {
-        tellError(view, why);
-        return false;
-    }
     const std::optional<QByteArray> request = adcTestRequest(view, port, address, value);
     if (!request)
         return false;
@@ -455,6 +459,7 @@ bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
     tell(view, QStringLiteral("Data sent : ") + DecimalList(*request, QStringLiteral(", ")));
 
     TestLogFile log;
+    QString why;
     if (!log.open(QStringLiteral("ADC_Test") + TestLogStamp() + QStringLiteral(".log"), &why)) {
         tellError(view, why);
         return false;

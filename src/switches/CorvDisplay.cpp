@@ -60,11 +60,7 @@ void CorvSetupLogic::plotModeRows(bool remote)
     }
     const int mode = combo(1).ListIndex();
     if (mode == 1) {
-        combo(2).setEnabled(false);
-        combo(2).setText(kNA);
-        combo(2).setBackColor(kWaiting);
-        combo(3).setEnabled(true);
-        combo(4).setEnabled(true);
+        enableManualRows(true);
     } else if (mode == 0) {
         if (remote) {
             combo(2).setEnabled(true);
@@ -73,9 +69,21 @@ void CorvSetupLogic::plotModeRows(bool remote)
             combo(2).setText(kNA);
             combo(2).setBackColor(kWaiting);
         }
-        combo(3).setEnabled(false);
-        combo(4).setEnabled(false);
+        enableManualRows(false);
     }
+}
+
+// Manual: the switch-on and switch-off points open, the switch point (row 2) not used. Auto:
+// those two points closed; what row 2 shows then is the caller's.
+void CorvSetupLogic::enableManualRows(bool manual)
+{
+    if (manual) {
+        combo(2).setEnabled(false);
+        combo(2).setText(kNA);
+        combo(2).setBackColor(kWaiting);
+    }
+    combo(3).setEnabled(manual);
+    combo(4).setEnabled(manual);
 }
 
 // Rows 3 and 4, the switch-on and switch-off points, then row 2, the switch point, which the

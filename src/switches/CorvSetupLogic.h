@@ -185,6 +185,7 @@ private:
     void plotRow(int n, bool& skipNext);  // the display pass (CorvDisplay)
     void plotFollowUps(int n);
     void plotModeRows(bool remote);
+    void enableManualRows(bool manual);  // rows 2 to 4 by Auto (false) or Manual (true)
     void plotPointRows(int32_t model, bool remote);
     void plotLaterRows();
     void writeAppEmptyDist(const QString& appText);  // ApplyAppType's steps (CorvDisplay)

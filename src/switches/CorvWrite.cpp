@@ -319,11 +319,7 @@ void CorvSetupLogic::writeAutoManual(int32_t reg, int16_t raw)
         return;
     }
     if (raw == 1) {
-        combo(2).setEnabled(false);
-        combo(2).setText(kNA);
-        combo(2).setBackColor(kWaiting);
-        combo(3).setEnabled(true);
-        combo(4).setEnabled(true);
+        enableManualRows(true);
     } else {
         if (isRemote()) {
             combo(2).setEnabled(true);
@@ -332,8 +328,7 @@ void CorvSetupLogic::writeAutoManual(int32_t reg, int16_t raw)
             combo(2).setEnabled(false);
             combo(2).setText(kNA);
         }
-        combo(3).setEnabled(false);
-        combo(4).setEnabled(false);
+        enableManualRows(false);
     }
     if (!WriteRegisterRetry(sh.glDeviceID, 55, raw, 3, GetRetryWait())) {
         failed(QStringLiteral(" for Amp failed."));

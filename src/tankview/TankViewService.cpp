@@ -41,19 +41,23 @@ void TankViewService::ShowTankView()
     MainShell* main = MainShell::current();
     auto* mainWidget = main ? dynamic_cast<QWidget*>(&main->view()) : nullptr;
     if (!HeldOrNew(window_, [mainWidget] { return new frmView(mainWidget); })) {
+        if (main)
+            main->tmrChkConnStatus().stop();
         // Restored too when the user minimised it.
         Present(window_);
         return;
     }
     ShellState& sh = shell();
     sh.gbViewActivated = true;
-    // The view polls on its own: the main window's connection check waits until it closes.
-    if (main) {
-        connectionCheckWasOn_ = main->tmrChkConnStatus().isActive();
+    // The view polls on its own: the main window's connection check waits until the last view
+    // has gone, an old one that was still closing included.
+    ConnectionCheckHold& hold = *checkHold_;
+    if (hold.views++ == 0)
+        hold.wasOn = main && main->tmrChkConnStatus().isActive();
+    if (main)
         main->tmrChkConnStatus().stop();
-    }
-    QObject::connect(window_.data(), &QObject::destroyed, [this, main] {
-        if (main && MainShell::current() == main && connectionCheckWasOn_)
+    QObject::connect(window_.data(), &QObject::destroyed, [held = checkHold_, main] {
+        if (--held->views == 0 && held->wasOn && main && MainShell::current() == main)
             main->tmrChkConnStatus().start();
     });
     window_->logic().Form_Load();

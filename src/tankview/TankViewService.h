@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace vz::tank {
 
 class frmView;
@@ -27,10 +29,19 @@ public:
     void unloadForm(int windowNumber) override;
 
 private:
+    // The main window's connection check stops while a tank view is open; an old view still
+    // closing (its tick waits for a unit) and the new one count alike. Whether the check ran is
+    // noted as the first view opens and given back as the last one goes, whichever goes last.
+    // Held apart from the service so that a view that goes after it still counts itself out.
+    struct ConnectionCheckHold {
+        int views = 0;
+        bool wasOn = false;
+    };
+
     QPointer<frmView> window_;
     OptionsAndTankView* previous_ = nullptr;
     FormServices* previousForms_ = nullptr;
-    bool connectionCheckWasOn_ = false;
+    std::shared_ptr<ConnectionCheckHold> checkHold_ = std::make_shared<ConnectionCheckHold>();
 };
 
 } // namespace vz::tank

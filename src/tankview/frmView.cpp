@@ -293,13 +293,7 @@ bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
     const QString shown = quiet_ ? text() : displayText();
     if (!drawsOwnText(shown))
         return false;
-    const QFont& f = font();
-    if (laidOut_ != shown || !(layoutFont_ == f) || layoutRatio_ != look_.ratio) {
-        layOut(shown, f);
-        laidOut_ = shown;
-        layoutFont_ = f;
-        layoutRatio_ = look_.ratio;
-    }
+    layOut(shown);
     const Place& at = place();
     const QRect r = at.contents;
     const QRect line = textLine(r, lineHeight(shown, at.fontHeight));
@@ -316,8 +310,14 @@ bool ReadingBox::drawText(QPainter& painter, const DevicePlace& devicePlace)
     return true;
 }
 
-void ReadingBox::layOut(const QString& text, const QFont& font)
+void ReadingBox::layOut(const QString& text)
 {
+    const QFont& font = this->font();
+    if (laidOut_ == text && layoutFont_ == font && layoutRatio_ == look_.ratio)
+        return;
+    laidOut_ = text;
+    layoutFont_ = font;
+    layoutRatio_ = look_.ratio;
     runShown_ = glyphs_.layOut(text, font, look_.ratio, &run_);
     if (runShown_) {
         runInk_ = glyphs_.ink();
@@ -340,13 +340,7 @@ void ReadingBox::showReading(const QString& text)
     bool quiet = ownPaint_ && echoMode() == (quiet_ ? NoEcho : Normal) && isReadOnly() && !hasFocus()
                  && !hasSelectedText() && !pressed_ && !QAccessible::isActive();
     if (quiet) {
-        const QFont& f = font();
-        if (laidOut_ != text || !(layoutFont_ == f) || layoutRatio_ != look_.ratio) {
-            layOut(text, f);
-            laidOut_ = text;
-            layoutFont_ = f;
-            layoutRatio_ = look_.ratio;
-        }
+        layOut(text);
         quiet = layoutWidth_ <= lineWidth_;
     }
     if (quiet && !quiet_) {

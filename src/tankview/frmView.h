@@ -118,10 +118,11 @@ private:
     QRect textLine(const QRect& r, int height) const;
     void drawLaidOut(QPainter& painter, const DevicePlace& devicePlace, const QRect& r, const QPoint& origin);
 
-    // Lays out text once (a reading that changed): from glyphs laid out once per font where every
-    // character has one (shaping the text again cost more than drawing it), else as the line
-    // edit does. Sets layoutAscent_ and layoutWidth_; false where the font could not lay it out.
-    void layOut(const QString& text, const QFont& font);
+    // Lays out text in the box's font at its scale, once (a reading that changed, another font or
+    // scale; nothing when it is laid out so already): from glyphs laid out once per font where
+    // every character has one (shaping the text again cost more than drawing it), else as the line
+    // edit does. Sets layoutAscent_ and layoutWidth_.
+    void layOut(const QString& text);
     // Where the line goes in the box, for the look, font and settings it was worked out for.
     struct Place {
         Look look;

@@ -677,15 +677,8 @@ case_reopened_window_place() {
   [ -n "$panel" ] || abort "no status panel in the widget map"
   shot first
   for round in $(seq "$times"); do
-    # Alt+F4 to the window made active by a click on its title bar; again while it stays open (a
-    # window still reading when the keys come keeps itself open).
-    local tries=0
-    until window_gone "$window"; do
-      tries=$((tries + 1))
-      [ "$tries" -le 5 ] || abort "Alt+F4 did not close \"$title\""
-      close_by_keys "$window"
-      wait_for 3 window_gone "$window" && break
-    done
+    # Alt+F4 to the window made active by a click on its title bar; again while it stays open.
+    close_until_gone "$window" close_by_keys 3 "\"$title\""
     settle 500
     open_by "$opener" "$window"
     local shown
@@ -809,7 +802,7 @@ case_diag_reopened_down() {
   desk_fresh_user 1 01
   desk_start_program
   connect_unit
-  local speed timeout now_speed now_timeout title round tries mark focused
+  local speed timeout now_speed now_timeout title round mark focused
   map
   speed="$(row_box_text "$main" 'Speed:')" || abort "no Speed box in the main window"
   timeout="$(row_box_text "$main" 'Time out:')" || abort "no Time out box in the main window"
@@ -821,13 +814,7 @@ case_diag_reopened_down() {
   wait_for 15 window_shown '^Diagnostics' || abort "Diag did not open Diagnostics"
   nap 1
   for round in $(seq "$times"); do
-    tries=0
-    until window_gone '^Diagnostics'; do
-      tries=$((tries + 1))
-      [ "$tries" -le 5 ] || abort "Alt+F4 did not close Diagnostics"
-      close_by_keys '^Diagnostics'
-      wait_for 3 window_gone '^Diagnostics' && break
-    done
+    close_until_gone '^Diagnostics' close_by_keys 3 Diagnostics
     nap 0.5
     click_toolbar Diag
     wait_for 15 window_shown '^Diagnostics' || abort "Diag did not open Diagnostics again"
@@ -1795,16 +1782,22 @@ put_back() {
   done
 }
 
-# Closes window $1 with Alt+F4 on it, again while it stays (a window still reading keeps itself
-# open until its read ends).
-close_window() {
+# Alt+F4 to window $1, given by $2 (close_by_keys, or pile_close_by_keys in a pile), again while
+# it stays (a window still reading when the keys come keeps itself open until its read ends), each
+# time waited for up to $3 seconds; after five tries the case ends, naming the window $4.
+close_until_gone() {
   local tries=0
   until window_gone "$1"; do
     tries=$((tries + 1))
-    [ "$tries" -le 5 ] || abort "Alt+F4 did not close $1"
-    close_by_keys "$1"
-    wait_for 5 window_gone "$1" && break
+    [ "$tries" -le 5 ] || abort "Alt+F4 did not close $4"
+    "$2" "$1"
+    wait_for "$3" window_gone "$1" && break
   done
+}
+
+# Closes window $1 with Alt+F4 on it, again while it stays.
+close_window() {
+  close_until_gone "$1" close_by_keys 5 "$1"
   settle 500
 }
 
@@ -2691,7 +2684,7 @@ case_pile_reopened() {
   start_connected_as "$level" "$model"
   open_set "$set"
   settle 800
-  local before now panel title frame round item opener window tries
+  local before now panel title frame round item opener window
   before="$(pile_frames)"
   log "windows (title|frame x y w, height to the client area's foot):"$'\n'"$before"
   shot pile
@@ -2706,13 +2699,7 @@ case_pile_reopened() {
   for round in $(seq "$rounds"); do
     for item in "${items[@]}"; do
       opener="${item%%=*}" window="${item#*=}"
-      tries=0
-      until window_gone "$window"; do
-        tries=$((tries + 1))
-        [ "$tries" -le 5 ] || abort "Alt+F4 did not close $window"
-        pile_close_by_keys "$window"
-        wait_for 3 window_gone "$window" && break
-      done
+      close_until_gone "$window" pile_close_by_keys 3 "$window"
       settle 500
       open_by "$opener" "$window"
       x_frame_at_rest "$(title_of "$window")" >/dev/null

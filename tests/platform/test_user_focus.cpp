@@ -90,10 +90,12 @@ public:
     QWidget other;
 };
 
-// A click on the arrow of a box one can type into: its list opens, and closes again with
-// Escape. True when the box then has the focus.
-bool clickArrow(QComboBox* box)
+// The box made one to type into, then a click on its arrow: its list opens, and closes again
+// with Escape. True when the box then has the focus.
+bool clickArrowOfEditable(QComboBox* box)
 {
+    box->setEditable(true);
+    settleWindows();
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.editable = true;
@@ -207,21 +209,11 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
          },
          1, true},
         {"a click on the arrow of a box one can type into",
-         [](RowsWindow& w) {
-             w.rows[1]->setEditable(true);
-             settleWindows();
-             ASSERT_TRUE(clickArrow(w.rows[1]));
-         },
-         1, true},
+         [](RowsWindow& w) { ASSERT_TRUE(clickArrowOfEditable(w.rows[1])); }, 1, true},
         // The box has the focus already (the window gave it): the press on the arrow makes no
         // focus change, and only the press says the user aimed at it.
         {"a click on the arrow of a box one can type into that the window focused",
-         [](RowsWindow& w) {
-             w.rows[0]->setEditable(true);
-             settleWindows();
-             ASSERT_TRUE(clickArrow(w.rows[0]));
-         },
-         0, true},
+         [](RowsWindow& w) { ASSERT_TRUE(clickArrowOfEditable(w.rows[0])); }, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

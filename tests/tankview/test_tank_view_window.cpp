@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -61,6 +62,38 @@ struct TankViewWindowTest : LinkFixture {
     {
         return showMainWindow(window, settings, folders);
     }
+    // Units 1 to `units` of model 0 in the site ("01", "02", ...) and the main window connected
+    // to them over Modbus TCP, the Info screen's stand-in answered; tankButton is its toolbar's
+    // "TankView" button.
+    frmMain& openConnected(int units)
+    {
+        QStringList tags;
+        for (int id = 1; id <= units; ++id) {
+            tags << QStringLiteral("%1").arg(id, 2, 10, QLatin1Char('0'));
+            sim.bus().addUnit(id, modelImage(0));
+        }
+        seedTags(tags);
+        useTcp();
+        frmMain& w = openMain();
+        prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
+        w.toolbarButton(1)->click();
+        prompts.checkAllUsed();
+        tankButton = w.toolbarButton(QStringLiteral("TankView"));
+        return w;
+    }
+    // The view opened by a click on tankButton and made the active window; nullptr when none
+    // opened.
+    frmView* openActiveView()
+    {
+        QTest::mouseClick(tankButton, Qt::LeftButton);
+        settle();
+        frmView* shown = service->window();
+        if (shown) {
+            QApplication::setActiveWindow(shown);
+            settle();
+        }
+        return shown;
+    }
     static void settle()
     {
         for (int i = 0; i < 10; ++i)
@@ -76,21 +109,14 @@ struct TankViewWindowTest : LinkFixture {
 
     std::unique_ptr<TankViewService> service = std::make_unique<TankViewService>();
     std::unique_ptr<frmMain> window;
+    QToolButton* tankButton = nullptr;
 };
 
 } // namespace
 
 TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUnitsInRed)
 {
-    seedTags({"01", "02"});
-    sim.bus().addUnit(1, modelImage(0));
-    sim.bus().addUnit(2, modelImage(0));
-    useTcp();
-    frmMain& w = openMain();
-    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
-    w.toolbarButton(1)->click();
-    prompts.checkAllUsed();
-    QToolButton* tankButton = w.toolbarButton(QStringLiteral("TankView"));
+    openConnected(2);
     ASSERT_NE(tankButton, nullptr);
     ASSERT_TRUE(tankButton->isEnabled());
     tankButton->click();
@@ -150,6 +176,70 @@ TEST_F(TankViewWindowTest, TheToolbarOpensTheViewWhoseBarsShowLevelsAndSilentUni
     EXPECT_TRUE(tankButton->isEnabled());
 }
 
+// The main window's connection check (it runs over a link server or a dial-up modem) stops while
+// the tank view polls, and runs again once the view has closed. A view closed while its tick
+// waits for a unit goes only when the tick has ended: opened again meanwhile, the check waits for
+// the old view and the new one, whichever goes last.
+TEST_F(TankViewWindowTest, TheConnectionCheckRunsAgainOnceTheLastViewHasGone)
+{
+    frmMain& w = openConnected(1);
+    ASSERT_NE(tankButton, nullptr);
+    ClockTimer& check = w.logic().tmrChkConnStatus();
+
+    const struct {
+        const char* what;
+        bool reopenedDuringTick;
+        bool newClosedDuringTick;
+    } cases[] = {
+        {"closed between ticks", false, false},
+        {"closed during a tick and opened again, the old view going first", true, false},
+        {"closed during a tick, opened again and closed again before the old view goes", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        check.start();
+        ASSERT_TRUE(tankButton->isEnabled());
+        QTest::mouseClick(tankButton, Qt::LeftButton);
+        settle();
+        const QPointer<frmView> old = service->window();
+        ASSERT_FALSE(old.isNull());
+        EXPECT_FALSE(check.isActive()) << "the check runs beside the view";
+        if (!c.reopenedDuringTick) {
+            old->close();
+            settle();
+            ASSERT_TRUE(old.isNull());
+            EXPECT_TRUE(check.isActive());
+            continue;
+        }
+        QPointer<frmView> reopened;
+        bool duringTick = false;
+        QTimer::singleShot(0, [&] {
+            // While the tick waits for the unit: the close box, the toolbar's button again.
+            duringTick = old && old->logic().ticking();
+            if (!duringTick)
+                return;
+            old->close();
+            QTest::mouseClick(tankButton, Qt::LeftButton);
+            reopened = service->window();
+            if (reopened && reopened != old && c.newClosedDuringTick)
+                reopened->close();
+        });
+        old->logic().Form_Activate();
+        old->logic().tmrUpdate_Timer();
+        settle();
+        ASSERT_TRUE(duringTick);
+        ASSERT_TRUE(old.isNull());
+        if (!c.newClosedDuringTick) {
+            ASSERT_FALSE(reopened.isNull());
+            EXPECT_FALSE(check.isActive()) << "the old view's end started the check beside the new view";
+            reopened->close();
+            settle();
+        }
+        ASSERT_TRUE(reopened.isNull());
+        EXPECT_TRUE(check.isActive());
+    }
+}
+
 // Counts the paint events of the view's controls by name, and the areas they paint, while
 // installed on the application.
 struct PaintsByName final : QObject {
@@ -177,22 +267,10 @@ private:
 // between its old top and its new one.
 TEST_F(TankViewWindowTest, ATickRepaintsOnlyTheBoxesAndBarsItChangedAndNeverTheFrames)
 {
-    seedTags({"01", "02"});
-    sim.bus().addUnit(1, modelImage(0));
-    sim.bus().addUnit(2, modelImage(0));
-    useTcp();
-    frmMain& w = openMain();
-    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
-    w.toolbarButton(1)->click();
-    prompts.checkAllUsed();
-    QToolButton* tankButton = w.toolbarButton(QStringLiteral("TankView"));
+    openConnected(2);
     ASSERT_NE(tankButton, nullptr);
-    QTest::mouseClick(tankButton, Qt::LeftButton);
-    settle();
-    frmView* shown = service->window();
+    frmView* shown = openActiveView();
     ASSERT_NE(shown, nullptr);
-    QApplication::setActiveWindow(shown);
-    settle();
     ASSERT_TRUE(shell().gbViewActivated);
     TankViewLogic& logic = shown->logic();
     logic.tmrUpdate_Timer();
@@ -255,21 +333,10 @@ TEST_F(TankViewWindowTest, ATickRepaintsOnlyTheBoxesAndBarsItChangedAndNeverTheF
 // other computers.
 TEST_F(TankViewWindowTest, ADeactivatedViewLeavesTheTankTableWithTheReadingItShowedLast)
 {
-    seedTags({"01"});
-    sim.bus().addUnit(1, modelImage(0));
-    useTcp();
-    frmMain& w = openMain();
-    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
-    w.toolbarButton(1)->click();
-    prompts.checkAllUsed();
-    QToolButton* tankButton = w.toolbarButton(QStringLiteral("TankView"));
+    frmMain& w = openConnected(1);
     ASSERT_NE(tankButton, nullptr);
-    QTest::mouseClick(tankButton, Qt::LeftButton);
-    settle();
-    frmView* shown = service->window();
+    frmView* shown = openActiveView();
     ASSERT_NE(shown, nullptr);
-    QApplication::setActiveWindow(shown);
-    settle();
     ASSERT_TRUE(shell().gbViewActivated);
     ASSERT_EQ(shell().ActiveFrmNo, 11);
     TankViewLogic& logic = shown->logic();
@@ -326,14 +393,7 @@ private:
 // at every opening. The frames keep their blue.
 TEST_F(TankViewWindowTest, AReopenedViewDrawsItsControlsInTheSamePalettes)
 {
-    seedTags({"01"});
-    sim.bus().addUnit(1, modelImage(0));
-    useTcp();
-    frmMain& w = openMain();
-    prompts.expectMessage(Prompts::OK, "The Info screen is not available yet.", "VozedadUZ");
-    w.toolbarButton(1)->click();
-    prompts.checkAllUsed();
-    QToolButton* tankButton = w.toolbarButton(QStringLiteral("TankView"));
+    openConnected(1);
     ASSERT_NE(tankButton, nullptr);
     // What the page buttons' style hands on to the application's style is recorded.
     std::map<std::string, qint64> pages;
