@@ -128,6 +128,34 @@ DevicePicture TakeDevicePicture(const QSize& size, const DevicePlace& place, con
     return taken;
 }
 
+DevicePicture DrawnOver(const DevicePicture& picture, const DevicePlace& place, const QRect& bounds,
+                        const std::function<void(QPainter&)>& draw)
+{
+    if (!place.aligned || picture.parts_.empty())
+        return {};
+    // The device pixels bounds touches, from the picture's first pixel.
+    const QRectF touched(place.phase + QPointF(bounds.topLeft()) * place.ratio, QSizeF(bounds.size()) * place.ratio);
+    if (!QRect(picture.parts_.front().at, picture.parts_.front().pixels.size()).contains(touched.toAlignedRect()))
+        return {};
+    DevicePicture drawn = picture;
+    drawn.key_ = NextPictureKey();
+    DevicePicture::Part& first = drawn.parts_.front();
+    const bool opaque = !first.pixels.hasAlphaChannel();
+    // Painted in the format TakeDevicePicture paints in (a glyph's edges are blended alike).
+    QImage image = first.pixels.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    {
+        QPainter painter(&image);
+        // The widget's coordinates onto the part's pixels: at the ratio, from place's phase in
+        // the picture's first pixel, less where the part starts.
+        painter.setTransform(QTransform(place.ratio, 0, 0, place.ratio, place.phase.x() - first.at.x(),
+                                        place.phase.y() - first.at.y()));
+        draw(painter);
+    }
+    first.pixels = QPixmap::fromImage(opaque ? image.convertToFormat(QImage::Format_RGB32) : image);
+    return drawn;
+}
+
 void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const DevicePicture& picture)
 {
     if (!place.aligned) {
