@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vz {
 
@@ -140,9 +141,10 @@ DevicePicture DrawnOver(const DevicePicture& picture, const DevicePlace& place, 
     DevicePicture drawn = picture;
     drawn.key_ = NextPictureKey();
     DevicePicture::Part& first = drawn.parts_.front();
-    const bool opaque = !first.pixels.hasAlphaChannel();
-    // Painted in the format TakeDevicePicture paints in (a glyph's edges are blended alike).
-    QImage image = first.pixels.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Painted in its own format (opaque pixels without alpha, or premultiplied): the painter
+    // blends onto either alike, and converting the part's every pixel there and back cost more
+    // than the drawing.
+    QImage image = first.pixels.toImage();
     image.setDevicePixelRatio(1);
     {
         QPainter painter(&image);
@@ -152,7 +154,7 @@ DevicePicture DrawnOver(const DevicePicture& picture, const DevicePlace& place, 
                                         place.phase.y() - first.at.y()));
         draw(painter);
     }
-    first.pixels = QPixmap::fromImage(opaque ? image.convertToFormat(QImage::Format_RGB32) : image);
+    first.pixels = QPixmap::fromImage(std::move(image));
     return drawn;
 }
 
