@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vz {
 
@@ -126,6 +127,35 @@ DevicePicture TakeDevicePicture(const QSize& size, const DevicePlace& place, con
             taken.parts_.push_back({QPixmap::fromImage(image.copy(strip)), strip.topLeft()});
     }
     return taken;
+}
+
+DevicePicture DrawnOver(const DevicePicture& picture, const DevicePlace& place, const QRect& bounds,
+                        const std::function<void(QPainter&)>& draw)
+{
+    if (!place.aligned || picture.parts_.empty())
+        return {};
+    // The device pixels bounds touches, from the picture's first pixel.
+    const QRectF touched(place.phase + QPointF(bounds.topLeft()) * place.ratio, QSizeF(bounds.size()) * place.ratio);
+    if (!QRect(picture.parts_.front().at, picture.parts_.front().pixels.size()).contains(touched.toAlignedRect()))
+        return {};
+    DevicePicture drawn = picture;
+    drawn.key_ = NextPictureKey();
+    DevicePicture::Part& first = drawn.parts_.front();
+    // Painted in its own format (opaque pixels without alpha, or premultiplied): the painter
+    // blends onto either alike, and converting the part's every pixel there and back cost more
+    // than the drawing.
+    QImage image = first.pixels.toImage();
+    image.setDevicePixelRatio(1);
+    {
+        QPainter painter(&image);
+        // The widget's coordinates onto the part's pixels: at the ratio, from place's phase in
+        // the picture's first pixel, less where the part starts.
+        painter.setTransform(QTransform(place.ratio, 0, 0, place.ratio, place.phase.x() - first.at.x(),
+                                        place.phase.y() - first.at.y()));
+        draw(painter);
+    }
+    first.pixels = QPixmap::fromImage(std::move(image));
+    return drawn;
 }
 
 void DrawDevicePicture(QPainter& painter, const DevicePlace& place, const DevicePicture& picture)

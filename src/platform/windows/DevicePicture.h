@@ -66,6 +66,7 @@ private:
     friend DevicePicture TakeDevicePicture(const QSize&, const DevicePlace&, const std::function<void(QPainter&)>&);
     friend void DrawDevicePicture(QPainter&, const DevicePlace&, const DevicePicture&);
     friend DeviceGround GroundOf(const DevicePicture&, const DevicePlace&, const QRect&);
+    friend DevicePicture DrawnOver(const DevicePicture&, const DevicePlace&, const QRect&, const std::function<void(QPainter&)>&);
     struct Part {
         QPixmap pixels;
         QPoint at;  // from the picture's first pixel
@@ -80,6 +81,15 @@ private:
 // opaque where every pixel is, so that it is copied without blending. Where the place is not
 // aligned, a picture at the ratio, as QWidget::grab would take it.
 DevicePicture TakeDevicePicture(const QSize& size, const DevicePlace& place, const std::function<void(QPainter&)>& draw);
+
+// A copy of picture (taken at place's phase) with draw painted over its first part (the opaque
+// one) as TakeDevicePicture would paint it there, in the widget's coordinates; the strips around
+// it are the picture's own. draw paints only inside bounds (the widget's coordinates). For a text
+// inside a panel: copying the picture costs its pixels once, where taking the whole anew drew the
+// frame again and sorted every pixel by its alpha. A null picture where place is not aligned or
+// bounds reach out of the opaque part.
+DevicePicture DrawnOver(const DevicePicture& picture, const DevicePlace& place, const QRect& bounds,
+                        const std::function<void(QPainter&)>& draw);
 
 // Copies a picture taken at place's phase onto the painter's device at place's pixel; where the
 // place is not aligned, draws it through the painter's transform at the widget's origin.

@@ -249,7 +249,7 @@ protected:
             return;
         }
         if (seen_.contains(shown)) {
-            const DevicePicture whole = TakeDevicePicture(size(), place, [&](QPainter& into) { drawPanel(into, shown); });
+            const DevicePicture whole = pictureWith(place, shown);
             if (shown_.size() >= kKeptTexts)
                 shown_.clear();
             shown_.insert(shown, whole);
@@ -263,36 +263,73 @@ protected:
     }
 
 private:
+    // A picture of the panel with `shown` as its text: the picture of its frame with the text
+    // drawn over it where the text stays inside the picture's opaque part (inside the frame),
+    // else the panel taken whole. Taking a panel whole drew its frame again and sorted its every
+    // pixel by its alpha: at 175 % several times the cost of a copy of the frame's picture.
+    DevicePicture pictureWith(const DevicePlace& place, const QString& shown) const
+    {
+        const TextPlace at = textPlace(shown);
+        // Where the text's pixels may lie: its lines as the style lays them out (a line drawn from
+        // glyphs stands where the style's would), and two pixels each side for a glyph that
+        // reaches past its advance (a font's ascent and descent hold its glyphs).
+        const QRect bounds = fontMetrics().boundingRect(at.area, at.flags, shown).adjusted(-2, 0, 2, 0);
+        const DevicePicture over = DrawnOver(picture_, place, bounds, [&](QPainter& into) {
+            drawText(into, PlaceOnDevice(into, look_.ratio), shown, at);
+        });
+        if (!over.isNull())
+            return over;
+        return TakeDevicePicture(size(), place, [&](QPainter& into) { drawPanel(into, shown); });
+    }
+
     // The panel with `shown` as its text: the picture of its frame, then the text.
     void drawPanel(QPainter& painter, const QString& shown) const
     {
         const DevicePlace place = PlaceOnDevice(painter, look_.ratio);
         DrawDevicePicture(painter, place, picture_);
-        // The text where and as QLabel puts it: in the contents less the margin, indented by half
-        // an "x" from a frame, aligned by the text's own direction.
-        QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        const Qt::Alignment align = QStyle::visualAlignment(
-            direction, alignment() | Qt::Alignment(Qt::TextExpandTabs) | (wordWrap() ? Qt::Alignment(Qt::TextWordWrap) : Qt::Alignment()));
+        drawText(painter, place, shown, textPlace(shown));
+    }
+
+    // The text where and as QLabel puts it: in the contents less the margin, indented by half an
+    // "x" from a frame, aligned by the text's own direction.
+    struct TextPlace {
+        QRect area;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        Qt::Alignment align;
+        int flags = 0;  // the style's
+    };
+    TextPlace textPlace(const QString& shown) const
+    {
+        TextPlace at;
+        at.area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        at.direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        at.align = QStyle::visualAlignment(
+            at.direction, alignment() | Qt::Alignment(Qt::TextExpandTabs) | (wordWrap() ? Qt::Alignment(Qt::TextWordWrap) : Qt::Alignment()));
         int indentBy = indent();
         if (indentBy < 0 && frameWidth())
             indentBy = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
         if (indentBy > 0) {
-            if (align & Qt::AlignLeft)
-                area.setLeft(area.left() + indentBy);
-            if (align & Qt::AlignRight)
-                area.setRight(area.right() - indentBy);
-            if (align & Qt::AlignTop)
-                area.setTop(area.top() + indentBy);
-            if (align & Qt::AlignBottom)
-                area.setBottom(area.bottom() - indentBy);
+            if (at.align & Qt::AlignLeft)
+                at.area.setLeft(at.area.left() + indentBy);
+            if (at.align & Qt::AlignRight)
+                at.area.setRight(at.area.right() - indentBy);
+            if (at.align & Qt::AlignTop)
+                at.area.setTop(at.area.top() + indentBy);
+            if (at.align & Qt::AlignBottom)
+                at.area.setBottom(at.area.bottom() - indentBy);
         }
+        at.flags = int(at.align) | (at.direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        return at;
+    }
+
+    // The text over the panel's picture: as one line from glyphs where it can be, else by the style.
+    void drawText(QPainter& painter, const DevicePlace& place, const QString& shown, const TextPlace& at) const
+    {
         QStyleOption option;
         option.initFrom(this);
-        if (direction == Qt::LeftToRight && drawLine(painter, place, area, align, option.palette, shown))
+        if (at.direction == Qt::LeftToRight && drawLine(painter, place, at.area, at.align, option.palette, shown))
             return;
-        const int flags = int(align) | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-        style()->drawItemText(&painter, area, flags, option.palette, isEnabled(), shown, foregroundRole());
+        style()->drawItemText(&painter, at.area, at.flags, option.palette, isEnabled(), shown, foregroundRole());
     }
 
     // A text of printable ASCII characters on one line, left-aligned and centred vertically in
