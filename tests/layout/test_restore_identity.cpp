@@ -164,6 +164,20 @@ class RestoreRoundTrip : public SameUnitFixture, public ::testing::WithParamInte
 
 class RemoteSwitchRecords : public SameUnitFixture {
 protected:
+    // The value the record holds for the row of window formId whose label begins with `label`.
+    static QString recordedValue(int32_t recordNo, int formId, const QString& label)
+    {
+        Database db;
+        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly))
+            return QStringLiteral("(no database)");
+        const auto r = db.query(QStringLiteral("SELECT * FROM Parameter_tbl WHERE RecordNo = ? AND FormID = ?"),
+                                {recordNo, formId});
+        for (int g = 0; r && !r->rows.isEmpty() && g < kSettingsGroups; ++g) {
+            if (r->value(0, ParameterCellColumn(g, 1)).toString().startsWith(label))
+                return r->value(0, ParameterCellColumn(g, 2)).toString();
+        }
+        return QStringLiteral("(no such row)");
+    }
     // The first row of the record names the model it was saved from.
     static bool renameRecordModel(int32_t recordNo, const QString& model)
     {
@@ -426,8 +440,7 @@ TEST_F(RemoteSwitchRecords, TheAcousticWaveSwitchsSensitivityGoesBackTo4007)
     VZ_GIVE_ACCESS_LEVEL(7);
     sim::RegisterImage image = modelImage(26);
     image.setValue(3, 740);
-    image.setValue(65, 3 * 256);  // application type "Switch"
-    image.setValue(80, 3);
+    image.setValue(45, 3);  // application type "Switch"
     ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
     ASSERT_TRUE(openItem("QuickStart"));
     ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
@@ -435,6 +448,7 @@ TEST_F(RemoteSwitchRecords, TheAcousticWaveSwitchsSensitivityGoesBackTo4007)
     const int32_t record = newestRecord();
     ASSERT_GT(record, 0);
     const quint16 saved = sim.bus().unit(1)->image().value(kSensitivity26);
+    EXPECT_EQ(recordedValue(record, 0, QStringLiteral("Sensitivity")), QString::number(saved));
     sim.bus().unit(1)->image().setValue(kSensitivity26, quint16(saved + 50));
 
     const std::map<int, int> writes = load(record);
