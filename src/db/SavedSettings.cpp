@@ -144,9 +144,27 @@ int rowsNotReadIn(const WorkingCopy& copy)
         if (w.formId == kInfoForm)
             continue;
         for (const SettingsGroup& g : w.groups)
-            notRead += g.raw.isEmpty() && g.shown == kSettingsNotRead ? 1 : 0;
+            notRead += g.raw.isEmpty() && g.shown == kSettingsNotRead && !g.notKept ? 1 : 0;
     }
     return notRead;
+}
+
+// The captions (without their colon) of the rows saved as kSettingsNotRead that records do not
+// keep.
+QStringList rowsNotKeptIn(const WorkingCopy& copy)
+{
+    QStringList captions;
+    for (const SettingsWindow& w : copy.windows) {
+        for (const SettingsGroup& g : w.groups) {
+            if (g.notKept && g.raw.isEmpty() && g.shown == kSettingsNotRead) {
+                QString caption = g.label.trimmed();
+                if (caption.endsWith(QLatin1Char(':')))
+                    caption.chop(1);
+                captions << caption;
+            }
+        }
+    }
+    return captions;
 }
 
 // The keys of the working copy's rows, the missing ones added first (the working copy comes
@@ -207,6 +225,7 @@ bool WriteWorkingCopy(const WorkingCopy& copy)
     if (!workingCopyFits(copy))
         return false;
     savedSettings().rowsNotRead = rowsNotReadIn(copy);
+    savedSettings().rowsNotKept = rowsNotKeptIn(copy);
 
     Database db;
     if (!openInfo(db, Database::Mode::ReadWrite))
@@ -288,7 +307,7 @@ bool StoreSettingsRecord(int32_t lCustomerId, int32_t lSiteId, int32_t lDeviceId
         return fail(db);
     setStatus((blApplication ? QStringLiteral("Current application has been saved successfully.")
                              : QStringLiteral("Current setting has been saved successfully."))
-              + NotReadRowsText(savedSettings().rowsNotRead));
+              + NotReadRowsText(savedSettings().rowsNotRead) + NotKeptRowsText(savedSettings().rowsNotKept));
     return true;
 }
 
@@ -302,6 +321,23 @@ QString NotReadRowsText(int rows)
         .arg(rows == 1 ? QStringLiteral("is") : QStringLiteral("are"))
         .arg(kSettingsNotRead)
         .arg(rows == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+}
+
+QString NotKeptRowsText(const QStringList& captions)
+{
+    if (captions.isEmpty())
+        return QString();
+    const bool one = captions.size() == 1;
+    return QStringLiteral(" %1 %2 not kept in records: %3 %4 %5 to %6 a record cannot name, so %7 saved as \"%8\" and a Load leaves %9 as the unit holds %9.")
+        .arg(captions.join(QStringLiteral(", ")))
+        .arg(one ? QStringLiteral("is") : QStringLiteral("are"))
+        .arg(one ? QStringLiteral("its") : QStringLiteral("their"))
+        .arg(one ? QStringLiteral("window writes") : QStringLiteral("windows write"))
+        .arg(one ? QStringLiteral("it") : QStringLiteral("them"))
+        .arg(one ? QStringLiteral("a register") : QStringLiteral("registers"))
+        .arg(one ? QStringLiteral("it is") : QStringLiteral("they are"))
+        .arg(kSettingsNotRead)
+        .arg(one ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 bool DeleteApplication(int32_t lDeviceId)

@@ -46,6 +46,9 @@ struct SettingsGroup {
     QString raw;     // cell 2
     QString shown;   // cell 3
     int row = 0;     // cell 4: the row's index on its window
+    // Not a cell: the row is saved as kSettingsNotRead because records do not keep it (its
+    // window writes it to a register the record cannot name), not for want of a read.
+    bool notKept = false;
 };
 
 // The groups of one window, in screen order.
@@ -73,6 +76,8 @@ struct SavedSettingsState {
     // Rows of the last working copy outside the Info screen saved as kSettingsNotRead; a stored
     // record says how many.
     int rowsNotRead = 0;
+    // The captions of the rows of the last working copy that records do not keep.
+    QStringList rowsNotKept;
     std::function<QDateTime()> now;
 
     QDateTime currentDateTime() const { return now ? now() : QDateTime::currentDateTime(); }
@@ -116,5 +121,9 @@ void SetMemoReplace(bool blReplace);
 // from the unit and are saved as \"Not read\"; Read All in their windows shows the unit's
 // values." Empty for none.
 QString NotReadRowsText(int rows);
+// What panel 1 adds after a save that stored rows records do not keep, by their captions:
+// " HiSpan(%) is not kept in records: its window writes it to a register a record cannot name,
+// so it is saved as \"Not read\" and a Load leaves it as the unit holds it." Empty for none.
+QString NotKeptRowsText(const QStringList& captions);
 
 } // namespace vz

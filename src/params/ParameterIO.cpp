@@ -4,6 +4,7 @@
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/Neighbours.h"
+#include "core/RegisterAccess.h"
 #include "core/NumberFormat.h"
 #include "core/NumberReader.h"
 #include "core/Status.h"
@@ -156,6 +157,14 @@ bool unitRefused()
     return why == ExchangeFailure::DeviceException || why == ExchangeFailure::DeviceStatus;
 }
 
+// The word the register at `address` holds, three tries; nothing when it could not be read.
+std::optional<int32_t> readRowWord(int32_t address)
+{
+    if (!ReadRegistersRetry(shell().glDeviceID, address, 1, kTries, GetRetryWait()))
+        return std::nullopt;
+    return MakeWord(replyByte(3), replyByte(4));
+}
+
 // What the unit holds after a write that got no reply: one read of the register; when that gets
 // no reply either, the value of the write if its exact echo came late (the unit took it).
 std::optional<int32_t> readBack(int32_t address)
@@ -191,6 +200,46 @@ bool IsCountPercentRow(int menuNo, int row)
         return false;
     const int32_t address = RoundToLong(number(menuNo, row, ParamColumn::AddressDecNew)).value_or(0);
     return address == RegGwrSensitivity || address == RegGwrDetectLevel || address == RegGwrNoiseLevel;
+}
+
+std::optional<int> RowBit(int menuNo, int row)
+{
+    const int32_t map = table().memMapId;
+    if (map != kRemoteSwitchMemMap && map != kSwitchMemMap)
+        return std::nullopt;
+    if (cell(menuNo, row, ParamColumn::AddressName).toText() != QLatin1String("ModeFlags"))
+        return std::nullopt;
+    return kAutoManualBit;
+}
+
+int32_t RowValueOfWord(int menuNo, int row, int32_t word)
+{
+    const std::optional<int> bit = RowBit(menuNo, row);
+    return bit ? (word >> *bit) & 1 : word;
+}
+
+int32_t WordOfRowValue(int menuNo, int row, int32_t value, int32_t held)
+{
+    const std::optional<int> bit = RowBit(menuNo, row);
+    if (!bit)
+        return value;
+    const int32_t mask = int32_t(1) << *bit;
+    // A value beyond the bit is a whole word (records of the switch window once kept the byte):
+    // its bit is taken.
+    const int32_t set = value > 1 ? (value >> *bit) & 1 : value;
+    return set != 0 ? (held | mask) : (held & ~mask);
+}
+
+bool WriteRowRegister(int menuNo, int row, int32_t address, int32_t value)
+{
+    int32_t word = value;
+    if (RowBit(menuNo, row)) {
+        const std::optional<int32_t> held = readRowWord(address);
+        if (!held)
+            return false;
+        word = WordOfRowValue(menuNo, row, value, *held);
+    }
+    return WriteRegisterRetry(shell().glDeviceID, address, word, kTries, GetRetryWait());
 }
 
 std::optional<QString> ShownTextOfRaw(int menuNo, int row, double raw)
@@ -283,7 +332,7 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
                 const bool built = CMD3PackData(shell().glDeviceID, address, 1);
                 if (built && QueryModBus(core().gbyTxBuf, kSingleReadReplyBytes) == kQueryValid) {
                     SetStatusPanel(QStringLiteral("Read from ") + text + QStringLiteral("- was Successful"));
-                    int32_t value = MakeWord(replyByte(3), replyByte(4));
+                    int32_t value = RowValueOfWord(formNo, i, MakeWord(replyByte(3), replyByte(4)));
                     const bool shown = ParameterUpdate(i, value, formNo, formName);
                     if (ParamComboBox* combo = formName.cboParameter(i))
                         combo->setBackColor(shown ? kRowOk : kRowFailed);
@@ -359,7 +408,7 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
                     continue;
                 if (!formName.cboParameter(r))
                     continue;
-                int32_t value = MakeWord(replyByte(k), replyByte(k + 1));
+                int32_t value = RowValueOfWord(formNo, r, MakeWord(replyByte(k), replyByte(k + 1)));
                 const bool shown = ParameterUpdate(r, value, formNo, formName);
                 if (ParamComboBox* combo = formName.cboParameter(r))
                     combo->setBackColor(shown ? kRowOk : kRowFailed);
@@ -606,7 +655,7 @@ std::optional<int32_t> ShowWhatTheUnitHolds(int i, int formNo, ParameterScreen& 
                                                  ? RoundToLong(confirmedRaw(formNo, i))
                                                  : std::nullopt;
     if (held) {
-        int32_t back = *held;
+        int32_t back = RowValueOfWord(formNo, i, *held);
         ParameterUpdate(i, back, formNo, formName);
     } else if (confirmed) {
         int32_t back = *confirmed;
@@ -638,11 +687,18 @@ bool WriteRow(int i, int formNo, ParameterScreen& formName, bool oldAmpSoftVer, 
     // A row never read has no value to write: nothing is sent for it.
     const bool hasValue = cell(formNo, i, ParamColumn::WorkingValue).isNumber();
     const double registerValue = number(formNo, i, ParamColumn::WorkingValue) + temperatureOffset(formNo, i);
-    const std::optional<int32_t> value = RoundToLong(registerValue);
+    std::optional<int32_t> value = RoundToLong(registerValue);
     address = Ver2AdjustedRegister(formNo, address, oldAmpSoftVer, ver2Mode());
 
     // A value the register cannot hold, or a row never read, is never sent.
     QString refusal = RefusalBeforeSending(hasValue, value, registerValue, address);
+    // A single-bit row changes its bit of the word the register holds now, and nothing else.
+    if (refusal.isEmpty() && RowBit(formNo, i)) {
+        if (const std::optional<int32_t> held = readRowWord(address))
+            value = WordOfRowValue(formNo, i, *value, *held);
+        else
+            refusal = QStringLiteral("The register could not be read; nothing was sent.");
+    }
     if (!refusal.isEmpty()) {
         core().lastFailure = ExchangeFailure::Refused;
         core().lastFailureText = refusal;
@@ -652,7 +708,7 @@ bool WriteRow(int i, int formNo, ParameterScreen& formName, bool oldAmpSoftVer, 
             const bool built = CMD6PackData(shell().glDeviceID, kFnWrite, address, *value);
             if (built && QueryModBus(core().gbyTxBuf, kWriteReplyBytes) == kQueryValid) {
                 SetStatusPanel(QStringLiteral("Successful in writing to ") + text);
-                int32_t echo = MakeWord(replyByte(4), replyByte(5));
+                int32_t echo = RowValueOfWord(formNo, i, MakeWord(replyByte(4), replyByte(5)));
                 result = ParameterUpdate(i, echo, formNo, formName);
                 break;
             }

@@ -50,6 +50,22 @@ bool IsTemperatureRow(int menuNo, int row);
 // window, record and report shows the percentage.
 bool IsCountPercentRow(int menuNo, int row);
 
+// The bit of its register that row r of menu m of the current table is, when the row is one bit
+// of a register word: on the switches' maps, the row named "ModeFlags" (Auto or Manual, bit 4).
+// Columns 11 and 12 of such a row hold the bit, as its list entry: a read takes the bit from the
+// word, and a write or a restore changes only that bit of the word the register holds.
+std::optional<int> RowBit(int menuNo, int row);
+// The row's value in a word its register holds: the bit of a single-bit row, else the word.
+int32_t RowValueOfWord(int menuNo, int row, int32_t word);
+// The word to write for the row's value (column 12's form, offset added) when the register
+// holds `held`: the value itself, or for a single-bit row `held` with the row's bit set to it (a
+// value above 1 is a whole word, as older records of the switch window hold: its bit is taken).
+int32_t WordOfRowValue(int menuNo, int row, int32_t value, int32_t held);
+// Writes a row's register value (as WordOfRowValue takes it) to `address`, three tries: a
+// single-bit row reads the word first and changes its bit only. False when the word could not
+// be read or the unit did not take the write.
+bool WriteRowRegister(int menuNo, int row, int32_t address, int32_t value);
+
 // What row r of menu m shows for a raw value (column 11 or 12's form): the row's conversion and
 // picture; nothing when the row has none (no resolution or display factor).
 std::optional<QString> ShownTextOfRaw(int menuNo, int row, double raw);

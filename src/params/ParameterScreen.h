@@ -136,6 +136,15 @@ public:
     // holds. A screen whose cells hold another form (the switch window keeps its switch points
     // as percentages of the span) gives the register's value.
     virtual std::optional<ParamCell> recordValueOfRow(int /*row*/) const { return std::nullopt; }
+    // The register a restore writes a record's value of the row to: nothing where that is the
+    // row's register in the table. The switch window's row under the application type keeps the
+    // sensitivity at the register of the unit's model (481, or 4007 on the acoustic-wave switch),
+    // where the table names 481 for every model of its map.
+    virtual std::optional<int32_t> recordRegisterOfRow(int /*row*/) const { return std::nullopt; }
+    // Whether records keep the row: false for a row the window writes to a register that a
+    // record, naming only the row, cannot name (the switch window's HiSpan row, register 13).
+    // Such a row is saved without a value, and the save says why.
+    virtual bool rowKeptInRecords(int /*row*/) const { return true; }
     // A row about to be saved without a value: the screen reads it as its own read of that one
     // row does (the set-up screens' double click), true when the read succeeded; false where the
     // screen has no such read.

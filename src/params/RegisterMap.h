@@ -115,6 +115,11 @@ inline constexpr uint16_t RegGwrTempTrim = 427;      // guided-wave radar temper
 // The guided-wave radar's set-up rows that hold a count out of 1250 (1250 is 0 %, 0 is 100 %):
 // its map (kRadarMemMap) names them by these registers.
 inline constexpr int32_t kRadarMemMap = 22;
+// The switches' maps: the remote amplifier's and the acoustic-wave switch's, and the point-level
+// switches'. Their "ModeFlags" rows (Auto or Manual) are bit 4 of their register.
+inline constexpr int32_t kRemoteSwitchMemMap = 31;
+inline constexpr int32_t kSwitchMemMap = 32;
+inline constexpr int kAutoManualBit = 4;
 inline constexpr uint16_t RegGwrSensitivity = 419;
 inline constexpr uint16_t RegGwrDetectLevel = 421;
 inline constexpr uint16_t RegGwrNoiseLevel = 422;

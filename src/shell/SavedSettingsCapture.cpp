@@ -104,8 +104,10 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
         const auto valueOfRow = [&] {
             return screen.recordValueOfRow(c).value_or(table.at(menuNo, c, ParamColumn::WorkingValue));
         };
-        // A row of the unit that no read reached (a row read only by a double click) is read now.
-        if (box->Text().trimmed() != kNotApplicableText && isBlank(valueOfRow())
+        // A row of the unit that no read reached (a row read only by a double click) is read now;
+        // a row that records do not keep is not.
+        const bool kept = screen.rowKeptInRecords(c);
+        if (kept && box->Text().trimmed() != kNotApplicableText && isBlank(valueOfRow())
             && RowAddress(menuNo, c, shell().identity.oldAmpSoftVer) > 0)
             screen.readRowBeforeSaving(c);
         const QString shown = box->Text().trimmed();
@@ -117,6 +119,7 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
             // A row without a value is saved as such, whatever it shows: its text is no value
             // the unit was read to hold.
             group.shown = kSettingsNotRead;
+            group.notKept = !kept;
         } else {
             group.raw = rawText(raw, factor);
             // The shown text with "." as its decimal mark, whatever the locale: the record is
@@ -142,6 +145,11 @@ QString CapturedModelText()
     if (isSonarSeries(modelCode))
         return QStringLiteral("Sonar Series");
     return ModelNameFromCode(modelCode);
+}
+
+int32_t CapturedModelCode()
+{
+    return ModelCodeFromName(CapturedModelText());
 }
 
 QString CapturedMemoText()

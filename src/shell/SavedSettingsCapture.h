@@ -25,6 +25,10 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
 
 // The header texts of a capture from the current parameter table and the device identity.
 QString CapturedModelText();
+// The model code a record of the connected unit holds (ModelCodeFromName of CapturedModelText):
+// a remote switch's 2021 to 2025, a smart switch's 21 to 25, the acoustic-wave switch's 2026. A
+// restore compares a record's code with it.
+int32_t CapturedModelCode();
 QString CapturedMemoText();
 // The type word of the Info screen's row 1; -1 when it is empty.
 int32_t CapturedTypeWord();

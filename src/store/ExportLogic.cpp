@@ -247,7 +247,7 @@ void ExportLogic::formActivate()
         if (!pickers[2].rows.isEmpty())
             enabled[cmdUpdateApp] = true;
     }
-    DetectedModel = shell().identity.ModelCode + (GetIsRemoteSwitch() ? 2000 : 0);
+    DetectedModel = CapturedModelCode();
     notify();
 }
 
@@ -623,7 +623,6 @@ void ExportLogic::runRestore(RestoreMode restoreMode)
     request.mode = restoreMode;
     request.recordNo = dates.hasSelection() ? toId(dates.cell(0)) : -2;
     request.templateId = pickers[2].hasSelection() ? ChosenDeviceId() : 0;
-    request.detectedModel = DetectedModel;
     LoadStoredSettings(request);
 }
 

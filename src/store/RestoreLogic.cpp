@@ -23,6 +23,7 @@
 #include "shell/Identification.h"
 #include "shell/LaterServices.h"
 #include "shell/MainShell.h"
+#include "shell/SavedSettingsCapture.h"
 #include "shell/ScreenRefresh.h"
 
 #include <optional>
@@ -97,7 +98,7 @@ void CloseRestoredSetupWindows(int waitMs)
 }
 
 bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, int32_t storedTxNumber,
-                         int32_t storedDeviceId, RestoreMode mode, int32_t detectedModel)
+                         int32_t storedDeviceId, RestoreMode mode)
 {
     const ShellState& sh = shell();
     if (sh.gbyAccessPriority == 0 || !sh.connected || (sh.gbyCommType != 0 && sh.gbyCommType != 4))
@@ -108,7 +109,9 @@ bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, in
     const int32_t unitModel = sh.identity.ModelCode;
     const QString unmatched = QStringLiteral("Unmatched Type");
     if (unitModel >= 20 && unitModel <= 25) {
-        if (storedModel != detectedModel) {
+        // The unit's code is formed as its records form it, from who the unit is now: never
+        // from a code a window kept since it was last activated.
+        if (storedModel != CapturedModelCode()) {
             Prompts::instance().message(QStringLiteral("Unit detected is: ") + ModelNameFromCode(unitModel) + kCrLf + kCrLf
                                             + QStringLiteral("Data stored is: ") + storedModelName + kCrLf + kCrLf
                                             + QStringLiteral("System will not write the new parameters to the unit.")
@@ -153,8 +156,10 @@ RestoredRow WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const 
     if (!box || !label)
         return RestoredRow::NotDue;
     RestoredRow result = RestoredRow::NotDue;
-    // Each row goes to its register on the map of the connected unit, as the parameter writes.
-    const int32_t address = RowAddress(formId, row, shell().identity.oldAmpSoftVer);
+    // Each row goes to its register on the map of the connected unit, as the parameter writes, or
+    // where its window keeps what the record holds for it.
+    const int32_t address =
+        w.recordRegisterOfRow(row).value_or(RowAddress(formId, row, shell().identity.oldAmpSoftVer));
     const QString caption = label->Caption();
     // A list row the screen has locked takes no part, as a disabled row: the screens once
     // disabled such rows, and a restore never wrote them. A locked number row is written.
@@ -188,8 +193,8 @@ RestoredRow WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const 
             // A temperature row's record holds tenths of a degree, as its cells do: the register
             // takes tenths of a kelvin.
             const int32_t offset = IsTemperatureRow(formId, row) ? kTemperatureOffset : 0;
-            if (WriteRegisterRetry(shell().glDeviceID, address, w.registerValueOfRow(row, value) + offset, 3,
-                                   GetRetryWait())) {
+            // A single-bit row changes its bit of the register's word only, as its window writes it.
+            if (WriteRowRegister(formId, row, address, w.registerValueOfRow(row, value) + offset)) {
                 result = RestoredRow::Written;
                 box->setBackColor(kRowWritten);
                 params().gvParamTable.set(formId, row, ParamColumn::ConfirmedValue, ParamCell(value));
@@ -401,6 +406,23 @@ void restoreSlot(const ResultSet& r, int i, const StoredUnit& unit, const RowsId
     }
 }
 
+// Puts back, when it ends, whether the connected unit is a remote switch; a restore opens the
+// windows on the record's kind.
+class KeepsUnitKind {
+public:
+    KeepsUnitKind() : remote_(GetIsRemoteSwitch()) {}
+    ~KeepsUnitKind()
+    {
+        if (shell().connected)
+            SetIsRemoteSwitch(remote_);
+    }
+    KeepsUnitKind(const KeepsUnitKind&) = delete;
+    KeepsUnitKind& operator=(const KeepsUnitKind&) = delete;
+
+private:
+    bool remote_;
+};
+
 }  // namespace
 
 bool LoadStoredSettings(const RestoreRequest& request)
@@ -412,11 +434,14 @@ bool LoadStoredSettings(const RestoreRequest& request)
     const ResultSet& r = *rs;
     const StoredUnit unit = storedUnitOf(r);
 
-    const bool write =
-        ConfirmRestoreWrite(unit.model, unit.modelName, unit.tx, unit.device, request.mode, request.detectedModel);
+    const bool write = ConfirmRestoreWrite(unit.model, unit.modelName, unit.tx, unit.device, request.mode);
     const RowsIdentity rowsOf = RecordRowsIdentity(unit.model, unit.version, unit.tx);
     int rowsNotHeld = 0;
     {
+        // The windows open on the record's rows, remote or smart; the connected unit stays what
+        // it is when the restore ends, so that its next reads, writes and its own record's
+        // restore go to its registers.
+        const KeepsUnitKind unitKind;
         // The unit runs again when the restore ends, whatever way it ends.
         std::optional<ScopedPause> pause;
         if (write)

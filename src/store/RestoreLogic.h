@@ -27,14 +27,15 @@ struct RestoreRequest {
     RestoreMode mode = RestoreMode::Load;
     int32_t recordNo = -2;       // mode Load: the chosen record; -2 matches none
     int32_t templateId = 0;      // mode Application: the chosen template's tag
-    int32_t detectedModel = -1;  // the connected unit's model code, + 2000 for a remote switch
 };
 
 // True when the restored values may be written to the connected unit: access level above 0,
 // connected over a serial line or HART, the same device (mode Load), a matching model and
 // transducer (or the "Unmatched Type" box), and Yes to "Parameter Loading" and "Are You Sure?".
+// A switch's record matches when it holds the code a record of the connected unit holds
+// (CapturedModelCode: remote and smart switches of one kind differ).
 bool ConfirmRestoreWrite(int32_t storedModel, const QString& storedModelName, int32_t storedTxNumber,
-                         int32_t storedDeviceId, RestoreMode mode, int32_t detectedModel);
+                         int32_t storedDeviceId, RestoreMode mode);
 
 // What became of a restored row.
 enum class RestoredRow {

@@ -45,6 +45,11 @@ inline constexpr int32_t kEmptyDistRegister26 = 4021;
 // The register of the row under the application type in its table: the sensitivity (model 26
 // keeps it at 4007).
 inline constexpr int32_t kSensitivityRegister = 481;
+inline constexpr int32_t kSensitivityRegister26 = 4007;
+inline int32_t SensitivityRegister(int32_t model)
+{
+    return model == 26 ? kSensitivityRegister26 : kSensitivityRegister;
+}
 
 inline const QString kNA = kNotApplicable;
 

@@ -51,11 +51,13 @@ void CorvSetupLogic::plotModeRows(bool remote)
         setValues(0, index, index);
         combo(0).setBackColor(kGreen);
     }
-    // Row 1: Auto or Manual from bit 4.
+    // Row 1: Auto or Manual from bit 4; its cells hold the bit, as after its own read and write
+    // (a single-bit row, ParameterIO's RowBit), so that a record holds it.
     if (lRawValue_[1] >= 0) {
         const int bit = (lRawValue_[1] >> 4) & 1;
         lRawValue_[1] = bit;
         combo(1).setListIndex(bit);
+        setValues(1, bit, bit);
         combo(1).setBackColor(kGreen);
     }
     const int mode = combo(1).ListIndex();
@@ -330,7 +332,7 @@ void CorvSetupLogic::writeAppEmptyDist(const QString& appText)
 // maximum less the sensitivity). The caller checks unloaded_ after the read.
 void CorvSetupLogic::loadSensitivityRow(int dep, int32_t model)
 {
-    const int32_t address = model == 26 ? 4007 : kSensitivityRegister;
+    const int32_t address = SensitivityRegister(model);
     set(dep, kAddressNew, address);
     set(dep, kResolution, model == 26 ? 7.5 : 2.55);
     set(dep, kLabel, QStringLiteral("Sensitivity"));

@@ -42,10 +42,11 @@ std::optional<ParamCell> CorvSetupLogic::recordValue(int n) const
         return std::nullopt;
     const SwitchRow row = rowName(n);
     if (n == iSensRow_) {
-        // A restore writes the row to its table's register, 481. The sensitivity is kept there
-        // as 255 less the shown count; the span share (HiSpan) goes to register 13, which a
-        // record, naming only the row, cannot name: it is saved without a value.
-        if (rowAddress(n) != kSensitivityRegister)
+        // A restore writes the row to the sensitivity register of the unit's model
+        // (recordRegister), which keeps the maximum less the shown count; the span share
+        // (HiSpan) goes to register 13, which a record, naming only the row, cannot name: it is
+        // saved without a value.
+        if (rowAddress(n) != SensitivityRegister(shell().identity.ModelCode))
             return ParamCell();
         return registerHeld_[size_t(n)] >= 0 ? ParamCell(registerHeld_[size_t(n)]) : ParamCell();
     }
@@ -54,6 +55,18 @@ std::optional<ParamCell> CorvSetupLogic::recordValue(int n) const
     if (temperatureRow(n) && working.isNumber())
         return ParamCell(working.toNumber() - kTemperatureOffset);
     return std::nullopt;
+}
+
+std::optional<int32_t> CorvSetupLogic::recordRegister(int n) const
+{
+    if (n != iSensRow_)
+        return std::nullopt;
+    return SensitivityRegister(shell().identity.ModelCode);
+}
+
+bool CorvSetupLogic::keptInRecords(int n) const
+{
+    return n != iSensRow_ || rowAddress(n) == SensitivityRegister(shell().identity.ModelCode);
 }
 
 ParamComboBox& CorvSetupLogic::combo(int n)

@@ -131,6 +131,12 @@ public:
     // their register holds (none while it is not known); a temperature row, whose cells keep the
     // register's tenths of a kelvin, its tenths of a degree, as every window's record holds them.
     std::optional<ParamCell> recordValue(int n) const;
+    // Where a restore writes a record's value of row n (ParameterScreen::recordRegisterOfRow):
+    // the row under the application type to the sensitivity register of the unit's model.
+    std::optional<int32_t> recordRegister(int n) const;
+    // Whether records keep row n (ParameterScreen::rowKeptInRecords): not the row under the
+    // application type while it is HiSpan.
+    bool keptInRecords(int n) const;
     const std::array<int32_t, 3>& lCleanValue() const { return lCleanValue_; }
 
     // The sensor's software version x 100 (-1 while none was read); the window hands it in.

@@ -318,6 +318,7 @@ void CorvSetupLogic::writeAutoManual(int32_t reg, int16_t raw)
         failed(QStringLiteral(" for Sensor failed."));
         return;
     }
+    setValues(1, raw, raw);
     if (raw == 1) {
         enableManualRows(true);
     } else {

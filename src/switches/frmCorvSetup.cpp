@@ -479,6 +479,22 @@ std::optional<ParamCell> frmCorvSetup::recordValueOfRow(int row) const
     return logic_ ? logic_->recordValue(row) : std::nullopt;
 }
 
+std::optional<int32_t> frmCorvSetup::recordRegisterOfRow(int row) const
+{
+    return logic_ ? logic_->recordRegister(row) : std::nullopt;
+}
+
+bool frmCorvSetup::rowKeptInRecords(int row) const
+{
+    if (!logic_)
+        return true;
+    try {
+        return logic_->keptInRecords(row);
+    } catch (const sw::SwitchDataError&) {
+        return true;  // a row without a register is saved as any row without a value
+    }
+}
+
 void frmCorvSetup::loadParameters(int32_t lModelNo)
 {
     run([this, lModelNo] {

@@ -44,6 +44,8 @@ public:
     void cmdFunction_Click(int index) override;
     void loadParameters(int32_t lModelNo) override;
     std::optional<ParamCell> recordValueOfRow(int row) const override;
+    std::optional<int32_t> recordRegisterOfRow(int row) const override;
+    bool rowKeptInRecords(int row) const override;
     void beginUse() override;
     void endUse() override;
 

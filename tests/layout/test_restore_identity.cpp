@@ -97,7 +97,6 @@ protected:
         RestoreRequest request;
         request.mode = RestoreMode::Load;
         request.recordNo = recordNo;
-        request.detectedModel = shell().identity.ModelCode;
         EXPECT_TRUE(LoadStoredSettings(request));
         settleWindows();
         std::map<int, int> writes;
@@ -118,7 +117,9 @@ class RestoreToTheSameUnit : public SameUnitFixture, public ::testing::WithParam
 
 // A unit of each kind for the round trip: its model, and the firmware and transducer put into
 // its image (0: the image's own); a switch's application type (0: the image's own); the rows
-// saved without a value; a register the record must hold and one it must not (0: none).
+// saved without a value for want of a read, and the row records do not keep (none: nullptr); a
+// register the record must hold and one it must not (0: none); the kind of a remote switch
+// (model 20: its register 6).
 struct RoundTripUnit {
     const char* name;
     int model;
@@ -126,8 +127,10 @@ struct RoundTripUnit {
     int txFrequency;
     int switchAppType = 0;
     int rowsNotRead = 0;
+    const char* notKept = nullptr;
     int restored = 0;
     int notRestored = 0;
+    int remoteKind = -1;
 };
 
 void PrintTo(const RoundTripUnit& u, std::ostream* os)
@@ -144,11 +147,45 @@ constexpr RoundTripUnit kRoundTrips[] = {
     // The row under the application type: the sensitivity at 481 (shown as 255 - register), or
     // the span as a share of the empty distance, which the window writes to register 13: a
     // record names the row, whose register is 481, so it holds no value for it.
-    {"SwitchSensitivity", 24, 740, 0, 3, 0, 481, 0},
-    {"SwitchHiSpan", 24, 740, 0, 4, 1, 0, 481},
+    {"SwitchSensitivity", 24, 740, 0, 3, 0, nullptr, 481, 0},
+    {"SwitchHiSpan", 24, 740, 0, 4, 0, "HiSpan(%)", 0, 481},
+    // Remote switches: their records are named "... Remote" (codes 2021 to 2025), and their
+    // switch points and logged levels are sensor registers.
+    {"RemotePointLevelSwitch", 20, 0, 0, 0, 0, nullptr, 0, 0, 21},
+    {"RemoteSwitchSensitivity", 20, 740, 0, 3, 0, nullptr, 481, 0, 24},
 };
 
+// A switch's Auto or Manual row is bit 4 of its mode flags, byte 69: a record holds the bit, and a
+// load changes that bit of the byte only.
+constexpr quint16 kModeFlagsByte = 69;
+constexpr quint16 kAutoManual = 1 << 4;
+
 class RestoreRoundTrip : public SameUnitFixture, public ::testing::WithParamInterface<RoundTripUnit> {};
+
+class RemoteSwitchRecords : public SameUnitFixture {
+protected:
+    // The value the record holds for the row of window formId whose label begins with `label`.
+    static QString recordedValue(int32_t recordNo, int formId, const QString& label)
+    {
+        Database db;
+        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadOnly))
+            return QStringLiteral("(no database)");
+        const auto r = db.query(QStringLiteral("SELECT * FROM Parameter_tbl WHERE RecordNo = ? AND FormID = ?"),
+                                {recordNo, formId});
+        for (int g = 0; r && !r->rows.isEmpty() && g < kSettingsGroups; ++g) {
+            if (r->value(0, ParameterCellColumn(g, 1)).toString().startsWith(label))
+                return r->value(0, ParameterCellColumn(g, 2)).toString();
+        }
+        return QStringLiteral("(no such row)");
+    }
+    // The first row of the record names the model it was saved from.
+    static bool renameRecordModel(int32_t recordNo, const QString& model)
+    {
+        Database db;
+        return db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadWrite)
+            && db.exec(QStringLiteral("UPDATE Parameter_tbl SET Model = ? WHERE ParaId = ?"), {model, recordNo});
+    }
+};
 
 class RestoredRatePreset : public SameUnitFixture {
 protected:
@@ -219,15 +256,20 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
 {
     const RoundTripUnit& u = GetParam();
     VZ_GIVE_ACCESS_LEVEL(7);
-    sim::RegisterImage image = modelImage(u.model);
+    sim::RegisterImage image = modelImage(u.model, u.remoteKind);
     if (u.softVersion > 0)
         image.setValue(3, quint16(u.softVersion));
     if (u.txFrequency > 0)
         image.setValue(402, quint16(u.txFrequency));
     if (u.model == 0)
         image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
-    if (u.model >= 20)
+    const bool switchUnit = u.model >= 20;
+    if (switchUnit) {
         image.setValue(60, 16);  // automatic: the switch-on and switch-off points take part
+        image.setValue(kModeFlagsByte, 16);  // the same byte read alone
+    }
+    if (u.remoteKind > 0)
+        image.setValue(403, 135);  // the sensor's latest firmware: no advice to upgrade it
     if (u.switchAppType > 0) {
         image.setValue(65, quint16(u.switchAppType * 256));
         image.setValue(80, quint16(u.switchAppType));
@@ -240,7 +282,10 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
     ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("round trip"), false));
     // Rows the windows' Read All does not read (the radar's Factory rows read by a double click)
     // are read before they are saved: every row holds the unit's value.
-    EXPECT_EQ(StatusPanel(), QStringLiteral("Current setting has been saved successfully.") + NotReadRowsText(u.rowsNotRead));
+    // A row that records do not keep is said as such.
+    const QStringList notKept = u.notKept ? QStringList{QString::fromLatin1(u.notKept)} : QStringList{};
+    EXPECT_EQ(StatusPanel(), QStringLiteral("Current setting has been saved successfully.") + NotReadRowsText(u.rowsNotRead)
+                                 + NotKeptRowsText(notKept));
     const int32_t record = newestRecord();
     ASSERT_GT(record, 0);
     const sim::RegisterImage saved = sim.bus().unit(1)->image();
@@ -248,6 +293,7 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
     // The first load names the registers the record holds; each is then changed on the unit.
     const std::map<int, int> held = load(record);
     prompts.checkAllUsed();
+
     ASSERT_TRUE(StatusPanel().startsWith("Loading of data finished.")) << StatusPanel().toStdString();
     ASSERT_FALSE(StatusPanel().contains(kLoadedIntoWindowsOnly)) << "the unit's own record is written to it";
     int rows = 0;
@@ -257,7 +303,10 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
         ++rows;
         EXPECT_EQ(value, saved.value(quint16(reg))) << "register " << reg << " written by the first load";
         const quint16 was = sim.bus().unit(1)->image().value(quint16(reg));
-        sim.bus().unit(1)->image().setValue(quint16(reg), quint16(was == 0 ? 1 : was - 1));
+        // The mode flags change in the row's bit and in another bit, which the load keeps.
+        const bool modeFlags = switchUnit && reg == kModeFlagsByte;
+        sim.bus().unit(1)->image().setValue(quint16(reg), modeFlags ? quint16(was ^ (kAutoManual | 1))
+                                                                    : quint16(was == 0 ? 1 : was - 1));
     }
     EXPECT_GT(rows, 5);
     if (u.restored > 0) {
@@ -278,8 +327,10 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
             every << a;
     for (const quint16 a : every) {
         const bool inRecord = held.count(int(a)) && a != RegCommand;
-        EXPECT_EQ(now.value(a), inRecord ? saved.value(a) : changed.value(a))
-            << "register " << a << (inRecord ? " (in the record)" : " (not in the record)");
+        quint16 expected = inRecord ? saved.value(a) : changed.value(a);
+        if (inRecord && switchUnit && a == kModeFlagsByte)
+            expected = quint16((changed.value(a) & ~kAutoManual) | (saved.value(a) & kAutoManual));
+        EXPECT_EQ(now.value(a), expected) << "register " << a << (inRecord ? " (in the record)" : " (not in the record)");
     }
 }
 
@@ -327,4 +378,83 @@ TEST_F(RestoredRatePreset, ALoadPutsBackTheRateAndThePresetShowsTheRateTheUnitHo
     ASSERT_TRUE(quickStartBox(kFillPresetRow) && quickStartBox(kFillRateRow));
     EXPECT_EQ(quickStartBox(kFillRateRow)->currentText(), fastText);
     EXPECT_EQ(quickStartBox(kFillPresetRow)->currentText(), QStringLiteral("Fast"));
+}
+
+// A remote switch (kind 24) with a record of its own and one of a smart switch of its kind. The
+// smart record is refused with the "Unmatched Type" box and only shown in the windows; the unit's
+// own record, loaded after it, is written to the unit, and every register it holds takes its
+// saved value.
+TEST_F(RemoteSwitchRecords, ARecordOfTheOtherKindIsRefusedAndTheUnitsOwnIsWrittenAfterIt)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(20, 24);
+    image.setValue(60, 16);  // automatic: the switch-on and switch-off points take part
+    image.setValue(kModeFlagsByte, 16);
+    image.setValue(403, 135);  // the sensor's latest firmware: no advice to upgrade it
+    ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
+    ASSERT_TRUE(openItem("QuickStart"));
+    ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
+    ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("own"), false));
+    const int32_t own = newestRecord();
+    ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
+    ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("smart"), false));
+    const int32_t smart = newestRecord();
+    ASSERT_GT(own, 0);
+    ASSERT_GT(smart, own);
+    ASSERT_TRUE(renameRecordModel(smart, QStringLiteral("Microwave BlockChute Smart")));
+    const sim::RegisterImage saved = sim.bus().unit(1)->image();
+
+    prompts.expectMessage(Prompts::OK, "Data stored is: Microwave BlockChute Smart", "Unmatched Type");
+    RestoreRequest request;
+    request.mode = RestoreMode::Load;
+    request.recordNo = smart;
+    const qsizetype logged = sim.log().entries().size();
+    EXPECT_TRUE(LoadStoredSettings(request));
+    settleWindows();
+    prompts.checkAllUsed();
+    EXPECT_EQ(StatusPanel(), QStringLiteral("Loading of data finished. ") + kLoadedIntoWindowsOnly);
+    for (qsizetype i = logged; i < sim.log().entries().size(); ++i) {
+        const sim::LogEntry& e = sim.log().entries().at(i);
+        EXPECT_FALSE(e.kind == sim::LogEntry::Kind::Request && !e.pdu.isEmpty() && quint8(e.pdu[0]) == 6)
+            << "nothing is written for a refused record";
+    }
+
+    const std::map<int, int> writes = load(own);
+    prompts.checkAllUsed();
+    EXPECT_TRUE(StatusPanel().startsWith("Loading of data finished.")) << StatusPanel().toStdString();
+    EXPECT_FALSE(StatusPanel().contains(kLoadedIntoWindowsOnly)) << "the unit's own record is written to it";
+    EXPECT_GT(writes.size(), 5u);
+    for (const auto& [reg, value] : writes) {
+        if (reg != RegCommand) {
+            EXPECT_EQ(sim.bus().unit(1)->image().value(quint16(reg)), saved.value(quint16(reg))) << "register " << reg;
+        }
+    }
+}
+
+// The acoustic-wave switch (model 26) keeps its sensitivity at 4007 (750 less the count shown),
+// where the table, shared with the remote switches, names 481. Under "Switch" its record holds
+// the count, and a load writes it back to 4007 and nothing to 481.
+TEST_F(RemoteSwitchRecords, TheAcousticWaveSwitchsSensitivityGoesBackTo4007)
+{
+    constexpr quint16 kSensitivity26 = 4007;
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(26);
+    image.setValue(3, 740);
+    image.setValue(45, 3);  // application type "Switch"
+    ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
+    ASSERT_TRUE(openItem("QuickStart"));
+    ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
+    ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("sensitivity"), false));
+    const int32_t record = newestRecord();
+    ASSERT_GT(record, 0);
+    const quint16 saved = sim.bus().unit(1)->image().value(kSensitivity26);
+    EXPECT_EQ(recordedValue(record, 0, QStringLiteral("Sensitivity")), QString::number(saved));
+    sim.bus().unit(1)->image().setValue(kSensitivity26, quint16(saved + 50));
+
+    const std::map<int, int> writes = load(record);
+    prompts.checkAllUsed();
+    ASSERT_TRUE(writes.count(kSensitivity26)) << "the sensitivity is restored";
+    EXPECT_EQ(writes.at(kSensitivity26), saved);
+    EXPECT_EQ(sim.bus().unit(1)->image().value(kSensitivity26), saved);
+    EXPECT_FALSE(writes.count(481)) << "481 is no register of this model's sensitivity";
 }

@@ -68,7 +68,7 @@ TEST_F(RestoreTest, WritingNeedsALevelASerialOrHartLineTheDeviceTheModelTheTrans
         RestoreMode mode;
         int32_t device;        // the unit address in use; the set was stored at 1
         int32_t unitModel;
-        int32_t detected;
+        bool remote;           // the unit is a remote switch
         int32_t unitTx;        // the Info screen's transducer row
         int32_t storedModel;
         int32_t storedTx;
@@ -79,20 +79,25 @@ TEST_F(RestoreTest, WritingNeedsALevelASerialOrHartLineTheDeviceTheModelTheTrans
     constexpr auto L = RestoreMode::Load;
     constexpr auto A = RestoreMode::Application;
     const Case cases[] = {
-        {"level 0", 0, true, 0, L, 1, 0, 0, 42, 0, 42, {}, false, false},
-        {"not connected", 3, false, 0, L, 1, 0, 0, 42, 0, 42, {}, false, false},
-        {"over TCP", 3, true, 2, L, 1, 0, 0, 42, 0, 42, {}, false, false},
-        {"another device", 3, true, 0, L, 2, 0, 0, 42, 0, 42, {}, false, false},
-        {"template on another device", 3, true, 0, A, 2, 0, 0, 42, 0, 42, {Prompts::Yes, Prompts::Yes}, false, true},
-        {"HART", 1, true, 4, L, 1, 0, 0, 42, 0, 42, {Prompts::Yes, Prompts::Yes}, false, true},
-        {"first No", 3, true, 0, L, 1, 0, 0, 42, 0, 42, {Prompts::No}, false, false},
-        {"second No", 3, true, 0, L, 1, 0, 0, 42, 0, 42, {Prompts::Yes, Prompts::No}, false, false},
-        {"another model", 3, true, 0, L, 1, 0, 0, 42, 1, 42, {}, true, false},
-        {"another transducer", 3, true, 0, L, 1, 0, 0, 41, 0, 42, {}, true, false},
-        {"acoustic-wave switch", 3, true, 0, L, 1, 26, 26, 42, 2026, 42, {Prompts::Yes, Prompts::Yes}, false, true},
-        {"acoustic-wave switch, other sensor", 3, true, 0, L, 1, 26, 26, 41, 2026, 42, {}, true, false},
-        {"remote switch", 3, true, 0, L, 1, 22, 2022, 0, 2022, 99, {Prompts::Yes, Prompts::Yes}, false, true},
-        {"smart set on a remote switch", 3, true, 0, L, 1, 22, 2022, 0, 22, 0, {}, true, false},
+        {"level 0", 0, true, 0, L, 1, 0, false, 42, 0, 42, {}, false, false},
+        {"not connected", 3, false, 0, L, 1, 0, false, 42, 0, 42, {}, false, false},
+        {"over TCP", 3, true, 2, L, 1, 0, false, 42, 0, 42, {}, false, false},
+        {"another device", 3, true, 0, L, 2, 0, false, 42, 0, 42, {}, false, false},
+        {"template on another device", 3, true, 0, A, 2, 0, false, 42, 0, 42, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"HART", 1, true, 4, L, 1, 0, false, 42, 0, 42, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"first No", 3, true, 0, L, 1, 0, false, 42, 0, 42, {Prompts::No}, false, false},
+        {"second No", 3, true, 0, L, 1, 0, false, 42, 0, 42, {Prompts::Yes, Prompts::No}, false, false},
+        {"another model", 3, true, 0, L, 1, 0, false, 42, 1, 42, {}, true, false},
+        {"another transducer", 3, true, 0, L, 1, 0, false, 41, 0, 42, {}, true, false},
+        {"acoustic-wave switch", 3, true, 0, L, 1, 26, false, 42, 2026, 42, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"remote acoustic-wave switch", 3, true, 0, L, 1, 26, true, 42, 2026, 42, {Prompts::Yes, Prompts::Yes}, false,
+         true},
+        {"acoustic-wave switch, other sensor", 3, true, 0, L, 1, 26, false, 41, 2026, 42, {}, true, false},
+        {"remote switch", 3, true, 0, L, 1, 22, true, 0, 2022, 99, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"smart switch", 3, true, 0, L, 1, 24, false, 0, 24, 0, {Prompts::Yes, Prompts::Yes}, false, true},
+        {"smart set on a remote switch", 3, true, 0, L, 1, 22, true, 0, 22, 0, {}, true, false},
+        {"remote set on a smart switch", 3, true, 0, L, 1, 24, false, 0, 2024, 0, {}, true, false},
+        {"remote set of another kind", 3, true, 0, L, 1, 24, true, 0, 2025, 0, {}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +107,7 @@ TEST_F(RestoreTest, WritingNeedsALevelASerialOrHartLineTheDeviceTheModelTheTrans
         shell().gbyCommType = c.commType;
         shell().glDeviceID = c.device;
         shell().identity.ModelCode = c.unitModel;
+        SetIsRemoteSwitch(c.remote);
         shell().identity.TxFrequency = c.unitTx;
         params().gvParamTable.set(10, 5, ParamColumn::WorkingValue, ParamCell(c.unitTx));
         if (c.mismatch)
@@ -112,7 +118,7 @@ TEST_F(RestoreTest, WritingNeedsALevelASerialOrHartLineTheDeviceTheModelTheTrans
             local.expectMessage(c.answers[1],
                                 "Are you sure you wish to overwrite all the current settings with new ones?",
                                 "Are You Sure?");
-        EXPECT_EQ(ConfirmRestoreWrite(c.storedModel, "Stored Name", c.storedTx, 1, c.mode, c.detected), c.result);
+        EXPECT_EQ(ConfirmRestoreWrite(c.storedModel, "Stored Name", c.storedTx, 1, c.mode), c.result);
         local.checkAllUsed();
     }
 }
@@ -124,7 +130,7 @@ TEST_F(RestoreTest, TheUnmatchedTypeBoxNamesBothUnitsAndTransducers)
     shell().identity.TxFrequency = 41;
     params().gvParamTable.set(10, 5, ParamColumn::WorkingValue, ParamCell(41));
     prompts.expectMessage(Prompts::OK);
-    EXPECT_FALSE(ConfirmRestoreWrite(0, "Acoustic Wave", 42, 1, RestoreMode::Load, 0));
+    EXPECT_FALSE(ConfirmRestoreWrite(0, "Acoustic Wave", 42, 1, RestoreMode::Load));
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(prompts.shown()[0].text.toStdString(),
               "Unit detected is: Acoustic Wave\r\nTransducer model number is: 41\r\n\r\nData stored is: Acoustic Wave"
