@@ -43,8 +43,8 @@ QString cellText(const ResultSet& r, int row, const QString& column)
 // its transducer and firmware, when the record is of that unit's model; else the record's own.
 RowsIdentity RecordRowsIdentity(int32_t storedModel, int32_t storedVersion, int32_t storedTx)
 {
-    const bool remote = storedModel >= 2000;
-    const int32_t base = remote ? storedModel - 2000 : storedModel;
+    const bool remote = IsStoredRemoteSwitch(storedModel);
+    const int32_t base = storedModel >= 2000 ? storedModel - 2000 : storedModel;
     const RowsIdentity unit = RowsIdentityNow(-1.0f);
     if (shell().connected && unit.model == base && unit.remote == remote)
         return unit;
@@ -380,7 +380,7 @@ void restoreSlot(const ResultSet& r, int i, const StoredUnit& unit, const RowsId
         return;
     ScreenInUse use(*w);
     if (formId != 2 && !(formId == 0 && unit.model == 5)) {
-        SetIsRemoteSwitch(unit.model >= 2000);
+        SetIsRemoteSwitch(IsStoredRemoteSwitch(unit.model));
         w->loadParameters(unit.baseModel);
         WaitMs(20);
     }

@@ -15,6 +15,11 @@ bool IsStoredSwitchModel(int32_t storedModel)
     return (storedModel >= 20 && storedModel <= 26) || (storedModel >= 2021 && storedModel <= 2026);
 }
 
+bool IsStoredRemoteSwitch(int32_t storedModel)
+{
+    return storedModel >= 2000 && storedModel != 2026;
+}
+
 std::optional<RestoreWindow> RestoreWindowFor(int32_t formId, int32_t storedModel)
 {
     switch (formId) {

@@ -18,6 +18,9 @@ enum class RestoreMode { Load, Application };
 
 // A switch model: stored model codes 20 to 26 (smart switches) and 2021 to 2026 (remote).
 bool IsStoredSwitchModel(int32_t storedModel);
+// Whether a stored model code is a remote switch's (2021 to 2025). The acoustic-wave switch's
+// records carry 2026, yet the unit has no sensor of its own: its windows take a smart unit's rows.
+bool IsStoredRemoteSwitch(int32_t storedModel);
 
 // The window a stored row fills and the row limit: rows from the stored count up to limit - 1
 // are hidden. Nothing for a FormID without a window (10000 and above, or anything else).

@@ -100,6 +100,38 @@ CorvSetupLogic::BlockRead CorvSetupLogic::readBlocks(bool remote, int32_t model,
     const QString bits = Dec2Bin16(AmpBlockValue(amp, 61));
     setSw4Smart(bits);
     blStatusLo_ = bits.at(bits.size() - 4) != QLatin1Char('1');
+    if (model == 26)
+        return readSensorRows(model, failText);
+    return BlockRead::Read;
+}
+
+// The acoustic-wave switch keeps its logged levels and temperatures in the sensor numbering
+// even as a smart unit: the rows there are read from the sensor block, as a remote unit's are,
+// so that they show, and a saved record holds, what the unit holds.
+CorvSetupLogic::BlockRead CorvSetupLogic::readSensorRows(int32_t model, QString& failText)
+{
+    bool any = false;
+    for (int n = 0; n < kRawRows && !any; ++n)
+        any = shown(n) && rowAddress(n) >= 400;
+    if (!any)
+        return BlockRead::Read;
+    const int32_t start = SensorBlockStart(model);
+    const bool sensorRead = ReadRegistersRetry(shell().glDeviceID, start, kSensorBlockCount, 2, GetRetryWait());
+    if (unloaded_)
+        return BlockRead::Gone;
+    if (!sensorRead) {
+        failText = QStringLiteral("Reading of Sensor data failed.");
+        SetStatusPanel(failText);
+        return BlockRead::Failed;
+    }
+    const QByteArray sensor = core().gbyRxBuf.mid(3, 2 * kSensorBlockCount);
+    for (int n = 0; n < kRawRows; ++n) {
+        if (!shown(n))
+            continue;
+        const int32_t address = rowAddress(n);
+        if (address >= start && address <= 450)
+            lRawValue_[size_t(n)] = SensorBlockValue(sensor, start, address);
+    }
     return BlockRead::Read;
 }
 
@@ -115,7 +147,11 @@ void CorvSetupLogic::takeAmpBlock(const QByteArray& amp, int32_t model)
         if (!shown(n))
             continue;
         const int32_t address = rowAddress(n);
-        if (address < 400)
+        // The acoustic-wave switch keeps its mode flags in the whole register 55, which its
+        // single read and its write take, not in byte 55 of the byte numbering.
+        if (model == 26 && rowIs(n, SwitchRow::AutoManual))
+            lRawValue_[size_t(n)] = AmpBlockWord(amp, address);
+        else if (address < 400)
             lRawValue_[size_t(n)] = AmpBlockValue(amp, address);
     }
     if (ampVersion() >= 740.0f && IsCleaningModel(model)) {

@@ -142,22 +142,32 @@ void CorvSetupLogic::patchSmartRows(int32_t lModelNo, float amp)
         if (from128) {
             openInTable(27);
             combo(24).setEnabled(false);
-            const QString labels[] = {QStringLiteral("GainMax"), QStringLiteral("Recover Inc")};
-            const int addresses[] = {83, 82};
-            for (int k = 0; k < 2; ++k) {
-                const int row = 25 + k;
-                set(row, kLabel, labels[k]);
-                set(row, kAddressDec, addresses[k]);
-                set(row, kAddressNew, addresses[k]);
-                set(row, kUnits, 1);
-                set(row, kResolution, 2.55);
-                set(row, kMin, 0);
-                set(row, kMax, 100);
-                set(row, kFormat, QStringLiteral("0.00"));
-                set(row, kFactor, 1);
-                set(row, kSuffix, QStringLiteral("(%):"));
-            }
+            placeGainMaxRows();
         }
+    } else if (lModelNo == 26 && from128) {
+        // The acoustic-wave switch keeps them in its own amplifier block too (bytes 83 and
+        // 82), not in a sensor's.
+        placeGainMaxRows();
+    }
+}
+
+// Rows 25 and 26: the maximum gain and the recovery increment, bytes 83 and 82 in percent.
+void CorvSetupLogic::placeGainMaxRows()
+{
+    const QString labels[] = {QStringLiteral("GainMax"), QStringLiteral("Recover Inc")};
+    const int addresses[] = {83, 82};
+    for (int k = 0; k < 2; ++k) {
+        const int row = 25 + k;
+        set(row, kLabel, labels[k]);
+        set(row, kAddressDec, addresses[k]);
+        set(row, kAddressNew, addresses[k]);
+        set(row, kUnits, 1);
+        set(row, kResolution, 2.55);
+        set(row, kMin, 0);
+        set(row, kMax, 100);
+        set(row, kFormat, QStringLiteral("0.00"));
+        set(row, kFactor, 1);
+        set(row, kSuffix, QStringLiteral("(%):"));
     }
 }
 

@@ -180,6 +180,7 @@ private:
     void startLayout(int32_t lModelNo, bool remote, float amp);
     void patchRemoteRows(int32_t lModelNo, float amp, double sensor);
     void patchSmartRows(int32_t lModelNo, float amp);
+    void placeGainMaxRows();
     void patchModelRows(int32_t lModelNo);
     void showTableRows();
     void setEditingRights(bool remote, uint8_t access);
@@ -217,6 +218,7 @@ private:
     void startBlockRead(bool remote);
     BlockRead readBlocks(bool remote, int32_t model, QString& failText);
     void takeAmpBlock(const QByteArray& amp, int32_t model);
+    BlockRead readSensorRows(int32_t model, QString& failText);
     BlockRead readSensorBlock(int32_t model, QString& failText);
 
     // Row write (CorvWrite).

@@ -153,11 +153,16 @@ constexpr RoundTripUnit kRoundTrips[] = {
     // switch points and logged levels are sensor registers.
     {"RemotePointLevelSwitch", 20, 0, 0, 0, 0, nullptr, 0, 0, 21},
     {"RemoteSwitchSensitivity", 20, 740, 0, 3, 0, nullptr, 481, 0, 24},
+    // The acoustic-wave switch: a smart unit whose records carry code 2026. Its logged levels and
+    // temperatures are sensor registers, its gain maximum byte 83 (not the sensor's 483), its
+    // mode flags register 55.
+    {"AcousticWaveSwitch", 26, 740, 0, 0, 0, nullptr, 83, 483},
 };
 
-// A switch's Auto or Manual row is bit 4 of its mode flags, byte 69: a record holds the bit, and a
-// load changes that bit of the byte only.
+// A switch's Auto or Manual row is bit 4 of its mode flags, byte 69 (the acoustic-wave switch's
+// register 55): a record holds the bit, and a load changes that bit of the register only.
 constexpr quint16 kModeFlagsByte = 69;
+constexpr quint16 kModeFlags26 = 55;
 constexpr quint16 kAutoManual = 1 << 4;
 
 class RestoreRoundTrip : public SameUnitFixture, public ::testing::WithParamInterface<RoundTripUnit> {};
@@ -264,9 +269,10 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
     if (u.model == 0)
         image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
     const bool switchUnit = u.model >= 20;
+    const quint16 modeFlags = u.model == 26 ? kModeFlags26 : kModeFlagsByte;
     if (switchUnit) {
         image.setValue(60, 16);  // automatic: the switch-on and switch-off points take part
-        image.setValue(kModeFlagsByte, 16);  // the same byte read alone
+        image.setValue(modeFlags, 16);  // the same byte read alone
     }
     if (u.remoteKind > 0)
         image.setValue(403, 135);  // the sensor's latest firmware: no advice to upgrade it
@@ -304,9 +310,9 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
         EXPECT_EQ(value, saved.value(quint16(reg))) << "register " << reg << " written by the first load";
         const quint16 was = sim.bus().unit(1)->image().value(quint16(reg));
         // The mode flags change in the row's bit and in another bit, which the load keeps.
-        const bool modeFlags = switchUnit && reg == kModeFlagsByte;
-        sim.bus().unit(1)->image().setValue(quint16(reg), modeFlags ? quint16(was ^ (kAutoManual | 1))
-                                                                    : quint16(was == 0 ? 1 : was - 1));
+        const bool flags = switchUnit && reg == modeFlags;
+        sim.bus().unit(1)->image().setValue(quint16(reg), flags ? quint16(was ^ (kAutoManual | 1))
+                                                                : quint16(was == 0 ? 1 : was - 1));
     }
     EXPECT_GT(rows, 5);
     if (u.restored > 0) {
@@ -328,7 +334,7 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
     for (const quint16 a : every) {
         const bool inRecord = held.count(int(a)) && a != RegCommand;
         quint16 expected = inRecord ? saved.value(a) : changed.value(a);
-        if (inRecord && switchUnit && a == kModeFlagsByte)
+        if (inRecord && switchUnit && a == modeFlags)
             expected = quint16((changed.value(a) & ~kAutoManual) | (saved.value(a) & kAutoManual));
         EXPECT_EQ(now.value(a), expected) << "register " << a << (inRecord ? " (in the record)" : " (not in the record)");
     }

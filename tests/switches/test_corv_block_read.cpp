@@ -428,14 +428,14 @@ TEST_F(CorvRead, EveryKindReadsAllItsShownRows)
             for (int n = 0; n < kRawRows; ++n) {
                 if (!lab(n).visible)
                     continue;
-                // A smart acoustic-wave unit has no sensor block: its log rows (18 to 21) and the
-                // two gain bytes (25, 26) keep the map's sensor addresses and are not read.
-                const bool sensorRowOfSmart26 = !remote && kind == 26 && ((n >= 18 && n <= 21) || n == 25 || n == 26);
-                if (sensorRowOfSmart26) {
-                    EXPECT_EQ(row(n).BackColor(), kRowFailed) << n;
-                } else {
-                    EXPECT_NE(row(n).BackColor(), kRowFailed) << n;
-                }
+                // A smart acoustic-wave unit's log rows (18 to 21) are sensor registers, read from
+                // the sensor block as a remote unit's; its two gain rows (25, 26) are bytes 83 and
+                // 82 of its own block.
+                EXPECT_NE(row(n).BackColor(), kRowFailed) << n;
+            }
+            if (kind == 26 && !remote) {
+                EXPECT_EQ(row(20).Text(), "30.0") << "logged highest temperature, register 447";
+                EXPECT_EQ(row(25).Text(), "74.90") << "gain maximum, byte 83";
             }
         }
     }
