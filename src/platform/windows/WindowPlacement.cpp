@@ -99,6 +99,9 @@ constexpr qint64 kRestoreWithMainMs = 1500;
 // How many places asked before the last one a late answer of the window manager is told by.
 constexpr std::size_t kEarlierPlacesKept = 4;
 
+// How often a showing is fitted again for the window manager's late answer at an earlier size.
+constexpr int kMostEarlierSizeRefits = 3;
+
 class PlacementFilter final : public QObject {
 public:
     QPointer<QWidget> main;
@@ -477,6 +480,44 @@ const char* moveFrameTo(QWidget* w, const QPoint& at, const QMargins& m)
     return "stays";
 }
 
+// The native window of `w` asked for the widget's client area where the window system holds
+// another place or size for it. On a loaded machine the window manager can answer a request for
+// an earlier place or size after the placement step asked for a new one: the window system then
+// holds the earlier one while the widget keeps the new one (Qt tells the widget only of a
+// geometry other than the one it last reported to it), and Qt moves a widget by asking for the
+// new place at the native window's size, and resizes it by asking for the new size at the native
+// window's place: either overrides what the placement step asked for (Tracking at scale 2 stayed
+// 191 px wide, past the screen's foot, its widget 480 px wide). Whether it was asked.
+bool askNativeGeometry(QWidget* w)
+{
+    QWindow* h = w->windowHandle();
+    if (!h || !h->handle() || !w->isVisible() || h->geometry() == w->geometry())
+        return false;
+    h->setGeometry(w->geometry());
+    return true;
+}
+
+// For the trace: whether the fitting kept the frame the window had, and why not where it had one.
+QString keptNote(const PlacedWindow& state, const QSize& designed, const placement::Scene& scene,
+                 const placement::Request& request)
+{
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const auto size = [](const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    if (!request.kept) {
+        const std::optional<placed::KeptPlace>& k = state.kept ? state.kept : state.stood;
+        return k ? QStringLiteral(", none kept: its code asks for %1, kept for %2").arg(size(designed), size(k->designed))
+                 : QString();
+    }
+    if (placement::keptFrame(scene, request))
+        return QStringLiteral(", kept");
+    return QStringLiteral(", not kept: frame %1 beside the main window at %2, now at %3; band %4,%5")
+        .arg(rect(request.kept->frame), rect(request.kept->mainFrame), rect(scene.mainFrame))
+        .arg(scene.controls.top())
+        .arg(scene.controls.bottom());
+}
+
 void fitWindow(PlacementFilter& f, QWidget* w)
 {
     const QScreen* screen = screenOf(w, f);
@@ -517,19 +558,23 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     sizeInto(w, isMain, needs, most);
     const QPoint at = placement::clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
     const char* how = moveFrameTo(w, at, m);
+    const bool nativeAsked = askNativeGeometry(w);
     if (placed::tracing())
-        placed::trace(w, "fit", QStringLiteral("from %1,%2 to %3,%4 margins %5,%6 %7%8")
+        placed::trace(w, "fit", QStringLiteral("from %1,%2 to %3,%4 margins %5,%6 %7%8%9")
                                     .arg(here.x()).arg(here.y()).arg(at.x()).arg(at.y())
-                                    .arg(m.left()).arg(m.top()).arg(QString::fromLatin1(how))
-                                    .arg(!request.kept ? QString()
-                                         : placement::keptFrame(scene, request) ? QStringLiteral(", kept")
-                                                                                : QStringLiteral(", not kept: band %1,%2")
-                                                                                      .arg(scene.controls.top())
-                                                                                      .arg(scene.controls.bottom())));
+                                    .arg(m.left()).arg(m.top())
+                                    .arg(QString::fromLatin1(how),
+                                         nativeAsked ? QStringLiteral(", native window asked again") : QString(),
+                                         keptNote(state, designed, scene, request)));
     if (placedAt && *placedAt != at && w->isVisible()) {
         state.earlierPlaces.push_back(*placedAt);
         if (state.earlierPlaces.size() > kEarlierPlacesKept)
             state.earlierPlaces.erase(state.earlierPlaces.begin());
+    }
+    if (state.placedSize && *state.placedSize != w->size() && w->isVisible()) {
+        state.earlierSizes.push_back(*state.placedSize);
+        if (state.earlierSizes.size() > kEarlierPlacesKept)
+            state.earlierSizes.erase(state.earlierSizes.begin());
     }
     state.placedAt = at;
     state.placedMargins = m;
@@ -759,11 +804,26 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
 // which the placement step had changed: its answer to the code's request, applied after the
 // placement's own resize (on a loaded machine, while the window is being mapped), not the user's
 // resize. Fitted again where it was placed, else it would stay at a size the screen does not hold.
+// So is a resize to a size the placement step gave the window before its last (its late answer
+// to an earlier fitting), else the window would stay at that size; a few times a showing, so
+// that a window manager that keeps the window at that size is not fought.
 void PlacementFilter::resizedByWindowManager(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
-    if (state.placedBy != PlacedBy::Program || !answersProgramResize(w))
+    const bool earlierSize = state.placedSize && w->size() != *state.placedSize
+        && state.settling.earlierSizeRefits < kMostEarlierSizeRefits
+        && std::find(state.earlierSizes.begin(), state.earlierSizes.end(), w->size()) != state.earlierSizes.end();
+    if (state.placedBy != PlacedBy::Program || !(answersProgramResize(w) || earlierSize))
         return;
+    placed::trace(w, "resized by the window manager", earlierSize ? QStringLiteral("to an earlier size") : QString());
+    if (earlierSize) {
+        ++state.settling.earlierSizeRefits;
+        // Back at the size the placement step gave it last: a window without a layout wants the
+        // size it has.
+        adjusting = true;
+        w->resize(*state.placedSize);
+        adjusting = false;
+    }
     if (state.placedAt)
         state.fitFrom = state.placedAt;
     refitLater(w);
@@ -773,16 +833,17 @@ void PlacementFilter::resizedByWindowManager(QWidget* w)
 void PlacementFilter::hidden(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
-    placed::trace(w, "hidden");
     if (state.codePlace && state.placedAt) {
         const bool byUser = state.placedBy == PlacedBy::User;
         stoodPlaces()[kindOf(w)] = {*state.codePlace, byUser ? frameOf(w).topLeft() : *state.placedAt,
                                     byUser ? std::nullopt : state.kept};
     }
+    placed::trace(w, "hidden", state.kept ? QStringLiteral("frame kept") : QStringLiteral("no frame kept"));
     state.kept.reset();
     state.stood.reset();
     state.placedBy = PlacedBy::Program;
     state.earlierPlaces.clear();
+    state.earlierSizes.clear();
     state.showing = Showing::Hidden;
     state.settling = {};
     state.askedSize.reset();
@@ -810,6 +871,12 @@ void PlacementFilter::shown(QWidget* w)
             state.fitFrom = stood->second.frame;
             state.stood = stood->second.kept;
         }
+        if (placed::tracing() && stood != stoodPlaces().end())
+            placed::trace(w, "stood before", QStringLiteral("at %1,%2 from the code's %3,%4, now the code's %5,%6%7")
+                                                 .arg(stood->second.frame.x()).arg(stood->second.frame.y())
+                                                 .arg(stood->second.codePlace.x()).arg(stood->second.codePlace.y())
+                                                 .arg(code.x()).arg(code.y())
+                                                 .arg(state.stood ? QStringLiteral(", frame kept") : QString()));
         state.codePlace = code;
     }
     // Before the window system maps it: its owner and type go with the mapping.
