@@ -459,9 +459,17 @@ const char* moveFrameTo(QWidget* w, const QPoint& at, const QMargins& m)
 {
     if (awaitsFrame(w, m)) {
         // Its client area goes where the frame's top-left border leaves it (a resize also took
-        // the place it had for its client area's).
-        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
+        // the place it had for its client area's). A window framed in an earlier showing can have
+        // that place taken for its frame's, by the frame Qt knew of it (under openbox Tracking
+        // opened again stood a title bar lower, until set right once the window manager framed
+        // it): moved again by that frame, its client area stands there before the window is mapped.
+        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos()) {
             w->move(client);
+            if (const QPoint off = w->geometry().topLeft() - client; !off.isNull()) {
+                w->move(client - off);
+                return "awaits frame, moved by its earlier frame";
+            }
+        }
         return "awaits frame";
     }
     if (const QPoint strut = w->geometry().topLeft() - w->pos();
