@@ -476,8 +476,8 @@ TEST_F(PlacementDesktop, LateAnswersOfTheWindowManagerAfterTheFrameWasSetRightAr
 // beside the main window and then at another size below it (Tracking at scale 2) was reported
 // again at its earlier size after the second fitting, and Qt's next move of it asked for the
 // place at that size: the window system held a size the placement step had not given last. A
-// fitting that runs then (for a late report's place) asks for the size it gave; a late report of
-// a size the placement step gave before is fitted again. The window ends at its placed size.
+// fitting that runs then (for a late report's place) asks for the place and size it gave: the
+// window ends at its placed frame, whichever size the late report carries.
 TEST_F(PlacementDesktop, AnEarlierSizeTheWindowManagerReportsLateIsSetRight)
 {
     programShows({100, 400});
@@ -488,17 +488,16 @@ TEST_F(PlacementDesktop, AnEarlierSizeTheWindowManagerReportsLateIsSetRight)
     const struct {
         const char* name;
         QSize reported;
-        bool fittingMeanwhile;
     } cases[] = {
-        {"narrower and shorter, a fitting meanwhile", {191, 257}, true},
-        {"taller, a fitting meanwhile", placed.size() + QSize(0, 40), true},
-        {"the size first placed, alone", first, false},
+        {"narrower and shorter", {191, 257}},
+        {"taller", placed.size() + QSize(0, 40)},
+        {"the size first placed", first},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The late report, not delivered yet as the fitting runs.
         tool->windowHandle()->setGeometry(QRect(placed.topLeft(), c.reported));
-        if (c.fittingMeanwhile)
-            WindowPlacement::fit(tool.get());
+        WindowPlacement::fit(tool.get());
         settleWindows();
         EXPECT_EQ(rectText(tool->windowHandle()->geometry()).toStdString(), rectText(placed).toStdString());
         EXPECT_EQ(rectText(tool->geometry()).toStdString(), rectText(placed).toStdString());

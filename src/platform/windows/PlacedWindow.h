@@ -59,13 +59,11 @@ struct FixedSize {
 // frame where it was placed, the place it last set it right from while the window system has not
 // reported it at the placed place since (see `settleFrameLater`), and how often it did so because
 // the window system held it elsewhere once the window manager had gone quiet (see
-// `checkWhereTheWindowSystemHasIt`), and how often it was fitted again for a late answer at an
-// earlier size (see `PlacedWindow::earlierSizes`).
+// `checkWhereTheWindowSystemHasIt`).
 struct FrameSettling {
     int settles = 0;
     std::optional<QPoint> from;
     int quietSettles = 0;
-    int earlierSizeRefits = 0;
 };
 
 // What the placement step keeps of a window between the events it follows, from the first time it
@@ -110,9 +108,6 @@ struct PlacedWindow {
     // not yet reported the window at the last: on a loaded machine the window manager answers
     // a run of moves late, one after another, and a report at one of them is not the user's drag.
     std::vector<QPoint> earlierPlaces;
-    // Client sizes the placement step gave the window before its last in this showing: a late
-    // answer of the window manager at one of them is not the user's resize either.
-    std::vector<QSize> earlierSizes;
     // The client size the window's code last gave it (as it was shown, or resized while shown),
     // not one the placement step gave it: a window with a layout wants that size (its content
     // whole as designed), also once the placement step squeezed it or put its content into a

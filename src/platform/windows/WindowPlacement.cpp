@@ -99,9 +99,6 @@ constexpr qint64 kRestoreWithMainMs = 1500;
 // How many places asked before the last one a late answer of the window manager is told by.
 constexpr std::size_t kEarlierPlacesKept = 4;
 
-// How often a showing is fitted again for the window manager's late answer at an earlier size.
-constexpr int kMostEarlierSizeRefits = 3;
-
 class PlacementFilter final : public QObject {
 public:
     QPointer<QWidget> main;
@@ -579,11 +576,6 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         if (state.earlierPlaces.size() > kEarlierPlacesKept)
             state.earlierPlaces.erase(state.earlierPlaces.begin());
     }
-    if (state.placedSize && *state.placedSize != w->size() && w->isVisible()) {
-        state.earlierSizes.push_back(*state.placedSize);
-        if (state.earlierSizes.size() > kEarlierPlacesKept)
-            state.earlierSizes.erase(state.earlierSizes.begin());
-    }
     state.placedAt = at;
     state.placedMargins = m;
     state.placedSize = w->size();
@@ -812,26 +804,11 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
 // which the placement step had changed: its answer to the code's request, applied after the
 // placement's own resize (on a loaded machine, while the window is being mapped), not the user's
 // resize. Fitted again where it was placed, else it would stay at a size the screen does not hold.
-// So is a resize to a size the placement step gave the window before its last (its late answer
-// to an earlier fitting), else the window would stay at that size; a few times a showing, so
-// that a window manager that keeps the window at that size is not fought.
 void PlacementFilter::resizedByWindowManager(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
-    const bool earlierSize = state.placedSize && w->size() != *state.placedSize
-        && state.settling.earlierSizeRefits < kMostEarlierSizeRefits
-        && std::find(state.earlierSizes.begin(), state.earlierSizes.end(), w->size()) != state.earlierSizes.end();
-    if (state.placedBy != PlacedBy::Program || !(answersProgramResize(w) || earlierSize))
+    if (state.placedBy != PlacedBy::Program || !answersProgramResize(w))
         return;
-    placed::trace(w, "resized by the window manager", earlierSize ? QStringLiteral("to an earlier size") : QString());
-    if (earlierSize) {
-        ++state.settling.earlierSizeRefits;
-        // Back at the size the placement step gave it last: a window without a layout wants the
-        // size it has.
-        adjusting = true;
-        w->resize(*state.placedSize);
-        adjusting = false;
-    }
     if (state.placedAt)
         state.fitFrom = state.placedAt;
     refitLater(w);
@@ -851,7 +828,6 @@ void PlacementFilter::hidden(QWidget* w)
     state.stood.reset();
     state.placedBy = PlacedBy::Program;
     state.earlierPlaces.clear();
-    state.earlierSizes.clear();
     state.showing = Showing::Hidden;
     state.settling = {};
     state.askedSize.reset();
