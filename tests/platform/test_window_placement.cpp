@@ -472,6 +472,38 @@ TEST_F(PlacementDesktop, LateAnswersOfTheWindowManagerAfterTheFrameWasSetRightAr
     }
 }
 
+// On a loaded desktop the window manager answers requests late: a window first fitted narrow
+// beside the main window and then at another size below it (Tracking at scale 2) was reported
+// again at its earlier size after the second fitting, and Qt's next move of it asked for the
+// place at that size: the window system held a size the placement step had not given last. A
+// fitting that runs then (for a late report's place) asks for the place and size it gave: the
+// window ends at its placed frame, whichever size the late report carries.
+TEST_F(PlacementDesktop, AnEarlierSizeTheWindowManagerReportsLateIsSetRight)
+{
+    programShows({100, 400});
+    const QSize first = tool->size();
+    programResizes(first + QSize(20, 20));
+    const QRect placed = tool->geometry();
+    ASSERT_EQ(placed.size(), first + QSize(20, 20));
+    const struct {
+        const char* name;
+        QSize reported;
+    } cases[] = {
+        {"narrower and shorter", {191, 257}},
+        {"taller", placed.size() + QSize(0, 40)},
+        {"the size first placed", first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The late report, not delivered yet as the fitting runs.
+        tool->windowHandle()->setGeometry(QRect(placed.topLeft(), c.reported));
+        WindowPlacement::fit(tool.get());
+        settleWindows();
+        EXPECT_EQ(rectText(tool->windowHandle()->geometry()).toStdString(), rectText(placed).toStdString());
+        EXPECT_EQ(rectText(tool->geometry()).toStdString(), rectText(placed).toStdString());
+    }
+}
+
 // A window whose own scroll area needs more room than the size its code gives it (a parameter
 // screen's rows) opens grown by that, and comes back at that size when opened again (it came back
 // at its code's size once the need was measured at the grown size, where it is none).

@@ -456,9 +456,17 @@ const char* moveFrameTo(QWidget* w, const QPoint& at, const QMargins& m)
 {
     if (awaitsFrame(w, m)) {
         // Its client area goes where the frame's top-left border leaves it (a resize also took
-        // the place it had for its client area's).
-        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos())
+        // the place it had for its client area's). A window framed in an earlier showing can have
+        // that place taken for its frame's, by the frame Qt knew of it (under openbox Tracking
+        // opened again stood a title bar lower, until set right once the window manager framed
+        // it): moved again by that frame, its client area stands there before the window is mapped.
+        if (const QPoint client = at + QPoint(m.left(), m.top()); client != w->pos()) {
             w->move(client);
+            if (const QPoint off = w->geometry().topLeft() - client; !off.isNull()) {
+                w->move(client - off);
+                return "awaits frame, moved by its earlier frame";
+            }
+        }
         return "awaits frame";
     }
     if (const QPoint strut = w->geometry().topLeft() - w->pos();
@@ -475,6 +483,44 @@ const char* moveFrameTo(QWidget* w, const QPoint& at, const QMargins& m)
         return "moved";
     }
     return "stays";
+}
+
+// The native window of `w` asked for the widget's client area where the window system holds
+// another place or size for it. On a loaded machine the window manager can answer a request for
+// an earlier place or size after the placement step asked for a new one: the window system then
+// holds the earlier one while the widget keeps the new one (Qt tells the widget only of a
+// geometry other than the one it last reported to it), and Qt moves a widget by asking for the
+// new place at the native window's size, and resizes it by asking for the new size at the native
+// window's place: either overrides what the placement step asked for (Tracking at scale 2 stayed
+// 191 px wide, past the screen's foot, its widget 480 px wide). Whether it was asked.
+bool askNativeGeometry(QWidget* w)
+{
+    QWindow* h = w->windowHandle();
+    if (!h || !h->handle() || !w->isVisible() || h->geometry() == w->geometry())
+        return false;
+    h->setGeometry(w->geometry());
+    return true;
+}
+
+// For the trace: whether the fitting kept the frame the window had, and why not where it had one.
+QString keptNote(const PlacedWindow& state, const QSize& designed, const placement::Scene& scene,
+                 const placement::Request& request)
+{
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const auto size = [](const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    if (!request.kept) {
+        const std::optional<placed::KeptPlace>& k = state.kept ? state.kept : state.stood;
+        return k ? QStringLiteral(", none kept: its code asks for %1, kept for %2").arg(size(designed), size(k->designed))
+                 : QString();
+    }
+    if (placement::keptFrame(scene, request))
+        return QStringLiteral(", kept");
+    return QStringLiteral(", not kept: frame %1 beside the main window at %2, now at %3; band %4,%5")
+        .arg(rect(request.kept->frame), rect(request.kept->mainFrame), rect(scene.mainFrame))
+        .arg(scene.controls.top())
+        .arg(scene.controls.bottom());
 }
 
 void fitWindow(PlacementFilter& f, QWidget* w)
@@ -517,15 +563,14 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     sizeInto(w, isMain, needs, most);
     const QPoint at = placement::clampedInto(spot.at.value_or(here), room, w->size().grownBy(m));
     const char* how = moveFrameTo(w, at, m);
+    const bool nativeAsked = askNativeGeometry(w);
     if (placed::tracing())
-        placed::trace(w, "fit", QStringLiteral("from %1,%2 to %3,%4 margins %5,%6 %7%8")
+        placed::trace(w, "fit", QStringLiteral("from %1,%2 to %3,%4 margins %5,%6 %7%8%9")
                                     .arg(here.x()).arg(here.y()).arg(at.x()).arg(at.y())
-                                    .arg(m.left()).arg(m.top()).arg(QString::fromLatin1(how))
-                                    .arg(!request.kept ? QString()
-                                         : placement::keptFrame(scene, request) ? QStringLiteral(", kept")
-                                                                                : QStringLiteral(", not kept: band %1,%2")
-                                                                                      .arg(scene.controls.top())
-                                                                                      .arg(scene.controls.bottom())));
+                                    .arg(m.left()).arg(m.top())
+                                    .arg(QString::fromLatin1(how),
+                                         nativeAsked ? QStringLiteral(", native window asked again") : QString(),
+                                         keptNote(state, designed, scene, request)));
     if (placedAt && *placedAt != at && w->isVisible()) {
         state.earlierPlaces.push_back(*placedAt);
         if (state.earlierPlaces.size() > kEarlierPlacesKept)
@@ -773,12 +818,12 @@ void PlacementFilter::resizedByWindowManager(QWidget* w)
 void PlacementFilter::hidden(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
-    placed::trace(w, "hidden");
     if (state.codePlace && state.placedAt) {
         const bool byUser = state.placedBy == PlacedBy::User;
         stoodPlaces()[kindOf(w)] = {*state.codePlace, byUser ? frameOf(w).topLeft() : *state.placedAt,
                                     byUser ? std::nullopt : state.kept};
     }
+    placed::trace(w, "hidden", state.kept ? QStringLiteral("frame kept") : QStringLiteral("no frame kept"));
     state.kept.reset();
     state.stood.reset();
     state.placedBy = PlacedBy::Program;
@@ -810,6 +855,12 @@ void PlacementFilter::shown(QWidget* w)
             state.fitFrom = stood->second.frame;
             state.stood = stood->second.kept;
         }
+        if (placed::tracing() && stood != stoodPlaces().end())
+            placed::trace(w, "stood before", QStringLiteral("at %1,%2 from the code's %3,%4, now the code's %5,%6%7")
+                                                 .arg(stood->second.frame.x()).arg(stood->second.frame.y())
+                                                 .arg(stood->second.codePlace.x()).arg(stood->second.codePlace.y())
+                                                 .arg(code.x()).arg(code.y())
+                                                 .arg(state.stood ? QStringLiteral(", frame kept") : QString()));
         state.codePlace = code;
     }
     // Before the window system maps it: its owner and type go with the mapping.
