@@ -33,6 +33,16 @@ void TcpFrontEnd::dropConnections()
         socket->abort();
 }
 
+bool TcpFrontEnd::isBusy() const
+{
+    for (const QTcpSocket *socket : m_server.findChildren<QTcpSocket *>()) {
+        const Channel *channel = socket->findChild<Channel *>();
+        if (socket->bytesAvailable() > 0 || (channel && !channel->isIdle()))
+            return true;
+    }
+    return false;
+}
+
 void TcpFrontEnd::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {

@@ -30,6 +30,9 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QHostAddress address() const { return m_server.serverAddress(); }
     int connectionCount() const { return m_connections; }
+    // A connection still holds something for the unit to do: a request it has not read, taken or
+    // answered yet (one whose reply a delay holds back, and those queued behind it).
+    bool isBusy() const;
 
     // Emulated line speed for every connection made from now on (see Channel::setBaud).
     void setBaud(int baud) { m_baud = baud; }

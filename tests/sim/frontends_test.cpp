@@ -130,6 +130,34 @@ TEST_F(Transports, TcpSplitReplyArrivesInTwoSegments)
     EXPECT_EQ(hex(readFrom(*client, 10)), QStringLiteral("00 00 07 01 03 04 27 F7 01 02"));
 }
 
+// Busy from a request's arrival until every request taken is answered: a reply a delay holds
+// back keeps the connection busy, and so does a request queued behind it, though the fault
+// has gone by the time its turn comes.
+TEST_F(Transports, TcpIsBusyUntilEveryRequestTakenIsAnswered)
+{
+    TcpFrontEnd server(sim);
+    ASSERT_TRUE(server.listen(0, nullptr));
+    auto client = connectTo(server);
+    EXPECT_FALSE(server.isBusy()) << "nothing asked yet";
+
+    addFault(Fault::delay(400));
+    client->write(bytes("00 01 00 00 00 06 01 03 00 01 00 01"));
+    client->flush();
+    ASSERT_TRUE(waitUntil([&] { return sim.log().requests().size() == 1; }, 3000));
+    client->write(bytes("00 02 00 00 00 06 01 03 00 02 00 01"));
+    client->flush();
+    spin(100);
+    sim.faults().clear();
+    EXPECT_TRUE(server.isBusy()) << "the delayed reply has not left";
+    EXPECT_EQ(sim.log().requests().size(), 1) << "the second request waits its turn";
+
+    ASSERT_TRUE(waitUntil([&] { return !server.isBusy(); }, 3000));
+    EXPECT_EQ(sim.log().requests().size(), 2);
+    EXPECT_EQ(hex(readFrom(*client, 22)),
+              QStringLiteral("00 01 00 00 00 05 01 03 02 27 F7 00 02 00 00 00 05 01 03 02 01 02"));
+    EXPECT_FALSE(server.isBusy());
+}
+
 TEST_F(Transports, RtuOverTcpCarriesPlainRtuFrames)
 {
     TcpFrontEnd server(sim, TcpFrontEnd::Framing::Rtu);
