@@ -146,6 +146,10 @@ protected:
             QString error;
             ASSERT_TRUE(tcp.listen(lostPort, &error)) << error.toStdString();
         }
+        // The link is back once the unit has answered what it took while it was slow: a reply
+        // still held back, and the requests queued behind it, would hold up the identification's
+        // requests as well.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !tcp.isBusy(); }, 30000)) << "the unit is still answering";
     }
 
     // The program ends; a new run of it starts from the settings and what it kept on disk.
@@ -282,6 +286,8 @@ TEST_P(OwedToTheUnit, IsPutBackAtItsNextIdentification)
     for (int r : op.registers)
         EXPECT_EQ(reg(r), before[r]) << "register " << r;
     EXPECT_EQ(UnitUndo::instance().owedCount(), 0) << UnitUndo::instance().owedDescriptions().join(" | ").toStdString();
+    // Nor left waiting for an identification that did not reach the unit.
+    EXPECT_EQ(UnitUndo::instance().count(), 0) << "put-back entries still registered";
     EXPECT_FALSE(QFile::exists(path == OwedPath::KilledThenNewRun ? killedFile() : owedFile))
         << "the put-back entries stay on disk";
     EXPECT_TRUE(UnitUndo::instance().lastReport().join(" ").contains("Put back: "))
