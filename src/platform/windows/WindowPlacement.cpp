@@ -528,7 +528,10 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const QScreen* screen = screenOf(w, f);
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    // The screen's available geometry, less what a fractional scale's rounding can put a frame
+    // past its edge by.
+    const QRect area = placement::placeableArea(screen->availableGeometry(), screen->geometry().topLeft(),
+                                                screen->devicePixelRatio());
     if (area.isEmpty())
         return;
     const bool isMain = w == f.main;
