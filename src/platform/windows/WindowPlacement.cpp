@@ -36,6 +36,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -838,6 +839,20 @@ void PlacementFilter::hidden(QWidget* w)
     state.frameRefitted = false;
 }
 
+// Whether window `w` has the client size `placed` the placement step gave it: that size, or at a
+// fractional scale the one the window system made of it, rounded to the screen's pixels and back
+// (a program pixel either way: Tracking placed 480x226 at 1.5 stood 480x225, and opened again was
+// taken for a window its code had made smaller, and lost its frame).
+bool hasPlacedSize(const QWidget* w, const QSize& placed)
+{
+    const QSize size = w->size();
+    if (size == placed)
+        return true;
+    const qreal ratio = w->devicePixelRatio();
+    return ratio != std::floor(ratio) && std::abs(size.width() - placed.width()) <= 1
+        && std::abs(size.height() - placed.height()) <= 1;
+}
+
 // The program shows the window: fitted at once, and fitted again after the windows it showed
 // before when the main window changes size.
 void PlacementFilter::shown(QWidget* w)
@@ -848,7 +863,7 @@ void PlacementFilter::shown(QWidget* w)
     state.showing = Showing::Shown;
     state.settling = {};
     // The size it is shown at is its code's, unless it is the one the placement step last gave it.
-    if (w != main && (!state.placedSize || w->size() != *state.placedSize))
+    if (w != main && (!state.placedSize || !hasPlacedSize(w, *state.placedSize)))
         state.designedSize = w->size();
     if (w != main) {
         // Where it stood when last closed, where its code gives it the place it gave it then.
