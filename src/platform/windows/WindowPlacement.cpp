@@ -538,7 +538,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const bool isMain = w == f.main;
     const QMargins m = frameMargins(w);
     PlacedWindow& state = stateOf(w);
-    const std::optional<QPoint> placedAt = state.placedAt;
+    const std::optional<QPoint> placedAt = state.placedAt();
     const std::optional<QPoint> from = std::exchange(state.fitFrom, std::nullopt);
     const QPoint here = from ? *from : framePosition(w, m, placedAt);
     Needs needs = needsOf(w);
@@ -580,9 +580,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         if (state.earlierPlaces.size() > kEarlierPlacesKept)
             state.earlierPlaces.erase(state.earlierPlaces.begin());
     }
-    state.placedAt = at;
-    state.placedMargins = m;
-    state.placedSize = w->size();
+    state.placed = placed::PlacedFrame{at, m, w->size()};
     if (keeps)
         state.kept = placed::KeptPlace{at, w->size(), mainFrame, designed};
 }
@@ -759,11 +757,11 @@ bool pushedOnScreenForAskedSize(const QWidget* w)
 {
     constexpr int kGripSlack = 8;
     const PlacedWindow& state = stateOf(w);
-    if (!state.askedSize || !state.placedAt || !state.placedMargins || state.askedSize == state.placedSize)
+    if (!state.askedSize || !state.placed || state.askedSize == state.placed->client)
         return false;
     const QRect area = WindowPlacement::availableArea(w);
-    const QSize asked = state.askedSize->grownBy(*state.placedMargins);
-    const QRect atPlaced(*state.placedAt, asked);
+    const QSize asked = state.askedSize->grownBy(state.placed->margins);
+    const QRect atPlaced(state.placed->at, asked);
     const QRect now(frameOf(w).topLeft(), asked);
     const bool pastFoot = atPlaced.bottom() > area.bottom() && std::abs(now.bottom() - area.bottom()) <= kGripSlack;
     const bool pastRight = atPlaced.right() > area.right() && std::abs(now.right() - area.right()) <= kGripSlack;
@@ -791,11 +789,11 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
         // The window manager answered a place asked before the last: the one the window's code
         // gave it, or one the placement step gave it before (on a loaded machine a request can be
         // applied after later ones): not the user's move. Fitted again from where it was placed.
-        stateOf(w).fitFrom = stateOf(w).placedAt;
+        stateOf(w).fitFrom = stateOf(w).placedAt();
         refitLater(w);
     } else if (answersProgramResize(w) || pushedOnScreenForAskedSize(w)) {
         // Fitted again from where it was placed.
-        if (const std::optional<QPoint> at = stateOf(w).placedAt)
+        if (const std::optional<QPoint> at = stateOf(w).placedAt())
             stateOf(w).fitFrom = at;
         refitLater(w);
     } else if (h && h->isExposed()) {
@@ -813,8 +811,8 @@ void PlacementFilter::resizedByWindowManager(QWidget* w)
     PlacedWindow& state = stateOf(w);
     if (state.placedBy != PlacedBy::Program || !answersProgramResize(w))
         return;
-    if (state.placedAt)
-        state.fitFrom = state.placedAt;
+    if (state.placedAt())
+        state.fitFrom = state.placedAt();
     refitLater(w);
 }
 
@@ -822,9 +820,9 @@ void PlacementFilter::resizedByWindowManager(QWidget* w)
 void PlacementFilter::hidden(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
-    if (state.codePlace && state.placedAt) {
+    if (state.codePlace && state.placedAt()) {
         const bool byUser = state.placedBy == PlacedBy::User;
-        stoodPlaces()[kindOf(w)] = {*state.codePlace, byUser ? frameOf(w).topLeft() : *state.placedAt,
+        stoodPlaces()[kindOf(w)] = {*state.codePlace, byUser ? frameOf(w).topLeft() : *state.placedAt(),
                                     byUser ? std::nullopt : state.kept};
     }
     placed::trace(w, "hidden", state.kept ? QStringLiteral("frame kept") : QStringLiteral("no frame kept"));
@@ -863,11 +861,11 @@ void PlacementFilter::shown(QWidget* w)
     state.showing = Showing::Shown;
     state.settling = {};
     // The size it is shown at is its code's, unless it is the one the placement step last gave it.
-    if (w != main && (!state.placedSize || !hasPlacedSize(w, *state.placedSize)))
+    if (w != main && (!state.placedSize() || !hasPlacedSize(w, *state.placedSize())))
         state.designedSize = w->size();
     if (w != main) {
         // Where it stood when last closed, where its code gives it the place it gave it then.
-        const QPoint code = framePosition(w, frameMargins(w), state.placedAt);
+        const QPoint code = framePosition(w, frameMargins(w), state.placedAt());
         const auto stood = stoodPlaces().find(kindOf(w));
         if (stood != stoodPlaces().end() && stood->second.codePlace == code) {
             state.fitFrom = stood->second.frame;
@@ -901,7 +899,7 @@ void PlacementFilter::movedByProgram(QWidget* w)
     // A move to the place its code gave it when shown (its code putting it at its designed place
     // again, as the set-up report does) keeps the frame the placement step gave it; another is a
     // new place, fitted afresh from there.
-    if (!state.codePlace || framePosition(w, frameMargins(w), state.placedAt) != *state.codePlace) {
+    if (!state.codePlace || framePosition(w, frameMargins(w), state.placedAt()) != *state.codePlace) {
         state.kept.reset();
         state.stood.reset();
     }
