@@ -248,11 +248,19 @@ case_bit_switch_wheel_escape() {
   finish
 }
 
-# 4. A typed "4,8" in a decimal box: the vessel window's Low Level(m), then Tab.
+# 4. A typed "4,8" in a decimal box: the vessel window's Low Level(m), then Tab. On screen $1
+#    (DESK_SCREEN, else 1366x768) at scale $2 (DESK_SCALE, else 1); the window's frame, as the X
+#    server has it, lies inside the screen.
 case_typed_comma() {
+  DESK_SCREEN="${1:-${DESK_SCREEN:-1366x768}}"
+  DESK_SCALE="${2:-${DESK_SCALE:-1}}"
   start_connected 3 --model 0
   open_window 'Setup/Volume' '^Volume$'
   local at mark
+  # On a screen that cannot show the window whole beside the Info screen it scrolls: the box is
+  # scrolled to first, as the user does.
+  expect_on_screen Volume "$(x_frame_at_rest Volume)"
+  row_box_into_view '^Volume$' 'Low Level(m):'
   at="$(row_box_at '^Volume$' 'Low Level(m):')" || abort "no Low Level row"
   mark="$(log_mark)"
   # shellcheck disable=SC2086

@@ -365,6 +365,59 @@ row_box_at() {
 }
 row_box_text() { row_box_line "$1" "$2" "${3:-$ROW_BOXES}" | cut -f5; }
 
+# Scrolls window $1 as a user does until the value box of row $2 lies whole in the view of the
+# scroll area the placement put the window's content in (a window the screen cannot show whole):
+# wheel notches over that area's horizontal scroll bar, then over its vertical one, at most 40
+# each. Nothing where the window does not scroll; a failure where the box never comes into view.
+row_box_into_view() {
+  local window="$1" label="$2" area view bar box axis ax ay aw ah vx vy vw vh bx by bw bh x y w h
+  map
+  area="$(find_lines widget "$window" QScrollArea '^placementScrollArea$' '' | head -n 1 | cut -f6-9 | tr '\t' ' ')"
+  [ -n "$area" ] || return 0
+  read -r ax ay aw ah <<<"$area"
+  view="$(find_lines widget "$window" QWidget '^qt_scrollarea_viewport$' '' |
+    awk -F'\t' -v x="$ax" -v y="$ay" '$6 == x && $7 == y { print $6, $7, $8, $9; exit }')"
+  [ -n "$view" ] || return 0
+  read -r vx vy vw vh <<<"$view"
+  for axis in across down; do
+    for _ in $(seq 40); do
+      box="$(row_box_line "$window" "$label" | cut -f6-9 | tr '\t' ' ')"
+      [ -n "$box" ] || return 0
+      read -r bx by bw bh <<<"$box"
+      # The bar along the area's foot (across) or its right edge (down).
+      if [ "$axis" = across ]; then
+        bar="$(find_lines widget "$window" QScrollBar '' '' | cut -f6-9 | tr '\t' ' ' |
+          awk -v x="$ax" -v b=$((ay + ah)) '$1 == x && $2 + $4 == b { print; exit }')"
+        set -- "$bx" "$bw" "$vx" "$vw"
+      else
+        bar="$(find_lines widget "$window" QScrollBar '' '' | cut -f6-9 | tr '\t' ' ' |
+          awk -v r=$((ax + aw)) -v y="$ay" '$1 + $3 == r && $2 == y { print; exit }')"
+        set -- "$by" "$bh" "$vy" "$vh"
+      fi
+      [ -n "$bar" ] || break
+      read -r x y w h <<<"$bar"
+      if [ "$1" -lt "$3" ]; then
+        point $((x + w / 2)) $((y + h / 2))
+        wheel_up
+      elif [ $(($1 + $2)) -gt $(($3 + $4)) ]; then
+        point $((x + w / 2)) $((y + h / 2))
+        wheel_down
+      else
+        break
+      fi
+      map
+      map
+    done
+  done
+  box="$(row_box_line "$window" "$label" | cut -f6-9 | tr '\t' ' ')"
+  read -r bx by bw bh <<<"$box"
+  if [ "$bx" -lt "$vx" ] || [ "$by" -lt "$vy" ] || [ $((bx + bw)) -gt $((vx + vw)) ] || [ $((by + bh)) -gt $((vy + vh)) ]; then
+    fail "the box of $label ($box) never came into the view ($view) of \"$window\" by its scroll bars"
+  else
+    log "the box of $label scrolled into the view of \"$window\" at ($box)"
+  fi
+}
+
 # The classes of a row's value box.
 ROW_BOXES='ComboBox|ValueBox|QLineEdit'
 

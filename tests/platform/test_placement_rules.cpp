@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMargins>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -321,6 +323,137 @@ TEST(PlacementRulesKept, GivenUpWhenTheMainWindowOrItsPanelChanged)
     taller.mainFrame.setBottom(scene.mainFrame.bottom() + 40);
     EXPECT_TRUE(keptFrame(taller, kept) == std::nullopt) << "kept beside a main window of another size";
 }
+
+// A fractional scale: the screen in its own pixels, the scale, and the frames openbox draws, in
+// the screen's pixels (its border and title bar, the grip below a window the user can resize).
+struct FractionalCase {
+    const char* name;
+    QSize screen;
+    qreal ratio;
+};
+
+void PrintTo(const FractionalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QMargins kOpenboxFrames[] = {{1, 19, 1, 1}, {1, 20, 1, 1}, {1, 20, 1, 5}, {2, 21, 2, 2}};
+
+// The available geometry Qt gives the program for a whole screen at `ratio`: its size rounded.
+QRect programArea(const FractionalCase& c)
+{
+    return {0, 0, qRound(c.screen.width() / c.ratio), qRound(c.screen.height() / c.ratio)};
+}
+
+// Where the window system puts frame `frame` (the program's pixels, drawn with margins `device` of
+// the screen's) at `ratio`, in the screen's pixels. Qt rounds each margin to the program's pixels;
+// it puts the window by its client area's place, or (`byFrame`) by its frame's place with the
+// client area inside the margins, each place and the client area's size rounded to the screen's.
+QRect onScreen(const QRect& frame, const QMargins& device, qreal ratio, bool byFrame)
+{
+    const auto program = [ratio](int v) { return qRound(v / ratio); };
+    const auto screen = [ratio](int v) { return qRound(v * ratio); };
+    const QMargins m(program(device.left()), program(device.top()), program(device.right()), program(device.bottom()));
+    const QRect client = frame.marginsRemoved(m);
+    const QPoint at = byFrame ? QPoint(screen(frame.x()) + device.left(), screen(frame.y()) + device.top())
+                              : QPoint(screen(client.x()), screen(client.y()));
+    return QRect(at, QSize(screen(client.width()), screen(client.height()))).marginsAdded(device);
+}
+
+class PlacementRulesFractional : public ::testing::TestWithParam<FractionalCase> {};
+
+// Every frame inside the placeable area lies whole on the screen, whichever way the window system
+// rounds it: frames of every width and height against each edge of the area; and the area loses at
+// most two of the program's pixels at an edge.
+TEST_P(PlacementRulesFractional, EveryFrameInThePlaceableAreaLiesOnTheScreen)
+{
+    const FractionalCase& c = GetParam();
+    const QRect area = programArea(c);
+    const QRect placeable = placeableArea(area, {0, 0}, c.ratio);
+    const QRect screen(QPoint(0, 0), c.screen);
+    EXPECT_LE(placeable.left() - area.left(), 2) << text(placeable);
+    EXPECT_LE(placeable.top() - area.top(), 2) << text(placeable);
+    EXPECT_LE(area.right() - placeable.right(), 2) << text(placeable);
+    EXPECT_LE(area.bottom() - placeable.bottom(), 2) << text(placeable);
+    int off = 0;
+    for (const QMargins& device : kOpenboxFrames) {
+        for (const bool byFrame : {false, true}) {
+            for (int w = 40; w <= placeable.width(); ++w) {
+                for (const int x : {placeable.left(), placeable.right() - w + 1}) {
+                    const QRect frame(x, placeable.top() + 7, w, 100);
+                    const QRect shown = onScreen(frame, device, c.ratio, byFrame);
+                    if (!screen.contains(shown) && off++ < 3)
+                        ADD_FAILURE() << text(frame) << " shows at " << text(shown) << " off the screen";
+                }
+            }
+            for (int h = 40; h <= placeable.height(); ++h) {
+                for (const int y : {placeable.top(), placeable.bottom() - h + 1}) {
+                    const QRect frame(placeable.left() + 7, y, 300, h);
+                    const QRect shown = onScreen(frame, device, c.ratio, byFrame);
+                    if (!screen.contains(shown) && off++ < 3)
+                        ADD_FAILURE() << text(frame) << " shows at " << text(shown) << " off the screen";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(off, 0) << "frames off the screen";
+}
+
+// The two windows seen past the screen's edge at scale 1.5: Tracking below the main window on a
+// 1920x1080 screen, taller than the room, its frame one screen pixel past the screen's foot; Volume
+// beside the Info screen on a 1366x768 screen, scrolling in the room right of it, one past its
+// right edge. Placed in the placeable area, each lies on the screen.
+TEST(PlacementRulesFractionalScenes, TheWindowsSeenPastTheEdgeLieOnTheScreen)
+{
+    struct Seen {
+        const char* title;
+        FractionalCase screen;
+        std::vector<QRect> others;
+        QPoint at;
+        QSize wanted;
+        QSize least;
+    };
+    const Seen seen[] = {
+        {"Tracking", {"1920x1080_1_5", {1920, 1080}, 1.5}, {}, {80, 133}, {482, 760}, {300, 300}},
+        {"Volume", {"1366x768_1_5", {1366, 768}, 1.5}, {{0, 133, 496, 379}}, {0, 133}, {706, 466}, {706, 466}},
+    };
+    for (const Seen& s : seen) {
+        Scene scene;
+        scene.area = placeableArea(programArea(s.screen), {0, 0}, s.screen.ratio);
+        scene.mainFrame = {0, 0, 767, 133};
+        scene.mainClient = scene.mainFrame.adjusted(1, 13, -1, -1);
+        scene.others = s.others;
+        scene.titleBar = 13;
+        const QRect frame = frameFor(scene, {s.at, s.wanted, s.least, false, false, {}});
+        for (const QMargins& device : kOpenboxFrames) {
+            for (const bool byFrame : {false, true}) {
+                const QRect shown = onScreen(frame, device, s.screen.ratio, byFrame);
+                EXPECT_TRUE(QRect(QPoint(0, 0), s.screen.screen).contains(shown))
+                    << s.title << " at " << text(frame) << " shows at " << text(shown) << " on the "
+                    << s.screen.name << " screen";
+            }
+        }
+    }
+}
+
+// At a whole scale the window system puts a frame where the program says: the area is the screen's.
+TEST(PlacementRulesFractionalScenes, AWholeScaleKeepsTheArea)
+{
+    for (const qreal ratio : {1.0, 2.0, 3.0}) {
+        const QRect area(0, 0, 960, 540);
+        EXPECT_EQ(text(placeableArea(area, {0, 0}, ratio)), text(area)) << ratio;
+    }
+}
+
+const FractionalCase kFractional[] = {
+    {"Screen1366x768_1_25", {1366, 768}, 1.25}, {"Screen1366x768_1_5", {1366, 768}, 1.5},
+    {"Screen1366x768_1_75", {1366, 768}, 1.75}, {"Screen1920x1080_1_25", {1920, 1080}, 1.25},
+    {"Screen1920x1080_1_5", {1920, 1080}, 1.5}, {"Screen1920x1080_1_75", {1920, 1080}, 1.75},
+    {"Screen1280x720_1_5", {1280, 720}, 1.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlacementRulesFractional, ::testing::ValuesIn(kFractional),
+                         [](const ::testing::TestParamInfo<FractionalCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Piles, PlacementRulesPiles, ::testing::ValuesIn(kPiles),
                          [](const ::testing::TestParamInfo<PileCase>& p) { return std::string(p.param.name); });

@@ -58,7 +58,7 @@ void trace(const QWidget* w, const char* step, const QString& detail)
                  point(QPoint(m.left(), m.top())))
             .arg(int(state.showing))
             .arg(h && h->isExposed() ? 1 : 0)
-            .arg(state.placedAt ? point(*state.placedAt) : QStringLiteral("-"),
+            .arg(state.placedAt() ? point(*state.placedAt()) : QStringLiteral("-"),
                  state.placedBy == PlacedBy::User ? QStringLiteral("user") : QStringLiteral("program"), detail);
     std::fputs(line.toLocal8Bit().constData(), stderr);
 }

@@ -47,6 +47,15 @@ struct KeptPlace {
     QSize designed;
 };
 
+// A frame the placement step gave a window: its top-left, the frame margins it placed it by, and
+// the client size it gave it. The three are set together, at each fitting.
+struct PlacedFrame {
+    QPoint at;
+    QMargins margins;
+    QSize client;
+    QRect frame() const { return {at, client.grownBy(margins)}; }
+};
+
 // A window of fixed size whose content went into a scroll area keeps a fixed size, the one the
 // placement step gives it (`held`, once given), so that the window manager frames it as before
 // (openbox adds a grip below a window the user can resize, which would put its frame's bottom past
@@ -79,19 +88,14 @@ struct PlacedWindow {
     bool fitPending = false;
     // Set on a window whose code keeps controls beyond its size on purpose (its own handlers widen it).
     bool contentIsItsSize = false;
-    // The frame the placement step last gave the window (its place, margins and client size below).
-    std::optional<QRect> placedFrame() const
-    {
-        if (!placedAt || !placedSize || !placedMargins)
-            return std::nullopt;
-        return QRect(*placedAt, placedSize->grownBy(*placedMargins));
-    }
-    // Where the placement step last put the window's frame, and the frame margins it placed it by.
-    std::optional<QPoint> placedAt;
-    std::optional<QMargins> placedMargins;
-    // The client size the placement step last gave the window, and the size the window's code last
-    // asked for while it was shown (the placement step may have changed that).
-    std::optional<QSize> placedSize;
+    // The frame the placement step last gave the window (see `PlacedFrame`), none before its first
+    // fitting; its place and the client size, as the rest of the placement step asks for them.
+    std::optional<PlacedFrame> placed;
+    std::optional<QRect> placedFrame() const { return placed ? std::optional(placed->frame()) : std::nullopt; }
+    std::optional<QPoint> placedAt() const { return placed ? std::optional(placed->at) : std::nullopt; }
+    std::optional<QSize> placedSize() const { return placed ? std::optional(placed->client) : std::nullopt; }
+    // The size the window's code last asked for while it was shown (the placement step may have
+    // changed that).
     std::optional<QSize> askedSize;
     // Where the next fitting starts from instead of where the window stands: where the placement
     // step put it, when the window manager moved it in answer to a size its code asked for; where

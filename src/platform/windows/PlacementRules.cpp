@@ -1,6 +1,7 @@
 #include "platform/windows/PlacementRules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -18,6 +19,34 @@ constexpr int kUsableShareDivisor = 3;
 QSize leastUsableFrame(const QRect& area)
 {
     return {area.width() / kUsableShareDivisor, area.height() / kUsableShareDivisor};
+}
+
+QRect placeableArea(const QRect& area, const QPoint& origin, qreal ratio)
+{
+    if (area.isEmpty() || ratio <= 0 || ratio == std::floor(ratio))
+        return area;
+    // One direction: the first and the end (past the last) of the program's pixels a frame may
+    // take, from the area's start and length and the screen's origin. Qt keeps a screen's origin
+    // in the screen's pixels and scales from it: an area that starts there starts at that screen
+    // pixel, another one up to half a program pixel either way, and its length is rounded.
+    const auto span = [ratio](int start, int length, int from) {
+        const qreal slack = start == from ? 0 : ratio / 2;
+        const qreal latestStart = (start - from) * ratio + slack;
+        const int earliestEnd = int(std::ceil((start - from) * ratio - slack + (length - 0.5) * ratio));
+        // A frame from program pixel x to e (past its last) is put on the screen from above
+        // x * ratio - ratio / 2 - 1/2 (its client area's place rounded, the margin before it rounded)
+        // to at most e * ratio + ratio + 1 (placed by its frame's place: that place and the client
+        // area's size rounded up, both margins rounded down).
+        const int first = int(std::ceil((latestStart - 0.5 + ratio / 2) / ratio));
+        const int end = int(std::ceil((earliestEnd - ratio) / ratio)) - 1;
+        return std::pair{from + first, from + end};
+    };
+    const auto [left, right] = span(area.left(), area.width(), origin.x());
+    const auto [top, bottom] = span(area.top(), area.height(), origin.y());
+    const QRect placeable(QPoint(std::max(left, area.left()), std::max(top, area.top())),
+                          QPoint(std::min(right, area.left() + area.width()) - 1,
+                                 std::min(bottom, area.top() + area.height()) - 1));
+    return placeable.isEmpty() ? area : placeable;
 }
 
 // The rooms of `area` that the main window's frame leaves free: below it, right of it, left of

@@ -78,6 +78,14 @@ struct Spot {
 // screen cannot show it whole in: a third of the screen's width and of its height.
 QSize leastUsableFrame(const QRect& area);
 
+// The part of a screen's available geometry `area` (the program's pixels, as Qt gives it for a
+// screen whose top-left is `origin`, at scale factor `ratio`) in which every frame the placement
+// step places lies whole on the screen. At a whole scale it is `area`. At a fractional one Qt
+// rounds the area's size, the client area's place and size and each frame margin to whole pixels
+// (of the screen's, or of the program's): a frame that ends at the area's edge can end a screen
+// pixel past the screen's. The area is narrowed at each edge by what that rounding can add.
+QRect placeableArea(const QRect& area, const QPoint& origin, qreal ratio);
+
 // The rooms of `area` that the main window's frame leaves free: below it, right of it, left of it
 // and above it, in that order of preference.
 std::vector<QRect> freeRooms(const QRect& area, const QRect& main);

@@ -212,7 +212,7 @@ bool withinFrameWidth(const QPoint& frame, const QPoint& at, const QMargins& m)
 // the window manager framing or mapping the window, not the user moving it.
 bool atPlacedPosition(const QWidget* w)
 {
-    const std::optional<QPoint> at = stateOf(w).placedAt;
+    const std::optional<QPoint> at = stateOf(w).placedAt();
     if (!at)
         return false;
     const QMargins m = frameMargins(w);
@@ -225,11 +225,11 @@ bool atPlacedPosition(const QWidget* w)
 bool atEarlierRequest(const QWidget* w)
 {
     const PlacedWindow& state = stateOf(w);
-    if (state.placedBy != PlacedBy::Program || !state.placedAt)
+    if (state.placedBy != PlacedBy::Program || !state.placedAt())
         return false;
     const QPoint frame = frameOf(w).topLeft();
     const QMargins m = frameMargins(w);
-    const auto near = [&](const QPoint& p) { return p != *state.placedAt && withinFrameWidth(frame, p, m); };
+    const auto near = [&](const QPoint& p) { return p != *state.placedAt() && withinFrameWidth(frame, p, m); };
     return (state.codePlace && near(*state.codePlace))
         || std::any_of(state.earlierPlaces.begin(), state.earlierPlaces.end(), near);
 }
@@ -241,7 +241,7 @@ bool atEarlierRequest(const QWidget* w)
 bool answersProgramResize(const QWidget* w)
 {
     const PlacedWindow& state = stateOf(w);
-    return state.askedSize && w->size() == *state.askedSize && state.askedSize != state.placedSize;
+    return state.askedSize && w->size() == *state.askedSize && state.askedSize != state.placedSize();
 }
 
 // The window manager framed a shown window a little off the place the placement step put its
@@ -261,7 +261,7 @@ void settleFrameLater(QWidget* w)
         return;
     QTimer::singleShot(0, w, [w] {
         PlacedWindow& state = stateOf(w);
-        const std::optional<QPoint> at = state.placedAt;
+        const std::optional<QPoint> at = state.placedAt();
         const QWindow* h = w->windowHandle();
         if (!w->isVisible() || state.settling.settles >= kMostFrameSettles || state.placedBy == PlacedBy::User || !at || !h
             || !framedWhole(h))
@@ -290,7 +290,7 @@ namespace {
 // placement step put it: its native window `h` puts the frame there, once for each showing.
 void settleFrameNear(PlacedWindow& state, QWindow* h, const QPoint& frame, const QMargins& m)
 {
-    const QPoint at = *state.placedAt;
+    const QPoint at = *state.placedAt();
     if (frame != at && withinFrameWidth(frame, at, m)) {
         state.showing = Showing::FrameSettled;
         ++state.settling.settles;
@@ -328,7 +328,7 @@ void watchFrame(QWidget* w)
         // Qt may hold no frame yet for a window shown again: its frame is the one it last had.
         const std::optional<QMargins> last = state.lastFrame;
         QWindow* native = w->windowHandle();
-        if (!state.placedAt || !last || !native || framedWhole(native) || state.showing == Showing::FrameSettled)
+        if (!state.placedAt() || !last || !native || framedWhole(native) || state.showing == Showing::FrameSettled)
             return;
         const QMargins m = *last;
         settleFrameNear(state, native, w->geometry().topLeft() - QPoint(m.left(), m.top()), m);
@@ -354,7 +354,7 @@ void settleExposedLater(QWidget* w)
             return;
         QWindow* h = w->windowHandle();
         trace(w, "exposed");
-        if (!h || !h->isExposed() || !state.placedAt || !framedWhole(h))
+        if (!h || !h->isExposed() || !state.placedAt() || !framedWhole(h))
             return;
         const QMargins m = h->frameMargins();
         settleFrameNear(state, h, h->geometry().topLeft() - QPoint(m.left(), m.top()), m);
@@ -376,10 +376,10 @@ void frameChangedLater(QWidget* window)
             return;
         PlacedWindow& state = stateOf(w);
         const QWindow* h = w->windowHandle();
-        if (state.placedBy == PlacedBy::User || state.frameRefitted || !state.placedAt || !h || !h->isExposed() || !framedWhole(h))
+        if (state.placedBy == PlacedBy::User || state.frameRefitted || !state.placedAt() || !h || !h->isExposed() || !framedWhole(h))
             return;
         const QMargins now = h->frameMargins();
-        if (state.placedMargins == now)
+        if (state.placed->margins == now)
             return;
         const QRect area = WindowPlacement::availableArea(w);
         if (area.isEmpty() || area.contains(h->geometry().marginsAdded(now)))
@@ -431,14 +431,14 @@ void checkWhereTheWindowSystemHasIt(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
     QWindow* h = w->windowHandle();
-    if (!w->isVisible() || w->isMinimized() || state.placedBy == PlacedBy::User || !state.placedAt
+    if (!w->isVisible() || w->isMinimized() || state.placedBy == PlacedBy::User || !state.placedAt()
         || state.settling.quietSettles >= kMostQuietSettles || !h || !h->isExposed() || !framedWhole(h))
         return;
     const std::optional<QPoint> frame = xFrameTopLeft(h);
     if (!frame)
         return;
     const qreal ratio = h->devicePixelRatio();
-    const QPoint wanted(qRound(state.placedAt->x() * ratio), qRound(state.placedAt->y() * ratio));
+    const QPoint wanted(qRound(state.placedAt()->x() * ratio), qRound(state.placedAt()->y() * ratio));
     const QPoint off = *frame - wanted;
     // A frame border of one screen pixel is half a program pixel at scale 2: Qt's own moves place
     // the frame a screen pixel either way.
@@ -450,7 +450,7 @@ void checkWhereTheWindowSystemHasIt(QWidget* w)
         return;
     ++state.settling.quietSettles;
     trace(w, "frame held elsewhere", QStringLiteral("frame at %1,%2 screen pixels").arg(frame->x()).arg(frame->y()));
-    putFrameAt(h, *state.placedAt);
+    putFrameAt(h, *state.placedAt());
 }
 
 // A configure notification for shown window `w`: its place is checked once the window system has

@@ -36,6 +36,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -528,13 +529,16 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const QScreen* screen = screenOf(w, f);
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    // The screen's available geometry, less what a fractional scale's rounding can put a frame
+    // past its edge by.
+    const QRect area = placement::placeableArea(screen->availableGeometry(), screen->geometry().topLeft(),
+                                                screen->devicePixelRatio());
     if (area.isEmpty())
         return;
     const bool isMain = w == f.main;
     const QMargins m = frameMargins(w);
     PlacedWindow& state = stateOf(w);
-    const std::optional<QPoint> placedAt = state.placedAt;
+    const std::optional<QPoint> placedAt = state.placedAt();
     const std::optional<QPoint> from = std::exchange(state.fitFrom, std::nullopt);
     const QPoint here = from ? *from : framePosition(w, m, placedAt);
     Needs needs = needsOf(w);
@@ -576,9 +580,7 @@ void fitWindow(PlacementFilter& f, QWidget* w)
         if (state.earlierPlaces.size() > kEarlierPlacesKept)
             state.earlierPlaces.erase(state.earlierPlaces.begin());
     }
-    state.placedAt = at;
-    state.placedMargins = m;
-    state.placedSize = w->size();
+    state.placed = placed::PlacedFrame{at, m, w->size()};
     if (keeps)
         state.kept = placed::KeptPlace{at, w->size(), mainFrame, designed};
 }
@@ -755,11 +757,11 @@ bool pushedOnScreenForAskedSize(const QWidget* w)
 {
     constexpr int kGripSlack = 8;
     const PlacedWindow& state = stateOf(w);
-    if (!state.askedSize || !state.placedAt || !state.placedMargins || state.askedSize == state.placedSize)
+    if (!state.askedSize || !state.placed || state.askedSize == state.placed->client)
         return false;
     const QRect area = WindowPlacement::availableArea(w);
-    const QSize asked = state.askedSize->grownBy(*state.placedMargins);
-    const QRect atPlaced(*state.placedAt, asked);
+    const QSize asked = state.askedSize->grownBy(state.placed->margins);
+    const QRect atPlaced(state.placed->at, asked);
     const QRect now(frameOf(w).topLeft(), asked);
     const bool pastFoot = atPlaced.bottom() > area.bottom() && std::abs(now.bottom() - area.bottom()) <= kGripSlack;
     const bool pastRight = atPlaced.right() > area.right() && std::abs(now.right() - area.right()) <= kGripSlack;
@@ -787,11 +789,11 @@ void PlacementFilter::movedByWindowManager(QWidget* w)
         // The window manager answered a place asked before the last: the one the window's code
         // gave it, or one the placement step gave it before (on a loaded machine a request can be
         // applied after later ones): not the user's move. Fitted again from where it was placed.
-        stateOf(w).fitFrom = stateOf(w).placedAt;
+        stateOf(w).fitFrom = stateOf(w).placedAt();
         refitLater(w);
     } else if (answersProgramResize(w) || pushedOnScreenForAskedSize(w)) {
         // Fitted again from where it was placed.
-        if (const std::optional<QPoint> at = stateOf(w).placedAt)
+        if (const std::optional<QPoint> at = stateOf(w).placedAt())
             stateOf(w).fitFrom = at;
         refitLater(w);
     } else if (h && h->isExposed()) {
@@ -809,8 +811,8 @@ void PlacementFilter::resizedByWindowManager(QWidget* w)
     PlacedWindow& state = stateOf(w);
     if (state.placedBy != PlacedBy::Program || !answersProgramResize(w))
         return;
-    if (state.placedAt)
-        state.fitFrom = state.placedAt;
+    if (state.placedAt())
+        state.fitFrom = state.placedAt();
     refitLater(w);
 }
 
@@ -818,9 +820,9 @@ void PlacementFilter::resizedByWindowManager(QWidget* w)
 void PlacementFilter::hidden(QWidget* w)
 {
     PlacedWindow& state = stateOf(w);
-    if (state.codePlace && state.placedAt) {
+    if (state.codePlace && state.placedAt()) {
         const bool byUser = state.placedBy == PlacedBy::User;
-        stoodPlaces()[kindOf(w)] = {*state.codePlace, byUser ? frameOf(w).topLeft() : *state.placedAt,
+        stoodPlaces()[kindOf(w)] = {*state.codePlace, byUser ? frameOf(w).topLeft() : *state.placedAt(),
                                     byUser ? std::nullopt : state.kept};
     }
     placed::trace(w, "hidden", state.kept ? QStringLiteral("frame kept") : QStringLiteral("no frame kept"));
@@ -835,6 +837,20 @@ void PlacementFilter::hidden(QWidget* w)
     state.frameRefitted = false;
 }
 
+// Whether window `w` has the client size `placed` the placement step gave it: that size, or at a
+// fractional scale the one the window system made of it, rounded to the screen's pixels and back
+// (a program pixel either way: Tracking placed 480x226 at 1.5 stood 480x225, and opened again was
+// taken for a window its code had made smaller, and lost its frame).
+bool hasPlacedSize(const QWidget* w, const QSize& placed)
+{
+    const QSize size = w->size();
+    if (size == placed)
+        return true;
+    const qreal ratio = w->devicePixelRatio();
+    return ratio != std::floor(ratio) && std::abs(size.width() - placed.width()) <= 1
+        && std::abs(size.height() - placed.height()) <= 1;
+}
+
 // The program shows the window: fitted at once, and fitted again after the windows it showed
 // before when the main window changes size.
 void PlacementFilter::shown(QWidget* w)
@@ -845,11 +861,11 @@ void PlacementFilter::shown(QWidget* w)
     state.showing = Showing::Shown;
     state.settling = {};
     // The size it is shown at is its code's, unless it is the one the placement step last gave it.
-    if (w != main && (!state.placedSize || w->size() != *state.placedSize))
+    if (w != main && (!state.placedSize() || !hasPlacedSize(w, *state.placedSize())))
         state.designedSize = w->size();
     if (w != main) {
         // Where it stood when last closed, where its code gives it the place it gave it then.
-        const QPoint code = framePosition(w, frameMargins(w), state.placedAt);
+        const QPoint code = framePosition(w, frameMargins(w), state.placedAt());
         const auto stood = stoodPlaces().find(kindOf(w));
         if (stood != stoodPlaces().end() && stood->second.codePlace == code) {
             state.fitFrom = stood->second.frame;
@@ -883,7 +899,7 @@ void PlacementFilter::movedByProgram(QWidget* w)
     // A move to the place its code gave it when shown (its code putting it at its designed place
     // again, as the set-up report does) keeps the frame the placement step gave it; another is a
     // new place, fitted afresh from there.
-    if (!state.codePlace || framePosition(w, frameMargins(w), state.placedAt) != *state.codePlace) {
+    if (!state.codePlace || framePosition(w, frameMargins(w), state.placedAt()) != *state.codePlace) {
         state.kept.reset();
         state.stood.reset();
     }
