@@ -214,8 +214,8 @@ void PrintTo(const CommandsCase& c, std::ostream* os)
 class PlacementRulesCommands : public ::testing::TestWithParam<CommandsCase> {};
 
 const CommandsCase kCommandsCases[] = {
-    // Volume scrolls over the band: its shape buttons at its top show whole beside Read and Write
-    // too, and "Show Graph" and "Write Volume" at its foot show whole in neither place.
+    // Volume scrolls over the band: its shape buttons at its top show whole clear of Read and
+    // Write too, and "Show Graph" and "Write Volume" at its foot show whole in neither place.
     {"Volume", {720, 520}, {720, 520}, {{42, 50, 32, 40}, {426, 50, 32, 40}, {10, 415, 204, 22}, {273, 415, 204, 22}},
      true},
     // The Flow Table: "Hide Graph" shows whole over the band from its top; beside Read and Write,
